@@ -154,12 +154,16 @@ CLASSES = [
     ('StrategyCamera', 'CameraController', True, 'InteractiveEntity', 25),
 ]
 
-# Classes whose native object is written by hand: the roots with their
-# default operations (standins), and the two classes of the world manager's
-# set-up (Bridge).
-HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/StandIns/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/StandIns/InteractiveEntity.h',
+# Classes whose native object is written by hand: the entity root
+# (Entities), the stand-in roots with their default operations
+# (Entities/StandIns), and the two classes of the world manager's set-up
+# (Bridge).
+HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/StandIns/InteractiveEntity.h',
                 'Unit': 'ZeveDed/Entities/StandIns/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
-                'func_terrain': 'ZeveDed/Bridge/func_terrain.h'}
+                'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
+                'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
+                'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
+                'ForceDamager': 'ZeveDed/Entities/ForceDamager.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -283,6 +287,21 @@ LINKED = {
     'GameEntity.SetActivationTime': ('void SetActivationTime(float seconds)', 'GameEntity'),
     'GameEntity.IsCargo': ('bool IsCargo()', 'GameEntity'),
     'GameEntity.GetCargoTransfer': ('GameEntity GetCargoTransfer()', 'GameEntity'),
+    'GameEntity.SetPosition': ('void SetPosition(vector position)', 'GameEntity'),
+    'GameEntity.GetLocalPos': ('vector GetLocalPos(vector point)', 'GameEntity'),
+    'GameEntity.GetGlobalPos': ('vector GetGlobalPos(vector point)', 'GameEntity'),
+    'GameEntity.SetOrientation': ('void SetOrientation(vector angles)', 'GameEntity'),
+    'GameEntity.GetHOrientation': ('float GetHOrientation()', 'GameEntity'),
+    'GameEntity.PlayGameSound': ('int PlayGameSound(string name)', 'GameEntity'),
+    'GameEntity.EnableComplex': ('void EnableComplex()', 'GameEntity'),
+    'GameEntity.DisableComplex': ('void DisableComplex()', 'GameEntity'),
+    'GameEntity.Destroy': ('void Destroy()', 'GameEntity'),
+    'GameEntity.ApplyImpulse': ('void ApplyImpulse(vector impulse)', 'GameEntity'),
+    'GameEntity.EnablePhysics': ('void EnablePhysics(bool on)', 'GameEntity'),
+    'GameEntity.DebugMark': ('void DebugMark()', 'GameEntity'),
+    'GameEntity.DebugMapMark': ('void DebugMapMark(float x, float y)', 'GameEntity'),
+    'GameEntity.GetMissionTime': ('float GetMissionTime(float divisor)', 'GameEntity'),
+    'GameEntity.GetDistanceTo': ('float GetDistanceTo(GameEntity other)', 'GameEntity'),
     'SpawnPoint.GetDefaultStyle': ('int GetDefaultStyle()', 'SpawnPoint'),
     'Trigger.Activate': ('void Activate()', 'Trigger'),
     'Trigger.Deactivate': ('void Deactivate()', 'Trigger'),
@@ -309,6 +328,8 @@ LINKED = {
     'Door2.IsOpened': ('bool IsOpened()', 'Door2'),
     'Door2.IsLocked': ('bool IsLocked()', 'Door2'),
     'Door2.IsClosed': ('bool IsClosed()', 'Door2'),
+    'ScriptedEntity.EnableSubsidiaries': ('void EnableSubsidiaries()', 'ScriptedEntity'),
+    'ScriptedEntity.DisableSubsidiaries': ('void DisableSubsidiaries()', 'ScriptedEntity'),
     'ScriptedEntity.AreSubsidiariesEnabled': ('bool AreSubsidiariesEnabled()', 'ScriptedEntity'),
     'IslandModel.GetVisitedCount': ('int GetVisitedCount()', 'IslandModel'),
     'IslandModel.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
@@ -366,9 +387,6 @@ MEMBERS = {
     bool IsLocked() { return (m_doorFlags & LOCKED) != 0; }
     int m_doorState = CLOSED;
     unsigned m_doorFlags = 0;''',
-    'ScriptedEntity': '''    static constexpr unsigned SUBSIDIARIES = 0x100000;
-    bool AreSubsidiariesEnabled() { return (m_ownFlags & SUBSIDIARIES) != 0; }
-    unsigned m_ownFlags = 0;''',
     'IslandModel': '''    // Bits of the state byte: 1 in game, 2 on the map, 4 for sail, 8
     // connected, 16 producing.
     int GetVisitedCount() { return m_visitedCount; }
@@ -514,7 +532,7 @@ def standin_header():
              '// class adds data, the state its linked accessors read, and the default',
              '// operations of the roots. ' + HEADER_NOTE,
              '#pragma once', '', '#include <cstdint>', '',
-             '#include "ZeveDed/Entities/StandIns/GameEntity.h"', '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
+             '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
@@ -555,6 +573,11 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/EntityClassOf.h"',
              '#include "ZeveDed/Bridge/Generic.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
+             '#include "ZeveDed/Entities/ForceDamager.h"',
+             '#include "ZeveDed/Entities/ForceField.h"',
+             '#include "ZeveDed/Entities/FuncGroup.h"',
+             '#include "ZeveDed/Entities/ScriptedEntity.h"',
+             '#include "ZeveDed/Entities/ScriptedFSM.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

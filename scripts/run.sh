@@ -54,6 +54,14 @@ if ! grep -q '^Spawner: 512 units, 512 tracked, 384 markers (192 own, 192 other)
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
+# The test world's entities are the game's own classes (the world's count
+# of game entities is logged), and its scripted hall enabled the two state
+# machines placed under it as the world loaded.
+if ! grep -Eq '^World worlds/Test\.ent: [1-9][0-9]* game entities$' "$log" ||
+   ! grep -q '^Hall enabled 2 of its 2 subsidiaries$' "$log"; then
+  echo "run.sh: the test world's game entities were not built or its hall did not enable its subsidiaries" >&2
+  exit 1
+fi
 # The game object ran the mission world's session frames under that load; the line tells
 # their mean and slowest time, which must stay under half a millisecond on
 # average.
@@ -67,6 +75,15 @@ if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias
   echo "run.sh: the game did not report its material frames" >&2
   exit 1
 fi
+# The game's entity root timed: 10,000 scripted entities built from an
+# entity source and saved; the line with both times is printed.
+if ! build/release/bin/tide_entitytiming > "$home/entitytiming.log" 2>&1 ||
+   ! grep -Eq '^game entities: 10000 built in [0-9]+\.[0-9] ms, saved in [0-9]+\.[0-9] ms \([1-9][0-9]* bytes\)$' "$home/entitytiming.log"; then
+  cat "$home/entitytiming.log" >&2
+  echo "run.sh: the game's entities could not be built and saved" >&2
+  exit 1
+fi
+cat "$home/entitytiming.log"
 # The engine's headless run (tools/qlr_headless.cpp) from the repository's
 # data folder: scripts, worlds, animations, materials and a model loaded in
 # the background and shown through a "$remap" instance, all let go again.

@@ -21,7 +21,12 @@ class CustomGameObject
 class GameEntity extends _entity
 {
     proto native vector GetPosition();
+    proto native void SetPosition(vector position);
+    proto native vector GetLocalPos(vector point);
+    proto native vector GetGlobalPos(vector point);
     proto native vector GetOrientation();
+    proto native void SetOrientation(vector angles);
+    proto native float GetHOrientation();
     proto native VHPlayer GetPlayer();
     proto native void ForcePlayer(VHPlayer player);
     proto native void SetPlayer(VHPlayer player);
@@ -36,11 +41,19 @@ class GameEntity extends _entity
     proto native void SetUsableByEnemy(int usable);
     proto native int IsUsableByEnemy();
     proto native vector GetStrategyPos();
+    proto native int PlayGameSound(string name);
+    proto native void EnableComplex();
+    proto native void DisableComplex();
     proto native void EnableShow();
     proto native void DisableShow();
     proto native int IsComplexlyDisabled();
+    proto native void Destroy();
+    proto native void ApplyImpulse(vector impulse);
     proto native void SetInvincibility(int on);
     proto native int GetInvincibility();
+    proto native void EnablePhysics(int on);
+    proto native void DebugMark();
+    proto native void DebugMapMark(float x, float y);
     proto native string GetName();
     proto native void StartActivation(GameEntity activator);
     proto native void CancelActivation();
@@ -48,6 +61,8 @@ class GameEntity extends _entity
     proto native void SetActivationTime(float seconds);
     proto native int IsCargo();
     proto native GameEntity GetCargoTransfer();
+    proto native float GetMissionTime(float divisor);
+    proto native float GetDistanceTo(GameEntity other);
 }
 
 class Decal extends GameEntity
@@ -279,6 +294,8 @@ class FuncGroup extends GameEntity
 
 class ScriptedEntity extends GameEntity
 {
+    proto native void EnableSubsidiaries();
+    proto native void DisableSubsidiaries();
     proto native int AreSubsidiariesEnabled();
 }
 

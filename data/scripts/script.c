@@ -15,6 +15,16 @@ class Crate extends _entity
     int weight;
 }
 
+// The test world's hall: the state machines placed under it in the world
+// file wait, disabled, until it enables them as the world loads.
+class TestHall extends ScriptedEntity
+{
+    void OnLoad(GameEntity world)
+    {
+        EnableSubsidiaries();
+    }
+}
+
 // The program declares the achievements' native class; its body here lets
 // the game's achievements extend it.
 class VHAchievements

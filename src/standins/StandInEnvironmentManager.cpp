@@ -1,5 +1,6 @@
 #include "standins/StandInEnvironmentManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "standins/GameStandIns.h"
@@ -57,6 +58,18 @@ void StandInEnvironmentManager::ReleaseSoundEnvironment()
 void StandInEnvironmentManager::StopRadio()
 {
     StepLog().push_back("StopRadio");
+}
+
+void StandInEnvironmentManager::AddCarrierListener(CarrierListener* listener)
+{
+    if (listener && std::find(m_carrierListeners.begin(), m_carrierListeners.end(), listener) == m_carrierListeners.end())
+        m_carrierListeners.push_back(listener);
+}
+
+void StandInEnvironmentManager::RemoveCarrierListener(CarrierListener* listener)
+{
+    m_carrierListeners.erase(std::remove(m_carrierListeners.begin(), m_carrierListeners.end(), listener),
+                             m_carrierListeners.end());
 }
 
 EnvironmentManager* MakeEnvironmentManager()

@@ -35,11 +35,15 @@ public:
     void AddSpawnPoint(qlr::Entity* point) { m_spawnPoints.push_back(point); }
     bool IsDarkSky() const override { return m_darkSky; }
     const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const override { return m_soundVolumes; }
+    void AddCarrierListener(CarrierListener* listener) override;
+    void RemoveCarrierListener(CarrierListener* listener) override;
+    const std::vector<CarrierListener*>& GetCarrierListeners() const { return m_carrierListeners; }
     bool m_darkSky = false;
     const qlr::XEnvironmentVolume* m_soundVolumes = nullptr;
 
 private:
     std::vector<qlr::Entity*> m_spawnPoints;
+    std::vector<CarrierListener*> m_carrierListeners;
     std::set<const qlr::BaseWorld*> m_prepared;
     unsigned m_steps = 0;
 };

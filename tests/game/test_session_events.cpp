@@ -7,7 +7,7 @@
 
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
-#include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "bridge_fixture.h"
 #include "support/log_capture.h"

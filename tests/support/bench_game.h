@@ -1,9 +1,15 @@
 // Game objects for tests. IdleGame answers every session step with success
 // and does nothing; BenchGame, for entity tests, also lets the test set the
-// state entities read of the game (the spawn layer, a running cutscene) and
-// is the process's game for its life.
+// state entities read of the game (the spawn layer, a running cutscene, the
+// mission time, the network side, the game's world), records the game
+// events and the indoor switches it is given, runs a deferred-call queue
+// when the test says, and is the process's game for its life.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_callqueue.h"
 
 class IdleGame : public GameSession {
 public:
@@ -41,6 +47,14 @@ class BenchGame : public IdleGame {
 public:
     int spawnLayer = 0;
     bool cutscene = false;
+    float missionTime = 0.0f;
+    bool server = false;
+    bool client = false;
+    qlr::BaseWorld* world = nullptr;
+    qlr::Instance* actor = nullptr;
+    std::vector<std::string> events;
+    std::vector<bool> indoor;
+    qlr::CallQueue deferred;
 
     BenchGame() : m_previous(GetGame()) { SetGame(this); }
     ~BenchGame() override { SetGame(m_previous); }
@@ -49,6 +63,15 @@ public:
 
     int GetSpawnLayer() const override { return spawnLayer; }
     bool IsCutsceneRunning() override { return cutscene; }
+    bool InCutscene() const override { return cutscene; }
+    float GetMissionTime() const override { return missionTime; }
+    bool IsServer() const override { return server; }
+    bool IsClient() const override { return client; }
+    qlr::BaseWorld* GetGameWorld() const override { return world; }
+    qlr::CallQueue* GetDeferredCalls() override { return &deferred; }
+    void OnGameEvent(const char* name) override { events.push_back(name ? name : ""); }
+    void SetIndoorState(bool on) override { indoor.push_back(on); }
+    qlr::Instance* GetControlledActor() const override { return actor; }
 
 private:
     GameSession* m_previous;

@@ -6,6 +6,11 @@
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/Generic.h"
 #include "ZeveDed/Bridge/func_terrain.h"
+#include "ZeveDed/Entities/ForceDamager.h"
+#include "ZeveDed/Entities/ForceField.h"
+#include "ZeveDed/Entities/FuncGroup.h"
+#include "ZeveDed/Entities/ScriptedEntity.h"
+#include "ZeveDed/Entities/ScriptedFSM.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -274,7 +279,12 @@ using StrategyCameraObject = EntityClassOf<game::StrategyCamera, CameraControlle
 void LinkGameEntity(qlr::ScriptModule* module)
 {
     module->LinkMethod("GameEntity", "GetPosition", &game::GameEntity::GetPosition);
+    module->LinkMethod("GameEntity", "SetPosition", &game::GameEntity::SetPosition);
+    module->LinkMethod("GameEntity", "GetLocalPos", &game::GameEntity::GetLocalPos);
+    module->LinkMethod("GameEntity", "GetGlobalPos", &game::GameEntity::GetGlobalPos);
     module->LinkMethod("GameEntity", "GetOrientation", &game::GameEntity::GetOrientation);
+    module->LinkMethod("GameEntity", "SetOrientation", &game::GameEntity::SetOrientation);
+    module->LinkMethod("GameEntity", "GetHOrientation", &game::GameEntity::GetHOrientation);
     module->LinkMethod("GameEntity", "GetPlayer", &game::GameEntity::GetPlayer);
     module->LinkMethod("GameEntity", "ForcePlayer", &game::GameEntity::ForcePlayer);
     module->LinkMethod("GameEntity", "SetPlayer", &game::GameEntity::SetPlayer);
@@ -289,11 +299,19 @@ void LinkGameEntity(qlr::ScriptModule* module)
     module->LinkMethod("GameEntity", "SetUsableByEnemy", &game::GameEntity::SetUsableByEnemy);
     module->LinkMethod("GameEntity", "IsUsableByEnemy", &game::GameEntity::IsUsableByEnemy);
     module->LinkMethod("GameEntity", "GetStrategyPos", &game::GameEntity::GetStrategyPos);
+    module->LinkMethod("GameEntity", "PlayGameSound", &game::GameEntity::PlayGameSound);
+    module->LinkMethod("GameEntity", "EnableComplex", &game::GameEntity::EnableComplex);
+    module->LinkMethod("GameEntity", "DisableComplex", &game::GameEntity::DisableComplex);
     module->LinkMethod("GameEntity", "EnableShow", &game::GameEntity::EnableShow);
     module->LinkMethod("GameEntity", "DisableShow", &game::GameEntity::DisableShow);
     module->LinkMethod("GameEntity", "IsComplexlyDisabled", &game::GameEntity::IsComplexlyDisabled);
+    module->LinkMethod("GameEntity", "Destroy", &game::GameEntity::Destroy);
+    module->LinkMethod("GameEntity", "ApplyImpulse", &game::GameEntity::ApplyImpulse);
     module->LinkMethod("GameEntity", "SetInvincibility", &game::GameEntity::SetInvincibility);
     module->LinkMethod("GameEntity", "GetInvincibility", &game::GameEntity::GetInvincibility);
+    module->LinkMethod("GameEntity", "EnablePhysics", &game::GameEntity::EnablePhysics);
+    module->LinkMethod("GameEntity", "DebugMark", &game::GameEntity::DebugMark);
+    module->LinkMethod("GameEntity", "DebugMapMark", &game::GameEntity::DebugMapMark);
     module->LinkMethod("GameEntity", "GetName", &game::GameEntity::GetName);
     module->LinkMethod("GameEntity", "StartActivation", &game::GameEntity::StartActivation);
     module->LinkMethod("GameEntity", "CancelActivation", &game::GameEntity::CancelActivation);
@@ -301,6 +319,8 @@ void LinkGameEntity(qlr::ScriptModule* module)
     module->LinkMethod("GameEntity", "SetActivationTime", &game::GameEntity::SetActivationTime);
     module->LinkMethod("GameEntity", "IsCargo", &game::GameEntity::IsCargo);
     module->LinkMethod("GameEntity", "GetCargoTransfer", &game::GameEntity::GetCargoTransfer);
+    module->LinkMethod("GameEntity", "GetMissionTime", &game::GameEntity::GetMissionTime);
+    module->LinkMethod("GameEntity", "GetDistanceTo", &game::GameEntity::GetDistanceTo);
 }
 
 void LinkSpawnPoint(qlr::ScriptModule* module)
@@ -350,6 +370,8 @@ void LinkDoor2(qlr::ScriptModule* module)
 
 void LinkScriptedEntity(qlr::ScriptModule* module)
 {
+    module->LinkMethod("ScriptedEntity", "EnableSubsidiaries", &game::ScriptedEntity::EnableSubsidiaries);
+    module->LinkMethod("ScriptedEntity", "DisableSubsidiaries", &game::ScriptedEntity::DisableSubsidiaries);
     module->LinkMethod("ScriptedEntity", "AreSubsidiariesEnabled", &game::ScriptedEntity::AreSubsidiariesEnabled);
 }
 

@@ -19,7 +19,7 @@ void GameEntityClass::Delete(qlr::Instance* instance) const
     }
     if (context)
         context->CallDestructors(instance->GetClass(), instance);
-    entity->OnDelete();
+    entity->BeforeDelete();
     entity->PrepareForDelete();
 }
 

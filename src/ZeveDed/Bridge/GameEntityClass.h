@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "world/qlr_entity.h"
 
 class GameEntityClass : public qlr::EntityClass {
@@ -28,8 +28,8 @@ public:
         Construct<game::GameEntity>(instance, source);
     }
     // An entity marked deleted reports "Entity is already deleted" and is
-    // left alone; otherwise its script destructors run, then its own
-    // deletion step, then PrepareForDelete.
+    // left alone; otherwise its script destructors run, then its
+    // BeforeDelete, then PrepareForDelete.
     void Delete(qlr::Instance* instance) const override;
     // A class object of this type for a script subclass, or null.
     qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;

@@ -7,8 +7,8 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/DebugSpawner.h"
-#include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -26,7 +26,7 @@
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "standins/IslandModel.h"

@@ -13,6 +13,7 @@
 #include "ZeveDed/Shell/CustomObjectSet.h"
 #include "ZeveDed/Shell/DebugManager.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_callqueue.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
@@ -159,7 +160,7 @@ public:
     float GetHoursPerDay() const { return m_hoursPerDay; }
     void GetDayTimeParts(float seconds, bool roundUp, int& days, int& hours, int& minutes) const;
     float GetCampaignTime() const { return m_campaignClock[1]; }
-    float GetMissionTime() const { return m_missionTime; }
+    float GetMissionTime() const override { return m_missionTime; }
     float GetGameTime() const { return m_gameTime; }
     // The clocks' step of a session frame over t seconds of world time:
     // the day clock by t x day speed x game speed, the mission and game
@@ -232,7 +233,7 @@ public:
     void SetScript(qlr::Instance* script) { m_script = script; }
     qlr::Instance* GetScript() const override { return m_script; }
     // "OnGameEvent" on the campaign, then on the game script.
-    void OnGameEvent(const char* name);
+    void OnGameEvent(const char* name) override;
     void OnBuildFail(qlr::Instance* building);
     // A unit's or a carrier unit's event for the campaign; none while the
     // world is being destroyed.
@@ -306,7 +307,7 @@ public:
     game::GameEntity* OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader);
     // The session's network host: a server's or a client's, null without
     // a network session.
-    qlr::NetHost* GetNetHost() const { return IsServer() ? m_netHost : nullptr; }
+    qlr::NetHost* GetNetHost() const override { return IsServer() ? m_netHost : nullptr; }
     qlr::NetHost* GetNetClient() const { return IsClient() ? m_netHost : nullptr; }
 
     // The strategic-map markers, by side: the controlled player's, other
@@ -378,7 +379,7 @@ public:
     // The network mode: 0 none, 2 or 4 server, 3 client.
     void SetNetMode(int mode) { m_netMode = mode; }
     bool IsClient() const override { return m_netMode == 3; }
-    bool IsServer() const { return m_netMode == 2 || m_netMode == 4; }
+    bool IsServer() const override { return m_netMode == 2 || m_netMode == 4; }
 
     // ---- The session's start (the game manager's steps).
     // The menu world with its cutscene, background and music; false when
@@ -558,6 +559,11 @@ public:
     void SetMenuWeather(float weather) { m_menuWeather = weather; }
     float GetMenuWeather() const { return m_menuWeather; }
     bool CheckIndoorState() const { return m_indoor; }
+    void SetIndoorState(bool on) override { m_indoor = on; }
+    // The action world, and the calls the entities deferred, run after
+    // each frame's play.
+    qlr::BaseWorld* GetGameWorld() const override { return m_actionWorld; }
+    qlr::CallQueue* GetDeferredCalls() override { return &m_deferredCalls; }
     // Steering by hand: a controlled player with a carrier, in the action
     // view, the command bar closed.
     bool HasDirectControl() const;
@@ -579,7 +585,7 @@ public:
     // -1); a current one that has not finished.
     bool IsCutscenePlaying(int id) const;
     bool IsCarrierCutscenePlaying(int id) const;
-    bool InCutscene() const;
+    bool InCutscene() const override;
     bool DialogIsPlaying(int id) const;
     void StopDialog(int id);
     // Persistent values of the current island (its number in the island
@@ -628,6 +634,8 @@ public:
     // world's "CutscenePoint" of a name.
     qlr::Instance* GetPlayerObject(int index) const;
     qlr::Entity* GetCurrentUnit() const;
+    // The controlled player's current unit, as the entities' scripts get it.
+    qlr::Instance* GetControlledActor() const override;
     qlr::Vector3 GetCurrentCoordinates() const;
     qlr::Instance* GetIslandObject(int number) const;
     qlr::Instance* FindIslandObjectByName(const char* name) const;
@@ -722,6 +730,7 @@ private:
     int m_instantMissionIsland = -1;
     std::string m_instantMissionWorld;
     DebugManager m_debug;
+    qlr::CallQueue m_deferredCalls;
     CustomObjectSet m_worldObjects;
     double m_timeSlice = 0.0;
     unsigned m_frames = 0;

@@ -10,7 +10,7 @@
 #include "core/qlr_timer.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "sound/qlr_xsoundsystem.h"
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
@@ -46,6 +46,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
             m_menuWorld->SetCurrent();
             m_menuWorld->Play(engineSliceSeconds, engineTime);
         }
+        m_deferredCalls.Execute();
         return;
     }
     const uint64_t start = qlr::Timer::GetTicks();
@@ -58,6 +59,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     // destroys the world: the game over runs only with a world.
     if (m_actionWorld)
         UpdateGameOver(static_cast<float>(m_actionWorld->GetTimeSlice()));
+    m_deferredCalls.Execute();
     const double ms = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000);
     m_frameMsTotal += ms;
     m_slowestFrameMs = std::max(m_slowestFrameMs, ms);

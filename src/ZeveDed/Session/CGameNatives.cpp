@@ -255,6 +255,11 @@ qlr::Entity* CGame::GetCurrentUnit() const
     return m_controlledPlayer ? m_controlledPlayer->GetCurrentUnit() : nullptr;
 }
 
+qlr::Instance* CGame::GetControlledActor() const
+{
+    return GetCurrentUnit();
+}
+
 qlr::Vector3 CGame::GetCurrentCoordinates() const
 {
     if (const qlr::Entity* unit = GetCurrentUnit())

@@ -29,7 +29,7 @@
 #include "datalib/DataTemplateStore.h"
 #include "input/qlr_inputdevice.h"
 #include "shell/qlr_engine.h"
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"

@@ -20,27 +20,8 @@
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "world/qlr_baseworld.h"
-
-namespace {
-
-// Makes a world current for a scope and the previous one again after it.
-class CurrentWorldScope {
-public:
-    explicit CurrentWorldScope(qlr::BaseWorld* world) : m_previous(qlr::BaseWorld::Current())
-    {
-        if (world)
-            world->SetCurrent();
-    }
-    ~CurrentWorldScope() { qlr::BaseWorld::MakeCurrent(m_previous); }
-    CurrentWorldScope(const CurrentWorldScope&) = delete;
-    CurrentWorldScope& operator=(const CurrentWorldScope&) = delete;
-
-private:
-    qlr::BaseWorld* m_previous;
-};
-
-} // namespace
 
 game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
                                      int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,

@@ -11,7 +11,7 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/EntityDataJob.h"
-#include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
@@ -32,7 +32,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
@@ -260,8 +260,10 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
             // world's entity file names them.
             static ScriptEvent onLoad("OnLoad");
             qlr::Entity* worldEntity = m_actionWorld->GetWorldEntity();
+            unsigned gameEntities = 0;
             for (qlr::Entity* it = boundclass::GameEntity ? m_actionWorld->GetNextEntity(nullptr, boundclass::GameEntity) : nullptr;
                  it; it = m_actionWorld->GetNextEntity(it, boundclass::GameEntity)) {
+                ++gameEntities;
                 auto* entity = static_cast<game::GameEntity*>(it);
                 const char* name = entity->GetName();
                 if (it != worldEntity && name && *name && entity->WantsActivation()) {
@@ -270,6 +272,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
                     ReportProgress();
                 }
             }
+            qlr::LogSeamF(0, "World %s: %u game entities", m_requestedWorld.c_str(), gameEntities);
             if (m_cutscenes)
                 m_cutscenes->InitPoints(m_actionWorld);
             if (!(flags & RequestCutscene))

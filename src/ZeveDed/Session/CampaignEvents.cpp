@@ -1,6 +1,6 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 
-#include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "script/qlr_scriptvariable.h"
 

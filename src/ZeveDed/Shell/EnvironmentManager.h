@@ -4,6 +4,8 @@
 // the worlds it loads and destroys.
 #pragma once
 
+class CarrierListener;
+
 namespace qlr {
 class BaseWorld;
 class Entity;
@@ -42,6 +44,10 @@ public:
     // The world's sound environment volumes: a tree whose root carries the
     // world's default environment; null without any.
     virtual const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const { return nullptr; }
+    // The entities that receive the carrier's events, in the order they
+    // registered; one registers once.
+    virtual void AddCarrierListener(CarrierListener* listener) = 0;
+    virtual void RemoveCarrierListener(CarrierListener* listener) = 0;
 };
 
 // The environment manager; null while none exists.

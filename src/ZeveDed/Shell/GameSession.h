@@ -8,8 +8,11 @@
 #include "ZeveDed/Shell/CustomObjectSet.h"
 
 namespace qlr {
+class BaseWorld;
+class CallQueue;
 class Entity;
 class Instance;
+class NetHost;
 } // namespace qlr
 
 class GameSession {
@@ -91,6 +94,22 @@ public:
     virtual CustomObjectSet* GetWorldCustomObjects() { return nullptr; }
     // The spawn layer the game runs now (0: the entities of every layer).
     virtual int GetSpawnLayer() const { return 0; }
+
+    // What the game's entities ask of the session: a game event raised by
+    // name, whether a cutscene runs, the mission's time in seconds, a
+    // network server, its host, the game's world (where the session's
+    // entities live), the queue of calls run after the frame's script
+    // calls, and the indoor state a scripted entity switches.
+    virtual void OnGameEvent(const char*) {}
+    virtual bool InCutscene() const { return false; }
+    virtual float GetMissionTime() const { return 0.0f; }
+    virtual bool IsServer() const { return false; }
+    virtual qlr::NetHost* GetNetHost() const { return nullptr; }
+    virtual qlr::BaseWorld* GetGameWorld() const { return nullptr; }
+    virtual qlr::CallQueue* GetDeferredCalls() { return nullptr; }
+    virtual void SetIndoorState(bool) {}
+    // The script object the controlled player acts through; null without one.
+    virtual qlr::Instance* GetControlledActor() const { return nullptr; }
 
     // Cleared by the game manager's exit; the first running pass sets it.
     bool m_started = false;

@@ -10,7 +10,7 @@
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 
 class VHPlayer;
 
@@ -78,7 +78,7 @@ public:
     unsigned GetInitFlags() const { return m_initFlags; }
     int GetSpawnPlayer() const { return m_spawnPlayer; }
     int GetTemplateId() const { return m_templateId; }
-    bool IsHighlighted() const { return m_highlighted; }
+    bool IsHighlighted() const override { return m_highlighted; }
     const std::string& GetSpawnSteps() const { return m_spawnSteps; }
 
     // What the session's queries over its tracked entities ask: whether a

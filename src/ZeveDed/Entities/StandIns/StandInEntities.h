@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
 
@@ -340,24 +340,6 @@ public:
     ConstructionShield(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
 };
 
-class FuncGroup : public GameEntity {
-public:
-    FuncGroup(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
-};
-
-class ScriptedEntity : public GameEntity {
-public:
-    ScriptedEntity(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
-    static constexpr unsigned SUBSIDIARIES = 0x100000;
-    bool AreSubsidiariesEnabled() { return (m_ownFlags & SUBSIDIARIES) != 0; }
-    unsigned m_ownFlags = 0;
-};
-
-class ScriptedFSM : public GameEntity {
-public:
-    ScriptedFSM(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
-};
-
 class CutscenePoint : public NullObject {
 public:
     CutscenePoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
@@ -542,16 +524,6 @@ public:
     ForceAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_forceAncestorData = 0;
-};
-
-class ForceField : public ForceAncestor {
-public:
-    ForceField(const qlr::Class* cls, const qlr::EntitySource* source) : ForceAncestor(cls, source) {}
-};
-
-class ForceDamager : public ForceAncestor {
-public:
-    ForceDamager(const qlr::Class* cls, const qlr::EntitySource* source) : ForceAncestor(cls, source) {}
 };
 
 class SuperEntity : public SModel {

@@ -1,4 +1,4 @@
-#include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Core/ScriptEvent.h"
 
 #include <cstring>
 

@@ -1,0 +1,268 @@
+// Reads arbitrary bytes as a save of game records: every stored object of
+// type "INST" named "ScriptedEntity" becomes a scripted entity, any other
+// "INST" a game entity, and every object of type "TEXT" a text record; each
+// reads its own record. An entity whose record was read whole is
+// consistent (no engine deletion mark, a finite matrix); a scripted entity
+// holds no more subsidiaries than the save had bytes. A save read without
+// error is saved again, read back into fresh objects and saved once more:
+// the two saves are the same bytes.
+//
+// With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
+// its canonical saves there (the seeds of tests/fuzz/gameentity_record).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Bridge/EntityClassOf.h"
+#include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Entities/ScriptedEntity.h"
+#include "ZeveDed/Entities/TextWithArgs.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "script/qlr_scriptcontext.h"
+#include "world/qlr_baseworld.h"
+
+using namespace qlr;
+
+namespace {
+
+const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
+const uint kText = MakeTypeCode('T', 'E', 'X', 'T');
+
+struct Setup {
+    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
+    ScriptContext* context = new ScriptContext(pool);
+    GameEntityClass* entityClass = new GameEntityClass(context, "GameEntity", GameEntityClass::NATIVE_SIZE, nullptr);
+    Class* scriptedClass = new EntityClassOf<game::ScriptedEntity, GameEntityClass>(
+        context, "ScriptedEntity", EntityClassOf<game::ScriptedEntity, GameEntityClass>::NATIVE_SIZE, entityClass);
+    Setup()
+    {
+        for (const char* name : {"GameEntity", "ScriptedEntity", "TextWithArgs"}) {
+            if (!SerializeFactory::IsRegistered(name))
+                SerializeFactory::Register(name, [](uint, const char*) -> void* { return nullptr; });
+        }
+    }
+};
+
+Setup& TheSetup()
+{
+    static Setup* setup = new Setup();
+    ScriptContext::m_pCurrent = setup->context;
+    BaseWorld::m_pCurrent = nullptr;
+    return *setup;
+}
+
+// The objects of one save, in the order they were stored.
+struct Records {
+    struct Object {
+        uint type;
+        bool scripted;
+        void* object;
+    };
+    std::vector<Object> objects;
+
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+    ~Records()
+    {
+        for (const Object& o : objects) {
+            if (o.type == kText) {
+                delete static_cast<TextWithArgs*>(o.object);
+            } else {
+                auto* entity = static_cast<game::GameEntity*>(o.object);
+                entity->GetClass()->Delete(entity);
+            }
+        }
+    }
+    void* Make(uint type, bool scripted)
+    {
+        Setup& setup = TheSetup();
+        void* object = nullptr;
+        if (type == kText)
+            object = new TextWithArgs();
+        else if (type == Entity::INSTANCE_TAG)
+            object = static_cast<game::GameEntity*>(
+                static_cast<Entity*>((scripted ? setup.scriptedClass : setup.entityClass)->New(nullptr)));
+        if (object)
+            objects.push_back(Object{type, scripted, object});
+        return object;
+    }
+    void Write(SerializeOutputAdapter& out) const
+    {
+        for (const Object& o : objects) {
+            if (o.type == kText) {
+                out.BeginObject(kText, "TextWithArgs", o.object);
+                static_cast<TextWithArgs*>(o.object)->Write(out);
+            } else {
+                out.BeginObject(Entity::INSTANCE_TAG, o.scripted ? "ScriptedEntity" : "GameEntity",
+                                static_cast<Instance*>(static_cast<game::GameEntity*>(o.object)));
+                static_cast<game::GameEntity*>(o.object)->Serialize(out);
+            }
+            out.EndObject();
+        }
+    }
+};
+
+class Reader : public SerializeInputAdapter {
+public:
+    Reader(CInputStream* stream, StaticBuffer* pool, Records& records, size_t size)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_records(records), m_size(size)
+    {
+    }
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        const bool scripted = className && std::string(className) == "ScriptedEntity";
+        void* object = m_records.Make(type, scripted);
+        return type == kText ? object : static_cast<void*>(static_cast<Instance*>(static_cast<game::GameEntity*>(object)));
+    }
+    void RestoreObject(void* object, uint type, const char* className) override
+    {
+        if (!object)
+            return;
+        if (type == kText) {
+            static_cast<TextWithArgs*>(object)->Read(*this);
+            return;
+        }
+        auto* entity = static_cast<game::GameEntity*>(static_cast<Instance*>(object));
+        const bool before = HasReadError();
+        entity->Serialize(static_cast<SerializeInputAdapter&>(*this));
+        if (before || HasReadError())
+            return;
+        const Matrix43& m = entity->IGetMatrix();
+        for (const Vector3& row : m.m) {
+            if (!std::isfinite(row.x) || !std::isfinite(row.y) || !std::isfinite(row.z))
+                __builtin_trap();
+        }
+        if (entity->IsDeleted())
+            __builtin_trap();
+        if (className && std::string(className) == "ScriptedEntity" &&
+            static_cast<game::ScriptedEntity*>(entity)->GetSubsidiaries().size() > m_size)
+            __builtin_trap();
+    }
+
+private:
+    Records& m_records;
+    size_t m_size;
+};
+
+// Reads a save into records; false on a read error or a refused save.
+bool Load(const uint8_t* data, size_t size, Records& records)
+{
+    IStaticBuffer pool(1 << 16, false);
+    CBufferInputStream stream(data, static_cast<int>(size));
+    Reader in(&stream, &pool, records, size);
+    if (!in.IsValid())
+        return false;
+    const bool ok = in.CreateAllObjects() && in.RestoreAllObjects();
+    return ok && !in.HasReadError();
+}
+
+std::vector<uint8_t> Save(const Records& records)
+{
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        records.Write(out);
+        if (!out.Close())
+            return {};
+    }
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// The canonical saves: a plain record, one with a tick-less parent link to
+// another entity of the save, a scripted entity with subsidiaries, and text
+// records with none and with arguments.
+std::vector<std::vector<uint8_t>> CanonicalSaves()
+{
+    std::vector<std::vector<uint8_t>> saves;
+    {
+        Records r;
+        auto* e = static_cast<game::GameEntity*>(r.Make(Entity::INSTANCE_TAG, false));
+        e->SetOrigin(Vector3(1.0f, 2.0f, 3.0f));
+        e->SetFlags(TFL_SOLID | TFL_USER1);
+        saves.push_back(Save(r));
+    }
+    {
+        Records r;
+        auto* parent = static_cast<game::GameEntity*>(r.Make(Entity::INSTANCE_TAG, false));
+        auto* child = static_cast<game::GameEntity*>(r.Make(Entity::INSTANCE_TAG, false));
+        child->SetAngles(Vector3(10.0f, 20.0f, 0.0f));
+        parent->AddChild(child, 0xFFFFFFFFu);
+        saves.push_back(Save(r));
+    }
+    {
+        Records r;
+        auto* hall = static_cast<game::ScriptedEntity*>(
+            static_cast<game::GameEntity*>(r.Make(Entity::INSTANCE_TAG, true)));
+        for (uint id : {4u, 2u, 3u})
+            hall->AddChildID(id);
+        hall->DisableComplex();
+        saves.push_back(Save(r));
+    }
+    {
+        Records r;
+        static const char* const args[] = {"Medusa", "3", nullptr};
+        static_cast<TextWithArgs*>(r.Make(kText, false))->Set("island %s taken in %s days", args);
+        static_cast<TextWithArgs*>(r.Make(kText, false))->Set("no arguments", nullptr);
+        saves.push_back(Save(r));
+    }
+    return saves;
+}
+
+void WriteSeeds()
+{
+    const char* folder = std::getenv("QLR_WRITE_SEEDS");
+    if (!folder)
+        return;
+    int n = 0;
+    for (const std::vector<uint8_t>& save : CanonicalSaves()) {
+        const std::string path = std::string(folder) + "/canonical" + std::to_string(n++) + ".sav";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(save.data(), 1, save.size(), f);
+            std::fclose(f);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool seeded = (WriteSeeds(), true);
+    (void)seeded;
+    TheSetup();
+    std::vector<uint8_t> first;
+    {
+        Records records;
+        if (!Load(data, size, records))
+            return 0;
+        first = Save(records);
+    }
+    if (first.empty())
+        return 0;
+    Records again;
+    if (!Load(first.data(), first.size(), again))
+        __builtin_trap(); // a save the program wrote does not read back
+    const std::vector<uint8_t> second = Save(again);
+    if (second != first) {
+        if (std::getenv("QLR_DEBUG_DIFF")) {
+            size_t at = 0;
+            while (at < first.size() && at < second.size() && first[at] == second[at])
+                ++at;
+            std::fprintf(stderr, "sizes %zu %zu differ at %zu\n", first.size(), second.size(), at);
+            for (size_t i = at > 8 ? at - 8 : 0; i < at + 24; ++i)
+                std::fprintf(stderr, "%02x/%02x ", i < first.size() ? first[i] : 0, i < second.size() ? second[i] : 0);
+            std::fprintf(stderr, "\n");
+        }
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,297 @@
+// The root of every entity of the game: units, buildings, cameras, parts,
+// effects, map points and script-only entities derive from it. It is an
+// engine entity, a replicated network object and a sound source at once;
+// it has a name the world and the scripts find it by, reads its placement
+// from the entity file, declares the game's operations with their defaults
+// (the script binds most of them, so a script call reaches the most-derived
+// override), switches the entity's "complex" behaviour on and off, saves
+// its part of a game, and offers sounds, game events, server and client
+// tests and debug marks to the classes above it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "math/qlr_vector.h"
+#include "net/qlr_netobject.h"
+#include "sound/qlr_xsoundsource.h"
+#include "world/qlr_entity.h"
+#include "world/qlr_entitydef.h"
+
+namespace qlr {
+class Animation;
+class NetHost;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
+namespace game {
+
+class GameEntity : public qlr::Entity, public qlr::NetObject, public qlr::XSoundSource {
+public:
+    // The complexly-disabled flag, which the session's activation also
+    // sets and clears.
+    static constexpr qlr::uint DEACTIVATED = qlr::TFL_USER2; // 0x4000
+    // Sound flags: a positional sound that starts only within the
+    // shader's range, a positional one, a flat one.
+    static constexpr qlr::uint SOUND_IN_RANGE = 0x90000;
+    static constexpr qlr::uint SOUND_POSITIONAL = 0x80000;
+    static constexpr qlr::uint SOUND_FLAT = 0x40000;
+    // Bits of the save record's bits byte.
+    static constexpr std::uint8_t SAVED_TICK = 0x1;
+    static constexpr std::uint8_t SAVED_PARENT = 0x2;
+
+    // Built over the storage the class object was given, in the current
+    // world (not the entity's own), with the source's name, its ID while
+    // source IDs are kept, and its placement. The source may be null
+    // (entities spawned at run time). Derived classes run their own
+    // InitFromSource after this.
+    GameEntity(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~GameEntity() override;
+    GameEntity(const GameEntity&) = delete;
+    GameEntity& operator=(const GameEntity&) = delete;
+    // The engine entity's memory: the sound source brings operators too.
+    using qlr::Entity::operator new;
+    using qlr::Entity::operator delete;
+
+    // ---- class-wide state
+    // The definition keys this family reads, resolved once per definition.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def);
+    static inline qlr::uint s_coordsKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_angleKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_angle2Key = qlr::EntityDef::NONE;
+    static inline qlr::uint s_angle3Key = qlr::EntityDef::NONE;
+    // Whether new entities take the IDs their sources give (initially
+    // true); the setter answers the previous value.
+    static bool SetKeepSourceIDs(bool keep);
+    static bool KeepsSourceIDs() { return s_keepSourceIDs; }
+
+    // ---- the engine's operations
+    using qlr::Entity::Serialize;
+    // The save record: script data, ID, name, flags, event mask, world
+    // matrix, a bits byte, then the tick and the parent link when present.
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    // Reads the record whole before it applies any of it: a record that
+    // cannot be read is logged with its offset and changes nothing but
+    // the script data. A parent that does not resolve is read and dropped.
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    // The entity's name; the script member "_name" while it has none.
+    const char* GetName() const override;
+
+    // ---- the game's operations, with their defaults
+    virtual bool HasEditableData();
+    // Clears the script global of the entity's name and its entry in the
+    // world's named-entity table, ends its sounds, withdraws its deferred
+    // calls, then OnDelete. The class object runs it before the engine's
+    // PrepareForDelete.
+    virtual void BeforeDelete();
+    // Releases the visual object.
+    virtual void OnDelete();
+    // Links the entity to its entity-file parent (see the source file).
+    virtual void InitFromSource(const qlr::EntitySource* source);
+    virtual void SetRootLink(GameEntity*) {}
+    virtual float GetDSphere() { return 0.0f; }
+    virtual void LoadModel(const char*) {}
+    virtual void SetModel(qlr::VObject*) {}
+    virtual GameEntity* GetRootLink() { return this; }
+    virtual GameEntity* GetTopEntity() { return GetRootLink(); }
+    virtual bool IsInteractiveEntity() { return false; }
+    virtual bool IsBuilding() { return false; }
+    virtual bool IsUnit() { return false; }
+    // On the entity and all its children.
+    virtual void SetVisible(bool visible);
+    virtual void SetLights(bool) {}
+    virtual float GetAbsHealth() { return 0.0f; }
+    virtual float GetHealth() { return 1.0f; }
+    virtual float GetFuel() { return 1.0f; }
+    virtual void SetHealth(float) {}
+    // The scripts' form: answers 1 when the damage destroyed the entity.
+    virtual int Damage(float, GameEntity*) { return 0; }
+    virtual void Heal(float) {}
+    virtual void ResolveTypeRecord() {}
+    virtual void DisableUse() {}
+    virtual void EnableUse() {}
+    virtual bool IsUseEnabled() { return false; }
+    virtual void SetUsableByEnemy(bool) {}
+    virtual bool IsUsableByEnemy() { return false; }
+    virtual bool IsInteractive() { return false; }
+    virtual void StartActivation(GameEntity*) {}
+    virtual void CancelActivation() {}
+    virtual float GetActivationProgress() { return 0.0f; }
+    virtual void SetActivationTime(float) {}
+    virtual GameEntity* GetActivator() { return nullptr; }
+    virtual void CreatePhysics(int) {}
+    virtual void DestroyPhysics() {}
+    // On the entity only.
+    virtual void SetActive(bool active);
+    virtual void SetSolid(bool solid);
+    // Off: destroys the physics the entity has; on: creates it (kind 4)
+    // when it has none.
+    virtual void EnablePhysics(bool on);
+    virtual void ForcePlayer(qlr::Instance*) {}
+    virtual void SetPlayer(qlr::Instance*) {}
+    virtual qlr::Instance* GetPlayer() { return nullptr; }
+    virtual bool IsNotOwnedBy(qlr::Instance*) { return true; }
+    virtual void OnComplexEnabled() {}
+    virtual void OnComplexDisabled(bool) {}
+    // Clear or set the complexly-disabled flag on the entity only, then
+    // the hook.
+    virtual void EnableComplex();
+    virtual void DisableComplex();
+    virtual bool IsAlive() { return true; }
+    virtual bool IsComplexlyDisabled() { return IsFlagSet(DEACTIVATED); }
+    // A diamond of 8 units around the origin, red while a cutscene runs,
+    // green otherwise.
+    virtual void DebugMark();
+    // A cross of four lines 300 units long from (x, y, 0), drawn in the
+    // game's world.
+    virtual void DebugMapMark(float x, float y);
+    virtual void* GetEntityBasic() { return nullptr; }
+    virtual void* GetStyle() { return nullptr; }
+    virtual bool IsHighlighted() const { return false; }
+    virtual void SetPosition(const qlr::Vector3& position);
+    // Takes (heading, elevation, roll) as the scripts hand them.
+    virtual void SetOrientation(const qlr::Vector3& angles);
+    virtual bool CanBeUsedBy(GameEntity*, bool) { return false; }
+    virtual void Use(GameEntity*, bool) {}
+    virtual void BreakActivation(int) {}
+    // Applies the impulse to a dynamic body lighter than 5000.
+    virtual void ApplyImpulseIfLight(const qlr::Vector3& impulse);
+    virtual int GetSpawnLayer() { return 0; }
+    virtual bool IsSpawnLayerActive() { return true; }
+    virtual qlr::Vector3 GetVelocity() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    virtual qlr::Vector3 GetStrategyPos() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    // The centre of the visual object's bounds in the parent's space; the
+    // origin without one.
+    virtual qlr::Vector3 GetCenter();
+    virtual float GetDirection() { return 0.0f; }
+    virtual void* GetHangarBays() { return nullptr; }
+    virtual void OnBayUnitDeployed(GameEntity*) {}
+    virtual void OnBayUnitDocked(GameEntity*) {}
+    virtual qlr::Vector3 GetBayLaunchPoint(int, bool) { return GetOrigin(); }
+    virtual qlr::Vector3 GetBayApproachPoint(int) { return GetOrigin(); }
+    // What Destroy runs later, outside the script call.
+    virtual void Remove() {}
+    virtual void SetInvincibility(bool) {}
+    virtual bool GetInvincibility() { return false; }
+    virtual void ApplyImpulse(const qlr::Vector3& impulse);
+    // An entity whose entity-file parent is this one (kept by scripted
+    // entities and buildings).
+    virtual void AddChildID(qlr::uint) {}
+    virtual int GetWreckRecord() { return 0; }
+    virtual void* GetSoundSet() { return nullptr; }
+    virtual bool IsCargo() { return false; }
+    virtual GameEntity* GetCargoTransfer() { return nullptr; }
+    // Writes at most size bytes, terminated; the root writes nothing.
+    virtual void GetLabel(char*, std::size_t) {}
+    // km/h along the entity's own x axis: 0 without physics.
+    virtual float GetSpeed();
+    // The visual object's bounding radius; 0 without one.
+    virtual float GetBoundingRadius();
+
+    // ---- the sound source's answers
+    qlr::Vector3 GetSoundCenter() const override { return GetOrigin(); }
+    qlr::Matrix33 GetSoundOrientation() const override;
+    // Throws EV_SOUNDEND to the entity itself with the sound's handle.
+    void OnSoundEnd(qlr::uint handle) override;
+    // The name, else the script class's name.
+    qlr::CStr GetSourceName() const override;
+
+    // ---- script methods with a body of their own
+    qlr::Vector3 GetPosition() { return IGetTranslation(); }
+    qlr::Vector3 GetOrientation() { return GetAngles(); }
+    void EnableShow();
+    void DisableShow();
+    qlr::Vector3 GetLocalPos(const qlr::Vector3& point) const { return CoordToLocal(point); }
+    qlr::Vector3 GetGlobalPos(const qlr::Vector3& point) const { return CoordToParent(point); }
+    float GetHOrientation() const { return GetHeading() - 90.0f; }
+    // The largest float for none.
+    float GetDistanceTo(const GameEntity* other) const;
+    // The game's mission time over the divisor; 0 for a divisor of 0.
+    float GetMissionTime(float divisor) const;
+    // The named sound shader on the entity, flags 0x90000.
+    qlr::uint PlayGameSound(const char* name) { return PlaySound(name); }
+    // Posts Remove on the game's deferred-call queue, once while one waits.
+    void Destroy();
+
+    // ---- services of the classes above
+    void ReadCoordsAndAngles(const qlr::EntitySource* source);
+    // The script method "OnGameEvent" of the entity's class, when it has one.
+    void CallOnGameEvent(const char* event);
+    // 0 for a null name, else the handle of the sound started in the
+    // world's listener scene.
+    qlr::uint PlaySound(const char* shader);
+    qlr::uint PlaySound3D(const char* shader, float volume, bool flat);
+    // Ends a valid sound and clears the handle.
+    void StopSound(qlr::uint& handle);
+    void SetSoundVolume(qlr::uint handle, float volume);
+    void ScaleSoundPitch(qlr::uint handle, float factor);
+    bool IsOnServer() const;
+    bool IsOnClient() const;
+    qlr::NetHost* GetNetServer() const;
+    // The animation resource of that name played as PlayAnimation plays
+    // it; null for a name that names no animation or without an animated
+    // instance.
+    virtual qlr::Animation* SetAnimation(const char* name);
+    // Puts the animation into slot 0 of the animated instance (30 frames a
+    // second, no blending) at its first frame; the animation, or null
+    // without an animated instance.
+    qlr::Animation* PlayAnimation(qlr::Animation* animation);
+    // The instance shows a copy of its object's default skin with the
+    // material from renamed to; nothing without an instance or skin.
+    void RemapMaterial(const char* from, const char* to);
+    // Slot 0's frame at phase (0 first, 1 last) of the animation's frames.
+    void SetAnimPhase(qlr::Animation* animation, float phase);
+    // Of the matrix's first row, in [0, 360); 0 when it has no heading.
+    float GetHeading() const;
+    float DistanceTo(const qlr::Vector3& point) const;
+    // The scripts' "OnCarrierUnitEvent" / "OnCarrierOtherEvent", called
+    // with the game's world current.
+    void OnCarrierUnitEvent(qlr::Instance* unit, const char* event);
+    void OnCarrierOtherEvent(qlr::Instance* instance, qlr::Instance* unit, const char* event);
+
+    // ---- what the session asks of every entity
+    // Whether the entity takes part in the world's activation, and whether
+    // a server keeps it when the world is activated again.
+    virtual bool WantsActivation() { return true; }
+    virtual bool KeepsOnServer() { return false; }
+    void Activate() { ClearFlags(DEACTIVATED); }
+    void Deactivate() { SetFlags(DEACTIVATED); }
+    bool IsDeactivated() const { return IsFlagSet(DEACTIVATED); }
+    // A strategic-map marker's side of the session's lists: the entity it
+    // shows (null for every other entity), its state word and its step.
+    GameEntity* GetShownEntity() const { return m_shownEntity; }
+    std::uint32_t GetMarkerState() const { return m_markerState; }
+    virtual void MarkerStateStep(int value) { m_markerStepValue = value; }
+    GameEntity* m_shownEntity = nullptr;
+    std::uint32_t m_markerState = 0;
+    int m_markerStepValue = -1;
+    // The lights' switch as the sky darkens or brightens.
+    virtual void SwitchLights(bool dark)
+    {
+        m_lightsDark = dark;
+        ++m_lightSwitches;
+    }
+    bool m_lightsDark = false;
+    unsigned m_lightSwitches = 0;
+
+protected:
+    // The key's index in the definition, or NONE (also without one).
+    static qlr::uint KeyOf(const qlr::EntityDef* def, const char* name);
+    // The value of a key through the family's recorded index when that
+    // index names the same key in the source's definition, else by name.
+    static qlr::Vector3 ReadVector(const qlr::EntitySource* source, qlr::uint key, const char* name,
+                                   const qlr::Vector3& def);
+    static float ReadFloat(const qlr::EntitySource* source, qlr::uint key, const char* name, float def);
+
+private:
+    // Takes the new name, moving the world's table entry with it.
+    void Rename(const char* name);
+    void CancelDeferredCalls();
+
+    static inline bool s_keepSourceIDs = true;
+    std::string m_name;
+};
+
+} // namespace game

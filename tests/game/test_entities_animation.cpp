@@ -1,0 +1,121 @@
+// The root's animation services on the three-node model of the slot tests:
+// an animation played in slot 0 from its first frame, and a phase of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Entities/BoneFollower.h"
+#include "ZeveDed/Entities/GameEntity.h"
+#include "models/anim_writer.h"
+#include "models/slots_fixture.h"
+
+namespace {
+
+class EntityAnimation : public qlr_test::SlotsTest {
+protected:
+    void SetUp() override
+    {
+        SlotsTest::SetUp();
+        root = new GameEntityClass(context, "GameEntity", GameEntityClass::NATIVE_SIZE, nullptr);
+        entity = static_cast<game::GameEntity*>(static_cast<qlr::Entity*>(root->New(nullptr)));
+        ASSERT_NE(entity, nullptr);
+    }
+    void TearDown() override
+    {
+        if (entity) {
+            entity->SetObject(nullptr, nullptr);
+            root->Delete(entity);
+        }
+        delete root;
+        SlotsTest::TearDown();
+    }
+    GameEntityClass* root = nullptr;
+    game::GameEntity* entity = nullptr;
+};
+
+TEST_F(EntityAnimation, PlaysInSlotZeroFromItsFirstFrameAndTakesAPhase)
+{
+    qlr::Animation* walk = Make({{"Spine", {{0, At(0, 0, 0)}, {10, At(1, 0, 0)}}}});
+    EXPECT_EQ(entity->PlayAnimation(walk), nullptr) << "no animated instance yet";
+    entity->SetAnimPhase(walk, 0.5f); // nothing to set
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(entity->PlayAnimation(walk), walk);
+    const qlr::AnimSlot* slot = shown->FindAnimSlot(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->animation, walk);
+    EXPECT_EQ(slot->fps, 30.0f);
+    EXPECT_EQ(shown->GetAnimSlotFrame(0), 0.0f);
+    entity->SetAnimPhase(walk, 0.5f);
+    EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), static_cast<float>(walk->GetNumFrames() - 1) * 0.5f);
+    entity->SetAnimPhase(walk, 1.0f);
+    EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), static_cast<float>(walk->GetNumFrames() - 1));
+}
+
+TEST_F(EntityAnimation, PlaysTheAnimationResourceOfAName)
+{
+    anim_writer::Channel spine;
+    spine.name = "Spine";
+    spine.transBase = 1.0f;
+    spine.transRange = 4.0f;
+    spine.rotBase = -1.0f;
+    spine.rotRange = 2.0f;
+    spine.frames = 12;
+    spine.trans = anim_writer::Keys({{0, 0, 0, 0}, {11, 65535, 0, 65535}});
+    spine.rot = anim_writer::Keys({{0, 32768, 32768, 32768, 65535}, {11, 32768, 32768, 32768, 65535}});
+    WriteBytes("anm/walk.anm", anim_writer::File({spine}));
+    Manager();
+    EXPECT_EQ(entity->SetAnimation("anm/walk.anm"), nullptr) << "no animated instance yet";
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    EXPECT_EQ(entity->SetAnimation(nullptr), nullptr);
+    EXPECT_EQ(entity->SetAnimation("anm/none.anm"), nullptr);
+    qlr::Animation* walk = entity->SetAnimation("anm/walk.anm");
+    ASSERT_NE(walk, nullptr) << LogText();
+    EXPECT_EQ(walk->GetNumFrames(), 12u);
+    auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->FindAnimSlot(0)->animation, walk);
+    EXPECT_EQ(shown->GetAnimSlotFrame(0), 0.0f);
+}
+
+TEST_F(EntityAnimation, AMaterialRemapShowsACopyOfTheDefaultSkin)
+{
+    entity->RemapMaterial("wood", "metal"); // no instance: nothing
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    const qlr::VObjectSkinDef* original = object->GetDefaultSkin();
+    ASSERT_TRUE(original && original->GetNumMaterials() > 0);
+    const std::string first = original->GetMaterialName(0);
+    const std::string other = first == "glass" ? "metal" : "glass";
+    entity->RemapMaterial(first.c_str(), other.c_str());
+    const qlr::VObjectSkin* shown = object->GetSkin(entity->GetInstance()->GetSkinIndex());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->GetDef().GetMaterialName(0), other.c_str());
+    EXPECT_EQ(object->GetDefaultSkin()->GetMaterialName(0), first) << "the default skin stays";
+}
+
+TEST_F(EntityAnimation, APlacementFollowsItsBone)
+{
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
+    ASSERT_NE(shown, nullptr);
+    shown->Update(entity);
+    qlr::Matrix43 placement(true);
+    placement.m[3] = qlr::Vector3(5.0f, 0.0f, 2.0f);
+    const BoneFollower follower(shown);
+    auto near = [](const qlr::Vector3& a, const qlr::Vector3& b) {
+        return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
+    };
+    // In the bind pose the placement stays where it is.
+    EXPECT_TRUE(near(follower.Transform(1, placement).m[3], placement.m[3]));
+    // The bone moved by (0, 3, 0): the placement moves with it.
+    shown->GetNodeTransform(1).m[3] += qlr::Vector3(0.0f, 3.0f, 0.0f);
+    EXPECT_TRUE(near(follower.Transform(1, placement).m[3], qlr::Vector3(5.0f, 3.0f, 2.0f)));
+    // No such node, or no instance: unchanged.
+    EXPECT_TRUE(near(follower.Transform(500, placement).m[3], placement.m[3]));
+    EXPECT_TRUE(near(BoneFollower().Transform(1, placement).m[3], placement.m[3]));
+}
+
+} // namespace
