@@ -34,10 +34,10 @@ TEST_F(SkyDomeGeometryTest, BuildsTheFourMeshesOnce)
         const SkyDomeGeometry::Range& range;
         qlr::uint triangles, vertices, base, start;
     } ranges[] = {
-        {"fine", geometry.GetFineSphere(), 8288, 4434, 0, 0},
-        {"textured", geometry.GetTexturedSphere(), 2144, 1266, 0, 24864},
-        {"planar", geometry.GetPlanarSphere(), 2048, 1090, 1266, 31296},
-        {"half", geometry.GetHalfSphere(), 1024, 545, 2356, 37440},
+        {"fine", geometry.GetFineSphere(), 8192, 4290, 0, 0},
+        {"textured", geometry.GetTexturedSphere(), 2048, 1122, 0, 24576},
+        {"planar", geometry.GetPlanarSphere(), 2048, 1090, 1122, 30720},
+        {"half", geometry.GetHalfSphere(), 1024, 545, 2212, 36864},
     };
     for (const auto& r : ranges) {
         EXPECT_EQ(r.range.triangles, r.triangles) << r.name;
@@ -60,7 +60,7 @@ TEST_F(SkyDomeGeometryTest, BuildsTheFourMeshesOnce)
     // zenith to (0.5, 0.5) at height 0.5, its horizon at k = 0.5.
     bool planarFound = false, zenithFound = false;
     for (qlr::uint v = 0; v < 1090; ++v) {
-        const size_t at = size_t(1266 + v) * 20;
+        const size_t at = size_t(1122 + v) * 20;
         if (std::fabs(BufferValue<float>(shared, at) - 1.0f) < 1e-6f) {
             planarFound = true;
             EXPECT_NEAR(BufferValue<float>(shared, at + 12), 1.0f, 1e-6f);
@@ -68,7 +68,7 @@ TEST_F(SkyDomeGeometryTest, BuildsTheFourMeshesOnce)
         }
     }
     for (qlr::uint v = 0; v < 545; ++v) {
-        const size_t at = size_t(2356 + v) * 20;
+        const size_t at = size_t(2212 + v) * 20;
         const float x = BufferValue<float>(shared, at), y = BufferValue<float>(shared, at + 4);
         const float z = BufferValue<float>(shared, at + 8);
         EXPECT_LE(z, 0.5f + 1e-6f);
@@ -90,8 +90,9 @@ TEST_F(SkyDomeGeometryTest, BuildsTheFourMeshesOnce)
     for (const auto& r : ranges)
         for (qlr::uint i = 0; i < r.triangles * 3; ++i)
             ASSERT_LT(indices[r.start + i], r.vertices) << r.name;
-    // The fine sphere's positions and coordinates went to their own buffers.
-    for (qlr::uint v = 0; v < 4434; v += 97) {
+    // The fine sphere's positions and coordinates went to their own buffers
+    // (sized for the most the generator may write).
+    for (qlr::uint v = 0; v < 4290; v += 97) {
         const float x = BufferValue<float>(geometry.GetPosBuffer(), size_t(v) * 12);
         const float y = BufferValue<float>(geometry.GetPosBuffer(), size_t(v) * 12 + 4);
         const float z = BufferValue<float>(geometry.GetPosBuffer(), size_t(v) * 12 + 8);

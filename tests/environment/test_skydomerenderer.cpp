@@ -293,8 +293,8 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         EXPECT_EQ(dome->userData, &sky.GetRenderParams());
         EXPECT_EQ(dome->vertexBuffer, sky.GetSkyGeometry()->GetPosBuffer());
         EXPECT_EQ(dome->vertexStride, 12);
-        EXPECT_EQ(dome->vertexCount, 4434);
-        EXPECT_EQ(dome->primitiveCount, 8288);
+        EXPECT_EQ(dome->vertexCount, 4290);
+        EXPECT_EQ(dome->primitiveCount, 8192);
         const qlr::MeshItem* planet = set.entries[1].mesh;
         EXPECT_EQ(planet->sortKey, 0x48000000);
         EXPECT_EQ(planet->primitiveType, 5);

@@ -79,6 +79,9 @@ void SkyDomeGeometry::Build()
         };
         MeshBuilder::GeoSphereTextured(1.0f, 6, 12, desc);
         next(m_Fine, 0, 0);
+        // The fine sphere fills the position and coordinate buffers; the
+        // shared buffer's meshes start after the room kept for it.
+        desc.vertexWrite = vertices + size_t(FINE_VERTICES) * VERTEX_STRIDE;
         MeshBuilder::GeoSphereTextured(1.0f, 5, 12, desc);
         next(m_Textured, 0, m_Fine.triangles * 3);
         MeshBuilder::GeoSphere(1.0f, 5, desc);
@@ -87,7 +90,7 @@ void SkyDomeGeometry::Build()
         MeshBuilder::HalfGeoSphereUp(1.0f, 5, desc);
         next(m_Half, m_Planar.baseVertex + m_Planar.vertices, m_Planar.startIndex + m_Planar.triangles * 3);
 
-        unsigned char* shared = vertices + size_t(m_Fine.vertices) * VERTEX_STRIDE;
+        unsigned char* shared = vertices + size_t(FINE_VERTICES) * VERTEX_STRIDE;
         for (uint i = 0; i < m_Planar.vertices; ++i) {
             float* v = SkyVertexAt(shared, m_Planar.baseVertex + i);
             v[3] = 0.5f * v[0] + 0.5f;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
