@@ -162,6 +162,8 @@ const char* const kCalls[] = {
     "c1.SetCurrent(f0); f1 = c1.GetCurrent(); f2 = c1.GetMax(); f0 = c1.GetMin();",
     "c2.SetCurrent(f1); f2 = c2.GetCurrent(); f0 = c2.GetMax(); f1 = c2.GetMin();",
     "c3.SetText(\"typed\"); c3.GetText(t0); i2 = SetWidgetText(c3, i0, \"text\");",
+    "i2 = c4.AddItem(\"row\", c1, i0); w2 = c4.GetItemData(i1, i0); i1 = c4.GetNumItems();",
+    "c4.SelectRow(i0); i2 = c4.GetSelectedRow(); c4.ClearItems(); i1 = AddListboxItem(c4, \"x\", i1);",
 };
 constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
 
@@ -189,6 +191,12 @@ const char kDeclarations[] =
     " proto native float GetMax();\n proto native float GetCurrent();\n proto native void SetCurrent(float v);\n}\n"
     "class EditBoxWidget extends widget\n{\n proto native void SetText(string text);\n"
     " proto void GetText(out string text);\n}\n"
+    "class BaseListboxWidget extends widget\n{\n proto native void ClearItems();\n"
+    " proto native int GetNumItems();\n proto native void SelectRow(int row);\n"
+    " proto native int GetSelectedRow();\n}\n"
+    "class TextListboxWidget extends BaseListboxWidget\n{\n"
+    " proto native int AddItem(string text, widget data, int column);\n"
+    " proto native widget GetItemData(int row, int column);\n}\n"
     "proto native vector GetMatrix(_entity e, int row);\n"
     "proto native void GetMatrix4(_entity e, out vector rows[]);\n"
     "proto native void SetOrigin(_entity e, vector origin);\n"
@@ -301,6 +309,7 @@ const char kDeclarations[] =
     "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0; widget w0; widget w1; widget w2;\n"
     "ScriptedWidgetEventHandler hnull;\n"
     "XComboBoxWidget c0; SliderWidget c1; SimpleProgressBarWidget c2; EditBoxWidget c3; string t0;\n"
+    "TextListboxWidget c4;\n"
     "vector a2[2]; vector a4[4]; vector a7[7]; WheelParams wp; WheelParams wq; WheelContact wc;\n"
     "int n2[2]; int n4[4]; float c7[7]; float c20[20];\n"
     "string m2[2] = {\"wood\", \"wood\"}; string m4[4] = {\"wood\", \"metal\", \"missing\", \"wood\"};\n";
@@ -538,9 +547,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         context->GetVariable(entityNames[i])->value.SetPtr(static_cast<Instance*>(entities[i]));
     // One of each control the script's control calls name; they go with
     // the other widgets at the end.
-    const char* const controlNames[] = {"c0", "c1", "c2", "c3"};
-    const uint controlTypes[] = {271, 266, 264, 262};
-    for (uint i = 0; i < 4; ++i) {
+    const char* const controlNames[] = {"c0", "c1", "c2", "c3", "c4"};
+    const uint controlTypes[] = {271, 266, 264, 262, 269};
+    for (uint i = 0; i < 5; ++i) {
         Widget* control = setup->engine.widgets->Create(controlTypes[i]);
         if (!control)
             std::abort();

@@ -151,6 +151,9 @@ require '^ui click: button Start at [0-9]+, [0-9]+, focus Start, 1 click event$'
 # the box takes the keyboard while focused, Return sends one change, and
 # the listener before it comes back when the focus leaves.
 require '^ui edit box: Name holds "Set sail at dawn", 1 change event, listener given back: yes$' "edit box"
+# The layout's text list box, its columns read from the layout, filled with
+# three rows and the second one selected with the mouse wheel.
+require '^ui text list: Fleet has 2 columns, 3 rows, row 1 selected: Heron, Escort$' "text list box"
 # The sky presets of the data folder, read by a world manager once the
 # planets' materials exist.
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"

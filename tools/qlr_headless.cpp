@@ -95,6 +95,7 @@
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_editboxwidget.h"
+#include "widgets/qlr_textlistboxwidget.h"
 #include "files/qlr_utf8.h"
 #include "plat_input.h"
 #include "plat_window.h"
@@ -1436,6 +1437,34 @@ void TypeIntoEditBox(WinEngine* engine, IWidgetManager* widgets, Widget* root, i
          typed.cstr() ? typed.cstr() : "", counter.changes, back ? "yes" : "no");
 }
 
+// The layout's text list box "Fleet" filled with a row per ship, one of
+// them selected with the mouse wheel; its columns, rows and selection are
+// logged.
+void FillTextList(IWidgetManager* widgets, Widget* root, int& result)
+{
+    auto* list = TextListboxWidget::SafeCast(widgets->FindRecursively(root, CStr("Fleet")));
+    if (!list) {
+        result = Fail("finding the text list box of ui/main.layout");
+        return;
+    }
+    const char16_t* const ships[][2] = {{u"Gull", u"Patrol"}, {u"Heron", u"Escort"}, {u"Osprey", u"Blockade"}};
+    for (const auto& ship : ships) {
+        const int row = list->AddItem(WString(ship[0]), nullptr, 0);
+        list->SetItem(static_cast<uint>(row), WString(ship[1]), nullptr, 1);
+    }
+    list->OnMouseWheel(WidgetEventMouseWheel(list, 0, 0, -120));
+    list->OnMouseWheel(WidgetEventMouseWheel(list, 0, 0, -120));
+    const int selected = list->GetSelectedRow();
+    String ship, orders;
+    UTF8::ToUTF8(ship, list->GetItem(static_cast<uint>(std::max(selected, 0)), 0).cstr());
+    UTF8::ToUTF8(orders, list->GetItem(static_cast<uint>(std::max(selected, 0)), 1).cstr());
+    if (list->GetNumColumns() != 2 || list->GetNumItems() != 3 || selected != 1)
+        result = Fail("filling the text list box");
+    LogF(0, "ui text list: %s has %u columns, %u rows, row %d selected: %s, %s", list->GetName().cstr(),
+         list->GetNumColumns(), list->GetNumItems(), selected, ship.cstr() ? ship.cstr() : "",
+         orders.cstr() ? orders.cstr() : "");
+}
+
 // The widget manager (its module maker's: an empty string table at 1280 x
 // 720), and the layout "ui/main.layout" built into its top-level widgets.
 void StartWidgets(WinEngine* engine, int& result)
@@ -1473,6 +1502,8 @@ void StartWidgets(WinEngine* engine, int& result)
         ClickStartButton(widgets, root, result);
     if (result == 0)
         TypeIntoEditBox(engine, widgets, root, result);
+    if (result == 0)
+        FillTextList(widgets, root, result);
 }
 
 // The shell's modules, the widget manager, the start parameter, and

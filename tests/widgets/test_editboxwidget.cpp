@@ -13,6 +13,7 @@
 #include "text_fixture.h"
 #include "widgets/qlr_editboxwidget.h"
 #include "widgets/qlr_editboxwidgetclass.h"
+#include "widgets/qlr_textlistboxwidget.h"
 #include "widgets/qlr_widgetsource.h"
 
 namespace inputtest {
@@ -201,6 +202,31 @@ TEST_F(EditBoxes, AHandlerCanKeepCharactersOut)
     // The script's text: each character's low byte.
     box->SetText(u"A\u0142\u00E9");
     EXPECT_EQ(std::string(box->_GetText().cstr()), "AB\xE9");
+}
+
+// A list box listens to the keyboard while it has the focus: a key becomes
+// a key-down event for its handlers, and the keyboard goes to no one when
+// the focus leaves or the list box goes.
+TEST_F(EditBoxes, AListBoxListensWhileFocused)
+{
+    auto* list = static_cast<TextListboxWidget*>(manager.Create(TextListboxWidget::TYPE_ID));
+    ASSERT_NE(list, nullptr);
+    list->SetName(CStr("list"));
+    window->AddChild(list, false);
+    list->SetFlags(WF_VISIBLE, false);
+    Record(list, false);
+    KeyboardListener* const listener = list;
+    manager.SetFocus(list, true);
+    EXPECT_EQ(engine.device->GetKeyboardListener(), listener);
+    Take();
+    EXPECT_FALSE(list->OnKey(200, 0));
+    EXPECT_FALSE(list->OnChar('a'));
+    EXPECT_EQ(Only(Take(), {"Event13"}), (Log{"list:Event13", "window:Event13"}));
+    manager.SetFocus(nullptr, true);
+    EXPECT_EQ(engine.device->GetKeyboardListener(), nullptr);
+    manager.SetFocus(list, true);
+    list->Destroy();
+    EXPECT_EQ(engine.device->GetKeyboardListener(), nullptr);
 }
 
 TEST_F(EditBoxes, TheKeyboardGoesBackToTheListenerItWasTakenFrom)

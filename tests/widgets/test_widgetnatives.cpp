@@ -26,6 +26,7 @@
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_sliderwidget.h"
+#include "widgets/qlr_textlistboxwidget.h"
 #include "widgets/qlr_widgetstandins.h"
 #include "widgets/qlr_xcomboboxwidget.h"
 #include "world/qlr_entity.h"
@@ -449,16 +450,20 @@ TEST_F(WidgetNativesTest, ListBoxesAndOtherWidgets)
                          "void Column()\n{\n r = AddListboxItem(w, \"x\", 8); r2 = AddListboxItem(w, \"x\", -1);\n}\n"))
         << LogText();
     auto* list = static_cast<TextListboxWidget*>(Made(269));
+    list->SetColumns(2);
     Put("w", list);
     ASSERT_TRUE(Call());
+    // Each item is a row of its own, its text in the column given.
     EXPECT_EQ(IntOf("r"), 0);
     EXPECT_EQ(IntOf("r2"), 1);
-    EXPECT_EQ(IntOf("r3"), 1);
-    EXPECT_EQ(std::u16string(list->GetItemText(0, 0)), u"Start");
-    EXPECT_EQ(std::u16string(list->GetItemText(1, 1)), u"two-b");
+    EXPECT_EQ(IntOf("r3"), 2);
+    EXPECT_EQ(std::u16string(list->GetItem(0, 0).cstr()), u"Start");
+    EXPECT_EQ(std::u16string(list->GetItem(2, 1).cstr()), u"two-b");
+    EXPECT_EQ(list->GetItem(2, 0).Length(), 0u);
     ASSERT_TRUE(Call("Count"));
-    EXPECT_EQ(IntOf("r"), 2);
-    const std::pair<int, int> selections[] = {{1, 1}, {0, 0}, {2, -1}, {-1, -1}, {-7, -1}};
+    EXPECT_EQ(IntOf("r"), 3);
+    // The row is taken as it is given (none for -1).
+    const std::pair<int, int> selections[] = {{1, 1}, {0, 0}, {2, 2}, {-1, -1}, {-7, -7}};
     for (const auto& [row, selected] : selections) {
         context->CallFunction("Select", row);
         EXPECT_EQ(IntOf("r"), selected) << row;
@@ -803,6 +808,37 @@ TEST_F(WidgetNativesTest, WidgetClassMethods)
     EXPECT_EQ(WidgetOf("w3"), parent);
     EXPECT_EQ(N(2), 2);
     EXPECT_EQ(N(3), 0);
+}
+
+// The text list's script methods: the text localised, the instance kept
+// in the cell as given (not counted), and a column outside the row's
+// columns refused with -1 and no row.
+TEST_F(WidgetNativesTest, TextListItemsCarryScriptInstances)
+{
+    strings->AddString(strings->AddContainer("rows", -1), "row_first", u"First", nullptr);
+    ASSERT_TRUE(LoadMain("r = lb.AddItem(\"x\", w, -1); r2 = lb.AddItem(\"#row_first\", w, 0);\n"
+                         "r3 = lb.AddItem(\"last\", w2, 7); n[0] = lb.AddItem(\"y\", w, 8);\n"
+                         "w3 = lb.GetItemData(1, 7); n[1] = lb.GetNumItems(); w = lb.GetItemData(1, 0);"))
+        << LogText();
+    Widget* first = Made(4000);
+    Widget* second = Made(4000);
+    auto* list = static_cast<TextListboxWidget*>(Made(269));
+    list->SetColumns(8);
+    Put("w", first);
+    Put("w2", second);
+    Put("lb", list);
+    ASSERT_TRUE(Call());
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(IntOf("r"), -1);
+    EXPECT_EQ(IntOf("r2"), 0);
+    EXPECT_EQ(IntOf("r3"), 1);
+    EXPECT_EQ(N(0), -1);
+    EXPECT_EQ(N(1), 2);
+    EXPECT_EQ(WidgetOf("w3"), second);
+    EXPECT_EQ(WidgetOf("w"), nullptr); // no cell: null
+    EXPECT_EQ(std::u16string(list->GetItem(0, 0).cstr()), u"First");
+    EXPECT_EQ(list->GetItemData(0, 0), static_cast<Instance*>(first));
+    EXPECT_EQ(std::u16string(list->GetItem(1, 7).cstr()), u"last");
 }
 
 // SetTransform keeps the transpose of the 4x3 matrix (each row the x, y or

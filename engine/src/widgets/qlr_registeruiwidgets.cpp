@@ -1,6 +1,7 @@
 #include "widgets/qlr_registeruiwidgets.h"
 
 #include "core/qlr_item.h"
+#include "widgets/qlr_baselistboxwidgetclass.h"
 #include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_editboxwidget.h"
 #include "widgets/qlr_editboxwidgetclass.h"
@@ -25,6 +26,7 @@
 #include "widgets/qlr_sliderwidgetclass.h"
 #include "widgets/qlr_richtextwidget.h"
 #include "widgets/qlr_richtextwidgetclass.h"
+#include "widgets/qlr_textlistboxwidget.h"
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_textwidgetclass.h"
 #include "widgets/qlr_uiwidget.h"
@@ -58,6 +60,7 @@ struct UIWidgetKinds {
     InstanceFactory<WindowWidget> window{"WindowWidget"};
     InstanceFactory<PanelWidget> panel{"PanelWidget"};
     InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
+    InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
 };
 
 } // namespace
@@ -103,6 +106,10 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new PanelWidgetClass());
     manager->GetFactories().Register(kinds->editBox);
     manager->AddWidgetClass(new EditBoxWidgetClass());
+    manager->AddWidgetClass(new BaseListboxWidgetClass());
+    manager->GetFactories().Register(kinds->textListbox);
+    manager->AddWidgetClass(
+        new BaseListboxWidgetClass("TextListboxWidgetClass", BaseListboxWidgetClass::TEXT_LIST_TYPE_ID));
 }
 
 } // namespace qlr

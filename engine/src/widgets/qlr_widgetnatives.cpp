@@ -46,6 +46,7 @@
 #include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
+#include "widgets/qlr_textlistboxwidget.h"
 #include "widgets/qlr_widgetstandins.h"
 #include "widgets/qlr_windowwidget.h"
 #include "widgets/qlr_xcomboboxwidget.h"
@@ -434,7 +435,7 @@ int Native_AddListboxItem(Instance* word, const char* text, int column)
     Widget* widget = CheckedWidget(word);
     if (!widget || !widget->HasType(TextListboxWidget::TYPE_ID))
         return -1;
-    return static_cast<TextListboxWidget*>(widget)->AddItem(text, nullptr, column);
+    return static_cast<TextListboxWidget*>(widget)->_AddItem(text, nullptr, column);
 }
 
 void Native_ClearListboxItems(Instance* word)
@@ -446,7 +447,7 @@ void Native_ClearListboxItems(Instance* word)
 int Native_GetListboxItemsCount(Instance* word)
 {
     auto* list = CheckedOf<TextListboxWidget>(word);
-    return list ? list->GetNumItems() : 0;
+    return list ? static_cast<int>(list->GetNumItems()) : 0;
 }
 
 int Native_GetSelectedListboxRow(Instance* word)
@@ -458,7 +459,7 @@ int Native_GetSelectedListboxRow(Instance* word)
 void Native_SelectListboxRow(Instance* word, int row)
 {
     if (auto* list = CheckedOf<TextListboxWidget>(word))
-        list->SetSelected(row, list->m_iCurrentColumn);
+        list->SetSelected(static_cast<uint>(row), static_cast<uint>(list->GetSelectedColumn()));
 }
 
 // --- entities
@@ -654,15 +655,13 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkWidgetMethod(context, "widget", "SetSize", &Widget::_SetSize);
     LinkWidgetMethod(context, "widget", "SetColor", &Widget::SetColor);
 
-    LinkWidgetMethod(context, "BaseListboxWidget", "ClearItems", &BaseListboxWidget::ClearItems);
-    LinkWidgetMethod(context, "BaseListboxWidget", "GetNumItems", &BaseListboxWidget::GetNumItems);
-    LinkWidgetMethod(context, "BaseListboxWidget", "SelectRow", &BaseListboxWidget::SelectRow);
+    LinkWidgetMethod(context, "BaseListboxWidget", "ClearItems", &BaseListboxWidget::_ClearItems);
+    LinkWidgetMethod(context, "BaseListboxWidget", "GetNumItems", &BaseListboxWidget::_GetNumItems);
+    LinkWidgetMethod(context, "BaseListboxWidget", "SelectRow", &BaseListboxWidget::_SelectRow);
     LinkWidgetMethod(context, "BaseListboxWidget", "GetSelectedRow", &BaseListboxWidget::GetSelectedRow);
 
-    LinkWidgetMethod(context, "TextListboxWidget", "AddItem",
-                     static_cast<int (TextListboxWidget::*)(const char*, Instance*, int)>(
-                         &TextListboxWidget::AddItem));
-    LinkWidgetMethod(context, "TextListboxWidget", "GetItemData", &TextListboxWidget::GetItemData);
+    LinkWidgetMethod(context, "TextListboxWidget", "AddItem", &TextListboxWidget::_AddItem);
+    LinkWidgetMethod(context, "TextListboxWidget", "GetItemData", &TextListboxWidget::_GetItemData);
 
     LinkWidgetMethod(context, "XComboBoxWidget", "AddItem", &XComboBoxWidget::_AddItem);
     LinkWidgetMethod(context, "XComboBoxWidget", "ClearAll", &XComboBoxWidget::ClearAll);
