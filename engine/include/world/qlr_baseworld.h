@@ -59,11 +59,12 @@ struct MEnvMap : InstanceEnvMap {
     uint slot = 0;
 };
 
-// One post-process slot: the effect, its material and its handle.
+// One post-process slot: the effect (one reference), its material (one
+// reference and one load) and what the effect made for that material.
 struct PostProcessRef {
     PostProcessEffect* effect;
     Material* material;
-    uint handle;
+    void* userData;
 };
 
 class ModelContext;
