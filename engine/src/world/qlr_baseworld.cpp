@@ -578,8 +578,7 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
     const PostProcessRef* active[NUM_POSTPROCESS];
     const uint count = GetActivePostprocesses(camera, active);
     for (uint i = 0; i < count; ++i) {
-        const PPStage stage = count == 1 || i == 0 ? PPSTAGE_FIRST : (i == count - 1 ? PPSTAGE_LAST : PPSTAGE_MIDDLE);
-        active[i]->effect->Render(stage, pipeline, camera, this, active[i]->userData, active[i]->material);
+        active[i]->effect->Render(GetPostProcessStage(i, count), pipeline, camera, this, active[i]->userData, active[i]->material);
     }
     if (m_pWorldEventHandler)
         m_pWorldEventHandler->HandleEvent(WorldAfterPostProcessEvent(this, camera, pipeline));
