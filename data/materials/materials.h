@@ -4,3 +4,4 @@
 #include "materials/crew.h"
 #include "materials/terrain.h"
 #include "materials/sky.h"
+#include "materials/postprocess.h"
