@@ -104,6 +104,10 @@ require() { # require <extended pattern> <what failed>
     exit 1
   fi
 }
+# The game's post-process chain on the quay's camera 0, placed by name
+# through the post-process manager the engine inserted, with the presets of
+# data/materials; each frame raises the world's after-post-process event.
+require '^quay post-process: level 1, 5 effects, stages 0 1 1 1 2, [1-9][0-9]* events: ok$' "post-process chain"
 # The quay world's sea, drawn by the ocean renderer with its waves simulated
 # once a frame by the headless device's pixel functions, and wakes on it
 # drawn in batches.

@@ -5,3 +5,4 @@
 #include "materials/terrain.h"
 #include "materials/sky.h"
 #include "materials/particles.h"
+#include "materials/postprocess.h"

@@ -13,7 +13,7 @@
 #include "bridge_fixture.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "world/qlr_postprocesseffect.h"
-#include "world/qlr_postprocessmanager.h"
+#include "world/qlr_postprocessmanagerbase.h"
 
 using namespace bridge_test;
 
@@ -22,12 +22,12 @@ namespace {
 class NamedEffect : public qlr::PostProcessEffect {
 public:
     explicit NamedEffect(std::string n) : name(std::move(n)) {}
-    void PostProcess(qlr::uint, qlr::Pipeline*, qlr::uint, qlr::BaseWorld*, qlr::uint, qlr::Material*) override {}
     std::string name;
 };
 
-// Makes each effect once, by name; the render setting is the test's.
-class RecordingEffects : public qlr::PostProcessManager {
+// Makes each effect once, by name, and answers it with a reference for the
+// caller; the render setting is the test's.
+class RecordingEffects : public qlr::PostProcessManagerBase {
 public:
     ~RecordingEffects() override
     {
@@ -39,11 +39,13 @@ public:
         auto& effect = made[name.cstr()];
         if (!effect)
             effect = new NamedEffect(name.cstr());
+        effect->AddRef();
         return effect;
     }
-    int GetRenderSetting() const override { return setting; }
+    bool Remove(qlr::PostProcessEffect*) override { return false; }
+    qlr::uint GetRenderSettings() const override { return setting; }
     std::map<std::string, NamedEffect*> made;
-    int setting = 0;
+    qlr::uint setting = 0;
 };
 
 class GameWorlds : public BridgeTest {
@@ -55,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        qlr::PostProcessManager::SetCurrent(nullptr);
+        qlr::PostProcessManagerBase::SetCurrent(nullptr);
         SetGameApplication(nullptr);
         BridgeTest::TearDown();
     }
@@ -98,7 +100,7 @@ TEST_F(GameWorlds, EffectsOfEachClass)
     for (const Case& c : cases) {
         RecordingEffects effects;
         effects.setting = c.setting;
-        qlr::PostProcessManager::SetCurrent(&effects);
+        qlr::PostProcessManagerBase::SetCurrent(&effects);
         application.headless = c.headless;
         {
             GameWorldManager manager;
@@ -109,7 +111,7 @@ TEST_F(GameWorlds, EffectsOfEachClass)
             EXPECT_EQ(manager.m_ssaoMaterial, c.ssao ? c.ssao : "") << c.cls;
             EXPECT_EQ(manager.m_ssaoHigh, c.ssao && std::string(c.ssao) == "postprocess/ssao_high") << c.cls;
         }
-        qlr::PostProcessManager::SetCurrent(nullptr);
+        qlr::PostProcessManagerBase::SetCurrent(nullptr);
     }
 }
 

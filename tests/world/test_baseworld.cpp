@@ -13,17 +13,21 @@ namespace {
 class RecordingEffect : public PostProcessEffect {
 public:
     explicit RecordingEffect(CallLog* log, const char* name) : m_pLog(log), m_pName(name) {}
-    uint CreateInstance(Material*) override { return 40; }
-    void ReleaseInstance(uint handle) override { m_pLog->Add(std::string("release:") + std::to_string(handle)); }
-    void PostProcess(uint stage, Pipeline*, uint camera, BaseWorld*, uint handle, Material*) override
+    void* AllocUserData(Material*) override { return &m_Data; }
+    void FreeUserData(void* data) override
+    {
+        m_pLog->Add(std::string("free:") + std::to_string(*static_cast<int*>(data)));
+    }
+    void Render(PPStage stage, Pipeline*, uint camera, BaseWorld*, void* data, const Material*) override
     {
         m_pLog->Add(std::string(m_pName) + ":" + std::to_string(stage) + ":" + std::to_string(camera) + ":" +
-                    std::to_string(handle));
+                    std::to_string(*static_cast<int*>(data)));
     }
 
 private:
     CallLog* m_pLog;
     const char* m_pName;
+    int m_Data = 40;
 };
 
 TEST_F(WorldTest, ClockSlicesAreCutToATenth)
@@ -120,9 +124,9 @@ TEST_F(WorldTest, PostProcessStagesRunInSlotOrder)
     const std::vector<std::string> expected = {"RenderPass", "a:0:2:40", "b:1:2:40", "c:2:2:40", "RenderPass",
                                                "a:0:3:40"};
     EXPECT_EQ(log.calls, expected);
-    // Replacing a slot gives the old handle back and releases the material.
+    // Replacing a slot frees the old user data and releases the material.
     world->SetPostprocessEffect(5, nullptr, 1u << 2, nullptr);
-    EXPECT_EQ(log.calls.back(), "release:40");
+    EXPECT_EQ(log.calls.back(), "free:40");
     EXPECT_EQ(material.GetLoadCount(), 0);
     EXPECT_EQ(material.RefCount(), 1);
     a->Release();

@@ -26,7 +26,7 @@
 #include "plain_world.h"
 #include "support/flat_terrain.h"
 #include "terrain/qlr_terrain.h"
-#include "world/qlr_postprocessmanager.h"
+#include "world/qlr_postprocessmanagerbase.h"
 #include "world_fixture.h"
 
 using namespace qlr;
@@ -296,14 +296,13 @@ TEST_F(PipelineHostTest, TerrainAnswersComeFromTheSkyTheResourcesAndTheTerrainIn
 
 // The world reads the material system: its common material, the object
 // level-of-detail scale, the projection and post-process materials.
-class CountingEffect : public PostProcessEffect {
-public:
-    void PostProcess(uint, Pipeline*, uint, BaseWorld*, uint, Material*) override {}
-};
+class CountingEffect : public PostProcessEffect {};
 
-class OneEffect : public PostProcessManager {
+class OneEffect : public PostProcessManagerBase {
 public:
     PostProcessEffect* FindOrCreate(CStr) override { return new CountingEffect(); }
+    bool Remove(PostProcessEffect*) override { return false; }
+    uint GetRenderSettings() const override { return 1; }
 };
 
 TEST_F(WorldTest, WorldsTakeTheirMaterialsAndValuesFromTheMaterialSystem)
@@ -337,8 +336,8 @@ TEST_F(WorldTest, WorldsTakeTheirMaterialsAndValuesFromTheMaterialSystem)
     // A post-process material comes from the registry and stays there when
     // the world lets it go.
     OneEffect effects;
-    PostProcessManager* saved = PostProcessManager::GetCurrent();
-    PostProcessManager::SetCurrent(&effects);
+    PostProcessManagerBase* saved = PostProcessManagerBase::GetCurrent();
+    PostProcessManagerBase::SetCurrent(&effects);
     ASSERT_TRUE(world->SetCameraPostProcessEffect(1, 2, CStr("blur"), CStr("post/blur")));
     Material* post = world->GetPostprocessMaterial(1, 2);
     ASSERT_NE(post, nullptr);
@@ -346,7 +345,7 @@ TEST_F(WorldTest, WorldsTakeTheirMaterialsAndValuesFromTheMaterialSystem)
     EXPECT_EQ(post->RefCount(), 2);
     world->SetPostprocessEffect(2, nullptr, 1u << 1, nullptr);
     EXPECT_TRUE(system->HasMaterial(CStr("post/blur")));
-    PostProcessManager::SetCurrent(saved);
+    PostProcessManagerBase::SetCurrent(saved);
     world->UnloadEntities();
 }
 

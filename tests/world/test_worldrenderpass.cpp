@@ -90,20 +90,21 @@ public:
 class NotingEffect : public PostProcessEffect {
 public:
     explicit NotingEffect(std::vector<std::string>* log) : m_pLog(log) {}
-    uint CreateInstance(Material*) override { return 7; }
-    void BeforeRender(Pipeline* pipeline, uint camera, BaseWorld*, uint handle, Material*) override
+    void* AllocUserData(Material*) override { return &m_Data; }
+    void BeforeRender(Pipeline* pipeline, uint camera, BaseWorld*, void* data, const Material*) override
     {
         m_pLog->push_back("before " + std::to_string(pipeline->GetRenderType()) + " " + std::to_string(camera) +
-                          " " + std::to_string(handle));
+                          " " + std::to_string(*static_cast<int*>(data)));
     }
-    void PostProcess(uint stage, Pipeline*, uint camera, BaseWorld*, uint handle, Material*) override
+    void Render(PPStage stage, Pipeline*, uint camera, BaseWorld*, void* data, const Material*) override
     {
         m_pLog->push_back("post " + std::to_string(stage) + " " + std::to_string(camera) + " " +
-                          std::to_string(handle));
+                          std::to_string(*static_cast<int*>(data)));
     }
 
 private:
     std::vector<std::string>* m_pLog;
+    int m_Data = 7;
 };
 
 // An instance showing a camera's render target.

@@ -32,6 +32,19 @@ public:
     static constexpr uint SCREEN_SPACE_SHADERS = 5;
     static constexpr uint DOWNSIZE_SIZES = 5;
     static constexpr uint DOWNSIZE_SHADERS = DOWNSIZE_SIZES * DOWNSIZE_MODES;
+    // What InitPostprocessShaders builds: the screen quad's declaration,
+    // the down-size shaders (sample counts 1 to 4, four modes, plain and
+    // clamped), the Gaussian blur (plain and clamped) and the screen-space
+    // vertex shaders passing on 0 to 4 texture coordinates.
+    enum ShaderFlags : uint {
+        PP_DECLARATION = 1,
+        PP_DOWNSIZE = 2,
+        PP_GAUSS = 4,
+        PP_SCREENSPACE = 8,
+        PP_ALL = 15,
+    };
+    // Bytes of one screen-quad vertex: a position and the corner number.
+    static constexpr uint QUAD_STRIDE = 16;
 
     explicit MatPostprocess(MaterialSystem* system);
     MatPostprocess(const MatPostprocess& other);
@@ -44,6 +57,13 @@ public:
     int OnInit(TiXmlElement*) override { return 0; }
     void OnSet(const MaterialHost*, PassType) override {}
     void RenderPass(const MaterialHost*, PassType, Material*, IMesh*, void*) override {}
+    // Every variable of the class the material holds no value for takes its
+    // default.
+    void OnMaterialFinalize(Material* material) override;
+
+    // Builds what the flags ask for through the system's renderer (nothing
+    // without one); a shader that does not compile stays null.
+    void InitPostprocessShaders(uint flags);
 
     // Null past the tables.
     VertexShader* GetScreenSpaceVS(uint i) const;
@@ -56,6 +76,8 @@ protected:
     // (s1, s2: the strides of its options 1 and 2); null without one.
     static PixelShader* PixelAt(const ISuperShader* shader, uint a, uint b, uint c);
     static VertexShader* VertexAt(const ISuperShader* shader, uint index);
+    // No declaration and no shaders.
+    void InitInternal();
 
     uint m_iVertexDeclaration = 0;
     SharedRef<VertexShader> m_ScreenSpaceVS[SCREEN_SPACE_SHADERS];
@@ -224,6 +246,9 @@ protected:
     uint m_iColorsDeclaration = 0;
 };
 
+// The stand-alone anti-aliasing class: the screen quad, the screen-space
+// vertex shaders and the "ps_FXAA" set over the flags "FULL" and "DEBUG",
+// which no pass draws with (smart gamma's final pass anti-aliases).
 class QLR_API MatFXAA : public MatPostprocess {
 public:
     explicit MatFXAA(MaterialSystem* system);
@@ -234,7 +259,11 @@ public:
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
 
-    PixelShader* GetPixelShader(uint a, uint b) const { return PixelAt(m_Shader.Get(), a, b, 0); }
+    // The permutation with the flags "FULL" and "DEBUG" as given.
+    PixelShader* GetPixelShader(bool full, bool debug) const
+    {
+        return PixelAt(m_Shader.Get(), full ? 1u : 0u, debug ? 1u : 0u, 0);
+    }
 
 protected:
     SharedRef<ISuperShader> m_Shader;

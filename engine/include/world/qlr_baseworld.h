@@ -59,11 +59,12 @@ struct MEnvMap : InstanceEnvMap {
     uint slot = 0;
 };
 
-// One post-process slot: the effect, its material and its handle.
+// One post-process slot: the effect (one reference), its material (one
+// reference and one load) and what the effect made for that material.
 struct PostProcessRef {
     PostProcessEffect* effect;
     Material* material;
-    uint handle;
+    void* userData;
 };
 
 class ModelContext;
@@ -307,6 +308,12 @@ public:
     bool TraceWaterSurface(const Vector3& start, const Vector3& end, MTrace* trace) const;
     void SetPostprocessEffect(uint slot, PostProcessEffect* effect, uint cameraMask, Material* material);
     bool SetCameraPostProcessEffect(uint camera, uint slot, CStr effectName, CStr materialName);
+    // The stage of the index-th of `count` active effects of a camera's
+    // chain: the first, the last of several, or one between.
+    static PPStage GetPostProcessStage(uint index, uint count)
+    {
+        return count == 1 || index == 0 ? PPSTAGE_FIRST : (index + 1 == count ? PPSTAGE_LAST : PPSTAGE_MIDDLE);
+    }
     PostProcessEffect* GetPostprocessEffect(uint camera, uint slot) const
     {
         return m_PostProcess[camera][slot].effect;

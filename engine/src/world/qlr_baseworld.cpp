@@ -14,7 +14,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
-#include "world/qlr_postprocessmanager.h"
+#include "world/qlr_postprocessmanagerbase.h"
 #include "world/qlr_worldmanager.h"
 
 namespace qlr {
@@ -578,8 +578,7 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
     const PostProcessRef* active[NUM_POSTPROCESS];
     const uint count = GetActivePostprocesses(camera, active);
     for (uint i = 0; i < count; ++i) {
-        const uint stage = count == 1 || i == 0 ? 0u : (i == count - 1 ? 2u : 1u);
-        active[i]->effect->PostProcess(stage, pipeline, camera, this, active[i]->handle, active[i]->material);
+        active[i]->effect->Render(GetPostProcessStage(i, count), pipeline, camera, this, active[i]->userData, active[i]->material);
     }
     if (m_pWorldEventHandler)
         m_pWorldEventHandler->HandleEvent(WorldAfterPostProcessEvent(this, camera, pipeline));
@@ -626,15 +625,15 @@ void BaseWorld::AddWaterDecal(const WaterDecalDesc* desc, float lifetime, Entity
 
 void BaseWorld::ReleaseSlot(PostProcessRef& slot)
 {
-    if (slot.effect)
-        slot.effect->ReleaseInstance(slot.handle);
+    if (slot.effect && slot.userData)
+        slot.effect->FreeUserData(slot.userData);
     if (slot.material) {
         slot.material->Unload();
         slot.material->Release();
     }
     if (slot.effect)
         slot.effect->Release();
-    slot = PostProcessRef{nullptr, nullptr, 0};
+    slot = PostProcessRef{nullptr, nullptr, nullptr};
 }
 
 void BaseWorld::SetPostprocessEffect(uint slot, PostProcessEffect* effect, uint cameraMask, Material* material)
@@ -645,17 +644,17 @@ void BaseWorld::SetPostprocessEffect(uint slot, PostProcessEffect* effect, uint 
         if (!(cameraMask & (1u << c)))
             continue;
         PostProcessRef& ref = m_PostProcess[c][slot];
-        uint handle = 0;
+        void* userData = nullptr;
         if (effect) {
             effect->AddRef();
-            handle = effect->CreateInstance(material);
+            userData = effect->AllocUserData(material);
         }
         if (material) {
             material->AddRef();
             material->Load();
         }
         ReleaseSlot(ref);
-        ref = PostProcessRef{effect, material, handle};
+        ref = PostProcessRef{effect, material, userData};
     }
 }
 
@@ -663,7 +662,7 @@ bool BaseWorld::SetCameraPostProcessEffect(uint camera, uint slot, CStr effectNa
 {
     if (camera >= NUM_CAMERAS || slot >= NUM_POSTPROCESS)
         return false;
-    PostProcessManager* effects = PostProcessManager::GetCurrent();
+    PostProcessManagerBase* effects = PostProcessManagerBase::GetCurrent();
     MaterialSystem* materials = GetMaterialSystem();
     if (!effects || !materials)
         return false;

@@ -458,7 +458,7 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
             const PostProcessRef* active[NUM_POSTPROCESS];
             const uint count = GetActivePostprocesses(camera, active);
             for (uint i = 0; i < count; ++i)
-                active[i]->effect->BeforeRender(pipeline, camera, this, active[i]->handle, active[i]->material);
+                active[i]->effect->BeforeRender(pipeline, camera, this, active[i]->userData, active[i]->material);
         }
         pipeline->EndObject();
     }

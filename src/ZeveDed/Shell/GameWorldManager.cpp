@@ -6,10 +6,12 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "core/qlr_item.h"
 #include "core/qlr_services.h"
+#include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptmodule.h"
-#include "world/qlr_postprocessmanager.h"
+#include "world/qlr_postprocesseffect.h"
+#include "world/qlr_postprocessmanagerbase.h"
 #include "world/qlr_world.h"
 
 namespace {
@@ -22,16 +24,24 @@ bool Is(const char* name, const char* what)
 }
 
 // Attaches the named effect with the material to the slot; an effect the
-// manager cannot make is skipped.
-void Attach(qlr::BaseWorld* world, qlr::PostProcessManager* effects, qlr::uint slot, const char* effect,
+// manager cannot make is skipped. The slots take their own references.
+void Attach(qlr::BaseWorld* world, qlr::PostProcessManagerBase* effects, qlr::uint slot, const char* effect,
             const char* material, int priority)
 {
     qlr::PostProcessEffect* made = effects->FindOrCreate(qlr::CStr(effect));
     if (!made)
         return;
     qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
-    world->SetPostprocessEffect(slot, made, static_cast<qlr::uint>(priority),
-                                materials ? materials->GetMaterial(qlr::CStr(material)) : nullptr);
+    qlr::Material* held = materials ? materials->FindMaterial(qlr::CStr(material)) : nullptr;
+    if (!held && materials) {
+        held = materials->GetMaterial(qlr::CStr(material));
+        if (held)
+            held->AddRef();
+    }
+    world->SetPostprocessEffect(slot, made, static_cast<qlr::uint>(priority), held);
+    if (held)
+        held->Release();
+    made->Release();
 }
 
 // The factory of one of the game's widget classes.
@@ -103,7 +113,7 @@ qlr::BaseWorld* GameWorldManager::CreateWorld(qlr::CStr className, qlr::CStr scr
 
 void GameWorldManager::SetEffects(qlr::BaseWorld* world, const char* name)
 {
-    qlr::PostProcessManager* effects = qlr::PostProcessManager::GetCurrent();
+    qlr::PostProcessManagerBase* effects = qlr::PostProcessManagerBase::GetCurrent();
     if (!effects)
         return;
     if (Is(name, "StrategyWorld")) {
@@ -128,7 +138,7 @@ void GameWorldManager::SetEffects(qlr::BaseWorld* world, const char* name)
     static const char* const kSsao[3] = {"postprocess/ssao_medium", "postprocess/ssao_high", "postprocess/ssao"};
     int index = 2;
     if (!headless) {
-        int setting = effects->GetRenderSetting();
+        int setting = static_cast<int>(effects->GetRenderSettings());
         setting = setting < 2 ? 2 : (setting > 3 ? 3 : setting);
         index = setting - 2;
     }

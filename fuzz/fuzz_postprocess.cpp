@@ -1,0 +1,238 @@
+// Reads arbitrary bytes as the "render" settings of the post-process chain
+// and as values for the variables of every post-process material class,
+// then runs the chain of a world's camera and the screen-pass steps with
+// rectangles, sample counts, modes and blur parameters from the input on
+// the headless device. Whatever the bytes: the quality level stays in 0 to
+// 10, the FXAA levels in their ranges, the attributes read back as those
+// levels, nothing crashes, and no draw sees a constant that is not a finite
+// number.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_bytes.h"
+#include "fuzz_render_common.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialclasses.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_postprocessclasses.h"
+#include "particles/qlr_fxaaeffect.h"
+#include "particles/qlr_postprocessmanager.h"
+#include "particles/qlr_postprocesspasses.h"
+#include "particles/qlr_postprocesssettings.h"
+#include "particles/qlr_smartgammaeffect.h"
+#include "render/qlr_rendrendertarget.h"
+#include "world/qlr_pipeline.h"
+#include "world/qlr_world.h"
+
+using namespace qlr;
+
+namespace {
+
+// The effects in the slots the game uses (FXAA in slot 4) and the class of
+// each one's material.
+const struct {
+    uint slot;
+    const char* effect;
+    const char* row;
+} kChain[] = {
+    {0, "SSAOEffect", "MatSSAO"},           {1, "DepthOfFieldEffect", "MatDepthOfField"},
+    {2, "RainEffect2", "MatRain"},          {3, "SmartGammaEffect", "MatSmartGamma"},
+    {4, "FXAAEffect", "MatFXAA"},           {5, "FilmGrainEffect", "MatFilmGrain"},
+};
+constexpr uint kChainLength = sizeof kChain / sizeof kChain[0];
+
+struct Scene {
+    fuzzrender::World* base = nullptr;
+    IRenderer* renderer = nullptr;
+    MaterialSystem* materials = nullptr;
+    Pipeline* pipeline = nullptr;
+    PostProcessManager* manager = nullptr;
+    World* world = nullptr;
+    Material* slotMaterials[kChainLength] = {};
+    PostProcessEffect* effects[kChainLength] = {};
+    MatPostprocess* probeClass = nullptr;
+    Texture* image = nullptr;
+    Texture* small = nullptr;
+};
+
+Scene* MakeScene()
+{
+    auto* scene = new Scene;
+    scene->base = fuzzrender::MakeWorld("");
+    scene->renderer = scene->base->renderer;
+    scene->renderer->SetCurrent();
+    scene->materials = CreateMaterialSystem(scene->renderer, nullptr, false);
+    if (!scene->materials)
+        std::abort();
+    for (const auto& link : kChain)
+        if (RegisterEngineMaterialClass(scene->materials, link.row) != ClassRegistration::Registered)
+            std::abort();
+    PipelineDescription description;
+    description.dynamicVertexBytes = 512;
+    scene->pipeline = new Pipeline(scene->renderer, description);
+    scene->manager = new PostProcessManager();
+    scene->manager->SetCurrent();
+    BaseWorld::SetRenderer(scene->renderer);
+    scene->world = new World();
+    for (uint i = 0; i < kChainLength; ++i) {
+        scene->effects[i] = scene->manager->FindOrCreate(CStr(kChain[i].effect));
+        MaterialClass* cls = scene->materials->FindMaterialClass(CStr(kChain[i].effect));
+        if (!scene->effects[i] || !cls)
+            std::abort();
+        scene->slotMaterials[i] = new Material(scene->materials, kChain[i].effect);
+        if (!scene->slotMaterials[i]->SetMaterialClass(cls))
+            std::abort();
+        scene->world->SetPostprocessEffect(kChain[i].slot, scene->effects[i], 1u, scene->slotMaterials[i]);
+    }
+    scene->probeClass = static_cast<MatPostprocess*>(scene->materials->FindMaterialClass(CStr("SmartGammaEffect")));
+    scene->probeClass->InitPostprocessShaders(MatPostprocess::PP_ALL);
+    scene->image = scene->renderer->CreateRenderTarget(64, 32, 21, 0, 0, 0, 0, 0, CStr("fuzz_image"));
+    scene->small = scene->renderer->CreateRenderTarget(16, 8, 21, 0, 0, 0, 0, 0, CStr("fuzz_small"));
+    if (!scene->image || !scene->small)
+        std::abort();
+    scene->renderer->GetDXDevice()->SetSnapshotCapacity(16);
+    return scene;
+}
+
+// Up to 24 bytes of the input as an attribute's text, cut at a zero.
+std::string Text(fuzz_bytes::FuzzBytes& in)
+{
+    const uint length = in.Byte() % 25;
+    std::string text;
+    for (uint i = 0; i < length; ++i) {
+        const char c = static_cast<char>(in.Byte());
+        if (c == '\0')
+            break;
+        text += c;
+    }
+    return text;
+}
+
+// Values for every variable of a material's class, of its type.
+void FillVariables(Material* material, fuzz_bytes::FuzzBytes& in)
+{
+    const MaterialClass* cls = material->GetMaterialClass();
+    for (uint i = 0; i < cls->GetNumVariables(); ++i) {
+        switch (cls->GetVariableType(i)) {
+        case DVT_FLOAT:
+            material->SetScalar(i, in.Bits());
+            break;
+        case DVT_INT:
+            material->SetInteger(i, static_cast<int>(in.Word()));
+            break;
+        case DVT_BOOL:
+            material->SetBoolean(i, in.Byte() & 1);
+            break;
+        case DVT_VECTOR: {
+            const Vector4 v(in.Bits(), in.Bits(), in.Bits(), in.Bits());
+            material->SetVector(i, v);
+            break;
+        }
+        case DVT_COLOR:
+            material->SetColor(i, FColor{in.Bits(), in.Bits(), in.Bits(), in.Bits()});
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool Finite(const plat::gfx9::DrawSnapshot* s)
+{
+    for (const auto& row : s->vsFloat)
+        for (float v : row)
+            if (!std::isfinite(v))
+                return false;
+    for (const auto& row : s->psFloat)
+        for (float v : row)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
+
+PPRect Rect(fuzz_bytes::FuzzBytes& in)
+{
+    return PPRect{static_cast<int8_t>(in.Byte()), static_cast<int8_t>(in.Byte()), static_cast<int8_t>(in.Byte()),
+                  static_cast<int8_t>(in.Byte())};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Scene* scene = MakeScene();
+    fuzz_bytes::FuzzBytes in(data, size);
+    plat::gfx9::Device* device = scene->renderer->GetDXDevice();
+    device->ClearRecords();
+
+    // The settings: each attribute present or not, with the input's text.
+    TiXmlElement root("config");
+    TiXmlElement* render = root.FindOrCreateChildElement("render");
+    const uint8_t present = in.Byte();
+    const std::string postprocess = Text(in);
+    const std::string fxaa = Text(in);
+    if (present & 1)
+        render->SetAttribute("postprocess", postprocess.c_str());
+    if (present & 2)
+        render->SetAttribute("fxaa", fxaa.c_str());
+    scene->manager->OnChangeSettings(&root);
+    const uint level = scene->manager->GetRenderSettings();
+    if (level > PP_SETTINGS_MAX_LEVEL)
+        std::abort();
+    // What was read (or written) reads as the same level again.
+    if (ReadPostProcessLevel(&root, "postprocess", "1", PP_SETTINGS_MAX_LEVEL) != level)
+        std::abort();
+    for (PostProcessEffect* effect : scene->effects) {
+        if (effect->HasType(FXAAEffect::TYPE_ID)) {
+            const int f = static_cast<FXAAEffect*>(effect)->GetFXAALevel();
+            if (f < 0 || f > 1 || uint(f) != ReadPostProcessLevel(&root, "fxaa", "0", 1))
+                std::abort();
+        }
+        if (effect->HasType(SmartGammaEffect::TYPE_ID)) {
+            const int g = static_cast<SmartGammaEffect*>(effect)->GetFXAALevel();
+            if (g < 0 || g > 2 || uint(g) != ReadPostProcessLevel(&root, "fxaa", "1", 2))
+                std::abort();
+        }
+    }
+
+    for (Material* material : scene->slotMaterials)
+        FillVariables(material, in);
+
+    // A frame of the camera's chain, then the steps with the input's
+    // parameters.
+    if (scene->renderer->BeginScene() == 0) {
+        scene->world->Render(scene->pipeline, 0);
+        auto* effect = static_cast<PostProcessEffectDX9*>(scene->effects[3]);
+        SetFullscreenStates();
+        if (BindScreenQuad(scene->pipeline, effect, scene->probeClass->GetVertexDeclaration())) {
+            const PPRect source = Rect(in);
+            const PPRect target = Rect(in);
+            const uint samples = in.Byte() % 6;
+            const DownsizeMode mode = DownsizeMode(in.Byte() % DOWNSIZE_MODES);
+            DownsizePass(in.Byte() & 1, source, effect, scene->probeClass, scene->image, scene->small, samples, target,
+                         mode);
+            float weights[9];
+            const float offset = in.Bits();
+            const float deviation = in.Bits();
+            ComputeGaussWeights9(weights, offset, deviation);
+            const PPRect blurred = Rect(in);
+            GaussBlur9(scene->materials, weights, effect, scene->probeClass, scene->small, blurred, 64, 32,
+                       (in.Byte() & 1) ? scene->image : nullptr);
+            const PPRect reference = Rect(in);
+            const PPRect* rects[2] = {&source, &target};
+            Texture* textures[2] = {scene->image, scene->small};
+            SetScreenTexCoords(rects, textures, 2, in.Byte() & 1, 2, (in.Byte() & 1) ? &reference : nullptr);
+            SetSampleGrid(scene->small, in.Byte() % 10, 2, static_cast<int8_t>(in.Byte()));
+            SetClampRect(reference, scene->small, 0);
+            DrawScreenQuad(effect);
+        }
+        scene->renderer->EndScene();
+    }
+    for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots())
+        if (!Finite(shot))
+            std::abort();
+    return 0;
+}
