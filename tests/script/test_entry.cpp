@@ -1,6 +1,7 @@
 // Calls into script from native code: functions by name with variable
 // arguments, methods by name and index, TCall, and the script method
 // "Call" of a module.
+#include <cstring>
 #include <string>
 
 #include "vm_fixture.h"
@@ -40,6 +41,38 @@ TEST_F(Entry, FunctionsAreFoundInTheModuleOnly)
     EXPECT_EQ(object->CallMethod("Missing"), nullptr);
     EXPECT_EQ(object->CallMethod(3u), nullptr);
     object->Delete();
+}
+
+// Callers name functions by the same buffers again and again: a buffer
+// whose text changed, and a name that was missing before a function took it,
+// reach the function the text names now.
+TEST_F(Entry, NamesAreFoundByTheirTextWhateverBufferHoldsThem)
+{
+    Variable* ran = Int(0);
+    const auto counting = [&](const char* name, int step) {
+        Function(
+            name,
+            [&, step](A& a) {
+                a.Op4(OP_ADDI, A::V(ran), A::V(Int(step)), A::V(ran));
+                a.Rts();
+            },
+            {}, IntT());
+    };
+    counting("One", 1);
+    counting("Ten", 10);
+    char name[8] = "One";
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(module->CallFunction(name), nullptr);
+    EXPECT_EQ(ran->value.GetInt(), 2);
+    std::memcpy(name, "Ten", 4);
+    ASSERT_NE(module->CallFunction(name), nullptr);
+    EXPECT_EQ(ran->value.GetInt(), 12);
+    std::memcpy(name, "Tea", 4);
+    EXPECT_EQ(module->CallFunction(name), nullptr);
+    counting("Tea", 100);
+    ASSERT_NE(module->CallFunction(name), nullptr);
+    EXPECT_EQ(ran->value.GetInt(), 112);
+    EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(Entry, ArgumentsArriveAsTheirKindsCTypes)

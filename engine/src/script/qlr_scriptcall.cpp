@@ -17,6 +17,11 @@ void ScriptContext::PassVarArgs(Funct* function, va_list args)
             (void)va_arg(args, void*);
             continue;
         }
+        // The most frequent argument first: a plain int.
+        if (parameter->kind == VT_INT && !parameter->IsPtr()) [[likely]] {
+            parameter->value.SetInt(va_arg(args, int));
+            continue;
+        }
         if (parameter->IsPtr() && parameter->kind != VT_VECTOR) {
             // The elements are shared.
             parameter->value.SetPtr(va_arg(args, void*));
@@ -72,22 +77,28 @@ Funct* ScriptModule::OwnFunction(const char* name, int* index)
     // name found before, at the same address with the same text, in a
     // module that did not change since, needs no lookup.
     CallCacheEntry& cached = m_CallCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % CALL_CACHE_SIZE];
-    if (cached.name == name && cached.changes == m_iChanges && SameName(cached.function->GetName(), name)) {
+    if (cached.name == name && cached.changes == m_iChanges && SameName(cached.function->GetName(), name)) [[likely]] {
         if (index)
             *index = static_cast<int>(cached.index);
         return cached.function;
     }
-    // One lookup of the interned name serves the function map too.
-    const char* interned = FindString(name);
-    int at = -1;
-    if (!interned || !m_FunctionNames.Find(interned, at) || at < 0 || static_cast<uint>(at) >= m_Functions.Count())
-        return nullptr;
-    Funct* function = m_Functions[static_cast<uint>(at)];
-    if (function && function->GetName())
-        cached = CallCacheEntry{name, function, static_cast<uint>(at), m_iChanges};
-    if (index)
-        *index = at;
-    return function;
+    // The lookup stays out of line, so that a found name costs no more than
+    // the compare.
+    auto lookUp = [this, name, index, &cached]() __attribute__((noinline, cold)) -> Funct* {
+        // One lookup of the interned name serves the function map too.
+        const char* interned = FindString(name);
+        int at = -1;
+        if (!interned || !m_FunctionNames.Find(interned, at) || at < 0 ||
+            static_cast<uint>(at) >= m_Functions.Count())
+            return nullptr;
+        Funct* function = m_Functions[static_cast<uint>(at)];
+        if (function && function->GetName())
+            cached = CallCacheEntry{name, function, static_cast<uint>(at), m_iChanges};
+        if (index)
+            *index = at;
+        return function;
+    };
+    return lookUp();
 }
 
 Variable* ScriptModule::CallFunction(const char* name, ...)

@@ -192,7 +192,8 @@ ScriptThread* ScriptContext::AllocThread()
     thread->m_pOwner = nullptr;
     thread->m_pOwnerNext = nullptr;
     thread->m_pOwnerBack = nullptr;
-    thread->ReleaseProtected();
+    if (thread->m_iProtected)
+        thread->ReleaseProtected();
     thread->m_iDepth = 0;
     thread->m_iDataCount = 0;
     thread->m_iRuns = 0;
@@ -210,7 +211,12 @@ bool ScriptContext::QuitThread()
     m_pCurrentThread = thread->m_pPrevCurrent;
     if (thread->m_State == ScriptThread::ST_SLEEPING || thread->m_State == ScriptThread::ST_WAITING)
         return false;
-    thread->Kill();
+    if (thread->m_iRuns == 0 && thread->m_iDataCount == 0 && thread->m_iProtected == 0 && !thread->m_pOwnerBack) {
+        // Nothing kept: what Kill would do comes down to the state.
+        thread->m_State = ScriptThread::ST_FINISHED;
+    } else {
+        thread->Kill();
+    }
     thread->m_pNext = m_pFreeThreads;
     m_pFreeThreads = thread;
     return true;

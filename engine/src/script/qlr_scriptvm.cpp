@@ -1086,7 +1086,7 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
 
     // With an instruction budget or a debugger connected, every bytecode
     // instruction passes the checks first: the checked form runs.
-    const bool checked = m_bBudget || IsDebuggerConnected();
+    const bool checked = m_bBudget || (m_pDebugger && m_pDebugger->IsConnected());
 
     // Registers that the script code which called the native now calling
     // back still reads: kept across this run.
