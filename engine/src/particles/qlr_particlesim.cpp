@@ -192,14 +192,15 @@ bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, Particle
                     SkipFreeHead(s);
                 continue;
             }
-            const float sampleAge = age;
+            // The spin reads the speed curve at the new age, before any
+            // collision shortens it.
+            if (!(flags & EF_NOROTATION)) {
+                float turn = p.rotationSpeed * dt;
+                if (!(flags & EF_UNSCALEDROTATION))
+                    turn *= Sample(def.samples[0], def.constants[0], age * 31.0f);
+                p.angle += turn;
+            }
             if (lanes) {
-                if (!(flags & EF_NOROTATION)) {
-                    float turn = p.rotationSpeed * dt;
-                    if (!(flags & EF_UNSCALEDROTATION))
-                        turn *= Sample(def.samples[0], def.constants[0], sampleAge * 31.0f);
-                    p.angle += turn;
-                }
                 s.ages[idx] = age;
                 group[grouped++] = &p;
                 if (grouped == 4) {
@@ -240,12 +241,6 @@ bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, Particle
             for (int k = 0; k < 3; ++k) {
                 bmin[k] = std::min(bmin[k], pos[k] - h);
                 bmax[k] = std::max(bmax[k], pos[k] + h);
-            }
-            if (!(flags & EF_NOROTATION)) {
-                float turn = p.rotationSpeed * dt;
-                if (!(flags & EF_UNSCALEDROTATION))
-                    turn *= Sample(def.samples[0], def.constants[0], sampleAge * 31.0f);
-                p.angle += turn;
             }
             s.ages[idx] = age;
             for (int k = 0; k < 3; ++k) {
