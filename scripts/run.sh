@@ -96,6 +96,11 @@ require '^quay ocean: [1-9][0-9]* frames, [1-9][0-9]* simulations, [1-9][0-9]* d
 # parameter rows and takes the entity in the world's render pass; the
 # particle memory count returns to where it was once both are let go.
 require '^particles: particles/spray\.ptc: 3 emitters, rows [0-9]+, [0-9]+, [0-9]+, Particles [1-9][0-9]* Kbytes, after unload 0: ok$' "particle module"
+# The spray simulated for 300 frames as jobs of the particle job thread,
+# settled at the end of each update and drawn; a 16 x 16 cloth pinned along
+# one edge stepped 300 frames.
+require '^quay particles: 300 frames, [1-9][0-9]* live, [1-9][0-9]* batches, 300 jobs settled: ok$' "particle simulation"
+require '^cloth: 256 points, [1-9][0-9]* springs, bounds \(-?[0-9.]+ -?[0-9.]+ -?[0-9.]+\)-\(-?[0-9.]+ -?[0-9.]+ -?[0-9.]+\): ok$' "cloth"
 # The weather manager inserted into the engine, one weather and one wind
 # forecast advanced for 600 frames.
 require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"
