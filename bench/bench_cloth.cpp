@@ -38,8 +38,8 @@ struct Cloth {
         for (int y = 0; y + 1 < SIDE; ++y)
             for (int x = 0; x + 1 < SIDE; ++x) {
                 const ushort a = ushort(y * SIDE + x);
-                indices.insert(indices.end(), {a, ushort(a + 1), ushort(a + SIDE + 1), a, ushort(a + SIDE + 1),
-                                               ushort(a + SIDE)});
+                indices.insert(indices.end(),
+                               {a, ushort(a + 1), ushort(a + SIDE + 1), a, ushort(a + SIDE + 1), ushort(a + SIDE)});
             }
         const uint triangles = uint(indices.size() / 3);
         ours = new ClothSimulator(positions.data(), SIDE * SIDE, 12, indices.data(), triangles);
@@ -120,8 +120,8 @@ int main(int argc, char** argv)
     if (Get().ours->GetNumSprings() != uint(Get().peer->m_links.size()))
         std::abort();
     const std::vector<RatioPair> pairs = {
-        {"Cloth step, 32 x 32 patch, two iterations, one sphere: ClothSimulator / Bullet soft body",
-         "BM_Cloth_ours", "BM_Cloth_bullet", 0.67},
+        {"Cloth step, 32 x 32 patch, two iterations, one sphere: ClothSimulator / Bullet soft body", "BM_Cloth_ours",
+         "BM_Cloth_bullet", 0.67},
     };
     return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

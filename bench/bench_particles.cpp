@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <xmmintrin.h>
 
 #include "bench_common.h"
 #include "math/qlr_random.h"
@@ -125,6 +126,10 @@ BENCHMARK(BM_ParticleStep_glm)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // Air resistance slows the sideways speeds toward zero over the many
+    // steps of a run: both sides flush the tiny values rather than time
+    // denormal arithmetic.
+    _mm_setcsr(_mm_getcsr() | 0x8040);
     Get().Ours();
     if (Get().state.active != COUNT)
         std::abort();

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (in.Byte() & 1) {
             const uint tri[3] = {uint(in.Byte() % (count + 2)), uint(in.Byte() % (count + 2)),
                                  uint(in.Byte() % (count + 2))};
-            cloth.ApplyImpact(tri, Vector3(Small(in), Small(in), Small(in)), Vector3(Small(in), Small(in), Small(in)));
+            cloth.ApplyImpact(tri, Vector3(Small(in), Small(in), Small(in)),
+                              Vector3(Small(in), Small(in), Small(in)));
         }
     }
     for (uint i = 0; i < cloth.GetNumPoints(); ++i)

@@ -105,8 +105,8 @@ public:
     // resistance, repeat, a point shape.
     ParticleEffectInstance* Make(uint maxNum, const std::string& extra = "")
     {
-        effect = LoadText("$EmitorDef \"a\"\nShader \"fx/spark\"\nMaxNum \"" + std::to_string(maxNum) + "\"\n" +
-                          extra);
+        effect =
+            LoadText("$EmitorDef \"a\"\nShader \"fx/spark\"\nMaxNum \"" + std::to_string(maxNum) + "\"\n" + extra);
         EXPECT_NE(effect, nullptr);
         def = effect->GetEmitor(0);
         for (int i = 0; i < 3; ++i) {

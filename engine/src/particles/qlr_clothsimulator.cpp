@@ -45,7 +45,8 @@ ClothSimulator::ClothSimulator(const float* positions, uint count, uint stride, 
     m_pPrevious = AllocFloats(4 * count);
     m_pWeights = AllocFloats(count);
     for (uint i = 0; i < count; ++i) {
-        const auto* v = reinterpret_cast<const float*>(reinterpret_cast<const uchar*>(positions) + size_t(i) * stride);
+        const auto* v =
+            reinterpret_cast<const float*>(reinterpret_cast<const uchar*>(positions) + size_t(i) * stride);
         for (int k = 0; k < 3; ++k)
             m_pCurrent[4 * i + k] = m_pPrevious[4 * i + k] = v[k];
         m_pWeights[i] = 1.0f;

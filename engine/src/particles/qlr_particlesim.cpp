@@ -38,11 +38,12 @@ void SkipFreeHead(PEmitor& s)
 }
 
 // Moves up to four collected particles as vector lanes: gravity, motion,
-// spring and air resistance, the bounds; lanes past count repeat the first
+// spring and air resistance, the bounds lane by lane; lanes past count repeat the first
 // particle and are not written back. Every lane takes the plain step's
 // operations in the same order, so the results agree to the bit.
-void MoveLanes(Particle* const group[4], uint count, float dt, float g, float spring, const Vector3& origin,
-               const Vector3& axis, float d0, bool air, float h, Vector3& bmin, Vector3& bmax)
+inline __attribute__((always_inline)) void MoveLanes(Particle* const group[4], uint count, float dt, float g,
+                                                     float spring, const Vector3& origin, const Vector3& axis,
+                                                     float d0, bool air, float h, __m128 lo[3], __m128 hi[3])
 {
     __m128 p[4], v[4];
     for (uint i = 0; i < 4; ++i) {
@@ -63,9 +64,9 @@ void MoveLanes(Particle* const group[4], uint count, float dt, float g, float sp
     if (spring != 0.0f) {
         const __m128 s = _mm_set1_ps(spring);
         const __m128 ax = _mm_set1_ps(axis.x), ay = _mm_set1_ps(axis.y), az = _mm_set1_ps(axis.z);
-        const __m128 dot = _mm_sub_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, p[0]), _mm_mul_ps(ay, p[1])), _mm_mul_ps(az, p[2])),
-            _mm_set1_ps(d0));
+        const __m128 dot =
+            _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, p[0]), _mm_mul_ps(ay, p[1])), _mm_mul_ps(az, p[2])),
+                       _mm_set1_ps(d0));
         const __m128 a[3] = {ax, ay, az};
         for (int k = 0; k < 3; ++k) {
             const __m128 target = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(origin[k]), _mm_mul_ps(a[k], dot)), p[k]);
@@ -73,20 +74,15 @@ void MoveLanes(Particle* const group[4], uint count, float dt, float g, float sp
         }
     }
     if (air) {
-        const __m128 r =
-            _mm_rcp_ps(_mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(lane(&Particle::airResistance), dtv)));
+        const __m128 r = _mm_rcp_ps(_mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(lane(&Particle::airResistance), dtv)));
         for (int k = 0; k < 3; ++k)
             v[k] = _mm_mul_ps(v[k], r);
     }
+    // The repeated first particle in missing lanes changes no bound.
     const __m128 hv = _mm_set1_ps(h);
-    alignas(16) float lo[4], hi[4];
     for (int k = 0; k < 3; ++k) {
-        _mm_store_ps(lo, _mm_sub_ps(p[k], hv));
-        _mm_store_ps(hi, _mm_add_ps(p[k], hv));
-        for (uint i = 0; i < count; ++i) {
-            bmin[k] = std::min(bmin[k], lo[i]);
-            bmax[k] = std::max(bmax[k], hi[i]);
-        }
+        lo[k] = _mm_min_ps(lo[k], _mm_sub_ps(p[k], hv));
+        hi[k] = _mm_max_ps(hi[k], _mm_add_ps(p[k], hv));
     }
     _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);
     _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
@@ -132,8 +128,8 @@ float ParticleSim::Sample(const float* table, float constant, float position)
     return table[i] + (table[i + 1] - table[i]) * f;
 }
 
-bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, ParticleEffectInstance& instance,
-                             PEmitor& s, AAB& bounds)
+bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, ParticleEffectInstance& instance, PEmitor& s,
+                             AAB& bounds)
 {
     const Matrix43& m = *in.transform;
     const float dt = in.dt;
@@ -180,6 +176,11 @@ bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, Particle
         const bool air = !(flags & EF_NOAIRRESISTANCE);
         Particle* group[4];
         uint grouped = 0;
+        __m128 laneLo[3], laneHi[3];
+        for (int k = 0; k < 3; ++k) {
+            laneLo[k] = _mm_set1_ps(bmin[k]);
+            laneHi[k] = _mm_set1_ps(bmax[k]);
+        }
         for (uint idx = s.head; idx != s.tail; idx = idx + 1 >= s.capacity ? 0 : idx + 1) {
             if (s.ages[idx] < 0.0f)
                 continue;
@@ -204,7 +205,7 @@ bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, Particle
                 s.ages[idx] = age;
                 group[grouped++] = &p;
                 if (grouped == 4) {
-                    MoveLanes(group, grouped, dt, g, spring, origin, axes[2], d0, air, h, bmin, bmax);
+                    MoveLanes(group, grouped, dt, g, spring, origin, axes[2], d0, air, h, laneLo, laneHi);
                     grouped = 0;
                 }
                 continue;
@@ -215,8 +216,8 @@ bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, Particle
                 Vector3 dir = worldWind;
                 float strength = worldWindStrength;
                 if (windMask)
-                    strength = in.world->GetLocalWindDir(windMask, pos, windInfo, SIM_WIND_FREQUENCY, dir,
-                                                         SIM_WIND_FLAGS);
+                    strength =
+                        in.world->GetLocalWindDir(windMask, pos, windInfo, SIM_WIND_FREQUENCY, dir, SIM_WIND_FLAGS);
                 vel += dir * (std::min(strength * 10.0f, 800.0f) * dt);
             }
             vel.z += p.gravity * g;
@@ -249,7 +250,16 @@ bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, Particle
             }
         }
         if (grouped)
-            MoveLanes(group, grouped, dt, g, spring, origin, axes[2], d0, air, h, bmin, bmax);
+            MoveLanes(group, grouped, dt, g, spring, origin, axes[2], d0, air, h, laneLo, laneHi);
+        for (int k = 0; k < 3; ++k) {
+            alignas(16) float lanes[2][4];
+            _mm_store_ps(lanes[0], laneLo[k]);
+            _mm_store_ps(lanes[1], laneHi[k]);
+            for (int i = 0; i < 4; ++i) {
+                bmin[k] = std::min(bmin[k], lanes[0][i]);
+                bmax[k] = std::max(bmax[k], lanes[1][i]);
+            }
+        }
         if (s.active == 0)
             s.head = s.tail = 0;
         for (int k = 0; k < 3; ++k) {
