@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "core/qlr_logseam.h"
 #include "math/qlr_intersection.h"
 
@@ -151,19 +153,23 @@ void ClothSimulator::Update(float dt, float ax, float ay, float az, const ClothC
     if (!m_bOptimized)
         return;
     const float h = StepFor(dt);
-    const float t[3] = {h * h * ax, h * h * ay, h * h * az};
+    const __m128 t = _mm_set_ps(0.0f, h * h * az, h * h * ay, h * h * ax);
+    const __m128 two = _mm_set1_ps(2.0f);
     std::swap(m_pCurrent, m_pPrevious);
-    Vector3 lo(CLOTH_BOUNDS, CLOTH_BOUNDS, CLOTH_BOUNDS), hi(-CLOTH_BOUNDS, -CLOTH_BOUNDS, -CLOTH_BOUNDS);
+    __m128 lo = _mm_set1_ps(CLOTH_BOUNDS), hi = _mm_set1_ps(-CLOTH_BOUNDS);
     for (uint i = 0; i < m_iNumPoints; ++i) {
         float* now = m_pCurrent + 4 * i;
-        const float* was = m_pPrevious + 4 * i;
-        for (int k = 0; k < 3; ++k) {
-            now[k] = 2.0f * was[k] - now[k] + m_pWeights[i] * t[k];
-            lo[k] = std::min(lo[k], now[k]);
-            hi[k] = std::max(hi[k], now[k]);
-        }
+        const __m128 was = _mm_load_ps(m_pPrevious + 4 * i);
+        const __m128 next = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(two, was), _mm_load_ps(now)),
+                                       _mm_mul_ps(_mm_set1_ps(m_pWeights[i]), t));
+        _mm_store_ps(now, next);
+        lo = _mm_min_ps(lo, next);
+        hi = _mm_max_ps(hi, next);
     }
-    bounds = AAB(lo, hi);
+    alignas(16) float box[2][4];
+    _mm_store_ps(box[0], lo);
+    _mm_store_ps(box[1], hi);
+    bounds = AAB(box[0][0], box[0][1], box[0][2], box[1][0], box[1][1], box[1][2]);
     for (int it = 0; it < CLOTH_ITERATIONS; ++it) {
         Collide(colliders, count);
         Relax();
@@ -193,22 +199,25 @@ void ClothSimulator::Collide(const ClothCollider* colliders, uint count)
 
 void ClothSimulator::Relax()
 {
+    // Points are aligned four-float records with w 0: each spring moves
+    // its two ends as whole vectors.
     for (uint i = 0; i < m_iNumSprings; ++i) {
         const Spring& s = m_pSprings[i];
         float* a = Point(s.a);
         float* b = Point(s.b);
         const float wa = m_pWeights[s.a], wb = m_pWeights[s.b];
-        const float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const __m128 va = _mm_load_ps(a), vb = _mm_load_ps(b);
+        const __m128 d = _mm_sub_ps(vb, va);
+        const __m128 sq = _mm_mul_ps(d, d);
+        const __m128 lsq = _mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq));
+        const float l = _mm_cvtss_f32(_mm_sqrt_ss(lsq));
         const float sum = wa + wb;
         // Coincident points or two pinned ends: nothing to correct.
         if (l == 0.0f || !(sum > 0.0f))
             continue;
         const float f = (l - s.rest) / (l * sum) * m_fStiffness;
-        for (int k = 0; k < 3; ++k) {
-            a[k] += wa * f * d[k];
-            b[k] -= wb * f * d[k];
-        }
+        _mm_store_ps(a, _mm_add_ps(va, _mm_mul_ps(_mm_set1_ps(wa * f), d)));
+        _mm_store_ps(b, _mm_sub_ps(vb, _mm_mul_ps(_mm_set1_ps(wb * f), d)));
     }
 }
 
