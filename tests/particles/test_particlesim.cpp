@@ -458,6 +458,66 @@ TEST_F(ParticleSimTest, RingAndBounds)
     EXPECT_LT(state->ages[3], 0.0f);
 }
 
+// The spin follows the age curve read at the new age; the previous emitter
+// position is taken on the first update and with update flag 2 (no sweep);
+// the owner's velocity passes to new particles by the affection.
+TEST_F(ParticleSimTest, SpinPreviousPositionAndInheritedVelocity)
+{
+    ParticleEffectInstance* in = Make(8);
+    state->flags &= ~EF_NOROTATION;
+    state->birthRate = 0.0f;
+    def->samples[0] = new float[EmitorDef::NUM_SAMPLES];
+    for (uint i = 0; i < EmitorDef::NUM_SAMPLES; ++i)
+        def->samples[0][i] = float(i);
+    state->ClearSlots();
+    state->tail = 1;
+    state->active = 1;
+    Particle& p = state->particles[0];
+    p = Particle{};
+    p.invLifetime = 0.5f;
+    p.rotationSpeed = 2.0f;
+    state->ages[0] = 0.5f;
+    Step(in, 0.1f);
+    EXPECT_NEAR(state->ages[0], 0.55f, 1e-6f);
+    EXPECT_NEAR(p.angle, 2.0f * 0.1f * (0.55f * 31.0f), 1e-4f);
+
+    // Previous position: the first update and update flag 2 take the
+    // entity's place; otherwise the step leaves it at the place it ran at.
+    Entity entity;
+    Matrix43 m(true);
+    m.m[3] = Vector3(10, 20, 30);
+    entity.ISetMatrix(m);
+    auto* fresh = static_cast<ParticleEffectInstance*>(effect->AllocInstance(nullptr, CStr()));
+    instances.push_back(fresh);
+    EXPECT_FALSE(fresh->IsFirstUpdate());
+    effect->UpdateAnim(&entity, fresh, 0.1f, 0, nullptr);
+    EXPECT_TRUE(fresh->IsFirstUpdate());
+    EXPECT_EQ(fresh->GetPreviousPosition()[0], 10.0f);
+    m.m[3] = Vector3(50, 20, 30);
+    entity.ISetMatrix(m);
+    fresh->SetPreviousPosition(Vector3(0, 0, 0));
+    effect->UpdateAnim(&entity, fresh, 0.1f, 2, nullptr);
+    EXPECT_EQ(fresh->GetPreviousPosition()[0], 50.0f);
+
+    // Inherited velocity: the instance's velocity times the affection.
+    PEmitor* s = fresh->GetState(0);
+    s->flags = EF_REPEAT | EF_NOAIRRESISTANCE | EF_NOROTATION;
+    s->birthRate = 600.0f;
+    s->velocity = 0.0f;
+    s->velocityRnd = 0.0f;
+    s->gravity = s->gravityRnd = 0.0f;
+    for (float& c : s->cone)
+        c = 0.0f;
+    s->lifetime = 100.0f;
+    s->lifetimeRnd = 0.0f;
+    s->effectTime = 10.0f;
+    fresh->SetVelocity(Vector3(4, 0, 0));
+    fresh->SetVelocityAffection(0.5f);
+    effect->UpdateAnim(&entity, fresh, 0.1f, 0, nullptr);
+    ASSERT_GT(s->active, 0u);
+    EXPECT_FLOAT_EQ(s->particles[s->head].velocity[0], 2.0f);
+}
+
 // A plane world: a falling particle ends on the plane, loses its normal
 // speed by 1 + restitution and ages by the shortening; wind of the world and
 // of a wind emitter pushes.
