@@ -134,6 +134,19 @@ public:
     {
         return effect->UpdateAnim(nullptr, in, dt, flags, nullptr);
     }
+    // The ring holding one zeroed particle in slot 0, of the given inverse
+    // lifetime and age.
+    Particle& Single(float invLifetime, float age)
+    {
+        state->ClearSlots();
+        state->tail = 1;
+        state->active = 1;
+        Particle& p = state->particles[0];
+        p = Particle{};
+        p.invLifetime = invLifetime;
+        state->ages[0] = age;
+        return p;
+    }
     // The live particles from head to tail.
     std::vector<const Particle*> Live() const
     {
@@ -469,14 +482,8 @@ TEST_F(ParticleSimTest, SpinPreviousPositionAndInheritedVelocity)
     def->samples[0] = new float[EmitorDef::NUM_SAMPLES];
     for (uint i = 0; i < EmitorDef::NUM_SAMPLES; ++i)
         def->samples[0][i] = float(i);
-    state->ClearSlots();
-    state->tail = 1;
-    state->active = 1;
-    Particle& p = state->particles[0];
-    p = Particle{};
-    p.invLifetime = 0.5f;
+    Particle& p = Single(0.5f, 0.5f);
     p.rotationSpeed = 2.0f;
-    state->ages[0] = 0.5f;
     Step(in, 0.1f);
     EXPECT_NEAR(state->ages[0], 0.55f, 1e-6f);
     EXPECT_NEAR(p.angle, 2.0f * 0.1f * (0.55f * 31.0f), 1e-4f);
@@ -530,17 +537,11 @@ TEST_F(ParticleSimTest, CollisionsAndWind)
     state->birthRate = 0.0f;
     def->restitution = 0.5f;
     def->lifetimeShortening = 0.5f;
-    state->ClearSlots();
-    state->tail = 1;
-    state->active = 1;
-    Particle& p = state->particles[0];
-    p = Particle{};
+    Particle& p = Single(0.1f, 0.2f);
     p.position[0] = 0.0f;
     p.position[2] = 1.0f;
     p.velocity[0] = 10.0f;
     p.velocity[2] = -20.0f;
-    p.invLifetime = 0.1f;
-    state->ages[0] = 0.2f;
     Matrix43 m(true);
     ASSERT_TRUE(effect->GetFlags() & EF_COLLISIONS);
     effect->InternalUpdate(&world, nullptr, in, dt, 0, m, AAB(), Vector3(0, 0, 0));
@@ -563,13 +564,7 @@ TEST_F(ParticleSimTest, CollisionsAndWind)
     ParticleEffectInstance* w = Make(8, "Wind \"1\"\n");
     state->flags |= EF_WIND;
     state->birthRate = 0.0f;
-    state->ClearSlots();
-    state->tail = 1;
-    state->active = 1;
-    Particle& q = state->particles[0];
-    q = Particle{};
-    q.invLifetime = 0.1f;
-    state->ages[0] = 0.0f;
+    Particle& q = Single(0.1f, 0.0f);
     windy.SetWindPower(20.0f, 0.0f, 0.0f);
     const Vector3 dir = windy.GetWindDir();
     effect->InternalUpdate(&windy, nullptr, w, dt, 0, m, AAB(), Vector3(0, 0, 0));
