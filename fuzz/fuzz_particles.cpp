@@ -3,7 +3,8 @@
 // from the rest (strings, then data); the rest is the text itself
 // otherwise. A refused file leaves the effect without emitters, and the
 // materials, the parameter rows and the particle memory as they were; a
-// loaded one gives all of them back when it goes.
+// loaded one gives all of them back when it goes, after a few steps of an
+// instance.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "particles/qlr_emitordef.h"
 #include "materials/qlr_material.h"
 #include "particles/qlr_particleeffect.h"
+#include "particles/qlr_particleeffectinstance.h"
+#include "particles/qlr_pemitor.h"
 
 #include "fuzz_particles_common.h"
 
@@ -80,9 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CHECK(d.material != nullptr && d.maxParticles > 0);
             CHECK(d.rowId != 0xFFFF && setup.graph->GetTexture(d.rowId) != nullptr);
         }
-        // An instance borrows and gives back its states.
-        if (VObjectInstance* instance = effect->AllocInstance(nullptr, CStr()))
+        // An instance borrows and gives back its states; a few steps move
+        // its particles inside their rings.
+        if (VObjectInstance* instance = effect->AllocInstance(nullptr, CStr())) {
+            auto* particles = static_cast<ParticleEffectInstance*>(instance);
+            for (int frame = 0; frame < 4; ++frame) {
+                effect->UpdateAnim(nullptr, instance, frame == 3 ? 2.5f : 1.0f / 30.0f, frame & 1u, nullptr);
+                for (uint i = 0; i < particles->GetNumEmitors(); ++i) {
+                    const PEmitor& s = *particles->GetState(i);
+                    CHECK(s.active < s.capacity || s.capacity == 0);
+                    CHECK(s.head < s.capacity || s.head == 0);
+                    CHECK(s.tail < s.capacity || s.tail == 0);
+                }
+            }
             instance->Destroy();
+        }
     }
     effect->Release();
     for (size_t i = 0; i < references.size(); ++i)

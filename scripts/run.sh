@@ -120,6 +120,11 @@ require '^particles: particles/spray\.ptc: 3 emitters, rows [0-9]+, [0-9]+, [0-9
 # The quay world's sky: the sky dome renderer fed from data/worlds/sky.xml
 # over a simulated day, its sun going down at the preset's sunset.
 require '^quay sky: [1-9][0-9]* frames, sun set at 0\.7[0-9]: ok$' "sky"
+# The spray simulated for 300 frames as jobs of the particle job thread,
+# settled at the end of each update and drawn; a 16 x 16 cloth pinned along
+# one edge stepped 300 frames.
+require '^quay particles: 300 frames, [1-9][0-9]* live, [1-9][0-9]* batches, 300 jobs settled: ok$' "particle simulation"
+require '^cloth: 256 points, [1-9][0-9]* springs, bounds \(-?[0-9.]+ -?[0-9.]+ -?[0-9.]+\)-\(-?[0-9.]+ -?[0-9.]+ -?[0-9.]+\): ok$' "cloth"
 # The weather manager inserted into the engine, one weather and one wind
 # forecast advanced for 600 frames.
 require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"

@@ -78,7 +78,9 @@
 #include "models/qlr_cutscene.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
+#include "particles/qlr_clothsimulator.h"
 #include "particles/qlr_particleeffect.h"
+#include "particles/qlr_particleeffectinstance.h"
 #include "particles/qlr_particlesystem.h"
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
@@ -445,6 +447,41 @@ int RunQuaySea(World* world, MaterialSystem* materials, Renderer* renderer, Defa
 // the entity to the module for a few frames; once the entity and the effect
 // are let go, the particle memory count is back where it was.
 constexpr int QUAY_PARTICLE_FRAMES = 3;
+constexpr int QUAY_SIM_FRAMES = 300;
+
+// A 16 × 16 cloth pinned along its first row, stepped 300 frames under
+// gravity and a wind from the side.
+int RunCloth()
+{
+    constexpr int side = 16;
+    std::vector<float> positions;
+    std::vector<ushort> indices;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            positions.insert(positions.end(), {x * 8.0f, 0.0f, 200.0f - y * 8.0f});
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x) {
+            const auto a = static_cast<ushort>(y * side + x);
+            indices.insert(indices.end(), {a, ushort(a + 1), ushort(a + side + 1), a, ushort(a + side + 1),
+                                           ushort(a + side)});
+        }
+    ClothSimulator cloth(positions.data(), side * side, 12, indices.data(), uint(indices.size() / 3));
+    for (int x = 0; x < side; ++x)
+        cloth.FixPoint(uint(x));
+    cloth.Optimize();
+    AAB bounds;
+    for (int frame = 0; frame < 300; ++frame)
+        cloth.Update(1.0f / 60.0f, 0.0f, 40.0f, -313.92f, nullptr, 0, bounds);
+    bool finite = true;
+    for (uint i = 0; i < cloth.GetNumPoints(); ++i)
+        for (int k = 0; k < 3; ++k)
+            finite = finite && std::isfinite(cloth.Point(i)[k]);
+    const bool ok = finite && cloth.GetNumPoints() == side * side && bounds.min.z < bounds.max.z;
+    LogF(0, "cloth: %u points, %u springs, bounds (%.1f %.1f %.1f)-(%.1f %.1f %.1f)%s", cloth.GetNumPoints(),
+         cloth.GetNumSprings(), bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z,
+         ok ? ": ok" : "");
+    return ok ? 0 : Fail("the cloth simulator");
+}
 
 int RunQuayParticles(WinEngine* engine, World* world, DefaultPipeline* pipeline)
 {
@@ -493,6 +530,35 @@ int RunQuayParticles(WinEngine* engine, World* world, DefaultPipeline* pipeline)
         renderer->Present();
         if (particles->GetObjectId() != -1)
             result = Fail("the particle module's pipeline object");
+    }
+    // The spray simulated as the world's update runs it: the entity's step
+    // queued as a job of "JobManager2" while the module has the world, and
+    // settled when the update ends; each frame drawn.
+    uint settled = 0, live = 0;
+    const uint batchesBefore = particles->GetNumBatches();
+    for (int frame = 0; result == 0 && frame < QUAY_SIM_FRAMES; ++frame) {
+        particles->BeginSimulation(world);
+        effect->UpdateAnim(entity, entity->GetInstance(), 1.0f / 60.0f, 0, nullptr);
+        settled += particles->GetNumPending();
+        particles->EndSimulation(world);
+        if (renderer->BeginScene() != 0) {
+            result = Fail("beginning a frame of simulated particles");
+            break;
+        }
+        if (!world->Render(pipeline, 0))
+            result = Fail("rendering the quay's simulated particles");
+        renderer->EndScene();
+        renderer->Present();
+    }
+    if (result == 0) {
+        const auto* instance = static_cast<const ParticleEffectInstance*>(entity->GetInstance());
+        live = instance->GetTotalActiveParticles();
+        const uint batches = particles->GetNumBatches() - batchesBefore;
+        const bool ok = live > 0 && batches > 0 && settled == uint(QUAY_SIM_FRAMES);
+        LogF(0, "quay particles: %d frames, %u live, %u batches, %u jobs settled%s", QUAY_SIM_FRAMES, live, batches,
+             settled, ok ? ": ok" : "");
+        if (!ok)
+            result = Fail("simulating particles/spray.ptc");
     }
     if (entity) {
         entity->SetObject(nullptr, nullptr);
@@ -872,6 +938,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
     // The spray effect in a quay entity, drawn through the particle module.
     if (result == 0)
         result = RunQuayParticles(engine, world, pipeline);
+    if (result == 0)
+        result = RunCloth();
 
     if (probe)
         probe->Destroy();

@@ -2,8 +2,9 @@
 // random number (particles, weather, water decals, stars, post effects) takes
 // it from this single state, so their sequences interleave: a draw anywhere
 // changes the later draws everywhere. The state is zero when the library
-// loads and is never seeded by the engine itself; it is not locked, so only
-// the main thread draws from it.
+// loads and is never seeded by the engine itself. It is an atomic word, so
+// the particle job thread may draw beside the main thread; their draws then
+// interleave.
 #pragma once
 #include <cstdint>
 

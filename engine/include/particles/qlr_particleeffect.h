@@ -6,12 +6,16 @@
 // particle system.
 #pragma once
 
+#include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "particles/qlr_emitordef.h"
 #include "world/qlr_particleeffectbase.h"
 #include "world/qlr_worldvisual.h"
 
 namespace qlr {
+
+class BaseWorld;
+class ParticleEffectInstance;
 
 class QLR_API ParticleEffect : public ParticleEffectBase, public WorldVisual {
     QLR_TYPE_INFO(ParticleEffect, ParticleEffectBase, TYPEID_PARTICLEEFFECT)
@@ -36,6 +40,17 @@ public:
     // to draw.
     bool Render(const TVisibleEntity& entity, Pipeline* pipeline) override;
     bool RenderGroup(TVisibleEntity* list, uint first, VisibleGroup* group, Pipeline* pipeline) override;
+    // Advances the instance by dt: at once when no world update is running
+    // or the effect collides, otherwise as a job settled by the particle
+    // system's EndSimulation. Answers the result of the last completed
+    // step (non-zero when every emitter had finished its cycle); 0 for a
+    // dt of 0 or while a job of the instance is queued.
+    int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags,
+                   AnimMovement* movement) override;
+    // Steps every emitter of the instance and sets its bounds and previous
+    // position; true when every emitter reported its cycle finished.
+    bool InternalUpdate(BaseWorld* world, Entity* entity, ParticleEffectInstance* instance, float dt, uint flags,
+                        const Matrix43& transform, const AAB& entityBounds, const Vector3& inherited);
 
     uint GetNumEmitors() const override { return m_iNumEmitors; }
     const char* EmitorName(uint i) const override;

@@ -95,6 +95,12 @@ public:
     uint GetNumEmitors() const { return m_iNumStates; }
     PEmitor* GetState(uint i) const { return m_pStates[i]; }
     const float* GetPreviousPosition() const { return m_PrevPosition; }
+    void SetPreviousPosition(const Vector3& p)
+    {
+        m_PrevPosition[0] = p.x;
+        m_PrevPosition[1] = p.y;
+        m_PrevPosition[2] = p.z;
+    }
     const Vector3& GetInstanceVelocity() const { return m_Velocity; }
     float GetVelocityAffection() const { return m_fVelocityAffection; }
     const AAB& GetLocalBounds() const { return m_LocalBounds; }
@@ -109,6 +115,10 @@ public:
     bool ChangeJobState(int from, int to) { return m_iJobState.compare_exchange_strong(from, to); }
     // The bytes the instance counts in the particle memory counter.
     uint GetInstanceSize() const;
+
+    // While a job of the instance is queued, waits until the particle job
+    // thread is idle, so the main thread reads and writes settled state.
+    void WaitForJob() const;
 
 private:
     template <class F> void ForEach(uint emitter, F f);

@@ -125,6 +125,8 @@ public:
     VertexBuffer* GetBuffer(BatchKind kind, uint slot) const;
     const Array<RenderEntry>& GetRenderList() const { return m_RenderList; }
     uint GetNumPending() const { return m_Pending.Count(); }
+    // The batches filed since the module was made.
+    uint GetNumBatches() const { return m_iBatches; }
 
 private:
     void ReleaseBuffers();
@@ -139,6 +141,7 @@ private:
     int m_iObjectId = -1;
     Array<RenderEntry> m_RenderList;
     Array<PendingJob> m_Pending;
+    uint m_iBatches = 0;
 
     static Vector4 m_vRandomVector[NUM_RANDOM_VECTORS];
     static uint m_iRandomVector;

@@ -1,5 +1,6 @@
 #include "particles/qlr_particleeffect.h"
 
+#include <algorithm>
 #include <new>
 
 #include "common/qlr_strings.h"
@@ -7,7 +8,14 @@
 #include "particles/qlr_emitordef.h"
 #include "particles/qlr_loadparticleeffectresource.h"
 #include "particles/qlr_particleeffectinstance.h"
+#include "particles/qlr_particlesim.h"
+#include "particles/qlr_particlesimjob.h"
 #include "particles/qlr_particlesystem.h"
+#include "physicsapi/qlr_physics.h"
+#include "core/qlr_services.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_brush.h"
+#include "world/qlr_entity.h"
 #include "script/qlr_scriptvariable.h"
 #include "world/qlr_emitorparm.h"
 #include "world/qlr_visibleentity.h"
@@ -17,6 +25,10 @@ namespace qlr {
 namespace {
 
 constexpr float RADIANS_TO_DEGREES = 57.29578f;
+constexpr uint PARTICLE_SIM_THREAD = 1;
+constexpr float EMPTY_BOUNDS = 9999999.0f;
+constexpr float BOUNDS_FLOOR = 4.0f;
+constexpr float TRACE_NODE_MARGIN = 16.0f;
 
 } // namespace
 
@@ -42,6 +54,97 @@ bool ParticleEffect::RenderGroup(TVisibleEntity* list, uint first, VisibleGroup*
     for (uint i = first; i < group->end; ++i)
         Render(list[i], pipeline);
     return true;
+}
+
+int ParticleEffect::UpdateAnim(Entity* entity, VObjectInstance* object, float dt, uint flags, AnimMovement*)
+{
+    auto* instance = ParticleEffectInstance::SafeCast(object);
+    if (!instance || dt == 0.0f || instance->GetJobState() != ParticleEffectInstance::JOB_IDLE)
+        return 0;
+    BaseWorld* world = entity ? entity->GetWorld() : nullptr;
+    Matrix43 transform = entity ? entity->IGetMatrix() : Matrix43(true);
+    if (entity && (entity->GetFlags() & TFL_SCALED))
+        for (int i = 0; i < 3; ++i)
+            transform.m[i].Normalize();
+    const bool first = !instance->IsFirstUpdate();
+    if (first)
+        instance->SetFirstUpdate(true);
+    if (first || (flags & 2u))
+        instance->SetPreviousPosition(transform.m[3]);
+
+    Vector3 inherited(0.0f, 0.0f, 0.0f);
+    const float affection = instance->GetVelocityAffection();
+    if (affection > 0.0f) {
+        inherited = instance->GetInstanceVelocity();
+        if (entity && entity->GetPhysics())
+            inherited += entity->GetPhysics()->GetVelocityAt(transform.m[3]);
+        inherited = inherited * affection;
+    }
+    const AAB bounds = entity ? entity->GetBBox() : AAB(0, 0, 0, 0, 0, 0);
+
+    auto* particles = dynamic_cast<ParticleSystem*>(ParticleSystemBase::GetCurrent());
+    EngineService* engine = GetEngineService();
+    CThreadManager* jobs = engine ? engine->GetThreadManager(PARTICLE_SIM_THREAD) : nullptr;
+    if (!particles || !particles->GetCurrentWorld() || (m_iFlags & EF_COLLISIONS) || !jobs) {
+        instance->SetLastResult(InternalUpdate(world, entity, instance, dt, flags, transform, bounds, inherited));
+        if (entity)
+            entity->SetFlags(ParticleSystem::ENTITY_UPDATE_FLAG);
+    } else if (instance->ChangeJobState(ParticleEffectInstance::JOB_IDLE, ParticleEffectInstance::JOB_QUEUED)) {
+        // The result stored so far: the job writes the next one.
+        const int stored = instance->GetLastResult() ? 1 : 0;
+        particles->AddPendingJob(instance, entity);
+        jobs->Submit(new ParticleSimJob(world, entity, instance, dt, flags, transform, inherited, bounds));
+        return stored;
+    }
+    return instance->GetLastResult() ? 1 : 0;
+}
+
+bool ParticleEffect::InternalUpdate(BaseWorld* world, Entity* entity, ParticleEffectInstance* instance, float dt,
+                                    uint flags, const Matrix43& transform, const AAB& entityBounds,
+                                    const Vector3& inherited)
+{
+    ParticleSim::WindSource wind[32];
+    uint windCount = 0;
+    if (world && (instance->GetFlags() & ParticleEffectInstance::VIF_WIND)) {
+        const uint mask = world->GetActiveWindEmitters(entityBounds);
+        for (uint i = 0; i < 32; ++i)
+            if ((mask >> i) & 1u)
+                if (const WindEmitterData* e = world->GetWindEmitter(i))
+                    wind[windCount++] = ParticleSim::WindSource{e->position, e->radiusSq, i};
+    }
+    MTrace trace;
+    ParticleSim::StepInput in;
+    in.world = world;
+    in.transform = &transform;
+    in.dt = dt;
+    in.updateFlags = flags;
+    in.wind = wind;
+    in.windCount = windCount;
+    in.inherited = inherited;
+    if (world && (m_iFlags & EF_COLLISIONS)) {
+        trace.AddIgnore(entity);
+        const Vector3 margin(TRACE_NODE_MARGIN, TRACE_NODE_MARGIN, TRACE_NODE_MARGIN);
+        in.trace = &trace;
+        in.traceNode = world->FindBBoxTopNode(nullptr, AAB(entityBounds.min - margin, entityBounds.max + margin));
+    }
+
+    AAB box(EMPTY_BOUNDS, EMPTY_BOUNDS, EMPTY_BOUNDS, -EMPTY_BOUNDS, -EMPTY_BOUNDS, -EMPTY_BOUNDS);
+    bool finished = true;
+    const uint count = std::min(m_iNumEmitors, instance->GetNumEmitors());
+    for (uint i = 0; i < count; ++i)
+        if (PEmitor* state = instance->GetState(i))
+            finished = ParticleSim::StepEmitor(in, m_pEmitors[i], *instance, *state, box) && finished;
+
+    const Vector3& origin = transform.m[3];
+    AAB local(-BOUNDS_FLOOR, -BOUNDS_FLOOR, -BOUNDS_FLOOR, BOUNDS_FLOOR, BOUNDS_FLOOR, BOUNDS_FLOOR);
+    if (box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z)
+        for (int k = 0; k < 3; ++k) {
+            local.min[k] = std::min(box.min[k] - origin[k], -BOUNDS_FLOOR);
+            local.max[k] = std::max(box.max[k] - origin[k], BOUNDS_FLOOR);
+        }
+    instance->SetLocalBounds(local);
+    instance->SetPreviousPosition(origin);
+    return finished;
 }
 
 void ParticleEffect::Init()

@@ -5,6 +5,8 @@
 
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_services.h"
+#include "core/qlr_threadmanager.h"
 #include "particles/qlr_emitordef.h"
 #include "particles/qlr_particleeffect.h"
 #include "particles/qlr_pemitor.h"
@@ -99,10 +101,20 @@ bool ParticleEffectInstance::Init()
     return true;
 }
 
+void ParticleEffectInstance::WaitForJob() const
+{
+    if (m_iJobState.load() != JOB_QUEUED)
+        return;
+    EngineService* engine = GetEngineService();
+    if (CThreadManager* jobs = engine ? engine->GetThreadManager(1) : nullptr)
+        jobs->WaitForIdle();
+}
+
 void ParticleEffectInstance::Unload()
 {
     if (!m_bInitialized)
         return;
+    WaitForJob();
     m_bInitialized = false;
     ParticleEffect* effect = GetEffect();
     for (uint i = 0; i < m_iNumStates; ++i)
@@ -139,6 +151,7 @@ void ParticleEffectInstance::ResetPosition(Entity* entity)
 
 template <class F> void ParticleEffectInstance::ForEach(uint emitter, F f)
 {
+    WaitForJob();
     if (emitter == ALL_EMITORS) {
         for (uint i = 0; i < m_iNumStates; ++i)
             f(*m_pStates[i]);
@@ -149,6 +162,7 @@ template <class F> void ParticleEffectInstance::ForEach(uint emitter, F f)
 
 bool ParticleEffectInstance::SetParm(uint emitter, uint parm, const IVariable* value)
 {
+    WaitForJob();
     if (emitter != ALL_EMITORS && emitter >= m_iNumStates)
         return false;
     if (!value)
@@ -202,6 +216,7 @@ bool ParticleEffectInstance::SetParm(uint emitter, uint parm, const IVariable* v
 
 bool ParticleEffectInstance::GetParm(uint emitter, uint parm, IVariable* value)
 {
+    WaitForJob();
     if (emitter >= m_iNumStates)
         return false;
     if (!value)
@@ -245,6 +260,7 @@ bool ParticleEffectInstance::GetParm(uint emitter, uint parm, IVariable* value)
 
 uint ParticleEffectInstance::GetTotalActiveParticles() const
 {
+    WaitForJob();
     uint total = 0;
     for (uint i = 0; i < m_iNumStates; ++i)
         total += m_pStates[i]->active;
@@ -319,14 +335,23 @@ float ParticleEffectInstance::GetLifetime(uint i) const { return m_pStates[i]->l
 float ParticleEffectInstance::GetLifetimeRand(uint i) const { return m_pStates[i]->lifetimeRnd; }
 float ParticleEffectInstance::GetEffectTime(uint i) const { return m_pStates[i]->effectTime; }
 bool ParticleEffectInstance::GetRepeat(uint i) const { return (m_pStates[i]->flags & EF_REPEAT) != 0; }
-float ParticleEffectInstance::GetElapsedTime(uint i) const { return m_pStates[i]->elapsed; }
-uint ParticleEffectInstance::GetActiveParticles(uint i) const { return m_pStates[i]->active; }
+float ParticleEffectInstance::GetElapsedTime(uint i) const
+{
+    WaitForJob();
+    return m_pStates[i]->elapsed;
+}
+uint ParticleEffectInstance::GetActiveParticles(uint i) const
+{
+    WaitForJob();
+    return m_pStates[i]->active;
+}
 bool ParticleEffectInstance::GetSort(uint i) const { return (m_pStates[i]->flags & EF_SORT) != 0; }
 bool ParticleEffectInstance::GetWind(uint i) const { return (m_pStates[i]->flags & EF_WIND) != 0; }
 float ParticleEffectInstance::GetSpring(uint i) const { return m_pStates[i]->spring; }
 
 void ParticleEffectInstance::Serialize(SerializeOutputAdapter& out)
 {
+    WaitForJob();
     VObjectInstance::Serialize(out);
     out.WriteVector4(m_PrevPosition);
     out.WriteVector3(m_Velocity);
@@ -361,6 +386,7 @@ void ParticleEffectInstance::Serialize(SerializeOutputAdapter& out)
 
 void ParticleEffectInstance::Serialize(SerializeInputAdapter& in)
 {
+    WaitForJob();
     VObjectInstance::Serialize(in);
     in.ReadVector4(m_PrevPosition);
     in.ReadVector3(m_Velocity);

@@ -475,6 +475,7 @@ void ParticleSystem::RenderBatch(Pipeline* pipeline, const RenderEntry* first, c
     VertexBuffer* buffer = GetBuffer(kind, m_iFrameSlot);
     if (!mesh || !buffer || !particles)
         return;
+    ++m_iBatches;
     // Point sprites are allocated as records, the others as bytes.
     const uint unit = kind == BatchKind::Point ? 1 : (kind == BatchKind::Sprite ? SPRITE_BYTES : STREAK_BYTES);
     auto* out = static_cast<float*>(buffer->BeginAlloc(particles * unit, nullptr));
