@@ -5,6 +5,7 @@
 // entities, force groups and named recoveries are not kept yet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
