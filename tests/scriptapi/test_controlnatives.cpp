@@ -13,6 +13,7 @@
 namespace {
 
 using namespace qlr;
+using namespace qlr_test;
 
 const char* const kControlDecls =
     "class widget\n{\n}\n"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "materials/qlr_material.h"
 #include "terrain_fixture.h"
 
 using namespace terrain_test;

@@ -20,6 +20,7 @@
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 #include "standins/IslandModel.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "world/qlr_baseworld.h"
