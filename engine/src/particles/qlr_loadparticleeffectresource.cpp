@@ -15,6 +15,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_filestream.h"
+#include "files/qlr_readnamedfile.h"
 #include "files/qlr_iff.h"
 #include "files/qlr_tparser.h"
 #include "materials/qlr_material.h"
@@ -687,13 +688,7 @@ CStr LoadParticleEffectResource::GetName()
 
 bool LoadParticleEffectResource::DoLoad()
 {
-    const CStr name = GetName();
-    if (!name.cstr())
-        return false;
-    CFileInputStream stream(name.cstr());
-    if (!stream.IsOpen())
-        return false;
-    return Load(&stream);
+    return ReadNamedFile(GetName(), [this](CInputStream* stream) { return Load(stream); });
 }
 
 bool LoadParticleEffectResource::Load(CInputStream* stream)

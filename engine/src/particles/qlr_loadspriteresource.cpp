@@ -8,6 +8,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_filestream.h"
+#include "files/qlr_readnamedfile.h"
 #include "files/qlr_tparser.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
@@ -77,13 +78,7 @@ CStr LoadSpriteResource::GetName()
 
 bool LoadSpriteResource::DoLoad()
 {
-    const CStr name = GetName();
-    if (!name.cstr())
-        return false;
-    CFileInputStream stream(name.cstr());
-    if (!stream.IsOpen())
-        return false;
-    return Load(&stream);
+    return ReadNamedFile(GetName(), [this](CInputStream* stream) { return Load(stream); });
 }
 
 bool LoadSpriteResource::Load(CInputStream* stream)
