@@ -91,6 +91,9 @@ bool Terrain::Trace(TerrainTrace* trace) const
             f = d0 / (d0 - d1);
         if (f > 1.0f)
             return true;
+        // Distances that overflow give no number: the move stays where it is.
+        if (!(f >= 0.0f))
+            f = 0.0f;
         float tx, ty;
         WorldToTerrCoord(start.x, start.y, tx, ty);
         trace->fraction = f;
