@@ -216,7 +216,11 @@ float BulletTerrainShape::RayQuery(const btCollisionObject* object, const btVect
         n = -n;
     const float length = n.length();
     normal = std::isfinite(length) && length > 0.0f ? n / length : btVector3(0, 0, 1);
-    return hit.fraction;
+    // A fraction that is no number (coordinates too large for floats) is no
+    // hit; one just past the end within the quad test's tolerance is the end.
+    if (std::isnan(hit.fraction))
+        return -1.0f;
+    return hit.fraction > 1.0f ? 1.0f : hit.fraction;
 }
 
 // ---------------------------------------------------------------------------

@@ -233,7 +233,12 @@ template <class T, class R> void QuadTree_BitArray<T, R>::Save(IFFOutput& output
             output.WriteInt32(leaf->y0);
             output.WriteInt32(leaf->x1);
             output.WriteInt32(leaf->y1);
-            output.WriteInt32(static_cast<int>(m_iValueCount));
+            // A leaf read from a file with a value count of its own keeps its
+            // width: the count written must give the same bits a value.
+            const uint values = leaf->bits.GetItemBitSize() == DynBitField::BitsFor(m_iValueCount)
+                                    ? m_iValueCount
+                                    : leaf->bits.GetMaxAvailableNumber();
+            output.WriteInt32(static_cast<int>(values));
             output.WriteInt32(static_cast<int>(leaf->bits.GetCount()));
             output.WriteInt32(static_cast<int>(leaf->bits.GetSize()));
             for (uint w = 0; w < leaf->bits.GetSize(); ++w)
