@@ -22,6 +22,7 @@
 namespace qlr {
 
 class EventHandler;
+class RenderTarget;
 class SkyDomeGeometry;
 class SkyDomePlanet;
 class SkyLightning;
@@ -195,6 +196,8 @@ public:
     const SkyDomeRenderParams& GetRenderParams() const { return m_RenderParams; }
     const ActSetting& GetActSetting() const { return m_ActSetting; }
     SkyDomeGeometry* GetSkyGeometry() const { return m_pGeometry; }
+    // The material system's cached render target named "SkyDome", or null.
+    RenderTarget* GetSkyTexture() const;
     SkyColorModel& GetColorModel() { return m_Model; }
     const SkyColorModel& GetColorModel() const { return m_Model; }
     bool IsRecomputePending() const { return m_bRecompute; }

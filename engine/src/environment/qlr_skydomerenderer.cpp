@@ -12,6 +12,7 @@
 #include "environment/qlr_skylightningglow.h"
 #include "environment/qlr_skymaterialvalues.h"
 #include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
 #include "plat_gfx9.h"
 #include "world/qlr_atmospheresetting.h"
 #include "world/qlr_baseworld.h"
@@ -774,6 +775,12 @@ void SkyDomeRenderer::SetMatSystemParams(const CameraParams& camera, Pipeline* p
     rp.staticSkyColorMap = staticMap;
 }
 
+RenderTarget* SkyDomeRenderer::GetSkyTexture() const
+{
+    const MaterialSystem* materials = GetMaterialSystem();
+    return materials ? materials->FindRenderTarget(CStr("SkyDome")) : nullptr;
+}
+
 int SkyDomeRenderer::GetSortValue(uint group, bool reset)
 {
     if (reset)
@@ -799,6 +806,12 @@ void SkyDomeRenderer::Render(Pipeline* pipeline, const CameraParams& camera, con
             mesh->indexBuffer = m_pGeometry->GetIndexBuffer();
             mesh->vertexBuffer = m_pGeometry->GetPosBuffer();
             mesh->vertexStride = 12;
+            // The static sky colour map reads the dome's texture
+            // coordinates from a second stream.
+            if (m_RenderParams.staticSkyColorMap) {
+                mesh->vertexBuffer2 = m_pGeometry->GetUVBuffer();
+                mesh->vertexStride2 = 8;
+            }
             mesh->baseVertex = int(dome.baseVertex);
             mesh->startIndex = int(dome.startIndex);
             mesh->vertexCount = int(dome.vertices);
