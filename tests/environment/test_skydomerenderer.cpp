@@ -8,9 +8,12 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "environment/qlr_skydomegeometry.h"
+#include "environment/qlr_skydomelayer_staticcloud.h"
 #include "environment/qlr_skydomeplanet.h"
+#include "environment/qlr_skydomestars.h"
 #include "environment/qlr_skydomerenderer.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
@@ -406,6 +409,62 @@ TEST_F(SkyDomeRenderTest, SkyTextureIsTheCachedTargetNamedSkyDome)
         EXPECT_EQ(sky.GetSkyTexture(), second);
     }
     EXPECT_EQ(sky.GetSkyTexture(), nullptr);
+}
+
+TEST_F(SkyDomeRenderTest, LoadMakesTheLayersAndStarsThatRenderQueues)
+{
+    SkyManager skies;
+    sky_material::SkyVarsClass vars(&log);
+    qlr::Material* material = sky_material::MakeSkyMaterial(&vars);
+    material->SetInteger(vars.Index("starcount"), 1000);
+    qlr::Texture* map = renderer->CreateTextureWithFormat(qlr::CStr("clouds"), 4, 4, 21, 0, 0);
+    ASSERT_NE(map, nullptr);
+    material->SetTexture(vars.Index("staticskymap"), map); // takes our reference
+    SkyDomeRenderer sky;
+    sky.SetMaterial(material);
+    ASSERT_TRUE(sky.Load());
+    // A static layer over the textured sphere's upper half, no night layer,
+    // and no dynamic clouds without a sun material; random stars.
+    ASSERT_NE(sky.GetStaticLayer(), nullptr);
+    EXPECT_FALSE(sky.GetStaticLayer()->GetSphereMode());
+    EXPECT_EQ(sky.GetStaticLayer()->GetGeometryType(), qlr::SKY_TEXCOORD_SPHERE);
+    EXPECT_EQ(sky.GetNightLayer(), nullptr);
+    EXPECT_EQ(sky.GetDynamicLayer(), nullptr);
+    ASSERT_NE(sky.GetStars(), nullptr);
+    EXPECT_FALSE(sky.GetStars()->IsReal());
+    EXPECT_EQ(sky.GetStars()->GetVisibleCount(), 1000u);
+    // The observer natives reach no observer without real stars.
+    const qlr::uint when[7] = {2026, 12, 21, 0, 0, 0, 0};
+    sky.SetObserverTime(when);
+    sky.SetObserverPosition(10.0f, 20.0f);
+    EXPECT_EQ(sky.GetStars()->GetObserver(), nullptr);
+
+    sky.Update(40.0f);
+    EXPECT_EQ(sky.GetStars()->GetStarTime(), 40.0f);
+    EXPECT_EQ(sky.GetStaticLayer()->GetTime(), 40.0f);
+    qlr::CameraParams camera;
+    camera.m_fFarPlane = 10000.0f;
+    const struct {
+        qlr::RenderType type;
+        float starsOpacity;
+        std::vector<int> keys;
+    } cases[] = {
+        {qlr::RENDER_NORMAL, 1.0f, {0x40000000, 0x50000000, 0x50000002}},
+        {qlr::RENDER_NORMAL, 0.01f, {0x40000000, 0x50000001}},
+        {qlr::RENDER_ENVMAP, 1.0f, {0x40000000, 0x50000001}},
+    };
+    for (const auto& c : cases) {
+        sky.GetParams().values[qlr::SkyDomeParameters::StarsOpacity] = c.starsOpacity;
+        qlr::Pipeline pipeline{nullptr, pipeline_fixture::SmallDescription(16, 64, 16)};
+        pipeline.BeginFrame(nullptr, c.type, 0, qlr::ViewFrustum());
+        sky.Render(&pipeline, camera, qlr::ViewFrustum(), c.type);
+        qlr::PipelineSet& set = pipeline.GetAmbientSet(0);
+        std::vector<int> keys;
+        for (qlr::uint i = 0; i < set.entries.Count(); ++i)
+            keys.push_back(set.entries[i].mesh->sortKey);
+        EXPECT_EQ(keys, c.keys) << c.type << " " << c.starsOpacity;
+    }
+    material->Release();
 }
 
 } // namespace
