@@ -120,6 +120,10 @@ require '^particles: particles/spray\.ptc: 3 emitters, rows [0-9]+, [0-9]+, [0-9
 # The quay world's sky: the sky dome renderer fed from data/worlds/sky.xml
 # over a simulated day, its sun going down at the preset's sunset.
 require '^quay sky: [1-9][0-9]* frames, sun set at 0\.7[0-9]: ok$' "sky"
+# A star catalogue written in the layout of stars.data, read through the
+# engine's file system and placed for a fixed place and date: about half the
+# stars above the horizon at midnight and at noon.
+require '^quay stars: 2000 catalogue stars, [0-9]+ above the horizon: ok$' "star field"
 # The spray simulated for 300 frames as jobs of the particle job thread,
 # settled at the end of each update and drawn; a 16 x 16 cloth pinned along
 # one edge stepped 300 frames.

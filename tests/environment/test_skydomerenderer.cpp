@@ -8,12 +8,19 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "environment/qlr_skydomegeometry.h"
+#include "environment/qlr_skydomelayer_staticcloud.h"
 #include "environment/qlr_skydomeplanet.h"
+#include "environment/qlr_skydomestars.h"
 #include "environment/qlr_skydomerenderer.h"
 #include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "render/qlr_rendrendertarget.h"
+#include "render/qlr_texture.h"
 #include "sky_fixture.h"
+#include "sky_material.h"
 #include "support/log_capture.h"
 #include "world/pipeline_fixture.h"
 #include "world/qlr_atmospheresetting.h"
@@ -325,6 +332,138 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
     }
     EXPECT_EQ(sky.GetSortValue(SkyDomeRenderer::GROUP_LAYERS, true), 0x50000000);
     EXPECT_EQ(sky.GetSortValue(SkyDomeRenderer::GROUP_LAYERS, false), 0x50000001);
+    material->Release();
+}
+
+TEST_F(SkyDomeRenderTest, StaticSkyColourMapDrawsTheDomeWithASecondStream)
+{
+    sky_material::SkyVarsClass vars(&log);
+    qlr::Material* material = sky_material::MakeSkyMaterial(&vars);
+    SkyDomeRenderer sky;
+    sky.SetMaterial(material);
+    sky.GetSkyGeometry()->EnsureBuilt();
+    sky.Update(0.0f);
+    qlr::CameraParams camera;
+    camera.m_fFarPlane = 10000.0f;
+    const auto dome = [&](qlr::Pipeline& pipeline) {
+        pipeline.BeginFrame(nullptr, qlr::RENDER_NORMAL, 0, qlr::ViewFrustum());
+        sky.Render(&pipeline, camera, qlr::ViewFrustum(), qlr::RENDER_NORMAL);
+        qlr::PipelineSet& set = pipeline.GetAmbientSet(0);
+        return set.entries.Count() ? set.entries[0].mesh : nullptr;
+    };
+    {
+        qlr::Pipeline pipeline{nullptr, pipeline_fixture::SmallDescription(16, 64, 16)};
+        const qlr::MeshItem* plain = dome(pipeline);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_FALSE(sky.GetRenderParams().staticSkyColorMap);
+        EXPECT_EQ(plain->vertexBuffer2, nullptr);
+        EXPECT_EQ(plain->vertexStride2, 0);
+    }
+    qlr::Texture* map = renderer->CreateTextureWithFormat(qlr::CStr("skycolor"), 4, 4, 21, 0, 0);
+    ASSERT_NE(map, nullptr);
+    material->SetTexture(vars.Index("staticskycolormap"), map); // takes our reference
+    {
+        qlr::Pipeline pipeline{nullptr, pipeline_fixture::SmallDescription(16, 64, 16)};
+        const qlr::MeshItem* mapped = dome(pipeline);
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_TRUE(sky.GetRenderParams().staticSkyColorMap);
+        EXPECT_EQ(mapped->vertexBuffer, sky.GetSkyGeometry()->GetPosBuffer());
+        EXPECT_EQ(mapped->vertexStride, 12);
+        EXPECT_EQ(mapped->vertexBuffer2, sky.GetSkyGeometry()->GetUVBuffer());
+        EXPECT_EQ(mapped->vertexStride2, 8);
+        // Both streams cover the dome's vertices.
+        EXPECT_EQ(mapped->vertexBuffer2->GetNumVerts(), mapped->vertexBuffer->GetNumVerts());
+    }
+    material->Release(); // and with it the map it holds
+}
+
+TEST_F(SkyDomeRenderTest, SkyTextureIsTheCachedTargetNamedSkyDome)
+{
+    SkyDomeRenderer sky;
+    EXPECT_EQ(sky.GetSkyTexture(), nullptr); // no material system
+    {
+        qlr::IMaterialSystem materials(renderer);
+        EXPECT_EQ(sky.GetSkyTexture(), nullptr);
+        qlr::uint a = 0, b = 0;
+        qlr::RenderTarget* first =
+            materials.GetRenderTarget(64, 32, plat::gfx9::FMT_A8R8G8B8, 0, 0, qlr::RTUSAGE_RENDERTARGET, 0, &a, 0);
+        qlr::RenderTarget* second =
+            materials.GetRenderTarget(64, 32, plat::gfx9::FMT_A8R8G8B8, 0, 0, qlr::RTUSAGE_RENDERTARGET, 0, &b, 0);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(sky.GetSkyTexture(), nullptr); // lent, but unnamed
+        EXPECT_FALSE(materials.NameRenderTarget(0, qlr::CStr("SkyDome")));
+        EXPECT_FALSE(materials.NameRenderTarget(9, qlr::CStr("SkyDome")));
+        EXPECT_FALSE(materials.NameRenderTarget(a, qlr::CStr("")));
+        EXPECT_TRUE(materials.NameRenderTarget(a, qlr::CStr("SkyDome")));
+        EXPECT_EQ(sky.GetSkyTexture(), first);
+        // The name moves with a second naming; other names stay apart.
+        EXPECT_TRUE(materials.NameRenderTarget(b, qlr::CStr("SkyDome")));
+        EXPECT_EQ(sky.GetSkyTexture(), second);
+        EXPECT_EQ(materials.FindRenderTarget(qlr::CStr("skydome")), nullptr);
+        // A target given back keeps its name while the cache holds it; a
+        // slot that is not lent takes none.
+        materials.ReleaseRenderTarget(a);
+        EXPECT_FALSE(materials.NameRenderTarget(a, qlr::CStr("Other")));
+        materials.ReleaseRenderTarget(b);
+        EXPECT_EQ(sky.GetSkyTexture(), second);
+    }
+    EXPECT_EQ(sky.GetSkyTexture(), nullptr);
+}
+
+TEST_F(SkyDomeRenderTest, LoadMakesTheLayersAndStarsThatRenderQueues)
+{
+    SkyManager skies;
+    sky_material::SkyVarsClass vars(&log);
+    qlr::Material* material = sky_material::MakeSkyMaterial(&vars);
+    material->SetInteger(vars.Index("starcount"), 1000);
+    qlr::Texture* map = renderer->CreateTextureWithFormat(qlr::CStr("clouds"), 4, 4, 21, 0, 0);
+    ASSERT_NE(map, nullptr);
+    material->SetTexture(vars.Index("staticskymap"), map); // takes our reference
+    SkyDomeRenderer sky;
+    sky.SetMaterial(material);
+    ASSERT_TRUE(sky.Load());
+    // A static layer over the textured sphere's upper half, no night layer,
+    // and no dynamic clouds without a sun material; random stars.
+    ASSERT_NE(sky.GetStaticLayer(), nullptr);
+    EXPECT_FALSE(sky.GetStaticLayer()->GetSphereMode());
+    EXPECT_EQ(sky.GetStaticLayer()->GetGeometryType(), qlr::SKY_TEXCOORD_SPHERE);
+    EXPECT_EQ(sky.GetNightLayer(), nullptr);
+    EXPECT_EQ(sky.GetDynamicLayer(), nullptr);
+    ASSERT_NE(sky.GetStars(), nullptr);
+    EXPECT_FALSE(sky.GetStars()->IsReal());
+    EXPECT_EQ(sky.GetStars()->GetVisibleCount(), 1000u);
+    // The observer natives reach no observer without real stars.
+    const qlr::uint when[7] = {2026, 12, 21, 0, 0, 0, 0};
+    sky.SetObserverTime(when);
+    sky.SetObserverPosition(10.0f, 20.0f);
+    EXPECT_EQ(sky.GetStars()->GetObserver(), nullptr);
+
+    sky.Update(40.0f);
+    EXPECT_EQ(sky.GetStars()->GetStarTime(), 40.0f);
+    EXPECT_EQ(sky.GetStaticLayer()->GetTime(), 40.0f);
+    qlr::CameraParams camera;
+    camera.m_fFarPlane = 10000.0f;
+    const struct {
+        qlr::RenderType type;
+        float starsOpacity;
+        std::vector<int> keys;
+    } cases[] = {
+        {qlr::RENDER_NORMAL, 1.0f, {0x40000000, 0x50000000, 0x50000002}},
+        {qlr::RENDER_NORMAL, 0.01f, {0x40000000, 0x50000001}},
+        {qlr::RENDER_ENVMAP, 1.0f, {0x40000000, 0x50000001}},
+    };
+    for (const auto& c : cases) {
+        sky.GetParams().values[qlr::SkyDomeParameters::StarsOpacity] = c.starsOpacity;
+        qlr::Pipeline pipeline{nullptr, pipeline_fixture::SmallDescription(16, 64, 16)};
+        pipeline.BeginFrame(nullptr, c.type, 0, qlr::ViewFrustum());
+        sky.Render(&pipeline, camera, qlr::ViewFrustum(), c.type);
+        qlr::PipelineSet& set = pipeline.GetAmbientSet(0);
+        std::vector<int> keys;
+        for (qlr::uint i = 0; i < set.entries.Count(); ++i)
+            keys.push_back(set.entries[i].mesh->sortKey);
+        EXPECT_EQ(keys, c.keys) << c.type << " " << c.starsOpacity;
+    }
     material->Release();
 }
 

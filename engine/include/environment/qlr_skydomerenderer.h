@@ -8,8 +8,8 @@
 // The world manager makes it by the class name "SkyDomeRenderer" (the
 // environment folder enters the factory); the game calls Update once a
 // frame with its time step in milliseconds, the world's sky-box step calls
-// Render. Cloud layers, stars and lens flares are not drawn: the renderer
-// holds none of them.
+// Render. It owns the static and dynamic cloud layers (no night layer is
+// made) and the star field; lens flares are not drawn.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
@@ -22,7 +22,12 @@
 namespace qlr {
 
 class EventHandler;
+class RenderTarget;
 class SkyDomeGeometry;
+class SkyDomeLayer_DynamicCloud;
+class SkyDomeLayer_NightSky;
+class SkyDomeLayer_StaticCloud;
+class SkyDomeStars;
 class SkyDomePlanet;
 class SkyLightning;
 
@@ -39,6 +44,11 @@ public:
     static constexpr uint GROUP_LIGHTNING = 15;
     // The mesh flags of the dome and of a lightning (the sky item kinds).
     static constexpr uint SKYMESH_COLOR = 0x20000;
+    static constexpr uint SKYMESH_NIGHTSKY = 0x40000;
+    static constexpr uint SKYMESH_STATICCLOUD = 0x80000;
+    static constexpr uint SKYMESH_DYNCLOUD = 0x100000;
+    static constexpr uint SKYMESH_STARS = 0x200000;
+    static constexpr uint SKYMESH_STARGLOW = 0x400000;
     static constexpr uint SKYMESH_LIGHTNING = 0x800000;
 
     // The time of day, weather and blend towards a second preset last
@@ -195,6 +205,19 @@ public:
     const SkyDomeRenderParams& GetRenderParams() const { return m_RenderParams; }
     const ActSetting& GetActSetting() const { return m_ActSetting; }
     SkyDomeGeometry* GetSkyGeometry() const { return m_pGeometry; }
+    SkyDomeLayer_StaticCloud* GetStaticLayer() { return m_pStaticLayer; }
+    const SkyDomeLayer_StaticCloud* GetStaticLayer() const { return m_pStaticLayer; }
+    SkyDomeLayer_DynamicCloud* GetDynamicLayer() { return m_pDynamicLayer; }
+    const SkyDomeLayer_DynamicCloud* GetDynamicLayer() const { return m_pDynamicLayer; }
+    SkyDomeLayer_NightSky* GetNightLayer() { return m_pNightLayer; }
+    const SkyDomeLayer_NightSky* GetNightLayer() const { return m_pNightLayer; }
+    SkyDomeStars* GetStars() const { return m_pStars; }
+    // The star observer's place (degrees) and time (year, month, day, hour,
+    // minute, second, time-zone offset); nothing without real stars.
+    void SetObserverPosition(float latitude, float longitude) override;
+    void SetObserverTime(const uint time[7]) override;
+    // The material system's cached render target named "SkyDome", or null.
+    RenderTarget* GetSkyTexture() const;
     SkyColorModel& GetColorModel() { return m_Model; }
     const SkyColorModel& GetColorModel() const { return m_Model; }
     bool IsRecomputePending() const { return m_bRecompute; }
@@ -214,6 +237,8 @@ protected:
     void AdvanceLightnings(float dt);
     // The failed preset file, reported once.
     void ReportFailedPresets();
+    // The evaluated cloud parameters handed to the dynamic cloud layer.
+    void ApplyCloudParams();
 
 private:
     EventHandler* m_pEventHandler = nullptr;
@@ -235,6 +260,10 @@ private:
     SkyDomePlanet* m_pSun = nullptr;
     Array<SkyDomePlanet*> m_PlanetObjects;
     SkyDomeGeometry* m_pGeometry = nullptr;
+    SkyDomeLayer_StaticCloud* m_pStaticLayer = nullptr;
+    SkyDomeLayer_NightSky* m_pNightLayer = nullptr;
+    SkyDomeLayer_DynamicCloud* m_pDynamicLayer = nullptr;
+    SkyDomeStars* m_pStars = nullptr;
     uint m_iLightnings = 0;
     SkyLightning* m_Lightnings[MAX_LIGHTNINGS] = {};
     LightningLight m_LightningLight;

@@ -213,6 +213,10 @@ public:
     virtual RenderTarget* GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat,
                                           uint multisample, uint param6, uint param7, uint* slot, uint flags) = 0;
     virtual void ReleaseRenderTarget(uint slot) = 0;
+    // Cached targets by name: a lent slot takes a name ("SkyDome"), and the
+    // look-up answers the target of the slot that holds it, or null.
+    virtual bool NameRenderTarget(uint slot, CStr name) = 0;
+    virtual RenderTarget* FindRenderTarget(CStr name) const = 0;
     virtual Texture* GetColorTexture(const FColor& color, uint flags) = 0;
     virtual ISuperShader* CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
                                             const char* const* defines) = 0;
@@ -531,6 +535,12 @@ public:
                                   uint param6, uint param7, uint* slot, uint flags) override;
     // Gives back a lent target; other numbers change nothing.
     void ReleaseRenderTarget(uint slot) override;
+    // Names the target of a slot that is lent (1 to 64); false for another
+    // number or an empty name. A name given again moves to the new slot; a
+    // slot whose target is made again for another description loses its
+    // name.
+    bool NameRenderTarget(uint slot, CStr name) override;
+    RenderTarget* FindRenderTarget(CStr name) const override;
     uint GetNumCachedTargets() const { return m_iNumTargetSlots; }
 
     // A copy of the current render target's image, made at most once per
@@ -607,6 +617,7 @@ private:
     TargetSlot m_TargetSlots[MAX_CACHED_TARGETS] = {};
     uint m_iNumTargetSlots = 0;
     std::vector<RenderTargetOrder> m_TargetKeys;
+    std::string m_TargetNames[MAX_CACHED_TARGETS];
     ScreenCopy m_Copies[MAX_RENDERVIEW_TEXTURES] = {};
     uint m_iNumCopies = 0;
     // Sorted by flags, then the colour.

@@ -51,6 +51,10 @@ struct PipelineDescription {
 
 // One drawable mesh of one frame.
 struct MeshItem : IMesh {
+    // A second vertex stream (stream 1) read beside stream 0, with its
+    // stride; none for most meshes.
+    VertexBuffer* vertexBuffer2;
+    ushort vertexStride2;
     uint meshFlags;
     void* userData;
     Material* material;

@@ -5,6 +5,9 @@
 
 #include "core/qlr_logseam.h"
 #include "environment/qlr_skydomegeometry.h"
+#include "environment/qlr_skydomelayer_dynamiccloud.h"
+#include "environment/qlr_skydomelayer_nightsky.h"
+#include "environment/qlr_skydomestars.h"
 #include "environment/qlr_skydomeplanet.h"
 #include "environment/qlr_skydomesunplanet.h"
 #include "environment/qlr_skylightningbolt.h"
@@ -12,6 +15,7 @@
 #include "environment/qlr_skylightningglow.h"
 #include "environment/qlr_skymaterialvalues.h"
 #include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
 #include "plat_gfx9.h"
 #include "world/qlr_atmospheresetting.h"
 #include "world/qlr_baseworld.h"
@@ -105,6 +109,17 @@ SkyDomeRenderer::SkyDomeRenderer()
 
 SkyDomeRenderer::~SkyDomeRenderer()
 {
+    delete m_pStaticLayer;
+    delete m_pNightLayer;
+    delete m_pDynamicLayer;
+    m_pStaticLayer = nullptr;
+    m_pNightLayer = nullptr;
+    m_pDynamicLayer = nullptr;
+    if (m_pStars) {
+        m_pStars->Release();
+        delete m_pStars;
+        m_pStars = nullptr;
+    }
     for (SkyDomePlanet* planet : m_PlanetObjects)
         delete planet;
     m_PlanetObjects.Clear();
@@ -141,14 +156,33 @@ bool SkyDomeRenderer::Load()
     m_fSkyRadius = 10000.0f;
     m_pGeometry->EnsureBuilt();
 
+    bool hasSun = false;
     if (Material* sun = SkyPlanetList::FindMaterial(SkyPlanetList::DEFAULT_SUN_MATERIAL)) {
         // A second load keeps the sun it has.
         if (!m_pSun)
             AddPlanet(sun, true);
         sun->Release();
+        hasSun = true;
     } else {
         LogSeamText(4, "Skysun material undefined");
     }
+
+    // A second load makes its layers and stars afresh.
+    delete m_pStaticLayer;
+    m_pStaticLayer = new SkyDomeLayer_StaticCloud(m_pGeometry, this, SKY_TEXCOORD_SPHERE);
+    m_pStaticLayer->SetSphereMode(false);
+    delete m_pDynamicLayer;
+    m_pDynamicLayer = nullptr;
+    if (hasSun) {
+        m_pDynamicLayer = new SkyDomeLayer_DynamicCloud(m_pGeometry, this);
+        m_pDynamicLayer->SetSphereMode(false);
+    }
+    if (m_pStars) {
+        m_pStars->Release();
+        delete m_pStars;
+    }
+    m_pStars = new SkyDomeStars(this);
+    m_pStars->Rebuild();
 
     m_bRecompute = true;
     presets = CurrentSkyPresets();
@@ -171,6 +205,7 @@ void SkyDomeRenderer::SetPreset(const AtmosphereSetting& preset, float time, flo
     m_ActSetting.time = day;
     m_ActSetting.weather = ClampWeather(weather);
     preset.GetCurrentSky(m_Params, m_Clouds, day, m_ActSetting.weather);
+    ApplyCloudParams();
     SimulatePlanets(day);
     m_bRecompute = true;
 }
@@ -187,6 +222,7 @@ void SkyDomeRenderer::SetPreset(const AtmosphereSetting& presetA, const Atmosphe
         blend = 0.0f;
     LerpSkyDomeParameters(skyA, skyB, m_Params, blend);
     LerpSkyDomeLayerDynParams(cloudsA, cloudsB, m_Clouds, blend);
+    ApplyCloudParams();
     SimulatePlanets(day);
     m_bRecompute = true;
 }
@@ -205,8 +241,29 @@ void SkyDomeRenderer::SetPreset(const AtmosphereSetting& presetA, const Atmosphe
     weightA = finite(weightA), weightB = finite(weightB), weightC = finite(weightC);
     BlendSkyDomeParameters(skyA, skyB, skyC, m_Params, weightA, weightB, weightC);
     BlendSkyDomeLayerDynParams(cloudsA, cloudsB, cloudsC, m_Clouds, weightA, weightB, weightC);
+    ApplyCloudParams();
     SimulatePlanets(day);
     m_bRecompute = true;
+}
+
+void SkyDomeRenderer::ApplyCloudParams()
+{
+    if (m_pDynamicLayer)
+        m_pDynamicLayer->SetParameters(m_Clouds);
+}
+
+void SkyDomeRenderer::SetObserverPosition(float latitude, float longitude)
+{
+    if (m_pStars)
+        m_pStars->SetObserverPosition(latitude, longitude);
+}
+
+void SkyDomeRenderer::SetObserverTime(const uint time[7])
+{
+    if (!m_pStars)
+        return;
+    const auto at = [&](uint i) { return static_cast<int>(time[i]); };
+    m_pStars->SetObserverTime(at(0), at(1), at(2), at(3), at(4), static_cast<float>(at(5)), at(6));
 }
 
 void SkyDomeRenderer::SetPreset(const AtmosphereSetting* preset, float time, float weather)
@@ -281,6 +338,7 @@ void SkyDomeRenderer::OnPresetsChange(float time, float weather, float blend, co
         LogSeamF(0, "SkyDomeRenderer: the sky preset name \"%.32s...\" is cut to %u characters", name,
                  unsigned(NAME_LENGTH - 1));
     current->GetCurrentSky(m_Params, m_Clouds, *second, m_ActSetting.time, m_ActSetting.weather, blend);
+    ApplyCloudParams();
     SimulatePlanets(m_ActSetting.time);
     m_bRecompute = true;
     Update(0.0f);
@@ -566,6 +624,14 @@ void SkyDomeRenderer::Update(float timeStep)
         timeStep = 0.0f;
     m_fSimTime += timeStep;
     Compute();
+    if (m_pNightLayer)
+        m_pNightLayer->Update(timeStep);
+    if (m_pDynamicLayer)
+        m_pDynamicLayer->Update(timeStep);
+    if (m_pStars)
+        m_pStars->Advance(timeStep);
+    if (m_pStaticLayer)
+        m_pStaticLayer->Update(timeStep);
     AdvanceLightnings(timeStep);
 }
 
@@ -774,6 +840,12 @@ void SkyDomeRenderer::SetMatSystemParams(const CameraParams& camera, Pipeline* p
     rp.staticSkyColorMap = staticMap;
 }
 
+RenderTarget* SkyDomeRenderer::GetSkyTexture() const
+{
+    const MaterialSystem* materials = GetMaterialSystem();
+    return materials ? materials->FindRenderTarget(CStr("SkyDome")) : nullptr;
+}
+
 int SkyDomeRenderer::GetSortValue(uint group, bool reset)
 {
     if (reset)
@@ -799,6 +871,12 @@ void SkyDomeRenderer::Render(Pipeline* pipeline, const CameraParams& camera, con
             mesh->indexBuffer = m_pGeometry->GetIndexBuffer();
             mesh->vertexBuffer = m_pGeometry->GetPosBuffer();
             mesh->vertexStride = 12;
+            // The static sky colour map reads the dome's texture
+            // coordinates from a second stream.
+            if (m_RenderParams.staticSkyColorMap) {
+                mesh->vertexBuffer2 = m_pGeometry->GetUVBuffer();
+                mesh->vertexStride2 = 8;
+            }
             mesh->baseVertex = int(dome.baseVertex);
             mesh->startIndex = int(dome.startIndex);
             mesh->vertexCount = int(dome.vertices);
@@ -809,6 +887,16 @@ void SkyDomeRenderer::Render(Pipeline* pipeline, const CameraParams& camera, con
     m_iSortCounter = 1;
     for (SkyDomePlanet* planet : m_PlanetObjects)
         planet->RenderPlanet(pipeline, camera, int(GROUP_PLANETS * 0x8000000u));
+    const int layers = int(GROUP_LAYERS * 0x8000000u);
+    if (m_pStars && m_Params.values[SkyDomeParameters::StarsOpacity] > 0.01f &&
+        pipeline->GetRenderType() != RENDER_ENVMAP) {
+        m_iSortCounter = 2;
+        m_pStars->Render(pipeline, layers, layers + 1);
+    }
+    if (m_pStaticLayer)
+        m_pStaticLayer->Render(pipeline, layers + m_iSortCounter++);
+    if (m_pDynamicLayer)
+        m_pDynamicLayer->Render(pipeline, layers + m_iSortCounter++);
     if (type != RENDER_ENVMAP) {
         m_iSortCounter = 1;
         for (uint i = 0; i < m_iLightnings; ++i)

@@ -33,6 +33,12 @@ float SkyMaterialScalar(const Material* material, const char* name, float def)
     return index < 0 ? def : material->GetScalar(static_cast<uint>(index));
 }
 
+bool SkyMaterialBoolean(const Material* material, const char* name, bool def)
+{
+    const int index = SkyVariableIndex(material, name);
+    return index < 0 ? def : material->GetBoolean(static_cast<uint>(index));
+}
+
 bool SkyMaterialHasTexture(const Material* material, const char* name)
 {
     const int index = SkyVariableIndex(material, name);

@@ -57,6 +57,8 @@ void IMaterialSystem::ReleaseCaches()
         }
     m_iNumTargetSlots = 0;
     m_TargetKeys.clear();
+    for (std::string& name : m_TargetNames)
+        name.clear();
     for (ScreenCopy& copy : m_Copies)
         if (copy.texture) {
             copy.texture->Release();
@@ -136,6 +138,7 @@ RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint col
     TargetSlot& s = m_TargetSlots[slotIndex];
     if (s.target)
         s.target->Release();
+    m_TargetNames[slotIndex].clear();
     s.target = target;
     s.useCount = 0;
     key.slot = slotIndex;
@@ -148,6 +151,28 @@ void IMaterialSystem::ReleaseRenderTarget(uint slot)
 {
     if (slot >= 1 && slot <= m_iNumTargetSlots && m_TargetSlots[slot - 1].useCount > 0)
         --m_TargetSlots[slot - 1].useCount;
+}
+
+bool IMaterialSystem::NameRenderTarget(uint slot, CStr name)
+{
+    if (slot < 1 || slot > m_iNumTargetSlots || m_TargetSlots[slot - 1].useCount < 1 || !name.cstr() ||
+        !*name.cstr())
+        return false;
+    for (std::string& held : m_TargetNames)
+        if (held == name.cstr())
+            held.clear();
+    m_TargetNames[slot - 1] = name.cstr();
+    return true;
+}
+
+RenderTarget* IMaterialSystem::FindRenderTarget(CStr name) const
+{
+    if (!name.cstr() || !*name.cstr())
+        return nullptr;
+    for (uint i = 0; i < m_iNumTargetSlots; ++i)
+        if (m_TargetNames[i] == name.cstr())
+            return m_TargetSlots[i].target;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -458,6 +458,8 @@ MeshItem* Pipeline::BeginMesh(uint primitiveType, int subKey, Material* material
     mesh->vertexStride = 0;
     mesh->indexBuffer = nullptr;
     mesh->vertexBuffer = nullptr;
+    mesh->vertexBuffer2 = nullptr;
+    mesh->vertexStride2 = 0;
     mesh->instanceStreamOffset = 0;
     mesh->streamOffset = 0;
     mesh->firstMatrix = static_cast<ushort>(firstMatrix);
