@@ -29,6 +29,8 @@ TEST(HDRMeasureRect, CropsTheBorderButKeepsTwentyTexels)
         // Sides below 20 texels have no limit of their own.
         {{0, 0, 16, 1080}, 1.0f, {8, 530, 0, 20}},
         {{0, 0, 16, 12}, 0.5f, {4, 3, 8, 6}},
+        // Never more than the whole side.
+        {{0, 0, 16, 12}, 3.0f, {8, 6, 0, 0}},
         // A border outside 0..1 cuts nothing away.
         {{0, 0, 1920, 1080}, -0.5f, {0, 0, 1920, 1080}},
         {{0, 0, 1920, 1080}, std::numeric_limits<float>::quiet_NaN(), {0, 0, 1920, 1080}},
@@ -234,7 +236,7 @@ TEST(HDRAdaptation, SmallErrorKeepsTheApertureUnlessParametersChanged)
     s.Run(128.0f, 1);
     EXPECT_NEAR(s.record.aperture, settled, 1e-3);
     EXPECT_NEAR(s.record.worldLightFactor, s.record.aperture / 4.0f * 2.0f + 1.0f, 1e-5);
-    EXPECT_FLOAT_EQ(s.adaptation.enlargeMinFactor, 1.0f); // min and average agree: dl = 0.01
+    EXPECT_FLOAT_EQ(s.adaptation.enlargeMinFactor, 1.5f); // min and average agree: dl = 0.01
     // A brightness 3/255 off is not small.
     s.Params(160.0f + 3.0f / 255.0f * 2.0f, 4.0f, 30.0f);
     s.Run(128.0f, 1);

@@ -20,7 +20,7 @@ namespace {
 
 using namespace smartgamma_fixture;
 
-void ExpectRow(const float* got, float x, float y, float z, float w, const char* what)
+void ExpectRegister(const float* got, float x, float y, float z, float w, const char* what)
 {
     const float want[4] = {x, y, z, w};
     for (int i = 0; i < 4; ++i)
@@ -302,7 +302,7 @@ TEST_F(SmartGammaTest, FinalPassConstantsOfTwoPresetsWithAndWithoutLensDistortio
         ASSERT_NE(draw, nullptr);
         for (uint reg = 0; reg < 18; ++reg) {
             const std::string what = "c" + std::to_string(reg);
-            ExpectRow(draw->psFloat[reg], c.c[reg][0], c.c[reg][1], c.c[reg][2], c.c[reg][3], what.c_str());
+            ExpectRegister(draw->psFloat[reg], c.c[reg][0], c.c[reg][1], c.c[reg][2], c.c[reg][3], what.c_str());
         }
         for (uint i = 0; i < 3; ++i)
             EXPECT_EQ(draw->psBool[i] != 0, c.b[i] != 0) << "b" << i;
@@ -425,12 +425,12 @@ TEST_F(SmartGammaTest, BloomChainAtEachResolution)
         }
         const gfx::DrawSnapshot* bright = draws[0];
         // The 2 x 2 grid of the image from register 0, point filtered.
-        ExpectRow(bright->psFloat[0], 0, 0, 1.0f / 800, 0, "grid");
-        ExpectRow(bright->psFloat[1], 0, 1.0f / 600, 1.0f / 800, 1.0f / 600, "grid");
+        ExpectRegister(bright->psFloat[0], 0, 0, 1.0f / 800, 0, "grid");
+        ExpectRegister(bright->psFloat[1], 0, 1.0f / 600, 1.0f / 800, 1.0f / 600, "grid");
         EXPECT_EQ(bright->samplerStates[0][gfx::SAMP_MINFILTER], 1u);
-        ExpectRow(bright->psFloat[7], 1 / 0.35f, -0.65f / 0.35f, 0, 0, "threshold");
+        ExpectRegister(bright->psFloat[7], 1 / 0.35f, -0.65f / 0.35f, 0, 0, "threshold");
         if (c.viewport.width != 800)
-            ExpectRow(bright->psFloat[8], 639.5f / 800, 479.5f / 600, 0.5f / 800, 0.5f / 600, "clamp");
+            ExpectRegister(bright->psFloat[8], 639.5f / 800, 479.5f / 600, 0.5f / 800, 0.5f / 600, "clamp");
         // The dilate grid starts one texel before the pixel.
         const gfx::DrawSnapshot* dilate = draws[c.passes.size() - 3];
         EXPECT_EQ(ShaderName(dilate->pixelShaderLabel), "ps_sgdiletate");
@@ -497,7 +497,7 @@ TEST_F(SmartGammaTest, WithoutHdrTheSunIsHeldAtOneAndTheExposureIsNeutral)
     EXPECT_EQ(Count(draws, "ps_hdr_measure"), 0u);
     const gfx::DrawSnapshot* last = Final(draws);
     ASSERT_NE(last, nullptr);
-    ExpectRow(last->psFloat[5], 1, 1, 0.5f, 0, "c5");
+    ExpectRegister(last->psFloat[5], 1, 1, 0.5f, 0, "c5");
     EXPECT_FLOAT_EQ(last->psFloat[6][1], 0.001f);
 
     // With HDR the camera gets its adaptation; switched off again the

@@ -18,7 +18,7 @@ class PostProcessEffectDX9;
 
 // The rectangle of the viewport that is measured: `border` (0 to 1) of
 // each half is cut away, but at least 20 texels of each side stay (a side
-// below 20 texels is never cut).
+// below 20 texels has no such limit, yet is never cut past its middle).
 QLR_API PPRect HDRMeasureRect(const PPRect& viewport, float border);
 
 // One level of the reduction chain: the size it reduces to, how it

@@ -31,7 +31,7 @@ constexpr uint kGradientFlags = TEXFLAG_TRUECOLOR | TEXFLAG_NOMIPMAPS | TEXFLAG_
 // The defines of the five final modes; mode 0 has none.
 const char* const kFinalModeDefines[MatSmartGamma::FINAL_MODES] = {nullptr, "NOBLOOM", "DORIG", "DBLOOM", "DAPERT"};
 
-PixelShader* Compile(IRenderer* renderer, const char* name, const char* const* defines, uint count)
+PixelShader* SmartGammaShader(IRenderer* renderer, const char* name, const char* const* defines, uint count)
 {
     Define list[4];
     uint n = 0;
@@ -131,24 +131,24 @@ void MatSmartGamma::Init()
     for (uint mode = 0; mode < FINAL_MODES; ++mode) {
         const char* withHDR[1] = {kFinalModeDefines[mode]};
         const char* withoutHDR[2] = {"NOHDR", kFinalModeDefines[mode]};
-        m_NoFXAA[1][mode].Reset(Compile(renderer, "ps_SGFinal", withHDR, 1));
-        m_NoFXAA[0][mode].Reset(Compile(renderer, "ps_SGFinal", withoutHDR, 2));
+        m_NoFXAA[1][mode].Reset(SmartGammaShader(renderer, "ps_SGFinal", withHDR, 1));
+        m_NoFXAA[0][mode].Reset(SmartGammaShader(renderer, "ps_SGFinal", withoutHDR, 2));
     }
     for (bool full : {false, true}) {
         for (bool bloom : {true, false}) {
             for (bool hdr : {false, true}) {
                 const char* defines[3] = {hdr ? nullptr : "NOHDR", full ? "FXAAFULL" : "FXAA",
                                           bloom ? nullptr : "NOBLOOM"};
-                m_FXAA[FXAAIndex(full, bloom, hdr)].Reset(Compile(renderer, "ps_SGFinal", defines, 3));
+                m_FXAA[FXAAIndex(full, bloom, hdr)].Reset(SmartGammaShader(renderer, "ps_SGFinal", defines, 3));
             }
         }
     }
     const char* clamp[1] = {"CLAMP"};
-    m_DownSizeBright[0].Reset(Compile(renderer, "ps_SGDownsize4bright", nullptr, 0));
-    m_DownSizeBright[1].Reset(Compile(renderer, "ps_SGDownsize4bright", clamp, 1));
-    m_Diletate[0].Reset(Compile(renderer, "ps_SGDiletate", nullptr, 0));
-    m_Diletate[1].Reset(Compile(renderer, "ps_SGDiletate", clamp, 1));
-    m_HDRMeasure.Reset(Compile(renderer, "ps_hdr_measure", nullptr, 0));
+    m_DownSizeBright[0].Reset(SmartGammaShader(renderer, "ps_SGDownsize4bright", nullptr, 0));
+    m_DownSizeBright[1].Reset(SmartGammaShader(renderer, "ps_SGDownsize4bright", clamp, 1));
+    m_Diletate[0].Reset(SmartGammaShader(renderer, "ps_SGDiletate", nullptr, 0));
+    m_Diletate[1].Reset(SmartGammaShader(renderer, "ps_SGDiletate", clamp, 1));
+    m_HDRMeasure.Reset(SmartGammaShader(renderer, "ps_hdr_measure", nullptr, 0));
     m_CopyColor.Reset(nullptr);
 }
 

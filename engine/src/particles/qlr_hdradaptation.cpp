@@ -9,7 +9,7 @@ namespace qlr {
 
 namespace {
 
-bool Changed(float stored, float given)
+bool ParamMoved(float stored, float given)
 {
     return std::fabs(stored - given) > 0.001f;
 }
@@ -22,8 +22,8 @@ HDRAdaptation::~HDRAdaptation() = default;
 void HDRAdaptation::SetParams(ViewCamera::Aperture& record, float maxAp, float maxWL, float wanted, float close,
                               float open, float lerp, float enlMin, float enlMax)
 {
-    const bool changed = Changed(enlargeMin, enlMin) || Changed(enlargeMax, enlMax) || Changed(closeRate, close) ||
-                         Changed(openRate, open);
+    const bool changed = ParamMoved(enlargeMin, enlMin) || ParamMoved(enlargeMax, enlMax) || ParamMoved(closeRate, close) ||
+                         ParamMoved(openRate, open);
     paramsChanged = changed ? 1.0f : 0.0f;
     maxAperture = maxAp < MIN_MAX_APERTURE ? MIN_MAX_APERTURE : maxAp;
     maxWorldLight = maxWL;

@@ -12,8 +12,8 @@ namespace qlr {
 
 namespace {
 
-constexpr uint kPointFilter = 1u | (1u << 4);
-constexpr uint kDefaultAddress = 0;
+constexpr uint kMeasurePointFilter = 1u | (1u << 4);
+constexpr uint kMeasureAddress = 0;
 // A8R8G8B8 in the device's numbering.
 constexpr uint kMeasureFormat = 21;
 constexpr uint kMeasureWidth = MatSmartGamma::GRADIENT_WIDTH;
@@ -23,10 +23,11 @@ constexpr uint kMeasureHeight = 4;
 constexpr uint kSmallLevel = 101;
 
 // How much of one side is cut away on each end.
-int CropOf(int side, float border)
+int MeasureCropOf(int side, float border)
 {
-    // Below 20 texels the limit of side / 2 - 10 does not hold.
-    const float limit = side < 20 ? 1e30f : static_cast<float>(side / 2 - 10);
+    // Below 20 texels the limit of side / 2 - 10 does not hold; a border
+    // beyond 1 still leaves no rectangle of negative size.
+    const float limit = static_cast<float>(side < 20 ? side / 2 : side / 2 - 10);
     float cut = static_cast<float>(side) * 0.5f * border;
     if (cut > limit)
         cut = limit;
@@ -37,7 +38,7 @@ int CropOf(int side, float border)
     return static_cast<int>(cut);
 }
 
-uint Quarter(uint side)
+uint MeasureQuarter(uint side)
 {
     const uint q = side / 4;
     return q < 2 ? 1 : q;
@@ -47,8 +48,8 @@ uint Quarter(uint side)
 
 PPRect HDRMeasureRect(const PPRect& viewport, float border)
 {
-    const int cx = CropOf(viewport.w, border);
-    const int cy = CropOf(viewport.h, border);
+    const int cx = MeasureCropOf(viewport.w, border);
+    const int cy = MeasureCropOf(viewport.h, border);
     if (cx == 0 && cy == 0)
         return viewport;
     return PPRect{viewport.x + cx, viewport.y + cy, viewport.w - 2 * cx, viewport.h - 2 * cy};
@@ -61,8 +62,8 @@ uint PlanHDRReduction(uint width, uint height, HDRReductionLevel levels[HDR_MAX_
     DownsizeMode previous = DOWNSIZE_MODE1;
     while (count < HDR_MAX_LEVELS && !(w < 2 && h < 2)) {
         HDRReductionLevel& level = levels[count];
-        level.width = Quarter(w);
-        level.height = Quarter(h);
+        level.width = MeasureQuarter(w);
+        level.height = MeasureQuarter(h);
         const bool small = level.width < kSmallLevel || level.height < kSmallLevel;
         if (count == 0)
             level.mode = DOWNSIZE_MODE1;
@@ -119,8 +120,8 @@ void MeasureHDR(const HDRMeasureSource& source, float border, HDRAdaptation& ada
         r->SetVertexShader(source.cls->GetScreenSpaceVS(1));
         r->SetPixelShader(source.cls->GetHDRMeasurePS());
         r->SetTexture(0, source.cls->GetGradTexture());
-        r->SetSamplerFilterState(0, kPointFilter);
-        r->SetSamplerAddressState(0, kDefaultAddress);
+        r->SetSamplerFilterState(0, kMeasurePointFilter);
+        r->SetSamplerAddressState(0, kMeasureAddress);
         const PPRect* rects[1] = {&lastRect};
         Texture* textures[1] = {last};
         SetScreenTexCoords(rects, textures, 1, false, 1, nullptr);

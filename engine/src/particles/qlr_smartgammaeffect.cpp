@@ -18,23 +18,23 @@ namespace qlr {
 
 namespace {
 
-constexpr uint kPointFilter = 1u | (1u << 4);
-constexpr uint kLinearFilter = 2u | (2u << 4);
-constexpr uint kDefaultAddress = 0;
-constexpr float kMinDivisor = 0.001f;
+constexpr uint kGammaPointFilter = 1u | (1u << 4);
+constexpr uint kGammaLinearFilter = 2u | (2u << 4);
+constexpr uint kGammaAddress = 0;
+constexpr float kGammaMinDivisor = 0.001f;
 
-bool SameSize(const Texture* texture, const PPRect& rect)
+bool HoldsExactly(const Texture* texture, const PPRect& rect)
 {
     return texture && static_cast<int>(texture->GetWidth()) == rect.w &&
            static_cast<int>(texture->GetHeight()) == rect.h;
 }
 
-bool CoversTexture(const Texture* texture, const PPRect& rect)
+bool FillsTexture(const Texture* texture, const PPRect& rect)
 {
-    return rect.x == 0 && rect.y == 0 && SameSize(texture, rect);
+    return rect.x == 0 && rect.y == 0 && HoldsExactly(texture, rect);
 }
 
-void SetRow(Renderer* r, uint reg, float x, float y, float z, float w)
+void SetGammaRow(Renderer* r, uint reg, float x, float y, float z, float w)
 {
     const float row[4] = {x, y, z, w};
     r->SetPixelShaderConstantF(reg, row, 1);
@@ -51,8 +51,8 @@ void BrightDownsizePass(const PostProcessEffectDX9* effect, const MatSmartGamma*
     Texture* textures[1] = {image};
     SetScreenTexCoords(rects, textures, 1, false, 1, nullptr);
     SetSampleGrid(image, 2, 0, 0);
-    r->SetSamplerFilterState(0, kPointFilter);
-    const bool clamp = !SameSize(image, viewport);
+    r->SetSamplerFilterState(0, kGammaPointFilter);
+    const bool clamp = !HoldsExactly(image, viewport);
     if (clamp)
         SetClampRect(viewport, image, 8);
     RenderScreenPass(effect, image, targetRect, cls->GetScreenSpaceVS(1), target, cls->GetDownSizeBrightPS(clamp));
@@ -67,8 +67,8 @@ void DilatePass(const PostProcessEffectDX9* effect, const MatSmartGamma* cls, Te
     Texture* textures[1] = {source};
     SetScreenTexCoords(rects, textures, 1, false, 1, nullptr);
     SetSampleGrid(source, 3, 2, -1);
-    r->SetSamplerFilterState(0, kPointFilter);
-    const bool clamp = !CoversTexture(source, sourceRect);
+    r->SetSamplerFilterState(0, kGammaPointFilter);
+    const bool clamp = !FillsTexture(source, sourceRect);
     if (clamp)
         SetClampRect(sourceRect, source, 0);
     RenderScreenPass(effect, source, targetRect, cls->GetScreenSpaceVS(1), target, cls->GetDiletatePS(clamp));
@@ -82,7 +82,7 @@ struct Exposure {
     float a = 0.001f;
 };
 
-float ApertureFactor(float a)
+float ToneScale(float a)
 {
     return 1.0f / (1.0f - std::exp(-a));
 }
@@ -107,9 +107,9 @@ bool SmartGammaEffect::IsMaterialCompatible(const Material* material) const
 
 float SmartGammaEffect::SafeDivisor(float x)
 {
-    if (std::fabs(x) >= kMinDivisor)
+    if (std::fabs(x) >= kGammaMinDivisor)
         return x;
-    return std::signbit(x) ? -kMinDivisor : kMinDivisor;
+    return std::signbit(x) ? -kGammaMinDivisor : kGammaMinDivisor;
 }
 
 void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorld* world, void*,
@@ -158,8 +158,8 @@ void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorl
     // 4. States, samplers and the screen quad.
     SetFullscreenStates();
     for (uint stage = 0; stage < 2; ++stage) {
-        r->SetSamplerAddressState(stage, kDefaultAddress);
-        r->SetSamplerFilterState(stage, kPointFilter);
+        r->SetSamplerAddressState(stage, kGammaAddress);
+        r->SetSamplerFilterState(stage, kGammaPointFilter);
     }
     r->SetVertexShader(cls->GetScreenSpaceVS(1));
     if (!BindScreenQuad(pipeline, this, cls->GetVertexDeclaration()))
@@ -185,10 +185,10 @@ void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorl
     if (bloomOn) {
         const float b = material->GetScalar(MatSmartGamma::MV_BLOOM_BRIGHTPASS);
         const float above = SafeDivisor(1.0f - b);
-        SetRow(r, 5, exposure.e1, exposure.e2, exposure.m, chroma);
-        SetRow(r, 6, ApertureFactor(exposure.a), exposure.a, material->GetScalar(MatSmartGamma::MV_P3),
+        SetGammaRow(r, 5, exposure.e1, exposure.e2, exposure.m, chroma);
+        SetGammaRow(r, 6, ToneScale(exposure.a), exposure.a, material->GetScalar(MatSmartGamma::MV_P3),
                material->GetScalar(MatSmartGamma::MV_P4));
-        SetRow(r, 7, 1.0f / above, -b / above, 0.0f, 0.0f);
+        SetGammaRow(r, 7, 1.0f / above, -b / above, 0.0f, 0.0f);
         bloom = GetScaledRenderTarget(materials, sh, static_cast<uint>(bloomRect.w), static_cast<uint>(bloomRect.h),
                                       sw, &bloomId);
         uint halfId = 0;
@@ -256,28 +256,28 @@ void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorl
     const FColor midtones = material->GetColor(MatSmartGamma::MV_MIDTONES);
     const FColor highlights = material->GetColor(MatSmartGamma::MV_HIGHLIGHTS);
     const float vignette = material->GetScalar(MatSmartGamma::MV_VIGNETTE_POWER);
-    SetRow(r, 0, material->GetScalar(MatSmartGamma::MV_DESATURATION),
+    SetGammaRow(r, 0, material->GetScalar(MatSmartGamma::MV_DESATURATION),
            material->GetScalar(MatSmartGamma::MV_ORIGINAL_MULTIPLIER), material->GetScalar(MatSmartGamma::MV_BLEACH),
            material->GetScalar(MatSmartGamma::MV_SCREEN_ADDITION));
-    SetRow(r, 1, 2.0f * colorize.r, 2.0f * colorize.g, 2.0f * colorize.b, vignette);
-    SetRow(r, 2, 0.5f - shadows.r, 0.5f - shadows.g, 0.5f - shadows.b, 0.5f - shadows.a);
-    SetRow(r, 3, 1.5f - midtones.r, 1.5f - midtones.g, 1.5f - midtones.b, 1.5f - midtones.a);
-    SetRow(r, 4, 1.0f / SafeDivisor(1.5f - highlights.r), 1.0f / SafeDivisor(1.5f - highlights.g),
+    SetGammaRow(r, 1, 2.0f * colorize.r, 2.0f * colorize.g, 2.0f * colorize.b, vignette);
+    SetGammaRow(r, 2, 0.5f - shadows.r, 0.5f - shadows.g, 0.5f - shadows.b, 0.5f - shadows.a);
+    SetGammaRow(r, 3, 1.5f - midtones.r, 1.5f - midtones.g, 1.5f - midtones.b, 1.5f - midtones.a);
+    SetGammaRow(r, 4, 1.0f / SafeDivisor(1.5f - highlights.r), 1.0f / SafeDivisor(1.5f - highlights.g),
            1.0f / SafeDivisor(1.5f - highlights.b), 1.0f / SafeDivisor(1.5f - highlights.a));
-    SetRow(r, 5, exposure.e1, exposure.e2, exposure.m, chroma);
+    SetGammaRow(r, 5, exposure.e1, exposure.e2, exposure.m, chroma);
     const float k = lens > 0.0f ? lens / 2.0f : lens / 16.0f;
     const float s = 1.0f / SafeDivisor(1.0f + k);
-    SetRow(r, 6, ApertureFactor(exposure.a), exposure.a, lens * s, s);
+    SetGammaRow(r, 6, ToneScale(exposure.a), exposure.a, lens * s, s);
     const float over = 1.0f + material->GetScalar(MatSmartGamma::MV_BLOOM_OVERBRIGHT);
-    SetRow(r, 7, over * over * over * over,
+    SetGammaRow(r, 7, over * over * over * over,
            -1.0f / SafeDivisor(material->GetScalar(MatSmartGamma::MV_BLOOM_DARKAREAS)),
            material->GetScalar(MatSmartGamma::MV_BLOOM_MULTIPLIER), lens);
     const float tu = 1.0f / static_cast<float>(image->GetWidth() ? image->GetWidth() : 1u);
     const float tv = 1.0f / static_cast<float>(image->GetHeight() ? image->GetHeight() : 1u);
-    SetRow(r, 8, -tu, tv, tu, tv);
-    SetRow(r, 9, -tu, -tv, tu, -tv);
-    SetRow(r, 10, -tu, 0.0f, tu, 0.0f);
-    SetRow(r, 11, 0.0f, -tv, 0.0f, tv);
+    SetGammaRow(r, 8, -tu, tv, tu, tv);
+    SetGammaRow(r, 9, -tu, -tv, tu, -tv);
+    SetGammaRow(r, 10, -tu, 0.0f, tu, 0.0f);
+    SetGammaRow(r, 11, 0.0f, -tv, 0.0f, tv);
     if (lensOn) {
         // Corner copy: (ulo, ulo, uhi, uhi, vhi, vlo, vhi, vlo).
         float du[2], dv[2], ulo[2], vlo[2];
@@ -287,17 +287,17 @@ void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorl
             du[t] = std::fmax(corners[t][2] - ulo[t], 0.0001f);
             dv[t] = std::fmax(corners[t][4] - vlo[t], 0.0001f);
         }
-        SetRow(r, 12, 1.0f / du[0], 1.0f / dv[0], ulo[0] / du[0], vlo[0] / dv[0]);
-        SetRow(r, 13, du[0], dv[0], ulo[0], vlo[0]);
-        SetRow(r, 14, ulo[0], vlo[0], ulo[0] + du[0], vlo[0] + dv[0]);
-        SetRow(r, 15, du[1], dv[1], du[1] * ulo[1], dv[1] * vlo[1]);
-        SetRow(r, 16, du[1], dv[1], ulo[1], vlo[1]);
-        SetRow(r, 17, ulo[1], vlo[1], ulo[1] + du[1], vlo[1] + dv[1]);
+        SetGammaRow(r, 12, 1.0f / du[0], 1.0f / dv[0], ulo[0] / du[0], vlo[0] / dv[0]);
+        SetGammaRow(r, 13, du[0], dv[0], ulo[0], vlo[0]);
+        SetGammaRow(r, 14, ulo[0], vlo[0], ulo[0] + du[0], vlo[0] + dv[0]);
+        SetGammaRow(r, 15, du[1], dv[1], du[1] * ulo[1], dv[1] * vlo[1]);
+        SetGammaRow(r, 16, du[1], dv[1], ulo[1], vlo[1]);
+        SetGammaRow(r, 17, ulo[1], vlo[1], ulo[1] + du[1], vlo[1] + dv[1]);
     } else {
         for (uint reg : {12u, 13u, 15u, 16u})
-            SetRow(r, reg, 1.0f, 1.0f, 0.0f, 0.0f);
-        SetRow(r, 14, 0.0f, 0.0f, 1.0f, 1.0f);
-        SetRow(r, 17, 0.0f, 0.0f, 1.0f, 1.0f);
+            SetGammaRow(r, reg, 1.0f, 1.0f, 0.0f, 0.0f);
+        SetGammaRow(r, 14, 0.0f, 0.0f, 1.0f, 1.0f);
+        SetGammaRow(r, 17, 0.0f, 0.0f, 1.0f, 1.0f);
     }
 
     // 12. The switches.
@@ -308,11 +308,11 @@ void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorl
     // 13. Textures.
     const uint stageTextures = 4;
     Texture* bound[stageTextures] = {image, bloom, image, image};
-    const uint filters[stageTextures] = {lens != 0.0f ? kLinearFilter : kPointFilter, kLinearFilter, kLinearFilter,
-                                         kPointFilter};
+    const uint filters[stageTextures] = {lens != 0.0f ? kGammaLinearFilter : kGammaPointFilter, kGammaLinearFilter, kGammaLinearFilter,
+                                         kGammaPointFilter};
     for (uint stage = 0; stage < stageTextures; ++stage) {
         r->SetTexture(stage, bound[stage]);
-        r->SetSamplerAddressState(stage, kDefaultAddress);
+        r->SetSamplerAddressState(stage, kGammaAddress);
         r->SetSamplerFilterState(stage, filters[stage]);
     }
 
