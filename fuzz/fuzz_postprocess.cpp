@@ -17,7 +17,9 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matsmartgamma.h"
 #include "materials/qlr_postprocessclasses.h"
+#include "core/qlr_services.h"
 #include "particles/qlr_fxaaeffect.h"
 #include "particles/qlr_postprocessmanager.h"
 #include "particles/qlr_postprocesspasses.h"
@@ -159,6 +161,58 @@ PPRect Rect(fuzz_bytes::FuzzBytes& in)
                   static_cast<int8_t>(in.Byte())};
 }
 
+// ---- Smart gamma ------------------------------------------------------------
+// The preset's numbers come from the input as finite values over a wide
+// range (the editor's ranges are far inside), now and then exactly a value
+// that some constant divides by; the camera's exposure then moves over the
+// frames of the run, one engine frame per input with the input's time
+// slice. Whatever the values: the exposure record stays finite.
+class SmartGammaClock : public EngineService {
+public:
+    double GetTimeSlice() const override { return slice; }
+    uint GetFrameCount() const override { return frame; }
+    uint GetSignedUsers() override { return 1; }
+    SettingsElement* GetSettingsElement(CStr) override { return nullptr; }
+    void BeforeReset() override {}
+    void AfterReset() override {}
+    double slice = 16.0;
+    uint frame = 0;
+};
+
+float SmartGammaValue(fuzz_bytes::FuzzBytes& in)
+{
+    static const float kPoles[] = {0.0f, 1.0f, 1.5f, -16.0f, 0.001f, -0.001f, 0.01f, 255.0f, 300.0f};
+    const uint32_t word = in.Word();
+    if ((word & 7) == 0)
+        return kPoles[(word >> 3) % (sizeof kPoles / sizeof kPoles[0])];
+    return static_cast<float>(static_cast<int32_t>(word)) / 65536.0f;
+}
+
+void FillSmartGamma(Material* material, fuzz_bytes::FuzzBytes& in)
+{
+    static SmartGammaClock clock;
+    if (!GetEngineService())
+        SetEngineService(&clock);
+    ++clock.frame;
+    clock.slice = in.Byte();
+    const MaterialClass* cls = material->GetMaterialClass();
+    for (uint i = 0; i < cls->GetNumVariables(); ++i) {
+        if (cls->GetVariableType(i) == DVT_FLOAT)
+            material->SetScalar(i, SmartGammaValue(in));
+        else if (cls->GetVariableType(i) == DVT_COLOR)
+            material->SetColor(i, FColor{SmartGammaValue(in), SmartGammaValue(in), SmartGammaValue(in),
+                                         SmartGammaValue(in)});
+    }
+}
+
+void CheckSmartGammaExposure(World* world)
+{
+    const ViewCamera::Aperture* record = world->GetCameraAperture(0);
+    if (!record || !std::isfinite(record->aperture) || !std::isfinite(record->worldLightFactor) ||
+        !std::isfinite(record->wantedBrightness) || record->wantedBrightness < 1.0f)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -200,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (Material* material : scene->slotMaterials)
         FillVariables(material, in);
+    FillSmartGamma(scene->slotMaterials[3], in);
 
     // A frame of the camera's chain, then the steps with the input's
     // parameters.
@@ -234,5 +289,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots())
         if (!Finite(shot))
             std::abort();
+    CheckSmartGammaExposure(scene->world);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matsmartgamma.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "particles/qlr_depthoffieldeffect.h"
 #include "particles/qlr_filmgraineffect.h"

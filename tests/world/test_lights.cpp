@@ -141,7 +141,7 @@ TEST(WorldLights, HDRBrightnessKeepsToItsRange)
     EXPECT_EQ(d.b, 4.0f);
     EXPECT_EQ(d.a, 1.0f);
 
-    world.GetCameraAperture(3)->brightness = 1.5f;
+    world.GetCameraAperture(3)->worldLightFactor = 1.5f;
     EXPECT_EQ(world.UpdateWorldLightHDR(3), 1.5f);
     EXPECT_EQ(light->GetGlobalHDRBrightness(), 1.5f);
 }

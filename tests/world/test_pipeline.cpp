@@ -421,8 +421,8 @@ TEST_F(PipelineWorldTest, SunRecordTakesTheBrightnessOfTheViewingCamerasAperture
     ViewCamera::Aperture* second = world->GetCameraAperture(1);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    first->brightness = 2.0f;
-    second->brightness = 0.5f;
+    first->worldLightFactor = 2.0f;
+    second->worldLightFactor = 0.5f;
 
     struct Case {
         uint camera;

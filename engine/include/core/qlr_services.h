@@ -34,6 +34,8 @@ public:
     virtual double GetTimeSlice() const = 0;
     // The engine's time in milliseconds.
     virtual double GetTime() const { return 0.0; }
+    // The number of the current frame, advanced once per frame.
+    virtual uint GetFrameCount() const { return 0; }
     // The signed-in users, one bit per user.
     virtual uint GetSignedUsers() = 0;
     // The settings document's child element of that name (created empty

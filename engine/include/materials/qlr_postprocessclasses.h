@@ -127,44 +127,6 @@ protected:
     SharedRef<ISuperShader> m_Shader;
 };
 
-class QLR_API MatSmartGamma : public MatPostprocess {
-public:
-    // The final passes; the effect gives the five modes their meaning.
-    enum FinalMode : uint { FINAL_MODE0 = 0, FINAL_MODE1, FINAL_MODE2, FINAL_MODE3, FINAL_MODE4, FINAL_MODES };
-
-    explicit MatSmartGamma(MaterialSystem* system);
-    MatSmartGamma(const MatSmartGamma& other);
-    MatSmartGamma& operator=(const MatSmartGamma& other);
-    ~MatSmartGamma() override;
-    const char* GetName() const override { return "SmartGammaEffect"; }
-    bool IsAbstract() const override { return false; }
-    bool HasType(CStr type) const override;
-
-    PixelShader* GetNoFXAAShader(FinalMode mode, bool second) const
-    {
-        return mode < FINAL_MODES ? m_NoFXAA[second ? 1 : 0][mode].Get() : nullptr;
-    }
-    // Pair (flag, flag2) of four, entry 0 or 1.
-    PixelShader* GetFXAAShader(bool flag, bool flag2, uint i) const
-    {
-        return i < 2 ? m_FXAA[(flag ? 2 : 0) + (flag2 ? 1 : 0)][i].Get() : nullptr;
-    }
-    PixelShader* GetDownSizeBrightPS(bool second) const { return m_DownSizeBright[second ? 1 : 0].Get(); }
-    PixelShader* GetDiletatePS(bool second) const { return m_Diletate[second ? 1 : 0].Get(); }
-    PixelShader* GetHDRMeasurePS() const { return m_HDRMeasure.Get(); }
-    PixelShader* GetCopyColorPS() const { return m_CopyColor.Get(); }
-    Texture* GetGradTexture() const { return m_GradTexture.Get(); }
-
-protected:
-    SharedRef<PixelShader> m_NoFXAA[2][FINAL_MODES];
-    SharedRef<PixelShader> m_FXAA[4][2];
-    SharedRef<PixelShader> m_DownSizeBright[2];
-    SharedRef<PixelShader> m_Diletate[2];
-    SharedRef<PixelShader> m_HDRMeasure;
-    SharedRef<PixelShader> m_CopyColor;
-    SharedRef<Texture> m_GradTexture;
-};
-
 class QLR_API MatRain : public MatPostprocess {
 public:
     static constexpr uint RAIN_PIXEL_SHADERS = 3;

@@ -17,9 +17,26 @@ public:
 
     SmartGammaEffect();
 
+    // Bloom is built at the viewport's size divided by 2 to the power of
+    // "bloom_res", which counts from 1 to 3.
+    static constexpr int MIN_BLOOM_RES = 1;
+    static constexpr int MAX_BLOOM_RES = 3;
+    // Bloom below this multiplier is off.
+    static constexpr float MIN_BLOOM = 0.001f;
+    // Lens distortion below this strength is off.
+    static constexpr float MIN_LENS_DISTORT = 0.01f;
+
     // Reads "fxaa" of the element "render" (written "1" when missing).
     bool OnChangeSettings(TiXmlElement* settingsRoot) override;
+    // Turns the camera's image into the displayed picture: adapts the
+    // camera's exposure (unless the preset disables HDR), builds the bloom
+    // and draws the final pass over the current render target.
+    void Render(PPStage stage, Pipeline* pipeline, uint camera, BaseWorld* world, void* userData,
+                const Material* material) override;
     bool IsMaterialCompatible(const Material* material) const override;
+
+    // A divisor kept at least 0.001 away from 0, with its sign.
+    static float SafeDivisor(float x);
 
     int GetFXAALevel() const { return m_iFXAALevel; }
     const float* GetGaussWeights() const { return m_GaussWeights; }

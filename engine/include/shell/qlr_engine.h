@@ -140,7 +140,7 @@ public:
     // Frame.
     uint RenderFrame(bool framed);
     uint64 FPS(uint64 ticks);
-    uint GetFrameCount() const { return m_iFrameCount.load(); }
+    uint GetFrameCount() const override { return m_iFrameCount.load(); }
 
     // Time.
     void UpdateTime(uint64 ticks);

@@ -53,12 +53,15 @@ public:
     public:
         virtual ~ApertureObject() = default;
     };
+    // The camera's exposure record: the adaptation state that moves it
+    // (owned), the brightness it aims at, the factor the world light takes
+    // from it (BaseWorld::UpdateWorldLightHDR; 1 keeps the sun as it is) and
+    // the aperture of the tone curve.
     struct Aperture {
-        ApertureObject* object = nullptr;
-        float a = 0.5f;
-        float b = 0.5f;
-        float brightness = 1.0f;
-        uint value = 0;
+        ApertureObject* adaptation = nullptr;
+        float wantedBrightness = 0.0f;
+        float worldLightFactor = 1.0f;
+        float aperture = 0.0f;
     };
 
     ViewCamera() = default;

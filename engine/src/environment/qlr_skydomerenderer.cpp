@@ -668,7 +668,7 @@ void SkyDomeRenderer::ComputeLightParameter()
     float k = 1.0f;
     if (BaseWorld* world = GetWorld())
         if (const ViewCamera::Aperture* aperture = world->GetCameraAperture(world->GetCurrentCameraID()))
-            k = aperture->brightness;
+            k = aperture->worldLightFactor;
     m_FogBack = SkyScale(SkyColorAt(m_Params, SkyDomeParameters::FogColorBack), k);
     m_FogFront = SkyScale(SkyColorAt(m_Params, SkyDomeParameters::FogColor), k);
     if (m_bFogEnabled) {

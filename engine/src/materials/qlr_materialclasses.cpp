@@ -16,6 +16,7 @@
 #include "materials/qlr_matrefract.h"
 #include "materials/qlr_matsimplerefract.h"
 #include "materials/qlr_matskinned.h"
+#include "materials/qlr_matsmartgamma.h"
 #include "materials/qlr_matsprite.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"

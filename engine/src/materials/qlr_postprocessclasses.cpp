@@ -131,7 +131,6 @@ void MatPostprocess::OnMaterialFinalize(Material* material)
 
 QLR_EFFECT_CLASS(MatSSAO, "SSAOEffect")
 QLR_EFFECT_CLASS(MatDepthOfField, "DepthOfFieldEffect")
-QLR_EFFECT_CLASS(MatSmartGamma, "SmartGammaEffect")
 QLR_EFFECT_CLASS(MatRain, "RainEffect2")
 QLR_EFFECT_CLASS(MatFilmGrain, "FilmGrainEffect")
 QLR_EFFECT_CLASS(MatColors, "ColorsEffect")

@@ -162,8 +162,8 @@ void CameraParams::UnprojectVector(int x, int y, Vector3& origin, Vector3& direc
 
 ViewCamera::~ViewCamera()
 {
-    delete m_Aperture.object;
-    m_Aperture.object = nullptr;
+    delete m_Aperture.adaptation;
+    m_Aperture.adaptation = nullptr;
 }
 
 } // namespace qlr

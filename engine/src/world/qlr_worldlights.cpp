@@ -154,7 +154,7 @@ float BaseWorld::UpdateWorldLightHDR(uint camera)
     if (!m_pWorldLight)
         return 1.0f;
     if (ViewCamera::Aperture* aperture = GetCameraAperture(camera))
-        m_pWorldLight->hdrBrightness = aperture->brightness;
+        m_pWorldLight->hdrBrightness = aperture->worldLightFactor;
     return m_pWorldLight->hdrBrightness;
 }
 
