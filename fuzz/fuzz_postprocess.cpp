@@ -18,6 +18,7 @@
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matsmartgamma.h"
+#include "materials/qlr_matssao.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "core/qlr_services.h"
 #include "particles/qlr_fxaaeffect.h"
@@ -25,6 +26,7 @@
 #include "particles/qlr_postprocesspasses.h"
 #include "particles/qlr_postprocesssettings.h"
 #include "particles/qlr_smartgammaeffect.h"
+#include "particles/qlr_ssaoeffect.h"
 #include "render/qlr_rendrendertarget.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_world.h"
@@ -95,7 +97,7 @@ Scene* MakeScene()
     scene->small = scene->renderer->CreateRenderTarget(16, 8, 21, 0, 0, 0, 0, 0, CStr("fuzz_small"));
     if (!scene->image || !scene->small)
         std::abort();
-    scene->renderer->GetDXDevice()->SetSnapshotCapacity(16);
+    scene->renderer->GetDXDevice()->SetSnapshotCapacity(64);
     return scene;
 }
 
@@ -213,6 +215,61 @@ void CheckSmartGammaExposure(World* world)
         std::abort();
 }
 
+// Ambient occlusion and depth of field on a viewport and camera values from
+// the input, with the values the chain's materials were given: the
+// occlusion queued into a pipeline that offers a depth and a rotation
+// texture and drawn as the pipeline draws its group, then the depth of
+// field over the same viewport.
+class OcclusionPipeline : public Pipeline {
+public:
+    OcclusionPipeline(Renderer* renderer, const PipelineDescription& description, Texture* depth, Texture* rotation)
+        : Pipeline(renderer, description), m_pDepth(depth), m_pRotation(rotation)
+    {
+    }
+    Texture* DepthTexture() const override { return m_pDepth; }
+    Texture* PassTexture(MaterialPassTexture which) const override
+    {
+        return which == MPT_ROTMATRIX ? m_pRotation : nullptr;
+    }
+
+private:
+    Texture* m_pDepth;
+    Texture* m_pRotation;
+};
+
+void RunOcclusionAndDepthOfField(Scene* scene, fuzz_bytes::FuzzBytes& in)
+{
+    static OcclusionPipeline* pipeline = [scene] {
+        PipelineDescription description;
+        description.maxObjects = 4;
+        description.maxMeshes = 4;
+        description.maxMatrices = 4;
+        description.dynamicVertexBytes = 512;
+        return new OcclusionPipeline(scene->renderer, description, scene->image, scene->small);
+    }();
+    Renderer* r = scene->renderer;
+    const RenderViewport saved = r->GetViewport();
+    const uint width = r->GetTargetWidth() ? r->GetTargetWidth() : 1;
+    const uint height = r->GetTargetHeight() ? r->GetTargetHeight() : 1;
+    const uint x = in.Byte() % width, y = in.Byte() % height;
+    const uint w = 1 + in.Byte() % (width - x), h = 1 + in.Byte() % (height - y);
+    r->SetViewport(RenderViewport{x, y, w, h, 0.0f, 1.0f});
+    pipeline->BeginFrame(scene->world, RenderType(in.Byte() % 6), 0, ViewFrustum());
+    MaterialSystem* materials = scene->materials;
+    materials->SetScalar(MV_FARPLANE, in.Bits());
+    materials->SetScalar(MV_DEPTH_RANGE, in.Bits());
+    Matrix44 projection;
+    for (int row = 0; row < 4; ++row)
+        projection.m[row] = Vector4(in.Bits(), in.Bits(), in.Bits(), in.Bits());
+    materials->SetMatrix(MV_PROJECT_MATRIX, projection);
+    scene->effects[0]->BeforeRender(pipeline, 0, scene->world, nullptr, scene->slotMaterials[0]);
+    for (const SetEntry& entry : pipeline->GetAmbientSet(MatSSAO::SORT_GROUP).entries)
+        entry.mesh->material->GetMaterialClass()->RenderPass(pipeline, PASS_AMBIENT, entry.mesh->material, entry.mesh,
+                                                             nullptr);
+    scene->effects[1]->Render(PPSTAGE_MIDDLE, pipeline, 0, scene->world, nullptr, scene->slotMaterials[1]);
+    r->SetViewport(saved);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -284,6 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SetClampRect(reference, scene->small, 0);
             DrawScreenQuad(effect);
         }
+        RunOcclusionAndDepthOfField(scene, in);
         scene->renderer->EndScene();
     }
     for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots())

@@ -107,12 +107,15 @@ require() { # require <extended pattern> <what failed>
 # The game's post-process chain on the quay's camera 0, placed by name
 # through the post-process manager the engine inserted, with the presets of
 # data/materials; each frame raises the world's after-post-process event.
-require '^quay post-process: level 1, 5 effects, stages 0 1 1 1 2, [1-9][0-9]* events: ok$' "post-process chain"
+require '^quay post-process: level 2, 5 effects, stages 0 1 1 1 2, [1-9][0-9]* events: ok$' "post-process chain"
 # Smart gamma alone on the quay's camera 0 with its preset: one final pass a
 # frame with bloom at an eighth of the screen; the brightness measured by
 # occlusion counts scripted on the device moves the camera's aperture, and
 # the sun follows it.
 require '^quay smart gamma: 300 final passes, aperture -?[0-9]+\.[0-9]{3} to -?[0-9]+\.[0-9]{3}, world light -?[0-9]+\.[0-9]{3}: ok$' "smart gamma"
+# The chain's ambient occlusion drawn inside the scene (the group of dynamic decals)
+# and its depth of field after it, every frame.
+require '^quay occlusion: 300 frames, [1-9][0-9]* passes, depth of field [1-9][0-9]* passes: ok$' "ambient occlusion and depth of field"
 # The quay world's sea, drawn by the ocean renderer with its waves simulated
 # once a frame by the headless device's pixel functions, and wakes on it
 # drawn in batches.

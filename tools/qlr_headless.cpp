@@ -43,6 +43,7 @@
 // program's start to the end of its first frame, the console log, the
 // device's calls of the last frame, the error log and the saved settings,
 // and exits 0 when every step worked.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -479,6 +480,71 @@ int RunQuaySmartGamma(World* world, Renderer* renderer, DefaultPipeline* pipelin
     LogF(0, "quay smart gamma: %u final passes, aperture %.3f to %.3f, world light %.3f%s", finals,
          static_cast<double>(first), static_cast<double>(last), static_cast<double>(sun), ok ? ": ok" : "");
     return ok ? 0 : Fail("the quay's smart gamma");
+}
+
+// The quay's ambient occlusion and depth of field on camera 0 for
+// QUAY_OCCLUSION_FRAMES frames at the settings' post-process level 2: the
+// occlusion is queued into the scene's group of dynamic decals and drawn
+// there, before the depth of field runs after the scene. The draws of each
+// frame are told apart by their pixel shaders.
+constexpr int QUAY_OCCLUSION_FRAMES = 300;
+
+int RunQuayOcclusion(World* world, Renderer* renderer, DefaultPipeline* pipeline)
+{
+    const struct {
+        uint slot;
+        const char* effect;
+        const char* material;
+    } effects[] = {
+        {0, "SSAOEffect", "postprocess/ssao"},
+        {1, "DepthOfFieldEffect", "postprocess/depthoffield"},
+    };
+    for (const auto& link : effects)
+        if (!world->SetCameraPostProcessEffect(0, link.slot, CStr(link.effect), CStr(link.material)))
+            return Fail("placing the quay's occlusion and depth of field");
+    const Material* occlusion = world->GetPostprocessMaterial(0, 0);
+    plat::gfx9::Device* device = renderer->GetDXDevice();
+    device->SetSnapshotCapacity(64);
+    uint64_t passes = 0, dofPasses = 0;
+    int framesInOrder = 0, result = 0;
+    for (int frame = 0; frame < QUAY_OCCLUSION_FRAMES && result == 0; ++frame) {
+        device->ClearRecords();
+        if (renderer->BeginScene() != 0) {
+            result = Fail("beginning a quay occlusion frame");
+            break;
+        }
+        if (!world->Render(pipeline, 0))
+            result = Fail("rendering the quay's occlusion");
+        renderer->EndScene();
+        renderer->Present();
+        // The item in the group of dynamic decals, then the occlusion pass
+        // before the depth-of-field pass.
+        bool queued = false;
+        for (const SetEntry& entry : pipeline->GetAmbientSet(3).entries)
+            queued |= entry.mesh->material == occlusion;
+        uint64_t lastOcclusion = 0, firstDof = ~uint64_t(0);
+        uint occlusions = 0, dofs = 0;
+        for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots()) {
+            if (shot->pixelShaderLabel.rfind("ps_SSAO[", 0) == 0) {
+                ++occlusions;
+                lastOcclusion = std::max(lastOcclusion, shot->callNumber);
+            } else if (shot->pixelShaderLabel.rfind("ps_depthoffield", 0) == 0) {
+                ++dofs;
+                firstDof = std::min(firstDof, shot->callNumber);
+            }
+        }
+        passes += occlusions;
+        dofPasses += dofs;
+        if (queued && occlusions == 1 && dofs == 1 && lastOcclusion < firstDof)
+            ++framesInOrder;
+    }
+    device->SetSnapshotCapacity(0);
+    const bool ok = result == 0 && framesInOrder == QUAY_OCCLUSION_FRAMES;
+    LogF(0, "quay occlusion: %d frames, %llu passes, depth of field %llu passes%s", QUAY_OCCLUSION_FRAMES,
+         (unsigned long long)passes, (unsigned long long)dofPasses, ok ? ": ok" : "");
+    for (const auto& link : effects)
+        world->SetPostprocessEffect(link.slot, nullptr, 1u, nullptr);
+    return ok ? 0 : Fail("the quay's occlusion and depth of field");
 }
 
 constexpr int QUAY_SEA_FRAMES = 24;
@@ -1053,6 +1119,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
     if (result == 0)
         result = RunQuaySmartGamma(world, renderer, pipeline);
     if (result == 0)
+        result = RunQuayOcclusion(world, renderer, pipeline);
+    if (result == 0)
         result = RunQuaySea(world, materials, renderer, pipeline);
     if (result == 0)
         result = RunQuaySky(world, pipeline, renderer);
@@ -1505,6 +1573,7 @@ void WriteSettings(const std::string& settingsPath)
                    "  <video screenwidth=\"1280\" screenheight=\"720\" vsync=\"1\" gamma=\"40\"/>\n"
                    "  <gamemode start=\"menu\"/>\n"
                    "  <audio output=\"null\"/>\n"
+                   "  <render postprocess=\"2\"/>\n"
                    "</config>\n",
                    file);
         std::fclose(file);

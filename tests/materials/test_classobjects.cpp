@@ -13,6 +13,8 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matsmartgamma.h"
+#include "materials/qlr_matdepthoffield.h"
+#include "materials/qlr_matssao.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_supershader.h"
 #include "materials/qlr_terraingenmaterial.h"
@@ -195,10 +197,10 @@ TEST_F(ClassObjectShaders, AccessorsPickPermutationsByTheOptionStrides)
     dof.Fill(dofShader, gauss);
     EXPECT_EQ(dof.GetPixelShader(1, 0, 0), dofShader->_GetPShader(1));
     EXPECT_EQ(dof.GetPixelShader(0, 1, 1), dofShader->_GetPShader(9));
-    EXPECT_EQ(dof.GetPixelShader(2, 1, 1), dofShader->_GetPShader(11));
+    EXPECT_EQ(dof.GetPixelShader(1, 1, 1), dofShader->_GetPShader(10));
     EXPECT_NE(dof.GetPixelShader(0, 1, 1), nullptr);
     EXPECT_EQ(dof.GetGaussPS(true), gauss);
-    EXPECT_EQ(dof.GetGaussPS(false), nullptr);
+    EXPECT_NE(dof.GetGaussPS(false), gauss); // the class's own
 
     // Rain: the second super shader by the flag, stride 1 added by flag2.
     ISuperShader* rainA = Make("vs_rain_a", ProfileType(3), options);

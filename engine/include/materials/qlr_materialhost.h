@@ -58,12 +58,14 @@ struct MaterialAmbientColors {
     FColor specular = {0, 0, 0, 0};
 };
 
-// The shadow textures of the view.
+// The shadow textures of the view, and the rotation texture that tiles
+// over the screen ("shaders/textures/rotmatrix.dds").
 enum MaterialPassTexture : uint {
     MPT_SHADOWMAP = 0,
     MPT_SHADOWROT = 1,
     MPT_OMNISHADOWMAP = 2,
     MPT_OMNISHADOWROT = 3,
+    MPT_ROTMATRIX = 4,
 };
 
 // Object flags the surface classes read: the object receives the sun's

@@ -85,46 +85,6 @@ protected:
     SharedRef<PixelShader> m_GaussPS[2];
 };
 
-class QLR_API MatSSAO : public MatPostprocess {
-public:
-    static constexpr uint SSAO_SHADERS = 4;
-
-    explicit MatSSAO(MaterialSystem* system);
-    MatSSAO(const MatSSAO& other);
-    MatSSAO& operator=(const MatSSAO& other);
-    ~MatSSAO() override;
-    const char* GetName() const override { return "SSAOEffect"; }
-    bool IsAbstract() const override { return false; }
-    bool HasType(CStr type) const override;
-
-    PixelShader* GetSSAOBlurPS(uint a, uint b, uint c) const { return PixelAt(m_BlurShader.Get(), a, b, c); }
-    PixelShader* GetSSAOPS(uint i) const { return i < SSAO_SHADERS ? m_SSAOPS[i].Get() : nullptr; }
-    VertexShader* GetSSAOVS() const { return m_SSAOVS.Get(); }
-    VertexShader* GetSSAOVSBlur() const { return m_SSAOVSBlur.Get(); }
-    PixelShader* GetSSAOFinalPS(bool second) const { return m_FinalPS[second ? 1 : 0].Get(); }
-
-protected:
-    SharedRef<ISuperShader> m_BlurShader;
-    SharedRef<PixelShader> m_SSAOPS[SSAO_SHADERS];
-    SharedRef<VertexShader> m_SSAOVS;
-    SharedRef<VertexShader> m_SSAOVSBlur;
-    SharedRef<PixelShader> m_FinalPS[2];
-};
-
-class QLR_API MatDepthOfField : public MatPostprocess {
-public:
-    explicit MatDepthOfField(MaterialSystem* system);
-    MatDepthOfField(const MatDepthOfField& other);
-    MatDepthOfField& operator=(const MatDepthOfField& other);
-    ~MatDepthOfField() override;
-    const char* GetName() const override { return "DepthOfFieldEffect"; }
-    bool IsAbstract() const override { return false; }
-    bool HasType(CStr type) const override;
-
-    PixelShader* GetPixelShader(uint a, uint b, uint c) const { return PixelAt(m_Shader.Get(), a, b, c); }
-
-protected:
-    SharedRef<ISuperShader> m_Shader;
 };
 
 class QLR_API MatRain : public MatPostprocess {

@@ -24,6 +24,8 @@
 #include "materials/qlr_oceanmat.h"
 #include "materials/qlr_oceanmatdecal.h"
 #include "materials/qlr_oceanmatunderwater.h"
+#include "materials/qlr_matdepthoffield.h"
+#include "materials/qlr_matssao.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terraingenmaterial.h"
 #include "materials/qlr_terrainskyclasses.h"

@@ -129,8 +129,6 @@ void MatPostprocess::OnMaterialFinalize(Material* material)
     Class::~Class() = default;                                                                                         \
     bool Class::HasType(CStr type) const { return IsEffectType(type, Name); }
 
-QLR_EFFECT_CLASS(MatSSAO, "SSAOEffect")
-QLR_EFFECT_CLASS(MatDepthOfField, "DepthOfFieldEffect")
 QLR_EFFECT_CLASS(MatRain, "RainEffect2")
 QLR_EFFECT_CLASS(MatFilmGrain, "FilmGrainEffect")
 QLR_EFFECT_CLASS(MatColors, "ColorsEffect")

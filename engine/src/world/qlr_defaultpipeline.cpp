@@ -463,6 +463,8 @@ Texture* DefaultPipeline::PassTexture(MaterialPassTexture which) const
         return GetOmniShadowMapRT();
     case MPT_OMNISHADOWROT:
         return GetOmniShadowRotTexture();
+    case MPT_ROTMATRIX:
+        return GetRotMatrixTexture();
     }
     return nullptr;
 }
