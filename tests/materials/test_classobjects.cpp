@@ -12,6 +12,8 @@
 #include "common/qlr_staticbuffer.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matfilmgrain.h"
+#include "materials/qlr_matrain.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_supershader.h"
 #include "materials/qlr_terraingenmaterial.h"

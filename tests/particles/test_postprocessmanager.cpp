@@ -11,6 +11,8 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matfilmgrain.h"
+#include "materials/qlr_matrain.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "particles/qlr_depthoffieldeffect.h"
 #include "particles/qlr_filmgraineffect.h"
