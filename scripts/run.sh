@@ -108,6 +108,10 @@ require() { # require <extended pattern> <what failed>
 # through the post-process manager the engine inserted, with the presets of
 # data/materials; each frame raises the world's after-post-process event.
 require '^quay post-process: level 1, 5 effects, stages 0 1 1 1 2, [1-9][0-9]* events: ok$' "post-process chain"
+# The quay's weather: rain from the slot 2 preset at full user power (one
+# draw of 20,000 triangles and a window of 4,000 fallen drops) and film
+# grain in slot 5 whose noise moves as the frames pass.
+require '^quay rain: 20000 primitives in 1 draws, drops 4000; film grain: [1-9][0-9]* offset changes: ok$' "rain and film grain"
 # The quay world's sea, drawn by the ocean renderer with its waves simulated
 # once a frame by the headless device's pixel functions, and wakes on it
 # drawn in batches.
