@@ -2,7 +2,9 @@
 // and as values for the variables of every post-process material class,
 // then runs the chain of a world's camera and the screen-pass steps with
 // rectangles, sample counts, modes and blur parameters from the input on
-// the headless device. Whatever the bytes: the quality level stays in 0 to
+// the headless device; rain presets are blended, replaced and cloned as the
+// weather does, and frames of the input's length move the film grain and
+// the rain. Whatever the bytes: the quality level stays in 0 to
 // 10, the FXAA levels in their ranges, the attributes read back as those
 // levels, nothing crashes, and no draw sees a constant that is not a finite
 // number.
@@ -19,6 +21,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matsmartgamma.h"
 #include "materials/qlr_matssao.h"
+#include "materials/qlr_matrain.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "core/qlr_services.h"
 #include "particles/qlr_fxaaeffect.h"
@@ -270,6 +273,46 @@ void RunOcclusionAndDepthOfField(Scene* scene, fuzz_bytes::FuzzBytes& in)
     r->SetViewport(saved);
 }
 
+// The weather's use of rain presets: two presets and the slot's material
+// from the input, blended, replaced and cloned as the game does between
+// weather states, then a frame of the input's length so that the grain's
+// noise and the drop window move. A clone points back at its source and
+// stays blendable with it.
+void RunWeather(Scene* scene, fuzz_bytes::FuzzBytes& in)
+{
+    Material* slot = scene->slotMaterials[2];
+    auto* cls = static_cast<MatRain*>(slot->GetMaterialClass());
+    Material* presets[2] = {new Material(scene->materials, "fuzz/weather_a"),
+                            new Material(scene->materials, "fuzz/weather_b")};
+    for (Material* preset : presets) {
+        if (!preset->SetMaterialClass(cls))
+            std::abort();
+        preset->Finalize();
+        FillVariables(preset, in);
+    }
+    const uint8_t ops = in.Byte();
+    if (ops & 1)
+        MatRain::LerpParams(slot, presets[0], presets[1], in.Bits());
+    if (ops & 2) {
+        MatRain::ReplaceParams(slot, presets[1]);
+        if (!MatRain::ClonedFrom(slot, presets[1]))
+            std::abort();
+    }
+    if (ops & 4) {
+        Material* clone = cls->CloneMaterial(presets[0]);
+        if (!clone || !MatRain::Cloned(clone) || !MatRain::ClonedFrom(clone, presets[0]) ||
+            !MatRain::IsLERPCompatible(clone, presets[0]))
+            std::abort();
+        MatRain::LerpParams(clone, presets[0], presets[1], in.Bits());
+        clone->Release();
+    }
+    // Nothing in the slot may point at a preset about to go.
+    MatRain::ReplaceParams(slot, slot);
+    for (Material* preset : presets)
+        preset->Release();
+    scene->world->UpdateTimer(in.Byte() * 0.001, 0.0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -312,6 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (Material* material : scene->slotMaterials)
         FillVariables(material, in);
     FillSmartGamma(scene->slotMaterials[3], in);
+    RunWeather(scene, in);
 
     // A frame of the camera's chain, then the steps with the input's
     // parameters.

@@ -116,6 +116,10 @@ require '^quay smart gamma: 300 final passes, aperture -?[0-9]+\.[0-9]{3} to -?[
 # The chain's ambient occlusion drawn inside the scene (the group of dynamic decals)
 # and its depth of field after it, every frame.
 require '^quay occlusion: 300 frames, [1-9][0-9]* passes, depth of field [1-9][0-9]* passes: ok$' "ambient occlusion and depth of field"
+# The quay's weather: rain from the slot 2 preset at full user power (one
+# draw of 20,000 triangles and a window of 4,000 fallen drops) and film
+# grain in slot 5 whose noise moves as the frames pass.
+require '^quay rain: 20000 primitives in 1 draws, drops 4000; film grain: [1-9][0-9]* offset changes: ok$' "rain and film grain"
 # The quay world's sea, drawn by the ocean renderer with its waves simulated
 # once a frame by the headless device's pixel functions, and wakes on it
 # drawn in batches.

@@ -15,6 +15,8 @@
 #include "materials/qlr_matsmartgamma.h"
 #include "materials/qlr_matdepthoffield.h"
 #include "materials/qlr_matssao.h"
+#include "materials/qlr_matfilmgrain.h"
+#include "materials/qlr_matrain.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_supershader.h"
 #include "materials/qlr_terraingenmaterial.h"
@@ -209,7 +211,10 @@ TEST_F(ClassObjectShaders, AccessorsPickPermutationsByTheOptionStrides)
     rain.Fill(rainA, rainB);
     EXPECT_EQ(rain.GetVertexShader(false, 1, false, 0), rainA->_GetVShader(1));
     EXPECT_EQ(rain.GetVertexShader(true, 1, true, 1), rainB->_GetVShader(1 + 3 + 6));
-    EXPECT_EQ(rain.GetVertexShaderDrops(0), nullptr);
+    // The class compiles its own drop sets; a renderer without a device
+    // makes no buffers.
+    EXPECT_NE(rain.GetVertexShaderDrops(0), nullptr);
+    EXPECT_NE(rain.GetVertexShaderDrops(0), rain.GetVertexShaderDrops(1));
     EXPECT_EQ(rain.GetVB(), nullptr);
 
     // Down-size entry size * 4 + mode of the plain or the alternative table.

@@ -14,6 +14,8 @@
 #include "materials/qlr_matsmartgamma.h"
 #include "materials/qlr_matdepthoffield.h"
 #include "materials/qlr_matssao.h"
+#include "materials/qlr_matfilmgrain.h"
+#include "materials/qlr_matrain.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "particles/qlr_depthoffieldeffect.h"
 #include "particles/qlr_filmgraineffect.h"

@@ -87,66 +87,6 @@ protected:
 
 };
 
-class QLR_API MatRain : public MatPostprocess {
-public:
-    static constexpr uint RAIN_PIXEL_SHADERS = 3;
-
-    explicit MatRain(MaterialSystem* system);
-    MatRain(const MatRain& other);
-    MatRain& operator=(const MatRain& other);
-    ~MatRain() override;
-    const char* GetName() const override { return "RainEffect2"; }
-    bool IsAbstract() const override { return false; }
-    bool HasType(CStr type) const override;
-
-    // The vertex shader of permutation a (+ s1 with flag2) + b * s2 of the
-    // first or (flag) the second super shader.
-    VertexShader* GetVertexShader(bool flag, uint a, bool flag2, uint b) const;
-    PixelShader* GetPixelShader(bool flag, uint i) const
-    {
-        return i < RAIN_PIXEL_SHADERS ? m_PixelShaders[flag ? 1 : 0][i].Get() : nullptr;
-    }
-    VertexShader* GetVertexShaderDrops(uint i) const { return VertexAt(m_DropsVS.Get(), i); }
-    PixelShader* GetPixelShaderDrops(uint i) const { return PixelAt(m_DropsPS.Get(), i, 0, 0); }
-    // The rain buffers, made first when the rain effect can make them.
-    VertexBuffer* GetVB()
-    {
-        CheckOrCreateBuffers();
-        return m_VB.Get();
-    }
-    IndexBuffer* GetIB()
-    {
-        CheckOrCreateBuffers();
-        return m_IB.Get();
-    }
-    // The rain effect makes the buffers; the class alone has nothing to make.
-    virtual void CheckOrCreateBuffers() {}
-
-protected:
-    SharedRef<ISuperShader> m_Shaders[2];
-    SharedRef<PixelShader> m_PixelShaders[2][RAIN_PIXEL_SHADERS];
-    SharedRef<ISuperShader> m_DropsVS;
-    SharedRef<ISuperShader> m_DropsPS;
-    SharedRef<VertexBuffer> m_VB;
-    SharedRef<IndexBuffer> m_IB;
-};
-
-class QLR_API MatFilmGrain : public MatPostprocess {
-public:
-    explicit MatFilmGrain(MaterialSystem* system);
-    MatFilmGrain(const MatFilmGrain& other);
-    MatFilmGrain& operator=(const MatFilmGrain& other);
-    ~MatFilmGrain() override;
-    const char* GetName() const override { return "FilmGrainEffect"; }
-    bool IsAbstract() const override { return false; }
-    bool HasType(CStr type) const override;
-
-    PixelShader* GetPixelShader(uint a, uint b, uint c) const { return PixelAt(m_Shader.Get(), a, b, c); }
-
-protected:
-    SharedRef<ISuperShader> m_Shader;
-};
-
 // Not registered by the engine: the colour effect makes its own.
 class QLR_API MatColors : public MatPostprocess {
 public:

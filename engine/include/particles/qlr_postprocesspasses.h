@@ -93,4 +93,10 @@ QLR_API void GaussBlur9(MaterialSystem* materials, const float weights[9], const
 // deviation leave no finite weight (not-a-number, a deviation of 0).
 QLR_API void ComputeGaussWeights9(float weights[9], float offset, float deviation);
 
+// Uploads `count` four-float registers from `reg`, a component that is no
+// finite number sent as 0, so that extreme material values never reach a
+// shader as not-a-number or infinity.
+QLR_API void SetFiniteVSConstants(uint reg, const float* rows, uint count);
+QLR_API void SetFinitePSConstants(uint reg, const float* rows, uint count);
+
 } // namespace qlr

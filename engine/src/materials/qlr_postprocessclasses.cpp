@@ -129,8 +129,6 @@ void MatPostprocess::OnMaterialFinalize(Material* material)
     Class::~Class() = default;                                                                                         \
     bool Class::HasType(CStr type) const { return IsEffectType(type, Name); }
 
-QLR_EFFECT_CLASS(MatRain, "RainEffect2")
-QLR_EFFECT_CLASS(MatFilmGrain, "FilmGrainEffect")
 QLR_EFFECT_CLASS(MatColors, "ColorsEffect")
 
 #undef QLR_EFFECT_CLASS
@@ -151,14 +149,6 @@ MatFXAA::~MatFXAA() = default;
 bool MatFXAA::HasType(CStr type) const
 {
     return IsEffectType(type, "FXAAEffect");
-}
-
-VertexShader* MatRain::GetVertexShader(bool flag, uint a, bool flag2, uint b) const
-{
-    const ISuperShader* shader = m_Shaders[flag ? 1 : 0].Get();
-    if (!shader)
-        return nullptr;
-    return shader->_GetVShader(a + (flag2 ? shader->GetStride(1) : 0) + b * shader->GetStride(2));
 }
 
 } // namespace qlr

@@ -360,4 +360,38 @@ void ComputeGaussWeights9(float weights[9], float offset, float deviation)
         weights[i] /= sum;
 }
 
+namespace {
+
+// At most this many registers go up at once.
+constexpr uint kMaxFiniteRows = 16;
+
+template <class Upload> void UploadFinite(uint reg, const float* rows, uint count, Upload upload)
+{
+    float copy[kMaxFiniteRows][4];
+    while (count) {
+        const uint n = count < kMaxFiniteRows ? count : kMaxFiniteRows;
+        for (uint i = 0; i < n; ++i)
+            for (uint k = 0; k < 4; ++k)
+                copy[i][k] = std::isfinite(rows[i * 4 + k]) ? rows[i * 4 + k] : 0.0f;
+        upload(reg, &copy[0][0], n);
+        reg += n;
+        rows += n * 4;
+        count -= n;
+    }
+}
+
+} // namespace
+
+void SetFiniteVSConstants(uint reg, const float* rows, uint count)
+{
+    if (Renderer* r = g_pRender)
+        UploadFinite(reg, rows, count, [r](uint at, const float* data, uint n) { r->SetVertexShaderConstantF(at, data, n); });
+}
+
+void SetFinitePSConstants(uint reg, const float* rows, uint count)
+{
+    if (Renderer* r = g_pRender)
+        UploadFinite(reg, rows, count, [r](uint at, const float* data, uint n) { r->SetPixelShaderConstantF(at, data, n); });
+}
+
 } // namespace qlr
