@@ -109,6 +109,11 @@ public:
     // units) in cells, shuffled, at most MAX_LAYOUT; those with both
     // coordinates at or past side - edge are left out.
     static void GeneratePlantLayout(float side, int plants, int edge, Array<GrassPlantPosition>& out);
+    // The two steps of a layout, drawing from `state`: the positions cell
+    // by cell, then as many random swaps as there are positions.
+    static void GeneratePlantPositions(float side, int plants, int edge, Array<GrassPlantPosition>& out,
+                                       uint32_t& state);
+    static void ShufflePlantLayout(Array<GrassPlantPosition>& layout, uint32_t& state);
     // The blades of the layout's plants, four vertices each, into `out`
     // (blades x positions x 4 vertices).
     static void BuildPlantVertices(const GrassMatRenderDesc& desc, const Array<GrassPlantPosition>& layout,

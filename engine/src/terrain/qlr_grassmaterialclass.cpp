@@ -225,11 +225,12 @@ int GrassMaterialClass::OnInit(TiXmlElement* settings)
         m_pVS.Reset(m_pSystem->GetSuperShader(CStr("vs_grass"), PROFILE_VS_3_0, VS_OPTIONS, nullptr));
         m_pPSDepth.Reset(m_pSystem->GetSuperShader(CStr("ps_grass_depth"), PROFILE_PS_3_0, PS_DEPTH_OPTIONS, nullptr));
         // Plain, projected, spot and projected spot light.
+        // The light super shaders' defines beside their options.
         const char* const lightDefines[4][3] = {
-            {"GRASS_LIGHTS=1", nullptr, nullptr},
-            {"GRASS_LIGHTS=1", "PROJECT_LIGHT", nullptr},
-            {"GRASS_LIGHTS=1", "SPOT_LIGHT", nullptr},
-            {"GRASS_LIGHTS=1", "PROJECT_LIGHT", "SPOT_LIGHT"},
+            {nullptr, nullptr, nullptr},
+            {"PROJECT_LIGHT", nullptr, nullptr},
+            {"SPOT_LIGHT", nullptr, nullptr},
+            {"PROJECT_LIGHT", "SPOT_LIGHT", nullptr},
         };
         for (uint i = 0; i < 4; ++i) {
             Define defines[3] = {Define("GRASS_LIGHTS", "1"), Define("PROJECT_LIGHT"), Define("SPOT_LIGHT")};
@@ -240,7 +241,7 @@ int GrassMaterialClass::OnInit(TiXmlElement* settings)
                 defines[count++] = Define("SPOT_LIGHT");
             m_pPSLight[i].Reset(ps(defines, count));
             m_pVSLight[i].Reset(m_pSystem->GetSuperShader(CStr("vs_grass"), PROFILE_VS_3_0, VS_LIGHT_OPTIONS,
-                                                           lightDefines[i] + 1));
+                                                           lightDefines[i]));
         }
         for (ISuperShader* s : {m_pVS.Get(), m_pPSDepth.Get(), m_pVSLight[0].Get(), m_pVSLight[1].Get(),
                                 m_pVSLight[2].Get(), m_pVSLight[3].Get()})
@@ -306,7 +307,11 @@ void GrassMaterialClass::OnMaterialFinalize(Material* material)
     if (!material->IsVariableSet(MV_DIFFUSE_MAP)) {
         LogSeamF(0, "GrassMaterialClass::OnFinalize-> diffuse texture for material %s must be defined",
                  material->GetName() ? material->GetName() : "");
-        material->SetTexture(MV_DIFFUSE_MAP, m_pSystem ? m_pSystem->GetTexture(MV_WHITE_TEXTURE) : nullptr);
+        // The material takes over a reference of its own.
+        Texture* white = m_pSystem ? m_pSystem->GetTexture(MV_WHITE_TEXTURE) : nullptr;
+        if (white)
+            white->AddRef();
+        material->SetTexture(MV_DIFFUSE_MAP, white);
     }
     if (MaterialVarTexture* distribution = material->GetTexture(MV_DISTRIB_MAP))
         distribution->loadFlags |= TEXTURE_FLAG_DISTRIBUTION;
@@ -504,22 +509,27 @@ void GrassMaterialClass::SetModel(const MaterialHost* host, PassType pass, Drawn
     TerrainDrawSource* source = world.DrawnTerrain(object);
     if (!r || !source)
         return;
-    auto* terrain = static_cast<Terrain*>(source);
     const uint frame = world.FrameCount();
     if (frame != m_iCheckedFrame) {
         m_iCheckedFrame = frame;
-        terrain->CheckTextureDetail(world.TextureDetail());
+        source->CheckTextureDetail(world.TextureDetail());
     }
-    Texture* height = terrain->GetHeightTexture();
+    TerrainDrawRecord record;
+    source->GetDrawRecord(&record);
+    Texture* height = record.heightTexture;
     r->SetVertexTexture(0, height);
     const float w = height ? static_cast<float>(height->GetWidth()) : 1.0f;
     const float h = height ? static_cast<float>(height->GetHeight()) : 1.0f;
-    const float unit = terrain->GetUnitScale();
-    const AAB& box = terrain->GetBoundingBox();
+    const float unit = record.unitScale;
+    // The terrain's own box; another source spans its height texture.
+    AAB box(record.translation.x, record.translation.y, 0.0f, record.translation.x + (w - 1.0f) * unit,
+            record.translation.y + (h - 1.0f) * unit, 0.0f);
+    if (const auto* terrain = dynamic_cast<const Terrain*>(source))
+        box = terrain->GetBoundingBox();
     const float dx = box.max.x - box.min.x, dy = box.max.y - box.min.y;
     SendVS(r, 52, m_Settings.fadeScale, m_Settings.fadeOffset, 0.5f / w, 0.5f / h);
-    SendVS(r, 54, 1.0f / (unit * w), 1.0f / (unit * h), terrain->GetTranslation().z,
-           static_cast<float>(world.WorldTime()));
+    SendVS(r, 54, unit != 0.0f ? 1.0f / (unit * w) : 0.0f, unit != 0.0f ? 1.0f / (unit * h) : 0.0f,
+           record.translation.z, static_cast<float>(world.WorldTime()));
     SendVS(r, 80, box.min.x, box.min.y, dx != 0.0f ? w / dx : 0.0f, dy != 0.0f ? h / dy : 0.0f);
 }
 

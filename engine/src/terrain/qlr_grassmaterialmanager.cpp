@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/qlr_logseam.h"
 #include "core/qlr_modulemakers.h"
@@ -220,8 +221,15 @@ GrassMaterialClass* GrassMaterialManager::GetGrassMaterialClass() const
 
 void GrassMaterialManager::GeneratePlantLayout(float side, int plants, int edge, Array<GrassPlantPosition>& out)
 {
-    out.Clear();
     uint32_t state = 1;
+    GeneratePlantPositions(side, plants, edge, out, state);
+    ShufflePlantLayout(out, state);
+}
+
+void GrassMaterialManager::GeneratePlantPositions(float side, int plants, int edge, Array<GrassPlantPosition>& out,
+                                                  uint32_t& state)
+{
+    out.Clear();
     const float sideWhole = std::trunc(side);
     if (!(sideWhole >= 0.0f) || sideWhole > 32767.0f || plants <= 0)
         return;
@@ -229,11 +237,15 @@ void GrassMaterialManager::GeneratePlantLayout(float side, int plants, int edge,
     const int limit = static_cast<int>(sideWhole) - edge;
     const uint64_t wanted = static_cast<uint64_t>(plants) * static_cast<uint64_t>(cells * cells) + 1;
     out.SetCapacity(static_cast<uint>(std::min<uint64_t>(wanted, MAX_LAYOUT)));
+    // Drawing stops once the layout is full, or after as many draws as a
+    // full layout would take four times over (plants far beyond the
+    // editor's range, most of them outside the limit).
+    uint64_t draws = 0;
     for (int i = 0; i < cells; ++i)
         for (int j = 0; j < cells; ++j)
             for (int k = 0; k < plants; ++k) {
-                if (out.Count() >= MAX_LAYOUT)
-                    break;
+                if (out.Count() >= MAX_LAYOUT || ++draws > 4ull * MAX_LAYOUT)
+                    return;
                 const int a = NextRandom(state);
                 const int b = NextRandom(state);
                 const auto x = static_cast<int16_t>(32 * j + ((b * 32) >> 15));
@@ -241,12 +253,16 @@ void GrassMaterialManager::GeneratePlantLayout(float side, int plants, int edge,
                 if (x < limit || y < limit)
                     out.Insert(GrassPlantPosition{x, y});
             }
-    const uint n = out.Count();
+}
+
+void GrassMaterialManager::ShufflePlantLayout(Array<GrassPlantPosition>& layout, uint32_t& state)
+{
+    const uint n = layout.Count();
     for (uint k = 0; k < n; ++k) {
         const uint a = static_cast<uint>(NextRandom(state));
         const uint b = static_cast<uint>(NextRandom(state));
-        std::swap(out[static_cast<uint>((static_cast<uint64_t>(a) * n) >> 15)],
-                  out[static_cast<uint>((static_cast<uint64_t>(b) * n) >> 15)]);
+        std::swap(layout[static_cast<uint>((static_cast<uint64_t>(a) * n) >> 15)],
+                  layout[static_cast<uint>((static_cast<uint64_t>(b) * n) >> 15)]);
     }
 }
 
