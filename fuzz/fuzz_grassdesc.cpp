@@ -226,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s.grass->BeginPass(&s.world, pass, material, passData);
         s.grass->RenderPass(&s.world, pass, material, &item.mesh, passData);
         s.grass->OnUnset(&s.world, pass);
+        CheckConstants(s);
     }
     s.renderer->EndScene();
     (void)raw;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,7 +131,10 @@ void GrassMatRenderDesc::ParseGrassMaterial(GrassMatRenderDesc& desc, const Mate
     const auto scalar = [&](uint index) { return material->GetScalar(index); };
     desc.plants = integer(C::MV_PLANTS_PM);
     desc.blades = integer(C::MV_BLADES_COUNT);
-    desc.verticesPerPlant = desc.blades * 4;
+    // An unchecked blade count may not overflow (finalising holds it to
+    // 1 ... 10).
+    desc.verticesPerPlant =
+        static_cast<int>(std::clamp<int64_t>(int64_t(desc.blades) * 4, INT32_MIN, INT32_MAX));
     const float height = static_cast<float>(integer(C::MV_HEIGHT_CENTER));
     const float heightOffset = static_cast<float>(integer(C::MV_HEIGHT_OFFSET));
     const float edge = static_cast<float>(integer(C::MV_EDGE_CENTER));
