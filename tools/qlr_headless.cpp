@@ -85,7 +85,10 @@
 #include "particles/qlr_particlesystem.h"
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
+#include "terrain/qlr_grassmanager.h"
+#include "terrain/qlr_grassmaterialmanager.h"
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terrainmaterial.h"
 #include "environment/qlr_oceanrenderer.h"
 #include "environment/qlr_skycatalog.h"
@@ -1291,6 +1294,11 @@ int RunShoal(WinEngine* engine)
     auto* manager = new EntityManager();
     manager->SetCurrent();
     int result = 0;
+    // The grass material manager as the game inserts it, before the world's
+    // terrains make their grass.
+    auto* grass = dynamic_cast<GrassMaterialManager*>(MakeModule(MODULE_GRASSMATERIALMANAGER));
+    if (!grass || !engine->InsertModule(grass) || g_pGrassMaterialManager != grass)
+        result = Fail("inserting the grass material manager");
     EntityData* data = nullptr;
     World* world = nullptr;
     if (!manager->LoadEntityDefinitions(CStr("scripts/entities.xml")))
@@ -1351,6 +1359,31 @@ int RunShoal(WinEngine* engine)
              tiles && tiles->shortPositions ? "16-bit positions" : "float positions", created,
              shadow ? shadow->GetSize() : 0, shadow ? shadow->GetBands() : 0, shadow ? shadow->GetBandsRendered() : 0,
              casts, blurs);
+        // One frame of the terrain seen from the south above the mound: its
+        // blocks' levels, and its tile strips written into the index ring.
+        Terrain::LODView view;
+        view.eye = Vector3(64.0f, -400.0f, 300.0f);
+        view.view = Matrix44(1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, -view.eye.x, -view.eye.z, -view.eye.y, 1);
+        view.project = Matrix44::Perspective(1.0f, 1.333f, 5.0f, 160000.0f);
+        const uint frame = terrain->GetVisFrame() + 1;
+        terrain->BeginFrame();
+        for (uint i = 0; i < terrain->GetBlockCount(); ++i)
+            if (terrain->InsertVisibleBlock(terrain->GetBlock(i), frame, 2000.0f, 0))
+                terrain->GetBlock(i)->SetVisFrame(frame);
+        terrain->Prepare(view, frame);
+        std::string levels;
+        uint indices = 0;
+        for (const BlockRenderInfo& info : terrain->GetVisibleBlocks())
+            levels += (levels.empty() ? "" : " ") + std::to_string(info.lod);
+        for (const Terrain::RenderTilePass& pass : terrain->GetTilePasses())
+            indices += pass.indexCount;
+        LogF(0, "shoal terrain frame: %u blocks at levels %s, %u tile strips of %u indices in the ring; %u terrain "
+                "grass managers registered",
+             terrain->GetVisibleBlocks().Count(), levels.c_str(), terrain->GetTilePasses().Count(), indices,
+             grass ? grass->GetManagersCount() : 0);
+        if (terrain->GetVisibleBlocks().Count() != terrain->GetBlockCount() || !terrain->GetFrameIndexBuffer() ||
+            indices == 0)
+            result = Fail("preparing the shoal terrain's frame");
     }
     if (world) {
         world->UnloadEntities();
@@ -1361,6 +1394,10 @@ int RunShoal(WinEngine* engine)
     if (data)
         data->Release();
     delete manager;
+    if (grass) {
+        engine->RemoveModule(grass);
+        delete grass;
+    }
     return result;
 }
 

@@ -1,5 +1,5 @@
-// The class objects of the terrain, grass, sky and post-process material
-// classes: names, abstractness and types, the grass distances, the
+// The class objects of the terrain, sky and post-process material
+// classes: names, abstractness and types, the
 // accessors over super-shader permutations, and the references their
 // copies share.
 #include <gtest/gtest.h>
@@ -37,7 +37,6 @@ TEST(ClassObjects, NamesAbstractnessAndTypes)
         std::vector<const char*> types;
     } cases[] = {
         {std::make_shared<TerrainGenMaterial>(nullptr), "TerrainMaterial", true, {"TerrainMaterial"}},
-        {std::make_shared<GrassMaterialClass>(nullptr), "Grass", false, {"Grass"}},
         {std::make_shared<MatSkyDome>(nullptr), "SkyDome", false, {"SkyDome"}},
         {std::make_shared<MatSkyDomePlanet>(nullptr), "SkyDomePlanet", false, {"SkyDomePlanet"}},
         {std::make_shared<MatLensFlare>(nullptr), "SkyDomeLensFlare", false, {"SkyDomeLensFlare"}},
@@ -66,43 +65,6 @@ TEST(ClassObjects, NamesAbstractnessAndTypes)
         }
         EXPECT_FALSE(c.cls->HasType(CStr()));
     }
-}
-
-TEST(ClassObjects, GrassDistancesKeepTheFadeInsideTheVisibleRange)
-{
-    const struct {
-        float distance;
-        float storedDistance, fadeStart;
-    } cases[] = {
-        {100.0f, 100.0f, 50.0f},
-        {10000.0f, 6399.0f, 5000.0f},
-        {40.0f, 40.0f, 32.0f},
-        // The shortest distance: the fade starts one unit inside it.
-        {20.0f, 32.0f, 31.0f},
-        {32.0f, 32.0f, 31.0f},
-        {-5.0f, 32.0f, 31.0f},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.distance);
-        GrassMaterialClass grass(nullptr);
-        grass.GetRenderOptions().fadeRatio = 0.5f;
-        grass.GetRenderOptions().rendererValues[0] = 7.0f;
-        grass.SetRenderOptions(c.distance);
-        const GrassMaterialClass::RenderSettings& s = grass.GetRenderOptions();
-        EXPECT_FLOAT_EQ(s.distance, c.storedDistance);
-        EXPECT_FLOAT_EQ(s.fadeStart, c.fadeStart);
-        EXPECT_FLOAT_EQ(s.fadeRatio, c.fadeStart / c.storedDistance);
-        EXPECT_TRUE(std::isfinite(s.fadeScale));
-        // The fade is 1 at its start and 0 at the distance.
-        EXPECT_NEAR(s.fadeStart * s.fadeScale + s.fadeOffset, 1.0f, 1e-4f);
-        EXPECT_NEAR(s.distance * s.fadeScale + s.fadeOffset, 0.0f, 1e-4f);
-        EXPECT_EQ(s.rendererValues[0], 7.0f);
-    }
-    GrassMaterialClass grass(nullptr);
-    grass.GetRenderOptions().fadeRatio = 0.5f;
-    grass.SetRenderOptions(100.0f);
-    EXPECT_FLOAT_EQ(grass.GetRenderOptions().fadeScale, -0.02f);
-    EXPECT_FLOAT_EQ(grass.GetRenderOptions().fadeOffset, 2.0f);
 }
 
 // Compiles every permutation it is asked for: pixel shaders for the pixel

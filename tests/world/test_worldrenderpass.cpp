@@ -258,9 +258,9 @@ TEST_F(RenderPassTest, TerrainBlocksGoToTheirTerrainOncePerPass)
     Look(Vector3(0, -290, 50), Vector3(0, 1, 0));
 
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    const Array<Terrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
+    const Array<BlockRenderInfo>& blocks = terrain->GetVisibleBlocks();
     ASSERT_EQ(blocks.Count(), 4u);
-    for (const Terrain::VisibleBlock& b : blocks) {
+    for (const BlockRenderInfo& b : blocks) {
         EXPECT_EQ(b.block->GetVisFrame(), world->GetFrameCount());
         EXPECT_FLOAT_EQ(b.distance, DistanceToBox(Vector3(0, -290, 50), b.block->GetBoundingBox()));
     }

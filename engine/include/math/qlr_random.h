@@ -22,4 +22,12 @@ QLR_API float NextRandomUnit();
 QLR_API uint32_t GetRandomState();
 QLR_API void SetRandomState(uint32_t state);
 
+// The same generator over a state of the caller's own, for sequences that
+// must repeat whatever else draws (each starts from its own seed).
+inline int NextRandom(uint32_t& state)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
 } // namespace qlr

@@ -31,6 +31,7 @@
 #include "physicsapi/qlr_physicsowners.h"
 #include "resources/qlr_vobject.h"
 #include "common/qlr_array2d.h"
+#include "terrain/qlr_blockrenderinfo.h"
 #include "terrain/qlr_debugoverlaydesc.h"
 #include "terrain/qlr_intersectedtriangle.h"
 #include "terrain/qlr_terraintrace.h"
@@ -42,6 +43,7 @@ class COutputStream;
 class GrassManager;
 class IFFInput;
 class IFFOutput;
+class IndexBuffer;
 class IndexBufferCache;
 class Material;
 class MaterialHost;
@@ -460,20 +462,68 @@ public:
     // material set); true when the move is clear.
     bool Trace(TerrainTrace* trace) const;
 
-    // --- drawing (qlr_terrainstandins.cpp): the render pass empties the
-    // frame's blocks, hands the visible ones, then prepares and renders.
-    struct VisibleBlock {
-        TerrainBlock* block;
-        float distance;
-        uint windMask;
+    // --- level of detail and frame preparation (qlr_terrainlod.cpp). The
+    // render pass empties the frame's blocks, hands the visible ones, then
+    // prepares and renders.
+    // One tile's share of the frame: its blocks (indices into the visible
+    // blocks, in their order) and, after Prepare, its strip in the index
+    // ring counted from the frame's first index.
+    struct RenderTilePass {
+        QLR_RELOCATABLE
+        Array<uint> blocks;
+        uint tile = 0;
+        uint firstIndex = 0;
+        uint indexCount = 0;
     };
-    void ResetVisibleBlocks() { m_Visible.Clear(); }
-    // True: the block is taken (the terrain is visible in the frame).
+    // The view the levels are chosen for: whether it is orthographic, the
+    // eye and the view and projection matrices (row vectors).
+    struct LODView {
+        bool orthographic = false;
+        Vector3 eye = Vector3(0.0f, 0.0f, 0.0f);
+        Matrix44 view;
+        Matrix44 project;
+    };
+    // Empties the frame's visible blocks.
+    void ResetVisibleBlocks() { m_VisibleBlocks.Clear(); }
+    void BeginFrame() { ResetVisibleBlocks(); }
+    // False, nothing taken, outside the editor for a block lying deeper
+    // under the world's water than can be seen; else the block is appended
+    // with its distance and wind mask, the terrain takes the frame and the
+    // caller marks the block visible.
     bool InsertVisibleBlock(TerrainBlock* block, uint frame, float distance, uint windMask);
     uint GetVisFrame() const { return m_iVisFrame; }
-    const Array<VisibleBlock>& GetVisibleBlocks() const { return m_Visible; }
+    const Array<BlockRenderInfo>& GetVisibleBlocks() const { return m_VisibleBlocks; }
+    const Array<RenderTilePass>& GetTilePasses() const { return m_TilePasses; }
+    // The tile passes sorted near to far (indices into GetTilePasses).
+    const Array<uint>& GetTileOrder() const { return m_TileOrder; }
+    // The ring buffer and first index of the frame's lists (null and 0
+    // when no list was written).
+    IndexBuffer* GetFrameIndexBuffer() const { return m_pFrameIndexBuffer; }
+    uint GetFrameBaseIndex() const { return m_iFrameBaseIndex; }
+    // The frame step for the view of the material system's current camera.
     void Prepare(MaterialHost* host, const ViewFrustum& frustum, uint version, uint frame);
+    // Levels, tile passes and the frame's index lists for that view.
+    void Prepare(const LODView& view, uint frame);
     void Render(MaterialHost* host, const ViewFrustum& frustum, uint renderType);
+    // The screen-space error threshold and the height error under which a
+    // block takes its coarsest level at once.
+    static void SetGeometricSetting(float error, float maxDiff)
+    {
+        m_fSettingDiff = error;
+        m_fSettingMaxDiff = maxDiff;
+    }
+    static float GetGeometricSettingError() { return m_fSettingDiff; }
+    static float GetGeometricSettingMaxLOD() { return m_fSettingMaxDiff; }
+    enum _TerrainRenderMode { RENDER_MERGED = 0, RENDER_BLOCKS = 1 };
+    static float m_fSettingDiff;
+    static float m_fSettingMaxDiff;
+    static constexpr uint m_iMaxIndices = 750000;
+    // Indices kept free per block and per frame for joins and alignment.
+    static constexpr uint BLOCK_RESERVE = 35;
+    static constexpr uint FRAME_RESERVE = 16;
+    static _TerrainRenderMode m_TerrainRenderMode;
+    // The coarsest level (log2 of the quads on a block's side).
+    int GetMaxLevel() const { return static_cast<int>(m_iBlockShift); }
     uint GetPrepareCount() const { return m_iPrepares; }
     uint GetRenderCount() const { return m_iRenders; }
     // --- textures (qlr_terraintextures.cpp)
@@ -568,7 +618,22 @@ private:
         TerrainBlock** blocks;
         uint count;
         AAB box;
+        // The frame that last filed a block of the tile, and its pass.
+        uint frame;
+        uint pass;
     };
+    // Tile sort entry: the nearest distance of the tile's blocks.
+    struct TileSortEntry {
+        float distance;
+        uint pass;
+    };
+    void TestLOD(const LODView& view, float grassDistance);
+    void SortBlocks();
+    // The stitched range and base vertex of visible block i against the
+    // current levels of its neighbours.
+    void ComputeBlockRange(uint i);
+    void CreateTileIndexBuffer(uint pass, uint16_t** writePointer, const uint16_t* blockIndexCache);
+    void TestAdditionalVisibility() {}
 
     uint16_t* m_pHeights = nullptr;
     Vector3* m_pNormals = nullptr;
@@ -607,7 +672,14 @@ private:
     char m_szPath[256] = {};
     GrassManager* m_pGrassManager = nullptr;
     TerrainMaterial* m_pMaterials = nullptr;
-    Array<VisibleBlock> m_Visible;
+    Array<BlockRenderInfo> m_VisibleBlocks;
+    Array<RenderTilePass> m_TilePasses;
+    Array<TileSortEntry> m_TileSort;
+    Array<uint> m_TileOrder;
+    uint m_iTilePassCount = 0;
+    IndexBuffer* m_pFrameIndexBuffer = nullptr;
+    uint m_iFrameBaseIndex = 0;
+    bool m_bWaterBiasApplied = false;
     Array2D<TerrainBlock*> m_Blocks;
     Array2D<TerrainQuadMaterial*> m_QuadMaterials;
     Array<TerrainBlock*> m_Rebuild;

@@ -73,6 +73,7 @@ public:
     uint GetTestingFrame() const { return m_iTestingFrame; }
     void SetTestingFrame(uint frame) { m_iTestingFrame = frame; }
     uint GetVisIndex() const { return m_iVisIndex; }
+    void SetVisIndex(uint index) { m_iVisIndex = index; }
     // False when the block already carries the stamp.
     bool SetTraceCount(uint stamp)
     {
@@ -82,6 +83,7 @@ public:
         return true;
     }
     uint GetWindEmitters() const { return m_iWindEmitters; }
+    void SetWindEmitters(uint mask) { m_iWindEmitters = mask; }
 
     // --- position and bounds
     int GetBlockX() const { return m_iBlockX; }

@@ -18,6 +18,8 @@ class QLR_API TerrainWorld {
 public:
     // The level of the world's water surface; false when it has none.
     virtual bool GetTerrainWaterLevel(float& level) const = 0;
+    // How deep under the water surface the bottom is still seen.
+    virtual float GetTerrainWaterDepthVisibility() const { return 32000.0f; }
     // The sky's sun direction; answers the stamp of its last change, 0 when
     // the world has no sun.
     virtual uint GetTerrainSunDirection(Vector3& direction) const = 0;

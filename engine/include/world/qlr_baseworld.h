@@ -147,6 +147,7 @@ public:
     // water renderer's level, the sky's sun direction (its stamp counts the
     // changes seen) and the link walk of their blocks.
     bool GetTerrainWaterLevel(float& level) const override;
+    float GetTerrainWaterDepthVisibility() const override;
     uint GetTerrainSunDirection(Vector3& direction) const override;
     void LinkTerrainBlock(const AAB& terrainBox, TerrainBlock* block, bool link) override;
     virtual void RenderPass(Pipeline*, uint, const ViewFrustum*, RenderType) {}

@@ -58,7 +58,7 @@ const MaterialClassRow s_Rows[] = {
     {"MatRefract", Make<MatRefract>},
     {"MatSimpleRefract", Make<MatSimpleRefract>},
     {"TerrainGenMaterial", Make<TerrainGenMaterial>},
-    {"GrassMaterialClass", Make<GrassMaterialClass>},
+    {"GrassMaterialClass", nullptr},
     {"MatSkyDome", Make<MatSkyDome>},
     {"MatSkyDomePlanet", Make<MatSkyDomePlanet>},
     {"MatLensFlare", Make<MatLensFlare>},
@@ -83,7 +83,29 @@ const MaterialClassRow s_Rows[] = {
     {"MatSSAO", Make<MatSSAO>},
 };
 
+// The makers entered from above, one per row at most.
+constexpr uint NUM_ROWS = sizeof(s_Rows) / sizeof(s_Rows[0]);
+MaterialClassMaker g_Makers[NUM_ROWS] = {};
+
 } // namespace
+
+bool SetMaterialClassMaker(const char* typeName, MaterialClassMaker maker)
+{
+    const MaterialClassRow* row = FindMaterialClassRow(typeName);
+    if (!row || !maker || row->create)
+        return false;
+    MaterialClassMaker& slot = g_Makers[row - s_Rows];
+    if (slot)
+        return false;
+    slot = maker;
+    return true;
+}
+
+MaterialClassMaker GetMaterialClassMaker(const char* typeName)
+{
+    const MaterialClassRow* row = FindMaterialClassRow(typeName);
+    return row ? g_Makers[row - s_Rows] : nullptr;
+}
 
 const MaterialClassRow* FindMaterialClassRow(const char* typeName)
 {
@@ -107,10 +129,11 @@ bool AddOrDeleteMaterialClass(MaterialSystem* system, MaterialClass* cls)
 ClassRegistration RegisterEngineMaterialClass(MaterialSystem* system, const char* typeName)
 {
     const MaterialClassRow* row = FindMaterialClassRow(typeName);
-    if (!row || !row->create)
+    const MaterialClassMaker make = row ? (row->create ? row->create : g_Makers[row - s_Rows]) : nullptr;
+    if (!make)
         return ClassRegistration::NotBuilt;
-    return AddOrDeleteMaterialClass(system, row->create(system)) ? ClassRegistration::Registered
-                                                                 : ClassRegistration::Refused;
+    return AddOrDeleteMaterialClass(system, make(system)) ? ClassRegistration::Registered
+                                                          : ClassRegistration::Refused;
 }
 
 } // namespace qlr

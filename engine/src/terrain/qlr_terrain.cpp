@@ -168,7 +168,7 @@ bool Terrain::InitTerrain()
 {
     CreateTerrainBlocks();
     GetMinMax();
-    m_Visible.SetCapacity(m_iBlocksX * m_iBlocksY);
+    m_VisibleBlocks.SetCapacity(m_iBlocksX * m_iBlocksY);
     return true;
 }
 
@@ -233,6 +233,7 @@ void Terrain::InitRenderTile()
         for (uint tx = 0; tx < m_iTilesX; ++tx) {
             RenderTile& tile = m_Tiles.GetItem(tx, ty);
             tile.box = AAB(1e10f, 1e10f, 1e10f, -1e10f, -1e10f, -1e10f);
+            tile.frame = 0xFFFFFFFFu;
             tile.blocks =
                 static_cast<TerrainBlock**>(MemoryManager::Alloc(m_iBlocksPerTileSq * sizeof(TerrainBlock*)));
             if (!tile.blocks)
@@ -301,7 +302,12 @@ void Terrain::ReleaseData()
     if (m_pMaterials)
         m_pMaterials->Release();
     ReleaseGrid();
-    m_Visible.Clear();
+    m_VisibleBlocks.Clear();
+    m_iTilePassCount = 0;
+    m_TilePasses.Clear();
+    m_TileSort.Clear();
+    m_TileOrder.Clear();
+    m_pFrameIndexBuffer = nullptr;
     if (m_bIndexBufferReferenced) {
         IndexBufferCache::Drop(m_pIndexBuffer);
         m_bIndexBufferReferenced = false;

@@ -1,25 +1,9 @@
-// The terrain's drawing answers, in their simple form until the terrain's
-// drawing code exists: the drawing calls keep the blocks handed over in a
-// frame and count themselves.
+// The terrain's drawing answer in its simple form until the terrain's
+// drawing code exists: Render counts itself; what Prepare made for the frame
+// stays in the visible blocks and tile passes.
 #include "terrain/qlr_terrain.h"
-#include "terrain/qlr_terrainblock.h"
 
 namespace qlr {
-
-bool Terrain::InsertVisibleBlock(TerrainBlock* block, uint frame, float distance, uint windMask)
-{
-    if (m_iVisFrame != frame) {
-        m_iVisFrame = frame;
-        ResetVisibleBlocks();
-    }
-    m_Visible.Insert(VisibleBlock{block, distance, windMask});
-    return true;
-}
-
-void Terrain::Prepare(MaterialHost*, const ViewFrustum&, uint, uint)
-{
-    ++m_iPrepares;
-}
 
 void Terrain::Render(MaterialHost*, const ViewFrustum&, uint)
 {

@@ -14,6 +14,11 @@ bool BaseWorld::GetTerrainWaterLevel(float& level) const
     return true;
 }
 
+float BaseWorld::GetTerrainWaterDepthVisibility() const
+{
+    return m_pWaterRenderer ? m_pWaterRenderer->GetWaterDepthVisibility() : 32000.0f;
+}
+
 uint BaseWorld::GetTerrainSunDirection(Vector3& direction) const
 {
     if (!m_pSkyRenderer)
