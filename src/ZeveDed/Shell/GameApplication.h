@@ -19,6 +19,12 @@ public:
     virtual bool IsAnyInputPressed() { return false; }
     // Goes to the quit splash screens; false when they cannot be shown.
     virtual bool ShowQuitSplashScreens() { return false; }
+    // Whether the command line asked to skip the splash screens.
+    virtual bool SkipsSplash() const { return false; }
+    // Calls the script function of that name; false when it cannot.
+    virtual bool CallScript(const char*) { return false; }
+    // A volume factor (0 the application's focus, 1 the credits' fade).
+    virtual void SetVolume(int, float) {}
     // Draws one frame at once.
     virtual void RenderFrame() {}
 };

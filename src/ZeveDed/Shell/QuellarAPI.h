@@ -94,6 +94,9 @@ public:
     // volume follow.
     void OnActivate(bool active) override;
     void BeginLoadingState() override { SetState(STATE_BEGINLOADING); }
+    bool SkipsSplash() const override { return m_options.noSplash; }
+    bool CallScript(const char* name) override { return CallScriptFunction(name); }
+    void SetVolume(int index, float value) override { SetVolumeFactor(index, value); }
     // Stores the factor clamped to 0..1 and sets the product of the factors
     // as the scenes' volume.
     void SetVolumeFactor(int index, float value);
