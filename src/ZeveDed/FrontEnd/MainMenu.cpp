@@ -17,6 +17,15 @@
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_widget.h"
 
+namespace {
+
+// The menu's buttons in the order they stand in the menu.
+const char* const kButtons[] = {"SingleCampaign", "ClassicCarrierCampaign", "Multiplayer", "ReturnToGame",
+                                "SkipCutscene", "PlayCutsceneAgain", "Options", "Profiles", "Credits",
+                                "OptionsIngame", "ExitGame", "LoadGame", "SaveGame", "ButtonClose1"};
+
+} // namespace
+
 MainMenu::~MainMenu()
 {
     Destroy();
@@ -116,6 +125,21 @@ void MainMenu::SetVisible(bool visible)
             focus(load);
         Enable(show("SaveGame", !gameOver && m_inGame && !inCutscene), game && game->CanSaveNow());
         show("ButtonClose1", m_inGame && !gameOver);
+        // The window's activation focused its first control, which the
+        // state may have hidden or disabled: Return would press it. The
+        // focus moves to the first button that can be pressed.
+        qlr::Widget* focused = widgets ? widgets->GetFocus() : nullptr;
+        if (focused && (!focused->IsVisible() || focused->IsFlagSet(qlr::WF_DISABLED))) {
+            qlr::Widget* next = nullptr;
+            for (const char* name : kButtons) {
+                qlr::Widget* widget = Find(name);
+                if (widget && widget->IsVisible() && !widget->IsFlagSet(qlr::WF_DISABLED)) {
+                    next = widget;
+                    break;
+                }
+            }
+            widgets->SetFocus(next, true);
+        }
     }
     if (!visible) {
         Destroy();
