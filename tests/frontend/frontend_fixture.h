@@ -98,10 +98,11 @@ public:
         return true;
     }
     bool IsJoinPending() const override { return join; }
+    bool IsWorldActive() override { return worldActive; }
     const char* GetMessageCaption() const override { return caption.c_str(); }
     const char* GetMessageText() const override { return text.c_str(); }
 
-    bool controller = false, over = false, canSkip = false, canSave = false, actionWorld = false, join = false;
+    bool worldActive = false, controller = false, over = false, canSkip = false, canSave = false, actionWorld = false, join = false;
     std::string caption, text;
     std::vector<std::string> calls;
 };

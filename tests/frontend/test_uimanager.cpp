@@ -6,6 +6,7 @@
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
+#include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
 #include "ZeveDed/Shell/ScreenHandler.h"
 #include "frontend_fixture.h"
@@ -278,20 +279,33 @@ TEST_F(FrontEnd, TheInputActionTagBecomesAnImageOrOrangeText)
     SetInputManager(nullptr);
 }
 
-TEST_F(FrontEnd, ThePointerFollowsTheFrameStateTheMenusAndTheCredits)
-{
+// The API module as the pointer choice sees it.
+class FrameApplication : public GameApplication {
+public:
+    FrameApplication() { SetGameApplication(this); }
+    ~FrameApplication() override { SetGameApplication(nullptr); }
+    void RequestQuit() override {}
+    void BeginLoadingState() override {}
+    void OnActivate(bool) override {}
+    const char* GetGameMode() const override { return "full"; }
+    int GetFrameState() const override { return state; }
+    int GetSplashPointer() const override { return splash; }
     int state = 0;
     int splash = 18;
-    ui->SetShellState({[&] { return state; }, [&] { return splash; }});
+};
+
+TEST_F(FrontEnd, ThePointerFollowsTheFrameStateTheMenusAndTheCredits)
+{
+    FrameApplication application;
     ui->SetMenuPointerShape(0);
     ui->Update(0.01f);
     EXPECT_EQ(ui->GetPointerShape(), 18);
     // The last quit splash shows the arrow.
-    state = 6;
-    splash = 0;
+    application.state = 6;
+    application.splash = 0;
     ui->Update(0.01f);
     EXPECT_EQ(ui->GetPointerShape(), 0);
-    state = 5;
+    application.state = 5;
     ui->Update(0.01f);
     EXPECT_EQ(ui->GetPointerShape(), 18);
     // A dialog brings the menu pointer.
@@ -299,12 +313,11 @@ TEST_F(FrontEnd, ThePointerFollowsTheFrameStateTheMenusAndTheCredits)
     ui->ShowDialog("c", "t", nullptr, 0, 1, &requester);
     ui->Update(0.01f);
     EXPECT_EQ(ui->GetPointerShape(), 0);
-    ui->CancelDialog();
     // Loading (state 2) hides it.
-    ui->ShowDialog("c", "t", nullptr, 0, 1, &requester);
-    state = 2;
+    application.state = 2;
     ui->Update(0.01f);
     EXPECT_EQ(ui->GetPointerShape(), 18);
+    ui->CancelDialog();
 }
 
 TEST_F(FrontEnd, DeferredCallsRunAtTheEndOfTheFrameAndGoWithTheirScreen)

@@ -5,6 +5,8 @@
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 
+CreditsMenu::CreditsMenu(MenuScreen* parent) : MenuScreen(parent, 5) {}
+
 CreditsMenu::~CreditsMenu()
 {
     Destroy();

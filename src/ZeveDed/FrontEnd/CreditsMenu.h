@@ -11,7 +11,7 @@ class CreditsScreen;
 
 class CreditsMenu : public MenuScreen {
 public:
-    explicit CreditsMenu(MenuScreen* parent) : MenuScreen(parent, 5) {}
+    explicit CreditsMenu(MenuScreen* parent);
     ~CreditsMenu() override;
 
     bool Create() override;

@@ -400,9 +400,10 @@ bool UIManager::IsJoystickConnected() const
 
 void UIManager::ChoosePointerShape()
 {
-    const int state = m_shell.apiState ? m_shell.apiState() : kApiRunning;
+    GameApplication* application = GetGameApplication();
+    const int state = application ? application->GetFrameState() : kApiRunning;
     if (state == 0 || state == 6) {
-        m_pointerShape = m_shell.splashPointer ? m_shell.splashPointer() : 18;
+        m_pointerShape = application ? application->GetSplashPointer() : 18;
         return;
     }
     if (IsLoadingScreenVisible() || state != kApiRunning) {
@@ -645,27 +646,28 @@ void UIManager::ShowPressAnyKey()
 
 bool UIManager::InitStartGameSplashScreens()
 {
-    return m_animation.startSplashes && m_animation.startSplashes();
+    GameApplication* application = GetGameApplication();
+    return application && application->InitStartGameSplashScreens();
 }
 
 void UIManager::BeginLoadingAnimation()
 {
-    if (m_animation.begin)
-        m_animation.begin();
+    if (GameApplication* application = GetGameApplication())
+        application->BeginLoadingAnimation();
 }
 
 void UIManager::UpdateLoadingAnimation(float step)
 {
-    if (m_animation.update)
-        m_animation.update(step);
+    if (GameApplication* application = GetGameApplication())
+        application->UpdateLoadingAnimation(step);
     if (m_loadingScreen && m_loadingScreen->IsBuilt())
         m_loadingScreen->UpdateTips();
 }
 
 void UIManager::EndLoadingAnimation()
 {
-    if (m_animation.end)
-        m_animation.end();
+    if (GameApplication* application = GetGameApplication())
+        application->EndLoadingAnimation();
 }
 
 } // namespace frontend

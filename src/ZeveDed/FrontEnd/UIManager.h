@@ -50,13 +50,6 @@ struct DialogRequest {
 class UIManager : public qlr::Module, public ::UIManager {
     QLR_TYPE_INFO(UIManager, qlr::Module, 45678)
 public:
-    // The frame state the pointer choice reads (the API module's), and its
-    // splash pointer shape; the shell sets them.
-    struct ShellState {
-        std::function<int()> apiState;
-        std::function<int()> splashPointer;
-    };
-
     UIManager();
     ~UIManager() override;
 
@@ -68,7 +61,6 @@ public:
     // the API module's frame state and loading animation; inserted into the
     // engine's modules.
     static UIManager* CreateForEngine();
-    void SetShellState(ShellState state) { m_shell = std::move(state); }
     qlr::IWidgetManager* GetWidgetManager() const { return m_widgetManager; }
     UIInput* GetInput() const { return m_input; }
     bool IsShuttingDown() const { return m_shuttingDown; }
@@ -169,21 +161,11 @@ public:
     void ShowPressAnyKey() override;
     bool IsPressAnyKeyShown() const override { return m_pressAnyKey != nullptr; }
 
-    // The splash screens and the loading animation are the API module's;
-    // the shell drives them through its own face.
+    // The splash screens and the loading animation are the API module's.
     bool InitStartGameSplashScreens() override;
     void BeginLoadingAnimation() override;
     void UpdateLoadingAnimation(float step) override;
     void EndLoadingAnimation() override;
-    // What the API module's splashes and loading animation use: the
-    // animation's calls go here when it is set.
-    struct AnimationHost {
-        std::function<bool()> startSplashes;
-        std::function<void()> begin;
-        std::function<void(float)> update;
-        std::function<void()> end;
-    };
-    void SetAnimationHost(AnimationHost host) { m_animation = std::move(host); }
 
 private:
     void ChoosePointerShape();
@@ -227,8 +209,6 @@ private:
     unsigned m_lastControls = 0;
     qlr::WidgetEventHandler* m_scriptEventHandler = nullptr;
     std::unique_ptr<InputActionTagHandler> m_inputActionTag;
-    ShellState m_shell;
-    AnimationHost m_animation;
 };
 
 // The manager the game's set-up made, or null.

@@ -25,6 +25,16 @@ public:
     virtual bool CallScript(const char*) { return false; }
     // A volume factor (0 the application's focus, 1 the credits' fade).
     virtual void SetVolume(int, float) {}
+    // The frame state (5 running) and the splash screens' pointer (18 none,
+    // 0 the arrow over the last quit splash).
+    virtual int GetFrameState() const { return 5; }
+    virtual int GetSplashPointer() const { return 18; }
+    // The start splash screens; false when none shows.
+    virtual bool InitStartGameSplashScreens() { return false; }
+    // The loading animation, which nests.
+    virtual void BeginLoadingAnimation() {}
+    virtual void EndLoadingAnimation() {}
+    virtual void UpdateLoadingAnimation(float) {}
     // Draws one frame at once.
     virtual void RenderFrame() {}
 };
