@@ -60,6 +60,13 @@ UIManager* UIManager::CreateForEngine()
     auto* device = engine ? dynamic_cast<qlr::InputDevice*>(engine->GetInputDevice()) : nullptr;
     manager->m_ownedInput = std::make_unique<EngineUIInput>(device);
     auto* widgets = engine ? dynamic_cast<qlr::IWidgetManager*>(engine->GetWidgetManager()) : nullptr;
+    if (engine && !engine->GetWidgetManager()) {
+        // The engine's shell makes no widget manager: the game makes the
+        // one its screens need, and the engine keeps (and releases) it.
+        widgets = dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720));
+        if (widgets)
+            engine->InsertModule(widgets);
+    }
     manager->Init(widgets, manager->m_ownedInput.get());
     return manager;
 }
