@@ -54,7 +54,8 @@ src/standins 19
 src/ZeveDed/Entities 20
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
-src/ZeveDed 23
+src/ZeveDed/FrontEnd 23
+src/ZeveDed 24
 '
 
 exceptions=scripts/layer_exceptions.txt

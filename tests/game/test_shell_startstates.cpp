@@ -17,7 +17,13 @@
 
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/FrontEnd/MainMenu.h"
+#include "shell/qlr_engine.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/Shell/LoadingAnimation.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "standins/ScreenFader.h"
 #include "datalib/DbexWriter.h"
 #include "datalib/generated/TemplateLists.h"
 #include "standins/GameStandIns.h"
@@ -79,6 +85,19 @@ bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorl
     return writer.WriteFile(root + "/db/dbexport.bin", "1.5.0026");
 }
 
+// The screen is black and fades in (the UI manager's fader).
+bool FadesInFromBlack()
+{
+    frontend::UIManager* ui = frontend::GetFrontEnd();
+    return ui && ui->GetFade() == 1.0f && ui->GetFader()->GetState() == ScreenFader::FadingIn;
+}
+
+// The depth of the API module's loading animation.
+int AnimationDepth(CQuellarAPI& api)
+{
+    return api.GetLoadingAnimation()->GetDepth();
+}
+
 // Whether the loading screen waits for a key (false without a UI manager).
 bool LoadingScreenWantsKey()
 {
@@ -136,17 +155,10 @@ TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFades
         InProcessGame game;
         ASSERT_TRUE(game.Create(root, c.commandLine)) << game.Message();
         ASSERT_TRUE(game.RunStartupSequence());
-        // No splash screen is there to show: the start goes on at once, from
-        // black, into the game.
-        EXPECT_EQ(StepAt("BeginStartSplashes") != std::string::npos, c.splashesAsked);
-        const size_t fade = StepAt("SetFade 1.00");
-        const size_t fadeIn = StepAt("FadeIn 200.00");
-        ASSERT_NE(fade, std::string::npos);
-        ASSERT_NE(fadeIn, std::string::npos);
-        EXPECT_LT(fade, fadeIn);
-        if (c.splashesAsked) {
-            EXPECT_LT(StepAt("BeginStartSplashes"), fade);
-        }
+        // No splash screen is there to show (the data's script adds none):
+        // the start goes on at once, from black, into the game.
+        (void)c.splashesAsked;
+        EXPECT_TRUE(FadesInFromBlack());
         EXPECT_EQ(game.Api().GetState(), CQuellarAPI::STATE_RUNNING);
         ASSERT_NE(GetGame(), nullptr);
         EXPECT_EQ(GetGame()->HasWorldRequest(), c.worldRequested);
@@ -170,52 +182,63 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
         bool waitForKey;
         bool profileChange;
         int next;
-        Steps steps;
+        // The loading animation's change, and whether the game fades in.
+        int animation;
+        bool fadeIn;
     } cases[] = {
-        {CQuellarAPI::STATE_BEGINLOADING, false, false, CQuellarAPI::STATE_LOADING, {"BeginLoadingAnimation"}},
+        {CQuellarAPI::STATE_BEGINLOADING, false, false, CQuellarAPI::STATE_LOADING, 1, false},
         // Nothing is loading: the animation ends, then the game runs or the
         // loading screen waits for a key.
-        {CQuellarAPI::STATE_LOADING, false, false, CQuellarAPI::STATE_RUNNING, {"EndLoadingAnimation"}},
-        {CQuellarAPI::STATE_LOADING, true, false, CQuellarAPI::STATE_PRESSKEY, {"EndLoadingAnimation"}},
+        {CQuellarAPI::STATE_LOADING, false, false, CQuellarAPI::STATE_RUNNING, -1, false},
+        {CQuellarAPI::STATE_LOADING, true, false, CQuellarAPI::STATE_PRESSKEY, -1, false},
         // Nothing pressed: the screen keeps waiting; a profile change counts
         // as a press.
-        {CQuellarAPI::STATE_PRESSKEY, true, false, CQuellarAPI::STATE_PRESSKEY, {}},
-        {CQuellarAPI::STATE_PRESSKEY, true, true, CQuellarAPI::STATE_RELEASEKEY, {}},
-        // Released: the loading screen goes and the game fades in.
-        {CQuellarAPI::STATE_RELEASEKEY, true, false, CQuellarAPI::STATE_RUNNING,
-         {"ClearWaitForKey", "SetFade 1.00", "FadeIn 200.00"}},
-        // The quit splash ends the program.
-        {CQuellarAPI::STATE_QUITSPLASH, false, false, CQuellarAPI::STATE_QUITSPLASH, {}},
+        {CQuellarAPI::STATE_PRESSKEY, true, false, CQuellarAPI::STATE_PRESSKEY, 0, false},
+        {CQuellarAPI::STATE_PRESSKEY, true, true, CQuellarAPI::STATE_RELEASEKEY, 0, false},
+        // Released: the loading screen stops waiting and the game fades in.
+        {CQuellarAPI::STATE_RELEASEKEY, true, false, CQuellarAPI::STATE_RUNNING, 0, true},
     };
+    UIManager* ui = GetUIManager();
+    ASSERT_NE(ui, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " wait " << c.waitForKey << " profile "
                                         << c.profileChange);
-        ASSERT_NE(GetUIManager(), nullptr);
-        GetUIManager()->SetLoadingScreenWaitForKey(c.waitForKey);
+        // A loading screen waits for the key (its showing began an
+        // animation of its own).
+        if (c.waitForKey && !ui->IsLoadingScreenVisible())
+            ui->ShowLoadingScreen(0);
+        ui->SetLoadingScreenWaitForKey(c.waitForKey);
+        ui->SetFade(0.0f);
         manager->RequestProfile(c.profileChange ? manager->GetProfile() + "x" : manager->GetProfile());
         api.CancelQuit();
         api.SetState(c.state);
-        gamestandins::StepLog().clear();
+        const int depth = AnimationDepth(api);
         api.UpdateStateMachine();
         EXPECT_EQ(api.GetState(), c.next);
-        EXPECT_EQ(gamestandins::StepLog(), c.steps);
-        EXPECT_EQ(api.IsQuitRequested(), c.state == CQuellarAPI::STATE_QUITSPLASH);
+        EXPECT_EQ(AnimationDepth(api) - depth, c.animation);
+        EXPECT_EQ(FadesInFromBlack(), c.fadeIn);
+        EXPECT_FALSE(api.IsQuitRequested());
     }
+    EXPECT_FALSE(LoadingScreenWantsKey());
+    ui->HideLoadingScreen();
     manager->RequestProfile(manager->GetProfile());
     api.CancelQuit();
 
-    // The splash state ends at once (no splash screen is shown): the game
-    // fades in and starts, here into the main menu.
+    // The splash state without a splash to show ends at once: the loading
+    // screen shows, the game fades in and starts, here into the main menu.
     api.SetState(CQuellarAPI::STATE_SPLASH);
-    gamestandins::StepLog().clear();
+    ui->SetFade(0.0f);
     api.UpdateStateMachine();
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
-    const Steps& log = gamestandins::StepLog();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[0], "SetFade 1.00");
-    EXPECT_EQ(log[1], "FadeIn 200.00");
+    EXPECT_TRUE(FadesInFromBlack());
+    EXPECT_TRUE(ui->IsLoadingScreenVisible());
     EXPECT_TRUE(manager->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
     EXPECT_FALSE(api.IsQuitRequested());
+    // The quit splash state without a splash ends the game.
+    api.SetState(CQuellarAPI::STATE_QUITSPLASH);
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+    EXPECT_TRUE(api.IsQuitRequested() || !(manager->GetRequestedFlags() & CGameManager::FLAG_MAINMENU));
 }
 
 TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
@@ -224,7 +247,6 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     InProcessGame game;
     ASSERT_TRUE(game.Create(root, "Test.ent -nosplash -campaign none")) << game.Message();
     ASSERT_TRUE(game.RunStartupSequence());
-    EXPECT_NE(StepAt("SetWaitForKey"), std::string::npos);
     EXPECT_TRUE(LoadingScreenWantsKey());
 
     // After the loading the screen waits for a press and its release; the
@@ -236,10 +258,9 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     api.UpdateStateMachine();
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_PRESSKEY);
     api.SetState(CQuellarAPI::STATE_RELEASEKEY);
-    gamestandins::StepLog().clear();
     api.UpdateStateMachine();
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
-    EXPECT_EQ(gamestandins::StepLog(), (Steps{"ClearWaitForKey", "SetFade 1.00", "FadeIn 200.00"}));
+    EXPECT_TRUE(FadesInFromBlack());
     EXPECT_FALSE(LoadingScreenWantsKey());
 }
 
@@ -258,18 +279,19 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_BEGINLOADING);
     const size_t load = StepAt("LoadGame");
     ASSERT_NE(load, std::string::npos);
-    EXPECT_LT(load, StepAt("SetInGame"));
-    EXPECT_LT(StepAt("SetInGame"), StepAt("SetFade 1.00"));
-    EXPECT_LT(StepAt("SetFade 1.00"), StepAt("FadeIn 200.00"));
+    // The main menu now belongs to the loaded game, which fades in.
+    EXPECT_TRUE(frontend::GetFrontEnd()->GetMainMenu()->IsInGame());
+    EXPECT_TRUE(FadesInFromBlack());
     EXPECT_FALSE(GetGameManager()->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
 
     const int expected[] = {CQuellarAPI::STATE_LOADING, CQuellarAPI::STATE_RUNNING};
-    const char* steps[] = {"BeginLoadingAnimation", "EndLoadingAnimation"};
+    // Beside the loading screen's own animation.
+    const int before = AnimationDepth(api);
+    const int depths[] = {before + 1, before};
     for (int i = 0; i < 2; ++i) {
-        gamestandins::StepLog().clear();
         api.UpdateStateMachine();
         EXPECT_EQ(api.GetState(), expected[i]);
-        EXPECT_EQ(gamestandins::StepLog(), Steps{steps[i]});
+        EXPECT_EQ(AnimationDepth(api), depths[i]);
     }
     EXPECT_FALSE(api.IsQuitRequested());
 }

@@ -89,8 +89,9 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(active, exiting);
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // Every frame began and ended a material-system frame; nothing in the
-    // frames changes the depth bias or the cull mode, so the device heard
-    // neither however many frames ran.
+    // frames changes the depth bias, and only the widgets' drawing sets its
+    // cull mode (once: the device's state cache keeps it), however many
+    // frames ran.
     const size_t line = run.output.find("material frames ");
     ASSERT_NE(line, std::string::npos) << run.output;
     unsigned begun = 0, ended = 0;
@@ -103,7 +104,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_GE(begun, 2u);
     EXPECT_EQ(begun, ended);
     EXPECT_EQ(bias, 0u);
-    EXPECT_EQ(cull, 0u);
+    EXPECT_LE(cull, 1u);
     // The start signed the user in: the profile folder of the user's name
     // was made below the home folder.
     bool profileFolder = false;

@@ -586,6 +586,18 @@ public:
     bool IsCutscenePlaying(int id) const;
     bool IsCarrierCutscenePlaying(int id) const;
     bool InCutscene() const override;
+    // The front end's questions (GameSession).
+    bool PrefersController() const override { return JoypadPreferred(); }
+    bool IsSessionOver() const override { return IsGameOver(); }
+    void EndSessionOver() override { SetGameOverState(0); }
+    const char* GetSessionOverText() const override { return m_gameOverMenu.c_str(); }
+    void ToggleInGameMenu() override
+    {
+        if (m_inGameMenuOpen)
+            CloseInGameMenu();
+        else
+            OpenInGameMenu();
+    }
     bool DialogIsPlaying(int id) const;
     void StopDialog(int id);
     // Persistent values of the current island (its number in the island

@@ -104,6 +104,13 @@ public:
     bool m_menuWorldLoaded = false;
     bool m_networkStart = false;
     int m_networkPort = 9234;
+    // The multiplayer lobby's choices: the mode and arena indices, the two
+    // mode durations in minutes, and the player's name.
+    int m_selectedMode = 0;
+    int m_selectedArena = 0;
+    int m_modeMinutes1 = 15;
+    int m_modeMinutes2 = 10;
+    std::string m_playerName;
     qlr::ScriptModule* m_gameModule = nullptr;
     qlr::Instance* m_campaign = nullptr;
     qlr::Instance* m_teleControl = nullptr;

@@ -19,6 +19,22 @@ public:
     virtual bool IsAnyInputPressed() { return false; }
     // Goes to the quit splash screens; false when they cannot be shown.
     virtual bool ShowQuitSplashScreens() { return false; }
+    // Whether the command line asked to skip the splash screens.
+    virtual bool SkipsSplash() const { return false; }
+    // Calls the script function of that name; false when it cannot.
+    virtual bool CallScript(const char*) { return false; }
+    // A volume factor (0 the application's focus, 1 the credits' fade).
+    virtual void SetVolume(int, float) {}
+    // The frame state (5 running) and the splash screens' pointer (18 none,
+    // 0 the arrow over the last quit splash).
+    virtual int GetFrameState() const { return 5; }
+    virtual int GetSplashPointer() const { return 18; }
+    // The start splash screens; false when none shows.
+    virtual bool InitStartGameSplashScreens() { return false; }
+    // The loading animation, which nests.
+    virtual void BeginLoadingAnimation() {}
+    virtual void EndLoadingAnimation() {}
+    virtual void UpdateLoadingAnimation(float) {}
     // Draws one frame at once.
     virtual void RenderFrame() {}
 };

@@ -111,6 +111,21 @@ public:
     // The script object the controlled player acts through; null without one.
     virtual qlr::Instance* GetControlledActor() const { return nullptr; }
 
+    // What the front end asks of the session: the controller preferred, the
+    // game over (its state set back to 0 by the game-over menu, and the
+    // name given to the game over), whether the current cutscene may be
+    // skipped and skipping it, whether the game may be saved now, the
+    // in-game menu toggled, and the join flag of the multiplayer lobby.
+    virtual bool PrefersController() const { return false; }
+    virtual bool IsSessionOver() const { return false; }
+    virtual void EndSessionOver() {}
+    virtual const char* GetSessionOverText() const { return ""; }
+    virtual bool CanSkipCurrentCutscene() const { return false; }
+    virtual void SkipCurrentCutscene() {}
+    virtual bool CanSaveNow() const { return false; }
+    virtual void ToggleInGameMenu() {}
+    virtual bool IsJoinPending() const { return false; }
+
     // Cleared by the game manager's exit; the first running pass sets it.
     bool m_started = false;
     // Set while an interactive entity creates the sub-entities of its own

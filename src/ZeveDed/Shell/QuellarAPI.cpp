@@ -1,5 +1,9 @@
 #include "ZeveDed/Shell/QuellarAPI.h"
 
+#include "ZeveDed/Shell/LoadingAnimation.h"
+#include "ZeveDed/Shell/SplashScreens.h"
+#include "widgets/qlr_iwidgetmanager.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -83,9 +87,21 @@ public:
         if (CQuellarAPI* api = GetQuellarAPI(); api && api->GetWinEngine())
             api->GetWinEngine()->EndLoad();
     }
-    void BeginLoadingAnimation() override {}
-    void EndLoadingAnimation() override {}
-    void UpdateLoadingAnimation(float) override {}
+    void BeginLoadingAnimation() override
+    {
+        if (CQuellarAPI* api = GetQuellarAPI())
+            api->GetLoadingAnimation()->Begin();
+    }
+    void EndLoadingAnimation() override
+    {
+        if (CQuellarAPI* api = GetQuellarAPI())
+            api->GetLoadingAnimation()->End();
+    }
+    void UpdateLoadingAnimation(float step) override
+    {
+        if (UIManager* ui = GetUIManager())
+            ui->UpdateLoadingAnimation(step);
+    }
     void RenderBusyFrame() override
     {
         if (CQuellarAPI* api = GetQuellarAPI())
@@ -737,16 +753,8 @@ void CQuellarAPI::UpdateStateMachine()
     }
     case STATE_SPLASH:
     case STATE_QUITSPLASH:
-        // No splash screen is shown without the widget user interface: the
-        // splash step ends at once and the start goes on into the game.
         m_engine->Input(0xFFFFFFFFu);
-        if (m_state == STATE_SPLASH) {
-            FadeInFromBlack(GetGame());
-            SetState(STATE_RUNNING);
-            StartGame();
-        } else {
-            RequestQuit();
-        }
+        UpdateSplashes(static_cast<float>(slice * 0.001));
         break;
     default:
         break;
@@ -759,6 +767,124 @@ bool CQuellarAPI::IsAnyInputPressed()
         return false;
     EngineInput input(dynamic_cast<qlr::InputDevice*>(m_engine->GetInputDevice()));
     return ::IsAnyInputPressed(input, false, nullptr);
+}
+
+SplashScreens* CQuellarAPI::GetSplashScreens()
+{
+    if (!m_splashScreens)
+        m_splashScreens = new SplashScreens(
+            m_engine ? dynamic_cast<qlr::IWidgetManager*>(m_engine->GetWidgetManager()) : nullptr);
+    return m_splashScreens;
+}
+
+LoadingAnimation* CQuellarAPI::GetLoadingAnimation()
+{
+    if (!m_loadingAnimation)
+        m_loadingAnimation = new LoadingAnimation(
+            m_engine ? dynamic_cast<qlr::IWidgetManager*>(m_engine->GetWidgetManager()) : nullptr);
+    return m_loadingAnimation;
+}
+
+bool CQuellarAPI::InitStartGameSplashScreens()
+{
+    SplashScreens* splashes = GetSplashScreens();
+    splashes->Clear();
+    CallScriptFunction("InitStartGameSplashScreens");
+    if (splashes->GetCount() == 0 || !splashes->ShowNextSplash(0))
+        return false;
+    SetState(STATE_SPLASH);
+    if (UIManager* ui = GetUIManager())
+        ui->SetFade(splashes->GetOverlay());
+    return true;
+}
+
+bool CQuellarAPI::InitQuitGameSplashScreens(bool argument)
+{
+    if (m_quitSplashesDone)
+        return false;
+    SplashScreens* splashes = GetSplashScreens();
+    splashes->Clear();
+    CallScriptFunction("InitQuitGameSplashScreens");
+    if (splashes->GetCount() == 0 || !splashes->ShowNextSplash(0))
+        return false;
+    SetState(STATE_QUITSPLASH);
+    if (UIManager* ui = GetUIManager())
+        ui->SetFade(splashes->GetOverlay());
+    m_quitSplashArgument = argument;
+    return true;
+}
+
+int CQuellarAPI::GetSplashPointer() const
+{
+    return m_state == STATE_QUITSPLASH && m_splashScreens && m_splashScreens->IsLastShown() ? 0 : 18;
+}
+
+void CQuellarAPI::UpdateSplashes(float seconds)
+{
+    SplashScreens* splashes = GetSplashScreens();
+    EngineInput input(m_engine ? dynamic_cast<qlr::InputDevice*>(m_engine->GetInputDevice()) : nullptr);
+    int key = 0;
+    const bool pressed = m_engine && ::IsAnyInputPressed(input, false, &key);
+    CGameManager* manager = GetGameManager();
+    // A profile change ends the quit splashes at once.
+    const bool ended = m_state == STATE_QUITSPLASH && manager && manager->HasProfileChange();
+    const bool done = ended ? (splashes->Clear(), true) : splashes->Update(seconds, pressed, key == 1);
+    UIManager* ui = GetUIManager();
+    if (ui)
+        ui->SetFade(splashes->GetOverlay());
+    if (splashes->ExitRequested()) {
+        splashes->ClearExitRequest();
+        splashes->Clear();
+        SetState(STATE_RUNNING);
+        if (manager)
+            manager->ExitGame();
+        return;
+    }
+    if (!done)
+        return;
+    if (m_state == STATE_SPLASH) {
+        SetLoadingText("");
+        if (ui) {
+            ui->ShowLoadingScreen(32);
+            ui->SetFade(1.0f);
+        }
+        if (GameSession* game = GetGame())
+            game->FadeIn(200.0f);
+        SetState(STATE_RUNNING);
+        StartGame();
+    } else {
+        SetState(STATE_RUNNING);
+        m_quitSplashesDone = true;
+        m_quitSplashArgument = false;
+        if (manager)
+            manager->ExitGame();
+        else
+            RequestQuit();
+    }
+}
+
+void CQuellarAPI::BeginLoadingAnimation()
+{
+    if (m_engine)
+        m_engine->BeginLoad();
+    GetLoadingAnimation()->Begin();
+}
+
+void CQuellarAPI::EndLoadingAnimation()
+{
+    if (m_engine)
+        m_engine->EndLoad();
+    GetLoadingAnimation()->End();
+}
+
+void CQuellarAPI::UpdateLoadingAnimation(float step)
+{
+    GetLoadingAnimation()->Update(step);
+}
+
+void CQuellarAPI::SetLoadingText(const char* text)
+{
+    GetLoadingAnimation()->SetText(text);
 }
 
 void CQuellarAPI::UpdateRunningGame()
@@ -866,6 +992,10 @@ void CQuellarAPI::Shutdown()
         m_tables->ReleasePreloadedFonts();
     if (m_animations && g_scriptAnimHandler)
         m_animations->RemoveActionHandler(g_scriptAnimHandler);
+    delete m_splashScreens;
+    m_splashScreens = nullptr;
+    delete m_loadingAnimation;
+    m_loadingAnimation = nullptr;
     // The sources hold materials of the engine's material system.
     delete m_materialSources;
     m_materialSources = nullptr;

@@ -46,6 +46,8 @@ bool ReadProductIdField(const char* field, unsigned& id);
 
 class Achievements;
 class CpuInfo;
+class LoadingAnimation;
+class SplashScreens;
 class RunTimeTables;
 class SoundScenes;
 
@@ -75,13 +77,21 @@ public:
     void UpdateStateMachine();
     void RenderFrame() override;
     bool IsAnyInputPressed() override;
-    // Without the widget user interface no splash screen shows: the quit
-    // splash state ends the program at its next frame.
-    bool ShowQuitSplashScreens() override
-    {
-        SetState(STATE_QUITSPLASH);
-        return true;
-    }
+    // The quit splash screens (once a run); false when none shows.
+    bool ShowQuitSplashScreens() override { return InitQuitGameSplashScreens(false); }
+    bool InitStartGameSplashScreens() override;
+    bool InitQuitGameSplashScreens(bool argument);
+    // One step of the splash states 0 and 6 by t seconds.
+    void UpdateSplashes(float seconds);
+    int GetFrameState() const override { return m_state; }
+    // 0 while the last quit splash shows, else 18.
+    int GetSplashPointer() const override;
+    void BeginLoadingAnimation() override;
+    void EndLoadingAnimation() override;
+    void UpdateLoadingAnimation(float step) override;
+    void SetLoadingText(const char* text);
+    SplashScreens* GetSplashScreens();
+    LoadingAnimation* GetLoadingAnimation();
     void SetState(int state)
     {
         m_state = state;
@@ -94,6 +104,9 @@ public:
     // volume follow.
     void OnActivate(bool active) override;
     void BeginLoadingState() override { SetState(STATE_BEGINLOADING); }
+    bool SkipsSplash() const override { return m_options.noSplash; }
+    bool CallScript(const char* name) override { return CallScriptFunction(name); }
+    void SetVolume(int index, float value) override { SetVolumeFactor(index, value); }
     // Stores the factor clamped to 0..1 and sets the product of the factors
     // as the scenes' volume.
     void SetVolumeFactor(int index, float value);
@@ -117,6 +130,12 @@ private:
     void UpdateRunningGame();
 
     qlr::WinEngine* m_engine = nullptr;
+    // The splash screens and the loading animation, made on first use over
+    // the engine's widget manager.
+    SplashScreens* m_splashScreens = nullptr;
+    LoadingAnimation* m_loadingAnimation = nullptr;
+    bool m_quitSplashesDone = false;
+    bool m_quitSplashArgument = false;
     qlr::EntityManager* m_entityManager = nullptr;
     qlr::AnimationSystem* m_animations = nullptr;
     // The material sources read at start-up, on the engine's material system.

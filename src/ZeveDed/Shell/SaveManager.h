@@ -11,6 +11,12 @@ public:
     virtual void MarkListDirty() = 0;
     // Reads the named save into the running game; false when it cannot.
     virtual bool LoadGame(const char* name) = 0;
+    // What the front end asks: saves present, the latest save's record id
+    // (-1 without one), loading the latest save, and deleting every save.
+    virtual bool HasSaves() const { return false; }
+    virtual int GetLatestSaveId() const { return -1; }
+    virtual bool LoadLatestSave() { return false; }
+    virtual void DeleteAllSaves() {}
 };
 
 // The save manager; null while none exists.

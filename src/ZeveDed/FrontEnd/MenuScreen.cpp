@@ -1,0 +1,229 @@
+#include "ZeveDed/FrontEnd/MenuScreen.h"
+
+#include <string>
+
+#include "ZeveDed/FrontEnd/CreditsMenu.h"
+#include "ZeveDed/FrontEnd/GameOverMenu.h"
+#include "ZeveDed/FrontEnd/MainMenu.h"
+#include "ZeveDed/FrontEnd/MultiplayerLobbyMenu.h"
+#include "ZeveDed/FrontEnd/StrategyGameSetupMenu.h"
+#include "ZeveDed/FrontEnd/UIInput.h"
+#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/LayoutFiles.h"
+#include "shell/qlr_log.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_widget.h"
+
+MenuScreen::MenuScreen(MenuScreen* parent, int kind) : ScreenHandler(kind), m_parent(parent)
+{
+    m_framesBeforeFades = 2;
+}
+
+MenuScreen::~MenuScreen()
+{
+    Destroy();
+}
+
+frontend::UIManager* MenuScreen::UI()
+{
+    return frontend::GetFrontEnd();
+}
+
+qlr::WidgetEventHandler* MenuScreen::ScriptHandler() const
+{
+    frontend::UIManager* ui = UI();
+    return ui ? ui->GetScriptEventHandler() : nullptr;
+}
+
+qlr::Widget* MenuScreen::Find(const char* name) const
+{
+    return m_root ? m_root->FindAnyWidget(qlr::CStr(name)) : nullptr;
+}
+
+void MenuScreen::Enable(qlr::Widget* widget, bool enabled)
+{
+    if (!widget)
+        return;
+    if (enabled)
+        widget->ClearFlags(qlr::WF_DISABLED);
+    else
+        widget->SetFlags(qlr::WF_DISABLED, true);
+}
+
+bool MenuScreen::LoadRoot(const char* path)
+{
+    frontend::UIManager* ui = UI();
+    m_root = ui ? CreateLayoutFile(ui->GetWidgetManager(), path, true) : nullptr;
+    if (!m_root)
+        return false;
+    m_root->SetHandler(this);
+    return true;
+}
+
+bool MenuScreen::OnClick(const qlr::WidgetEventClick& event)
+{
+    if (event.m_iButton != 0)
+        return true;
+    if (event.m_pWidget && event.m_pWidget->GetName() == qlr::CStr("ButtonClose1")) {
+        Close();
+        return true;
+    }
+    return ScreenHandler::OnClick(event);
+}
+
+bool MenuScreen::OnController(const qlr::WidgetEventController& event)
+{
+    if (event.m_iCode == 2 && event.m_iValue < 0) {
+        if (frontend::UIManager* ui = UI(); ui && ui->GetMainMenu())
+            ui->GetMainMenu()->GoBack();
+        return true;
+    }
+    return ScreenHandler::OnController(event);
+}
+
+void MenuScreen::Destroy()
+{
+    CloseChild();
+    frontend::UIManager* ui = UI();
+    if (ui)
+        ui->DropDeferredCalls(this);
+    if (IsVisible() && ui && !ui->IsShuttingDown())
+        SetVisible(false);
+    if (m_root) {
+        qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
+        if (widgets)
+            widgets->RemoveChild(m_root);
+        m_root->DestroyWithChildren();
+        m_root = nullptr;
+    }
+    m_fades.clear();
+}
+
+bool MenuScreen::IsVisible() const
+{
+    return m_root && m_root->IsFlagSet(qlr::WF_VISIBLE);
+}
+
+void MenuScreen::SetVisible(bool visible)
+{
+    m_visibleState = visible;
+    frontend::UIManager* ui = UI();
+    qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
+    if (!widgets)
+        return;
+    if (visible && !IsVisible()) {
+        if (m_root)
+            widgets->AddChild(m_root);
+        m_savedFocus = widgets->GetFocus();
+        m_savedActiveWindow = widgets->GetActiveWindow();
+        widgets->SetActiveWindow(m_root, false);
+        m_savedModal = widgets->SetModal(m_root);
+        if (m_root)
+            m_root->Show(true);
+    } else if (!visible && IsVisible()) {
+        // A saved widget destroyed meanwhile is not given back.
+        widgets->SetModal(widgets->IsLive(m_savedModal) ? m_savedModal : nullptr);
+        widgets->SetActiveWindow(widgets->IsLive(m_savedActiveWindow) ? m_savedActiveWindow : nullptr, false);
+        widgets->SetFocus(widgets->IsLive(m_savedFocus) ? m_savedFocus : nullptr, true);
+        if (m_root) {
+            widgets->RemoveChild(m_root);
+            m_root->Show(false);
+        }
+        ForgetSaved();
+    }
+}
+
+void MenuScreen::ForgetSaved()
+{
+    m_savedModal = nullptr;
+    m_savedActiveWindow = nullptr;
+    m_savedFocus = nullptr;
+}
+
+void MenuScreen::Update(float timeSlice)
+{
+    ScreenHandler::Update(timeSlice);
+    if (m_child)
+        m_child->Update(timeSlice);
+}
+
+bool MenuScreen::Close()
+{
+    if (!CanClose())
+        return false;
+    SetVisible(false);
+    MenuScreen* parent = m_parent;
+    m_parent = nullptr;
+    if (parent) {
+        parent->CloseChild();
+        parent->SetVisible(true);
+    }
+    return true;
+}
+
+void MenuScreen::CloseChild()
+{
+    m_child.reset();
+}
+
+bool MenuScreen::IsOpen() const
+{
+    return IsVisible() || (m_child && m_child->IsOpen());
+}
+
+MenuScreen* MenuScreen::DeepestVisible()
+{
+    for (MenuScreen* menu = this; menu; menu = menu->m_child.get()) {
+        if (menu->IsVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+void MenuScreen::GoBack()
+{
+    MenuScreen* menu = DeepestVisible();
+    GameSession* game = GetGame();
+    if (!menu || !menu->m_parent) {
+        if (game && game->HasActionWorld() && !game->IsSessionOver())
+            game->ToggleInGameMenu();
+        return;
+    }
+    if (!menu->CanGoBack())
+        return;
+    if (menu->m_parent == this && !(game && game->HasActionWorld())) {
+        if (frontend::UIManager* ui = UI(); ui && ui->GetInput())
+            ui->GetInput()->SetPlayerMask(-1);
+    }
+    menu->Close();
+}
+
+MenuScreen* MenuScreen::OpenSubMenu(MenuScreen* parent, SubMenu which)
+{
+    if (!parent)
+        return nullptr;
+    MenuScreen* menu = nullptr;
+    switch (which) {
+    case StrategySetup: menu = new StrategyGameSetupMenu(parent); break;
+    case MultiplayerLobby: menu = new MultiplayerLobbyMenu(parent); break;
+    case Credits: menu = new CreditsMenu(parent); break;
+    case GameOver: menu = new GameOverMenu(parent); break;
+    default:
+        qlr::LogF(3, "OpenSubMenu: menu %d is not part of this build", static_cast<int>(which));
+        return nullptr;
+    }
+    parent->CloseChild();
+    if (which != GameOver || parent->IsVisibleState())
+        parent->SetVisible(false);
+    menu->Create();
+    if (which == StrategySetup || which == MultiplayerLobby) {
+        parent->m_child.reset(menu);
+        menu->OnOpened();
+        menu->SetVisible(true);
+    } else {
+        menu->SetVisible(true);
+        parent->m_child.reset(menu);
+    }
+    return menu;
+}

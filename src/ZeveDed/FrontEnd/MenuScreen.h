@@ -1,0 +1,73 @@
+// The base of every front-end menu: a screen whose open sub-menu it owns,
+// forming the chain from the main menu down to the deepest open menu.
+// While a menu shows it is the widget manager's modal widget and active
+// window; hiding it gives back the modal widget, the active window and the
+// focus that were in force before it showed.
+#pragma once
+
+#include <memory>
+
+#include "ZeveDed/Shell/ScreenHandler.h"
+
+namespace frontend {
+class UIManager;
+}
+
+class MenuScreen : public ScreenHandler {
+public:
+    // The standard sub-menus OpenSubMenu makes.
+    enum SubMenu { StrategySetup, MultiplayerLobby, Credits, GameOver, LoadGame, SaveGame, Options, Profiles };
+
+    MenuScreen(MenuScreen* parent, int kind);
+    ~MenuScreen() override;
+
+    bool OnClick(const qlr::WidgetEventClick& event) override;
+    bool OnController(const qlr::WidgetEventController& event) override;
+
+    // Builds the widgets; true.
+    virtual bool Create() { return true; }
+    // Closes the child, hides the menu, destroys its widgets.
+    virtual void Destroy();
+    void SetVisible(bool visible) override;
+    void Update(float timeSlice) override;
+    virtual bool CanClose() const { return true; }
+    virtual bool CanGoBack() const { return true; }
+    virtual bool IsVisible() const;
+    virtual bool OnOpened() { return true; }
+    // Hides this menu; its parent deletes it and shows itself again.
+    virtual bool Close();
+
+    void CloseChild();
+    bool IsOpen() const;
+    MenuScreen* DeepestVisible();
+    MenuScreen* GetChild() const { return m_child.get(); }
+    MenuScreen* GetParent() const { return m_parent; }
+    // The child becomes this menu's (the menu that makes a child itself).
+    void AdoptChild(MenuScreen* child) { m_child.reset(child); }
+    // Forgets the saved modal widget, active window and focus (the widgets
+    // they name are about to go).
+    void ForgetSaved();
+    // The main menu's way back (controller B): closes the deepest visible
+    // menu, or leaves the in-game menu.
+    void GoBack();
+    // Closes the parent's open sub-menu, hides the parent and opens the
+    // menu named by which under it; the new menu, or null when that menu is
+    // not part of this build.
+    static MenuScreen* OpenSubMenu(MenuScreen* parent, SubMenu which);
+    // The menu's layout under "gui/layouts/", created hidden with this menu
+    // as its handler; false when it does not load.
+    bool LoadRoot(const char* path);
+    // Enables or disables (WF_DISABLED) the widget, when it exists.
+    static void Enable(qlr::Widget* widget, bool enabled);
+    qlr::Widget* Find(const char* name) const;
+
+protected:
+    qlr::WidgetEventHandler* ScriptHandler() const override;
+    static frontend::UIManager* UI();
+
+    std::unique_ptr<MenuScreen> m_child;
+    MenuScreen* m_parent;
+    qlr::Widget* m_savedModal = nullptr;
+    qlr::Widget* m_savedActiveWindow = nullptr;
+    qlr::Widget* m_savedFocus = nullptr;
+};

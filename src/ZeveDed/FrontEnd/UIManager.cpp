@@ -1,0 +1,680 @@
+#include "ZeveDed/FrontEnd/UIManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ZeveDed/FrontEnd/EngineUIInput.h"
+#include "ZeveDed/FrontEnd/GameOverMenu.h"
+#include "ZeveDed/FrontEnd/MainMenu.h"
+#include "ZeveDed/FrontEnd/ModalDialog.h"
+#include "ZeveDed/FrontEnd/UIInput.h"
+#include "ZeveDed/Shell/CreditsScreen.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/LayoutFiles.h"
+#include "ZeveDed/Shell/LoadingScreen.h"
+#include "input/qlr_inputdevice.h"
+#include "script/qlr_instance.h"
+#include "shell/qlr_engine.h"
+#include "standins/ScreenFader.h"
+#include "standins/StandInScreen.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_textwidget.h"
+#include "widgets/qlr_widget.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr float kRepeatDelay = 0.35f;
+constexpr float kRepeatInterval = 0.09f;
+constexpr int kApiRunning = 5;
+
+// The layouts of the screens made on demand, by kind.
+const char* ManagementLayout(int kind)
+{
+    switch (kind) {
+    case 0: return "gui/layouts/equipment2.layout";
+    case 1: return "gui/layouts/repair2.layout";
+    case 2: return "gui/layouts/production2.layout";
+    case 3: return "gui/layouts/supplies2.layout";
+    case 4: return "gui/layouts/stats2.layout";
+    case 21: return "gui/layouts/islandproperties.layout";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+UIManager* GetFrontEnd()
+{
+    return dynamic_cast<UIManager*>(GetUIManager());
+}
+
+UIManager::UIManager() = default;
+
+UIManager* UIManager::CreateForEngine()
+{
+    qlr::Engine* engine = qlr::GetEngine();
+    auto* manager = new UIManager();
+    auto* device = engine ? dynamic_cast<qlr::InputDevice*>(engine->GetInputDevice()) : nullptr;
+    manager->m_ownedInput = std::make_unique<EngineUIInput>(device);
+    auto* widgets = engine ? dynamic_cast<qlr::IWidgetManager*>(engine->GetWidgetManager()) : nullptr;
+    if (engine && !engine->GetWidgetManager()) {
+        // The engine's shell makes no widget manager: the game makes the
+        // one its screens need, and the engine keeps (and releases) it.
+        widgets = dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720));
+        if (widgets)
+            engine->InsertModule(widgets);
+    }
+    manager->Init(widgets, manager->m_ownedInput.get());
+    return manager;
+}
+
+UIManager::~UIManager()
+{
+    m_shuttingDown = true;
+    m_mainMenu.reset();
+    m_dialog.reset();
+    m_credits.reset();
+    m_pressAnyKey.reset();
+    m_loadingScreen.reset();
+    m_fader.reset();
+    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 13, 14, 15, 16, 19}) {
+        if (std::unique_ptr<ScreenHandler>* slot = Slot(kind))
+            slot->reset();
+    }
+    m_inputActionTag.reset();
+    m_dialogQueue.clear();
+    m_deferredCalls.clear();
+}
+
+bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
+{
+    m_input = input;
+    m_joystickConnected = IsJoystickConnected();
+    m_inputActionTag = std::make_unique<InputActionTagHandler>();
+    m_widgetManager = widgets;
+    if (m_widgetManager && m_input)
+        m_input->SetCursorPosition(m_widgetManager->GetWidth() / 2, m_widgetManager->GetHeight() / 2);
+    m_fader = std::make_unique<ScreenFader>();
+    m_dialog = std::make_unique<ModalDialog>();
+    m_dialog->Create();
+    m_mainMenu = std::make_unique<MainMenu>();
+    m_netInfo = std::make_unique<StandInScreen>(19, "gui/layouts/mp_netinfo.layout");
+    m_loadingScreen = std::make_unique<LoadingScreen>(m_widgetManager);
+    m_subtitles = std::make_unique<StandInScreen>(13, "gui/layouts/subtitles.layout");
+    return true;
+}
+
+std::unique_ptr<ScreenHandler>* UIManager::Slot(int kind)
+{
+    switch (kind) {
+    case 0: return &m_equipmentScreen;
+    case 1: return &m_repairScreen;
+    case 2: return &m_productionScreen;
+    case 3: return &m_suppliesScreen;
+    case 4: return &m_statisticsScreen;
+    case 21: return &m_islandPropertiesScreen;
+    case 8: return &m_commandBar;
+    case 9: return &m_liveFeed;
+    case 11: return &m_hintWindow;
+    case 12: return &m_balloonTip;
+    case 13: return &m_subtitles;
+    case 14: return &m_hudFrame;
+    case 15: return &m_radialMenu;
+    case 16: return &m_netStats;
+    case 19: return &m_netInfo;
+    default: return nullptr;
+    }
+}
+
+const std::unique_ptr<ScreenHandler>* UIManager::Slot(int kind) const
+{
+    return const_cast<UIManager*>(this)->Slot(kind);
+}
+
+ScreenHandler* UIManager::GetScreen(int kind) const
+{
+    switch (kind) {
+    case 5: return m_mainMenu.get();
+    case 17: return m_fader.get();
+    case 18: return m_dialog.get();
+    case 20: return m_loadingScreen.get();
+    case 22: return m_credits.get();
+    default: break;
+    }
+    const std::unique_ptr<ScreenHandler>* slot = Slot(kind);
+    return slot ? slot->get() : nullptr;
+}
+
+ScreenHandler* UIManager::ShowMenu(int kind)
+{
+    if (HasCurrentMenu())
+        CloseMenu(false, false);
+    ScreenHandler* screen = GetScreen(kind);
+    if (!screen) {
+        const char* layout = ManagementLayout(kind);
+        std::unique_ptr<ScreenHandler>* slot = Slot(kind);
+        if (!layout || !slot)
+            return nullptr;
+        *slot = std::make_unique<StandInScreen>(kind, layout);
+        screen = slot->get();
+    }
+    screen->SetVisible(true);
+    m_currentMenuId = kind;
+    return screen;
+}
+
+void UIManager::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
+{
+    ScreenHandler* screen = GetCurrentMenu();
+    if (!screen) {
+        m_currentMenuId = -1;
+        return;
+    }
+    screen->SetVisible(false);
+    const int kind = m_currentMenuId;
+    if (ManagementLayout(kind)) {
+        Slot(kind)->reset();
+        // The player's control state is reset as a management screen goes;
+        // the controls keep none yet.
+    }
+    m_currentMenuId = -1;
+    if (activateCommandBar && m_widgetManager && m_commandBar) {
+        m_widgetManager->SetActiveWindow(m_commandBar->GetRoot(), false);
+        m_widgetManager->SetFocus(nullptr, true);
+    }
+    if (deselectCommandBar && m_commandBar)
+        m_commandBar->Reset();
+}
+
+void UIManager::CreateHUDScreens()
+{
+    struct {
+        int kind;
+        const char* layout;
+    } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {9, "gui/layouts/livefeed.layout"},
+                         {11, nullptr},
+                         {12, nullptr},
+                         {14, "gui/layouts/hud_frame.layout"},
+                         {15, "gui/layouts/radialmenu.layout"},
+                         {16, "gui/layouts/mp_netstats.layout"}};
+    for (const auto& s : screens) {
+        std::unique_ptr<ScreenHandler>* slot = Slot(s.kind);
+        if (!*slot)
+            *slot = std::make_unique<StandInScreen>(s.kind, s.layout);
+    }
+}
+
+void UIManager::DestroySessionScreens()
+{
+    if (ManagementLayout(m_currentMenuId))
+        m_currentMenuId = -1;
+    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 14, 15, 16})
+        Slot(kind)->reset();
+}
+
+MenuScreen* UIManager::FindLoadSaveMenu() const
+{
+    MenuScreen* deepest = m_mainMenu ? m_mainMenu->DeepestVisible() : nullptr;
+    return deepest && deepest->GetKind() == 6 ? deepest : nullptr;
+}
+
+bool UIManager::IsMainMenuOpen() const
+{
+    return m_mainMenu && m_mainMenu->IsOpen();
+}
+
+bool UIManager::HasModalDialog() const
+{
+    return m_widgetManager && m_widgetManager->GetModal() != nullptr;
+}
+
+bool UIManager::IsOverlayScreenActive() const
+{
+    return m_dialog && m_dialog->IsShown();
+}
+
+void UIManager::SetScriptEventHandler(qlr::Instance* handler)
+{
+    m_scriptEventHandler = dynamic_cast<qlr::WidgetEventHandler*>(handler);
+}
+
+void UIManager::CancelDialog()
+{
+    if (m_dialog && m_dialog->IsShown())
+        m_dialog->AnswerCancel();
+}
+
+void UIManager::ShowDialog(const char* caption, const char* text, const std::vector<std::string>* args, int kind,
+                           int userId, qlr::WidgetEventHandler* requester)
+{
+    auto request = std::make_unique<DialogRequest>();
+    request->caption = caption ? caption : "";
+    request->text = text ? text : "";
+    request->hasArgs = args != nullptr;
+    if (args)
+        request->args = *args;
+    request->kind = kind;
+    request->userId = userId;
+    request->requester = requester;
+    m_dialogQueue.push_back(std::move(request));
+    if (m_dialog && !m_dialog->IsShown())
+        RunDialogRequest(*m_dialogQueue.front());
+}
+
+void UIManager::ShowDialog(const char* caption, const char* text, int kind, int userId)
+{
+    ShowDialog(caption, text, nullptr, kind, userId, m_mainMenu.get());
+}
+
+void UIManager::RunDialogRequest(const DialogRequest& request)
+{
+    m_dialog->Show(request.caption.c_str(), request.text.c_str(), request.hasArgs ? &request.args : nullptr,
+                   request.kind, request.userId, request.requester);
+}
+
+void UIManager::ShowNextDialog()
+{
+    if (m_dialogQueue.empty())
+        return;
+    m_dialogQueue.erase(m_dialogQueue.begin());
+    if (!m_dialogQueue.empty() && m_dialog)
+        RunDialogRequest(*m_dialogQueue.front());
+}
+
+void UIManager::PostDeferredCall(std::function<void()> call, const void* key, bool exclusive)
+{
+    if (exclusive)
+        DropDeferredCalls(key);
+    m_deferredCalls.push_back({std::move(call), key});
+}
+
+void UIManager::DropDeferredCalls(const void* key)
+{
+    m_deferredCalls.erase(std::remove_if(m_deferredCalls.begin(), m_deferredCalls.end(),
+                                         [key](const DeferredCall& c) { return c.key == key; }),
+                          m_deferredCalls.end());
+}
+
+void UIManager::RunDeferredCalls()
+{
+    // The calls posted before this point run, in order; each leaves the
+    // queue before it runs. A call that deletes a menu drops the menu's
+    // calls still waiting, and calls posted meanwhile wait for the next
+    // frame.
+    size_t remaining = m_deferredCalls.size();
+    while (remaining > 0 && !m_deferredCalls.empty()) {
+        DeferredCall call = std::move(m_deferredCalls.front());
+        m_deferredCalls.erase(m_deferredCalls.begin());
+        --remaining;
+        call.call();
+        remaining = std::min(remaining, m_deferredCalls.size());
+    }
+}
+
+void UIManager::ShowInGameMenu()
+{
+    GameSession* game = GetGame();
+    if (game && game->IsSessionOver() && m_mainMenu) {
+        MenuScreen::OpenSubMenu(m_mainMenu.get(), MenuScreen::GameOver);
+    } else if (m_mainMenu) {
+        m_mainMenu->SetVisible(true);
+    }
+    if (game && game->HasActionWorld()) {
+        if (GameApplication* application = GetGameApplication())
+            application->OnActivate(false);
+        game->PauseCutsceneVideo(true);
+    }
+    if (m_balloonTip && m_balloonTip->IsVisibleState())
+        m_balloonTip->SetVisible(false);
+}
+
+void UIManager::HideInGameMenu()
+{
+    if (m_mainMenu)
+        m_mainMenu->SetVisible(false);
+    GameSession* game = GetGame();
+    if (game && game->HasActionWorld()) {
+        if (GameApplication* application = GetGameApplication())
+            application->OnActivate(true);
+        game->PauseCutsceneVideo(false);
+    }
+}
+
+void UIManager::SetMainMenuInGame(bool inGame)
+{
+    if (m_mainMenu)
+        m_mainMenu->SetInGame(inGame);
+}
+
+void UIManager::RequestGameMessage()
+{
+    if (m_mainMenu)
+        m_mainMenu->RequestGameMessage();
+}
+
+qlr::WidgetSource* UIManager::LoadLayout(const char* path)
+{
+    return LoadLayoutFile(m_widgetManager, path);
+}
+
+qlr::Widget* UIManager::CreateLayout(const char* path)
+{
+    return CreateLayoutFile(m_widgetManager, path, false);
+}
+
+void UIManager::SetVersionText(qlr::TextWidget* widget)
+{
+    if (!widget)
+        return;
+    const char* values[] = {"1.5.0026", nullptr};
+    widget->SetTextEx("#system_version_title %s", values);
+    widget->Show(true);
+}
+
+void UIManager::RefreshScreens()
+{
+    if (HasCurrentMenu()) {
+        const int kind = m_currentMenuId;
+        CloseMenu(true, true);
+        ShowMenu(kind);
+    }
+    if (m_mainMenu && m_mainMenu->IsVisible()) {
+        m_mainMenu->SetVisible(false);
+        m_mainMenu->SetVisible(true);
+    }
+    for (ScreenHandler* screen : {m_commandBar.get(), m_subtitles.get(), m_liveFeed.get(), m_hudFrame.get()}) {
+        if (screen)
+            screen->Reset();
+    }
+    if (m_dialog && !m_dialog->IsShown()) {
+        m_dialog->Destroy();
+        m_dialog->Create();
+    }
+}
+
+bool UIManager::IsHUDInputFree() const
+{
+    return !IsMainMenuOpen();
+}
+
+bool UIManager::IsJoystickConnected() const
+{
+    return m_input && m_input->IsJoystickConnected(0x80000000u);
+}
+
+void UIManager::ChoosePointerShape()
+{
+    GameApplication* application = GetGameApplication();
+    const int state = application ? application->GetFrameState() : kApiRunning;
+    if (state == 0 || state == 6) {
+        m_pointerShape = application ? application->GetSplashPointer() : 18;
+        return;
+    }
+    if (IsLoadingScreenVisible() || state != kApiRunning) {
+        m_pointerShape = 18;
+        return;
+    }
+    if (m_credits) {
+        m_pointerShape = 18;
+        return;
+    }
+    if (IsMainMenuOpen() || HasCurrentMenu() || HasModalDialog() || IsOverlayScreenActive()) {
+        m_pointerShape = m_menuPointerShape;
+        return;
+    }
+    // The game's own pointer (its views decide) is none yet.
+    m_pointerShape = 18;
+}
+
+void UIManager::ReportControls(float timeSlice)
+{
+    unsigned word = 0;
+    bool left = false, right = false, up = false, down = false;
+    if (m_input) {
+        float x = 0.0f, y = 0.0f;
+        m_input->GetStick(&x, &y);
+        if (x != 0.0f || y != 0.0f) {
+            left = x < -0.5f;
+            right = x > 0.5f;
+            up = y > 0.5f;
+            down = y < -0.5f;
+        }
+        left = left || m_input->KeyState(203, false);
+        right = right || m_input->KeyState(205, false);
+        up = up || m_input->KeyState(200, false);
+        down = down || m_input->KeyState(208, false);
+    }
+    if (IsMainMenuOpen()) {
+        left = left || m_padLeft;
+        right = right || m_padRight;
+        up = up || m_padUp;
+        down = down || m_padDown;
+    }
+    m_repeatLeft.Feed(left, timeSlice, kRepeatDelay, kRepeatInterval);
+    m_repeatRight.Feed(right, timeSlice, kRepeatDelay, kRepeatInterval);
+    m_repeatUp.Feed(up, timeSlice, kRepeatDelay, kRepeatInterval);
+    m_repeatDown.Feed(down, timeSlice, kRepeatDelay, kRepeatInterval);
+    if (m_repeatLeft.Triggered())
+        word |= 0x01;
+    if (m_repeatRight.Triggered())
+        word |= 0x02;
+    if (m_repeatUp.Triggered())
+        word |= 0x04;
+    if (m_repeatDown.Triggered())
+        word |= 0x08;
+    if (m_input) {
+        if (m_input->IsButtonPressed(1))
+            word |= 0x10;
+        if (m_input->IsButtonPressed(2))
+            word |= 0x20;
+        m_input->MarkButtonConsumed(1);
+        m_input->MarkButtonConsumed(2);
+        if (m_input->KeyState(28, true))
+            word |= 0x10;
+    }
+    m_lastControls = word;
+    if (m_widgetManager)
+        m_widgetManager->ReportControls(word, nullptr);
+}
+
+void UIManager::ReportMouse()
+{
+    if (!m_input || !m_widgetManager)
+        return;
+    const unsigned buttons[3] = {m_input->GetMouseButton(0), m_input->GetMouseButton(1), m_input->GetMouseButton(2)};
+    int x = 0, y = 0;
+    m_pointerValid = m_input->GetCursorPosition(&x, &y);
+    m_pointerX = static_cast<float>(x);
+    m_pointerY = static_cast<float>(y);
+    const int wheel = m_pointerValid ? static_cast<int>(m_input->GetWheel()) : 0;
+    m_widgetManager->ReportMouse(x, y, buttons, wheel, nullptr);
+}
+
+void UIManager::ReadHatSwitch()
+{
+    if (!m_input)
+        return;
+    const int joystick = m_input->GetPreferredJoystick();
+    int value = -1;
+    if (joystick < 0 || !m_input->GetPOV(joystick, &value))
+        return;
+    struct Direction {
+        int value;
+        bool up, right, down, left;
+    };
+    static const Direction directions[] = {
+        {0, true, false, false, false},     {4500, true, true, false, false},   {9000, false, true, false, false},
+        {13500, false, true, true, false},  {18000, false, false, true, false}, {22500, false, false, true, true},
+        {27000, false, false, false, true}, {31500, true, false, false, true},  {-1, false, false, false, false}};
+    for (const Direction& d : directions) {
+        if (d.value == value) {
+            m_padUp = d.up;
+            m_padRight = d.right;
+            m_padDown = d.down;
+            m_padLeft = d.left;
+            return;
+        }
+    }
+}
+
+void UIManager::Update(float timeSlice)
+{
+    ChoosePointerShape();
+    ReportControls(timeSlice);
+    if (IsCursorMode())
+        ReportMouse();
+    ReadHatSwitch();
+    if (ScreenHandler* current = GetCurrentMenu())
+        current->Update(timeSlice);
+    if (m_dialog && m_dialog->IsShown())
+        m_dialog->Update(timeSlice);
+    if (m_pressAnyKey)
+        m_pressAnyKey->Update(timeSlice);
+    if (m_mainMenu && (m_mainMenu->IsVisibleState() || m_mainMenu->GetChild()))
+        m_mainMenu->Update(timeSlice);
+    GameSession* game = GetGame();
+    if (game && game->HasActionWorld() && !IsMainMenuOpen()) {
+        for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get(), m_hintWindow.get(), m_balloonTip.get(),
+                                      m_radialMenu.get(), m_hudFrame.get(), m_subtitles.get()}) {
+            if (screen && screen->IsBuilt())
+                screen->Update(timeSlice);
+        }
+    }
+    if (m_fader)
+        m_fader->Update(timeSlice);
+    if (m_netInfo && m_netInfo->IsBuilt())
+        m_netInfo->Update(timeSlice);
+    const bool connected = IsJoystickConnected();
+    if (connected != m_joystickConnected)
+        m_joystickConnected = connected;
+    RunDeferredCalls();
+}
+
+float UIManager::GetFade() const
+{
+    return m_fader ? m_fader->GetAlpha() : 0.0f;
+}
+
+void UIManager::SetFade(float alpha)
+{
+    if (m_fader)
+        m_fader->SetAlpha(alpha, true);
+}
+
+void UIManager::FadeIn(float duration)
+{
+    if (m_fader)
+        m_fader->FadeIn(duration);
+}
+
+void UIManager::FadeOut(float duration)
+{
+    if (m_fader)
+        m_fader->FadeOut(duration);
+}
+
+bool UIManager::IsLoadingScreenVisible() const
+{
+    return m_loadingScreen && m_loadingScreen->IsVisibleState();
+}
+
+void UIManager::ShowLoadingScreen(unsigned flags)
+{
+    if (!m_loadingScreen || IsLoadingScreenVisible())
+        return;
+    m_loadingScreen->Show(true, flags);
+    m_pointerShape = 18;
+}
+
+void UIManager::HideLoadingScreen()
+{
+    if (m_loadingScreen && IsLoadingScreenVisible())
+        m_loadingScreen->Show(false, 0);
+}
+
+bool UIManager::IsLoadingScreenReady() const
+{
+    return m_loadingScreen && m_loadingScreen->IsBuilt();
+}
+
+void UIManager::SetLoadingScreenWaitForKey(bool wait)
+{
+    if (!m_loadingScreen)
+        return;
+    if (wait)
+        m_loadingScreen->SetWaitForKey();
+    else
+        m_loadingScreen->ClearWaitForKey();
+}
+
+bool UIManager::LoadingScreenWaitsForKey() const
+{
+    return m_loadingScreen && m_loadingScreen->IsBuilt() && m_loadingScreen->WaitsForKey();
+}
+
+void UIManager::ShowCredits(const char* message)
+{
+    if (!m_credits)
+        m_credits = std::make_unique<CreditsScreen>(m_widgetManager, message);
+}
+
+bool UIManager::IsCreditsRunning() const
+{
+    return m_credits && !m_credits->IsFinished();
+}
+
+bool UIManager::IsCreditsScrolling() const
+{
+    return m_credits && m_credits->IsScrolling();
+}
+
+bool UIManager::AdvanceCredits(float seconds)
+{
+    if (!m_credits)
+        return true;
+    m_credits->Update(seconds);
+    return m_credits->IsFinished();
+}
+
+void UIManager::DestroyCredits()
+{
+    m_credits.reset();
+    m_pressAnyKey.reset();
+}
+
+void UIManager::ShowPressAnyKey()
+{
+    if (!m_pressAnyKey)
+        m_pressAnyKey = std::make_unique<StandInScreen>(-1, nullptr);
+}
+
+bool UIManager::InitStartGameSplashScreens()
+{
+    GameApplication* application = GetGameApplication();
+    return application && application->InitStartGameSplashScreens();
+}
+
+void UIManager::BeginLoadingAnimation()
+{
+    if (GameApplication* application = GetGameApplication())
+        application->BeginLoadingAnimation();
+}
+
+void UIManager::UpdateLoadingAnimation(float step)
+{
+    if (GameApplication* application = GetGameApplication())
+        application->UpdateLoadingAnimation(step);
+    if (m_loadingScreen && m_loadingScreen->IsBuilt())
+        m_loadingScreen->UpdateTips();
+}
+
+void UIManager::EndLoadingAnimation()
+{
+    if (GameApplication* application = GetGameApplication())
+        application->EndLoadingAnimation();
+}
+
+} // namespace frontend

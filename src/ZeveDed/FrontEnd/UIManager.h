@@ -1,0 +1,217 @@
+// The game's user-interface module: it owns every screen by its kind
+// number (the front-end menus under the main menu, the modal dialog and its
+// queue of requests, the screen fader, the loading screen, the management
+// and heads-up screens), runs the calls menus post for the end of its frame
+// (never inside a widget callback), and feeds the widget manager with the
+// keyboard, controller and mouse input of each frame. The shell reaches it
+// through its UIManager face; the game's set-up chooses it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/FrontEnd/InputActionTagHandler.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "core/qlr_module.h"
+#include "standins/KeyRepeater.h"
+
+namespace qlr {
+class IWidgetManager;
+class TextWidget;
+class Widget;
+class WidgetEventHandler;
+class WidgetSource;
+} // namespace qlr
+
+class CreditsScreen;
+class LoadingScreen;
+class ModalDialog;
+class MainMenu;
+class MenuScreen;
+class ScreenFader;
+class ScreenHandler;
+class UIInput;
+
+namespace frontend {
+
+// One queued question: the arguments of ModalDialog::Show.
+struct DialogRequest {
+    std::string caption;
+    std::string text;
+    std::vector<std::string> args;
+    bool hasArgs = false;
+    int kind = 0;
+    int userId = 0;
+    qlr::WidgetEventHandler* requester = nullptr;
+};
+
+class UIManager : public qlr::Module, public ::UIManager {
+    QLR_TYPE_INFO(UIManager, qlr::Module, 45678)
+public:
+    UIManager();
+    ~UIManager() override;
+
+    // Takes the widget manager and the input (not owned), centres the
+    // pointer and creates the fader, the dialog, the main menu and the
+    // loading screen; true.
+    bool Init(qlr::IWidgetManager* widgets, UIInput* input);
+    // A manager over the engine's widget manager and input device, with
+    // the API module's frame state and loading animation; inserted into the
+    // engine's modules.
+    static UIManager* CreateForEngine();
+    qlr::IWidgetManager* GetWidgetManager() const { return m_widgetManager; }
+    UIInput* GetInput() const { return m_input; }
+    bool IsShuttingDown() const { return m_shuttingDown; }
+
+    // The frame, by the time slice in seconds.
+    void Update(float timeSlice) override;
+
+    // Screens by kind.
+    ScreenHandler* GetScreen(int kind) const;
+    ScreenHandler* ShowMenu(int kind);
+    void CloseMenu(bool deselectCommandBar, bool activateCommandBar);
+    ScreenHandler* GetCurrentMenu() const { return GetScreen(m_currentMenuId); }
+    int GetCurrentMenuId() const { return m_currentMenuId; }
+    bool HasCurrentMenu() const { return GetCurrentMenu() != nullptr; }
+    bool IsCurrentMenuStatistics() const { return m_currentMenuId == 4; }
+    // Makes the heads-up screens (kinds 8, 9, 11, 12, 14, 15, 16).
+    void CreateHUDScreens();
+    // Deletes the screens of kinds 0-4 and 21 and the heads-up screens.
+    void DestroySessionScreens();
+    MenuScreen* FindLoadSaveMenu() const;
+
+    // Front end and dialogs.
+    MainMenu* GetMainMenu() const { return m_mainMenu.get(); }
+    ModalDialog* GetDialog() const { return m_dialog.get(); }
+    bool IsMainMenuOpen() const override;
+    bool HasModalDialog() const;
+    bool IsOverlayScreenActive() const;
+    bool IsCursorMode() const { return m_pointerShape != 18; }
+    int GetPointerShape() const { return m_pointerShape; }
+    void SetScriptEventHandler(qlr::Instance* handler) override;
+    qlr::WidgetEventHandler* GetScriptEventHandler() const { return m_scriptEventHandler; }
+    void CancelDialog();
+    // Queues a question; args null for none. The requester's OnModalResult
+    // gets the answer.
+    void ShowDialog(const char* caption, const char* text, const std::vector<std::string>* args, int kind,
+                    int userId, qlr::WidgetEventHandler* requester);
+    void ShowDialog(const char* caption, const char* text, int kind, int userId) override;
+    void ShowNextDialog();
+    size_t GetDialogQueueLength() const { return m_dialogQueue.size(); }
+    // A call run at the end of the frame, under the key of the screen that
+    // posted it; exclusive drops the key's calls posted before. A screen
+    // that goes takes its calls with it (DropDeferredCalls).
+    void PostDeferredCall(std::function<void()> call, const void* key, bool exclusive);
+    void DropDeferredCalls(const void* key);
+    size_t GetDeferredCallCount() const { return m_deferredCalls.size(); }
+    void ShowInGameMenu();
+    void ShowMainMenu() override { ShowInGameMenu(); }
+    void HideInGameMenu();
+    void HideMainMenu() override { HideInGameMenu(); }
+    void SetMainMenuInGame(bool inGame) override;
+    void RequestGameMessage() override;
+    // The layout's widget source (the caller releases it), or null with
+    // "Cannot open layout '%s'" or "Cannot load layout '%s'" logged.
+    qlr::WidgetSource* LoadLayout(const char* path);
+    // A layout's widgets, or null when the file does not open or read.
+    qlr::Widget* CreateLayout(const char* path);
+    void SetVersionText(qlr::TextWidget* widget);
+    void RefreshScreens();
+    bool IsHUDInputFree() const;
+
+    // Pointer and input.
+    bool IsJoystickConnected() const;
+    bool PrefersJoypad() const override { return m_joystickConnected; }
+    int GetMenuPointerShape() const { return m_menuPointerShape; }
+    void SetMenuPointerShape(int shape) { m_menuPointerShape = shape; }
+    // The control word given to the widget manager this frame.
+    unsigned GetLastControlWord() const { return m_lastControls; }
+    bool PadUp() const { return m_padUp; }
+    bool PadDown() const { return m_padDown; }
+    bool PadLeft() const { return m_padLeft; }
+    bool PadRight() const { return m_padRight; }
+    InputActionTagHandler* GetInputActionTag() const { return m_inputActionTag.get(); }
+
+    // The screen fader (hundredths of a second).
+    float GetFade() const;
+    void SetFade(float alpha) override;
+    void FadeIn(float duration) override;
+    void FadeOut(float duration) override;
+    ScreenFader* GetFader() const { return m_fader.get(); }
+
+    // The loading screen.
+    LoadingScreen* GetLoadingScreen() const { return m_loadingScreen.get(); }
+    bool IsLoadingScreenVisible() const override;
+    void ShowLoadingScreen(unsigned flags) override;
+    void HideLoadingScreen() override;
+    bool IsLoadingScreenReady() const override;
+    void SetLoadingScreenWaitForKey(bool wait) override;
+    bool LoadingScreenWaitsForKey() const override;
+
+    // The credits screen and the press-any-key screen.
+    void ShowCredits(const char* message) override;
+    bool HasCredits() const override { return m_credits != nullptr; }
+    CreditsScreen* GetCredits() const { return m_credits.get(); }
+    bool IsCreditsRunning() const override;
+    bool IsCreditsScrolling() const override;
+    bool AdvanceCredits(float seconds) override;
+    void DestroyCredits() override;
+    void ShowPressAnyKey() override;
+    bool IsPressAnyKeyShown() const override { return m_pressAnyKey != nullptr; }
+
+    // The splash screens and the loading animation are the API module's.
+    bool InitStartGameSplashScreens() override;
+    void BeginLoadingAnimation() override;
+    void UpdateLoadingAnimation(float step) override;
+    void EndLoadingAnimation() override;
+
+private:
+    void ChoosePointerShape();
+    void ReportControls(float timeSlice);
+    void ReportMouse();
+    void ReadHatSwitch();
+    void RunDialogRequest(const DialogRequest& request);
+    void RunDeferredCalls();
+    std::unique_ptr<ScreenHandler>* Slot(int kind);
+    const std::unique_ptr<ScreenHandler>* Slot(int kind) const;
+
+    struct DeferredCall {
+        std::function<void()> call;
+        const void* key;
+    };
+
+    std::vector<std::unique_ptr<DialogRequest>> m_dialogQueue;
+    std::vector<DeferredCall> m_deferredCalls;
+    std::unique_ptr<ScreenHandler> m_equipmentScreen, m_repairScreen, m_productionScreen, m_suppliesScreen,
+        m_statisticsScreen, m_islandPropertiesScreen;
+    std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip, m_subtitles, m_hudFrame,
+        m_radialMenu, m_netStats, m_netInfo;
+    std::unique_ptr<ScreenFader> m_fader;
+    std::unique_ptr<ModalDialog> m_dialog;
+    std::unique_ptr<MainMenu> m_mainMenu;
+    std::unique_ptr<LoadingScreen> m_loadingScreen;
+    std::unique_ptr<CreditsScreen> m_credits;
+    std::unique_ptr<ScreenHandler> m_pressAnyKey;
+    int m_currentMenuId = -1;
+    int m_pointerShape = 18;
+    qlr::IWidgetManager* m_widgetManager = nullptr;
+    UIInput* m_input = nullptr;
+    std::unique_ptr<UIInput> m_ownedInput;
+    bool m_joystickConnected = false;
+    bool m_shuttingDown = false;
+    bool m_pointerValid = false;
+    float m_pointerX = 0.0f, m_pointerY = 0.0f;
+    bool m_padLeft = false, m_padRight = false, m_padUp = false, m_padDown = false;
+    KeyRepeater m_repeatLeft, m_repeatRight, m_repeatUp, m_repeatDown;
+    int m_menuPointerShape = 0;
+    unsigned m_lastControls = 0;
+    qlr::WidgetEventHandler* m_scriptEventHandler = nullptr;
+    std::unique_ptr<InputActionTagHandler> m_inputActionTag;
+};
+
+// The manager the game's set-up made, or null.
+UIManager* GetFrontEnd();
+
+} // namespace frontend

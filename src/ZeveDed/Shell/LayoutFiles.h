@@ -1,0 +1,18 @@
+// Widget layouts as the game's screens read them: the file opened through
+// the file system and read by the widget manager. A file that does not open
+// logs "Cannot open layout '%s'", one that does not read "Cannot load
+// layout '%s'" (both at level 4); the caller gets null.
+#pragma once
+
+namespace qlr {
+class IWidgetManager;
+class Widget;
+class WidgetSource;
+} // namespace qlr
+
+// The layout's widget source (the caller deletes it), timed under
+// "UIManager::LoadLayout".
+qlr::WidgetSource* LoadLayoutFile(qlr::IWidgetManager* widgets, const char* path);
+// The layout's widgets (created hidden when hidden is set, before they are
+// built), the source deleted; null when the layout does not load.
+qlr::Widget* CreateLayoutFile(qlr::IWidgetManager* widgets, const char* path, bool hidden);

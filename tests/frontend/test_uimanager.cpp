@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ZeveDed/FrontEnd/InputActionTagHandler.h"
+#include "ZeveDed/FrontEnd/MainMenu.h"
+#include "ZeveDed/FrontEnd/ModalDialog.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/LoadingScreen.h"
+#include "ZeveDed/Shell/ScreenHandler.h"
+#include "frontend_fixture.h"
+#include "standins/GameStandIns.h"
+#include "standins/KeyRepeater.h"
+#include "standins/StandInInputManager.h"
+#include "widgets/qlr_buttonwidget.h"
+
+namespace fronttest {
+
+TEST_F(FrontEnd, TwoDialogsInOneFrameShowOneAtATimeAndAnswerTheirRequesters)
+{
+    Requester first, second;
+    ui->ShowDialog("#a_caption", "#a_text", nullptr, 1, 10, &first);
+    ui->ShowDialog("#b_caption", "#b_text", nullptr, 0, 20, &second);
+    ModalDialog* dialog = ui->GetDialog();
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetRequester(), &first);
+    EXPECT_EQ(ui->GetDialogQueueLength(), 2u);
+    EXPECT_EQ(widgets->GetModal(), dialog->GetRoot());
+    // The first is answered No by its button; only then the second shows.
+    qlr::Widget* no = FindIn(dialog->GetRoot(), "bNo");
+    EXPECT_TRUE(Click(dialog, no));
+    EXPECT_EQ(first.answers, std::vector<std::string>{"10:3"});
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetRequester(), &second);
+    EXPECT_EQ(dialog->GetKind(), 0);
+    EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bOK")));
+    EXPECT_EQ(second.answers, std::vector<std::string>{"20:1"});
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(ui->GetDialogQueueLength(), 0u);
+    EXPECT_EQ(widgets->GetModal(), nullptr);
+}
+
+TEST_F(FrontEnd, DialogButtonsAreLaidOutByKind)
+{
+    struct Case {
+        int kind;
+        std::vector<std::pair<const char*, float>> shown;
+        float width;
+    } const cases[] = {
+        {0, {{"bOK", 166.0f}}, 200.0f},
+        {1, {{"bYes", 48.0f}, {"bNo", 284.0f}}, 200.0f},
+        // 520 wide: W = 508, gap 7.
+        {2, {{"bYes", 19.0f}, {"bNo", 186.0f}, {"bCancel", 353.0f}}, 160.0f},
+    };
+    Requester requester;
+    for (const Case& c : cases) {
+        ui->ShowDialog("c", "t", nullptr, c.kind, 5, &requester);
+        qlr::Widget* root = ui->GetDialog()->GetRoot();
+        int visible = 0;
+        for (const char* name : {"bYes", "bNo", "bOK", "bCancel"})
+            visible += FindIn(root, name)->IsVisible() ? 1 : 0;
+        EXPECT_EQ(visible, static_cast<int>(c.shown.size())) << c.kind;
+        for (const auto& [name, x] : c.shown) {
+            qlr::Widget* button = FindIn(root, name);
+            EXPECT_TRUE(button->IsVisible()) << c.kind << name;
+            EXPECT_FLOAT_EQ(button->GetPos().x, x) << c.kind << name;
+            EXPECT_FLOAT_EQ(button->GetPos().y, 150.0f) << c.kind << name;
+            EXPECT_FLOAT_EQ(button->GetSize().x, c.width) << c.kind << name;
+        }
+        ui->CancelDialog();
+    }
+    EXPECT_EQ(requester.answers, (std::vector<std::string>{"5:1", "5:3", "5:4"}));
+}
+
+TEST_F(FrontEnd, WithTheControllerBAnswersNoAndYAnswersCancelWithoutACancelButton)
+{
+    game.controller = true;
+    Requester requester;
+    struct Case {
+        int kind;
+        unsigned button;
+        const char* answer;
+    } const cases[] = {{1, 2, "7:3"}, {1, 4, "7:4"}, {1, 1, "7:2"}, {0, 1, "7:1"}, {2, 4, "7:4"}};
+    for (const Case& c : cases) {
+        ui->ShowDialog("c", "t", nullptr, c.kind, 7, &requester);
+        ModalDialog* dialog = ui->GetDialog();
+        EXPECT_FALSE(FindIn(dialog->GetRoot(), "bCancel")->IsVisible() && c.kind == 1);
+        EXPECT_TRUE(FindIn(dialog->GetRoot(), "bYes")->IsFlagSet(qlr::WF_NOFOCUS) || c.kind == 0);
+        // A release does nothing; the press answers.
+        EXPECT_FALSE(dialog->OnEvent(qlr::WidgetEventController(dialog->GetRoot(), c.button, 1)));
+        EXPECT_TRUE(dialog->IsShown());
+        EXPECT_TRUE(dialog->OnEvent(qlr::WidgetEventController(dialog->GetRoot(), c.button, -1)));
+        ASSERT_FALSE(requester.answers.empty());
+        EXPECT_EQ(requester.answers.back(), c.answer) << c.kind << " " << c.button;
+        EXPECT_FALSE(dialog->IsShown());
+    }
+    // Without the controller preferred the buttons answer only by click.
+    game.controller = false;
+    ui->ShowDialog("c", "t", nullptr, 1, 8, &requester);
+    EXPECT_FALSE(ui->GetDialog()->OnEvent(qlr::WidgetEventController(nullptr, 2, -1)));
+    EXPECT_TRUE(ui->GetDialog()->IsShown());
+    EXPECT_EQ(widgets->GetFocus(), FindIn(ui->GetDialog()->GetRoot(), "bYes"));
+}
+
+TEST_F(FrontEnd, ARightClickOnADialogButtonDoesNothing)
+{
+    Requester requester;
+    ui->ShowDialog("c", "t", nullptr, 1, 3, &requester);
+    ModalDialog* dialog = ui->GetDialog();
+    EXPECT_FALSE(Click(dialog, FindIn(dialog->GetRoot(), "bYes"), 1));
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(requester.answers.empty());
+    // A click on what is no button neither.
+    EXPECT_FALSE(Click(dialog, FindIn(dialog->GetRoot(), "Caption")));
+    EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bYes")));
+    EXPECT_EQ(requester.answers, std::vector<std::string>{"3:2"});
+}
+
+TEST_F(FrontEnd, ShowMenuReplacesTheCurrentManagementScreen)
+{
+    gamestandins::StepLog().clear();
+    ScreenHandler* stats = ui->ShowMenu(4);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(ui->GetCurrentMenuId(), 4);
+    EXPECT_TRUE(ui->IsCurrentMenuStatistics());
+    ScreenHandler* production = ui->ShowMenu(2);
+    ASSERT_NE(production, nullptr);
+    EXPECT_EQ(ui->GetScreen(4), nullptr);
+    EXPECT_EQ(ui->GetScreen(2), production);
+    EXPECT_EQ(ui->GetCurrentMenuId(), 2);
+    EXPECT_TRUE(production->IsVisibleState());
+    EXPECT_EQ(gamestandins::StepLog(),
+              (std::vector<std::string>{"Screen 4 created", "Screen 4 shown", "Screen 4 hidden", "Screen 4 deleted",
+                                        "Screen 2 created", "Screen 2 shown"}));
+    ui->CloseMenu(false, false);
+    EXPECT_EQ(ui->GetCurrentMenuId(), -1);
+    EXPECT_EQ(ui->GetScreen(2), nullptr);
+    // Kinds that are not made on demand are not made; kinds 6 and 7 have
+    // no slot.
+    EXPECT_EQ(ui->ShowMenu(8), nullptr);
+    EXPECT_EQ(ui->GetCurrentMenuId(), -1);
+    EXPECT_EQ(ui->GetScreen(6), nullptr);
+    EXPECT_EQ(ui->GetScreen(7), nullptr);
+    EXPECT_EQ(ui->GetScreen(18), ui->GetDialog());
+}
+
+TEST_F(FrontEnd, HeldDirectionsRepeatAfterTheDelayThenAtTheInterval)
+{
+    // Frames of 1/128 s (exact sums): the first step at once, the next on
+    // the first frame at or past 0.35 s, then one each 0.09 s after it.
+    input.keys[208] = true;
+    std::vector<double> steps;
+    for (int frame = 0; frame <= 60; ++frame) {
+        ui->Update(1.0f / 128.0f);
+        if (ui->GetLastControlWord() & 0x08)
+            steps.push_back(frame / 128.0);
+    }
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0], 0.0);
+    EXPECT_EQ(steps[1], 45 / 128.0); // 0.352
+    EXPECT_EQ(steps[2], 57 / 128.0); // 0.445
+    // Letting go resets it: the next press steps at once.
+    input.keys[208] = false;
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetLastControlWord() & 0x08, 0u);
+    input.keys[208] = true;
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetLastControlWord() & 0x08, 0x08u);
+}
+
+TEST_F(FrontEnd, KeyRepeaterKeepsTheRemainderOfTheInterval)
+{
+    KeyRepeater repeater;
+    std::string fired;
+    for (float slice : {0.0f, 0.2f, 0.2f, 0.05f, 0.05f, 0.1f})
+        repeater.Feed(true, slice, 0.35f, 0.09f), fired += repeater.Triggered() ? "1" : "0";
+    // The first feed fires; 0.4 passes the delay (0.05 kept), 0.1 the
+    // interval (0.01 kept), 0.06 does not, 0.16 does.
+    EXPECT_EQ(fired, "101101");
+    repeater.Feed(false, 0.01f, 0.35f, 0.09f);
+    EXPECT_EQ(repeater.GetState(), KeyRepeater::Idle);
+}
+
+TEST_F(FrontEnd, ReturnIsReadWithClearAndDirectionKeysWithout)
+{
+    input.keys[28] = true;
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetLastControlWord() & 0x10, 0x10u);
+    const std::vector<std::string> expected{"203", "205", "200", "208", "28c"};
+    EXPECT_EQ(input.reads, expected);
+    // The controller's A and B too, and the stick past half way.
+    input.keys[28] = false;
+    input.buttonB = true;
+    input.stickX = -0.6f;
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetLastControlWord(), 0x20u | 0x01u);
+}
+
+TEST_F(FrontEnd, TheHatSwitchSetsDirectionsOnlyForItsEightValuesAndNone)
+{
+    input.joystick = true;
+    struct Case {
+        int pov;
+        bool up, right, down, left;
+    } const cases[] = {{4500, true, true, false, false},   {4501, true, true, false, false},
+                       {27000, false, false, false, true}, {31500, true, false, false, true},
+                       {18000, false, false, true, false}, {-1, false, false, false, false},
+                       {12345, false, false, false, false}};
+    for (const Case& c : cases) {
+        input.pov = c.pov;
+        ui->Update(0.01f);
+        EXPECT_EQ(ui->PadUp(), c.up) << c.pov;
+        EXPECT_EQ(ui->PadRight(), c.right) << c.pov;
+        EXPECT_EQ(ui->PadDown(), c.down) << c.pov;
+        EXPECT_EQ(ui->PadLeft(), c.left) << c.pov;
+    }
+}
+
+class BindingControls : public gamestandins::StandInInputManager {
+public:
+    bool FindBinding(const char* action, bool controller, unsigned deviceMask, unsigned unitMask,
+                     KeyBindingText& out) const override
+    {
+        asked = std::string(action) + (controller ? " pad " : " keys ") + std::to_string(deviceMask) + " " +
+                std::to_string(unitMask);
+        if (std::string(action) != "fire")
+            return false;
+        out = binding;
+        return true;
+    }
+    KeyBindingText binding;
+    mutable std::string asked;
+};
+
+TEST_F(FrontEnd, TheInputActionTagBecomesAnImageOrOrangeText)
+{
+    BindingControls controls;
+    SetInputManager(&controls);
+    InputActionTagHandler tags;
+    auto expand = [&](const char* tag, qlr::Array<qlr::RichTextWidget::RichTextAttribute>& attributes,
+                      qlr::SString<64>& name) {
+        name.Set("");
+        attributes.Clear();
+        EXPECT_TRUE(qlr::RichTextWidget::ParseTag(tag, name, attributes));
+        return tags.Translate(name, attributes);
+    };
+    qlr::Array<qlr::RichTextWidget::RichTextAttribute> attributes;
+    qlr::SString<64> name;
+    controls.binding.key = "F";
+    controls.binding.image = "pad_x";
+    controls.binding.shift = true;
+    // Keyboard and mouse: orange text with the modifier.
+    ASSERT_TRUE(expand("inputaction id=\"fire\"", attributes, name));
+    EXPECT_STREQ(name.cstr(), "text");
+    ASSERT_EQ(attributes.Count(), 2u);
+    EXPECT_STREQ(attributes[0].name.cstr(), "value");
+    EXPECT_STREQ(attributes[0].value.cstr(), "#in_key_shift + F");
+    EXPECT_STREQ(attributes[1].name.cstr(), "color");
+    EXPECT_STREQ(attributes[1].value.cstr(), "255,172,9,255");
+    EXPECT_EQ(controls.asked, "fire keys 1610612736 0");
+    // The controller preferred: its image.
+    game.controller = true;
+    ASSERT_TRUE(expand("inputaction id=\"fire\"", attributes, name));
+    EXPECT_STREQ(name.cstr(), "image");
+    ASSERT_EQ(attributes.Count(), 1u);
+    EXPECT_STREQ(attributes[0].name.cstr(), "id");
+    EXPECT_STREQ(attributes[0].value.cstr(), "pad_x");
+    EXPECT_EQ(controls.asked, "fire pad 2147483648 0");
+    // No image on the binding: text again; control wins over shift.
+    controls.binding.image.clear();
+    controls.binding.control = true;
+    ASSERT_TRUE(expand("inputaction id=\"fire\"", attributes, name));
+    EXPECT_STREQ(attributes[0].value.cstr(), "#in_key_control + F");
+    // Other tags, no id, no such action: left alone.
+    EXPECT_FALSE(expand("image id=\"fire\"", attributes, name));
+    EXPECT_FALSE(expand("inputaction name=\"fire\"", attributes, name));
+    EXPECT_FALSE(expand("inputaction id=\"jump\"", attributes, name));
+    SetInputManager(nullptr);
+}
+
+// The API module as the pointer choice sees it.
+class FrameApplication : public GameApplication {
+public:
+    FrameApplication() { SetGameApplication(this); }
+    ~FrameApplication() override { SetGameApplication(nullptr); }
+    void RequestQuit() override {}
+    void BeginLoadingState() override {}
+    void OnActivate(bool) override {}
+    const char* GetGameMode() const override { return "full"; }
+    int GetFrameState() const override { return state; }
+    int GetSplashPointer() const override { return splash; }
+    int state = 0;
+    int splash = 18;
+};
+
+TEST_F(FrontEnd, ThePointerFollowsTheFrameStateTheMenusAndTheCredits)
+{
+    FrameApplication application;
+    ui->SetMenuPointerShape(0);
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetPointerShape(), 18);
+    // The last quit splash shows the arrow.
+    application.state = 6;
+    application.splash = 0;
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetPointerShape(), 0);
+    application.state = 5;
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetPointerShape(), 18);
+    // A dialog brings the menu pointer.
+    Requester requester;
+    ui->ShowDialog("c", "t", nullptr, 0, 1, &requester);
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetPointerShape(), 0);
+    // Loading (state 2) hides it.
+    application.state = 2;
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetPointerShape(), 18);
+    ui->CancelDialog();
+}
+
+TEST_F(FrontEnd, DeferredCallsRunAtTheEndOfTheFrameAndGoWithTheirScreen)
+{
+    std::vector<std::string> ran;
+    int keyA = 0, keyB = 0;
+    ui->PostDeferredCall([&] { ran.push_back("a1"); }, &keyA, false);
+    ui->PostDeferredCall([&] { ran.push_back("b"); }, &keyB, false);
+    ui->PostDeferredCall([&] { ran.push_back("a2"); }, &keyA, true);
+    EXPECT_TRUE(ran.empty());
+    ui->Update(0.01f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"b", "a2"}));
+    // A call that drops another key's waiting calls (its screen went).
+    ran.clear();
+    ui->PostDeferredCall([&] { ran.push_back("first"), ui->DropDeferredCalls(&keyB); }, &keyA, false);
+    ui->PostDeferredCall([&] { ran.push_back("gone"); }, &keyB, false);
+    ui->Update(0.01f);
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+    EXPECT_EQ(ui->GetDeferredCallCount(), 0u);
+}
+
+TEST_F(FrontEnd, TheFaderCountsHundredthsOfASecond)
+{
+    ui->SetFade(1.0f);
+    EXPECT_FLOAT_EQ(ui->GetFade(), 1.0f);
+    ui->FadeIn(200.0f);
+    ui->Update(1.0f);
+    EXPECT_NEAR(ui->GetFade(), 0.5f, 1e-5);
+    ui->Update(1.0f);
+    EXPECT_FLOAT_EQ(ui->GetFade(), 0.0f);
+    ui->FadeOut(0.0f);
+    EXPECT_FLOAT_EQ(ui->GetFade(), 1.0f);
+}
+
+} // namespace fronttest
