@@ -13,7 +13,6 @@
 #include "shell/qlr_log.h"
 #include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
-#include "widgets/qlr_widgetstandins.h"
 #include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_xml.h"
 #include "support/temp_folder.h"

@@ -27,7 +27,8 @@
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_textlistboxwidget.h"
-#include "widgets/qlr_widgetstandins.h"
+#include "widgets/qlr_rendertargetwidget.h"
+#include "widgets/qlr_rttexturewidget.h"
 #include "widgets/qlr_xcomboboxwidget.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_worldvisualinstance.h"
@@ -689,16 +690,16 @@ TEST_F(WidgetNativesTest, RenderTargetsAndEntityScreens)
     auto* target = static_cast<RenderTargetWidget*>(Made(4004));
     Put("w", target);
     ASSERT_TRUE(Call());
-    EXPECT_EQ(target->m_pWorld, world);
-    EXPECT_EQ(target->m_iCamera, 5);
-    EXPECT_EQ(target->m_iState, 0u);
+    EXPECT_EQ(target->GetWorld(), world);
+    EXPECT_EQ(target->GetCamera(), 5u);
+    EXPECT_EQ(target->GetPipeline(), nullptr);
     for (int camera : {32, -1}) {
         context->CallFunction("Camera", camera);
-        EXPECT_EQ(target->m_iCamera, 5) << camera;
+        EXPECT_EQ(target->GetCamera(), 5u) << camera;
     }
     ASSERT_TRUE(Call("NoEntity"));
-    EXPECT_EQ(target->m_pWorld, nullptr);
-    EXPECT_EQ(target->m_iCamera, 6);
+    EXPECT_EQ(target->GetWorld(), nullptr);
+    EXPECT_EQ(target->GetCamera(), 6u);
 
     // The entity's object renders into a render-target texture widget;
     // any other widget, or none, takes it away; a gone one does nothing.

@@ -19,6 +19,7 @@ class ImageSet;
 class InputDevice;
 class IRenderFont;
 class ISuperShader;
+class Pipeline;
 class PixelShader;
 class TiXmlElement;
 class VertexBuffer;
@@ -214,6 +215,9 @@ public:
     float GetDefaultViewZ() const { return m_fDefaultViewZ; }
     void SetDefaultViewZ(float z) { m_fDefaultViewZ = z; }
     float GetStereoSeparation() const { return m_fStereoSeparation; }
+    // The engine's pipeline, which render-target widgets without one of
+    // their own draw with; null when the engine has none.
+    Pipeline* GetDefaultPipeline() const;
     // Widgets drawn in the last pass (1 more when it cleared the target).
     uint GetWidgetsDrawn() const { return m_iWidgetsDrawn; }
     PixelShader* GetWidgetPixelShader(bool textured) const;

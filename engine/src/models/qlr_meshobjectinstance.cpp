@@ -3,6 +3,7 @@
 #include "common/qlr_memory.h"
 #include "models/qlr_meshobject.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_rttexturesource.h"
 
 namespace qlr {
 
@@ -82,8 +83,9 @@ void MeshObjectInstance::SetVisible(bool visible)
 
 Texture* MeshObjectInstance::GetRTTexture()
 {
-    // The widget classes do not exist yet: no widget shows a texture.
-    return nullptr;
+    // Asking marks the widget's texture as wanted, so the widget draws its
+    // children into it at the next drawing pass.
+    return m_pRTWidget ? m_pRTWidget->GetTexture() : nullptr;
 }
 
 bool MeshObjectInstance::HasDecals() const

@@ -19,7 +19,7 @@
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_registeruiwidgets.h"
-#include "widgets/qlr_widgetstandins.h"
+#include "world/qlr_pipeline.h"
 
 namespace qlr {
 
@@ -142,7 +142,13 @@ void IWidgetManager::RegisterWidgetKinds()
     static InstanceFactory<Widget>* plain = new InstanceFactory<Widget>("Widget");
     GetFactories().Register(*plain);
     RegisterUIWidgets(this);
-    RegisterStandInWidgets(this);
+}
+
+Pipeline* IWidgetManager::GetDefaultPipeline() const
+{
+    const EngineService* engine = GetEngine() ? GetEngine() : GetEngineService();
+    Module* module = engine ? engine->GetPipeline() : nullptr;
+    return module ? Pipeline::SafeCast(module) : nullptr;
 }
 
 // --- classes

@@ -7,6 +7,8 @@
 #include "widgets/qlr_editboxwidgetclass.h"
 #include "widgets/qlr_framewidget.h"
 #include "widgets/qlr_framewidgetclass.h"
+#include "widgets/qlr_genericlistboxwidget.h"
+#include "widgets/qlr_genericlistboxwidgetclass.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_imagewidgetclass.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -26,6 +28,10 @@
 #include "widgets/qlr_sliderwidgetclass.h"
 #include "widgets/qlr_richtextwidget.h"
 #include "widgets/qlr_richtextwidgetclass.h"
+#include "widgets/qlr_rendertargetwidget.h"
+#include "widgets/qlr_rendertargetwidgetclass.h"
+#include "widgets/qlr_rttexturewidget.h"
+#include "widgets/qlr_rttexturewidgetclass.h"
 #include "widgets/qlr_textlistboxwidget.h"
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_textwidgetclass.h"
@@ -61,6 +67,9 @@ struct UIWidgetKinds {
     InstanceFactory<PanelWidget> panel{"PanelWidget"};
     InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
+    InstanceFactory<GenericListboxWidget> genericListbox{"GenericListboxWidget"};
+    InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
+    InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
 };
 
 } // namespace
@@ -110,6 +119,12 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->GetFactories().Register(kinds->textListbox);
     manager->AddWidgetClass(
         new BaseListboxWidgetClass("TextListboxWidgetClass", BaseListboxWidgetClass::TEXT_LIST_TYPE_ID));
+    manager->GetFactories().Register(kinds->genericListbox);
+    manager->AddWidgetClass(new GenericListboxWidgetClass());
+    manager->GetFactories().Register(kinds->renderTarget);
+    manager->AddWidgetClass(new RenderTargetWidgetClass());
+    manager->GetFactories().Register(kinds->rtTexture);
+    manager->AddWidgetClass(new RTTextureWidgetClass());
 }
 
 } // namespace qlr

@@ -15,7 +15,6 @@
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetlock.h"
-#include "widgets/qlr_widgetstandins.h"
 
 namespace qlr {
 

@@ -47,7 +47,8 @@
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_textlistboxwidget.h"
-#include "widgets/qlr_widgetstandins.h"
+#include "widgets/qlr_rendertargetwidget.h"
+#include "widgets/qlr_rttexturewidget.h"
 #include "widgets/qlr_windowwidget.h"
 #include "widgets/qlr_xcomboboxwidget.h"
 #include "world/qlr_baseworld.h"
@@ -423,9 +424,8 @@ void Native_SetWidgetWorld(Instance* word, Entity* entity, int camera)
         return;
     if (static_cast<uint>(camera) >= BaseWorld::NUM_CAMERAS)
         return;
-    target->m_pWorld = entity ? entity->GetWorld() : nullptr;
-    target->m_iCamera = camera;
-    target->m_iState = 0;
+    // The widget draws with the widget manager's default pipeline.
+    target->SetWorld(entity ? entity->GetWorld() : nullptr, static_cast<uint>(camera), nullptr);
 }
 
 // --- list boxes
