@@ -85,8 +85,6 @@ protected:
     SharedRef<PixelShader> m_GaussPS[2];
 };
 
-};
-
 // Not registered by the engine: the colour effect makes its own.
 class QLR_API MatColors : public MatPostprocess {
 public:
