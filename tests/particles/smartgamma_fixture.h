@@ -45,7 +45,8 @@ public:
     uint frame = 1;
 };
 
-// The macros of a shader label "name[A B=1]" as a set.
+// The macros of a shader label "name[A B=1]" as a set, without those the
+// shader cache adds to every shader ("DX9", "COMPRESSED", "__PS__").
 inline std::set<std::string> MacroSet(const std::string& label)
 {
     std::set<std::string> out;
@@ -57,7 +58,8 @@ inline std::set<std::string> MacroSet(const std::string& label)
         inner.pop_back();
     std::istringstream words(inner);
     for (std::string w; words >> w;)
-        out.insert(w);
+        if (w != "DX9" && w != "COMPRESSED" && w.compare(0, 2, "__") != 0)
+            out.insert(w);
     return out;
 }
 

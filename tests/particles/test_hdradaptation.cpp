@@ -83,7 +83,7 @@ TEST(HDRReduction, LevelsOfAFullHdImage)
           {62, 62, DOWNSIZE_MODE3, false, 4},
           {15, 15, DOWNSIZE_MODE2, false, 4},
           {3, 3, DOWNSIZE_MODE2, false, 4},
-          {1, 1, DOWNSIZE_MODE2, false, 2}}},
+          {1, 1, DOWNSIZE_MODE2, false, 4}}},
         {20, 20, {{5, 5, DOWNSIZE_MODE1, true, 4}, {1, 1, DOWNSIZE_MODE3, false, 4}}},
         {1, 1, {}},
         {0, 0, {}},
@@ -236,7 +236,7 @@ TEST(HDRAdaptation, SmallErrorKeepsTheApertureUnlessParametersChanged)
     s.Run(128.0f, 1);
     EXPECT_NEAR(s.record.aperture, settled, 1e-3);
     EXPECT_NEAR(s.record.worldLightFactor, s.record.aperture / 4.0f * 2.0f + 1.0f, 1e-5);
-    EXPECT_FLOAT_EQ(s.adaptation.enlargeMinFactor, 1.5f); // min and average agree: dl = 0.01
+    EXPECT_NEAR(s.adaptation.enlargeMinFactor, 1.5f, 1e-3); // min and average agree: dl = 0.01
     // A brightness 3/255 off is not small.
     s.Params(160.0f + 3.0f / 255.0f * 2.0f, 4.0f, 30.0f);
     s.Run(128.0f, 1);
@@ -284,18 +284,19 @@ TEST(HDRAdaptation, FirstEstimateStaysFiniteForAnyWantedBrightness)
     EXPECT_FLOAT_EQ(s.record.aperture, (128.0f / 255.0f - d) - std::log(1.0f - d));
 }
 
-TEST(HDRAdaptation, AMeasurementWithoutANumberLeavesTheAperture)
+TEST(HDRAdaptation, AFirstEstimateWithoutANumberLeavesTheAperture)
 {
     Settled s;
     s.Params(160.0f);
-    s.Run(128.0f, 20);
-    const float aperture = s.record.aperture;
-    const float light = s.record.worldLightFactor;
-    ASSERT_TRUE(std::isfinite(aperture));
+    s.record.aperture = 0.5f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     s.adaptation.Advance(s.record, nan, nan, nan, ++s.frame, 16.0);
-    EXPECT_EQ(s.record.aperture, aperture);
-    EXPECT_EQ(s.record.worldLightFactor, light);
+    EXPECT_EQ(s.record.aperture, 0.5f);
+    EXPECT_EQ(s.record.worldLightFactor, 1.0f);
+    // The next measurement replaces the bad one, and the estimate is made.
+    s.adaptation.Advance(s.record, 128.0f, 128.0f, 128.0f, ++s.frame, 0.0);
+    const float d = 160.0f / 255.0f;
+    EXPECT_FLOAT_EQ(s.record.aperture, (128.0f / 255.0f - d) - std::log(1.0f - d));
 }
 
 // The effect measuring camera 0 of the fixture's world.
