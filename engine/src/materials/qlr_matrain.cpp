@@ -37,43 +37,43 @@ namespace {
 // The texture kind of the preset's textures.
 constexpr uint RAIN_TEXTURE_USAGE = 8;
 
-const ParmEnum kSnow = {"snow", nullptr, {0}};
-const ParmEnum kRain = {"rain", nullptr, {1}};
-const ParmEnum* const kModes[] = {&kSnow, &kRain, nullptr};
-const ParmEnum kNormal = {"normal", nullptr, {0}};
-const ParmEnum kRefract = {"refract", nullptr, {1}};
-const ParmEnum kColor = {"color", nullptr, {2}};
-const ParmEnum* const kTexModes[] = {&kNormal, &kRefract, &kColor, nullptr};
+const ParmEnum kRainModeSnow = {"snow", nullptr, {0}};
+const ParmEnum kRainModeRain = {"rain", nullptr, {1}};
+const ParmEnum* const kRainModes[] = {&kRainModeSnow, &kRainModeRain, nullptr};
+const ParmEnum kRainTexNormal = {"normal", nullptr, {0}};
+const ParmEnum kRainTexRefract = {"refract", nullptr, {1}};
+const ParmEnum kRainTexColor = {"color", nullptr, {2}};
+const ParmEnum* const kRainTexModes[] = {&kRainTexNormal, &kRainTexRefract, &kRainTexColor, nullptr};
 
 // The values LerpParams and ReplaceParams walk, by kind.
-uint* const kBlendedScalars[] = {
+uint* const kRainBlendedScalars[] = {
     &MatRain::MV_RADIUS,        &MatRain::MV_POWER,           &MatRain::MV_INTENSITY,     &MatRain::MV_WIDTH,
     &MatRain::MV_HEIGHT,        &MatRain::MV_LUM_SUNBACK,     &MatRain::MV_LUM_SUN,       &MatRain::MV_DISTANCE_WIDTH,
     &MatRain::MV_DISSOLVE,      &MatRain::MV_DISSOLVE_OFFS,   &MatRain::MV_RAND_MOVE,     &MatRain::MV_RAND_SPEED,
     &MatRain::MV_REFRACTION_OFFSET,
 };
-uint* const kSnowScalars[] = {&MatRain::MV_SNOW_MOVEXY, &MatRain::MV_SNOW_MOVEZ, &MatRain::MV_SNOW_SWING_SPEED,
+uint* const kRainSnowScalars[] = {&MatRain::MV_SNOW_MOVEXY, &MatRain::MV_SNOW_MOVEZ, &MatRain::MV_SNOW_SWING_SPEED,
                               &MatRain::MV_SNOW_SWING_ANGLE};
-uint* const kDropScalars[] = {&MatRain::MV_DROPS_SIZE,     &MatRain::MV_DROPS_OPACITY,   &MatRain::MV_DROPS_Z,
+uint* const kRainDropScalars[] = {&MatRain::MV_DROPS_SIZE,     &MatRain::MV_DROPS_OPACITY,   &MatRain::MV_DROPS_Z,
                               &MatRain::MV_DROPS_DISTWIDTH, &MatRain::MV_DROPS_POWER,    &MatRain::MV_DROPS_LUM_SUN,
                               &MatRain::MV_DROPS_LUM_SUNBACK, &MatRain::MV_DROPS_DISSOLVE,
                               &MatRain::MV_DROPS_DISSOLVE_OFFS};
-uint* const kColors[] = {&MatRain::MV_COLOR, &MatRain::MV_EMISSIVE};
-uint* const kBlendedIntegers[] = {&MatRain::MV_SOFT_DIST, &MatRain::MV_SOFT_BIAS};
+uint* const kRainColors[] = {&MatRain::MV_COLOR, &MatRain::MV_EMISSIVE};
+uint* const kRainBlendedIntegers[] = {&MatRain::MV_SOFT_DIST, &MatRain::MV_SOFT_BIAS};
 // What ReplaceParams copies beyond the blended scalars and colours.
-uint* const kCopiedScalars[] = {&MatRain::MV_SPEED, &MatRain::MV_SNOW_SPEED};
-uint* const kCopiedIntegers[] = {&MatRain::MV_MODE,    &MatRain::MV_DROPS_TEXNUMS, &MatRain::MV_TEX_DROPS,
+uint* const kRainCopiedScalars[] = {&MatRain::MV_SPEED, &MatRain::MV_SNOW_SPEED};
+uint* const kRainCopiedIntegers[] = {&MatRain::MV_MODE,    &MatRain::MV_DROPS_TEXNUMS, &MatRain::MV_TEX_DROPS,
                                  &MatRain::MV_TEXMODE, &MatRain::MV_SOFT_BIAS,     &MatRain::MV_SOFT_DIST};
-uint* const kCopiedBooleans[] = {&MatRain::MV_SNOW_USE_SWING, &MatRain::MV_TRACE, &MatRain::MV_SPRITE};
-uint* const kMatchedTextures[] = {&MatRain::MV_TEXTURE_SNOW, &MatRain::MV_TEXTURE_RAIN, &MatRain::MV_DROPS_TEX};
+uint* const kRainCopiedBooleans[] = {&MatRain::MV_SNOW_USE_SWING, &MatRain::MV_TRACE, &MatRain::MV_SPRITE};
+uint* const kRainMatchedTextures[] = {&MatRain::MV_TEXTURE_SNOW, &MatRain::MV_TEXTURE_RAIN, &MatRain::MV_DROPS_TEX};
 
-const char* FirstTextureName(const Material* material, uint index)
+const char* FirstRainTextureName(const Material* material, uint index)
 {
     const MaterialVarTexture* t = material->GetTexture(index);
     return t && t->count ? t->Entry(0)->name : nullptr;
 }
 
-float Lerp(float from, float to, float t)
+float RainLerp(float from, float to, float t)
 {
     return from + (to - from) * t;
 }
@@ -87,7 +87,7 @@ MatRain::MatRain(MaterialSystem* system) : MatPostprocess(system)
         DVT_FLOAT, "userpower", "0", "slider", "0 1 0.001",
         "User power, this will be modified by application so this value is used just in Dornloft"));
     MV_MODE = AddVarDef(MaterialVarDef(DVT_INT, "mode", "rain", "combobox", nullptr,
-                                       "Mode of effect, rain falls down and is sheared by wind, snow not", kModes));
+                                       "Mode of effect, rain falls down and is sheared by wind, snow not", kRainModes));
     MV_TRACE = AddVarDef(
         MaterialVarDef(DVT_BOOL, "traceents", "true", "checkbox", nullptr, "Trace entities for effect visibility"));
     MV_SPRITE = AddVarDef(
@@ -131,7 +131,7 @@ MatRain::MatRain(MaterialSystem* system) : MatPostprocess(system)
     MV_TEXMODE = AddVarDef(MaterialVarDef(DVT_INT, "texmode", "0", "combobox", nullptr,
                                           "Texture mode, normal -> RGBA = A..L, refract -> RGBA = AXYL, color -> "
                                           "classic RGBA, where A = opacity, L = luminance, XY = XY of normal ",
-                                          kTexModes));
+                                          kRainTexModes));
     MV_REFRACTION_OFFSET = AddVarDef(MaterialVarDef(DVT_FLOAT, "refractoffs", "0.05", "slider", "0 0.2 0.001",
                                                     "Offset of frame sampling for refraction effect"));
     MV_SNOW_MOVEXY =
@@ -201,7 +201,7 @@ void MatRain::OnMaterialFinalize(Material* material)
     // The default's text names a choice, which the plain default parser
     // would read as a number.
     if (!material->IsVariableSet(MV_MODE))
-        material->SetInteger(MV_MODE, kRain.value.i);
+        material->SetInteger(MV_MODE, kRainModeRain.value.i);
     MatPostprocess::OnMaterialFinalize(material);
 }
 
@@ -336,8 +336,8 @@ bool MatRain::IsLERPCompatible(const Material* a, const Material* b)
 {
     if (!a || !b || a->GetMaterialClass() != b->GetMaterialClass())
         return false;
-    for (uint* index : kMatchedTextures)
-        if (FirstTextureName(a, *index) != FirstTextureName(b, *index))
+    for (uint* index : kRainMatchedTextures)
+        if (FirstRainTextureName(a, *index) != FirstRainTextureName(b, *index))
             return false;
     return true;
 }
@@ -346,20 +346,20 @@ void MatRain::ReplaceParams(Material* dst, const Material* src)
 {
     if (!dst || !src)
         return;
-    for (uint* index : kBlendedScalars)
+    for (uint* index : kRainBlendedScalars)
         dst->SetScalar(*index, src->GetScalar(*index));
-    for (uint* index : kCopiedScalars)
+    for (uint* index : kRainCopiedScalars)
         dst->SetScalar(*index, src->GetScalar(*index));
-    for (uint* index : kSnowScalars)
+    for (uint* index : kRainSnowScalars)
         dst->SetScalar(*index, src->GetScalar(*index));
-    for (uint* index : kDropScalars)
+    for (uint* index : kRainDropScalars)
         dst->SetScalar(*index, src->GetScalar(*index));
-    for (uint* index : kColors)
+    for (uint* index : kRainColors)
         dst->SetColor(*index, src->GetColor(*index));
-    for (uint* index : kCopiedIntegers)
+    for (uint* index : kRainCopiedIntegers)
         dst->SetInteger(*index, src->GetInteger(*index));
     dst->SetVector(MV_DIRECTION, src->GetVector(MV_DIRECTION));
-    for (uint* index : kCopiedBooleans)
+    for (uint* index : kRainCopiedBooleans)
         dst->SetBoolean(*index, src->GetBoolean(*index));
     dst->SetPointer(MV_USER_PMATERIAL, const_cast<Material*>(src));
 }
@@ -369,7 +369,7 @@ void MatRain::ReplaceTextures(Material* dst, const Material* src)
     if (!dst || !src)
         return;
     for (uint index : {MV_TEXTURE_RAIN, MV_TEXTURE_SNOW, MV_DROPS_TEX}) {
-        const char* name = FirstTextureName(src, index);
+        const char* name = FirstRainTextureName(src, index);
         dst->SetTexture(index, &name, 1, 0);
     }
 }
@@ -378,26 +378,26 @@ void MatRain::LerpParams(Material* dst, const Material* from, const Material* to
 {
     if (!dst || !from || !to)
         return;
-    for (uint* index : kBlendedScalars)
-        dst->SetScalar(*index, Lerp(from->GetScalar(*index), to->GetScalar(*index), t));
-    for (uint* index : kBlendedIntegers) {
+    for (uint* index : kRainBlendedScalars)
+        dst->SetScalar(*index, RainLerp(from->GetScalar(*index), to->GetScalar(*index), t));
+    for (uint* index : kRainBlendedIntegers) {
         // Blended in floating point and truncated toward zero.
-        const float v = Lerp(static_cast<float>(from->GetInteger(*index)), static_cast<float>(to->GetInteger(*index)), t);
+        const float v = RainLerp(static_cast<float>(from->GetInteger(*index)), static_cast<float>(to->GetInteger(*index)), t);
         const int i = FloatToInt(v);
         dst->SetInteger(*index, i);
     }
-    for (uint* index : kColors) {
+    for (uint* index : kRainColors) {
         const FColor a = from->GetColor(*index);
         const FColor b = to->GetColor(*index);
-        dst->SetColor(*index, FColor{Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)});
+        dst->SetColor(*index, FColor{RainLerp(a.r, b.r, t), RainLerp(a.g, b.g, t), RainLerp(a.b, b.b, t), RainLerp(a.a, b.a, t)});
     }
     const int mode = from->GetInteger(MV_MODE);
-    if (mode == kSnow.value.i)
-        for (uint* index : kSnowScalars)
-            dst->SetScalar(*index, Lerp(from->GetScalar(*index), to->GetScalar(*index), t));
-    if (mode == kRain.value.i)
-        for (uint* index : kDropScalars)
-            dst->SetScalar(*index, Lerp(from->GetScalar(*index), to->GetScalar(*index), t));
+    if (mode == kRainModeSnow.value.i)
+        for (uint* index : kRainSnowScalars)
+            dst->SetScalar(*index, RainLerp(from->GetScalar(*index), to->GetScalar(*index), t));
+    if (mode == kRainModeRain.value.i)
+        for (uint* index : kRainDropScalars)
+            dst->SetScalar(*index, RainLerp(from->GetScalar(*index), to->GetScalar(*index), t));
 }
 
 Material* MatRain::CloneMaterial(const Material* src)

@@ -17,9 +17,9 @@ namespace qlr {
 
 namespace {
 
-constexpr float MIN_INTENSITY = 0.001f;
+constexpr float GRAIN_MIN_INTENSITY = 0.001f;
 // "Sharpness" this close to 1 takes the permutation without sharpening.
-constexpr float SHARPNESS_EPSILON = 0.01f;
+constexpr float GRAIN_SHARPNESS_EPSILON = 0.01f;
 
 } // namespace
 
@@ -29,7 +29,7 @@ void FilmGrainEffect::Render(PPStage, Pipeline* pipeline, uint, BaseWorld* world
     if (!r || !CanRender(material))
         return;
     const float intensity = material->GetScalar(MatFilmGrain::MV_INTENSITY);
-    if (!(intensity >= MIN_INTENSITY))
+    if (!(intensity >= GRAIN_MIN_INTENSITY))
         return;
     auto* cls = static_cast<MatFilmGrain*>(material->GetMaterialClass());
     MaterialSystem* materials = cls->GetMaterialSystem();
@@ -86,7 +86,7 @@ void FilmGrainEffect::Render(PPStage, Pipeline* pipeline, uint, BaseWorld* world
     const float targetHeight = pipeline ? pipeline->GetTargetHeight() : 0.0f;
     SetRectTexCoords(&rect, targetWidth > 0.0f ? static_cast<uint>(targetWidth) : 0u,
                      targetHeight > 0.0f ? static_cast<uint>(targetHeight) : 0u);
-    r->SetPixelShader(cls->GetPixelShader(std::fabs(sharpness - 1.0f) > SHARPNESS_EPSILON,
+    r->SetPixelShader(cls->GetPixelShader(std::fabs(sharpness - 1.0f) > GRAIN_SHARPNESS_EPSILON,
                                           material->GetBoolean(MatFilmGrain::MV_MONOCHROMATIC), simple));
     r->SetVertexShader(cls->GetScreenSpaceVS(simple ? 0 : 1));
     if (BindScreenQuad(pipeline, this, cls->GetVertexDeclaration()))

@@ -19,49 +19,49 @@ namespace qlr {
 
 namespace {
 
-constexpr float MIN_VISIBLE = 0.001f;
+constexpr float RAIN_MIN_VISIBLE = 0.001f;
 // The closest a divisor taken from a material value comes to 0.
-constexpr float MIN_DIVISOR = 0.001f;
-constexpr uint MAX_PRIMITIVES = 40000;
-constexpr uint PRIMITIVES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 2;
-constexpr uint VERTICES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 4;
-constexpr uint INDICES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 6;
+constexpr float RAIN_MIN_DIVISOR = 0.001f;
+constexpr uint RAIN_MAX_PRIMITIVES = 40000;
+constexpr uint RAIN_PRIMITIVES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 2;
+constexpr uint RAIN_VERTICES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 4;
+constexpr uint RAIN_INDICES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 6;
 
-constexpr uint kWrap = SAMPLERADDRESS_WRAP;
-constexpr uint kClamp = SAMPLERADDRESS_CLAMP;
-constexpr uint kLinear3 = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_LINEAR).m_iValue;
-constexpr uint kLinear2 = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_NONE).m_iValue;
-constexpr uint kPoint2 = SamplerFilterState(TEXF_POINT, TEXF_POINT, TEXF_NONE).m_iValue;
-constexpr uint kNoiseFilter = SamplerFilterState(TEXF_LINEAR, TEXF_POINT, TEXF_NONE).m_iValue;
+constexpr uint kRainWrap = SAMPLERADDRESS_WRAP;
+constexpr uint kRainClamp = SAMPLERADDRESS_CLAMP;
+constexpr uint kRainLinear3 = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_LINEAR).m_iValue;
+constexpr uint kRainLinear2 = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_NONE).m_iValue;
+constexpr uint kRainPoint2 = SamplerFilterState(TEXF_POINT, TEXF_POINT, TEXF_NONE).m_iValue;
+constexpr uint kRainNoiseFilter = SamplerFilterState(TEXF_LINEAR, TEXF_POINT, TEXF_NONE).m_iValue;
 
-float Divisor(float v)
+float RainDivisor(float v)
 {
-    if (std::fabs(v) >= MIN_DIVISOR)
+    if (std::fabs(v) >= RAIN_MIN_DIVISOR)
         return v;
-    return v < 0.0f ? -MIN_DIVISOR : MIN_DIVISOR;
+    return v < 0.0f ? -RAIN_MIN_DIVISOR : RAIN_MIN_DIVISOR;
 }
 
 // Left as it is when its length is 0.
-Vector3 Normalised(const Vector3& v)
+Vector3 RainNormalised(const Vector3& v)
 {
     const float length = std::sqrt(Vector3::Dot(v, v));
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-Texture* MaterialTexture(const Material* material, uint index, Pipeline* pipeline)
+Texture* RainTexture(const Material* material, uint index, Pipeline* pipeline)
 {
     const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
     return map ? map->texture : nullptr;
 }
 
-void BindTexture(Renderer* r, uint stage, Texture* texture, uint address, uint filter)
+void BindRainTexture(Renderer* r, uint stage, Texture* texture, uint address, uint filter)
 {
     r->SetTexture(stage, texture);
     r->SetSamplerAddressState(stage, address);
     r->SetSamplerFilterState(stage, filter);
 }
 
-void BindVertexTexture(Renderer* r, Texture* texture, uint address, uint filter)
+void BindRainVertexTexture(Renderer* r, Texture* texture, uint address, uint filter)
 {
     r->SetVertexTexture(0, texture);
     r->SetVertexSamplerAddressState(0, address);
@@ -69,7 +69,7 @@ void BindVertexTexture(Renderer* r, Texture* texture, uint address, uint filter)
 }
 
 // The rows of the view rotation times v.
-Vector3 Rotate(const Matrix34& view, const Vector3& v)
+Vector3 RainRotate(const Matrix34& view, const Vector3& v)
 {
     Vector3 out;
     for (int i = 0; i < 3; ++i)
@@ -84,15 +84,15 @@ void RainEffect2::DrawQuads(Renderer* renderer, uint baseVertex, uint primitives
     if (!renderer)
         return;
     for (uint k = 0; primitives; ++k) {
-        const uint count = primitives < PRIMITIVES_PER_CHUNK ? primitives : PRIMITIVES_PER_CHUNK;
-        const uint base = baseVertex + k * VERTICES_PER_CHUNK;
+        const uint count = primitives < RAIN_PRIMITIVES_PER_CHUNK ? primitives : RAIN_PRIMITIVES_PER_CHUNK;
+        const uint base = baseVertex + k * RAIN_VERTICES_PER_CHUNK;
         if (base >= MatRain::VERTEX_COUNT)
             return;
-        uint vertices = count * 4 < VERTICES_PER_CHUNK ? count * 4 : VERTICES_PER_CHUNK;
+        uint vertices = count * 4 < RAIN_VERTICES_PER_CHUNK ? count * 4 : RAIN_VERTICES_PER_CHUNK;
         if (vertices > MatRain::VERTEX_COUNT - base)
             vertices = MatRain::VERTEX_COUNT - base;
         renderer->DrawIndexedPrimitive(plat::gfx9::PT_TRIANGLELIST, static_cast<int>(base), 0, vertices,
-                                       k * INDICES_PER_CHUNK, count);
+                                       k * RAIN_INDICES_PER_CHUNK, count);
         primitives -= count;
     }
 }
@@ -109,13 +109,13 @@ void RainEffect2::Render(PPStage, Pipeline* pipeline, uint, BaseWorld* world, vo
 
     // A power that is no finite number draws nothing.
     const float power = material->GetScalar(MatRain::MV_POWER) * material->GetScalar(MatRain::MV_USER_POWER) *
-                        static_cast<float>(MAX_PRIMITIVES);
+                        static_cast<float>(RAIN_MAX_PRIMITIVES);
     uint n = 0;
     if (std::isfinite(power) && power > 0.0f)
-        n = power >= static_cast<float>(MAX_PRIMITIVES) ? MAX_PRIMITIVES : static_cast<uint>(RoundToInt(power));
+        n = power >= static_cast<float>(RAIN_MAX_PRIMITIVES) ? RAIN_MAX_PRIMITIVES : static_cast<uint>(RoundToInt(power));
     const float opacity =
         material->GetScalar(MatRain::MV_INTENSITY) * material->GetScalar(MatRain::MV_USER_INTENSITY);
-    if (!(opacity >= MIN_VISIBLE) || n == 0)
+    if (!(opacity >= RAIN_MIN_VISIBLE) || n == 0)
         return;
 
     if (material->GetBoolean(MatRain::MV_TRACE)) {
@@ -135,7 +135,7 @@ void RainEffect2::Render(PPStage, Pipeline* pipeline, uint, BaseWorld* world, vo
             break;
         }
         m_fVisibilityWeight = m_fVisibilityWeight < 0.0f ? 0.0f : (m_fVisibilityWeight > 1.0f ? 1.0f : m_fVisibilityWeight);
-        if (m_fVisibilityWeight < MIN_VISIBLE)
+        if (m_fVisibilityWeight < RAIN_MIN_VISIBLE)
             return;
     } else {
         m_fVisibilityWeight = 1.0f;
@@ -162,7 +162,7 @@ void RainEffect2::Render(PPStage, Pipeline* pipeline, uint, BaseWorld* world, vo
     const PostProcessManagerBase* manager = GetManager();
     if (material->GetInteger(MatRain::MV_MODE) == 1 && manager && manager->GetRenderSettings() > 0) {
         const float drops = material->GetScalar(MatRain::MV_DROPS_POWER) * static_cast<float>(n);
-        uint d = drops >= 2.0f ? (drops >= static_cast<float>(MAX_PRIMITIVES) ? MAX_PRIMITIVES : static_cast<uint>(drops)) : 2u;
+        uint d = drops >= 2.0f ? (drops >= static_cast<float>(RAIN_MAX_PRIMITIVES) ? RAIN_MAX_PRIMITIVES : static_cast<uint>(drops)) : 2u;
         RenderDrops(r, pipeline, material, cls, d);
     }
     materials->DirtyCurrentRender();
@@ -183,15 +183,15 @@ void RainEffect2::RenderParticles(Renderer* r, Pipeline* pipeline, BaseWorld* wo
     const Vector4 direction = material->GetVector(MatRain::MV_DIRECTION);
     const Vector3 wind = world ? world->GetWindDir() : Vector3(0.0f, 0.0f, 0.0f);
     const Vector3 fall =
-        Normalised(Vector3(direction.x + 0.25f * wind.x, direction.y + 0.25f * wind.y, direction.z));
-    const float radius = Divisor(material->GetScalar(MatRain::MV_RADIUS));
+        RainNormalised(Vector3(direction.x + 0.25f * wind.x, direction.y + 0.25f * wind.y, direction.z));
+    const float radius = RainDivisor(material->GetScalar(MatRain::MV_RADIUS));
     const float speed = material->GetScalar(MatRain::MV_SPEED);
     const float lumSun = material->GetScalar(MatRain::MV_LUM_SUN);
     const float lumBack = material->GetScalar(MatRain::MV_LUM_SUNBACK);
     const float swing = material->GetScalar(MatRain::MV_SNOW_SWING_ANGLE);
     const float snowxy = material->GetScalar(MatRain::MV_SNOW_MOVEXY);
-    const Vector3 rf = Rotate(view, fall);
-    const Vector3 rl = Rotate(view, light.direction);
+    const Vector3 rf = RainRotate(view, fall);
+    const Vector3 rl = RainRotate(view, light.direction);
     const float t = m_fTime;
 
     float rows[4][4];
@@ -215,9 +215,9 @@ void RainEffect2::RenderParticles(Renderer* r, Pipeline* pipeline, BaseWorld* wo
         {fall.x, fall.y, fall.z, material->GetScalar(MatRain::MV_DISSOLVE_OFFS)},
         {rf.x, rf.y, rf.z, material->GetScalar(MatRain::MV_DISTANCE_WIDTH)},
         {eye.x / radius, eye.y / radius, eye.z / radius, 1.0f / radius},
-        {rl.x, rl.y, rl.z, 1.0f / Divisor(material->GetScalar(MatRain::MV_DISSOLVE))},
+        {rl.x, rl.y, rl.z, 1.0f / RainDivisor(material->GetScalar(MatRain::MV_DISSOLVE))},
         {(lumBack - lumSun) * 0.5f, (lumBack + lumSun) * 0.5f,
-         1.0f / Divisor(static_cast<float>(material->GetInteger(MatRain::MV_TEX_DROPS))), speed * t / radius},
+         1.0f / RainDivisor(static_cast<float>(material->GetInteger(MatRain::MV_TEX_DROPS))), speed * t / radius},
     };
     SetFiniteVSConstants(40, &c40[0][0], 6);
     const float c47[3][4] = {
@@ -256,14 +256,14 @@ void RainEffect2::RenderParticles(Renderer* r, Pipeline* pipeline, BaseWorld* wo
 
     const bool rain = material->GetInteger(MatRain::MV_MODE) == 1;
     const int texmode = material->GetInteger(MatRain::MV_TEXMODE);
-    BindVertexTexture(r, pipeline ? pipeline->PassTexture(MPT_SHADOWROT) : nullptr, kWrap, kNoiseFilter);
-    Texture* drop = MaterialTexture(material, rain ? MatRain::MV_TEXTURE_RAIN : MatRain::MV_TEXTURE_SNOW, pipeline);
-    BindTexture(r, 0, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), kWrap, kLinear3);
-    BindTexture(r, 1, texmode == 1 ? materials->GetViewTexture() : materials->GetTexture(MV_BLACK_TEXTURE), kClamp,
-                kLinear2);
-    BindTexture(r, 2, cls->GetRainbowTex(material), kClamp, kLinear3);
+    BindRainVertexTexture(r, pipeline ? pipeline->PassTexture(MPT_SHADOWROT) : nullptr, kRainWrap, kRainNoiseFilter);
+    Texture* drop = RainTexture(material, rain ? MatRain::MV_TEXTURE_RAIN : MatRain::MV_TEXTURE_SNOW, pipeline);
+    BindRainTexture(r, 0, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), kRainWrap, kRainLinear3);
+    BindRainTexture(r, 1, texmode == 1 ? materials->GetViewTexture() : materials->GetTexture(MV_BLACK_TEXTURE), kRainClamp,
+                kRainLinear2);
+    BindRainTexture(r, 2, cls->GetRainbowTex(material), kRainClamp, kRainLinear3);
     if (soft != 0)
-        BindTexture(r, 3, pipeline ? pipeline->DepthTexture() : nullptr, kClamp, kPoint2);
+        BindRainTexture(r, 3, pipeline ? pipeline->DepthTexture() : nullptr, kRainClamp, kRainPoint2);
 
     r->SetVertexShader(cls->GetVertexShader(material->GetBoolean(MatRain::MV_SPRITE) ? 1 : 0, rain ? 1 : 0,
                                             soft != 0 ? 1 : 0,
@@ -275,20 +275,20 @@ void RainEffect2::RenderParticles(Renderer* r, Pipeline* pipeline, BaseWorld* wo
 void RainEffect2::RenderDrops(Renderer* r, Pipeline* pipeline, const Material* material, const MatRain* cls, uint d)
 {
     MaterialSystem* materials = cls->GetMaterialSystem();
-    BindVertexTexture(r, pipeline ? pipeline->DepthTexture() : nullptr, kClamp, kPoint2);
-    Texture* drop = MaterialTexture(material, MatRain::MV_DROPS_TEX, pipeline);
-    BindTexture(r, 4, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), kWrap, kLinear3);
+    BindRainVertexTexture(r, pipeline ? pipeline->DepthTexture() : nullptr, kRainClamp, kRainPoint2);
+    Texture* drop = RainTexture(material, MatRain::MV_DROPS_TEX, pipeline);
+    BindRainTexture(r, 4, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), kRainWrap, kRainLinear3);
 
     const float lumSun = material->GetScalar(MatRain::MV_DROPS_LUM_SUN);
     const float lumBack = material->GetScalar(MatRain::MV_DROPS_LUM_SUNBACK);
     const float c52[3][4] = {
-        {1.0f / Divisor(static_cast<float>(material->GetInteger(MatRain::MV_DROPS_TEXNUMS))),
+        {1.0f / RainDivisor(static_cast<float>(material->GetInteger(MatRain::MV_DROPS_TEXNUMS))),
          material->GetScalar(MatRain::MV_DROPS_SIZE),
          m_fVisibilityWeight * material->GetScalar(MatRain::MV_DROPS_OPACITY) *
              material->GetScalar(MatRain::MV_USER_INTENSITY),
          material->GetScalar(MatRain::MV_DROPS_Z)},
         {material->GetScalar(MatRain::MV_DROPS_DISTWIDTH), (lumBack - lumSun) * 0.5f, (lumBack + lumSun) * 0.5f, 0.0f},
-        {1.0f / Divisor(material->GetScalar(MatRain::MV_DROPS_DISSOLVE)),
+        {1.0f / RainDivisor(material->GetScalar(MatRain::MV_DROPS_DISSOLVE)),
          material->GetScalar(MatRain::MV_DROPS_DISSOLVE_OFFS), 0.0f, 0.0f},
     };
     SetFiniteVSConstants(52, &c52[0][0], 3);
@@ -304,7 +304,7 @@ void RainEffect2::RenderDrops(Renderer* r, Pipeline* pipeline, const Material* m
             Vector3 ray;
             for (int j = 0; j < 3; ++j)
                 ray[j] = view.m[j].x * p.x + view.m[j].y * p.y + view.m[j].z * p.z;
-            ray = Normalised(ray);
+            ray = RainNormalised(ray);
             rays[c][0] = ray.x;
             rays[c][1] = ray.y;
             rays[c][2] = ray.z;
@@ -318,15 +318,15 @@ void RainEffect2::RenderDrops(Renderer* r, Pipeline* pipeline, const Material* m
 
     // A window of N triangles that moves through the quads with the time.
     const uint N = d & ~1u;
-    const float u = (static_cast<float>(N) * 12.0f / static_cast<float>(MAX_PRIMITIVES)) * m_fTime * 0.001f;
+    const float u = (static_cast<float>(N) * 12.0f / static_cast<float>(RAIN_MAX_PRIMITIVES)) * m_fTime * 0.001f;
     float f = u - std::floor(u);
     if (!(f >= 0.0f && f < 1.0f))
         f = 0.0f;
     uint s = static_cast<uint>(RoundToInt(f * 39999.0f));
     s += s & 1u;
-    if (s >= MAX_PRIMITIVES)
+    if (s >= RAIN_MAX_PRIMITIVES)
         s = 0;
-    const uint first = s + N <= MAX_PRIMITIVES ? N : MAX_PRIMITIVES - s;
+    const uint first = s + N <= RAIN_MAX_PRIMITIVES ? N : RAIN_MAX_PRIMITIVES - s;
     const uint second = N - first;
     const float c50[4] = {static_cast<float>(s), 1.0f / static_cast<float>(N), static_cast<float>(first),
                           static_cast<float>(second)};
