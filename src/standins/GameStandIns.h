@@ -1,7 +1,7 @@
 // Stand-ins for the parts of the game that are not built yet, each behind
 // the interface its real part implements (ZeveDed/Shell): the processor
 // information, the sound scenes, the achievements, the run-time tables, the
-// controls module, the UI manager, the save manager, the music player, the
+// controls module, the save manager, the music player, the
 // environment manager, the AI, and the game object's views, player
 // controller, cutscenes, heads-up display and strategic view. Each records
 // what it was asked in the step log. The game's set-up chooses them through these
@@ -25,7 +25,6 @@ class RunTimeTables;
 class SaveManager;
 class SoundScenes;
 class StrategicView;
-class UIManager;
 
 namespace gamestandins {
 
@@ -39,7 +38,6 @@ SoundScenes* MakeSoundScenes();
 Achievements* MakeAchievements();
 RunTimeTables* MakeRunTimeTables();
 InputManager* MakeInputManager();
-UIManager* MakeUIManager();
 SaveManager* MakeSaveManager();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();

@@ -353,3 +353,19 @@ TEST_F(FrontEnd, TheFaderCountsHundredthsOfASecond)
 }
 
 } // namespace fronttest
+
+namespace fronttest {
+
+TEST_F(FrontEnd, TheScriptsQuestionIsAnsweredByTheDialogItself)
+{
+    EXPECT_EQ(ui->ShowScriptDialog(31, "#text", "#caption", 1, 0, 0, 0), 1);
+    ModalDialog* dialog = ui->GetDialog();
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetRequester(), dialog);
+    EXPECT_EQ(dialog->GetRoot()->GetUserID(), 31u);
+    EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bNo")));
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(ui->GetDialogQueueLength(), 0u);
+}
+
+} // namespace fronttest

@@ -8,6 +8,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
+#include "support/recording_ui.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "support/log_capture.h"
@@ -22,7 +23,7 @@ bool HasLine(const LogCapture& log, const std::string& line)
 // The stand-in UI manager installed for one test, with a clean step log.
 class RecordingUI {
 public:
-    RecordingUI() : m_ui(gamestandins::MakeUIManager())
+    RecordingUI() : m_ui(new RecordingUIManager())
     {
         SetUIManager(m_ui.get());
         gamestandins::StepLog().clear();

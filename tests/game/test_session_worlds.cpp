@@ -41,7 +41,7 @@
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
 #include "standins/StandInTimeWarp.h"
-#include "standins/StandInUIManager.h"
+#include "support/recording_ui.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
@@ -257,7 +257,7 @@ protected:
         parts.createHud = gamestandins::MakeHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;
         SetGameParts(parts);
-        ui.reset(gamestandins::MakeUIManager());
+        ui.reset(new RecordingUIManager());
         SetUIManager(ui.get());
         environment.reset(gamestandins::MakeEnvironmentManager());
         SetEnvironmentManager(environment.get());
@@ -1295,7 +1295,7 @@ TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
         ~Unset() { SetGameApplication(nullptr); }
     } unset;
     ASSERT_TRUE(PlayMissionWithPlayers());
-    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    auto* screens = static_cast<RecordingUIManager*>(ui.get());
     auto* awards = static_cast<gamestandins::StandInAchievements*>(achievements.get());
     auto frames = [&](int count) {
         for (int i = 0; i < count; ++i)
@@ -1475,7 +1475,7 @@ TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSo
         EXPECT_FALSE(hud->IsTelemetryOpen());
     }
     game->SetMapShown(false);
-    EXPECT_FLOAT_EQ(static_cast<gamestandins::StandInUIManager*>(ui.get())->m_updateTime, 2.5f);
+    EXPECT_FLOAT_EQ(static_cast<RecordingUIManager*>(ui.get())->m_updateTime, 2.5f);
 
     // The lights of the tracked entities and of the light list switch once
     // each time the sky's state changes.
@@ -1619,7 +1619,7 @@ TEST_F(SessionWorlds, PersistentValuesAreKeptByIslandAndQuestionBoxesReachTheInt
 
     // The question boxes pass their values to the interface and give back
     // its answer; the message box's last three are 0, 1, 1.
-    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    auto* screens = static_cast<RecordingUIManager*>(ui.get());
     screens->m_scriptDialogAnswer = 3;
     call("AskTheQuestions");
     EXPECT_EQ(number("dialogAnswer"), 3);
@@ -1652,7 +1652,7 @@ TEST_F(SessionWorlds, TheAdvisorPanelTakesItsListsAndTheIslandsLeaveTheMap)
     AddIsland("Reef", "worlds/Other.ent");
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
     ASSERT_NE(context->CallFunction("AdviseAndHideTheMap", script), nullptr) << LogText();
-    const auto& panel = static_cast<gamestandins::StandInUIManager*>(ui.get())->m_advisor;
+    const auto& panel = static_cast<RecordingUIManager*>(ui.get())->m_advisor;
     using Lines = std::vector<std::string>;
     EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::MilitarySolutions], (Lines{"attack Reef", "hold Medusa"}));
     EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::MilitaryNeeds], (Lines{"turrets"}));
@@ -1679,7 +1679,7 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     game::GameEntity* lamp = FindEntityByName("Light1");
     ASSERT_NE(lamp, nullptr);
     lamp->SetOrigin(qlr::Vector3(40.0f, 5.0f, -60.0f));
-    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    auto* screens = static_cast<RecordingUIManager*>(ui.get());
     gamestandins::StandInInputManager input;
     SetInputManager(&input);
     struct Unset {

@@ -13,14 +13,14 @@
 #include "files/qlr_stringtable.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "bridge_fixture.h"
-#include "standins/StandInUIManager.h"
+#include "support/recording_ui.h"
 
 using namespace bridge_test;
 
 namespace {
 
 // Records what a failed load asks of it.
-class RecordingUI : public gamestandins::StandInUIManager {
+class RecordingUI : public RecordingUIManager {
 public:
     bool IsLoadingScreenVisible() const override { return visible; }
     void SetLoadingScreenWaitForKey(bool wait) override { calls.push_back(wait ? "Wait" : "NoWait"); }
@@ -83,7 +83,7 @@ TEST(ShellSetUp, GameModeIgnoresCase)
 
 TEST(ShellSetUp, ScriptEventHandlerGoesToTheUIManager)
 {
-    gamestandins::StandInUIManager ui;
+    RecordingUIManager ui;
     qlr::Instance* handler = reinterpret_cast<qlr::Instance*>(&ui); // only kept, never used
     EXPECT_EQ(SetUIEventHandler(handler), 1);
     SetUIManager(&ui);

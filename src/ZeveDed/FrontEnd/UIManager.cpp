@@ -269,6 +269,12 @@ void UIManager::ShowDialog(const char* caption, const char* text, int kind, int 
     ShowDialog(caption, text, nullptr, kind, userId, m_mainMenu.get());
 }
 
+int UIManager::ShowScriptDialog(int userId, const char* text, const char* caption, int kind, int, int, int)
+{
+    ShowDialog(caption, text, nullptr, kind, userId, m_dialog.get());
+    return 1;
+}
+
 void UIManager::RunDialogRequest(const DialogRequest& request)
 {
     m_dialog->Show(request.caption.c_str(), request.text.c_str(), request.hasArgs ? &request.args : nullptr,

@@ -16,6 +16,7 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_module.h"
 #include "standins/KeyRepeater.h"
+#include "standins/StandInStrategicAdvisorPanel.h"
 
 namespace qlr {
 class IWidgetManager;
@@ -99,6 +100,10 @@ public:
                     int userId, qlr::WidgetEventHandler* requester);
     void ShowDialog(const char* caption, const char* text, int kind, int userId) override;
     void ShowNextDialog();
+    // The scripts' question: the dialog answers into the scripts itself.
+    int ShowScriptDialog(int userId, const char* text, const char* caption, int kind, int, int, int) override;
+    // The enemy information screen's advisor panel (its stand-in).
+    StrategicAdvisorPanel* GetStrategicAdvisorPanel() override { return &m_advisorPanel; }
     size_t GetDialogQueueLength() const { return m_dialogQueue.size(); }
     // A call run at the end of the frame, under the key of the screen that
     // posted it; exclusive drops the key's calls posted before. A screen
@@ -209,6 +214,7 @@ private:
     unsigned m_lastControls = 0;
     qlr::WidgetEventHandler* m_scriptEventHandler = nullptr;
     std::unique_ptr<InputActionTagHandler> m_inputActionTag;
+    gamestandins::StandInStrategicAdvisorPanel m_advisorPanel;
 };
 
 // The manager the game's set-up made, or null.
