@@ -136,8 +136,9 @@ require '^quay sky: [1-9][0-9]* frames, sun set at 0\.7[0-9]: ok$' "sky"
 # engine's file system and placed for a fixed place and date: about half the
 # stars above the horizon at midnight and at noon.
 require '^quay stars: 2000 catalogue stars, [0-9]+ above the horizon: ok$' "star field"
-# The spray simulated for 300 frames as jobs of the particle job thread,
-# settled at the end of each update and drawn; a 16 x 16 cloth pinned along
+# The spray, stepped by its script's frame event while the world plays,
+# simulated for 300 frames as jobs of the particle job thread, settled at
+# the end of each update and drawn; a 16 x 16 cloth pinned along
 # one edge stepped 300 frames.
 require '^quay particles: 300 frames, [1-9][0-9]* live, [1-9][0-9]* batches, 300 jobs settled: ok$' "particle simulation"
 require '^cloth: 256 points, [1-9][0-9]* springs, bounds \(-?[0-9.]+ -?[0-9.]+ -?[0-9.]+\)-\(-?[0-9.]+ -?[0-9.]+ -?[0-9.]+\): ok$' "cloth"
@@ -183,6 +184,9 @@ require '^ui edit box: Name holds "Set sail at dawn", 1 change event, listener g
 # The layout's text list box, its columns read from the layout, filled with
 # three rows and the second one selected with the mouse wheel.
 require '^ui text list: Fleet has 2 columns, 3 rows, row 1 selected: Heron, Escort$' "text list box"
+# The layout's render-target widget shows the first world through its camera
+# with the engine's pipeline, and a black rectangle without a world.
+require '^ui render target: Lookout shows [^ ]+ through camera 0 with the engine.s pipeline, 1 world frame, black without a world: yes, views and targets balanced: yes$' "render-target widget"
 # The sky presets of the data folder, read by a world manager once the
 # planets' materials exist.
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"

@@ -105,6 +105,7 @@
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_editboxwidget.h"
 #include "widgets/qlr_textlistboxwidget.h"
+#include "widgets/qlr_rendertargetwidget.h"
 #include "files/qlr_utf8.h"
 #include "plat_input.h"
 #include "plat_window.h"
@@ -677,8 +678,10 @@ int RunQuaySea(World* world, MaterialSystem* materials, Renderer* renderer, Defa
 // data/materials/particles.h) shown by an entity of the quay world: the
 // engine's particle module, which the engine made current when it inserted
 // it, gives each emitter its parameter rows; the world's render pass hands
-// the entity to the module for a few frames; once the entity and the effect
-// are let go, the particle memory count is back where it was.
+// the entity to the module for a few frames; then the world plays, and the
+// entity's script class "Spray" steps the effect in its frame event; once
+// the entity lets go of its effect and the effect is released, the particle
+// memory count is back where it was.
 constexpr int QUAY_PARTICLE_FRAMES = 3;
 constexpr int QUAY_SIM_FRAMES = 300;
 
@@ -736,14 +739,23 @@ int RunQuayParticles(WinEngine* engine, World* world, DefaultPipeline* pipeline)
             result = Fail("the parameter rows of particles/spray.ptc");
         rows += (e ? ", " : "") + std::to_string(row);
     }
+    // The spray entity of the script class "Spray", whose frame event steps
+    // its effect.
+    QuellarScriptContext* script = engine->GetScriptContext();
     Entity* entity = nullptr;
     int counted = 0;
     if (result == 0) {
-        entity = new Entity();
+        world->SetCurrent();
+        script->CallFunction("CreateSpray");
+        const Variable* global = script->GetVariable("spray");
+        entity = global ? static_cast<Entity*>(global->value.p) : nullptr;
+        if (!entity || entity->GetWorld() != world)
+            result = Fail("creating the quay's spray entity");
+    }
+    if (result == 0) {
         Matrix43 placement(true);
         placement.m[3] = Vector3(160, 0, 40);
         entity->ISetMatrix(placement);
-        world->AddEntity(entity);
         entity->SetFlags(TFL_VISIBLE);
         if (!entity->SetObject(effect, ""))
             result = Fail("showing particles/spray.ptc");
@@ -764,16 +776,23 @@ int RunQuayParticles(WinEngine* engine, World* world, DefaultPipeline* pipeline)
         if (particles->GetObjectId() != -1)
             result = Fail("the particle module's pipeline object");
     }
-    // The spray simulated as the world's update runs it: the entity's step
-    // queued as a job of "JobManager2" while the module has the world, and
-    // settled when the update ends; each frame drawn.
+    // The spray simulated as the world's update runs it: its script steps
+    // the effect in the frame event, the step is queued as a job of
+    // "JobManager2" while the module has the world, and settled when the
+    // update ends; each frame drawn.
     uint settled = 0, live = 0;
     const uint batchesBefore = particles->GetNumBatches();
+    const Variable* steps = script ? script->GetVariable("spray_steps") : nullptr;
+    if (result == 0)
+        entity->SetEventMask(EV_FRAME);
     for (int frame = 0; result == 0 && frame < QUAY_SIM_FRAMES; ++frame) {
-        particles->BeginSimulation(world);
-        effect->UpdateAnim(entity, entity->GetInstance(), 1.0f / 60.0f, 0, nullptr);
-        settled += particles->GetNumPending();
-        particles->EndSimulation(world);
+        const int before = steps ? steps->value.i : 0;
+        world->Play(1.0 / 60.0, (QUAY_PARTICLE_FRAMES + frame) / 60.0);
+        const auto* instance = static_cast<const ParticleEffectInstance*>(entity->GetInstance());
+        if (steps && steps->value.i == before + 1 && particles->GetNumPending() == 0 &&
+            instance->GetJobState() == ParticleEffectInstance::JOB_IDLE)
+            ++settled;
+        world->SetCurrent();
         if (renderer->BeginScene() != 0) {
             result = Fail("beginning a frame of simulated particles");
             break;
@@ -793,10 +812,11 @@ int RunQuayParticles(WinEngine* engine, World* world, DefaultPipeline* pipeline)
         if (!ok)
             result = Fail("simulating particles/spray.ptc");
     }
+    // The entity stays in the world (which deletes it when it unloads)
+    // without its effect.
     if (entity) {
+        entity->SetEventMask(0);
         entity->SetObject(nullptr, nullptr);
-        world->RemoveEntity(entity);
-        delete entity;
     }
     if (object)
         object->Release(true);
@@ -1930,6 +1950,48 @@ void FillTextList(IWidgetManager* widgets, Widget* root, int& result)
          orders.cstr() ? orders.cstr() : "");
 }
 
+// The layout's render-target widget "Lookout" shows the world through its
+// camera 0 with the engine's pipeline: first without a world (one black
+// rectangle cleared), then with it (one pipeline frame); the material
+// system's views and the renderer's targets end where they began.
+void ShowWorldInView(WinEngine* engine, DefaultPipeline* pipeline, World* world, int& result)
+{
+    auto* widgets = dynamic_cast<IWidgetManager*>(engine->GetWidgetManager());
+    Widget* found = nullptr;
+    for (Widget* top = widgets ? widgets->GetFirstChild() : nullptr; top && !found; top = top->GetSibling())
+        found = widgets->FindRecursively(top, CStr("Lookout"));
+    auto* view = RenderTargetWidget::SafeCast(found);
+    auto* materials = dynamic_cast<IMaterialSystem*>(MaterialSystem::SafeCast(engine->GetMaterialSystem()));
+    auto* renderer = dynamic_cast<IRenderer*>(engine->GetRender());
+    if (!view || !materials || !renderer || !pipeline) {
+        result = Fail("finding the render-target widget of ui/main.layout");
+        return;
+    }
+    plat::gfx9::Device* device = renderer->GetDXDevice();
+    const uint views = materials->GetProjectionDepth();
+    view->SetWorld(nullptr, 0, nullptr);
+    view->Show(false);
+    const uint64 before = device->GetCallCount(plat::gfx9::Call::Clear);
+    widgets->RenderWidgets();
+    const uint64 hidden = device->GetCallCount(plat::gfx9::Call::Clear);
+    view->Show(true);
+    widgets->RenderWidgets();
+    // Both passes clear alike but for the widget's own black rectangle.
+    const uint64 black = (device->GetCallCount(plat::gfx9::Call::Clear) - hidden) - (hidden - before);
+    view->SetWorld(world, 0, nullptr);
+    const uint frames = pipeline->GetFrameCount();
+    widgets->RenderWidgets();
+    const uint shown = pipeline->GetFrameCount() - frames;
+    world->SetCurrent();
+    const bool balanced = materials->GetProjectionDepth() == views && renderer->GetRenderTargetDepth(0) == 0;
+    if (shown != 1 || !balanced || black != 1)
+        result = Fail("showing the world through the render-target widget");
+    LogF(0, "ui render target: %s shows %s through camera %u with the engine's pipeline, %u world frame, "
+            "black without a world: %s, views and targets balanced: %s",
+         view->GetName().cstr(), world->GetName().cstr(), view->GetCamera(), shown, black == 1 ? "yes" : "no",
+         balanced ? "yes" : "no");
+}
+
 // The widget manager (its module maker's: an empty string table at 1280 x
 // 720), and the layout "ui/main.layout" built into its top-level widgets.
 void StartWidgets(WinEngine* engine, int& result)
@@ -2436,6 +2498,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
     uint instancesBefore = 0;
     World* world = CreateWorld(engine, script, instancesBefore, result);
     PlayFrames(engine, script, world, pipeline, started, result);
+    if (world && result == 0)
+        ShowWorldInView(engine, pipeline, world, result);
     if (world) {
         CloseWorld(script, world, instancesBefore, result);
         if (result == 0)

@@ -109,6 +109,27 @@ void CreateSailor()
     sailor = new Sailor;
 }
 
+// The quay's spray: each frame of the world's update steps its particle
+// effect by the frame's time slice.
+int spray_steps;
+
+class Spray extends _entity
+{
+    int EOnFrame(_entity other, int extra)
+    {
+        BumpFrame(this, ftime, 0);
+        spray_steps = spray_steps + 1;
+        return 0;
+    }
+}
+
+Spray spray;
+
+void CreateSpray()
+{
+    spray = new Spray;
+}
+
 Crate first;
 
 // The world entity and three crates; the world asks the world entity for

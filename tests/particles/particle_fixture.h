@@ -16,6 +16,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_threadmanager.h"
 #include "materials/class_fixture.h"
 #include "materials/qlr_matparticle.h"
 #include "particles/qlr_emitordef.h"
@@ -204,6 +205,17 @@ inline void FillRing(PEmitor& s, uint head, const std::vector<float>& ages)
     }
     s.tail = i;
 }
+
+// An engine whose second job thread "JobManager2" runs the particle jobs.
+class JobEngine : public render_fixture::FakeEngine {
+public:
+    JobEngine() { jobs.Start(0, "JobManager2"); }
+    CThreadManager* GetThreadManager(uint slot) const override
+    {
+        return slot == 1 ? const_cast<CThreadManager*>(&jobs) : nullptr;
+    }
+    CThreadManager jobs{64};
+};
 
 class ParticleTest : public class_fixture::ClassTest {
 protected:

@@ -74,17 +74,6 @@ public:
     WindEmitterDesc desc;
 };
 
-// The engine as the step sees it: a particle job thread in slot 1.
-class JobEngine : public render_fixture::FakeEngine {
-public:
-    JobEngine() { jobs.Start(0, "JobManager2"); }
-    CThreadManager* GetThreadManager(uint slot) const override
-    {
-        return slot == 1 ? const_cast<CThreadManager*>(&jobs) : nullptr;
-    }
-    CThreadManager jobs{64};
-};
-
 class ParticleSimTest : public ParticleTest {
 public:
     void SetUp() override

@@ -267,8 +267,10 @@ TEST_F(RenderTargetTest, TheTextureWidgetDrawsOnlyWhenAModelAskedForItsTexture)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetWidth(), 40u);
     EXPECT_EQ(texture->GetHeight(), 20u);
-    instance.SetRTTexture(nullptr);
+    // A model still holding the widget once it is destroyed lets go of it.
+    screen->DestroyWithChildren();
     EXPECT_EQ(instance.GetRTTexture(), nullptr);
+    EXPECT_EQ(instance.GetRTWidget(), nullptr);
 }
 
 } // namespace texttest

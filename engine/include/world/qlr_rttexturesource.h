@@ -1,6 +1,8 @@
 // A widget that renders into a texture, as the visual-object instances of
 // entities keep it (Entity::SetRTTexture): the widget library's
-// render-target texture widget implements it.
+// render-target texture widget implements it. The sources alive are known,
+// so that an instance still holding a destroyed widget lets go of it
+// instead of asking it for its texture.
 #pragma once
 
 #include "qlr_api.h"
@@ -11,10 +13,17 @@ class Texture;
 
 class QLR_API RTTextureSource {
 public:
-    virtual ~RTTextureSource() = default;
+    RTTextureSource();
+    virtual ~RTTextureSource();
+    RTTextureSource(const RTTextureSource&) = delete;
+    RTTextureSource& operator=(const RTTextureSource&) = delete;
+
     // The texture the widget renders into (null before its first drawing);
     // asking for it has the widget draw into it at the next drawing pass.
     virtual Texture* GetTexture() = 0;
+
+    // Whether a source lives at that address.
+    static bool IsLive(const RTTextureSource* source);
 };
 
 } // namespace qlr
