@@ -492,8 +492,9 @@ int RunQuaySmartGamma(World* world, Renderer* renderer, DefaultPipeline* pipelin
 // QUAY_OCCLUSION_FRAMES frames at the settings' post-process level 2: the
 // occlusion is queued into the scene's group of dynamic decals and drawn
 // there, before the depth of field runs after the scene. The draws of each
-// frame are told apart by their pixel shaders.
+// frame are told apart by their pixel shaders (labelled by file name).
 constexpr int QUAY_OCCLUSION_FRAMES = 300;
+constexpr size_t QUAY_OCCLUSION_SNAPSHOTS = 1024;
 
 int RunQuayOcclusion(World* world, Renderer* renderer, DefaultPipeline* pipeline)
 {
@@ -510,7 +511,8 @@ int RunQuayOcclusion(World* world, Renderer* renderer, DefaultPipeline* pipeline
             return Fail("placing the quay's occlusion and depth of field");
     const Material* occlusion = world->GetPostprocessMaterial(0, 0);
     plat::gfx9::Device* device = renderer->GetDXDevice();
-    device->SetSnapshotCapacity(64);
+    // Room for every draw of a frame: the occlusion is drawn amid the scene.
+    device->SetSnapshotCapacity(QUAY_OCCLUSION_SNAPSHOTS);
     uint64_t passes = 0, dofPasses = 0;
     int framesInOrder = 0, result = 0;
     for (int frame = 0; frame < QUAY_OCCLUSION_FRAMES && result == 0; ++frame) {
@@ -531,7 +533,7 @@ int RunQuayOcclusion(World* world, Renderer* renderer, DefaultPipeline* pipeline
         uint64_t lastOcclusion = 0, firstDof = ~uint64_t(0);
         uint occlusions = 0, dofs = 0;
         for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots()) {
-            if (shot->pixelShaderLabel.rfind("ps_SSAO[", 0) == 0) {
+            if (shot->pixelShaderLabel.rfind("ps_ssao[", 0) == 0) {
                 ++occlusions;
                 lastOcclusion = std::max(lastOcclusion, shot->callNumber);
             } else if (shot->pixelShaderLabel.rfind("ps_depthoffield", 0) == 0) {
