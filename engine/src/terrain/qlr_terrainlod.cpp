@@ -225,8 +225,7 @@ void Terrain::SortBlocks()
         }
         m_TilePasses[tile.pass].blocks.Insert(i);
     }
-    // Passes of earlier frames beyond this frame's count are dropped but
-    // keep their storage.
+    // Passes of earlier frames beyond this frame's count are dropped.
     while (m_TilePasses.Count() > m_iTilePassCount) {
         RenderTilePass& last = m_TilePasses[m_TilePasses.Count() - 1];
         last.blocks.Clear();
