@@ -368,7 +368,7 @@ LINKED = {
 # read and the small bodies of those accessors.
 MEMBERS = {
     'Carrier': '''    // A carrier without an owner takes its player's carrier record.
-    EntityBasic* MakeDefaultOwner(VHPlayer* player) override { return TakeCarrierRecord(player); }
+    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;''',
     'SpawnPoint': '''    // The spawn point's default style identifier.
     int GetDefaultStyle() { return m_defaultStyle; }

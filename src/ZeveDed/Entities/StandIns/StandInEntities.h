@@ -786,7 +786,7 @@ class Carrier : public NavalVehicle {
 public:
     Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
     // A carrier without an owner takes its player's carrier record.
-    EntityBasic* MakeDefaultOwner(VHPlayer* player) override { return TakeCarrierRecord(player); }
+    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;
 };
 
