@@ -31,6 +31,7 @@
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"
+#include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 
 namespace {
@@ -202,6 +203,22 @@ bool CGame::ReadPlayers(qlr::PacketSerializeInputAdapter& in, const char* peer)
     for (unsigned i = 0; i < names.size(); ++i)
         m_players[i]->SetName(names[i].c_str());
     return true;
+}
+
+void CGame::LogPlayers() const
+{
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        const VHPlayer* player = m_players[i];
+        float production = 0.0f, resources = 0.0f;
+        for (const IslandModel* island : m_islands)
+            if (island->GetOwner() == player) {
+                production += island->GetProductionIncome();
+                resources += island->GetResourceIncome(true);
+            }
+        qlr::LogSeamF(0, "player %s: %u unit records, production income %.1f, resource income %.1f, mined %.1f",
+                  player->GetName().c_str(), player->GetAssemblyCount(), production, resources,
+                  player->GetProduction()->GetMinedTotal());
+    }
 }
 
 void CGame::RequestWorld(const char* file, bool campaign)

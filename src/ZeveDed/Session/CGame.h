@@ -490,6 +490,7 @@ public:
     // slowest and the mean over the frames that ran.
     double GetSlowestFrameMs() const override { return m_slowestFrameMs; }
     double GetMeanFrameMs() const override { return m_frames ? m_frameMsTotal / m_frames : 0.0; }
+    void LogPlayers() const override;
     bool HasActionWorld() override { return m_actionWorld != nullptr; }
     void MakeActionWorldCurrent() override;
     bool IsWorldActive() override { return m_worldActive; }
