@@ -52,6 +52,10 @@ src/database 18
 src/ZeveDed/Shell 18
 src/standins 19
 src/ZeveDed/Entities 20
+src/ZeveDed/World 20.5
+src/ZeveDed/StrategyMap 20.5
+src/ZeveDed/Interface 20.5
+src/ZeveDed/Strategy 20.7
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
 src/ZeveDed/FrontEnd 23

@@ -163,7 +163,11 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
-                'ForceDamager': 'ZeveDed/Entities/ForceDamager.h'}
+                'ForceDamager': 'ZeveDed/Entities/ForceDamager.h',
+                'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
+                'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
+                'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
+                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -368,7 +372,7 @@ LINKED = {
 # read and the small bodies of those accessors.
 MEMBERS = {
     'Carrier': '''    // A carrier without an owner takes its player's carrier record.
-    EntityBasic* MakeDefaultOwner(VHPlayer* player) override { return TakeCarrierRecord(player); }
+    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;''',
     'SpawnPoint': '''    // The spawn point's default style identifier.
     int GetDefaultStyle() { return m_defaultStyle; }
@@ -532,7 +536,10 @@ def standin_header():
              '// class adds data, the state its linked accessors read, and the default',
              '// operations of the roots. ' + HEADER_NOTE,
              '#pragma once', '', '#include <cstdint>', '',
-             '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
+             '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
+             '#include "ZeveDed/Entities/Colorizable.h"',
+             '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
+             '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
@@ -573,6 +580,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/EntityClassOf.h"',
              '#include "ZeveDed/Bridge/Generic.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
+             '#include "ZeveDed/Entities/CameraPoint.h"',
              '#include "ZeveDed/Entities/ForceDamager.h"',
              '#include "ZeveDed/Entities/ForceField.h"',
              '#include "ZeveDed/Entities/FuncGroup.h"',

@@ -69,6 +69,16 @@ if ! grep -Eq '^session frame: mean 0\.[0-4][0-9]{2} ms, slowest [0-9.]+ ms$' "$
   echo "run.sh: the game did not report its session frames, or they were too slow" >&2
   exit 1
 fi
+# The three sides are player objects: the neutral side without unit
+# records, "Me" and "Enemy" with the eleven the data root's carrier content
+# rows give them; their islands handed what they mined to their production
+# each frame, and each side's incomes are told.
+if ! grep -Eq '^player Neutral: 0 unit records, production income [0-9.]+, resource income [0-9.]+, mined [0-9.]+$' "$log" ||
+   ! grep -Eq '^player Me: 11 unit records, production income [0-9.]+, resource income [0-9.]+, mined [0-9.]+$' "$log" ||
+   ! grep -Eq '^player Enemy: 11 unit records, production income [0-9.]+, resource income [0-9.]+, mined [0-9.]+$' "$log"; then
+  echo "run.sh: the sides' player objects were not reported with their unit records" >&2
+  exit 1
+fi
 # Every frame ran through the material system's frame calls; the line tells
 # how often the device was sent a depth bias and a cull mode.
 if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then

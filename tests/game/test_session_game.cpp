@@ -9,8 +9,11 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
 #include "support/recording_ui.h"
-#include "standins/IslandModel.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "net/net_packet.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -125,33 +128,65 @@ TEST(SessionGameTest, ControlledPlayerPicksTheEnemy)
     EXPECT_TRUE(game.GetPlayer(2)->IsControlled());
 }
 
+// A player-list message: the count byte, then the names.
+static std::vector<unsigned char> PlayerListMessage(unsigned count, const std::vector<std::string>& names)
+{
+    NetTestPacket packet(4096);
+    qlr::PacketSerializeOutputAdapter writer(packet.get(), nullptr);
+    writer.WriteUByte(static_cast<unsigned char>(count));
+    for (const std::string& name : names)
+        writer.WriteString(qlr::CStr(name.c_str()));
+    return packet.Bytes(writer.GetLength());
+}
+
+static bool ReadPlayerList(CGame& game, const std::vector<unsigned char>& bytes)
+{
+    NetTestPacket packet(bytes);
+    qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
+    return game.ReadPlayers(reader, "server:7777");
+}
+
 TEST(SessionGameTest, PlayerListFromTheServerKeepsNeutralAndLocalPlayers)
 {
     CGame game;
     AddSinglePlayers(game);
     game.SetControlledPlayer(2);
 
-    // Growing adds "Dummy" players.
-    const uint8_t five[] = {5};
-    ASSERT_TRUE(game.ReadPlayers(five, sizeof five));
+    // Growing adds players and names them all.
+    ASSERT_TRUE(ReadPlayerList(game, PlayerListMessage(5, {"N", "A", "B", "C", "D"})));
     EXPECT_EQ(game.GetPlayerCount(), 5u);
-    EXPECT_EQ(game.GetPlayer(4)->GetName(), "Dummy");
+    EXPECT_EQ(game.GetPlayer(4)->GetName(), "D");
+    EXPECT_EQ(game.GetPlayer(1)->GetName(), "A");
 
     // Shrinking stops at the controlled player; the cached players stay
     // valid.
-    const uint8_t one[] = {1};
-    ASSERT_TRUE(game.ReadPlayers(one, sizeof one));
+    ASSERT_TRUE(ReadPlayerList(game, PlayerListMessage(1, {"N"})));
     EXPECT_EQ(game.GetPlayerCount(), 3u);
     EXPECT_EQ(game.GetControlledPlayer(), game.GetPlayer(2));
     EXPECT_EQ(game.GetEnemyPlayer(), game.GetPlayer(1));
 
-    // Above the limit, or empty: refused, nothing changes.
-    LogCapture log;
-    const uint8_t many[] = {17};
-    EXPECT_FALSE(game.ReadPlayers(many, sizeof many));
-    EXPECT_FALSE(game.ReadPlayers(many, 0));
-    EXPECT_EQ(game.GetPlayerCount(), 3u);
-    EXPECT_TRUE(HasLine(log, "3 Player list of 17 players refused, limit == 16"));
+    // Malformed messages are dropped whole with one line naming the peer.
+    struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    } refused[] = {
+        {"above the limit", PlayerListMessage(17, std::vector<std::string>(17, "P"))},
+        {"empty", {}},
+        {"names missing", PlayerListMessage(4, {"N", "A"})},
+        {"a name too long", PlayerListMessage(2, {"N", std::string(65, 'x')})},
+        {"a zero byte in a name", PlayerListMessage(2, {"N", "A"})},
+    };
+    // The last message's second name carries a zero byte.
+    auto& zero = refused[4].bytes;
+    zero[zero.size() - 1] = 0;
+    for (const auto& c : refused) {
+        LogCapture log;
+        EXPECT_FALSE(ReadPlayerList(game, c.bytes)) << c.what;
+        EXPECT_EQ(game.GetPlayerCount(), 3u) << c.what;
+        EXPECT_EQ(game.GetPlayer(1)->GetName(), "A") << c.what;
+        ASSERT_EQ(log.lines.size(), 1u) << c.what;
+        EXPECT_EQ(log.lines[0].rfind("3 !!! Player list from server:7777 dropped: ", 0), 0u) << log.lines[0];
+    }
 
     // Removing the enemy forgets it.
     game.RemovePlayer(1);

@@ -8,7 +8,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 
 using namespace bridge_test;
 

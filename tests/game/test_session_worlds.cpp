@@ -43,9 +43,9 @@
 #include "standins/StandInTimeWarp.h"
 #include "support/recording_ui.h"
 #include "standins/StandInEnvironmentManager.h"
-#include "standins/IslandModel.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/log_capture.h"
 #include "template_cache.h"
 #include "world/qlr_worldevents.h"
@@ -1100,9 +1100,12 @@ TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
     ASSERT_TRUE(PlayMissionWithPlayers());
-    game::EntityBasic assembly;
-    game->GetPlayer(1)->AddAssembly(nullptr);
-    EXPECT_EQ(game->GetPlayer(1)->AddAssembly(&assembly), 1u);
+    // The side's records were built as the world activated: the last one
+    // is the barque's.
+    VHPlayer* me = game->GetPlayer(1);
+    ASSERT_GE(me->GetAssemblyCount(), 2u);
+    game::EntityBasic& assembly = *me->GetAssembly(me->GetAssemblyCount() - 1);
+    const auto barqueSlot = uint8_t(me->GetAssemblyCount() - 1);
 
     // Without a client host the request goes nowhere.
     CGame::SpawnRequest request;
@@ -1117,10 +1120,9 @@ TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
         game::EntityBasic* owner;
     };
     const Case cases[] = {
-        {"with its assembly", 1, 1, 0, true, &assembly},
+        {"with its assembly", 1, barqueSlot, 0, true, &assembly},
         {"without an owner", 1, CGame::NoAssembly, 0, true, nullptr},
-        {"an empty slot", 1, 0, 0, true, nullptr},
-        {"a slot past the assemblies", 1, 9, 0, true, nullptr},
+        {"a slot past the assemblies", 1, 40, 0, true, nullptr},
         {"no such player", 7, CGame::NoAssembly, 0, false, nullptr},
         {"cut short", 1, CGame::NoAssembly, 3, false, nullptr},
     };

@@ -428,6 +428,8 @@ public:
     {
         SetMatrix33(Matrix33::FromAngles(a[2], a[0], a[1], scale));
     }
+    // A turn about Z by degrees; the translation stays.
+    void SetRotationZ(float degrees) { SetMatrix33(Matrix33::RotationZ(degrees)); }
     void SetQuaternion(const Quaternion& q)
     {
         SetMatrix33(Matrix33::FromQuaternion(q));

@@ -324,6 +324,12 @@ struct FColor {
     }
 };
 
+// a + (b - a) * t for each component.
+inline FColor LerpColor(const FColor& a, const FColor& b, float t)
+{
+    return FColor{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
 class Matrix43;
 class Matrix34;
 

@@ -6,6 +6,7 @@
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/Generic.h"
 #include "ZeveDed/Bridge/func_terrain.h"
+#include "ZeveDed/Entities/CameraPoint.h"
 #include "ZeveDed/Entities/ForceDamager.h"
 #include "ZeveDed/Entities/ForceField.h"
 #include "ZeveDed/Entities/FuncGroup.h"

@@ -24,6 +24,14 @@ public:
     // that adding 360 rounds to 360 gives 0.
     static float Normalised(float degrees);
 
+    // The signed turn from a to b the short way, positive toward larger
+    // angles; a half turn counts as negative from the smaller angle.
+    static float Delta(float a, float b);
+    // Turns the angle toward target by gain x rate of the short-way
+    // difference, never past it, and wraps the result into [0, 360); with
+    // gain 0 the angle becomes the target.
+    void Approach(float target, float rate, float gain);
+
 private:
     float m_value = 0.0f;
 };

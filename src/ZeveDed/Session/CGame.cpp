@@ -29,8 +29,10 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
-#include "standins/IslandModel.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/Strategy/PlayerList.h"
+#include "ZeveDed/Strategy/StandIns/GameProduction.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 
 namespace {
 
@@ -186,24 +188,37 @@ void CGame::DeleteAllPlayers()
     m_enemyPlayer = nullptr;
 }
 
-bool CGame::ReadPlayers(const uint8_t* data, size_t size)
+bool CGame::ReadPlayers(qlr::PacketSerializeInputAdapter& in, const char* peer)
 {
-    if (!data || size < 1)
+    std::vector<std::string> names;
+    if (!playerlist::Read(in, peer, names))
         return false;
-    unsigned count = data[0];
-    if (count > MaxPlayers) {
-        qlr::LogSeamF(3, "Player list of %u players refused, limit == %d", count, int(MaxPlayers));
-        return false;
-    }
     // The neutral player and the local one stay whatever the server sends.
     const unsigned keep = std::max(1u, m_controlledPlayer ? m_controlledPlayer->GetIndex() + 1 : 1u);
-    count = std::max(count, keep);
+    const unsigned count = std::max(unsigned(names.size()), keep);
     while (m_playerCount > count)
         RemovePlayer(m_playerCount - 1);
     while (m_playerCount < count)
         AddPlayer("Dummy", kNetColors[0], kNetColors[1], kNetColors[2]);
-    // The players' own parts are empty until the player logic reads them.
+    for (unsigned i = 0; i < names.size(); ++i)
+        m_players[i]->SetName(names[i].c_str());
     return true;
+}
+
+void CGame::LogPlayers() const
+{
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        const VHPlayer* player = m_players[i];
+        float production = 0.0f, resources = 0.0f;
+        for (const IslandModel* island : m_islands)
+            if (island->GetOwner() == player) {
+                production += island->GetProductionIncome();
+                resources += island->GetResourceIncome(true);
+            }
+        qlr::LogSeamF(0, "player %s: %u unit records, production income %.1f, resource income %.1f, mined %.1f",
+                  player->GetName().c_str(), player->GetAssemblyCount(), production, resources,
+                  player->GetProduction()->GetMinedTotal());
+    }
 }
 
 void CGame::RequestWorld(const char* file, bool campaign)

@@ -103,11 +103,11 @@ public:
     VHPlayer* GetEnemyPlayer() const { return m_enemyPlayer; }
     void RemovePlayer(unsigned index);
     void DeleteAllPlayers();
-    // The client side of the player list: a byte with the count, then each
-    // player's own part. The list never drops below the neutral and the
-    // controlled player nor grows above 16; false on a short or refused
-    // message.
-    bool ReadPlayers(const uint8_t* data, size_t size);
+    // The client side of the player list from the server `peer`: a byte
+    // with the count, then each player's name. The list never drops below
+    // the neutral and the controlled player; a malformed message is dropped
+    // whole (false) with one line naming the peer.
+    bool ReadPlayers(qlr::PacketSerializeInputAdapter& in, const char* peer);
 
     // Islands in load order; an island's index is its number. The game
     // object does not own them.
@@ -490,6 +490,7 @@ public:
     // slowest and the mean over the frames that ran.
     double GetSlowestFrameMs() const override { return m_slowestFrameMs; }
     double GetMeanFrameMs() const override { return m_frames ? m_frameMsTotal / m_frames : 0.0; }
+    void LogPlayers() const override;
     bool HasActionWorld() override { return m_actionWorld != nullptr; }
     void MakeActionWorldCurrent() override;
     bool IsWorldActive() override { return m_worldActive; }

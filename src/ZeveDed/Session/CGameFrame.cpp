@@ -12,13 +12,13 @@
 #include "sound/qlr_xsoundsystem.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
-#include "standins/IslandModel.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptnative.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_shapes.h"
@@ -77,9 +77,15 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
         UpdateIslands();
     const auto t = static_cast<float>(m_actionWorld->GetTimeSlice());
     m_actionWorld->SetCurrent();
-    if (!IsClient() && !IsCutsceneRunning())
+    if (!IsClient() && !IsCutsceneRunning()) {
         for (unsigned i = 0; i < m_playerCount; ++i)
-            m_players[i]->Update(t);
+            m_players[i]->Update(t, t, false);
+        // The islands hand what they mined to their owners' production.
+        for (IslandModel* island : m_islands) {
+            island->AdvanceTypeChange(t);
+            island->AddMinedResources(t);
+        }
+    }
     // The client clock follows the world's time from the world's start.
     const double worldTime = m_actionWorld->GetTime();
     if (!(worldTime > 0.0))

@@ -19,10 +19,10 @@
 #include "datalib/DataTemplateStore.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
-#include "standins/IslandModel.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
 void CGame::LinkNatives(qlr::ScriptModule* module)

@@ -19,7 +19,7 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "world/qlr_baseworld.h"
 

@@ -28,15 +28,16 @@
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
 #include "core/qlr_timer.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
-#include "standins/IslandModel.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
@@ -357,6 +358,12 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
 bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
 {
     TimedSection timed("CGame::GameActionActivate");
+    // The sides' unit records come from the data's content rows once; they
+    // outlive the worlds their units live in.
+    const std::vector<VHPlayer::ContentRow> contentRows = VHPlayer::ReadContentRows(DataTemplateStore::GetInstance());
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        if (m_players[i]->GetAssemblyCount() == 0)
+            m_players[i]->BuildAssemblies(contentRows);
     for (unsigned i = 0; i < m_playerCount; ++i)
         m_players[i]->PrepareStatistics();
     if (!m_actionWorld) {

@@ -4,7 +4,7 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Entities/GameEntity.h"
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Framework.h"

@@ -70,6 +70,9 @@ public:
     // The session frame's own time in milliseconds: mean and slowest.
     virtual double GetMeanFrameMs() const { return 0.0; }
     virtual double GetSlowestFrameMs() const { return 0.0; }
+    // For the same report: one line per side (its unit records, incomes
+    // and mined resources).
+    virtual void LogPlayers() const {}
 
     // The screen's new size.
     virtual void OnResize(unsigned, unsigned) {}

@@ -1,45 +1,129 @@
-// A unit's owner record as far as the session needs it: the entity it
-// owns, the player it is bound to, its slot among that player's
-// assemblies, whether it is a dummy, and whether it wants its entity
-// active as it is spawned.
+// A unit's owner record as far as the game is built: the entity it owns,
+// the side it is bound to, its slot among that side's assemblies, its kind
+// and item, its state bits, upgrade flags and health, the mirror of the
+// carrier record, a per-frame step, and a saved record of its own (kind,
+// item, state bits, upgrade flags, health) with no length in front.
 #pragma once
 
 #include <cstdint>
 
-class VHPlayer;
+namespace qlr {
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
 
 namespace game {
 
 class InteractiveEntity;
+class UnitOwner;
 
 class EntityBasic {
 public:
     static constexpr unsigned NoSlot = 255;
-    // The flag of a dummy record in its flag word.
+    // The unit kinds.
+    static constexpr int KindCarrier = 1;
+    static constexpr int KindBarque = 2;
+    static constexpr int KindRizir = 3;
+    static constexpr int KindRoridu = 4;
+    // State bits.
+    static constexpr std::uint32_t FlagActive = 0x2;
+    static constexpr std::uint32_t FlagDestroyed = 0x4;
     static constexpr std::uint32_t FlagDummy = 0x200;
+    // A record with any of these cannot be deployed.
+    static constexpr std::uint32_t NotDeployable = 0xE00E;
+    // The state bits a naval record (carrier, barque, mirror) starts with.
+    static constexpr std::uint32_t NavalStart = 0x40C;
+
+    // What a saved record holds; read whole before it is taken.
+    struct Saved {
+        int kind = 0;
+        int item = -1;
+        std::uint32_t flags = 0;
+        std::uint32_t upgradeFlags = 0;
+        float health = 1.0f;
+    };
 
     EntityBasic() = default;
+    EntityBasic(int kind, int item);
+    virtual ~EntityBasic() = default;
     EntityBasic(const EntityBasic&) = delete;
     EntityBasic& operator=(const EntityBasic&) = delete;
 
     // Takes the entity as its own; the entity names the record as its owner.
     void Adopt(InteractiveEntity* entity);
     InteractiveEntity* GetEntity() const { return m_entity; }
-    void BindPlayer(VHPlayer* player) { m_player = player; }
-    VHPlayer* GetPlayer() const { return m_player; }
+    void BindPlayer(UnitOwner* player) { m_player = player; }
+    UnitOwner* GetPlayer() const { return m_player; }
 
     void SetSlot(unsigned slot) { m_slot = slot; }
     unsigned GetSlot() const { return m_slot; }
+    int GetKind() const { return m_kind; }
+    int GetItem() const { return m_item; }
     bool IsDummy() const { return (m_flags & FlagDummy) != 0; }
+    bool IsActive() const { return (m_flags & FlagActive) != 0; }
+    bool IsDestroyed() const { return (m_flags & FlagDestroyed) != 0; }
+    bool IsDeployable() const { return (m_flags & NotDeployable) == 0; }
     bool WantsEntityActive() const { return m_wantsActive; }
+    std::uint32_t GetFlags() const { return m_flags; }
+    void SetFlags(std::uint32_t bits) { m_flags |= bits; }
+    void ClearFlags(std::uint32_t bits) { m_flags &= ~bits; }
+
+    void AddUpgradeFlags(std::uint32_t bits) { m_upgradeFlags |= bits; }
+    void RemoveUpgradeFlags(std::uint32_t bits) { m_upgradeFlags &= ~bits; }
+    std::uint32_t GetUpgradeFlags() const { return m_upgradeFlags; }
+
+    // Clamped to 0..1.
+    void SetHealth(float health);
+    float GetHealth() const { return m_health; }
+    // Destroyed: the destroyed bit is set and the health is 0.
+    void MarkDestroyed();
+    // Back from destruction: the destroyed bit is cleared, full health.
+    void Revive();
+
+    // The carrier mirror answers true and names the record it mirrors.
+    virtual bool IsMirror() const { return false; }
+    virtual EntityBasic* GetMirrored() const { return nullptr; }
+    // Whether the record outlives its entity's deletion.
+    virtual bool SurvivesEntity() const { return false; }
+
+    // The per-frame step: counted.
+    void Update(float) { ++m_updates; }
+    unsigned GetUpdateCount() const { return m_updates; }
+
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    // Reads one record; false when the kind is not one of the four.
+    static bool Read(qlr::SerializeInputAdapter& in, Saved& saved);
+    // Takes a record read before; a record of another kind is refused.
+    bool Take(const Saved& saved);
+    Saved GetSaved() const { return Saved{m_kind, m_item, m_flags, m_upgradeFlags, m_health}; }
 
     std::uint32_t m_flags = 0;
     bool m_wantsActive = true;
 
-private:
+protected:
     InteractiveEntity* m_entity = nullptr;
-    VHPlayer* m_player = nullptr;
+
+private:
+    UnitOwner* m_player = nullptr;
     unsigned m_slot = NoSlot;
+    int m_kind = 0;
+    int m_item = -1;
+    std::uint32_t m_upgradeFlags = 0;
+    float m_health = 1.0f;
+    unsigned m_updates = 0;
+};
+
+// The second carrier record: it copies the carrier record's state bits and
+// entity whenever it is told about it.
+class CarrierMirror : public EntityBasic {
+public:
+    CarrierMirror() : EntityBasic(KindCarrier, -1) {}
+    bool IsMirror() const override { return true; }
+    EntityBasic* GetMirrored() const override { return m_mirrored; }
+    void Mirror(EntityBasic* carrier);
+
+private:
+    EntityBasic* m_mirrored = nullptr;
 };
 
 } // namespace game

@@ -1,6 +1,6 @@
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 
-#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+#include "ZeveDed/Entities/UnitOwner.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace game {
 
 InteractiveEntity::~InteractiveEntity() = default;
 
-EntityBasic* InteractiveEntity::MakeDefaultOwner(VHPlayer* player)
+EntityBasic* InteractiveEntity::MakeDefaultOwner(UnitOwner* player)
 {
     if (!m_defaultOwner)
         m_defaultOwner = std::make_unique<EntityBasic>();
@@ -17,7 +17,7 @@ EntityBasic* InteractiveEntity::MakeDefaultOwner(VHPlayer* player)
     return m_defaultOwner.get();
 }
 
-EntityBasic* InteractiveEntity::TakeCarrierRecord(VHPlayer* player)
+EntityBasic* InteractiveEntity::TakeCarrierRecord(UnitOwner* player)
 {
     EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
     if (!record)

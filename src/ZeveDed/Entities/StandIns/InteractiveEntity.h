@@ -11,8 +11,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/GameEntity.h"
-
-class VHPlayer;
+#include "ZeveDed/Entities/UnitOwner.h"
 
 namespace game {
 
@@ -102,7 +101,7 @@ public:
     // default, a record of its own bound to the player.
     EntityBasic* GetOwner() const { return m_owner; }
     void SetOwner(EntityBasic* owner) { m_owner = owner; }
-    virtual EntityBasic* MakeDefaultOwner(VHPlayer* player);
+    virtual EntityBasic* MakeDefaultOwner(UnitOwner* player);
 
     // The AI object: made on request for a strategic-map marker, kept by
     // the entity until the session deletes it. The teardown step runs
@@ -164,7 +163,7 @@ protected:
     // A carrier's default owner: its player's carrier record, which adopts
     // it; a player without one (the neutral player, or none) leaves the
     // carrier a record of its own.
-    EntityBasic* TakeCarrierRecord(VHPlayer* player);
+    EntityBasic* TakeCarrierRecord(UnitOwner* player);
 
 private:
     void NoteSpawnStep(const char* step)

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include "ZeveDed/Entities/CameraEffect.h"
+#include "ZeveDed/Entities/CameraSpriteRefract.h"
+#include "ZeveDed/Entities/Colorizable.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/NonInteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
 
@@ -203,23 +207,11 @@ public:
     std::uint32_t m_dockPointData = 0;
 };
 
-class NonInteractiveEntity : public GameEntity {
-public:
-    NonInteractiveEntity(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
-};
-
 class StrategyGrid : public NonInteractiveEntity {
 public:
     StrategyGrid(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_strategyGridData = 0;
-};
-
-class Colorizable : public NonInteractiveEntity {
-public:
-    Colorizable(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_colorizableData = 0;
 };
 
 class StrategyTelemetry : public Colorizable {
@@ -413,18 +405,6 @@ public:
     std::uint32_t m_heatHazeData = 0;
 };
 
-class CameraEffect : public NonInteractiveEntity {
-public:
-    CameraEffect(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_cameraEffectData = 0;
-};
-
-class CameraSpriteRefract : public NonInteractiveEntity {
-public:
-    CameraSpriteRefract(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
-};
-
 class HitDistort : public SpriteRefract {
 public:
     HitDistort(const qlr::Class* cls, const qlr::EntitySource* source) : SpriteRefract(cls, source) {}
@@ -529,13 +509,6 @@ public:
 class SuperEntity : public SModel {
 public:
     SuperEntity(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
-};
-
-class CameraPoint : public NullObject {
-public:
-    CameraPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_cameraPointData = 0;
 };
 
 class TreeModel : public SModel {
@@ -786,7 +759,7 @@ class Carrier : public NavalVehicle {
 public:
     Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
     // A carrier without an owner takes its player's carrier record.
-    EntityBasic* MakeDefaultOwner(VHPlayer* player) override { return TakeCarrierRecord(player); }
+    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;
 };
 

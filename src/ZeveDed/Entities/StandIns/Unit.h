@@ -29,6 +29,8 @@ public:
     float GetRemainingForsage() { return m_remainingForsage; }
     GroupEntity* GetGroup() { return m_group; }
 
+    bool IsUnit() override { return true; }
+
     // Its own versions of the interactive entity's operations (state only).
     void SetPlayer(qlr::Instance* player) override { m_player = player; }
     void EnableAI() override { m_aiEnabled = true; }

@@ -1,0 +1,2 @@
+# The player object, its storages and the player-list message.
+target_link_libraries(fuzz_playersave PRIVATE tideshell)

@@ -1,0 +1,28 @@
+// The root of the entities the player cannot act on (parts, effects,
+// strategic-map objects): a game entity that shows one visual object and
+// lets it go in its clean-up.
+#pragma once
+
+#include "ZeveDed/Entities/GameEntity.h"
+
+namespace qlr {
+class VObject;
+}
+
+namespace game {
+
+class NonInteractiveEntity : public GameEntity {
+public:
+    NonInteractiveEntity(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+
+    // The visual object shown (null for none); the caller keeps it alive.
+    void SetVisualObject(qlr::VObject* object) { m_visualObject = object; }
+    qlr::VObject* GetVisualObject() const { return m_visualObject; }
+    // Lets the visual object go.
+    virtual void CleanUp() { m_visualObject = nullptr; }
+
+private:
+    qlr::VObject* m_visualObject = nullptr;
+};
+
+} // namespace game

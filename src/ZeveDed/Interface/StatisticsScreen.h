@@ -1,0 +1,40 @@
+// The statistics screen (menu 4) without its widgets: the rows of its
+// message-log lists by category, with the selected row of the hint list,
+// its objectives list, and the "%03d" form of its health and energy
+// readouts. Each list holds at most MaxRows rows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class StatisticsScreen {
+public:
+    static constexpr int MenuId = 4;
+    static constexpr int HintType = 8;
+    static constexpr size_t MaxRows = 512;
+
+    // A new message-log entry: hints (type 8) join the hint list, whose
+    // first row is selected when none is.
+    void OnLogEntryAdded(int index, int type);
+    const std::vector<int>& GetHints() const { return m_hints; }
+    const std::vector<int>& GetMessages() const { return m_messages; }
+    int GetSelectedHint() const { return m_selectedHint; }
+
+    // Objectives join the list; a status change refreshes it.
+    void AddObjective(const void* objective);
+    void RefreshObjectives() { ++m_objectiveRefreshes; }
+    size_t GetObjectiveCount() const { return m_objectives.size(); }
+    unsigned GetObjectiveRefreshes() const { return m_objectiveRefreshes; }
+
+    // A whole percentage as the readouts show it.
+    static std::string FormatReadout(int percent);
+
+private:
+    bool AddRow(std::vector<int>& list, int index, const char* name);
+
+    std::vector<int> m_hints;
+    std::vector<int> m_messages;
+    int m_selectedHint = -1;
+    std::vector<const void*> m_objectives;
+    unsigned m_objectiveRefreshes = 0;
+};

@@ -1,0 +1,34 @@
+// A side's kills and losses: networked (with a second copy of each) and
+// local, and a byte that says they changed since the score table looked.
+#pragma once
+
+#include <cstdint>
+
+class PlayerScore {
+public:
+    // A kill or a loss in a networked session or a local one.
+    void AddKill(bool networked);
+    void AddLoss(bool networked);
+
+    std::uint32_t GetNetKills() const { return m_netKills; }
+    std::uint32_t GetNetLosses() const { return m_netLosses; }
+    std::uint32_t GetNetKillsCopy() const { return m_netKillsCopy; }
+    std::uint32_t GetNetLossesCopy() const { return m_netLossesCopy; }
+    std::uint32_t GetLocalKills() const { return m_localKills; }
+    std::uint32_t GetLocalLosses() const { return m_localLosses; }
+    bool TakeChanged()
+    {
+        const bool changed = m_changed != 0;
+        m_changed = 0;
+        return changed;
+    }
+
+private:
+    std::uint8_t m_changed = 0;
+    std::uint32_t m_netKills = 0;
+    std::uint32_t m_netLosses = 0;
+    std::uint32_t m_netKillsCopy = 0;
+    std::uint32_t m_netLossesCopy = 0;
+    std::uint32_t m_localKills = 0;
+    std::uint32_t m_localLosses = 0;
+};

@@ -1,0 +1,37 @@
+#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+
+#include "core/qlr_serialize.h"
+
+std::uint32_t GameStorage::GetCount(int item) const
+{
+    const auto found = m_items.find(item);
+    return found == m_items.end() ? 0 : found->second;
+}
+
+void GameStorage::Write(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteUInt32(m_kind);
+    out.WriteUInt32(std::uint32_t(m_items.size()));
+    for (const auto& [item, count] : m_items) {
+        out.WriteInt32(item);
+        out.WriteUInt32(count);
+    }
+}
+
+bool GameStorage::Read(qlr::SerializeInputAdapter& in)
+{
+    if (in.ReadUInt32() != m_kind)
+        return false;
+    const std::uint32_t rows = in.ReadUInt32();
+    if (rows > MaxItems || in.HasReadError())
+        return false;
+    std::map<int, std::uint32_t> items;
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const int item = in.ReadInt32();
+        items[item] = in.ReadUInt32();
+    }
+    if (in.HasReadError() || items.size() != rows)
+        return false;
+    m_items.swap(items);
+    return true;
+}

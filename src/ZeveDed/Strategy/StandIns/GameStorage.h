@@ -1,0 +1,40 @@
+// A side's item storage as far as the player needs it: its kind (1
+// stockpile, 2 carrier, 3 barque), whether it is the larger carrier
+// variant, item counts, and a saved record of its own (UInt32 kind, UInt32
+// number of items, then per item Int32 identifier and UInt32 count).
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+namespace qlr {
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
+class GameStorage {
+public:
+    static constexpr std::uint32_t KindStockpile = 1;
+    static constexpr std::uint32_t KindCarrier = 2;
+    static constexpr std::uint32_t KindBarque = 3;
+    // The most item rows a saved storage may hold.
+    static constexpr std::uint32_t MaxItems = 1024;
+
+    explicit GameStorage(std::uint32_t kind) : m_kind(kind) {}
+    GameStorage(const GameStorage&) = delete;
+    GameStorage& operator=(const GameStorage&) = delete;
+
+    std::uint32_t GetKind() const { return m_kind; }
+    bool IsLarge() const { return m_kind == KindCarrier; }
+    void Add(int item, std::uint32_t count) { m_items[item] += count; }
+    std::uint32_t GetCount(int item) const;
+    std::size_t GetItemRows() const { return m_items.size(); }
+
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    // False for a record of another kind, too many rows or a short read.
+    bool Read(qlr::SerializeInputAdapter& in);
+
+private:
+    std::uint32_t m_kind;
+    std::map<int, std::uint32_t> m_items;
+};

@@ -1,0 +1,679 @@
+#include "ZeveDed/Strategy/VHPlayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Strategy/StandIns/AIPlayer.h"
+#include "ZeveDed/Strategy/StandIns/GameProduction.h"
+#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/StandIns/StrategicAI.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "common/qlr_strings.h"
+#include "datalib/DataTemplateStore.h"
+#include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "standins/GameStandIns.h"
+
+namespace {
+
+// The assembly an EntityContent item makes, by its kind; 0 for none.
+int KindOfItem(int item)
+{
+    switch (item) {
+    case 3211:
+        return game::EntityBasic::KindCarrier;
+    case 3212:
+        return game::EntityBasic::KindRizir;
+    case 3213:
+        return game::EntityBasic::KindRoridu;
+    case 10756:
+        return game::EntityBasic::KindBarque;
+    default:
+        return 0;
+    }
+}
+
+constexpr std::uint8_t NoArea = 255;
+
+std::uint8_t AreaOf(const IslandModel* island)
+{
+    if (!island || island->GetArea() < 0 || island->GetArea() >= NoArea)
+        return NoArea;
+    return std::uint8_t(island->GetArea());
+}
+
+void NotePlayerStep(unsigned index, const char* step)
+{
+    gamestandins::StepLog().push_back("Player " + std::to_string(index) + " " + step);
+}
+
+template <class T> void Forget(std::vector<T*>& list, const void* entity)
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [entity](T* e) { return e == entity; }), list.end());
+}
+
+} // namespace
+
+VHPlayer::VHPlayer(unsigned id, const char* name, const qlr::Class* cls) : m_name(name ? name : ""), m_id(id)
+{
+    if (cls)
+        Init(cls);
+    m_readout.SetOwner(this);
+    CreateStorages();
+}
+
+VHPlayer::~VHPlayer()
+{
+    m_assemblies.clear();
+}
+
+void VHPlayer::CreateStorages()
+{
+    m_storages[0] = std::make_unique<GameStorage>(GameStorage::KindStockpile);
+    m_storages[1] = std::make_unique<GameStorage>(GameStorage::KindCarrier);
+    m_storages[2] = std::make_unique<GameStorage>(GameStorage::KindBarque);
+    m_production = std::make_unique<GameProduction>();
+    m_production->SetStorage(m_storages[0].get());
+}
+
+void VHPlayer::SetColor(unsigned slot, std::uint32_t argb)
+{
+    if (slot >= 3)
+        return;
+    for (unsigned i = 0; i < 4; ++i)
+        m_colors[slot][i] = std::uint8_t(argb >> (8 * i));
+    if (slot == 0 && m_ai)
+        m_ai->SetColor(argb);
+}
+
+std::uint32_t VHPlayer::GetColor(unsigned slot) const
+{
+    if (slot >= 3)
+        return 0;
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        value |= std::uint32_t(m_colors[slot][i]) << (8 * i);
+    return value;
+}
+
+void VHPlayer::SetColors(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2)
+{
+    SetColor(0, c0);
+    SetColor(1, c1);
+    SetColor(2, c2);
+}
+
+void VHPlayer::SetUpgradeFlags(std::uint32_t mask)
+{
+    m_upgradeFlags |= mask;
+    for (game::InteractiveEntity* unit : m_activeUnits)
+        if (game::EntityBasic* record = unit->GetOwner())
+            record->AddUpgradeFlags(mask);
+}
+
+void VHPlayer::ClearUpgradeFlags(std::uint32_t mask)
+{
+    m_upgradeFlags &= ~mask;
+    for (game::InteractiveEntity* unit : m_activeUnits)
+        if (game::EntityBasic* record = unit->GetOwner())
+            record->RemoveUpgradeFlags(mask);
+}
+
+void VHPlayer::SetUnitSkillScale(float scale)
+{
+    m_unitSkillScale = scale > 0.0f ? (scale < 1.0f ? scale : 1.0f) : 0.0f;
+}
+
+void VHPlayer::SetStrategySpeedMultiplier(float multiplier)
+{
+    m_requestedSpeedMultiplier = multiplier;
+    m_speedMultiplier = m_requestedSpeedMultiplier;
+}
+
+void VHPlayer::BuildAssemblies(const std::vector<ContentRow>& rows)
+{
+    if (m_id == 0)
+        return;
+    ClearAssemblies();
+    for (size_t position = 0; position < rows.size(); ++position) {
+        if (rows[position].contentType != 1)
+            continue;
+        const int kind = KindOfItem(rows[position].item);
+        if (kind == 0)
+            continue;
+        if (m_assemblies.size() + 2 >= MaxAssemblies) {
+            qlr::LogSeamF(3, "!!! Player \"%s\": no more than %u assemblies", m_name.c_str(), MaxAssemblies);
+            break;
+        }
+        auto record = std::make_unique<game::EntityBasic>(kind, rows[position].item);
+        record->SetSlot(unsigned(position));
+        record->BindPlayer(this);
+        m_assemblies.push_back(std::move(record));
+    }
+    auto mirror = std::make_unique<game::CarrierMirror>();
+    mirror->SetSlot(unsigned(m_assemblies.size()));
+    mirror->BindPlayer(this);
+    m_assemblies.push_back(std::move(mirror));
+    auto barque = std::make_unique<game::EntityBasic>(game::EntityBasic::KindBarque, -1);
+    barque->SetSlot(unsigned(m_assemblies.size()));
+    barque->BindPlayer(this);
+    m_assemblies.push_back(std::move(barque));
+    UpdateMirror();
+}
+
+std::vector<VHPlayer::ContentRow> VHPlayer::ReadContentRows(const DataTemplateStore* store)
+{
+    std::vector<ContentRow> rows;
+    const CEntityContentTemplateList* list = store ? store->GetEntityContentList() : nullptr;
+    if (!list)
+        return rows;
+    for (const CEntityContentTemplate* record : list->GetRecords()) {
+        if (!record || record->ID == -1)
+            continue;
+        ContentRow row;
+        row.contentType = record->ContentRef && record->ContentRef->ID != -1 ? record->ContentRef->TemplateId : 0;
+        row.item = record->ItemRef && record->ItemRef->ID != -1 ? record->ItemRef->ID : record->Item;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void VHPlayer::ClearAssemblies()
+{
+    m_assemblies.clear();
+    m_currentAssembly = nullptr;
+}
+
+game::EntityBasic* VHPlayer::GetAssembly(unsigned slot) const
+{
+    return slot < m_assemblies.size() ? m_assemblies[slot].get() : nullptr;
+}
+
+game::EntityBasic* VHPlayer::GetCarrierBasic()
+{
+    return GetAssembly(0);
+}
+
+game::EntityBasic* VHPlayer::GetMirror() const
+{
+    return m_assemblies.size() >= 10 ? m_assemblies[MirrorSlot].get() : nullptr;
+}
+
+game::EntityBasic* VHPlayer::GetBarqueBasic() const
+{
+    return m_assemblies.size() > 10 ? m_assemblies[BarqueSlot].get() : nullptr;
+}
+
+qlr::Entity* VHPlayer::GetCarrier() const
+{
+    if (const game::EntityBasic* record = GetAssembly(0))
+        if (record->GetEntity())
+            return record->GetEntity();
+    return m_carrier;
+}
+
+void VHPlayer::UpdateMirror()
+{
+    game::EntityBasic* carrier = GetAssembly(0);
+    for (auto& record : m_assemblies)
+        if (record->IsMirror() && record.get() != carrier)
+            static_cast<game::CarrierMirror*>(record.get())->Mirror(carrier);
+}
+
+int VHPlayer::GetUnitCountMax(int kind) const
+{
+    return int(std::count_if(m_assemblies.begin(), m_assemblies.end(),
+                             [kind](const auto& record) { return record->GetKind() == kind; }));
+}
+
+int VHPlayer::GetUnitCountCurrent(int kind) const
+{
+    return int(std::count_if(m_assemblies.begin(), m_assemblies.end(), [kind](const auto& record) {
+        return record->GetKind() == kind && record->IsDeployable();
+    }));
+}
+
+int VHPlayer::AddUnit(int kind)
+{
+    if (!GetCarrier())
+        return 0;
+    for (auto& record : m_assemblies)
+        if (record->GetKind() == kind && !record->IsMirror() && record->IsDestroyed()) {
+            record->Revive();
+            return 1;
+        }
+    return 0;
+}
+
+bool VHPlayer::AddToGroup(game::InteractiveEntity* unit)
+{
+    if (!unit || std::find(m_group.begin(), m_group.end(), unit) != m_group.end())
+        return false;
+    if (m_group.size() >= MaxGroup) {
+        qlr::LogSeamF(3, "!!! Player \"%s\": group full (%u units), unit not added", m_name.c_str(), MaxGroup);
+        return false;
+    }
+    m_group.push_back(unit);
+    return true;
+}
+
+void VHPlayer::RemoveFromGroup(game::InteractiveEntity* unit)
+{
+    Forget(m_group, unit);
+}
+
+int VHPlayer::AnyIslandChangingType(const std::vector<IslandModel*>& islands) const
+{
+    int count = 0;
+    for (const IslandModel* island : islands)
+        if (island && island->GetOwner() == this && island->IsChangingType())
+            ++count;
+    return count;
+}
+
+void VHPlayer::AddMinedResources(float amount)
+{
+    m_production->AddMinedResources(amount);
+}
+
+void VHPlayer::CreateAIPlayer()
+{
+    m_ai = std::make_unique<AIPlayer>(m_name.c_str(), IsControlled(), GetColor(0));
+}
+
+StrategicAI* VHPlayer::CreateStrategicAI()
+{
+    if (!m_strategicAI) {
+        m_strategicAI = std::make_unique<StrategicAI>();
+        m_strategicAI->Register();
+    }
+    return m_strategicAI.get();
+}
+
+void VHPlayer::SetCurrentUnit(qlr::Entity* unit)
+{
+    if (unit == m_current)
+        return;
+    m_previous = m_current;
+    m_current = unit;
+    m_readout.RequestRefresh();
+}
+
+void VHPlayer::SetLockedTarget(qlr::Entity* target)
+{
+    m_locked = target;
+    m_lockPhase = target ? 2 : 0;
+    m_lockTimer = 0.0f;
+}
+
+void VHPlayer::SetWaypoint(const char* name, const char* entityName)
+{
+    m_waypointName = name ? name : "";
+    m_waypointEntity = entityName ? entityName : "";
+}
+
+game::InteractiveEntity* VHPlayer::GetActiveUnit(unsigned index) const
+{
+    return index < m_activeUnits.size() ? m_activeUnits[index] : nullptr;
+}
+
+void VHPlayer::OnEntityActivated(game::InteractiveEntity* entity)
+{
+    if (!entity)
+        return;
+    if (game::EntityBasic* record = entity->GetOwner())
+        record->AddUpgradeFlags(m_upgradeFlags);
+    const auto at = std::lower_bound(m_activeEntities.begin(), m_activeEntities.end(), entity);
+    if (at != m_activeEntities.end() && *at == entity)
+        return;
+    m_activeEntities.insert(at, entity);
+    if (entity->IsUnit())
+        m_activeUnits.push_back(entity);
+}
+
+void VHPlayer::DropFromActive(game::InteractiveEntity* entity)
+{
+    const auto at = std::lower_bound(m_activeEntities.begin(), m_activeEntities.end(), entity);
+    if (at != m_activeEntities.end() && *at == entity)
+        m_activeEntities.erase(at);
+    Forget(m_activeUnits, entity);
+}
+
+void VHPlayer::OnEntityRemoved(qlr::Entity* removed, bool deleted, bool running)
+{
+    auto* entity = dynamic_cast<game::InteractiveEntity*>(removed);
+    if (entity) {
+        Forget(m_captureQueue, removed);
+        if (std::binary_search(m_activeEntities.begin(), m_activeEntities.end(), entity)) {
+            if (deleted && running) {
+                static ScriptEvent onDeleted("OnDeleted");
+                onDeleted.Raise(entity);
+            }
+            DropFromActive(entity);
+        }
+        if (deleted)
+            RemoveFromGroup(entity);
+        if (m_previous == removed)
+            m_previous = nullptr;
+        if (m_capturing == removed)
+            m_capturing = nullptr;
+        if (deleted && m_current == removed) {
+            m_readout.Reset();
+            m_current = nullptr;
+        }
+        if (deleted) {
+            if (m_currentAssembly && m_currentAssembly == entity->GetOwner() && !m_currentAssembly->SurvivesEntity())
+                m_currentAssembly = nullptr;
+            if (m_actor == removed)
+                m_actor = nullptr;
+            if (m_boarded == removed)
+                m_boarded = nullptr;
+        }
+        game::EntityBasic* carrier = GetAssembly(0);
+        if (carrier && !carrier->IsMirror() && carrier->GetEntity() == entity) {
+            if (deleted)
+                carrier->Adopt(nullptr);
+            UpdateMirror();
+        }
+        if (m_lockCandidate == removed)
+            m_lockCandidate = nullptr;
+        if (m_announced == removed)
+            m_announced = nullptr;
+        if (m_locked == removed)
+            SetLockedTarget(nullptr);
+        if (m_nearest == removed)
+            m_nearest = nullptr;
+    }
+    if (m_hover == removed)
+        m_hover = nullptr;
+}
+
+void VHPlayer::OnKill(qlr::Entity* victim, bool networked)
+{
+    auto* entity = dynamic_cast<game::GameEntity*>(victim);
+    if (entity && entity->IsUnit())
+        m_score.AddKill(networked);
+}
+
+void VHPlayer::OnUnitLost(qlr::Entity* unit, bool networked)
+{
+    auto* entity = dynamic_cast<game::GameEntity*>(unit);
+    if (entity && entity->IsUnit())
+        m_score.AddLoss(networked);
+}
+
+namespace {
+
+// What the readout shows of an entity the game has built so far.
+UnitReadings ReadingsOf(qlr::Entity* current)
+{
+    UnitReadings readings;
+    if (auto* entity = dynamic_cast<game::GameEntity*>(current)) {
+        readings.health = entity->GetHealth();
+        readings.energy = entity->GetFuel();
+    }
+    return readings;
+}
+
+} // namespace
+
+void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
+{
+    ++m_updates;
+    m_speedMultiplier = m_requestedSpeedMultiplier;
+    if (!networkClient) {
+        const UnitReadings readings = ReadingsOf(m_current);
+        m_readout.Refresh(m_current ? &readings : nullptr);
+    }
+    m_production->Update(slice);
+    if (worldSlice != 0.0f)
+        for (auto& record : m_assemblies)
+            if (!record->IsMirror())
+                record->Update(worldSlice);
+    m_hoverTimer += worldSlice;
+    if (m_hoverTimer > 0.2f)
+        m_hoverTimer -= 0.2f;
+    if (m_followDelay > 0.0f)
+        m_followDelay = std::max(0.0f, m_followDelay - slice);
+}
+
+std::vector<game::InteractiveEntity*> VHPlayer::RemoveForeignUnits()
+{
+    m_actor = nullptr;
+    std::vector<game::InteractiveEntity*> foreign;
+    for (game::InteractiveEntity* unit : m_activeUnits)
+        if (!unit->GetOwner() || unit->GetOwner()->GetPlayer() != this)
+            foreign.push_back(unit);
+    return foreign;
+}
+
+void VHPlayer::ReleaseWorld()
+{
+    m_waypointEntity.clear();
+    m_captureQueue.clear();
+    m_activeUnits.clear();
+    m_activeEntities.clear();
+}
+
+void VHPlayer::Shutdown()
+{
+    ReleaseWorld();
+    ClearAssemblies();
+    m_hover = nullptr;
+    m_waypointName.clear();
+    m_waypointEntity.clear();
+    m_group.clear();
+    m_current = m_previous = m_actor = m_boarded = m_capturing = nullptr;
+    m_carrier = nullptr;
+}
+
+void VHPlayer::DropCarrierLinks()
+{
+    m_carrier = nullptr;
+    // The units go with the world; their records stay the side's.
+    for (auto& record : m_assemblies)
+        record->Adopt(nullptr);
+    UpdateMirror();
+    ReleaseWorld();
+    NotePlayerStep(m_id, "DropCarrierLinks");
+}
+
+void VHPlayer::PrepareStatistics()
+{
+    m_statistics = true;
+    NotePlayerStep(m_id, "PrepareStatistics");
+}
+
+void VHPlayer::ReleaseStatistics()
+{
+    m_statistics = false;
+    NotePlayerStep(m_id, "ReleaseStatistics");
+}
+
+void VHPlayer::ReadyUnits()
+{
+    NotePlayerStep(m_id, "ReadyUnits");
+}
+
+void VHPlayer::RefreshIslandLinks()
+{
+    NotePlayerStep(m_id, "RefreshIslandLinks");
+}
+
+void VHPlayer::SpawnStartUnits()
+{
+    if (!m_carrier)
+        m_carrier = m_startCarrier;
+    NotePlayerStep(m_id, "SpawnStartUnits");
+}
+
+void VHPlayer::ClearWaypoint()
+{
+    m_waypointName.clear();
+    m_waypointEntity.clear();
+    NotePlayerStep(m_id, "ClearWaypoint");
+}
+
+void VHPlayer::WriteNetName(qlr::PacketSerializeOutputAdapter& out) const
+{
+    out.WriteString(qlr::CStr(m_name.c_str()));
+}
+
+bool VHPlayer::ReadNetName(qlr::PacketSerializeInputAdapter& in)
+{
+    qlr::String name;
+    if (!in.ReadString(name))
+        return false;
+    m_name = name.cstr() ? name.cstr() : "";
+    return true;
+}
+
+void VHPlayer::Write(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteString(qlr::CStr(m_name.c_str()));
+    out.WriteInt32(int(m_id));
+    out.WriteUInt32(m_upgradeFlags);
+    for (std::uint8_t value : m_switches)
+        out.WriteBool(value != 0);
+    out.WriteUInt32(m_reserved);
+    out.WriteUInt8(qlr::uchar(m_assemblies.size()));
+    for (const auto& record : m_assemblies)
+        record->Write(out);
+    for (const auto& storage : m_storages)
+        storage->Write(out);
+    m_production->Write(out);
+    out.WriteUInt8(AreaOf(m_stockpile));
+    out.WriteUInt8(AreaOf(m_secondIsland));
+    for (const qlr::Entity* reference : {m_actor, m_boarded, m_capturing, m_current, m_incoming})
+        out.WriteReference(ReferenceKind, reference);
+    out.WriteUInt32(m_currentAssembly ? m_currentAssembly->GetSlot() : 0xFFFFFFFFu);
+    out.WriteBool(m_strategicAI != nullptr);
+    if (m_strategicAI)
+        m_strategicAI->Write(out);
+    out.WriteFloat(m_skill);
+    out.WriteUInt32(std::uint32_t(m_behavior));
+    out.WriteUInt32(std::uint32_t(m_group.size()));
+    for (const game::InteractiveEntity* member : m_group)
+        out.WriteReference(ReferenceKind, member);
+    const bool waypoint = !m_waypointEntity.empty();
+    out.WriteBool(waypoint);
+    if (waypoint) {
+        out.WriteString(qlr::CStr(m_waypointName.c_str()));
+        out.WriteString(qlr::CStr(m_waypointEntity.c_str()));
+    }
+}
+
+bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* context)
+{
+    auto refuse = [this](const char* why) {
+        qlr::LogSeamF(3, "!!! Player \"%s\" not loaded: %s", m_name.c_str(), why);
+        return false;
+    };
+    const char* name = in.ReadString();
+    const std::string loadedName = name ? name : "";
+    in.ReadInt32();
+    const std::uint32_t upgradeFlags = in.ReadUInt32();
+    std::uint8_t switches[SwitchCount];
+    for (std::uint8_t& value : switches)
+        value = in.ReadBool() ? 1 : 0;
+    const std::uint32_t reserved = in.ReadUInt32();
+    const unsigned count = in.ReadUInt8();
+    if (in.HasReadError())
+        return refuse("the record ends early");
+    // Records carry no length: a count past the list cannot be skipped.
+    if (count > m_assemblies.size())
+        return refuse("it holds more assemblies than the side has");
+    std::vector<game::EntityBasic::Saved> records(count);
+    for (unsigned i = 0; i < count; ++i)
+        if (!game::EntityBasic::Read(in, records[i]) || records[i].kind != m_assemblies[i]->GetKind())
+            return refuse("an assembly record does not fit its slot");
+    std::unique_ptr<GameStorage> storages[3] = {std::make_unique<GameStorage>(GameStorage::KindStockpile),
+                                                std::make_unique<GameStorage>(GameStorage::KindCarrier),
+                                                std::make_unique<GameStorage>(GameStorage::KindBarque)};
+    for (auto& storage : storages)
+        if (!storage->Read(in))
+            return refuse("a storage record is broken");
+    auto production = std::make_unique<GameProduction>();
+    if (!production->Read(in))
+        return refuse("the production record is broken");
+    const std::uint8_t stockpileArea = in.ReadUInt8();
+    const std::uint8_t secondArea = in.ReadUInt8();
+    qlr::Entity* references[5];
+    for (qlr::Entity*& reference : references)
+        reference = static_cast<qlr::Entity*>(in.ReadReference(ReferenceKind));
+    const std::uint32_t currentSlot = in.ReadUInt32();
+    game::EntityBasic* currentAssembly = nullptr;
+    if (currentSlot != 0xFFFFFFFFu) {
+        for (const auto& record : m_assemblies)
+            if (record->GetSlot() == currentSlot)
+                currentAssembly = record.get();
+        if (!currentAssembly)
+            return refuse("the current assembly is no slot of the side");
+    }
+    std::unique_ptr<StrategicAI> strategicAI;
+    if (in.ReadBool()) {
+        strategicAI = std::make_unique<StrategicAI>();
+        if (!strategicAI->Read(in))
+            return refuse("the strategic AI record is broken");
+    }
+    const float skill = in.ReadFloat();
+    const std::uint32_t behavior = in.ReadUInt32();
+    const std::uint32_t groupCount = in.ReadUInt32();
+    if (in.HasReadError())
+        return refuse("the record ends early");
+    if (groupCount > MaxGroup)
+        return refuse("its group holds more units than a group can");
+    std::vector<game::InteractiveEntity*> group;
+    for (std::uint32_t i = 0; i < groupCount; ++i)
+        group.push_back(static_cast<game::InteractiveEntity*>(in.ReadReference(ReferenceKind)));
+    std::string waypointName, waypointEntity;
+    if (in.ReadBool()) {
+        const char* first = in.ReadString();
+        waypointName = first ? first : "";
+        const char* second = in.ReadString();
+        waypointEntity = second ? second : "";
+    }
+    if (in.HasReadError())
+        return refuse("the record ends early");
+
+    // Everything read: the side takes it.
+    m_current = nullptr;
+    m_name = loadedName;
+    m_upgradeFlags = upgradeFlags;
+    std::memcpy(m_switches, switches, sizeof m_switches);
+    m_reserved = reserved;
+    for (unsigned i = 0; i < count; ++i)
+        m_assemblies[i]->Take(records[i]);
+    UpdateMirror();
+    m_readout.SetOwner(this);
+    for (int i = 0; i < 3; ++i)
+        m_storages[i] = std::move(storages[i]);
+    m_production = std::move(production);
+    m_production->SetStorage(m_storages[0].get());
+    m_stockpile = stockpileArea == NoArea || !islands ? nullptr : islands(context, stockpileArea);
+    m_secondIsland = secondArea == NoArea || !islands ? nullptr : islands(context, secondArea);
+    m_actor = references[0];
+    m_boarded = references[1];
+    m_capturing = references[2];
+    m_current = references[3];
+    m_incoming = references[4];
+    m_currentAssembly = currentAssembly;
+    if (strategicAI) {
+        m_strategicAI = std::move(strategicAI);
+        m_strategicAI->Register();
+    }
+    m_skill = skill;
+    m_behavior = int(behavior);
+    m_group.clear();
+    for (game::InteractiveEntity* member : group)
+        AddToGroup(member);
+    m_waypointName = waypointName;
+    m_waypointEntity = waypointEntity;
+    m_followDelay = 0.0f;
+    return true;
+}

@@ -1,0 +1,332 @@
+// One side of the game: the human player, an AI opponent or the neutral
+// side (number 0). It holds its name, number and colours; ten switches the
+// script sets; its unit records (the assemblies: carrier, four Roridu and
+// four Rizir slots, a mirror of the carrier and the barque); its three
+// storages and its production; the AI objects of an AI side; the object it
+// controls and the group following it; the readout of that object for the
+// HUD; its score; and the entities of the side that are active. It is a
+// script instance of the class "VHPlayer".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/UnitOwner.h"
+#include "ZeveDed/Strategy/PlayerScore.h"
+#include "ZeveDed/Strategy/UnitReadout.h"
+#include "ZeveDed/World/IslandOwner.h"
+#include "script/qlr_instance.h"
+
+namespace qlr {
+class Entity;
+class PacketSerializeInputAdapter;
+class PacketSerializeOutputAdapter;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
+namespace game {
+class EntityBasic;
+class CarrierMirror;
+class InteractiveEntity;
+} // namespace game
+
+class AIPlayer;
+class DataTemplateStore;
+class GameProduction;
+class GameStorage;
+class IslandModel;
+class StrategicAI;
+
+class VHPlayer : public qlr::Instance, public game::UnitOwner, public IslandOwner {
+public:
+    // The switches, in the order the save keeps them.
+    enum Switch : unsigned {
+        SwitchControlled,
+        SwitchCarrierSpawned,
+        SwitchBarqueSent,
+        SwitchCarrierManual,
+        SwitchCarrierRoaming,
+        SwitchCarrierMaintenance,
+        SwitchCarrierUnits,
+        SwitchRepairs,
+        SwitchIslandUnitControl,
+        SwitchGodMode,
+        SwitchCount
+    };
+    // The kind code of the references a save holds.
+    static constexpr std::uint32_t ReferenceKind = 0x54534E49; // "INST"
+    // The assemblies' positions the other parts rely on.
+    static constexpr unsigned MirrorSlot = 9;
+    static constexpr unsigned BarqueSlot = 10;
+    // The most assemblies and group members a side holds.
+    static constexpr unsigned MaxAssemblies = 32;
+    static constexpr unsigned MaxGroup = 16;
+
+    // One entry of the EntityContent table: its content type code and its
+    // item identifier (rows of type code 1 make the side's assemblies).
+    struct ContentRow {
+        int contentType = 0;
+        int item = 0;
+    };
+    // The island lookup a load uses to turn area numbers into islands.
+    using IslandLookup = IslandModel* (*)(void* context, int area);
+
+    // Script class null: the player is not bound to the script module.
+    VHPlayer(unsigned id, const char* name, const qlr::Class* cls = nullptr);
+    ~VHPlayer() override;
+    VHPlayer(const VHPlayer&) = delete;
+    VHPlayer& operator=(const VHPlayer&) = delete;
+
+    unsigned GetID() const { return m_id; }
+    unsigned GetIndex() const { return m_id; }
+    const std::string& GetName() const { return m_name; }
+    void SetName(const char* name) { m_name = name ? name : ""; }
+
+    // Colours 0xAARRGGBB, each kept as its four bytes B, G, R, A.
+    void SetColors(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2);
+    void SetColor(unsigned slot, std::uint32_t argb);
+    std::uint32_t GetColor(unsigned slot) const;
+    const std::uint8_t* GetColorBytes(unsigned slot) const { return slot < 3 ? m_colors[slot] : nullptr; }
+
+    bool GetSwitch(Switch which) const { return m_switches[which] != 0; }
+    void SetControlled(bool controlled) { m_switches[SwitchControlled] = controlled ? 1 : 0; }
+    bool IsControlled() const { return GetSwitch(SwitchControlled); }
+    void EnableCarrierManual(bool on) { m_switches[SwitchCarrierManual] = on ? 1 : 0; }
+    bool IsCarrierManual() const { return GetSwitch(SwitchCarrierManual); }
+    void EnableCarrierRoaming(bool on) { m_switches[SwitchCarrierRoaming] = on ? 1 : 0; }
+    void EnableCarrierMaintenance(bool on) { m_switches[SwitchCarrierMaintenance] = on ? 1 : 0; }
+    bool IsMaintenanceEnabled() const { return GetSwitch(SwitchCarrierMaintenance); }
+    void EnableCarrierUnits(bool on) { m_switches[SwitchCarrierUnits] = on ? 1 : 0; }
+    void EnableRepairs(bool on) { m_switches[SwitchRepairs] = on ? 1 : 0; }
+    bool IsRepairEnabled() const { return GetSwitch(SwitchRepairs); }
+    void EnableIslandUnitControl(int on) { m_switches[SwitchIslandUnitControl] = on ? 1 : 0; }
+    bool CanControlIslandUnits() const { return GetSwitch(SwitchIslandUnitControl); }
+    int GetIslandUnitControl() const { return m_switches[SwitchIslandUnitControl]; }
+
+    // Set and clear change the side's flags and those of the record of
+    // every active unit.
+    std::uint32_t GetUpgradeFlags() const { return m_upgradeFlags; }
+    void SetUpgradeFlags(std::uint32_t mask);
+    void ClearUpgradeFlags(std::uint32_t mask);
+
+    void SetSkill(float skill) { m_skill = skill; }
+    float GetSkill() const { return m_skill; }
+    // Kept within 0..1.
+    void SetUnitSkillScale(float scale);
+    float GetUnitSkillScale() const { return m_unitSkillScale; }
+    void SetBehavior(int behavior) { m_behavior = behavior; }
+    int GetBehavior() const { return m_behavior; }
+    void SetStrategySpeedMultiplier(float multiplier);
+    float GetStrategySpeedMultiplier() const { return m_speedMultiplier; }
+
+    // Assemblies: built once per world from the EntityContent rows (none for
+    // the neutral side), owned by the side.
+    void BuildAssemblies(const std::vector<ContentRow>& rows);
+    // The EntityContent rows of the store in table order (its empty row
+    // left out): the content's type code and the item's identifier.
+    static std::vector<ContentRow> ReadContentRows(const DataTemplateStore* store);
+    void ClearAssemblies();
+    unsigned GetAssemblyCount() const { return unsigned(m_assemblies.size()); }
+    game::EntityBasic* GetAssembly(unsigned slot) const;
+    game::EntityBasic* GetCarrierBasic() override;
+    game::EntityBasic* GetMirror() const;
+    game::EntityBasic* GetBarqueBasic() const;
+    // The carrier record's entity; without one, the carrier the session
+    // placed for the side.
+    qlr::Entity* GetCarrier() const;
+    void SetCarrier(qlr::Entity* carrier) { m_carrier = carrier; }
+    // The carrier the start units bring when the side has none.
+    void SetStartCarrier(qlr::Entity* carrier) { m_startCarrier = carrier; }
+    // Tells the mirror about the carrier record.
+    void UpdateMirror();
+    game::EntityBasic* GetCurrentAssembly() const { return m_currentAssembly; }
+    void SetCurrentAssembly(game::EntityBasic* record) { m_currentAssembly = record; }
+    // The number of assemblies of a kind, and of those that can deploy.
+    int GetUnitCountMax(int kind) const;
+    int GetUnitCountCurrent(int kind) const;
+    // With a carrier: revives the first destroyed assembly of the kind and
+    // answers 1; else 0.
+    int AddUnit(int kind);
+
+    // Group: the units following the current object; refuses a member past
+    // the capacity with one line.
+    bool AddToGroup(game::InteractiveEntity* unit);
+    void RemoveFromGroup(game::InteractiveEntity* unit);
+    unsigned GetGroupCount() const { return unsigned(m_group.size()); }
+    bool HasWingmans() const { return m_group.size() > 1; }
+
+    // The stockpile island and the second island reference (none: null).
+    void SetStockpile(IslandModel* island) { m_stockpile = island; }
+    IslandModel* GetStockpile() const { return m_stockpile; }
+    void SetSecondIsland(IslandModel* island) { m_secondIsland = island; }
+    IslandModel* GetSecondIsland() const { return m_secondIsland; }
+    // The number of the side's islands whose type change is still running.
+    int AnyIslandChangingType(const std::vector<IslandModel*>& islands) const;
+
+    GameStorage* GetStockpileStorage() const { return m_storages[0].get(); }
+    GameStorage* GetCarrierStorage() const { return m_storages[1].get(); }
+    GameStorage* GetBarqueStorage() const { return m_storages[2].get(); }
+    GameProduction* GetProduction() const { return m_production.get(); }
+    void AddMinedResources(float amount) override;
+
+    // The AI library's object of the side (made with the name, the
+    // controlled switch and colour 0) and the strategic AI.
+    void CreateAIPlayer();
+    AIPlayer* GetAI() const { return m_ai.get(); }
+    StrategicAI* CreateStrategicAI();
+    StrategicAI* GetStrategicAI() const { return m_strategicAI.get(); }
+
+    // The object the side controls, the one before it, and the entities of
+    // the other references a save keeps.
+    qlr::Entity* GetCurrentUnit() const { return m_current; }
+    void SetCurrentUnit(qlr::Entity* unit);
+    qlr::Entity* GetPreviousObject() const { return m_previous; }
+    qlr::Entity* GetActor() const { return m_actor; }
+    void SetActor(qlr::Entity* actor) { m_actor = actor; }
+    qlr::Entity* GetBoardedVehicle() const { return m_boarded; }
+    void SetBoardedVehicle(qlr::Entity* vehicle) { m_boarded = vehicle; }
+    qlr::Entity* GetCapturingUnit() const { return m_capturing; }
+    void SetCapturingUnit(qlr::Entity* unit) { m_capturing = unit; }
+    qlr::Entity* GetIncomingProjectile() const { return m_incoming; }
+    void SetIncomingProjectile(qlr::Entity* projectile) { m_incoming = projectile; }
+    qlr::Entity* GetHoverTarget() const { return m_hover; }
+    void SetHoverTarget(qlr::Entity* target) { m_hover = target; }
+    // Target lock state: phase 0 none, 1 locking, 2 locked.
+    qlr::Entity* GetLockedTarget() const { return m_locked; }
+    void SetLockedTarget(qlr::Entity* target);
+    int GetLockPhase() const { return m_lockPhase; }
+    void SetLockCandidate(qlr::Entity* target) { m_lockCandidate = target; }
+    qlr::Entity* GetLockCandidate() const { return m_lockCandidate; }
+    void SetAnnouncedTarget(qlr::Entity* target) { m_announced = target; }
+    qlr::Entity* GetAnnouncedTarget() const { return m_announced; }
+    void SetNearestTarget(qlr::Entity* target) { m_nearest = target; }
+    qlr::Entity* GetNearestTarget() const { return m_nearest; }
+    void AddCaptureRequest(qlr::Entity* unit) { m_captureQueue.push_back(unit); }
+    unsigned GetCaptureQueueSize() const { return unsigned(m_captureQueue.size()); }
+
+    void SetWaypoint(const char* name, const char* entityName);
+    const std::string& GetWaypointName() const { return m_waypointName; }
+    const std::string& GetWaypointEntityName() const { return m_waypointEntity; }
+
+    // The player's script object (what its entities name as their player);
+    // null without one.
+    qlr::Instance* GetScriptObject() const { return m_scriptObject; }
+    void SetScriptObject(qlr::Instance* object) { m_scriptObject = object; }
+
+    // The kind of action under the cursor (low byte) and its modifier
+    // flag 0x10000; whether the side's units are lit.
+    std::uint32_t GetCursorMode() const { return m_cursorMode; }
+    void SetCursorMode(std::uint32_t mode) { m_cursorMode = mode; }
+    bool AreUnitsLit() const { return m_unitsLit != 0; }
+    void SetUnitsLit(bool lit) { m_unitsLit = lit ? 1 : 0; }
+
+    UnitReadout& GetReadout() { return m_readout; }
+    const PlayerScore& GetScore() const { return m_score; }
+
+    // Entities of the side becoming active, deactivated (deleted false) or
+    // deleted; `running` says whether the game runs (a deleted active
+    // entity then hears "OnDeleted").
+    void OnEntityActivated(game::InteractiveEntity* entity);
+    void OnEntityRemoved(qlr::Entity* entity, bool deleted, bool running);
+    const std::vector<game::InteractiveEntity*>& GetActiveEntities() const { return m_activeEntities; }
+    const std::vector<game::InteractiveEntity*>& GetActiveUnits() const { return m_activeUnits; }
+    game::InteractiveEntity* GetActiveUnit(unsigned index) const;
+    // Kills by the side and losses of its units.
+    void OnKill(qlr::Entity* victim, bool networked);
+    void OnUnitLost(qlr::Entity* unit, bool networked);
+
+    // The frame: slice in seconds, the world's slice, and whether the
+    // session is a network client (which takes its readout from the server).
+    void Update(float slice, float worldSlice, bool networkClient);
+    void Update(float slice) { Update(slice, slice, false); }
+    unsigned GetUpdateCount() const { return m_updates; }
+
+    // World teardown: the active units that are no carrier units, for the
+    // game to remove; then the world's state; last the assemblies.
+    std::vector<game::InteractiveEntity*> RemoveForeignUnits();
+    void ReleaseWorld();
+    // The step before the side is deleted.
+    void Shutdown();
+
+    // The steps a world's load and destruction run over every side, in the
+    // session's step log.
+    void DropCarrierLinks();
+    void PrepareStatistics();
+    void ReleaseStatistics();
+    bool HasStatistics() const { return m_statistics; }
+    void ReadyUnits();
+    void RefreshIslandLinks();
+    void SpawnStartUnits();
+    void ClearWaypoint();
+
+    // The name as one packet string.
+    void WriteNetName(qlr::PacketSerializeOutputAdapter& out) const;
+    bool ReadNetName(qlr::PacketSerializeInputAdapter& in);
+
+    // The saved record. A load reads everything into temporaries first and
+    // takes them only when the whole record read; a refused load logs one
+    // line and leaves the side as it was. islands turns area numbers back
+    // into islands (null: every island is none).
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    bool Read(qlr::SerializeInputAdapter& in, IslandLookup islands = nullptr, void* context = nullptr);
+
+private:
+    void CreateStorages();
+    void DropFromActive(game::InteractiveEntity* entity);
+
+    std::string m_name;
+    std::uint8_t m_switches[SwitchCount] = {0, 0, 0, 0, 1, 1, 1, 1, 0, 0};
+    std::uint32_t m_reserved = 0;
+    std::uint32_t m_upgradeFlags = 0;
+    std::uint32_t m_cursorMode = 0;
+    UnitReadout m_readout;
+    PlayerScore m_score;
+    std::unique_ptr<AIPlayer> m_ai;
+    std::unique_ptr<StrategicAI> m_strategicAI;
+    float m_skill = 0.5f;
+    float m_unitSkillScale = 1.0f;
+    int m_behavior = 0;
+    IslandModel* m_stockpile = nullptr;
+    IslandModel* m_secondIsland = nullptr;
+    qlr::Entity* m_nearest = nullptr;
+    qlr::Entity* m_lockCandidate = nullptr;
+    qlr::Entity* m_announced = nullptr;
+    std::string m_waypointName;
+    std::string m_waypointEntity;
+    qlr::Entity* m_incoming = nullptr;
+    int m_lockPhase = 0;
+    qlr::Entity* m_locked = nullptr;
+    float m_lockTimer = 0.0f;
+    float m_hoverTimer = 0.0f;
+    float m_followDelay = 0.0f;
+    float m_speedMultiplier = 1.0f;
+    float m_requestedSpeedMultiplier = 1.0f;
+    std::vector<game::InteractiveEntity*> m_activeEntities;
+    std::vector<game::InteractiveEntity*> m_activeUnits;
+    std::vector<game::InteractiveEntity*> m_group;
+    std::vector<std::unique_ptr<game::EntityBasic>> m_assemblies;
+    std::vector<qlr::Entity*> m_captureQueue;
+    game::EntityBasic* m_currentAssembly = nullptr;
+    qlr::Entity* m_current = nullptr;
+    qlr::Entity* m_previous = nullptr;
+    qlr::Entity* m_capturing = nullptr;
+    qlr::Entity* m_hover = nullptr;
+    qlr::Entity* m_actor = nullptr;
+    qlr::Entity* m_boarded = nullptr;
+    unsigned m_id;
+    std::uint8_t m_colors[3][4] = {};
+    std::uint8_t m_unitsLit = 0;
+    std::unique_ptr<GameStorage> m_storages[3];
+    std::unique_ptr<GameProduction> m_production;
+
+    // The session's side of the player until the carrier and its spawning
+    // land: the carrier it placed, the start carrier, the script object.
+    qlr::Entity* m_carrier = nullptr;
+    qlr::Entity* m_startCarrier = nullptr;
+    qlr::Instance* m_scriptObject = nullptr;
+    bool m_statistics = false;
+    unsigned m_updates = 0;
+};

@@ -1,0 +1,149 @@
+#include "ZeveDed/World/IslandModel.h"
+
+#include <algorithm>
+
+#include "ZeveDed/World/IslandOwner.h"
+
+void IslandModel::SetCustomWorld(const char* file)
+{
+    m_hasCustomWorld = true;
+    m_customWorld = file ? file : "";
+}
+
+void IslandModel::AddDockPoint(const qlr::Vector3& point)
+{
+    m_dockPoints.push_back(point);
+    m_dockHolders.push_back(-1);
+}
+
+int IslandModel::FindFreeDockPoint(const qlr::Vector3& near, int player) const
+{
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (size_t i = 0; i < m_dockPoints.size(); ++i) {
+        if (m_dockHolders[i] != -1 && m_dockHolders[i] != player)
+            continue;
+        const qlr::Vector3 d = m_dockPoints[i] - near;
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (best < 0 || distance < bestDistance) {
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void IslandModel::HoldDockPoint(int index, int player)
+{
+    for (int& holder : m_dockHolders)
+        if (holder == player)
+            holder = -1;
+    if (index >= 0 && size_t(index) < m_dockHolders.size())
+        m_dockHolders[size_t(index)] = player;
+}
+
+int IslandModel::GetDockHolder(int index) const
+{
+    return index >= 0 && size_t(index) < m_dockHolders.size() ? m_dockHolders[size_t(index)] : -1;
+}
+
+void IslandModel::SetOwner(IslandOwner* owner)
+{
+    if (owner == m_owner)
+        return;
+    m_owner = owner;
+    m_flags |= FlagLinksDirty;
+    for (IslandModel* other : m_links)
+        other->m_flags |= FlagLinksDirty;
+}
+
+void IslandModel::StartTypeChange(int type, float duration)
+{
+    m_type = type;
+    m_typeChangeElapsed = 0.0f;
+    m_typeChangeDuration = duration > 0.0f ? duration : 0.0f;
+}
+
+void IslandModel::AdvanceTypeChange(float seconds)
+{
+    if (IsChangingType() && seconds > 0.0f)
+        m_typeChangeElapsed = std::min(m_typeChangeDuration, m_typeChangeElapsed + seconds);
+}
+
+std::uint32_t IslandModel::GetTerrainFlags() const
+{
+    switch (m_class) {
+    case ClassIcelands:
+        return 0x10100;
+    case ClassVolcanic:
+        return 0x20200;
+    case ClassMarshes:
+        return 0x40400;
+    default:
+        return 0;
+    }
+}
+
+void IslandModel::LinkTo(IslandModel* other)
+{
+    if (!other || other == this || std::find(m_links.begin(), m_links.end(), other) != m_links.end())
+        return;
+    m_links.push_back(other);
+    other->m_links.push_back(this);
+    m_flags |= FlagLinksDirty;
+    other->m_flags |= FlagLinksDirty;
+}
+
+std::vector<IslandModel*> IslandModel::GetNeighbors(bool sameOwnerOnly) const
+{
+    std::vector<IslandModel*> result;
+    for (IslandModel* other : m_links)
+        if (!sameOwnerOnly || (m_owner && other->m_owner == m_owner))
+            result.push_back(other);
+    return result;
+}
+
+bool IslandModel::IsConnectedToStockpile() const
+{
+    if (!m_owner)
+        return false;
+    std::vector<const IslandModel*> seen{this};
+    for (size_t next = 0; next < seen.size(); ++next) {
+        const IslandModel* island = seen[next];
+        if (island->m_stockpile)
+            return true;
+        for (const IslandModel* other : island->m_links)
+            if (other->m_owner == m_owner && std::find(seen.begin(), seen.end(), other) == seen.end())
+                seen.push_back(other);
+    }
+    return false;
+}
+
+float IslandModel::GetProductionIncome() const
+{
+    if (!m_producing || !IsConnectedToStockpile() || (m_type != TypeFactory && !m_stockpile))
+        return 0.0f;
+    return GetProductionTotal();
+}
+
+float IslandModel::GetResourceIncome(bool testConnection) const
+{
+    if (m_type != TypeMine || (testConnection && !IsConnectedToStockpile()))
+        return 0.0f;
+    return GetResourcesTotal();
+}
+
+void IslandModel::AddMinedResources(float seconds)
+{
+    if (!m_owner || seconds <= 0.0f)
+        return;
+    const float income = GetResourceIncome(true);
+    if (income > 0.0f)
+        m_owner->AddMinedResources(income * seconds);
+}
+
+void IslandModel::Discover(int player)
+{
+    if (std::find(m_discoveredBy.begin(), m_discoveredBy.end(), player) == m_discoveredBy.end())
+        m_discoveredBy.push_back(player);
+}

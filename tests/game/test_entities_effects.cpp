@@ -1,0 +1,82 @@
+// The game world's effect entities and services: colourised entities (red
+// and blue exchanged for the material, alpha and channels, the model key),
+// the camera point's world camera, the camera effects, and the radio's
+// message queue with its capacity.
+#include <gtest/gtest.h>
+
+#include "ZeveDed/Entities/CameraEffect.h"
+#include "ZeveDed/Entities/CameraPoint.h"
+#include "ZeveDed/Entities/CameraSpriteRefract.h"
+#include "ZeveDed/Entities/Colorizable.h"
+#include "ZeveDed/World/RadioProtocol.h"
+#include "support/log_capture.h"
+#include "world/plain_world.h"
+#include "world/qlr_camera.h"
+
+TEST(EntitiesEffectsTest, ColorizableHandsItsMaterialRedAndBlueExchanged)
+{
+    game::Colorizable entity(nullptr, nullptr);
+    entity.SetColor(0x80112233u);
+    EXPECT_EQ(entity.GetVars().color0, 0u);
+    EXPECT_EQ(entity.GetVars().color1, 0x80332211u);
+    entity.SetAlpha(1.0f);
+    EXPECT_EQ(entity.GetVars().color1, 0xFF332211u);
+    entity.SetRGB(1.0f, 0.0f, 0.5f);
+    EXPECT_EQ(entity.GetVars().color1, 0xFF8000FFu) << "kept as A, B, G, R";
+    entity.SetScreenScale(2.5f);
+    EXPECT_EQ(entity.GetVars().scale, 2.5f);
+
+    int object = 0;
+    auto* vobject = reinterpret_cast<qlr::VObject*>(&object);
+    entity.SetModel(7, vobject);
+    EXPECT_EQ(entity.GetVisualObject(), vobject);
+    EXPECT_EQ(entity.GetModelKey(), 7);
+    entity.SetModel(-1, vobject);
+    EXPECT_EQ(entity.GetVisualObject(), nullptr) << "-1 shows none";
+    entity.SetModel(3, vobject);
+    entity.CleanUp();
+    EXPECT_EQ(entity.GetVisualObject(), nullptr);
+    EXPECT_EQ(entity.GetModelKey(), -1);
+}
+
+TEST(EntitiesEffectsTest, CameraPointAllocatesOnePerspectiveCamera)
+{
+    qlr::PlainWorld world;
+    game::CameraPoint point(nullptr, nullptr);
+    EXPECT_EQ(point.GetCameraIndex(), -1);
+    EXPECT_EQ(point.AllocateCamera(nullptr), -1);
+    const int camera = point.AllocateCamera(&world);
+    ASSERT_GE(camera, 0);
+    EXPECT_EQ(point.AllocateCamera(&world), camera) << "once";
+    EXPECT_EQ(world.GetCamera(qlr::uint(camera)).m_Type, qlr::PROJ_PERSPECTIVE);
+    EXPECT_EQ(world.GetCamera(qlr::uint(camera)).m_fFOV, 45.0f);
+
+    game::CameraEffect effect(nullptr, nullptr);
+    effect.AttachToCamera(camera);
+    effect.Step(0.1f);
+    effect.Start(3);
+    effect.Step(0.1f);
+    effect.Stop();
+    EXPECT_EQ(effect.GetFrames(), 1u);
+    EXPECT_EQ(effect.GetSpriteCount(), 0u) << "stopping lets the sprites go";
+
+    game::CameraSpriteRefract sprite(nullptr, nullptr);
+    EXPECT_FALSE(sprite.LoadSprite(""));
+    EXPECT_TRUE(sprite.LoadSprite("sprites/refract.spr"));
+    EXPECT_EQ(sprite.GetSpriteFile(), "sprites/refract.spr");
+}
+
+TEST(EntitiesEffectsTest, RadioQueueKeepsOrderAndRefusesPastItsCapacity)
+{
+    RadioProtocol radio;
+    EXPECT_EQ(radio.TakeNext(), -1);
+    radio.QueueMessage(RadioProtocol::CannotLaunch);
+    radio.QueueMessage(RadioProtocol::StockpileSet);
+    EXPECT_EQ(radio.TakeNext(), 54);
+    EXPECT_EQ(radio.TakeNext(), 61);
+    LogCapture log;
+    for (unsigned i = 0; i < RadioProtocol::MaxQueued + 1; ++i)
+        radio.QueueMessage(int(i));
+    EXPECT_EQ(radio.GetQueue().size(), RadioProtocol::MaxQueued);
+    EXPECT_EQ(log.lines.size(), 1u);
+}

@@ -1,0 +1,464 @@
+// The player object: its edges (skill scale, wingmen, units, colours), the
+// assemblies it builds from the content rows, its bookkeeping of active and
+// removed entities, its score, its saved record (a round trip pinned by a
+// golden file, and loads that are refused without a change) and the unit
+// readout with its network form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Strategy/StandIns/AIPlayer.h"
+#include "ZeveDed/Strategy/StandIns/GameProduction.h"
+#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/StandIns/StrategicAI.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "core/qlr_serialize.h"
+#include "net/net_packet.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "support/log_capture.h"
+#include "support/memory_save.h"
+
+namespace {
+
+using game::EntityBasic;
+
+// The shipped content: the carrier, four Roridu, four Rizir.
+std::vector<VHPlayer::ContentRow> ShippedRows()
+{
+    std::vector<VHPlayer::ContentRow> rows{{1, 3211}};
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({1, 3213});
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({1, 3212});
+    return rows;
+}
+
+size_t CountBang(const LogCapture& log)
+{
+    return size_t(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& line) { return line.find("!!! ") != std::string::npos; }));
+}
+
+std::vector<unsigned char> SaveOf(const VHPlayer& player)
+{
+    MemorySave save;
+    EXPECT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { player.Write(out); }));
+    return save.Bytes();
+}
+
+std::vector<unsigned char> LoadHex(const char* name)
+{
+    std::ifstream file(std::string(QLR_TEST_DATA_DIR) + "/game/" + name);
+    std::vector<unsigned char> bytes;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        while (words >> word)
+            bytes.push_back(static_cast<unsigned char>(std::stoul(word, nullptr, 16)));
+    }
+    return bytes;
+}
+
+IslandModel* IslandOfTable(void* context, int area)
+{
+    auto* islands = static_cast<std::vector<IslandModel*>*>(context);
+    return area >= 0 && size_t(area) < islands->size() ? (*islands)[size_t(area)] : nullptr;
+}
+
+} // namespace
+
+TEST(StrategyPlayerTest, EdgesOfTheMechanicalNatives)
+{
+    VHPlayer player(1, "Me");
+    struct {
+        float given, stored;
+    } scales[] = {{-0.5f, 0.0f}, {3.0f, 1.0f}, {0.25f, 0.25f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& c : scales) {
+        player.SetUnitSkillScale(c.given);
+        EXPECT_EQ(player.GetUnitSkillScale(), c.stored) << c.given;
+    }
+
+    game::Unit first(nullptr, nullptr), second(nullptr, nullptr);
+    EXPECT_FALSE(player.HasWingmans());
+    player.AddToGroup(&first);
+    EXPECT_FALSE(player.HasWingmans()) << "one group member";
+    player.AddToGroup(&second);
+    EXPECT_TRUE(player.HasWingmans()) << "two group members";
+
+    // Without a carrier AddUnit revives nothing.
+    player.BuildAssemblies(ShippedRows());
+    player.GetAssembly(1)->MarkDestroyed();
+    EXPECT_EQ(player.AddUnit(EntityBasic::KindRoridu), 0);
+    EXPECT_TRUE(player.GetAssembly(1)->IsDestroyed());
+    // With one: the first destroyed record of the kind, once.
+    game::Unit carrier(nullptr, nullptr);
+    player.GetCarrierBasic()->Adopt(&carrier);
+    EXPECT_EQ(player.AddUnit(EntityBasic::KindRoridu), 1);
+    EXPECT_FALSE(player.GetAssembly(1)->IsDestroyed());
+    EXPECT_EQ(player.AddUnit(EntityBasic::KindRoridu), 0) << "no destroyed Roridu left";
+    EXPECT_EQ(player.GetUnitCountMax(EntityBasic::KindRoridu), 4);
+    player.GetAssembly(6)->SetFlags(0x2000);
+    EXPECT_EQ(player.GetUnitCountCurrent(EntityBasic::KindRizir), 3);
+
+    // Colours lie in memory lowest byte first: B, G, R, A.
+    player.SetColors(0x11223344u, 0xFF888888u, 0x80FF0001u);
+    const std::uint8_t* bytes = player.GetColorBytes(0);
+    EXPECT_EQ(std::vector<int>(bytes, bytes + 4), (std::vector<int>{0x44, 0x33, 0x22, 0x11}));
+    EXPECT_EQ(player.GetColor(2), 0x80FF0001u);
+    // Colour 0 reaches the AI object.
+    player.CreateAIPlayer();
+    player.SetColors(0xFF010203u, 0, 0);
+    EXPECT_EQ(player.GetAI()->GetColor(), 0xFF010203u);
+    player.GetCarrierBasic()->Adopt(nullptr);
+}
+
+TEST(StrategyPlayerTest, AssembliesComeFromCarrierContentRowsInTableOrder)
+{
+    VHPlayer neutral(0, "Neutral");
+    neutral.BuildAssemblies(ShippedRows());
+    EXPECT_EQ(neutral.GetAssemblyCount(), 0u);
+    EXPECT_EQ(neutral.GetCarrierBasic(), nullptr);
+
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedRows());
+    ASSERT_EQ(player.GetAssemblyCount(), 11u);
+    const int kinds[11] = {1, 4, 4, 4, 4, 3, 3, 3, 3, 1, 2};
+    for (unsigned i = 0; i < 11; ++i) {
+        EXPECT_EQ(player.GetAssembly(i)->GetKind(), kinds[i]) << i;
+        EXPECT_EQ(player.GetAssembly(i)->GetSlot(), i);
+        EXPECT_EQ(player.GetAssembly(i)->GetPlayer(), &player);
+    }
+    EXPECT_TRUE(player.GetMirror()->IsMirror());
+    EXPECT_EQ(player.GetMirror()->GetMirrored(), player.GetCarrierBasic());
+    EXPECT_EQ(player.GetBarqueBasic(), player.GetAssembly(10));
+    EXPECT_EQ(player.GetCarrierBasic()->GetFlags(), EntityBasic::NavalStart);
+
+    // Other content types and unknown items make no record; the slot is the
+    // row's position in the table.
+    std::vector<VHPlayer::ContentRow> rows{{2, 3211}, {1, 9999}, {1, 3211}, {1, 10756}, {1, 3212}};
+    VHPlayer other(2, "Enemy");
+    other.BuildAssemblies(rows);
+    ASSERT_EQ(other.GetAssemblyCount(), 5u);
+    EXPECT_EQ(other.GetAssembly(0)->GetSlot(), 2u);
+    EXPECT_EQ(other.GetAssembly(1)->GetKind(), EntityBasic::KindBarque);
+    EXPECT_EQ(other.GetAssembly(1)->GetSlot(), 3u);
+    EXPECT_EQ(other.GetAssembly(2)->GetKind(), EntityBasic::KindRizir);
+    EXPECT_EQ(other.GetAssembly(3)->GetSlot(), 3u) << "the mirror takes its position in the list";
+    EXPECT_EQ(other.GetMirror(), nullptr) << "fewer than ten records";
+}
+
+TEST(StrategyPlayerTest, ActiveEntitiesAndRemovals)
+{
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedRows());
+    game::Unit unit(nullptr, nullptr), wingman(nullptr, nullptr);
+    player.GetAssembly(1)->Adopt(&unit);
+    player.SetUpgradeFlags(0x100);
+    player.OnEntityActivated(&unit);
+    player.OnEntityActivated(&unit);
+    EXPECT_EQ(player.GetActiveEntities().size(), 1u);
+    EXPECT_EQ(player.GetActiveUnit(0), &unit);
+    EXPECT_EQ(player.GetAssembly(1)->GetUpgradeFlags(), 0x100u) << "activation hands the side's flags on";
+    player.SetUpgradeFlags(0x10000);
+    EXPECT_EQ(player.GetAssembly(1)->GetUpgradeFlags(), 0x10100u);
+    player.ClearUpgradeFlags(0x100);
+    EXPECT_EQ(player.GetAssembly(1)->GetUpgradeFlags(), 0x10000u);
+    EXPECT_EQ(player.GetUpgradeFlags(), 0x10000u);
+
+    player.SetCurrentUnit(&unit);
+    player.SetCurrentAssembly(player.GetAssembly(1));
+    player.AddToGroup(&unit);
+    player.AddToGroup(&wingman);
+    player.SetLockedTarget(&unit);
+    player.SetHoverTarget(&unit);
+
+    // Deactivating keeps it current.
+    player.OnEntityRemoved(&unit, false, false);
+    EXPECT_EQ(player.GetCurrentUnit(), &unit);
+    EXPECT_TRUE(player.GetActiveEntities().empty());
+    EXPECT_EQ(player.GetGroupCount(), 2u);
+    EXPECT_EQ(player.GetLockedTarget(), nullptr);
+    EXPECT_EQ(player.GetHoverTarget(), nullptr);
+
+    // Deleting forgets it everywhere.
+    player.OnEntityActivated(&unit);
+    player.OnEntityRemoved(&unit, true, false);
+    EXPECT_EQ(player.GetCurrentUnit(), nullptr);
+    EXPECT_EQ(player.GetCurrentAssembly(), nullptr);
+    EXPECT_EQ(player.GetGroupCount(), 1u);
+    EXPECT_TRUE(player.GetActiveUnits().empty());
+    player.GetAssembly(1)->Adopt(nullptr);
+}
+
+TEST(StrategyPlayerTest, KillsAndLossesCountUnitsOnly)
+{
+    VHPlayer player(1, "Me");
+    game::Unit unit(nullptr, nullptr);
+    game::InteractiveEntity building(nullptr, nullptr);
+    player.OnKill(&unit, false);
+    player.OnKill(&building, false);
+    player.OnKill(&unit, true);
+    player.OnUnitLost(&unit, true);
+    player.OnUnitLost(&unit, false);
+    const PlayerScore& score = player.GetScore();
+    EXPECT_EQ(score.GetLocalKills(), 1u);
+    EXPECT_EQ(score.GetNetKills(), 1u);
+    EXPECT_EQ(score.GetNetKillsCopy(), 1u);
+    EXPECT_EQ(score.GetNetLosses(), 1u);
+    EXPECT_EQ(score.GetLocalLosses(), 1u);
+}
+
+TEST(StrategyPlayerTest, FrameStepsProductionAndRecordsButNotTheMirror)
+{
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedRows());
+    player.Update(0.1f, 0.1f, false);
+    player.Update(0.1f, 0.0f, false);
+    EXPECT_EQ(player.GetProduction()->GetUpdateCount(), 2u);
+    EXPECT_EQ(player.GetAssembly(0)->GetUpdateCount(), 1u) << "no record step without world time";
+    EXPECT_EQ(player.GetMirror()->GetUpdateCount(), 0u);
+    player.AddMinedResources(2.5f);
+    player.AddMinedResources(-1.0f);
+    EXPECT_FLOAT_EQ(player.GetProduction()->GetMinedTotal(), 2.5f);
+}
+
+namespace {
+
+// A side in the state a save of eleven records should keep.
+void Fill(VHPlayer& player, IslandModel& stockpile)
+{
+    player.BuildAssemblies(ShippedRows());
+    player.SetUpgradeFlags(0xF0F00);
+    player.EnableCarrierManual(true);
+    player.EnableRepairs(false);
+    player.GetAssembly(3)->MarkDestroyed();
+    player.GetAssembly(5)->AddUpgradeFlags(0x20);
+    player.GetStockpileStorage()->Add(3211, 2);
+    player.GetCarrierStorage()->Add(1001, 40);
+    player.AddMinedResources(12.5f);
+    player.SetStockpile(&stockpile);
+    player.SetCurrentAssembly(player.GetAssembly(2));
+    player.CreateStrategicAI()->AddAdvisor(7);
+    player.SetSkill(0.75f);
+    player.SetBehavior(3);
+    player.SetWaypoint("wp", "wp_entity");
+}
+
+} // namespace
+
+TEST(StrategyPlayerTest, SaveLoadSaveKeepsEveryByte)
+{
+    IslandModel stockpile("Medusa", "Medusa", "");
+    stockpile.RegisterIndex(3);
+    std::vector<IslandModel*> islands{nullptr, nullptr, nullptr, &stockpile};
+    VHPlayer player(1, "Me");
+    Fill(player, stockpile);
+    const std::vector<unsigned char> first = SaveOf(player);
+
+    VHPlayer loaded(1, "Other");
+    loaded.BuildAssemblies(ShippedRows());
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { player.Write(out); }));
+    bool read = false;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = loaded.Read(in, IslandOfTable, &islands); }));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(loaded.GetName(), "Me");
+    EXPECT_EQ(loaded.GetStockpile(), &stockpile);
+    EXPECT_EQ(loaded.GetCurrentAssembly(), loaded.GetAssembly(2));
+    EXPECT_TRUE(loaded.GetAssembly(3)->IsDestroyed());
+    EXPECT_TRUE(loaded.GetStrategicAI()->IsRegistered());
+    EXPECT_EQ(loaded.GetCarrierStorage()->GetCount(1001), 40u);
+    EXPECT_EQ(SaveOf(loaded), first);
+
+    const std::vector<unsigned char> golden = LoadHex("player11.save.hex");
+    ASSERT_EQ(golden.size(), 638u);
+    EXPECT_EQ(first, golden);
+}
+
+TEST(StrategyPlayerTest, NoStockpileIsSavedAs255AndLoadsAsNone)
+{
+    IslandModel island("A", "A", "");
+    island.RegisterIndex(3);
+    std::vector<IslandModel*> islands{nullptr, nullptr, nullptr, &island};
+    VHPlayer without(1, "Me"), with(1, "Me");
+    without.BuildAssemblies(ShippedRows());
+    with.BuildAssemblies(ShippedRows());
+    with.SetStockpile(&island);
+    // The two saves differ in the one area byte: 255 for none, 3 for the
+    // island.
+    const std::vector<unsigned char> a = SaveOf(without), b = SaveOf(with);
+    ASSERT_EQ(a.size(), b.size());
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            differ.push_back(i);
+    ASSERT_EQ(differ.size(), 1u);
+    EXPECT_EQ(a[differ[0]], 255);
+    EXPECT_EQ(b[differ[0]], 3);
+
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { without.Write(out); }));
+    VHPlayer loaded(1, "Me");
+    loaded.BuildAssemblies(ShippedRows());
+    loaded.SetStockpile(&island);
+    bool read = false;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = loaded.Read(in, IslandOfTable, &islands); }));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(loaded.GetStockpile(), nullptr);
+}
+
+TEST(StrategyPlayerTest, RefusedLoadsLeaveTheSideAsItWas)
+{
+    IslandModel stockpile("Medusa", "Medusa", "");
+    stockpile.RegisterIndex(3);
+    VHPlayer saved(1, "Me");
+    Fill(saved, stockpile);
+
+    // A side with fewer records than the save: the count cannot be skipped.
+    VHPlayer small(1, "Small");
+    small.BuildAssemblies({{1, 3211}});
+    const std::vector<unsigned char> before = SaveOf(small);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { saved.Write(out); }));
+    LogCapture log;
+    bool read = true;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = small.Read(in); }));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(CountBang(log), 1u);
+    EXPECT_EQ(SaveOf(small), before);
+
+    // A save cut short: nothing taken either.
+    VHPlayer target(1, "Target");
+    target.BuildAssemblies(ShippedRows());
+    const std::vector<unsigned char> untouched = SaveOf(target);
+    MemorySave cut;
+    ASSERT_TRUE(cut.Save([&](qlr::SerializeOutputAdapter& out) {
+        out.WriteString(qlr::CStr("Me"));
+        out.WriteInt32(1);
+        out.WriteUInt32(5);
+    }));
+    log.lines.clear();
+    read = true;
+    ASSERT_TRUE(cut.Load([&](qlr::SerializeInputAdapter& in) { read = target.Read(in); }));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(CountBang(log), 1u);
+    EXPECT_EQ(SaveOf(target), untouched);
+}
+
+TEST(StrategyPlayerTest, GroupRefusesPastItsCapacityWithOneLine)
+{
+    VHPlayer player(1, "Me");
+    std::deque<game::Unit> units;
+    for (unsigned i = 0; i < VHPlayer::MaxGroup + 2; ++i)
+        units.emplace_back(nullptr, nullptr);
+    LogCapture log;
+    unsigned added = 0;
+    for (auto& unit : units)
+        added += player.AddToGroup(&unit) ? 1 : 0;
+    EXPECT_EQ(added, VHPlayer::MaxGroup);
+    EXPECT_EQ(CountBang(log), 2u) << "one line per refused unit";
+}
+
+TEST(StrategyReadoutTest, AmmunitionPercentAndChanges)
+{
+    struct {
+        float fill;
+        int ammunition;
+        int percent;
+    } cases[] = {{1.0f, 30, 100}, {1.2f, 30, 100}, {0.004f, 1, 1}, {0.0f, 0, 0}, {0.004f, 0, 0}, {0.505f, 5, 51}};
+    for (const auto& c : cases) {
+        UnitReadout readout;
+        UnitReadings readings;
+        readings.fill = c.fill;
+        readings.ammunition = c.ammunition;
+        readout.Refresh(&readings);
+        EXPECT_EQ(readout.GetAmmunitionPercent(), c.percent) << c.fill << " " << c.ammunition;
+    }
+
+    UnitReadout readout;
+    UnitReadings readings;
+    readings.health = 0.505f;
+    readings.ammunition = 10;
+    readings.fill = 0.5f;
+    readout.Refresh(&readings);
+    EXPECT_TRUE(readout.TakeChanged()) << "the first refresh reports";
+    EXPECT_EQ(readout.GetHealthPercent(), 50);
+    EXPECT_FALSE(readout.TakeChanged());
+    readings.fill = 0.25f;
+    readout.Refresh(&readings);
+    EXPECT_FALSE(readout.TakeChanged()) << "the percentage alone changes nothing";
+    EXPECT_EQ(readout.GetAmmunitionPercent(), 25);
+    readings.ammunition = 9;
+    readout.Refresh(&readings);
+    EXPECT_TRUE(readout.TakeChanged());
+    readout.RequestRefresh();
+    readout.Refresh(&readings);
+    EXPECT_TRUE(readout.TakeChanged()) << "forced";
+    EXPECT_TRUE(readout.HasWeaponChanged());
+
+    int weapon = 0;
+    readings.weapon = &weapon;
+    readings.weaponSlot = 2;
+    readings.weaponName = "Cannon";
+    EXPECT_TRUE(readout.Refresh(&readings));
+    EXPECT_EQ(readout.GetWeaponSlot(), 2);
+    EXPECT_STREQ(readout.GetWeaponName(), "Cannon");
+    readout.Reset();
+    EXPECT_EQ(readout.GetWeaponName(), nullptr);
+    readout.Refresh(&readings);
+    EXPECT_TRUE(readout.TakeChanged()) << "a reset readout reports again";
+}
+
+TEST(StrategyReadoutTest, NetworkFormRoundTripsAndRefusesOutOfRange)
+{
+    UnitReadout source;
+    UnitReadings readings;
+    readings.health = 0.42f;
+    readings.energy = 1.0f;
+    readings.ammunition = 70000;
+    readings.weaponReady = false;
+    source.Refresh(&readings);
+
+    NetTestPacket packet(64);
+    qlr::PacketSerializeOutputAdapter writer(packet.get(), nullptr);
+    source.NetWrite(writer);
+    ASSERT_FALSE(writer.HasError());
+    NetTestPacket exact(packet.Bytes(writer.GetLength()));
+    qlr::PacketSerializeInputAdapter reader(exact.get(), nullptr);
+    UnitReadout copy;
+    ASSERT_TRUE(copy.NetRead(reader));
+    EXPECT_EQ(copy.GetHealthPercent(), 42);
+    EXPECT_EQ(copy.GetEnergyPercent(), 100);
+    EXPECT_EQ(copy.GetAmmunition(), 0xFFFF);
+    EXPECT_FALSE(copy.IsWeaponReady());
+    EXPECT_TRUE(copy.TakeChanged());
+
+    // A health of 101 or a message cut short: refused, nothing taken.
+    NetTestPacket bad(64);
+    qlr::PacketSerializeOutputAdapter badWriter(bad.get(), nullptr);
+    badWriter.WriteUByte(101);
+    badWriter.WriteUByte(5);
+    badWriter.WriteUInt16(3);
+    badWriter.WriteBool(true);
+    NetTestPacket badExact(bad.Bytes(badWriter.GetLength()));
+    qlr::PacketSerializeInputAdapter badReader(badExact.get(), nullptr);
+    EXPECT_FALSE(copy.NetRead(badReader));
+    NetTestPacket shortExact(bad.Bytes(3));
+    qlr::PacketSerializeInputAdapter shortReader(shortExact.get(), nullptr);
+    EXPECT_FALSE(copy.NetRead(shortReader));
+    EXPECT_EQ(copy.GetHealthPercent(), 42);
+    EXPECT_FALSE(copy.TakeChanged());
+}
