@@ -561,7 +561,7 @@ int RunQuayOcclusion(World* world, Renderer* renderer, DefaultPipeline* pipeline
 // frames of 1/60 s. The rain's particle and drop draws of the last frame
 // are counted by their shaders, the grain's noise moves by its material's
 // animation.
-constexpr int QUAY_WEATHER_FRAMES = 12;
+constexpr int QUAY_WEATHER_FRAMES = 4;
 
 int RunQuayWeather(World* world, Renderer* renderer, DefaultPipeline* pipeline)
 {
