@@ -758,7 +758,7 @@ int RunQuayParticles(WinEngine* engine, World* world, DefaultPipeline* pipeline)
         Matrix43 placement(true);
         placement.m[3] = Vector3(160, 0, 40);
         entity->ISetMatrix(placement);
-        entity->SetFlags(TFL_VISIBLE);
+        entity->SetFlags(TFL_VISIBLE | TFL_ACTIVE);
         if (!entity->SetObject(effect, ""))
             result = Fail("showing particles/spray.ptc");
         entity->DirtyFlags(TFL_RELINK);
@@ -1956,7 +1956,8 @@ void FillTextList(IWidgetManager* widgets, Widget* root, int& result)
 // camera 0 with the engine's pipeline: first without a world (one black
 // rectangle cleared), then with it (one pipeline frame); the material
 // system's views and the renderer's targets end where they began.
-void ShowWorldInView(WinEngine* engine, DefaultPipeline* pipeline, World* world, int& result)
+// Answers the world's renders through the widget.
+uint ShowWorldInView(WinEngine* engine, DefaultPipeline* pipeline, World* world, int& result)
 {
     auto* widgets = dynamic_cast<IWidgetManager*>(engine->GetWidgetManager());
     Widget* found = nullptr;
@@ -1967,7 +1968,7 @@ void ShowWorldInView(WinEngine* engine, DefaultPipeline* pipeline, World* world,
     auto* renderer = dynamic_cast<IRenderer*>(engine->GetRender());
     if (!view || !materials || !renderer || !pipeline) {
         result = Fail("finding the render-target widget of ui/main.layout");
-        return;
+        return 0;
     }
     plat::gfx9::Device* device = renderer->GetDXDevice();
     const uint views = materials->GetProjectionDepth();
@@ -1992,6 +1993,7 @@ void ShowWorldInView(WinEngine* engine, DefaultPipeline* pipeline, World* world,
             "black without a world: %s, views and targets balanced: %s",
          view->GetName().cstr(), world->GetName().cstr(), view->GetCamera(), shown, black == 1 ? "yes" : "no",
          balanced ? "yes" : "no");
+    return shown;
 }
 
 // The widget manager (its module maker's: an empty string table at 1280 x
@@ -2347,7 +2349,7 @@ void PlayFrames(WinEngine* engine, QuellarScriptContext* script, World* world, D
 
 // What the world's frames did (script events, ticks, threads), then its
 // entities deleted and unloaded, each freed once; the world is let go.
-void CloseWorld(QuellarScriptContext* script, World* world, uint instancesBefore, int& result)
+void CloseWorld(QuellarScriptContext* script, World* world, uint instancesBefore, uint viewRenders, int& result)
 {
     const Variable* seen = script->GetVariable("frames_seen");
     const Variable* ticks = script->GetVariable("ticks");
@@ -2369,8 +2371,9 @@ void CloseWorld(QuellarScriptContext* script, World* world, uint instancesBefore
          world->GetName().cstr(), entities, processed ? processed->value.i : -1, queued,
          destroyed ? destroyed->value.i : -1, left);
     // The world entity's world-process event comes from the play step and
-    // from the render of each frame.
-    if (entities != 4 || queued != 1 || !processed || processed->value.i != 2 * FRAMES)
+    // from the render of each frame, and of each view of the world through
+    // the layout's render-target widget.
+    if (entities != 4 || queued != 1 || !processed || processed->value.i != 2 * FRAMES + int(viewRenders))
         result = Fail("the world's entities and frames");
     if (!destroyed || destroyed->value.i != 3 || left != 0 || world->GetNumEntities() != 0)
         result = Fail("freeing each entity once");
@@ -2500,10 +2503,11 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
     uint instancesBefore = 0;
     World* world = CreateWorld(engine, script, instancesBefore, result);
     PlayFrames(engine, script, world, pipeline, started, result);
+    uint viewRenders = 0;
     if (world && result == 0)
-        ShowWorldInView(engine, pipeline, world, result);
+        viewRenders = ShowWorldInView(engine, pipeline, world, result);
     if (world) {
-        CloseWorld(script, world, instancesBefore, result);
+        CloseWorld(script, world, instancesBefore, viewRenders, result);
         if (result == 0)
             result = RunHarbour(script, pipeline);
         if (result == 0)
