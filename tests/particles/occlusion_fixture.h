@@ -55,7 +55,7 @@ public:
     mutable float heightAsked = -1.0f;
 };
 
-class EffectTest : public ::testing::Test, protected ShaderRoot {
+class OcclusionEffectTest : public ::testing::Test, protected ShaderRoot {
 protected:
     static constexpr uint kWidth = 800;
     static constexpr uint kHeight = 600;

@@ -15,11 +15,11 @@ using namespace occlusion_fixture;
 using class_fixture::ExpectRow;
 using class_fixture::Has;
 
-class DepthOfFieldTest : public EffectTest {
+class DepthOfFieldTest : public OcclusionEffectTest {
 protected:
     void SetUp() override
     {
-        EffectTest::SetUp();
+        OcclusionEffectTest::SetUp();
         effect = static_cast<DepthOfFieldEffect*>(manager.FindOrCreate(CStr("DepthOfFieldEffect")));
         ASSERT_NE(effect, nullptr);
         material = New("DepthOfFieldEffect");
@@ -31,7 +31,7 @@ protected:
     {
         if (effect)
             effect->Release();
-        EffectTest::TearDown();
+        OcclusionEffectTest::TearDown();
     }
     // The draws of one pass of the effect, pixel registers 2-13 filled with
     // a mark before it.

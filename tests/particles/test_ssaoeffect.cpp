@@ -15,11 +15,11 @@ using namespace occlusion_fixture;
 using class_fixture::ExpectRow;
 using class_fixture::Has;
 
-class SSAOTest : public EffectTest {
+class SSAOTest : public OcclusionEffectTest {
 protected:
     void SetUp() override
     {
-        EffectTest::SetUp();
+        OcclusionEffectTest::SetUp();
         effect = static_cast<SSAOEffect*>(manager.FindOrCreate(CStr("SSAOEffect")));
         ASSERT_NE(effect, nullptr);
         material = New("SSAOEffect");
@@ -30,7 +30,7 @@ protected:
     {
         if (effect)
             effect->Release();
-        EffectTest::TearDown();
+        OcclusionEffectTest::TearDown();
     }
     // One frame: the item queued, then drawn as the pipeline draws its
     // group; the draws it made.
