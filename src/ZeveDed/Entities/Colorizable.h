@@ -31,6 +31,7 @@ public:
 
     // Shows the object found for the preloaded key; key -1 (or no object)
     // shows none and hides the entity.
+    using NonInteractiveEntity::SetModel;
     void SetModel(int key, qlr::VObject* found);
     int GetModelKey() const { return m_modelKey; }
     void CleanUp() override;
