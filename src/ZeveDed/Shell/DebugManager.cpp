@@ -1,6 +1,7 @@
 #include "ZeveDed/Shell/DebugManager.h"
 
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 
 void DebugManager::Update(Host& host, float timeSlice)
@@ -18,6 +19,9 @@ void DebugManager::Update(Host& host, float timeSlice)
         if (m_autoExitTime >= 5.0f) {
             m_autoExitTime = 0.0f;
             qlr::LogSeamF(0, "EXECUTING AUTOEXIT...");
+            // The sides as the mission leaves them: leaving the game deletes them.
+            if (GameSession* game = GetGame())
+                game->LogPlayers();
             manager->ExitGame();
         }
     }

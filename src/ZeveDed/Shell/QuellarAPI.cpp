@@ -1085,7 +1085,6 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
                   GetBusyJobCount());
         qlr::LogF(0, "session frame: mean %.3f ms, slowest %.3f ms", game->GetMeanFrameMs(),
                   game->GetSlowestFrameMs());
-        game->LogPlayers();
         LogMaterialFrames(api->GetWinEngine());
     }
     ShutdownFramework();
