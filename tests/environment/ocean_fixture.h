@@ -86,12 +86,7 @@ class OceanTest : public ::testing::Test, protected ShaderRoot {
 protected:
     void SetUp() override
     {
-        ShaderRoot::Make();
-        const std::filesystem::path sources = std::filesystem::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
-        std::filesystem::copy(sources, root / "data/shaders",
-                              std::filesystem::copy_options::overwrite_existing |
-                                  std::filesystem::copy_options::recursive);
-        renderer->SetCurrent();
+        ShaderRoot::MakeWithRepositoryShaders();
         ASSERT_EQ(renderer->BeginScene(), 0u);
     }
     void TearDown() override

@@ -103,8 +103,7 @@ protected:
     void Open(std::initializer_list<const char*> rows, uint stride, uint snapshots)
     {
         ShaderRoot::Make();
-        const fs::path sources = fs::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
-        fs::copy(sources, root / "data/shaders", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        CopyRepositoryShaders();
         system = CreateMaterialSystem(renderer, nullptr, false);
         ASSERT_NE(system, nullptr);
         for (const char* row : rows)

@@ -29,12 +29,7 @@ class EffectTest : public ::testing::Test, protected ShaderRoot {
 protected:
     void SetUp() override
     {
-        ShaderRoot::Make();
-        const std::filesystem::path sources = std::filesystem::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
-        std::filesystem::copy(sources, root / "data/shaders",
-                              std::filesystem::copy_options::overwrite_existing |
-                                  std::filesystem::copy_options::recursive);
-        renderer->SetCurrent();
+        ShaderRoot::MakeWithRepositoryShaders();
         system = CreateMaterialSystem(renderer, nullptr, false);
         ASSERT_NE(system, nullptr);
         PipelineDescription description;

@@ -62,10 +62,7 @@ protected:
 
     void SetUp() override
     {
-        ShaderRoot::Make();
-        const fs::path sources = fs::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
-        fs::copy(sources, root / "data/shaders", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        renderer->SetCurrent();
+        ShaderRoot::MakeWithRepositoryShaders();
         system = CreateMaterialSystem(renderer, nullptr, false);
         ASSERT_NE(system, nullptr);
         for (const char* row : {"MatSSAO", "MatDepthOfField", "MatFXAA"})

@@ -76,11 +76,8 @@ class SmartGammaTest : public ::testing::Test, protected ShaderRoot {
 protected:
     void SetUp() override
     {
-        ShaderRoot::Make();
+        ShaderRoot::MakeWithRepositoryShaders();
         timed = std::make_unique<TimedEngine>();
-        const fs::path sources = fs::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
-        fs::copy(sources, root / "data/shaders", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        renderer->SetCurrent();
         system = CreateMaterialSystem(renderer, nullptr, false);
         ASSERT_NE(system, nullptr);
         PipelineDescription description;

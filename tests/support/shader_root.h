@@ -40,6 +40,22 @@ struct ShaderRoot {
         renderer = render_fixture::NewRenderer(800, 600);
         ASSERT_NE(renderer, nullptr);
     }
+    // Make, with the repository's shader sources in the "data" mount, and
+    // the renderer current.
+    void MakeWithRepositoryShaders()
+    {
+        Make();
+        CopyRepositoryShaders();
+        if (renderer)
+            renderer->SetCurrent();
+    }
+    void CopyRepositoryShaders()
+    {
+        const std::filesystem::path sources = std::filesystem::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
+        std::filesystem::copy(sources, root / "data/shaders",
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+    }
     void Free()
     {
         if (renderer)

@@ -283,12 +283,7 @@ namespace {
 struct ShadowBandTest : ::testing::Test, ShaderRoot {
     void SetUp() override
     {
-        ShaderRoot::Make();
-        const std::filesystem::path sources = std::filesystem::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
-        std::filesystem::copy(sources, root / "data/shaders",
-                              std::filesystem::copy_options::overwrite_existing |
-                                  std::filesystem::copy_options::recursive);
-        renderer->SetCurrent();
+        ShaderRoot::MakeWithRepositoryShaders();
         materials = std::make_unique<IMaterialSystem>(renderer);
         materials->SetCurrent();
         ASSERT_EQ(RegisterEngineMaterialClass(materials.get(), "TerrainGenMaterial"), ClassRegistration::Registered);
