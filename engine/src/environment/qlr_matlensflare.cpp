@@ -320,11 +320,11 @@ void MatLensFlare::CreateFrustumCorners()
     Renderer* r = RendererOf(m_pSystem);
     Matrix44 p, v;
     if (!m_pSystem->GetMatrix(MV_PROJECT_MATRIX).GetInverse(p))
-        p = Matrix44();
+        p.SetIdentity();
     Matrix44 view = m_pSystem->GetMatrix(MV_VIEW_MATRIX);
     view.m[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
     if (!view.GetInverse(v))
-        v = Matrix44();
+        v.SetIdentity();
     const float farPlane = m_pSystem->GetScalar(MV_FARPLANE);
     const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     float rows[4][4];
