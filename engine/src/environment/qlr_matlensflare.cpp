@@ -59,6 +59,12 @@ const ParmEnum* const* FlareSunColor()
 [[maybe_unused]] const bool g_bLensFlareEntered = SetMaterialClassMaker(
     "MatLensFlare", [](MaterialSystem* system) -> MaterialClass* { return new MatLensFlare(system); });
 
+// A whole number held in an element value; -1 for anything else.
+int ElementNumber(float v)
+{
+    return std::isfinite(v) && v >= -16.0f && v <= 16.0f && v == std::floor(v) ? int(v) : -1;
+}
+
 float FlareScalar(const Material* m, int index, float def)
 {
     return index < 0 ? def : m->GetScalarDef(uint(index), def);
@@ -248,7 +254,7 @@ void MatLensFlare::RenderPass(const MaterialHost* host, PassType, Material* mate
     const auto* e = static_cast<const LensFlareElement*>(world.MeshUserData(mesh));
     if (!r || !mesh || !material || !e)
         return;
-    const int kind = int(e->kind);
+    const int kind = ElementNumber(e->kind);
     if (kind != 1 && kind != 2)
         return;
     if (kind == 2 && world.ViewRenderType() == MATERIAL_RENDERTYPE_WIREFRAME)
@@ -286,7 +292,7 @@ void MatLensFlare::GiveBackTargets()
 void MatLensFlare::RenderFlare(const MaterialHost& host, Material* material, const LensFlareElement& e)
 {
     Renderer* r = RendererOf(m_pSystem);
-    const int n = int(e.number);
+    const int n = ElementNumber(e.number);
     if (n < 0 || n >= int(MAX_FLARES))
         return;
     const _MatFlares& f = FlaresVar[n];

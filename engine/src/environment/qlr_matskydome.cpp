@@ -3,6 +3,7 @@
 // block.
 #include "environment/qlr_matskydome.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "common/qlr_defineset.h"
@@ -49,6 +50,9 @@ bool SkyBlockFlag(const void* block, uint n)
 {
     return reinterpret_cast<const uchar*>(block)[4 * n] != 0;
 }
+
+// The colour dome's static sky colour map flag is the byte of value 57.
+static_assert(offsetof(SkyDomeRenderParams, staticSkyColorMap) == 57 * sizeof(float));
 
 // Point sprites and their sizes are render states the renderer caches.
 void SkyPointSpritesOff(Renderer* r)
@@ -305,7 +309,7 @@ void MatSkyDome::RenderColor(const MaterialHost& host, Material* material, const
 {
     Renderer* r = RendererOf(m_pSystem);
     const float* v = SkyBlockValues(block);
-    const bool staticMap = static_cast<const SkyDomeRenderParams*>(block)->staticSkyColorMap;
+    const bool staticMap = SkyBlockFlag(block, 57);
     r->SetBlendState(0, false);
     r->SetRenderState(gfx::RS_ALPHATESTENABLE, 0);
     float rows[3][4];
