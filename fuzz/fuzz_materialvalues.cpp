@@ -1,7 +1,8 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
 // volumetric-light, occluder, water-pool, ocean, water-decal, underwater,
-// refraction, sprite, particle and terrain classes values read from the input (not-a-number and
+// refraction, sprite, particle, terrain, sky dome, sky planet and lens flare classes values read
+// from the input (not-a-number and
 // infinities among them), finalises the material and runs each pass's
 // set-up and draws on the headless device with lights, their projected
 // textures and shadow state, objects, and the mesh items' records (decal
@@ -18,6 +19,11 @@
 #include <vector>
 
 #include "common/qlr_staticbuffer.h"
+#include "environment/qlr_matlensflare.h"
+#include "environment/qlr_matskydome.h"
+#include "environment/qlr_matskydomeplanet.h"
+#include "environment/qlr_skydomeplanetparams.h"
+#include "environment/qlr_skylightning.h"
 #include "files/qlr_xml.h"
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
@@ -150,6 +156,19 @@ struct Emitter {
     float values[3];
 } g_Emitter;
 Texture* g_EmitterTexture = nullptr;
+
+// A lightning of a kind in a slot, its tables read from the input.
+class FuzzLightning : public SkyLightning {
+public:
+    FuzzLightning() : SkyLightning(SkyLightningDesc(), nullptr) {}
+    void UpdateFade() override {}
+    void Set(int kind, int slot)
+    {
+        m_iKind = kind;
+        m_iSlot = slot;
+    }
+    DrawBlock& Draw() { return m_Draw; }
+};
 constexpr uint DECAL_REGISTERS = 20;
 
 struct Setup {
@@ -197,7 +216,10 @@ struct Setup {
                    new MatParticleStreak(system),
                    new OceanMatDecal(system),
                    new OceanMatUnderwater(system),
-                   new TerrainGenMaterial(system)};
+                   new TerrainGenMaterial(system),
+                   new MatSkyDome(system),
+                   new MatSkyDomePlanet(system),
+                   new MatLensFlare(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -545,6 +567,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             drawn = clone ? clone : material;
     }
 
+    // The sky's items: a kind and its value block, the planet record, or a
+    // lens flare element with the viewport, the god-ray resolution and the
+    // view's sun (read after everything above).
+    float skyBlock[80];
+    SkyDomePlanetParams planetRecord;
+    LensFlareElement flareElement;
+    static FuzzLightning* lightning = new FuzzLightning();
+    const bool skyClass = dynamic_cast<MatSkyDome*>(cls) || dynamic_cast<MatSkyDomePlanet*>(cls) ||
+                          dynamic_cast<MatLensFlare*>(cls);
+    if (skyClass) {
+        for (float& v : skyBlock)
+            v = in.Value();
+        world.sun->direction = Vector3(in.Finite(), in.Finite(), in.Finite());
+        world.sun->diffuse = FColor{in.Value(), in.Value(), in.Value(), in.Value()};
+        world.sun->intensity = in.Value();
+        s.system->SetScalar(MV_FARPLANE, in.Value());
+        const uint width = in.Byte() & 1 ? in.Word() % 4096 : 1280;
+        const uint height = in.Byte() & 1 ? in.Word() % 4096 : 720;
+        s.renderer->SetViewport(RenderViewport{in.Byte() % 8u, in.Byte() % 8u, width, height, 0.0f, 1.0f});
+        mesh.vertexStride = 12;
+        mesh.primitiveType = plat::gfx9::PT_TRIANGLESTRIP;
+        mesh.primitiveCount = 2;
+    }
+    if (dynamic_cast<MatSkyDome*>(cls)) {
+        static const uint KINDS[] = {0,
+                                     MatSkyDome::SKYMESH_COLOR,
+                                     MatSkyDome::SKYMESH_NIGHTSKY,
+                                     MatSkyDome::SKYMESH_STATICCLOUD,
+                                     MatSkyDome::SKYMESH_DYNCLOUD,
+                                     MatSkyDome::SKYMESH_STARS,
+                                     MatSkyDome::SKYMESH_STARGLOW,
+                                     MatSkyDome::SKYMESH_LIGHTNING,
+                                     MatSkyDome::SKYMESH_STARS | MatSkyDome::SKYMESH_DYNCLOUD};
+        item.flags = KINDS[in.Byte() % 9];
+        item.user = skyBlock;
+        if (item.flags == MatSkyDome::SKYMESH_LIGHTNING) {
+            lightning->Set(in.Byte() % 5, int(in.Byte() % 64) - 8);
+            for (auto& quad : lightning->Draw().quads)
+                for (float& v : quad)
+                    v = in.Value();
+            for (FColor& c : lightning->Draw().colors)
+                c = FColor{in.Value(), in.Value(), in.Value(), in.Value()};
+            item.user = lightning;
+        }
+        // The star block's catalogue flag.
+        reinterpret_cast<uint8_t*>(&skyBlock[65])[0] = in.Byte() & 1;
+    } else if (dynamic_cast<MatSkyDomePlanet*>(cls)) {
+        std::memcpy(&planetRecord, skyBlock, sizeof planetRecord < sizeof skyBlock ? sizeof planetRecord : sizeof skyBlock);
+        planetRecord.planetMode = in.Byte() & 1;
+        item.user = &planetRecord;
+    } else if (auto* lens = dynamic_cast<MatLensFlare*>(cls)) {
+        std::memcpy(&flareElement, skyBlock, sizeof flareElement);
+        static const float ELEMENT_KINDS[] = {1.0f, 2.0f, 0.0f, 3.0f};
+        const uint8_t bits = in.Byte();
+        if (!(bits & 128))
+            flareElement.kind = ELEMENT_KINDS[bits % 4];
+        if (!(bits & 64))
+            flareElement.number = float(in.Byte() % 12);
+        lens->SetGodraysResolution(in.Byte() % 8);
+        item.user = &flareElement;
+    }
+
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);
         void* passData = pass == PASS_DIFFUSESPECULAR || pass == PASS_SHADOWOMNI ? &light : nullptr;
@@ -562,6 +646,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     cls->EndFrame();
     world.drawnTerrain = nullptr;
+    if (skyClass)
+        s.renderer->SetViewport(RenderViewport{0, 0, 1280, 720, 0.0f, 1.0f});
     if (clone)
         clone->Release();
     material->Release();

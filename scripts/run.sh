@@ -142,6 +142,9 @@ require '^particles: particles/spray\.ptc: 3 emitters, rows [0-9]+, [0-9]+, [0-9
 # The quay world's sky: the sky dome renderer fed from data/worlds/sky.xml
 # over a simulated day, its sun going down at the preset's sunset.
 require '^quay sky: [1-9][0-9]* frames, sun set at 0\.7[0-9]: ok$' "sky"
+# The last frame of the quay's sky draws the dome once with the sky dome
+# class, its planets, stars and lens flares with theirs.
+require '^quay sky draws: dome 1, planets [0-9]+, stars [0-9]+, flares [0-9]+: ok$' "sky draws"
 # A star catalogue written in the layout of stars.data, read through the
 # engine's file system and placed for a fixed place and date: about half the
 # stars above the horizon at midnight and at noon.

@@ -20,7 +20,6 @@
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_supershader.h"
 #include "materials/qlr_terraingenmaterial.h"
-#include "materials/qlr_terrainskyclasses.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
 
@@ -37,9 +36,6 @@ TEST(ClassObjects, NamesAbstractnessAndTypes)
         std::vector<const char*> types;
     } cases[] = {
         {std::make_shared<TerrainGenMaterial>(nullptr), "TerrainMaterial", true, {"TerrainMaterial"}},
-        {std::make_shared<MatSkyDome>(nullptr), "SkyDome", false, {"SkyDome"}},
-        {std::make_shared<MatSkyDomePlanet>(nullptr), "SkyDomePlanet", false, {"SkyDomePlanet"}},
-        {std::make_shared<MatLensFlare>(nullptr), "SkyDomeLensFlare", false, {"SkyDomeLensFlare"}},
         {std::make_shared<MatPostprocess>(nullptr), "PostprocessEffect", true, {"PostprocessEffect"}},
         {std::make_shared<MatSSAO>(nullptr), "SSAOEffect", false, {"SSAOEffect", "PostprocessEffect"}},
         {std::make_shared<MatDepthOfField>(nullptr), "DepthOfFieldEffect", false,

@@ -9,7 +9,8 @@
 // environment folder enters the factory); the game calls Update once a
 // frame with its time step in milliseconds, the world's sky-box step calls
 // Render. It owns the static and dynamic cloud layers (no night layer is
-// made) and the star field; lens flares are not drawn.
+// made), the star field and, once given a lens flare material, its lens
+// flares.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
@@ -27,6 +28,7 @@ class SkyDomeGeometry;
 class SkyDomeLayer_DynamicCloud;
 class SkyDomeLayer_NightSky;
 class SkyDomeLayer_StaticCloud;
+class SkyDomeLensFlares;
 class SkyDomeStars;
 class SkyDomePlanet;
 class SkyLightning;
@@ -133,6 +135,14 @@ public:
     EventHandler* GetSkyEventHandler() const { return m_pEventHandler; }
     // Passes the event to the sky event handler, if one is set.
     void HandleEvent(const Event& event);
+
+    // ---- lens flares
+    void EnableLensFlares(bool enable) { m_bLensFlares = enable; }
+    bool AreLensFlaresEnabled() const { return m_bLensFlares; }
+    // With a material: makes the lens flares or gives them the material;
+    // with none: destroys them.
+    void SetLensFlares(Material* material);
+    SkyDomeLensFlares* GetLensFlares() const { return m_pLensFlares; }
 
     // ---- lightning
     void AddLightning(const SkyLightningDesc& desc);
@@ -264,6 +274,8 @@ private:
     SkyDomeLayer_NightSky* m_pNightLayer = nullptr;
     SkyDomeLayer_DynamicCloud* m_pDynamicLayer = nullptr;
     SkyDomeStars* m_pStars = nullptr;
+    SkyDomeLensFlares* m_pLensFlares = nullptr;
+    bool m_bLensFlares = true;
     uint m_iLightnings = 0;
     SkyLightning* m_Lightnings[MAX_LIGHTNINGS] = {};
     LightningLight m_LightningLight;

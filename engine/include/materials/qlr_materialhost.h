@@ -23,6 +23,7 @@ class Instance;
 class Material;
 class Texture;
 class TerrainDrawSource;
+class VertexBuffer;
 struct IMesh;
 
 // The world fog as the shaders take it.
@@ -195,6 +196,9 @@ public:
     // (0 and null for no mesh).
     virtual uint MeshFlags(const IMesh*) const { return 0; }
     virtual void* MeshUserData(const IMesh*) const { return nullptr; }
+    // The second vertex stream of the host's mesh item and its stride;
+    // false when the item has none.
+    virtual bool MeshSecondStream(const IMesh*, VertexBuffer**, uint*) const { return false; }
     // A world decal's fade parameter and its own remaining life time.
     virtual bool DecalFade(const void*, float*, float*) const { return false; }
     // A world occluder's box (in its own frame) and placement.

@@ -363,6 +363,7 @@ public:
     TerrainDrawSource* DrawnTerrain(const DrawnObject* object) const override;
     uint MeshFlags(const IMesh* mesh) const override;
     void* MeshUserData(const IMesh* mesh) const override;
+    bool MeshSecondStream(const IMesh* mesh, VertexBuffer** buffer, uint* stride) const override;
     bool DecalFade(const void* record, float* fade, float* lifeTime) const override;
     bool Occluder(const void* record, AAB* box, Matrix43* placement) const override;
     bool ParticleEmitter(const void* record, Texture** parameters, float values[3]) const override;

@@ -1,4 +1,5 @@
 #include "environment/qlr_skydomerenderer.h"
+#include "environment/qlr_skydomelensflares.h"
 
 #include <cmath>
 #include <cstring>
@@ -120,6 +121,7 @@ SkyDomeRenderer::~SkyDomeRenderer()
         delete m_pStars;
         m_pStars = nullptr;
     }
+    SetLensFlares(nullptr);
     for (SkyDomePlanet* planet : m_PlanetObjects)
         delete planet;
     m_PlanetObjects.Clear();
@@ -846,6 +848,18 @@ RenderTarget* SkyDomeRenderer::GetSkyTexture() const
     return materials ? materials->FindRenderTarget(CStr("SkyDome")) : nullptr;
 }
 
+void SkyDomeRenderer::SetLensFlares(Material* material)
+{
+    if (!material) {
+        delete m_pLensFlares;
+        m_pLensFlares = nullptr;
+    } else if (m_pLensFlares) {
+        m_pLensFlares->SetMaterial(material);
+    } else {
+        m_pLensFlares = new SkyDomeLensFlares(this, material);
+    }
+}
+
 int SkyDomeRenderer::GetSortValue(uint group, bool reset)
 {
     if (reset)
@@ -902,6 +916,8 @@ void SkyDomeRenderer::Render(Pipeline* pipeline, const CameraParams& camera, con
         for (uint i = 0; i < m_iLightnings; ++i)
             m_Lightnings[i]->Render(pipeline, int(GROUP_LIGHTNING * 0x8000000u));
     }
+    if (m_pLensFlares && m_bLensFlares && type != RENDER_REFLECTION && type != RENDER_ENVMAP)
+        m_pLensFlares->Render(pipeline, camera, m_pSun);
 }
 
 } // namespace qlr

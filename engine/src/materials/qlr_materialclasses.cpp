@@ -30,7 +30,6 @@
 #include "materials/qlr_matssao.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terraingenmaterial.h"
-#include "materials/qlr_terrainskyclasses.h"
 
 namespace qlr {
 
@@ -59,9 +58,9 @@ const MaterialClassRow s_Rows[] = {
     {"MatSimpleRefract", Make<MatSimpleRefract>},
     {"TerrainGenMaterial", Make<TerrainGenMaterial>},
     {"GrassMaterialClass", nullptr},
-    {"MatSkyDome", Make<MatSkyDome>},
-    {"MatSkyDomePlanet", Make<MatSkyDomePlanet>},
-    {"MatLensFlare", Make<MatLensFlare>},
+    {"MatSkyDome", nullptr},
+    {"MatSkyDomePlanet", nullptr},
+    {"MatLensFlare", nullptr},
     {"MatDecal", Make<MatDecal>},
     {"MatDecalTree", Make<MatDecalTree>},
     {"MatVolLight", Make<MatVolLight>},

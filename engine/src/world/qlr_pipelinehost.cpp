@@ -146,6 +146,16 @@ void* Pipeline::MeshUserData(const IMesh* mesh) const
     return mesh ? static_cast<const MeshItem*>(mesh)->userData : nullptr;
 }
 
+bool Pipeline::MeshSecondStream(const IMesh* mesh, VertexBuffer** buffer, uint* stride) const
+{
+    const MeshItem* item = static_cast<const MeshItem*>(mesh);
+    if (!item || !item->vertexBuffer2)
+        return false;
+    *buffer = item->vertexBuffer2;
+    *stride = item->vertexStride2;
+    return true;
+}
+
 bool Pipeline::DecalFade(const void* record, float* fade, float* lifeTime) const
 {
     const auto* decal = static_cast<const Decal*>(record);

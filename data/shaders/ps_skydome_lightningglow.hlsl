@@ -1,0 +1,10 @@
+// A lightning glow image (sampler 0) in the colour c0.
+#include "common.hlsl"
+
+float4 g_Color : register(c0);
+sampler2D s_Glow : register(s0);
+
+float4 main(float2 uv : TEXCOORD0) : COLOR0
+{
+    return tex2D(s_Glow, uv).a * g_Color;
+}
