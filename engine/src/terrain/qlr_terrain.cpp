@@ -523,7 +523,7 @@ void Terrain::InvalidateMaterials()
 
 void Terrain::CreateGrassManager()
 {
-    auto* manager = new GrassManager(this, GRASS_RANGE);
+    auto* manager = new GrassManager(this, static_cast<float>(GrassManager::m_iPreferredClusterSize));
     if (manager->IsValid())
         m_pGrassManager = manager;
     else
@@ -534,8 +534,8 @@ bool Terrain::RebuildGrassManager()
 {
     if (!m_bEditorMode)
         return true;
-    if (m_pGrassManager && m_pGrassManager->TestRebuildability()) {
-        m_pGrassManager->SetRebuild(true);
+    if (m_pGrassManager && m_pGrassManager->TestRebuildability() == GrassManager::REBUILD_POSITION) {
+        m_pGrassManager->RebuildPosition();
     } else {
         delete m_pGrassManager;
         m_pGrassManager = nullptr;
