@@ -381,5 +381,216 @@ TEST_F(GrassCacheTest, ACameraOutsideTheTerrainHasABlockAndDrawsNothing)
             EXPECT_EQ(grass->GetCacheCell(x, y)->GetBlock(), nullptr);
 }
 
+
+// A terrain of 2 x 2 blocks of 600 units (clusters of 300) drawn from a
+// camera; each test puts the camera and lights where it needs them.
+class GrassDrawTest : public GrassManagerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(grass->IsValid());
+        auto* cls = dynamic_cast<GrassMaterialClass*>(g.grassClass);
+        ASSERT_NE(cls, nullptr);
+        cls->SetRenderOptions(2560.0f, 3200.0f, 1, 1);
+    }
+    void TearDown() override { delete grass; }
+    void Frame(uint frame)
+    {
+        sink.meshes.clear();
+        for (uint i = 0; i < t.terrain()->GetBlockCount(); ++i) {
+            t.terrain()->InsertVisibleBlock(t.terrain()->GetBlock(i), frame, 0.0f, i == 1 ? windOfBlock1 : 0);
+            t.terrain()->GetBlock(i)->SetVisFrame(frame);
+        }
+        grass->Render(&sink, frustum, frame);
+    }
+    // The cell that holds block i (the cache filled around block 0).
+    GrassBlockCache* Cell(uint i) const
+    {
+        const uint r = grass->GetCacheRadius();
+        return grass->GetCacheCell(r + i % 2, r + i / 2);
+    }
+    GrassTerrain t{g, 64, 64, 18.75f};
+    GrassManager* grass = new GrassManager(t.terrain(), 320.0f);
+    RecordingSink sink;
+    ViewFrustum frustum;
+    // The wind emitters the world's walk marks block 1 with.
+    uint windOfBlock1 = 0;
+};
+
+TEST_F(GrassDrawTest, FarAndFrustumCulling)
+{
+    sink.camera = Vector3(150, 150, 0);
+    Frame(1);
+    const AAB box = Cell(0)->GetBox(0);
+    const Vector3 c = box.GetCenter();
+    // R = 212.13: the squared radius comes off the squared distance.
+    const struct {
+        float distance;
+        uint queued;
+    } cases[] = {{3207.0f, 1}, {3208.0f, 0}};
+    uint frame = 2;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.distance);
+        sink.camera = Vector3(c.x - k.distance, c.y, c.z);
+        Frame(frame++);
+        EXPECT_EQ(grass->GetRenderListCount(), k.queued);
+        EXPECT_EQ(sink.meshes.size(), k.queued);
+    }
+    // Plane 1 is never tested; plane 0 is.
+    sink.camera = Vector3(c.x - 3207.0f, c.y, c.z);
+    const MPlane everything(Vector3(1, 0, 0), 1.0e9f);
+    const MPlane nothing(Vector3(1, 0, 0), -1.0e9f);
+    frustum.AddPlane(nothing);
+    frustum.AddPlane(everything);
+    Frame(frame++);
+    EXPECT_EQ(grass->GetRenderListCount(), 1u);
+    frustum.Clear();
+    frustum.AddPlane(everything);
+    Frame(frame++);
+    EXPECT_EQ(grass->GetRenderListCount(), 0u);
+}
+
+TEST_F(GrassDrawTest, MeshesCarryTheirSortKeyWindAndWholePlants)
+{
+    sink.camera = Vector3(900, 900, 0);
+    sink.time = 2.0;
+    sink.wind.dirX = 0.0f;
+    sink.wind.dirY = 1.0f;
+    sink.wind.speed = 50000.0f; // clamped to 10
+    windOfBlock1 = 0x4;
+    Frame(1);
+    ASSERT_EQ(sink.meshes.size(), 16u);
+    const GrassMaterialManager::MaterialSet* set = g.manager->FindTerrMaterial(g.meadow, 300);
+    ASSERT_NE(set, nullptr);
+    const uint per = 2u * static_cast<uint>(set->desc.blades);
+    const uint lod = static_cast<uint>(set->vertexCount / 2) >> 1;
+    for (const RecordingSink::Mesh& m : sink.meshes) {
+        const auto* entry = static_cast<const ClusterMaterialEntry*>(m.desc.userData);
+        const int block = entry->blockConsts->linearIndex;
+        // Tile = block here (one block a tile).
+        EXPECT_EQ(static_cast<uint>(m.sort), 0x58000000u + (block & 3) * 64u + (block & 31)) << block;
+        EXPECT_EQ(m.material, g.grass);
+        EXPECT_EQ(m.desc.primitiveType, 4u);
+        EXPECT_EQ(m.desc.stride, 12u);
+        EXPECT_EQ(m.desc.vertexCount, set->vertexCount);
+        EXPECT_EQ(m.desc.indexBuffer, g.manager->GetIndexBuffer());
+        EXPECT_EQ(m.desc.primitiveCount % per, 0u);
+        EXPECT_GE(m.desc.primitiveCount, std::max(per, lod));
+        EXPECT_LT(m.desc.primitiveCount, std::max(per, lod) + per);
+        EXPECT_TRUE(m.ambient && m.depth);
+        for (int c = 0; c < 4; ++c) {
+            if (block == 1) {
+                // The block's local emitter: its speed (twice the world's here).
+                EXPECT_EQ(entry->wind[c], Vector4(0, 1, 0, 10.0f));
+            } else {
+                // (cos p * wx + 0.1 sin p * wy, cos p * wy - 0.1 sin p * wx) with
+                // the wind along +y.
+                EXPECT_EQ(entry->wind[c].w, 10.0f);
+                EXPECT_LE(std::fabs(entry->wind[c].x), 0.1f);
+                EXPECT_EQ(entry->wind[c].z, 0.0f);
+            }
+        }
+        EXPECT_EQ(entry->tile, static_cast<uint>(block));
+    }
+    // No wind at all still sways a little.
+    sink.wind.speed = 0.0f;
+    Frame(2);
+    const auto* entry = static_cast<const ClusterMaterialEntry*>(sink.meshes[0].desc.userData);
+    EXPECT_EQ(entry->wind[0].w, 0.001f);
+}
+
+TEST_F(GrassDrawTest, LightsThatSeeAndReachTheCluster)
+{
+    sink.camera = Vector3(150, 150, 0);
+    Frame(1);
+    const AAB box = Cell(0)->GetBox(0);
+    TerrainBlock* block = t.terrain()->GetBlock(0u);
+    GrassLight reaching(Vector3(box.max.x + 10.0f, box.min.y, box.min.z), 11.0f);
+    GrassLight hidden(box.GetCenter(), 50.0f);
+    GrassLight short_(Vector3(box.max.x + 10.0f, box.min.y, box.min.z), 9.0f);
+    GrassLight full(box.GetCenter(), 50.0f);
+    for (GrassLight* l : {&reaching, &hidden, &short_, &full})
+        block->AddSLight(l);
+    sink.invisible = {&hidden};
+    sink.refused = {&full};
+    // Dynamic lights: bits 0 and 2 marked for this frame, light 2 beyond
+    // the pipeline's count.
+    GrassLight d0(box.GetCenter(), 10.0f), d1(box.GetCenter(), 10.0f), d2(box.GetCenter(), 10.0f);
+    sink.dynamic = {&d0, &d1};
+    const auto first = [&]() -> const RecordingSink::Mesh* {
+        for (const RecordingSink::Mesh& m : sink.meshes)
+            if (static_cast<const ClusterMaterialEntry*>(m.desc.userData)->box == &Cell(0)->GetBox(0))
+                return &m;
+        return nullptr;
+    };
+    Frame(2);
+    ASSERT_NE(first(), nullptr);
+    EXPECT_EQ(first()->lights, std::vector<TerrainLight*>{&reaching});
+    block->MarkDynamicLight(&d0, 0x5, 3);
+    Frame(3);
+    ASSERT_NE(first(), nullptr);
+    EXPECT_EQ(first()->lights, (std::vector<TerrainLight*>{&reaching, &d0}));
+    // A mark of another frame counts for nothing.
+    Frame(4);
+    EXPECT_EQ(first()->lights, std::vector<TerrainLight*>{&reaching});
+}
+
+TEST_F(GrassDrawTest, FlattenedCellsAgeAndAreUploadedForFifteenSeconds)
+{
+    sink.camera = Vector3(150, 150, 0);
+    Frame(1);
+    ClusterRenderInfo* cluster = Cell(0)->GetCluster(0, 0);
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_EQ(cluster->lastFlatten, -1000000.0f);
+    // Cell (1, 1) of cluster (0, 0): 300 / 8 = 37.5 units a cell.
+    t.world.time = 10.0;
+    grass->FlattenGrass(Vector2(50, 50), 2.0f, false);
+    EXPECT_EQ(cluster->lastFlatten, 10000.0f);
+    EXPECT_EQ(cluster->cells[9], 10000.0f);
+    uint32_t never;
+    std::memcpy(&never, &cluster->cells[0], 4);
+    EXPECT_EQ(never, 0xF0000000u);
+    // 7800 ms later: age 300.
+    t.world.time = 17.8;
+    grass->FlattenGrass(Vector2(50, 50), 2.0f, false);
+    EXPECT_FLOAT_EQ(17800.0f - cluster->cells[9], 300.0f);
+    // 600 ms or less: unchanged; 15 s or more: now.
+    const float kept = cluster->cells[9];
+    t.world.time = 17.9;
+    grass->FlattenGrass(Vector2(50, 50), 2.0f, false);
+    EXPECT_EQ(cluster->cells[9], kept);
+    t.world.time = 40.0;
+    grass->FlattenGrass(Vector2(50, 50), 2.0f, false);
+    EXPECT_EQ(cluster->cells[9], 40000.0f);
+
+    // A circle of three cells' radius around cell (4, 4).
+    grass->FlattenGrass(Vector2(4.5f * 37.5f, 4.5f * 37.5f), 3.0f * 37.5f, true);
+    EXPECT_EQ(cluster->cells[4 * 8 + 7], 40000.0f);
+    std::memcpy(&never, &cluster->cells[7 * 8 + 7], 4);
+    EXPECT_EQ(never, 0xF0000000u); // the corner lies outside the circle
+
+    const struct {
+        double time;
+        bool recent;
+    } uploads[] = {{54.9, true}, {55.0, false}};
+    uint frame = 2;
+    for (const auto& u : uploads) {
+        SCOPED_TRACE(u.time);
+        sink.time = u.time;
+        Frame(frame++);
+        bool found = false;
+        for (const RecordingSink::Mesh& m : sink.meshes) {
+            const auto* entry = static_cast<const ClusterMaterialEntry*>(m.desc.userData);
+            if (entry->owner != cluster)
+                continue;
+            found = true;
+            EXPECT_EQ(entry->flattenRecent, u.recent);
+            if (u.recent)
+                EXPECT_EQ(entry->flatten[2].y, 40000.0f); // cell 9
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 } // namespace
 } // namespace terrain_test

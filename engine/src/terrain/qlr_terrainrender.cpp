@@ -184,9 +184,13 @@ void Terrain::Render(TerrainRenderSink* sink, const ViewFrustum& frustum, uint r
         const AAB& tileBox = m_Tiles.GetItem(static_cast<int>(pass.tile)).box;
         // 7.1
         uint size = 2147483647u;
-        if (d > 0.0f)
-            size = static_cast<uint>(std::max(tileBox.max.x - tileBox.min.x, tileBox.max.y - tileBox.min.y) *
-                                     texelScale / d);
+        if (d > 0.0f) {
+            // A view wider than 90 degrees makes the texel scale negative:
+            // such a request asks for nothing rather than a wrapped size.
+            const float wanted =
+                std::max(tileBox.max.x - tileBox.min.x, tileBox.max.y - tileBox.min.y) * texelScale / d;
+            size = !(wanted > 0.0f) ? 0u : wanted >= 2147483647.0f ? 2147483647u : static_cast<uint>(wanted);
+        }
         if (m_pMaterials) {
             TouchTexture(m_pMaterials->GetSuperSet().Get(pass.tile), size);
             TouchTexture(m_pMaterials->GetLayerSet().Get(pass.tile), size);
