@@ -1,6 +1,7 @@
 // Compiled grass data from the bytes: a little-endian 16-bit length, that
 // many bytes of a "QTRE" map body for the first block of a 2 x 2-block
-// terrain painted with two grass-growing layers, then the body of a "GRAS"
+// terrain (blocks of 2000 units, 6 x 6 clusters) painted with two
+// grass-growing layers, then the body of a "GRAS"
 // hunk. A map that reads paints the block; the grass data is loaded into a
 // grass manager and every block's clusters are built from it (or, where it
 // does not decode, from the grids). No read or write leaves its arrays, a
@@ -50,6 +51,7 @@ struct GrasWorld {
         for (int i = 0; i < 2; ++i) {
             Material* g = system->GetMaterial(CStr(plants[i][0]));
             g->SetMaterialClass(grassClass);
+            g->SetInteger(grassClass->GetVariableIndex(CStr("plants")), 1);
             grassClass->OnMaterialFinalize(g);
             layers[i] = system->GetMaterial(CStr(plants[i][1]));
             layers[i]->SetMaterialClass(terrainClass);
@@ -66,7 +68,7 @@ using TerrainHolder = std::unique_ptr<Terrain, void (*)(Terrain*)>;
 TerrainHolder MakeTerrain(const GrasWorld& w)
 {
     TerrainHolder terrain(Terrain::Create(nullptr, TERRAIN_MODE_GAME), [](Terrain* t) { Terrain::Release(&t); });
-    terrain->SetUnitScale(18.75f);
+    terrain->SetUnitScale(62.5f);
     terrain->SetSize(64, 64, 0);
     std::vector<uint16_t> heights(65 * 65);
     for (size_t i = 0; i < heights.size(); ++i)
@@ -86,10 +88,10 @@ TerrainHolder MakeTerrain(const GrasWorld& w)
     return terrain;
 }
 
-void CheckCell(GrassBlockCache& cell)
+void CheckCell(GrassBlockCache& cell, uint n)
 {
-    for (uint r = 0; r < 2; ++r)
-        for (uint c = 0; c < 2; ++c) {
+    for (uint r = 0; r < n; ++r)
+        for (uint c = 0; c < n; ++c) {
             const ClusterRenderInfo* record = cell.GetCluster(c, r);
             if (!record)
                 continue;
@@ -111,6 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetLogSeamSink(QuietGras, nullptr);
     static GrasWorld* world = new GrasWorld();
+    // Holds the grass materials' sets between inputs.
+    static TerrainHolder* anchor = new TerrainHolder(MakeTerrain(*world));
+    static GrassManager* held = new GrassManager(anchor->get(), 320.0f);
+    (void)held;
     if (size < 2 || size > (1u << 14))
         return 0;
     const size_t qtre = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | data[1] << 8));
@@ -150,22 +156,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     GrassManager grass(terrain.get(), 320.0f);
-    if (!grass.IsValid() || grass.GetClustersCount() != 2)
+    const uint n = grass.GetClustersCount();
+    if (!grass.IsValid() || n != 6)
         std::abort();
     const bool loaded = grass.LoadClusterInfo(gras, static_cast<uint>(grasSize));
     if (loaded != grass.IsCompiled())
         std::abort();
-    GrassManager online(terrain.get(), 320.0f);
-    online.CompileClusterInfo();
+    GrassManager compiled(terrain.get(), 320.0f);
+    compiled.CompileClusterInfo();
+    GrassManager plain(terrain.get(), 320.0f);
     for (uint b = 0; b < terrain->GetBlockCount(); ++b) {
-        GrassBlockCache cell(2, &grass), grid(2, &online);
+        GrassBlockCache cell(n, &grass), grid(n, &compiled);
         cell.AssignBlock(terrain->GetBlock(b));
         grid.AssignBlock(terrain->GetBlock(b));
-        CheckCell(cell);
-        CheckCell(grid);
+        CheckCell(cell, n);
+        CheckCell(grid, n);
         // Compiled from the grids, decoded again: the grids' clusters.
-        GrassManager plain(terrain.get(), 320.0f);
-        GrassBlockCache fresh(2, &plain);
+        GrassBlockCache fresh(n, &plain);
         fresh.AssignBlock(terrain->GetBlock(b));
         if (fresh.GetRecordCount() != grid.GetRecordCount())
             std::abort();

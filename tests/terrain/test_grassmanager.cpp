@@ -358,10 +358,19 @@ TEST_F(GrassCacheTest, MovesByRowsAndJumpsWhole)
     sink.camera = Vector3(100 + 4 * 2000, 2100, 0);
     Frame(3);
     EXPECT_EQ(Assigns(), 49u + 7u + 49u);
-    // Back after a rebuild request: all again.
+    // A rebuild request: every cell lets its block go and is filled again,
+    // so that the clusters are built anew.
     grass->RebuildPosition();
     Frame(4);
-    EXPECT_EQ(Assigns(), 49u + 7u + 49u + 49u);
+    EXPECT_EQ(Assigns(), 49u + 7u + 49u + 49u + 49u);
+    // New heights make new blocks: the cache lets the old ones go first.
+    sink.camera = Vector3(100, 100, 0);
+    Frame(5);
+    t.grid.Apply();
+    t.Paint();
+    Frame(6);
+    EXPECT_EQ(grass->GetCacheCell(3, 3)->GetBlock(), t.terrain()->GetBlock(0u, 0u));
+    EXPECT_NE(grass->GetCacheCell(3, 3)->GetRecordCount(), 0u);
 }
 
 TEST_F(GrassCacheTest, ACameraOutsideTheTerrainHasABlockAndDrawsNothing)

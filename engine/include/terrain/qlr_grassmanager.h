@@ -116,6 +116,11 @@ public:
     // The frame the texture sizes were last checked in.
     uint GetTextureCheckFrame() const { return m_iTextureCheckFrame; }
 
+    // Every cache cell lets its block go (the terrain's blocks are made
+    // anew, or their clusters must be built again); the next frame fills
+    // the cache afresh.
+    void DropCache();
+
     // ---- the parts of a frame, in order (public for the tools and tests)
     void UpdateCache();
     void MoveCache(const Index2<int>& centre);

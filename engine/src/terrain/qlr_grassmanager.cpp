@@ -391,6 +391,14 @@ void GrassManager::CompileClusterInfo()
 
 // ---- the cache
 
+void GrassManager::DropCache()
+{
+    for (uint i = 0; i < m_CacheA.GetItemsCount(); ++i)
+        m_CacheA.GetItem(static_cast<int>(i))->AssignBlock(nullptr);
+    m_RenderList.Clear();
+    m_CacheCentre = {NO_CENTRE, NO_CENTRE};
+}
+
 void GrassManager::UpdateCache()
 {
     const Vector3& t = m_pTerrain->GetTranslation();
@@ -399,7 +407,9 @@ void GrassManager::UpdateCache()
     const Index2<int> block = {static_cast<int>((m_CameraPos.x - t.x) * inv) >> shift,
                                static_cast<int>((m_CameraPos.y - t.y) * inv) >> shift};
     if (m_bRebuildPosition) {
-        m_CacheCentre = {NO_CENTRE, NO_CENTRE};
+        // The cells keep no block, so that refilling them builds their
+        // clusters again (a cell handed its own block keeps it as it is).
+        DropCache();
         m_bRebuildPosition = false;
     }
     if (!(block == m_CacheCentre))

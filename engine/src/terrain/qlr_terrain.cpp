@@ -174,6 +174,8 @@ bool Terrain::InitTerrain()
 
 void Terrain::CreateTerrainBlocks()
 {
+    if (m_pGrassManager)
+        m_pGrassManager->DropCache();
     ReleaseTiles();
     for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i)
         delete m_Blocks.GetItem(i);
@@ -269,6 +271,8 @@ void Terrain::CreateBuffers()
 
 void Terrain::ReleaseGrid()
 {
+    if (m_pGrassManager)
+        m_pGrassManager->DropCache();
     if (!m_Blocks.IsEmpty())
         UnlinkFromBSP();
     if (m_pHeights)
