@@ -315,6 +315,7 @@ class GrassCacheTest : public GrassManagerTest {
 protected:
     void Frame(uint frame)
     {
+        t.terrain()->BeginFrame();
         for (uint i = 0; i < t.terrain()->GetBlockCount(); ++i) {
             t.terrain()->InsertVisibleBlock(t.terrain()->GetBlock(i), frame, 0.0f, 0);
             t.terrain()->GetBlock(i)->SetVisFrame(frame);
@@ -363,7 +364,12 @@ TEST_F(GrassCacheTest, MovesByRowsAndJumpsWhole)
     grass->RebuildPosition();
     Frame(4);
     EXPECT_EQ(Assigns(), 49u + 7u + 49u + 49u + 49u);
-    // New heights make new blocks: the cache lets the old ones go first.
+    // New heights make new blocks: the terrain's grass lets the old ones go
+    // first.
+    delete grass;
+    t.terrain()->CreateGrassManager();
+    grass = t.terrain()->GetGrassManager();
+    ASSERT_NE(grass, nullptr);
     sink.camera = Vector3(100, 100, 0);
     Frame(5);
     t.grid.Apply();
@@ -371,6 +377,7 @@ TEST_F(GrassCacheTest, MovesByRowsAndJumpsWhole)
     Frame(6);
     EXPECT_EQ(grass->GetCacheCell(3, 3)->GetBlock(), t.terrain()->GetBlock(0u, 0u));
     EXPECT_NE(grass->GetCacheCell(3, 3)->GetRecordCount(), 0u);
+    grass = nullptr; // the terrain's own
 }
 
 TEST_F(GrassCacheTest, ACameraOutsideTheTerrainHasABlockAndDrawsNothing)
@@ -406,6 +413,7 @@ protected:
     void Frame(uint frame)
     {
         sink.meshes.clear();
+        t.terrain()->BeginFrame();
         for (uint i = 0; i < t.terrain()->GetBlockCount(); ++i) {
             t.terrain()->InsertVisibleBlock(t.terrain()->GetBlock(i), frame, 0.0f, i == 1 ? windOfBlock1 : 0);
             t.terrain()->GetBlock(i)->SetVisFrame(frame);
