@@ -172,10 +172,10 @@ require '^shoal terrain shoal: 64 x 64 quads, 4 blocks, 3 layers, 4 of 4 tiles t
 # ray caster and the blur drawn once each, as the device recorded them),
 # then one band a row.
 require '^shoal terrain buffers: 1 blocks a tile, 1493 vertices of 16-bit positions, [1-9][0-9]* vertex buffers on the device; shadow map 64, 64 bands, 1 passes, 1 ray casts and 1 blurs drawn$' "terrain buffers"
-# One frame of that terrain seen from the south: every block's level, its
-# tile strips in the shared index ring, and the terrain's grass registered
-# with the grass material manager the program inserted.
-require '^shoal terrain frame: 4 blocks at levels [1-5] [1-5] [1-5] [1-5], 4 tile strips of [1-9][0-9]* indices in the ring; 1 terrain grass managers registered$' "terrain frame"
+# One frame of that terrain seen from the south: every block's level and its
+# tile strips in the shared index ring; its layers grow no grass, and only an
+# edited terrain's grass registers with the grass material manager.
+require '^shoal terrain frame: 4 blocks at levels [1-5] [1-5] [1-5] [1-5], 4 tile strips of [1-9][0-9]* indices in the ring; 0 terrain grass managers registered$' "terrain frame"
 # The widget manager builds the main layout of the data folder.
 require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "main layout"
 # The system font and the interface art of data/ui (the fonts written by

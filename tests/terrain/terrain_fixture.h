@@ -41,6 +41,7 @@ public:
         return sunStamp;
     }
     void LinkTerrainBlock(const AAB&, TerrainBlock* block, bool link) override { links.push_back({block, link}); }
+    double GetTerrainWorldTime() const override { return time; }
     // A listed terrain leaves the list, as the world's does.
     bool RemoveTerrainFromList(Terrain* terrain) override
     {
@@ -52,6 +53,7 @@ public:
         return true;
     }
 
+    double time = 0.0; // seconds
     bool hasWater = false;
     float water = 0.0f;
     Vector3 sun = Vector3(0, 0, -1);

@@ -22,6 +22,8 @@
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terraindescription.h"
 #include "terrain/qlr_terrainmaterial.h"
+#include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terrainquadmaterial.h"
 
 using namespace qlr;
 
@@ -341,7 +343,18 @@ TEST_F(GrassSetTest, AnEditedGrassRebuildsWhatChanged)
     ASSERT_TRUE(manager.InsertMaterial(layer, 320));
     GrassMaterialManager::MaterialSet* set = manager.FindTerrMaterial(layer, 320);
     ASSERT_NE(set, nullptr);
-    GrassManager grassOfTerrain(nullptr, 320.0f);
+    // The grass of an edited terrain painted with the layer registers.
+    qlr_test::TerrainPtr terrain(Terrain::Create(nullptr, TERRAIN_MODE_EDIT));
+    terrain->SetSize(32, 32, 0);
+    std::vector<uint16_t> heights(33 * 33, 0);
+    terrain->SetHeights(heights.data());
+    system->GetMaterial(CStr("terrain/default_material"));
+    TerrainDescription description;
+    description.layers.Insert(String("terrain/a"));
+    ASSERT_TRUE(terrain->GetMaterials()->Load(&description));
+    terrain->GetBlock(0u)->GetQuadMaterials()->InsertMaterial(layer);
+    GrassManager grassOfTerrain(terrain.get(), 320.0f);
+    ASSERT_TRUE(grassOfTerrain.IsValid());
     ASSERT_EQ(manager.GetManagersCount(), 1u);
 
     // The wind needs nothing rebuilt.

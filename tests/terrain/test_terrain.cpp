@@ -8,6 +8,9 @@
 #include "terrain/qlr_grassmanager.h"
 #include "terrain/qlr_grassmaterialmanager.h"
 #include "terrain/qlr_terraininstance.h"
+#include "grass_fixture.h"
+#include "terrain/qlr_clusterrenderinfo.h"
+#include "terrain/qlr_grassblockcache.h"
 #include "terrain_fixture.h"
 
 using namespace terrain_test;
@@ -186,18 +189,24 @@ TEST(GrassRegistryTest, ManagersRegisterAndLeave)
     EXPECT_EQ(g_pGrassMaterialManager, nullptr);
     manager.SetCurrent();
     ASSERT_EQ(g_pGrassMaterialManager, &manager);
-    {
-        GrassManager a(nullptr, 320.0f), b(nullptr, 320.0f), c(nullptr, 320.0f);
-        ASSERT_EQ(manager.GetManagersCount(), 3u);
-        manager.Unregister(&a);
-        ASSERT_EQ(manager.GetManagersCount(), 2u);
-        EXPECT_EQ(manager.GetManager(0), &c);
-        EXPECT_EQ(manager.GetManager(1), &b);
-        GrassManager stray(nullptr, 320.0f);
-        manager.Unregister(&stray);
-        manager.Unregister(&stray); // no longer listed: nothing changes
-        EXPECT_EQ(manager.GetManagersCount(), 2u);
-    }
+    // Only listed, never reached through.
+    GrassManager* a = reinterpret_cast<GrassManager*>(0x1000);
+    GrassManager* b = reinterpret_cast<GrassManager*>(0x2000);
+    GrassManager* c = reinterpret_cast<GrassManager*>(0x3000);
+    GrassManager* stray = reinterpret_cast<GrassManager*>(0x4000);
+    manager.Register(a);
+    manager.Register(b);
+    manager.Register(c);
+    ASSERT_EQ(manager.GetManagersCount(), 3u);
+    manager.Unregister(a);
+    ASSERT_EQ(manager.GetManagersCount(), 2u);
+    EXPECT_EQ(manager.GetManager(0), c);
+    EXPECT_EQ(manager.GetManager(1), b);
+    manager.Unregister(stray);
+    manager.Unregister(stray); // not listed: nothing changes
+    EXPECT_EQ(manager.GetManagersCount(), 2u);
+    manager.Unregister(b);
+    manager.Unregister(c);
     EXPECT_EQ(manager.GetManagersCount(), 0u);
     {
         GrassMaterialManager other;
@@ -211,47 +220,54 @@ TEST(GrassRegistryTest, ManagersRegisterAndLeave)
     made->Release();
 }
 
-TEST(GrassRegistryTest, CompiledInformationOwnedOrBorrowed)
+TEST(GrassRegistryTest, AManagerWithoutATerrainIsInvalid)
 {
     GrassManager grass(nullptr, 320.0f);
-    EXPECT_FALSE(grass.IsValid()); // no manager to register with
+    EXPECT_FALSE(grass.IsValid());
     EXPECT_FALSE(grass.IsCompiled());
-    GrassManager::ClusterInfo borrowed[4];
-    grass.SetCompilationInfo(borrowed, 2, 2, false);
-    EXPECT_TRUE(grass.IsCompiled());
-    grass.ClearCompilationInfo();
-    EXPECT_TRUE(grass.IsCompiled());
-    grass.SetCompilationInfo(borrowed, 2, 2, true);
     grass.ClearCompilationInfo();
     EXPECT_FALSE(grass.IsCompiled());
     grass.Disable();
     EXPECT_TRUE(grass.IsDisabled());
     grass.Enable();
+    EXPECT_FALSE(grass.IsDisabled());
     grass.RebuildPosition();
     EXPECT_TRUE(grass.IsRebuildPosition());
 }
 
 TEST(GrassRegistryTest, TheTerrainsGrass)
 {
-    GrassMaterialManager manager;
-    manager.SetCurrent();
-    Terrain* edited = Terrain::Create(nullptr, TERRAIN_MODE_EDIT);
+    GrassWorld g;
+    RecordingWorld world;
+    Terrain* edited = Terrain::Create(&world, TERRAIN_MODE_EDIT);
     edited->SetUnitScale(2.0f);
     edited->SetSize(32, 32, 0);
     edited->SetTranslation(Vector3(100, 100, 0));
     std::vector<uint16_t> heights(33 * 33, 0);
     edited->SetHeights(heights.data());
+    GrassWorld::LoadLayers(edited);
     // Without a grass manager flattening does nothing.
     edited->FlattenGrass(Vector2(110, 110), 5.0f, true);
+    g.PaintMeadow(edited);
     ASSERT_TRUE(edited->RebuildGrassManager());
     GrassManager* grass = edited->GetGrassManager();
     ASSERT_NE(grass, nullptr);
-    EXPECT_EQ(manager.GetManagersCount(), 1u);
-    // A manager that can be rebuilt in place is kept and marked.
+    EXPECT_EQ(g.manager->GetManagersCount(), 1u);
+    // Nothing changed: the manager is kept and only its positions rebuilt.
     ASSERT_TRUE(edited->RebuildGrassManager());
     EXPECT_EQ(edited->GetGrassManager(), grass);
-    EXPECT_TRUE(grass->NeedsRebuild());
+    EXPECT_TRUE(grass->IsRebuildPosition());
+    // Another layer: a new manager.
+    edited->GetMaterials()->AddNewLayerMaterial("terrain/default_material");
+    ASSERT_TRUE(edited->RebuildGrassManager());
+    grass = edited->GetGrassManager();
+    EXPECT_EQ(g.manager->GetManagersCount(), 1u);
 
+    // The terrain passes on what overlaps it: the cluster under the point
+    // is pressed at the world's time.
+    grass->MoveCache({0, 0});
+    const ClusterRenderInfo* cluster = grass->GetCacheCell(grass->GetCacheRadius(), grass->GetCacheRadius())->GetCluster(0, 0);
+    ASSERT_NE(cluster, nullptr);
     struct Case {
         Vector2 centre;
         float radius;
@@ -262,14 +278,18 @@ TEST(GrassRegistryTest, TheTerrainsGrass)
         {Vector2(94, 110), 5.0f, false},
         {Vector2(110, 175), 5.0f, false},
     };
-    for (const Case& c : cases) {
-        const uint before = grass->GetFlattenCount();
+    float expected = cluster->lastFlatten;
+    for (size_t i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        world.time = static_cast<double>(i + 1);
         edited->FlattenGrass(c.centre, c.radius, true);
-        EXPECT_EQ(grass->GetFlattenCount(), before + (c.passed ? 1u : 0u)) << c.centre.x << "," << c.centre.y;
+        if (c.passed)
+            expected = static_cast<float>(i + 1) * 1000.0f;
+        EXPECT_EQ(cluster->lastFlatten, expected) << c.centre.x << "," << c.centre.y;
     }
     Terrain::Release(&edited);
     EXPECT_EQ(edited, nullptr);
-    EXPECT_EQ(manager.GetManagersCount(), 0u);
+    EXPECT_EQ(g.manager->GetManagersCount(), 0u);
 
     // In game mode the grass is not rebuilt.
     qlr_test::TerrainPtr game(qlr_test::MakeFlatTerrain(nullptr, Vector3(0, 0, 0), 32, 32, 1.0f));

@@ -3,15 +3,21 @@
 
 #include "math/qlr_vector.h"
 #include "qlr_api.h"
+#include "terrain/qlr_grassmaterialmanager.h"
 
 namespace qlr {
 
+class AAB;
 class Texture;
+struct BlockGrassConsts;
+struct ClusterRenderInfo;
 
 // What a grass mesh carries to the class as its user data: where the
 // cluster lies and how it sways, its block's layer vector and its tile's
 // textures and mapping, and the flattened cells when the cluster was
-// flattened lately.
+// flattened lately. The cluster's own values are set when its block enters
+// the grass cache; the winds, the block's and tile's values and the cells
+// are refreshed every frame the cluster is drawn.
 struct ClusterMaterialEntry {
     Vector4 origin;            // c55
     Vector4 sizeOverlap;       // c56: 1 / size, size / 2, overlap, base-layer term
@@ -29,6 +35,12 @@ struct ClusterMaterialEntry {
     Texture* tileNormalTexture;// pixel sampler 1
     bool flattenRecent;        // flattened less than 15 seconds ago
     Vector4 flatten[16];       // c84-c99, the 64 cells
+    // Where the entry belongs: its cluster, the grass it draws, the
+    // cluster's box and the constants of the cluster's block.
+    ClusterRenderInfo* owner;
+    GrassMaterialManager::MaterialSet* set;
+    const AAB* box;
+    const BlockGrassConsts* blockConsts;
 };
 
 } // namespace qlr

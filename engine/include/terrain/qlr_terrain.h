@@ -54,6 +54,10 @@ class TerrainKeys;
 class TerrainMaterial;
 class TerrainQuadMaterial;
 class TerrainShadowMap;
+class TerrainLight;
+class TerrainRenderSink;
+struct TerrainDetailRenderDesc;
+struct TerrainMeshDesc;
 class TerrainWorld;
 class Texture;
 class ViewFrustum;
@@ -79,8 +83,6 @@ public:
     // The cached area before it is known; any value not above -1e10 is
     // unset.
     static constexpr float AREA_UNSET = -1e11f;
-    // The range the terrain's grass manager is made with.
-    static constexpr float GRASS_RANGE = 320.0f;
 
     // A new, empty terrain of the world (which may be null: no water, no
     // sun, no visibility structure).
@@ -270,6 +272,9 @@ public:
     void RebuildAll();
     // The grass goes and every block's quad material is bound afresh.
     void InvalidateMaterials();
+    // The grass manager with the preferred cluster size; none when it
+    // cannot grow grass here.
+    void CreateGrassManager();
     // Editor mode only: marks the grass for rebuilding, or makes it anew;
     // true when the terrain has a grass manager afterwards (always true in
     // game mode).
@@ -504,7 +509,12 @@ public:
     void Prepare(MaterialHost* host, const ViewFrustum& frustum, uint version, uint frame);
     // Levels, tile passes and the frame's index lists for that view.
     void Prepare(const LODView& view, uint frame);
-    void Render(MaterialHost* host, const ViewFrustum& frustum, uint renderType);
+    // The frame's meshes into the view's pipeline (the render type is the
+    // pass's: 3, the water reflection, draws no detail, grass or decals).
+    void Render(TerrainRenderSink* sink, const ViewFrustum& frustum, uint renderType);
+    // The detail distance multiplier of every terrain material.
+    static void SetMaterialSetting(float multiplier);
+    static float GetMaterialSettingMult();
     // The screen-space error threshold and the height error under which a
     // block takes its coarsest level at once.
     static void SetGeometricSetting(float error, float maxDiff)
@@ -591,7 +601,6 @@ private:
 
     Terrain(TerrainWorld* world, TERRAIN_MODE mode);
     void Init(TERRAIN_MODE mode);
-    void CreateGrassManager();
     // The material set's normal maps, supertextures and layer textures,
     // with the background loader paused; true without a resource manager.
     bool LoadTextures();
@@ -634,6 +643,16 @@ private:
     void ComputeBlockRange(uint i);
     void CreateTileIndexBuffer(uint pass, uint16_t** writePointer, const uint16_t* blockIndexCache);
     void TestAdditionalVisibility() {}
+    // One block mesh: into the ambient-depth set when near and depth is
+    // allowed, else the ambient set, then into each light's set.
+    void* RenderBlock(TerrainRenderSink* sink, const BlockRenderInfo& info, Material* material,
+                      TerrainDetailRenderDesc& desc, uint sortValue, bool near, bool depthAllowed,
+                      TerrainLight* const* lights, uint lightCount);
+    // One tile mesh from the frame's lists.
+    void* RenderFullTile(TerrainRenderSink* sink, const RenderTilePass& pass, Material* material, uint mode,
+                         bool depth, uint sortValue);
+    void FillMeshBuffers(TerrainMeshDesc& desc) const;
+    uint* NextMeshKey(uint key);
 
     uint16_t* m_pHeights = nullptr;
     Vector3* m_pNormals = nullptr;
@@ -702,6 +721,8 @@ private:
     uint m_iTileBuffersKey = 0;
     bool m_bBlocksCacheHeld = false;
     uint m_iPrepares = 0;
+    // The user keys of the pass's meshes (the meshes point at them).
+    Array<uint> m_MeshKeys;
     uint m_iRenders = 0;
 };
 

@@ -30,6 +30,8 @@ public:
     // world's physics); true when it was listed: the caller then drops the
     // list's reference.
     virtual bool RemoveTerrainFromList(Terrain* terrain) = 0;
+    // The world time in seconds (the clock the grass is flattened by).
+    virtual double GetTerrainWorldTime() const { return 0.0; }
     // A decal list of one of the terrain's blocks, made by the world's
     // decal builder, goes with its block.
     virtual void ReleaseTerrainDecals(void* list) { (void)list; }

@@ -149,6 +149,7 @@ public:
     bool GetTerrainWaterLevel(float& level) const override;
     float GetTerrainWaterDepthVisibility() const override;
     uint GetTerrainSunDirection(Vector3& direction) const override;
+    double GetTerrainWorldTime() const override { return GetTime(); }
     void LinkTerrainBlock(const AAB& terrainBox, TerrainBlock* block, bool link) override;
     virtual void RenderPass(Pipeline*, uint, const ViewFrustum*, RenderType) {}
     virtual void ApplyWorldLight(SkyRenderer* sky) = 0;

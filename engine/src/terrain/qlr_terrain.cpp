@@ -174,6 +174,8 @@ bool Terrain::InitTerrain()
 
 void Terrain::CreateTerrainBlocks()
 {
+    if (m_pGrassManager)
+        m_pGrassManager->DropCache();
     ReleaseTiles();
     for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i)
         delete m_Blocks.GetItem(i);
@@ -269,6 +271,8 @@ void Terrain::CreateBuffers()
 
 void Terrain::ReleaseGrid()
 {
+    if (m_pGrassManager)
+        m_pGrassManager->DropCache();
     if (!m_Blocks.IsEmpty())
         UnlinkFromBSP();
     if (m_pHeights)
@@ -523,7 +527,7 @@ void Terrain::InvalidateMaterials()
 
 void Terrain::CreateGrassManager()
 {
-    auto* manager = new GrassManager(this, GRASS_RANGE);
+    auto* manager = new GrassManager(this, static_cast<float>(GrassManager::m_iPreferredClusterSize));
     if (manager->IsValid())
         m_pGrassManager = manager;
     else
@@ -534,8 +538,8 @@ bool Terrain::RebuildGrassManager()
 {
     if (!m_bEditorMode)
         return true;
-    if (m_pGrassManager && m_pGrassManager->TestRebuildability()) {
-        m_pGrassManager->SetRebuild(true);
+    if (m_pGrassManager && m_pGrassManager->TestRebuildability() == GrassManager::REBUILD_POSITION) {
+        m_pGrassManager->RebuildPosition();
     } else {
         delete m_pGrassManager;
         m_pGrassManager = nullptr;

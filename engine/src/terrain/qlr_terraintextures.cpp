@@ -118,7 +118,7 @@ void Terrain::ModifyVertexTexture(int x0, int y0, int x1, int y1)
         }
     }
     if (m_pGrassManager)
-        m_pGrassManager->SetRebuild(true);
+        m_pGrassManager->RebuildPosition();
 }
 
 // --- shadow map

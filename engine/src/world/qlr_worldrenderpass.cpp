@@ -11,6 +11,7 @@
 #include "world/qlr_pipeline.h"
 #include "world/qlr_postprocesseffect.h"
 #include "terrain/qlr_terrain.h"
+#include "world/qlr_pipelineterrainsink.h"
 #include "terrain/qlr_terrainblock.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldculling.h"
@@ -446,7 +447,8 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
         if (!terrain || terrain->GetVisFrame() != frame)
             continue;
         terrain->Prepare(pipeline, pipeline->GetViewFrustum(), m_Model.GetHearabilityVersion(), frame);
-        terrain->Render(pipeline, pipeline->GetViewFrustum(), static_cast<uint>(type));
+        PipelineTerrainSink sink(pipeline);
+        terrain->Render(&sink, pipeline->GetViewFrustum(), static_cast<uint>(type));
     }
 
     // 10. the sky and the camera's post-processes in the world entity's
