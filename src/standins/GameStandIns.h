@@ -20,6 +20,7 @@ class GameView;
 class Hud;
 class InputManager;
 class MusicPlayer;
+class OwnerRegistry;
 class PlayerController;
 class RunTimeTables;
 class SaveManager;
@@ -47,5 +48,7 @@ PlayerController* MakePlayerController();
 CutscenePlayer* MakeCutscenePlayer();
 Hud* MakeHud();
 StrategicView* MakeStrategicView();
+// The owner registry of the game world's entities.
+OwnerRegistry* MakeOwnerRegistry();
 
 } // namespace gamestandins

@@ -31,7 +31,7 @@
 #include "standins/GameStandIns.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"

@@ -1,17 +1,34 @@
 // What the units and their records know of the side that owns them: the
 // record of its carrier, which a carrier entity without an owner record of
-// its own takes.
+// its own takes; its identifier and the script object the scripts know it
+// by; the records of its storage by slot; the factor its skill gives its
+// units' crews; whether it is the local player; its carrier entity; and the
+// notice that one of its units became active or inactive.
 #pragma once
+
+namespace qlr {
+class Entity;
+class Instance;
+} // namespace qlr
 
 namespace game {
 
 class EntityBasic;
+class GameEntity;
 
 class UnitOwner {
 public:
     virtual ~UnitOwner() = default;
     // The side's carrier record; null for a side without one.
     virtual EntityBasic* GetCarrierBasic() = 0;
+    virtual unsigned GetOwnerId() const { return 0; }
+    virtual qlr::Instance* GetOwnerObject() const { return nullptr; }
+    // Null for a slot the storage does not hold.
+    virtual EntityBasic* GetStorageRecord(unsigned) const { return nullptr; }
+    virtual float GetSkillFactor() const { return 1.0f; }
+    virtual bool IsLocalOwner() const { return false; }
+    virtual qlr::Entity* GetCarrierEntity() const { return nullptr; }
+    virtual void OnUnitActive(GameEntity*, bool) {}
 };
 
 } // namespace game

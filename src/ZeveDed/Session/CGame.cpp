@@ -27,7 +27,7 @@
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "ZeveDed/Entities/GameEntity.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"

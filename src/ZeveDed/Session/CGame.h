@@ -12,10 +12,12 @@
 
 #include "ZeveDed/Shell/CustomObjectSet.h"
 #include "ZeveDed/Shell/DebugManager.h"
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
+#include "standins/OwnerRegistry.h"
 
 class CutscenePlayer;
 class DebugSpawner;
@@ -51,8 +53,28 @@ class InteractiveEntity;
 // The game script makes it through its class object (CGameClass); the
 // script's "CGame" and its subclasses extend it. The game manager and the
 // main loop drive it as the game's session.
-class CGame : public qlr::Instance, public GameSession, public DebugManager::Host {
+class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession {
 public:
+    // What interactive entities ask of the game (CGameInteractive.cpp).
+    game::UnitOwner* GetPlayerByNumber(int number) override;
+    game::UnitOwner* FindPlayerById(unsigned id) override;
+    game::UnitOwner* FindPlayerByObject(const void* object) override;
+    game::UnitOwner* GetEnemyOwner() override;
+    game::UnitOwner* GetControlledOwner() override;
+    bool GetCurrentIslandOwner(game::UnitOwner*& owner) override;
+    bool IsCampaignRunning() override { return InCampaign(); }
+    bool IsWorldTearingDown() override { return IsDestroyingWorld(); }
+    bool IsMenuBackground() override;
+    bool IsSkyDark() override { return IsDarkSky(); }
+    bool HasNetworkHost() override { return GetNetHost() != nullptr; }
+    void RegisterEntity(game::GameEntity* entity, std::uint32_t flags) override;
+    void ForgetEntity(game::GameEntity* entity) override;
+    OwnerRegistry* GetOwnerRegistry() override;
+    void PlayGameSoundAt(game::GameEntity* entity, const char* name) override;
+    void RaiseCarrierUnitEvent(game::GameEntity* entity, const char* name) override;
+    game::GameEntity* GetLocalCurrentUnit() override;
+    void ForgetAI(const void* ai) override;
+
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;
     // The kinds of a pending world request.
@@ -764,6 +786,7 @@ private:
     bool m_trackRefusalLogged = false;
     std::string m_requestedWorld;
     std::string m_lastWorld;
+    std::unique_ptr<OwnerRegistry> m_ownerRegistry;
     std::string m_menuWorldFile = "worlds/Menu_World.ent";
     std::string m_strategyWorldFile = "worlds/StrategyWorld.ent";
     std::string m_bridgeWorldFile = "worlds/CarrierControlRoom.ent";

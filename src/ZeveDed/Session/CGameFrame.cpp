@@ -11,7 +11,7 @@
 #include "sound/qlr_xenvironmentvolume.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "ZeveDed/Entities/GameEntity.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"

@@ -14,7 +14,7 @@
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptmodule.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
@@ -79,7 +79,7 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner,
         entity->PlacedAtMatrix();
         entity->StartController(1);
     }
-    entity->SetHighlight(unit->highlight && !useMatrix);
+    entity->SpawnHighlight(unit->highlight && !useMatrix);
     const bool active = owner ? !owner->IsDummy() && owner->WantsEntityActive() : !useMatrix;
     if (active)
         entity->Activate();
@@ -216,8 +216,9 @@ void CGame::RemoveEntityAI(game::InteractiveEntity* entity)
     const auto at = std::lower_bound(m_entityAIs.begin(), m_entityAIs.end(), entityAI);
     if (!entityAI || at == m_entityAIs.end() || *at != entityAI)
         return;
+    // The teardown may drop it from the list already.
     entity->DestroyAI();
-    m_entityAIs.erase(at);
+    m_entityAIs.erase(std::remove(m_entityAIs.begin(), m_entityAIs.end(), entityAI), m_entityAIs.end());
     entity->DeleteAI();
 }
 

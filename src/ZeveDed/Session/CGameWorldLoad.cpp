@@ -34,7 +34,7 @@
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "ZeveDed/Entities/GameEntity.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VHPlayer.h"

@@ -5,7 +5,7 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"

@@ -132,6 +132,13 @@ public:
     unsigned GetAssemblyCount() const { return unsigned(m_assemblies.size()); }
     game::EntityBasic* GetAssembly(unsigned slot) const;
     game::EntityBasic* GetCarrierBasic() override;
+    // What the units ask of their side.
+    unsigned GetOwnerId() const override { return GetID(); }
+    qlr::Instance* GetOwnerObject() const override { return GetScriptObject(); }
+    game::EntityBasic* GetStorageRecord(unsigned slot) const override { return GetAssembly(slot); }
+    float GetSkillFactor() const override { return GetUnitSkillScale(); }
+    bool IsLocalOwner() const override { return IsControlled(); }
+    qlr::Entity* GetCarrierEntity() const override { return GetCarrier(); }
     game::EntityBasic* GetMirror() const;
     game::EntityBasic* GetBarqueBasic() const;
     // The carrier record's entity; without one, the carrier the session

@@ -1,6 +1,6 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "core/qlr_serialize.h"
 
 namespace game {
@@ -9,6 +9,12 @@ EntityBasic::EntityBasic(int kind, int item) : m_kind(kind), m_item(item)
 {
     if (kind == KindCarrier || kind == KindBarque)
         m_flags = NavalStart;
+}
+
+EntityBasic::~EntityBasic()
+{
+    if (m_entity && m_entity->GetOwner() == this)
+        m_entity->SetOwner(nullptr);
 }
 
 void EntityBasic::Adopt(InteractiveEntity* entity)
@@ -35,6 +41,67 @@ void EntityBasic::Revive()
 {
     m_flags &= ~FlagDestroyed;
     m_health = 1.0f;
+}
+
+void EntityBasic::SetFuel(float fuel)
+{
+    m_fuel = fuel < 0.0f ? 0.0f : (fuel > 1.0f ? 1.0f : fuel);
+    if (!(m_fuel == m_fuel))
+        m_fuel = 0.0f;
+}
+
+bool EntityBasic::RemoveEquipment(int templateId)
+{
+    for (auto it = m_equipment.begin(); it != m_equipment.end(); ++it)
+        if (*it == templateId) {
+            m_equipment.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void EntityBasic::WriteOwn(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteUInt8(qlr::uchar(m_kind));
+    out.WriteInt32(m_item);
+    out.WriteUInt32(m_flags);
+    out.WriteUInt32(m_upgradeFlags);
+    out.WriteFloat(m_health);
+    out.WriteFloat(m_fuel);
+    out.WriteInt32(m_styleId);
+    out.WriteUInt32(m_entityFlags);
+    out.WriteUInt32(m_stateWord);
+}
+
+bool EntityBasic::ReadOwn(qlr::SerializeInputAdapter& in, Own& own)
+{
+    own.saved.kind = in.ReadUInt8();
+    own.saved.item = in.ReadInt32();
+    own.saved.flags = in.ReadUInt32();
+    own.saved.upgradeFlags = in.ReadUInt32();
+    own.saved.health = in.ReadFloat();
+    own.fuel = in.ReadFloat();
+    own.styleId = in.ReadInt32();
+    own.entityFlags = in.ReadUInt32();
+    own.stateWord = in.ReadUInt32();
+    const bool ok = !in.HasReadError() && own.saved.kind <= KindCharacter && own.saved.health >= 0.0f &&
+                    own.saved.health <= 1.0f && own.fuel >= 0.0f && own.fuel <= 1.0f;
+    if (!ok)
+        in.SetReadError();
+    return ok;
+}
+
+void EntityBasic::TakeOwn(const Own& own)
+{
+    m_kind = own.saved.kind;
+    m_item = own.saved.item;
+    m_flags = own.saved.flags;
+    m_upgradeFlags = own.saved.upgradeFlags;
+    m_health = own.saved.health;
+    m_fuel = own.fuel;
+    m_styleId = own.styleId;
+    m_entityFlags = own.entityFlags;
+    m_stateWord = own.stateWord;
 }
 
 void EntityBasic::Write(qlr::SerializeOutputAdapter& out) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qlr {
 class SerializeInputAdapter;
@@ -43,9 +44,32 @@ public:
         float health = 1.0f;
     };
 
+    // The word the interactive entity drives beside the state bits: 4 the
+    // highlight, 64 physics on, 128 AI enabled, 256 removed, 0x10000000
+    // handed over to another player.
+    static constexpr std::uint32_t EntityHighlight = 0x4;
+    static constexpr std::uint32_t EntityPhysics = 0x40;
+    static constexpr std::uint32_t EntityAIEnabled = 0x80;
+    static constexpr std::uint32_t EntityRemoved = 0x100;
+    static constexpr std::uint32_t EntityTransferred = 0x10000000;
+    // Kinds given by the template list beside the four naval and unit ones.
+    static constexpr int KindCharacter = 6;
+
+    // The record of an entity of its own (outside storage), as saved with
+    // the entity: kind, item, state bits, upgrade flags, health, fuel,
+    // style, the entity's flag word and the inner state word.
+    struct Own {
+        Saved saved;
+        float fuel = 1.0f;
+        int styleId = -1;
+        std::uint32_t entityFlags = 0;
+        std::uint32_t stateWord = 0;
+    };
+
     EntityBasic() = default;
     EntityBasic(int kind, int item);
-    virtual ~EntityBasic() = default;
+    // A record that goes first leaves its entity without one.
+    virtual ~EntityBasic();
     EntityBasic(const EntityBasic&) = delete;
     EntityBasic& operator=(const EntityBasic&) = delete;
 
@@ -90,6 +114,36 @@ public:
     void Update(float) { ++m_updates; }
     unsigned GetUpdateCount() const { return m_updates; }
 
+    // Fuel (0..1), the style the record was made for, the template list,
+    // the interactive entity's flag word and the inner state word (bit 2
+    // set and bit 4 cleared when an entity makes the record, bit 8: has a
+    // strategic centre).
+    void SetFuel(float fuel);
+    float GetFuel() const { return m_fuel; }
+    void SetStyleId(int id) { m_styleId = id; }
+    int GetStyleId() const { return m_styleId; }
+    void SetTemplateList(int list) { m_templateList = list; }
+    int GetTemplateList() const { return m_templateList; }
+    void SetKind(int kind) { m_kind = kind; }
+    std::uint32_t m_entityFlags = 0;
+    std::uint32_t m_stateWord = 0;
+    bool HasEntityFlag(std::uint32_t bit) const { return (m_entityFlags & bit) != 0; }
+    void SetEntityFlag(std::uint32_t bit, bool on) { m_entityFlags = on ? (m_entityFlags | bit) : (m_entityFlags & ~bit); }
+    // The entity leaves: the record no longer names it.
+    void Unbind() { m_entity = nullptr; }
+    // The equipment templates the record holds, and its armour template.
+    std::vector<int> m_equipment;
+    int m_armour = -1;
+    void AddEquipment(int templateId) { m_equipment.push_back(templateId); }
+    // Forgets one entry of that template; false when it holds none.
+    bool RemoveEquipment(int templateId);
+
+    void WriteOwn(qlr::SerializeOutputAdapter& out) const;
+    // False for a kind above 6, health or fuel outside 0..1, or a short
+    // record.
+    static bool ReadOwn(qlr::SerializeInputAdapter& in, Own& own);
+    void TakeOwn(const Own& own);
+
     void Write(qlr::SerializeOutputAdapter& out) const;
     // Reads one record; false when the kind is not one of the four.
     static bool Read(qlr::SerializeInputAdapter& in, Saved& saved);
@@ -110,6 +164,9 @@ private:
     int m_item = -1;
     std::uint32_t m_upgradeFlags = 0;
     float m_health = 1.0f;
+    float m_fuel = 1.0f;
+    int m_styleId = -1;
+    int m_templateList = -1;
     unsigned m_updates = 0;
 };
 

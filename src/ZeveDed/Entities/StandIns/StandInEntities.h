@@ -11,7 +11,7 @@
 #include "ZeveDed/Entities/Colorizable.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
 
 namespace game {
@@ -651,6 +651,7 @@ public:
 class Building : public InteractiveEntity {
 public:
     Building(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
+    bool IsBuilding() override { return true; }
     // What the real class adds to its parent.
     std::uint32_t m_buildingData = 0;
 };
@@ -658,6 +659,7 @@ public:
 class Character : public Unit {
 public:
     Character(const qlr::Class* cls, const qlr::EntitySource* source) : Unit(cls, source) {}
+    int GetTemplateListId() override { return 108; }
     // Bits 3, 4 and 5 of the permission byte allow moving, shooting and
     // rotating; bit 7 of the lock byte locks the AI.
     bool AILocked() { return (m_lockFlags & 0x80u) != 0; }
@@ -715,11 +717,13 @@ public:
 class CommandCenter : public Building {
 public:
     CommandCenter(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
+    int GetTemplateListId() override { return 107; }
 };
 
 class SlotBuilding : public Building {
 public:
     SlotBuilding(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
+    int GetTemplateListId() override { return 13337; }
     // What the real class adds to its parent.
     std::uint32_t m_slotBuildingData = 0;
 };
@@ -727,6 +731,7 @@ public:
 class UniPost : public Building {
 public:
     UniPost(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
+    int GetTemplateListId() override { return 12032; }
     static constexpr unsigned UNCOVERED = 0x40000;
     int GetOrder() { return m_order; }
     bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
@@ -737,6 +742,7 @@ public:
 class Rizir : public Aircraft {
 public:
     Rizir(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source) {}
+    int GetTemplateListId() override { return 2; }
     // What the real class adds to its parent.
     std::uint32_t m_rizirData = 0;
 };
@@ -744,6 +750,8 @@ public:
 class Drone : public Aircraft {
 public:
     Drone(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source) {}
+    int GetTemplateListId() override { return 5828; }
+    bool IsDrone() override { return true; }
     // What the real class adds to its parent.
     std::uint32_t m_droneData = 0;
 };
@@ -751,6 +759,7 @@ public:
 class Roridu : public GroundVehicle {
 public:
     Roridu(const qlr::Class* cls, const qlr::EntitySource* source) : GroundVehicle(cls, source) {}
+    int GetTemplateListId() override { return 1; }
     // What the real class adds to its parent.
     std::uint32_t m_roriduData = 0;
 };
@@ -758,6 +767,8 @@ public:
 class Carrier : public NavalVehicle {
 public:
     Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
+    int GetTemplateListId() override { return 3; }
+    bool IsCarrier() override { return true; }
     // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;
@@ -766,11 +777,13 @@ public:
 class Barque : public NavalVehicle {
 public:
     Barque(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
+    int GetTemplateListId() override { return 10931; }
 };
 
 class Turret : public DefenseUnit {
 public:
     Turret(const qlr::Class* cls, const qlr::EntitySource* source) : DefenseUnit(cls, source) {}
+    int GetTemplateListId() override { return 4; }
     int GetIslandDefenseType() { return m_defenseType; }
     int GetIslandDefenseLevel() { return m_defenseLevel; }
     void SetIslandDefenseType(int type) { m_defenseType = static_cast<std::uint8_t>(type); }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ZeveDed/Core/AngleValue.h"
-#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
 namespace game {
 

@@ -1,0 +1,63 @@
+#include "ZeveDed/Entities/Interactive/ActivationTarget.h"
+
+#include <cmath>
+
+#include "core/qlr_serialize.h"
+#include "world/qlr_entity.h"
+#include "world/qlr_entitysource.h"
+
+namespace game {
+
+void ActivationTarget::ReadActivation(const qlr::EntitySource* source)
+{
+    if (!source)
+        return;
+    m_useAngle = source->GetFloatDef(qlr::CStr("useangle"), 0.0f);
+    m_useDistance = m_useDistanceBase = source->GetFloatDef(qlr::CStr("usedistance"), 0.0f);
+    const float time = source->GetFloatDef(qlr::CStr("usetime"), 0.0f);
+    m_useRate = time > 0.0f ? 1.0f / time : 1.0f;
+    if (!std::isfinite(m_useAngle))
+        m_useAngle = 0.0f;
+    if (!std::isfinite(m_useDistance))
+        m_useDistance = m_useDistanceBase = 0.0f;
+    if (!std::isfinite(m_useRate))
+        m_useRate = 1.0f;
+}
+
+void ActivationTarget::WriteActivation(qlr::SerializeOutputAdapter& out, const void* activator) const
+{
+    out.WriteBool((m_activationFlags & Activating) != 0);
+    out.WriteFloat(m_useDistance);
+    out.WriteFloat(m_useDistanceBase);
+    out.WriteFloat(m_useAngle);
+    out.WriteFloat(m_useRate);
+    out.WriteFloat(m_progress);
+    out.WriteReference(qlr::Entity::INSTANCE_TAG, activator);
+}
+
+bool ActivationTarget::ReadActivation(qlr::SerializeInputAdapter& in, void*& activator)
+{
+    const bool activating = in.ReadBool();
+    float values[5];
+    for (float& v : values)
+        v = in.ReadFloat();
+    activator = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    bool ok = !in.HasReadError() && values[4] >= 0.0f && values[4] <= 1.0f;
+    for (float v : values)
+        ok = ok && std::isfinite(v);
+    if (!ok) {
+        in.SetReadError();
+        activator = nullptr;
+        return false;
+    }
+    m_activationFlags = static_cast<std::uint8_t>(activating ? (m_activationFlags | Activating)
+                                                             : (m_activationFlags & ~Activating));
+    m_useDistance = values[0];
+    m_useDistanceBase = values[1];
+    m_useAngle = values[2];
+    m_useRate = values[3];
+    m_progress = values[4];
+    return true;
+}
+
+} // namespace game

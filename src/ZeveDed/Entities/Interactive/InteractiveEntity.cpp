@@ -1,0 +1,1036 @@
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "ZeveDed/Entities/Interactive/AttachedParts.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_netserver.h"
+#include "physicsapi/qlr_physics.h"
+#include "script/qlr_scriptcontext.h"
+#include "standins/OwnerRegistry.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entitysource.h"
+
+namespace game {
+
+namespace {
+
+constexpr qlr::uint AIObjectTag = qlr::MakeTypeCode('A', 'I', 'O', 'B');
+// The inner state word of a record an entity makes: bit 2 set, bit 4 clear.
+constexpr std::uint32_t RecordMadeSet = 1u << 2;
+constexpr std::uint32_t RecordMadeClear = 1u << 4;
+
+bool Finite(const qlr::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The kind of a unit record from the template list.
+int KindOfList(int list)
+{
+    switch (list) {
+    case 1: return EntityBasic::KindRoridu;
+    case 2: return EntityBasic::KindRizir;
+    case 3: return EntityBasic::KindCarrier;
+    case 108: return EntityBasic::KindCharacter;
+    case 10931: return EntityBasic::KindBarque;
+    default: return 0;
+    }
+}
+
+InteractiveSession* Session()
+{
+    return InteractiveSession::Get();
+}
+
+} // namespace
+
+InteractiveEntity::InteractiveEntity(const qlr::Class* cls, const qlr::EntitySource* source)
+    : GameEntity(cls, source)
+{
+}
+
+InteractiveEntity::~InteractiveEntity()
+{
+    ResetReferences();
+    if (m_owner && m_owner->GetEntity() == this)
+        m_owner->Unbind();
+}
+
+void InteractiveEntity::RecordDefinitionKeys(const qlr::EntityDef* def)
+{
+    GameEntity::RecordDefinitionKeys(def);
+    s_playerKey = KeyOf(def, "player");
+    s_styleKey = KeyOf(def, "style");
+    s_spawnKey = KeyOf(def, "spawn");
+}
+
+bool InteractiveEntity::IsSaveLoading() const
+{
+    const GameSession* game = GetGame();
+    return game && game->IsLoadingGame();
+}
+
+// ---------------------------------------------------------------------------
+// Construction from the entity file, the record, the style and the model
+
+void InteractiveEntity::InitFromSource(const qlr::EntitySource* source)
+{
+    GameEntity::InitFromSource(source);
+    qlr::BaseWorld* world = GetWorld();
+    const bool edit = world && world->IsEditMode();
+    InteractiveSession* session = Session();
+    int player = 0;
+    int styleId = 0;
+    if (source) {
+        m_skill = ReadFloat(source, qlr::EntityDef::NONE, "Skill", 0.5f);
+        player = source->GetIntDef(qlr::CStr("player"), 0);
+        styleId = source->GetIntDef(qlr::CStr("style"), 0);
+        m_traits |= std::uint32_t(source->GetIntDef(qlr::CStr("spawn"), 0));
+        ReadActivation(source);
+        m_matRemap = source->GetStringDef(qlr::CStr("MatRemap"), qlr::CStr("")).cstr();
+        ReadSpawnLayer(source);
+    }
+    if (!std::isfinite(m_skill))
+        m_skill = 0.5f;
+    // The entity file counts players from 0, the game from its neutral side.
+    if (!edit && (player < 0 || !session || !session->GetPlayerByNumber(player + 1)))
+        player = 0;
+    const GameSession* game = GetGame();
+    if (session && game && game->GetGameWorld() && !m_owner)
+        MakeEntityBasic(player + 1);
+    InitStyle(player + 1, styleId, 0);
+    if (m_style) {
+        ApplyModel(nullptr, 0);
+        RegisterWithGame();
+    }
+    if (m_owner)
+        m_owner->SetStyleId(m_style ? m_style->id : -1);
+    if (IsOnServer()) {
+        if (auto* server = dynamic_cast<qlr::NetServer*>(GetNetServer())) {
+            const unsigned short id = server->CreateNetObject(this, 0);
+            m_netObjectId = id == qlr::NetHost::NO_OBJECT ? short(-1) : short(id);
+        }
+    }
+}
+
+EntityBasic* InteractiveEntity::MakeEntityBasic(int playerNumber)
+{
+    InteractiveSession* session = Session();
+    UnitOwner* player = session ? session->GetPlayerByNumber(playerNumber) : nullptr;
+    EntityBasic* record = IsCarrier() && player ? player->GetCarrierBasic() : nullptr;
+    if (!record) {
+        m_ownRecord = std::make_unique<EntityBasic>();
+        record = m_ownRecord.get();
+    }
+    record->Adopt(this);
+    record->BindPlayer(player);
+    record->m_stateWord = (record->m_stateWord | RecordMadeSet) & ~RecordMadeClear;
+    return record;
+}
+
+EntityBasic* InteractiveEntity::MakeDefaultOwner(UnitOwner* player)
+{
+    if (IsCarrier())
+        return TakeCarrierRecord(player);
+    if (!m_ownRecord)
+        m_ownRecord = std::make_unique<EntityBasic>();
+    m_ownRecord->Adopt(this);
+    m_ownRecord->BindPlayer(player);
+    return m_ownRecord.get();
+}
+
+EntityBasic* InteractiveEntity::TakeCarrierRecord(UnitOwner* player)
+{
+    EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
+    if (!record) {
+        if (!m_ownRecord)
+            m_ownRecord = std::make_unique<EntityBasic>();
+        record = m_ownRecord.get();
+    }
+    record->Adopt(this);
+    record->BindPlayer(player);
+    return record;
+}
+
+void InteractiveEntity::ReleaseOwnRecord()
+{
+    if (m_owner == m_ownRecord.get())
+        m_owner = nullptr;
+    m_ownRecord.reset();
+}
+
+void InteractiveEntity::ResolveTypeRecord()
+{
+    m_typeRecord = EntityTypeRecord::Find(GetTemplateListId());
+}
+
+int InteractiveEntity::SetEntityStyle(int id)
+{
+    const EntityStyleInfo* style = m_typeRecord && id != 0 ? m_typeRecord->GetStyle(id) : nullptr;
+    if (!style && m_typeRecord)
+        style = m_typeRecord->GetDefaultStyle();
+    m_style = style;
+    return style ? style->id : id;
+}
+
+void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
+{
+    if (m_owner)
+        m_owner->SetStyleId(styleId);
+    ResolveTypeRecord();
+    int used = styleId;
+    if (!IsSaveLoading())
+        used = SetEntityStyle(styleId);
+    if (m_typeRecord && (!m_style || (styleId != 0 && !m_typeRecord->GetStyle(styleId)))) {
+        m_style = m_typeRecord->GetDefaultStyle();
+        used = m_style ? m_style->id : used;
+        qlr::LogSeamF(4, "!!! Attempt to create InteractiveEntity with no entity style! Overriding to default.");
+    }
+    if (m_owner && used != styleId)
+        m_owner->SetStyleId(used);
+
+    InteractiveSession* session = Session();
+    UnitOwner* owner = session ? session->GetPlayerByNumber(playerNumber) : nullptr;
+    UnitOwner* islandOwner = nullptr;
+    if (session && !InStorage() && !(m_traits & FixedOwner) && session->GetCurrentIslandOwner(islandOwner))
+        owner = session->IsCampaignRunning() ? islandOwner : session->GetControlledOwner();
+    if (m_owner)
+        m_owner->BindPlayer(owner);
+
+    qlr::BaseWorld* world = GetWorld();
+    if (world && world->IsEditMode() && m_owner) {
+        if (m_owner == m_ownRecord.get())
+            ReleaseOwnRecord();
+        m_owner = nullptr;
+    }
+}
+
+void InteractiveEntity::ApplyModel(const CComponentTemplate*, std::uint32_t flags)
+{
+    qlr::BaseWorld* world = GetWorld();
+    const bool edit = world && world->IsEditMode();
+    const bool wreck = (m_traits & Wreck) != 0;
+    if (m_style && m_style->row && !m_style->row->EntityWorld.empty() && !wreck)
+        LoadEntityWorld(m_style->row->EntityWorld.c_str(), GetHealth() > 0.0f || edit);
+    if (m_owner) {
+        m_owner->m_entityFlags = flags;
+        if (!InStorage())
+            SetHighlight(m_style && m_style->controllable);
+    }
+    if (wreck)
+        SetHealth(0.0f);
+    // A wreck shows its preload entry's alternative object (not a building,
+    // and not once its intact bit is gone).
+    m_alternativeModel = !(IsBuilding() || !wreck || !(m_stateBits & Intact));
+    InteractiveSession* session = Session();
+    if (session && session->IsSkyDark())
+        SetLights(true);
+    Update();
+}
+
+void InteractiveEntity::RegisterWithGame()
+{
+    InteractiveSession* session = Session();
+    if (!session)
+        return;
+    qlr::BaseWorld* world = GetWorld();
+    const bool edit = world && world->IsEditMode();
+    if ((m_owner && !edit) || session->IsMenuBackground()) {
+        session->RegisterEntity(this, 0);
+        if (m_owner)
+            session->RegisterEntity(this, m_owner->m_entityFlags);
+    }
+    if (!IsSaveLoading())
+        MoveInRegistry(DefaultRegistryOwner());
+}
+
+int InteractiveEntity::RegistryOwnerId()
+{
+    InteractiveSession* session = Session();
+    UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
+    if ((m_traits & EnemyOwned) && session)
+        owner = session->GetEnemyOwner();
+    return owner ? int(owner->GetOwnerId()) : 0;
+}
+
+void InteractiveEntity::MoveInRegistry(int from)
+{
+    InteractiveSession* session = Session();
+    OwnerRegistry* registry = session ? session->GetOwnerRegistry() : nullptr;
+    const int to = RegistryOwnerId();
+    if (registry && to > DefaultRegistryOwner())
+        registry->Move(this, from, to);
+}
+
+void InteractiveEntity::InitEntityBasic()
+{
+    if ((m_traits & Wreck) || !m_owner)
+        return;
+    m_owner->m_stateWord &= RecordMadeSet;
+    m_owner->SetTemplateList(GetTemplateListId());
+    if (!IsSaveLoading() && !m_owner->IsDestroyed() && m_owner->GetKind() == 0)
+        m_owner->SetKind(KindOfList(GetTemplateListId()));
+    const unsigned slot = m_owner->GetSlot();
+    if (slot == EntityBasic::NoSlot || slot == 0) {
+        if (m_style && m_style->row && m_owner->m_equipment.empty())
+            for (const CEntityEquipmentTemplate* row : m_style->row->EntityEquipmentByEntityStyle)
+                if (row && row->ItemRef && row->ItemRef->ID >= 0)
+                    m_owner->AddEquipment(row->ItemRef->ID);
+        m_owner->Adopt(this);
+    }
+    if (m_owner->m_armour < 0 && m_typeRecord && m_typeRecord->GetDefaultArmour())
+        m_owner->m_armour = m_typeRecord->GetDefaultArmour()->ID;
+}
+
+void InteractiveEntity::SetHighlight(bool on)
+{
+    if (!m_owner)
+        return;
+    m_owner->SetEntityFlag(EntityBasic::EntityHighlight, on && (s_showAllHighlights || InStorage()));
+}
+
+bool InteractiveEntity::IsHighlighted() const
+{
+    if (!m_owner)
+        return false;
+    if (!InStorage() && !m_owner->GetPlayer())
+        return false;
+    return m_owner->HasEntityFlag(EntityBasic::EntityHighlight);
+}
+
+void InteractiveEntity::MarkTransferred()
+{
+    if (!m_owner)
+        return;
+    m_owner->SetEntityFlag(EntityBasic::EntityTransferred, true);
+    if (m_style && m_style->controllable)
+        m_owner->SetEntityFlag(EntityBasic::EntityHighlight, false);
+}
+
+void InteractiveEntity::ClearTransferred()
+{
+    if (m_owner) {
+        m_owner->SetEntityFlag(EntityBasic::EntityTransferred, false);
+        m_owner->SetEntityFlag(EntityBasic::EntityHighlight, true);
+    }
+    if (qlr::PhysicsController* body = GetPhysics())
+        body->SetActive(qlr::AS_ACTIVATE);
+    DisableAI();
+}
+
+// ---------------------------------------------------------------------------
+// Owner
+
+qlr::Instance* InteractiveEntity::GetPlayer()
+{
+    if (m_owner && m_owner->GetPlayer())
+        if (qlr::Instance* object = m_owner->GetPlayer()->GetOwnerObject())
+            return object;
+    return m_player;
+}
+
+void InteractiveEntity::SetPlayer(qlr::Instance* player)
+{
+    InteractiveSession* session = Session();
+    SetOwnerPlayer(session && player ? session->FindPlayerByObject(player) : nullptr, player);
+}
+
+void InteractiveEntity::SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player)
+{
+    InteractiveSession* session = Session();
+    if (m_traits & RemapPending) {
+        OwnerRegistry* registry = session ? session->GetOwnerRegistry() : nullptr;
+        const int from = IsBuilding() ? 0 : RegistryOwnerId();
+        UnitOwner* target = (m_traits & EnemyOwned) && session ? session->GetEnemyOwner() : owner;
+        if (registry)
+            registry->Move(this, from, target ? int(target->GetOwnerId()) : 0);
+    }
+    m_player = player;
+    // A script object that names no side leaves the record's side as it is.
+    if (m_owner && owner) {
+        if (m_owner->GetPlayer() == owner)
+            return;
+        if (!InStorage())
+            m_owner->BindPlayer(owner);
+    }
+    if (m_ai)
+        m_ai->m_owner = player;
+    if (m_radarMarker)
+        m_radarMarker->Refresh();
+    if (m_rack)
+        for (EquipmentItem* item : m_rack->GetItems())
+            item->SetPlayer(player);
+}
+
+void InteractiveEntity::ForcePlayer(qlr::Instance* player)
+{
+    m_traits |= RemapPending;
+    SetPlayer(player);
+}
+
+void InteractiveEntity::ChangeOwner(qlr::Instance* player)
+{
+    if (InStorage() || (m_traits & FixedOwner))
+        return;
+    SetPlayer(player);
+}
+
+void InteractiveEntity::SetFuel(float value)
+{
+    if (m_owner)
+        m_owner->SetFuel(value);
+}
+
+float InteractiveEntity::DistanceToOwnerCarrier(const qlr::Vector3& point)
+{
+    UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
+    qlr::Entity* carrier = owner ? owner->GetCarrierEntity() : nullptr;
+    if (!carrier)
+        return FLT_MAX;
+    const qlr::Vector3 d = carrier->GetOrigin() - point;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+std::string InteractiveEntity::GetEntityClassName() const
+{
+    return m_style && m_style->entity ? m_style->entity->Name : std::string();
+}
+
+const char* InteractiveEntity::GetTitle() const
+{
+    return m_style ? m_style->title.c_str() : "";
+}
+
+// ---------------------------------------------------------------------------
+// Layers, visibility, lights and physics
+
+bool InteractiveEntity::IsSpawnLayerActive()
+{
+    if (m_traits & HostOnly) {
+        InteractiveSession* session = Session();
+        return session && session->HasNetworkHost();
+    }
+    return IsInCurrentSpawnLayer();
+}
+
+float InteractiveEntity::GetDSphere()
+{
+    return 0.0f;
+}
+
+GameEntity* InteractiveEntity::GetTopEntity()
+{
+    GameEntity* at = this;
+    // A ring of root links ends where it started.
+    for (unsigned guard = 0; guard < 64; ++guard) {
+        GameEntity* next = at->GetRootLink();
+        if (!next || next == at)
+            return at;
+        at = next;
+    }
+    return at;
+}
+
+void InteractiveEntity::SetVisible(bool visible)
+{
+    GameEntity::SetVisible(visible);
+    if (m_rack)
+        for (EquipmentItem* item : m_rack->GetItems())
+            item->SetVisible(visible);
+    if (m_parts)
+        for (const AttachedParts::Pair& pair : m_parts->GetPairs())
+            pair.part->SetVisible(visible);
+}
+
+void InteractiveEntity::SetSolid(bool solid)
+{
+    GameEntity::SetSolid(solid);
+    if (m_rack)
+        for (EquipmentItem* item : m_rack->GetItems())
+            item->SetSolid(solid);
+}
+
+void InteractiveEntity::SetLights(bool on)
+{
+    InteractiveSession* session = Session();
+    const bool localUnit = session && session->GetLocalCurrentUnit() == this;
+    m_lightColor = !on ? 0u : (localUnit && !IsDrone() ? 0xff404040u : 0xffffffffu);
+}
+
+void InteractiveEntity::CreatePhysics(int layer)
+{
+    qlr::BaseWorld* world = GetWorld();
+    qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
+    qlr::PhysicsController* body = nullptr;
+    if (physics) {
+        const float weight = m_style ? m_style->weight : 0.0f;
+        if (weight != 0.0f) {
+            body = physics->CreateDynamicBody(this, qlr::Vector3(0.0f, 0.0f, 0.0f), weight, qlr::uint(layer));
+            if (body)
+                body->SetActive(qlr::AS_DEACTIVATE);
+        } else {
+            body = physics->CreateStaticBody(this, qlr::uint(layer));
+        }
+    }
+    if (!body) {
+        qlr::LogSeamF(4, "Entity '%s' has no physics geometry for object '%s'", GetSourceName().cstr(), "");
+        return;
+    }
+    m_physicsLayer = qlr::uint(layer);
+}
+
+
+void InteractiveEntity::DestroyPhysics()
+{
+    if (!GetPhysics())
+        return;
+    qlr::BaseWorld* world = GetWorld();
+    if (qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr)
+        physics->DestroyBody(this);
+    else
+        SetPhysicsPointer(nullptr);
+}
+
+void InteractiveEntity::EnablePhysics(bool on)
+{
+    if (m_owner)
+        m_owner->SetEntityFlag(EntityBasic::EntityPhysics, on);
+    GameEntity::EnablePhysics(on);
+}
+
+qlr::Vector3 InteractiveEntity::GetVelocity()
+{
+    qlr::PhysicsController* body = GetPhysics();
+    return body ? body->GetVelocity() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// The complex cycle and the AI
+
+void InteractiveEntity::EnableComplex()
+{
+    if (m_ai && !IsSaveLoading())
+        return;
+    if (m_owner && !m_owner->WantsEntityActive())
+        return;
+    GameEntity::EnableComplex();
+    if (UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr)
+        owner->OnUnitActive(this, true);
+    if (!GetPhysics() && m_owner && m_owner->HasEntityFlag(EntityBasic::EntityPhysics) && IsAlive())
+        CreatePhysics(4);
+    SetVisible(true);
+    OnUnitEnabled();
+}
+
+void InteractiveEntity::OnComplexEnabled()
+{
+    if (m_owner && !m_owner->GetEntity())
+        m_owner->Adopt(this);
+    if ((!(m_traits & Wreck) || IsBuilding()) && !(m_traits & (NoAI | NoAI2)) && IsAlive()) {
+        CreateAIIfMissing();
+        if (!IsSaveLoading() || (m_owner && m_owner->HasEntityFlag(EntityBasic::EntityAIEnabled)))
+            EnableAI();
+    }
+    Update();
+    EnableItems();
+    m_traits &= ~Disabled;
+}
+
+void InteractiveEntity::DisableComplex()
+{
+    InteractiveSession* session = Session();
+    if (!session || !session->IsWorldTearingDown())
+        if (UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr)
+            owner->OnUnitActive(this, false);
+    SetFireTrigger(0.0f, true);
+    if (m_rack)
+        for (EquipmentItem* item : m_rack->GetItems())
+            item->Deactivate();
+    OnUnitDisable();
+    GameEntity::DisableComplex();
+    DestroyPhysics();
+    if (m_owner)
+        m_owner->ClearFlags(EntityBasic::FlagActive);
+    SetVisible(false);
+}
+
+void InteractiveEntity::OnComplexDisabled(bool)
+{
+    if (m_rack)
+        for (EquipmentItem* item : m_rack->GetItems())
+            item->Deactivate();
+    DestroyAI();
+    OnUnitStop();
+    if (IsAlive())
+        m_traits |= Disabled;
+}
+
+bool InteractiveEntity::CreateAI(bool clientMode)
+{
+    if (IsSaveLoading() && !m_ai)
+        return false;
+    if (!IsUnit() && !IsBuilding())
+        return false;
+    if (!m_ai)
+        m_ai = std::make_unique<EntityAI>(this, nullptr);
+    m_ai->m_hasHandler = IsUnit();
+    if (InStorage())
+        m_skill = 1.0f;
+    if (!PrepareAI(clientMode)) {
+        m_ai.reset();
+        return false;
+    }
+    InteractiveSession* session = Session();
+    if (!clientMode) {
+        const bool local = m_owner && m_owner->GetPlayer() && m_owner->GetPlayer()->IsLocalOwner();
+        m_ai->m_stance = local && !IsDrone() ? 1 : 0;
+    }
+    (void)session;
+    m_ai->m_owner = GetPlayer();
+    const bool captive = (m_traits & Captive) != 0;
+    m_ai->m_attackable = !captive;
+    m_ai->m_attacking = !captive;
+    return true;
+}
+
+bool InteractiveEntity::CreateAIIfMissing()
+{
+    if (m_ai)
+        return true;
+    const GameSession* game = GetGame();
+    return CreateAI(game && game->IsClient());
+}
+
+EntityAI* InteractiveEntity::CreateAI(GameEntity* marker)
+{
+    if (!m_ai)
+        m_ai = std::make_unique<EntityAI>(this, marker);
+    return m_ai.get();
+}
+
+void InteractiveEntity::DestroyAI()
+{
+    ++m_aiTeardowns;
+    InteractiveSession* session = Session();
+    if (session && session->IsWorldTearingDown())
+        m_groupLinks.clear();
+    m_unitWord = 0;
+    if (session && m_ai)
+        session->ForgetAI(m_ai.get());
+    m_ai.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Deletion and removal
+
+void InteractiveEntity::OnDelete()
+{
+    OnUnitDisable();
+    InteractiveSession* session = Session();
+    // The game hears of it while the entity still has its AI.
+    if (session)
+        session->ForgetEntity(this);
+    // An object that was never made (-1) or is gone already (0) is not
+    // destroyed again.
+    if (IsOnServer() && m_netObjectId > 0) {
+        if (auto* server = dynamic_cast<qlr::NetServer*>(GetNetServer()))
+            server->DestroyNetObject(static_cast<unsigned short>(m_netObjectId), this);
+        m_netObjectId = 0;
+    }
+    if (m_owner) {
+        m_owner->SetEntityFlag(EntityBasic::EntityRemoved, true);
+        if (m_owner->GetEntity() == this)
+            m_owner->Unbind();
+    }
+    ClearBays();
+    qlr::BaseWorld* world = GetWorld();
+    const bool keepRecord = (world && world->IsEditMode()) || (m_owner && m_owner->SurvivesEntity());
+    if (!InStorage() && !keepRecord && m_owner == m_ownRecord.get())
+        ReleaseOwnRecord();
+    DestroyAI();
+    GameEntity::OnDelete();
+    OnComplexDisabled(false);
+    DetachParts(2);
+    DestroyPhysics();
+    DropEquipment(false);
+    OnUnitLast();
+    if (session) {
+        session->ForgetEntity(this);
+        if (OwnerRegistry* registry = session->GetOwnerRegistry())
+            registry->Forget(this);
+    }
+    // Every weak link to the entity is nulled.
+    ResetReferences();
+    m_activator.Reset();
+    m_linkedObject.Reset();
+    m_aimedItem.Reset();
+}
+
+void InteractiveEntity::DestroyEntity()
+{
+    if (GetID() != 0) {
+        DisableComplex();
+        SetEventMask(0);
+        return;
+    }
+    if (m_owner)
+        m_owner->SetEntityFlag(EntityBasic::EntityRemoved, true);
+    Delete();
+}
+
+void InteractiveEntity::SendPositionToClients()
+{
+    if (!IsOnServer())
+        return;
+    NetMessage message;
+    message.id = MsgPosition;
+    message.velocity = GetVelocity();
+    QueueNetMessage(message);
+}
+
+// ---------------------------------------------------------------------------
+// Stand-in health and use
+
+float InteractiveEntity::GetHealth()
+{
+    return m_maxHitPoints > 0.0f ? m_hitPoints / m_maxHitPoints : 0.0f;
+}
+
+void InteractiveEntity::SetHealth(float health)
+{
+    if (!std::isfinite(health))
+        return;
+    health = health < 0.0f ? 0.0f : (health > 1.0f ? 1.0f : health);
+    m_hitPoints = health * m_maxHitPoints;
+    if (m_owner)
+        m_owner->SetHealth(health);
+}
+
+int InteractiveEntity::Damage(float amount, GameEntity*)
+{
+    if ((m_traits & Invincible) || amount <= 0.0f || m_hitPoints <= 0.0f)
+        return 0;
+    m_hitPoints = amount >= m_hitPoints ? 0.0f : m_hitPoints - amount;
+    return m_hitPoints <= 0.0f ? 1 : 0;
+}
+
+void InteractiveEntity::Heal(float amount)
+{
+    if (amount <= 0.0f || m_hitPoints <= 0.0f)
+        return;
+    m_hitPoints = m_hitPoints + amount > m_maxHitPoints ? m_maxHitPoints : m_hitPoints + amount;
+}
+
+void InteractiveEntity::StartActivation(GameEntity* activator)
+{
+    m_activating = activator;
+    m_progress = 0.0f;
+}
+
+void InteractiveEntity::CancelActivation()
+{
+    m_activating = nullptr;
+    m_progress = 0.0f;
+}
+
+void InteractiveEntity::PlaceAt(const qlr::Vector3& position, float yaw)
+{
+    SetOrigin(position);
+    SetAngles(yaw, 0.0f, 0.0f);
+    NoteSpawnStep("place");
+}
+
+bool InteractiveEntity::IsPointInside(const qlr::Vector3& point, int flag)
+{
+    m_lastInsideFlag = flag;
+    if (m_interiorExtent <= 0.0f)
+        return false;
+    const qlr::Vector3 d = point - GetPosition();
+    return std::fabs(d.x) <= m_interiorExtent && std::fabs(d.y) <= m_interiorExtent &&
+           std::fabs(d.z) <= m_interiorExtent;
+}
+
+// ---------------------------------------------------------------------------
+// The save record
+
+void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    GameEntity::Serialize(out);
+    WriteActivation(out, m_activator.GetAnchor() ? static_cast<InteractiveEntity*>(m_activator.GetAnchor()) : nullptr);
+    SpawnLayerLink::Write(out);
+    out.WriteUInt32(m_traits);
+    out.WriteBool((m_stateBits & HighBallistic) != 0);
+    out.WriteBool((m_stateBits & CharacterBit) != 0);
+    out.WriteBool((m_stateBits & Intact) != 0);
+    out.WriteFloat(m_skill);
+    out.WriteFloat(m_wreckTime);
+    out.WriteFloat(m_wreckHealth);
+    out.WriteBool(m_radarMarker && m_radarMarker->IsDiscovered());
+    out.WriteUInt32(qlr::uint(m_style ? m_style->id : -1));
+    UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
+    out.WriteUInt32(owner ? owner->GetOwnerId() : 0);
+    const unsigned slot = m_owner ? m_owner->GetSlot() : OwnRecordSlot;
+    out.WriteUInt8(static_cast<qlr::uchar>(slot > 255 ? OwnRecordSlot : slot));
+    if (slot == OwnRecordSlot || slot > 255) {
+        EntityBasic blank;
+        (m_owner ? *m_owner : blank).WriteOwn(out);
+    }
+    out.WriteBool(m_parts != nullptr);
+    if (m_parts)
+        m_parts->Write(out);
+    WriteBays(out);
+    out.WriteReference(AIObjectTag, m_ai.get());
+    out.WriteBool(m_rack != nullptr);
+    if (m_rack)
+        m_rack->Write(out);
+    out.WriteUInt16(static_cast<qlr::ushort>(m_armour > 0 && m_armour < 0x10000 ? m_armour : 0));
+    qlr::PhysicsController* body = GetPhysics();
+    const qlr::uchar physics = !body ? 0 : (body->IsActive() ? 3 : 1);
+    out.WriteUInt8(physics);
+    if (physics) {
+        out.WriteUInt32(m_physicsLayer);
+        if (physics & 2) {
+            out.WriteVector3(body->GetVelocity());
+            out.WriteVector3(body->GetAngularVelocity());
+        }
+    }
+}
+
+void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
+{
+    GameEntity::Serialize(in);
+    if (in.HasReadError())
+        return;
+    // Everything is read first; nothing is applied before the whole record
+    // proved sound.
+    ActivationTarget activation;
+    void* activatorRef = nullptr;
+    activation.ReadActivation(in, activatorRef);
+    SpawnLayerLink layer;
+    layer.Read(in);
+    const std::uint32_t traits = in.ReadUInt32();
+    const bool highBallistic = in.ReadBool();
+    const bool characterBit = in.ReadBool();
+    const bool intact = in.ReadBool();
+    const float skill = in.ReadFloat();
+    const float wreckTime = in.ReadFloat();
+    const float wreckHealth = in.ReadFloat();
+    const bool discovered = in.ReadBool();
+    const int styleId = int(in.ReadUInt32());
+    const unsigned ownerId = in.ReadUInt32();
+    const unsigned slot = in.ReadUInt8();
+    EntityBasic::Own own;
+    const bool ownRecord = slot == OwnRecordSlot;
+    if (ownRecord)
+        EntityBasic::ReadOwn(in, own);
+    const bool hasParts = in.ReadBool();
+    AttachedParts parts;
+    if (hasParts && !in.HasReadError())
+        parts.Read(in);
+    BayHost bays;
+    if (!in.HasReadError())
+        bays.ReadBays(in);
+    in.ReadReference(AIObjectTag);
+    const bool hasRack = in.ReadBool();
+
+    InteractiveSession* session = Session();
+    UnitOwner* owner = session ? session->FindPlayerById(ownerId) : nullptr;
+    EntityBasic* stored = !ownRecord && owner ? owner->GetStorageRecord(slot) : nullptr;
+    ResolveTypeRecord();
+    const std::size_t slotCount = m_typeRecord ? m_typeRecord->GetSlots().size() : 0;
+    std::unique_ptr<EquipmentRack> rack;
+    if (hasRack && !in.HasReadError()) {
+        rack = std::make_unique<EquipmentRack>(this, slotCount);
+        rack->Read(in);
+    }
+    const unsigned armour = in.ReadUInt16();
+    const unsigned physics = in.ReadUInt8();
+    qlr::uint physicsLayer = 0;
+    qlr::Vector3 velocity(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 spin(0.0f, 0.0f, 0.0f);
+    if (physics)
+        physicsLayer = in.ReadUInt32();
+    if (physics & 2) {
+        in.ReadVector3(velocity);
+        in.ReadVector3(spin);
+    }
+    const bool ok = !in.HasReadError() && std::isfinite(skill) && std::isfinite(wreckTime) &&
+                    std::isfinite(wreckHealth) && (physics == 0 || physics == 1 || physics == 3) && Finite(velocity) &&
+                    Finite(spin) && (ownerId == 0 || owner) && (ownRecord || stored) &&
+                    (!stored || !stored->GetEntity() || stored->GetEntity() == this) && !m_rack;
+    if (!ok) {
+        // Items the refused record named stay with whoever made them.
+        if (rack)
+            rack->ReleaseItems();
+        in.SetReadError();
+        return;
+    }
+
+    // The record is sound: it is applied in the order of the save.
+    m_activationFlags = activation.m_activationFlags;
+    m_useAngle = activation.m_useAngle;
+    m_useDistance = activation.m_useDistance;
+    m_useDistanceBase = activation.m_useDistanceBase;
+    m_useRate = activation.m_useRate;
+    m_progress = activation.m_progress;
+    auto* activator = static_cast<qlr::Instance*>(activatorRef);
+    if (activator && qlr::ScriptContext::IsRegisteredInstance(activator))
+        m_activator.Point(dynamic_cast<InteractiveEntity*>(activator));
+    // The layer is re-read through its own reader from the saved value.
+    static_cast<SpawnLayerLink&>(*this) = layer;
+    m_traits = traits;
+    m_stateBits = std::uint8_t((highBallistic ? HighBallistic : 0) | (characterBit ? CharacterBit : 0) |
+                               (intact ? Intact : 0));
+    m_skill = skill;
+    m_wreckTime = wreckTime;
+    m_wreckHealth = wreckHealth;
+    m_style = m_typeRecord ? m_typeRecord->GetStyle(styleId) : nullptr;
+    if (!m_style && m_typeRecord)
+        m_style = m_typeRecord->GetDefaultStyle();
+    if (ownRecord) {
+        if (!m_ownRecord)
+            m_ownRecord = std::make_unique<EntityBasic>();
+        m_ownRecord->TakeOwn(own);
+        m_ownRecord->BindPlayer(owner);
+        m_ownRecord->Adopt(this);
+    } else {
+        stored->Adopt(this);
+    }
+    const std::uint32_t flagWord = m_owner->m_entityFlags;
+    if (hasParts)
+        m_parts = std::make_unique<AttachedParts>(std::move(parts));
+    // The owner is the saved one: the style's own owner choice is not used.
+    InitStyle(-1, m_owner->GetStyleId(), flagWord);
+    if (m_owner)
+        m_owner->BindPlayer(owner);
+    ApplyModel(nullptr, flagWord);
+    static_cast<BayHost&>(*this).m_bayObjects = bays.m_bayObjects;
+    RegisterWithGame();
+    InitEntityBasic();
+    if (discovered) {
+        if (!m_radarMarker)
+            m_radarMarker = std::make_unique<RadarMarker>();
+        m_radarMarker->SetDiscovered(true);
+    }
+    m_traits &= ~RemapPending;
+    SetOwnerPlayer(owner, owner ? owner->GetOwnerObject() : nullptr);
+    if (m_owner)
+        m_owner->Adopt(this);
+    if (rack && !rack->GetItems().empty())
+        m_rack = std::move(rack);
+    m_armour = 0;
+    if (armour)
+        Equip(-1, int(armour), false);
+    if (physics & 1) {
+        CreatePhysics(int(physicsLayer));
+        if ((physics & 2) && GetPhysics()) {
+            GetPhysics()->SetVelocity(velocity);
+            GetPhysics()->SetAngularVelocity(spin);
+        }
+    }
+    if (IsComplexlyDisabled())
+        SetFlags(DEACTIVATED);
+    else if (m_traits & Disabled)
+        OnComplexDisabled(false);
+    if (session && (RegistryOwnerId() > DefaultRegistryOwner() || (m_traits & EnemyOwned)))
+        if (OwnerRegistry* registry = session->GetOwnerRegistry())
+            registry->Move(this, 0, RegistryOwnerId());
+}
+
+// ---------------------------------------------------------------------------
+// Network messages: the server sends, the clients' copies take them only
+// from the server.
+
+void InteractiveEntity::QueueNetMessage(const NetMessage& message)
+{
+    m_outgoing.push_back(message);
+    qlr::NetHost* host = GetNetServer();
+    if (host && m_netObjectId > 0)
+        host->UpdateNetObject(static_cast<unsigned short>(m_netObjectId), this, 0);
+}
+
+void InteractiveEntity::OnUpdate(unsigned short, qlr::PacketSerializeOutputAdapter* writer)
+{
+    if (!writer)
+        return;
+    const std::size_t count = m_outgoing.size() < 255 ? m_outgoing.size() : 255;
+    writer->WriteUByte(static_cast<unsigned char>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const NetMessage& message = m_outgoing[i];
+        writer->WriteUByte(message.id);
+        if (message.id == MsgFireTrigger) {
+            writer->WriteFloat(message.value);
+        } else if (message.id == MsgSelectItem) {
+            writer->WriteUByte(message.index);
+        } else {
+            writer->WriteUInt32(0u);
+            writer->WriteVector3(message.velocity);
+        }
+    }
+    m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + std::ptrdiff_t(count));
+}
+
+bool InteractiveEntity::OnMessage(qlr::uint peer, unsigned short, qlr::PacketSerializeInputAdapter* reader)
+{
+    if (!reader)
+        return false;
+    if (peer != qlr::NetHost::SERVER_PEER) {
+        ++m_droppedMessages;
+        return false;
+    }
+    const unsigned count = reader->ReadUByte();
+    for (unsigned i = 0; i < count; ++i) {
+        const std::uint8_t message = reader->ReadUByte();
+        if (reader->HasError() || !ApplyNetMessage(message, reader)) {
+            ++m_droppedMessages;
+            return false;
+        }
+    }
+    return !reader->HasError();
+}
+
+bool InteractiveEntity::ApplyNetMessage(std::uint8_t message, qlr::PacketSerializeInputAdapter* reader)
+{
+    switch (message) {
+    case MsgFireTrigger: {
+        const float value = reader->ReadFloat();
+        if (reader->HasError() || !std::isfinite(value))
+            return false;
+        if (m_rack)
+            m_rack->SetTrigger(value);
+        return true;
+    }
+    case MsgSelectItem: {
+        const unsigned index = reader->ReadUByte();
+        if (reader->HasError() || !m_rack || index >= m_rack->GetItems().size())
+            return false;
+        m_rack->SelectByIndex(index);
+        return true;
+    }
+    case MsgPosition: {
+        const qlr::uint zero = reader->ReadUInt32();
+        const qlr::Vector3 velocity = reader->ReadVector3();
+        if (reader->HasError() || zero != 0 || !Finite(velocity))
+            return false;
+        if (qlr::PhysicsController* body = GetPhysics())
+            body->SetVelocity(velocity);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace game

@@ -1,0 +1,440 @@
+// The interactive entity: everything in the world that belongs to a player
+// and can be used, damaged, equipped and driven by the AI (buildings, units,
+// camera controllers). Beside the game entity it carries six small
+// sub-objects through which other parts of the game reach it (the spawn
+// layer, the activation target, the bay host, the telemetry host, the AI's
+// view of it as a target and the anchor of the tracking references to it),
+// the player's storage record of it, a style from the static data, an AI
+// object, an equipment rack and the parts of its entity world.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/AITargetView.h"
+#include "ZeveDed/Entities/Interactive/ActivationTarget.h"
+#include "ZeveDed/Entities/Interactive/BayHost.h"
+#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/Interactive/TelemetryHost.h"
+#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/SpawnLayerLink.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/UnitOwner.h"
+
+struct CComponentTemplate;
+
+namespace game {
+
+class AttachedParts;
+class EntityTypeRecord;
+class EquipmentRack;
+class EquipmentItem;
+class RadarMarker;
+struct EntityStyleInfo;
+
+class InteractiveEntity : public GameEntity,
+                          public SpawnLayerLink,
+                          public ActivationTarget,
+                          public BayHost,
+                          public TelemetryHost,
+                          public AITargetView,
+                          public ReferenceAnchor {
+public:
+    // Trait bits (traitFlags).
+    static constexpr std::uint32_t RemapPending = 1;
+    static constexpr std::uint32_t Wreck = 2;
+    static constexpr std::uint32_t FixedOwner = 8;
+    static constexpr std::uint32_t Captive = 16;
+    static constexpr std::uint32_t HostOnly = 32;
+    static constexpr std::uint32_t NoAI = 64;
+    static constexpr std::uint32_t Disabled = 128;
+    static constexpr std::uint32_t Invincible = 512;
+    static constexpr std::uint32_t UsableByEnemy = 1024;
+    static constexpr std::uint32_t EnemyOwned = 2048;
+    static constexpr std::uint32_t UsableByCharacter = 0x8000;
+    static constexpr std::uint32_t UsableByGroundVehicle = 0x10000;
+    static constexpr std::uint32_t UsableByAircraft = 0x20000;
+    static constexpr std::uint32_t NoAI2 = 0x10000000;
+    // stateBits.
+    static constexpr std::uint8_t HighBallistic = 0x1;
+    static constexpr std::uint8_t CharacterBit = 0x2;
+    static constexpr std::uint8_t Intact = 0x4;
+    // The slot a save gives a record of the entity's own.
+    static constexpr unsigned OwnRecordSlot = 255;
+    // Server messages to the clients' copies.
+    static constexpr std::uint8_t MsgFireTrigger = 3;
+    static constexpr std::uint8_t MsgSelectItem = 5;
+    static constexpr std::uint8_t MsgPosition = 8;
+
+    InteractiveEntity(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~InteractiveEntity() override;
+
+    static void RecordDefinitionKeys(const qlr::EntityDef* def);
+    static inline qlr::uint s_playerKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_styleKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_spawnKey = qlr::EntityDef::NONE;
+
+    // ---- the root's operations
+    using GameEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    // Reads the whole record before it changes the entity: a record that
+    // does not read (a short one, a value out of range, an unknown owner or
+    // storage slot) sets the read-error flag and leaves the entity as it
+    // was, with no record, style or rack half made.
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    bool HasEditableData() override { return true; }
+    void OnDelete() override;
+    void InitFromSource(const qlr::EntitySource* source) override;
+    void SetRootLink(GameEntity* root) override { m_rootLink = root ? root : this; }
+    float GetDSphere() override;
+    GameEntity* GetRootLink() override { return m_rootLink; }
+    GameEntity* GetTopEntity() override;
+    bool IsInteractiveEntity() override { return true; }
+    bool IsInteractive() override { return true; }
+    void SetVisible(bool visible) override;
+    void SetLights(bool on) override;
+    void ResolveTypeRecord() override;
+    void CreatePhysics(int layer) override;
+    void DestroyPhysics() override;
+    void SetSolid(bool solid) override;
+    void EnablePhysics(bool on) override;
+    void ForcePlayer(qlr::Instance* player) override;
+    void SetPlayer(qlr::Instance* player) override;
+    // The owner change itself: the side and the script object it is known by.
+    void SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player);
+    qlr::Instance* GetPlayer() override;
+    bool IsNotOwnedBy(qlr::Instance* player) override { return player != GetPlayer(); }
+    void OnComplexEnabled() override;
+    void OnComplexDisabled(bool flag) override;
+    void EnableComplex() override;
+    void DisableComplex() override;
+    bool IsAlive() override { return !m_owner || m_owner->GetHealth() > 0.0f; }
+    void* GetEntityBasic() override { return m_owner; }
+    void* GetStyle() override { return const_cast<EntityStyleInfo*>(m_style); }
+    bool IsHighlighted() const override;
+    int GetSpawnLayer() override { return SpawnLayerLink::GetSpawnLayer(); }
+    using SpawnLayerLink::GetSpawnLayer;
+    bool IsSpawnLayerActive() override;
+    qlr::Vector3 GetVelocity() override;
+    float GetDirection() override { return GetHeading(); }
+    void SetInvincibility(bool on) override { SetTrait(Invincible, on); }
+    bool GetInvincibility() override { return (m_traits & Invincible) != 0; }
+    void Remove() override { DestroyEntity(); }
+
+    // ---- the interactive entity's own operations
+    // -1 here; each building, unit and camera class answers its list.
+    virtual int GetTemplateListId() { return -1; }
+    virtual bool IsCarrier() { return false; }
+    virtual bool IsDrone() { return false; }
+    // The style of that ID in the type record, or its default; answers the
+    // ID in use.
+    virtual int SetEntityStyle(int id);
+    virtual void InitStyle(int playerNumber, int styleId, std::uint32_t ignored);
+    // Null model record: the style's model.
+    virtual void ApplyModel(const CComponentTemplate* model, std::uint32_t flags);
+    virtual void RegisterWithGame();
+    virtual void InitEntityBasic();
+    // Flag 4 of the record follows on while the show-all setting is on or
+    // the entity is in a player's storage.
+    virtual void SetHighlight(bool on);
+    static inline bool s_showAllHighlights = true;
+    virtual void DestroyEntity();
+    virtual void ChangeOwner(qlr::Instance* player);
+    virtual void SetFuel(float value);
+    void MarkTransferred();
+    void ClearTransferred();
+    // The script variable "LightColor" answers it too.
+    std::uint32_t GetLightColor() const { return m_lightColor; }
+    // The distance to the carrier of the owner; the largest float without.
+    float DistanceToOwnerCarrier(const qlr::Vector3& point);
+    std::string GetEntityClassName() const;
+    const char* GetTitle() const;
+    bool IsFunctional() const { return m_owner && !(m_traits & Wreck); }
+    bool IsTilted() const { return IGetMatrix().m[2].z < 0.5f; }
+    void SendPositionToClients();
+    bool IsSaveLoading() const;
+
+    // ---- the AI object
+    // Made on enable (client mode: the combat and sensing parts are left
+    // out); false while a save loads without one, or when the unit hook
+    // refuses.
+    virtual bool CreateAI(bool clientMode);
+    virtual bool PrepareAI(bool) { return true; }
+    bool CreateAIIfMissing();
+    virtual void DestroyAI();
+    // The session's form: an AI object made for a strategic-map marker.
+    virtual EntityAI* CreateAI(GameEntity* marker);
+    EntityAI* GetAI() const { return m_ai.get(); }
+    void DeleteAI() { m_ai.reset(); }
+
+    // ---- items, equipment and parts
+    virtual EquipmentItem* Equip(int slot, int templateId, bool quiet);
+    virtual EquipmentItem* Unequip(int templateId, bool notify);
+    virtual void NextWeapon();
+    virtual void PreviousWeapon();
+    virtual void SelectItem(int index);
+    virtual void SetFireTrigger(float value, bool forced);
+    void ForceStartFire() { SetFireTrigger(1.0f, true); }
+    void ForceStopFire() { SetFireTrigger(0.0f, true); }
+    // Armour (item type 3): the template code the entity wears, 0 for none;
+    // the side of a slot's mount must match the entity's side.
+    virtual void SetArmour(int templateId) { m_armour = templateId; }
+    virtual int GetArmour() { return m_armour; }
+    virtual int GetSide() { return 0; }
+    // Whether the unit's storage record forbids weapon changes (state bit
+    // 128) and whether the entity permits weapon changes and selection.
+    virtual bool WeaponsLocked() { return false; }
+    virtual bool PermitsWeapons() { return true; }
+    virtual bool PermitsSelection() { return true; }
+    void AddEquipmentByTemplate(int templateId, bool quiet);
+    void DropEquipment(bool rearm);
+    void EnableRackItems(bool on, bool quiet);
+    void EnableItems();
+    void RemoveSpentItems();
+    bool HasEquip(int templateId) const;
+    EquipmentItem* GetCurrentItem() const;
+    int GetAmmo() const;
+    void AddAmmo(int count);
+    void UseItem(int templateId);
+    float GetSkill() const;
+    void SetSkill(float value) { m_skill = value; }
+    void SetStance(int stance);
+    int GetStance() const;
+    void EnableBehavior(const char* name);
+    void ClearBehavior();
+    bool IsHealer() const;
+    GameEntity* GetCargo() { return nullptr; }
+    EntityBasic* GetAssembly() const { return m_owner; }
+    void EquipStyle(int styleId);
+    // The scripts' AddEquipment and ClearEquipment: posted on the game's
+    // deferred-call queue.
+    void PostEquipmentChange(int templateId, bool add);
+    void AddEquipment(int templateId) { PostEquipmentChange(templateId, true); }
+    void ClearEquipment(int templateId) { PostEquipmentChange(templateId, false); }
+    virtual float GetHeight() { return GetOrigin().z; }
+    void ChangeEntityStyle();
+    // Loads the entity world named by the style (or the given file): the
+    // parts are made and listed; false without data.
+    bool LoadEntityWorld(const char* file, bool keepPositions);
+    void DetachParts(unsigned flags);
+    EquipmentRack* GetRack() const { return m_rack.get(); }
+    AttachedParts* GetParts() const { return m_parts.get(); }
+    virtual void OnPartAdded(GameEntity*) {}
+    // Called once the parts changed (bit 1 of DetachParts).
+    virtual void OnPartsChanged() {}
+
+    // ---- the network messages
+    bool OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeInputAdapter* reader) override;
+    void OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* writer) override;
+    // Messages taken from a peer other than the server, or with a value
+    // out of range, are dropped and counted.
+    unsigned GetDroppedMessages() const { return m_droppedMessages; }
+    std::size_t GetPendingMessages() const { return m_outgoing.size(); }
+
+    // ---- the set-up of a spawned entity, in the order the session runs
+    // it: network set-up, creation flags, trait bits, initialisation, the
+    // post-initialisation, two further steps, then placement, highlight and
+    // activation. Each step is noted in order.
+    virtual void SetUpNetwork(uint8_t netFlag) { m_netFlag = netFlag; NoteSpawnStep("net"); }
+    virtual void SetCreationFlags(unsigned flags) { m_creationFlags = flags; NoteSpawnStep("flags"); }
+    virtual void AddTraits(unsigned traits) { m_traits |= traits; NoteSpawnStep("traits"); }
+    virtual void InitSpawned(int player, int templateId, unsigned flags)
+    {
+        m_spawnPlayer = player;
+        m_templateId = templateId;
+        m_initFlags = flags;
+        NoteSpawnStep("init");
+    }
+    virtual void PostInit(int, unsigned) { NoteSpawnStep("postinit"); }
+    virtual void SetUpParts() { NoteSpawnStep("parts"); }
+    virtual void SetUpState() { NoteSpawnStep("state"); }
+    virtual void PlaceAt(const qlr::Vector3& position, float yaw);
+    virtual void PlacedAtMatrix() { NoteSpawnStep("placed"); }
+    virtual void StartController(int mode) { m_controllerMode = mode; NoteSpawnStep("controller"); }
+    // The spawn's highlight step: SetHighlight, noted.
+    void SpawnHighlight(bool on)
+    {
+        SetHighlight(on);
+        NoteSpawnStep("highlight");
+    }
+    uint8_t GetNetFlag() const { return m_netFlag; }
+    unsigned GetCreationFlags() const { return m_creationFlags; }
+    unsigned GetTraits() const { return m_traits; }
+    unsigned GetInitFlags() const { return m_initFlags; }
+    int GetSpawnPlayer() const { return m_spawnPlayer; }
+    int GetTemplateId() const { return m_templateId; }
+    const std::string& GetSpawnSteps() const { return m_spawnSteps; }
+
+    // ---- what the session's queries over its tracked entities ask:
+    // whether a point lies inside it (buildings; a box of half extent
+    // m_interiorExtent around its position, none when 0), the range of its
+    // weapon, the telemetry range, hostility and target validity, and the
+    // steps of a hand-over to another player.
+    virtual bool IsPointInside(const qlr::Vector3& point, int flag);
+    virtual float GetWeaponRange() { return m_weaponRange; }
+    virtual float GetTelemetryRange() { return m_telemetryRange; }
+    virtual bool IsHostile() { return m_hostile; }
+    virtual bool IsValidTarget() { return m_validTarget; }
+    void EnableMaterialRemap() { m_traits |= RemapPending; }
+    qlr::Instance* GetMarker() const { return m_marker; }
+    virtual void RefreshMarker() { ++m_markerRefreshes; }
+    virtual void RelinkIsland() { ++m_islandRelinks; }
+    RadarMarker* GetRadarMarker() const { return m_radarMarker.get(); }
+
+    // ---- the storage record
+    EntityBasic* GetOwner() const { return m_owner; }
+    void SetOwner(EntityBasic* owner) { m_owner = owner; }
+    // The record of a spawned entity without one: a fresh record of its own
+    // bound to the player (a carrier takes its player's carrier record).
+    virtual EntityBasic* MakeDefaultOwner(UnitOwner* player);
+    // The record for a player number (see the source file).
+    EntityBasic* MakeEntityBasic(int playerNumber);
+    const EntityStyleInfo* GetStyleInfo() const { return m_style; }
+    EntityTypeRecord* GetTypeRecord() const { return m_typeRecord; }
+    bool InStorage() const { return m_owner && m_owner->GetSlot() != EntityBasic::NoSlot; }
+    // The owner number of the registry: the player's id, the enemy's with
+    // enemyOwned; the default owner number is 0 for buildings, else 1.
+    int RegistryOwnerId();
+    int DefaultRegistryOwner() { return IsBuilding() ? 0 : 1; }
+    bool UsesAlternativeModel() const { return m_alternativeModel; }
+    short GetNetObjectId() const { return m_netObjectId; }
+
+    // ---- the defaults of the operations units, characters, the carrier
+    // and buildings fill
+    virtual void EnableAI() {}
+    virtual void DisableAI() {}
+    virtual void PlanSuspend() {}
+    virtual void PlanEnable() {}
+    virtual void PlanClear() {}
+    virtual void ProcessDock() {}
+    virtual void ProcessUndock() {}
+    virtual bool HasPlan() { return false; }
+    virtual bool IsPlanSuspended() { return false; }
+    virtual bool IsDocked() { return false; }
+    virtual bool IsDocking() { return false; }
+    virtual void AutoPilot(bool) {}
+    virtual void EnableCameraExterior(bool) {}
+    virtual bool IsCameraExterior() { return false; }
+    virtual int InvokeHackOfBuilding(InteractiveEntity*) { return 0; }
+    virtual qlr::Instance* GetRepairSystem() { return nullptr; }
+    // The unit hooks around enabling, disabling and deletion.
+    virtual void OnUnitEnabled() {}
+    virtual void OnUnitDisable() {}
+    virtual void OnUnitStop() {}
+    virtual void OnUnitLast() {}
+
+    // ---- state the stand-ins of damage and use keep until theirs land
+    float GetAbsHealth() override { return m_hitPoints; }
+    float GetHealth() override;
+    float GetFuel() override { return m_owner ? m_owner->GetFuel() : m_fuel; }
+    void SetHealth(float health) override;
+    int Damage(float amount, GameEntity* source) override;
+    void Heal(float amount) override;
+    void SetUsableByEnemy(bool usable) override { SetTrait(UsableByEnemy, usable); }
+    bool IsUsableByEnemy() override { return (m_traits & UsableByEnemy) != 0; }
+    void EnableUse() override { m_useEnabled = true; }
+    void DisableUse() override { m_useEnabled = false; }
+    bool IsUseEnabled() override { return m_useEnabled && !(m_traits & Wreck); }
+    void StartActivation(GameEntity* activator) override;
+    void CancelActivation() override;
+    void SetActivationTime(float seconds) override { m_activationTime = seconds; }
+    float GetActivationProgress() override { return m_progress; }
+    GameEntity* GetActivator() override { return m_activating; }
+    qlr::Vector3 GetStrategyPos() override { return m_strategyPos; }
+    void SetTraits(std::uint32_t traits) { m_traits = traits; }
+    bool IsOwnerOtherThan(const qlr::Instance* player) { return GetPlayer() != player; }
+    bool IsUpsideDown() const { return IsTilted(); }
+
+    float m_hitPoints = 100.0f;
+    float m_maxHitPoints = 100.0f;
+    float m_fuel = 1.0f;
+    float m_activationTime = 0.0f;
+    qlr::Vector3 m_strategyPos = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // The script object of the owner while the entity has no record.
+    qlr::Instance* m_player = nullptr;
+    GameEntity* m_activating = nullptr;
+    // traitFlags.
+    std::uint32_t m_traits = 0;
+    std::uint8_t m_stateBits = Intact;
+    float m_skill = 0.5f;
+    float m_wreckTime = 0.0f;
+    float m_wreckHealth = 0.0f;
+    std::uint32_t m_unitWord = 0;
+    std::uint8_t m_unitByte = 0;
+    std::string m_matRemap;
+    bool m_useEnabled = true;
+    float m_interiorExtent = 0.0f;
+    int m_lastInsideFlag = 0;
+    float m_weaponRange = 0.0f;
+    float m_telemetryRange = 0.0f;
+    bool m_hostile = false;
+    bool m_validTarget = true;
+    qlr::Instance* m_marker = nullptr;
+    unsigned m_markerRefreshes = 0;
+    unsigned m_islandRelinks = 0;
+    unsigned m_aiTeardowns = 0;
+    // Cross-entity links: null once the entity they name is deleted.
+    TrackingRef<InteractiveEntity> m_linkedObject;
+    TrackingRef<InteractiveEntity> m_aimedItem;
+    std::vector<qlr::Instance*> m_groupLinks;
+
+protected:
+    // The interaction layer of the physics controller the entity made.
+    qlr::uint m_physicsLayer = 0;
+    // A carrier's default owner: its player's carrier record, which adopts
+    // it; a player without one (the neutral player, or none) leaves the
+    // carrier a record of its own.
+    EntityBasic* TakeCarrierRecord(UnitOwner* player);
+    void SetTrait(std::uint32_t bit, bool on) { m_traits = on ? (m_traits | bit) : (m_traits & ~bit); }
+    void MoveInRegistry(int from);
+    // A server message for the clients' copies: 3 carries the fire value,
+    // 5 the index of the selected item, 8 a zero word and the velocity.
+    struct NetMessage {
+        std::uint8_t id = 0;
+        float value = 0.0f;
+        std::uint8_t index = 0;
+        qlr::Vector3 velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    };
+    void QueueNetMessage(const NetMessage& message);
+    // The record is owned by the entity (not in storage): freed with it.
+    void ReleaseOwnRecord();
+
+private:
+    void NoteSpawnStep(const char* step)
+    {
+        if (!m_spawnSteps.empty())
+            m_spawnSteps += ' ';
+        m_spawnSteps += step;
+    }
+    bool ApplyNetMessage(std::uint8_t message, qlr::PacketSerializeInputAdapter* reader);
+
+    uint8_t m_netFlag = 0;
+    unsigned m_creationFlags = 0;
+    unsigned m_initFlags = 0;
+    int m_spawnPlayer = -1;
+    int m_templateId = -1;
+    int m_controllerMode = 0;
+    std::string m_spawnSteps;
+    EntityBasic* m_owner = nullptr;
+    std::unique_ptr<EntityBasic> m_ownRecord;
+    std::unique_ptr<EntityAI> m_ai;
+    EntityTypeRecord* m_typeRecord = nullptr;
+    const EntityStyleInfo* m_style = nullptr;
+    GameEntity* m_rootLink = this;
+    std::unique_ptr<EquipmentRack> m_rack;
+    std::unique_ptr<AttachedParts> m_parts;
+    std::unique_ptr<RadarMarker> m_radarMarker;
+    int m_armour = 0;
+    short m_netObjectId = -1;
+    bool m_alternativeModel = false;
+    bool m_soundSetLoaded = false;
+    std::uint32_t m_lightColor = 0;
+    std::vector<NetMessage> m_outgoing;
+    unsigned m_droppedMessages = 0;
+};
+
+} // namespace game

@@ -1,0 +1,484 @@
+// The interactive entity's items, crew, stance and behaviour, and the parts
+// of its entity world.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "ZeveDed/Entities/Interactive/AttachedParts.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_callqueue.h"
+#include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "datalib/generated/TemplateLists.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entitydata.h"
+#include "world/qlr_entitymanager.h"
+
+namespace game {
+
+namespace {
+
+const CItemTemplate* ItemTemplate(int id)
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
+    const CItemTemplate* item = items ? items->GetById(id) : nullptr;
+    return item && item->ID == id && id >= 0 ? item : nullptr;
+}
+
+const char* ItemClassOf(const CItemTemplate& item)
+{
+    if (item.Weapon > 0 && item.WeaponRef)
+        return "Weapon";
+    if (item.Equip == EquipmentRack::HookRecord)
+        return "RizirHook";
+    if (item.Equip == EquipmentRack::CapsuleRecord)
+        return "RoriduCapsule";
+    return "Gear";
+}
+
+bool SameNoCase(const std::string& a, const char* b)
+{
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A call posted on the game's deferred-call queue: equipment changes from
+// scripts run outside the script call.
+class EquipmentCall : public qlr::ActionBase {
+public:
+    EquipmentCall(InteractiveEntity* entity, int templateId, bool add)
+        : m_entity(entity), m_templateId(templateId), m_add(add)
+    {
+    }
+    void Call() override
+    {
+        if (m_add)
+            m_entity->AddEquipmentByTemplate(m_templateId, false);
+        else
+            m_entity->Unequip(m_templateId, false);
+    }
+
+private:
+    InteractiveEntity* m_entity;
+    int m_templateId;
+    bool m_add;
+};
+
+// Accepts the definitions that inherit from SoundAncestor or from
+// NonInteractiveEntity.
+class PartFilter : public qlr::EntityDataFilter {
+public:
+    explicit PartFilter(const qlr::EntityManager* manager)
+        : m_sound(manager->GetEntityDef(qlr::CStr("SoundAncestor"))),
+          m_plain(manager->GetEntityDef(qlr::CStr("NonInteractiveEntity")))
+    {
+    }
+    bool Accept(const qlr::EntityDef* def) const override
+    {
+        return def && ((m_sound && def->IsInheritedFrom(m_sound)) || (m_plain && def->IsInheritedFrom(m_plain)));
+    }
+
+private:
+    const qlr::EntityDef* m_sound;
+    const qlr::EntityDef* m_plain;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Equip and unequip
+
+EquipmentItem* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
+{
+    const CItemTemplate* item = ItemTemplate(templateId);
+    if (!item)
+        return nullptr;
+    if (item->Category == EquipmentRack::ArmourType) {
+        SetArmour(templateId);
+        return nullptr;
+    }
+    if (!m_typeRecord)
+        ResolveTypeRecord();
+    const std::size_t slots = m_typeRecord ? m_typeRecord->GetSlots().size() : 0;
+    if (!m_rack)
+        m_rack = std::make_unique<EquipmentRack>(this, slots);
+    if (slot < 0 || std::size_t(slot) >= slots || m_rack->GetSlot(std::size_t(slot))) {
+        if (m_rack->GetItems().empty())
+            m_rack.reset();
+        return nullptr;
+    }
+    const EntityTypeRecord::Slot& mount = m_typeRecord->GetSlots()[std::size_t(slot)];
+    auto* made = new EquipmentItem(item, ItemClassOf(*item));
+    made->m_rootLink = this;
+    made->m_bone = mount.mount && mount.mount->Bone >= 0 ? mount.mount->Bone : -1;
+    made->m_offset = qlr::Vector3(item->X, item->Y, item->Z);
+    if (item->CreateMount && mount.mount && !mount.mount->MountObjectRef)
+        made->m_offset = made->m_offset + qlr::Vector3(mount.mount->X, mount.mount->Y, mount.mount->Z);
+    m_rack->RackAdd(slot, made, PermitsSelection(), quiet);
+    Update();
+    if (item->Equip == EquipmentRack::SwitchRecord && !IsSaveLoading())
+        EnableRackItems(true, quiet);
+    if (made->IsActive() && made->IsHealer())
+        EnableBehavior("Healer");
+    return made;
+}
+
+EquipmentItem* InteractiveEntity::Unequip(int templateId, bool notify)
+{
+    if (templateId != -1) {
+        const CItemTemplate* item = ItemTemplate(templateId);
+        if (item && item->Category == EquipmentRack::ArmourType) {
+            const CItemTemplate* armour = m_typeRecord ? m_typeRecord->GetDefaultArmour() : nullptr;
+            SetArmour(armour ? armour->ID : 0);
+            return nullptr;
+        }
+        if (item && item->Equip == EquipmentRack::SwitchRecord) {
+            EnableRackItems(false, notify);
+            if (notify && m_owner)
+                m_owner->RemoveEquipment(templateId);
+        }
+    }
+    if (!m_rack)
+        return nullptr;
+    EquipmentItem* held = m_rack->Find(templateId);
+    const bool healer = held && held->IsActive() && held->IsHealer();
+    EquipmentItem* removed = m_rack->RackRemove(templateId, true);
+    if (removed && healer && m_ai && SameNoCase(m_ai->m_behaviour, "Healer"))
+        ClearBehavior();
+    if (m_rack->GetItems().empty())
+        m_rack.reset();
+    return removed;
+}
+
+void InteractiveEntity::AddEquipmentByTemplate(int templateId, bool quiet)
+{
+    if (!m_typeRecord)
+        ResolveTypeRecord();
+    const CItemTemplate* item = ItemTemplate(templateId);
+    if (!m_typeRecord || !item)
+        return;
+    bool equipped = false;
+    const auto& slots = m_typeRecord->GetSlots();
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+        const EntityTypeRecord::Slot& slot = slots[s];
+        if (std::find(slot.allowedItems.begin(), slot.allowedItems.end(), templateId) == slot.allowedItems.end())
+            continue;
+        if (slot.side != 0 && slot.side != GetSide())
+            continue;
+        if (EquipmentItem* occupant = m_rack ? m_rack->GetSlot(s) : nullptr) {
+            if (occupant->GetItemType() == EquipmentRack::GenericType || IsCarrier())
+                Unequip(occupant->GetTemplateId(), false);
+            else
+                continue;
+        }
+        if (item->Category == EquipmentRack::GenericType && m_rack) {
+            std::vector<int> generic;
+            for (const EquipmentItem* held : m_rack->GetItems())
+                if (held->GetItemType() == EquipmentRack::GenericType)
+                    generic.push_back(held->GetTemplateId());
+            for (int id : generic)
+                Unequip(id, false);
+        }
+        EquipmentItem* made = Equip(int(s), templateId, quiet);
+        if (!made)
+            continue;
+        equipped = true;
+        if (m_owner)
+            m_owner->AddEquipment(templateId);
+        if (!IsAlive())
+            made->Activate();
+        else if (!IsComplexlyDisabled() && !(m_traits & Disabled))
+            EnableItems();
+    }
+    if (equipped)
+        MoveInRegistry(0);
+}
+
+void InteractiveEntity::DropEquipment(bool rearm)
+{
+    if (rearm && m_typeRecord && m_typeRecord->GetDefaultArmour())
+        SetArmour(m_typeRecord->GetDefaultArmour()->ID);
+    m_rack.reset();
+}
+
+void InteractiveEntity::EnableRackItems(bool on, bool quiet)
+{
+    if (m_rack)
+        m_rack->EnableAll(on, quiet);
+}
+
+void InteractiveEntity::EnableItems()
+{
+    const GameSession* game = GetGame();
+    if ((game && game->IsClient()) || !m_rack)
+        return;
+    for (EquipmentItem* item : m_rack->GetItems()) {
+        item->Activate();
+        if (m_ai)
+            item->SetAI(m_ai.get());
+    }
+}
+
+void InteractiveEntity::RemoveSpentItems()
+{
+    if (!m_rack)
+        return;
+    const std::size_t passes = m_rack->GetItems().size();
+    for (std::size_t pass = 0; pass < passes && m_rack; ++pass) {
+        for (EquipmentItem* item : m_rack->GetItems())
+            if (item->IsSpent()) {
+                m_rack->RackRemove(item->GetTemplateId(), true);
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Weapon selection and the trigger
+
+void InteractiveEntity::NextWeapon()
+{
+    if (WeaponsLocked() || !PermitsWeapons() || !m_rack)
+        return;
+    EquipmentItem* before = m_rack->m_current;
+    if (before)
+        before->SetTrigger(false, false);
+    m_rack->NextItem();
+    InteractiveSession* session = InteractiveSession::Get();
+    if (session && session->GetLocalCurrentUnit() == this) {
+        if (GameSession* game = GetGame())
+            game->OnGameEvent("unit_nextw");
+        session->RaiseCarrierUnitEvent(this, "unit_nextw");
+    }
+    if (IsOnServer()) {
+        NetMessage message;
+        message.id = MsgSelectItem;
+        message.index = static_cast<std::uint8_t>(std::max(0, m_rack->IndexOf(m_rack->m_current)));
+        QueueNetMessage(message);
+    }
+    if (m_rack->m_current != before && session)
+        session->PlayGameSoundAt(this, "click");
+}
+
+void InteractiveEntity::PreviousWeapon()
+{
+    if (WeaponsLocked() || !PermitsWeapons() || !m_rack)
+        return;
+    EquipmentItem* before = m_rack->m_current;
+    if (before)
+        before->SetTrigger(false, false);
+    m_rack->PreviousItem();
+    InteractiveSession* session = InteractiveSession::Get();
+    if (session && session->GetLocalCurrentUnit() == this) {
+        if (GameSession* game = GetGame())
+            game->OnGameEvent("unit_prevw");
+        session->RaiseCarrierUnitEvent(this, "unit_prevw");
+    }
+    if (IsOnServer()) {
+        NetMessage message;
+        message.id = MsgSelectItem;
+        message.index = static_cast<std::uint8_t>(std::max(0, m_rack->IndexOf(m_rack->m_current)));
+        QueueNetMessage(message);
+    }
+    if (m_rack->m_current != before && session)
+        session->PlayGameSoundAt(this, "click");
+}
+
+void InteractiveEntity::SelectItem(int index)
+{
+    if (InteractiveSession* session = InteractiveSession::Get())
+        session->PlayGameSoundAt(this, "click");
+    if (m_rack && index >= 0)
+        m_rack->SelectByIndex(std::size_t(index));
+}
+
+void InteractiveEntity::SetFireTrigger(float value, bool forced)
+{
+    if (InStorage() && !PermitsWeapons())
+        return;
+    InteractiveSession* session = InteractiveSession::Get();
+    if (WeaponsLocked() && !forced && !(session && session->GetLocalCurrentUnit() == this && !InStorage()))
+        return;
+    if (!m_rack || value == m_rack->m_trigger)
+        return;
+    if (IsOnServer()) {
+        NetMessage message;
+        message.id = MsgFireTrigger;
+        message.value = value;
+        QueueNetMessage(message);
+    }
+    m_rack->SetTrigger(value);
+}
+
+// ---------------------------------------------------------------------------
+// Item, crew, stance and behaviour natives
+
+bool InteractiveEntity::HasEquip(int templateId) const
+{
+    return m_rack && m_rack->Find(templateId);
+}
+
+EquipmentItem* InteractiveEntity::GetCurrentItem() const
+{
+    return m_rack ? m_rack->m_current : nullptr;
+}
+
+int InteractiveEntity::GetAmmo() const
+{
+    const EquipmentItem* current = GetCurrentItem();
+    return current ? current->m_ammo : 0;
+}
+
+void InteractiveEntity::AddAmmo(int count)
+{
+    if (EquipmentItem* current = GetCurrentItem())
+        current->m_ammo += count;
+}
+
+void InteractiveEntity::UseItem(int templateId)
+{
+    if (EquipmentItem* item = m_rack ? m_rack->Find(templateId) : nullptr)
+        item->SetTrigger(true, true);
+}
+
+float InteractiveEntity::GetSkill() const
+{
+    const UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
+    return m_skill * (owner ? owner->GetSkillFactor() : 1.0f);
+}
+
+void InteractiveEntity::SetStance(int stance)
+{
+    if (m_ai)
+        m_ai->m_stance = stance;
+}
+
+int InteractiveEntity::GetStance() const
+{
+    return m_ai ? m_ai->m_stance : 1;
+}
+
+void InteractiveEntity::EnableBehavior(const char* name)
+{
+    if (m_ai)
+        m_ai->m_behaviour = name ? name : "";
+}
+
+void InteractiveEntity::ClearBehavior()
+{
+    if (m_ai)
+        m_ai->m_behaviour.clear();
+}
+
+bool InteractiveEntity::IsHealer() const
+{
+    return m_ai && SameNoCase(m_ai->m_behaviour, "Healer");
+}
+
+void InteractiveEntity::EquipStyle(int styleId)
+{
+    if (m_owner)
+        m_owner->SetStyleId(styleId);
+    ResolveTypeRecord();
+    if (!IsSaveLoading())
+        SetEntityStyle(styleId);
+    if ((IsUnit() || IsBuilding()) && styleId != -1 && !IsSaveLoading() && m_style && m_style->row && m_owner)
+        for (const CEntityEquipmentTemplate* row : m_style->row->EntityEquipmentByEntityStyle)
+            if (row && row->ItemRef && row->ItemRef->ID >= 0)
+                m_owner->AddEquipment(row->ItemRef->ID);
+}
+
+void InteractiveEntity::ChangeEntityStyle()
+{
+    OnDelete();
+    InitFromSource(nullptr);
+}
+
+void InteractiveEntity::PostEquipmentChange(int templateId, bool add)
+{
+    GameSession* game = GetGame();
+    qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
+    if (!queue) {
+        qlr::LogSeamF(3, "!!! Equipment change of %s: no game runs deferred calls", GetSourceName().cstr());
+        return;
+    }
+    queue->AddCall(new EquipmentCall(this, templateId, add), this, false);
+}
+
+// ---------------------------------------------------------------------------
+// The entity world's parts
+
+bool InteractiveEntity::LoadEntityWorld(const char* file, bool keepPositions)
+{
+    if (IsSaveLoading())
+        return false;
+    DetachParts(2);
+    qlr::EntityManager* manager = qlr::g_pEntityManager;
+    if (!manager || !file || !*file)
+        return false;
+    PartFilter filter(manager);
+    qlr::EntityData* data = manager->LoadEntityData(qlr::CStr(file), qlr::EntityManager::MODE_RUNTIME, &filter);
+    if (!data)
+        return false;
+    if (!m_parts)
+        m_parts = std::make_unique<AttachedParts>();
+    GameSession* game = GetGame();
+    const bool keptIds = SetKeepSourceIDs(false);
+    if (game)
+        game->m_creatingSubEntities = true;
+    const bool edit = GetWorld() && GetWorld()->IsEditMode();
+    for (qlr::uint i = 0; i < data->GetNumEntities(); ++i) {
+        const qlr::EntitySource* source = data->GetEntity(i);
+        const qlr::EntityDef* def = source ? source->GetDefinition() : nullptr;
+        if (!def)
+            continue;
+        const qlr::CStr cls = def->GetClass();
+        if (!std::strcmp(cls.cstr(), "SuperEntity") || !std::strcmp(cls.cstr(), "WorldLight"))
+            continue;
+        if (!keepPositions &&
+            (std::strcmp(cls.cstr(), "Component") || !(source->GetIntDef(qlr::CStr("flags"), 0) & 0x8000)))
+            continue;
+        if (*source->GetName().cstr())
+            continue;
+        auto* part = dynamic_cast<GameEntity*>(manager->CreateEntity(GetWorld(), source, qlr::CStr()));
+        if (!part)
+            continue;
+        if (!keepPositions)
+            part->SetOrigin(part->GetOrigin() + qlr::Vector3(0.0f, 0.0f, GetHeight() - GetOrigin().z));
+        AddChild(part, 0);
+        (void)edit;
+        m_parts->PartsAdd(this, part, i, false);
+    }
+    if (game)
+        game->m_creatingSubEntities = false;
+    if (!keepPositions)
+        DetachParts(0);
+    SetKeepSourceIDs(keptIds);
+    data->Release();
+    return true;
+}
+
+void InteractiveEntity::DetachParts(unsigned flags)
+{
+    if (m_parts) {
+        m_parts->PartsDetach(this, (flags & 1) != 0, (flags & 4) != 0, (flags & 2) != 0);
+        if (flags & 2)
+            m_parts.reset();
+    }
+    OnPartsChanged();
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+// What interactive entities ask of the game object beyond the session face:
+// its players by number, identifier and script object, the enemy and the
+// controlled player, the owner of the current island, whether a campaign
+// runs, the world's tear-down and the menu background, a dark sky, the
+// entity registration, the owner registry, game sounds, carrier-unit events
+// and the local player's current unit. The game object implements it; an
+// entity reaches it through the session (InteractiveSession::Get).
+#pragma once
+
+#include <cstdint>
+
+class OwnerRegistry;
+
+namespace game {
+
+class GameEntity;
+class UnitOwner;
+
+class InteractiveSession {
+public:
+    virtual ~InteractiveSession() = default;
+
+    // The session as this face; null without a game or when the game is
+    // not one.
+    static InteractiveSession* Get();
+
+    // Numbers count from 0 (the neutral side).
+    virtual UnitOwner* GetPlayerByNumber(int number) = 0;
+    virtual UnitOwner* FindPlayerById(unsigned id) = 0;
+    virtual UnitOwner* FindPlayerByObject(const void* object) = 0;
+    virtual UnitOwner* GetEnemyOwner() = 0;
+    virtual UnitOwner* GetControlledOwner() = 0;
+    // The current island's owner; answers false without a current island.
+    virtual bool GetCurrentIslandOwner(UnitOwner*& owner) = 0;
+    virtual bool IsCampaignRunning() = 0;
+    virtual bool IsWorldTearingDown() = 0;
+    virtual bool IsMenuBackground() = 0;
+    virtual bool IsSkyDark() = 0;
+    virtual bool HasNetworkHost() = 0;
+    virtual void RegisterEntity(GameEntity* entity, std::uint32_t flags) = 0;
+    virtual void ForgetEntity(GameEntity* entity) = 0;
+    virtual OwnerRegistry* GetOwnerRegistry() = 0;
+    virtual void PlayGameSoundAt(GameEntity* entity, const char* name) = 0;
+    virtual void RaiseCarrierUnitEvent(GameEntity* entity, const char* name) = 0;
+    virtual GameEntity* GetLocalCurrentUnit() = 0;
+    // The entity's AI object is about to go: the game drops it from its lists.
+    virtual void ForgetAI(const void*) {}
+};
+
+} // namespace game

@@ -1,0 +1,75 @@
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+
+#include <set>
+
+#include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
+
+namespace game {
+
+namespace {
+std::set<const void*>& LiveItems()
+{
+    static std::set<const void*> items;
+    return items;
+}
+} // namespace
+
+bool EquipmentItem::IsLive(const void* address)
+{
+    return address && LiveItems().count(address) != 0;
+}
+
+EquipmentItem::~EquipmentItem()
+{
+    LiveItems().erase(this);
+}
+
+EquipmentItem::EquipmentItem(const CItemTemplate* itemTemplate, const char* className)
+    : m_className(className ? className : "Gear")
+{
+    LiveItems().insert(this);
+    if (!itemTemplate)
+        return;
+    m_templateId = itemTemplate->ID;
+    m_itemType = itemTemplate->Category;
+    m_classRecord = itemTemplate->Equip;
+    m_order = itemTemplate->Order >= 0 ? itemTemplate->Order : -1;
+    m_selectable = itemTemplate->Selectable;
+    m_canDuplicate = itemTemplate->CanDuplicate;
+}
+
+EquipmentItem::EquipmentItem(int templateId, int itemType, int classRecord, int order, bool selectable,
+                             bool canDuplicate)
+    : m_templateId(templateId), m_itemType(itemType), m_classRecord(classRecord), m_order(order),
+      m_selectable(selectable), m_canDuplicate(canDuplicate), m_className("Gear")
+{
+    LiveItems().insert(this);
+}
+
+void EquipmentItem::Write(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteInt32(m_templateId);
+    out.WriteInt32(m_ammo);
+    out.WriteFloat(m_health);
+    out.WriteBool(m_active);
+}
+
+bool EquipmentItem::Read(qlr::SerializeInputAdapter& in)
+{
+    const int templateId = in.ReadInt32();
+    const int ammo = in.ReadInt32();
+    const float health = in.ReadFloat();
+    const bool active = in.ReadBool();
+    if (in.HasReadError() || !(health >= 0.0f && health <= 1.0f)) {
+        in.SetReadError();
+        return false;
+    }
+    m_templateId = templateId;
+    m_ammo = ammo;
+    m_health = health;
+    m_active = active;
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,110 @@
+// An item of an entity's equipment (weapon, shield, gear, the Rizir hook,
+// the Roridu capsule) as far as the game is built: its template's values
+// the rack reads, its state (enabled, active, trigger, selected,
+// ammunition and health), where it is mounted, and its owner's player and
+// AI. The item classes will replace it; until then the rack makes these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "math/qlr_vector.h"
+
+struct CItemTemplate;
+
+namespace qlr {
+class Instance;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
+namespace game {
+
+class EntityAI;
+class GameEntity;
+
+class EquipmentItem {
+public:
+    // The class the template asks for: "Weapon", "RizirHook",
+    // "RoriduCapsule", "Shield" or "Gear".
+    EquipmentItem(const CItemTemplate* itemTemplate, const char* className);
+    // A template id alone (a save of the item read back).
+    EquipmentItem(int templateId, int itemType, int classRecord, int order, bool selectable, bool canDuplicate);
+    ~EquipmentItem();
+    EquipmentItem(const EquipmentItem&) = delete;
+    EquipmentItem& operator=(const EquipmentItem&) = delete;
+    // Whether the address is an item that exists now: a saved reference
+    // is taken only when it is.
+    static bool IsLive(const void* address);
+
+    int GetTemplateId() const { return m_templateId; }
+    int GetItemType() const { return m_itemType; }
+    int GetClassRecord() const { return m_classRecord; }
+    // -1 without an order.
+    int GetOrder() const { return m_order; }
+    bool IsSelectable() const { return m_selectable; }
+    bool CanDuplicate() const { return m_canDuplicate; }
+    bool IsShield() const { return m_className == "Shield"; }
+    bool IsHealer() const { return m_healer; }
+    bool IsSpent() const { return m_spent; }
+    const std::string& GetClassName() const { return m_className; }
+
+    void Enable(bool on, bool loud)
+    {
+        m_enabled = on;
+        m_loud = loud;
+    }
+    void Activate() { m_active = true; }
+    void Deactivate() { m_active = false; }
+    bool IsEnabled() const { return m_enabled; }
+    bool IsActive() const { return m_active; }
+    void SetTrigger(bool on, bool forced)
+    {
+        m_trigger = on;
+        m_forced = forced;
+    }
+    bool GetTrigger() const { return m_trigger; }
+    void OnSelect() { m_selected = true; }
+    void OnDeselect() { m_selected = false; }
+    bool IsSelected() const { return m_selected; }
+    void SetAI(EntityAI* ai) { m_ai = ai; }
+    void SetPlayer(qlr::Instance* player) { m_player = player; }
+    void SetVisible(bool on) { m_visible = on; }
+    void SetSolid(bool on) { m_solid = on; }
+
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    // False for a short record or a health outside 0..1.
+    bool Read(qlr::SerializeInputAdapter& in);
+
+    int m_ammo = 0;
+    float m_health = 1.0f;
+    int m_slot = -1;
+    int m_bone = -1;
+    qlr::Vector3 m_offset = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    GameEntity* m_rootLink = nullptr;
+    // The rack that holds the item; null while none does.
+    const void* m_holder = nullptr;
+    bool m_healer = false;
+    bool m_spent = false;
+
+private:
+    int m_templateId = -1;
+    int m_itemType = 0;
+    int m_classRecord = 0;
+    int m_order = -1;
+    bool m_selectable = false;
+    bool m_canDuplicate = false;
+    std::string m_className;
+    bool m_enabled = false;
+    bool m_loud = false;
+    bool m_active = false;
+    bool m_trigger = false;
+    bool m_forced = false;
+    bool m_selected = false;
+    bool m_visible = true;
+    bool m_solid = true;
+    EntityAI* m_ai = nullptr;
+    qlr::Instance* m_player = nullptr;
+};
+
+} // namespace game

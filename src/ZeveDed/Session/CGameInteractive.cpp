@@ -1,0 +1,98 @@
+// What the game object answers its interactive entities: players by number,
+// identifier and script object, the owner of the current island, the menu
+// background, entity registration, the owner registry, sounds and events.
+#include <algorithm>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "standins/GameStandIns.h"
+
+game::UnitOwner* CGame::GetPlayerByNumber(int number)
+{
+    return number >= 0 ? GetPlayer(unsigned(number)) : nullptr;
+}
+
+game::UnitOwner* CGame::FindPlayerById(unsigned id)
+{
+    for (unsigned i = 0; i < GetPlayerCount(); ++i)
+        if (VHPlayer* player = GetPlayer(i); player && player->GetID() == id)
+            return player;
+    return nullptr;
+}
+
+game::UnitOwner* CGame::FindPlayerByObject(const void* object)
+{
+    if (!object)
+        return nullptr;
+    for (unsigned i = 0; i < GetPlayerCount(); ++i) {
+        VHPlayer* player = GetPlayer(i);
+        if (player && (player->GetScriptObject() == object || static_cast<const void*>(player) == object))
+            return player;
+    }
+    return nullptr;
+}
+
+game::UnitOwner* CGame::GetEnemyOwner()
+{
+    return GetEnemyPlayer();
+}
+
+game::UnitOwner* CGame::GetControlledOwner()
+{
+    return GetControlledPlayer();
+}
+
+bool CGame::GetCurrentIslandOwner(game::UnitOwner*& owner)
+{
+    IslandModel* island = GetCurrentIsland();
+    if (!island)
+        return false;
+    owner = dynamic_cast<VHPlayer*>(island->GetOwner());
+    return true;
+}
+
+bool CGame::IsMenuBackground()
+{
+    return GetMenuWorld() && !GetActionWorld();
+}
+
+void CGame::RegisterEntity(game::GameEntity* entity, std::uint32_t)
+{
+    TrackEntity(entity);
+}
+
+void CGame::ForgetEntity(game::GameEntity* entity)
+{
+    UntrackEntity(entity);
+}
+
+OwnerRegistry* CGame::GetOwnerRegistry()
+{
+    if (!m_ownerRegistry)
+        m_ownerRegistry.reset(gamestandins::MakeOwnerRegistry());
+    return m_ownerRegistry.get();
+}
+
+void CGame::PlayGameSoundAt(game::GameEntity* entity, const char* name)
+{
+    if (entity)
+        entity->PlayGameSound(name);
+}
+
+void CGame::RaiseCarrierUnitEvent(game::GameEntity* entity, const char* name)
+{
+    OnCarrierUnitEvent(entity, name);
+}
+
+game::GameEntity* CGame::GetLocalCurrentUnit()
+{
+    VHPlayer* player = GetControlledPlayer();
+    return player ? dynamic_cast<game::GameEntity*>(player->GetCurrentUnit()) : nullptr;
+}
+
+void CGame::ForgetAI(const void* ai)
+{
+    m_entityAIs.erase(std::remove(m_entityAIs.begin(), m_entityAIs.end(), ai), m_entityAIs.end());
+}

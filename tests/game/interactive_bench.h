@@ -1,0 +1,268 @@
+// Set-up of the interactive entity tests: the bridge fixture with an entity
+// definition that carries the interactive keys, a headless world, a game
+// that answers the interactive entity's questions with fake players (each
+// with storage records by slot and a carrier record) and the owner
+// registry's stand-in, and a store from a template cache the test writes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "bridge_fixture.h"
+#include "physicsapi/qlr_physics.h"
+#include "standins/StandInOwnerRegistry.h"
+#include "support/bench_game.h"
+#include "support/bench_world.h"
+#include "template_cache.h"
+#include "world/qlr_entitydata.h"
+
+namespace interactive_test {
+
+// A side: its identifier, the script object it is known by, its storage
+// records and its carrier record.
+class FakePlayer : public game::UnitOwner {
+public:
+    explicit FakePlayer(unsigned id) : m_id(id) {}
+    game::EntityBasic* GetCarrierBasic() override { return carrier.get(); }
+    unsigned GetOwnerId() const override { return m_id; }
+    qlr::Instance* GetOwnerObject() const override { return object; }
+    game::EntityBasic* GetStorageRecord(unsigned slot) const override
+    {
+        const auto it = storage.find(slot);
+        return it == storage.end() ? nullptr : it->second.get();
+    }
+    float GetSkillFactor() const override { return skillFactor; }
+    bool IsLocalOwner() const override { return local; }
+    void OnUnitActive(game::GameEntity*, bool on) override { notices.push_back(on); }
+
+    std::unique_ptr<game::EntityBasic> carrier;
+    std::map<unsigned, std::unique_ptr<game::EntityBasic>> storage;
+    qlr::Instance* object = nullptr;
+    float skillFactor = 1.0f;
+    bool local = false;
+    std::vector<bool> notices;
+
+private:
+    unsigned m_id;
+};
+
+class InteractiveGame : public BenchGame, public game::InteractiveSession {
+public:
+    game::UnitOwner* GetPlayerByNumber(int number) override
+    {
+        return number >= 0 && std::size_t(number) < players.size() ? players[std::size_t(number)].get() : nullptr;
+    }
+    game::UnitOwner* FindPlayerById(unsigned id) override
+    {
+        for (auto& p : players)
+            if (p->GetOwnerId() == id)
+                return p.get();
+        return nullptr;
+    }
+    game::UnitOwner* FindPlayerByObject(const void* object) override
+    {
+        for (auto& p : players)
+            if (object && p->object == object)
+                return p.get();
+        return nullptr;
+    }
+    game::UnitOwner* GetEnemyOwner() override { return enemy; }
+    game::UnitOwner* GetControlledOwner() override { return controlled; }
+    bool GetCurrentIslandOwner(game::UnitOwner*& owner) override
+    {
+        owner = islandOwner;
+        return hasIsland;
+    }
+    bool IsCampaignRunning() override { return campaign; }
+    bool IsWorldTearingDown() override { return tearingDown; }
+    bool IsMenuBackground() override { return false; }
+    bool IsSkyDark() override { return dark; }
+    bool HasNetworkHost() override { return networkHost; }
+    void RegisterEntity(game::GameEntity* entity, std::uint32_t) override { registered.push_back(entity); }
+    void ForgetEntity(game::GameEntity* entity) override { forgotten.push_back(entity); }
+    OwnerRegistry* GetOwnerRegistry() override { return &registry; }
+    void PlayGameSoundAt(game::GameEntity*, const char* name) override { sounds.push_back(name); }
+    void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { carrierEvents.push_back(name); }
+    game::GameEntity* GetLocalCurrentUnit() override { return localUnit; }
+    bool IsLoadingGame() const override { return loading; }
+
+    std::vector<std::unique_ptr<FakePlayer>> players;
+    FakePlayer* enemy = nullptr;
+    FakePlayer* controlled = nullptr;
+    FakePlayer* islandOwner = nullptr;
+    bool hasIsland = false;
+    bool campaign = false;
+    bool tearingDown = false;
+    bool dark = false;
+    bool networkHost = false;
+    bool loading = false;
+    game::GameEntity* localUnit = nullptr;
+    std::vector<game::GameEntity*> registered;
+    std::vector<game::GameEntity*> forgotten;
+    std::vector<std::string> sounds;
+    std::vector<std::string> carrierEvents;
+    gamestandins::StandInOwnerRegistry registry;
+};
+
+// A physics body that only keeps what it is told.
+class FakeBody : public qlr::PhysicsController {
+public:
+    qlr::PhysicsBodyOwner* GetOwner() override { return nullptr; }
+    qlr::Matrix43 GetWorldTransform() override { return qlr::Matrix43(true); }
+    qlr::Vector3 GetVelocity() override { return velocity; }
+    void SetVelocity(const qlr::Vector3& v) override { velocity = v; }
+    qlr::Vector3 GetAngularVelocity() override { return spin; }
+    void SetAngularVelocity(const qlr::Vector3& v) override { spin = v; }
+    bool IsActive() override { return active; }
+    bool SetActive(int state) override
+    {
+        active = state != qlr::AS_DEACTIVATE;
+        return true;
+    }
+    qlr::Vector3 velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 spin = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    bool active = false;
+};
+
+// An interactive entity of template list 617 (a unit, or a building when
+// asked), whose physics is a fake body.
+class BenchInteractive : public game::InteractiveEntity {
+public:
+    explicit BenchInteractive(int list = 617, bool building = false)
+        : InteractiveEntity(nullptr, nullptr), m_list(list), m_building(building)
+    {
+    }
+    ~BenchInteractive() override { DestroyPhysics(); }
+    int GetTemplateListId() override { return m_list; }
+    bool IsUnit() override { return !m_building; }
+    bool IsBuilding() override { return m_building; }
+    void CreatePhysics(int layer) override
+    {
+        if (GetPhysics())
+            return;
+        auto* body = new FakeBody();
+        body->active = activeBodies;
+        SetPhysicsPointer(body);
+        createdLayer = layer;
+        m_physicsLayer = qlr::uint(layer);
+    }
+    void DestroyPhysics() override
+    {
+        delete GetPhysics();
+        SetPhysicsPointer(nullptr);
+    }
+    int createdLayer = -1;
+    bool activeBodies = false;
+
+private:
+    int m_list;
+    bool m_building;
+};
+
+constexpr const char* kCacheId = "interactive";
+
+class InteractiveTest : public bridge_test::BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        const std::string keys =
+            "<key name=\"coords\" type=\"vector\"/><key name=\"angle\" type=\"float\"/>"
+            "<key name=\"player\" type=\"int\"/><key name=\"style\" type=\"int\"/><key name=\"spawn\" type=\"int\"/>"
+            "<key name=\"spawnlayer\" type=\"int\"/><key name=\"Skill\" type=\"float\"/>"
+            "<key name=\"MatRemap\" type=\"string\"/><key name=\"useangle\" type=\"float\"/>"
+            "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>";
+        Definitions("<entdef class=\"GameEntity\">" + keys + "</entdef>\n<entdef class=\"InteractiveEntity\">" + keys +
+                    "</entdef>\n");
+        ASSERT_TRUE(LoadAndBind("")) << LogText();
+        world = new BenchWorld();
+        game.world = world;
+        for (unsigned id = 0; id < 3; ++id)
+            game.players.push_back(std::make_unique<FakePlayer>(id * 10));
+        game.enemy = game.players[2].get();
+        game.controlled = game.players[1].get();
+        game::EntityAI::Log().clear();
+        // The store: list 617 with styles 11 (default) and 12, two slots
+        // on mount points 70 and 71, items 501 to 505.
+        Store({{"Constant", {{4369, {{"FloatValue", 2.0f}}}, {4368, {{"FloatValue", 3.0f}}}}},
+               {"Entity", {{617, {{"DefaultStyle", 11}}}}},
+               {"EntityStyle",
+                {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}, {"Controllable", 1.0f}}},
+                 {12, {{"Entity", 617}, {"BaseHP", 80.0f}, {"Weight", 5.0f}}}}},
+               {"MountPoint", {{70, {{"Bone", 2.0f}}}, {71, {{"Bone", -1.0f}}}}},
+               {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}, {2, {{"Entity", 617}, {"MountPoint", 71}}}}},
+               {"Item",
+                {{501, {{"Selectable", 1.0f}, {"Order", 0.0f}}},
+                 {502, {{"Selectable", 1.0f}, {"Order", 2.0f}}},
+                 {503, {{"Selectable", 1.0f}, {"CanDuplicate", 0.0f}}},
+                 {504, {{"Selectable", 1.0f}, {"CanDuplicate", 1.0f}}},
+                 {505, {{"Selectable", 0.0f}}}}},
+               {"ItemMountPoint",
+                {{1, {{"Item", 501}, {"MountPoint", 70}}}, {2, {{"Item", 502}, {"MountPoint", 71}}},
+                 {3, {{"Item", 503}, {"MountPoint", 70}}}, {4, {{"Item", 503}, {"MountPoint", 71}}}}}});
+    }
+    void TearDown() override
+    {
+        for (qlr::EntityData* data : kept)
+            data->Release();
+        kept.clear();
+        game::EntityTypeRecord::ForgetAll();
+        store.reset();
+        GetGameConstants() = GameConstants();
+        delete world;
+        world = nullptr;
+        BridgeTest::TearDown();
+    }
+
+    void Store(const std::map<std::string, Rows>& tables)
+    {
+        game::EntityTypeRecord::ForgetAll();
+        store.reset();
+        cache = TemplateCache(tables, kCacheId);
+        store = std::make_unique<DataTemplateStore>("", cache.data(), cache.size(), kCacheId);
+        ASSERT_EQ(store->Result, 0);
+        GetGameConstants().Load(store.get());
+    }
+
+    // The sources of an entity file of InteractiveEntity entries.
+    qlr::EntityData* LoadEntities(const std::string& text)
+    {
+        fsfix::Write(folder.File("data/worlds/bench.ent"), text);
+        qlr::EntityData* data =
+            manager->LoadEntityData(qlr::CStr("worlds/bench.ent"), qlr::EntityManager::MODE_RUNTIME, nullptr);
+        if (data)
+            kept.push_back(data);
+        return data;
+    }
+    // An entity made in code outside any world (the test owns it).
+    std::unique_ptr<BenchInteractive> Make(int list = 617, bool building = false)
+    {
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        auto entity = std::make_unique<BenchInteractive>(list, building);
+        world->SetCurrent();
+        return entity;
+    }
+    // An entity made in code and initialised from one entry of keys.
+    std::unique_ptr<BenchInteractive> FromKeys(const std::string& keys, int list = 617, bool building = false)
+    {
+        qlr::EntityData* data = LoadEntities("$ent InteractiveEntity {\n" + keys + "}\n");
+        EXPECT_NE(data, nullptr) << LogText();
+        auto entity = Make(list, building);
+        entity->InitFromSource(data ? data->GetEntity(0) : nullptr);
+        return entity;
+    }
+
+    InteractiveGame game;
+    BenchWorld* world = nullptr;
+    std::vector<uint8_t> cache;
+    std::unique_ptr<DataTemplateStore> store;
+    std::vector<qlr::EntityData*> kept;
+};
+
+} // namespace interactive_test

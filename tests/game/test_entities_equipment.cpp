@@ -1,0 +1,306 @@
+// The interactive entity's equipment: equipping into slots, duplicates,
+// weapon selection by order and by position, the fire trigger, the server's
+// messages to the clients' copies and what a copy takes from them, the
+// rack's save record, and the list of attached parts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/AttachedParts.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "interactive_bench.h"
+#include "net/net_packet.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "support/log_capture.h"
+#include "support/object_save.h"
+
+using namespace interactive_test;
+
+namespace {
+
+class EquipmentTest : public InteractiveTest {
+protected:
+    // The templates of the rack's items in list order.
+    static std::vector<int> Held(const game::InteractiveEntity& entity)
+    {
+        std::vector<int> ids;
+        if (entity.GetRack())
+            for (const game::EquipmentItem* item : entity.GetRack()->GetItems())
+                ids.push_back(item->GetTemplateId());
+        return ids;
+    }
+    static int Current(const game::InteractiveEntity& entity)
+    {
+        const game::EquipmentItem* item = entity.GetCurrentItem();
+        return item ? item->GetTemplateId() : -1;
+    }
+    // What the server queued, as the clients read it.
+    static std::vector<unsigned char> Sent(game::InteractiveEntity& entity)
+    {
+        NetTestPacket packet(256);
+        qlr::PacketSerializeOutputAdapter writer(packet.get(), nullptr);
+        entity.OnUpdate(1, &writer);
+        return packet.Bytes(writer.GetLength());
+    }
+};
+
+TEST_F(EquipmentTest, EquipTakesAFreeSlotOfTheTypeRecord)
+{
+    auto unit = FromKeys("");
+    ASSERT_NE(unit->Equip(0, 501, true), nullptr);
+    EXPECT_EQ(unit->Equip(0, 502, true), nullptr) << "the slot is taken";
+    EXPECT_EQ(unit->Equip(2, 502, true), nullptr) << "no such slot";
+    EXPECT_EQ(unit->Equip(1, 999, true), nullptr) << "no such item";
+    EXPECT_EQ(Held(*unit), std::vector<int>{501});
+    EXPECT_EQ(unit->GetRack()->GetSlot(0)->m_bone, 2);
+    EXPECT_EQ(Current(*unit), 501);
+    // The last item going frees the rack.
+    unit->Unequip(501, true);
+    EXPECT_EQ(unit->GetRack(), nullptr);
+    EXPECT_EQ(unit->Unequip(501, true), nullptr);
+}
+
+TEST_F(EquipmentTest, ADuplicateWithoutCanDuplicateReplacesTheOldItem)
+{
+    auto unit = FromKeys("");
+    game::EquipmentItem* first = unit->Equip(0, 503, true);
+    ASSERT_NE(first, nullptr);
+    first->m_ammo = 7;
+    first->m_health = 0.5f;
+    game::EquipmentItem* second = unit->Equip(1, 503, true);
+    ASSERT_NE(second, nullptr);
+    // The old item is gone (freed once, which the sanitizer watches).
+    EXPECT_EQ(Held(*unit), std::vector<int>{503});
+    EXPECT_EQ(unit->GetRack()->GetSlot(0), nullptr);
+    EXPECT_EQ(unit->GetRack()->GetSlot(1), second);
+    EXPECT_EQ(second->m_ammo, 7);
+    EXPECT_FLOAT_EQ(second->m_health, 0.5f);
+    EXPECT_EQ(unit->GetCurrentItem(), second);
+    // A template that may be held twice stays twice.
+    auto other = FromKeys("");
+    other->Equip(0, 504, true);
+    other->Equip(1, 504, true);
+    EXPECT_EQ(Held(*other), (std::vector<int>{504, 504}));
+}
+
+TEST_F(EquipmentTest, WeaponsCycleByOrderAndTheClickOnlySoundsOnAChange)
+{
+    auto unit = FromKeys("");
+    unit->Equip(0, 501, true);
+    // One item: the same item stays and nothing clicks.
+    unit->NextWeapon();
+    EXPECT_EQ(Current(*unit), 501);
+    EXPECT_TRUE(game.sounds.empty());
+
+    unit->Equip(1, 502, true);
+    EXPECT_EQ(unit->GetRack()->m_maxOrder, 2);
+    std::vector<int> visited{Current(*unit)};
+    for (int i = 0; i < 3; ++i) {
+        unit->NextWeapon();
+        visited.push_back(Current(*unit));
+    }
+    EXPECT_EQ(visited, (std::vector<int>{501, 502, 501, 502}));
+    unit->PreviousWeapon();
+    EXPECT_EQ(Current(*unit), 501);
+    EXPECT_EQ(game.sounds.size(), 4u);
+    // The local player's unit reports the change to the game.
+    game.localUnit = unit.get();
+    unit->NextWeapon();
+    EXPECT_EQ(game.events.back(), "unit_nextw");
+    EXPECT_EQ(game.carrierEvents.back(), "unit_nextw");
+}
+
+TEST_F(EquipmentTest, WithoutOrdersTheNextSelectableItemIsTaken)
+{
+    Store({{"Entity", {{617, {{"DefaultStyle", 11}}}}},
+           {"EntityStyle", {{11, {{"Entity", 617}}}}},
+           {"MountPoint", {{70, {}}, {71, {}}, {72, {}}}},
+           {"EntityMountPoint",
+            {{1, {{"Entity", 617}, {"MountPoint", 70}}},
+             {2, {{"Entity", 617}, {"MountPoint", 71}}},
+             {3, {{"Entity", 617}, {"MountPoint", 72}}}}},
+           {"Item", {{601, {{"Selectable", 1.0f}, {"Order", -1.0f}}},
+                     {602, {{"Selectable", 0.0f}, {"Order", -1.0f}}},
+                     {603, {{"Selectable", 1.0f}, {"Order", -1.0f}}}}}});
+    auto unit = FromKeys("");
+    for (int i = 0; i < 3; ++i)
+        unit->Equip(i, 601 + i, true);
+    EXPECT_EQ(Current(*unit), 601);
+    unit->NextWeapon();
+    EXPECT_EQ(Current(*unit), 603) << "the unselectable item is passed over";
+    unit->NextWeapon();
+    EXPECT_EQ(Current(*unit), 601);
+    unit->PreviousWeapon();
+    EXPECT_EQ(Current(*unit), 603);
+}
+
+TEST_F(EquipmentTest, TheServerTellsItsClientsOfFireAndSelection)
+{
+    game.server = true;
+    // The server's entity lives in the game's world.
+    auto unit = std::make_unique<BenchInteractive>();
+    unit->InitFromSource(nullptr);
+    ASSERT_TRUE(unit->IsOnServer());
+    unit->Equip(0, 501, true);
+    unit->Equip(1, 502, true);
+    unit->ForceStartFire();
+    EXPECT_TRUE(unit->GetCurrentItem()->GetTrigger());
+    unit->ForceStartFire();
+    unit->NextWeapon();
+    unit->SendPositionToClients();
+    // Message 3 carries the value as f32, 5 the item's index as u8, 8 a
+    // zero word and the velocity; an unchanged trigger sends nothing.
+    const std::vector<unsigned char> sent = Sent(*unit);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], 3u) << "three messages";
+    EXPECT_EQ(unit->GetPendingMessages(), 0u);
+
+    // A client's copy takes them from the server only.
+    game.server = false;
+    auto copy = FromKeys("");
+    copy->Equip(0, 501, true);
+    copy->Equip(1, 502, true);
+    NetTestPacket fromPeer(sent);
+    qlr::PacketSerializeInputAdapter peerReader(fromPeer.get(), nullptr);
+    EXPECT_FALSE(copy->OnMessage(4, 1, &peerReader));
+    EXPECT_EQ(Current(*copy), 501);
+    EXPECT_EQ(copy->GetDroppedMessages(), 1u);
+    NetTestPacket fromServer(sent);
+    qlr::PacketSerializeInputAdapter reader(fromServer.get(), nullptr);
+    EXPECT_TRUE(copy->OnMessage(qlr::NetHost::SERVER_PEER, 1, &reader));
+
+    EXPECT_EQ(Current(*copy), 502);
+    EXPECT_FLOAT_EQ(copy->GetRack()->m_trigger, 1.0f);
+}
+
+TEST_F(EquipmentTest, AClientDropsMessagesItCannotTake)
+{
+    auto copy = FromKeys("");
+    copy->Equip(0, 501, true);
+    copy->Equip(1, 502, true);
+    struct Case {
+        const char* what;
+        std::function<void(qlr::PacketSerializeOutputAdapter&)> write;
+    } cases[] = {
+        {"fire value not finite",
+         [](qlr::PacketSerializeOutputAdapter& w) {
+             w.WriteUByte(1);
+             w.WriteUByte(3);
+             w.WriteFloat(std::numeric_limits<float>::quiet_NaN());
+         }},
+        {"index past the rack",
+         [](qlr::PacketSerializeOutputAdapter& w) {
+             w.WriteUByte(1);
+             w.WriteUByte(5);
+             w.WriteUByte(2);
+         }},
+        {"velocity not finite",
+         [](qlr::PacketSerializeOutputAdapter& w) {
+             w.WriteUByte(1);
+             w.WriteUByte(8);
+             w.WriteUInt32(0);
+             w.WriteVector3(qlr::Vector3(std::numeric_limits<float>::infinity(), 0.0f, 0.0f));
+         }},
+        {"unknown message",
+         [](qlr::PacketSerializeOutputAdapter& w) {
+             w.WriteUByte(1);
+             w.WriteUByte(9);
+         }},
+        {"short", [](qlr::PacketSerializeOutputAdapter& w) { w.WriteUByte(2); }},
+    };
+    unsigned dropped = 0;
+    for (const Case& c : cases) {
+        NetTestPacket packet(64);
+        qlr::PacketSerializeOutputAdapter writer(packet.get(), nullptr);
+        c.write(writer);
+        NetTestPacket exact(packet.Bytes(writer.GetLength()));
+        qlr::PacketSerializeInputAdapter reader(exact.get(), nullptr);
+        EXPECT_FALSE(copy->OnMessage(qlr::NetHost::SERVER_PEER, 1, &reader)) << c.what;
+        EXPECT_EQ(copy->GetDroppedMessages(), ++dropped) << c.what;
+        EXPECT_EQ(Current(*copy), 501) << c.what;
+        EXPECT_FLOAT_EQ(copy->GetRack()->m_trigger, 0.0f) << c.what;
+    }
+}
+
+TEST_F(EquipmentTest, TheRackRecordRestoresItsItemsAndKinds)
+{
+    auto unit = FromKeys("");
+    unit->Equip(0, 501, true);
+    unit->Equip(1, 502, true);
+    unit->NextWeapon();
+    game::EquipmentRack* rack = unit->GetRack();
+    rack->m_flags |= game::EquipmentRack::RefreshPending;
+
+    // The rack, then its items, each an object of the save.
+    struct Entry {
+        game::EquipmentRack* rack = nullptr;
+        game::EquipmentItem* item = nullptr;
+    };
+    std::vector<Entry> saved{{rack, nullptr}};
+    for (game::EquipmentItem* item : rack->GetItems())
+        saved.push_back({nullptr, item});
+    ObjectSave save;
+    std::vector<ObjectSave::Entry<void>> objects;
+    objects.push_back({qlr::Entity::INSTANCE_TAG, rack});
+    for (game::EquipmentItem* item : rack->GetItems())
+        objects.push_back({qlr::Entity::INSTANCE_TAG, item});
+    ASSERT_TRUE(save.Save<void>(objects, [&](qlr::SerializeOutputAdapter& out, void* object) {
+        if (object == rack)
+            rack->Write(out);
+        else
+            static_cast<game::EquipmentItem*>(object)->Write(out);
+    }));
+
+    game::EquipmentRack copy(unit.get(), 2);
+    std::vector<void*> targets{&copy};
+    for (int i = 0; i < 2; ++i)
+        targets.push_back(new game::EquipmentItem(-1, 0, 0, -1, false, false));
+    bool read = false;
+    ASSERT_TRUE(save.Load<void>(targets, [&](qlr::SerializeInputAdapter& in, void* object) {
+        if (object == &copy)
+            read = copy.Read(in);
+        else
+            static_cast<game::EquipmentItem*>(object)->Read(in);
+    }));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(copy.GetItems().size(), 2u);
+    EXPECT_EQ(copy.GetItems()[0]->GetTemplateId(), 501);
+    EXPECT_EQ(copy.GetSlot(1), copy.GetItems()[1]);
+    EXPECT_EQ(copy.m_current, copy.GetItems()[1]);
+    EXPECT_EQ(copy.m_maxOrder, 2);
+    EXPECT_EQ(copy.m_flags, rack->m_flags);
+}
+
+TEST_F(EquipmentTest, PartsBeyondTheTableAreRefusedOneWarningEach)
+{
+    auto owner = FromKeys("");
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    std::vector<std::unique_ptr<BenchInteractive>> parts;
+    for (int i = 0; i < 130; ++i)
+        parts.push_back(std::make_unique<BenchInteractive>());
+    world->SetCurrent();
+    game::AttachedParts list;
+    LogCapture log;
+    unsigned listed = 0;
+    for (unsigned i = 0; i < 131; ++i)
+        listed += list.PartsAdd(owner.get(), parts[i < 130 ? i : 129].get(), i, false) ? 1 : 0;
+    EXPECT_EQ(listed, 129u);
+    EXPECT_EQ(list.GetPairs().size(), 129u);
+    unsigned warnings = 0;
+    for (const std::string& line : log.lines)
+        warnings += line.find("contains more then 128 items") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 2u);
+    EXPECT_EQ(parts[3]->GetRootLink(), owner.get());
+    EXPECT_TRUE(parts[3]->IsFlagSet(0x2000));
+    // Replacing keeps the count.
+    EXPECT_TRUE(list.PartsAdd(owner.get(), parts[129].get(), 5, true));
+    EXPECT_EQ(list.GetPairs().size(), 129u);
+}
+
+} // namespace

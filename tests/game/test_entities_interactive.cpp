@@ -1,0 +1,504 @@
+// The interactive entity: its style, owner and storage record from the entity
+// file, the spawn layers, the complex cycle with its AI, the tracking
+// references, the owner registry, and its save record.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "core/qlr_serialize.h"
+#include "interactive_bench.h"
+#include "support/log_capture.h"
+#include "support/memory_save.h"
+
+using namespace interactive_test;
+
+namespace {
+
+std::string InteractiveLogText(const LogCapture& log)
+{
+    std::string text;
+    for (const std::string& line : log.lines)
+        text += line + "\n";
+    return text;
+}
+
+constexpr const char* kStyleWarning = "!!! Attempt to create InteractiveEntity with no entity style!";
+
+class InteractiveEntityTest : public InteractiveTest {};
+
+TEST_F(InteractiveEntityTest, TheStyleComesFromTheEntityFileOrTheDefault)
+{
+    struct Case {
+        const char* keys;
+        int style;
+        bool warns;
+        float maxHealthBase;
+    } cases[] = {
+        {"", 11, false, 100.0f},
+        {" style \"0\"\n", 11, false, 100.0f},
+        {" style \"12\"\n", 12, false, 160.0f},
+        {" style \"77\"\n", 11, true, 100.0f},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto entity = FromKeys(c.keys);
+        ASSERT_NE(entity->GetStyleInfo(), nullptr) << c.keys;
+        EXPECT_EQ(entity->GetStyleInfo()->id, c.style) << c.keys;
+        // BaseHP × constant 4369, PlayerHP × constant 4368.
+        EXPECT_FLOAT_EQ(entity->GetStyleInfo()->maxHealthBase, c.maxHealthBase) << c.keys;
+        EXPECT_EQ(InteractiveLogText(log).find(kStyleWarning) != std::string::npos, c.warns) << c.keys;
+        ASSERT_NE(entity->GetOwner(), nullptr);
+        EXPECT_EQ(entity->GetOwner()->GetStyleId(), c.style);
+    }
+    EXPECT_FLOAT_EQ(FromKeys("")->GetStyleInfo()->maxHealthPlayer, 30.0f);
+    // Without a type record the entity has no style and nothing is said.
+    LogCapture log;
+    auto plain = FromKeys(" style \"12\"\n", -1);
+    EXPECT_EQ(plain->GetStyleInfo(), nullptr);
+    EXPECT_EQ(InteractiveLogText(log).find(kStyleWarning), std::string::npos);
+}
+
+TEST_F(InteractiveEntityTest, ThePlayerNumberIsOneBelowTheGamesAndAnUnknownOneIsZero)
+{
+    struct Case {
+        const char* keys;
+        unsigned ownerId;
+    } cases[] = {
+        {"", 10},                 // player 0 is the game's player 1
+        {" player \"1\"\n", 20},  // the game's player 2
+        {" player \"7\"\n", 10},  // no such player: 0
+        {" player \"-3\"\n", 10}, // nor a negative one
+    };
+    for (const Case& c : cases) {
+        auto entity = FromKeys(c.keys);
+        ASSERT_NE(entity->GetOwner(), nullptr) << c.keys;
+        ASSERT_NE(entity->GetOwner()->GetPlayer(), nullptr) << c.keys;
+        EXPECT_EQ(entity->GetOwner()->GetPlayer()->GetOwnerId(), c.ownerId) << c.keys;
+        // A record the entity made: bit 2 of its inner state set, bit 4 clear.
+        EXPECT_EQ(entity->GetOwner()->m_stateWord & 0x14u, 0x4u);
+    }
+    // Outside a campaign an island's entity belongs to the controlled side.
+    game.hasIsland = true;
+    game.islandOwner = game.players[2].get();
+    EXPECT_EQ(FromKeys("")->GetOwner()->GetPlayer(), game.players[1].get());
+    game.campaign = true;
+    EXPECT_EQ(FromKeys("")->GetOwner()->GetPlayer(), game.players[2].get());
+    // A fixed owner keeps the file's player.
+    EXPECT_EQ(FromKeys(" player \"1\"\n spawn \"8\"\n")->GetOwner()->GetPlayer(), game.players[2].get());
+}
+
+TEST_F(InteractiveEntityTest, TheFilesOtherKeysAreTaken)
+{
+    auto entity = FromKeys(" spawn \"1040\"\n Skill \"0.75\"\n MatRemap \"red\"\n spawnlayer \"4\"\n"
+                           " useangle \"30\"\n usedistance \"200\"\n usetime \"4\"\n");
+    EXPECT_EQ(entity->GetTraits(), 1040u);
+    EXPECT_FLOAT_EQ(entity->m_skill, 0.75f);
+    EXPECT_EQ(entity->m_matRemap, "red");
+    EXPECT_EQ(entity->GetSpawnLayer(), 4);
+    EXPECT_FLOAT_EQ(entity->m_useAngle, 30.0f);
+    EXPECT_FLOAT_EQ(entity->m_useDistance, 200.0f);
+    EXPECT_FLOAT_EQ(entity->m_useDistanceBase, 200.0f);
+    EXPECT_FLOAT_EQ(entity->m_useRate, 0.25f);
+    EXPECT_TRUE(entity->IsUsableByEnemy());
+    auto defaults = FromKeys("");
+    EXPECT_FLOAT_EQ(defaults->m_skill, 0.5f);
+    EXPECT_FLOAT_EQ(defaults->m_useRate, 1.0f);
+}
+
+TEST_F(InteractiveEntityTest, ASpawnValueOfTwoPlacesAWreck)
+{
+    auto wreck = FromKeys(" spawn \"2\"\n");
+    EXPECT_FLOAT_EQ(wreck->GetHealth(), 0.0f);
+    EXPECT_FLOAT_EQ(wreck->GetOwner()->GetHealth(), 0.0f);
+    EXPECT_TRUE(wreck->UsesAlternativeModel());
+    EXPECT_FALSE(wreck->IsUseEnabled());
+    EXPECT_FALSE(wreck->IsFunctional());
+    auto intact = FromKeys("");
+    EXPECT_FLOAT_EQ(intact->GetHealth(), 1.0f);
+    EXPECT_FALSE(intact->UsesAlternativeModel());
+    EXPECT_TRUE(intact->IsUseEnabled());
+    // A building's wreck keeps its main model.
+    EXPECT_FALSE(FromKeys(" spawn \"2\"\n", 617, true)->UsesAlternativeModel());
+}
+
+TEST_F(InteractiveEntityTest, SpawnLayerZeroIsInEveryLayerAndHostOnlyFollowsTheHost)
+{
+    struct Case {
+        const char* keys;
+        int gameLayer;
+        bool host;
+        bool active;
+    } cases[] = {
+        {"", 0, false, true},
+        {"", 3, false, true},
+        {"", 9, false, true},
+        {" spawnlayer \"3\"\n", 3, false, true},
+        {" spawnlayer \"3\"\n", 2, false, false},
+        {" spawnlayer \"3\"\n spawn \"32\"\n", 3, false, false},
+        {" spawnlayer \"3\"\n spawn \"32\"\n", 2, true, true},
+    };
+    for (const Case& c : cases) {
+        game.spawnLayer = c.gameLayer;
+        game.networkHost = c.host;
+        EXPECT_EQ(FromKeys(c.keys)->IsSpawnLayerActive(), c.active) << c.keys << " in layer " << c.gameLayer;
+    }
+}
+
+TEST_F(InteractiveEntityTest, EnablingMakesTheAIAndDisablingTearsItDownAndMarksTheEntity)
+{
+    auto unit = FromKeys("");
+    unit->GetOwner()->SetEntityFlag(game::EntityBasic::EntityPhysics, true);
+    unit->EnableComplex();
+    ASSERT_NE(unit->GetAI(), nullptr);
+    EXPECT_EQ(game::EntityAI::Log(), std::vector<std::string>{"create"});
+    EXPECT_FALSE(unit->IsComplexlyDisabled());
+    EXPECT_EQ(unit->createdLayer, 4) << "the record asks for physics";
+    EXPECT_EQ(game.players[1]->notices, std::vector<bool>{true});
+    // With an AI object a second enable does nothing.
+    unit->EnableComplex();
+    EXPECT_EQ(game.players[1]->notices.size(), 1u);
+
+    unit->DisableComplex();
+    EXPECT_EQ(unit->GetAI(), nullptr);
+    EXPECT_EQ(game::EntityAI::Log(), (std::vector<std::string>{"create", "destroy"}));
+    EXPECT_TRUE(unit->IsComplexlyDisabled());
+    EXPECT_EQ(unit->GetTraits() & game::InteractiveEntity::Disabled, game::InteractiveEntity::Disabled);
+    EXPECT_EQ(unit->GetPhysics(), nullptr);
+    EXPECT_EQ(game.players[1]->notices, (std::vector<bool>{true, false}));
+
+    unit->EnableComplex();
+    EXPECT_NE(unit->GetAI(), nullptr);
+    EXPECT_EQ(unit->GetTraits() & game::InteractiveEntity::Disabled, 0u);
+
+    // No AI for "noAI" entities, nor for dead ones; a dead entity is not
+    // marked disabled.
+    for (const char* keys : {" spawn \"64\"\n", " spawn \"268435456\"\n"}) {
+        auto plain = FromKeys(keys);
+        plain->EnableComplex();
+        EXPECT_EQ(plain->GetAI(), nullptr) << keys;
+    }
+    auto dead = FromKeys("");
+    dead->SetHealth(0.0f);
+    dead->EnableComplex();
+    EXPECT_EQ(dead->GetAI(), nullptr);
+    dead->DisableComplex();
+    EXPECT_EQ(dead->GetTraits() & game::InteractiveEntity::Disabled, 0u);
+}
+
+TEST_F(InteractiveEntityTest, TheOwnerRegistryMovesFromTheDefaultOwner)
+{
+    // Buildings start at owner 0, everything else at 1; a move happens only
+    // for an owner above the default.
+    struct Case {
+        const char* keys;
+        bool building;
+        int booked;
+    } cases[] = {
+        {"", false, 10},
+        {" player \"1\"\n", false, 20},
+        {"", true, 10},
+        {" spawn \"2048\"\n", false, 20},
+    };
+    for (const Case& c : cases) {
+        auto entity = FromKeys(c.keys, 617, c.building);
+        EXPECT_EQ(game.registry.OwnerOf(entity.get()), c.booked) << c.keys;
+    }
+    game.players[1] = std::make_unique<FakePlayer>(1);
+    EXPECT_EQ(game.registry.OwnerOf(FromKeys("").get()), -1) << "owner 1 is the default of a unit";
+    EXPECT_EQ(game.registry.OwnerOf(FromKeys("", 617, true).get()), 1);
+}
+
+TEST_F(InteractiveEntityTest, ARecordTakesItsKindFromTheTemplateList)
+{
+    struct Case {
+        int list;
+        int kind;
+    } cases[] = {{1, 4}, {2, 3}, {3, 1}, {108, 6}, {10931, 2}, {617, 0}};
+    for (const Case& c : cases) {
+        auto entity = FromKeys("", c.list);
+        ASSERT_NE(entity->GetOwner(), nullptr);
+        entity->InitEntityBasic();
+        EXPECT_EQ(entity->GetOwner()->GetKind(), c.kind) << c.list;
+        EXPECT_EQ(entity->GetOwner()->GetTemplateList(), c.list);
+    }
+}
+
+TEST_F(InteractiveEntityTest, DeletingAnEntityNullsEveryTrackingReference)
+{
+    auto target = FromKeys("");
+    auto holderA = FromKeys("");
+    auto holderB = FromKeys("");
+    holderA->m_linkedObject.Set(target.get());
+    holderB->m_aimedItem.Set(target.get());
+    target->m_activator.Point(holderA.get());
+    EXPECT_EQ(target->CountReferences(), 2u);
+    EXPECT_EQ(holderA->CountReferences(), 1u);
+    // A reference that moves leaves the old anchor's list.
+    holderB->m_linkedObject.Set(target.get());
+    holderB->m_linkedObject.Set(holderA.get());
+    EXPECT_EQ(target->CountReferences(), 2u);
+
+    // The deletion also withdraws the entity's queued calls.
+    target->Destroy();
+    EXPECT_EQ(game.deferred.GetCallCount(), 1u);
+    target->BeforeDelete();
+    EXPECT_EQ(game.deferred.GetCallCount(), 0u);
+    EXPECT_EQ(holderA->m_linkedObject.Get(), nullptr);
+    EXPECT_EQ(holderB->m_aimedItem.Get(), nullptr);
+    EXPECT_EQ(target->CountReferences(), 0u);
+    EXPECT_EQ(holderB->m_linkedObject.Get(), holderA.get());
+    // A holder that goes first unlinks itself.
+    target.reset();
+    holderB.reset();
+    EXPECT_EQ(holderA->CountReferences(), 0u);
+}
+
+TEST_F(InteractiveEntityTest, DeletionFreesAnOwnRecordAndLeavesAStoredOne)
+{
+    auto own = FromKeys("");
+    own->BeforeDelete();
+    EXPECT_EQ(own->GetOwner(), nullptr);
+    EXPECT_EQ(game.forgotten.back(), own.get());
+
+    auto& slot = game.players[1]->storage[3];
+    slot = std::make_unique<game::EntityBasic>();
+    slot->SetSlot(3);
+    auto stored = Make();
+    slot->Adopt(stored.get());
+    stored->BeforeDelete();
+    EXPECT_EQ(stored->GetOwner(), slot.get());
+    EXPECT_EQ(slot->GetEntity(), nullptr);
+    EXPECT_TRUE(slot->HasEntityFlag(game::EntityBasic::EntityRemoved));
+}
+
+TEST_F(InteractiveEntityTest, ACarrierTakesItsPlayersCarrierRecord)
+{
+    game.players[1]->carrier = std::make_unique<game::EntityBasic>(game::EntityBasic::KindCarrier, -1);
+    game.players[1]->carrier->SetSlot(0);
+    struct CarrierEntity : BenchInteractive {
+        CarrierEntity() : BenchInteractive(3) {}
+        bool IsCarrier() override { return true; }
+    };
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    CarrierEntity carrier;
+    world->SetCurrent();
+    carrier.InitFromSource(nullptr);
+    EXPECT_EQ(carrier.GetOwner(), game.players[1]->carrier.get());
+    EXPECT_EQ(game.players[1]->carrier->GetEntity(), &carrier);
+    carrier.BeforeDelete();
+    EXPECT_NE(game.players[1]->carrier, nullptr) << "a stored record outlives the entity";
+}
+
+TEST_F(InteractiveEntityTest, HighlightFollowsTheSettingOrTheStorage)
+{
+    auto entity = FromKeys("");
+    game.players[1]->object = reinterpret_cast<qlr::Instance*>(&game);
+    // The style is controllable: the record's flag 4 was set by the model.
+    EXPECT_TRUE(entity->IsHighlighted());
+    game::InteractiveEntity::s_showAllHighlights = false;
+    entity->SetHighlight(true);
+    EXPECT_FALSE(entity->IsHighlighted());
+    entity->GetOwner()->SetSlot(2);
+    entity->SetHighlight(true);
+    EXPECT_TRUE(entity->IsHighlighted());
+    game::InteractiveEntity::s_showAllHighlights = true;
+    entity->MarkTransferred();
+    EXPECT_FALSE(entity->IsHighlighted());
+    EXPECT_TRUE(entity->GetOwner()->HasEntityFlag(game::EntityBasic::EntityTransferred));
+}
+
+// ---------------------------------------------------------------------------
+// The save record
+
+struct Trace {
+    std::vector<std::string> fields;
+};
+
+// Reads the interactive part of a record field by field, after the root's.
+Trace ReadTrace(qlr::SerializeInputAdapter& in, game::InteractiveEntity& root)
+{
+    Trace t;
+    root.GameEntity::Serialize(in);
+    t.fields.push_back(std::string("activating ") + (in.ReadBool() ? "1" : "0"));
+    for (int i = 0; i < 5; ++i)
+        t.fields.push_back("f " + std::to_string(in.ReadFloat()));
+    in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    t.fields.push_back("layer " + std::to_string(in.ReadUInt32()));
+    t.fields.push_back("traits " + std::to_string(in.ReadUInt32()));
+    for (int i = 0; i < 3; ++i)
+        t.fields.push_back(std::string("bit ") + (in.ReadBool() ? "1" : "0"));
+    for (int i = 0; i < 3; ++i)
+        t.fields.push_back("f " + std::to_string(in.ReadFloat()));
+    t.fields.push_back(std::string("discovered ") + (in.ReadBool() ? "1" : "0"));
+    t.fields.push_back("style " + std::to_string(in.ReadUInt32()));
+    t.fields.push_back("owner " + std::to_string(in.ReadUInt32()));
+    const unsigned slot = in.ReadUInt8();
+    t.fields.push_back("slot " + std::to_string(slot));
+    if (slot == 255) {
+        game::EntityBasic::Own own;
+        t.fields.push_back(std::string("record ") + (game::EntityBasic::ReadOwn(in, own) ? "ok" : "bad"));
+    }
+    t.fields.push_back(std::string("parts ") + (in.ReadBool() ? "1" : "0"));
+    t.fields.push_back("bay objects " + std::to_string(in.ReadUInt8()));
+    t.fields.push_back(std::string("bay ") + (in.ReadBool() ? "1" : "0"));
+    in.ReadReference(qlr::MakeTypeCode('A', 'I', 'O', 'B'));
+    t.fields.push_back(std::string("rack ") + (in.ReadBool() ? "1" : "0"));
+    t.fields.push_back("armour " + std::to_string(in.ReadUInt16()));
+    const unsigned physics = in.ReadUInt8();
+    t.fields.push_back("physics " + std::to_string(physics));
+    if (physics) {
+        t.fields.push_back("layer " + std::to_string(in.ReadUInt32()));
+        if (physics & 2) {
+            qlr::Vector3 v, w;
+            in.ReadVector3(v);
+            in.ReadVector3(w);
+            t.fields.push_back("v " + std::to_string(v.x) + " w " + std::to_string(w.z));
+        }
+    }
+    t.fields.push_back(in.HasReadError() ? "error" : "end");
+    return t;
+}
+
+std::string Join(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& x : v)
+        s += (s.empty() ? "" : "|") + x;
+    return s;
+}
+
+TEST_F(InteractiveEntityTest, TheSaveRecordHoldsNineteenFieldsInOrder)
+{
+    struct Case {
+        bool stored;
+        int physics;
+        const char* expect;
+    } cases[] = {
+        {false, 0,
+         "activating 0|f 0.000000|f 0.000000|f 0.000000|f 1.000000|f 0.000000|layer 0|traits 0|bit 0|bit 0|bit 1|"
+         "f 0.500000|f 0.000000|f 0.000000|discovered 0|style 12|owner 20|slot 255|record ok|parts 0|bay objects 0|"
+         "bay 0|rack 0|armour 0|physics 0|end"},
+        {true, 1,
+         "activating 0|f 0.000000|f 0.000000|f 0.000000|f 1.000000|f 0.000000|layer 0|traits 0|bit 0|bit 0|bit 1|"
+         "f 0.500000|f 0.000000|f 0.000000|discovered 0|style 12|owner 20|slot 5|parts 0|bay objects 0|bay 0|rack 0|"
+         "armour 0|physics 1|layer 9|end"},
+        {false, 3,
+         "activating 0|f 0.000000|f 0.000000|f 0.000000|f 1.000000|f 0.000000|layer 0|traits 0|bit 0|bit 0|bit 1|"
+         "f 0.500000|f 0.000000|f 0.000000|discovered 0|style 12|owner 20|slot 255|record ok|parts 0|bay objects 0|"
+         "bay 0|rack 0|armour 0|physics 3|layer 9|v 4.000000 w 6.000000|end"},
+    };
+    for (const Case& c : cases) {
+        auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
+        auto& slot = game.players[2]->storage[5];
+        slot = std::make_unique<game::EntityBasic>();
+        slot->SetSlot(5);
+        slot->BindPlayer(game.players[2].get());
+        if (c.stored)
+            slot->Adopt(entity.get());
+        if (c.physics) {
+            entity->activeBodies = c.physics == 3;
+            entity->CreatePhysics(9);
+            static_cast<FakeBody*>(entity->GetPhysics())->velocity = qlr::Vector3(4.0f, 0.0f, 0.0f);
+            static_cast<FakeBody*>(entity->GetPhysics())->spin = qlr::Vector3(0.0f, 0.0f, 6.0f);
+        }
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
+        Trace trace;
+        auto reader = Make();
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { trace = ReadTrace(in, *reader); }));
+        EXPECT_EQ(Join(trace.fields), c.expect);
+    }
+}
+
+TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
+{
+    for (bool stored : {false, true}) {
+        auto entity = FromKeys(" player \"1\"\n style \"12\"\n spawn \"1024\"\n Skill \"0.25\"\n useangle \"45\"\n");
+        auto& slot = game.players[2]->storage[5];
+        slot = std::make_unique<game::EntityBasic>();
+        slot->SetSlot(5);
+        slot->BindPlayer(game.players[2].get());
+        slot->SetStyleId(12);
+        if (stored)
+            slot->Adopt(entity.get());
+        entity->GetOwner()->SetFuel(0.5f);
+        entity->m_wreckHealth = 3.0f;
+        entity->activeBodies = true;
+        entity->CreatePhysics(6);
+        static_cast<FakeBody*>(entity->GetPhysics())->velocity = qlr::Vector3(1.0f, 2.0f, 3.0f);
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
+        const unsigned ownerId = entity->GetOwner()->GetPlayer()->GetOwnerId();
+        if (stored)
+            slot->Unbind();
+        auto copy = Make();
+        copy->activeBodies = true;
+        game.loading = true;
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            copy->Serialize(in);
+            EXPECT_FALSE(in.HasReadError());
+        }));
+        game.loading = false;
+        ASSERT_NE(copy->GetOwner(), nullptr);
+        EXPECT_EQ(copy->GetOwner() == slot.get(), stored);
+        EXPECT_EQ(copy->GetOwner()->GetPlayer()->GetOwnerId(), ownerId);
+        EXPECT_FLOAT_EQ(copy->GetOwner()->GetFuel(), 0.5f);
+        EXPECT_EQ(copy->GetStyleInfo(), entity->GetStyleInfo()) << stored;
+        EXPECT_EQ(copy->GetTraits(), entity->GetTraits());
+        EXPECT_FLOAT_EQ(copy->m_skill, 0.25f);
+        EXPECT_FLOAT_EQ(copy->m_useAngle, 45.0f);
+        EXPECT_FLOAT_EQ(copy->m_wreckHealth, 3.0f);
+        EXPECT_EQ(copy->createdLayer, 6);
+        ASSERT_NE(copy->GetPhysics(), nullptr);
+        EXPECT_EQ(copy->GetPhysics()->GetVelocity(), qlr::Vector3(1.0f, 2.0f, 3.0f));
+        // Saved again, the copy writes the same bytes.
+        MemorySave again;
+        ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { copy->Serialize(out); }));
+        EXPECT_EQ(again.Bytes(), save.Bytes()) << stored;
+    }
+}
+
+TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
+{
+    // A storage slot the owner no longer holds, and an owner the game does
+    // not know.
+    for (bool stored : {true, false}) {
+        auto entity = FromKeys(" player \"1\"\n");
+        auto& slot = game.players[2]->storage[7];
+        slot = std::make_unique<game::EntityBasic>();
+        slot->SetSlot(7);
+        slot->BindPlayer(game.players[2].get());
+        if (stored)
+            slot->Adopt(entity.get());
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
+        std::unique_ptr<FakePlayer> gone;
+        if (stored) {
+            entity.reset();
+            game.players[2]->storage.clear();
+        } else {
+            gone = std::move(game.players[2]);
+            game.players.pop_back();
+        }
+        auto copy = Make();
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            copy->Serialize(in);
+            EXPECT_TRUE(in.HasReadError());
+        }));
+        EXPECT_EQ(copy->GetOwner(), nullptr);
+        EXPECT_EQ(copy->GetStyleInfo(), nullptr);
+        EXPECT_EQ(copy->GetRack(), nullptr);
+        EXPECT_EQ(copy->GetPhysics(), nullptr);
+        EXPECT_EQ(game.registry.OwnerOf(copy.get()), -1);
+        if (gone)
+            game.players.push_back(std::move(gone));
+    }
+}
+
+} // namespace
