@@ -5,6 +5,8 @@
 // teardown deletes it.
 #pragma once
 
+#include "core/qlr_serialize.h"
+
 class SaveManager {
 public:
     virtual ~SaveManager() = default;
@@ -17,6 +19,9 @@ public:
     virtual int GetLatestSaveId() const { return -1; }
     virtual bool LoadLatestSave() { return false; }
     virtual void DeleteAllSaves() {}
+    // The session's save writes the save's picture right after its header
+    // record: the length as an unsigned 32-bit value, then the image file.
+    virtual void SaveScreenshot(qlr::SerializeOutputAdapter& out) { out.WriteUInt32(0); }
 };
 
 // The save manager; null while none exists.
