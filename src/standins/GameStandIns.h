@@ -22,7 +22,6 @@ class InputManager;
 class MusicPlayer;
 class PlayerController;
 class RunTimeTables;
-class SaveManager;
 class SoundScenes;
 class StrategicView;
 
@@ -38,7 +37,6 @@ SoundScenes* MakeSoundScenes();
 Achievements* MakeAchievements();
 RunTimeTables* MakeRunTimeTables();
 InputManager* MakeInputManager();
-SaveManager* MakeSaveManager();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
 AIManager* MakeAIManager();

@@ -377,19 +377,6 @@ bool SaveManager::LoadLatestSave()
     return true;
 }
 
-bool SaveManager::LoadGame(const char* name)
-{
-    // The session reads the save itself; here only whether it is one.
-    if (!name || !*name)
-        return false;
-    qlr::MemoryBuffer file(1024);
-    if (!LoadSaveFile(GetSavePath(name).c_str(), file))
-        return false;
-    SaveFileReader reader(file);
-    SaveInfo header;
-    return reader.ReadHeader(header);
-}
-
 void SaveManager::DeleteSaveFile(const SaveInfo* save)
 {
     if (qlr::FileSystem* fs = qlr::GetFileSystem(); fs && save)

@@ -62,7 +62,7 @@ public:
     // Replaces the listed save at the index (a new save for any index not
     // below the count); the new index, or -1.
     int SaveUser(int index);
-    int SaveAuto(bool atStart, const char* description);
+    int SaveAuto(bool atStart, const char* description) override;
     bool SaveDebug(const char* fileName);
     bool IsSaving() const { return m_saving; }
     // The file name the next numbered save of the type gets.
@@ -70,7 +70,6 @@ public:
 
     // ---- Loading and deleting
     void LoadSave(const SaveInfo* save);
-    bool LoadGame(const char* name) override;
     int GetLatestSaveId() const override;
     bool LoadLatestSave() override;
     void DeleteSaveFile(const SaveInfo* save);

@@ -60,6 +60,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     if (m_actionWorld)
         UpdateGameOver(static_cast<float>(m_actionWorld->GetTimeSlice()));
     m_deferredCalls.Execute();
+    ProcessPendingAutosave();
     const double ms = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000);
     m_frameMsTotal += ms;
     m_slowestFrameMs = std::max(m_slowestFrameMs, ms);
