@@ -63,7 +63,7 @@ public:
     // below the count); the new index, or -1.
     int SaveUser(int index);
     int SaveAuto(bool atStart, const char* description) override;
-    bool SaveDebug(const char* fileName);
+    bool SaveDebug(const char* fileName) override;
     bool IsSaving() const { return m_saving; }
     // The file name the next numbered save of the type gets.
     std::string NextFileName(int type) const;

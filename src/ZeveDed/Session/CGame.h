@@ -173,6 +173,11 @@ public:
     IslandModel* GetSelectedIsland() const { return m_selectedIsland; }
     // The display name of a save: blanks for '_', the first letter upper case.
     static std::string GetSaveDisplayName(const char* name);
+    // The automatic exit's check: saves "run_check", has the game manager
+    // load it, and tells whether the loaded game holds what was saved.
+    void RunSaveCheck() override;
+    // The saved content of the game object in one line, for that check.
+    std::string DescribeSavedContent() const;
     unsigned GetAutoSaveDelay() const { return m_autoSaveDelay; }
     const std::string& GetAutoSaveName() const { return m_autoSaveName; }
     bool IsAutoSaveUrgent() const { return m_autoSaveUrgent; }
@@ -831,5 +836,7 @@ private:
     std::vector<LogEntry> m_logEntries;
     std::string m_messageCaption, m_messageText;
     IslandModel* m_selectedIsland = nullptr;
+    std::string m_saveCheck;
+    size_t m_saveCheckTracked = 0;
 };
 

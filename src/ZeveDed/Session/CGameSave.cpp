@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -468,5 +469,49 @@ bool CGame::LoadGame(const char* name)
         g_afterLoad.Raise(campaign);
     m_saveEntityIds.clear();
     m_loadingGame = false;
+    if (!m_saveCheck.empty()) {
+        const bool same = DescribeSavedContent() == m_saveCheck;
+        qlr::LogSeamF(0, "Save check %s: game content %s, %zu tracked entities before, %zu after", name,
+                      same ? "matches" : "differs", m_saveCheckTracked, m_trackedEntities.size());
+        if (!same)
+            qlr::LogSeamF(3, "Saved: %s; loaded: %s", m_saveCheck.c_str(), DescribeSavedContent().c_str());
+        m_saveCheck.clear();
+    }
     return true;
+}
+
+std::string CGame::DescribeSavedContent() const
+{
+    std::string text;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "island %s, control %d, controlled %d, layer %d, time %.3f/%.3f/%.3f, next %u;",
+                  GetSaveIslandName(), m_controlMode, m_controlledPlayer ? int(m_controlledPlayer->GetIndex()) : -1,
+                  m_spawnLayer, m_gameTime, m_missionTime, m_dayTime, m_nextUniqueId);
+    text += buffer;
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        text += " " + m_players[i]->GetName();
+    for (size_t i = 0; i < m_islands.size(); ++i)
+        for (IslandModel* other : m_islands[i]->GetNeighbors(false))
+            text += " " + m_islands[i]->GetTemplateName() + "-" + other->GetTemplateName();
+    std::snprintf(buffer, sizeof buffer, "; selected %s, stored %zu, flags %d%d%d%d%d, indoor %d",
+                  m_selectedIsland ? m_selectedIsland->GetTemplateName().c_str() : "none",
+                  m_persistent->GetRecordCount(), m_savesEnabled, m_equipScreenEnabled, m_repairScreenEnabled,
+                  m_statsScreenEnabled, m_islandPropertiesTabEnabled, m_indoor);
+    return text + buffer;
+}
+
+void CGame::RunSaveCheck()
+{
+    SaveManager* saves = GetSaveManager();
+    CGameManager* manager = GetGameManager();
+    if (!saves || !manager)
+        return;
+    const std::string content = DescribeSavedContent();
+    if (!saves->SaveDebug("run_check")) {
+        qlr::LogSeamF(3, "Save check run_check: the save was not written");
+        return;
+    }
+    m_saveCheck = content;
+    m_saveCheckTracked = m_trackedEntities.size();
+    manager->LoadGame("run_check");
 }

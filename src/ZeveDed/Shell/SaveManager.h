@@ -21,6 +21,8 @@ public:
     // An automatic save of the running game (type 0 at a mission's start,
     // else 1) under the description; its index in the list, or -1.
     virtual int SaveAuto(bool, const char*) { return -1; }
+    // A save under the given file name that the list does not keep.
+    virtual bool SaveDebug(const char*) { return false; }
     // The session's save writes the save's picture right after its header
     // record: the length as an unsigned 32-bit value, then the image file.
     virtual void SaveScreenshot(qlr::SerializeOutputAdapter& out) { out.WriteUInt32(0); }
