@@ -7,6 +7,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
+#include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/GameStandIns.h"
 
@@ -15,7 +16,7 @@ void ChooseGameParts()
     GameParts parts;
     parts.createCpuInfo = gamestandins::MakeCpuInfo;
     parts.createSoundScenes = gamestandins::MakeSoundScenes;
-    parts.createAchievements = gamestandins::MakeAchievements;
+    parts.createAchievements = []() -> Achievements* { return new VHAchievements(); };
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;

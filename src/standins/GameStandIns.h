@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class Achievements;
 class AIManager;
 class CpuInfo;
 class CutscenePlayer;
@@ -34,7 +33,6 @@ void NoteValue(const char* step, double value);
 
 CpuInfo* MakeCpuInfo();
 SoundScenes* MakeSoundScenes();
-Achievements* MakeAchievements();
 RunTimeTables* MakeRunTimeTables();
 InputManager* MakeInputManager();
 MusicPlayer* MakeMusicPlayer();

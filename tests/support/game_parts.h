@@ -8,9 +8,9 @@
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveManager.h"
-#include "standins/StandInAchievements.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInMusicPlayer.h"
+#include "support/recording_achievements.h"
 
 // The save manager, counting how often its list was marked dirty.
 class CountingSaveManager : public frontend::SaveManager {
@@ -45,5 +45,5 @@ public:
     gamestandins::StandInInputManager input;
     CountingSaveManager saves;
     gamestandins::StandInMusicPlayer music;
-    gamestandins::StandInAchievements achievements;
+    RecordingAchievements achievements;
 };
