@@ -256,6 +256,11 @@ bool VHAchievements::ReadFile(const char* fileName, bool withStates)
     qlr::MemoryBuffer buffer(1024);
     if (!fs || !fs->FileExists(path.c_str()) || !fs->LoadContent(qlr::ContentType(1), path.c_str(), buffer))
         return false;
+    return ReadBytes(buffer, withStates);
+}
+
+bool VHAchievements::ReadBytes(qlr::MemoryBuffer& buffer, bool withStates)
+{
     buffer.Seek(0);
     qlr::CMemoryInputStream stream(&buffer);
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(buffer.GetSize() * 4 + 1024, 0));

@@ -19,6 +19,7 @@
 
 namespace qlr {
 class Instance;
+class MemoryBuffer;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
@@ -108,6 +109,7 @@ public:
     int GetVersion() const;
     // A failed read changes nothing.
     bool ReadFile(const char* fileName, bool withStates);
+    bool ReadBytes(qlr::MemoryBuffer& file, bool withStates);
     bool WriteFile(const char* fileName);
 
 private:
