@@ -79,6 +79,13 @@ if ! grep -Eq '^player Neutral: 0 unit records, production income [0-9.]+, resou
   echo "run.sh: the sides' player objects were not reported with their unit records" >&2
   exit 1
 fi
+# On the automatic exit's way the game saved itself as "run_check", the
+# game manager loaded that save into the running session, and the loaded
+# game object held what was saved; the game then played on to its exit.
+if ! grep -Eq '^Save check run_check: game content matches, [0-9]+ tracked entities before, [0-9]+ after$' "$log"; then
+  echo "run.sh: the game was not saved and loaded again with its content" >&2
+  exit 1
+fi
 # Every frame ran through the material system's frame calls; the line tells
 # how often the device was sent a depth bias and a cull mode.
 if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then

@@ -2,10 +2,12 @@
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
+#include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/GameStandIns.h"
 
@@ -14,7 +16,7 @@ void ChooseGameParts()
     GameParts parts;
     parts.createCpuInfo = gamestandins::MakeCpuInfo;
     parts.createSoundScenes = gamestandins::MakeSoundScenes;
-    parts.createAchievements = gamestandins::MakeAchievements;
+    parts.createAchievements = []() -> Achievements* { return new VHAchievements(); };
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
@@ -22,7 +24,7 @@ void ChooseGameParts()
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = []() -> UIManager* { return frontend::UIManager::CreateForEngine(); };
-    parts.createSaveManager = gamestandins::MakeSaveManager;
+    parts.createSaveManager = []() -> SaveManager* { return new frontend::SaveManager(); };
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
     parts.createAIManager = gamestandins::MakeAIManager;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class Achievements;
 class AIManager;
 class CpuInfo;
 class CutscenePlayer;
@@ -23,7 +22,6 @@ class MusicPlayer;
 class OwnerRegistry;
 class PlayerController;
 class RunTimeTables;
-class SaveManager;
 class SoundScenes;
 class StrategicView;
 
@@ -36,10 +34,8 @@ void NoteValue(const char* step, double value);
 
 CpuInfo* MakeCpuInfo();
 SoundScenes* MakeSoundScenes();
-Achievements* MakeAchievements();
 RunTimeTables* MakeRunTimeTables();
 InputManager* MakeInputManager();
-SaveManager* MakeSaveManager();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
 AIManager* MakeAIManager();

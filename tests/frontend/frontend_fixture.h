@@ -110,7 +110,6 @@ public:
 class FakeSaves : public SaveManager {
 public:
     void MarkListDirty() override {}
-    bool LoadGame(const char*) override { return true; }
     bool HasSaves() const override { return saves; }
     int GetLatestSaveId() const override { return latest; }
     bool LoadLatestSave() override

@@ -35,7 +35,7 @@
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
-#include "standins/StandInAchievements.h"
+#include "support/recording_achievements.h"
 #include "standins/StandInCutscenePlayer.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
@@ -263,7 +263,7 @@ protected:
         SetEnvironmentManager(environment.get());
         ai.reset(gamestandins::MakeAIManager());
         SetAIManager(ai.get());
-        achievements.reset(gamestandins::MakeAchievements());
+        achievements.reset(new RecordingAchievements());
         SetAchievements(achievements.get());
         music.reset(gamestandins::MakeMusicPlayer());
         SetMusicPlayer(music.get());
@@ -1298,7 +1298,7 @@ TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
     } unset;
     ASSERT_TRUE(PlayMissionWithPlayers());
     auto* screens = static_cast<RecordingUIManager*>(ui.get());
-    auto* awards = static_cast<gamestandins::StandInAchievements*>(achievements.get());
+    auto* awards = static_cast<RecordingAchievements*>(achievements.get());
     auto frames = [&](int count) {
         for (int i = 0; i < count; ++i)
             game->UpdateGameOver(0.1f);

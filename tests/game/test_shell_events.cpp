@@ -159,10 +159,11 @@ TEST_F(ShellEvents, SignInAppliesTheSettingsAgainStorageReloadsTheProfilesAchiev
     } cases[] = {{1, "ALICE", true}, {0, "ALICE", false}, {1, "Bob", false}, {1, "", false}};
     for (const Case& c : cases) {
         gamestandins::StepLog().clear();
+        parts.saves.marks = 0;
         parts.achievements.SelectProfile(c.achievementsOf);
         engine->storage = c.storage;
         framework.OnEvent(qlr::StorageEvent());
-        EXPECT_EQ(CountSteps("MarkSaveListDirty"), 1u) << c.storage << c.achievementsOf;
+        EXPECT_EQ(parts.saves.marks, 1) << c.storage << c.achievementsOf;
         EXPECT_EQ(CountSteps("ReloadAchievementStatistics"), c.reloads ? 1u : 0u) << c.storage << c.achievementsOf;
     }
 
@@ -182,7 +183,7 @@ TEST_F(ShellEvents, LoadingTheProfilesDataSelectsItsAchievementsAndRescansSaves)
     manager->ApplyProfileChange(false);
     manager->LoadProfileData();
     EXPECT_TRUE(manager->IsProfileLoaded());
-    EXPECT_EQ(CountSteps("MarkSaveListDirty"), 1u);
+    EXPECT_EQ(parts.saves.marks, 1);
     EXPECT_TRUE(parts.achievements.IsProfile("carol"));
     EXPECT_FALSE(parts.achievements.IsProfile("caro"));
 }

@@ -18,6 +18,7 @@
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
+#include "ZeveDed/FrontEnd/SaveManager.h"
 #include "shell/qlr_engine.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
@@ -266,6 +267,20 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
 
 TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
 {
+    // The save comes from a game played on the island first.
+    ASSERT_TRUE(WriteCacheWithIsland(root, "WORLDS/test.ent"));
+    {
+        InProcessGame first;
+        ASSERT_TRUE(first.Create(root, "Test.ent -nosplash -campaign none")) << first.Message();
+        ASSERT_TRUE(first.RunStartupSequence());
+        for (int pass = 0; pass < 4 && !GetGame()->HasActionWorld(); ++pass)
+            first.Api().UpdateStateMachine();
+        ASSERT_TRUE(GetGame()->HasActionWorld());
+        frontend::SaveManager* saves = frontend::GetFrontEndSaveManager();
+        ASSERT_TRUE(saves);
+        ASSERT_TRUE(saves->SaveDebug("slot1"));
+    }
+    gamestandins::StepLog().clear();
     InProcessGame game;
     ASSERT_TRUE(game.Create(root, "-load slot1 -nosplash -campaign none")) << game.Message();
     ASSERT_TRUE(game.RunStartupSequence());
@@ -277,8 +292,9 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
     gamestandins::StepLog().clear();
     api.UpdateStateMachine();
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_BEGINLOADING);
-    const size_t load = StepAt("LoadGame");
-    ASSERT_NE(load, std::string::npos);
+    ASSERT_TRUE(GetGame());
+    EXPECT_TRUE(GetGame()->HasActionWorld());
+    EXPECT_STREQ(GetGame()->GetMessageText(), "");
     // The main menu now belongs to the loaded game, which fades in.
     EXPECT_TRUE(frontend::GetFrontEnd()->GetMainMenu()->IsInGame());
     EXPECT_TRUE(FadesInFromBlack());

@@ -3,14 +3,25 @@
 // away again.
 #pragma once
 
+#include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveManager.h"
-#include "standins/StandInAchievements.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInMusicPlayer.h"
-#include "standins/StandInSaveManager.h"
+#include "support/recording_achievements.h"
+
+// The save manager, counting how often its list was marked dirty.
+class CountingSaveManager : public frontend::SaveManager {
+public:
+    void MarkListDirty() override
+    {
+        ++marks;
+        frontend::SaveManager::MarkListDirty();
+    }
+    int marks = 0;
+};
 
 class PublishedStandIns {
 public:
@@ -32,7 +43,7 @@ public:
     PublishedStandIns& operator=(const PublishedStandIns&) = delete;
 
     gamestandins::StandInInputManager input;
-    gamestandins::StandInSaveManager saves;
+    CountingSaveManager saves;
     gamestandins::StandInMusicPlayer music;
-    gamestandins::StandInAchievements achievements;
+    RecordingAchievements achievements;
 };

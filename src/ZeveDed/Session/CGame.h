@@ -34,6 +34,8 @@ class BaseWorld;
 class NetHost;
 class PacketSerializeInputAdapter;
 class PacketSerializeOutputAdapter;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
 class Entity;
 class Matrix43;
 class ScriptModule;
@@ -170,6 +172,34 @@ public:
     // while the counter is below 5.
     void RequestAutoSave(const char* name, bool urgent);
     void ClearAutoSave();
+    // Once a frame: a pending autosave is written when it is due and no
+    // cutscene plays (nothing without an action world), then forgotten.
+    void ProcessPendingAutosave();
+    void SaveToSlot(bool urgent, const char* name);
+
+    // ---- Saves. The running game written under the save record into
+    // "$saves:<name>.save" (a temporary file renamed once whole), and read
+    // back; a refused load leaves the session's message and changes nothing.
+    bool Save(SaveInfo& record) override;
+    const char* GetSaveIslandName() const override;
+    bool IsCharacterControl() const override { return (m_controlMode & 1) != 0; }
+    bool CanSaveMain() const override;
+    // The save's body: the leading values, then the object blocks. False,
+    // nothing written, without an action world.
+    bool CreateContent(qlr::SerializeOutputAdapter& out);
+    // The game object's own content.
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    // The island the strategic map has selected; null for none.
+    void SetSelectedIsland(IslandModel* island) { m_selectedIsland = island; }
+    IslandModel* GetSelectedIsland() const { return m_selectedIsland; }
+    // The display name of a save: blanks for '_', the first letter upper case.
+    static std::string GetSaveDisplayName(const char* name);
+    // The automatic exit's check: saves "run_check", has the game manager
+    // load it, and tells whether the loaded game holds what was saved.
+    void RunSaveCheck() override;
+    // The saved content of the game object in one line, for that check.
+    std::string DescribeSavedContent() const;
     unsigned GetAutoSaveDelay() const { return m_autoSaveDelay; }
     const std::string& GetAutoSaveName() const { return m_autoSaveName; }
     bool IsAutoSaveUrgent() const { return m_autoSaveUrgent; }
@@ -828,5 +858,8 @@ private:
     unsigned m_cycleLength = 0;
     std::vector<LogEntry> m_logEntries;
     std::string m_messageCaption, m_messageText;
+    IslandModel* m_selectedIsland = nullptr;
+    std::string m_saveCheck;
+    size_t m_saveCheckTracked = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Hud.h"
@@ -60,6 +61,9 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     if (m_actionWorld)
         UpdateGameOver(static_cast<float>(m_actionWorld->GetTimeSlice()));
     m_deferredCalls.Execute();
+    if (Achievements* achievements = GetAchievements(); achievements && m_actionWorld)
+        achievements->Update(static_cast<float>(m_actionWorld->GetTimeSlice()));
+    ProcessPendingAutosave();
     const double ms = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000);
     m_frameMsTotal += ms;
     m_slowestFrameMs = std::max(m_slowestFrameMs, ms);

@@ -19,7 +19,6 @@
 #include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
-#include "ZeveDed/Shell/SaveManager.h"
 #include "ZeveDed/Shell/PlayerController.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "ZeveDed/Shell/StrategicView.h"
@@ -425,17 +424,6 @@ bool CGame::ProcessWorldRequest()
     // The request is done, whatever became of it.
     m_requestFlags = 0;
     return result;
-}
-
-bool CGame::LoadGame(const char* name)
-{
-    SaveManager* saves = GetSaveManager();
-    m_loadingGame = true;
-    const bool loaded = saves && saves->LoadGame(name ? name : "");
-    m_loadingGame = false;
-    if (!loaded)
-        ReportLoadFailure(1, name ? name : "");
-    return loaded;
 }
 
 bool CGame::HostGame(const char* world)

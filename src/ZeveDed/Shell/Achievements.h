@@ -29,6 +29,8 @@ public:
     virtual void RecordCampaignComplete() {}
     virtual int GetCompletionState() const { return 0; }
     virtual void Save() {}
+    // Once a running frame, with the world's time slice in seconds.
+    virtual void Update(float) {}
 };
 
 // The achievements; null while none exist.

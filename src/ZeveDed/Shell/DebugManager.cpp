@@ -16,6 +16,11 @@ void DebugManager::Update(Host& host, float timeSlice)
     CGameManager* manager = GetGameManager();
     if (manager && (manager->GetFlags() & CGameManager::FLAG_AUTOEXIT)) {
         m_autoExitTime += timeSlice;
+        if (!m_saveChecked && m_autoExitTime >= SaveCheckTime) {
+            m_saveChecked = true;
+            host.RunSaveCheck();
+            return;
+        }
         if (m_autoExitTime >= 5.0f) {
             m_autoExitTime = 0.0f;
             qlr::LogSeamF(0, "EXECUTING AUTOEXIT...");

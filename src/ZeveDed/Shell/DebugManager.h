@@ -1,7 +1,8 @@
 // The game object's debug manager, stepped once a frame with the action
 // world's time slice: keeps single-player games on player 1, moves the
 // viewed entity to the script global "setpos", and ends the program five
-// seconds after an armed automatic exit.
+// seconds after an armed automatic exit, saving and loading the game once
+// on the way.
 #pragma once
 
 class DebugManager {
@@ -16,11 +17,16 @@ public:
         virtual bool GetSetPos(float out[3]) = 0;
         virtual void ClearSetPos() = 0;
         virtual void MoveCurrentCamera(const float pos[3]) = 0;
+        // The automatic exit's save check: the game saved and loaded again.
+        virtual void RunSaveCheck() {}
     };
+    // Seconds into the automatic exit's wait at which the save check runs.
+    static constexpr float SaveCheckTime = 2.0f;
 
     void Update(Host& host, float timeSlice);
     float GetAutoExitTime() const { return m_autoExitTime; }
 
 private:
     float m_autoExitTime = 0.0f;
+    bool m_saveChecked = false;
 };

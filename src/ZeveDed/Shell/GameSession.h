@@ -15,6 +15,8 @@ class Instance;
 class NetHost;
 } // namespace qlr
 
+class SaveInfo;
+
 class GameSession {
 public:
     virtual ~GameSession() = default;
@@ -128,6 +130,16 @@ public:
     virtual bool CanSaveNow() const { return false; }
     virtual void ToggleInGameMenu() {}
     virtual bool IsJoinPending() const { return false; }
+
+    // What the save manager asks of the session: writing the running game
+    // under the record (false when nothing was written), the name of the
+    // current island for a save's title (empty without one), whether the
+    // player is in direct character control, and whether the main save may
+    // be made now.
+    virtual bool Save(SaveInfo&) { return false; }
+    virtual const char* GetSaveIslandName() const { return ""; }
+    virtual bool IsCharacterControl() const { return false; }
+    virtual bool CanSaveMain() const { return false; }
 
     // Cleared by the game manager's exit; the first running pass sets it.
     bool m_started = false;

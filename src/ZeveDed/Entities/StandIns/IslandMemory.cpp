@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+
 namespace game {
 
 void IslandMemory::SaveInt(int island, int32_t value)
@@ -56,6 +59,40 @@ void IslandMemory::Clear()
 {
     m_values.clear();
     m_cursor = 0;
+}
+
+void IslandMemory::Write(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteUInt32(static_cast<qlr::uint>(m_values.size()));
+    for (const auto& [island, values] : m_values) {
+        out.WriteInt32(island);
+        out.WriteUInt32(static_cast<qlr::uint>(values.size()));
+        for (uint32_t value : values)
+            out.WriteUInt32(value);
+    }
+}
+
+bool IslandMemory::Read(qlr::SerializeInputAdapter& in)
+{
+    std::map<int, std::vector<uint32_t>> read;
+    const qlr::uint records = in.ReadUInt32();
+    // Every record and value takes at least five bytes of the stream.
+    for (qlr::uint i = 0; i < records && !in.HasReadError(); ++i) {
+        const int island = in.ReadInt32();
+        const qlr::uint count = in.ReadUInt32();
+        if (in.HasReadError() || count > static_cast<qlr::uint>(in.GetStream()->GetSize()) / 5) {
+            in.SetReadError();
+            break;
+        }
+        std::vector<uint32_t>& values = read[island];
+        for (qlr::uint v = 0; v < count; ++v)
+            values.push_back(in.ReadUInt32());
+    }
+    if (in.HasReadError())
+        return false;
+    m_values = std::move(read);
+    m_cursor = 0;
+    return true;
 }
 
 } // namespace game

@@ -10,6 +10,11 @@
 #include <map>
 #include <vector>
 
+namespace qlr {
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
 namespace game {
 
 class IslandMemory {
@@ -29,6 +34,11 @@ public:
     size_t GetValueCount(int island) const;
     size_t GetRecordCount() const { return m_values.size(); }
     void Clear();
+    // The records as a save holds them: their count, then per record the
+    // island, the value count and the values. A read takes the records only
+    // when all of them read.
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    bool Read(qlr::SerializeInputAdapter& in);
 
 private:
     bool Next(int island, uint32_t& bits);

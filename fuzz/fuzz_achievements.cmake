@@ -1,0 +1,2 @@
+# The achievements' files.
+target_link_libraries(fuzz_achievements PRIVATE tideshell)

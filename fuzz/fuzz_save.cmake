@@ -1,0 +1,2 @@
+# The save container and the game object's part of a save's body.
+target_link_libraries(fuzz_save PRIVATE tideshell)

@@ -1,0 +1,159 @@
+// Reads arbitrary bytes as a save file: the container (header record and
+// picture, as the save list and the picture worker read them), then the
+// body's object blocks restored into a session of three players and three
+// islands, as a load does after its leading values. A picture is never
+// larger than the input, and a refused header leaves its record as it was.
+//
+// With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
+// its canonical inputs there (the seeds of tests/fuzz/save).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Shell/SaveFileReader.h"
+#include "ZeveDed/Shell/SaveInfo.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
+
+using namespace qlr;
+
+namespace {
+
+struct Session {
+    IslandModel north{"North", "ISLAND_NORTH", "worlds/North.ent"};
+    IslandModel south{"South", "ISLAND_SOUTH", "worlds/South.ent"};
+    IslandModel west{"West", "ISLAND_WEST", "worlds/West.ent"};
+    CGame game;
+
+    Session()
+    {
+        for (IslandModel* island : {&north, &south, &west})
+            game.AddIsland(island);
+        game.AddPlayer("Neutral", 0xff546750u, 0xff546750u, 0xffffffffu);
+        game.CreatePlayers();
+    }
+};
+
+void Quiet(int, const char*, void*) {}
+
+Session& TheSession()
+{
+    static Session* session = [] {
+        SetLogSeamSink(&Quiet, nullptr, nullptr);
+        return new Session();
+    }();
+    return *session;
+}
+
+std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
+    SDateTime time;
+    time.year = 2026;
+    time.month = 3;
+    time.day = 4;
+    SaveInfo("North - dawn", time, SAVE_USER, SAVE_RECORD_VERSION, "strategy_save_user_3", true).Write(out);
+    out.WriteUInt32(static_cast<uint>(picture.size()));
+    if (!picture.empty())
+        out.WriteData(picture.data(), static_cast<uint>(picture.size()));
+    if (body) {
+        out.WriteString("1.5.0026");
+        out.WriteString("full");
+        out.WriteUInt32(0);
+        out.BeginObject(SaveGameReader::TAG_GAME, nullptr, &session.game);
+        session.game.Serialize(out);
+        out.EndObject();
+    }
+    out.Close();
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+void WriteSeeds()
+{
+    const char* folder = std::getenv("QLR_WRITE_SEEDS");
+    if (!folder)
+        return;
+    Session session;
+    session.north.LinkTo(&session.south);
+    session.game.SetControlledPlayer(1);
+    session.game.SetSelectedIsland(&session.west);
+    session.game.GetIslandMemory().SaveInt(1, 42);
+    session.game.GetIslandMemory().SaveFloat(2, 0.5f);
+    const std::vector<std::vector<uint8_t>> inputs = {
+        WriteSave(session, {}, false),
+        WriteSave(session, {'D', 'D', 'S', ' ', 1, 2, 3, 4}, false),
+        WriteSave(session, {'D', 'D', 'S', ' '}, true),
+    };
+    int n = 0;
+    for (const std::vector<uint8_t>& input : inputs) {
+        const std::string path = std::string(folder) + "/canonical" + std::to_string(n++) + ".bin";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(input.data(), 1, input.size(), f);
+            std::fclose(f);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Session& session = TheSession();
+    static const bool seeded = (WriteSeeds(), true);
+    (void)seeded;
+
+    MemoryBuffer file(static_cast<uint>(size ? size : 1));
+    if (size)
+        file.Write(data, static_cast<uint>(size));
+    {
+        SaveFileReader reader(file);
+        SaveInfo header;
+        const SaveInfo before = header;
+        if (!reader.ReadHeader(header)) {
+            if (header.title != before.title || header.fileName != before.fileName || header.type != before.type ||
+                header.version != before.version || header.time != before.time)
+                __builtin_trap();
+        } else if (std::unique_ptr<MemoryBuffer> picture = reader.ReadScreenshot(1u << 20)) {
+            if (picture->GetSize() > size || picture->GetLength() > size + 1)
+                __builtin_trap();
+        }
+    }
+
+    // The body's objects into the session, as a load restores them.
+    file.Seek(0);
+    CMemoryInputStream stream(&file);
+    std::unique_ptr<StaticBuffer> pool(CreateStaticBuffer(static_cast<uint>(size) * 4 + 1024, 0));
+    SaveGameReader reader(session.game, &stream, pool.get());
+    if (!reader.IsValid())
+        return 0;
+    SaveInfo header;
+    if (!header.Read(reader))
+        return 0;
+    const uint picture = reader.ReadUInt32();
+    reader.Seek(static_cast<int>(picture > size ? size : picture));
+    reader.CreateAllObjects();
+    reader.RestoreAllObjects();
+    // Whatever was read, the controlled player and the selected island are
+    // the session's own.
+    VHPlayer* controlled = session.game.GetControlledPlayer();
+    bool found = controlled == nullptr;
+    for (unsigned i = 0; i < session.game.GetPlayerCount(); ++i)
+        found = found || session.game.GetPlayer(i) == controlled;
+    IslandModel* selected = session.game.GetSelectedIsland();
+    if (!found || (selected && selected != &session.north && selected != &session.south && selected != &session.west))
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,517 @@
+// The game object's save and load: the body of a save file (the leading
+// values, then the object blocks), the game object's own content, and the
+// flow that writes a save into the save folder and restores a session
+// from one.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/SaveInfo.h"
+#include "ZeveDed/Shell/SaveManager.h"
+#include "ZeveDed/Shell/Versions.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_filesystem.h"
+#include "shell/qlr_engine.h"
+
+namespace {
+
+constexpr qlr::uint NO_ISLAND = 0xFFFFFFFFu;
+constexpr unsigned CAMPAIGN_KIND = 0xC00;
+
+const char* ModName()
+{
+    const GameApplication* application = GetGameApplication();
+    return application ? application->GetGameMode() : "full";
+}
+
+int StorageStatus(qlr::Engine* engine)
+{
+    return engine ? static_cast<int>(engine->GetStorageStatus()) : 1;
+}
+
+// The remaining bytes can hold at most this many values of the size.
+bool Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize)
+{
+    const int rest = in.GetStream()->GetSize();
+    return rest >= 0 && count <= static_cast<qlr::uint>(rest) / valueSize;
+}
+
+ScriptEvent g_afterLoad("OnAfterLoad");
+ScriptEvent g_beforeSave("OnBeforeSave");
+
+} // namespace
+
+std::string CGame::GetSaveDisplayName(const char* name)
+{
+    std::string display = name ? name : "";
+    if (display.size() > 256)
+        display.resize(256);
+    std::replace(display.begin(), display.end(), '_', ' ');
+    if (!display.empty() && display[0] >= 'a' && display[0] <= 'z')
+        display[0] = static_cast<char>(display[0] - 'a' + 'A');
+    return display;
+}
+
+const char* CGame::GetSaveIslandName() const
+{
+    return m_currentIsland ? m_currentIsland->GetTemplateName().c_str() : "";
+}
+
+bool CGame::CanSaveMain() const
+{
+    if (GetGameState() == 1 || InCutscene() || !m_controlledPlayer)
+        return false;
+    return m_controlledPlayer->GetCurrentUnit() != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The pending autosave.
+
+void CGame::ProcessPendingAutosave()
+{
+    if (m_autoSaveDelay == 0)
+        return;
+    if (m_actionWorld) {
+        if (m_frameCounter < m_autoSaveDelay || InCutscene())
+            return;
+        const std::string name = m_autoSaveName;
+        SaveToSlot(m_autoSaveUrgent, name.c_str());
+    }
+    ClearAutoSave();
+}
+
+void CGame::SaveToSlot(bool urgent, const char* name)
+{
+    qlr::Engine* engine = qlr::GetEngine();
+    const int status = StorageStatus(engine);
+    if (status == 2 || (status == 0 && engine->ShowDeviceUI() == 0))
+        return;
+    if (SaveManager* saves = GetSaveManager())
+        saves->SaveAuto(urgent, name);
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+bool CGame::Save(SaveInfo& record)
+{
+    ClearAutoSave();
+    qlr::Engine* engine = qlr::GetEngine();
+    const int status = StorageStatus(engine);
+    if (status == 2 || (status == 0 && engine->ShowDeviceUI() == 0))
+        return false;
+    qlr::FileSystem* fs = qlr::GetFileSystem();
+    if (!fs || !m_actionWorld) {
+        qlr::LogSeamF(3, "Cannot save '%s': %s", record.fileName.c_str(), fs ? "no island is played" : "no files");
+        return false;
+    }
+
+    qlr::MemoryBuffer buffer(1024);
+    buffer.Grow(0x200000);
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
+    out.SetStaticBuffer(qlr::g_pStatic);
+    record.Write(out);
+    if (SaveManager* saves = GetSaveManager())
+        saves->SaveScreenshot(out);
+    else
+        out.WriteUInt32(0);
+    if (!CreateContent(out)) {
+        qlr::LogSeamF(3, "Cannot save '%s': the content was not written whole", record.fileName.c_str());
+        return false;
+    }
+
+    // The file appears under its name only once it is whole.
+    const std::string path = "$saves:" + record.fileName + ".save";
+    const std::string temporary = path + ".part";
+    const std::string display = GetSaveDisplayName(record.fileName.c_str());
+    const std::u16string title(display.begin(), display.end());
+    bool written = fs->SaveContent(qlr::ContentType(1), temporary.c_str(), title.c_str(), nullptr, buffer.GetData(),
+                                   static_cast<int>(buffer.GetSize()));
+    if (written)
+        written = fs->Rename(temporary.c_str(), path.c_str());
+    if (!written) {
+        if (fs->FileExists(temporary.c_str()) && !fs->Delete(temporary.c_str()))
+            qlr::LogSeamF(4, "Delete of invalid savegame '%s' failed", temporary.c_str());
+        qlr::LogSeamF(3, "Cannot write the save '%s'", path.c_str());
+        return false;
+    }
+    if (Achievements* achievements = GetAchievements())
+        achievements->Save();
+    return true;
+}
+
+bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
+{
+    if (!m_actionWorld)
+        return false;
+    const CGameManager* manager = GetGameManager();
+    const unsigned flags = manager ? manager->GetFlags() : 0;
+    out.WriteString(GetVersion());
+    out.WriteString(ModName());
+    out.WriteUInt32(flags & CAMPAIGN_KIND);
+    const bool noCampaign = !CGameManager::InCampaign(flags);
+    out.WriteUInt8(noCampaign ? 1 : 0);
+    if (noCampaign)
+        out.WriteString(m_lastWorld.c_str());
+    out.WriteUInt32(static_cast<qlr::uint>(m_controlMode));
+    out.WriteBool(m_actionShown);
+    // No resources are named for preloading, and no cutscene plays through
+    // a save: the cutscene records and the command bar keep their rest
+    // state, the music its silence.
+    out.WriteUInt32(0);
+    out.WriteUInt32(0);
+    out.WriteBool(false);
+    out.WriteUInt32(0);
+    out.WriteInt32(-1);
+    out.WriteString("");
+    out.WriteString("");
+    out.WriteBool(false);
+    out.WriteBool(false);
+    out.WriteFloat(0.0f);
+    out.WriteFloat(0.0f);
+    out.WriteFloat(0.0f);
+    out.WriteUInt8(0);
+    out.WriteUInt8(0);
+    out.WriteBool(true); // the action world
+    out.SetDescription(m_currentIsland ? m_currentIsland->GetTemplateName().c_str() : "");
+    // The entities the save restores itself: none yet, the world's file
+    // makes them again.
+    m_saveEntityIds.clear();
+    out.WriteUInt32(0);
+    // The unit logic's pending unit records.
+    out.WriteUInt32(0);
+    out.BeginObject(SaveGameReader::TAG_GAME, nullptr, this);
+    Serialize(out);
+    out.EndObject();
+    const bool closed = out.Close();
+    m_saveEntityIds.clear();
+    return closed;
+}
+
+void CGame::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    if (qlr::Instance* campaign = GetCampaign()) {
+        g_beforeSave.Raise(campaign);
+        out.BeginObject(SaveGameReader::TAG_CAMPAIGN, nullptr, campaign);
+        campaign->Serialize(out);
+        out.EndObject();
+    }
+    out.WriteUInt8(static_cast<qlr::uchar>(m_netMode));
+    const bool world = m_actionWorld != nullptr;
+    out.WriteBool(world);
+    out.WriteBool(m_newGamePending);
+    out.WriteUInt8(static_cast<qlr::uchar>(m_controlledPlayer ? m_controlledPlayer->GetIndex() : 0xFF));
+    out.WriteUInt32(static_cast<qlr::uint>(m_spawnLayer));
+    out.WriteFloat(m_gameTime);
+    out.WriteFloat(m_missionTime);
+    out.WriteFloat(m_dayTime);
+    for (float value : m_campaignClock)
+        out.WriteFloat(value);
+    for (IslandModel* island : m_islands) {
+        out.BeginObject(SaveGameReader::TAG_ISLAND, island->GetTemplateName().c_str(), island);
+        out.WriteUInt32(0);
+        out.EndObject();
+    }
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        out.BeginObject(SaveGameReader::TAG_PLAYER, m_players[i]->GetName().c_str(), m_players[i]);
+        m_players[i]->Write(out);
+        out.EndObject();
+    }
+    // The environment manager's block.
+    out.WriteBool(false);
+    out.WriteUInt32(0);
+    out.WriteUInt32(0);
+    out.WriteString("");
+    // The island importance table: none kept.
+    out.WriteUInt32(0);
+    m_persistent->Write(out);
+    std::vector<std::pair<int, int>> links;
+    for (size_t i = 0; i < m_islands.size(); ++i)
+        for (IslandModel* other : m_islands[i]->GetNeighbors(false)) {
+            const auto j = std::find(m_islands.begin(), m_islands.end(), other) - m_islands.begin();
+            if (static_cast<size_t>(j) > i && static_cast<size_t>(j) < m_islands.size())
+                links.emplace_back(static_cast<int>(i), static_cast<int>(j));
+        }
+    out.WriteUInt32(static_cast<qlr::uint>(links.size()));
+    for (const auto& [a, b] : links) {
+        out.WriteUInt32(static_cast<qlr::uint>(a));
+        out.WriteUInt32(static_cast<qlr::uint>(b));
+    }
+    if (world)
+        out.WriteUInt16(0); // the world script's globals
+    // The time-warp controller's block.
+    out.WriteFloat(1.0f);
+    out.WriteInt32(0);
+    out.WriteFloat(0.0f);
+    out.WriteFloat(0.0f);
+    out.WriteUInt32(0);
+    out.WriteBool(false);
+    out.WriteUInt8(255);
+    out.WriteUInt8(255);
+    const auto selected = std::find(m_islands.begin(), m_islands.end(), m_selectedIsland);
+    out.WriteUInt32(m_selectedIsland && selected != m_islands.end()
+                        ? static_cast<qlr::uint>(selected - m_islands.begin())
+                        : NO_ISLAND);
+    for (bool enabled : {m_savesEnabled, m_equipScreenEnabled, m_repairScreenEnabled, m_statsScreenEnabled,
+                         m_islandPropertiesTabEnabled})
+        out.WriteBool(enabled);
+    out.WriteInt32(static_cast<int>(m_nextUniqueId));
+    out.WriteBool(m_indoor);
+    out.WriteUInt32(0); // the strategy log's entries
+}
+
+void CGame::Serialize(qlr::SerializeInputAdapter& in)
+{
+    m_netMode = in.ReadUInt8();
+    const bool world = in.ReadBool();
+    m_newGamePending = in.ReadBool();
+    const int controlled = in.ReadUInt8();
+    m_spawnLayer = static_cast<int>(in.ReadUInt32());
+    m_gameTime = in.ReadFloat();
+    m_missionTime = in.ReadFloat();
+    m_dayTime = in.ReadFloat();
+    for (float& value : m_campaignClock)
+        value = in.ReadFloat();
+    if (controlled < static_cast<int>(m_playerCount))
+        SetControlledPlayer(controlled);
+    in.ReadBool();
+    in.ReadUInt32();
+    in.ReadUInt32();
+    in.ReadString();
+    in.ReadUInt32();
+    if (!m_persistent->Read(in))
+        in.SetReadError();
+    const qlr::uint links = in.ReadUInt32();
+    if (!Fits(in, links, 10)) {
+        in.SetReadError();
+        return;
+    }
+    std::vector<std::pair<IslandModel*, IslandModel*>> pairs;
+    for (qlr::uint i = 0; i < links && !in.HasReadError(); ++i) {
+        IslandModel* a = GetIsland(static_cast<int>(in.ReadUInt32()));
+        IslandModel* b = GetIsland(static_cast<int>(in.ReadUInt32()));
+        if (a && b && a != b)
+            pairs.emplace_back(a, b);
+    }
+    for (const auto& [a, b] : pairs)
+        a->LinkTo(b);
+    if (world && in.ReadUInt16() != 0)
+        in.SetReadError();
+    in.ReadFloat();
+    in.ReadInt32();
+    in.ReadFloat();
+    in.ReadFloat();
+    in.ReadUInt32();
+    in.ReadBool();
+    in.ReadUInt8();
+    in.ReadUInt8();
+    const qlr::uint selected = in.ReadUInt32();
+    if (selected != NO_ISLAND)
+        m_selectedIsland = GetIsland(static_cast<int>(selected));
+    for (bool* enabled : {&m_savesEnabled, &m_equipScreenEnabled, &m_repairScreenEnabled, &m_statsScreenEnabled,
+                          &m_islandPropertiesTabEnabled})
+        *enabled = in.ReadBool();
+    m_nextUniqueId = static_cast<unsigned>(in.ReadInt32());
+    m_indoor = in.ReadBool();
+    if (in.ReadUInt32() != 0)
+        in.SetReadError();
+}
+
+// ---------------------------------------------------------------------------
+// Loading.
+
+bool CGame::LoadGame(const char* name)
+{
+    const std::string path = std::string("$saves:") + (name ? name : "") + ".save";
+    qlr::FileSystem* fs = qlr::GetFileSystem();
+    qlr::MemoryBuffer buffer(1024);
+    if (!fs || !name || !*name || !fs->LoadContent(qlr::ContentType(1), path.c_str(), buffer)) {
+        // A file that is not there cannot be opened; one that is there and
+        // does not read cannot be loaded.
+        const bool present = fs && name && *name && fs->FileExists(path.c_str()) && fs->GetLastError() != 1;
+        ReportLoadFailure(1, present ? "#system_load_cannotload" : "#system_load_cannotopen");
+        return false;
+    }
+    buffer.Seek(0);
+    qlr::CMemoryInputStream stream(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> ownPool;
+    qlr::StaticBuffer* pool = qlr::g_pStatic;
+    if (!pool) {
+        ownPool.reset(qlr::CreateStaticBuffer(buffer.GetSize() * 4 + 1024, 0));
+        pool = ownPool.get();
+    }
+    SaveGameReader reader(*this, &stream, pool);
+    SaveInfo header;
+    if (!reader.IsValid() || !header.Read(reader)) {
+        ReportLoadFailure(1, "#system_load_cannotload");
+        return false;
+    }
+    const qlr::uint picture = reader.ReadUInt32();
+    if (!Fits(reader, picture, 1)) {
+        ReportLoadFailure(1, "#system_load_cannotload");
+        return false;
+    }
+    reader.Seek(static_cast<int>(picture));
+
+    SaveVersion version;
+    const char* text = reader.ReadString();
+    if (!text || !SetSaveVersion(text, version)) {
+        ReportLoadFailure(1, "#system_load_versioninvalid");
+        return false;
+    }
+    text = reader.ReadString();
+    if (!text || strcasecmp(text, ModName()) != 0) {
+        ReportLoadFailure(1, "#system_load_mod");
+        return false;
+    }
+    const unsigned kind = reader.ReadUInt32();
+    const CGameManager* manager = GetGameManager();
+    const unsigned flags = manager ? manager->GetFlags() : 0;
+    const char* refusal = nullptr;
+    if (!(kind & CAMPAIGN_KIND) && CGameManager::InCampaign(flags))
+        refusal = "#system_load_campaign_none";
+    else if ((kind & CGameManager::FLAG_SECOND) && !CGameManager::IsSecondCampaign(flags))
+        refusal = "#system_load_campaign_nerith";
+    else if ((kind & CGameManager::FLAG_CLASSIC) && !CGameManager::IsClassicCampaign(flags))
+        refusal = "#system_load_campaign_classic";
+    if (reader.HasReadError())
+        refusal = "#system_load_cannotload";
+    if (refusal) {
+        ReportLoadFailure(1, refusal);
+        return false;
+    }
+
+    // The leading values, all read before the session changes.
+    std::string world;
+    if (reader.ReadUInt8() == 1) {
+        const char* file = reader.ReadString();
+        world = file ? file : "";
+    }
+    const int controlMode = static_cast<int>(reader.ReadUInt32());
+    const bool actionShown = reader.ReadBool();
+    const qlr::uint resources = reader.ReadUInt32();
+    for (qlr::uint i = 0; i < resources && Fits(reader, 1, 5) && !reader.HasReadError(); ++i)
+        reader.ReadString();
+    const qlr::uint cutscenes = reader.ReadUInt32();
+    reader.ReadBool();
+    reader.ReadUInt32();
+    reader.ReadInt32();
+    reader.ReadString();
+    reader.ReadString();
+    reader.ReadBool();
+    reader.ReadBool();
+    reader.ReadFloat();
+    reader.ReadFloat();
+    reader.ReadFloat();
+    reader.ReadUInt8();
+    reader.ReadUInt8();
+    const bool hasWorld = reader.ReadBool();
+    std::vector<unsigned> ids;
+    if (hasWorld) {
+        const qlr::uint count = reader.ReadUInt32();
+        if (!Fits(reader, count, 5))
+            reader.SetReadError();
+        for (qlr::uint i = 0; i < count && !reader.HasReadError(); ++i)
+            ids.push_back(reader.ReadUInt32());
+    }
+    const qlr::uint pendingUnits = reader.ReadUInt32();
+    const int island = FindIslandIndexByTemplate(reader.GetDescription());
+    if (reader.HasReadError() || cutscenes != 0 || pendingUnits != 0 || resources > 0x100000) {
+        ReportLoadFailure(1, "#system_load_cannotload");
+        return false;
+    }
+    if (island < 0) {
+        ReportLoadFailure(1, "#system_load_invalidisland");
+        return false;
+    }
+
+    ClearAutoSave();
+    m_loadingGame = true;
+    if (!world.empty())
+        m_requestedWorld = world;
+    m_controlMode = controlMode;
+    m_saveEntityIds.clear();
+    for (unsigned id : ids)
+        m_saveEntityIds[id] = nullptr;
+    SetCurrentIsland(GetIsland(island));
+    // The island's world comes up in restore mode: none of its start
+    // events run.
+    if (!LoadAndActivateWorld(island, LoadRestore)) {
+        ReportLoadFailure(1, "#system_load_failed");
+        return false;
+    }
+    MakeActionWorldCurrent();
+    reader.CreateAllObjects();
+    reader.RestoreAllObjects();
+    SetCurrentIsland(GetIsland(island));
+    m_actionShown = actionShown;
+    if (reader.HasReadError())
+        qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
+    if (qlr::Instance* campaign = GetCampaign())
+        g_afterLoad.Raise(campaign);
+    m_saveEntityIds.clear();
+    m_loadingGame = false;
+    if (!m_saveCheck.empty()) {
+        const bool same = DescribeSavedContent() == m_saveCheck;
+        qlr::LogSeamF(0, "Save check %s: game content %s, %zu tracked entities before, %zu after", name,
+                      same ? "matches" : "differs", m_saveCheckTracked, m_trackedEntities.size());
+        if (!same)
+            qlr::LogSeamF(3, "Saved: %s; loaded: %s", m_saveCheck.c_str(), DescribeSavedContent().c_str());
+        m_saveCheck.clear();
+    }
+    return true;
+}
+
+std::string CGame::DescribeSavedContent() const
+{
+    std::string text;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "island %s, control %d, controlled %d, layer %d, time %.3f/%.3f/%.3f, next %u;",
+                  GetSaveIslandName(), m_controlMode, m_controlledPlayer ? int(m_controlledPlayer->GetIndex()) : -1,
+                  m_spawnLayer, m_gameTime, m_missionTime, m_dayTime, m_nextUniqueId);
+    text += buffer;
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        text += " " + m_players[i]->GetName();
+    for (size_t i = 0; i < m_islands.size(); ++i)
+        for (IslandModel* other : m_islands[i]->GetNeighbors(false))
+            text += " " + m_islands[i]->GetTemplateName() + "-" + other->GetTemplateName();
+    std::snprintf(buffer, sizeof buffer, "; selected %s, stored %zu, flags %d%d%d%d%d, indoor %d",
+                  m_selectedIsland ? m_selectedIsland->GetTemplateName().c_str() : "none",
+                  m_persistent->GetRecordCount(), m_savesEnabled, m_equipScreenEnabled, m_repairScreenEnabled,
+                  m_statsScreenEnabled, m_islandPropertiesTabEnabled, m_indoor);
+    return text + buffer;
+}
+
+void CGame::RunSaveCheck()
+{
+    SaveManager* saves = GetSaveManager();
+    CGameManager* manager = GetGameManager();
+    if (!saves || !manager)
+        return;
+    const std::string content = DescribeSavedContent();
+    if (!saves->SaveDebug("run_check")) {
+        qlr::LogSeamF(3, "Save check run_check: the save was not written");
+        return;
+    }
+    m_saveCheck = content;
+    m_saveCheckTracked = m_trackedEntities.size();
+    manager->LoadGame("run_check");
+}

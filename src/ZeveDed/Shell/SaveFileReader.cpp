@@ -1,0 +1,86 @@
+#include "ZeveDed/Shell/SaveFileReader.h"
+
+#include "common/qlr_memorybuffer.h"
+#include "files/qlr_filesystem.h"
+
+class SaveFileReader::Adapter : public qlr::SerializeInputAdapter {
+public:
+    Adapter(qlr::CInputStream* stream, qlr::StaticBuffer* pool)
+        : qlr::SerializeInputAdapter(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, stream, pool)
+    {
+    }
+    void* CreateObject(qlr::uint, qlr::uint, const char*) override { return nullptr; }
+    void RestoreObject(void*, qlr::uint, const char*) override {}
+};
+
+SaveFileReader::SaveFileReader(qlr::MemoryBuffer& file) : m_stream(&file)
+{
+    file.Seek(0);
+    // The string table is at most the file's size; each string takes its
+    // characters, a terminator and rounding to four bytes in the pool.
+    const qlr::uint size = file.GetSize();
+    const qlr::uint poolSize = size < (1u << 22) ? size * 4 + 1024 : (1u << 24);
+    m_pool.reset(qlr::CreateStaticBuffer(poolSize, 0));
+    m_adapter = std::make_unique<Adapter>(&m_stream, m_pool.get());
+}
+
+SaveFileReader::~SaveFileReader() = default;
+
+bool SaveFileReader::IsValid() const
+{
+    return m_pool && m_adapter->IsValid();
+}
+
+qlr::SerializeInputAdapter& SaveFileReader::GetAdapter()
+{
+    return *m_adapter;
+}
+
+bool SaveFileReader::ReadHeader(SaveInfo& info)
+{
+    return IsValid() && info.Read(*m_adapter);
+}
+
+bool SaveFileReader::ReadScreenshotLength(qlr::uint& length, qlr::uint limit)
+{
+    if (!IsValid())
+        return false;
+    length = m_adapter->ReadUInt32();
+    if (m_adapter->HasReadError())
+        return false;
+    const int rest = m_stream.GetSize();
+    return length <= limit && rest >= 0 && length <= static_cast<qlr::uint>(rest);
+}
+
+std::unique_ptr<qlr::MemoryBuffer> SaveFileReader::ReadScreenshot(qlr::uint limit)
+{
+    qlr::uint length = 0;
+    if (!ReadScreenshotLength(length, limit))
+        return nullptr;
+    auto picture = std::make_unique<qlr::MemoryBuffer>(length ? length : 1);
+    if (length) {
+        qlr::uchar* bytes = picture->Append(length);
+        if (!bytes)
+            return nullptr;
+        m_adapter->ReadData(bytes, length);
+    }
+    if (m_adapter->HasReadError())
+        return nullptr;
+    picture->Seek(0);
+    return picture;
+}
+
+bool SaveFileReader::SkipScreenshot()
+{
+    qlr::uint length = 0;
+    if (!ReadScreenshotLength(length, 0xFFFFFFFFu))
+        return false;
+    m_adapter->Seek(static_cast<int>(length));
+    return !m_adapter->HasReadError();
+}
+
+bool LoadSaveFile(const char* path, qlr::MemoryBuffer& buffer)
+{
+    qlr::FileSystem* fs = qlr::GetFileSystem();
+    return fs && path && fs->LoadContent(qlr::ContentType(1), path, buffer);
+}

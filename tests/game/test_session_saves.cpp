@@ -1,0 +1,227 @@
+// The game object's part of a save: its own content read back into another
+// session, the load's refusals of unsuitable saves (the session left as it
+// was), the storage's answers to a save, and the display names of saves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/SaveInfo.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filesystem.h"
+#include "files/qlr_ifilesystem.h"
+#include "support/engine_fixture.h"
+#include "support/fs_fixture.h"
+#include "support/log_capture.h"
+#include "support/save_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// A session of three players and three islands, as a new game makes it.
+struct Session {
+    IslandModel north{"North", "ISLAND_NORTH", "worlds/North.ent"};
+    IslandModel south{"South", "ISLAND_SOUTH", "worlds/South.ent"};
+    IslandModel west{"West", "ISLAND_WEST", "worlds/West.ent"};
+    CGame game;
+
+    Session()
+    {
+        for (IslandModel* island : {&north, &south, &west})
+            game.AddIsland(island);
+        game.AddPlayer("Neutral", 0xff546750u, 0xff546750u, 0xffffffffu);
+        game.CreatePlayers();
+    }
+};
+
+// The game object's block alone, written and read as the save's body holds it.
+std::vector<unsigned char> WriteGameBlock(CGame& game)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
+    out.BeginObject(SaveGameReader::TAG_GAME, nullptr, &game);
+    game.Serialize(out);
+    out.EndObject();
+    EXPECT_TRUE(out.Close());
+    return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+bool ReadGameBlock(CGame& game, const std::vector<unsigned char>& bytes)
+{
+    qlr::MemoryBuffer buffer;
+    buffer.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
+    buffer.Seek(0);
+    qlr::CMemoryInputStream stream(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    SaveGameReader reader(game, &stream, pool.get());
+    return reader.IsValid() && reader.CreateAllObjects() && reader.RestoreAllObjects() && !reader.HasReadError();
+}
+
+TEST(SessionSaves, TheGameObjectsContentReadsBackIntoAnotherSession)
+{
+    Session saved;
+    CGame& game = saved.game;
+    game.SetControlledPlayer(2);
+    game.SetSelectedIsland(&saved.west);
+    saved.north.LinkTo(&saved.south);
+    saved.south.LinkTo(&saved.west);
+    game.SetDayTime(0.25f);
+    game.GetIslandMemory().SaveInt(1, 42);
+    game.GetIslandMemory().SaveFloat(1, 2.5f);
+    game.GetIslandMemory().SaveInt(2, -7);
+    game.EnableSaves(false);
+    game.NextUniqueId();
+    game.NextUniqueId();
+    const std::vector<unsigned char> bytes = WriteGameBlock(game);
+
+    Session loaded;
+    ASSERT_TRUE(ReadGameBlock(loaded.game, bytes));
+    EXPECT_EQ(loaded.game.GetControlledPlayer(), loaded.game.GetPlayer(2));
+    EXPECT_EQ(loaded.game.GetSelectedIsland(), &loaded.west);
+    EXPECT_FLOAT_EQ(loaded.game.GetDayTime(), game.GetDayTime());
+    EXPECT_FALSE(loaded.game.m_savesEnabled);
+    EXPECT_EQ(loaded.game.NextUniqueId(), game.NextUniqueId());
+    const auto neighbours = loaded.south.GetNeighbors(false);
+    EXPECT_EQ(neighbours.size(), 2u);
+    EXPECT_EQ(loaded.north.GetNeighbors(false), std::vector<IslandModel*>{&loaded.south});
+    game::IslandMemory& memory = loaded.game.GetIslandMemory();
+    EXPECT_EQ(memory.GetRecordCount(), 2u);
+    EXPECT_EQ(memory.LoadInt(1), 42);
+    EXPECT_FLOAT_EQ(memory.LoadFloat(1), 2.5f);
+
+    // No island selected: the number is 0xFFFFFFFF and the reader selects
+    // none.
+    Session plain;
+    const std::vector<unsigned char> none = WriteGameBlock(plain.game);
+    Session again;
+    again.game.SetSelectedIsland(&again.north);
+    ASSERT_TRUE(ReadGameBlock(again.game, none));
+    EXPECT_EQ(again.game.GetSelectedIsland(), &again.north);
+}
+
+TEST(SessionSaves, DisplayNamesOfSaves)
+{
+    EXPECT_EQ(CGame::GetSaveDisplayName("my_first_save"), "My first save");
+    EXPECT_EQ(CGame::GetSaveDisplayName("Strategy_save_main"), "Strategy save main");
+    EXPECT_EQ(CGame::GetSaveDisplayName("_x"), " x");
+    EXPECT_EQ(CGame::GetSaveDisplayName(nullptr), "");
+    EXPECT_EQ(CGame::GetSaveDisplayName(std::string(300, 'a').c_str()).size(), 256u);
+}
+
+// The leading values a save's body starts with.
+struct Leading {
+    const char* version = "1.5.0026";
+    const char* mod = "full";
+    qlr::uint kind = 0;
+};
+
+struct SaveLoads : ::testing::Test {
+    TempFolder root;
+    qlr::FileSystem* fs = nullptr;
+    CGameManager* manager = nullptr;
+    Session session;
+
+    void SetUp() override
+    {
+        fs = qlr::CreateFileSystem((root / "profile").c_str(), false);
+        ASSERT_TRUE(fs);
+        std::filesystem::create_directories(root / "saves");
+        ASSERT_TRUE(static_cast<qlr::IFileSystem*>(fs)->Add((root / "saves").c_str(), 0, "saves", 1001));
+        manager = new CGameManager();
+        SetGameManager(manager);
+    }
+    void TearDown() override
+    {
+        SetGameManager(nullptr);
+        delete manager;
+        delete fs;
+    }
+    void Put(const std::string& name, const Leading& leading, const char* island = "ISLAND_NORTH")
+    {
+        const SaveInfo info("North", savefix::Date(2026, 1, 1), SAVE_USER, 666, name, false);
+        fsfix::WriteBytes(root / ("saves/" + name + ".save"),
+                          savefix::WriteSave(info, {'D', 'D', 'S', ' '}, [&](qlr::SerializeOutputAdapter& out) {
+                              out.WriteString(leading.version);
+                              out.WriteString(leading.mod);
+                              out.WriteUInt32(leading.kind);
+                              out.WriteUInt8(1);
+                              out.WriteString("worlds/North.ent");
+                              out.SetDescription(island);
+                          }));
+    }
+};
+
+TEST_F(SaveLoads, UnsuitableSavesAreRefusedBeforeTheSessionChanges)
+{
+    fsfix::Write(root / "saves/garbage.save", "not a save at all");
+    Put("old", {"1.0.0001", "full", 0});
+    Put("words", {"one.two", "full", 0});
+    Put("beta", {"1.5.0026", "beta", 0});
+    Put("classic", {"1.5.0026", "full", CGameManager::FLAG_CLASSIC});
+    Put("nerith", {"1.5.0026", "FULL", CGameManager::FLAG_SECOND});
+    Put("plain", {"1.5.0026", "full", 0});
+    Put("nowhere", {"1.5.0026", "full", 0}, "ISLAND_ATLANTIS");
+    struct Case {
+        const char* name;
+        unsigned campaign;
+        const char* key;
+    } cases[] = {
+        {"missing", 0, "#system_load_cannotopen"},
+        {"garbage", 0, "#system_load_cannotload"},
+        {"old", 0, "#system_load_versioninvalid"},
+        {"words", 0, "#system_load_versioninvalid"},
+        {"beta", 0, "#system_load_mod"},
+        {"classic", 0, "#system_load_campaign_classic"},
+        {"classic", CGameManager::FLAG_SECOND, "#system_load_campaign_classic"},
+        {"nerith", CGameManager::FLAG_CLASSIC, "#system_load_campaign_nerith"},
+        {"plain", CGameManager::FLAG_CLASSIC, "#system_load_campaign_none"},
+        // Read whole, but its leading values end early.
+        {"nowhere", 0, "#system_load_cannotload"},
+    };
+    CGame& game = session.game;
+    game.SetControlModeCharacter();
+    for (const Case& c : cases) {
+        manager->Request(c.campaign);
+        manager->Cancel(~c.campaign & CGameManager::FLAG_CAMPAIGNS);
+        manager->ApplyFlagChanges();
+        EXPECT_FALSE(game.LoadGame(c.name)) << c.name;
+        EXPECT_STREQ(game.GetMessageCaption(), "#system_load") << c.name;
+        EXPECT_STREQ(game.GetMessageText(), c.key) << c.name;
+        EXPECT_FALSE(game.IsLoadingGame());
+        EXPECT_FALSE(game.HasActionWorld());
+        EXPECT_EQ(game.GetControlMode(), 257);
+        EXPECT_EQ(game.GetCurrentIsland(), nullptr);
+    }
+}
+
+TEST(SessionSaveStorage, ABusyStorageWritesNothing)
+{
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    struct BusyEngine : TestEngine {
+        qlr::StorageStatus GetStorageStatus() override { return qlr::StorageStatus(2); }
+    };
+    std::unique_ptr<TestEngine, EngineDeleter> busy(new BusyEngine());
+    busy->SetCurrent();
+    Session session;
+    SaveInfo record("North", savefix::Date(2026, 1, 1), SAVE_USER, 666, "busy", false);
+    LogCapture log;
+    EXPECT_FALSE(session.game.Save(record));
+    EXPECT_TRUE(log.lines.empty());
+    // A ready storage gets as far as the missing island.
+    engine->SetCurrent();
+    EXPECT_FALSE(session.game.Save(record));
+    EXPECT_FALSE(log.lines.empty());
+}
+
+} // namespace
