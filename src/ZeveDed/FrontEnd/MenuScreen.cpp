@@ -113,6 +113,7 @@ void MenuScreen::SetVisible(bool visible)
     if (!widgets)
         return;
     if (visible && !IsVisible()) {
+        NoteShown();
         if (m_root)
             widgets->AddChild(m_root);
         m_savedFocus = widgets->GetFocus();

@@ -4,6 +4,8 @@
 // The API module implements it and publishes itself when it is created.
 #pragma once
 
+class SplashScreens;
+
 class GameApplication {
 public:
     virtual ~GameApplication() = default;
@@ -29,6 +31,8 @@ public:
     // 0 the arrow over the last quit splash).
     virtual int GetFrameState() const { return 5; }
     virtual int GetSplashPointer() const { return 18; }
+    // The splash entries the scripts add; null without them.
+    virtual SplashScreens* GetSplashScreens() { return nullptr; }
     // The start splash screens; false when none shows.
     virtual bool InitStartGameSplashScreens() { return false; }
     // The loading animation, which nests.

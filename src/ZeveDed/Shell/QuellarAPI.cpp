@@ -42,6 +42,7 @@
 #include "models/qlr_animhooks.h"
 #include "physics/qlr_bulletmanager.h"
 #include "plat_gfx9_device.h"
+#include "plat_input.h"
 #include "plat_shell.h"
 #include "render/qlr_renderer.h"
 #include "resources/qlr_resourcemanager.h"
@@ -325,6 +326,7 @@ void CQuellarAPI::SetCpuFeatures(unsigned features)
 
 CQuellarAPI::~CQuellarAPI()
 {
+    StopScriptedInput();
     DeletePublishedPart(m_tables, GetRunTimeTables, SetRunTimeTables);
     DeletePublishedPart(m_achievements, GetAchievements, SetAchievements);
     DeletePublishedPart(m_soundScenes);
@@ -551,6 +553,31 @@ bool CQuellarAPI::CallScriptFunction(const char* name)
     return result->value.i == 1;
 }
 
+bool CQuellarAPI::StartScriptedInput()
+{
+    if (!m_scriptedInput.Load(m_options.inputScript)) {
+        qlr::LogSeamF(4, "!!! Cannot play the input script %s: %s", m_options.inputScript.c_str(),
+                      m_scriptedInput.GetError().c_str());
+        return false;
+    }
+    m_inputSource = std::make_unique<plat::ScriptedInputSource>();
+    if (m_engine)
+        m_inputSource->AttachWindow(static_cast<plat::Window*>(m_engine->GetWindow()));
+    plat::SetInputSource(m_inputSource.get());
+    qlr::LogSeamF(0, "Input script %s: %zu key events", m_options.inputScript.c_str(),
+                  m_scriptedInput.GetEvents().size());
+    return true;
+}
+
+void CQuellarAPI::StopScriptedInput()
+{
+    if (!m_inputSource)
+        return;
+    if (plat::GetInputSource() == m_inputSource.get())
+        plat::SetInputSource(nullptr);
+    m_inputSource.reset();
+}
+
 bool CQuellarAPI::RunStartupSequence()
 {
     qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
@@ -564,6 +591,8 @@ bool CQuellarAPI::RunStartupSequence()
     });
     if (m_options.noWaitResources && qlr::g_pResources)
         qlr::g_pResources->WaitForTextures(false);
+    if (!m_options.inputScript.empty() && !StartScriptedInput())
+        return false;
     Framework* framework = GetFramework();
     if (!framework)
         return false;
@@ -672,6 +701,10 @@ void CQuellarAPI::CancelQuit()
 void CQuellarAPI::RunMainLoop()
 {
     for (;;) {
+        // The scripted keys of this frame reach the window before its
+        // messages are handled.
+        if (m_inputSource && m_engine)
+            m_scriptedInput.Advance(static_cast<float>(m_engine->GetTimeSlice() * 0.001), *m_inputSource);
         if (m_engine)
             m_engine->PumpMessages();
         if (g_quitSignals == 1)
@@ -984,6 +1017,7 @@ void CQuellarAPI::RenderFrame()
 
 void CQuellarAPI::Shutdown()
 {
+    StopScriptedInput();
     if (m_inserted && m_engine) {
         m_engine->RemoveModule(this);
         m_inserted = false;
