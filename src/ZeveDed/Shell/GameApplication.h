@@ -4,6 +4,9 @@
 // The API module implements it and publishes itself when it is created.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class SplashScreens;
 
 class GameApplication {
@@ -41,6 +44,14 @@ public:
     virtual void UpdateLoadingAnimation(float) {}
     // Draws one frame at once.
     virtual void RenderFrame() {}
+    // The profiles below the profile root: their names, a new one, the
+    // deletion of one with its whole folder, and the switch to one (the
+    // engine's sign-in event). Names that break the profile-name rule are
+    // refused.
+    virtual std::vector<std::string> ListProfiles() { return {}; }
+    virtual bool CreateProfile(const std::string&) { return false; }
+    virtual bool DeleteProfile(const std::string&) { return false; }
+    virtual void SwitchProfile(const std::string&) {}
 };
 
 // The API module; null while none exists.

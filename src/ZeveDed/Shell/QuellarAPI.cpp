@@ -553,6 +553,42 @@ bool CQuellarAPI::CallScriptFunction(const char* name)
     return result->value.i == 1;
 }
 
+std::string CQuellarAPI::GetProfileRoot() const
+{
+    qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
+    char root[1024] = {};
+    if (!fs || !fs->GetAbsoluteName("$profile:", root, false))
+        return {};
+    return root;
+}
+
+std::vector<std::string> CQuellarAPI::ListProfiles()
+{
+    const std::string root = GetProfileRoot();
+    return root.empty() ? std::vector<std::string>() : ::ListProfiles(root);
+}
+
+bool CQuellarAPI::CreateProfile(const std::string& name)
+{
+    const std::string root = GetProfileRoot();
+    return !root.empty() && ::CreateProfile(root, name);
+}
+
+bool CQuellarAPI::DeleteProfile(const std::string& name)
+{
+    // Only a valid name is joined to the root.
+    const std::string root = GetProfileRoot();
+    if (root.empty() || !IsSafeProfileName(name))
+        return false;
+    return ::DeleteProfile(root, root + "/" + name);
+}
+
+void CQuellarAPI::SwitchProfile(const std::string& name)
+{
+    if (m_engine && IsSafeProfileName(name))
+        ::SelectProfile(m_engine, name);
+}
+
 bool CQuellarAPI::StartScriptedInput()
 {
     if (!m_scriptedInput.Load(m_options.inputScript)) {

@@ -97,6 +97,12 @@ public:
     void UpdateLoadingAnimation(float step) override;
     void SetLoadingText(const char* text);
     SplashScreens* GetSplashScreens() override;
+    std::vector<std::string> ListProfiles() override;
+    bool CreateProfile(const std::string& name) override;
+    bool DeleteProfile(const std::string& name) override;
+    void SwitchProfile(const std::string& name) override;
+    // The profile root's folder; empty without a file system.
+    std::string GetProfileRoot() const;
     LoadingAnimation* GetLoadingAnimation();
     void SetState(int state)
     {
