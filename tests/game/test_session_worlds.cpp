@@ -623,6 +623,13 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
                              "GameView ShowMainMenu"})
         EXPECT_TRUE(Logged(step)) << step;
     EXPECT_GT(game->GetWorldTimeSlice(), -1.0);
+    // Without an action world the session's frame plays the menu world and
+    // still gives the menus their frame.
+    ASSERT_EQ(game->GetActionWorld(), nullptr);
+    auto* recording = static_cast<RecordingUIManager*>(ui.get());
+    const float before = recording->m_updateTime;
+    game->UpdateFrame(0.25, 1.0);
+    EXPECT_FLOAT_EQ(recording->m_updateTime - before, 0.25f);
 
     game->LeaveMainMenu();
     game->UnloadMenuWorld();
