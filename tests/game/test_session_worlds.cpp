@@ -634,6 +634,7 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
                              "GameView ShowMainMenu"})
         EXPECT_TRUE(Logged(step)) << step;
     EXPECT_GT(game->GetWorldTimeSlice(), -1.0);
+
     // The scripts' own question box answers into the current world's world
     // entity, and into the campaign once there is one.
     ASSERT_EQ(qlr::BaseWorld::Current(), game->GetMenuWorld());
@@ -653,7 +654,6 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     const float before = recording->m_updateTime;
     game->UpdateFrame(0.25, 1.0);
     EXPECT_FLOAT_EQ(recording->m_updateTime - before, 0.25f);
-
 
     game->LeaveMainMenu();
     game->UnloadMenuWorld();
