@@ -679,6 +679,9 @@ CGAME_NATIVES = [
     'void SD_AddEmpireSolution(string text)', 'void SD_AddEmpireNeed(string text)',
     'void SD_SetMilitaryFinalSolution(string text)', 'void SD_SetEmpireFinalSolution(string text)',
     'void SD_SetBestTarget(int target)', 'void SD_SetAvoidCarrier(bool avoid)',
+    'void SetSpawnLayer(int layer)', 'int CreateCampaignMenu()', 'void RemoveCampaignMenu()',
+    'int AddDesignerMenu(string name, string action)', 'int AddDesignerCheat(string name, string action)',
+    'bool IsDesignerCheat(string name)',
 ]
 
 

@@ -92,6 +92,35 @@ if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias
   echo "run.sh: the game did not report its material frames" >&2
   exit 1
 fi
+# A second run without "nosplash" and without a world, from a fresh home
+# folder, driven by a scripted keyboard (the "inputscript" file of timed
+# key presses): Return skips the start splash, opens the campaign menu from
+# the main menu over the menu world, and starts its new game; the session
+# enters the campaign's island and leaves by the automatic exit. The log
+# lists each screen as it comes up.
+menuhome="$home/menu"
+mkdir -p "$menuhome"
+printf '%s\n' '# skip the splash, choose the campaign, start its new game' \
+  '1.0 press return' '4.0 press return' '8.0 press return' > "$menuhome/keys.txt"
+menulog="$home/menu.log"
+status=0
+(cd build/release/tidegame &&
+ HOME="$menuhome" timeout 300 ./Tidegame -nowaitres 1 -autoexit -inputscript "$menuhome/keys.txt") > "$menulog" 2>&1 || status=$?
+grep -E '^(Splash|Screen) |^New game:|^LOADING MAP:|^EXECUTING AUTOEXIT' "$menulog" || true
+if (( status != 0 )); then
+  tail -n 20 "$menulog" >&2
+  echo "run.sh: the menu run of Tidegame exited with $status" >&2
+  exit 1
+fi
+if ! grep -q '^Splash shown: gui/layouts/splash_studio\.layout$' "$menulog" ||
+   ! grep -q '^Splash skipped: gui/layouts/splash_studio\.layout$' "$menulog" ||
+   ! grep -q '^Screen shown: MainMenu$' "$menulog" || ! grep -q '^Screen shown: CampaignMenu$' "$menulog" ||
+   ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$menulog" ||
+   ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$menulog"; then
+  tail -n 20 "$menulog" >&2
+  echo "run.sh: the menu run did not skip its splash, show the menus, start a new game and exit by itself" >&2
+  exit 1
+fi
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.
 if ! build/release/bin/tide_entitytiming > "$home/entitytiming.log" 2>&1 ||

@@ -50,6 +50,9 @@ class Campaign extends VHCampaign
     }
     int OnEnterCampaign(GameEntity island)
     {
+        // A new game chosen in the menus starts on the campaign's island.
+        if (!island)
+            theGame.LoadIslandWorld("Medusa");
         return 1;
     }
     int OnActivateCampaign(GameEntity island)

@@ -738,4 +738,10 @@ class CGame
     proto native void SD_SetEmpireFinalSolution(string text);
     proto native void SD_SetBestTarget(int target);
     proto native void SD_SetAvoidCarrier(int avoid);
+    proto native void SetSpawnLayer(int layer);
+    proto native int CreateCampaignMenu();
+    proto native void RemoveCampaignMenu();
+    proto native int AddDesignerMenu(string name, string action);
+    proto native int AddDesignerCheat(string name, string action);
+    proto native int IsDesignerCheat(string name);
 }

@@ -43,6 +43,33 @@ int main(string commandLine)
     return 0;
 }
 
+// The application shell's natives.
+proto native CGame GetGame();
+proto native void BeginProfile(string name);
+proto native void EndProfile(string name);
+proto native void AddSplashScreen(string layout, float holdTime, float fadeInTime, float fadeOutTime, int skippable);
+proto native void AddSplashVideo(string video, string cutscene, float holdTime, float fadeInTime, float fadeOutTime, int skippable);
+proto native void AddCreditsTextLine(string text, int font, int colour);
+proto native void AddCreditsImageLine(string image, int width, int height);
+proto native void AddCreditsSpaceLine(int height);
+proto native int TestFunc(int first, int second);
+
+// The start splash: the studio's card for three seconds between half-second
+// fades (times in hundredths of a second); a key skips it.
+int InitStartGameSplashScreens()
+{
+    AddSplashScreen("gui/layouts/splash_studio.layout", 300, 50, 50, 1);
+    return 1;
+}
+
+// The credits screen's lines (white text in the largest font).
+int InitCredits()
+{
+    AddCreditsTextLine("Tidegame", 3, -1);
+    AddCreditsSpaceLine(40);
+    return 1;
+}
+
 void InitGUI()
 {
     guiReady = 1;

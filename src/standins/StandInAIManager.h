@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Shell/AIManager.h"
 
@@ -40,10 +41,15 @@ public:
     size_t ReadUnitTemplates(const DataTemplateStore* store);
     void SetUnitTemplate(int templateId, const UnitTemplate& unit) { m_unitTemplates[templateId] = unit; }
     void SetUnitClassName(int templateId, const char* className);
+    // The test list starts empty; a name added here is offered to the
+    // scripts' "AITestFunc".
+    const std::vector<std::string>& GetTestNames() const override { return m_testNames; }
+    void AddTestName(const char* name) { m_testNames.emplace_back(name ? name : ""); }
 
 private:
     std::atomic<unsigned> m_navigations{0}, m_agents{0}, m_pathMeshes{0};
     std::map<int, UnitTemplate> m_unitTemplates;
+    std::vector<std::string> m_testNames;
 };
 
 } // namespace gamestandins

@@ -24,6 +24,7 @@
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "bridge_fixture.h"
 #include "math/qlr_matrix.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -62,6 +63,11 @@ const char* const kHeardWorldClass = R"(string heard;
 class World extends GameEntity
 {
     void OnAfterLoad() { heard = heard + "world:OnAfterLoad;"; }
+    void OnModalResult(int dialog, int result)
+    {
+        if (dialog == 5 && result == 2)
+            heard = heard + "world:OnModalResult(5, 2);";
+    }
 })";
 
 const char* const kWorldScript = R"(
@@ -219,6 +225,11 @@ class Campaign
     }
     void OnNewGame() { heard = heard + "campaign:OnNewGame;"; }
     void OnStrategyMapCreate() { heard = heard + "campaign:OnStrategyMapCreate;"; }
+    void OnModalResult(int dialog, int result)
+    {
+        if (dialog == 5 && result == 2)
+            heard = heard + "campaign:OnModalResult(5, 2);";
+    }
 }
 Campaign InitCampaign(int first)
 {
@@ -623,6 +634,26 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
                              "GameView ShowMainMenu"})
         EXPECT_TRUE(Logged(step)) << step;
     EXPECT_GT(game->GetWorldTimeSlice(), -1.0);
+
+    // The scripts' own question box answers into the current world's world
+    // entity, and into the campaign once there is one.
+    ASSERT_EQ(qlr::BaseWorld::Current(), game->GetMenuWorld());
+    const unsigned words[4] = {5, 2, 0, 0};
+    ModalDialog dialog;
+    context->CallFunction("Forget");
+    EXPECT_TRUE(dialog.OnModalResult(qlr::WidgetEventModalResult(nullptr, 0, 0, words)));
+    EXPECT_EQ(Heard(), "world:OnModalResult(5, 2);");
+    StartCampaign();
+    context->CallFunction("Forget");
+    EXPECT_TRUE(dialog.OnModalResult(qlr::WidgetEventModalResult(nullptr, 0, 0, words)));
+    EXPECT_EQ(Heard(), "campaign:OnModalResult(5, 2);world:OnModalResult(5, 2);");
+    // Without an action world the session's frame plays the menu world and
+    // still gives the menus their frame.
+    ASSERT_EQ(game->GetActionWorld(), nullptr);
+    auto* recording = static_cast<RecordingUIManager*>(ui.get());
+    const float before = recording->m_updateTime;
+    game->UpdateFrame(0.25, 1.0);
+    EXPECT_FLOAT_EQ(recording->m_updateTime - before, 0.25f);
 
     game->LeaveMainMenu();
     game->UnloadMenuWorld();

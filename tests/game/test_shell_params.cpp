@@ -66,7 +66,9 @@ TEST(StartupParams, NetworkPortsAndModes)
 TEST(StartupParams, FlagsCampaignLoadAndCaseOfNames)
 {
     StartupOptions o = ParseStartupParams(
-        {{"autoexit", ""}, {"campaign", "none"}, {"nosplash", ""}, {"nowaitres", "1"}}, nullptr);
+        {{"autoexit", ""}, {"campaign", "none"}, {"nosplash", ""}, {"nowaitres", "1"}, {"inputscript", "/tmp/k.txt"}},
+        nullptr);
+    EXPECT_EQ(o.inputScript, "/tmp/k.txt");
     EXPECT_TRUE(o.autoExit);
     EXPECT_TRUE(o.noSplash);
     EXPECT_TRUE(o.noWaitResources);
@@ -78,4 +80,5 @@ TEST(StartupParams, FlagsCampaignLoadAndCaseOfNames)
     o = ParseStartupParams({{"AutoExit", ""}, {"nowaitres", "0"}}, nullptr);
     EXPECT_FALSE(o.autoExit);
     EXPECT_FALSE(o.noWaitResources);
+    EXPECT_EQ(o.inputScript, "");
 }

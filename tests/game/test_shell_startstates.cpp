@@ -156,11 +156,11 @@ TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFades
         InProcessGame game;
         ASSERT_TRUE(game.Create(root, c.commandLine)) << game.Message();
         ASSERT_TRUE(game.RunStartupSequence());
-        // No splash screen is there to show (the data's script adds none):
-        // the start goes on at once, from black, into the game.
-        (void)c.splashesAsked;
-        EXPECT_TRUE(FadesInFromBlack());
-        EXPECT_EQ(game.Api().GetState(), CQuellarAPI::STATE_RUNNING);
+        // The data's script adds the studio's card: asked for, the splash
+        // state comes first and the game waits behind it; otherwise the
+        // start goes on at once, from black, into the game.
+        EXPECT_EQ(FadesInFromBlack(), !c.splashesAsked);
+        EXPECT_EQ(game.Api().GetState(), c.splashesAsked ? CQuellarAPI::STATE_SPLASH : CQuellarAPI::STATE_RUNNING);
         ASSERT_NE(GetGame(), nullptr);
         EXPECT_EQ(GetGame()->HasWorldRequest(), c.worldRequested);
         // A world that is no island shows no press-a-key screen.

@@ -337,3 +337,20 @@ TEST_F(TidegameStart, ScriptsThatLackABoundClassOrCallAnUnlinkedNativeEndTheStar
               std::string::npos)
         << run.output;
 }
+
+TEST_F(TidegameStart, AnInputScriptThatCannotBePlayedEndsTheStart)
+{
+    Write("keys.txt", "1 press return\n0.5 press escape\n");
+    const struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {{"keys.txt", "keys.txt: line 2: the time goes back"}, {"missing.txt", "missing.txt: cannot be read"}};
+    for (const Case& c : cases) {
+        const ProcessRun run = Start(std::string(kArgs) + " -inputscript '" + root + "/" + c.file + "'");
+        EXPECT_NE(run.code, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("Cannot play the input script ") + root + "/" + c.message),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos) << run.output;
+    }
+}

@@ -10,6 +10,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Shell/ShellNatives.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -110,6 +111,7 @@ bool GameEntityManager::BindEntityClasses()
     }
     if (auto linkGameNatives = GetGameParts().linkGameNatives)
         linkGameNatives(module);
+    LinkShellNatives(module);
     qlr::uint count = 0;
     const BindingRow* rows = GetBindingRows(count);
     for (qlr::uint i = 0; i < count; ++i) {

@@ -51,6 +51,8 @@ StartupOptions ParseStartupParams(const std::vector<std::pair<std::string, std::
             options.loadName = value;
         } else if (name == "nosplash") {
             options.noSplash = true;
+        } else if (name == "inputscript") {
+            options.inputScript = value;
         }
     }
     if (!options.loadName.empty())

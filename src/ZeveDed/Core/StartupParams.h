@@ -15,6 +15,7 @@ struct StartupOptions {
     bool autoExit = false;
     bool noSplash = false;
     bool noWaitResources = false;
+    std::string inputScript; // a file of timed key presses played as the keyboard
     int serverPort = -1;
     int clientPort = -1;
     int networkMode = 1;     // 1 single player, 2 server, 3 client

@@ -4,6 +4,7 @@
 
 #include "ZeveDed/FrontEnd/CreditsMenu.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
+#include "ZeveDed/FrontEnd/ProfilesMenu.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/MultiplayerLobbyMenu.h"
 #include "ZeveDed/FrontEnd/StrategyGameSetupMenu.h"
@@ -113,6 +114,7 @@ void MenuScreen::SetVisible(bool visible)
     if (!widgets)
         return;
     if (visible && !IsVisible()) {
+        NoteShown();
         if (m_root)
             widgets->AddChild(m_root);
         m_savedFocus = widgets->GetFocus();
@@ -209,6 +211,7 @@ MenuScreen* MenuScreen::OpenSubMenu(MenuScreen* parent, SubMenu which)
     case MultiplayerLobby: menu = new MultiplayerLobbyMenu(parent); break;
     case Credits: menu = new CreditsMenu(parent); break;
     case GameOver: menu = new GameOverMenu(parent); break;
+    case Profiles: menu = new ProfilesMenu(parent); break;
     default:
         qlr::LogF(3, "OpenSubMenu: menu %d is not part of this build", static_cast<int>(which));
         return nullptr;

@@ -10,6 +10,8 @@
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_widget.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
 
 namespace {
 
@@ -235,5 +237,9 @@ bool ModalDialog::OnModalResult(const qlr::WidgetEventModalResult& event)
         onModalResult.Raise(campaign, userId, answer);
     if (GameSession* game = GetGame(); game && game->GetScript())
         onModalResult.Raise(game->GetScript(), userId, answer);
+    // The current world's world entity hears it too.
+    static ScriptEvent worldModalResult("OnModalResult");
+    if (qlr::BaseWorld* world = qlr::BaseWorld::Current(); world && world->GetWorldEntity())
+        worldModalResult.Raise(world->GetWorldEntity(), userId, answer);
     return true;
 }

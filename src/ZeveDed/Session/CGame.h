@@ -609,6 +609,17 @@ public:
     float GetEnemyDamageMultiplier() const;
     float GetPlayerDamageMultiplier() const;
     int GetSpawnLayer() const override { return m_spawnLayer; }
+    void SetSpawnLayer(int layer) { m_spawnLayer = layer; }
+    // The designer's menu entries: the campaign menu's identifier (-1 while
+    // none exists) and the counter of designer menus and cheats, whose
+    // identifiers follow 280.
+    int CreateCampaignMenu();
+    void RemoveCampaignMenu() { m_campaignMenuId = -1; }
+    int AddDesignerMenu(qlr::IVariable, qlr::IVariable) { return NextDesignerId(); }
+    int AddDesignerCheat(qlr::IVariable, qlr::IVariable) { return NextDesignerId(); }
+    bool IsDesignerCheat(qlr::IVariable) const { return false; }
+    int GetCampaignMenuId() const { return m_campaignMenuId; }
+    int GetDesignerCounter() const { return m_designerCounter; }
     void SetMenuWeather(float weather) { m_menuWeather = weather; }
     float GetMenuWeather() const { return m_menuWeather; }
     bool CheckIndoorState() const { return m_indoor; }
@@ -760,6 +771,9 @@ private:
     bool m_markerRefusalLogged = false;
     bool m_pendingSwitchToAction = false;
     int m_spawnLayer = 0;
+    int NextDesignerId() { return 280 + m_designerCounter++; }
+    int m_campaignMenuId = -1;
+    int m_designerCounter = 0;
     float m_menuWeather = 0.0f;
     bool m_indoor = false;
     // Armed by the start parameter "spawner": loads each island world the

@@ -48,6 +48,9 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
             m_menuWorld->Play(engineSliceSeconds, engineTime);
         }
         m_deferredCalls.Execute();
+        // The menus still take their frame (the telemetry step advances
+        // the UI manager).
+        UpdateTelemetry(static_cast<float>(engineSliceSeconds));
         return;
     }
     const uint64_t start = qlr::Timer::GetTicks();

@@ -75,6 +75,12 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetEnemyDamageMultiplier", &CGame::GetEnemyDamageMultiplier);
     module->LinkMethod(cls, "GetPlayerDamageMultiplier", &CGame::GetPlayerDamageMultiplier);
     module->LinkMethod(cls, "GetSpawnLayer", &CGame::GetSpawnLayer);
+    module->LinkMethod(cls, "SetSpawnLayer", &CGame::SetSpawnLayer);
+    module->LinkMethod(cls, "CreateCampaignMenu", &CGame::CreateCampaignMenu);
+    module->LinkMethod(cls, "RemoveCampaignMenu", &CGame::RemoveCampaignMenu);
+    module->LinkMethod(cls, "AddDesignerMenu", &CGame::AddDesignerMenu);
+    module->LinkMethod(cls, "AddDesignerCheat", &CGame::AddDesignerCheat);
+    module->LinkMethod(cls, "IsDesignerCheat", &CGame::IsDesignerCheat);
     module->LinkMethod(cls, "SetMenuWeather", &CGame::SetMenuWeather);
     module->LinkMethod(cls, "CheckIndoorState", &CGame::CheckIndoorState);
     module->LinkMethod(cls, "GetPlayer", &CGame::GetPlayerObject);
@@ -480,4 +486,12 @@ void CGame::SD_SetAvoidCarrier(bool avoid)
 {
     if (StrategicAdvisorPanel* panel = AdvisorPanel())
         panel->SetAvoidCarrier(avoid);
+}
+
+int CGame::CreateCampaignMenu()
+{
+    if (m_campaignMenuId != -1)
+        RemoveCampaignMenu();
+    m_campaignMenuId = 280 + m_designerCounter;
+    return m_campaignMenuId + 1;
 }

@@ -41,6 +41,8 @@ public:
     virtual const UnitTemplate* GetUnitTemplate(int templateId) const = 0;
     // The IDs the table holds, in ascending order.
     virtual std::vector<int> GetUnitTemplateIds() const = 0;
+    // The names of the AI's tests; the scripts' "TestFunc" runs the first.
+    virtual const std::vector<std::string>& GetTestNames() const = 0;
     // Its script class; null for a template the table does not hold.
     const char* GetUnitClassName(int templateId) const
     {

@@ -4,6 +4,11 @@
 // The API module implements it and publishes itself when it is created.
 #pragma once
 
+#include <string>
+#include <vector>
+
+class SplashScreens;
+
 class GameApplication {
 public:
     virtual ~GameApplication() = default;
@@ -29,6 +34,8 @@ public:
     // 0 the arrow over the last quit splash).
     virtual int GetFrameState() const { return 5; }
     virtual int GetSplashPointer() const { return 18; }
+    // The splash entries the scripts add; null without them.
+    virtual SplashScreens* GetSplashScreens() { return nullptr; }
     // The start splash screens; false when none shows.
     virtual bool InitStartGameSplashScreens() { return false; }
     // The loading animation, which nests.
@@ -37,6 +44,14 @@ public:
     virtual void UpdateLoadingAnimation(float) {}
     // Draws one frame at once.
     virtual void RenderFrame() {}
+    // The profiles below the profile root: their names, a new one, the
+    // deletion of one with its whole folder, and the switch to one (the
+    // engine's sign-in event). Names that break the profile-name rule are
+    // refused.
+    virtual std::vector<std::string> ListProfiles() { return {}; }
+    virtual bool CreateProfile(const std::string&) { return false; }
+    virtual bool DeleteProfile(const std::string&) { return false; }
+    virtual void SwitchProfile(const std::string&) {}
 };
 
 // The API module; null while none exists.

@@ -42,6 +42,7 @@
 #include "models/qlr_animhooks.h"
 #include "physics/qlr_bulletmanager.h"
 #include "plat_gfx9_device.h"
+#include "plat_input.h"
 #include "plat_shell.h"
 #include "render/qlr_renderer.h"
 #include "resources/qlr_resourcemanager.h"
@@ -325,6 +326,7 @@ void CQuellarAPI::SetCpuFeatures(unsigned features)
 
 CQuellarAPI::~CQuellarAPI()
 {
+    StopScriptedInput();
     DeletePublishedPart(m_tables, GetRunTimeTables, SetRunTimeTables);
     DeletePublishedPart(m_achievements, GetAchievements, SetAchievements);
     DeletePublishedPart(m_soundScenes);
@@ -551,6 +553,67 @@ bool CQuellarAPI::CallScriptFunction(const char* name)
     return result->value.i == 1;
 }
 
+std::string CQuellarAPI::GetProfileRoot() const
+{
+    qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
+    char root[1024] = {};
+    if (!fs || !fs->GetAbsoluteName("$profile:", root, false))
+        return {};
+    return root;
+}
+
+std::vector<std::string> CQuellarAPI::ListProfiles()
+{
+    const std::string root = GetProfileRoot();
+    return root.empty() ? std::vector<std::string>() : ::ListProfiles(root);
+}
+
+bool CQuellarAPI::CreateProfile(const std::string& name)
+{
+    const std::string root = GetProfileRoot();
+    return !root.empty() && ::CreateProfile(root, name);
+}
+
+bool CQuellarAPI::DeleteProfile(const std::string& name)
+{
+    // Only a valid name is joined to the root.
+    const std::string root = GetProfileRoot();
+    if (root.empty() || !IsSafeProfileName(name))
+        return false;
+    return ::DeleteProfile(root, root + "/" + name);
+}
+
+void CQuellarAPI::SwitchProfile(const std::string& name)
+{
+    if (m_engine && IsSafeProfileName(name))
+        ::SelectProfile(m_engine, name);
+}
+
+bool CQuellarAPI::StartScriptedInput()
+{
+    if (!m_scriptedInput.Load(m_options.inputScript)) {
+        qlr::LogSeamF(4, "!!! Cannot play the input script %s: %s", m_options.inputScript.c_str(),
+                      m_scriptedInput.GetError().c_str());
+        return false;
+    }
+    m_inputSource = std::make_unique<plat::ScriptedInputSource>();
+    if (m_engine)
+        m_inputSource->AttachWindow(static_cast<plat::Window*>(m_engine->GetWindow()));
+    plat::SetInputSource(m_inputSource.get());
+    qlr::LogSeamF(0, "Input script %s: %zu key events", m_options.inputScript.c_str(),
+                  m_scriptedInput.GetEvents().size());
+    return true;
+}
+
+void CQuellarAPI::StopScriptedInput()
+{
+    if (!m_inputSource)
+        return;
+    if (plat::GetInputSource() == m_inputSource.get())
+        plat::SetInputSource(nullptr);
+    m_inputSource.reset();
+}
+
 bool CQuellarAPI::RunStartupSequence()
 {
     qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
@@ -564,6 +627,8 @@ bool CQuellarAPI::RunStartupSequence()
     });
     if (m_options.noWaitResources && qlr::g_pResources)
         qlr::g_pResources->WaitForTextures(false);
+    if (!m_options.inputScript.empty() && !StartScriptedInput())
+        return false;
     Framework* framework = GetFramework();
     if (!framework)
         return false;
@@ -672,6 +737,10 @@ void CQuellarAPI::CancelQuit()
 void CQuellarAPI::RunMainLoop()
 {
     for (;;) {
+        // The scripted keys of this frame reach the window before its
+        // messages are handled.
+        if (m_inputSource && m_engine)
+            m_scriptedInput.Advance(static_cast<float>(m_engine->GetTimeSlice() * 0.001), *m_inputSource);
         if (m_engine)
             m_engine->PumpMessages();
         if (g_quitSignals == 1)
@@ -984,6 +1053,7 @@ void CQuellarAPI::RenderFrame()
 
 void CQuellarAPI::Shutdown()
 {
+    StopScriptedInput();
     if (m_inserted && m_engine) {
         m_engine->RemoveModule(this);
         m_inserted = false;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ZeveDed/Core/ScriptedInput.h"
 #include "ZeveDed/Core/StartupParams.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/StepTimes.h"
@@ -21,6 +23,10 @@ class EntityManager;
 class AnimationSystem;
 class MaterialSourceCollection;
 } // namespace qlr
+
+namespace plat {
+class ScriptedInputSource;
+}
 
 // The result of a start-up step: a flag and a message of at most 511
 // characters.
@@ -90,7 +96,13 @@ public:
     void EndLoadingAnimation() override;
     void UpdateLoadingAnimation(float step) override;
     void SetLoadingText(const char* text);
-    SplashScreens* GetSplashScreens();
+    SplashScreens* GetSplashScreens() override;
+    std::vector<std::string> ListProfiles() override;
+    bool CreateProfile(const std::string& name) override;
+    bool DeleteProfile(const std::string& name) override;
+    void SwitchProfile(const std::string& name) override;
+    // The profile root's folder; empty without a file system.
+    std::string GetProfileRoot() const;
     LoadingAnimation* GetLoadingAnimation();
     void SetState(int state)
     {
@@ -127,6 +139,10 @@ public:
 
 private:
     bool SetUpEngine(InitResult& result, const char* commandLine);
+    // The "inputscript" file becomes the keyboard; false when it cannot be
+    // read (logged).
+    bool StartScriptedInput();
+    void StopScriptedInput();
     void UpdateRunningGame();
 
     qlr::WinEngine* m_engine = nullptr;
@@ -150,6 +166,10 @@ private:
     std::string m_gameMode = "full";
     StartupOptions m_options;
     uint64_t m_frames = 0;
+    // The key presses of the "inputscript" option and the input source
+    // that plays them while the program runs.
+    ScriptedInput m_scriptedInput;
+    std::unique_ptr<plat::ScriptedInputSource> m_inputSource;
     unsigned m_cpuFeatures = 0;
     float m_volumeFactors[2] = {1.0f, 1.0f};
     // The parts the API module makes when it is created (GameParts).

@@ -1,5 +1,6 @@
 #include "ZeveDed/Shell/ScreenHandler.h"
 
+#include "core/qlr_logseam.h"
 #include "widgets/qlr_widget.h"
 
 bool ScreenHandler::OnEvent(const qlr::WidgetEvent& event)
@@ -13,6 +14,8 @@ bool ScreenHandler::OnEvent(const qlr::WidgetEvent& event)
 
 void ScreenHandler::SetVisible(bool visible)
 {
+    if (visible && !m_visibleState)
+        NoteShown();
     m_visibleState = visible;
     if (m_root)
         m_root->Show(visible);
@@ -42,4 +45,10 @@ void ScreenHandler::AdvanceFades(float timeSlice)
         const unsigned alpha = static_cast<unsigned>(fade.value * 255.0f + 0.5f);
         fade.widget->SetColor((fade.widget->GetColor() & 0x00ffffffu) | (alpha << 24));
     }
+}
+
+void ScreenHandler::NoteShown() const
+{
+    if (m_root)
+        qlr::LogSeamF(0, "Screen shown: %s", m_root->GetName().cstr());
 }

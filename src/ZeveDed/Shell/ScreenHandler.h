@@ -47,6 +47,8 @@ public:
     int GetFramesBeforeFades() const { return m_framesBeforeFades; }
 
 protected:
+    // Logs the screen (its root's name) as it comes up.
+    void NoteShown() const;
     // The script's widget event handler, offered each event first; none
     // by default.
     virtual qlr::WidgetEventHandler* ScriptHandler() const { return nullptr; }

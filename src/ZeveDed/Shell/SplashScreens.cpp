@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "ZeveDed/Shell/LayoutFiles.h"
+#include "core/qlr_logseam.h"
 #include "shell/qlr_log.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -124,6 +125,7 @@ bool SplashScreens::ShowSplash(int index)
     m_time = 0.0f;
     m_duration = entry.fadeInTime + entry.holdTime + entry.fadeOutTime;
     m_overlay = entry.fadeInTime > 0.0f ? 1.0f : 0.0f;
+    qlr::LogSeamF(0, "Splash shown: %s", entry.name.c_str());
     return true;
 }
 
@@ -163,6 +165,7 @@ bool SplashScreens::Update(float seconds, bool pressed, bool escape)
             m_skipKeyHeld = false;
             overlay = 1.0f;
             done = true;
+            qlr::LogSeamF(0, "Splash skipped: %s", entry.name.c_str());
         }
     }
     m_overlay = overlay;

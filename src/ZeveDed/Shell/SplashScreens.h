@@ -40,6 +40,7 @@ public:
     void AddSplashVideo(const char* video, const char* cutscene, float holdTime, float fadeInTime, float fadeOutTime,
                         bool skippable);
     size_t GetCount() const { return m_splashes.size(); }
+    const std::vector<SplashEntry>& GetEntries() const { return m_splashes; }
     void Clear();
     // From the index on, the first entry that shows; false when none does.
     bool ShowNextSplash(int from);
