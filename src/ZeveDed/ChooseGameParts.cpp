@@ -3,6 +3,8 @@
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/Multiplayer/CVHNetwork.h"
+#include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
@@ -19,6 +21,8 @@ void ChooseGameParts()
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
     parts.linkGameNatives = CGame::LinkNatives;
+    parts.linkNetNatives = netnatives::Link;
+    parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = []() -> UIManager* { return frontend::UIManager::CreateForEngine(); };
