@@ -27,16 +27,16 @@ bool CVHNetClient::Create(qlr::Network* network, int port)
     if (!network || port <= 0 || port > 65535)
         return false;
     m_port = port;
+    ENetAddress address = {};
+    if (qlr::Network::AddressSetHost(&address, "127.0.0.1") != 0)
+        return false;
+    address.port = static_cast<enet_uint16>(port);
     if (!network->IsInitialized() && !network->Initialize())
         return false;
     if (!network->CreateClient(this, 0, 0))
         return false;
     RegisterProcedure(KickProcedure);
     RegisterProcedure(MessageProcedure);
-    ENetAddress address = {};
-    if (qlr::Network::AddressSetHost(&address, "127.0.0.1") != 0)
-        return false;
-    address.port = static_cast<enet_uint16>(port);
     // The connection completes in a later service pass (OnConnect).
     return m_pHost && enet_host_connect(m_pHost, &address, 2, 0) != nullptr;
 }

@@ -32,7 +32,7 @@ qlr::NetHost* CVHNetwork::StartServer(const char* playerName, int port)
 {
     auto* server = new CVHNetServer(playerName);
     if (!server->Create(this, port)) {
-        delete server;
+        EndHost(server);
         return nullptr;
     }
     return server;
@@ -42,23 +42,35 @@ qlr::NetHost* CVHNetwork::StartClient(const char* playerName, int port)
 {
     auto* client = new CVHNetClient(playerName);
     if (!client->Create(this, port)) {
-        delete client;
+        EndHost(client);
         return nullptr;
     }
     return client;
+}
+
+void CVHNetwork::EndHost(CVHNetServer* server)
+{
+    // A host the module took is destroyed by it; one it never took is the
+    // caller's to delete.
+    if (!server->Destroy(this))
+        delete server;
+}
+
+void CVHNetwork::EndHost(CVHNetClient* client)
+{
+    if (!client->Destroy(this))
+        delete client;
 }
 
 void CVHNetwork::StopHost(qlr::NetHost* host)
 {
     if (auto* server = dynamic_cast<CVHNetServer*>(host)) {
         server->Shutdown();
-        server->Destroy(this);
-        delete server;
+        EndHost(server);
     } else if (auto* client = dynamic_cast<CVHNetClient*>(host)) {
         if (client->IsConnected())
             client->NetClient::Disconnect();
-        client->Destroy(this);
-        delete client;
+        EndHost(client);
     }
     for (int& joining : m_joining)
         joining = 0;
@@ -106,10 +118,10 @@ bool CVHNetwork::RaiseEnterGame(int secondsA, int secondsB)
     return result && result->value.i != 0;
 }
 
-void CVHNetwork::RaisePlayerJoin(qlr::Instance* player)
+void CVHNetwork::RaisePlayerJoin(VHPlayer* player)
 {
     if (m_gameMode)
-        m_onPlayerJoin.Raise(m_gameMode, player);
+        m_onPlayerJoin.Raise(m_gameMode, player ? player->GetScriptObject() : nullptr);
 }
 
 void CVHNetwork::RaiseDeath(qlr::Instance* unit)
@@ -208,7 +220,7 @@ void CVHNetwork::OnClientSynced(unsigned index)
     if (m_joining[index] != 0)
         --m_joining[index];
     CGame* game = gameprotocol::SessionGame();
-    RaisePlayerJoin(game ? game->GetPlayer(int(index) + 1) : nullptr);
+    RaisePlayerJoin(game ? game->GetPlayer(index + 1) : nullptr);
 }
 
 bool CVHNetwork::IsAnyClientJoining() const

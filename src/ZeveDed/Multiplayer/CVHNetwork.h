@@ -19,6 +19,9 @@ class PacketSerializeInputAdapter;
 class ScriptModule;
 } // namespace qlr
 class CGame;
+class CVHNetClient;
+class CVHNetServer;
+class VHPlayer;
 
 class CVHNetwork : public qlr::Network, public GameNetwork {
 public:
@@ -68,13 +71,18 @@ public:
 
     // The match events of the game mode; nothing without one.
     bool RaiseEnterGame(int secondsA, int secondsB);
-    void RaisePlayerJoin(qlr::Instance* player);
+    // The player's script object joins (null without a player).
+    void RaisePlayerJoin(VHPlayer* player);
     void RaiseDeath(qlr::Instance* unit);
     void RaiseFrag(qlr::Instance* frag);
 
     qlr::Instance* GetGameMode() const { return m_gameMode; }
     void SetGameMode(qlr::Instance* mode) { m_gameMode = mode; }
     bool HasEntered() const { return m_entered; }
+
+    // Ends a host made by this module: destroyed with its engine side.
+    void EndHost(CVHNetServer* server);
+    void EndHost(CVHNetClient* client);
 
     float m_matchElapsed = 0.0f;
     float m_matchBase = 0.0f;
