@@ -1,8 +1,11 @@
 #include "ZeveDed/Multiplayer/CVHNetClient.h"
 
+#include <vector>
+
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 #include "net/qlr_network.h"
@@ -131,22 +134,26 @@ bool CVHNetClient::OnGameMessage(unsigned char type, qlr::PacketSerializeInputAd
     CGame* game = SessionGame();
     switch (type) {
     case EGAMEMSG_WELCOME: {
-        m_state = Accepted;
         const unsigned version = reader.ReadUInt16();
+        if (reader.HasError())
+            return false;
         if (version != GAME_PROTOCOL_VERSION) {
+            m_state = Accepted;
             qlr::LogSeamF(2, "Bad protocol version %d. Expected %d", int(version), int(GAME_PROTOCOL_VERSION));
             return false;
         }
         const unsigned index = reader.ReadUInt16();
-        if (game)
-            game->ReadPlayerNames(reader);
-        else
-            reader.ReadUByte();
+        // The welcome is taken only whole.
+        std::vector<std::string> names;
+        const bool namesRead = playerlist::Read(reader, "server", names);
         const std::string world = ReadText(reader);
-        if (reader.HasError() || index >= MaxClients) {
+        if (!namesRead || reader.HasError() || index >= MaxClients) {
             qlr::LogSeamF(2, "Welcome from the server is malformed");
             return false;
         }
+        m_state = Accepted;
+        if (game)
+            game->ApplyPlayerNames(names);
         m_clientIndex = int(index);
         m_worldName = world;
         qlr::LogSeamF(1, "Connected as client %d. Loading world '%s'", int(index), m_worldName.c_str());
@@ -162,8 +169,10 @@ bool CVHNetClient::OnGameMessage(unsigned char type, qlr::PacketSerializeInputAd
         return true;
     }
     case EGAMEMSG_GOODBYE: {
-        m_state = NotAccepted;
         const std::string reason = ReadText(reader);
+        if (reader.HasError())
+            return false;
+        m_state = NotAccepted;
         qlr::LogSeamF(1, "Server closed connection. Reason '%s'", reason.c_str());
         Disconnect();
         m_state = NotAccepted;
@@ -193,6 +202,8 @@ bool CVHNetClient::OnRPC(qlr::uint, qlr::uint procedure, qlr::PacketSerializeInp
     switch (procedure) {
     case EGAMERPC_KICK: {
         const std::string reason = ReadText(reader);
+        if (reader.HasError())
+            return true;
         qlr::LogSeamF(1, "Kicked from server for reason '%s'", reason.c_str());
         Disconnect();
         return true;

@@ -110,10 +110,10 @@ public:
     bool ReadPlayers(qlr::PacketSerializeInputAdapter& in, const char* peer);
 
     // The welcome's player list: the count and each player's name. The
-    // reader names the first players of the list it has; names past them
-    // are read and dropped.
+    // names read from one name the first players of the list there is;
+    // names past them are dropped.
     void WritePlayerNames(qlr::PacketSerializeOutputAdapter& out) const;
-    bool ReadPlayerNames(qlr::PacketSerializeInputAdapter& in);
+    void ApplyPlayerNames(const std::vector<std::string>& names);
     // The server chose this client's seat a: the client plays player a + 1
     // from then on. Only a seat of a player of the session is taken, and
     // only once; false when the choice is not taken.

@@ -93,14 +93,10 @@ void CGame::WritePlayerNames(qlr::PacketSerializeOutputAdapter& out) const
     playerlist::Write(out, players);
 }
 
-bool CGame::ReadPlayerNames(qlr::PacketSerializeInputAdapter& in)
+void CGame::ApplyPlayerNames(const std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
-    if (!playerlist::Read(in, "server", names))
-        return false;
     for (unsigned i = 0; i < names.size() && i < m_playerCount; ++i)
         m_players[i]->SetName(names[i].c_str());
-    return true;
 }
 
 bool CGame::OnSelectPlayer(qlr::PacketSerializeInputAdapter& in)
