@@ -502,3 +502,21 @@ TEST_F(ProtocolTest, ConsoleCommandsGoToTheirPeer)
     EXPECT_EQ(network.server->GetPendingCalls(), 0u);
     game.StopNetwork();
 }
+
+TEST_F(ProtocolTest, JoinThatRunsOutOfTimeEndsTheSynchronisation)
+{
+    mp_test::TestServer server("Host");
+    ASSERT_TRUE(Hello(server, 2, "Alice"));
+    ASSERT_TRUE(network.IsSynchronising());
+    // Within its time the client stays joining.
+    server.Service(0, false);
+    EXPECT_EQ(network.GetJoining(2), 1);
+    EXPECT_TRUE(network.IsSynchronising());
+    LogCapture log;
+    server.SetJoinTimeout(std::chrono::milliseconds(0));
+    server.Service(0, false);
+    EXPECT_TRUE(HasLine(log, "Client 2 did not finish joining in time"));
+    EXPECT_EQ(server.GetSlot(2).state, CVHNetServer::SlotFree);
+    EXPECT_EQ(server.GetUsedSlots(), 0);
+    EXPECT_FALSE(network.IsSynchronising());
+}
