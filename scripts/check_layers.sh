@@ -58,6 +58,7 @@ src/ZeveDed/Interface 20.5
 src/ZeveDed/Strategy 20.7
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
+src/ZeveDed/Multiplayer 22.5
 src/ZeveDed/FrontEnd 23
 src/ZeveDed 24
 '

@@ -10,6 +10,11 @@ vector setpos;
 // The game object and the entity classes the program binds.
 #include "scripts/gameclasses.h"
 
+// The console's network commands: a message or a kick request for the
+// player of that name.
+proto void net_msg(string name, string text);
+proto void net_kill(string name, string text);
+
 class Crate extends _entity
 {
     int weight;

@@ -4,6 +4,8 @@
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/Multiplayer/CVHNetwork.h"
+#include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
@@ -21,6 +23,8 @@ void ChooseGameParts()
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
     parts.linkGameNatives = CGame::LinkNatives;
+    parts.linkNetNatives = netnatives::Link;
+    parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = []() -> UIManager* { return frontend::UIManager::CreateForEngine(); };

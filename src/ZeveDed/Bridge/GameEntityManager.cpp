@@ -112,6 +112,8 @@ bool GameEntityManager::BindEntityClasses()
     if (auto linkGameNatives = GetGameParts().linkGameNatives)
         linkGameNatives(module);
     LinkShellNatives(module);
+    if (auto linkNetNatives = GetGameParts().linkNetNatives)
+        linkNetNatives(module);
     qlr::uint count = 0;
     const BindingRow* rows = GetBindingRows(count);
     for (qlr::uint i = 0; i < count; ++i) {

@@ -133,6 +133,43 @@ public:
     // whole (false) with one line naming the peer.
     bool ReadPlayers(qlr::PacketSerializeInputAdapter& in, const char* peer);
 
+    // The welcome's player list: the count and each player's name. The
+    // names read from one name the first players of the list there is;
+    // names past them are dropped.
+    void WritePlayerNames(qlr::PacketSerializeOutputAdapter& out) const;
+    void ApplyPlayerNames(const std::vector<std::string>& names);
+    // The server chose this client's seat a: the client plays player a + 1
+    // from then on. Only a seat of a player of the session is taken, and
+    // only once; false when the choice is not taken.
+    bool OnSelectPlayer(qlr::PacketSerializeInputAdapter& in);
+    int GetNetPlayerNumber() const { return m_netPlayerNumber; }
+    // A unit action from the network. On the server the sender's player
+    // (its seat + 1) acts, whatever the packet names, and only on its own
+    // units; on a client (senderPlayer -1) the packet's player acts. The
+    // fields of the kind are read whole before anything is done.
+    bool OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer);
+    // The players' status summaries: the count (the list is brought to it,
+    // never below the neutral player and the controlled one), then four
+    // values per player; each read summary is marked changed.
+    struct PlayerStatus {
+        uint8_t first = 0;
+        uint8_t second = 0;
+        uint16_t count = 0;
+        bool flag = false;
+        bool changed = false;
+    };
+    bool ReadPlayersStatus(qlr::PacketSerializeInputAdapter& in);
+    // Sends every player's summary to all clients when one changed since
+    // the last send (every changed mark is cleared).
+    void SendPlayersStatus();
+    PlayerStatus& GetPlayerStatus(unsigned index) { return m_playerStatus[index < MaxPlayers ? index : 0]; }
+    // The session's host: a server or a client made by the game's network
+    // module; false (mode kept) when it cannot be made.
+    bool StartServer();
+    bool StartClient();
+    // One service pass of the session's host, if there is one.
+    void UpdateNetwork(unsigned timeout);
+
     // Islands in load order; an island's index is its number. The game
     // object does not own them.
     void AddIsland(IslandModel* island);
@@ -356,7 +393,9 @@ public:
     // The server's side: reads the request and spawns the unit. A request
     // that cannot be read whole, or names no player of the session,
     // spawns nothing.
-    game::GameEntity* OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader);
+    // With a sender's player (its seat + 1) that player is the one served,
+    // whatever the request names; its assembly slot must hold a record.
+    game::GameEntity* OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader, int senderPlayer = -1);
     // The session's network host: a server's or a client's, null without
     // a network session.
     qlr::NetHost* GetNetHost() const override { return IsServer() ? m_netHost : nullptr; }
@@ -841,6 +880,8 @@ private:
     unsigned m_requestFlags = 0;
     int m_netMode = 0;
     qlr::NetHost* m_netHost = nullptr;
+    int m_netPlayerNumber = 0;
+    PlayerStatus m_playerStatus[MaxPlayers];
 
     VHPlayer* m_players[MaxPlayers] = {};
     unsigned m_playerCount = 0;

@@ -41,6 +41,9 @@ double CGame::GetWorldTimeSlice()
 
 void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
 {
+    // The session's host is serviced every frame, also while its world
+    // loads.
+    UpdateNetwork(1);
     if (!m_actionWorld) {
         // Behind the main menu only the menu world plays.
         if (m_menuWorld) {

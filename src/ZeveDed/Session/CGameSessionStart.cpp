@@ -430,21 +430,13 @@ bool CGame::HostGame(const char* world)
 {
     StopNetwork();
     RequestWorld(world, true);
-    // No server host can be made until the multiplayer session exists.
-    qlr::LogSeamF(3, "Cannot host a game: no network host");
-    return false;
+    return StartServer();
 }
 
 bool CGame::JoinGame()
 {
-    qlr::LogSeamF(3, "Cannot join a game: no network host");
-    return false;
-}
-
-void CGame::StopNetwork()
-{
-    // No host is ever opened; the mode goes back to none.
-    m_netMode = 0;
+    StopNetwork();
+    return StartClient();
 }
 
 bool CGame::ResetSession()

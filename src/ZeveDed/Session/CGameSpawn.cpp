@@ -111,7 +111,7 @@ void CGame::SendSpawnRequest(const SpawnRequest& request)
         WriteSpawnRequest(*writer, request);
 }
 
-game::GameEntity* CGame::OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader)
+game::GameEntity* CGame::OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader, int senderPlayer)
 {
     SpawnRequest request;
     request.player = reader.ReadUByte();
@@ -122,13 +122,21 @@ game::GameEntity* CGame::OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader
     request.templateId = reader.ReadUInt32();
     request.useMatrix = reader.ReadBool();
     request.flags = reader.ReadUInt32();
-    // A peer's request is taken only whole and for a player of the session.
-    VHPlayer* player = GetPlayer(request.player);
+    // A peer's request is taken only whole and for a player of the session;
+    // a client's is for its own player and names one of its own records.
+    if (senderPlayer >= 0)
+        request.player = static_cast<uint8_t>(senderPlayer < 256 ? senderPlayer : 0);
+    VHPlayer* player = senderPlayer >= 256 ? nullptr : GetPlayer(request.player);
     if (reader.HasError() || !player) {
         qlr::LogSeamF(3, "Spawn request dropped: %s", reader.HasError() ? "malformed" : "no such player");
         return nullptr;
     }
     game::EntityBasic* owner = request.assembly == NoAssembly ? nullptr : player->GetAssembly(request.assembly);
+    if (senderPlayer >= 0 && request.assembly != NoAssembly && !owner) {
+        qlr::LogSeamF(3, "Spawn request dropped: player %d has no record in slot %d", senderPlayer,
+                      int(request.assembly));
+        return nullptr;
+    }
     qlr::Matrix43 matrix;
     matrix.SetIdentity();
     for (unsigned i = 0; i < 3; ++i)

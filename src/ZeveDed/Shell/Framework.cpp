@@ -7,6 +7,7 @@
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -130,6 +131,7 @@ Framework::~Framework()
 {
     ReleaseGameScripts();
     DeletePublishedPart(m_music, GetMusicPlayer, SetMusicPlayer);
+    DeletePublishedPart(m_multiplayer, GetGameNetwork, SetGameNetwork);
     DeletePublishedPart(m_saves, GetSaveManager, SetSaveManager);
     DeletePublishedPart(m_ui, GetUIManager, SetUIManager);
     DeletePublishedPart(m_input, GetInputManager, SetInputManager);
@@ -186,6 +188,7 @@ bool Framework::Init()
     GetStepTimes().End("Framework::CreateUIManager");
     MakeFrameworkPart(parts.createSaveManager, m_saves, SetSaveManager);
     MakeFrameworkPart(parts.createMusicPlayer, m_music, SetMusicPlayer);
+    MakeFrameworkPart(parts.createNetwork, m_multiplayer, SetGameNetwork);
     m_scriptContext = m_engine ? m_engine->GetScriptContext() : nullptr;
     GameApplication* application = GetGameApplication();
     m_gameManager->SetGameMode(application ? application->GetGameMode() : "full");
@@ -294,7 +297,8 @@ void Framework::ReleaseGame()
         return;
     // The session lets go of its worlds while the engine's world manager
     // still holds them; the object itself is the script's, which ends it
-    // with the script's own instances.
+    // with the script's own instances. Its network host ends first.
+    m_game->StopNetwork();
     m_game->DestroyWorld();
     m_game->ClearSessionState();
     m_game->ResetSession();
@@ -359,6 +363,16 @@ void Framework::AddMode(const char* name)
 void Framework::AddArena(const char* name, const char* world)
 {
     m_arenas.emplace_back(name ? name : "", world ? world : "");
+}
+
+bool Framework::InitMultiplayerMode()
+{
+    return m_multiplayer && m_multiplayer->InitGameMode(m_selectedMode);
+}
+
+bool Framework::StartMultiplayerMode()
+{
+    return m_multiplayer && m_multiplayer->EnterGame(m_modeMinutes1, m_modeMinutes2);
 }
 
 bool Framework::InitMultiplayerLobby()

@@ -22,6 +22,7 @@ class AIManager;
 class CGameManager;
 class DataTemplateStore;
 class EnvironmentManager;
+class GameNetwork;
 class ImpactManager;
 class GameSession;
 class InputManager;
@@ -93,6 +94,11 @@ public:
     // Empties both lists and lets the game module's "InitMultiPlayerLobby"
     // fill them again; false when it has no such function.
     bool InitMultiplayerLobby();
+    // The game mode of the lobby's selected mode from the network module's
+    // "InitMultiPlayerMode"; false without a module or a mode.
+    bool InitMultiplayerMode();
+    // The match begins with the two durations (m_modeMinutes1 first).
+    bool StartMultiplayerMode();
     const std::vector<std::string>& GetModes() const { return m_modes; }
     const std::vector<std::pair<std::string, std::string>>& GetArenas() const { return m_arenas; }
 
@@ -112,6 +118,8 @@ public:
     int m_modeMinutes2 = 10;
     std::string m_playerName;
     qlr::ScriptModule* m_gameModule = nullptr;
+    // The game's network module, made with the framework's set-up.
+    GameNetwork* m_multiplayer = nullptr;
     qlr::Instance* m_campaign = nullptr;
     qlr::Instance* m_teleControl = nullptr;
     // Made with the framework and deleted with it (GetImpactManager).

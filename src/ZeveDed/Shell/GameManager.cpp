@@ -261,6 +261,12 @@ void CGameManager::JoinGame()
     Request(FLAG_CLIENT);
 }
 
+void CGameManager::RequestNetworkMode3()
+{
+    CancelCampaign();
+    Request(FLAG_NETMODE3 | FLAG_NEWGAME);
+}
+
 void CGameManager::ResetSwitchesAndStart()
 {
     Request(FLAG_NEWCAMPAIGN);

@@ -97,6 +97,9 @@ public:
     void CancelCampaign();
     void HostGame();
     void JoinGame();
+    // The network session ended from the other side: the campaign is
+    // cancelled and the third network mode with a new game is requested.
+    void RequestNetworkMode3();
     void ResetSwitchesAndStart();
     void ExitGame();
     void AfterLoad(bool succeeded);

@@ -5,6 +5,7 @@
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
@@ -82,6 +83,16 @@ InputManager* GetInputManager()
 void SetInputManager(InputManager* manager)
 {
     Slot<InputManager>() = manager;
+}
+
+GameNetwork* GetGameNetwork()
+{
+    return Slot<GameNetwork>();
+}
+
+void SetGameNetwork(GameNetwork* network)
+{
+    Slot<GameNetwork>() = network;
 }
 
 MusicPlayer* GetMusicPlayer()

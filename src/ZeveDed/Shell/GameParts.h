@@ -16,6 +16,7 @@ class AIManager;
 class CpuInfo;
 class CutscenePlayer;
 class EnvironmentManager;
+class GameNetwork;
 enum class ImpactEntity;
 class GameEntityService;
 class GameView;
@@ -42,6 +43,8 @@ struct GameParts {
     qlr::Class* (*makeGameClass)(qlr::ScriptModule* module, const char* name, qlr::Class* super) = nullptr;
     // Links the natives of the bound "CGame".
     void (*linkGameNatives)(qlr::ScriptModule* module) = nullptr;
+    // Links the scripts' network console commands.
+    void (*linkNetNatives)(qlr::ScriptModule* module) = nullptr;
     // The entities of the impact manager's pools, made in the current world.
     qlr::Entity* (*createImpactEntity)(ImpactEntity kind) = nullptr;
     // Made by the framework's set-up.
@@ -49,6 +52,8 @@ struct GameParts {
     UIManager* (*createUIManager)() = nullptr;
     SaveManager* (*createSaveManager)() = nullptr;
     MusicPlayer* (*createMusicPlayer)() = nullptr;
+    // The game's network module (the framework's m_multiplayer).
+    GameNetwork* (*createNetwork)() = nullptr;
     // Made by the game script set-up, before the game module's
     // "CreateGame" makes the game object.
     EnvironmentManager* (*createEnvironmentManager)() = nullptr;

@@ -1,0 +1,74 @@
+// The game's network client: says hello with its player name once
+// connected, accepts or refuses the server's welcome, has the world the
+// server names loaded, tells the server when it is ready and when it has
+// synchronised, numbers its packets, follows the server's clock, reacts to
+// the goodbye and handles the procedure calls a client receives.
+#pragma once
+
+#include <string>
+
+#include "ZeveDed/Multiplayer/GameProtocol.h"
+#include "net/qlr_netclient.h"
+
+class CVHNetClient : public qlr::NetClient {
+public:
+    enum ConnectionState { NotAccepted = 0, Accepted = 4 };
+
+    explicit CVHNetClient(const char* playerName);
+    ~CVHNetClient() override;
+
+    // The engine's client (one peer, no bandwidth limits) and the start of
+    // its connection to the server at the port on this machine; false
+    // without a module or when the host cannot be made.
+    bool Create(qlr::Network* network, int port);
+    bool Destroy(qlr::Network* network);
+
+    // When connected: leaves the server and forgets the connection.
+    void Disconnect();
+    bool IsConnected() const { return m_connectionId != -1; }
+
+    // One service pass: the ready message once the named world has loaded,
+    // the synchronised answer once the server chose the player, then the
+    // engine's update.
+    void Service(unsigned timeout);
+
+    bool OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSerializeInputAdapter* reader) override;
+    void OnUnreliableFramePacket() override;
+    void OnConnect(const ENetEvent& event) override;
+    void OnDisconnect(const ENetEvent& event) override;
+    bool OnCustomMessage(unsigned char type, qlr::PacketSerializeInputAdapter* reader) override
+    {
+        return OnGameMessage(type, *reader);
+    }
+    bool OnGameMessage(unsigned char type, qlr::PacketSerializeInputAdapter& reader);
+
+    int GetConnectionState() const { return m_state; }
+    int GetClientIndex() const { return m_clientIndex; }
+    const std::string& GetWorldName() const { return m_worldName; }
+    const std::string& GetPlayerName() const { return m_playerName; }
+    float GetSyncMoment() const { return m_syncMoment; }
+    uint32_t GetPacketNumber() const { return m_packetNumber; }
+    bool HasSentReady() const { return m_readySent; }
+    bool HasSentSynced() const { return m_syncedSent; }
+
+protected:
+    // Whether the world the welcome named has loaded.
+    virtual bool IsWorldLoaded() const;
+
+private:
+    void SendHello();
+    void SendReady();
+
+    std::string m_playerName;
+    uint32_t m_serverPeer[2] = {0, 0};
+    int m_state = NotAccepted;
+    int m_port = 0;
+    int m_connectionId = -1;
+    float m_syncMoment = 0.0f;
+    int m_clientIndex = -1;
+    std::string m_worldName;
+    uint32_t m_packetNumber = 0;
+    bool m_readySent = false;
+    bool m_playerSelected = false;
+    bool m_syncedSent = false;
+};

@@ -1,0 +1,237 @@
+// The game object's side of a network session: its one host, the player
+// list and seat the server hands a client, the players' status summaries,
+// and the unit actions that travel between the hosts.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameNetwork.h"
+#include "ZeveDed/Strategy/PlayerList.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "core/qlr_logseam.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "standins/GameStandIns.h"
+
+namespace {
+
+constexpr unsigned RpcUnitAction = 7;
+constexpr unsigned RpcPlayers = 9;
+
+std::string PlayerName()
+{
+    Framework* framework = GetFramework();
+    return framework && !framework->m_playerName.empty() ? framework->m_playerName : std::string("Player");
+}
+
+int NetworkPort()
+{
+    Framework* framework = GetFramework();
+    return framework ? framework->m_networkPort : 9234;
+}
+
+} // namespace
+
+bool CGame::StartServer()
+{
+    m_netMode = 2;
+    GameNetwork* network = GetGameNetwork();
+    qlr::NetHost* host = network ? network->StartServer(PlayerName().c_str(), NetworkPort()) : nullptr;
+    if (!host) {
+        qlr::LogSeamF(3, "Cannot host a game: no network host");
+        return false;
+    }
+    m_netHost = host;
+    network->SetStatusText("SERVER ONLINE");
+    m_gameOverState = 0;
+    return true;
+}
+
+bool CGame::StartClient()
+{
+    m_netMode = 3;
+    GameNetwork* network = GetGameNetwork();
+    qlr::NetHost* host = network ? network->StartClient(PlayerName().c_str(), NetworkPort()) : nullptr;
+    if (!host) {
+        qlr::LogSeamF(3, "Cannot join a game: no network host");
+        return false;
+    }
+    m_netHost = host;
+    network->SetStatusText("CLIENT ONLINE");
+    m_gameOverState = 0;
+    return true;
+}
+
+void CGame::StopNetwork()
+{
+    if (m_netHost) {
+        if (GameNetwork* network = GetGameNetwork())
+            network->StopHost(m_netHost);
+        m_netHost = nullptr;
+    }
+    m_netMode = 0;
+    m_netPlayerNumber = 0;
+}
+
+void CGame::UpdateNetwork(unsigned timeout)
+{
+    GameNetwork* network = GetGameNetwork();
+    if (!m_netHost || !network)
+        return;
+    if (IsServer())
+        SendPlayersStatus();
+    network->UpdateHost(m_netHost, timeout);
+}
+
+void CGame::WritePlayerNames(qlr::PacketSerializeOutputAdapter& out) const
+{
+    std::vector<const VHPlayer*> players(m_players, m_players + m_playerCount);
+    playerlist::Write(out, players);
+}
+
+void CGame::ApplyPlayerNames(const std::vector<std::string>& names)
+{
+    for (unsigned i = 0; i < names.size() && i < m_playerCount; ++i)
+        m_players[i]->SetName(names[i].c_str());
+}
+
+bool CGame::OnSelectPlayer(qlr::PacketSerializeInputAdapter& in)
+{
+    const int a = in.ReadByte();
+    if (in.HasError())
+        return false;
+    const uint64_t mask = a >= 0 && a < 64 ? uint64_t(1) << a : 0;
+    qlr::LogSeamF(1, "ID %d PEERMASK %d %d !!!", a, int(uint32_t(mask)), int(uint32_t(mask >> 32)));
+    if (m_netPlayerNumber != 0) {
+        qlr::LogSeamF(1, "TRYING TO SELECT NEW NETWORK PLAYER %d !!!", a + 1);
+        return false;
+    }
+    // A seat of the 16 clients whose player the session holds.
+    if (a < 0 || a >= 16 || unsigned(a + 1) >= m_playerCount) {
+        qlr::LogSeamF(2, "Seat %d chosen by the server has no player", a);
+        return false;
+    }
+    m_netPlayerNumber = a + 1;
+    SetControlledPlayer(m_netPlayerNumber);
+    qlr::LogSeamF(1, "SELECT CONTROLLED PLAYER %d", m_netPlayerNumber);
+    return true;
+}
+
+bool CGame::ReadPlayersStatus(qlr::PacketSerializeInputAdapter& in)
+{
+    const unsigned count = in.ReadUByte();
+    if (in.HasError())
+        return false;
+    std::vector<PlayerStatus> read(count);
+    for (PlayerStatus& status : read) {
+        status.first = in.ReadUByte();
+        status.second = in.ReadUByte();
+        status.count = in.ReadUInt16();
+        status.flag = in.ReadBool();
+        status.changed = true;
+    }
+    if (in.HasError() || count > MaxPlayers) {
+        qlr::LogSeamF(3, "Players status from the server dropped: %s", in.HasError() ? "malformed" : "too many");
+        return false;
+    }
+    // The neutral player and the controlled one stay.
+    const unsigned keep = std::max(1u, m_controlledPlayer ? m_controlledPlayer->GetIndex() + 1 : 1u);
+    const unsigned target = std::max(count, keep);
+    while (m_playerCount > target)
+        RemovePlayer(m_playerCount - 1);
+    while (m_playerCount < target && AddPlayer("Dummy", 0xffed1c24u, 0xffff9811u, 0xffffffffu))
+        ;
+    for (unsigned i = 0; i < count && i < m_playerCount; ++i)
+        m_playerStatus[i] = read[i];
+    return true;
+}
+
+void CGame::SendPlayersStatus()
+{
+    bool changed = false;
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        changed = m_playerStatus[i].changed || changed;
+        m_playerStatus[i].changed = false;
+    }
+    qlr::NetHost* host = GetNetHost();
+    if (!changed || !host)
+        return;
+    qlr::PacketSerializeOutputAdapter* out = host->RPCall(RpcPlayers, qlr::NetHost::ALL_PEERS);
+    if (!out)
+        return;
+    out->WriteUByte(static_cast<unsigned char>(m_playerCount));
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        const PlayerStatus& status = m_playerStatus[i];
+        out->WriteUByte(status.first);
+        out->WriteUByte(status.second);
+        out->WriteUInt16(status.count);
+        out->WriteBool(status.flag);
+    }
+}
+
+bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
+{
+    const unsigned kind = in.ReadUByte();
+    const unsigned packetPlayer = in.ReadUByte();
+    const uint32_t entityId = in.ReadUInt32();
+    // The kind's fields, read whole before anything is done.
+    unsigned char index = 0, flag = 0;
+    float value = 0.0f;
+    switch (kind) {
+    case 3:
+        value = in.ReadFloat();
+        break;
+    case 4:
+        index = in.ReadUByte();
+        value = in.ReadFloat();
+        break;
+    case 5:
+    case 6:
+        index = in.ReadUByte();
+        break;
+    case 8:
+        in.ReadUInt32();
+        in.ReadVector3();
+        break;
+    case 9:
+        index = in.ReadUByte();
+        flag = in.ReadUByte();
+        for (int i = 0; i < 4; ++i)
+            in.ReadUInt32();
+        for (int i = 0; i < 5; ++i)
+            in.ReadFloat();
+        in.ReadByte();
+        break;
+    default:
+        break;
+    }
+    if (in.HasError() || kind < 1 || kind > 9)
+        return false;
+    const unsigned playerNumber = senderPlayer >= 0 ? unsigned(senderPlayer) : packetPlayer;
+    VHPlayer* player = GetPlayer(playerNumber);
+    game::GameEntity* unit = nullptr;
+    if (entityId != 0)
+        for (game::GameEntity* tracked : m_trackedEntities)
+            if (tracked && tracked->GetID() == entityId) {
+                unit = tracked;
+                break;
+            }
+    // A client acts only on units of its own player.
+    if (unit && senderPlayer >= 0 && (!player || unit->GetPlayer() != player->GetScriptObject())) {
+        qlr::LogSeamF(2, "Unit action %u of player %d on a unit it does not own dropped", kind, senderPlayer);
+        return false;
+    }
+    const bool needsPlayer = kind == 1 || kind == 2 || kind == 6 || kind == 7 || kind == 9;
+    const bool needsUnit = kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8;
+    if ((needsPlayer && !player) || (needsUnit && !unit))
+        return true;
+    gamestandins::StepLog().push_back("unit action " + std::to_string(kind) + " player " +
+                                      std::to_string(playerNumber) + " unit " + std::to_string(entityId) +
+                                      " index " + std::to_string(index) + " flag " + std::to_string(flag) +
+                                      " value " + std::to_string(value));
+    return true;
+}

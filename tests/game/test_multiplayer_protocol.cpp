@@ -1,0 +1,522 @@
+// The multiplayer protocol message by message: the bytes each host writes,
+// what each host does with what it receives, and the state both keep.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Multiplayer/GameProtocol.h"
+#include "ZeveDed/Multiplayer/NetNatives.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "multiplayer_fixture.h"
+#include "standins/GameStandIns.h"
+#include "support/log_capture.h"
+#include "world/plain_world.h"
+
+using namespace gameprotocol;
+using mp_test::Bytes;
+using mp_test::ReadFrom;
+using Byteset = std::vector<unsigned char>;
+
+using mp_test::CountLines;
+using mp_test::HasLine;
+
+namespace {
+
+
+// A tagged string: tag 9, the length as a UInt16 entry, the characters.
+Byteset Str(const std::string& text)
+{
+    Byteset bytes = {9, 5, static_cast<unsigned char>(text.size() & 0xFF), static_cast<unsigned char>(text.size() >> 8)};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+Byteset Cat(std::initializer_list<Byteset> parts)
+{
+    Byteset all;
+    for (const Byteset& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A session of three players as a game object the hosts reach.
+class ProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGame(&game);
+        game.AddPlayer("Neutral", 0u, 0u, 0u);
+        game.AddPlayer("Me", 0u, 0u, 0u);
+        game.AddPlayer("Enemy", 0u, 0u, 0u);
+        SetGameNetwork(&network);
+    }
+    void TearDown() override
+    {
+        SetGameNetwork(nullptr);
+        SetGame(nullptr);
+    }
+    // A hello from the slot, with the name.
+    bool Hello(mp_test::TestServer& server, unsigned index, const std::string& name)
+    {
+        const Byteset body = Bytes([&](auto& w) { w.WriteString(qlr::CStr(name.c_str())); });
+        return ReadFrom(body, [&](auto& r) { return server.OnGameMessage(index, EGAMEMSG_HELLO, r); });
+    }
+    bool Message(mp_test::TestServer& server, unsigned index, unsigned char type, const Byteset& body = {})
+    {
+        return ReadFrom(body, [&](auto& r) { return server.OnGameMessage(index, type, r); });
+    }
+    bool Call(mp_test::TestServer& server, unsigned index, unsigned id, const Byteset& body = {})
+    {
+        return ReadFrom(body, [&](auto& r) { return server.OnRPC(index, id, &r); });
+    }
+
+    CGame game;
+    mp_test::TestNetwork network;
+};
+
+} // namespace
+
+TEST_F(ProtocolTest, ServerMessagesHaveTheirExactBytes)
+{
+    mp_test::TestServer server("Host");
+    ASSERT_TRUE(Hello(server, 2, "Alice"));
+    const auto welcomes = server.OfType(EGAMEMSG_WELCOME);
+    ASSERT_EQ(welcomes.size(), 1u);
+    EXPECT_EQ(welcomes[0].mask, 1u << 2) << "the welcome goes to that client alone";
+    EXPECT_EQ(welcomes[0].bytes, Cat({{3, 33, 5, 1, 0, 5, 2, 0, 3, 3},
+                                      Str("Neutral"),
+                                      Str("Me"),
+                                      Str("Enemy"),
+                                      Str("worlds/Arena.ent")}));
+    EXPECT_EQ(server.GetSlot(2).state, CVHNetServer::SlotWelcomed);
+
+    // Ready: the player choice goes to that client alone, as a batch of one.
+    ASSERT_TRUE(Message(server, 2, EGAMEMSG_READY));
+    ASSERT_EQ(server.sent.size(), 2u);
+    EXPECT_EQ(server.sent[1].mask, 1u << 2);
+    EXPECT_EQ(server.sent[1].bytes, (Byteset{3, 4, 5, 1, 0, 3, EGAMERPC_SELECT_PLAYER, 2, 2}));
+    EXPECT_TRUE(server.IsClientReady(2));
+
+    // The world time rides in the frame packet.
+    ASSERT_TRUE(server.BeginPacket(64, 0, qlr::NetHost::ALL_PEERS));
+    server.OnUnreliableFramePacket();
+    server.EndPacket();
+    float time = 1500.0f;
+    Byteset timeBytes = {3, 39, 8, 0, 0, 0, 0};
+    std::memcpy(&timeBytes[3], &time, 4);
+    EXPECT_EQ(server.sent.back().bytes, timeBytes);
+
+    server.Shutdown();
+    const auto goodbyes = server.OfType(EGAMEMSG_GOODBYE);
+    ASSERT_EQ(goodbyes.size(), 1u);
+    EXPECT_EQ(goodbyes[0].bytes, Cat({{3, 35}, Str("Goodbye!")}));
+}
+
+TEST_F(ProtocolTest, ClientMessagesHaveTheirExactBytes)
+{
+    mp_test::TestClient client("Alice");
+    LogCapture log;
+    client.OnConnect(ENetEvent{});
+    EXPECT_TRUE(HasLine(log, "Connected to server"));
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(client.sent[0].bytes, Cat({{3, 32}, Str("Alice")}));
+
+    const Byteset welcome = Cat({{5, 1, 0, 5, 4, 0, 3, 2}, Str("Neutral"), Str("Hosting"), Str("worlds/Arena.ent")});
+    ASSERT_TRUE(ReadFrom(welcome, [&](auto& r) { return client.OnGameMessage(EGAMEMSG_WELCOME, r); }));
+    EXPECT_EQ(client.GetConnectionState(), CVHNetClient::Accepted);
+    EXPECT_EQ(client.GetClientIndex(), 4);
+    EXPECT_EQ(client.GetWorldName(), "worlds/Arena.ent");
+    EXPECT_TRUE(HasLine(log, "Connected as client 4. Loading world 'worlds/Arena.ent'"));
+    EXPECT_EQ(game.GetPlayer(1)->GetName(), "Hosting") << "the names land in the players there are";
+    EXPECT_EQ(game.GetPlayer(2)->GetName(), "Enemy");
+    EXPECT_TRUE(HasLine(log, "CONNECTED TO: Hosting"));
+
+    // Nothing is ready until the world has loaded.
+    client.Service(0);
+    EXPECT_EQ(client.sent.size(), 1u);
+    client.worldLoaded = true;
+    client.Service(0);
+    ASSERT_EQ(client.sent.size(), 2u);
+    EXPECT_EQ(client.sent[1].bytes, (Byteset{3, 36}));
+
+    // The frame packet carries the running packet number.
+    ASSERT_TRUE(client.BeginPacket(64, 0, qlr::NetHost::ALL_PEERS));
+    client.OnUnreliableFramePacket();
+    client.EndPacket();
+    EXPECT_EQ(client.sent.back().bytes, (Byteset{3, 37, 7, 1, 0, 0, 0}));
+}
+
+TEST_F(ProtocolTest, ClientRefusesAnotherProtocolVersion)
+{
+    mp_test::TestClient client("Alice");
+    LogCapture log;
+    const Byteset welcome = Cat({{5, 2, 0, 5, 0, 0, 3, 1}, Str("X"), Str("worlds/Other.ent")});
+    NetTestPacket packet(welcome);
+    qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
+    EXPECT_FALSE(client.OnGameMessage(EGAMEMSG_WELCOME, reader));
+    EXPECT_TRUE(HasLine(log, "Bad protocol version 2. Expected 1"));
+    EXPECT_EQ(reader.GetLength(), 3u) << "nothing after the version is read";
+    EXPECT_EQ(client.GetConnectionState(), CVHNetClient::Accepted);
+    EXPECT_EQ(client.GetWorldName(), "");
+    EXPECT_EQ(game.GetPlayer(0)->GetName(), "Neutral");
+}
+
+TEST_F(ProtocolTest, ClientHandlesOnlyItsMessageTypes)
+{
+    mp_test::TestClient client("Alice");
+    for (unsigned char type : {32, 34, 36, 37, 38, 40, 200}) {
+        const Byteset body = {3, 1};
+        NetTestPacket packet(body);
+        qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
+        EXPECT_FALSE(client.OnGameMessage(type, reader)) << int(type);
+        EXPECT_EQ(reader.GetLength(), 0u) << int(type);
+    }
+}
+
+TEST_F(ProtocolTest, GoodbyeDisconnectsOnce)
+{
+    mp_test::TestClient client("Alice");
+    client.OnConnect(ENetEvent{});
+    LogCapture log;
+    const Byteset goodbye = Str("Goodbye!");
+    ASSERT_TRUE(ReadFrom(goodbye, [&](auto& r) { return client.OnGameMessage(EGAMEMSG_GOODBYE, r); }));
+    EXPECT_TRUE(HasLine(log, "Server closed connection. Reason 'Goodbye!'"));
+    EXPECT_TRUE(HasLine(log, "Disconnecting from server."));
+    EXPECT_FALSE(client.IsConnected());
+    ASSERT_TRUE(ReadFrom(goodbye, [&](auto& r) { return client.OnGameMessage(EGAMEMSG_GOODBYE, r); }));
+    EXPECT_EQ(CountLines(log, "Server closed connection. Reason 'Goodbye!'"), 2);
+    EXPECT_EQ(CountLines(log, "Disconnecting from server."), 1);
+}
+
+TEST_F(ProtocolTest, ClientCallsAreHandledOrLogged)
+{
+    mp_test::TestClient client("Alice");
+    client.OnConnect(ENetEvent{});
+    LogCapture log;
+    ASSERT_TRUE(ReadFrom(Str("hi"), [&](auto& r) { return client.OnRPC(0, EGAMERPC_MESSAGE, &r); }));
+    EXPECT_TRUE(HasLine(log, "Message from server 'hi'"));
+    ASSERT_TRUE(ReadFrom(Byteset{}, [&](auto& r) { return client.OnRPC(0, EGAMERPC_INPUT, &r); }));
+    ASSERT_TRUE(ReadFrom(Byteset{}, [&](auto& r) { return client.OnRPC(0, EGAMERPC_SPAWN, &r); }));
+    EXPECT_TRUE(HasLine(log, "Unidentified RPC Called rpc==8"));
+    EXPECT_FALSE(HasLine(log, "Unidentified RPC Called rpc==6"));
+    ASSERT_TRUE(ReadFrom(Str("cheat"), [&](auto& r) { return client.OnRPC(0, EGAMERPC_KICK, &r); }));
+    EXPECT_TRUE(HasLine(log, "Kicked from server for reason 'cheat'"));
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(ProtocolRulesTest, ClientClockFollowsTheServer)
+{
+    struct Case {
+        double clientTime, serverTime;
+        float t;
+        double expectClient;
+        bool first;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 1000.0f, 900.0, true},        // first time: t - 100
+        {1000.0, 2000.0, 2150.0f, 2050.0, false}, // 150 ahead: pulled to t - 100
+        {1000.0, 2000.0, 2050.0f, 1000.0, false}, // 50 ahead: unchanged
+    };
+    for (const Case& c : cases) {
+        qlr::PlainWorld world;
+        world.SetClientTime(c.clientTime);
+        world.SetServerTime(c.serverTime);
+        EXPECT_EQ(ApplyServerTime(world, c.t), c.first);
+        EXPECT_DOUBLE_EQ(world.GetClientTime(), c.expectClient) << c.t;
+        EXPECT_DOUBLE_EQ(world.GetServerTime(), double(c.t));
+    }
+}
+
+TEST_F(ProtocolTest, PacketNumbersLogGapsAndLateOnes)
+{
+    mp_test::TestServer server("Host");
+    ASSERT_TRUE(Hello(server, 0, "Alice"));
+    LogCapture log;
+    for (unsigned n : {5u, 6u, 9u, 8u}) {
+        ASSERT_TRUE(Message(server, 0, EGAMEMSG_PACKET_NUMBER, Bytes([n](auto& w) { w.WriteUInt32(n); })));
+        EXPECT_EQ(network.GetPacketText(), "Packet " + std::to_string(n));
+    }
+    EXPECT_TRUE(HasLine(log, "Dropped packet 0 - 5"));
+    EXPECT_TRUE(HasLine(log, "Dropped packet 6 - 9"));
+    EXPECT_TRUE(HasLine(log, "out of order packet 8"));
+    EXPECT_EQ(server.GetSlot(0).packets.GetLast(), 9u);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("packet") != std::string::npos; }),
+              3);
+}
+
+TEST_F(ProtocolTest, PlayersStatusGrowsTheListWithDummies)
+{
+    CGame client;
+    client.AddPlayer("Neutral", 0u, 0u, 0u);
+    const Byteset body = Bytes([](auto& w) {
+        w.WriteUByte(3);
+        for (int i = 0; i < 3; ++i) {
+            w.WriteUByte(static_cast<unsigned char>(10 * i));
+            w.WriteUByte(50);
+            w.WriteUInt16(static_cast<unsigned short>(i + 1));
+            w.WriteBool(i == 2);
+        }
+    });
+    ASSERT_TRUE(ReadFrom(body, [&](auto& r) { return client.ReadPlayersStatus(r); }));
+    ASSERT_EQ(client.GetPlayerCount(), 3u);
+    EXPECT_EQ(client.GetPlayer(1)->GetName(), "Dummy");
+    EXPECT_EQ(client.GetPlayer(2)->GetName(), "Dummy");
+    EXPECT_EQ(client.GetPlayerStatus(2).first, 20);
+    EXPECT_EQ(client.GetPlayerStatus(2).count, 3);
+    EXPECT_TRUE(client.GetPlayerStatus(2).flag);
+    EXPECT_TRUE(client.GetPlayerStatus(0).changed);
+    // A cut message changes nothing.
+    const Byteset cut(body.begin(), body.end() - 2);
+    EXPECT_FALSE(ReadFrom(cut, [&](auto& r) { return client.ReadPlayersStatus(r); }));
+    EXPECT_EQ(client.GetPlayerCount(), 3u);
+}
+
+TEST(ProtocolStringsTest, NullAndEmptyTextsDiffer)
+{
+    const Byteset null = Bytes([](auto& w) { w.WriteString(qlr::CStr(nullptr)); });
+    const Byteset empty = Bytes([](auto& w) { w.WriteString(qlr::CStr("")); });
+    EXPECT_EQ(null, (Byteset{9, 5, 0xFF, 0xFF}));
+    EXPECT_EQ(empty, (Byteset{9, 5, 0, 0}));
+    const Byteset flag = Bytes([](auto& w) { w.WriteBool(true); });
+    EXPECT_EQ(flag, (Byteset{1, 3, 1}));
+    EXPECT_TRUE(ReadFrom(null, [](auto& r) {
+        qlr::String text;
+        return !r.ReadString(text) && !r.HasError();
+    }));
+    EXPECT_TRUE(ReadFrom(empty, [](auto& r) {
+        qlr::String text;
+        return r.ReadString(text) && text.Length() == 0;
+    }));
+}
+
+TEST_F(ProtocolTest, SelectPlayerTakesOnlyASeatOfTheSession)
+{
+    struct Case {
+        int seat;
+        bool taken;
+    };
+    // Three players: seats 0 and 1 name players 1 and 2; seat 2 would be
+    // player 3, which does not exist; negative and large seats never.
+    const Case cases[] = {{0, true}, {1, true}, {2, false}, {-1, false}, {-128, false}, {16, false}, {127, false}};
+    for (const Case& c : cases) {
+        CGame client;
+        for (const char* name : {"Neutral", "A", "B"})
+            client.AddPlayer(name, 0u, 0u, 0u);
+        LogCapture log;
+        const Byteset body = Bytes([&](auto& w) { w.WriteByte(static_cast<char>(c.seat)); });
+        EXPECT_EQ(ReadFrom(body, [&](auto& r) { return client.OnSelectPlayer(r); }), c.taken) << c.seat;
+        EXPECT_EQ(client.GetNetPlayerNumber(), c.taken ? c.seat + 1 : 0) << c.seat;
+        if (c.taken) {
+            EXPECT_EQ(client.GetControlledPlayer(), client.GetPlayer(unsigned(c.seat + 1)));
+            EXPECT_TRUE(HasLine(log, "SELECT CONTROLLED PLAYER " + std::to_string(c.seat + 1)));
+            // A second choice changes nothing.
+            const Byteset again = Bytes([](auto& w) { w.WriteByte(0); });
+            EXPECT_FALSE(ReadFrom(again, [&](auto& r) { return client.OnSelectPlayer(r); }));
+            EXPECT_TRUE(HasLine(log, "TRYING TO SELECT NEW NETWORK PLAYER 1 !!!"));
+            EXPECT_EQ(client.GetNetPlayerNumber(), c.seat + 1);
+        }
+    }
+}
+
+TEST_F(ProtocolTest, ServerTakesEachClientInOnce)
+{
+    mp_test::TestServer server("Host");
+    LogCapture log;
+    ASSERT_TRUE(Hello(server, 1, "Alice"));
+    ASSERT_TRUE(Hello(server, 1, "Alice"));
+    EXPECT_EQ(server.OfType(EGAMEMSG_WELCOME).size(), 1u);
+    EXPECT_EQ(server.GetUsedSlots(), 1);
+    EXPECT_EQ(CountLines(log, "New client 'Alice' connected."), 2);
+    EXPECT_EQ(network.GetJoining(1), 1);
+    EXPECT_TRUE(network.IsSynchronising());
+
+    // Names: 1 to 32 printable characters, unique in the session.
+    for (const std::string& name : {std::string(""), std::string(33, 'x'), std::string("tab\there"),
+                                    std::string("Alice"), std::string("Host")}) {
+        ASSERT_TRUE(Hello(server, 5, name));
+        EXPECT_EQ(server.GetSlot(5).state, CVHNetServer::SlotFree) << name;
+    }
+    EXPECT_EQ(server.GetUsedSlots(), 1);
+
+    // A message from a free slot is refused.
+    EXPECT_FALSE(Message(server, 3, EGAMEMSG_READY));
+    EXPECT_TRUE(HasLine(log, "packet from disconnect client 3"));
+    // Types a server does not handle.
+    for (unsigned char type : {33, 35, 39, 40})
+        EXPECT_FALSE(Message(server, 1, type)) << int(type);
+    EXPECT_TRUE(Message(server, 1, EGAMEMSG_IDLE));
+}
+
+TEST_F(ProtocolTest, HelloBeforeAWorldOnlyStartsTheSynchronisation)
+{
+    mp_test::TestServer server("Host");
+    server.hasWorld = false;
+    LogCapture log;
+    ASSERT_TRUE(Hello(server, 0, "Alice"));
+    EXPECT_TRUE(HasLine(log, "New client 'Alice' connected, but server is not ready yet. Try it again"));
+    EXPECT_TRUE(server.sent.empty());
+    EXPECT_EQ(server.GetSlot(0).state, CVHNetServer::SlotFree);
+    EXPECT_TRUE(network.IsSynchronising());
+    EXPECT_EQ(network.GetJoining(0), 0) << "nobody is joining";
+}
+
+TEST_F(ProtocolTest, WelcomeThatDoesNotFitItsPacketIsNotSent)
+{
+    mp_test::TestServer server("Host");
+    server.world = "worlds/" + std::string(600, 'w') + ".ent";
+    LogCapture log;
+    ASSERT_TRUE(Hello(server, 0, "Alice"));
+    EXPECT_TRUE(server.OfType(EGAMEMSG_WELCOME).empty());
+    EXPECT_EQ(server.GetSlot(0).state, CVHNetServer::SlotHello);
+    EXPECT_TRUE(HasLine(log, "Welcome to client 0 does not fit its packet"));
+}
+
+TEST_F(ProtocolTest, ServerTakesCallsOnlyFromReadyClients)
+{
+    mp_test::TestServer server("Host");
+    ASSERT_TRUE(Hello(server, 0, "Alice"));
+    LogCapture log;
+    // Welcomed but not ready: the call is dropped and the rest of its batch
+    // is not read; the third such call ends the client.
+    EXPECT_FALSE(Call(server, 0, EGAMERPC_MESSAGE, Cat({Str("Host"), Str("early")})));
+    EXPECT_FALSE(HasLine(log, "Message from client 'Alice' 'early'"));
+    EXPECT_FALSE(Call(server, 0, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
+    EXPECT_EQ(network.GetJoining(0), 1);
+    EXPECT_FALSE(Call(server, 0, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
+    EXPECT_EQ(server.GetSlot(0).state, CVHNetServer::SlotFree);
+    EXPECT_EQ(network.GetJoining(0), 0);
+
+    ASSERT_TRUE(Hello(server, 1, "Bob"));
+    ASSERT_TRUE(Message(server, 1, EGAMEMSG_READY));
+    for (unsigned id : {5u, 9u, 10u}) {
+        EXPECT_TRUE(Call(server, 1, id));
+        EXPECT_TRUE(HasLine(log, "Unidentified RPC Called rpc==" + std::to_string(id)));
+    }
+    EXPECT_TRUE(Call(server, 1, EGAMERPC_MESSAGE, Cat({Str("Host"), Str("hello")})));
+    EXPECT_TRUE(HasLine(log, "Message from client 'Bob' 'hello'"));
+    EXPECT_TRUE(Call(server, 1, EGAMERPC_MESSAGE, Cat({Str("Carol"), Str("psst")})));
+    EXPECT_TRUE(HasLine(log, "Message from client 'Bob' to 'Carol' 'psst'"));
+    EXPECT_TRUE(Call(server, 1, EGAMERPC_KICK, Cat({Str("Carol"), Str("rude")})));
+    EXPECT_TRUE(HasLine(log, "Kicked 'Carol' from client 'Bob' from reason 'rude'"));
+    EXPECT_EQ(server.FindClientByName("Bob"), 1);
+    EXPECT_EQ(server.FindClientByName("Alice"), -1);
+
+    // The synchronised answer counts once per join and ends the
+    // synchronisation when nobody is joining any more.
+    ASSERT_TRUE(network.IsSynchronising());
+    EXPECT_TRUE(Call(server, 1, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
+    EXPECT_EQ(network.GetJoining(1), 0);
+    EXPECT_FALSE(network.IsSynchronising());
+    EXPECT_EQ(CountLines(log, " >> -- 1"), 1);
+    EXPECT_TRUE(Call(server, 1, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
+    EXPECT_EQ(CountLines(log, " >> -- 1"), 1);
+
+    // The match clock's value is read on the server too, so the call after
+    // it in a batch reads from its own start.
+    const Byteset clock = Bytes([](auto& w) { w.WriteFloat(12.0f); });
+    NetTestPacket packet(clock);
+    qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
+    game.SetNetMode(2);
+    EXPECT_TRUE(server.OnRPC(1, EGAMERPC_MATCH_CLOCK, &reader));
+    EXPECT_TRUE(reader.IsOnEnd());
+    EXPECT_TRUE(network.m_clockReceived);
+    game.SetNetMode(0);
+}
+
+TEST_F(ProtocolTest, ShutdownSaysGoodbyeToEveryClient)
+{
+    mp_test::TestServer server("Host");
+    ASSERT_TRUE(Hello(server, 0, "Alice"));
+    ASSERT_TRUE(Hello(server, 3, "Dave"));
+    server.sent.clear();
+    server.Shutdown();
+    const auto goodbyes = server.OfType(EGAMEMSG_GOODBYE);
+    ASSERT_EQ(goodbyes.size(), 2u);
+    EXPECT_EQ(goodbyes[0].mask, 1u << 0);
+    EXPECT_EQ(goodbyes[1].mask, 1u << 3);
+}
+
+TEST_F(ProtocolTest, UnitActionsActForTheSendersOwnPlayer)
+{
+    gamestandins::StepLog().clear();
+    auto action = [](unsigned kind, unsigned player, unsigned entity, auto fields) {
+        return Bytes([&](auto& w) {
+            w.WriteUByte(static_cast<unsigned char>(kind));
+            w.WriteUByte(static_cast<unsigned char>(player));
+            w.WriteUInt32(entity);
+            fields(w);
+        });
+    };
+    auto none = [](auto&) {};
+    // Kind 2 (deselect) from the client of seat 0 acts for player 1, even
+    // when the packet names player 2.
+    ASSERT_TRUE(ReadFrom(action(2, 2, 0, none), [&](auto& r) { return game.OnUnitAction(r, 1); }));
+    ASSERT_EQ(gamestandins::StepLog().size(), 1u);
+    EXPECT_EQ(gamestandins::StepLog()[0].rfind("unit action 2 player 1 unit 0", 0), 0u);
+    // Kinds that need a unit do nothing without one, but read their fields.
+    const Byteset setValue = action(3, 1, 77, [](auto& w) { w.WriteFloat(0.5f); });
+    NetTestPacket packet(setValue);
+    qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
+    EXPECT_TRUE(game.OnUnitAction(reader, 1));
+    EXPECT_TRUE(reader.IsOnEnd());
+    // A state record for a player the session lacks is read and dropped.
+    const Byteset state = action(9, 9, 0, [](auto& w) {
+        w.WriteUByte(0);
+        w.WriteUByte(1);
+        for (int i = 0; i < 4; ++i)
+            w.WriteUInt32(1);
+        for (int i = 0; i < 5; ++i)
+            w.WriteFloat(1.0f);
+        w.WriteByte(1);
+    });
+    EXPECT_TRUE(ReadFrom(state, [&](auto& r) { return game.OnUnitAction(r, -1) && r.IsOnEnd(); }));
+    EXPECT_EQ(gamestandins::StepLog().size(), 1u);
+    // A cut action does nothing.
+    const Byteset cut(state.begin(), state.end() - 3);
+    EXPECT_FALSE(ReadFrom(cut, [&](auto& r) { return game.OnUnitAction(r, -1); }));
+}
+
+TEST_F(ProtocolTest, ConsoleCommandsGoToTheirPeer)
+{
+    Framework framework{nullptr};
+    framework.m_networkPort = 1; // nobody answers there; nothing waits for it
+    framework.m_playerName = "Alice";
+    ASSERT_TRUE(game.StartClient());
+    ASSERT_NE(network.client, nullptr);
+    netnatives::NetKill("Bob", "bye");
+    EXPECT_EQ(network.client->CallBytes(), Cat({{3, EGAMERPC_KICK}, Str("Bob"), Str("bye")}));
+    game.StopNetwork();
+
+    // On a server a name without a ready client sends nothing.
+    framework.m_networkPort = 0;
+    ASSERT_TRUE(game.StartServer());
+    ASSERT_NE(network.server, nullptr);
+    netnatives::NetKill("Bob", "bye");
+    netnatives::NetMessage("Bob", "hi");
+    EXPECT_TRUE(network.server->sent.empty());
+    EXPECT_EQ(network.server->GetPendingCalls(), 0u);
+    game.StopNetwork();
+}
+
+TEST_F(ProtocolTest, JoinThatRunsOutOfTimeEndsTheSynchronisation)
+{
+    mp_test::TestServer server("Host");
+    ASSERT_TRUE(Hello(server, 2, "Alice"));
+    ASSERT_TRUE(network.IsSynchronising());
+    // Within its time the client stays joining.
+    server.Service(0, false);
+    EXPECT_EQ(network.GetJoining(2), 1);
+    EXPECT_TRUE(network.IsSynchronising());
+    LogCapture log;
+    server.SetJoinTimeout(std::chrono::milliseconds(0));
+    server.Service(0, false);
+    EXPECT_TRUE(HasLine(log, "Client 2 did not finish joining in time"));
+    EXPECT_EQ(server.GetSlot(2).state, CVHNetServer::SlotFree);
+    EXPECT_EQ(server.GetUsedSlots(), 0);
+    EXPECT_FALSE(network.IsSynchronising());
+}
