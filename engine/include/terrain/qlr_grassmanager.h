@@ -55,6 +55,8 @@ public:
     static int m_iStaticInitialized;
     static constexpr int NO_CENTRE = -10000000;
     static constexpr uint GRAS_VERSION = 1;
+    // The block's layers the grass looks at.
+    static constexpr uint GRASS_LAYERS = 4;
 
     // Valid when a cluster size is found and a grass material prepared.
     GrassManager(Terrain* terrain, float preferredClusterSize);

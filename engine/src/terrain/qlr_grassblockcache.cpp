@@ -16,9 +16,6 @@ namespace qlr {
 
 namespace {
 
-// The block's layers the grass looks at.
-constexpr uint kGrassLayers = 4;
-
 float NeverFlattened()
 {
     float f;
@@ -82,7 +79,7 @@ bool GrassBlockCache::CollectBlockMaterials()
         return false;
     const Terrain* terrain = m_pBlock->GetTerrain();
     const TerrainMaterial* materials = terrain->GetMaterials();
-    const uint layers = std::min(m_pBlock->GetLayersCount(), kGrassLayers);
+    const uint layers = std::min(m_pBlock->GetLayersCount(), GrassManager::GRASS_LAYERS);
     for (int i = 0; i < quads->GetMaterialCount() && m_iSlots < MAX_SLOTS; ++i) {
         Material* material = quads->GetMaterials()[i];
         GrassMaterialManager::MaterialSet* set =

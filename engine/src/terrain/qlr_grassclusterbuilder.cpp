@@ -5,6 +5,7 @@
 
 #include "core/qlr_logseam.h"
 #include "terrain/qlr_grassblockcache.h"
+#include "terrain/qlr_grassmanager.h"
 #include "terrain/qlr_grassmaterialmanager.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
@@ -23,9 +24,6 @@ const float kOrientations[8][4] = {
 // The layer-texture component that weighs the layer at a block position
 // (position 0, the base layer, has none).
 const int kLayerChannel[5] = {-1, 2, 1, 0, 3};
-
-// The block's layers the grass looks at.
-constexpr uint kGrassLayers = 4;
 
 bool g_bDecodeErrorLogged = false;
 
@@ -216,7 +214,7 @@ float GrassClusterBuilder::ComputeLayerMask(const ClusterBuildInfo& info,
     if (L < 0)
         return 0.0f;
     const TerrainBlock* block = info.cell->GetBlock();
-    const int layers = static_cast<int>(std::min(block->GetLayersCount(), kGrassLayers));
+    const int layers = static_cast<int>(std::min(block->GetLayersCount(), GrassManager::GRASS_LAYERS));
     for (int j = L + 1; j < layers; ++j)
         mask[kLayerChannel[j]] = -1.0f;
     if (L == 0)
