@@ -76,7 +76,7 @@ void BM_InputMsgpack(benchmark::State& state)
             steer[1] += 0.05f;
             buffer.clear();
             msgpack::packer<msgpack::sbuffer> pk(buffer);
-            pk.pack_array(10);
+            pk.pack_array(9);
             pk.pack(uint8_t(3));
             pk.pack(uint8_t(0));
             for (float a : axes)
@@ -95,7 +95,7 @@ void BM_InputMsgpack(benchmark::State& state)
                 read[k] = o.via.array.ptr[2 + k].as<float>();
             benchmark::DoNotOptimize(read);
             benchmark::DoNotOptimize(o.via.array.ptr[5].as<uint32_t>());
-            benchmark::DoNotOptimize(o.via.array.ptr[9].as<float>());
+            benchmark::DoNotOptimize(o.via.array.ptr[8].as<float>());
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);

@@ -165,6 +165,7 @@ int CVHNetServer::FindClientByName(const char* name) const
 
 void CVHNetServer::Shutdown()
 {
+    bool said = false;
     for (unsigned i = 0; i < MaxClients; ++i) {
         if (m_slots[i].state == SlotFree)
             continue;
@@ -173,8 +174,12 @@ void CVHNetServer::Shutdown()
         if (qlr::PacketSerializeOutputAdapter* writer = BeginMessage(EGAMEMSG_GOODBYE))
             writer->WriteString(qlr::CStr("Goodbye!"));
         EndPacket();
+        said = true;
     }
-    Update(1000, qlr::NETUPDATE_DROP_RECEIVED, false);
+    // One service pass lets the goodbyes leave; without a client there is
+    // nothing to wait for.
+    if (said)
+        Update(1000, qlr::NETUPDATE_DROP_RECEIVED, false);
     for (unsigned i = 0; i < MaxClients; ++i)
         if (m_slots[i].state != SlotFree)
             DisconnectClient(i);
