@@ -149,8 +149,8 @@ template <class Read> auto ReadFrom(const std::vector<unsigned char>& bytes, Rea
     return read(reader);
 }
 
-// Whether a line of the capture (its level aside) is the text, and how many.
-inline int CountLines(const LogCapture& log, const std::string& text)
+// How many lines of the capture are the text (their level aside), and whether any.
+inline int CountMessages(const LogCapture& log, const std::string& text)
 {
     int count = 0;
     for (const std::string& line : log.lines)
@@ -158,9 +158,9 @@ inline int CountLines(const LogCapture& log, const std::string& text)
             ++count;
     return count;
 }
-inline bool HasLine(const LogCapture& log, const std::string& text)
+inline bool HasMessage(const LogCapture& log, const std::string& text)
 {
-    return CountLines(log, text) > 0;
+    return CountMessages(log, text) > 0;
 }
 
 // Pumps until done or five seconds pass.

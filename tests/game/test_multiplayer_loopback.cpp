@@ -16,8 +16,8 @@
 
 using namespace gameprotocol;
 
-using mp_test::CountLines;
-using mp_test::HasLine;
+using mp_test::CountMessages;
+using mp_test::HasMessage;
 
 namespace {
 
@@ -77,14 +77,14 @@ TEST_F(Loopback, ClientJoinsSynchronisesAndIsSentAway)
 {
     LogCapture log;
     ASSERT_TRUE(Joined());
-    EXPECT_TRUE(HasLine(log, "Connected to server"));
-    EXPECT_TRUE(HasLine(log, "New client 'Alice' connected."));
-    EXPECT_TRUE(HasLine(log, "Connected as client 0. Loading world 'worlds/Arena.ent'"));
-    EXPECT_TRUE(HasLine(log, "Client 0 - 'Alice' is ready"));
-    EXPECT_TRUE(HasLine(log, "CLIENT 0 READY... NEGOTIATING"));
-    EXPECT_TRUE(HasLine(log, "SELECT CONTROLLED PLAYER 1"));
-    EXPECT_TRUE(HasLine(log, "NOTIFYING CLIENTS: SYNC BEGINS"));
-    EXPECT_TRUE(HasLine(log, "NOTIFYING CLIENTS: SYNC ENDS"));
+    EXPECT_TRUE(HasMessage(log, "Connected to server"));
+    EXPECT_TRUE(HasMessage(log, "New client 'Alice' connected."));
+    EXPECT_TRUE(HasMessage(log, "Connected as client 0. Loading world 'worlds/Arena.ent'"));
+    EXPECT_TRUE(HasMessage(log, "Client 0 - 'Alice' is ready"));
+    EXPECT_TRUE(HasMessage(log, "CLIENT 0 READY... NEGOTIATING"));
+    EXPECT_TRUE(HasMessage(log, "SELECT CONTROLLED PLAYER 1"));
+    EXPECT_TRUE(HasMessage(log, "NOTIFYING CLIENTS: SYNC BEGINS"));
+    EXPECT_TRUE(HasMessage(log, "NOTIFYING CLIENTS: SYNC ENDS"));
     EXPECT_EQ(client->GetClientIndex(), 0);
     EXPECT_TRUE(server->IsClientReady(0));
     EXPECT_EQ(game.GetNetPlayerNumber(), 1);
@@ -96,13 +96,13 @@ TEST_F(Loopback, ClientJoinsSynchronisesAndIsSentAway)
     // A console message each way.
     netnatives::NetMessage("Alice", "hello there");
     ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); },
-                                   [&] { return HasLine(log, "Message from server 'hello there'"); }));
+                                   [&] { return HasMessage(log, "Message from server 'hello there'"); }));
     qlr::PacketSerializeOutputAdapter* writer = client->RPCall(MessageProcedure, qlr::NetHost::ALL_PEERS);
     ASSERT_NE(writer, nullptr);
     writer->WriteString(qlr::CStr("Host"));
     writer->WriteString(qlr::CStr("hi host"));
     ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); },
-                                   [&] { return HasLine(log, "Message from client 'Alice' 'hi host'"); }));
+                                   [&] { return HasMessage(log, "Message from client 'Alice' 'hi host'"); }));
     // A name without a ready client reaches nobody.
     netnatives::NetMessage("Nobody", "lost");
 
@@ -110,8 +110,8 @@ TEST_F(Loopback, ClientJoinsSynchronisesAndIsSentAway)
     game.StopNetwork();
     server = nullptr;
     ASSERT_TRUE(mp_test::PumpUntil([this] { client->Service(1); }, [this] { return !client->IsConnected(); }));
-    EXPECT_TRUE(HasLine(log, "Server closed connection. Reason 'Goodbye!'"));
-    EXPECT_FALSE(HasLine(log, "Message from server 'lost'"));
+    EXPECT_TRUE(HasMessage(log, "Server closed connection. Reason 'Goodbye!'"));
+    EXPECT_FALSE(HasMessage(log, "Message from server 'lost'"));
 }
 
 TEST_F(Loopback, ClientThatLeavesFreesItsSlot)
@@ -120,7 +120,7 @@ TEST_F(Loopback, ClientThatLeavesFreesItsSlot)
     ASSERT_TRUE(Joined());
     client->Disconnect();
     ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); }, [this] { return server->GetUsedSlots() == 0; }));
-    EXPECT_TRUE(HasLine(log, "Disconnecting from server."));
-    EXPECT_TRUE(HasLine(log, "Client 'Alice' disconnected."));
+    EXPECT_TRUE(HasMessage(log, "Disconnecting from server."));
+    EXPECT_TRUE(HasMessage(log, "Client 'Alice' disconnected."));
     EXPECT_EQ(server->FindClientByName("Alice"), -1);
 }

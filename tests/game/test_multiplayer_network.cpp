@@ -14,8 +14,8 @@
 
 using namespace gameprotocol;
 
-using mp_test::CountLines;
-using mp_test::HasLine;
+using mp_test::CountMessages;
+using mp_test::HasMessage;
 
 namespace {
 
@@ -89,8 +89,8 @@ TEST_F(NetworkModule, JoinCountRaisesEachSynchronisedClient)
     network.OnClientSynced(3);
     EXPECT_EQ(network.GetJoining(3), 0);
     EXPECT_EQ(ModeInt("joins"), 2);
-    EXPECT_EQ(CountLines(log, " >> ++ 3"), 2);
-    EXPECT_EQ(CountLines(log, " >> -- 3"), 2);
+    EXPECT_EQ(CountMessages(log, " >> ++ 3"), 2);
+    EXPECT_EQ(CountMessages(log, " >> -- 3"), 2);
     // Seats past the 16 clients are ignored.
     network.OnClientHello(16);
     network.OnClientSynced(40);
@@ -105,10 +105,10 @@ TEST_F(NetworkModule, SynchronisationBeginsAndEndsOnce)
     network.SyncBegin();
     network.SyncBegin();
     EXPECT_TRUE(network.IsSynchronising());
-    EXPECT_EQ(CountLines(log, "SYNC BEGINS"), 1);
+    EXPECT_EQ(CountMessages(log, "SYNC BEGINS"), 1);
     network.SyncEnd();
     EXPECT_FALSE(network.IsSynchronising());
-    EXPECT_EQ(CountLines(log, "SERVER ALLOWED GAMEPLAY"), 1);
+    EXPECT_EQ(CountMessages(log, "SERVER ALLOWED GAMEPLAY"), 1);
     EXPECT_TRUE(game.IsSwitchToActionPending());
 }
 
@@ -148,5 +148,5 @@ TEST_F(NetworkModule, CopiesAreMadeOnlyOfGameEntityClasses)
     ASSERT_TRUE(found);
     LogCapture log;
     EXPECT_EQ(network.CreateInstance(modeIndex), nullptr);
-    EXPECT_EQ(CountLines(log, "Replicated class " + std::to_string(modeIndex) + " is not a game entity"), 1);
+    EXPECT_EQ(CountMessages(log, "Replicated class " + std::to_string(modeIndex) + " is not a game entity"), 1);
 }

@@ -22,8 +22,8 @@ using mp_test::Bytes;
 using mp_test::ReadFrom;
 using Byteset = std::vector<unsigned char>;
 
-using mp_test::CountLines;
-using mp_test::HasLine;
+using mp_test::CountMessages;
+using mp_test::HasMessage;
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST_F(ProtocolTest, ClientMessagesHaveTheirExactBytes)
     mp_test::TestClient client("Alice");
     LogCapture log;
     client.OnConnect(ENetEvent{});
-    EXPECT_TRUE(HasLine(log, "Connected to server"));
+    EXPECT_TRUE(HasMessage(log, "Connected to server"));
     ASSERT_EQ(client.sent.size(), 1u);
     EXPECT_EQ(client.sent[0].bytes, Cat({{3, 32}, Str("Alice")}));
 
@@ -130,10 +130,10 @@ TEST_F(ProtocolTest, ClientMessagesHaveTheirExactBytes)
     EXPECT_EQ(client.GetConnectionState(), CVHNetClient::Accepted);
     EXPECT_EQ(client.GetClientIndex(), 4);
     EXPECT_EQ(client.GetWorldName(), "worlds/Arena.ent");
-    EXPECT_TRUE(HasLine(log, "Connected as client 4. Loading world 'worlds/Arena.ent'"));
+    EXPECT_TRUE(HasMessage(log, "Connected as client 4. Loading world 'worlds/Arena.ent'"));
     EXPECT_EQ(game.GetPlayer(1)->GetName(), "Hosting") << "the names land in the players there are";
     EXPECT_EQ(game.GetPlayer(2)->GetName(), "Enemy");
-    EXPECT_TRUE(HasLine(log, "CONNECTED TO: Hosting"));
+    EXPECT_TRUE(HasMessage(log, "CONNECTED TO: Hosting"));
 
     // Nothing is ready until the world has loaded.
     client.Service(0);
@@ -158,7 +158,7 @@ TEST_F(ProtocolTest, ClientRefusesAnotherProtocolVersion)
     NetTestPacket packet(welcome);
     qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
     EXPECT_FALSE(client.OnGameMessage(EGAMEMSG_WELCOME, reader));
-    EXPECT_TRUE(HasLine(log, "Bad protocol version 2. Expected 1"));
+    EXPECT_TRUE(HasMessage(log, "Bad protocol version 2. Expected 1"));
     EXPECT_EQ(reader.GetLength(), 3u) << "nothing after the version is read";
     EXPECT_EQ(client.GetConnectionState(), CVHNetClient::Accepted);
     EXPECT_EQ(client.GetWorldName(), "");
@@ -184,12 +184,12 @@ TEST_F(ProtocolTest, GoodbyeDisconnectsOnce)
     LogCapture log;
     const Byteset goodbye = Str("Goodbye!");
     ASSERT_TRUE(ReadFrom(goodbye, [&](auto& r) { return client.OnGameMessage(EGAMEMSG_GOODBYE, r); }));
-    EXPECT_TRUE(HasLine(log, "Server closed connection. Reason 'Goodbye!'"));
-    EXPECT_TRUE(HasLine(log, "Disconnecting from server."));
+    EXPECT_TRUE(HasMessage(log, "Server closed connection. Reason 'Goodbye!'"));
+    EXPECT_TRUE(HasMessage(log, "Disconnecting from server."));
     EXPECT_FALSE(client.IsConnected());
     ASSERT_TRUE(ReadFrom(goodbye, [&](auto& r) { return client.OnGameMessage(EGAMEMSG_GOODBYE, r); }));
-    EXPECT_EQ(CountLines(log, "Server closed connection. Reason 'Goodbye!'"), 2);
-    EXPECT_EQ(CountLines(log, "Disconnecting from server."), 1);
+    EXPECT_EQ(CountMessages(log, "Server closed connection. Reason 'Goodbye!'"), 2);
+    EXPECT_EQ(CountMessages(log, "Disconnecting from server."), 1);
 }
 
 TEST_F(ProtocolTest, ClientCallsAreHandledOrLogged)
@@ -198,13 +198,13 @@ TEST_F(ProtocolTest, ClientCallsAreHandledOrLogged)
     client.OnConnect(ENetEvent{});
     LogCapture log;
     ASSERT_TRUE(ReadFrom(Str("hi"), [&](auto& r) { return client.OnRPC(0, EGAMERPC_MESSAGE, &r); }));
-    EXPECT_TRUE(HasLine(log, "Message from server 'hi'"));
+    EXPECT_TRUE(HasMessage(log, "Message from server 'hi'"));
     ASSERT_TRUE(ReadFrom(Byteset{}, [&](auto& r) { return client.OnRPC(0, EGAMERPC_INPUT, &r); }));
     ASSERT_TRUE(ReadFrom(Byteset{}, [&](auto& r) { return client.OnRPC(0, EGAMERPC_SPAWN, &r); }));
-    EXPECT_TRUE(HasLine(log, "Unidentified RPC Called rpc==8"));
-    EXPECT_FALSE(HasLine(log, "Unidentified RPC Called rpc==6"));
+    EXPECT_TRUE(HasMessage(log, "Unidentified RPC Called rpc==8"));
+    EXPECT_FALSE(HasMessage(log, "Unidentified RPC Called rpc==6"));
     ASSERT_TRUE(ReadFrom(Str("cheat"), [&](auto& r) { return client.OnRPC(0, EGAMERPC_KICK, &r); }));
-    EXPECT_TRUE(HasLine(log, "Kicked from server for reason 'cheat'"));
+    EXPECT_TRUE(HasMessage(log, "Kicked from server for reason 'cheat'"));
     EXPECT_FALSE(client.IsConnected());
 }
 
@@ -240,9 +240,9 @@ TEST_F(ProtocolTest, PacketNumbersLogGapsAndLateOnes)
         ASSERT_TRUE(Message(server, 0, EGAMEMSG_PACKET_NUMBER, Bytes([n](auto& w) { w.WriteUInt32(n); })));
         EXPECT_EQ(network.GetPacketText(), "Packet " + std::to_string(n));
     }
-    EXPECT_TRUE(HasLine(log, "Dropped packet 0 - 5"));
-    EXPECT_TRUE(HasLine(log, "Dropped packet 6 - 9"));
-    EXPECT_TRUE(HasLine(log, "out of order packet 8"));
+    EXPECT_TRUE(HasMessage(log, "Dropped packet 0 - 5"));
+    EXPECT_TRUE(HasMessage(log, "Dropped packet 6 - 9"));
+    EXPECT_TRUE(HasMessage(log, "out of order packet 8"));
     EXPECT_EQ(server.GetSlot(0).packets.GetLast(), 9u);
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& l) { return l.find("packet") != std::string::npos; }),
@@ -313,11 +313,11 @@ TEST_F(ProtocolTest, SelectPlayerTakesOnlyASeatOfTheSession)
         EXPECT_EQ(client.GetNetPlayerNumber(), c.taken ? c.seat + 1 : 0) << c.seat;
         if (c.taken) {
             EXPECT_EQ(client.GetControlledPlayer(), client.GetPlayer(unsigned(c.seat + 1)));
-            EXPECT_TRUE(HasLine(log, "SELECT CONTROLLED PLAYER " + std::to_string(c.seat + 1)));
+            EXPECT_TRUE(HasMessage(log, "SELECT CONTROLLED PLAYER " + std::to_string(c.seat + 1)));
             // A second choice changes nothing.
             const Byteset again = Bytes([](auto& w) { w.WriteByte(0); });
             EXPECT_FALSE(ReadFrom(again, [&](auto& r) { return client.OnSelectPlayer(r); }));
-            EXPECT_TRUE(HasLine(log, "TRYING TO SELECT NEW NETWORK PLAYER 1 !!!"));
+            EXPECT_TRUE(HasMessage(log, "TRYING TO SELECT NEW NETWORK PLAYER 1 !!!"));
             EXPECT_EQ(client.GetNetPlayerNumber(), c.seat + 1);
         }
     }
@@ -331,7 +331,7 @@ TEST_F(ProtocolTest, ServerTakesEachClientInOnce)
     ASSERT_TRUE(Hello(server, 1, "Alice"));
     EXPECT_EQ(server.OfType(EGAMEMSG_WELCOME).size(), 1u);
     EXPECT_EQ(server.GetUsedSlots(), 1);
-    EXPECT_EQ(CountLines(log, "New client 'Alice' connected."), 2);
+    EXPECT_EQ(CountMessages(log, "New client 'Alice' connected."), 2);
     EXPECT_EQ(network.GetJoining(1), 1);
     EXPECT_TRUE(network.IsSynchronising());
 
@@ -345,7 +345,7 @@ TEST_F(ProtocolTest, ServerTakesEachClientInOnce)
 
     // A message from a free slot is refused.
     EXPECT_FALSE(Message(server, 3, EGAMEMSG_READY));
-    EXPECT_TRUE(HasLine(log, "packet from disconnect client 3"));
+    EXPECT_TRUE(HasMessage(log, "packet from disconnect client 3"));
     // Types a server does not handle.
     for (unsigned char type : {33, 35, 39, 40})
         EXPECT_FALSE(Message(server, 1, type)) << int(type);
@@ -358,7 +358,7 @@ TEST_F(ProtocolTest, HelloBeforeAWorldOnlyStartsTheSynchronisation)
     server.hasWorld = false;
     LogCapture log;
     ASSERT_TRUE(Hello(server, 0, "Alice"));
-    EXPECT_TRUE(HasLine(log, "New client 'Alice' connected, but server is not ready yet. Try it again"));
+    EXPECT_TRUE(HasMessage(log, "New client 'Alice' connected, but server is not ready yet. Try it again"));
     EXPECT_TRUE(server.sent.empty());
     EXPECT_EQ(server.GetSlot(0).state, CVHNetServer::SlotFree);
     EXPECT_TRUE(network.IsSynchronising());
@@ -373,7 +373,7 @@ TEST_F(ProtocolTest, WelcomeThatDoesNotFitItsPacketIsNotSent)
     ASSERT_TRUE(Hello(server, 0, "Alice"));
     EXPECT_TRUE(server.OfType(EGAMEMSG_WELCOME).empty());
     EXPECT_EQ(server.GetSlot(0).state, CVHNetServer::SlotHello);
-    EXPECT_TRUE(HasLine(log, "Welcome to client 0 does not fit its packet"));
+    EXPECT_TRUE(HasMessage(log, "Welcome to client 0 does not fit its packet"));
 }
 
 TEST_F(ProtocolTest, ServerTakesCallsOnlyFromReadyClients)
@@ -384,7 +384,7 @@ TEST_F(ProtocolTest, ServerTakesCallsOnlyFromReadyClients)
     // Welcomed but not ready: the call is dropped and the rest of its batch
     // is not read; the third such call ends the client.
     EXPECT_FALSE(Call(server, 0, EGAMERPC_MESSAGE, Cat({Str("Host"), Str("early")})));
-    EXPECT_FALSE(HasLine(log, "Message from client 'Alice' 'early'"));
+    EXPECT_FALSE(HasMessage(log, "Message from client 'Alice' 'early'"));
     EXPECT_FALSE(Call(server, 0, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
     EXPECT_EQ(network.GetJoining(0), 1);
     EXPECT_FALSE(Call(server, 0, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
@@ -395,14 +395,14 @@ TEST_F(ProtocolTest, ServerTakesCallsOnlyFromReadyClients)
     ASSERT_TRUE(Message(server, 1, EGAMEMSG_READY));
     for (unsigned id : {5u, 9u, 10u}) {
         EXPECT_TRUE(Call(server, 1, id));
-        EXPECT_TRUE(HasLine(log, "Unidentified RPC Called rpc==" + std::to_string(id)));
+        EXPECT_TRUE(HasMessage(log, "Unidentified RPC Called rpc==" + std::to_string(id)));
     }
     EXPECT_TRUE(Call(server, 1, EGAMERPC_MESSAGE, Cat({Str("Host"), Str("hello")})));
-    EXPECT_TRUE(HasLine(log, "Message from client 'Bob' 'hello'"));
+    EXPECT_TRUE(HasMessage(log, "Message from client 'Bob' 'hello'"));
     EXPECT_TRUE(Call(server, 1, EGAMERPC_MESSAGE, Cat({Str("Carol"), Str("psst")})));
-    EXPECT_TRUE(HasLine(log, "Message from client 'Bob' to 'Carol' 'psst'"));
+    EXPECT_TRUE(HasMessage(log, "Message from client 'Bob' to 'Carol' 'psst'"));
     EXPECT_TRUE(Call(server, 1, EGAMERPC_KICK, Cat({Str("Carol"), Str("rude")})));
-    EXPECT_TRUE(HasLine(log, "Kicked 'Carol' from client 'Bob' from reason 'rude'"));
+    EXPECT_TRUE(HasMessage(log, "Kicked 'Carol' from client 'Bob' from reason 'rude'"));
     EXPECT_EQ(server.FindClientByName("Bob"), 1);
     EXPECT_EQ(server.FindClientByName("Alice"), -1);
 
@@ -412,9 +412,9 @@ TEST_F(ProtocolTest, ServerTakesCallsOnlyFromReadyClients)
     EXPECT_TRUE(Call(server, 1, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
     EXPECT_EQ(network.GetJoining(1), 0);
     EXPECT_FALSE(network.IsSynchronising());
-    EXPECT_EQ(CountLines(log, " >> -- 1"), 1);
+    EXPECT_EQ(CountMessages(log, " >> -- 1"), 1);
     EXPECT_TRUE(Call(server, 1, EGAMERPC_SYNC, Bytes([](auto& w) { w.WriteUByte(0); })));
-    EXPECT_EQ(CountLines(log, " >> -- 1"), 1);
+    EXPECT_EQ(CountMessages(log, " >> -- 1"), 1);
 
     // The match clock's value is read on the server too, so the call after
     // it in a batch reads from its own start.
@@ -515,7 +515,7 @@ TEST_F(ProtocolTest, JoinThatRunsOutOfTimeEndsTheSynchronisation)
     LogCapture log;
     server.SetJoinTimeout(std::chrono::milliseconds(0));
     server.Service(0, false);
-    EXPECT_TRUE(HasLine(log, "Client 2 did not finish joining in time"));
+    EXPECT_TRUE(HasMessage(log, "Client 2 did not finish joining in time"));
     EXPECT_EQ(server.GetSlot(2).state, CVHNetServer::SlotFree);
     EXPECT_EQ(server.GetUsedSlots(), 0);
     EXPECT_FALSE(network.IsSynchronising());

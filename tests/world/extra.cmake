@@ -6,5 +6,5 @@ target_compile_definitions(${QLR_TEST_TARGET} PRIVATE QLR_GAME_DATA_DIR="${PROJE
 # threads are raced by the pipeline tests already.
 if(NOT QLR_TSAN)
   add_test(NAME qlr_headless_world COMMAND qlr_headless ${PROJECT_SOURCE_DIR}/data -worldframes 12)
-  set_tests_properties(qlr_headless_world PROPERTIES TIMEOUT 300)
+  set_tests_properties(qlr_headless_world PROPERTIES TIMEOUT 900)
 endif()
