@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_seeds.h"
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Entities/ScriptedEntity.h"
@@ -217,26 +218,12 @@ std::vector<std::vector<uint8_t>> CanonicalSaves()
     return saves;
 }
 
-void WriteSeeds()
-{
-    const char* folder = std::getenv("QLR_WRITE_SEEDS");
-    if (!folder)
-        return;
-    int n = 0;
-    for (const std::vector<uint8_t>& save : CanonicalSaves()) {
-        const std::string path = std::string(folder) + "/canonical" + std::to_string(n++) + ".sav";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(save.data(), 1, save.size(), f);
-            std::fclose(f);
-        }
-    }
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool seeded = (WriteSeeds(), true);
+    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalSaves(), ".sav"), true);
     (void)seeded;
     TheSetup();
     std::vector<uint8_t> first;

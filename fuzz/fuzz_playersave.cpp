@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_seeds.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
@@ -261,27 +262,13 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     return inputs;
 }
 
-void WriteSeeds()
-{
-    const char* folder = std::getenv("QLR_WRITE_SEEDS");
-    if (!folder)
-        return;
-    int n = 0;
-    for (const std::vector<uint8_t>& input : CanonicalInputs()) {
-        const std::string path = std::string(folder) + "/canonical" + std::to_string(n++) + ".bin";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(input.data(), 1, input.size(), f);
-            std::fclose(f);
-        }
-    }
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TheSetup();
-    static const bool seeded = (WriteSeeds(), true);
+    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size == 0)
         return 0;

@@ -25,25 +25,13 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "support/save_session.h"
 
 using namespace qlr;
 
 namespace {
 
-struct Session {
-    IslandModel north{"North", "ISLAND_NORTH", "worlds/North.ent"};
-    IslandModel south{"South", "ISLAND_SOUTH", "worlds/South.ent"};
-    IslandModel west{"West", "ISLAND_WEST", "worlds/West.ent"};
-    CGame game;
-
-    Session()
-    {
-        for (IslandModel* island : {&north, &south, &west})
-            game.AddIsland(island);
-        game.AddPlayer("Neutral", 0xff546750u, 0xff546750u, 0xffffffffu);
-        game.CreatePlayers();
-    }
-};
+using Session = SaveSession;
 
 void Quiet(int, const char*, void*) {}
 

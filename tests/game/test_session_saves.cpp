@@ -20,29 +20,17 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
+#include "support/saves_folder.h"
 #include "support/engine_fixture.h"
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
+#include "support/save_session.h"
 #include "support/save_writer.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-// A session of three players and three islands, as a new game makes it.
-struct Session {
-    IslandModel north{"North", "ISLAND_NORTH", "worlds/North.ent"};
-    IslandModel south{"South", "ISLAND_SOUTH", "worlds/South.ent"};
-    IslandModel west{"West", "ISLAND_WEST", "worlds/West.ent"};
-    CGame game;
-
-    Session()
-    {
-        for (IslandModel* island : {&north, &south, &west})
-            game.AddIsland(island);
-        game.AddPlayer("Neutral", 0xff546750u, 0xff546750u, 0xffffffffu);
-        game.CreatePlayers();
-    }
-};
+using Session = SaveSession;
 
 // The game object's block alone, written and read as the save's body holds it.
 std::vector<unsigned char> WriteGameBlock(CGame& game)
@@ -126,27 +114,11 @@ struct Leading {
     qlr::uint kind = 0;
 };
 
-struct SaveLoads : ::testing::Test {
-    TempFolder root;
-    qlr::FileSystem* fs = nullptr;
-    CGameManager* manager = nullptr;
+struct SaveLoads : ::testing::Test, SavesFolder {
     Session session;
 
-    void SetUp() override
-    {
-        fs = qlr::CreateFileSystem((root / "profile").c_str(), false);
-        ASSERT_TRUE(fs);
-        std::filesystem::create_directories(root / "saves");
-        ASSERT_TRUE(static_cast<qlr::IFileSystem*>(fs)->Add((root / "saves").c_str(), 0, "saves", 1001));
-        manager = new CGameManager();
-        SetGameManager(manager);
-    }
-    void TearDown() override
-    {
-        SetGameManager(nullptr);
-        delete manager;
-        delete fs;
-    }
+    void SetUp() override { Open(); }
+    void TearDown() override { Close(); }
     void Put(const std::string& name, const Leading& leading, const char* island = "ISLAND_NORTH")
     {
         const SaveInfo info("North", savefix::Date(2026, 1, 1), SAVE_USER, 666, name, false);

@@ -11,6 +11,7 @@
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
+#include "support/saves_folder.h"
 #include "support/bench_game.h"
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
@@ -41,29 +42,13 @@ const std::vector<AchievementDefinition> kDefinitions = {
     {13, "ACH_THIRD", "#third", "", "", 3, false, 4},
 };
 
-struct AchievementsTest : ::testing::Test {
-    TempFolder root;
-    qlr::FileSystem* fs = nullptr;
-    CGameManager* manager = nullptr;
+struct AchievementsTest : ::testing::Test, SavesFolder {
     BenchGame game;
     std::vector<std::string> panel;
     int version = 7;
 
-    void SetUp() override
-    {
-        fs = qlr::CreateFileSystem((root / "profile").c_str(), false);
-        ASSERT_TRUE(fs);
-        std::filesystem::create_directories(root / "saves");
-        ASSERT_TRUE(static_cast<qlr::IFileSystem*>(fs)->Add((root / "saves").c_str(), 0, "saves", 1001));
-        manager = new CGameManager();
-        SetGameManager(manager);
-    }
-    void TearDown() override
-    {
-        SetGameManager(nullptr);
-        delete manager;
-        delete fs;
-    }
+    void SetUp() override { Open(); }
+    void TearDown() override { Close(); }
     // Achievements whose scripts know every name but "ACH_GONE".
     std::unique_ptr<VHAchievements> Make(const std::vector<AchievementDefinition>& definitions = kDefinitions)
     {

@@ -163,20 +163,17 @@ void EquipmentRack::SelectStepping(bool forward)
 
 void EquipmentRack::NextItem()
 {
-    if (!m_current) {
-        if (!m_items.empty() && m_items[0]->IsSelectable())
-            SelectByIndex(0);
-        return;
-    }
-    if (m_items.size() <= 1)
-        return;
-    if (m_maxOrder > 0)
-        SelectByOrder(true);
-    else
-        SelectStepping(true);
+    StepItem(true);
 }
 
 void EquipmentRack::PreviousItem()
+{
+    StepItem(false);
+}
+
+// Without a current item the first one is taken when it can be selected;
+// otherwise the rack steps by order when items have orders, else by place.
+void EquipmentRack::StepItem(bool forward)
 {
     if (!m_current) {
         if (!m_items.empty() && m_items[0]->IsSelectable())
@@ -186,9 +183,9 @@ void EquipmentRack::PreviousItem()
     if (m_items.size() <= 1)
         return;
     if (m_maxOrder > 0)
-        SelectByOrder(false);
+        SelectByOrder(forward);
     else
-        SelectStepping(false);
+        SelectStepping(forward);
 }
 
 bool EquipmentRack::SetTrigger(float value)

@@ -80,6 +80,7 @@ public:
 private:
     void SelectByOrder(bool forward);
     void SelectStepping(bool forward);
+    void StepItem(bool forward);
     void ForgetKinds(const EquipmentItem* item);
 
     InteractiveEntity* m_owner;

@@ -411,6 +411,7 @@ private:
         m_spawnSteps += step;
     }
     bool ApplyNetMessage(std::uint8_t message, qlr::PacketSerializeInputAdapter* reader);
+    void StepWeapon(bool forward);
 
     uint8_t m_netFlag = 0;
     unsigned m_creationFlags = 0;

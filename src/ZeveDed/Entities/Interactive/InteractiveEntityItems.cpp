@@ -251,41 +251,34 @@ void InteractiveEntity::RemoveSpentItems()
 
 void InteractiveEntity::NextWeapon()
 {
-    if (WeaponsLocked() || !PermitsWeapons() || !m_rack)
-        return;
-    EquipmentItem* before = m_rack->m_current;
-    if (before)
-        before->SetTrigger(false, false);
-    m_rack->NextItem();
-    InteractiveSession* session = InteractiveSession::Get();
-    if (session && session->GetLocalCurrentUnit() == this) {
-        if (GameSession* game = GetGame())
-            game->OnGameEvent("unit_nextw");
-        session->RaiseCarrierUnitEvent(this, "unit_nextw");
-    }
-    if (IsOnServer()) {
-        NetMessage message;
-        message.id = MsgSelectItem;
-        message.index = static_cast<std::uint8_t>(std::max(0, m_rack->IndexOf(m_rack->m_current)));
-        QueueNetMessage(message);
-    }
-    if (m_rack->m_current != before && session)
-        session->PlayGameSoundAt(this, "click");
+    StepWeapon(true);
 }
 
 void InteractiveEntity::PreviousWeapon()
+{
+    StepWeapon(false);
+}
+
+// The next or previous rack item becomes the current weapon: the old one's
+// trigger is let go, the local player's unit raises its event, the server
+// tells the clients the new index, and a change clicks.
+void InteractiveEntity::StepWeapon(bool forward)
 {
     if (WeaponsLocked() || !PermitsWeapons() || !m_rack)
         return;
     EquipmentItem* before = m_rack->m_current;
     if (before)
         before->SetTrigger(false, false);
-    m_rack->PreviousItem();
+    if (forward)
+        m_rack->NextItem();
+    else
+        m_rack->PreviousItem();
+    const char* event = forward ? "unit_nextw" : "unit_prevw";
     InteractiveSession* session = InteractiveSession::Get();
     if (session && session->GetLocalCurrentUnit() == this) {
         if (GameSession* game = GetGame())
-            game->OnGameEvent("unit_prevw");
-        session->RaiseCarrierUnitEvent(this, "unit_prevw");
+            game->OnGameEvent(event);
+        session->RaiseCarrierUnitEvent(this, event);
     }
     if (IsOnServer()) {
         NetMessage message;
