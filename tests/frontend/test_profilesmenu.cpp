@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/ProfileCreateMenu.h"
 #include "ZeveDed/FrontEnd/ProfileNames.h"
