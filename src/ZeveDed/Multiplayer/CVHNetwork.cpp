@@ -163,24 +163,30 @@ void* CVHNetwork::CreateInstance(qlr::uint classIndex)
     return static_cast<qlr::NetObject*>(entity);
 }
 
+// A change of the synchronisation starts anew; on the server the clients
+// are told of it (true), elsewhere nothing is sent (false).
+bool CVHNetwork::NotifyClientsOfSync(std::uint8_t state, const char* line)
+{
+    m_syncByte = 0;
+    m_syncTime = 0.0f;
+    CGame* game = gameprotocol::SessionGame();
+    if (!game || !game->IsServer())
+        return false;
+    if (auto* server = dynamic_cast<CVHNetServer*>(game->GetNetHost())) {
+        server->CallAll(gameprotocol::EGAMERPC_SYNC,
+                        [state](qlr::PacketSerializeOutputAdapter& w) { w.WriteUByte(state); });
+        qlr::LogSeamF(1, "%s", line);
+    }
+    return true;
+}
+
 void CVHNetwork::SyncBegin()
 {
     if (m_synchronising)
         return;
     m_synchronising = true;
-    m_syncByte = 0;
-    m_syncTime = 0.0f;
-    CGame* game = gameprotocol::SessionGame();
-    if (game && game->IsServer()) {
-        if (auto* server = dynamic_cast<CVHNetServer*>(game->GetNetHost())) {
-            server->CallAll(gameprotocol::EGAMERPC_SYNC, [](qlr::PacketSerializeOutputAdapter& w) {
-                w.WriteUByte(gameprotocol::SyncBegins);
-            });
-            qlr::LogSeamF(1, "NOTIFYING CLIENTS: SYNC BEGINS");
-        }
-    } else {
+    if (!NotifyClientsOfSync(gameprotocol::SyncBegins, "NOTIFYING CLIENTS: SYNC BEGINS"))
         qlr::LogSeamF(1, "SYNC BEGINS");
-    }
 }
 
 void CVHNetwork::SyncEnd()
@@ -188,17 +194,8 @@ void CVHNetwork::SyncEnd()
     if (!m_synchronising)
         return;
     m_synchronising = false;
-    m_syncByte = 0;
-    m_syncTime = 0.0f;
     CGame* game = gameprotocol::SessionGame();
-    if (game && game->IsServer()) {
-        if (auto* server = dynamic_cast<CVHNetServer*>(game->GetNetHost())) {
-            server->CallAll(gameprotocol::EGAMERPC_SYNC, [](qlr::PacketSerializeOutputAdapter& w) {
-                w.WriteUByte(gameprotocol::SyncEnds);
-            });
-            qlr::LogSeamF(1, "NOTIFYING CLIENTS: SYNC ENDS");
-        }
-    } else {
+    if (!NotifyClientsOfSync(gameprotocol::SyncEnds, "NOTIFYING CLIENTS: SYNC ENDS")) {
         qlr::LogSeamF(1, "SERVER ALLOWED GAMEPLAY");
         if (game && !game->IsActionShown())
             game->SwitchToActionView();

@@ -91,6 +91,7 @@ public:
     bool m_clockReceived = false;
 
 private:
+    bool NotifyClientsOfSync(std::uint8_t state, const char* line);
     qlr::Instance* m_gameMode = nullptr;
     bool m_entered = false;
     qlr::ScriptModule* m_worldScriptModule = nullptr;
