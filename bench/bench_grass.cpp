@@ -1,8 +1,8 @@
 // A frame of a terrain's grass: the cache of 13 x 13 blocks around the
 // camera (r = 6) holding 121 clusters a block, some 20,000 clusters culled
-// against the far distance and the view's planes, and the visible ones
-// submitted with their corner winds and lights to a pipeline that only
-// counts them. No packaged library draws this grass, so there is no peer:
+// against the far distance and the view's planes, and the visible ones (some
+// 3,500 in the quarter circle ahead of the eye) submitted with their corner
+// winds and lights to a pipeline that only counts them. No packaged library draws this grass, so there is no peer:
 // the figure is the time per frame, aimed below 1 ms.
 #include <benchmark/benchmark.h>
 
@@ -118,12 +118,18 @@ struct Scene {
             terrain->GetBlock(i)->GetQuadMaterials()->InsertMaterial(meadow);
         }
         grass = new GrassManager(terrain, 90.0f);
-        sink.eye = Vector3(6500.0f, 6500.0f, 600.0f);
-        // Looking along +x with a wide view: the planes that take part.
-        frustum.AddPlane(MPlane(Vector3(1, 0, 0), 0.0f));
-        frustum.AddPlane(MPlane(Vector3(-1, 0, 0), -1.0e6f));
-        frustum.AddPlane(MPlane(Vector3(0.7071f, 0.7071f, 0), 0.0f));
-        frustum.AddPlane(MPlane(Vector3(0.7071f, -0.7071f, 0), 0.0f));
+        // The eye 200 units above the ground in the middle of the terrain,
+        // looking along +x with a view of 90 degrees: the near and side
+        // planes pass through the eye (inside where n.p >= w), the far one
+        // lies at the grass's draw distance.
+        float ground = 0.0f;
+        terrain->GetHeightWC(6500.0f, 6500.0f, ground);
+        sink.eye = Vector3(6500.0f, 6500.0f, ground + 200.0f);
+        const auto through = [&](const Vector3& n) { return MPlane(n, Vector3::Dot(n, sink.eye)); };
+        frustum.AddPlane(through(Vector3(1, 0, 0)));
+        frustum.AddPlane(MPlane(Vector3(-1, 0, 0), -(sink.eye.x + 6000.0f)));
+        frustum.AddPlane(through(Vector3(0.7071f, 0.7071f, 0)));
+        frustum.AddPlane(through(Vector3(0.7071f, -0.7071f, 0)));
         for (uint i = 0; i < terrain->GetBlockCount(); ++i)
             terrain->GetBlock(i)->SetVisFrame(1);
         grass->Render(&sink, frustum, 1);

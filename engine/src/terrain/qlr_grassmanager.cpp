@@ -524,8 +524,10 @@ void GrassManager::RenderClusters(TerrainRenderSink* sink, Array<ClusterRenderIn
                 float speed;
                 if (!emitter) {
                     const float phase = (wind.time * f + corners[c].x * 0.01f + corners[c].y * 0.01f) * 6.2831855f;
-                    dir = Vector3(std::cos(phase) * wind.dirX + 0.1f * std::sin(phase) * wind.dirY,
-                                  std::cos(phase) * wind.dirY - 0.1f * std::sin(phase) * wind.dirX, 0.0f);
+                    // One call for both: the frame's hottest lines.
+                    float s, co;
+                    ::sincosf(phase, &s, &co);
+                    dir = Vector3(co * wind.dirX + 0.1f * s * wind.dirY, co * wind.dirY - 0.1f * s * wind.dirX, 0.0f);
                     speed = wind.speed;
                 } else {
                     speed = sink->LocalWind(emitter, corners[c], wind, f, dir);
