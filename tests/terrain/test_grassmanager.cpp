@@ -13,10 +13,13 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
 #include "math/qlr_viewfrustum.h"
+#include "render/qlr_texture.h"
 #include "support/log_capture.h"
 #include "terrain/qlr_clusterrenderinfo.h"
 #include "terrain/qlr_grassblockcache.h"
 #include "terrain/qlr_grassclusterbuilder.h"
+#include "terrain/qlr_terrainmaterial.h"
+#include "terrain/qlr_terraintextureset.h"
 #include "grass_fixture.h"
 
 namespace terrain_test {
@@ -514,6 +517,48 @@ TEST_F(GrassDrawTest, MeshesCarryTheirSortKeyWindAndWholePlants)
     Frame(2);
     const auto* entry = static_cast<const ClusterMaterialEntry*>(sink.meshes[0].desc.userData);
     EXPECT_EQ(entry->wind[0].w, 0.001f);
+}
+
+TEST_F(GrassDrawTest, TileConstantsFollowTheTileTexturesSize)
+{
+    // The grass reads its tile's normal map and supertexture through UV
+    // constants made for their size: textures that come or grow change
+    // what the meshes carry from the next frame on.
+    sink.camera = Vector3(900, 900, 0);
+    TerrainMaterial* materials = t.terrain()->GetMaterials();
+    for (TerrainTextureSet* set : {&materials->GetSuperSet(), &materials->GetNormalSet()})
+        ASSERT_TRUE(set->Resize(t.terrain()->GetTilesX(), t.terrain()->GetTilesY()));
+    uint made = 0;
+    auto fill = [&](uint size) {
+        for (TerrainTextureSet* set : {&materials->GetSuperSet(), &materials->GetNormalSet()})
+            for (uint tile = 0; tile < set->GetCount(); ++tile) {
+                if (Texture* old = set->Get(tile))
+                    old->Release();
+                const std::string name = "tile" + std::to_string(made++);
+                set->Replace(tile, g.renderer->CreateTexture(CStr(name.c_str()), size, size, 0));
+            }
+    };
+    Frame(1);
+    std::vector<Vector4> seen;
+    uint frame = 2;
+    for (uint size : {16u, 64u}) {
+        SCOPED_TRACE(size);
+        fill(size);
+        Frame(frame++);
+        ASSERT_FALSE(sink.meshes.empty());
+        const Vector4 super = materials->GetSuperTexGrassUV();
+        const Vector4 normal = materials->GetNormalTexGrassUV();
+        for (const RecordingSink::Mesh& m : sink.meshes) {
+            const auto* entry = static_cast<const ClusterMaterialEntry*>(m.desc.userData);
+            EXPECT_EQ(entry->tileSuperUV, super);
+            EXPECT_EQ(entry->tileNormalUV, normal);
+            EXPECT_EQ(grass->GetGPUConsts(entry->tile)->superUV, super);
+        }
+        seen.push_back(super);
+    }
+    // Each size has constants of its own.
+    EXPECT_NE(seen[0], Vector4(0, 0, 0, 0));
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 TEST_F(GrassDrawTest, LightsThatSeeAndReachTheCluster)

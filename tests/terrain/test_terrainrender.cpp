@@ -3,11 +3,15 @@
 // values, the decals and the grass, and what the pass's render type and the
 // pipeline's leave out.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "math/qlr_viewfrustum.h"
+#include "render/qlr_texture.h"
+#include "terrain/qlr_debugoverlaydesc.h"
+#include "terrain/qlr_terraintextureset.h"
 #include "terrain/qlr_terrainblock.h"
 #include "grass_fixture.h"
 
@@ -32,11 +36,12 @@ protected:
         grid->SetReady(true);
         sink.camera = Vector3(600, -40, 100);
     }
-    // Blocks 0 and 1 seen at 100 and 50 units, prepared for the frame.
-    void Prepare(uint frame)
+    // Blocks 0 and 1 seen at 100 and 50 units (unless told), prepared for
+    // the frame.
+    void Prepare(uint frame, float block0 = 100.0f)
     {
         grid->BeginFrame();
-        const float distances[2] = {100.0f, 50.0f};
+        const float distances[2] = {block0, 50.0f};
         for (uint i = 0; i < 2; ++i)
             if (grid->InsertVisibleBlock(grid->GetBlock(i), frame, distances[i], 0))
                 grid->GetBlock(i)->SetVisFrame(frame);
@@ -206,6 +211,74 @@ TEST_F(TerrainRenderTest, TheZoomSetsTheDetailDistance)
         grid->Render(&sink, frustum, 1);
         EXPECT_NEAR(grid->GetMaterials()->GetFOVMultiplier(), c.multiplier, 1e-4f);
     }
+}
+
+TEST_F(TerrainRenderTest, DebugOverlayPerTileInTheMainPipelineOnly)
+{
+    DebugOverlayDesc overlay;
+    ASSERT_TRUE(grid->LockDebugOverlay(overlay, 0, 0));
+    grid->UnlockDebugOverlay(overlay);
+    const uint handle = grid->AddDebugOverlay(overlay);
+    ASSERT_NE(handle, 0xFFFFFFFFu);
+    overlay.texture->Release(); // the terrain keeps its own reference
+    // One overlay mesh a tile, nearest tile first, sorted after the
+    // lighting meshes of all blocks.
+    const int N = 4;
+    const std::vector<std::pair<uint, int>> both = {{Key(1, 0, 10), kBase + 3 * N}, {Key(0, 0, 10), kBase + 3 * N + 1}};
+    const struct {
+        const char* what;
+        bool overlays;
+        bool enabled;
+        uint pipelineType;
+        std::vector<std::pair<uint, int>> meshes;
+    } cases[] = {
+        {"shown", true, true, 1, both},
+        {"a wireframe pipeline", true, true, 101, {}},
+        {"overlays switched off", false, true, 1, {}},
+        {"its overlay disabled", true, false, 1, {}},
+    };
+    uint frame = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->EnableDebugOverlays(c.overlays);
+        grid->EnableDebugOverlay(handle, c.enabled);
+        sink.meshes.clear();
+        sink.renderType = c.pipelineType;
+        Prepare(++frame);
+        grid->Render(&sink, frustum, 1);
+        std::vector<std::pair<uint, int>> overlays;
+        for (const RecordingSink::Mesh& m : sink.meshes)
+            if (m.desc.primitiveType == 5 && (m.key & 0xFu) == 10u) {
+                overlays.push_back({m.key, m.sort});
+                EXPECT_TRUE(m.ambient);
+                EXPECT_FALSE(m.depth);
+            }
+        EXPECT_EQ(overlays, c.meshes);
+    }
+    grid->ReleaseDebugOverlays();
+}
+
+TEST_F(TerrainRenderTest, TileTexturesAskForTheSizeTheirDistanceNeeds)
+{
+    // On-demand textures record the size they are touched with. Block 0
+    // (tile 0) holds the camera: its tile asks for everything; tile 1, 50
+    // units away, for its width in texels at that distance.
+    TerrainTextureSet& set = grid->GetMaterials()->GetSuperSet();
+    ASSERT_TRUE(set.Resize(grid->GetTilesX(), grid->GetTilesY()));
+    ASSERT_GE(set.GetCount(), 2u);
+    Texture* textures[2];
+    for (uint tile = 0; tile < 2; ++tile) {
+        textures[tile] = g.renderer->CreateTexture(CStr(tile ? "tile1" : "tile0"), 16, 16, TEXFLAG_ONDEMAND);
+        ASSERT_NE(textures[tile], nullptr);
+        set.Replace(tile, textures[tile]);
+    }
+    Prepare(1, 0.0f);
+    grid->Render(&sink, frustum, 1);
+    EXPECT_EQ(textures[0]->GetTouchValue(), 2147483647u);
+    // 32 quads of 18.75 units seen over a 1600-texel target with a 60
+    // degree view from 50 units.
+    const double texels = 600.0 * 1600.0 / std::tan(60.0 * 3.14159265 / 180.0) / 50.0;
+    EXPECT_NEAR(static_cast<double>(textures[1]->GetTouchValue()), texels, 2.0);
 }
 
 } // namespace
