@@ -639,8 +639,14 @@ private:
     void TestLOD(const LODView& view, float grassDistance);
     void SortBlocks();
     // The stitched range and base vertex of visible block i against the
-    // current levels of its neighbours.
-    void ComputeBlockRange(uint i);
+    // current levels of its neighbours; `offsets` are the tile buffer's
+    // vertex offsets (null: none).
+    void ComputeBlockRange(uint i, const uint* offsets);
+    // The frame's level of every block at its place (1 for a block not
+    // seen), read by the stitching for the neighbours.
+    void FillBlockLevels();
+    // Visible block i's new level, into the grid as well.
+    void SetBlockLevel(uint i, int lod);
     void CreateTileIndexBuffer(uint pass, uint16_t** writePointer, const uint16_t* blockIndexCache);
     void TestAdditionalVisibility() {}
     // One block mesh: into the ambient-depth set when near and depth is
@@ -695,6 +701,7 @@ private:
     Array<RenderTilePass> m_TilePasses;
     Array<TileSortEntry> m_TileSort;
     Array<uint> m_TileOrder;
+    Array2D<unsigned char> m_BlockLevels;
     uint m_iTilePassCount = 0;
     IndexBuffer* m_pFrameIndexBuffer = nullptr;
     uint m_iFrameBaseIndex = 0;

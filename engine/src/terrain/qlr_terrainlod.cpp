@@ -165,7 +165,32 @@ void Terrain::TestLOD(const LODView& view, float grassDistance)
     }
 }
 
-void Terrain::ComputeBlockRange(uint i)
+void Terrain::FillBlockLevels()
+{
+    if (m_BlockLevels.GetSizeX() != m_iBlocksX || m_BlockLevels.GetSizeY() != m_iBlocksY)
+        if (!m_BlockLevels.SetSize(m_iBlocksX, m_iBlocksY))
+            return;
+    if (m_BlockLevels.GetItemsCount())
+        std::memset(m_BlockLevels.GetData(), 1, m_BlockLevels.GetDataSize());
+    // A block listed twice holds the level of the entry its index names.
+    for (uint i = 0; i < m_VisibleBlocks.Count(); ++i) {
+        const TerrainBlock* block = m_VisibleBlocks[i].block;
+        if (block->GetVisFrame() == m_iVisFrame && block->GetVisIndex() == i)
+            m_BlockLevels.GetItem(block->GetBlockX(), block->GetBlockY()) =
+                static_cast<unsigned char>(m_VisibleBlocks[i].lod);
+    }
+}
+
+void Terrain::SetBlockLevel(uint i, int lod)
+{
+    BlockRenderInfo& info = m_VisibleBlocks[i];
+    info.lod = lod;
+    const TerrainBlock* block = info.block;
+    if (m_BlockLevels.GetItemsCount() && block->GetVisFrame() == m_iVisFrame && block->GetVisIndex() == i)
+        m_BlockLevels.GetItem(block->GetBlockX(), block->GetBlockY()) = static_cast<unsigned char>(lod);
+}
+
+void Terrain::ComputeBlockRange(uint i, const uint* offsets)
 {
     BlockRenderInfo& info = m_VisibleBlocks[i];
     const TerrainBlock* block = info.block;
@@ -173,9 +198,13 @@ void Terrain::ComputeBlockRange(uint i)
     const int y = block->GetBlockY();
     // A neighbour off the grid or not seen this frame counts as the finest
     // level: the edge keeps all its vertices.
+    const bool grid = m_BlockLevels.GetSizeX() == m_iBlocksX && m_BlockLevels.GetSizeY() == m_iBlocksY &&
+                      m_BlockLevels.GetItemsCount() != 0;
     const auto levelOf = [&](int nx, int ny) {
         if (!ValidBlock(nx, ny))
             return 1;
+        if (grid)
+            return static_cast<int>(m_BlockLevels.GetItem(nx, ny));
         const TerrainBlock* n = m_Blocks.GetItem(nx, ny);
         if (!n || n->GetVisFrame() != m_iVisFrame)
             return 1;
@@ -185,13 +214,11 @@ void Terrain::ComputeBlockRange(uint i)
         return m_VisibleBlocks[at].lod;
     };
     TerrainBlock::ComputeIBOffset(info, levelOf(x - 1, y), levelOf(x + 1, y), levelOf(x, y + 1), levelOf(x, y - 1));
-    const uint bpt = m_iBlocksPerTile ? m_iBlocksPerTile : 1;
-    const TerrainTileBuffers::Entry* entry =
-        m_iTileBuffersKey ? TerrainTileBuffers::Get().Find(m_iTileBuffersKey) : nullptr;
-    if (entry && entry->offsets) {
+    if (offsets) {
+        const uint bpt = m_iBlocksPerTile ? m_iBlocksPerTile : 1;
         const uint slot = ((static_cast<uint>(y) % bpt) * bpt + static_cast<uint>(x) % bpt) * 5u +
                           static_cast<uint>(info.lod - 1);
-        info.vertexOffset = static_cast<int>(entry->offsets[slot]);
+        info.vertexOffset = static_cast<int>(offsets[slot]);
     } else {
         info.vertexOffset = 0;
     }
@@ -240,9 +267,13 @@ void Terrain::SortBlocks()
         m_TileOrder.Insert(e.pass);
 
     // 3. every block's stitched range
+    FillBlockLevels();
+    const TerrainTileBuffers::Entry* entry =
+        m_iTileBuffersKey ? TerrainTileBuffers::Get().Find(m_iTileBuffersKey) : nullptr;
+    const uint* offsets = entry ? entry->offsets : nullptr;
     uint total = FRAME_RESERVE;
     for (uint i = 0; i < count; ++i) {
-        ComputeBlockRange(i);
+        ComputeBlockRange(i, offsets);
         total += m_VisibleBlocks[i].indexCount + BLOCK_RESERVE;
     }
     m_pFrameIndexBuffer = nullptr;
@@ -267,8 +298,8 @@ void Terrain::SortBlocks()
             if (info.lod >= maxLevel || info.block->HolesEnabled())
                 continue;
             total -= info.indexCount + BLOCK_RESERVE;
-            ++info.lod;
-            ComputeBlockRange(k);
+            SetBlockLevel(k, info.lod + 1);
+            ComputeBlockRange(k, offsets);
             total += info.indexCount + BLOCK_RESERVE;
             coarsened = true;
         }
@@ -288,7 +319,7 @@ void Terrain::SortBlocks()
         if (total <= m_iMaxIndices) {
             total = FRAME_RESERVE;
             for (uint i = 0; i < count; ++i) {
-                ComputeBlockRange(i);
+                ComputeBlockRange(i, offsets);
                 total += m_VisibleBlocks[i].indexCount + BLOCK_RESERVE;
             }
         }
