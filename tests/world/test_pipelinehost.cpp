@@ -198,6 +198,11 @@ TEST_F(PipelineHostTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
     ASSERT_TRUE(pipeline.AmbientColors(object, &colors));
     EXPECT_EQ(colors.diffuse.r, pipeline.GetAmbientLight(object).diffuse.r);
     EXPECT_EQ(colors.specular.g, pipeline.GetAmbientLight(object).specular.g);
+    // A class setting up its pass asks without an object: the world's main
+    // light, its colours and its direction alike.
+    ASSERT_TRUE(pipeline.AmbientColors(nullptr, &colors));
+    EXPECT_EQ(colors.diffuse.r, pipeline.GetAmbientLight().diffuse.r);
+    EXPECT_EQ(pipeline.AmbientDirection(nullptr), pipeline.GetAmbientLight().direction);
 
     StaticLight light;
     Texture* cookie = new PlainTexture("cookie");

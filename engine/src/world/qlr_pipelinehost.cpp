@@ -92,7 +92,8 @@ bool Pipeline::AmbientColors(const DrawnObject* object, MaterialAmbientColors* o
 
 Vector3 Pipeline::AmbientDirection(const DrawnObject* object) const
 {
-    return GetAmbientLight(ContextOf(object)).direction;
+    // Without an object: the world's main light, as for the colours.
+    return (object ? GetAmbientLight(ContextOf(object)) : GetAmbientLight()).direction;
 }
 
 // "$nearestcube": the cube of the environment map the object was given.
