@@ -196,6 +196,11 @@ require '^cloth: 256 points, [1-9][0-9]* springs, bounds \(-?[0-9.]+ -?[0-9.]+ -
 require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"
 # A terrain built in code in the quay world, read under the camera.
 require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
+# The quay's grass field (worlds/quayfield.ent, its files in data/worlds/quay
+# written by the terrain tests' writer), loaded into the quay world and drawn
+# by its render pass: every frame's clusters become grass meshes of both
+# grass materials, each drawn with the grass shaders and into the depth.
+require '^quay terrain: [1-9][0-9]* frames, 4 blocks, [1-9][0-9]* grass meshes: ok$' "grass field"
 # The quay's lamp shows its sprite file: one instanced mesh every frame, and
 # a line from the camera through the lamp meets it.
 require '^quay sprites: [1-9][0-9]* frames, 1 instanced mesh a frame, trace hit at 0\.[0-9]{3}: ok$' "sprites"

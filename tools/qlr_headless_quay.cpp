@@ -304,6 +304,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
     if (result == 0)
         result = RunQuayTerrain(world);
     if (result == 0)
+        result = RunQuayGrass(engine, manager, world, pipeline, renderer, frames);
+    if (result == 0)
         result = RunQuaySprites(world, data, pipeline, renderer, frames);
 
     // The spray effect in a quay entity, drawn through the particle module.

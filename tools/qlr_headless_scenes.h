@@ -16,6 +16,7 @@
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_entitydata.h"
+#include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
 
 namespace headless {
@@ -55,6 +56,9 @@ int RunQuaySky(qlr::World* world, qlr::DefaultPipeline* pipeline, qlr::Renderer*
 int RunQuayStars(const std::string& profile);
 // tools/qlr_headless_terrain.cpp
 int RunQuayTerrain(qlr::World* world);
+// tools/qlr_headless_grass.cpp
+int RunQuayGrass(qlr::WinEngine* engine, qlr::EntityManager* manager, qlr::World* world,
+                 qlr::DefaultPipeline* pipeline, qlr::Renderer* renderer, int frames);
 // tools/qlr_headless_sprites.cpp
 int RunQuaySprites(qlr::World* world, qlr::EntityData* data, qlr::DefaultPipeline* pipeline, qlr::Renderer* renderer,
                    int frames);

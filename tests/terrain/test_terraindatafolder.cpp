@@ -1,14 +1,18 @@
-// The terrain of the data folder's world "worlds/shoal.ent" is made by the
-// writer here: its data file as the terrain saves it and each tile's normal
-// map, supertexture and layer texture. Each committed file must equal what
-// the writer makes; with QLR_WRITE_FUZZ_SEEDS set they are written instead.
+// The terrains of the data folder are made by the writer here: the shoal
+// world's ("worlds/shoal.ent") and the quay's grass field
+// ("worlds/quayfield.ent", its files in the quay world's folder), each a data
+// file as the terrain saves it and each tile's normal map, supertexture and
+// layer texture (and for the quay field its plants' textures). Each committed file must equal what the writer makes; with
+// QLR_WRITE_FUZZ_SEEDS set they are written instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/qlr_array2d.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "support/fs_fixture.h"
@@ -54,26 +58,86 @@ fixtures::Bytes ShoalData()
     return fixtures::Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
-std::vector<DataFile> ShoalFiles()
+// 64 x 64 quads of 4 units in four tiles of one block, a gentle rise along
+// x; every block has the meadow and the reeds as its layers, the meadow on
+// its western half and the reeds on its eastern one. Both layers' materials
+// grow grass (data/materials/terrain.h).
+fixtures::Bytes QuayFieldData()
+{
+    MaterialSystem* system = CreateMaterialSystem(nullptr, nullptr, true);
+    Material* meadow = system->GetMaterial(CStr("terrain/meadow"));
+    Material* reeds = system->GetMaterial(CStr("terrain/reeds"));
+    fixtures::Bytes bytes;
+    {
+        qlr_test::TerrainPtr terrain(Terrain::Create(nullptr, TERRAIN_MODE_GAME));
+        terrain->SetName("quayfield");
+        terrain->SetUnitScale(4.0f);
+        EXPECT_TRUE(terrain->SetSize(64, 64, 1));
+        std::vector<uint16_t> heights(65 * 65);
+        for (int y = 0; y <= 64; ++y)
+            for (int x = 0; x <= 64; ++x)
+                heights[static_cast<size_t>(y) * 65 + x] = static_cast<uint16_t>(Terrain::SAMPLE_ZERO + 2 + x / 8);
+        EXPECT_TRUE(terrain->SetHeights(heights.data()));
+        Array2D<unsigned char> halves(32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                halves.GetItem(x, y) = x < 16 ? 0 : 1;
+        for (uint i = 0; i < terrain->GetBlockCount(); ++i) {
+            TerrainBlock* block = terrain->GetBlock(i);
+            block->AddLayer(1);
+            block->AddLayer(2);
+            TerrainQuadMaterial* quads = block->GetQuadMaterials();
+            EXPECT_TRUE(quads->InsertMaterial(meadow));
+            EXPECT_TRUE(quads->InsertMaterial(reeds));
+            EXPECT_TRUE(quads->SetData(halves));
+        }
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        EXPECT_TRUE(terrain->SaveTerrainData(&stream));
+        bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+    meadow->Release();
+    reeds->Release();
+    system->Release();
+    return bytes;
+}
+
+// The data file and the tiles' textures of a terrain of four tiles.
+std::vector<DataFile> TerrainFiles(const std::string& name, fixtures::Bytes data)
 {
     const fixtures::DDSFormat a8 = {"A8", 0x2, 0, 8, 0, 0, 0, 0xFF, TEXFMT_A8, 8};
-    std::vector<DataFile> files = {{"shoal.data", ShoalData()}};
+    std::vector<DataFile> files = {{name + ".data", std::move(data)}};
     for (int tile = 0; tile < 4; ++tile)
         for (const char* suffix : {"_normal", "_supertexture", "_0_layer"})
-            files.push_back({"shoal_" + std::to_string(tile) + suffix + ".dds", fixtures::MakeDDS(16, 16, 5, a8)});
+            files.push_back({name + "_" + std::to_string(tile) + suffix + ".dds", fixtures::MakeDDS(16, 16, 5, a8)});
     return files;
 }
 
-TEST(TerrainDataFolder, ShoalIsTheWritersFiles)
+TEST(TerrainDataFolder, TerrainsAreTheWritersFiles)
 {
-    const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../../data/worlds/shoal";
+    struct {
+        const char* folder;
+        std::vector<DataFile> files;
+    } terrains[] = {
+        {"worlds/shoal", TerrainFiles("shoal", ShoalData())},
+        {"worlds/quay", TerrainFiles("quayfield", QuayFieldData())},
+    };
+    // The diffuse textures of the quay field's plants and layers.
+    const fixtures::DDSFormat a8 = {"A8", 0x2, 0, 8, 0, 0, 0, 0xFF, TEXFMT_A8, 8};
+    for (const char* plant : {"quayfield_grass.dds", "quayfield_reeds.dds"})
+        terrains[1].files.push_back({plant, fixtures::MakeDDS(16, 16, 5, a8)});
     const bool write = std::getenv("QLR_WRITE_FUZZ_SEEDS") != nullptr;
-    for (const DataFile& f : ShoalFiles()) {
-        const std::string path = dir + "/" + f.name;
+    for (const auto& terrain : terrains) {
+        const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../../data/" + terrain.folder;
         if (write)
-            fsfix::WriteBytes(path, f.bytes);
-        const std::string text = fsfix::ReadFileText(path);
-        EXPECT_EQ(fixtures::Bytes(text.begin(), text.end()), f.bytes) << path;
+            std::filesystem::create_directories(dir);
+        for (const DataFile& f : terrain.files) {
+            const std::string path = dir + "/" + f.name;
+            if (write)
+                fsfix::WriteBytes(path, f.bytes);
+            const std::string text = fsfix::ReadFileText(path);
+            EXPECT_EQ(fixtures::Bytes(text.begin(), text.end()), f.bytes) << path;
+        }
     }
 }
 
