@@ -722,15 +722,32 @@ CGAME_NATIVES = [
 ]
 
 
+# The player's natives, linked by its class object (VHPlayerClass::Bind).
+PLAYER_NATIVES = [
+    'int GetID()', 'string GetName()', '_entity GetActor()', '_entity GetCurrentUnit()',
+    '_entity GetCarrier()', 'void SetSkill(float skill)', 'float GetSkill()', 'void SetBehavior(int behavior)',
+    'int GetBehavior()', 'void SetUnitSkillScale(float scale)', 'void EnableCarrierManual(bool on)',
+    'void EnableCarrierRoaming(bool on)', 'void EnableCarrierMaintenance(bool on)', 'void EnableCarrierUnits(bool on)',
+    'bool IsMaintenanceEnabled()', 'void EnableRepairs(bool on)', 'bool IsRepairEnabled()',
+    'void EnableIslandUnitControl(bool on)', 'bool CanControlIslandUnits()', 'int GetUpgradeFlags()',
+    'void SetUpgradeFlags(int mask)', 'void ClearUpgradeFlags(int mask)', 'void SetColors(int c0, int c1, int c2)',
+    'int GetUnitCountMax(int kind)', 'int GetUnitCountCurrent(int kind)', 'int AddUnit(int kind)',
+    'bool HasWingmans()', 'void SetStrategySpeedMultiplier(float multiplier)',
+]
+
+
 def script_header():
     lines = ['// The game\'s native classes: the game object and the entity classes the',
              '// program binds, each with the natives the program links for it.',
              '// ' + HEADER_NOTE, '',
              '// Objects the natives hand out whose classes are not bound here.',
-             'class VHPlayer', '{', '}', '', 'class RepairSystem', '{', '}', '',
+             'class RepairSystem', '{', '}', '',
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
-             '    proto native int GetOwner();', '}', '']
+             '    proto native int GetOwner();', '}', '',
+             '// The sides of the game; the entity classes name them.', 'class VHPlayer', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
+    lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'
         lines.append('class %s extends %s' % (name, base))
