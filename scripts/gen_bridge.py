@@ -167,7 +167,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
                 'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
-                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h'}
+                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -401,9 +401,6 @@ MEMBERS = {
     void Deactivate() { m_active = 0; }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;''',
-    'SoundPoint': '''    // Bit 2 of the state: a loop is playing.
-    bool IsPlayingLoop() { return (m_soundState & 2u) != 0; }
-    unsigned m_soundState = 0;''',
     'Door2': '''    enum State { CLOSED = 1, OPENED = 2 };
     static constexpr unsigned LOCKED = 0x400;
     bool IsOpened() { return m_doorState == OPENED; }
@@ -623,6 +620,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/FuncGroup.h"',
              '#include "ZeveDed/Entities/ScriptedEntity.h"',
              '#include "ZeveDed/Entities/ScriptedFSM.h"',
+             '#include "ZeveDed/Entities/SoundPoint.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/FuncGroup.h"
 #include "ZeveDed/Entities/ScriptedEntity.h"
 #include "ZeveDed/Entities/ScriptedFSM.h"
+#include "ZeveDed/Entities/SoundPoint.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
