@@ -5,6 +5,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 #include "script/qlr_scriptmodule.h"
+#include "world/qlr_entity.h"
 
 VHPlayerClass::VHPlayerClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
     : qlr::Class(module, name, static_cast<qlr::uint>(sizeof(VHPlayer)), super)
