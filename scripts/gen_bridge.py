@@ -158,7 +158,7 @@ CLASSES = [
 # (Entities), the stand-in roots with their default operations
 # (Entities/StandIns), and the two classes of the world manager's set-up
 # (Bridge).
-HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/StandIns/InteractiveEntity.h',
+HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/Interactive/InteractiveEntity.h',
                 'Unit': 'ZeveDed/Entities/StandIns/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
@@ -167,7 +167,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
                 'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
-                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h'}
+                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -327,6 +327,26 @@ LINKED = {
     'InteractiveEntity.EnableCameraExterior': ('void EnableCameraExterior(bool enable)', 'InteractiveEntity'),
     'InteractiveEntity.GetActivator': ('GameEntity GetActivator()', 'GameEntity'),
     'InteractiveEntity.GetCargo': ('GameEntity GetCargo()', 'InteractiveEntity'),
+    'InteractiveEntity.SetStance': ('void SetStance(int stance)', 'InteractiveEntity'),
+    'InteractiveEntity.GetStance': ('int GetStance()', 'InteractiveEntity'),
+    'InteractiveEntity.EnableBehavior': ('void EnableBehavior(string name)', 'InteractiveEntity'),
+    'InteractiveEntity.ClearBehavior': ('void ClearBehavior()', 'InteractiveEntity'),
+    'InteractiveEntity.EquipStyle': ('void EquipStyle(int style)', 'InteractiveEntity'),
+    'InteractiveEntity.ChangeEntityStyle': ('void ChangeEntityStyle()', 'InteractiveEntity'),
+    'InteractiveEntity.AddEquipment': ('void AddEquipment(int item)', 'InteractiveEntity'),
+    'InteractiveEntity.ClearEquipment': ('void ClearEquipment(int item)', 'InteractiveEntity'),
+    'InteractiveEntity.EnableItems': ('void EnableItems()', 'InteractiveEntity'),
+    'InteractiveEntity.EnableMaterialRemap': ('void EnableMaterialRemap()', 'InteractiveEntity'),
+    'InteractiveEntity.UseItem': ('void UseItem(int item)', 'InteractiveEntity'),
+    'InteractiveEntity.HasEquip': ('bool HasEquip(int item)', 'InteractiveEntity'),
+    'InteractiveEntity.GetAmmo': ('int GetAmmo()', 'InteractiveEntity'),
+    'InteractiveEntity.AddAmmo': ('void AddAmmo(int count)', 'InteractiveEntity'),
+    'InteractiveEntity.SetFuel': ('void SetFuel(float value)', 'InteractiveEntity'),
+    'InteractiveEntity.GetSkill': ('float GetSkill()', 'InteractiveEntity'),
+    'InteractiveEntity.SetSkill': ('void SetSkill(float value)', 'InteractiveEntity'),
+    'InteractiveEntity.IsHealer': ('bool IsHealer()', 'InteractiveEntity'),
+    'InteractiveEntity.ForceStartFire': ('void ForceStartFire()', 'InteractiveEntity'),
+    'InteractiveEntity.ForceStopFire': ('void ForceStopFire()', 'InteractiveEntity'),
     'InteractiveEntity.InvokeHackOfBuilding': ('int InvokeHackOfBuilding(InteractiveEntity building)',
                                                'InteractiveEntity'),
     'Door2.IsOpened': ('bool IsOpened()', 'Door2'),
@@ -381,9 +401,6 @@ MEMBERS = {
     void Deactivate() { m_active = 0; }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;''',
-    'SoundPoint': '''    // Bit 2 of the state: a loop is playing.
-    bool IsPlayingLoop() { return (m_soundState & 2u) != 0; }
-    unsigned m_soundState = 0;''',
     'Door2': '''    enum State { CLOSED = 1, OPENED = 2 };
     static constexpr unsigned LOCKED = 0x400;
     bool IsOpened() { return m_doorState == OPENED; }
@@ -464,6 +481,22 @@ MEMBERS = {
     'GroupEntity': '''    std::uint32_t m_groupData = 0;''',
 }
 
+# Overrides of the interactive entity's class questions: the template list
+# each building, unit and camera class answers, and what it is.
+OVERRIDES = {
+    'Building': ['bool IsBuilding() override { return true; }'],
+    'Character': ['int GetTemplateListId() override { return 108; }'],
+    'CommandCenter': ['int GetTemplateListId() override { return 107; }'],
+    'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
+    'UniPost': ['int GetTemplateListId() override { return 12032; }'],
+    'Rizir': ['int GetTemplateListId() override { return 2; }'],
+    'Drone': ['int GetTemplateListId() override { return 5828; }', 'bool IsDrone() override { return true; }'],
+    'Roridu': ['int GetTemplateListId() override { return 1; }'],
+    'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
+    'Barque': ['int GetTemplateListId() override { return 10931; }'],
+    'Turret': ['int GetTemplateListId() override { return 4; }'],
+}
+
 HOOKS = {'GameEntity', 'InteractiveEntity', 'CPart', 'SModel', 'StaticModel'}
 
 HEADER_NOTE = 'Written by scripts/gen_bridge.py from its table; do not edit.'
@@ -539,7 +572,7 @@ def standin_header():
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
-             '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
+             '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
@@ -548,6 +581,7 @@ def standin_header():
         lines.append('public:')
         lines.append('    %s(const qlr::Class* cls, const qlr::EntitySource* source) : %s(cls, source) {}' %
                      (name, parent))
+        lines += ['    ' + o for o in OVERRIDES.get(name, [])]
         body = MEMBERS.get(name)
         if body:
             lines.append(body)
@@ -586,6 +620,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/FuncGroup.h"',
              '#include "ZeveDed/Entities/ScriptedEntity.h"',
              '#include "ZeveDed/Entities/ScriptedFSM.h"',
+             '#include "ZeveDed/Entities/SoundPoint.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']
@@ -685,15 +720,32 @@ CGAME_NATIVES = [
 ]
 
 
+# The player's natives, linked by its class object (VHPlayerClass::Bind).
+PLAYER_NATIVES = [
+    'int GetID()', 'string GetName()', '_entity GetActor()', '_entity GetCurrentUnit()',
+    '_entity GetCarrier()', 'void SetSkill(float skill)', 'float GetSkill()', 'void SetBehavior(int behavior)',
+    'int GetBehavior()', 'void SetUnitSkillScale(float scale)', 'void EnableCarrierManual(bool on)',
+    'void EnableCarrierRoaming(bool on)', 'void EnableCarrierMaintenance(bool on)', 'void EnableCarrierUnits(bool on)',
+    'bool IsMaintenanceEnabled()', 'void EnableRepairs(bool on)', 'bool IsRepairEnabled()',
+    'void EnableIslandUnitControl(bool on)', 'bool CanControlIslandUnits()', 'int GetUpgradeFlags()',
+    'void SetUpgradeFlags(int mask)', 'void ClearUpgradeFlags(int mask)', 'void SetColors(int c0, int c1, int c2)',
+    'int GetUnitCountMax(int kind)', 'int GetUnitCountCurrent(int kind)', 'int AddUnit(int kind)',
+    'bool HasWingmans()', 'void SetStrategySpeedMultiplier(float multiplier)',
+]
+
+
 def script_header():
     lines = ['// The game\'s native classes: the game object and the entity classes the',
              '// program binds, each with the natives the program links for it.',
              '// ' + HEADER_NOTE, '',
              '// Objects the natives hand out whose classes are not bound here.',
-             'class VHPlayer', '{', '}', '', 'class RepairSystem', '{', '}', '',
+             'class RepairSystem', '{', '}', '',
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
-             '    proto native int GetOwner();', '}', '']
+             '    proto native int GetOwner();', '}', '',
+             '// The sides of the game; the entity classes name them.', 'class VHPlayer', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
+    lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'
         lines.append('class %s extends %s' % (name, base))

@@ -44,13 +44,21 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
+# The test world's command post, a building of its own style owned by
+# "Me", was enabled, its record saved in memory and read back into a fresh
+# entity that saves the same bytes.
+if ! grep -Eq '^Interactive Post: CommandCenter style 2006 of player Me, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log"; then
+  echo "run.sh: the test world's command post was not enabled or did not reload equal" >&2
+  exit 1
+fi
 # The debug spawner filled the mission with units of the data root's unit
-# templates up to the tracked limit, and with markers for them by side.
-if ! grep -q '^Spawner: 512 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# templates up to the tracked limit (the command post holds one place), and
+# with markers for them by side.
+if ! grep -q '^Spawner: 511 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi

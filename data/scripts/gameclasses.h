@@ -3,10 +3,6 @@
 // Written by scripts/gen_bridge.py from its table; do not edit.
 
 // Objects the natives hand out whose classes are not bound here.
-class VHPlayer
-{
-}
-
 class RepairSystem
 {
 }
@@ -16,6 +12,39 @@ class CustomGameObject
 {
     proto native void SetOwner(int kind);
     proto native int GetOwner();
+}
+
+// The sides of the game; the entity classes name them.
+class VHPlayer
+{
+    proto native int GetID();
+    proto native string GetName();
+    proto native _entity GetActor();
+    proto native _entity GetCurrentUnit();
+    proto native _entity GetCarrier();
+    proto native void SetSkill(float skill);
+    proto native float GetSkill();
+    proto native void SetBehavior(int behavior);
+    proto native int GetBehavior();
+    proto native void SetUnitSkillScale(float scale);
+    proto native void EnableCarrierManual(int on);
+    proto native void EnableCarrierRoaming(int on);
+    proto native void EnableCarrierMaintenance(int on);
+    proto native void EnableCarrierUnits(int on);
+    proto native int IsMaintenanceEnabled();
+    proto native void EnableRepairs(int on);
+    proto native int IsRepairEnabled();
+    proto native void EnableIslandUnitControl(int on);
+    proto native int CanControlIslandUnits();
+    proto native int GetUpgradeFlags();
+    proto native void SetUpgradeFlags(int mask);
+    proto native void ClearUpgradeFlags(int mask);
+    proto native void SetColors(int c0, int c1, int c2);
+    proto native int GetUnitCountMax(int kind);
+    proto native int GetUnitCountCurrent(int kind);
+    proto native int AddUnit(int kind);
+    proto native int HasWingmans();
+    proto native void SetStrategySpeedMultiplier(float multiplier);
 }
 
 class GameEntity extends _entity
@@ -192,13 +221,33 @@ class InteractiveEntity extends GameEntity
     proto native void PlanEnable();
     proto native int HasPlan();
     proto native int IsPlanSuspended();
+    proto native void SetStance(int stance);
+    proto native int GetStance();
+    proto native void EnableBehavior(string name);
+    proto native void ClearBehavior();
+    proto native void EquipStyle(int style);
+    proto native void ChangeEntityStyle();
+    proto native void AddEquipment(int item);
+    proto native void ClearEquipment(int item);
+    proto native void EnableItems();
+    proto native void EnableMaterialRemap();
     proto native RepairSystem GetRepairSystem();
     proto native int IsDocked();
     proto native void ProcessDock();
     proto native void ProcessUndock();
     proto native void AutoPilot(int on);
+    proto native void UseItem(int item);
+    proto native int HasEquip(int item);
     proto native int IsCameraExterior();
     proto native void EnableCameraExterior(int enable);
+    proto native int GetAmmo();
+    proto native void AddAmmo(int count);
+    proto native void SetFuel(float value);
+    proto native float GetSkill();
+    proto native void SetSkill(float value);
+    proto native int IsHealer();
+    proto native void ForceStartFire();
+    proto native void ForceStopFire();
     proto native GameEntity GetActivator();
     proto native GameEntity GetCargo();
     proto native int InvokeHackOfBuilding(InteractiveEntity building);

@@ -178,9 +178,21 @@ protected:
             "<key name=\"spawnlayer\" type=\"int\"/><key name=\"Skill\" type=\"float\"/>"
             "<key name=\"MatRemap\" type=\"string\"/><key name=\"useangle\" type=\"float\"/>"
             "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>";
+        // The classes an entity world's parts are made of, and a unit class
+        // (keys pass to the classes that extend a definition).
+        const std::string parts =
+            "<entdef class=\"NonInteractiveEntity\" extends=\"GameEntity\"><key name=\"flags\" type=\"int\"/></entdef>\n"
+            "<entdef class=\"CPart\" extends=\"NonInteractiveEntity\"/>\n"
+            "<entdef class=\"Component\" extends=\"CPart\"/>\n"
+            "<entdef class=\"SModel\" extends=\"NonInteractiveEntity\"/>\n"
+            "<entdef class=\"SuperEntity\" extends=\"SModel\"/>\n"
+            "<entdef class=\"WorldLight\" extends=\"GameEntity\"/>\n"
+            "<entdef class=\"SoundAncestor\" extends=\"GameEntity\"/>\n"
+            "<entdef class=\"SoundPoint\" extends=\"SoundAncestor\"/>\n"
+            "<entdef class=\"Character\" extends=\"InteractiveEntity\"/>\n";
         Definitions("<entdef class=\"GameEntity\">" + keys + "</entdef>\n<entdef class=\"InteractiveEntity\">" + keys +
-                    "</entdef>\n");
-        ASSERT_TRUE(LoadAndBind("")) << LogText();
+                    "</entdef>\n" + parts);
+        ASSERT_TRUE(LoadAndBind(Script())) << LogText();
         world = new BenchWorld();
         game.world = world;
         for (unsigned id = 0; id < 3; ++id)
@@ -207,6 +219,8 @@ protected:
                 {{1, {{"Item", 501}, {"MountPoint", 70}}}, {2, {{"Item", 502}, {"MountPoint", 71}}},
                  {3, {{"Item", 503}, {"MountPoint", 70}}}, {4, {{"Item", 503}, {"MountPoint", 71}}}}}});
     }
+    // The test's own script, loaded with the game's declarations.
+    virtual std::string Script() const { return ""; }
     void TearDown() override
     {
         for (qlr::EntityData* data : kept)

@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/CameraPoint.h"
 #include "ZeveDed/Entities/CameraSpriteRefract.h"
 #include "ZeveDed/Entities/Colorizable.h"
+#include "ZeveDed/Entities/SoundPoint.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "support/log_capture.h"
 #include "world/plain_world.h"
@@ -64,6 +65,32 @@ TEST(EntitiesEffectsTest, CameraPointAllocatesOnePerspectiveCamera)
     EXPECT_FALSE(sprite.LoadSprite(""));
     EXPECT_TRUE(sprite.LoadSprite("sprites/refract.spr"));
     EXPECT_EQ(sprite.GetSpriteFile(), "sprites/refract.spr");
+}
+
+TEST(EntitiesEffectsTest, SoundPointWordsFollowItsStartsStopsAndRange)
+{
+    game::SoundPoint point(nullptr, nullptr);
+    // Started as a loop, stopped, then started repeating: the stop takes
+    // only the running bits, the mode bits stay.
+    point.AddStateFlags(game::SoundPoint::StartedLoop);
+    EXPECT_TRUE(point.IsPlayingLoop());
+    EXPECT_EQ(point.RemoveStateFlags(game::SoundPoint::Running), game::SoundPoint::Loop);
+    point.AddStateFlags(game::SoundPoint::StartedRepeating);
+    EXPECT_EQ(point.GetStateFlags(), 0x26u);
+    EXPECT_EQ(point.RemoveStateFlags(game::SoundPoint::Running | game::SoundPoint::Loop), game::SoundPoint::Repeating);
+    EXPECT_FALSE(point.IsPlayingLoop());
+
+    // The range test and the volume update set and clear bit 28 alone,
+    // however often they repeat.
+    const struct {
+        bool inRange;
+        std::uint32_t expect;
+    } steps[] = {{true, 0x10000000u}, {true, 0x10000000u}, {false, 0u}, {false, 0u}, {true, 0x10000000u}};
+    for (const auto& step : steps) {
+        point.SetInRange(step.inRange);
+        EXPECT_EQ(point.GetOptionFlags(), step.expect) << step.inRange;
+    }
+    EXPECT_EQ(point.GetStateFlags(), game::SoundPoint::Repeating) << "the flag word is not touched";
 }
 
 TEST(EntitiesEffectsTest, RadioQueueKeepsOrderAndRefusesPastItsCapacity)

@@ -303,4 +303,184 @@ TEST_F(EquipmentTest, PartsBeyondTheTableAreRefusedOneWarningEach)
     EXPECT_EQ(list.GetPairs().size(), 129u);
 }
 
+TEST_F(EquipmentTest, TheEntityWorldListsItsUnnamedParts)
+{
+    fsfix::Write(folder.File("data/worlds/parts.ent"), "$ent Component {\n flags \"32768\"\n coords \"1 0 2\"\n}\n"
+                                                       "$ent Component {\n flags \"1\"\n}\n"
+                                                       "$ent Component Named {\n flags \"32768\"\n}\n"
+                                                       "$ent SuperEntity {\n}\n"
+                                                       "$ent SoundPoint {\n}\n"
+                                                       "$ent GameEntity {\n}\n");
+    qlr::EntityData* data = LoadEntities("$ent InteractiveEntity Owner {\n coords \"0 0 5\"\n}\n");
+    ASSERT_NE(data, nullptr);
+    auto* owner =
+        dynamic_cast<game::InteractiveEntity*>(manager->CreateEntity(world, data->GetEntity(0), qlr::CStr()));
+    ASSERT_NE(owner, nullptr);
+    const auto listed = [owner] {
+        std::vector<unsigned> indexes;
+        if (owner->GetParts())
+            for (const auto& pair : owner->GetParts()->GetPairs())
+                indexes.push_back(pair.index);
+        return indexes;
+    };
+    const auto children = [owner] {
+        unsigned n = 0;
+        for (const auto& pair : owner->GetParts()->GetPairs())
+            n += pair.part->GetParent() == owner ? 1 : 0;
+        return n;
+    };
+
+    // Without kept positions only the flagged, unnamed components come,
+    // and they are left in the world beside the owner.
+    game::GameEntity::SetKeepSourceIDs(true);
+    ASSERT_TRUE(owner->LoadEntityWorld("worlds/parts.ent", false)) << LogText();
+    EXPECT_EQ(listed(), std::vector<unsigned>{0});
+    EXPECT_EQ(children(), 0u);
+    EXPECT_TRUE(game::GameEntity::KeepsSourceIDs()) << "the switch is restored";
+    game::GameEntity* component = owner->GetParts()->GetPairs()[0].part;
+    EXPECT_TRUE(component->IsFlagSet(0x2000)) << "marked as a part";
+    EXPECT_EQ(component->GetOrigin().x, 1.0f);
+    EXPECT_FALSE(game.m_creatingSubEntities);
+
+    // With kept positions every unnamed part but the super entity comes
+    // and stays attached; the earlier parts are removed first.
+    ASSERT_TRUE(owner->LoadEntityWorld("worlds/parts.ent", true));
+    EXPECT_EQ(listed(), (std::vector<unsigned>{0, 1, 4}));
+    EXPECT_EQ(children(), 3u);
+
+    // A world that does not load and a save being loaded make nothing.
+    EXPECT_FALSE(owner->LoadEntityWorld("worlds/none.ent", true));
+    EXPECT_EQ(owner->GetParts(), nullptr);
+    ASSERT_TRUE(owner->LoadEntityWorld("worlds/parts.ent", true));
+    game.loading = true;
+    EXPECT_FALSE(owner->LoadEntityWorld("worlds/parts.ent", false));
+    EXPECT_EQ(listed(), (std::vector<unsigned>{0, 1, 4}));
+    game.loading = false;
+}
+
+// The item, crew, stance and behaviour natives as the scripts call them, on
+// characters the scripts' class makes (template list 108).
+class ItemNativesTest : public EquipmentTest {
+protected:
+    void SetUp() override
+    {
+        EquipmentTest::SetUp();
+        Store({{"Entity", {{108, {{"DefaultStyle", 11}}}}},
+               {"EntityStyle", {{11, {{"Entity", 108}}}, {12, {{"Entity", 108}}}}},
+               {"MountPoint", {{70, {}}, {71, {}}}},
+               {"EntityMountPoint",
+                {{1, {{"Entity", 108}, {"MountPoint", 70}}}, {2, {{"Entity", 108}, {"MountPoint", 71}}}}},
+               {"Item", {{501, {{"Selectable", 1.0f}}}, {502, {{"Selectable", 1.0f}}}}},
+               {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}, {2, {{"Item", 502}, {"MountPoint", 71}}}}}});
+    }
+    std::string Script() const override
+    {
+        return "int held;\nint ammo;\nfloat skill;\nint stance;\nint healer;\nint before;\n"
+               "void Arm(InteractiveEntity e)\n{\n    e.AddEquipment(502);\n    e.ClearEquipment(501);\n"
+               "    before = e.HasEquip(502);\n}\n"
+               "void Use(InteractiveEntity e)\n{\n    held = e.HasEquip(502);\n    e.AddAmmo(7);\n"
+               "    ammo = e.GetAmmo();\n    e.UseItem(502);\n    e.SetSkill(0.25);\n    skill = e.GetSkill();\n"
+               "    e.SetStance(3);\n    stance = e.GetStance();\n    e.EnableBehavior(\"hEaLeR\");\n"
+               "    healer = e.IsHealer();\n    e.SetFuel(0.5);\n    e.ForceStartFire();\n}\n"
+               "void Calm(InteractiveEntity e)\n{\n    e.ForceStopFire();\n    e.ClearBehavior();\n"
+               "    healer = e.IsHealer();\n    e.EnableMaterialRemap();\n    e.EquipStyle(12);\n}\n";
+    }
+    struct Deleter {
+        void operator()(game::InteractiveEntity* entity) const { entity->Delete(); }
+    };
+    using Made = std::unique_ptr<game::InteractiveEntity, Deleter>;
+    // A character of the scripts' class in the test's world.
+    Made Character()
+    {
+        world->SetCurrent();
+        Made made(New<game::Character>("Character"));
+        if (made)
+            made->InitFromSource(nullptr);
+        return made;
+    }
+    bool Call(const char* function, game::InteractiveEntity& entity)
+    {
+        return context->CallFunction(function, static_cast<qlr::Instance*>(&entity)) != nullptr;
+    }
+};
+
+TEST_F(ItemNativesTest, EquipmentChangesWaitForTheDeferredCalls)
+{
+    Made unit = Character();
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->Equip(0, 501, true), nullptr) << LogText();
+    ASSERT_TRUE(Call("Arm", *unit)) << LogText();
+    EXPECT_EQ(IntOf("before"), 0) << "nothing changes inside the script's call";
+    EXPECT_EQ(Held(*unit), std::vector<int>{501});
+    EXPECT_EQ(game.deferred.GetCallCount(), 2u);
+    game.deferred.Execute();
+    EXPECT_EQ(Held(*unit), std::vector<int>{502});
+    EXPECT_EQ(Current(*unit), 502) << "the removal selects the remaining item";
+
+    // A deleted entity's posted changes are withdrawn with it.
+    Made gone = Character();
+    ASSERT_TRUE(Call("Arm", *gone));
+    EXPECT_EQ(game.deferred.GetCallCount(), 2u);
+    gone.reset();
+    EXPECT_EQ(game.deferred.GetCallCount(), 0u);
+    game.deferred.Execute();
+}
+
+TEST_F(ItemNativesTest, ItemCrewAndBehaviourNativesReachTheRackAndTheAI)
+{
+    Made unit = Character();
+    ASSERT_NE(unit, nullptr);
+    // Without AI object and rack the natives answer their defaults.
+    ASSERT_TRUE(Call("Use", *unit));
+    EXPECT_EQ(IntOf("held"), 0);
+    EXPECT_EQ(IntOf("ammo"), 0);
+    EXPECT_EQ(IntOf("stance"), 1);
+    EXPECT_EQ(IntOf("healer"), 0);
+
+    ASSERT_NE(unit->Equip(1, 502, true), nullptr);
+    unit->EnableComplex();
+    ASSERT_NE(unit->GetAI(), nullptr);
+    game.players[1]->skillFactor = 2.0f;
+    ASSERT_TRUE(Call("Use", *unit));
+    EXPECT_EQ(IntOf("held"), 1);
+    EXPECT_EQ(IntOf("ammo"), 7);
+    EXPECT_TRUE(unit->GetCurrentItem()->GetTrigger()) << "UseItem and ForceStartFire pull the trigger";
+    EXPECT_FLOAT_EQ(unit->GetRack()->m_trigger, 1.0f);
+    EXPECT_FLOAT_EQ(FloatOf("skill"), 0.5f) << "the crew's skill times its player's factor";
+    EXPECT_EQ(IntOf("stance"), 3);
+    EXPECT_EQ(IntOf("healer"), 1) << "the behaviour's name is compared without case";
+    EXPECT_FLOAT_EQ(unit->GetFuel(), 0.5f);
+
+    ASSERT_TRUE(Call("Calm", *unit));
+    EXPECT_FALSE(unit->GetCurrentItem()->GetTrigger());
+    EXPECT_FLOAT_EQ(unit->GetRack()->m_trigger, 0.0f);
+    EXPECT_EQ(IntOf("healer"), 0);
+    EXPECT_NE(unit->GetTraits() & game::InteractiveEntity::RemapPending, 0u);
+    ASSERT_NE(unit->GetStyleInfo(), nullptr);
+    EXPECT_EQ(unit->GetStyleInfo()->id, 12);
+    EXPECT_EQ(unit->GetOwner()->GetStyleId(), 12);
+}
+
+TEST_F(ItemNativesTest, AnEntityOfAWorldFileReadsItsSourceAsItsOwnClass)
+{
+    qlr::EntityData* data = LoadEntities("$ent Character Pilot {\n player \"1\"\n style \"12\"\n}\n");
+    ASSERT_NE(data, nullptr);
+    struct Case {
+        bool loading;
+        int style;
+    } cases[] = {{false, 12}, {true, -1}};
+    for (const Case& c : cases) {
+        game.loading = c.loading;
+        Made pilot(dynamic_cast<game::InteractiveEntity*>(manager->CreateEntity(world, data->GetEntity(0), qlr::CStr())));
+        game.loading = false;
+        ASSERT_NE(pilot, nullptr);
+        // The character's own template list gives the style; a save being
+        // loaded reads the entity from the save instead.
+        EXPECT_EQ(pilot->GetStyleInfo() ? pilot->GetStyleInfo()->id : -1, c.style);
+        EXPECT_EQ(pilot->GetOwner() != nullptr, !c.loading);
+        if (pilot->GetOwner())
+            EXPECT_EQ(pilot->GetOwner()->GetPlayer(), game.players[2].get());
+    }
+}
+
 } // namespace

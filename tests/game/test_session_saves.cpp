@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
@@ -96,6 +97,57 @@ TEST(SessionSaves, TheGameObjectsContentReadsBackIntoAnotherSession)
     again.game.SetSelectedIsland(&again.north);
     ASSERT_TRUE(ReadGameBlock(again.game, none));
     EXPECT_EQ(again.game.GetSelectedIsland(), &again.north);
+}
+
+// Each player's record lies in its own block of the body and comes back
+// whole into the same player of another session.
+TEST(SessionSaves, EachPlayersRecordReadsBackIntoTheSamePlayer)
+{
+    const std::vector<VHPlayer::ContentRow> carrierContent{{1, 3211}, {1, 3213}, {1, 3212}};
+    const auto recordOf = [](const VHPlayer& player) {
+        qlr::MemoryBuffer buffer;
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
+        out.BeginObject(SaveGameReader::TAG_PLAYER, nullptr, &player);
+        player.Write(out);
+        out.EndObject();
+        EXPECT_TRUE(out.Close());
+        return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    };
+    // Islands are numbered by their place in the session, as the strategic
+    // world's activation numbers them.
+    const auto number = [](Session& session) {
+        for (int i = 0; i < session.game.GetNumIslands(); ++i)
+            session.game.GetIsland(i)->RegisterIndex(i);
+    };
+    Session saved;
+    number(saved);
+    ASSERT_EQ(saved.game.GetPlayerCount(), 3u);
+    VHPlayer* me = saved.game.GetPlayer(1);
+    me->SetSkill(0.75f);
+    me->SetBehavior(3);
+    me->EnableRepairs(true);
+    me->SetUpgradeFlags(0x21);
+    me->SetStockpile(&saved.south);
+    me->BuildAssemblies(carrierContent);
+    me->GetAssembly(2)->MarkDestroyed();
+    VHPlayer* enemy = saved.game.GetPlayer(2);
+    enemy->EnableCarrierRoaming(true);
+
+    // The loading session's world activation has built the side's
+    // assemblies before the body is read.
+    Session loaded;
+    number(loaded);
+    loaded.game.GetPlayer(1)->BuildAssemblies(carrierContent);
+    ASSERT_TRUE(ReadGameBlock(loaded.game, WriteGameBlock(saved.game)));
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(recordOf(*loaded.game.GetPlayer(i)), recordOf(*saved.game.GetPlayer(i))) << i;
+    const VHPlayer* back = loaded.game.GetPlayer(1);
+    EXPECT_FLOAT_EQ(back->GetSkill(), 0.75f);
+    EXPECT_EQ(back->GetStockpile(), &loaded.south);
+    ASSERT_EQ(back->GetAssemblyCount(), me->GetAssemblyCount());
+    EXPECT_TRUE(back->GetAssembly(2)->IsDestroyed());
+    EXPECT_TRUE(loaded.game.GetPlayer(2)->GetSwitch(VHPlayer::SwitchCarrierRoaming));
 }
 
 TEST(SessionSaves, DisplayNamesOfSaves)

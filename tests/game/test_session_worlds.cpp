@@ -842,7 +842,7 @@ TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThe
     game->DestroyWorld();
     spawner.ReleasePlayers(*game);
     EXPECT_EQ(game->GetPlayer(1)->GetScriptObject(), mine) << "a player's own object stays";
-    EXPECT_EQ(game->GetPlayer(2)->GetScriptObject(), nullptr);
+    EXPECT_EQ(game->GetPlayer(2)->GetScriptObject(), game->GetPlayer(2)) << "the session's player is its own object";
     game->GetPlayer(1)->SetScriptObject(nullptr);
     mine->Delete();
 }
@@ -988,7 +988,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     EXPECT_EQ(wide->GetTraits() & 1u, 0u);
     EXPECT_EQ(livingDepot->m_islandRelinks, 1u);
     EXPECT_EQ(onLine->m_islandRelinks, 0u);
-    EXPECT_EQ(wreck->GetPlayer(), nullptr);
+    EXPECT_NE(wreck->GetPlayer(), playerObject) << "a destroyed entity is not handed over";
     EXPECT_EQ(depot->m_islandRelinks, 0u);
     EXPECT_FALSE(game->IsReassigning());
     onLine->m_marker = nullptr;
@@ -1202,9 +1202,10 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     ASSERT_NE(script, nullptr);
     auto pointer = [&](const char* name) { return context->GetVariable(name)->value.p; };
 
-    // Nothing to hand out yet: no script objects, no unit, no island entity.
+    // The players are the scripts' own objects; no unit, no island entity
+    // yet.
     ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
-    EXPECT_EQ(pointer("askedPlayer"), nullptr);
+    EXPECT_EQ(pointer("askedPlayer"), static_cast<qlr::Instance*>(game->GetPlayer(2)));
     EXPECT_EQ(pointer("askedUnit"), nullptr);
     const qlr::Vector3 origin = *static_cast<const qlr::Vector3*>(context->GetVariable("askedWhere")->value.p);
     EXPECT_EQ(origin.x, 0.0f);
@@ -1673,7 +1674,8 @@ TEST_F(SessionWorlds, ACampaignScriptMakesItsPlayersUpToTheLimit)
     ASSERT_NE(context->CallFunction("MakePlayers", script, 2), nullptr) << LogText();
     ASSERT_EQ(game->GetPlayerCount(), 3u);
     EXPECT_EQ(game->GetPlayer(2)->GetName(), "Made");
-    EXPECT_EQ(context->GetVariable("madePlayer")->value.p, nullptr) << "the player has no script object yet";
+    EXPECT_EQ(context->GetVariable("madePlayer")->value.p, static_cast<qlr::Instance*>(game->GetPlayer(2)))
+        << "the scripts hold the player itself";
     ASSERT_NE(context->CallFunction("MakePlayers", script, 14), nullptr) << LogText();
     EXPECT_EQ(game->GetPlayerCount(), CGame::MaxPlayers);
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "0 Cannot add player \"Made\", limit == 16"), 1);

@@ -22,6 +22,8 @@
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayerClass.h"
+#include "bridge_fixture.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_serialize.h"
 #include "net/net_packet.h"
@@ -461,4 +463,48 @@ TEST(StrategyReadoutTest, NetworkFormRoundTripsAndRefusesOutOfRange)
     EXPECT_FALSE(copy.NetRead(shortReader));
     EXPECT_EQ(copy.GetHealthPercent(), 42);
     EXPECT_FALSE(copy.TakeChanged());
+}
+
+// The scripts hold the player itself: its natives reach its own state.
+class PlayerNativesTest : public bridge_test::BridgeTest {};
+
+TEST_F(PlayerNativesTest, TheScriptsCallIntoThePlayerItself)
+{
+    ASSERT_TRUE(LoadAndBind("int id;\nstring name;\nint rizir;\nint ready;\nint added;\nint wingmen;\nfloat skill;\n"
+                            "int flags;\nint repairs;\nint control;\nint behavior;\n"
+                            "void Tune(VHPlayer p)\n{\n    id = p.GetID();\n    name = p.GetName();\n"
+                            "    p.SetUnitSkillScale(3);\n    p.SetSkill(0.75);\n    skill = p.GetSkill();\n"
+                            "    p.EnableCarrierManual(1);\n    p.EnableCarrierMaintenance(1);\n    p.EnableRepairs(1);\n"
+                            "    repairs = p.IsRepairEnabled() + 2 * p.IsMaintenanceEnabled();\n"
+                            "    p.EnableIslandUnitControl(1);\n    control = p.CanControlIslandUnits();\n"
+                            "    p.SetUpgradeFlags(7);\n    p.ClearUpgradeFlags(2);\n    flags = p.GetUpgradeFlags();\n"
+                            "    p.SetBehavior(9);\n    behavior = p.GetBehavior();\n"
+                            "    p.SetColors(0x11223344, 0, -1);\n    p.SetStrategySpeedMultiplier(2);\n"
+                            "    rizir = p.GetUnitCountMax(3);\n    ready = p.GetUnitCountCurrent(3);\n"
+                            "    added = p.AddUnit(4);\n    wingmen = p.HasWingmans();\n}\n"))
+        << LogText();
+    const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
+    ASSERT_NE(cls, nullptr);
+    VHPlayer player(4, "Me", cls);
+    EXPECT_EQ(player.GetScriptObject(), &player) << "the player is its own script object";
+    player.BuildAssemblies(ShippedRows());
+    player.GetAssembly(6)->SetFlags(0x2000);
+
+    ASSERT_NE(context->CallFunction("Tune", static_cast<qlr::Instance*>(&player)), nullptr) << LogText();
+    EXPECT_EQ(IntOf("id"), 4);
+    EXPECT_EQ(TextOf("name"), "Me");
+    EXPECT_EQ(player.GetUnitSkillScale(), 1.0f) << "kept within 0..1";
+    EXPECT_FLOAT_EQ(FloatOf("skill"), 0.75f);
+    EXPECT_TRUE(player.IsCarrierManual());
+    EXPECT_EQ(IntOf("repairs"), 3);
+    EXPECT_EQ(IntOf("control"), 1);
+    EXPECT_EQ(IntOf("flags"), 5);
+    EXPECT_EQ(IntOf("behavior"), 9);
+    EXPECT_EQ(player.GetColor(0), 0x11223344u);
+    EXPECT_EQ(player.GetColor(2), 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(player.GetStrategySpeedMultiplier(), 2.0f);
+    EXPECT_EQ(IntOf("rizir"), 4);
+    EXPECT_EQ(IntOf("ready"), 3);
+    EXPECT_EQ(IntOf("added"), 0) << "no carrier, no revival";
+    EXPECT_EQ(IntOf("wingmen"), 0);
 }

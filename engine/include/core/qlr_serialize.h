@@ -186,11 +186,9 @@ private:
     void PutTag(uchar tag) { Put(&tag, 1); }
     void PutUInt32(uint value);
     void PutUInt32BE(uint value);
-    void PutTaggedUInt32(uint value)
-    {
-        PutTag(ST_UINT32);
-        PutUInt32(value);
-    }
+    // A value's tag and its bytes go to the stream in one write.
+    void PutTagged(uchar tag, const void* data, uint size);
+    void PutTaggedUInt32(uint value);
     void WriteFloats(uchar tag, const void* data, size_t size, uint count);
     void WriteHeader();
 
@@ -286,6 +284,9 @@ private:
     void AdjustPosition();
     // Reads exactly size bytes or zero-fills and sets the read-error flag.
     bool Get(void* data, uint size);
+    // A value's tag and its bytes read in one go; the tag is passed over.
+    // A short read zero-fills the value as Get does.
+    bool GetTagged(void* data, uint size);
     void SkipTag();
     uint GetUInt32();
     uint GetTaggedUInt32();

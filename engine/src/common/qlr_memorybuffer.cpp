@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/qlr_copybytes.h"
+
 namespace qlr {
 
 MemoryBuffer::MemoryBuffer(uint capacity)
@@ -34,7 +36,7 @@ void MemoryBuffer::Write(const void* source, uint n)
 {
     if (n == 0 || n > 0xFFFFFFFFu - m_iPosition || !Grow(m_iPosition + n))
         return;
-    std::memcpy(m_pData + m_iPosition, source, n);
+    CopyBytes(m_pData + m_iPosition, source, n);
     m_iPosition += n;
     if (m_iSize < m_iPosition)
         m_iSize = m_iPosition;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/qlr_copybytes.h"
+
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_strings.h"
 
@@ -128,7 +130,7 @@ int CBufferInputStream::Read(void* buffer, int count)
     int n = Smaller(count, m_iLength - m_iPosition);
     if (n <= 0)
         return 0;
-    std::memcpy(buffer, m_pBlock + m_iPosition, static_cast<size_t>(n));
+    CopyBytes(buffer, m_pBlock + m_iPosition, static_cast<uint>(n));
     m_iPosition += n;
     return n;
 }

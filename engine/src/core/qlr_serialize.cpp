@@ -202,6 +202,21 @@ void SerializeOutputAdapter::Put(const void* data, uint size)
         m_bWriteError = true;
 }
 
+void SerializeOutputAdapter::PutTagged(uchar tag, const void* data, uint size)
+{
+    uchar bytes[9];
+    bytes[0] = tag;
+    std::memcpy(bytes + 1, data, size);
+    Put(bytes, size + 1);
+}
+
+void SerializeOutputAdapter::PutTaggedUInt32(uint value)
+{
+    uchar bytes[4];
+    StoreLE32(bytes, value);
+    PutTagged(ST_UINT32, bytes, 4);
+}
+
 void SerializeOutputAdapter::PutUInt32(uint value)
 {
     uchar bytes[4];
@@ -383,43 +398,39 @@ void SerializeOutputAdapter::WritePointer(const void* pointer)
 
 void SerializeOutputAdapter::WriteBool(bool value)
 {
-    PutTag(ST_BOOL);
-    uchar b = value ? 1 : 0;
-    Put(&b, 1);
+    const uchar b = value ? 1 : 0;
+    PutTagged(ST_BOOL, &b, 1);
 }
 
 void SerializeOutputAdapter::WriteInt8(signed char value)
 {
-    PutTag(ST_INT8);
-    Put(&value, 1);
+    PutTagged(ST_INT8, &value, 1);
 }
 
 void SerializeOutputAdapter::WriteUInt8(uchar value)
 {
-    PutTag(ST_UINT8);
-    Put(&value, 1);
+    PutTagged(ST_UINT8, &value, 1);
 }
 
 void SerializeOutputAdapter::WriteInt16(short value)
 {
-    PutTag(ST_INT16);
     uchar bytes[2];
     StoreLE16(bytes, static_cast<ushort>(value));
-    Put(bytes, 2);
+    PutTagged(ST_INT16, bytes, 2);
 }
 
 void SerializeOutputAdapter::WriteUInt16(ushort value)
 {
-    PutTag(ST_UINT16);
     uchar bytes[2];
     StoreLE16(bytes, value);
-    Put(bytes, 2);
+    PutTagged(ST_UINT16, bytes, 2);
 }
 
 void SerializeOutputAdapter::WriteInt32(int value)
 {
-    PutTag(ST_INT32);
-    PutUInt32(static_cast<uint>(value));
+    uchar bytes[4];
+    StoreLE32(bytes, static_cast<uint>(value));
+    PutTagged(ST_INT32, bytes, 4);
 }
 
 void SerializeOutputAdapter::WriteUInt32(uint value)
@@ -429,10 +440,11 @@ void SerializeOutputAdapter::WriteUInt32(uint value)
 
 void SerializeOutputAdapter::WriteFloat(float value)
 {
-    PutTag(ST_FLOAT);
     uint bits;
     std::memcpy(&bits, &value, 4);
-    PutUInt32(bits);
+    uchar bytes[4];
+    StoreLE32(bytes, bits);
+    PutTagged(ST_FLOAT, bytes, 4);
 }
 
 void SerializeOutputAdapter::WriteDouble(double value)
@@ -663,6 +675,20 @@ int SerializeInputAdapter::PeekTag()
     return tag;
 }
 
+bool SerializeInputAdapter::GetTagged(void* data, uint size)
+{
+    uchar bytes[9];
+    const uint total = size + 1;
+    const int got = m_pStream ? m_pStream->Read(bytes, static_cast<int>(total)) : 0;
+    if (got == static_cast<int>(total)) {
+        std::memcpy(data, bytes + 1, size);
+        return true;
+    }
+    std::memset(data, 0, size);
+    m_bReadError = true;
+    return false;
+}
+
 void SerializeInputAdapter::SkipTag()
 {
     uchar tag;
@@ -678,8 +704,9 @@ uint SerializeInputAdapter::GetUInt32()
 
 uint SerializeInputAdapter::GetTaggedUInt32()
 {
-    SkipTag();
-    return GetUInt32();
+    uchar bytes[4];
+    GetTagged(bytes, 4);
+    return LoadLE32(bytes);
 }
 
 void SerializeInputAdapter::Seek(int distance)
@@ -816,9 +843,8 @@ uint SerializeInputAdapter::ReadPointer()
 bool SerializeInputAdapter::ReadBool()
 {
     AdjustPosition();
-    SkipTag();
     uchar b = 0;
-    Get(&b, 1);
+    GetTagged(&b, 1);
     return b == 1;
 }
 
@@ -830,9 +856,8 @@ signed char SerializeInputAdapter::ReadInt8()
 uchar SerializeInputAdapter::ReadUInt8()
 {
     AdjustPosition();
-    SkipTag();
     uchar b = 0;
-    Get(&b, 1);
+    GetTagged(&b, 1);
     return b;
 }
 
@@ -844,9 +869,8 @@ short SerializeInputAdapter::ReadInt16()
 ushort SerializeInputAdapter::ReadUInt16()
 {
     AdjustPosition();
-    SkipTag();
     uchar bytes[2];
-    Get(bytes, 2);
+    GetTagged(bytes, 2);
     return LoadLE16(bytes);
 }
 

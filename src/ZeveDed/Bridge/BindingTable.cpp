@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/FuncGroup.h"
 #include "ZeveDed/Entities/ScriptedEntity.h"
 #include "ZeveDed/Entities/ScriptedFSM.h"
+#include "ZeveDed/Entities/SoundPoint.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -350,13 +351,33 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "PlanEnable", &game::InteractiveEntity::PlanEnable);
     module->LinkMethod("InteractiveEntity", "HasPlan", &game::InteractiveEntity::HasPlan);
     module->LinkMethod("InteractiveEntity", "IsPlanSuspended", &game::InteractiveEntity::IsPlanSuspended);
+    module->LinkMethod("InteractiveEntity", "SetStance", &game::InteractiveEntity::SetStance);
+    module->LinkMethod("InteractiveEntity", "GetStance", &game::InteractiveEntity::GetStance);
+    module->LinkMethod("InteractiveEntity", "EnableBehavior", &game::InteractiveEntity::EnableBehavior);
+    module->LinkMethod("InteractiveEntity", "ClearBehavior", &game::InteractiveEntity::ClearBehavior);
+    module->LinkMethod("InteractiveEntity", "EquipStyle", &game::InteractiveEntity::EquipStyle);
+    module->LinkMethod("InteractiveEntity", "ChangeEntityStyle", &game::InteractiveEntity::ChangeEntityStyle);
+    module->LinkMethod("InteractiveEntity", "AddEquipment", &game::InteractiveEntity::AddEquipment);
+    module->LinkMethod("InteractiveEntity", "ClearEquipment", &game::InteractiveEntity::ClearEquipment);
+    module->LinkMethod("InteractiveEntity", "EnableItems", &game::InteractiveEntity::EnableItems);
+    module->LinkMethod("InteractiveEntity", "EnableMaterialRemap", &game::InteractiveEntity::EnableMaterialRemap);
     module->LinkMethod("InteractiveEntity", "GetRepairSystem", &game::InteractiveEntity::GetRepairSystem);
     module->LinkMethod("InteractiveEntity", "IsDocked", &game::InteractiveEntity::IsDocked);
     module->LinkMethod("InteractiveEntity", "ProcessDock", &game::InteractiveEntity::ProcessDock);
     module->LinkMethod("InteractiveEntity", "ProcessUndock", &game::InteractiveEntity::ProcessUndock);
     module->LinkMethod("InteractiveEntity", "AutoPilot", &game::InteractiveEntity::AutoPilot);
+    module->LinkMethod("InteractiveEntity", "UseItem", &game::InteractiveEntity::UseItem);
+    module->LinkMethod("InteractiveEntity", "HasEquip", &game::InteractiveEntity::HasEquip);
     module->LinkMethod("InteractiveEntity", "IsCameraExterior", &game::InteractiveEntity::IsCameraExterior);
     module->LinkMethod("InteractiveEntity", "EnableCameraExterior", &game::InteractiveEntity::EnableCameraExterior);
+    module->LinkMethod("InteractiveEntity", "GetAmmo", &game::InteractiveEntity::GetAmmo);
+    module->LinkMethod("InteractiveEntity", "AddAmmo", &game::InteractiveEntity::AddAmmo);
+    module->LinkMethod("InteractiveEntity", "SetFuel", &game::InteractiveEntity::SetFuel);
+    module->LinkMethod("InteractiveEntity", "GetSkill", &game::InteractiveEntity::GetSkill);
+    module->LinkMethod("InteractiveEntity", "SetSkill", &game::InteractiveEntity::SetSkill);
+    module->LinkMethod("InteractiveEntity", "IsHealer", &game::InteractiveEntity::IsHealer);
+    module->LinkMethod("InteractiveEntity", "ForceStartFire", &game::InteractiveEntity::ForceStartFire);
+    module->LinkMethod("InteractiveEntity", "ForceStopFire", &game::InteractiveEntity::ForceStopFire);
     module->LinkMethod("InteractiveEntity", "GetActivator", &game::GameEntity::GetActivator);
     module->LinkMethod("InteractiveEntity", "GetCargo", &game::InteractiveEntity::GetCargo);
     module->LinkMethod("InteractiveEntity", "InvokeHackOfBuilding", &game::InteractiveEntity::InvokeHackOfBuilding);

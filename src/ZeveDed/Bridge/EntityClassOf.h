@@ -4,7 +4,10 @@
 // (RecordDefinitionKeys, the nearest one up T's chain) records the keys.
 #pragma once
 
+#include <type_traits>
+
 #include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
 template <class T, class Base> class EntityClassOf : public Base {
 public:
@@ -18,6 +21,15 @@ public:
     void Initialize(qlr::Instance* instance, const void* source) const override
     {
         this->template Construct<T>(instance, source);
+        // An interactive entity reads its source once it is whole, so that
+        // its own class answers the questions the reading asks (its
+        // template list above all); a saved game's reader takes its place
+        // while a save loads.
+        if constexpr (std::is_base_of_v<game::InteractiveEntity, T>) {
+            auto* entity = static_cast<T*>(instance);
+            if (entity && source && !entity->IsSaveLoading())
+                entity->InitFromSource(static_cast<const qlr::EntitySource*>(source));
+        }
     }
     // Script subclasses construct a native T with their own members.
     qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override

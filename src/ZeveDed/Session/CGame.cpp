@@ -26,6 +26,7 @@
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
@@ -33,6 +34,7 @@
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayerClass.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ VHPlayer* CGame::AddPlayer(const char* name, uint32_t color0, uint32_t color1, u
         qlr::LogSeamF(0, "Cannot add player \"%s\", limit == %d", name ? name : "", int(MaxPlayers));
         return nullptr;
     }
-    auto* player = new VHPlayer(m_playerCount, name);
+    auto* player = new VHPlayer(m_playerCount, name, VHPlayerClass::Find(qlr::g_pScript));
     player->SetColor(0, color0);
     player->SetColor(1, color1);
     player->SetColor(2, color2);

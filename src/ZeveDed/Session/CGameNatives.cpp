@@ -23,12 +23,15 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "world/qlr_baseworld.h"
 
 void CGame::LinkNatives(qlr::ScriptModule* module)
 {
     if (!module)
         return;
+    // The players are the scripts' own "VHPlayer" instances.
+    VHPlayerClass::Bind(module);
     const char* cls = "CGame";
     module->LinkMethod(cls, "EnableSaves", &CGame::EnableSaves);
     module->LinkMethod(cls, "EnableEquipScreen", &CGame::EnableEquipScreen);

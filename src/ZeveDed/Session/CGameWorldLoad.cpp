@@ -127,6 +127,7 @@ void CGame::RunDebugSpawner(unsigned flags)
     if (!engine || !engine->GetParam(qlr::CStr(DebugSpawner::Param)) || (flags & LoadRestore) || IsClient())
         return;
     m_spawner = std::make_unique<DebugSpawner>();
+    m_spawner->CheckInteractive(*this);
     const unsigned units = m_spawner->Fill(*this, MaxMarkers);
     qlr::LogSeamF(0, "Spawner: %u units, %zu tracked, %u markers (%u own, %u other), %zu AI objects", units,
                   m_trackedEntities.size(), m_spawner->GetMarkerCount(), m_ownCount, m_otherCount, m_entityAIs.size());

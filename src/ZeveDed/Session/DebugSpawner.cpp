@@ -1,17 +1,79 @@
 #include "ZeveDed/Session/DebugSpawner.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
 #include "math/qlr_matrix.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "world/qlr_baseworld.h"
+
+namespace {
+
+constexpr qlr::uint RecordSave = qlr::MakeTypeCode('S', 'A', 'V', 'E');
+
+// The entity's record alone, as a save in memory holds it.
+std::vector<unsigned char> SaveRecord(game::InteractiveEntity& entity)
+{
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(RecordSave, 1, 0, &stream);
+        out.BeginObject(qlr::Entity::INSTANCE_TAG, nullptr, static_cast<qlr::Instance*>(&entity));
+        entity.Serialize(out);
+        out.EndObject();
+        if (!out.Close())
+            return {};
+    }
+    return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+class RecordReader : public qlr::SerializeInputAdapter {
+public:
+    RecordReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, game::InteractiveEntity& target)
+        : qlr::SerializeInputAdapter(RecordSave, 1, 0, stream, pool), m_target(target)
+    {
+    }
+    void* CreateObject(qlr::uint, qlr::uint, const char*) override { return &m_target; }
+    void RestoreObject(void*, qlr::uint, const char*) override { m_target.Serialize(*this); }
+
+private:
+    game::InteractiveEntity& m_target;
+};
+
+bool LoadRecord(game::InteractiveEntity& target, const std::vector<unsigned char>& saved)
+{
+    qlr::MemoryBuffer buffer;
+    buffer.Write(saved.data(), saved.size());
+    buffer.Seek(0);
+    qlr::CMemoryInputStream stream(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    RecordReader reader(&stream, pool.get(), target);
+    return reader.IsValid() && reader.CreateAllObjects() && reader.RestoreAllObjects() && !reader.HasReadError();
+}
+
+const char* OwnerName(const game::InteractiveEntity& entity)
+{
+    const game::EntityBasic* record = entity.GetOwner();
+    const auto* player = record ? dynamic_cast<const VHPlayer*>(record->GetPlayer()) : nullptr;
+    return player ? player->GetName().c_str() : "none";
+}
+
+} // namespace
 
 unsigned DebugSpawner::Fill(CGame& game, unsigned markers)
 {
@@ -89,4 +151,46 @@ void DebugSpawner::ReleasePlayers(CGame& game)
         player->SetScriptObject(nullptr);
     }
     m_playersGiven.clear();
+}
+
+unsigned DebugSpawner::CheckInteractive(CGame& game)
+{
+    qlr::BaseWorld* world = game.GetActionWorld();
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module =
+        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    if (!world || !module || !boundclass::InteractiveEntity)
+        return 0;
+    std::vector<game::InteractiveEntity*> checked;
+    for (qlr::Entity* it = world->GetNextEntity(nullptr, boundclass::InteractiveEntity); it;
+         it = world->GetNextEntity(it, boundclass::InteractiveEntity)) {
+        auto* entity = dynamic_cast<game::InteractiveEntity*>(it);
+        const char* name = entity ? entity->GetName() : nullptr;
+        if (entity && name && *name && entity->GetStyleInfo())
+            checked.push_back(entity);
+    }
+    unsigned equal = 0;
+    game.MakeActionWorldCurrent();
+    for (game::InteractiveEntity* entity : checked) {
+        // Enabled and brought up to date as a frame would; the copy is
+        // enabled and updated the same way before it is saved again.
+        entity->EnableComplex();
+        entity->Update();
+        const bool enabled = !entity->IsComplexlyDisabled() && entity->GetAI();
+        const std::vector<unsigned char> saved = SaveRecord(*entity);
+        auto* copy = dynamic_cast<game::InteractiveEntity*>(module->New(entity->GetClass(), false, nullptr));
+        bool same = copy && !saved.empty() && LoadRecord(*copy, saved);
+        if (same) {
+            copy->EnableComplex();
+            copy->Update();
+            same = SaveRecord(*copy) == saved && copy->GetStyleInfo() == entity->GetStyleInfo();
+        }
+        equal += same ? 1 : 0;
+        qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",
+                      entity->GetName(), entity->GetClass()->GetName(), entity->GetStyleInfo()->id, OwnerName(*entity),
+                      enabled ? "enabled" : "not enabled", saved.size(), same ? "equal" : "different");
+        if (copy)
+            copy->Delete();
+    }
+    return equal;
 }

@@ -45,6 +45,11 @@ public:
     // that name them are gone.
     void ReleasePlayers(CGame& game);
     unsigned GetMarkerCount() const { return unsigned(m_markers.size()); }
+    // Each named interactive entity of the action world that has a style
+    // is enabled, its record saved in memory and read into a fresh entity
+    // of its class, which must save the same bytes; one line each tells.
+    // Answers the count that came back equal.
+    unsigned CheckInteractive(CGame& game);
 
 private:
     std::vector<game::GameEntity*> m_markers;

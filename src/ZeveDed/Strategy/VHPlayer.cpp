@@ -61,8 +61,10 @@ template <class T> void Forget(std::vector<T*>& list, const void* entity)
 
 VHPlayer::VHPlayer(unsigned id, const char* name, const qlr::Class* cls) : m_name(name ? name : ""), m_id(id)
 {
-    if (cls)
+    if (cls) {
         Init(cls);
+        m_scriptObject = this;
+    }
     m_readout.SetOwner(this);
     CreateStorages();
 }

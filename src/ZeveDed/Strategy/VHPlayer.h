@@ -74,7 +74,8 @@ public:
     // The island lookup a load uses to turn area numbers into islands.
     using IslandLookup = IslandModel* (*)(void* context, int area);
 
-    // Script class null: the player is not bound to the script module.
+    // Script class null: the player is not bound to the script module;
+    // otherwise it is its own script object.
     VHPlayer(unsigned id, const char* name, const qlr::Class* cls = nullptr);
     ~VHPlayer() override;
     VHPlayer(const VHPlayer&) = delete;
@@ -83,6 +84,9 @@ public:
     unsigned GetID() const { return m_id; }
     unsigned GetIndex() const { return m_id; }
     const std::string& GetName() const { return m_name; }
+    // The scripts' forms of the identifier and the name.
+    int GetScriptID() const { return int(m_id); }
+    const char* GetNameText() const { return m_name.c_str(); }
     void SetName(const char* name) { m_name = name ? name : ""; }
 
     // Colours 0xAARRGGBB, each kept as its four bytes B, G, R, A.

@@ -185,14 +185,6 @@ public:
     std::uint32_t m_soundAncestorData = 0;
 };
 
-class SoundPoint : public SoundAncestor {
-public:
-    SoundPoint(const qlr::Class* cls, const qlr::EntitySource* source) : SoundAncestor(cls, source) {}
-    // Bit 2 of the state: a loop is playing.
-    bool IsPlayingLoop() { return (m_soundState & 2u) != 0; }
-    unsigned m_soundState = 0;
-};
-
 class SoundAmbient : public SoundAncestor {
 public:
     SoundAmbient(const qlr::Class* cls, const qlr::EntitySource* source) : SoundAncestor(cls, source) {}

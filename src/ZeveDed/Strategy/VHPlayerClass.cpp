@@ -1,0 +1,75 @@
+#include "ZeveDed/Strategy/VHPlayerClass.h"
+
+#include <new>
+
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "core/qlr_logseam.h"
+#include "script/qlr_scriptmodule.h"
+#include "world/qlr_entity.h"
+
+VHPlayerClass::VHPlayerClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
+    : qlr::Class(module, name, static_cast<qlr::uint>(sizeof(VHPlayer)), super)
+{
+}
+
+void VHPlayerClass::Initialize(qlr::Instance* instance, const void*) const
+{
+    if (instance)
+        new (static_cast<void*>(instance)) VHPlayer(0, "", this);
+}
+
+qlr::Class* VHPlayerClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
+{
+    return new VHPlayerClass(module, name, this);
+}
+
+bool VHPlayerClass::Bind(qlr::ScriptModule* module)
+{
+    qlr::Class* compiled = module ? module->FindClass("VHPlayer") : nullptr;
+    if (!compiled) {
+        qlr::LogSeamF(4, "Cannot bind class %s: the scripts do not declare it", "VHPlayer");
+        return false;
+    }
+    auto* object = new VHPlayerClass(module, "VHPlayer", compiled->GetSuper());
+    if (!module->BindClass(object, 0)) {
+        delete object;
+        qlr::LogSeamF(4, "Cannot bind class %s", "VHPlayer");
+        return false;
+    }
+    const char* cls = "VHPlayer";
+    module->LinkMethod(cls, "GetID", &VHPlayer::GetScriptID);
+    module->LinkMethod(cls, "GetName", &VHPlayer::GetNameText);
+    module->LinkMethod(cls, "GetActor", &VHPlayer::GetActor);
+    module->LinkMethod(cls, "GetCurrentUnit", &VHPlayer::GetCurrentUnit);
+    module->LinkMethod(cls, "GetCarrier", &VHPlayer::GetCarrier);
+    module->LinkMethod(cls, "SetSkill", &VHPlayer::SetSkill);
+    module->LinkMethod(cls, "GetSkill", &VHPlayer::GetSkill);
+    module->LinkMethod(cls, "SetBehavior", &VHPlayer::SetBehavior);
+    module->LinkMethod(cls, "GetBehavior", &VHPlayer::GetBehavior);
+    module->LinkMethod(cls, "SetUnitSkillScale", &VHPlayer::SetUnitSkillScale);
+    module->LinkMethod(cls, "EnableCarrierManual", &VHPlayer::EnableCarrierManual);
+    module->LinkMethod(cls, "EnableCarrierRoaming", &VHPlayer::EnableCarrierRoaming);
+    module->LinkMethod(cls, "EnableCarrierMaintenance", &VHPlayer::EnableCarrierMaintenance);
+    module->LinkMethod(cls, "EnableCarrierUnits", &VHPlayer::EnableCarrierUnits);
+    module->LinkMethod(cls, "IsMaintenanceEnabled", &VHPlayer::IsMaintenanceEnabled);
+    module->LinkMethod(cls, "EnableRepairs", &VHPlayer::EnableRepairs);
+    module->LinkMethod(cls, "IsRepairEnabled", &VHPlayer::IsRepairEnabled);
+    module->LinkMethod(cls, "EnableIslandUnitControl", &VHPlayer::EnableIslandUnitControl);
+    module->LinkMethod(cls, "CanControlIslandUnits", &VHPlayer::CanControlIslandUnits);
+    module->LinkMethod(cls, "GetUpgradeFlags", &VHPlayer::GetUpgradeFlags);
+    module->LinkMethod(cls, "SetUpgradeFlags", &VHPlayer::SetUpgradeFlags);
+    module->LinkMethod(cls, "ClearUpgradeFlags", &VHPlayer::ClearUpgradeFlags);
+    module->LinkMethod(cls, "SetColors", &VHPlayer::SetColors);
+    module->LinkMethod(cls, "GetUnitCountMax", &VHPlayer::GetUnitCountMax);
+    module->LinkMethod(cls, "GetUnitCountCurrent", &VHPlayer::GetUnitCountCurrent);
+    module->LinkMethod(cls, "AddUnit", &VHPlayer::AddUnit);
+    module->LinkMethod(cls, "HasWingmans", &VHPlayer::HasWingmans);
+    module->LinkMethod(cls, "SetStrategySpeedMultiplier", &VHPlayer::SetStrategySpeedMultiplier);
+    return true;
+}
+
+const qlr::Class* VHPlayerClass::Find(const qlr::ScriptModule* module)
+{
+    qlr::Class* found = module ? const_cast<qlr::ScriptModule*>(module)->FindClass("VHPlayer") : nullptr;
+    return dynamic_cast<VHPlayerClass*>(found);
+}

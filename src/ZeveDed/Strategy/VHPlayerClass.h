@@ -1,0 +1,26 @@
+// The class object of the scripts' "VHPlayer": the session's players are
+// instances of it, so that the scripts hold and call the players
+// themselves. Binding it replaces the compiled class and links the
+// player's natives.
+#pragma once
+
+#include "script/qlr_scriptclass.h"
+
+namespace qlr {
+class ScriptModule;
+} // namespace qlr
+
+class VHPlayerClass : public qlr::Class {
+public:
+    VHPlayerClass(qlr::ScriptModule* module, const char* name, qlr::Class* super);
+    // A player the scripts make themselves: identifier 0, no name.
+    void Initialize(qlr::Instance* instance, const void* data) const override;
+    qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;
+
+    // Binds the module's "VHPlayer" and links the natives; false when the
+    // scripts do not declare the class or it does not bind.
+    static bool Bind(qlr::ScriptModule* module);
+    // The module's bound "VHPlayer", or null (not bound, or no module):
+    // players made without it are not script instances.
+    static const qlr::Class* Find(const qlr::ScriptModule* module);
+};
