@@ -305,6 +305,25 @@ class ScriptedFSM extends GameEntity
 
 class CutscenePoint extends NullObject
 {
+    proto native int Play();
+    proto native int PlayIngame();
+    proto native void Stop();
+    proto native int IsPlaying();
+    proto native int SetCameraTargetKey(int index, string target);
+    proto native void SetDOFFocus(float focus, float time);
+    proto native float GetDOFFocus();
+    proto native void SetDOFPower(float value);
+    proto native void SetSmartGammaMaterial(string name);
+    proto native void SetSmartGammaLerp(float value);
+    proto native void SetDOFNearPower(float value);
+    proto native void SetDefaultDOFMaterial();
+    proto native void SetDOFMaterial(string name);
+    proto native void SetDefaultSSAOMaterial();
+    proto native void SetSSAOMaterial(string name);
+    proto native void SetDefaultFilmGrainMaterial();
+    proto native void SetFilmGrainMaterial(string name);
+    proto native void SetCameraNearPlane(float value);
+    proto native void SetCameraFarPlane(float value);
 }
 
 class CutsceneActorPoint extends NullObject

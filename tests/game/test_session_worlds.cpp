@@ -37,7 +37,8 @@
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
 #include "support/recording_achievements.h"
-#include "standins/StandInCutscenePlayer.h"
+#include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
@@ -254,8 +255,12 @@ protected:
         classes.replace(at, std::string(kWorldClass).size(), kHeardWorldClass);
         fsfix::Write(folder.File("data/scripts/gameclasses.h"), classes);
         std::string defs;
-        for (const char* cls : {"World", "Beacon", "IslandModel", "CutscenePoint"})
+        for (const char* cls : {"World", "Beacon", "IslandModel"})
             defs += std::string("<entdef class=\"") + cls + "\"/>\n";
+        defs += "<entdef class=\"CutscenePoint\"><key name=\"cutscene\" type=\"string\"/>"
+                "<key name=\"video\" type=\"string\"/><key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n"
+                "<entdef class=\"CutsceneActorPoint\"><key name=\"cutscene\" type=\"string\"/>"
+                "<key name=\"actor\" type=\"string\"/></entdef>\n";
         Definitions(defs);
         ASSERT_TRUE(LoadAndBind(kWorldScript)) << LogText();
         fsfix::Write(folder.File("data/worlds/Mission.ent"), "$ent World Mission {\n}\n$ent Beacon Light1 {\n}\n");
@@ -264,7 +269,12 @@ protected:
         GameParts parts = GetGameParts();
         parts.createGameView = gamestandins::MakeGameView;
         parts.createPlayerController = gamestandins::MakePlayerController;
-        parts.createCutscenePlayer = gamestandins::MakeCutscenePlayer;
+        parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
+        parts.createCutsceneView = gamestandins::MakeCutsceneView;
+        parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
+        parts.createCutsceneSounds = gamestandins::MakeCutsceneSounds;
+        parts.createCutscenePostProcess = gamestandins::MakeCutscenePostProcess;
+        parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
         parts.createHud = gamestandins::MakeHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;
         SetGameParts(parts);
@@ -484,7 +494,7 @@ TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
     EXPECT_EQ(game->GetAutoSaveName(), "");
     EXPECT_EQ(game->GetFrameCounter(), 0u);
     EXPECT_FALSE(game->GetPlayer(1)->HasStatistics());
-    for (const char* step : {"Cutscene StopAll", "StopDialog", "StopSubtitle", "EnvironmentMode 7", "ClearWeather",
+    for (const char* step : {"StopDialog", "StopSubtitle", "EnvironmentMode 7", "ClearWeather",
                              "ResetHUD", "ClearTarget", "HUD DetachWorld", "AI ResetWorldGlobals"})
         EXPECT_TRUE(Logged(step)) << step;
 
@@ -502,7 +512,7 @@ TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
     EXPECT_TRUE(Logged("AI LoadGameData navigation 1 agents 1 path meshes 1"));
     for (const char* step : {"Player 1 PrepareStatistics", "Player 1 SpawnStartUnits", "Player 1 ReadyUnits",
                              "Player 1 RefreshIslandLinks", "HUD ShowWorld", "AfterWorldLoad", "AfterWorldDisplay",
-                             "Cutscene InitPoints", "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})
+                             "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})
         EXPECT_TRUE(Logged(step)) << step;
     // The island is current and enabled outside a campaign.
     EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
@@ -620,16 +630,24 @@ TEST_F(SessionWorlds, ACampaignRequestNoIslandPlaysBecomesAnInstantMission)
 
 TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
 {
-    fsfix::Write(folder.File("data/worlds/Menu_World.ent"), "$ent World Menu {\n}\n$ent CutscenePoint Cutscene1 {\n}\n");
+    fsfix::Write(folder.File("data/worlds/Menu_World.ent"),
+                 "$ent World Menu {\n}\n$ent CutscenePoint Cutscene1 {\n cutscene \"cutscenes/menu.xml\"\n}\n");
+    fsfix::Write(folder.File("data/cutscenes/menu.xml"),
+                 "<cutscene StartTime=\"0\" EndTime=\"1000\"><resources/><actors/></cutscene>");
     ASSERT_TRUE(game->LoadMenuWorld());
     ASSERT_NE(game->GetMenuWorld(), nullptr);
     EXPECT_FALSE(game->LoadMenuWorld()) << "one menu world at a time";
     game->EnterMainMenu();
     EXPECT_TRUE(game->IsMainMenuShown());
-    EXPECT_TRUE(game->IsCutsceneRunning());
+    // The looped menu cutscene plays beside the main cutscene's slot.
+    auto* menuPoint = dynamic_cast<game::CutscenePoint*>(
+        game->GetMenuWorld()->FindNamedEntity(qlr::CStr("Cutscene1")));
+    ASSERT_NE(menuPoint, nullptr);
+    EXPECT_TRUE(menuPoint->IsPlaying());
+    EXPECT_FALSE(game->IsCutsceneRunning()) << "the menu cutscene is no main cutscene";
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_TRUE(framework.m_menuWorldLoaded);
-    for (const char* step : {"Cutscene StartLooped", "GameView Load", "LoadMenuBackground gui/layouts/mainmenu_background.layout",
+    for (const char* step : {"GameView Load", "LoadMenuBackground gui/layouts/mainmenu_background.layout",
                              "PlayMusic music/menumusic", "ViewTarget 0", "ShowMainMenu", "GameView SetWorld MainMenu world 3",
                              "GameView ShowMainMenu"})
         EXPECT_TRUE(Logged(step)) << step;
@@ -654,6 +672,11 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     const float before = recording->m_updateTime;
     game->UpdateFrame(0.25, 1.0);
     EXPECT_FLOAT_EQ(recording->m_updateTime - before, 0.25f);
+    // The frame loaded the menu cutscene, which loops.
+    EXPECT_TRUE(menuPoint->GetCutscene().IsLoaded()) << LogText();
+    for (int i = 0; i < 8; ++i)
+        game->UpdateFrame(0.25, 1.0);
+    EXPECT_TRUE(menuPoint->IsPlaying());
 
     game->LeaveMainMenu();
     game->UnloadMenuWorld();
@@ -661,7 +684,7 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     EXPECT_EQ(game->GetMenuWorld(), nullptr);
     EXPECT_FALSE(game->IsCutsceneRunning());
     EXPECT_FALSE(music->IsPlaying());
-    for (const char* step : {"Cutscene Stop", "DestroyMenuBackground", "GameView SetWorld MainMenu none 0",
+    for (const char* step : {"DestroyMenuBackground", "GameView SetWorld MainMenu none 0",
                              "GameView HideMainMenu", "StopMusic"})
         EXPECT_TRUE(Logged(step)) << step;
 }
@@ -1444,7 +1467,11 @@ TEST_F(SessionWorlds, TheMessageWidgetHidesDuringCutscenesAndViewChanges)
     hud->m_strategicDisplayBusy = false;
     game->UpdateTelemetry(0.0f);
     EXPECT_TRUE(message.IsVisible());
-    ASSERT_TRUE(game->GetCutscenePlayer()->StartLooped(FindEntityByName("Light1")));
+    auto* point = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_NE(point, nullptr);
+    ASSERT_GT(dynamic_cast<CutsceneDirector*>(game->GetCutscenePlayer())
+                  ->StartCutscene(point, true, false, 0, 0.0f, 0.0f, true, false, false, ""),
+              0);
     game->UpdateTelemetry(0.0f);
     EXPECT_FALSE(message.IsVisible());
     game->GetCutscenePlayer()->StopAll();
@@ -1837,31 +1864,34 @@ TEST_F(SessionWorlds, TheScriptsAskWhichCutscenesPlay)
     game->LoadCustomWorld("worlds/Mission.ent");
     ASSERT_TRUE(game->ProcessWorldRequest());
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
-    auto* cutscenes = dynamic_cast<gamestandins::StandInCutscenePlayer*>(game->GetCutscenePlayer());
+    auto* cutscenes = dynamic_cast<CutsceneDirector*>(game->GetCutscenePlayer());
     ASSERT_NE(cutscenes, nullptr);
+    auto* main = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    auto* beside = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_TRUE(main && beside);
+    const int mainId = cutscenes->StartCutscene(main, true, false, 0, 0.0f, 0.0f, true, false, false, "");
+    const int besideId = cutscenes->StartCutscene(beside, false, true, 0, 0.0f, 0.0f, false, false, false, "");
+    ASSERT_GT(mainId, 0);
+    ASSERT_GT(besideId, mainId);
     struct Case {
-        bool current, finished;
-        int currentId;
-        std::vector<int> playing;
+        bool stopMain;
         int asked;
         int plays, inCutscene;
     };
     const Case cases[] = {
-        {false, false, 0, {}, 5, 0, 0},      {true, false, 5, {}, 5, 1, 1},  {true, true, 5, {}, 5, 1, 0},
-        {true, false, 5, {}, 6, 0, 1},       {false, false, 0, {3, 6}, 6, 1, 0}, {true, false, 0, {0}, 0, 0, 1},
+        {false, 0, 0, 1}, {false, mainId, 1, 1}, {false, besideId, 1, 1}, {false, besideId + 7, 0, 1},
+        {true, mainId, 0, 0}, {true, besideId, 1, 0},
     };
     for (const Case& c : cases) {
-        cutscenes->m_current = c.current;
-        cutscenes->m_currentFinished = c.finished;
-        cutscenes->m_currentId = c.currentId;
-        cutscenes->m_currentWorld = game->GetActionWorld();
-        cutscenes->m_playingIds = c.playing;
+        if (c.stopMain && cutscenes->GetCurrent())
+            cutscenes->StopCutscenePoint(main);
         ASSERT_NE(context->CallFunction("AskAboutCutscenes", script, c.asked), nullptr) << LogText();
-        EXPECT_EQ(context->GetVariable("cutscenePlays")->value.i, c.plays) << c.current << c.currentId << c.asked;
-        EXPECT_EQ(context->GetVariable("inCutscene")->value.i, c.inCutscene) << c.current << c.finished;
+        EXPECT_EQ(context->GetVariable("cutscenePlays")->value.i, c.plays) << c.stopMain << " " << c.asked;
+        EXPECT_EQ(context->GetVariable("inCutscene")->value.i, c.inCutscene) << c.stopMain;
         EXPECT_EQ(context->GetVariable("carrierCutscenePlays")->value.i, 0) << "no cutscene plays in the bridge";
     }
-    cutscenes->m_current = false;
+    cutscenes->StopAll();
+    EXPECT_FALSE(cutscenes->IsPlayingId(besideId));
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
