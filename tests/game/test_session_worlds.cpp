@@ -49,6 +49,7 @@
 #include "ZeveDed/Entities/StandIns/Unit.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/log_capture.h"
+#include "support/memory_save.h"
 #include "template_cache.h"
 #include "world/qlr_worldevents.h"
 #include "widgets/qlr_widget.h"
@@ -85,6 +86,31 @@ class MyGame extends CGame
 class Beacon extends GameEntity
 {
     void OnLoad(GameEntity world) { heard = heard + "Beacon:OnLoad;"; }
+}
+class Scene extends CutscenePoint
+{
+    void OnStart() { heard = heard + GetName() + ":start;"; }
+    void OnTimelineEvent(int event)
+    {
+        if (event == 1)
+            heard = heard + GetName() + ":event1;";
+    }
+    void OnStop(int finished)
+    {
+        if (finished)
+            heard = heard + GetName() + ":stop(1);";
+        else
+            heard = heard + GetName() + ":stop(0);";
+    }
+    void OnEnd(int finished)
+    {
+        if (finished)
+            heard = heard + GetName() + ":end(1);";
+        else
+            heard = heard + GetName() + ":end(0);";
+    }
+    void OnFinish() { heard = heard + GetName() + ":finish;"; }
+    void OnSkip() { heard = heard + GetName() + ":skip;"; }
 }
 class Scout extends InteractiveEntity
 {
@@ -260,7 +286,9 @@ protected:
         defs += "<entdef class=\"CutscenePoint\"><key name=\"cutscene\" type=\"string\"/>"
                 "<key name=\"video\" type=\"string\"/><key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n"
                 "<entdef class=\"CutsceneActorPoint\"><key name=\"cutscene\" type=\"string\"/>"
-                "<key name=\"actor\" type=\"string\"/></entdef>\n";
+                "<key name=\"actor\" type=\"string\"/></entdef>\n"
+                "<entdef class=\"Scene\"><key name=\"cutscene\" type=\"string\"/>"
+                "<key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n";
         Definitions(defs);
         ASSERT_TRUE(LoadAndBind(kWorldScript)) << LogText();
         fsfix::Write(folder.File("data/worlds/Mission.ent"), "$ent World Mission {\n}\n$ent Beacon Light1 {\n}\n");
@@ -319,6 +347,29 @@ protected:
     }
     // The island "Medusa" with its mission world, the players of a single
     // game, and that world loaded and active.
+    // The mission world with four cutscene points of the class "Scene":
+    // Opening and Crowd play a short cutscene (one script event), Kept
+    // keeps its cutscene loaded, Broken names a file that is not there.
+    bool PlayScenes()
+    {
+        fsfix::Write(folder.File("data/worlds/Scenes.ent"),
+                     "$ent World Scenes {\n}\n"
+                     "$ent Scene Opening {\n cutscene \"cutscenes/short.xml\"\n}\n"
+                     "$ent Scene Crowd {\n cutscene \"cutscenes/short.xml\"\n}\n"
+                     "$ent Scene Kept {\n cutscene \"cutscenes/short.xml\"\n flags \"5\"\n}\n"
+                     "$ent Scene Broken {\n cutscene \"cutscenes/none.xml\"\n}\n");
+        fsfix::Write(folder.File("data/cutscenes/short.xml"),
+                     "<cutscene StartTime=\"0\" EndTime=\"1000\"><resources/><actors>"
+                     "<actor name=\"cutscene\"><actions type=\"script\"><action offset=\"200\">heard = heard + "
+                     "\"script;\";</action></actions></actor></actors></cutscene>");
+        AddIsland("Medusa", "worlds/Scenes.ent");
+        game->AddPlayer("Neutral", 0u, 0u, 0u);
+        game->CreatePlayers();
+        game->LoadCustomWorld("worlds/Scenes.ent");
+        return game->ProcessWorldRequest();
+    }
+    game::CutscenePoint* Scene(const char* name) { return dynamic_cast<game::CutscenePoint*>(FindEntityByName(name)); }
+    CutsceneDirector* Director() { return dynamic_cast<CutsceneDirector*>(game->GetCutscenePlayer()); }
     bool PlayMissionWithPlayers()
     {
         AddIsland("Medusa", "worlds/Mission.ent");
@@ -1906,4 +1957,141 @@ TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
               (std::vector<std::string>{"ShowHint #hint_dock 5.00 1", "ShowMessage 8 #hint_dock"}));
     SetUIManager(nullptr);
     EXPECT_FALSE(game->ShowHint("#hint_dock", 5.0f, 1));
+}
+
+TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* opening = Scene("Opening");
+    game::CutscenePoint* crowd = Scene("Crowd");
+    ASSERT_TRUE(opening && crowd);
+    context->CallFunction("Forget");
+    const int first = opening->Play();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(Director()->GetCurrent(), opening);
+    EXPECT_TRUE(game->IsCutsceneRunning());
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_TRUE(opening->GetCutscene().IsLoaded()) << "loaded by the session's frame";
+    log.lines.clear();
+    const int second = crowd->Play();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(ScriptAPITest::Logged(3), std::vector<std::string>{"Cutscene Opening (cutscenes/short.xml) was skipped because cutscene "
+                                                  "Crowd (cutscenes/short.xml) is starting"});
+    EXPECT_EQ(Heard(), "Opening:start;Opening:stop(0);Opening:end(0);Opening:skip;Crowd:start;");
+    EXPECT_EQ(Director()->GetCurrent(), crowd);
+    EXPECT_FALSE(opening->GetCutscene().HasData()) << "a stopped cutscene is unloaded";
+    EXPECT_TRUE(game->IsCutscenePlaying(second));
+    EXPECT_FALSE(game->IsCutscenePlaying(first));
+
+    // The session frames run it to its end: the script event, then the
+    // stop as finished.
+    context->CallFunction("Forget");
+    for (int i = 0; i < 12 && Director()->GetCurrent(); ++i)
+        game->UpdateFrame(0.1, 1.0);
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_EQ(Heard(), "script;Crowd:event1;Crowd:stop(1);Crowd:end(1);Crowd:finish;");
+    EXPECT_FALSE(game->IsCutsceneRunning());
+
+    // A file that does not load stops the main cutscene; a start while the
+    // world is destroyed answers 0.
+    log.lines.clear();
+    EXPECT_GT(Scene("Broken")->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_NE(LogText().find("Cutscene file \"cutscenes/none.xml\" is probably Missing!"), std::string::npos);
+    game->SetDestroyingWorld(true);
+    EXPECT_EQ(opening->Play(), 0);
+    EXPECT_EQ(opening->PlayIngame(), 0);
+    game->SetDestroyingWorld(false);
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+}
+
+TEST_F(SessionWorlds, AnIngameCutsceneStartedAgainRestartsAndIsHeldOnce)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* crowd = Scene("Crowd");
+    context->CallFunction("Forget");
+    EXPECT_GT(crowd->PlayIngame(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    log.lines.clear();
+    EXPECT_GT(crowd->PlayIngame(), 0);
+    EXPECT_EQ(ScriptAPITest::Logged(3), std::vector<std::string>{"Trying to start the same cutscene twice (Crowd). Cutscene is now restarted"});
+    EXPECT_EQ(Heard(), "Crowd:start;Crowd:stop(0);Crowd:end(0);Crowd:skip;Crowd:start;");
+    EXPECT_EQ(Director()->GetPlaying(), std::vector<game::CutscenePoint*>{crowd});
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_FALSE(game->IsCutsceneRunning()) << "no main cutscene";
+
+    // Kept: its flags keep the cutscene loaded after the stop.
+    game::CutscenePoint* kept = Scene("Kept");
+    EXPECT_GT(kept->PlayIngame(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    kept->Stop();
+    EXPECT_TRUE(kept->GetCutscene().IsLoaded());
+    crowd->Stop();
+    EXPECT_FALSE(crowd->GetCutscene().HasData());
+    EXPECT_TRUE(Director()->GetPlaying().empty());
+}
+
+TEST_F(SessionWorlds, APointDeletedWhileItPlaysIsStoppedFirst)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* crowd = Scene("Crowd");
+    game::CutscenePoint* opening = Scene("Opening");
+    EXPECT_GT(crowd->PlayIngame(), 0);
+    EXPECT_GT(opening->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    context->CallFunction("Forget");
+    crowd->Delete();
+    opening->Delete();
+    EXPECT_EQ(Heard(), "Crowd:stop(0);Crowd:end(0);Crowd:skip;Opening:stop(0);Opening:end(0);Opening:skip;");
+    EXPECT_TRUE(Director()->GetPlaying().empty());
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    game->UpdateFrame(0.1, 1.0);
+}
+
+TEST_F(SessionWorlds, RunningCutscenesAreSavedAndStartAgainWhereTheyWere)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* opening = Scene("Opening");
+    game::CutscenePoint* crowd = Scene("Crowd");
+    const int mainId = Director()->StartCutscene(opening, true, false, 1, 0.0f, 0.0f, true, false, false, "-endtime 900");
+    const int otherId = crowd->PlayIngame();
+    for (int i = 0; i < 3; ++i)
+        game->UpdateFrame(0.1, 1.0);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { Director()->WriteRecords(out); }));
+    Director()->StopAll();
+    // Records of a running cutscene as written, main first.
+    std::vector<CutsceneRecord> records;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+        const qlr::uint count = in.ReadUInt32();
+        for (qlr::uint i = 0; i < count; ++i) {
+            CutsceneRecord record;
+            ASSERT_TRUE(record.Read(in));
+            records.push_back(record);
+        }
+    }));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "Opening");
+    EXPECT_TRUE(records[0].main && !records[0].ingame && records[0].option && !records[0].deleteWhenFinished);
+    EXPECT_EQ(records[0].loopMode, 1);
+    EXPECT_EQ(records[0].commandLine, "-endtime 900");
+    EXPECT_EQ(records[0].uniqueId, mainId);
+    EXPECT_EQ(records[0].file, "cutscenes/short.xml");
+    EXPECT_FLOAT_EQ(records[0].currentTime, 30.0f);
+    EXPECT_EQ(records[1].name, "Crowd");
+    EXPECT_FALSE(records[1].main || records[1].otherWorld);
+    EXPECT_EQ(records[1].uniqueId, otherId);
+
+    context->CallFunction("Forget");
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { EXPECT_TRUE(Director()->ReadRecords(in)); }));
+    EXPECT_EQ(Director()->GetCurrent(), opening);
+    EXPECT_EQ(opening->GetCutscene().GetUniqueId(), mainId);
+    EXPECT_EQ(crowd->GetCutscene().GetUniqueId(), otherId);
+    EXPECT_EQ(Heard(), "") << "no start event in the action world";
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->currentTime, 40.0f) << "from the saved time on";
+    EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->resumeTime, 30.0f);
+    EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->endTime, 900.0f) << "the command line again";
+    Director()->StopAll();
 }
