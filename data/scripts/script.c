@@ -60,10 +60,12 @@ proto native void AddCreditsSpaceLine(int height);
 proto native int TestFunc(int first, int second);
 
 // The start splash: the studio's card for three seconds between half-second
-// fades (times in hundredths of a second); a key skips it.
+// fades (times in hundredths of a second), then the intro video as long as
+// it plays; a key skips each.
 int InitStartGameSplashScreens()
 {
     AddSplashScreen("gui/layouts/splash_studio.layout", 300, 50, 50, 1);
+    AddSplashVideo("videos/intro.wmv", "", 0, 0, 0, 1);
     return 1;
 }
 

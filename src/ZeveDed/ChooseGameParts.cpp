@@ -3,6 +3,7 @@
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
@@ -41,6 +42,7 @@ void ChooseGameParts()
     parts.createCutsceneSounds = gamestandins::MakeCutsceneSounds;
     parts.createCutscenePostProcess = gamestandins::MakeCutscenePostProcess;
     parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
+    parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.createHud = gamestandins::MakeHud;
     parts.createStrategicView = gamestandins::MakeStrategicView;
     SetGameParts(parts);

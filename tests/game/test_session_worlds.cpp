@@ -39,6 +39,7 @@
 #include "support/recording_achievements.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
+#include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
@@ -2094,4 +2095,25 @@ TEST_F(SessionWorlds, RunningCutscenesAreSavedAndStartAgainWhereTheyWere)
     EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->resumeTime, 30.0f);
     EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->endTime, 900.0f) << "the command line again";
     Director()->StopAll();
+}
+
+TEST_F(SessionWorlds, ASplashVideoPlaysThroughItsOwnCutscenePointUntilTheVideoEnds)
+{
+    fsfix::Write(folder.File("data/cutscenes/empty.cut"), ReadDataRoot("cutscenes/empty.cut"));
+    gamestandins::StepLog().clear();
+    SplashCutscene video;
+    EXPECT_FALSE(video.Start("videos/intro.wmv", "cutscenes/none.cut")) << "a cutscene that does not load";
+    ASSERT_TRUE(video.Start("videos/intro.wmv", "cutscenes/empty.cut")) << LogText();
+    // Requested, then playing; the null video ends after its second, and
+    // the cutscene with it.
+    int steps = 0;
+    while (video.Update(0.25f) && steps < 20)
+        ++steps;
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(gamestandins::StepLog(),
+              (std::vector<std::string>{"Dialog clear 0.00", "Video open videos/intro.wmv",
+                                        "Video stop videos/intro.wmv", "Dialog clear 0.00"}))
+        << "a video's cutscene clears the dialog display as it ends";
+    video.Stop();
+    EXPECT_FALSE(video.Update(0.25f));
 }

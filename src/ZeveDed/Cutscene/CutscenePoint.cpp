@@ -7,6 +7,7 @@
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Shell/CutsceneSounds.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/VideoPlayer.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -233,7 +234,8 @@ int CutscenePoint::PlayCutscene(bool main, bool ingame, bool otherWorld, int loo
         m_videoState = VIDEO_NONE;
     }
     if (HasVideo()) {
-        m_video.reset(director ? director->CreateVideoPlayer() : nullptr);
+        const GameParts& parts = GetGameParts();
+        m_video.reset(parts.createVideoPlayer ? parts.createVideoPlayer() : nullptr);
         if (!m_video)
             return 0;
         m_videoState = VIDEO_REQUESTED;

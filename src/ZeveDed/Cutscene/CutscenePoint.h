@@ -70,6 +70,7 @@ public:
     void PauseSounds() { m_cutscene.PauseSounds(); }
     void ResumeSounds() { m_cutscene.ResumeSounds(); }
     void SetCutsceneFile(const char* file);
+    void SetVideoFile(const char* file) { m_videoFile = file ? file : ""; }
 
     CCutscene& GetCutscene() { return m_cutscene; }
     const std::string& GetCutsceneFile() const { return m_cutsceneFile; }

@@ -20,6 +20,7 @@ class CutsceneSounds;
 class CutsceneView;
 class DialogPlayer;
 class VideoPlayer;
+class SplashVideo;
 class EnvironmentManager;
 class GameNetwork;
 enum class ImpactEntity;
@@ -79,6 +80,8 @@ struct GameParts {
     CutsceneSounds* (*createCutsceneSounds)() = nullptr;
     CutscenePostProcess* (*createCutscenePostProcess)() = nullptr;
     VideoPlayer* (*createVideoPlayer)() = nullptr;
+    // A splash screen's video with its cutscene.
+    SplashVideo* (*createSplashVideo)() = nullptr;
 };
 
 void SetGameParts(const GameParts& parts);
