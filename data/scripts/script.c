@@ -30,6 +30,27 @@ class TestHall extends ScriptedEntity
     }
 }
 
+// The test world's opening: a short cutscene beside the game, whose
+// actor, script event and video end are written to the log.
+proto void Print(string text);
+proto string itoa(int i);
+
+class TestCutscene extends CutscenePoint
+{
+    void OnTimelineEvent(int event)
+    {
+        Print("Cutscene " + GetName() + ": timeline event " + itoa(event));
+    }
+    void OnFinish()
+    {
+        Print("Cutscene " + GetName() + ": finished");
+    }
+    void OnSkip()
+    {
+        Print("Cutscene " + GetName() + ": skipped");
+    }
+}
+
 // The program declares the achievements' native class; its body here lets
 // the game's achievements extend it.
 class VHAchievements

@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::size_t kMaxAnimations = 0xFFFF;
 constexpr std::uint16_t kNoIndex = 0xFFFF;
+CCutscene::JobRunner g_runner = nullptr;
 
 float Clamp(float v, float lo, float hi)
 {
@@ -35,23 +36,11 @@ float Clamp(float v, float lo, float hi)
 }
 
 // A numeric attribute read as text; missing or not a number reads as 0.
+double Finite(const char* text);
+
 double Number(const qlr::TiXmlElement* element, const char* name)
 {
-    const char* text = element->Attribute(name, "").cstr();
-    if (!text || !*text)
-        return 0.0;
-    const double value = std::strtod(text, nullptr);
-    return std::isfinite(value) ? value : 0.0;
-}
-
-int Integer(const qlr::TiXmlElement* element, const char* name)
-{
-    const double value = Number(element, name);
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(value);
+    return Finite(element->Attribute(name, "").cstr());
 }
 
 std::string Text(const qlr::TiXmlElement* element, const char* name, const char* fallback)
@@ -70,9 +59,9 @@ bool IsIdentifier(const char* name)
     return true;
 }
 
-void ParseDeadFrames(const std::string& text, std::set<int>& out)
+void ParseDeadFrames(const char* text, std::set<int>& out)
 {
-    const char* p = text.c_str();
+    const char* p = text;
     while (*p) {
         char* end = nullptr;
         const long frame = std::strtol(p, &end, 10);
@@ -85,6 +74,83 @@ void ParseDeadFrames(const std::string& text, std::set<int>& out)
         p = end;
     }
 }
+
+double Finite(const char* text)
+{
+    if (!text || !*text)
+        return 0.0;
+    const double value = std::strtod(text, nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int ToInt(double value)
+{
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+// The attributes of one action, read in one pass over the element's
+// attributes (an action has a handful; a lookup by name for each would
+// walk them again and again). Missing ones read as 0 or empty.
+struct ActionAttributes {
+    double offset = 0, length = 0, overtime = 0;
+    int fps = 0, blendIn = 0, blendOut = 0, index = 0, animIndex = 0;
+    const char* deadFrames = "";
+    const char* target = "";
+
+    explicit ActionAttributes(const qlr::TiXmlElement* element)
+    {
+        for (const qlr::TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+            const char* name = a->Name();
+            const char* value = a->Value();
+            if (!name || !value)
+                continue;
+            switch (name[0]) {
+            case 'o':
+                if (std::strcmp(name, "offset") == 0)
+                    offset = Finite(value);
+                else if (std::strcmp(name, "overtime") == 0)
+                    overtime = Finite(value);
+                break;
+            case 'l':
+                if (std::strcmp(name, "length") == 0)
+                    length = Finite(value);
+                break;
+            case 'f':
+                if (std::strcmp(name, "fps") == 0)
+                    fps = ToInt(Finite(value));
+                break;
+            case 'b':
+                if (std::strcmp(name, "blendin") == 0)
+                    blendIn = ToInt(Finite(value));
+                else if (std::strcmp(name, "blendout") == 0)
+                    blendOut = ToInt(Finite(value));
+                break;
+            case 'i':
+                if (std::strcmp(name, "index") == 0)
+                    index = ToInt(Finite(value));
+                break;
+            case 'a':
+                if (std::strcmp(name, "animindex") == 0)
+                    animIndex = ToInt(Finite(value));
+                break;
+            case 'd':
+                if (std::strcmp(name, "deadframes") == 0)
+                    deadFrames = value;
+                break;
+            case 't':
+                if (std::strcmp(name, "target") == 0)
+                    target = value;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
 
 int TrackType(const std::string& type)
 {
@@ -132,6 +198,11 @@ CCutscene::~CCutscene()
 {
     if (m_data)
         Unload();
+}
+
+void CCutscene::SetJobRunner(JobRunner runner)
+{
+    g_runner = runner;
 }
 
 CutsceneData& CCutscene::EnsureData()
@@ -213,7 +284,7 @@ bool CCutscene::LoadText(const char* text, std::size_t length)
     ParseResult parsed;
     std::string copy(text ? text : "", text ? length : 0);
     CutsceneParseJob job([&]() { return Parse(copy.c_str(), copy.size(), parsed); }, m_loaded);
-    const bool ok = RunBusyJob(job, nullptr);
+    const bool ok = g_runner ? g_runner(job, nullptr) : RunBusyJob(job, nullptr);
     if (!ok) {
         for (qlr::Animation* animation : parsed.data.animations)
             if (animation && m_stage)
@@ -325,19 +396,21 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
             float runningEnd = 0.0f;
             for (const qlr::TiXmlElement* a = track->FirstChildElement("action"); a;
                  a = a->NextSiblingElement("action")) {
-                const float start = static_cast<float>(Number(a, "offset") * 0.1) + runningEnd;
-                float length = static_cast<float>(Number(a, "length") * 0.1);
+                const ActionAttributes attributes(a);
+                const float start = static_cast<float>(attributes.offset * 0.1) + runningEnd;
+                float length = static_cast<float>(attributes.length * 0.1);
                 std::unique_ptr<CutsceneAction> action;
                 switch (type) {
                 case CUTSCENE_ANIM:
                 case CUTSCENE_CAMERA: {
                     CutsceneAnimParams params;
-                    params.fps = Integer(a, "fps");
-                    params.blendIn = Integer(a, "blendin");
-                    params.blendOut = static_cast<std::uint32_t>(std::max(0, Integer(a, "blendout")));
-                    const int index = Integer(a, type == CUTSCENE_ANIM ? "index" : "animindex");
+                    params.fps = attributes.fps;
+                    params.blendIn = attributes.blendIn;
+                    params.blendOut = static_cast<std::uint32_t>(std::max(0, attributes.blendOut));
+                    const int index = type == CUTSCENE_ANIM ? attributes.index : attributes.animIndex;
                     params.index = animIndex(index);
-                    ParseDeadFrames(Text(a, "deadframes", ""), params.deadFrames);
+                    if (*attributes.deadFrames)
+                        ParseDeadFrames(attributes.deadFrames, params.deadFrames);
                     const unsigned n = params.index == kNoIndex ? 0 : frames(params.index);
                     if (n > 1) {
                         if (params.fps > 0)
@@ -362,7 +435,7 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
                     std::vector<CutsceneTargetKey>& keys = data.targetKeys;
                     if (keys.empty() && start > 0.0f)
                         keys.push_back(CutsceneTargetKey{});
-                    key.target = Text(a, "target", "");
+                    key.target = attributes.target;
                     key.time = start;
                     auto at = std::lower_bound(keys.begin(), keys.end(), start,
                                                [](const CutsceneTargetKey& k, float t) { return k.time < t; });
@@ -371,17 +444,17 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
                     break;
                 }
                 case CUTSCENE_DIALOG: {
-                    const int index = Integer(a, "index");
+                    const int index = attributes.index;
                     if (index < 0 || static_cast<std::size_t>(index) >= data.dialogKeys.size())
                         break;
                     action = std::make_unique<CutsceneAction>(CUTSCENE_DIALOG, start, length);
                     action->actor = entity;
                     action->dialogIndex = index;
-                    action->overtime = static_cast<float>(Number(a, "overtime"));
+                    action->overtime = static_cast<float>(attributes.overtime);
                     break;
                 }
                 case CUTSCENE_SOUND: {
-                    const int index = Integer(a, "index");
+                    const int index = attributes.index;
                     if (index < 0 || static_cast<std::size_t>(index) >= data.soundNames.size() || index >= 0xFFFF)
                         break;
                     action = std::make_unique<CutsceneAction>(CUTSCENE_SOUND, start, length);

@@ -14,6 +14,7 @@
 #include "ZeveDed/Cutscene/CutsceneAction.h"
 #include "models/qlr_cutscene.h"
 
+class BusyJob;
 class CutsceneStage;
 class CutscenePostProcess;
 
@@ -81,6 +82,10 @@ public:
     // the file fails (nothing of it stays).
     bool LoadText(const char* text, std::size_t length);
     bool IsLoaded() const { return m_loaded.load() != 0; }
+    // What runs the parse job (the busy job runner unless set): a program
+    // that loads many files without a loading screen runs them in place.
+    using JobRunner = bool (*)(BusyJob& job, void* argument);
+    static void SetJobRunner(JobRunner runner);
     bool HasData() const { return m_data != nullptr; }
     CutsceneData* GetData() { return m_data.get(); }
     CutsceneData& EnsureData();

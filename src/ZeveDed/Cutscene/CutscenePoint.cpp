@@ -419,8 +419,14 @@ void CutscenePoint::PlaceActors()
         if (!actor)
             continue;
         actor->SetPosition(point->GetOrigin());
-        const qlr::Vector3 angles = point->GetAngles();
-        actor->SetOrientation(qlr::Vector3(angles.x, 0.0f, 0.0f));
+        // The point's heading; the actor keeps its elevation and roll.
+        qlr::Vector3 angles = actor->GetAngles();
+        angles.y = point->GetAngles().y;
+        actor->SetAngles(angles);
+        actor->Update();
+        const qlr::Vector3& at = actor->GetOrigin();
+        qlr::LogSeamF(0, "Cutscene %s placed %s at %.0f %.0f %.0f", GetName(), point->GetActorName().c_str(), at.x, at.y,
+                      at.z);
     }
 }
 
