@@ -730,6 +730,9 @@ class CGame
     proto native int IsCutscenePlaying(int id);
     proto native int IsCarrierCutscenePlaying(int id);
     proto native int InCutscene();
+    proto native int PlayCarrierCutscene(string point, string file, int ingame, string commandLine);
+    proto native int PlayCutsceneOnPos(string file, vector position, int loopMode, int option, int ingame, vector angles);
+    proto native int StopCutscene(int id);
     proto native void AddOverseer(GameEntity a, GameEntity b);
     proto native void RemoveOverseer(GameEntity a, GameEntity b);
     proto native void SavePersistentInt(int value);

@@ -2117,3 +2117,30 @@ TEST_F(SessionWorlds, ASplashVideoPlaysThroughItsOwnCutscenePointUntilTheVideoEn
     video.Stop();
     EXPECT_FALSE(video.Update(0.25f));
 }
+
+TEST_F(SessionWorlds, TheScriptsStartCutscenesAtAPositionOrInTheBridgeAndStopThemById)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    const qlr::Vector3 at(10.0f, 20.0f, 30.0f), angles(0.0f, 90.0f, 0.0f);
+    // Loop modes past 2 play as 2: the point holds its last frame.
+    const int id = game->PlayCutsceneOnPos("cutscenes/short.xml", at, 7, true, false, angles);
+    ASSERT_GT(id, 0) << LogText();
+    game::CutscenePoint* point = Director()->GetCurrent();
+    ASSERT_NE(point, nullptr);
+    EXPECT_STREQ(point->GetName(), "CutsceneOnPosition");
+    EXPECT_EQ(point->GetCutsceneFile(), "cutscenes/short.xml");
+    EXPECT_EQ(point->GetOrigin().y, 20.0f);
+    EXPECT_EQ(point->GetCutscene().GetData()->loopMode, 2);
+    for (int i = 0; i < 15; ++i)
+        game->UpdateFrame(0.1, 1.0);
+    EXPECT_TRUE(point->IsPlaying()) << "held at its end";
+    EXPECT_FLOAT_EQ(point->GetCutscene().GetData()->currentTime, 100.0f);
+    // The bridge world has no such point: nothing starts, nothing stops.
+    EXPECT_EQ(game->PlayCarrierCutscene("Opening", "cutscenes/short.xml", false, ""), 0);
+    EXPECT_EQ(Director()->GetCurrent(), point);
+    EXPECT_FALSE(game->StopCutscene(id + 100));
+    // Stopped by its id, the point made for it goes away with it.
+    EXPECT_TRUE(game->StopCutscene(id));
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_EQ(FindEntityByName("CutsceneOnPosition"), nullptr);
+}

@@ -14,6 +14,8 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entitymanager.h"
+#include "world/qlr_entitysource.h"
 
 namespace {
 
@@ -298,6 +300,35 @@ int CutsceneDirector::PlayCarrierCutscene(const char* name, const char* file, bo
     if (file && *file)
         point->SetCutsceneFile(file);
     return StartCutscene(point, true, ingame, 0, 0.0f, 0.0f, true, false, true, commandLine);
+}
+
+int CutsceneDirector::PlayCutsceneOnPos(const char* file, const qlr::Vector3& position, int loopMode, bool option,
+                                        bool ingame, const qlr::Vector3& angles)
+{
+    const char* name = file ? file : "";
+    if (m_current) {
+        qlr::LogSeamF(3, "Cutscene %s (%s) was skipped because cutscene %s (%s) is starting", NameOf(m_current),
+                      m_current->GetCutsceneFile().c_str(), "CutsceneOnPosition", name);
+        StopCutscenePoint(m_current);
+    }
+    loopMode = std::clamp(loopMode, 0, 2);
+    qlr::BaseWorld* world = m_host ? m_host->GetCutsceneActionWorld() : nullptr;
+    const qlr::EntityDef* def =
+        qlr::g_pEntityManager ? qlr::g_pEntityManager->GetEntityDef(qlr::CStr("CutscenePoint")) : nullptr;
+    if (!world || !def)
+        return 0;
+    world->SetCurrent();
+    qlr::RWEntitySource source(def, qlr::CStr("CutsceneOnPosition"));
+    const char* const pairs[] = {"cutscene", name};
+    source.SetKeys(1, pairs);
+    auto* point = dynamic_cast<game::CutscenePoint*>(
+        qlr::g_pEntityManager->CreateEntity(world, &source, qlr::CStr("CutscenePoint")));
+    if (!point)
+        return 0;
+    point->SetOrigin(position);
+    point->SetAngles(angles);
+    point->Update();
+    return StartCutscene(point, true, ingame, loopMode, 0.0f, 0.0f, option, true, true, "");
 }
 
 bool CutsceneDirector::Restore(const CutsceneRecord& record)

@@ -22,6 +22,7 @@ class VideoPlayer;
 
 namespace qlr {
 class Matrix43;
+class Vector3;
 }
 
 namespace game {
@@ -87,7 +88,12 @@ public:
     void UpdateCutscenes();
     // The main cutscene of the bridge world's named point (its file changed
     // when one is given); 0 when the name is no cutscene point there.
-    int PlayCarrierCutscene(const char* name, const char* file, bool ingame, const char* commandLine);
+    int PlayCarrierCutscene(const char* name, const char* file, bool ingame, const char* commandLine) override;
+    // A main cutscene of the file at a position: a new cutscene point
+    // "CutsceneOnPosition" in the action world, deleted when it finishes;
+    // the loop mode clamped to [0, 2]. 0 without an action world.
+    int PlayCutsceneOnPos(const char* file, const qlr::Vector3& position, int loopMode, bool option, bool ingame,
+                          const qlr::Vector3& angles) override;
     // Starts a saved running cutscene again.
     bool Restore(const CutsceneRecord& record);
     // A point that goes away is stopped and forgotten.

@@ -68,6 +68,11 @@ public:
     void FadeInAfterCutscene(float duration) override { FadeIn(duration); }
     void PauseCutscenes(bool paused) override;
     void PauseCutsceneVideo(bool paused) override;
+    // The scripts' cutscene starts and stop by play id.
+    int PlayCarrierCutscene(const char* point, const char* file, bool ingame, const char* commandLine);
+    int PlayCutsceneOnPos(const char* file, const qlr::Vector3& position, int loopMode, bool option, bool ingame,
+                          const qlr::Vector3& angles);
+    bool StopCutscene(int id);
     // What interactive entities ask of the game (CGameInteractive.cpp).
     game::UnitOwner* GetPlayerByNumber(int number) override;
     game::UnitOwner* FindPlayerById(unsigned id) override;

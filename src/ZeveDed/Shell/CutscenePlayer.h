@@ -9,6 +9,7 @@ class BaseWorld;
 class Entity;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
+class Vector3;
 } // namespace qlr
 
 // What the cutscenes ask of the game object: whether it destroys its
@@ -63,6 +64,11 @@ public:
     virtual void PauseVideo(bool) {}
     // Stops the cutscene whose play has the id; false when none has it.
     virtual bool StopById(int) { return false; }
+    // The scripts' starts: the bridge world's named point as the main
+    // cutscene, and a main cutscene of a file at a position. The play's
+    // unique id, 0 when nothing started.
+    virtual int PlayCarrierCutscene(const char*, const char*, bool, const char*) { return 0; }
+    virtual int PlayCutsceneOnPos(const char*, const qlr::Vector3&, int, bool, bool, const qlr::Vector3&) { return 0; }
     // The running cutscenes in a save: the count, then one record each
     // (the main one first); read back, they start again. False when the
     // records cannot be read.
