@@ -71,7 +71,10 @@ CutsceneDirector::CutsceneDirector()
     m_view.reset(parts.createCutsceneView ? parts.createCutsceneView() : nullptr);
     m_dialogs.reset(parts.createDialogPlayer ? parts.createDialogPlayer() : nullptr);
     m_sounds.reset(parts.createCutsceneSounds ? parts.createCutsceneSounds() : nullptr);
-    m_post.reset(parts.createCutscenePostProcess ? parts.createCutscenePostProcess() : nullptr);
+    static std::unique_ptr<CutscenePostProcess> post;
+    if (!post && parts.createCutscenePostProcess)
+        post.reset(parts.createCutscenePostProcess());
+    m_post = post.get();
     g_director = this;
 }
 
@@ -351,6 +354,15 @@ bool CutsceneDirector::Restore(const CutsceneRecord& record)
         return false;
     point->GetCutscene().EnsureData().uniqueId = record.uniqueId;
     return true;
+}
+
+void CutsceneDirector::Drop(game::CutscenePoint* point)
+{
+    if (point == m_current)
+        m_current = nullptr;
+    m_playing.erase(std::remove(m_playing.begin(), m_playing.end(), point), m_playing.end());
+    if (point == m_menuPoint)
+        m_menuPoint = nullptr;
 }
 
 void CutsceneDirector::Forget(game::CutscenePoint* point)

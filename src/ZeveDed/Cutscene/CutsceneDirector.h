@@ -96,15 +96,17 @@ public:
                           const qlr::Vector3& angles) override;
     // Starts a saved running cutscene again.
     bool Restore(const CutsceneRecord& record);
-    // A point that goes away is stopped and forgotten.
+    // A point that goes away is stopped and forgotten; one that is torn
+    // down already is only forgotten (no script event reaches it).
     void Forget(game::CutscenePoint* point);
+    void Drop(game::CutscenePoint* point);
 
     game::CutscenePoint* GetCurrent() const { return m_current; }
     const std::vector<game::CutscenePoint*>& GetPlaying() const { return m_playing; }
     bool IsListed(const game::CutscenePoint* point) const;
 
     // ---- what the points use
-    CutscenePostProcess* GetPostProcess() const { return m_post.get(); }
+    CutscenePostProcess* GetPostProcess() const { return m_post; }
     DialogPlayer* GetDialogPlayer() const { return m_dialogs.get(); }
     CutsceneSounds* GetSounds() const { return m_sounds.get(); }
     CutsceneView* GetView() const { return m_view.get(); }
@@ -139,5 +141,7 @@ private:
     std::unique_ptr<CutsceneView> m_view;
     std::unique_ptr<DialogPlayer> m_dialogs;
     std::unique_ptr<CutsceneSounds> m_sounds;
-    std::unique_ptr<CutscenePostProcess> m_post;
+    // The post-process settings live for the program's run (their
+    // depth-of-field material is found once), beyond any one director.
+    CutscenePostProcess* m_post = nullptr;
 };

@@ -75,7 +75,7 @@ CutscenePoint::CutscenePoint(const qlr::Class* cls, const qlr::EntitySource* sou
 CutscenePoint::~CutscenePoint()
 {
     if (CutsceneDirector* director = CutsceneDirector::Get())
-        director->Forget(this);
+        director->Drop(this);
     m_video.reset();
 }
 
