@@ -56,6 +56,7 @@ src/ZeveDed/World 20.5
 src/ZeveDed/StrategyMap 20.5
 src/ZeveDed/Interface 20.5
 src/ZeveDed/Strategy 20.7
+src/ZeveDed/Cutscene 20.8
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
 src/ZeveDed/Multiplayer 22.5

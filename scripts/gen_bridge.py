@@ -167,7 +167,9 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
                 'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
-                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h'}
+                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h',
+                'CutscenePoint': 'ZeveDed/Cutscene/CutscenePoint.h',
+                'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -263,6 +265,25 @@ FOREIGN_LINKS = [
 # C++ class that declares the member). Every other native is not built: it
 # is neither declared in the scripts nor linked.
 LINKED = {
+    'CutscenePoint.Play': ('int Play()', 'CutscenePoint'),
+    'CutscenePoint.PlayIngame': ('int PlayIngame()', 'CutscenePoint'),
+    'CutscenePoint.Stop': ('void Stop()', 'CutscenePoint'),
+    'CutscenePoint.IsPlaying': ('bool IsPlaying()', 'CutscenePoint'),
+    'CutscenePoint.SetCameraTargetKey': ('bool SetCameraTargetKey(int index, string target)', 'CutscenePoint'),
+    'CutscenePoint.SetDOFFocus': ('void SetDOFFocus(float focus, float time)', 'CutscenePoint'),
+    'CutscenePoint.GetDOFFocus': ('float GetDOFFocus()', 'CutscenePoint'),
+    'CutscenePoint.SetDOFPower': ('void SetDOFPower(float value)', 'CutscenePoint'),
+    'CutscenePoint.SetSmartGammaMaterial': ('void SetSmartGammaMaterial(string name)', 'CutscenePoint'),
+    'CutscenePoint.SetSmartGammaLerp': ('void SetSmartGammaLerp(float value)', 'CutscenePoint'),
+    'CutscenePoint.SetDOFNearPower': ('void SetDOFNearPower(float value)', 'CutscenePoint'),
+    'CutscenePoint.SetDefaultDOFMaterial': ('void SetDefaultDOFMaterial()', 'CutscenePoint'),
+    'CutscenePoint.SetDOFMaterial': ('void SetDOFMaterial(string name)', 'CutscenePoint'),
+    'CutscenePoint.SetDefaultSSAOMaterial': ('void SetDefaultSSAOMaterial()', 'CutscenePoint'),
+    'CutscenePoint.SetSSAOMaterial': ('void SetSSAOMaterial(string name)', 'CutscenePoint'),
+    'CutscenePoint.SetDefaultFilmGrainMaterial': ('void SetDefaultFilmGrainMaterial()', 'CutscenePoint'),
+    'CutscenePoint.SetFilmGrainMaterial': ('void SetFilmGrainMaterial(string name)', 'CutscenePoint'),
+    'CutscenePoint.SetCameraNearPlane': ('void SetCameraNearPlane(float value)', 'CutscenePoint'),
+    'CutscenePoint.SetCameraFarPlane': ('void SetCameraFarPlane(float value)', 'CutscenePoint'),
     'GameEntity.GetPosition': ('vector GetPosition()', 'GameEntity'),
     'GameEntity.GetOrientation': ('vector GetOrientation()', 'GameEntity'),
     'GameEntity.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
@@ -614,6 +635,8 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/EntityClassOf.h"',
              '#include "ZeveDed/Bridge/Generic.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
+             '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
+             '#include "ZeveDed/Cutscene/CutscenePoint.h"',
              '#include "ZeveDed/Entities/CameraPoint.h"',
              '#include "ZeveDed/Entities/ForceDamager.h"',
              '#include "ZeveDed/Entities/ForceField.h"',
@@ -700,7 +723,9 @@ CGAME_NATIVES = [
     'bool HintIsVisible(int id)', 'void HideHint()', 'void ShowBlackScreen(int kind)',
     'void ForceScoreBoard(bool on)', 'bool IsMusicPlaying(string name)', 'bool DialogIsPlaying(int id)',
     'void StopDialog(int id)', 'bool IsCutscenePlaying(int id)', 'bool IsCarrierCutscenePlaying(int id)',
-    'bool InCutscene()', 'void AddOverseer(GameEntity a, GameEntity b)',
+    'bool InCutscene()', 'int PlayCarrierCutscene(string point, string file, bool ingame, string commandLine)',
+    'int PlayCutsceneOnPos(string file, vector position, int loopMode, bool option, bool ingame, vector angles)',
+    'bool StopCutscene(int id)', 'void AddOverseer(GameEntity a, GameEntity b)',
     'void RemoveOverseer(GameEntity a, GameEntity b)',
     'void SavePersistentInt(int value)', 'void SavePersistentFloat(float value)', 'void SavePersistentBool(bool value)',
     'int LoadPersistentInt()', 'float LoadPersistentFloat()', 'bool LoadPersistentBool()',

@@ -44,7 +44,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -87,6 +87,19 @@ if ! grep -Eq '^player Neutral: 0 unit records, production income [0-9.]+, resou
   echo "run.sh: the sides' player objects were not reported with their unit records" >&2
   exit 1
 fi
+# The test world's opening cutscene plays beside the game as the campaign
+# sees the world loaded: its actor point places the marker, its script
+# action speaks and raises the point's timeline event, and it finishes at
+# its end; the second point plays the intro video through the null video
+# player (requested, playing, ended) and finishes with it.
+if ! grep -q '^Cutscene Opening placed Marker at 16 64 0$' "$log" ||
+   ! grep -q "^'Cutscene Opening: script action'$" "$log" ||
+   ! grep -q "^'Cutscene Opening: timeline event 1'$" "$log" ||
+   ! grep -q "^'Cutscene Opening: finished'$" "$log" ||
+   ! grep -q "^'Cutscene OpeningVideo: finished'$" "$log"; then
+  echo "run.sh: the test world's opening cutscene did not play to its end" >&2
+  exit 1
+fi
 # On the automatic exit's way the game saved itself as "run_check", the
 # game manager loaded that save into the running session, and the loaded
 # game object held what was saved; the game then played on to its exit.
@@ -102,7 +115,8 @@ if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias
 fi
 # A second run without "nosplash" and without a world, from a fresh home
 # folder, driven by a scripted keyboard (the "inputscript" file of timed
-# key presses): Return skips the start splash, opens the campaign menu from
+# key presses): Return skips the start splash (the intro video after it
+# plays through its cutscene point to the null player's end), opens the campaign menu from
 # the main menu over the menu world, and starts its new game; the session
 # enters the campaign's island and leaves by the automatic exit. The log
 # lists each screen as it comes up.
@@ -122,6 +136,8 @@ if (( status != 0 )); then
 fi
 if ! grep -q '^Splash shown: gui/layouts/splash_studio\.layout$' "$menulog" ||
    ! grep -q '^Splash skipped: gui/layouts/splash_studio\.layout$' "$menulog" ||
+   ! grep -q '^Splash shown: videos/intro\.wmv$' "$menulog" ||
+   ! grep -Eq '^Splash (video ended|skipped): videos/intro\.wmv$' "$menulog" ||
    ! grep -q '^Screen shown: MainMenu$' "$menulog" || ! grep -q '^Screen shown: CampaignMenu$' "$menulog" ||
    ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$menulog" ||
    ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$menulog"; then

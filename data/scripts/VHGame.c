@@ -62,6 +62,13 @@ class Campaign extends VHCampaign
     int OnAfterWorldLoad(GameEntity island)
     {
         worldsLoaded = worldsLoaded + 1;
+        // The world's opening cutscene and its video play beside the game.
+        CutscenePoint opening = theGame.FindCutsceneByName("Opening");
+        if (opening)
+            opening.PlayIngame();
+        CutscenePoint video = theGame.FindCutsceneByName("OpeningVideo");
+        if (video)
+            video.PlayIngame();
         return 1;
     }
     void OnNewGame()

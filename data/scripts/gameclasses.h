@@ -354,6 +354,25 @@ class ScriptedFSM extends GameEntity
 
 class CutscenePoint extends NullObject
 {
+    proto native int Play();
+    proto native int PlayIngame();
+    proto native void Stop();
+    proto native int IsPlaying();
+    proto native int SetCameraTargetKey(int index, string target);
+    proto native void SetDOFFocus(float focus, float time);
+    proto native float GetDOFFocus();
+    proto native void SetDOFPower(float value);
+    proto native void SetSmartGammaMaterial(string name);
+    proto native void SetSmartGammaLerp(float value);
+    proto native void SetDOFNearPower(float value);
+    proto native void SetDefaultDOFMaterial();
+    proto native void SetDOFMaterial(string name);
+    proto native void SetDefaultSSAOMaterial();
+    proto native void SetSSAOMaterial(string name);
+    proto native void SetDefaultFilmGrainMaterial();
+    proto native void SetFilmGrainMaterial(string name);
+    proto native void SetCameraNearPlane(float value);
+    proto native void SetCameraFarPlane(float value);
 }
 
 class CutsceneActorPoint extends NullObject
@@ -760,6 +779,9 @@ class CGame
     proto native int IsCutscenePlaying(int id);
     proto native int IsCarrierCutscenePlaying(int id);
     proto native int InCutscene();
+    proto native int PlayCarrierCutscene(string point, string file, int ingame, string commandLine);
+    proto native int PlayCutsceneOnPos(string file, vector position, int loopMode, int option, int ingame, vector angles);
+    proto native int StopCutscene(int id);
     proto native void AddOverseer(GameEntity a, GameEntity b);
     proto native void RemoveOverseer(GameEntity a, GameEntity b);
     proto native void SavePersistentInt(int value);

@@ -30,6 +30,27 @@ class TestHall extends ScriptedEntity
     }
 }
 
+// The test world's opening: a short cutscene beside the game, whose
+// actor, script event and video end are written to the log.
+proto void Print(string text);
+proto string itoa(int i);
+
+class TestCutscene extends CutscenePoint
+{
+    void OnTimelineEvent(int event)
+    {
+        Print("Cutscene " + GetName() + ": timeline event " + itoa(event));
+    }
+    void OnFinish()
+    {
+        Print("Cutscene " + GetName() + ": finished");
+    }
+    void OnSkip()
+    {
+        Print("Cutscene " + GetName() + ": skipped");
+    }
+}
+
 // The program declares the achievements' native class; its body here lets
 // the game's achievements extend it.
 class VHAchievements
@@ -60,10 +81,12 @@ proto native void AddCreditsSpaceLine(int height);
 proto native int TestFunc(int first, int second);
 
 // The start splash: the studio's card for three seconds between half-second
-// fades (times in hundredths of a second); a key skips it.
+// fades (times in hundredths of a second), then the intro video as long as
+// it plays; a key skips each.
 int InitStartGameSplashScreens()
 {
     AddSplashScreen("gui/layouts/splash_studio.layout", 300, 50, 50, 1);
+    AddSplashVideo("videos/intro.wmv", "", 0, 0, 0, 1);
     return 1;
 }
 

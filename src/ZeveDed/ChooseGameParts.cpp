@@ -2,6 +2,8 @@
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
@@ -34,7 +36,13 @@ void ChooseGameParts()
     parts.createAIManager = gamestandins::MakeAIManager;
     parts.createGameView = gamestandins::MakeGameView;
     parts.createPlayerController = gamestandins::MakePlayerController;
-    parts.createCutscenePlayer = gamestandins::MakeCutscenePlayer;
+    parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
+    parts.createCutsceneView = gamestandins::MakeCutsceneView;
+    parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
+    parts.createCutsceneSounds = gamestandins::MakeCutsceneSounds;
+    parts.createCutscenePostProcess = gamestandins::MakeCutscenePostProcess;
+    parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
+    parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.createHud = gamestandins::MakeHud;
     parts.createStrategicView = gamestandins::MakeStrategicView;
     SetGameParts(parts);

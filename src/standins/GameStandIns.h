@@ -13,7 +13,11 @@
 
 class AIManager;
 class CpuInfo;
-class CutscenePlayer;
+class CutscenePostProcess;
+class CutsceneSounds;
+class CutsceneView;
+class DialogPlayer;
+class VideoPlayer;
 class EnvironmentManager;
 class GameView;
 class Hud;
@@ -41,7 +45,11 @@ EnvironmentManager* MakeEnvironmentManager();
 AIManager* MakeAIManager();
 GameView* MakeGameView();
 PlayerController* MakePlayerController();
-CutscenePlayer* MakeCutscenePlayer();
+CutsceneView* MakeCutsceneView();
+DialogPlayer* MakeDialogPlayer();
+CutsceneSounds* MakeCutsceneSounds();
+CutscenePostProcess* MakeCutscenePostProcess();
+VideoPlayer* MakeVideoPlayer();
 Hud* MakeHud();
 StrategicView* MakeStrategicView();
 // The owner registry of the game world's entities.

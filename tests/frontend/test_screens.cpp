@@ -9,7 +9,9 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/SplashScreens.h"
+#include "ZeveDed/Shell/SplashVideo.h"
 #include "frontend_fixture.h"
 #include "math/qlr_random.h"
 #include "standins/GameStandIns.h"
@@ -109,6 +111,51 @@ TEST_F(Splashes, AMissingLayoutOrAVideoIsSkipped)
     EXPECT_TRUE(splashes->IsLastShown());
     SplashScreens empty(widgets);
     EXPECT_FALSE(empty.ShowNextSplash(0));
+}
+
+// A splash video that records its orders and plays for a set number of
+// steps.
+struct CountedVideo : SplashVideo {
+    bool Start(const char* video, const char* cutscene) override
+    {
+        orders().push_back(std::string("start ") + video + " " + cutscene);
+        return std::string(video) != "videos/broken.wmv";
+    }
+    bool Update(float) override { return ++steps < 3; }
+    void Stop() override { orders().push_back("stop"); }
+    static std::vector<std::string>& orders()
+    {
+        static std::vector<std::string> list;
+        return list;
+    }
+    int steps = 0;
+};
+
+TEST_F(Splashes, AVideoPlaysThroughItsCutsceneUntilItEndsOrIsSkipped)
+{
+    const GameParts saved = GetGameParts();
+    GameParts parts = saved;
+    parts.createSplashVideo = []() -> SplashVideo* { return new CountedVideo(); };
+    SetGameParts(parts);
+    CountedVideo::orders().clear();
+    splashes->AddSplashVideo("videos/broken.wmv", "", 0.0f, 0.0f, 0.0f, true);
+    splashes->AddSplashVideo("videos/intro.wmv", "", 0.0f, 0.0f, 0.0f, true);
+    splashes->AddSplashVideo("videos/outro.wmv", "cutscenes/outro.cut", 0.0f, 0.0f, 0.0f, true);
+    ASSERT_TRUE(splashes->ShowNextSplash(0));
+    EXPECT_EQ(splashes->GetIndex(), 1) << "a video whose cutscene cannot start is skipped";
+    // Without times it lasts as long as it plays: two steps, the third ends.
+    EXPECT_FALSE(splashes->Update(0.1f, false, false));
+    EXPECT_FALSE(splashes->Update(0.1f, false, false));
+    EXPECT_EQ(splashes->GetIndex(), 1);
+    EXPECT_FALSE(splashes->Update(0.1f, false, false));
+    EXPECT_EQ(splashes->GetIndex(), 2);
+    // A key let go skips the next one.
+    EXPECT_FALSE(splashes->Update(0.1f, true, false));
+    EXPECT_TRUE(splashes->Update(0.1f, false, false));
+    EXPECT_EQ(CountedVideo::orders(),
+              (std::vector<std::string>{"start videos/broken.wmv cutscenes/empty.cut", "start videos/intro.wmv cutscenes/empty.cut",
+                                        "stop", "start videos/outro.wmv cutscenes/outro.cut", "stop"}));
+    SetGameParts(saved);
 }
 
 TEST_F(Splashes, WebLinksOpenOnlyWebAddressesThroughTheOpenersArguments)

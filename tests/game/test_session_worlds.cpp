@@ -37,7 +37,9 @@
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
 #include "support/recording_achievements.h"
-#include "standins/StandInCutscenePlayer.h"
+#include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Cutscene/CutscenePoint.h"
+#include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
@@ -48,6 +50,7 @@
 #include "ZeveDed/Entities/StandIns/Unit.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/log_capture.h"
+#include "support/memory_save.h"
 #include "template_cache.h"
 #include "world/qlr_worldevents.h"
 #include "widgets/qlr_widget.h"
@@ -84,6 +87,31 @@ class MyGame extends CGame
 class Beacon extends GameEntity
 {
     void OnLoad(GameEntity world) { heard = heard + "Beacon:OnLoad;"; }
+}
+class Scene extends CutscenePoint
+{
+    void OnStart() { heard = heard + GetName() + ":start;"; }
+    void OnTimelineEvent(int event)
+    {
+        if (event == 1)
+            heard = heard + GetName() + ":event1;";
+    }
+    void OnStop(int finished)
+    {
+        if (finished)
+            heard = heard + GetName() + ":stop(1);";
+        else
+            heard = heard + GetName() + ":stop(0);";
+    }
+    void OnEnd(int finished)
+    {
+        if (finished)
+            heard = heard + GetName() + ":end(1);";
+        else
+            heard = heard + GetName() + ":end(0);";
+    }
+    void OnFinish() { heard = heard + GetName() + ":finish;"; }
+    void OnSkip() { heard = heard + GetName() + ":skip;"; }
 }
 class Scout extends InteractiveEntity
 {
@@ -254,8 +282,14 @@ protected:
         classes.replace(at, std::string(kWorldClass).size(), kHeardWorldClass);
         fsfix::Write(folder.File("data/scripts/gameclasses.h"), classes);
         std::string defs;
-        for (const char* cls : {"World", "Beacon", "IslandModel", "CutscenePoint"})
+        for (const char* cls : {"World", "Beacon", "IslandModel"})
             defs += std::string("<entdef class=\"") + cls + "\"/>\n";
+        defs += "<entdef class=\"CutscenePoint\"><key name=\"cutscene\" type=\"string\"/>"
+                "<key name=\"video\" type=\"string\"/><key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n"
+                "<entdef class=\"CutsceneActorPoint\"><key name=\"cutscene\" type=\"string\"/>"
+                "<key name=\"actor\" type=\"string\"/></entdef>\n"
+                "<entdef class=\"Scene\"><key name=\"cutscene\" type=\"string\"/>"
+                "<key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n";
         Definitions(defs);
         ASSERT_TRUE(LoadAndBind(kWorldScript)) << LogText();
         fsfix::Write(folder.File("data/worlds/Mission.ent"), "$ent World Mission {\n}\n$ent Beacon Light1 {\n}\n");
@@ -264,7 +298,12 @@ protected:
         GameParts parts = GetGameParts();
         parts.createGameView = gamestandins::MakeGameView;
         parts.createPlayerController = gamestandins::MakePlayerController;
-        parts.createCutscenePlayer = gamestandins::MakeCutscenePlayer;
+        parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
+        parts.createCutsceneView = gamestandins::MakeCutsceneView;
+        parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
+        parts.createCutsceneSounds = gamestandins::MakeCutsceneSounds;
+        parts.createCutscenePostProcess = gamestandins::MakeCutscenePostProcess;
+        parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
         parts.createHud = gamestandins::MakeHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;
         SetGameParts(parts);
@@ -309,6 +348,29 @@ protected:
     }
     // The island "Medusa" with its mission world, the players of a single
     // game, and that world loaded and active.
+    // The mission world with four cutscene points of the class "Scene":
+    // Opening and Crowd play a short cutscene (one script event), Kept
+    // keeps its cutscene loaded, Broken names a file that is not there.
+    bool PlayScenes()
+    {
+        fsfix::Write(folder.File("data/worlds/Scenes.ent"),
+                     "$ent World Scenes {\n}\n"
+                     "$ent Scene Opening {\n cutscene \"cutscenes/short.xml\"\n}\n"
+                     "$ent Scene Crowd {\n cutscene \"cutscenes/short.xml\"\n}\n"
+                     "$ent Scene Kept {\n cutscene \"cutscenes/short.xml\"\n flags \"5\"\n}\n"
+                     "$ent Scene Broken {\n cutscene \"cutscenes/none.xml\"\n}\n");
+        fsfix::Write(folder.File("data/cutscenes/short.xml"),
+                     "<cutscene StartTime=\"0\" EndTime=\"1000\"><resources/><actors>"
+                     "<actor name=\"cutscene\"><actions type=\"script\"><action offset=\"200\">heard = heard + "
+                     "\"script;\";</action></actions></actor></actors></cutscene>");
+        AddIsland("Medusa", "worlds/Scenes.ent");
+        game->AddPlayer("Neutral", 0u, 0u, 0u);
+        game->CreatePlayers();
+        game->LoadCustomWorld("worlds/Scenes.ent");
+        return game->ProcessWorldRequest();
+    }
+    game::CutscenePoint* Scene(const char* name) { return dynamic_cast<game::CutscenePoint*>(FindEntityByName(name)); }
+    CutsceneDirector* Director() { return dynamic_cast<CutsceneDirector*>(game->GetCutscenePlayer()); }
     bool PlayMissionWithPlayers()
     {
         AddIsland("Medusa", "worlds/Mission.ent");
@@ -484,7 +546,7 @@ TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
     EXPECT_EQ(game->GetAutoSaveName(), "");
     EXPECT_EQ(game->GetFrameCounter(), 0u);
     EXPECT_FALSE(game->GetPlayer(1)->HasStatistics());
-    for (const char* step : {"Cutscene StopAll", "StopDialog", "StopSubtitle", "EnvironmentMode 7", "ClearWeather",
+    for (const char* step : {"StopDialog", "StopSubtitle", "EnvironmentMode 7", "ClearWeather",
                              "ResetHUD", "ClearTarget", "HUD DetachWorld", "AI ResetWorldGlobals"})
         EXPECT_TRUE(Logged(step)) << step;
 
@@ -502,7 +564,7 @@ TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
     EXPECT_TRUE(Logged("AI LoadGameData navigation 1 agents 1 path meshes 1"));
     for (const char* step : {"Player 1 PrepareStatistics", "Player 1 SpawnStartUnits", "Player 1 ReadyUnits",
                              "Player 1 RefreshIslandLinks", "HUD ShowWorld", "AfterWorldLoad", "AfterWorldDisplay",
-                             "Cutscene InitPoints", "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})
+                             "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})
         EXPECT_TRUE(Logged(step)) << step;
     // The island is current and enabled outside a campaign.
     EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
@@ -620,16 +682,24 @@ TEST_F(SessionWorlds, ACampaignRequestNoIslandPlaysBecomesAnInstantMission)
 
 TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
 {
-    fsfix::Write(folder.File("data/worlds/Menu_World.ent"), "$ent World Menu {\n}\n$ent CutscenePoint Cutscene1 {\n}\n");
+    fsfix::Write(folder.File("data/worlds/Menu_World.ent"),
+                 "$ent World Menu {\n}\n$ent CutscenePoint Cutscene1 {\n cutscene \"cutscenes/menu.xml\"\n}\n");
+    fsfix::Write(folder.File("data/cutscenes/menu.xml"),
+                 "<cutscene StartTime=\"0\" EndTime=\"1000\"><resources/><actors/></cutscene>");
     ASSERT_TRUE(game->LoadMenuWorld());
     ASSERT_NE(game->GetMenuWorld(), nullptr);
     EXPECT_FALSE(game->LoadMenuWorld()) << "one menu world at a time";
     game->EnterMainMenu();
     EXPECT_TRUE(game->IsMainMenuShown());
-    EXPECT_TRUE(game->IsCutsceneRunning());
+    // The looped menu cutscene plays beside the main cutscene's slot.
+    auto* menuPoint = dynamic_cast<game::CutscenePoint*>(
+        game->GetMenuWorld()->FindNamedEntity(qlr::CStr("Cutscene1")));
+    ASSERT_NE(menuPoint, nullptr);
+    EXPECT_TRUE(menuPoint->IsPlaying());
+    EXPECT_FALSE(game->IsCutsceneRunning()) << "the menu cutscene is no main cutscene";
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_TRUE(framework.m_menuWorldLoaded);
-    for (const char* step : {"Cutscene StartLooped", "GameView Load", "LoadMenuBackground gui/layouts/mainmenu_background.layout",
+    for (const char* step : {"GameView Load", "LoadMenuBackground gui/layouts/mainmenu_background.layout",
                              "PlayMusic music/menumusic", "ViewTarget 0", "ShowMainMenu", "GameView SetWorld MainMenu world 3",
                              "GameView ShowMainMenu"})
         EXPECT_TRUE(Logged(step)) << step;
@@ -654,6 +724,11 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     const float before = recording->m_updateTime;
     game->UpdateFrame(0.25, 1.0);
     EXPECT_FLOAT_EQ(recording->m_updateTime - before, 0.25f);
+    // The frame loaded the menu cutscene, which loops.
+    EXPECT_TRUE(menuPoint->GetCutscene().IsLoaded()) << LogText();
+    for (int i = 0; i < 8; ++i)
+        game->UpdateFrame(0.25, 1.0);
+    EXPECT_TRUE(menuPoint->IsPlaying());
 
     game->LeaveMainMenu();
     game->UnloadMenuWorld();
@@ -661,7 +736,7 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     EXPECT_EQ(game->GetMenuWorld(), nullptr);
     EXPECT_FALSE(game->IsCutsceneRunning());
     EXPECT_FALSE(music->IsPlaying());
-    for (const char* step : {"Cutscene Stop", "DestroyMenuBackground", "GameView SetWorld MainMenu none 0",
+    for (const char* step : {"DestroyMenuBackground", "GameView SetWorld MainMenu none 0",
                              "GameView HideMainMenu", "StopMusic"})
         EXPECT_TRUE(Logged(step)) << step;
 }
@@ -1445,7 +1520,11 @@ TEST_F(SessionWorlds, TheMessageWidgetHidesDuringCutscenesAndViewChanges)
     hud->m_strategicDisplayBusy = false;
     game->UpdateTelemetry(0.0f);
     EXPECT_TRUE(message.IsVisible());
-    ASSERT_TRUE(game->GetCutscenePlayer()->StartLooped(FindEntityByName("Light1")));
+    auto* point = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_NE(point, nullptr);
+    ASSERT_GT(dynamic_cast<CutsceneDirector*>(game->GetCutscenePlayer())
+                  ->StartCutscene(point, true, false, 0, 0.0f, 0.0f, true, false, false, ""),
+              0);
     game->UpdateTelemetry(0.0f);
     EXPECT_FALSE(message.IsVisible());
     game->GetCutscenePlayer()->StopAll();
@@ -1839,31 +1918,34 @@ TEST_F(SessionWorlds, TheScriptsAskWhichCutscenesPlay)
     game->LoadCustomWorld("worlds/Mission.ent");
     ASSERT_TRUE(game->ProcessWorldRequest());
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
-    auto* cutscenes = dynamic_cast<gamestandins::StandInCutscenePlayer*>(game->GetCutscenePlayer());
+    auto* cutscenes = dynamic_cast<CutsceneDirector*>(game->GetCutscenePlayer());
     ASSERT_NE(cutscenes, nullptr);
+    auto* main = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    auto* beside = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_TRUE(main && beside);
+    const int mainId = cutscenes->StartCutscene(main, true, false, 0, 0.0f, 0.0f, true, false, false, "");
+    const int besideId = cutscenes->StartCutscene(beside, false, true, 0, 0.0f, 0.0f, false, false, false, "");
+    ASSERT_GT(mainId, 0);
+    ASSERT_GT(besideId, mainId);
     struct Case {
-        bool current, finished;
-        int currentId;
-        std::vector<int> playing;
+        bool stopMain;
         int asked;
         int plays, inCutscene;
     };
     const Case cases[] = {
-        {false, false, 0, {}, 5, 0, 0},      {true, false, 5, {}, 5, 1, 1},  {true, true, 5, {}, 5, 1, 0},
-        {true, false, 5, {}, 6, 0, 1},       {false, false, 0, {3, 6}, 6, 1, 0}, {true, false, 0, {0}, 0, 0, 1},
+        {false, 0, 0, 1}, {false, mainId, 1, 1}, {false, besideId, 1, 1}, {false, besideId + 7, 0, 1},
+        {true, mainId, 0, 0}, {true, besideId, 1, 0},
     };
     for (const Case& c : cases) {
-        cutscenes->m_current = c.current;
-        cutscenes->m_currentFinished = c.finished;
-        cutscenes->m_currentId = c.currentId;
-        cutscenes->m_currentWorld = game->GetActionWorld();
-        cutscenes->m_playingIds = c.playing;
+        if (c.stopMain && cutscenes->GetCurrent())
+            cutscenes->StopCutscenePoint(main);
         ASSERT_NE(context->CallFunction("AskAboutCutscenes", script, c.asked), nullptr) << LogText();
-        EXPECT_EQ(context->GetVariable("cutscenePlays")->value.i, c.plays) << c.current << c.currentId << c.asked;
-        EXPECT_EQ(context->GetVariable("inCutscene")->value.i, c.inCutscene) << c.current << c.finished;
+        EXPECT_EQ(context->GetVariable("cutscenePlays")->value.i, c.plays) << c.stopMain << " " << c.asked;
+        EXPECT_EQ(context->GetVariable("inCutscene")->value.i, c.inCutscene) << c.stopMain;
         EXPECT_EQ(context->GetVariable("carrierCutscenePlays")->value.i, 0) << "no cutscene plays in the bridge";
     }
-    cutscenes->m_current = false;
+    cutscenes->StopAll();
+    EXPECT_FALSE(cutscenes->IsPlayingId(besideId));
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
@@ -1878,4 +1960,189 @@ TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
               (std::vector<std::string>{"ShowHint #hint_dock 5.00 1", "ShowMessage 8 #hint_dock"}));
     SetUIManager(nullptr);
     EXPECT_FALSE(game->ShowHint("#hint_dock", 5.0f, 1));
+}
+
+TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* opening = Scene("Opening");
+    game::CutscenePoint* crowd = Scene("Crowd");
+    ASSERT_TRUE(opening && crowd);
+    context->CallFunction("Forget");
+    const int first = opening->Play();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(Director()->GetCurrent(), opening);
+    EXPECT_TRUE(game->IsCutsceneRunning());
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_TRUE(opening->GetCutscene().IsLoaded()) << "loaded by the session's frame";
+    log.lines.clear();
+    const int second = crowd->Play();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(ScriptAPITest::Logged(3), std::vector<std::string>{"Cutscene Opening (cutscenes/short.xml) was skipped because cutscene "
+                                                  "Crowd (cutscenes/short.xml) is starting"});
+    EXPECT_EQ(Heard(), "Opening:start;Opening:stop(0);Opening:end(0);Opening:skip;Crowd:start;");
+    EXPECT_EQ(Director()->GetCurrent(), crowd);
+    EXPECT_FALSE(opening->GetCutscene().HasData()) << "a stopped cutscene is unloaded";
+    EXPECT_TRUE(game->IsCutscenePlaying(second));
+    EXPECT_FALSE(game->IsCutscenePlaying(first));
+
+    // The session frames run it to its end: the script event, then the
+    // stop as finished.
+    context->CallFunction("Forget");
+    for (int i = 0; i < 12 && Director()->GetCurrent(); ++i)
+        game->UpdateFrame(0.1, 1.0);
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_EQ(Heard(), "script;Crowd:event1;Crowd:stop(1);Crowd:end(1);Crowd:finish;");
+    EXPECT_FALSE(game->IsCutsceneRunning());
+
+    // A file that does not load stops the main cutscene; a start while the
+    // world is destroyed answers 0.
+    log.lines.clear();
+    EXPECT_GT(Scene("Broken")->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_NE(LogText().find("Cutscene file \"cutscenes/none.xml\" is probably Missing!"), std::string::npos);
+    game->SetDestroyingWorld(true);
+    EXPECT_EQ(opening->Play(), 0);
+    EXPECT_EQ(opening->PlayIngame(), 0);
+    game->SetDestroyingWorld(false);
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+}
+
+TEST_F(SessionWorlds, AnIngameCutsceneStartedAgainRestartsAndIsHeldOnce)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* crowd = Scene("Crowd");
+    context->CallFunction("Forget");
+    EXPECT_GT(crowd->PlayIngame(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    log.lines.clear();
+    EXPECT_GT(crowd->PlayIngame(), 0);
+    EXPECT_EQ(ScriptAPITest::Logged(3), std::vector<std::string>{"Trying to start the same cutscene twice (Crowd). Cutscene is now restarted"});
+    EXPECT_EQ(Heard(), "Crowd:start;Crowd:stop(0);Crowd:end(0);Crowd:skip;Crowd:start;");
+    EXPECT_EQ(Director()->GetPlaying(), std::vector<game::CutscenePoint*>{crowd});
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_FALSE(game->IsCutsceneRunning()) << "no main cutscene";
+
+    // Kept: its flags keep the cutscene loaded after the stop.
+    game::CutscenePoint* kept = Scene("Kept");
+    EXPECT_GT(kept->PlayIngame(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    kept->Stop();
+    EXPECT_TRUE(kept->GetCutscene().IsLoaded());
+    crowd->Stop();
+    EXPECT_FALSE(crowd->GetCutscene().HasData());
+    EXPECT_TRUE(Director()->GetPlaying().empty());
+}
+
+TEST_F(SessionWorlds, APointDeletedWhileItPlaysIsStoppedFirst)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* crowd = Scene("Crowd");
+    game::CutscenePoint* opening = Scene("Opening");
+    EXPECT_GT(crowd->PlayIngame(), 0);
+    EXPECT_GT(opening->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    context->CallFunction("Forget");
+    crowd->Delete();
+    opening->Delete();
+    EXPECT_EQ(Heard(), "Crowd:stop(0);Crowd:end(0);Crowd:skip;Opening:stop(0);Opening:end(0);Opening:skip;");
+    EXPECT_TRUE(Director()->GetPlaying().empty());
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    game->UpdateFrame(0.1, 1.0);
+}
+
+TEST_F(SessionWorlds, RunningCutscenesAreSavedAndStartAgainWhereTheyWere)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* opening = Scene("Opening");
+    game::CutscenePoint* crowd = Scene("Crowd");
+    const int mainId = Director()->StartCutscene(opening, true, false, 1, 0.0f, 0.0f, true, false, false, "-endtime 900");
+    const int otherId = crowd->PlayIngame();
+    for (int i = 0; i < 3; ++i)
+        game->UpdateFrame(0.1, 1.0);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { Director()->WriteRecords(out); }));
+    Director()->StopAll();
+    // Records of a running cutscene as written, main first.
+    std::vector<CutsceneRecord> records;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+        const qlr::uint count = in.ReadUInt32();
+        for (qlr::uint i = 0; i < count; ++i) {
+            CutsceneRecord record;
+            ASSERT_TRUE(record.Read(in));
+            records.push_back(record);
+        }
+    }));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "Opening");
+    EXPECT_TRUE(records[0].main && !records[0].ingame && records[0].option && !records[0].deleteWhenFinished);
+    EXPECT_EQ(records[0].loopMode, 1);
+    EXPECT_EQ(records[0].commandLine, "-endtime 900");
+    EXPECT_EQ(records[0].uniqueId, mainId);
+    EXPECT_EQ(records[0].file, "cutscenes/short.xml");
+    EXPECT_FLOAT_EQ(records[0].currentTime, 30.0f);
+    EXPECT_EQ(records[1].name, "Crowd");
+    EXPECT_FALSE(records[1].main || records[1].otherWorld);
+    EXPECT_EQ(records[1].uniqueId, otherId);
+
+    context->CallFunction("Forget");
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { EXPECT_TRUE(Director()->ReadRecords(in)); }));
+    EXPECT_EQ(Director()->GetCurrent(), opening);
+    EXPECT_EQ(opening->GetCutscene().GetUniqueId(), mainId);
+    EXPECT_EQ(crowd->GetCutscene().GetUniqueId(), otherId);
+    EXPECT_EQ(Heard(), "") << "no start event in the action world";
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->currentTime, 40.0f) << "from the saved time on";
+    EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->resumeTime, 30.0f);
+    EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->endTime, 900.0f) << "the command line again";
+    Director()->StopAll();
+}
+
+TEST_F(SessionWorlds, ASplashVideoPlaysThroughItsOwnCutscenePointUntilTheVideoEnds)
+{
+    fsfix::Write(folder.File("data/cutscenes/empty.cut"), ReadDataRoot("cutscenes/empty.cut"));
+    gamestandins::StepLog().clear();
+    SplashCutscene video;
+    EXPECT_FALSE(video.Start("videos/intro.wmv", "cutscenes/none.cut")) << "a cutscene that does not load";
+    ASSERT_TRUE(video.Start("videos/intro.wmv", "cutscenes/empty.cut")) << LogText();
+    // Requested, then playing; the null video ends after its second, and
+    // the cutscene with it.
+    int steps = 0;
+    while (video.Update(0.25f) && steps < 20)
+        ++steps;
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(gamestandins::StepLog(),
+              (std::vector<std::string>{"Dialog clear 0.00", "Video open videos/intro.wmv",
+                                        "Video stop videos/intro.wmv", "Dialog clear 0.00"}))
+        << "a video's cutscene clears the dialog display as it ends";
+    video.Stop();
+    EXPECT_FALSE(video.Update(0.25f));
+}
+
+TEST_F(SessionWorlds, TheScriptsStartCutscenesAtAPositionOrInTheBridgeAndStopThemById)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    const qlr::Vector3 at(10.0f, 20.0f, 30.0f), angles(0.0f, 90.0f, 0.0f);
+    // Loop modes past 2 play as 2: the point holds its last frame.
+    const int id = game->PlayCutsceneOnPos("cutscenes/short.xml", at, 7, true, false, angles);
+    ASSERT_GT(id, 0) << LogText();
+    game::CutscenePoint* point = Director()->GetCurrent();
+    ASSERT_NE(point, nullptr);
+    EXPECT_STREQ(point->GetName(), "CutsceneOnPosition");
+    EXPECT_EQ(point->GetCutsceneFile(), "cutscenes/short.xml");
+    EXPECT_EQ(point->GetOrigin().y, 20.0f);
+    EXPECT_EQ(point->GetCutscene().GetData()->loopMode, 2);
+    for (int i = 0; i < 15; ++i)
+        game->UpdateFrame(0.1, 1.0);
+    EXPECT_TRUE(point->IsPlaying()) << "held at its end";
+    EXPECT_FLOAT_EQ(point->GetCutscene().GetData()->currentTime, 100.0f);
+    // The bridge world has no such point: nothing starts, nothing stops.
+    EXPECT_EQ(game->PlayCarrierCutscene("Opening", "cutscenes/short.xml", false, ""), 0);
+    EXPECT_EQ(Director()->GetCurrent(), point);
+    EXPECT_FALSE(game->StopCutscene(id + 100));
+    // Stopped by its id, the point made for it goes away with it.
+    EXPECT_TRUE(game->StopCutscene(id));
+    EXPECT_EQ(Director()->GetCurrent(), nullptr);
+    EXPECT_EQ(FindEntityByName("CutsceneOnPosition"), nullptr);
 }

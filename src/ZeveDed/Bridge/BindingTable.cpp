@@ -6,6 +6,8 @@
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/Generic.h"
 #include "ZeveDed/Bridge/func_terrain.h"
+#include "ZeveDed/Cutscene/CutsceneActorPoint.h"
+#include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Entities/CameraPoint.h"
 #include "ZeveDed/Entities/ForceDamager.h"
 #include "ZeveDed/Entities/ForceField.h"
@@ -397,6 +399,29 @@ void LinkScriptedEntity(qlr::ScriptModule* module)
     module->LinkMethod("ScriptedEntity", "AreSubsidiariesEnabled", &game::ScriptedEntity::AreSubsidiariesEnabled);
 }
 
+void LinkCutscenePoint(qlr::ScriptModule* module)
+{
+    module->LinkMethod("CutscenePoint", "Play", &game::CutscenePoint::Play);
+    module->LinkMethod("CutscenePoint", "PlayIngame", &game::CutscenePoint::PlayIngame);
+    module->LinkMethod("CutscenePoint", "Stop", &game::CutscenePoint::Stop);
+    module->LinkMethod("CutscenePoint", "IsPlaying", &game::CutscenePoint::IsPlaying);
+    module->LinkMethod("CutscenePoint", "SetCameraTargetKey", &game::CutscenePoint::SetCameraTargetKey);
+    module->LinkMethod("CutscenePoint", "SetDOFFocus", &game::CutscenePoint::SetDOFFocus);
+    module->LinkMethod("CutscenePoint", "GetDOFFocus", &game::CutscenePoint::GetDOFFocus);
+    module->LinkMethod("CutscenePoint", "SetDOFPower", &game::CutscenePoint::SetDOFPower);
+    module->LinkMethod("CutscenePoint", "SetSmartGammaMaterial", &game::CutscenePoint::SetSmartGammaMaterial);
+    module->LinkMethod("CutscenePoint", "SetSmartGammaLerp", &game::CutscenePoint::SetSmartGammaLerp);
+    module->LinkMethod("CutscenePoint", "SetDOFNearPower", &game::CutscenePoint::SetDOFNearPower);
+    module->LinkMethod("CutscenePoint", "SetDefaultDOFMaterial", &game::CutscenePoint::SetDefaultDOFMaterial);
+    module->LinkMethod("CutscenePoint", "SetDOFMaterial", &game::CutscenePoint::SetDOFMaterial);
+    module->LinkMethod("CutscenePoint", "SetDefaultSSAOMaterial", &game::CutscenePoint::SetDefaultSSAOMaterial);
+    module->LinkMethod("CutscenePoint", "SetSSAOMaterial", &game::CutscenePoint::SetSSAOMaterial);
+    module->LinkMethod("CutscenePoint", "SetDefaultFilmGrainMaterial", &game::CutscenePoint::SetDefaultFilmGrainMaterial);
+    module->LinkMethod("CutscenePoint", "SetFilmGrainMaterial", &game::CutscenePoint::SetFilmGrainMaterial);
+    module->LinkMethod("CutscenePoint", "SetCameraNearPlane", &game::CutscenePoint::SetCameraNearPlane);
+    module->LinkMethod("CutscenePoint", "SetCameraFarPlane", &game::CutscenePoint::SetCameraFarPlane);
+}
+
 void LinkIslandModel(qlr::ScriptModule* module)
 {
     module->LinkMethod("IslandModel", "GetVisitedCount", &game::IslandModel::GetVisitedCount);
@@ -522,7 +547,7 @@ const BindingRow kRows[] = {
     {"FuncGroup", &Make<FuncGroupObject>, &boundclass::FuncGroup, nullptr},
     {"ScriptedEntity", &Make<ScriptedEntityObject>, &boundclass::ScriptedEntity, LinkScriptedEntity},
     {"ScriptedFSM", &Make<ScriptedFSMObject>, &boundclass::ScriptedFSM, nullptr},
-    {"CutscenePoint", &Make<CutscenePointObject>, &boundclass::CutscenePoint, nullptr},
+    {"CutscenePoint", &Make<CutscenePointObject>, &boundclass::CutscenePoint, LinkCutscenePoint},
     {"CutsceneActorPoint", &Make<CutsceneActorPointObject>, &boundclass::CutsceneActorPoint, nullptr},
     {"Colorizable", &Make<ColorizableObject>, &boundclass::Colorizable, nullptr},
     {"Exquisite", &Make<ExquisiteObject>, &boundclass::Exquisite, nullptr},

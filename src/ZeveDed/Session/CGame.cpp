@@ -66,6 +66,8 @@ void CGame::MakeParts()
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
     m_playerController.reset(parts.createPlayerController ? parts.createPlayerController() : nullptr);
     m_cutscenes.reset(parts.createCutscenePlayer ? parts.createCutscenePlayer() : nullptr);
+    if (m_cutscenes)
+        m_cutscenes->SetHost(this);
     m_hud.reset(parts.createHud ? parts.createHud() : nullptr);
     m_strategicView.reset(parts.createStrategicView ? parts.createStrategicView() : nullptr);
 }

@@ -18,6 +18,7 @@
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 #include "standins/OwnerRegistry.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
 
 class CutscenePlayer;
 class DebugSpawner;
@@ -55,8 +56,23 @@ class InteractiveEntity;
 // The game script makes it through its class object (CGameClass); the
 // script's "CGame" and its subclasses extend it. The game manager and the
 // main loop drive it as the game's session.
-class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession {
+class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession,
+              public CutsceneHost {
 public:
+    // What the cutscenes ask of the game (CGameCutscenes.cpp).
+    bool IsDestroyingCutsceneWorld() const override { return IsDestroyingWorld(); }
+    qlr::BaseWorld* GetCutsceneActionWorld() const override { return GetActionWorld(); }
+    qlr::BaseWorld* GetCutsceneBridgeWorld() const override { return GetBridgeWorld(); }
+    int NextCutsceneId() override { return static_cast<int>(NextUniqueId()); }
+    void SwitchCutsceneRendering() override;
+    void FadeInAfterCutscene(float duration) override { FadeIn(duration); }
+    void PauseCutscenes(bool paused) override;
+    void PauseCutsceneVideo(bool paused) override;
+    // The scripts' cutscene starts and stop by play id.
+    int PlayCarrierCutscene(const char* point, const char* file, bool ingame, const char* commandLine);
+    int PlayCutsceneOnPos(const char* file, const qlr::Vector3& position, int loopMode, bool option, bool ingame,
+                          const qlr::Vector3& angles);
+    bool StopCutscene(int id);
     // What interactive entities ask of the game (CGameInteractive.cpp).
     game::UnitOwner* GetPlayerByNumber(int number) override;
     game::UnitOwner* FindPlayerById(unsigned id) override;

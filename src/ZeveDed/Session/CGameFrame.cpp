@@ -45,7 +45,10 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     // loads.
     UpdateNetwork(1);
     if (!m_actionWorld) {
-        // Behind the main menu only the menu world plays.
+        // Behind the main menu only the menu world plays, with its looped
+        // cutscene.
+        if (m_cutscenes)
+            m_cutscenes->Update(static_cast<float>(engineSliceSeconds));
         if (m_menuWorld) {
             m_menuWorld->SetCurrent();
             m_menuWorld->Play(engineSliceSeconds, engineTime);
@@ -77,6 +80,9 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
 
 void CGame::Update(double engineSliceSeconds, double engineTime)
 {
+    // The cutscenes' deferred loads and their frame, before the worlds.
+    if (m_cutscenes)
+        m_cutscenes->Update(static_cast<float>(engineSliceSeconds));
     // The control room plays while it is shown or a cutscene plays in it.
     if (m_bridgeShown || (m_bridgeWorld && m_cutscenes && m_cutscenes->HasCurrent() &&
                           m_cutscenes->GetCurrentWorld() == m_bridgeWorld))

@@ -113,6 +113,9 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "IsCutscenePlaying", &CGame::IsCutscenePlaying);
     module->LinkMethod(cls, "IsCarrierCutscenePlaying", &CGame::IsCarrierCutscenePlaying);
     module->LinkMethod(cls, "InCutscene", &CGame::InCutscene);
+    module->LinkMethod(cls, "PlayCarrierCutscene", &CGame::PlayCarrierCutscene);
+    module->LinkMethod(cls, "PlayCutsceneOnPos", &CGame::PlayCutsceneOnPos);
+    module->LinkMethod(cls, "StopCutscene", &CGame::StopCutscene);
     module->LinkMethod(cls, "SavePersistentInt", &CGame::SavePersistentInt);
     module->LinkMethod(cls, "SavePersistentFloat", &CGame::SavePersistentFloat);
     module->LinkMethod(cls, "SavePersistentBool", &CGame::SavePersistentBool);

@@ -7,7 +7,30 @@
 namespace qlr {
 class BaseWorld;
 class Entity;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+class Vector3;
 } // namespace qlr
+
+// What the cutscenes ask of the game object: whether it destroys its
+// world, its action and bridge worlds, the next unique id of a play, the
+// switch of its world rendering, the controlled player's selected object
+// (remembered by name while a main cutscene plays, then selected again)
+// and the current unit taking the view back.
+class CutsceneHost {
+public:
+    virtual ~CutsceneHost() = default;
+    virtual bool IsDestroyingCutsceneWorld() const = 0;
+    virtual qlr::BaseWorld* GetCutsceneActionWorld() const = 0;
+    virtual qlr::BaseWorld* GetCutsceneBridgeWorld() const = 0;
+    virtual int NextCutsceneId() = 0;
+    virtual void SwitchCutsceneRendering() {}
+    virtual const char* GetSelectedObjectName() const { return ""; }
+    virtual void ClearSelectedObject() {}
+    virtual void SelectObjectByName(const char*) {}
+    virtual void ViewCurrentUnit() {}
+    virtual void FadeInAfterCutscene(float) {}
+};
 
 class CutscenePlayer {
 public:
@@ -29,4 +52,26 @@ public:
     virtual qlr::BaseWorld* GetCurrentWorld() const { return nullptr; }
     virtual bool IsCurrentFinished() const { return true; }
     virtual bool IsPlayingId(int) const { return false; }
+
+    // The game object the cutscenes ask (not owned).
+    virtual void SetHost(CutsceneHost*) {}
+    // Once a frame before the worlds: the deferred loads, then every
+    // playing cutscene advanced by the time slice (seconds).
+    virtual void Update(float) {}
+    // The application's focus: every cutscene's sounds paused or resumed;
+    // the engine's pause: the current cutscene's video.
+    virtual void PauseAll(bool) {}
+    virtual void PauseVideo(bool) {}
+    // Stops the cutscene whose play has the id; false when none has it.
+    virtual bool StopById(int) { return false; }
+    // The scripts' starts: the bridge world's named point as the main
+    // cutscene, and a main cutscene of a file at a position. The play's
+    // unique id, 0 when nothing started.
+    virtual int PlayCarrierCutscene(const char*, const char*, bool, const char*) { return 0; }
+    virtual int PlayCutsceneOnPos(const char*, const qlr::Vector3&, int, bool, bool, const qlr::Vector3&) { return 0; }
+    // The running cutscenes in a save: the count, then one record each
+    // (the main one first); read back, they start again. False when the
+    // records cannot be read.
+    virtual void WriteRecords(qlr::SerializeOutputAdapter&) {}
+    virtual bool ReadRecords(qlr::SerializeInputAdapter&) { return true; }
 };

@@ -15,6 +15,12 @@ class Achievements;
 class AIManager;
 class CpuInfo;
 class CutscenePlayer;
+class CutscenePostProcess;
+class CutsceneSounds;
+class CutsceneView;
+class DialogPlayer;
+class VideoPlayer;
+class SplashVideo;
 class EnvironmentManager;
 class GameNetwork;
 enum class ImpactEntity;
@@ -66,6 +72,16 @@ struct GameParts {
     CutscenePlayer* (*createCutscenePlayer)() = nullptr;
     Hud* (*createHud)() = nullptr;
     StrategicView* (*createStrategicView)() = nullptr;
+    // What the cutscenes show and play through: the cutscene view, the
+    // dialog display, the sounds, the post-process settings and a video
+    // player for each video.
+    CutsceneView* (*createCutsceneView)() = nullptr;
+    DialogPlayer* (*createDialogPlayer)() = nullptr;
+    CutsceneSounds* (*createCutsceneSounds)() = nullptr;
+    CutscenePostProcess* (*createCutscenePostProcess)() = nullptr;
+    VideoPlayer* (*createVideoPlayer)() = nullptr;
+    // A splash screen's video with its cutscene.
+    SplashVideo* (*createSplashVideo)() = nullptr;
 };
 
 void SetGameParts(const GameParts& parts);

@@ -6,7 +6,9 @@
 #include <strings.h>
 #include <sys/wait.h>
 
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
+#include "ZeveDed/Shell/SplashVideo.h"
 #include "core/qlr_logseam.h"
 #include "shell/qlr_log.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -87,10 +89,21 @@ bool SplashScreens::ShowSplash(int index)
         return false;
     const SplashEntry& entry = m_splashes[static_cast<size_t>(index)];
     if (entry.isVideo) {
-        // Videos play through a cutscene, which this program cannot start:
-        // the entry is skipped.
-        qlr::LogF(3, "Splash video '%s' cannot play", entry.name.c_str());
-        return false;
+        // Videos play through a cutscene point of their own.
+        ReleaseSplash();
+        const GameParts& parts = GetGameParts();
+        m_video.reset(parts.createSplashVideo ? parts.createSplashVideo() : nullptr);
+        if (!m_video || !m_video->Start(entry.name.c_str(), entry.cutscene.c_str())) {
+            m_video.reset();
+            qlr::LogF(3, "Splash video '%s' cannot play", entry.name.c_str());
+            return false;
+        }
+        m_index = index;
+        m_time = 0.0f;
+        m_duration = entry.fadeInTime + entry.holdTime + entry.fadeOutTime;
+        m_overlay = entry.fadeInTime > 0.0f ? 1.0f : 0.0f;
+        qlr::LogSeamF(0, "Splash shown: %s", entry.name.c_str());
+        return true;
     }
     qlr::WidgetSource* source = LoadLayoutFile(m_widgets, entry.name.c_str());
     if (!source)
@@ -131,6 +144,10 @@ bool SplashScreens::ShowSplash(int index)
 
 void SplashScreens::ReleaseSplash()
 {
+    if (m_video) {
+        m_video->Stop();
+        m_video.reset();
+    }
     if (m_layout) {
         m_widgets->RemoveChild(m_layout);
         m_layout->DestroyWithChildren();
@@ -147,10 +164,20 @@ bool SplashScreens::Update(float seconds, bool pressed, bool escape)
     const SplashEntry entry = m_splashes[static_cast<size_t>(m_index)];
     float overlay = 0.0f;
     bool done = false;
-    m_time += seconds * 100.0f;
-    if (m_time >= m_duration) {
-        m_time = m_duration;
-        done = true;
+    if (entry.isVideo && m_duration <= 0.0f) {
+        // A video without times lasts as long as its cutscene.
+        if (!m_video || !m_video->Update(seconds)) {
+            done = true;
+            qlr::LogSeamF(0, "Splash video ended: %s", entry.name.c_str());
+        }
+    } else {
+        if (m_video)
+            m_video->Update(seconds);
+        m_time += seconds * 100.0f;
+        if (m_time >= m_duration) {
+            m_time = m_duration;
+            done = true;
+        }
     }
     if (entry.fadeInTime > 0.0f && m_time <= entry.fadeInTime)
         overlay = 1.0f - std::clamp(m_time / entry.fadeInTime, 0.0f, 1.0f);

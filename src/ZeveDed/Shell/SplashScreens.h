@@ -8,10 +8,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "widgets/qlr_widgeteventhandler.h"
+
+class SplashVideo;
 
 namespace qlr {
 class IWidgetManager;
@@ -76,6 +79,7 @@ private:
     float m_duration = 0.0f;
     qlr::Widget* m_layout = nullptr;
     std::vector<std::string> m_webLinks;
+    std::unique_ptr<SplashVideo> m_video;
     bool m_skipKeyHeld = false;
     bool m_escapePressed = false;
     bool m_exitRequested = false;

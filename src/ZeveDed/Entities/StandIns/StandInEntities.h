@@ -324,20 +324,6 @@ public:
     ConstructionShield(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
 };
 
-class CutscenePoint : public NullObject {
-public:
-    CutscenePoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_cutscenePointData = 0;
-};
-
-class CutsceneActorPoint : public NullObject {
-public:
-    CutsceneActorPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_cutsceneActorPointData = 0;
-};
-
 class Exquisite : public Colorizable {
 public:
     Exquisite(const qlr::Class* cls, const qlr::EntitySource* source) : Colorizable(cls, source) {}

@@ -1,0 +1,2 @@
+# The game's cutscenes.
+target_link_libraries(fuzz_cutscene PRIVATE tideshell)
