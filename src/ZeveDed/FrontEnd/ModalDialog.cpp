@@ -235,8 +235,6 @@ bool ModalDialog::OnModalResult(const qlr::WidgetEventModalResult& event)
     const int answer = static_cast<int>(event.m_Words[1]);
     if (qlr::Instance* campaign = GetCampaign())
         onModalResult.Raise(campaign, userId, answer);
-    if (GameSession* game = GetGame(); game && game->GetScript())
-        onModalResult.Raise(game->GetScript(), userId, answer);
     // The current world's world entity hears it too.
     static ScriptEvent worldModalResult("OnModalResult");
     if (qlr::BaseWorld* world = qlr::BaseWorld::Current(); world && world->GetWorldEntity())

@@ -361,6 +361,20 @@ void UIManager::RequestGameMessage()
         m_mainMenu->RequestGameMessage();
 }
 
+void UIManager::CloseModalDialog()
+{
+    if (!IsOverlayScreenActive())
+        return;
+    m_dialog->Close();
+    ShowNextDialog();
+}
+
+void UIManager::DropMainMenuWidgets()
+{
+    if (m_mainMenu)
+        m_mainMenu->DropWhenOpen();
+}
+
 qlr::WidgetSource* UIManager::LoadLayout(const char* path)
 {
     return LoadLayoutFile(m_widgetManager, path);

@@ -117,6 +117,8 @@ public:
     void HideMainMenu() override { HideInGameMenu(); }
     void SetMainMenuInGame(bool inGame) override;
     void RequestGameMessage() override;
+    void CloseModalDialog() override;
+    void DropMainMenuWidgets() override;
     // The layout's widget source (the caller releases it), or null with
     // "Cannot open layout '%s'" or "Cannot load layout '%s'" logged.
     qlr::WidgetSource* LoadLayout(const char* path);
