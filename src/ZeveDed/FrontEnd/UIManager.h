@@ -126,6 +126,11 @@ public:
     qlr::Widget* CreateLayout(const char* path);
     void SetVersionText(qlr::TextWidget* widget);
     void RefreshScreens();
+    // Behind the busy screen: the framework loads the language of that
+    // index and every screen is refreshed; the controller hints are
+    // refreshed.
+    void ApplyLanguageWithBusyScreen(int language);
+    void RefreshControlHintsWithBusyScreen();
     bool IsHUDInputFree() const;
 
     // Pointer and input.
