@@ -262,6 +262,10 @@ void UIManager::ShowDialog(const char* caption, const char* text, const std::vec
     request->userId = userId;
     request->requester = requester;
     m_dialogQueue.push_back(std::move(request));
+    // The dialog's layout loads through the published manager: one made
+    // before this manager was published loads it now.
+    if (m_dialog && !m_dialog->GetRoot())
+        m_dialog->Create();
     if (m_dialog && !m_dialog->IsShown())
         RunDialogRequest(*m_dialogQueue.front());
 }
