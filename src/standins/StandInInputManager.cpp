@@ -165,9 +165,10 @@ void StandInInputManager::ReadSettings(const qlr::TiXmlElement* controls)
 {
     if (!controls)
         return;
-    // The settings' bindings replace the defaults of each action they name.
-    std::vector<InputAction> read = m_actions;
-    std::vector<bool> named(read.size(), false);
+    // The settings' bindings replace the actions' own; the actions stay
+    // where they are (the menus hold them).
+    std::vector<std::vector<KeyBinding>> read(m_actions.size());
+    std::vector<bool> named(m_actions.size(), false);
     size_t taken = 0;
     bool cut = false;
     for (const qlr::TiXmlElement* group = controls->FirstChildElement(); group; group = group->NextSiblingElement()) {
@@ -177,32 +178,35 @@ void StandInInputManager::ReadSettings(const qlr::TiXmlElement* controls)
             if (!code || !actionName)
                 continue;
             size_t index = 0;
-            while (index < read.size() && read[index].name != actionName)
+            while (index < m_actions.size() && m_actions[index].name != actionName)
                 ++index;
             const KeyBinding found = FindKey(code, KeyBinding::KEY_HELD);
-            if (index == read.size() || !found.code)
+            if (index == m_actions.size() || !found.code)
                 continue;
             if (taken == MAX_BINDINGS) {
                 cut = true;
                 continue;
             }
-            if (!named[index]) {
-                named[index] = true;
-                read[index].bindings.clear();
-            }
+            named[index] = true;
             const char* also = key->Attribute("also", "").cstr();
             KeyBinding binding = found;
             binding.ctrl = also && std::strstr(also, "ctrl");
             binding.alt = also && std::strstr(also, "alt");
             binding.shift = also && std::strstr(also, "shift");
-            read[index].bindings.push_back(binding);
+            read[index].push_back(binding);
             ++taken;
         }
     }
     if (cut)
         qlr::LogSeamF(3, "Controls: more than %u key bindings in the settings; the rest are ignored",
                       static_cast<unsigned>(MAX_BINDINGS));
-    m_actions = std::move(read);
+    // Once the settings hold bindings, a listed action they do not name has
+    // none (the options menu writes every listed action's keys); hidden
+    // actions keep theirs.
+    const bool any = taken > 0;
+    for (size_t i = 0; i < m_actions.size(); ++i)
+        if (named[i] || (any && !(m_actions[i].flags & InputAction::HIDDEN)))
+            m_actions[i].bindings = std::move(read[i]);
 }
 
 InputManager* MakeInputManager()

@@ -2,6 +2,7 @@
 // holds: what each change writes and applies at once, what leaving asks,
 // and what Yes, No and Cancel leave behind; the binding dialog capturing
 // keys from a keyboard the test presses.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,7 +42,14 @@ public:
     {
         return doc.RootElement() ? doc.RootElement()->FindOrCreateChildElement(name) : nullptr;
     }
-    void ChangeSettings() override { ++changes; }
+    // The modules re-read their settings, as the engine has them do.
+    std::function<void()> onChange;
+    void ChangeSettings() override
+    {
+        ++changes;
+        if (onChange)
+            onChange();
+    }
     void SaveSettings() override { ++saves; }
     bool GetMode(int index, int& width, int& height) override
     {
@@ -119,6 +127,7 @@ struct Options : FrontEnd {
         host.modes = {{800, 600}, {1024, 600}, {1280, 720}, {1280, 720}, {1920, 1080}};
         SetOptionsHost(&host);
         controls.SetKeySource([this](unsigned code) { return down[code]; });
+        host.onChange = [this]() { controls.ReadSettings(host.GetSettingsElement("controls")); };
         SetInputManager(&controls);
         UIOptionsPanel::SetLastTab(0);
     }
@@ -564,6 +573,11 @@ TEST_F(Keys, YesWritesTheBindingsWithTheirModifiers)
     EXPECT_EQ(keys.find("=stop["), std::string::npos) << keys;
     EXPECT_NE(keys.find("general:w=forward[];"), std::string::npos) << keys;
     EXPECT_NE(keys.find("shortcut:2=select6[alt ];"), std::string::npos) << keys;
+    // The settings change gave the controls module the new bindings.
+    ASSERT_EQ(controls.FindAction("map")->bindings.size(), 1u);
+    EXPECT_TRUE(controls.FindAction("map")->bindings[0].ctrl && controls.FindAction("map")->bindings[0].shift);
+    EXPECT_TRUE(controls.FindAction("stop")->bindings.empty());
+    EXPECT_EQ(controls.FindAction("use")->bindings.size(), 2u);
 }
 
 TEST(ControlsSettings, BindingsReplaceTheDefaultsUpToTheListsCapacity)
@@ -581,7 +595,15 @@ TEST(ControlsSettings, BindingsReplaceTheDefaultsUpToTheListsCapacity)
     const InputAction* forward = controls.FindAction("forward");
     ASSERT_EQ(forward->bindings.size(), 1u);
     EXPECT_EQ(forward->bindings[0].code, 200u);
-    EXPECT_EQ(controls.FindAction("left")->bindings.size(), 1u) << "an unknown key keeps the defaults";
+    EXPECT_TRUE(controls.FindAction("left")->bindings.empty()) << "an unknown key binds nothing";
+    EXPECT_TRUE(controls.FindAction("stop")->bindings.empty()) << "a listed action not named has no keys";
+    EXPECT_EQ(controls.FindAction("func_freelook")->bindings.size(), 1u) << "hidden actions keep theirs";
+    // Settings without bindings keep the defaults.
+    gamestandins::StandInInputManager fresh;
+    qlr::TiXmlDocument empty;
+    empty.Parse("<controls><general/></controls>");
+    fresh.ReadSettings(empty.RootElement());
+    EXPECT_EQ(fresh.FindAction("stop")->bindings.size(), 1u);
     const InputAction* map = controls.FindAction("map");
     EXPECT_EQ(map->bindings.size(), 127u);
     EXPECT_TRUE(map->bindings[0].ctrl && map->bindings[0].alt && !map->bindings[0].shift);
