@@ -145,6 +145,37 @@ if ! grep -q '^Splash shown: gui/layouts/splash_studio\.layout$' "$menulog" ||
   echo "run.sh: the menu run did not skip its splash, show the menus, start a new game and exit by itself" >&2
   exit 1
 fi
+# A third run, from a fresh home folder, through the options menu: the main
+# menu's Options button opens it, the arrows reach the audio tab and lower
+# the effects volume (applied at once), its Back button asks whether to keep
+# the change, No puts it back, and the exit question's Yes ends the game.
+# The settings file stays byte for byte the copy the game started from.
+opthome="$home/options"
+mkdir -p "$opthome"
+printf '%s\n' '# skip the splash, open the options, lower the volume, leave, answer No, exit' \
+  '1.0 press return' '3.0 press down' '3.3 press down' '3.6 press down' '4.0 press return' \
+  '5.0 press up' '5.3 press right' '5.6 press right' '6.0 press return' '6.5 press left' \
+  '7.0 press down' '7.5 press return' '8.0 press right' '8.5 press return' \
+  '9.5 press down' '9.8 press down' '10.1 press down' '10.4 press down' '10.7 press down' '11.0 press down' \
+  '11.5 press return' '12.5 press return' > "$opthome/keys.txt"
+optlog="$home/options.log"
+status=0
+(cd build/release/tidegame &&
+ HOME="$opthome" timeout 300 ./Tidegame -nowaitres 1 -inputscript "$opthome/keys.txt") > "$optlog" 2>&1 || status=$?
+grep -E '^Screen ' "$optlog" || true
+if (( status != 0 )); then
+  tail -n 20 "$optlog" >&2
+  echo "run.sh: the options run of Tidegame exited with $status" >&2
+  exit 1
+fi
+optsettings=$(find "$opthome" -name vhsettings.xml | head -n 1)
+if [[ "$(grep -E '^Screen ' "$optlog" | tr '\n' ' ')" != "Screen shown: MainMenu Screen shown: Options Screen shown: Dialog Screen shown: MainMenu Screen shown: Dialog " ]] ||
+   [[ -z "$optsettings" ]] || ! cmp -s "$optsettings" build/release/tidegame/vhsettings.xml; then
+  tail -n 20 "$optlog" >&2
+  echo "run.sh: the options run did not open the options, ask, put the volume back and leave the settings file as it was" >&2
+  exit 1
+fi
+echo "Settings file unchanged: $(basename "$optsettings")"
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.
 if ! build/release/bin/tide_entitytiming > "$home/entitytiming.log" 2>&1 ||

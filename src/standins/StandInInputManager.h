@@ -1,6 +1,10 @@
 // Stand-in: the controls module counts its steps and keeps the last time
-// slice.
+// slice. It holds the actions with the default bindings, the keyboard's key
+// names, the key capture over a key-state source (the engine's input device
+// unless one is set), and reads the bindings of the settings.
 #pragma once
+
+#include <functional>
 
 #include "ZeveDed/Shell/InputManager.h"
 
@@ -8,6 +12,9 @@ namespace gamestandins {
 
 class StandInInputManager : public InputManager {
 public:
+    // The most bindings the settings give the actions together.
+    static constexpr size_t MAX_BINDINGS = 128;
+
     StandInInputManager();
     void Update(float timeSlice) override;
     unsigned GetSteps() const { return m_steps; }
@@ -15,9 +22,23 @@ public:
     bool IsJoypadInUse() const override { return m_joypad; }
     bool m_joypad = false;
 
+    std::vector<InputAction>& GetActions() override { return m_actions; }
+    KeyBinding FindKey(unsigned code) const override;
+    KeyBinding FindKey(const std::string& name, unsigned mask) const override;
+    bool CaptureKey(KeyBinding& record) override;
+    void ReadSettings(const qlr::TiXmlElement* controls) override;
+    // Where the capture reads whether a key is down.
+    void SetKeySource(std::function<bool(unsigned)> keyDown) { m_keyDown = std::move(keyDown); }
+    // Every action's bindings from the default table.
+    void SetDefaultBindings();
+
 private:
+    bool KeyDown(unsigned code) const;
+
     unsigned m_steps = 0;
     float m_lastSlice = 0.0f;
+    std::vector<InputAction> m_actions;
+    std::function<bool(unsigned)> m_keyDown;
 };
 
 } // namespace gamestandins

@@ -118,6 +118,12 @@ public:
         return true;
     }
     void DeleteAllSaves() override { ++deletes; }
+    bool SaveMain() override
+    {
+        ++mainSaves;
+        return true;
+    }
+    int mainSaves = 0;
     bool saves = false;
     int latest = -1;
     int loads = 0, deletes = 0;

@@ -162,6 +162,21 @@ TEST_F(Menus, ExitAsksAndLeavingTheGameGoesBackToTheTitle)
     EXPECT_FALSE(Main()->IsInGame());
     EXPECT_EQ(Main()->GetRoot(), nullptr);
     EXPECT_EQ(widgets->GetModal(), nullptr);
+    EXPECT_EQ(saves.mainSaves, 0) << "no campaign, no main save";
+    EXPECT_TRUE(manager->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
+
+    // Leaving a campaign's game makes its main save first.
+    manager->Request(CGameManager::FLAG_CLASSIC);
+    Main()->SetInGame(true);
+    Main()->SetVisible(true);
+    EXPECT_TRUE(Click(Main(), FindIn(Main()->GetRoot(), "ExitGame")));
+    EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bNo")));
+    EXPECT_EQ(saves.mainSaves, 0) << "No keeps the game";
+    EXPECT_TRUE(Main()->IsInGame());
+    EXPECT_TRUE(Click(Main(), FindIn(Main()->GetRoot(), "ExitGame")));
+    EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bYes")));
+    EXPECT_EQ(saves.mainSaves, 1);
+    EXPECT_FALSE(Main()->IsInGame());
 }
 
 TEST_F(Menus, ReturnToGameClosesTheInGameMenuAndOtherButtonsAreSwallowed)

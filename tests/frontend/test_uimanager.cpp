@@ -41,6 +41,28 @@ TEST_F(FrontEnd, TwoDialogsInOneFrameShowOneAtATimeAndAnswerTheirRequesters)
     EXPECT_EQ(widgets->GetModal(), nullptr);
 }
 
+TEST_F(FrontEnd, AManagerSetUpBeforeItIsPublishedStillShowsItsDialog)
+{
+    // The game's set-up initialises its manager before it publishes it.
+    SetUIManager(nullptr);
+    frontend::UIManager early;
+    early.Init(widgets, &input);
+    EXPECT_EQ(early.GetDialog()->GetRoot(), nullptr);
+    SetUIManager(&early);
+    Requester requester;
+    early.ShowDialog("#caption", "#text", nullptr, 1, 5, &requester);
+    ASSERT_TRUE(early.GetDialog()->IsShown());
+    EXPECT_EQ(widgets->GetFocus(), FindIn(early.GetDialog()->GetRoot(), "bYes"));
+    // The arrows move between the buttons and Return answers.
+    widgets->ReportControls(0x02, nullptr);
+    widgets->ReportControls(0x00, nullptr);
+    EXPECT_EQ(widgets->GetFocus(), FindIn(early.GetDialog()->GetRoot(), "bNo"));
+    widgets->ReportControls(0x10, nullptr);
+    widgets->ReportControls(0x00, nullptr);
+    EXPECT_EQ(requester.answers, std::vector<std::string>{"5:3"});
+    SetUIManager(ui);
+}
+
 TEST_F(FrontEnd, DialogButtonsAreLaidOutByKind)
 {
     struct Case {

@@ -83,6 +83,9 @@ class MyGame extends CGame
         else
             heard = heard + "game:OnStart(false);";
     }
+    // A dialog's answer is the campaign's and the world entity's, never
+    // the game object's.
+    void OnModalResult(int dialog, int result) { heard = heard + "game:OnModalResult;"; }
 }
 class Beacon extends GameEntity
 {

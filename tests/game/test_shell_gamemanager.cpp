@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "ZeveDed/Shell/DebugManager.h"
+#include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/Profiles.h"
+#include "ZeveDed/Shell/SaveManager.h"
 #include "support/log_capture.h"
+#include "support/recording_ui.h"
 
 namespace {
 
@@ -260,4 +263,73 @@ TEST_F(GameManagerTest, ASignInRequestsItsProfileASignOutNone)
     manager->OnEvent(SignStatusEvent(0, "Anna", false));
     EXPECT_EQ(manager->GetRequestedProfile(), "");
     EXPECT_TRUE(manager->HasProfileChange());
+}
+
+namespace {
+// The API module's screen steps and the save manager's main save, into the
+// step log.
+class ScreenApplication : public GameApplication {
+public:
+    void RequestQuit() override {}
+    void BeginLoadingState() override {}
+    void OnActivate(bool) override {}
+    const char* GetGameMode() const override { return "full"; }
+    void SetLoadingText(const char* text) override { gamestandins::StepLog().push_back(std::string("Text '") + text + "'"); }
+    void RenderScreenOnly() override { gamestandins::StepLog().push_back("RenderScreenOnly"); }
+};
+class MainSaves : public SaveManager {
+public:
+    void MarkListDirty() override {}
+    bool SaveMain() override
+    {
+        gamestandins::StepLog().push_back("SaveMain");
+        return answer;
+    }
+    bool answer = true;
+};
+} // namespace
+
+TEST_F(GameManagerTest, SaveProgressShowsTheScreenAndSavesOnlyInACampaign)
+{
+    ScreenApplication application;
+    RecordingUIManager ui;
+    MainSaves saves;
+    SetGameApplication(&application);
+    SetUIManager(&ui);
+    SetSaveManager(&saves);
+    const Calls screen = {"Text ''", "ShowLoadingScreen 4", "RenderScreenOnly"};
+    const struct Case {
+        bool save;
+        unsigned campaign;
+        bool written;
+        bool result;
+    } cases[] = {
+        {true, CGameManager::FLAG_CLASSIC, true, true},  {true, CGameManager::FLAG_SECOND, true, true},
+        {true, CGameManager::FLAG_CLASSIC, false, false}, {true, 0, true, false},
+        {false, CGameManager::FLAG_CLASSIC, true, false},
+    };
+    for (const Case& c : cases) {
+        manager->CancelCampaign();
+        manager->Request(c.campaign);
+        saves.answer = c.written;
+        gamestandins::StepLog().clear();
+        EXPECT_EQ(manager->SaveProgress(c.save), c.result) << c.save << " " << c.campaign << " " << c.written;
+        Calls expected = screen;
+        if (c.save && c.campaign)
+            expected.push_back("SaveMain");
+        EXPECT_EQ(gamestandins::StepLog(), expected) << c.save << " " << c.campaign;
+    }
+
+    // A profile change while a mission runs shows the screen and saves
+    // nothing, then goes to the main menu as a title screen.
+    game.worldActive = true;
+    manager->Request(CGameManager::FLAG_CLASSIC);
+    manager->RequestProfile("Bea");
+    gamestandins::StepLog().clear();
+    manager->ApplyProfileChange(true);
+    EXPECT_EQ(gamestandins::StepLog(), (Calls{"Text ''", "ShowLoadingScreen 4", "RenderScreenOnly", "ClearInGame"}));
+    EXPECT_TRUE(manager->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
+    SetSaveManager(nullptr);
+    SetUIManager(nullptr);
+    SetGameApplication(nullptr);
 }

@@ -72,6 +72,14 @@ void MainMenu::DropWidgets()
     m_fades.clear();
 }
 
+void MainMenu::DropWhenOpen()
+{
+    if (!IsOpen())
+        return;
+    ForgetSaved();
+    DropWidgets();
+}
+
 void MainMenu::SetVisible(bool visible)
 {
     if (visible) {
@@ -258,10 +266,7 @@ bool MainMenu::OnModalResult(const qlr::WidgetEventModalResult& event)
         return false;
     CGameManager* manager = GetGameManager();
     if (userId == 667) {
-        if (IsOpen()) {
-            ForgetSaved();
-            DropWidgets();
-        }
+        DropWhenOpen();
         GameApplication* application = GetGameApplication();
         const bool edition = manager && (manager->GetFlags() & (CGameManager::FLAG_BETA | CGameManager::FLAG_PREVIEW));
         if (edition && application && !application->SkipsSplash() && application->ShowQuitSplashScreens()) {
@@ -271,10 +276,9 @@ bool MainMenu::OnModalResult(const qlr::WidgetEventModalResult& event)
             manager->ExitGame();
         }
     } else if (userId == 2) {
-        if (IsOpen()) {
-            ForgetSaved();
-            DropWidgets();
-        }
+        if (manager)
+            manager->SaveProgress(true);
+        DropWhenOpen();
         m_inGame = false;
         if (manager)
             manager->EnterMainMenu(true);

@@ -34,6 +34,9 @@ public:
     bool OnClick(const qlr::WidgetEventClick& event) override;
     bool OnModalResult(const qlr::WidgetEventModalResult& event) override;
     bool OnController(const qlr::WidgetEventController& event) override;
+    // When open: forgets the saved focus, active window and modal widget
+    // and destroys the widgets.
+    void DropWhenOpen();
 
 private:
     void DropWidgets();

@@ -8,6 +8,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/MultiplayerLobbyMenu.h"
 #include "ZeveDed/FrontEnd/StrategyGameSetupMenu.h"
+#include "ZeveDed/FrontEnd/UIOptionsPanel.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -212,6 +213,7 @@ MenuScreen* MenuScreen::OpenSubMenu(MenuScreen* parent, SubMenu which)
     case Credits: menu = new CreditsMenu(parent); break;
     case GameOver: menu = new GameOverMenu(parent); break;
     case Profiles: menu = new ProfilesMenu(parent); break;
+    case Options: menu = new UIOptionsPanel(parent); break;
     default:
         qlr::LogF(3, "OpenSubMenu: menu %d is not part of this build", static_cast<int>(which));
         return nullptr;

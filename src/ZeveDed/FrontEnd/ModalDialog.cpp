@@ -153,12 +153,16 @@ void ModalDialog::Show(const char* caption, const char* text, const std::vector<
     }
     ShowHints(controller);
     m_root->SetUserID(static_cast<unsigned>(userId));
+    if (!IsShown())
+        NoteShown();
     m_root->Show(true);
     m_visibleState = true;
     m_savedActiveWindow = widgets->GetActiveWindow();
     m_savedFocus = widgets->GetFocus();
     m_savedModal = widgets->SetModal(m_root);
     widgets->AddChild(m_root);
+    // The keyboard's arrows move between the buttons.
+    widgets->SetActiveWindow(m_root, false);
     m_root->SetHandler(this);
     m_requester = requester;
     qlr::Widget* focus = kind == 0 ? ok : yes;
@@ -235,8 +239,6 @@ bool ModalDialog::OnModalResult(const qlr::WidgetEventModalResult& event)
     const int answer = static_cast<int>(event.m_Words[1]);
     if (qlr::Instance* campaign = GetCampaign())
         onModalResult.Raise(campaign, userId, answer);
-    if (GameSession* game = GetGame(); game && game->GetScript())
-        onModalResult.Raise(game->GetScript(), userId, answer);
     // The current world's world entity hears it too.
     static ScriptEvent worldModalResult("OnModalResult");
     if (qlr::BaseWorld* world = qlr::BaseWorld::Current(); world && world->GetWorldEntity())

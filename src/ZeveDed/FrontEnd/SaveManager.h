@@ -58,7 +58,7 @@ public:
     // ---- Making saves
     // The session writes the save; null when it did not.
     std::unique_ptr<SaveInfo> CreateSave(int type, const char* description, const char* fileName);
-    bool SaveMain();
+    bool SaveMain() override;
     // Replaces the listed save at the index (a new save for any index not
     // below the count); the new index, or -1.
     int SaveUser(int index);

@@ -8,7 +8,9 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
+#include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
@@ -260,6 +262,10 @@ void UIManager::ShowDialog(const char* caption, const char* text, const std::vec
     request->userId = userId;
     request->requester = requester;
     m_dialogQueue.push_back(std::move(request));
+    // The dialog's layout loads through the published manager: one made
+    // before this manager was published loads it now.
+    if (m_dialog && !m_dialog->GetRoot())
+        m_dialog->Create();
     if (m_dialog && !m_dialog->IsShown())
         RunDialogRequest(*m_dialogQueue.front());
 }
@@ -361,6 +367,20 @@ void UIManager::RequestGameMessage()
         m_mainMenu->RequestGameMessage();
 }
 
+void UIManager::CloseModalDialog()
+{
+    if (!IsOverlayScreenActive())
+        return;
+    m_dialog->Close();
+    ShowNextDialog();
+}
+
+void UIManager::DropMainMenuWidgets()
+{
+    if (m_mainMenu)
+        m_mainMenu->DropWhenOpen();
+}
+
 qlr::WidgetSource* UIManager::LoadLayout(const char* path)
 {
     return LoadLayoutFile(m_widgetManager, path);
@@ -378,6 +398,38 @@ void UIManager::SetVersionText(qlr::TextWidget* widget)
     const char* values[] = {"1.5.0026", nullptr};
     widget->SetTextEx("#system_version_title %s", values);
     widget->Show(true);
+}
+
+void UIManager::ApplyLanguageWithBusyScreen(int language)
+{
+    // The string file loads while the busy screen shows; the screens take
+    // the new texts on the main thread afterwards.
+    class LanguageJob : public BusyJob {
+    public:
+        explicit LanguageJob(int index) : m_index(index) {}
+        bool DoWork(void*) override
+        {
+            Framework* framework = GetFramework();
+            return framework && framework->SetLanguage(m_index, true);
+        }
+
+    private:
+        int m_index;
+    } job(language);
+    RunBusyJob(job, nullptr);
+    RefreshScreens();
+}
+
+void UIManager::RefreshControlHintsWithBusyScreen()
+{
+    // The hints are the screens' own: they take the new preset as the
+    // screens are made again.
+    class HintsJob : public BusyJob {
+    public:
+        bool DoWork(void*) override { return true; }
+    } job;
+    RunBusyJob(job, nullptr);
+    RefreshScreens();
 }
 
 void UIManager::RefreshScreens()

@@ -117,6 +117,8 @@ public:
     void HideMainMenu() override { HideInGameMenu(); }
     void SetMainMenuInGame(bool inGame) override;
     void RequestGameMessage() override;
+    void CloseModalDialog() override;
+    void DropMainMenuWidgets() override;
     // The layout's widget source (the caller releases it), or null with
     // "Cannot open layout '%s'" or "Cannot load layout '%s'" logged.
     qlr::WidgetSource* LoadLayout(const char* path);
@@ -124,6 +126,11 @@ public:
     qlr::Widget* CreateLayout(const char* path);
     void SetVersionText(qlr::TextWidget* widget);
     void RefreshScreens();
+    // Behind the busy screen: the framework loads the language of that
+    // index and every screen is refreshed; the controller hints are
+    // refreshed.
+    void ApplyLanguageWithBusyScreen(int language);
+    void RefreshControlHintsWithBusyScreen();
     bool IsHUDInputFree() const;
 
     // Pointer and input.

@@ -405,6 +405,8 @@ bool Framework::OnChangeSettings(qlr::SettingsElement* element)
     const int loaded = m_misc.loadedLanguage;
     m_misc = ApplyMiscSettings(root);
     m_misc.loadedLanguage = loaded;
+    if (InputManager* input = GetInputManager())
+        input->ReadSettings(root->FirstChildElement("controls"));
     if (!g_languageLoaded) {
         g_languageLoaded = true;
         LoadLanguage(GetLanguageName(m_misc.selectedLanguage));

@@ -44,6 +44,11 @@ public:
     virtual void UpdateLoadingAnimation(float) {}
     // Draws one frame at once.
     virtual void RenderFrame() {}
+    // The text under the loading animation.
+    virtual void SetLoadingText(const char*) {}
+    // Draws the screen once without a frame of the game (inside the
+    // renderer's scene when one is open), as a screen change shows at once.
+    virtual void RenderScreenOnly() {}
     // The profiles below the profile root: their names, a new one, the
     // deletion of one with its whole folder, and the switch to one (the
     // engine's sign-in event). Names that break the profile-name rule are

@@ -168,6 +168,15 @@ void CGameManager::ApplyProfileChange(bool startGame)
     m_language = m_requestedLanguage;
     if (!startGame || menuVisible)
         return;
+    UIManager* ui = GetUIManager();
+    if (ui)
+        ui->CloseModalDialog();
+    if (worldActive)
+        SaveProgress(false);
+    if (ui) {
+        ui->DropMainMenuWidgets();
+        ui->SetMainMenuInGame(false);
+    }
     if (worldActive) {
         EnterMainMenu(false);
     } else if (game) {
@@ -175,6 +184,21 @@ void CGameManager::ApplyProfileChange(bool startGame)
             game->LoadMenuWorld();
         game->EnterMainMenu();
     }
+}
+
+bool CGameManager::SaveProgress(bool save)
+{
+    GameApplication* application = GetGameApplication();
+    if (application)
+        application->SetLoadingText("");
+    if (UIManager* ui = GetUIManager())
+        ui->ShowLoadingScreen(4);
+    if (application)
+        application->RenderScreenOnly();
+    if (!save || !InCampaign())
+        return false;
+    SaveManager* saves = GetSaveManager();
+    return saves && saves->SaveMain();
 }
 
 void CGameManager::LoadProfileData()

@@ -103,6 +103,10 @@ public:
     void ResetSwitchesAndStart();
     void ExitGame();
     void AfterLoad(bool succeeded);
+    // Shows the loading screen at once (no tip text) and, when asked and a
+    // campaign is in force, makes the save manager's main save; the save's
+    // answer, else false.
+    bool SaveProgress(bool save);
 
 private:
     GameSession* Session() const;

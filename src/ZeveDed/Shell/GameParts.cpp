@@ -85,6 +85,28 @@ void SetInputManager(InputManager* manager)
     Slot<InputManager>() = manager;
 }
 
+InputAction* InputManager::FindAction(const std::string& name)
+{
+    for (InputAction& action : GetActions())
+        if (action.name == name)
+            return &action;
+    return nullptr;
+}
+
+InputAction* InputManager::FindHiddenActionByKey(const KeyBinding& key)
+{
+    if (!key.code)
+        return nullptr;
+    for (InputAction& action : GetActions()) {
+        if (!(action.flags & InputAction::HIDDEN))
+            continue;
+        for (const KeyBinding& binding : action.bindings)
+            if (binding == key)
+                return &action;
+    }
+    return nullptr;
+}
+
 GameNetwork* GetGameNetwork()
 {
     return Slot<GameNetwork>();

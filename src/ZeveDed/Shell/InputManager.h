@@ -5,6 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+namespace qlr {
+class TiXmlElement;
+}
 
 // A key binding as the interface shows it: the key's text, its modifier
 // flags and the controller image's name.
@@ -12,6 +17,34 @@ struct KeyBindingText {
     std::string key;
     bool control = false, alt = false, shift = false;
     std::string image;
+};
+
+// A key bound to an action: the key (code 0 none; KEY_HELD marks a key
+// still held during a capture), its name, and the modifiers. Equal
+// bindings have the same key and modifiers.
+struct KeyBinding {
+    static constexpr unsigned KEY_HELD = 0x20000000;
+    unsigned code = 0;
+    std::string name;
+    bool ctrl = false, alt = false, shift = false;
+    bool operator==(const KeyBinding& other) const
+    {
+        return code == other.code && ctrl == other.ctrl && alt == other.alt && shift == other.shift;
+    }
+};
+
+// One action of the controls module: its name, its group ("general",
+// "action", "shortcut" or "debug"), its current bindings and its flags.
+struct InputAction {
+    enum : unsigned {
+        HIDDEN = 1,    // not listed in the options menu
+        SHARED = 4,    // its keys may also be bound to other actions
+        UNRESERVED = 16, // hidden, and its keys are not reserved
+    };
+    std::string name;
+    std::string group;
+    std::vector<KeyBinding> bindings;
+    unsigned flags = 0;
 };
 
 class InputManager {
@@ -24,6 +57,23 @@ public:
     // controller's binding preferred); false when the action or a binding
     // is missing.
     virtual bool FindBinding(const char*, bool, unsigned, unsigned, KeyBindingText&) const { return false; }
+
+    // The actions in their fixed order.
+    virtual std::vector<InputAction>& GetActions() = 0;
+    InputAction* FindAction(const std::string& name);
+    // The key of that code (an empty binding when unknown), and the key of
+    // that name whose flags meet the mask (the menus use KEY_HELD).
+    virtual KeyBinding FindKey(unsigned code) const = 0;
+    virtual KeyBinding FindKey(const std::string& name, unsigned mask) const = 0;
+    // Polls the keyboard into the record (modifiers, then the first other
+    // key); true once a key has been captured.
+    virtual bool CaptureKey(KeyBinding& record) = 0;
+    // The first hidden action holding a binding equal to the key; null
+    // when none or when the key has no code.
+    InputAction* FindHiddenActionByKey(const KeyBinding& key);
+    // Takes the bindings of the "key" elements under the settings'
+    // "controls" element.
+    virtual void ReadSettings(const qlr::TiXmlElement* controls) = 0;
 };
 
 // The controls module; null while none exists.

@@ -956,6 +956,14 @@ void CQuellarAPI::SetLoadingText(const char* text)
     GetLoadingAnimation()->SetText(text);
 }
 
+void CQuellarAPI::RenderScreenOnly()
+{
+    if (!m_engine || m_headless)
+        return;
+    const qlr::Renderer* renderer = m_engine->GetRender();
+    m_engine->RenderFrame(renderer && renderer->IsInScene());
+}
+
 void CQuellarAPI::UpdateRunningGame()
 {
     if (!m_engine)

@@ -95,7 +95,8 @@ public:
     void BeginLoadingAnimation() override;
     void EndLoadingAnimation() override;
     void UpdateLoadingAnimation(float step) override;
-    void SetLoadingText(const char* text);
+    void SetLoadingText(const char* text) override;
+    void RenderScreenOnly() override;
     SplashScreens* GetSplashScreens() override;
     std::vector<std::string> ListProfiles() override;
     bool CreateProfile(const std::string& name) override;

@@ -23,6 +23,9 @@ public:
     virtual int SaveAuto(bool, const char*) { return -1; }
     // A save under the given file name that the list does not keep.
     virtual bool SaveDebug(const char*) { return false; }
+    // The campaign's main save, over the previous one; false when the game
+    // cannot make it now or the write failed.
+    virtual bool SaveMain() { return false; }
     // The session's save writes the save's picture right after its header
     // record: the length as an unsigned 32-bit value, then the image file.
     virtual void SaveScreenshot(qlr::SerializeOutputAdapter& out) { out.WriteUInt32(0); }

@@ -48,6 +48,10 @@ public:
     virtual int ShowScriptDialog(int, const char*, const char*, int, int, int, int) { return 0; }
     // The main menu shows the game's message at its next showing.
     virtual void RequestGameMessage() {}
+    // A shown question box goes unanswered and the next queued one shows.
+    virtual void CloseModalDialog() {}
+    // The open main menu forgets what it saved and loses its widgets.
+    virtual void DropMainMenuWidgets() {}
     // The script's widget event handler, which every screen offers each
     // widget event first (not owned).
     virtual void SetScriptEventHandler(qlr::Instance*) {}
