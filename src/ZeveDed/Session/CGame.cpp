@@ -1,4 +1,5 @@
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SaveGame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
@@ -53,6 +55,9 @@ CGame::CGame()
 
 CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
 {
+    // The game decides which script variables its saves keep.
+    if (qlr::g_pScript)
+        qlr::g_pScript->SetSerializeHandler(&SaveGame::Get());
     InitDayClock();
     MakeParts();
 }
