@@ -57,7 +57,8 @@ struct LoadSave : FrontEnd {
                     Widget("WindowWidget", "LoadSaveMenu",
                            Widget("TextWidget", "MenuLabel") +
                                Widget("TextListboxWidget", "LoadSaveListbox",
-                                      Prop("size", "600 300") + Prop("colums", "Title;200;Date;100;Time;100;Type;100;")) +
+                                      Prop("size", "600 300") +
+                                          Prop("colums", "Title;200;Date;100;Time;100;Type;100;")) +
                                Widget("ImageWidget", "ScreenshotImage") + Widget("ButtonWidget", "LoadSaveButton") +
                                Widget("ButtonWidget", "ExitButton")));
         WriteLayout("mainmenu_full", Widget("WindowWidget", "MainMenu", Widget("ButtonWidget", "LoadGame")));
@@ -75,8 +76,7 @@ struct LoadSave : FrontEnd {
     // A readable save of the type, numbered, made `age` minutes before noon.
     void Put(int type, int number, int age)
     {
-        const std::string name =
-            std::string("strategy_save_") + GetSlotName(type) + "_" + std::to_string(number);
+        const std::string name = std::string("strategy_save_") + GetSlotName(type) + "_" + std::to_string(number);
         const SaveInfo info("Island " + std::to_string(number), savefix::Date(2025, 5, 10, 6, 11, 59 - age), type,
                             SAVE_RECORD_VERSION, name, false);
         fsfix::WriteBytes(root / ("saves/" + name + ".save"), savefix::WriteSave(info, {'D', 'D', 'S', ' ', 9}));

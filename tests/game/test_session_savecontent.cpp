@@ -10,6 +10,7 @@
 
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Session/SaveGame.h"
+#include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/SaveInfo.h"
@@ -37,6 +38,7 @@ const char* const kScript = "int restored;\n"
                             "GameProduction production;\nObjective goal;\nVHPlayer player;\nIslandModel island;\n"
                             "RouteInst route;\nSquadHandler squad;\nCrate crate;\nStaticLight light;\n"
                             "func_terrain terrain;\nOther other;\n"
+                            "class CustomSerializable\n{\n}\nclass Note extends CustomSerializable\n{\n    int page;\n}\nNote note;\n"
                             "int owner;\nvoid Attach(Crate c, int kind)\n{\n    c.SetOwner(kind);\n}\n";
 
 class SaveContent : public BridgeTest {
@@ -44,6 +46,7 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
+        Framework::DeclareGameModuleClasses(context);
         ASSERT_TRUE(LoadAndBind(kScript)) << LogText();
         SetGame(&game);
         framework.m_gameModule = context;
@@ -94,6 +97,7 @@ TEST_F(SaveContent, TheClassifierKeepsPlainValuesAndTheObjectsTheGameRestores)
         {"route", false, none},
         {"squad", true, SaveGameReader::TAG_AI_HANDLER},
         {"crate", true, SaveGameReader::TAG_CUSTOM},
+        {"note", true, SaveGameReader::TAG_SERIALIZABLE},
         {"light", true, SaveGameReader::TAG_ENTITY},
         {"terrain", false, none},
         {"other", false, none},
@@ -190,6 +194,34 @@ TEST_F(SaveContent, CustomObjectsComeBackOnceAndOnlyOfTheirOwnClasses)
     EXPECT_EQ(loaded->GetIVariable("weight")->GetInt(), 9);
     EXPECT_EQ(loaded->GetOwner(), 1);
     EXPECT_EQ(IntOf("restored"), 9);
+    loaded->Delete();
+}
+
+TEST_F(SaveContent, CustomSerializableObjectsAreKnownWhileAliveAndComeBack)
+{
+    qlr::Instance* note = context->New("Note", true, nullptr);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(CustomSerializable::GetLive(),
+              std::vector<CustomSerializable*>{dynamic_cast<CustomSerializable*>(note)});
+    note->GetIVariable("page")->SetInt(7);
+    const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
+        out.BeginObject(SaveGameReader::TAG_SERIALIZABLE, "Note", note);
+        note->Serialize(out);
+        out.EndObject();
+    });
+    note->Delete();
+    ASSERT_TRUE(CustomSerializable::GetLive().empty());
+
+    qlr::CMemoryInputStream stream(buffer.get());
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    SaveGameReader reader(game, &stream, pool.get());
+    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(reader.CreateAllObjects());
+    ASSERT_TRUE(reader.RestoreAllObjects());
+    EXPECT_FALSE(reader.HasReadError());
+    ASSERT_EQ(CustomSerializable::GetLive().size(), 1u);
+    CustomSerializable* loaded = CustomSerializable::GetLive()[0];
+    EXPECT_EQ(loaded->GetIVariable("page")->GetInt(), 7);
     loaded->Delete();
 }
 

@@ -16,6 +16,7 @@
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -242,6 +243,12 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
     // waiting threads and custom objects are the save's.
     WriteWorldThreads(out, m_actionWorld);
     WriteCustomObjects(out, &m_worldObjects);
+    for (CustomSerializable* object : CustomSerializable::GetLive()) {
+        const qlr::Class* cls = object->GetClass();
+        out.BeginObject(SaveGameReader::TAG_SERIALIZABLE, cls ? cls->GetName() : nullptr, object);
+        object->Serialize(out);
+        out.EndObject();
+    }
     const bool closed = out.Close();
     m_saveEntityIds.clear();
     return closed;

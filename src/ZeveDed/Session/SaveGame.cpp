@@ -73,8 +73,7 @@ bool SaveGame::ClassifyReference(const qlr::Variable* variable, qlr::uint& tag)
     if (kind != qlr::VT_CLASS && kind != qlr::VT_CLASSREF)
         return true;
     const qlr::VarType* type = variable->GetType();
-    const auto* cls =
-        type && type->GetVType() == qlr::VT_CLASS ? static_cast<const qlr::Class*>(type) : nullptr;
+    const auto* cls = type && type->GetVType() == qlr::VT_CLASS ? static_cast<const qlr::Class*>(type) : nullptr;
     tag = TagOfClass(cls);
     return tag != 0;
 }

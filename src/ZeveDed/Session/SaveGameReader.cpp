@@ -66,11 +66,11 @@ qlr::Class* SaveGameReader::ClassForTag(qlr::uint type, const char* className)
     qlr::ScriptModule* module = GameModule();
     if (!module || !className || !*className)
         return nullptr;
-    if (type == TAG_CUSTOM) {
-        qlr::Class* cls = module->FindClass(className);
-        return cls && cls->IsInherited("CustomGameObject") ? cls : nullptr;
-    }
-    return nullptr;
+    const char* base = type == TAG_CUSTOM         ? "CustomGameObject"
+                       : type == TAG_SERIALIZABLE ? "CustomSerializable"
+                                                  : nullptr;
+    qlr::Class* cls = base ? module->FindClass(className) : nullptr;
+    return cls && cls->IsInherited(base) ? cls : nullptr;
 }
 
 SaveGameReader::~SaveGameReader()
@@ -94,7 +94,8 @@ void* SaveGameReader::CreateObject(qlr::uint, qlr::uint type, const char* classN
     }
     case TAG_PLAYER:
         return className ? m_game.FindPlayerByName(className) : nullptr;
-    case TAG_CUSTOM: {
+    case TAG_CUSTOM:
+    case TAG_SERIALIZABLE: {
         qlr::Class* cls = ClassForTag(type, className);
         // Restored, not constructed: the content read sets the members.
         return cls ? GameModule()->New(cls, false, nullptr) : nullptr;
@@ -138,6 +139,9 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
             instance->CallMethod("OnRestoreByLoad");
         break;
     }
+    case TAG_SERIALIZABLE:
+        static_cast<qlr::Instance*>(object)->Serialize(*this);
+        break;
     case qlr::ScriptThread::THREAD_TYPE:
         // The thread waits under the island's world; its own checks refuse
         // positions that do not fit its functions.
