@@ -2,6 +2,7 @@
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
@@ -18,7 +19,11 @@ void ChooseGameParts()
     GameParts parts;
     parts.createCpuInfo = gamestandins::MakeCpuInfo;
     parts.createSoundScenes = gamestandins::MakeSoundScenes;
-    parts.createAchievements = []() -> Achievements* { return new VHAchievements(); };
+    parts.createAchievements = []() -> Achievements* {
+        auto* achievements = new VHAchievements();
+        achievements->SetPanel(std::make_unique<frontend::AchievementInfoPanel>());
+        return achievements;
+    };
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;

@@ -226,6 +226,16 @@ void CGame::LogPlayers() const
     }
 }
 
+float CGame::TakeMinedResources()
+{
+    GameProduction* production = m_controlledPlayer ? m_controlledPlayer->GetProduction() : nullptr;
+    if (!production)
+        return 0.0f;
+    const float mined = production->GetMinedTotal();
+    production->ResetMinedTotal();
+    return mined;
+}
+
 void CGame::RequestWorld(const char* file, bool campaign)
 {
     if (m_requestFlags != 0)
