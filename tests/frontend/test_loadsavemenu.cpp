@@ -241,7 +241,7 @@ TEST_F(LoadSave, TheStorageEventDropsItsQuestionAndReadsTheFolderAgain)
     ASSERT_EQ(ShownQuestion(), LoadSaveMenu::kOverwriteQuestion);
     Put(SAVE_USER, 2, 1);
     manager2->MarkListDirty();
-    ui->OnEvent(qlr::StorageEvent());
+    ui->OnEngineEvent(qlr::StorageEvent());
     EXPECT_FALSE(ui->GetDialog()->IsShown());
     EXPECT_EQ(Rows(), "*Island 2/#save_type_user,Island 1/#save_type_user,#load_save_empty_slot");
     EXPECT_TRUE(LoadSaveMenu::IsScreenshotPending());
@@ -268,7 +268,7 @@ TEST_F(LoadSave, ThePictureIsAskedForTheSelectedReadableSaveAndBlackUntilShown)
     qlr::ImageWidget* picture = menu->GetScreenshot();
     ASSERT_NE(picture, nullptr);
     picture->SetColor(0x12345678u);
-    ui->OnEvent(qlr::AfterRenderEvent());
+    ui->OnEngineEvent(qlr::AfterRenderEvent());
     EXPECT_EQ(picture->GetColor(), LoadSaveMenu::kPictureBlack);
     EXPECT_EQ(manager2->GetCachedPaths(), std::vector<std::string>{"$saves:strategy_save_user_1.save"});
 
@@ -276,7 +276,7 @@ TEST_F(LoadSave, ThePictureIsAskedForTheSelectedReadableSaveAndBlackUntilShown)
     menu->SelectRow(1);
     menu->OnEvent(qlr::WidgetEventSelect(menu->GetList(), 0, 0));
     picture->SetColor(0x12345678u);
-    ui->OnEvent(qlr::AfterRenderEvent());
+    ui->OnEngineEvent(qlr::AfterRenderEvent());
     EXPECT_EQ(picture->GetColor(), LoadSaveMenu::kPictureBlack);
     EXPECT_EQ(manager2->GetCachedPaths().size(), 1u);
 }

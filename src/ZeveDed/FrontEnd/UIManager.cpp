@@ -222,7 +222,7 @@ MenuScreen* UIManager::FindLoadSaveMenu() const
     return deepest && deepest->GetKind() == 6 ? deepest : nullptr;
 }
 
-void UIManager::OnEvent(const qlr::Event& event)
+void UIManager::OnEngineEvent(const qlr::Event& event)
 {
     auto* menu = dynamic_cast<LoadSaveMenu*>(FindLoadSaveMenu());
     if (!menu)

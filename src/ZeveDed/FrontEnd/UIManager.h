@@ -70,7 +70,7 @@ public:
     void Update(float timeSlice) override;
     // While the load/save menu is the deepest open menu: the storage event
     // refreshes it, the after-render event updates its picture.
-    void OnEvent(const qlr::Event& event) override;
+    void OnEngineEvent(const qlr::Event& event) override;
 
     // Screens by kind.
     ScreenHandler* GetScreen(int kind) const;
