@@ -55,6 +55,11 @@ class TestCutscene extends CutscenePoint
 // the game's achievements extend it.
 class VHAchievements
 {
+    proto native int Achieve(int id);
+    proto native int IsAchieved(int id);
+    proto native int IsHidden(int id);
+    proto native string GetAchievementTitle(int id);
+    proto native string GetAchievementDesc(int id);
 }
 
 class Achievements extends VHAchievements

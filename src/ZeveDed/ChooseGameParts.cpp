@@ -4,6 +4,7 @@
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
+#include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
@@ -20,7 +21,11 @@ void ChooseGameParts()
     GameParts parts;
     parts.createCpuInfo = gamestandins::MakeCpuInfo;
     parts.createSoundScenes = gamestandins::MakeSoundScenes;
-    parts.createAchievements = []() -> Achievements* { return new VHAchievements(); };
+    parts.createAchievements = []() -> Achievements* {
+        auto* achievements = new VHAchievements();
+        achievements->SetPanel(std::make_unique<frontend::AchievementInfoPanel>());
+        return achievements;
+    };
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;

@@ -23,6 +23,16 @@ public:
     uchar* GetData() { return m_pData; }
     const uchar* GetData() const { return m_pData; }
     bool Eof() const { return m_iPosition == m_iSize; }
+    // Whether n more bytes fit at the position without growing; then
+    // WriteInRoom writes them as Write would, without a call.
+    bool HasRoom(uint n) const { return m_iPosition <= m_iCapacity && n <= m_iCapacity - m_iPosition; }
+    void WriteInRoom(const void* source, uint n)
+    {
+        __builtin_memcpy(m_pData + m_iPosition, source, n);
+        m_iPosition += n;
+        if (m_iSize < m_iPosition)
+            m_iSize = m_iPosition;
+    }
     // Makes room for n bytes at the position, counts them in the size and
     // answers their address without moving the position; null when no room
     // could be made.

@@ -16,6 +16,8 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_endian.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
 #include "common/qlr_strings.h"
 
 namespace qlr {
@@ -182,17 +184,49 @@ public:
     void WriteValidator(uchar value);
 
 private:
-    void Put(const void* data, uint size);
+    // Into a memory stream's buffer with room the bytes go straight in;
+    // anything else through the stream.
+    void Put(const void* data, uint size)
+    {
+        if (m_pMemory) {
+            MemoryBuffer* buffer = m_pMemory->GetBuffer();
+            if (buffer && buffer->HasRoom(size)) {
+                buffer->WriteInRoom(data, size);
+                return;
+            }
+        }
+        PutStream(data, size);
+    }
+    void PutStream(const void* data, uint size);
     void PutTag(uchar tag) { Put(&tag, 1); }
     void PutUInt32(uint value);
     void PutUInt32BE(uint value);
-    // A value's tag and its bytes go to the stream in one write.
-    void PutTagged(uchar tag, const void* data, uint size);
-    void PutTaggedUInt32(uint value);
+    // A tag and its value, written as one piece (of a size known here, so
+    // that the copies stay inline).
+    template <uint N> void PutTagged(uchar tag, const uchar (&value)[N])
+    {
+        uchar bytes[1 + N];
+        bytes[0] = tag;
+        __builtin_memcpy(bytes + 1, value, N);
+        Put(bytes, 1 + N);
+    }
+    void PutTaggedValue(uchar tag, uchar value)
+    {
+        const uchar bytes[2] = {tag, value};
+        Put(bytes, 2);
+    }
+    void PutTaggedUInt32(uint value)
+    {
+        uchar bytes[4];
+        StoreLE32(bytes, value);
+        PutTagged(ST_UINT32, bytes);
+    }
     void WriteFloats(uchar tag, const void* data, size_t size, uint count);
     void WriteHeader();
 
     COutputStream* m_pStream = nullptr;
+    // The stream when it writes into a memory buffer.
+    CMemoryOutputStream* m_pMemory = nullptr;
     StaticBuffer* m_pStatic = nullptr;
     Header m_Header{};
     Set<Pair<const char*, int>> m_StringMap;

@@ -173,7 +173,7 @@ bool SerializeAdapter::IsStored(uint address) const
 // Writing.
 
 SerializeOutputAdapter::SerializeOutputAdapter(uint type, ushort major, ushort minor, COutputStream* stream)
-    : m_pStream(stream)
+    : m_pStream(stream), m_pMemory(dynamic_cast<CMemoryOutputStream*>(stream))
 {
     m_Header.type = type;
     m_Header.version = static_cast<uint>(major) << 16 | minor;
@@ -194,27 +194,12 @@ void SerializeOutputAdapter::SetDescription(const char* text)
         std::strncpy(m_Header.description, text, DESCRIPTION_SIZE - 1);
 }
 
-void SerializeOutputAdapter::Put(const void* data, uint size)
+void SerializeOutputAdapter::PutStream(const void* data, uint size)
 {
     if (!size)
         return;
     if (!m_pStream || m_pStream->Write(data, static_cast<int>(size)) != static_cast<int>(size))
         m_bWriteError = true;
-}
-
-void SerializeOutputAdapter::PutTagged(uchar tag, const void* data, uint size)
-{
-    uchar bytes[9];
-    bytes[0] = tag;
-    std::memcpy(bytes + 1, data, size);
-    Put(bytes, size + 1);
-}
-
-void SerializeOutputAdapter::PutTaggedUInt32(uint value)
-{
-    uchar bytes[4];
-    StoreLE32(bytes, value);
-    PutTagged(ST_UINT32, bytes, 4);
 }
 
 void SerializeOutputAdapter::PutUInt32(uint value)
@@ -398,39 +383,38 @@ void SerializeOutputAdapter::WritePointer(const void* pointer)
 
 void SerializeOutputAdapter::WriteBool(bool value)
 {
-    const uchar b = value ? 1 : 0;
-    PutTagged(ST_BOOL, &b, 1);
+    PutTaggedValue(ST_BOOL, value ? 1 : 0);
 }
 
 void SerializeOutputAdapter::WriteInt8(signed char value)
 {
-    PutTagged(ST_INT8, &value, 1);
+    PutTaggedValue(ST_INT8, static_cast<uchar>(value));
 }
 
 void SerializeOutputAdapter::WriteUInt8(uchar value)
 {
-    PutTagged(ST_UINT8, &value, 1);
+    PutTaggedValue(ST_UINT8, value);
 }
 
 void SerializeOutputAdapter::WriteInt16(short value)
 {
     uchar bytes[2];
     StoreLE16(bytes, static_cast<ushort>(value));
-    PutTagged(ST_INT16, bytes, 2);
+    PutTagged(ST_INT16, bytes);
 }
 
 void SerializeOutputAdapter::WriteUInt16(ushort value)
 {
     uchar bytes[2];
     StoreLE16(bytes, value);
-    PutTagged(ST_UINT16, bytes, 2);
+    PutTagged(ST_UINT16, bytes);
 }
 
 void SerializeOutputAdapter::WriteInt32(int value)
 {
     uchar bytes[4];
     StoreLE32(bytes, static_cast<uint>(value));
-    PutTagged(ST_INT32, bytes, 4);
+    PutTagged(ST_INT32, bytes);
 }
 
 void SerializeOutputAdapter::WriteUInt32(uint value)
@@ -444,7 +428,7 @@ void SerializeOutputAdapter::WriteFloat(float value)
     std::memcpy(&bits, &value, 4);
     uchar bytes[4];
     StoreLE32(bytes, bits);
-    PutTagged(ST_FLOAT, bytes, 4);
+    PutTagged(ST_FLOAT, bytes);
 }
 
 void SerializeOutputAdapter::WriteDouble(double value)
@@ -458,14 +442,18 @@ void SerializeOutputAdapter::WriteDouble(double value)
 
 void SerializeOutputAdapter::WriteFloats(uchar tag, const void* data, size_t size, uint count)
 {
-    PutTag(tag);
+    // At most 16 floats (a 4 x 4 matrix): the tag and the values go as one.
     const auto* floats = static_cast<const uchar*>(data);
-    for (uint i = 0; i < count; ++i) {
+    uchar bytes[1 + 16 * 4];
+    bytes[0] = tag;
+    const uint n = count < 16 ? count : 16;
+    for (uint i = 0; i < n; ++i) {
         uint bits = 0;
         if ((i + 1) * 4 <= size)
             std::memcpy(&bits, floats + i * 4, 4);
-        PutUInt32(bits);
+        StoreLE32(bytes + 1 + i * 4, bits);
     }
+    Put(bytes, 1 + n * 4);
 }
 
 void SerializeOutputAdapter::WriteReference(uint type, const void* address)

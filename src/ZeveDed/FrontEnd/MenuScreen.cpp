@@ -4,6 +4,7 @@
 
 #include "ZeveDed/FrontEnd/CreditsMenu.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
+#include "ZeveDed/FrontEnd/LoadSaveMenu.h"
 #include "ZeveDed/FrontEnd/ProfilesMenu.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/MultiplayerLobbyMenu.h"
@@ -214,6 +215,8 @@ MenuScreen* MenuScreen::OpenSubMenu(MenuScreen* parent, SubMenu which)
     case GameOver: menu = new GameOverMenu(parent); break;
     case Profiles: menu = new ProfilesMenu(parent); break;
     case Options: menu = new UIOptionsPanel(parent); break;
+    case LoadGame: menu = new LoadSaveMenu(parent, false); break;
+    case SaveGame: menu = new LoadSaveMenu(parent, true); break;
     default:
         qlr::LogF(3, "OpenSubMenu: menu %d is not part of this build", static_cast<int>(which));
         return nullptr;

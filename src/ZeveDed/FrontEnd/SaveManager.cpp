@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ZeveDed/FrontEnd/LoadSaveMenu.h"
+#include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -90,6 +92,10 @@ bool SaveManager::SecondCampaign() const
 
 void SaveManager::Clear()
 {
+    // The open load/save menu's rows point at the records.
+    if (UIManager* ui = GetFrontEnd())
+        if (auto* menu = dynamic_cast<LoadSaveMenu*>(ui->FindLoadSaveMenu()))
+            menu->ClearList();
     m_saves.clear();
     m_quickSave.reset();
     m_mainSave.reset();

@@ -5,6 +5,7 @@
 
 #include "ZeveDed/FrontEnd/EngineUIInput.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
+#include "ZeveDed/FrontEnd/LoadSaveMenu.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
@@ -221,6 +222,17 @@ MenuScreen* UIManager::FindLoadSaveMenu() const
 {
     MenuScreen* deepest = m_mainMenu ? m_mainMenu->DeepestVisible() : nullptr;
     return deepest && deepest->GetKind() == 6 ? deepest : nullptr;
+}
+
+void UIManager::OnEngineEvent(const qlr::Event& event)
+{
+    auto* menu = dynamic_cast<LoadSaveMenu*>(FindLoadSaveMenu());
+    if (!menu)
+        return;
+    if (event.GetTypeID() == qlr::TYPEID_STORAGEEVENT)
+        menu->Refresh();
+    else if (event.GetTypeID() == qlr::TYPEID_AFTERRENDEREVENT)
+        menu->UpdateScreenshot();
 }
 
 bool UIManager::IsMainMenuOpen() const

@@ -68,6 +68,9 @@ public:
 
     // The frame, by the time slice in seconds.
     void Update(float timeSlice) override;
+    // While the load/save menu is the deepest open menu: the storage event
+    // refreshes it, the after-render event updates its picture.
+    void OnEngineEvent(const qlr::Event& event) override;
 
     // Screens by kind.
     ScreenHandler* GetScreen(int kind) const;

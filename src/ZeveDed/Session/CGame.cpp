@@ -1,4 +1,5 @@
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SaveGame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,9 @@ CGame::CGame()
 
 CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
 {
+    // The game decides which script variables its saves keep.
+    if (qlr::g_pScript)
+        qlr::g_pScript->SetSerializeHandler(&SaveGame::Get());
     InitDayClock();
     MakeParts();
 }
@@ -223,6 +227,16 @@ void CGame::LogPlayers() const
                   player->GetName().c_str(), player->GetAssemblyCount(), production, resources,
                   player->GetProduction()->GetMinedTotal());
     }
+}
+
+float CGame::TakeMinedResources()
+{
+    GameProduction* production = m_controlledPlayer ? m_controlledPlayer->GetProduction() : nullptr;
+    if (!production)
+        return 0.0f;
+    const float mined = production->GetMinedTotal();
+    production->ResetMinedTotal();
+    return mined;
 }
 
 void CGame::RequestWorld(const char* file, bool campaign)

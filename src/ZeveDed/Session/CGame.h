@@ -705,6 +705,7 @@ public:
     bool IsCutscenePlaying(int id) const;
     bool IsCarrierCutscenePlaying(int id) const;
     bool InCutscene() const override;
+    float TakeMinedResources() override;
     // The front end's questions (GameSession).
     bool PrefersController() const override { return JoypadPreferred(); }
     bool IsSessionOver() const override { return IsGameOver(); }

@@ -13,8 +13,10 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -28,7 +30,11 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptcontext.h"
+#include "script/qlr_scriptthread.h"
 #include "shell/qlr_engine.h"
+#include "world/qlr_baseworld.h"
 
 namespace {
 
@@ -51,6 +57,38 @@ bool Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize)
 {
     const int rest = in.GetStream()->GetSize();
     return rest >= 0 && count <= static_cast<qlr::uint>(rest) / valueSize;
+}
+
+// One block per custom game object of the set, named by its script class.
+void WriteCustomObjects(qlr::SerializeOutputAdapter& out, const CustomObjectSet* objects)
+{
+    if (!objects)
+        return;
+    for (qlr::Instance* object : objects->Objects()) {
+        const qlr::Class* cls = object->GetClass();
+        out.BeginObject(SaveGameReader::TAG_CUSTOM, cls ? cls->GetName() : nullptr, object);
+        object->Serialize(out);
+        out.EndObject();
+    }
+}
+
+// The threads that wait under the world, each as a reference and its block.
+void WriteWorldThreads(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
+{
+    qlr::ScriptModule* module = SaveGameReader::GameModule();
+    qlr::ScriptContext* context = module ? module->GetContext() : nullptr;
+    if (!context || !world)
+        return;
+    std::vector<qlr::ScriptThread*> threads;
+    for (qlr::ScriptThread* thread = context->GetFirstThread(); thread; thread = thread->GetNext())
+        if (thread->GetOwnerKey() == world->GetThreadKey())
+            threads.push_back(thread);
+    for (qlr::ScriptThread* thread : threads) {
+        out.WriteReference(qlr::ScriptThread::THREAD_TYPE, thread);
+        out.BeginObject(qlr::ScriptThread::THREAD_TYPE, nullptr, thread);
+        thread->Serialize(out);
+        out.EndObject();
+    }
 }
 
 ScriptEvent g_afterLoad("OnAfterLoad");
@@ -201,6 +239,16 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
     out.BeginObject(SaveGameReader::TAG_GAME, nullptr, this);
     Serialize(out);
     out.EndObject();
+    // The world's entities make themselves again from the world's file; its
+    // waiting threads and custom objects are the save's.
+    WriteWorldThreads(out, m_actionWorld);
+    WriteCustomObjects(out, &m_worldObjects);
+    for (CustomSerializable* object : CustomSerializable::GetLive()) {
+        const qlr::Class* cls = object->GetClass();
+        out.BeginObject(SaveGameReader::TAG_SERIALIZABLE, cls ? cls->GetName() : nullptr, object);
+        object->Serialize(out);
+        out.EndObject();
+    }
     const bool closed = out.Close();
     m_saveEntityIds.clear();
     return closed;
@@ -213,6 +261,8 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
         out.BeginObject(SaveGameReader::TAG_CAMPAIGN, nullptr, campaign);
         campaign->Serialize(out);
         out.EndObject();
+        Framework* framework = GetFramework();
+        WriteCustomObjects(out, framework ? framework->GetCampaignCustomObjects() : nullptr);
     }
     out.WriteUInt8(static_cast<qlr::uchar>(m_netMode));
     const bool world = m_actionWorld != nullptr;
@@ -256,7 +306,7 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
         out.WriteUInt32(static_cast<qlr::uint>(b));
     }
     if (world)
-        out.WriteUInt16(0); // the world script's globals
+        SaveGame::WriteGlobals(out, m_actionWorld->GetScriptModule());
     // The time-warp controller's block.
     out.WriteFloat(1.0f);
     out.WriteInt32(0);
@@ -313,7 +363,7 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
     }
     for (const auto& [a, b] : pairs)
         a->LinkTo(b);
-    if (world && in.ReadUInt16() != 0)
+    if (world && !SaveGame::ReadGlobals(in, m_actionWorld ? m_actionWorld->GetScriptModule() : nullptr))
         in.SetReadError();
     in.ReadFloat();
     in.ReadInt32();

@@ -5,6 +5,13 @@
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "script/qlr_instance.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptcontext.h"
+#include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptthread.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "world/qlr_baseworld.h"
 
 namespace {
 
@@ -29,13 +36,46 @@ SaveGameReader::SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::Stat
         m_accepted.push_back(game.GetIsland(i)->GetTemplateName());
     for (unsigned i = 0; i < game.GetPlayerCount(); ++i)
         m_accepted.push_back(game.GetPlayer(i)->GetName());
+    // Function and variable names of threads and references resolve in
+    // the island's scripts.
+    m_previousModule = qlr::ScriptContext::m_pDeserializeModule;
+    qlr::BaseWorld* world = game.GetActionWorld();
+    qlr::ScriptModule* module = world && world->GetScriptModule() ? world->GetScriptModule() : GameModule();
+    if (module)
+        qlr::ScriptContext::m_pDeserializeModule = module;
+    // Of the script classes only those a block's tag may make.
+    for (const TOCItem& item : GetTOC()) {
+        const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
+        if (name && ClassForTag(item.type, name))
+            m_accepted.push_back(name);
+    }
     for (const std::string& name : m_accepted)
         if (!qlr::SerializeFactory::IsRegistered(name.c_str()))
             qlr::SerializeFactory::Register(name.c_str(), NoObject);
 }
 
+qlr::ScriptModule* SaveGameReader::GameModule()
+{
+    Framework* framework = GetFramework();
+    return framework && framework->m_gameModule ? framework->m_gameModule
+                                                : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+}
+
+qlr::Class* SaveGameReader::ClassForTag(qlr::uint type, const char* className)
+{
+    qlr::ScriptModule* module = GameModule();
+    if (!module || !className || !*className)
+        return nullptr;
+    const char* base = type == TAG_CUSTOM         ? "CustomGameObject"
+                       : type == TAG_SERIALIZABLE ? "CustomSerializable"
+                                                  : nullptr;
+    qlr::Class* cls = base ? module->FindClass(className) : nullptr;
+    return cls && cls->IsInherited(base) ? cls : nullptr;
+}
+
 SaveGameReader::~SaveGameReader()
 {
+    qlr::ScriptContext::m_pDeserializeModule = m_previousModule;
     for (const std::string& name : m_accepted)
         if (qlr::SerializeFactory::Find(name.c_str()) == NoObject)
             qlr::SerializeFactory::Unregister(name.c_str());
@@ -54,6 +94,17 @@ void* SaveGameReader::CreateObject(qlr::uint, qlr::uint type, const char* classN
     }
     case TAG_PLAYER:
         return className ? m_game.FindPlayerByName(className) : nullptr;
+    case TAG_CUSTOM:
+    case TAG_SERIALIZABLE: {
+        qlr::Class* cls = ClassForTag(type, className);
+        // Restored, not constructed: the content read sets the members.
+        return cls ? GameModule()->New(cls, false, nullptr) : nullptr;
+    }
+    case qlr::ScriptThread::THREAD_TYPE: {
+        qlr::ScriptModule* module = GameModule();
+        qlr::ScriptContext* context = module ? module->GetContext() : nullptr;
+        return context ? context->AllocThread() : nullptr;
+    }
     default:
         return nullptr;
     }
@@ -80,6 +131,23 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
         break;
     case TAG_PLAYER:
         static_cast<VHPlayer*>(object)->Read(*this, IslandByNumber, &m_game);
+        break;
+    case TAG_CUSTOM: {
+        auto* instance = static_cast<qlr::Instance*>(object);
+        instance->Serialize(*this);
+        if (instance->GetClass() && instance->GetClass()->GetMethodIndex("OnRestoreByLoad") >= 0)
+            instance->CallMethod("OnRestoreByLoad");
+        break;
+    }
+    case TAG_SERIALIZABLE:
+        static_cast<qlr::Instance*>(object)->Serialize(*this);
+        break;
+    case qlr::ScriptThread::THREAD_TYPE:
+        // The thread waits under the island's world; its own checks refuse
+        // positions that do not fit its functions.
+        if (qlr::BaseWorld* world = m_game.GetActionWorld())
+            qlr::ScriptThread::m_iDeserializeID = world->GetThreadKey();
+        static_cast<qlr::ScriptThread*>(object)->Serialize(*this);
         break;
     default:
         break;

@@ -1,9 +1,12 @@
 // The reader of a save's body: a serialisation reader that finds or makes
-// the object of each block by its tag and reads its content. Only the
-// objects the game knows are made: the game object ("GAME"), the campaign
-// instance ("CMPG"), the players ("VHPL") and islands ("ISLD") of the
-// running session by name; any other tag or name makes nothing, and the
-// block is passed over.
+// the object of each block by its tag and reads its content. The game
+// object ("GAME"), the campaign instance ("CMPG"), the players ("VHPL") and
+// islands ("ISLD") are the running session's own, found by name; custom
+// game objects ("CGOB") are made anew from the game's scripts, script
+// threads from the script context. A block's class name is taken only when
+// it names a class that derives from the base of the block's tag, so a file
+// cannot make objects of any other class; other blocks make nothing and
+// are passed over.
 #pragma once
 
 #include <string>
@@ -13,15 +16,33 @@
 
 class CGame;
 
+namespace qlr {
+class Class;
+class ScriptModule;
+} // namespace qlr
+
 class SaveGameReader : public qlr::SerializeInputAdapter {
 public:
+    // The tags as a file dump shows them: the adapter writes a code from
+    // its most significant byte down.
     static constexpr qlr::uint TAG_GAME = qlr::MakeTypeCode('E', 'M', 'A', 'G');
     static constexpr qlr::uint TAG_CAMPAIGN = qlr::MakeTypeCode('G', 'P', 'M', 'C');
     static constexpr qlr::uint TAG_ISLAND = qlr::MakeTypeCode('D', 'L', 'S', 'I');
     static constexpr qlr::uint TAG_PLAYER = qlr::MakeTypeCode('L', 'P', 'H', 'V');
+    static constexpr qlr::uint TAG_ENTITY = qlr::MakeTypeCode('T', 'S', 'N', 'I');
+    static constexpr qlr::uint TAG_CUSTOM = qlr::MakeTypeCode('B', 'O', 'G', 'C');
+    static constexpr qlr::uint TAG_SERIALIZABLE = qlr::MakeTypeCode('M', 'T', 'S', 'C');
+    static constexpr qlr::uint TAG_EXPERT = qlr::MakeTypeCode('T', 'P', 'X', 'E');
+    static constexpr qlr::uint TAG_OBJECTIVE = qlr::MakeTypeCode('T', 'C', 'B', 'O');
+    static constexpr qlr::uint TAG_AI = qlr::MakeTypeCode('I', 'A', 'A', 'G');
+    static constexpr qlr::uint TAG_AI_OBJECT = qlr::MakeTypeCode('B', 'O', 'I', 'A');
+    static constexpr qlr::uint TAG_AI_HANDLER = qlr::MakeTypeCode('N', 'H', 'I', 'A');
+    static constexpr qlr::uint TAG_AI_GOAL = qlr::MakeTypeCode('L', 'G', 'I', 'A');
+    static constexpr qlr::uint TAG_KEY_POINT = qlr::MakeTypeCode('P', 'Y', 'E', 'K');
+    static constexpr qlr::uint TAG_REPAIR_SYSTEM = qlr::MakeTypeCode('S', 'Y', 'S', 'R');
 
     // The stream is positioned at the file's start; the class names the
-    // game's session may hold are accepted while the reader lives.
+    // file's blocks may make are accepted while the reader lives.
     SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::StaticBuffer* pool);
     ~SaveGameReader() override;
     SaveGameReader(const SaveGameReader&) = delete;
@@ -32,7 +53,14 @@ public:
     // Reads the content of one object; true for every tag.
     bool ReadObject(void* object, qlr::uint type);
 
+    // The script module custom game objects are made from.
+    static qlr::ScriptModule* GameModule();
+    // The class of that name in the game's scripts when a block of the tag
+    // may make it; null otherwise.
+    static qlr::Class* ClassForTag(qlr::uint type, const char* className);
+
 private:
     CGame& m_game;
     std::vector<std::string> m_accepted;
+    qlr::ScriptModule* m_previousModule = nullptr;
 };

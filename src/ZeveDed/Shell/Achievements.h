@@ -31,6 +31,12 @@ public:
     virtual void Save() {}
     // Once a running frame, with the world's time slice in seconds.
     virtual void Update(float) {}
+    // The mission statistics the units report: an enemy destroyed by one of
+    // the controlled player's units (kinds: 1 Roridu, 2 Rizir, 3 turret;
+    // none is reported for kind 0), and a character run over by one of the
+    // controlled player's vehicles.
+    virtual void RaiseEnemyKill(int, int, bool, bool) {}
+    virtual void RaiseCharacterRoadKill() {}
 };
 
 // The achievements; null while none exist.

@@ -4,6 +4,7 @@
 
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -311,8 +312,8 @@ void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
 {
     // The campaign's native class, whose instances the scripts' campaign
     // extends, and the base of the scripts' custom-serialisable objects
-    // (under the language's root class). Their records hold no native data
-    // until the campaign and the game's save content are built.
+    // (under the language's root class), whose live instances saves reach.
+    // The campaign's record holds no native data.
     const qlr::uint header = static_cast<qlr::uint>(sizeof(qlr::Instance));
     if (!module->FindType("VHCampaign", false)) {
         auto* campaign = new qlr::Class(module, "VHCampaign", header, nullptr);
@@ -322,7 +323,7 @@ void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
     if (!module->FindType("CustomSerializable", false)) {
         qlr::VarType* root = module->FindType("class", false);
         auto* base = root && root->GetVType() == qlr::VT_CLASS ? static_cast<qlr::Class*>(root) : nullptr;
-        auto* serializable = new qlr::Class(module, "CustomSerializable", header, base);
+        auto* serializable = new CustomSerializableClass(module, "CustomSerializable", base);
         if (!module->AddClass(serializable, qlr::CF_OPEN))
             delete serializable;
     }
@@ -481,8 +482,14 @@ void Framework::OnEvent(const qlr::Event& event)
         if (m_engine && static_cast<int>(m_engine->GetStorageStatus()) == 1 && achievements && manager &&
             !manager->GetProfile().empty() && achievements->IsProfile(manager->GetProfile()))
             achievements->ReloadStatistics();
+        if (UIManager* ui = GetUIManager())
+            ui->OnEngineEvent(event);
         break;
     }
+    case qlr::TYPEID_AFTERRENDEREVENT:
+        if (UIManager* ui = GetUIManager())
+            ui->OnEngineEvent(event);
+        break;
     default:
         break;
     }

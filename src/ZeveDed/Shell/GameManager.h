@@ -72,6 +72,8 @@ public:
     bool HasProfileChange() const { return m_requestedProfile != m_profile; }
     void RequestProfile(const std::string& name) { m_requestedProfile = name; }
     const std::string& GetRequestedProfile() const { return m_requestedProfile; }
+    // The save the last LoadGame asked for.
+    const std::string& GetLoadName() const { return m_loadName; }
     // A sign-in names the requested profile; a sign-out empties it.
     // The engine's pause: the application counts as inactive while paused.
     void OnEvent(const qlr::Event& event) override;

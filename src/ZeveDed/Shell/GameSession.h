@@ -107,6 +107,9 @@ public:
     // calls, and the indoor state a scripted entity switches.
     virtual void OnGameEvent(const char*) {}
     virtual bool InCutscene() const { return false; }
+    // What the controlled player's islands mined since the last call (the
+    // counter starts again at 0).
+    virtual float TakeMinedResources() { return 0.0f; }
     virtual float GetMissionTime() const { return 0.0f; }
     virtual bool IsServer() const { return false; }
     virtual qlr::NetHost* GetNetHost() const { return nullptr; }

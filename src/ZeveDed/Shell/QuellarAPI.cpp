@@ -14,6 +14,7 @@
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CpuInfo.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -453,6 +454,7 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         result.Set(false, "Cannot load scripts\n (Please check if you have unpacked the game data files!)");
         return false;
     }
+    VHAchievements::LinkNatives(script);
     // The game object and the entity classes become native classes, their
     // natives are linked and their script interface is published.
     if (gameEntities && !gameEntities->BindEntityClasses()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qlr {
+class Event;
 class Instance;
 }
 
@@ -76,6 +77,9 @@ public:
     virtual void EnableScreenHandler(bool) {}
     // The manager's frame, by a time slice in seconds.
     virtual void Update(float) {}
+    // The engine's events the UI manager acts on; the framework hands them
+    // on.
+    virtual void OnEngineEvent(const qlr::Event&) {}
     // The template name of the island the session is at.
     virtual void SetCurrentIsland(const char*) {}
 

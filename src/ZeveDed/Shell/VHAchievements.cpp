@@ -16,6 +16,8 @@
 #include "datalib/generated/TemplateLists.h"
 #include "files/qlr_filesystem.h"
 #include "script/qlr_instance.h"
+#include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptnative.h"
 #include "script/qlr_scriptvariable.h"
 #include "scriptapi/qlr_quellarscript.h"
 
@@ -31,6 +33,63 @@ ScriptEvent g_missionStart("OnIslandMissionStart");
 ScriptEvent g_victory("OnStrategyGameVictory");
 ScriptEvent g_victories("GetNumStrategyGameVictories");
 ScriptEvent g_version("GetAchievementsVersion");
+ScriptEvent g_enemyKill("OnEnemyKill");
+ScriptEvent g_roadKill("OnCharacterRoadKill");
+ScriptEvent g_mined("OnMinedResources");
+
+VHAchievements* Current()
+{
+    return dynamic_cast<VHAchievements*>(GetAchievements());
+}
+
+bool AchieveNative(int id)
+{
+    VHAchievements* achievements = Current();
+    return achievements && achievements->Achieve(id);
+}
+
+bool IsAchievedNative(int id)
+{
+    const VHAchievements* achievements = Current();
+    return achievements && achievements->IsAchieved(id);
+}
+
+bool IsHiddenNative(int id)
+{
+    const VHAchievements* achievements = Current();
+    return achievements && achievements->IsHidden(id);
+}
+
+const char* TitleNative(int id)
+{
+    const VHAchievements* achievements = Current();
+    return achievements ? achievements->GetAchievementTitle(id) : nullptr;
+}
+
+const char* DescriptionNative(int id)
+{
+    const VHAchievements* achievements = Current();
+    return achievements ? achievements->GetAchievementDesc(id) : nullptr;
+}
+
+// A method native answered by a function: the instance is not needed, the
+// one achievements object holds the states.
+template <class R, class... A> struct ObjectFreeThunk {
+    static void Call(const qlr::NativeCall& call, qlr::Instance*, qlr::IVariable** args, qlr::Variable* result)
+    {
+        auto f = call.Target<R (*)(A...)>();
+        qlr::native::Dispatch<R, A...>([f](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); }, args,
+                                       result, std::index_sequence_for<A...>{});
+    }
+};
+
+template <class R, class... A> void LinkObjectFree(qlr::ScriptModule* module, const char* name, R (*entry)(A...))
+{
+    if (!module->LinkNativeMethod("VHAchievements", name,
+                                  qlr::NativeCall::Make(&ObjectFreeThunk<R, A...>::Call, entry),
+                                  qlr::native::SignatureOf<R, A...>()))
+        qlr::LogSeamF(3, "Cannot link native VHAchievements.%s", name);
+}
 
 // The container's reader: the payload's values are read by the caller.
 class AchievementsReader : public qlr::SerializeInputAdapter {
@@ -349,8 +408,37 @@ void VHAchievements::ShowNext()
     PlacePanel(0.0f);
 }
 
+void VHAchievements::LinkNatives(qlr::ScriptModule* module)
+{
+    if (!module || !module->FindClass("VHAchievements"))
+        return;
+    LinkObjectFree(module, "Achieve", &AchieveNative);
+    LinkObjectFree(module, "IsAchieved", &IsAchievedNative);
+    LinkObjectFree(module, "IsHidden", &IsHiddenNative);
+    LinkObjectFree(module, "GetAchievementTitle", &TitleNative);
+    LinkObjectFree(module, "GetAchievementDesc", &DescriptionNative);
+}
+
+void VHAchievements::RaiseEnemyKill(int victimKind, int killerKind, bool flag, bool killerIsCarrierUnit)
+{
+    if (m_script && victimKind != 0 && killerKind != 0)
+        g_enemyKill.Raise(m_script, victimKind, killerKind, flag ? 1 : 0, killerIsCarrierUnit ? 1 : 0);
+}
+
+void VHAchievements::RaiseCharacterRoadKill()
+{
+    if (m_script)
+        g_roadKill.Raise(m_script);
+}
+
 void VHAchievements::Update(float timeSlice)
 {
+    GameSession* session = GetGame();
+    if (const float mined = session ? session->TakeMinedResources() : 0.0f; mined > 0.0f) {
+        const CGameManager* manager = GetGameManager();
+        if (m_script && manager && (manager->GetFlags() & CGameManager::FLAG_CLASSIC))
+            g_mined.Raise(m_script, static_cast<double>(mined));
+    }
     if (m_dirty)
         m_dirty = false;
     const GameSession* game = GetGame();

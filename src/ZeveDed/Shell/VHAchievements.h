@@ -20,6 +20,7 @@
 namespace qlr {
 class Instance;
 class MemoryBuffer;
+class ScriptModule;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
@@ -95,7 +96,17 @@ public:
     bool IsDirty() const { return m_dirty; }
     const std::string& GetProfile() const { return m_profile; }
 
-    // ---- The panel, once a frame with the world's time slice.
+    // ---- Mission statistics raised into the script object.
+    void RaiseEnemyKill(int victimKind, int killerKind, bool flag, bool killerIsCarrierUnit) override;
+    void RaiseCharacterRoadKill() override;
+
+    // ---- The natives of the script class "VHAchievements": Achieve,
+    // IsAchieved, IsHidden, GetAchievementTitle, GetAchievementDesc, each
+    // answered by the achievements object there is.
+    static void LinkNatives(qlr::ScriptModule* module);
+
+    // ---- The mined resources and the panel, once a frame with the world's
+    // time slice.
     void Update(float timeSlice) override;
     void SetPanel(std::unique_ptr<AchievementPanel> panel);
     int GetPanelState() const { return m_panelState; }
