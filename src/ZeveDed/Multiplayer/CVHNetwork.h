@@ -6,6 +6,7 @@
 // clients' copies of replicated objects are made.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ZeveDed/Core/ScriptEvent.h"
@@ -21,6 +22,7 @@ class ScriptModule;
 class CGame;
 class CVHNetClient;
 class CVHNetServer;
+class NetRun;
 class VHPlayer;
 
 class CVHNetwork : public qlr::Network, public GameNetwork {
@@ -30,7 +32,7 @@ public:
     qlr::uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "CVHNetwork"; }
 
-    CVHNetwork() = default;
+    CVHNetwork();
     ~CVHNetwork() override;
 
     // GameNetwork.
@@ -79,6 +81,9 @@ public:
     qlr::Instance* GetGameMode() const { return m_gameMode; }
     void SetGameMode(qlr::Instance* mode) { m_gameMode = mode; }
     bool HasEntered() const { return m_entered; }
+    // The network run of the start parameter "netframes", while a host of
+    // such a start lives; null otherwise.
+    NetRun* GetRun() const { return m_run.get(); }
 
     // Ends a host made by this module: destroyed with its engine side.
     void EndHost(CVHNetServer* server);
@@ -91,6 +96,7 @@ public:
     bool m_clockReceived = false;
 
 private:
+    void ArmRun();
     bool NotifyClientsOfSync(std::uint8_t state, const char* line);
     qlr::Instance* m_gameMode = nullptr;
     bool m_entered = false;
@@ -104,6 +110,7 @@ private:
     ScriptEvent m_onPlayerJoin{"OnPlayerJoin"};
     ScriptEvent m_onDeath{"OnDeath"};
     ScriptEvent m_onFrag{"OnFrag"};
+    std::unique_ptr<NetRun> m_run;
 };
 
 // The framework's network module, or null.

@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -22,10 +23,14 @@ namespace {
 constexpr unsigned RpcUnitAction = 7;
 constexpr unsigned RpcPlayers = 9;
 
+// The lobby's name, else the game manager's profile, else "Player".
 std::string PlayerName()
 {
     Framework* framework = GetFramework();
-    return framework && !framework->m_playerName.empty() ? framework->m_playerName : std::string("Player");
+    if (framework && !framework->m_playerName.empty())
+        return framework->m_playerName;
+    CGameManager* manager = GetGameManager();
+    return manager && !manager->GetProfile().empty() ? manager->GetProfile() : std::string("Player");
 }
 
 int NetworkPort()
