@@ -68,6 +68,8 @@ public:
 
     // The frame, by the time slice in seconds.
     void Update(float timeSlice) override;
+    void ShowNetInfo(const char* hostType, const char* playerName) override;
+    void HideNetInfo() override;
 
     // Screens by kind.
     ScreenHandler* GetScreen(int kind) const;

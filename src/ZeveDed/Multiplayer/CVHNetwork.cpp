@@ -11,6 +11,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -96,6 +97,8 @@ void CVHNetwork::StopHost(qlr::NetHost* host)
     for (int& joining : m_joining)
         joining = 0;
     if (m_synchronising) {
+        if (UIManager* ui = GetUIManager())
+            ui->HideNetInfo();
         m_synchronising = false;
         m_syncByte = 0;
         m_syncTime = 0.0f;
@@ -218,6 +221,12 @@ void CVHNetwork::SyncBegin()
     if (m_synchronising)
         return;
     m_synchronising = true;
+    if (UIManager* ui = GetUIManager()) {
+        CGame* game = gameprotocol::SessionGame();
+        const VHPlayer* player = game ? game->GetControlledPlayer() : nullptr;
+        ui->ShowNetInfo(game && game->IsServer() ? "SERVER" : "CLIENT",
+                        player ? player->GetName().c_str() : "*UNNAMED*");
+    }
     if (!NotifyClientsOfSync(gameprotocol::SyncBegins, "NOTIFYING CLIENTS: SYNC BEGINS"))
         qlr::LogSeamF(1, "SYNC BEGINS");
 }
@@ -226,6 +235,8 @@ void CVHNetwork::SyncEnd()
 {
     if (!m_synchronising)
         return;
+    if (UIManager* ui = GetUIManager())
+        ui->HideNetInfo();
     m_synchronising = false;
     CGame* game = gameprotocol::SessionGame();
     if (!NotifyClientsOfSync(gameprotocol::SyncEnds, "NOTIFYING CLIENTS: SYNC ENDS")) {

@@ -11,6 +11,7 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
+#include "ZeveDed/Multiplayer/NetOverlay.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "net/qlr_network.h"
 
@@ -40,7 +41,8 @@ public:
     qlr::NetHost* StartClient(const char* playerName, int port) override;
     void StopHost(qlr::NetHost* host) override;
     void UpdateHost(qlr::NetHost* host, unsigned timeout) override;
-    void SetStatusText(const char* text) override { m_statusText = text ? text : ""; }
+    // Line 0 of the overlay.
+    void SetStatusText(const char* text) override { m_overlay.SetText(0, text); }
     bool InitGameMode(int mode) override;
     bool EnterGame(int limitA, int limitB) override;
     void SetWorldScriptModule(qlr::ScriptModule* module) override { m_worldScriptModule = module; }
@@ -67,9 +69,11 @@ public:
     int GetJoining(unsigned index) const { return index < gameprotocol::MaxClients ? m_joining[index] : 0; }
     void ApplyMatchClock(qlr::PacketSerializeInputAdapter& reader);
 
-    void SetPacketText(const char* text) { m_packetText = text ? text : ""; }
-    const std::string& GetStatusText() const { return m_statusText; }
-    const std::string& GetPacketText() const { return m_packetText; }
+    // Line 1 of the overlay.
+    void SetPacketText(const char* text) { m_overlay.SetText(1, text); }
+    const std::string& GetStatusText() const { return m_overlay.GetText(0); }
+    const std::string& GetPacketText() const { return m_overlay.GetText(1); }
+    const NetOverlay& GetOverlay() const { return m_overlay; }
 
     // The match events of the game mode; nothing without one.
     bool RaiseEnterGame(int secondsA, int secondsB);
@@ -101,7 +105,7 @@ private:
     qlr::Instance* m_gameMode = nullptr;
     bool m_entered = false;
     qlr::ScriptModule* m_worldScriptModule = nullptr;
-    std::string m_statusText, m_packetText;
+    NetOverlay m_overlay;
     bool m_synchronising = false;
     unsigned char m_syncByte = 0;
     float m_syncTime = 0.0f;
