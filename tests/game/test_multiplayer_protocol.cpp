@@ -294,6 +294,40 @@ TEST(ProtocolStringsTest, NullAndEmptyTextsDiffer)
     }));
 }
 
+// The game's copy of a text field: whole up to its first zero byte, empty
+// for the null text and for a broken field, and its own, unaffected by the
+// reads after it.
+TEST(ProtocolStringsTest, ReadTextCopiesUpToTheFirstZeroByte)
+{
+    const struct {
+        const char* name;
+        Byteset bytes;
+        std::string text;
+        bool error;
+    } cases[] = {
+        {"text", Str("harbour"), "harbour", false},
+        {"zero byte", Cat({{9, 5, 3, 0}, {'a', 0, 'b'}}), "a", false},
+        {"null", {9, 5, 0xFF, 0xFF}, "", false},
+        {"cut", {9, 5, 5, 0, 'a'}, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadFrom(c.bytes, [&](auto& r) {
+            EXPECT_EQ(ReadText(r), c.text);
+            EXPECT_EQ(r.HasError(), c.error);
+            return 0;
+        });
+    }
+    const Byteset two = Cat({Str("first"), Str("second")});
+    ReadFrom(two, [](auto& r) {
+        const std::string first = ReadText(r);
+        const std::string second = ReadText(r);
+        EXPECT_EQ(first, "first");
+        EXPECT_EQ(second, "second");
+        return 0;
+    });
+}
+
 TEST_F(ProtocolTest, SelectPlayerTakesOnlyASeatOfTheSession)
 {
     struct Case {
