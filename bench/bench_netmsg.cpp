@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Multiplayer/GameProtocol.h"
 #include "ZeveDed/Multiplayer/InputRecordSets.h"
+#include "ZeveDed/Strategy/PlayerList.h"
 #include "bench_common.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -197,17 +199,12 @@ void BM_WelcomeEngine(benchmark::State& state)
                 w.WriteString(qlr::CStr(name));
             w.WriteString(qlr::CStr(kWorld));
             bytes = w.GetLength();
+            // Read back as the client reads a welcome.
             auto r = packet.Reader();
             benchmark::DoNotOptimize(r.ReadUInt16());
             benchmark::DoNotOptimize(r.ReadUInt16());
-            const unsigned count = r.ReadUByte();
-            qlr::String text;
-            for (unsigned k = 0; k < count && k < 16; ++k) {
-                r.ReadString(text);
-                names[k].assign(text.cstr(), text.Length());
-            }
-            r.ReadString(text);
-            world.assign(text.cstr(), text.Length());
+            playerlist::Read(r, "server", names);
+            world = gameprotocol::ReadText(r);
             benchmark::DoNotOptimize(world.data());
         }
     }

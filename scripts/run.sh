@@ -176,6 +176,64 @@ if [[ "$(grep -E '^Screen ' "$optlog" | tr '\n' ' ')" != "Screen shown: MainMenu
   exit 1
 fi
 echo "Settings file unchanged: $(basename "$optsettings")"
+# A network run: a server and a client of the game, two programs on this
+# machine. The server starts in the test world on a port the system chooses
+# ("-server 0") and tells it once its world is current; the client, from a
+# home folder of its own whose profile "Deckhand" names it, joins that port
+# ("-client"). Hello, welcome, the world's load, ready, the player's
+# selection and the synchronisation go between them; the server's script
+# greets the client with "net_msg", the client answers once it has played
+# its frames ("-netframes"), the server plays out its own and ends with its
+# goodbye, and the client leaves on it. Each program is bounded by a
+# timeout, so a peer that hangs fails the run.
+serverhome="$home/netserver"
+clienthome="$home/netclient"
+mkdir -p "$serverhome" "$clienthome/Varnhold/Deckhand"
+printf '%s\n' '<config version="1.0">' '  <misc profile="Deckhand"/>' '</config>' > "$clienthome/Varnhold/vhsettings.xml"
+serverlog="$home/netserver.log"
+clientlog="$home/netclient.log"
+(cd build/release/tidegame &&
+ HOME="$serverhome" exec timeout 180 ./Tidegame Test.ent -nosplash -nowaitres 1 -server 0 -netframes 300) > "$serverlog" 2>&1 &
+serverpid=$!
+port=
+for _ in $(seq 1 240); do
+  port=$(sed -n "s/^Net server '.*' on port \([0-9][0-9]*\) in .*/\1/p" "$serverlog" | head -n 1)
+  if [[ -n "$port" ]] || ! kill -0 "$serverpid" 2>/dev/null; then
+    break
+  fi
+  sleep 0.5
+done
+clientstatus=0
+if [[ -n "$port" ]]; then
+  (cd build/release/tidegame &&
+   HOME="$clienthome" timeout 180 ./Tidegame -nosplash -nowaitres 1 -client "$port" -netframes 300) > "$clientlog" 2>&1 || clientstatus=$?
+else
+  kill "$serverpid" 2>/dev/null || true
+  clientstatus=1
+fi
+serverstatus=0
+wait "$serverpid" || serverstatus=$?
+grep -h '^Net ' "$serverlog" "$clientlog" || true
+if (( serverstatus != 0 || clientstatus != 0 )); then
+  tail -n 20 "$serverlog" "$clientlog" >&2
+  echo "run.sh: the network run's server exited with $serverstatus, its client with $clientstatus" >&2
+  exit 1
+fi
+netrequire() { # netrequire <log> <extended pattern>
+  if ! grep -Eq "$2" "$1"; then
+    tail -n 20 "$1" >&2
+    echo "run.sh: the network run did not log: $2" >&2
+    exit 1
+  fi
+}
+netrequire "$serverlog" "^Net server '[^']+' on port [0-9]+ in worlds/Test\.ent$"
+netrequire "$serverlog" "^Net server: client 'Deckhand' joined as player 1 and synchronised$"
+netrequire "$clientlog" "^Net client 'Deckhand': welcomed as client 0 into worlds/Test\.ent, player 1 selected, synchronised$"
+netrequire "$clientlog" "^Net client: message from the server: 'Welcome aboard'$"
+netrequire "$serverlog" "^Net server: message from 'Deckhand': 'Frames played'$"
+netrequire "$serverlog" "^Net server: [0-9]+ frames played with client 'Deckhand'$"
+netrequire "$serverlog" "^Net server: goodbye said to 1 client$"
+netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' from the server$"
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.
 if ! build/release/bin/tide_entitytiming > "$home/entitytiming.log" 2>&1 ||

@@ -118,3 +118,11 @@ void UpdateMaterialVariables(float timeSlice)
 {
     materialTime = materialTime + timeSlice;
 }
+
+// A network run's greeting to its peer (the server greets the client that
+// joined, the client answers once it has played its frames), sent with the
+// console's command.
+void NetRunGreet(string peer, string text)
+{
+    net_msg(peer, text);
+}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/FrontEnd/HostInfoScreen.h"
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
@@ -14,6 +15,7 @@
 #include "standins/KeyRepeater.h"
 #include "standins/StandInInputManager.h"
 #include "widgets/qlr_buttonwidget.h"
+#include "widgets/qlr_textwidget.h"
 
 namespace fronttest {
 
@@ -388,6 +390,60 @@ TEST_F(FrontEnd, TheScriptsQuestionIsAnsweredByTheDialogItself)
     EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bNo")));
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(ui->GetDialogQueueLength(), 0u);
+}
+
+} // namespace fronttest
+
+namespace fronttest {
+
+namespace {
+
+std::string TextOf(qlr::Widget* widget)
+{
+    std::string out;
+    if (auto* text = qlr::TextWidget::SafeCast(widget))
+        for (const qlr::wchar* c = text->GetText().cstr(); c && *c; ++c)
+            out += static_cast<char>(*c);
+    return out;
+}
+
+} // namespace
+
+TEST_F(FrontEnd, TheHostInformationShowsTheRoleAndPlayerUntilHidden)
+{
+    WriteLayout("mp_netinfo", Widget("WindowWidget", "NetInfo",
+                                     Widget("TextWidget", "HostType") + Widget("TextWidget", "HostName")));
+    auto* info = dynamic_cast<HostInfoScreen*>(ui->GetScreen(19));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetRoot(), nullptr);
+    ui->ShowNetInfo("CLIENT", "Deckhand");
+    qlr::Widget* root = info->GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsVisible());
+    EXPECT_EQ(TextOf(FindIn(root, "HostType")), "CLIENT");
+    EXPECT_EQ(TextOf(FindIn(root, "HostName")), "Deckhand");
+    ui->HideNetInfo();
+    EXPECT_FALSE(root->IsVisible());
+    EXPECT_FALSE(info->IsVisibleState());
+    // Shown again, the same widgets take the new texts.
+    ui->ShowNetInfo("SERVER", "*UNNAMED*");
+    EXPECT_EQ(info->GetRoot(), root);
+    EXPECT_TRUE(root->IsVisible());
+    EXPECT_EQ(TextOf(FindIn(root, "HostType")), "SERVER");
+    EXPECT_EQ(TextOf(FindIn(root, "HostName")), "*UNNAMED*");
+}
+
+TEST_F(FrontEnd, WithoutItsLayoutTheHostInformationKeepsOnlyItsTexts)
+{
+    auto* info = dynamic_cast<HostInfoScreen*>(ui->GetScreen(19));
+    ASSERT_NE(info, nullptr);
+    ui->ShowNetInfo("SERVER", "Host");
+    EXPECT_EQ(info->GetRoot(), nullptr);
+    EXPECT_TRUE(info->IsVisibleState());
+    EXPECT_EQ(info->GetHostType(), "SERVER");
+    EXPECT_EQ(info->GetPlayerName(), "Host");
+    ui->HideNetInfo();
+    EXPECT_FALSE(info->IsVisibleState());
 }
 
 } // namespace fronttest

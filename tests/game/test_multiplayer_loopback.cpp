@@ -1,6 +1,7 @@
 // A server and a client of the game in one process over the loopback
 // interface: the whole join, a console message each way, the server's
-// goodbye and a client that leaves.
+// goodbye and a client that leaves; the host information the join shows,
+// the overlay's widgets, and the server's own calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,11 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "multiplayer_fixture.h"
+#include "standins/GameStandIns.h"
 #include "support/log_capture.h"
+#include "support/recording_ui.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_textwidget.h"
 
 using namespace gameprotocol;
 
@@ -21,11 +26,34 @@ using mp_test::HasMessage;
 
 namespace {
 
+// The host information as the UI manager is asked for it.
+class NetInfoUI : public RecordingUIManager {
+public:
+    void ShowNetInfo(const char* hostType, const char* playerName) override
+    {
+        shown.push_back(std::string(hostType) + " " + playerName);
+        visible = true;
+    }
+    void HideNetInfo() override { visible = false; }
+    std::vector<std::string> shown;
+    bool visible = false;
+};
+
+std::string Text(const qlr::TextWidget* widget)
+{
+    std::string text;
+    for (char16_t c : std::u16string(reinterpret_cast<const char16_t*>(widget->GetText().cstr()),
+                                     widget->GetText().Length()))
+        text += static_cast<char>(c);
+    return text;
+}
 
 class Loopback : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        widgets.reset(qlr::CreateWidgetManager(nullptr, 1280, 720));
+        SetUIManager(&ui);
         SetGame(&game);
         for (const char* name : {"Neutral", "Host", "Seat"})
             game.AddPlayer(name, 0u, 0u, 0u);
@@ -50,6 +78,8 @@ protected:
         game.StopNetwork();
         SetGameNetwork(nullptr);
         SetGame(nullptr);
+        SetUIManager(nullptr);
+        widgets.reset();
     }
     void Pump()
     {
@@ -64,6 +94,8 @@ protected:
                                                   client->SyncValues() == std::vector<int>{255, 0}; });
     }
 
+    std::unique_ptr<qlr::WidgetManager> widgets;
+    NetInfoUI ui;
     CGame game;
     Framework framework{nullptr};
     mp_test::TestNetwork network;
@@ -123,4 +155,54 @@ TEST_F(Loopback, ClientThatLeavesFreesItsSlot)
     EXPECT_TRUE(HasMessage(log, "Disconnecting from server."));
     EXPECT_TRUE(HasMessage(log, "Client 'Alice' disconnected."));
     EXPECT_EQ(server->FindClientByName("Alice"), -1);
+}
+
+TEST_F(Loopback, TheJoinShowsTheHostInformationAndTheOverlayFollowsThePackets)
+{
+    game.SetControlledPlayer(1);
+    ASSERT_TRUE(Joined());
+    // Shown once as the synchronisation began (the client's own begin finds
+    // it running), hidden as it ended.
+    EXPECT_EQ(ui.shown, std::vector<std::string>{"SERVER Host"});
+    EXPECT_FALSE(ui.visible);
+
+    ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); }, [this] { return server->GetSlot(0).packets.GetLast() >= 2; }));
+    const NetOverlay& overlay = network.GetOverlay();
+    const qlr::TextWidget* status = overlay.GetWidget(0);
+    const qlr::TextWidget* packet = overlay.GetWidget(1);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_NE(status, packet);
+    EXPECT_EQ(Text(status), "SERVER ONLINE");
+    EXPECT_EQ(Text(packet), network.GetPacketText());
+    EXPECT_EQ(network.GetPacketText().rfind("Packet ", 0), 0u);
+    EXPECT_TRUE(status->IsVisible());
+    // The widgets go with their manager; the overlay then makes no more.
+    widgets.reset();
+    EXPECT_EQ(overlay.GetWidget(0), nullptr);
+    network.SetStatusText("SERVER OFFLINE");
+    EXPECT_EQ(overlay.GetWidget(0), nullptr);
+    EXPECT_EQ(network.GetStatusText(), "SERVER OFFLINE");
+}
+
+TEST_F(Loopback, TheServersUnitActionsAndClockReachTheClient)
+{
+    ASSERT_TRUE(Joined());
+    gamestandins::StepLog().clear();
+    // A deselection of player 2 without a unit, and the match clock.
+    ASSERT_NE(game.SendUnitAction(EUNITACTION_DESELECT, nullptr, 2), nullptr);
+    ASSERT_TRUE(game.SendMatchClock(75.0f));
+    // The client's own sender needs a client's session.
+    EXPECT_EQ(game.SendUnitSwitchRPC(EUNITACTION_DESELECT, nullptr, 2), nullptr);
+    auto received = [this](unsigned id) {
+        return std::count_if(client->calls.begin(), client->calls.end(), [id](auto& c) { return c.first == id; });
+    };
+    ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); }, [&] {
+        return received(EGAMERPC_UNIT_ACTION) == 1 && received(EGAMERPC_MATCH_CLOCK) == 1;
+    }));
+    ASSERT_FALSE(gamestandins::StepLog().empty());
+    EXPECT_EQ(gamestandins::StepLog().back().rfind("unit action 2 player 2 unit 0", 0), 0u);
+    // Both hosts share this process's session, a server's: the clock
+    // counts as received.
+    EXPECT_TRUE(network.m_clockReceived);
 }

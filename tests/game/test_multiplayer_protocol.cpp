@@ -294,6 +294,40 @@ TEST(ProtocolStringsTest, NullAndEmptyTextsDiffer)
     }));
 }
 
+// The game's copy of a text field: whole up to its first zero byte, empty
+// for the null text and for a broken field, and its own, unaffected by the
+// reads after it.
+TEST(ProtocolStringsTest, ReadTextCopiesUpToTheFirstZeroByte)
+{
+    const struct {
+        const char* name;
+        Byteset bytes;
+        std::string text;
+        bool error;
+    } cases[] = {
+        {"text", Str("harbour"), "harbour", false},
+        {"zero byte", Cat({{9, 5, 3, 0}, {'a', 0, 'b'}}), "a", false},
+        {"null", {9, 5, 0xFF, 0xFF}, "", false},
+        {"cut", {9, 5, 5, 0, 'a'}, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadFrom(c.bytes, [&](auto& r) {
+            EXPECT_EQ(ReadText(r), c.text);
+            EXPECT_EQ(r.HasError(), c.error);
+            return 0;
+        });
+    }
+    const Byteset two = Cat({Str("first"), Str("second")});
+    ReadFrom(two, [](auto& r) {
+        const std::string first = ReadText(r);
+        const std::string second = ReadText(r);
+        EXPECT_EQ(first, "first");
+        EXPECT_EQ(second, "second");
+        return 0;
+    });
+}
+
 TEST_F(ProtocolTest, SelectPlayerTakesOnlyASeatOfTheSession)
 {
     struct Case {
@@ -519,4 +553,50 @@ TEST_F(ProtocolTest, JoinThatRunsOutOfTimeEndsTheSynchronisation)
     EXPECT_EQ(server.GetSlot(2).state, CVHNetServer::SlotFree);
     EXPECT_EQ(server.GetUsedSlots(), 0);
     EXPECT_FALSE(network.IsSynchronising());
+}
+
+TEST_F(ProtocolTest, ClientSendersWriteTheirCallsInOrder)
+{
+    Framework framework{nullptr};
+    framework.m_networkPort = 1; // nobody answers there; the calls stay queued
+    framework.m_playerName = "Alice";
+    qlr::Entity camera;
+    camera.ISetMatrix(qlr::Matrix43(1, 0, 0, 0, 0, 1, 0, -1, 0, 10.5f, 20.0f, -30.25f));
+    // Without a host nothing is sent.
+    EXPECT_EQ(game.SendUnitSwitchRPC(EUNITACTION_DESELECT, nullptr, 1), nullptr);
+    EXPECT_FALSE(game.SendCamera(&camera));
+    EXPECT_FALSE(game.SendMatchClock(1.0f));
+
+    ASSERT_TRUE(game.StartClient());
+    ASSERT_NE(network.client, nullptr);
+    // The server's sender needs the server's host.
+    EXPECT_EQ(game.SendUnitAction(EUNITACTION_DESELECT, nullptr, 1), nullptr);
+    // Kind 2 without a unit carries the player's own ID and entity ID 0; the
+    // caller adds a kind's further fields through the writer.
+    ASSERT_NE(game.SendUnitSwitchRPC(EUNITACTION_DESELECT, nullptr, 1), nullptr);
+    qlr::PacketSerializeOutputAdapter* value = game.SendUnitSwitchRPC(EUNITACTION_SET_VALUE, nullptr, 2);
+    ASSERT_NE(value, nullptr);
+    value->WriteFloat(0.75f);
+    // A camera outside the session's world goes through the client.
+    EXPECT_TRUE(game.SendCamera(&camera));
+    EXPECT_FALSE(game.SendCamera(nullptr));
+    EXPECT_TRUE(game.SendMatchClock(90.5f));
+
+    const Byteset expected = Bytes([&](auto& w) {
+        w.WriteUByte(EGAMERPC_UNIT_ACTION);
+        w.WriteUByte(EUNITACTION_DESELECT);
+        w.WriteUByte(1);
+        w.WriteUInt32(0u);
+        w.WriteUByte(EGAMERPC_UNIT_ACTION);
+        w.WriteUByte(EUNITACTION_SET_VALUE);
+        w.WriteUByte(2);
+        w.WriteUInt32(0u);
+        w.WriteFloat(0.75f);
+        w.WriteUByte(EGAMERPC_CAMERA);
+        w.WriteMatrix43(camera.IGetMatrix());
+        w.WriteUByte(EGAMERPC_MATCH_CLOCK);
+        w.WriteFloat(90.5f);
+    });
+    EXPECT_EQ(network.client->CallBytes(), expected);
+    game.StopNetwork();
 }

@@ -279,6 +279,46 @@ TEST(PacketSerializer, StringsAreCopiesOfTheirOwn)
     EXPECT_STREQ(second.cstr(), "second");
 }
 
+// A string read in place: its bytes and length in the packet, or null for
+// the null text; a broken entry fails the reader and gives nothing.
+TEST(PacketSerializer, StringViewsLieInThePacket)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool answer;
+        const char* text; // null: no text
+        unsigned length;
+        bool error;
+    };
+    const Case cases[] = {
+        {"text", {9, 5, 3, 0, 'a', 0, 'b'}, true, "a\0b", 3, false},
+        {"empty", {9, 5, 0, 0}, true, "", 0, false},
+        {"null", {9, 5, 0xFF, 0xFF}, false, nullptr, 0, false},
+        {"length past the end", {9, 5, 4, 0, 'a', 'b'}, false, nullptr, 0, true},
+        {"length without its tag", {9, 2, 1, 'a'}, false, nullptr, 0, true},
+        {"another entry", {3, 7}, false, nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetTestPacket packet(c.bytes);
+        PacketSerializeInputAdapter reader(packet.get(), nullptr);
+        const char* text = "stale";
+        unsigned length = 99;
+        EXPECT_EQ(reader.ReadStringView(text, length), c.answer);
+        EXPECT_EQ(reader.HasError(), c.error);
+        EXPECT_EQ(length, c.length);
+        if (!c.text) {
+            EXPECT_EQ(text, nullptr);
+            continue;
+        }
+        ASSERT_NE(text, nullptr);
+        // The view points into the packet's own bytes.
+        EXPECT_EQ(reinterpret_cast<const unsigned char*>(text), packet.get()->data + 4);
+        EXPECT_EQ(std::string(text, length), std::string(c.text, c.length));
+    }
+}
+
 TEST(PacketSerializer, WriterRefusesWritesPastThePacket)
 {
     NetTestPacket packet(6);

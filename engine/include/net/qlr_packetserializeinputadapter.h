@@ -29,6 +29,10 @@ public:
     // The text into `out` (a copy of its own); false for the null text (out
     // is emptied) and on a failed read.
     bool ReadString(String& out);
+    // The text where it lies: its bytes in the packet (valid while the
+    // packet lives, without a terminator) and its length; no copy is made.
+    // False for the null text (text null, length 0) and on a failed read.
+    bool ReadStringView(const char*& text, unsigned& length);
     void ReadData(unsigned char* destination, unsigned int count);
     void ReadID(const unsigned char&);
     Vector3 ReadVector3();

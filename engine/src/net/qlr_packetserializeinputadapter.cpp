@@ -145,18 +145,31 @@ float PacketSerializeInputAdapter::ReadFloatAsShort(float min, float max)
     return min + (max - min) / 65535.0f * static_cast<float>(s);
 }
 
+bool PacketSerializeInputAdapter::ReadStringView(const char*& text, unsigned& length)
+{
+    text = nullptr;
+    length = 0;
+    if (!Expect(PACKET_TAG_STRING))
+        return false;
+    const unsigned short count = ReadUInt16();
+    if (m_bError || count == 0xFFFF)
+        return false;
+    const unsigned char* at = GetData(count);
+    if (!at)
+        return false;
+    text = reinterpret_cast<const char*>(at);
+    length = count;
+    return true;
+}
+
 bool PacketSerializeInputAdapter::ReadString(String& out)
 {
     out.Empty();
-    if (!Expect(PACKET_TAG_STRING))
+    const char* text = nullptr;
+    unsigned length = 0;
+    if (!ReadStringView(text, length))
         return false;
-    const unsigned short length = ReadUInt16();
-    if (m_bError || length == 0xFFFF)
-        return false;
-    const unsigned char* at = GetData(length);
-    if (!at)
-        return false;
-    if (length && !out.Assign(reinterpret_cast<const char*>(at), length)) {
+    if (length && !out.Assign(text, length)) {
         m_bError = true;
         return false;
     }

@@ -6,6 +6,7 @@
 #include "ZeveDed/FrontEnd/EngineUIInput.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
+#include "ZeveDed/FrontEnd/HostInfoScreen.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
@@ -104,7 +105,7 @@ bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
     m_dialog = std::make_unique<ModalDialog>();
     m_dialog->Create();
     m_mainMenu = std::make_unique<MainMenu>();
-    m_netInfo = std::make_unique<StandInScreen>(19, "gui/layouts/mp_netinfo.layout");
+    m_netInfo = std::make_unique<HostInfoScreen>(m_widgetManager);
     m_loadingScreen = std::make_unique<LoadingScreen>(m_widgetManager);
     m_subtitles = std::make_unique<StandInScreen>(13, "gui/layouts/subtitles.layout");
     return true;
@@ -745,6 +746,18 @@ void UIManager::EndLoadingAnimation()
 {
     if (GameApplication* application = GetGameApplication())
         application->EndLoadingAnimation();
+}
+
+void UIManager::ShowNetInfo(const char* hostType, const char* playerName)
+{
+    if (auto* info = dynamic_cast<HostInfoScreen*>(m_netInfo.get()))
+        info->Show(hostType, playerName);
+}
+
+void UIManager::HideNetInfo()
+{
+    if (auto* info = dynamic_cast<HostInfoScreen*>(m_netInfo.get()))
+        info->Hide();
 }
 
 } // namespace frontend

@@ -71,6 +71,8 @@ public:
     // While the load/save menu is the deepest open menu: the storage event
     // refreshes it, the after-render event updates its picture.
     void OnEngineEvent(const qlr::Event& event) override;
+    void ShowNetInfo(const char* hostType, const char* playerName) override;
+    void HideNetInfo() override;
 
     // Screens by kind.
     ScreenHandler* GetScreen(int kind) const;

@@ -173,6 +173,8 @@ bool CVHNetClient::OnGameMessage(unsigned char type, qlr::PacketSerializeInputAd
         if (reader.HasError())
             return false;
         m_state = NotAccepted;
+        m_goodbyeReason = reason;
+        m_goodbyeReceived = true;
         qlr::LogSeamF(1, "Server closed connection. Reason '%s'", reason.c_str());
         Disconnect();
         m_state = NotAccepted;
@@ -210,6 +212,10 @@ bool CVHNetClient::OnRPC(qlr::uint, qlr::uint procedure, qlr::PacketSerializeInp
     }
     case EGAMERPC_MESSAGE: {
         const std::string text = ReadText(reader);
+        if (reader.HasError())
+            return true;
+        m_lastMessage = text;
+        ++m_messagesReceived;
         qlr::LogSeamF(1, "Message from server '%s'", text.c_str());
         return true;
     }

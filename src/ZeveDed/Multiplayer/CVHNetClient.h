@@ -50,6 +50,13 @@ public:
     uint32_t GetPacketNumber() const { return m_packetNumber; }
     bool HasSentReady() const { return m_readySent; }
     bool HasSentSynced() const { return m_syncedSent; }
+    bool IsPlayerSelected() const { return m_playerSelected; }
+    // The server's messages: how many came and the last one; the goodbye's
+    // reason once one came.
+    int GetMessagesReceived() const { return m_messagesReceived; }
+    const std::string& GetLastMessage() const { return m_lastMessage; }
+    bool HasGoodbye() const { return m_goodbyeReceived; }
+    const std::string& GetGoodbyeReason() const { return m_goodbyeReason; }
 
 protected:
     // Whether the world the welcome named has loaded.
@@ -71,4 +78,8 @@ private:
     bool m_readySent = false;
     bool m_playerSelected = false;
     bool m_syncedSent = false;
+    int m_messagesReceived = 0;
+    std::string m_lastMessage;
+    bool m_goodbyeReceived = false;
+    std::string m_goodbyeReason;
 };

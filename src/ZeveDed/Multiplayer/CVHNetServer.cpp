@@ -175,6 +175,7 @@ void CVHNetServer::Shutdown()
             writer->WriteString(qlr::CStr("Goodbye!"));
         EndPacket();
         said = true;
+        ++m_goodbyesSent;
     }
     // One service pass lets the goodbyes leave; without a client there is
     // nothing to wait for.
@@ -357,6 +358,9 @@ bool CVHNetServer::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
             return false;
         const char* to = target.c_str();
         const char* said = text.c_str();
+        m_lastMessageFrom = slot.name;
+        m_lastMessage = text;
+        ++m_messagesReceived;
         if (m_name == to)
             qlr::LogSeamF(1, "Message from client '%s' '%s'", slot.name.c_str(), said);
         else

@@ -93,6 +93,12 @@ public:
     const ClientSlot& GetSlot(unsigned index) const { return m_slots[index]; }
     int GetUsedSlots() const { return m_usedSlots; }
     const std::string& GetName() const { return m_name; }
+    // The clients' messages to the server: how many came, the last one and
+    // its sender; and how many goodbyes the shutdown sent.
+    int GetMessagesReceived() const { return m_messagesReceived; }
+    const std::string& GetLastMessage() const { return m_lastMessage; }
+    const std::string& GetLastMessageFrom() const { return m_lastMessageFrom; }
+    int GetGoodbyesSent() const { return m_goodbyesSent; }
     InputRecordSets& GetInputs() { return m_inputs; }
     // How long a client may take from its hello to its synchronised answer.
     void SetJoinTimeout(std::chrono::milliseconds timeout) { m_joinTimeout = timeout; }
@@ -122,5 +128,8 @@ private:
     int m_usedSlots = 0;
     int m_port = 0;
     InputRecordSets m_inputs;
+    int m_messagesReceived = 0;
+    std::string m_lastMessage, m_lastMessageFrom;
+    int m_goodbyesSent = 0;
     std::chrono::milliseconds m_joinTimeout{30000};
 };

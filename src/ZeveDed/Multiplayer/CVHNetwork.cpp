@@ -1,16 +1,23 @@
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Multiplayer/CVHNetClient.h"
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
+#include "ZeveDed/Multiplayer/NetRun.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
+#include "shell/qlr_engine.h"
 
 namespace {
 
@@ -26,7 +33,17 @@ CVHNetwork* GetVHNetwork()
     return dynamic_cast<CVHNetwork*>(GetGameNetwork());
 }
 
+CVHNetwork::CVHNetwork() = default;
 CVHNetwork::~CVHNetwork() = default;
+
+void CVHNetwork::ArmRun()
+{
+    const qlr::Engine* engine = qlr::GetEngine();
+    const char* frames = engine ? engine->GetParam(qlr::CStr(NetRun::Param)) : nullptr;
+    m_run.reset();
+    if (frames)
+        m_run = std::make_unique<NetRun>(unsigned(std::max(1, std::atoi(frames))));
+}
 
 qlr::NetHost* CVHNetwork::StartServer(const char* playerName, int port)
 {
@@ -35,6 +52,7 @@ qlr::NetHost* CVHNetwork::StartServer(const char* playerName, int port)
         EndHost(server);
         return nullptr;
     }
+    ArmRun();
     return server;
 }
 
@@ -45,6 +63,7 @@ qlr::NetHost* CVHNetwork::StartClient(const char* playerName, int port)
         EndHost(client);
         return nullptr;
     }
+    ArmRun();
     return client;
 }
 
@@ -66,15 +85,20 @@ void CVHNetwork::StopHost(qlr::NetHost* host)
 {
     if (auto* server = dynamic_cast<CVHNetServer*>(host)) {
         server->Shutdown();
+        if (m_run)
+            m_run->OnServerShutdown(server->GetGoodbyesSent());
         EndHost(server);
     } else if (auto* client = dynamic_cast<CVHNetClient*>(host)) {
         if (client->IsConnected())
             client->NetClient::Disconnect();
         EndHost(client);
     }
+    m_run.reset();
     for (int& joining : m_joining)
         joining = 0;
     if (m_synchronising) {
+        if (UIManager* ui = GetUIManager())
+            ui->HideNetInfo();
         m_synchronising = false;
         m_syncByte = 0;
         m_syncTime = 0.0f;
@@ -83,12 +107,24 @@ void CVHNetwork::StopHost(qlr::NetHost* host)
 
 void CVHNetwork::UpdateHost(qlr::NetHost* host, unsigned timeout)
 {
+    // A network run that is over leaves the game before the frame's
+    // service, which ends the host.
+    if (m_run && m_run->IsEnding()) {
+        if (CGameManager* manager = GetGameManager()) {
+            manager->ExitGame();
+            return;
+        }
+    }
     if (auto* server = dynamic_cast<CVHNetServer*>(host)) {
         server->Service(timeout, !m_synchronising);
         host->EndFrame();
+        if (m_run)
+            m_run->StepServer(*server, m_synchronising);
     } else if (auto* client = dynamic_cast<CVHNetClient*>(host)) {
         client->Service(timeout);
         host->EndFrame();
+        if (m_run)
+            m_run->StepClient(*client, m_synchronising);
     }
 }
 
@@ -185,6 +221,12 @@ void CVHNetwork::SyncBegin()
     if (m_synchronising)
         return;
     m_synchronising = true;
+    if (UIManager* ui = GetUIManager()) {
+        CGame* game = gameprotocol::SessionGame();
+        const VHPlayer* player = game ? game->GetControlledPlayer() : nullptr;
+        ui->ShowNetInfo(game && game->IsServer() ? "SERVER" : "CLIENT",
+                        player ? player->GetName().c_str() : "*UNNAMED*");
+    }
     if (!NotifyClientsOfSync(gameprotocol::SyncBegins, "NOTIFYING CLIENTS: SYNC BEGINS"))
         qlr::LogSeamF(1, "SYNC BEGINS");
 }
@@ -193,6 +235,8 @@ void CVHNetwork::SyncEnd()
 {
     if (!m_synchronising)
         return;
+    if (UIManager* ui = GetUIManager())
+        ui->HideNetInfo();
     m_synchronising = false;
     CGame* game = gameprotocol::SessionGame();
     if (!NotifyClientsOfSync(gameprotocol::SyncEnds, "NOTIFYING CLIENTS: SYNC ENDS")) {

@@ -6,10 +6,12 @@
 // clients' copies of replicated objects are made.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
+#include "ZeveDed/Multiplayer/NetOverlay.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "net/qlr_network.h"
 
@@ -21,6 +23,7 @@ class ScriptModule;
 class CGame;
 class CVHNetClient;
 class CVHNetServer;
+class NetRun;
 class VHPlayer;
 
 class CVHNetwork : public qlr::Network, public GameNetwork {
@@ -30,7 +33,7 @@ public:
     qlr::uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "CVHNetwork"; }
 
-    CVHNetwork() = default;
+    CVHNetwork();
     ~CVHNetwork() override;
 
     // GameNetwork.
@@ -38,7 +41,8 @@ public:
     qlr::NetHost* StartClient(const char* playerName, int port) override;
     void StopHost(qlr::NetHost* host) override;
     void UpdateHost(qlr::NetHost* host, unsigned timeout) override;
-    void SetStatusText(const char* text) override { m_statusText = text ? text : ""; }
+    // Line 0 of the overlay.
+    void SetStatusText(const char* text) override { m_overlay.SetText(0, text); }
     bool InitGameMode(int mode) override;
     bool EnterGame(int limitA, int limitB) override;
     void SetWorldScriptModule(qlr::ScriptModule* module) override { m_worldScriptModule = module; }
@@ -65,9 +69,11 @@ public:
     int GetJoining(unsigned index) const { return index < gameprotocol::MaxClients ? m_joining[index] : 0; }
     void ApplyMatchClock(qlr::PacketSerializeInputAdapter& reader);
 
-    void SetPacketText(const char* text) { m_packetText = text ? text : ""; }
-    const std::string& GetStatusText() const { return m_statusText; }
-    const std::string& GetPacketText() const { return m_packetText; }
+    // Line 1 of the overlay.
+    void SetPacketText(const char* text) { m_overlay.SetText(1, text); }
+    const std::string& GetStatusText() const { return m_overlay.GetText(0); }
+    const std::string& GetPacketText() const { return m_overlay.GetText(1); }
+    const NetOverlay& GetOverlay() const { return m_overlay; }
 
     // The match events of the game mode; nothing without one.
     bool RaiseEnterGame(int secondsA, int secondsB);
@@ -79,6 +85,9 @@ public:
     qlr::Instance* GetGameMode() const { return m_gameMode; }
     void SetGameMode(qlr::Instance* mode) { m_gameMode = mode; }
     bool HasEntered() const { return m_entered; }
+    // The network run of the start parameter "netframes", while a host of
+    // such a start lives; null otherwise.
+    NetRun* GetRun() const { return m_run.get(); }
 
     // Ends a host made by this module: destroyed with its engine side.
     void EndHost(CVHNetServer* server);
@@ -91,11 +100,12 @@ public:
     bool m_clockReceived = false;
 
 private:
+    void ArmRun();
     bool NotifyClientsOfSync(std::uint8_t state, const char* line);
     qlr::Instance* m_gameMode = nullptr;
     bool m_entered = false;
     qlr::ScriptModule* m_worldScriptModule = nullptr;
-    std::string m_statusText, m_packetText;
+    NetOverlay m_overlay;
     bool m_synchronising = false;
     unsigned char m_syncByte = 0;
     float m_syncTime = 0.0f;
@@ -104,6 +114,7 @@ private:
     ScriptEvent m_onPlayerJoin{"OnPlayerJoin"};
     ScriptEvent m_onDeath{"OnDeath"};
     ScriptEvent m_onFrag{"OnFrag"};
+    std::unique_ptr<NetRun> m_run;
 };
 
 // The framework's network module, or null.

@@ -11,9 +11,12 @@ namespace gameprotocol {
 
 std::string ReadText(qlr::PacketSerializeInputAdapter& reader)
 {
-    qlr::String text;
-    reader.ReadString(text);
-    return text.cstr() ? std::string(text.cstr()) : std::string();
+    // Read in place and copied once; the text ends at its first zero byte.
+    const char* text = nullptr;
+    unsigned length = 0;
+    if (!reader.ReadStringView(text, length))
+        return std::string();
+    return std::string(text, strnlen(text, length));
 }
 
 CGame* SessionGame()

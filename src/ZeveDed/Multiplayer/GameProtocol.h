@@ -48,6 +48,19 @@ enum GameRPC : unsigned {
     EGAMERPC_PLAYERS = 9,
 };
 
+// The kinds of EGAMERPC_UNIT_ACTION.
+enum UnitAction : unsigned char {
+    EUNITACTION_SELECT = 1,
+    EUNITACTION_DESELECT = 2,
+    EUNITACTION_SET_VALUE = 3,
+    EUNITACTION_SET_PART_VALUE = 4,
+    EUNITACTION_SELECT_PART_ITEM = 5,
+    EUNITACTION_DEPLOY_ASSEMBLY = 6,
+    EUNITACTION_DOCK = 7,
+    EUNITACTION_POST_EVENT = 8,
+    EUNITACTION_OBJECT_STATE = 9,
+};
+
 // The names of ids 0 and 1, registered by every host in this order.
 constexpr const char* KickProcedure = "net_kill";
 constexpr const char* MessageProcedure = "net_msg";

@@ -164,6 +164,22 @@ public:
     // units; on a client (senderPlayer -1) the packet's player acts. The
     // fields of the kind are read whole before anything is done.
     bool OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer);
+    // A unit action to all peers, from the server (SendUnitAction) or a
+    // client (SendUnitSwitchRPC): the kind, the unit's owning player (the
+    // given player without a unit or without an owner among the session's
+    // players) and the unit's entity ID (0 without one). The answer is the
+    // call's writer, for the kind's further fields, or null without the
+    // host.
+    qlr::PacketSerializeOutputAdapter* SendUnitAction(unsigned kind, game::GameEntity* unit, unsigned playerId);
+    qlr::PacketSerializeOutputAdapter* SendUnitSwitchRPC(unsigned kind, game::GameEntity* unit,
+                                                         unsigned playerId);
+    // The camera entity's matrix to all peers: through the server when it
+    // is the server's and of the session's world, else through the client;
+    // false when nothing was sent.
+    bool SendCamera(const qlr::Entity* camera);
+    // The match clock to all peers through the session's host; false
+    // without one.
+    bool SendMatchClock(float value);
     // The players' status summaries: the count (the list is brought to it,
     // never below the neutral player and the controlled one), then four
     // values per player; each read summary is marked changed.

@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -19,13 +20,19 @@
 
 namespace {
 
+constexpr unsigned RpcMatchClock = 2;
+constexpr unsigned RpcCamera = 3;
 constexpr unsigned RpcUnitAction = 7;
 constexpr unsigned RpcPlayers = 9;
 
+// The lobby's name, else the game manager's profile, else "Player".
 std::string PlayerName()
 {
     Framework* framework = GetFramework();
-    return framework && !framework->m_playerName.empty() ? framework->m_playerName : std::string("Player");
+    if (framework && !framework->m_playerName.empty())
+        return framework->m_playerName;
+    CGameManager* manager = GetGameManager();
+    return manager && !manager->GetProfile().empty() ? manager->GetProfile() : std::string("Player");
 }
 
 int NetworkPort()
@@ -233,5 +240,64 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
                                       std::to_string(playerNumber) + " unit " + std::to_string(entityId) +
                                       " index " + std::to_string(index) + " flag " + std::to_string(flag) +
                                       " value " + std::to_string(value));
+    return true;
+}
+
+namespace {
+
+// The kind, the unit's owner (else the given player) and the unit's ID.
+qlr::PacketSerializeOutputAdapter* BeginUnitAction(qlr::NetHost* host, unsigned kind, game::GameEntity* unit,
+                                                   unsigned playerId, VHPlayer* const* players, unsigned count)
+{
+    if (!host)
+        return nullptr;
+    qlr::PacketSerializeOutputAdapter* writer = host->RPCall(RpcUnitAction);
+    if (!writer)
+        return nullptr;
+    unsigned owner = playerId;
+    if (unit && unit->GetPlayer())
+        for (unsigned i = 0; i < count; ++i)
+            if (players[i] && players[i]->GetScriptObject() == unit->GetPlayer()) {
+                owner = i;
+                break;
+            }
+    writer->WriteUByte(static_cast<unsigned char>(kind));
+    writer->WriteUByte(static_cast<unsigned char>(owner));
+    writer->WriteUInt32(unit ? unit->GetID() : 0u);
+    return writer;
+}
+
+} // namespace
+
+qlr::PacketSerializeOutputAdapter* CGame::SendUnitAction(unsigned kind, game::GameEntity* unit, unsigned playerId)
+{
+    return BeginUnitAction(GetNetHost(), kind, unit, playerId, m_players, m_playerCount);
+}
+
+qlr::PacketSerializeOutputAdapter* CGame::SendUnitSwitchRPC(unsigned kind, game::GameEntity* unit,
+                                                            unsigned playerId)
+{
+    return BeginUnitAction(GetNetClient(), kind, unit, playerId, m_players, m_playerCount);
+}
+
+bool CGame::SendCamera(const qlr::Entity* camera)
+{
+    if (!camera)
+        return false;
+    qlr::NetHost* host =
+        IsServer() && camera->GetWorld() && camera->GetWorld() == m_actionWorld ? GetNetHost() : GetNetClient();
+    qlr::PacketSerializeOutputAdapter* writer = host ? host->RPCall(RpcCamera) : nullptr;
+    if (!writer)
+        return false;
+    writer->WriteMatrix43(camera->IGetMatrix());
+    return true;
+}
+
+bool CGame::SendMatchClock(float value)
+{
+    qlr::PacketSerializeOutputAdapter* writer = m_netHost ? m_netHost->RPCall(RpcMatchClock) : nullptr;
+    if (!writer)
+        return false;
+    writer->WriteFloat(value);
     return true;
 }

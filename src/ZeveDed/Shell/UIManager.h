@@ -102,6 +102,11 @@ public:
     virtual void ClearMessageConsole() {}
     virtual void StopSubtitle() {}
     virtual void ShowMultiplayerStats() {}
+    // The multiplayer host information while the session synchronises:
+    // the host's role ("SERVER" or "CLIENT") and the controlled player's
+    // name; hidden again when the synchronisation ends.
+    virtual void ShowNetInfo(const char*, const char*) {}
+    virtual void HideNetInfo() {}
     virtual void ReturnToMenu() {}
     virtual bool IsLoadingScreenReady() const { return false; }
     // Messages and hints: a message shown on screen with its flags (its

@@ -29,16 +29,17 @@ bool Read(qlr::PacketSerializeInputAdapter& in, const char* peer, std::vector<st
     if (count > MaxPlayers)
         return drop("more than 16 players");
     std::vector<std::string> read;
+    read.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
-        qlr::String name;
-        in.ReadString(name);
+        // Read in place and copied once; a null name reads as empty.
+        const char* text = nullptr;
+        unsigned length = 0;
+        in.ReadStringView(text, length);
         if (in.HasError())
             return drop("a name is missing or broken");
-        const char* text = name.cstr() ? name.cstr() : "";
-        const size_t length = name.Length();
-        if (length > MaxNameLength || std::strlen(text) != length)
+        if (length > MaxNameLength || (length && std::memchr(text, 0, length)))
             return drop("a name is too long or holds a zero byte");
-        read.emplace_back(text, length);
+        read.emplace_back(text ? text : "", length);
     }
     names.swap(read);
     return true;

@@ -1,0 +1,46 @@
+// A network session played to its end by two programs: armed by the start
+// parameter "netframes" (a frame count) on a server and on a client. The
+// server waits for its world, tells its port, and greets the client once it
+// has joined and synchronised; the client plays its frames and answers;
+// the server plays out its own frames and ends, and the game it leaves says
+// goodbye to the client, which then ends too. Each step
+// is logged once, as it happens. The greetings are the game script's
+// "NetRunGreet" (peer name, text), which sends them with the console's
+// "net_msg".
+#pragma once
+
+#include <string>
+
+class CVHNetClient;
+class CVHNetServer;
+
+class NetRun {
+public:
+    static constexpr const char* Param = "netframes";
+
+    explicit NetRun(unsigned frames) : m_frames(frames) {}
+
+    // One frame after the host's service pass.
+    void StepServer(CVHNetServer& server, bool synchronising);
+    void StepClient(CVHNetClient& client, bool synchronising);
+    // The server said goodbye to that many clients as it shut down.
+    void OnServerShutdown(int goodbyes);
+
+    unsigned GetFramesPlayed() const { return m_played; }
+    // The run is over: the program leaves the game at its next frame.
+    bool IsEnding() const { return m_ending; }
+
+private:
+    void Greet(const std::string& peer, const char* text);
+    void End();
+
+    unsigned m_frames;
+    unsigned m_played = 0;
+    bool m_announced = false;
+    int m_peer = -1;
+    std::string m_peerName;
+    bool m_joined = false;
+    bool m_greeted = false;
+    int m_messagesSeen = 0;
+    bool m_ending = false;
+};
