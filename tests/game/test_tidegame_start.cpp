@@ -82,8 +82,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // the scripted hall among them enabled the two state machines placed
     // under it.
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnLoad OnLoad OnAfterLoad
-");
+                                          "OnLoad OnLoad OnLoad OnLoad OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
     EXPECT_NE(newGame, std::string::npos) << run.output;
     EXPECT_LT(newGame, loading);
