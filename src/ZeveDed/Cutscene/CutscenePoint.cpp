@@ -5,6 +5,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Entities/WorldEntityByName.h"
 #include "ZeveDed/Shell/CutsceneSounds.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -25,21 +26,6 @@
 namespace game {
 
 namespace {
-
-qlr::Entity* FindNamed(qlr::BaseWorld* world, const char* name)
-{
-    if (!world || !name || !*name)
-        return nullptr;
-    if (qlr::Entity* named = world->FindNamedEntity(qlr::CStr(name)))
-        return named;
-    for (qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
-         entity = world->GetNextEntity(entity, nullptr)) {
-        const char* own = entity->GetName();
-        if (own && std::strcmp(own, name) == 0)
-            return entity;
-    }
-    return nullptr;
-}
 
 // The local transform of a bone channel of the animation at a frame.
 bool SampleBone(const qlr::Animation* animation, const char* bone, float frame, qlr::Matrix43& out)
@@ -327,7 +313,7 @@ qlr::Entity* CutscenePoint::FindActor(const char* name)
 {
     if (name && std::strcmp(name, "cutscene") == 0)
         return this;
-    return FindNamed(GetWorld(), name);
+    return FindWorldEntityByName(GetWorld(), name);
 }
 
 bool CutscenePoint::IsGameEntity(qlr::Entity* actor)
@@ -415,7 +401,7 @@ void CutscenePoint::PlaceActors()
         auto* point = dynamic_cast<CutsceneActorPoint*>(entity);
         if (!point || point->GetCutsceneName() != own)
             continue;
-        auto* actor = dynamic_cast<GameEntity*>(FindNamed(world, point->GetActorName().c_str()));
+        auto* actor = dynamic_cast<GameEntity*>(FindWorldEntityByName(world, point->GetActorName().c_str()));
         if (!actor)
             continue;
         actor->SetPosition(point->GetOrigin());
@@ -450,7 +436,7 @@ void CutscenePoint::ApplyCamera(int camera, float fov, float nearPlane, float fa
 
 bool CutscenePoint::FindTargetPosition(const std::string& name, float out[3])
 {
-    qlr::Entity* target = name == "$this" ? this : FindNamed(GetWorld(), name.c_str());
+    qlr::Entity* target = name == "$this" ? this : FindWorldEntityByName(GetWorld(), name.c_str());
     if (!target)
         return false;
     const qlr::Vector3& p = target->GetOrigin();

@@ -29,6 +29,7 @@
 #include "input/qlr_inputdevice.h"
 #include "shell/qlr_engine.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/WorldEntityByName.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -90,17 +91,7 @@ void CGame::ReleaseWorld(qlr::BaseWorld*& world)
 
 qlr::Entity* CGame::FindWorldEntity(qlr::BaseWorld* world, const char* name)
 {
-    if (!world || !name || !*name)
-        return nullptr;
-    if (qlr::Entity* named = world->FindNamedEntity(qlr::CStr(name)))
-        return named;
-    for (qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
-         entity = world->GetNextEntity(entity, nullptr)) {
-        const char* own = entity->GetName();
-        if (own && std::strcmp(own, name) == 0)
-            return entity;
-    }
-    return nullptr;
+    return FindWorldEntityByName(world, name);
 }
 
 bool CGame::LoadMenuWorld()
