@@ -15,6 +15,7 @@
 #include "common/qlr_array2d.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
+#include "materials/qlr_material.h"
 #include "support/fs_fixture.h"
 #include "support/image_fixtures.h"
 #include "terrain_fixture.h"
