@@ -21,18 +21,17 @@
 #include <pugixml.hpp>
 
 #include "ZeveDed/Cutscene/CCutscene.h"
-#include "ZeveDed/Cutscene/CutsceneStage.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_matrix.h"
+#include "support/null_cutscene_stage.h"
 
 namespace {
 
 const char* const kActors[] = {"Hero", "Villain", "Pilot", "Captain"};
 
-class BenchStage : public CutsceneStage {
+class BenchStage : public NullCutsceneStage {
 public:
-    const char* GetStageName() const override { return "Intro"; }
     qlr::Entity* GetStageEntity() override { return At(4); }
     qlr::Entity* FindActor(const char* name) override
     {
@@ -41,26 +40,6 @@ public:
                 return At(i);
         return std::strcmp(name, "cutscene") == 0 ? At(4) : nullptr;
     }
-    bool IsGameEntity(qlr::Entity*) override { return false; }
-    bool HasVideo() const override { return false; }
-    bool IsVideoActive() const override { return false; }
-    qlr::ScriptModule* GetWorldScriptModule() override { return nullptr; }
-    void RaiseTimelineEvent(int) override {}
-    qlr::Animation* LoadAnimation(const char*, bool) override { return nullptr; }
-    void ReleaseAnimation(qlr::Animation*) override {}
-    void StartActorAnimation(qlr::Entity*, qlr::Animation*, int, unsigned, int, int) override {}
-    void ShowActorFrame(qlr::Entity*, qlr::Animation*, float, float, bool) override {}
-    bool ShowCameraFrame(qlr::Animation*, float, qlr::Matrix43&, qlr::Matrix43&) override { return false; }
-    void ApplyCamera(int, float, float, float, const qlr::Matrix43&) override {}
-    bool FindTargetPosition(const std::string&, float*) override { return false; }
-    int PlayDialog(const std::string&, qlr::Entity*, int, int, float, bool) override { return 0; }
-    void ClearDialogs(int) override {}
-    bool IsDialogPlaying(int) const override { return false; }
-    int PlaySound(const char*, unsigned, qlr::Entity*, int) override { return 0; }
-    void StopSound(int) override {}
-    float GetFade() const override { return 0.0f; }
-    void SetFade(float) override {}
-    void GetScreenSize(int& width, int& height) const override { width = height = 0; }
 
 private:
     qlr::Entity* At(int i) { return reinterpret_cast<qlr::Entity*>(&m_addresses[i]); }

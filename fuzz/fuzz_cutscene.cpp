@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "ZeveDed/Cutscene/CCutscene.h"
-#include "ZeveDed/Cutscene/CutsceneStage.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "core/qlr_logseam.h"
 #include "fuzz_seeds.h"
 #include "math/qlr_matrix.h"
+#include "support/null_cutscene_stage.h"
 
 namespace {
 
@@ -28,9 +28,8 @@ void Quiet(int, const char*, void*) {}
 
 // A stage of two actors ("Hero", "Villain") and the point; animations are
 // never found, every other order is taken and counted.
-class FuzzStage : public CutsceneStage {
+class FuzzStage : public NullCutsceneStage {
 public:
-    const char* GetStageName() const override { return "Intro"; }
     qlr::Entity* GetStageEntity() override { return At(0); }
     qlr::Entity* FindActor(const char* name) override
     {
@@ -42,27 +41,14 @@ public:
             return At(2);
         return nullptr;
     }
-    bool IsGameEntity(qlr::Entity*) override { return false; }
-    bool HasVideo() const override { return false; }
-    bool IsVideoActive() const override { return false; }
-    qlr::ScriptModule* GetWorldScriptModule() override { return nullptr; }
-    void RaiseTimelineEvent(int) override {}
-    qlr::Animation* LoadAnimation(const char*, bool) override { return nullptr; }
-    void ReleaseAnimation(qlr::Animation*) override {}
-    void StartActorAnimation(qlr::Entity*, qlr::Animation*, int, unsigned, int, int) override {}
-    void ShowActorFrame(qlr::Entity*, qlr::Animation*, float, float, bool) override {}
-    bool ShowCameraFrame(qlr::Animation*, float, qlr::Matrix43&, qlr::Matrix43&) override { return false; }
-    void ApplyCamera(int, float, float, float, const qlr::Matrix43&) override {}
     bool FindTargetPosition(const std::string&, float out[3]) override
     {
         out[0] = out[1] = out[2] = 1.0f;
         return true;
     }
     int PlayDialog(const std::string&, qlr::Entity*, int, int, float, bool) override { return ++sounds; }
-    void ClearDialogs(int) override {}
     bool IsDialogPlaying(int sound) const override { return sound % 2 == 0; }
     int PlaySound(const char*, unsigned, qlr::Entity*, int) override { return ++sounds; }
-    void StopSound(int) override {}
     float GetFade() const override { return fade; }
     void SetFade(float value) override
     {

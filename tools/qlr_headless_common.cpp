@@ -7,6 +7,14 @@ using namespace qlr;
 
 namespace headless {
 
+uint64_t DeviceMisuses(const plat::gfx9::Device* device)
+{
+    using plat::gfx9::Flag;
+    const plat::gfx9::Counters& c = device->GetCounters();
+    return c.flags[uint32_t(Flag::UnboundInput)] + c.flags[uint32_t(Flag::DrawRange)] +
+           c.flags[uint32_t(Flag::OutsideScene)] + c.flags[uint32_t(Flag::InstancedDraw)];
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::string text;

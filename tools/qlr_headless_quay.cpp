@@ -202,10 +202,7 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         camera.m[3] = Vector3(0, 0, 40);
         world->SetCamera(0, camera);
         device->SetSnapshotCapacity(64);
-        const uint64_t misusesBefore = device->GetCounters().flags[uint32_t(plat::gfx9::Flag::UnboundInput)] +
-                                       device->GetCounters().flags[uint32_t(plat::gfx9::Flag::DrawRange)] +
-                                       device->GetCounters().flags[uint32_t(plat::gfx9::Flag::OutsideScene)] +
-                                       device->GetCounters().flags[uint32_t(plat::gfx9::Flag::InstancedDraw)];
+        const uint64_t misusesBefore = DeviceMisuses(device);
         for (int frame = 0; frame < frames; ++frame) {
             world->UpdateTimer(1.0 / 60.0, frame / 60.0);
             device->ClearRecords();
@@ -255,11 +252,7 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
             if (lit == QUAY_VISIBLE_PROPS && litDraws == QUAY_VISIBLE_MODELS)
                 ++framesDrawn;
         }
-        const uint64_t misuses = device->GetCounters().flags[uint32_t(plat::gfx9::Flag::UnboundInput)] +
-                                 device->GetCounters().flags[uint32_t(plat::gfx9::Flag::DrawRange)] +
-                                 device->GetCounters().flags[uint32_t(plat::gfx9::Flag::OutsideScene)] +
-                                 device->GetCounters().flags[uint32_t(plat::gfx9::Flag::InstancedDraw)] -
-                                 misusesBefore;
+        const uint64_t misuses = DeviceMisuses(device) - misusesBefore;
         device->SetSnapshotCapacity(0);
         LogF(0,
              "quay frames: %d, %llu draws, %llu state sets, %llu render-target sets, %llu vertex-lit "

@@ -4,6 +4,7 @@
 // on stderr.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "materials/qlr_materialsystem.h"
@@ -26,6 +27,9 @@ constexpr qlr::uint QUAY_CLEAR = 0xFF3A6EA5u;
 
 // The whole file, or an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The device's count of misused draws: unbound inputs, ranges outside their
+// buffers, draws outside a scene, instanced draws.
+uint64_t DeviceMisuses(const plat::gfx9::Device* device);
 
 // Names the failed step on stderr; answers 1.
 int Fail(const char* step);

@@ -113,14 +113,6 @@ uint64_t SkinnedDraws(const plat::gfx9::Device* device)
     return draws;
 }
 
-uint64_t DeviceMisuses(const plat::gfx9::Device* device)
-{
-    using plat::gfx9::Flag;
-    const plat::gfx9::Counters& c = device->GetCounters();
-    return c.flags[uint32_t(Flag::UnboundInput)] + c.flags[uint32_t(Flag::DrawRange)] +
-           c.flags[uint32_t(Flag::OutsideScene)] + c.flags[uint32_t(Flag::InstancedDraw)];
-}
-
 } // namespace
 
 int RunSkinned(WinEngine* engine, QuellarScriptContext* script, DefaultPipeline* pipeline, Animset* crew,

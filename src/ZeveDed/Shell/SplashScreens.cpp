@@ -98,11 +98,7 @@ bool SplashScreens::ShowSplash(int index)
             qlr::LogF(3, "Splash video '%s' cannot play", entry.name.c_str());
             return false;
         }
-        m_index = index;
-        m_time = 0.0f;
-        m_duration = entry.fadeInTime + entry.holdTime + entry.fadeOutTime;
-        m_overlay = entry.fadeInTime > 0.0f ? 1.0f : 0.0f;
-        qlr::LogSeamF(0, "Splash shown: %s", entry.name.c_str());
+        BeginEntry(index);
         return true;
     }
     qlr::WidgetSource* source = LoadLayoutFile(m_widgets, entry.name.c_str());
@@ -134,12 +130,18 @@ bool SplashScreens::ShowSplash(int index)
             b->SetText(qlr::CStr(""));
     }
     delete source;
+    BeginEntry(index);
+    return true;
+}
+
+void SplashScreens::BeginEntry(int index)
+{
+    const SplashEntry& entry = m_splashes[static_cast<size_t>(index)];
     m_index = index;
     m_time = 0.0f;
     m_duration = entry.fadeInTime + entry.holdTime + entry.fadeOutTime;
     m_overlay = entry.fadeInTime > 0.0f ? 1.0f : 0.0f;
     qlr::LogSeamF(0, "Splash shown: %s", entry.name.c_str());
-    return true;
 }
 
 void SplashScreens::ReleaseSplash()

@@ -48,6 +48,8 @@ public:
     // From the index on, the first entry that shows; false when none does.
     bool ShowNextSplash(int from);
     bool ShowSplash(int index);
+    // The shown entry's clock, fade and log line.
+    void BeginEntry(int index);
     void ReleaseSplash();
     // One step of t seconds with the input's state (a key, button or click
     // held, and whether it is Escape); true when the sequence ended (no
