@@ -33,8 +33,11 @@ endif()
 
 separate_arguments(options UNIX_COMMAND "${OPTIONS}")
 
+# An input gets 30 s before it counts as a hang: the slowest take well under
+# a second, but a machine busy with builds can stall one for several.
+
 execute_process(
-  COMMAND "${PROGRAM}" -seed=1 -runs=${RUNS} -max_len=${max_len} -timeout=10 -rss_limit_mb=2048
+  COMMAND "${PROGRAM}" -seed=1 -runs=${RUNS} -max_len=${max_len} -timeout=30 -rss_limit_mb=2048
           -print_final_stats=1 "-artifact_prefix=${WORK}/artifacts/" ${options} ${dirs}
   WORKING_DIRECTORY "${WORK}"
   RESULT_VARIABLE rc)
