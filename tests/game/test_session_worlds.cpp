@@ -304,8 +304,6 @@ protected:
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
         parts.createCutsceneView = gamestandins::MakeCutsceneView;
         parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
-        parts.createCutsceneSounds = gamestandins::MakeCutsceneSounds;
-        parts.createCutscenePostProcess = gamestandins::MakeCutscenePostProcess;
         parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
         parts.createHud = gamestandins::MakeHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "ZeveDed/Cutscene/CutsceneEffects.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
-#include "ZeveDed/Shell/CutscenePostProcess.h"
-#include "ZeveDed/Shell/CutsceneSounds.h"
 #include "ZeveDed/Shell/CutsceneView.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameApplication.h"
@@ -70,11 +69,10 @@ CutsceneDirector::CutsceneDirector()
     const GameParts& parts = GetGameParts();
     m_view.reset(parts.createCutsceneView ? parts.createCutsceneView() : nullptr);
     m_dialogs.reset(parts.createDialogPlayer ? parts.createDialogPlayer() : nullptr);
-    m_sounds.reset(parts.createCutsceneSounds ? parts.createCutsceneSounds() : nullptr);
-    static std::unique_ptr<CutscenePostProcess> post;
-    if (!post && parts.createCutscenePostProcess)
-        post.reset(parts.createCutscenePostProcess());
-    m_post = post.get();
+    // Made once and kept to the end of the process: the materials it may
+    // still hold then go with the material system.
+    static CutsceneEffects* const effects = new CutsceneEffects();
+    m_post = effects;
     g_director = this;
 }
 

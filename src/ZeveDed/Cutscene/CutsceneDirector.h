@@ -4,8 +4,8 @@
 // held once; the menu world's looped cutscene; the deferred loads; the
 // stops with their script events; and the records of the running
 // cutscenes in a save. It holds what cutscenes show and play through (the
-// cutscene view, the dialog display, the sounds, the post-process settings
-// and the video players), made through the game's parts.
+// cutscene view, the dialog display and the video players, made through
+// the game's parts, and the post-process settings).
 #pragma once
 
 #include <memory>
@@ -14,8 +14,7 @@
 
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
-class CutscenePostProcess;
-class CutsceneSounds;
+class CutsceneEffects;
 class CutsceneView;
 class DialogPlayer;
 class VideoPlayer;
@@ -106,9 +105,9 @@ public:
     bool IsListed(const game::CutscenePoint* point) const;
 
     // ---- what the points use
-    CutscenePostProcess* GetPostProcess() const { return m_post; }
+    CutsceneEffects* GetPostProcess() const { return m_post; }
+    CutsceneHost* GetHost() const { return m_host; }
     DialogPlayer* GetDialogPlayer() const { return m_dialogs.get(); }
-    CutsceneSounds* GetSounds() const { return m_sounds.get(); }
     CutsceneView* GetView() const { return m_view.get(); }
     VideoPlayer* CreateVideoPlayer() const;
     int NextUniqueId();
@@ -140,8 +139,7 @@ private:
     int m_height = 1024;
     std::unique_ptr<CutsceneView> m_view;
     std::unique_ptr<DialogPlayer> m_dialogs;
-    std::unique_ptr<CutsceneSounds> m_sounds;
     // The post-process settings live for the program's run (their
     // depth-of-field material is found once), beyond any one director.
-    CutscenePostProcess* m_post = nullptr;
+    CutsceneEffects* m_post = nullptr;
 };

@@ -7,6 +7,7 @@
 
 namespace qlr {
 class Animation;
+class BaseWorld;
 class Entity;
 class Matrix43;
 class ScriptModule;
@@ -19,6 +20,8 @@ public:
     // The point's entity name, and the point itself as an actor.
     virtual const char* GetStageName() const = 0;
     virtual qlr::Entity* GetStageEntity() = 0;
+    // The point's world (null when it has none).
+    virtual qlr::BaseWorld* GetStageWorld() { return nullptr; }
     // An entity of the point's world by name ("cutscene" names the point);
     // null when there is none.
     virtual qlr::Entity* FindActor(const char* name) = 0;
