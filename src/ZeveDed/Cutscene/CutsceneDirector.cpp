@@ -523,6 +523,15 @@ void CutsceneDirector::WriteRecords(qlr::SerializeOutputAdapter& out)
 
 bool CutsceneDirector::ReadRecords(qlr::SerializeInputAdapter& in)
 {
+    if (!ReadPendingRecords(in))
+        return false;
+    RestorePendingRecords();
+    return true;
+}
+
+bool CutsceneDirector::ReadPendingRecords(qlr::SerializeInputAdapter& in)
+{
+    m_pending.clear();
     const qlr::uint count = in.ReadUInt32();
     if (in.HasReadError() || count > 1024)
         return false;
@@ -530,7 +539,14 @@ bool CutsceneDirector::ReadRecords(qlr::SerializeInputAdapter& in)
     for (CutsceneRecord& record : records)
         if (!record.Read(in))
             return false;
+    m_pending = std::move(records);
+    return true;
+}
+
+void CutsceneDirector::RestorePendingRecords()
+{
+    std::vector<CutsceneRecord> records = std::move(m_pending);
+    m_pending.clear();
     for (const CutsceneRecord& record : records)
         Restore(record);
-    return true;
 }

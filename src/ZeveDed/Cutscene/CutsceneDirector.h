@@ -76,6 +76,8 @@ public:
     bool StopById(int id) override;
     void WriteRecords(qlr::SerializeOutputAdapter& out) override;
     bool ReadRecords(qlr::SerializeInputAdapter& in) override;
+    bool ReadPendingRecords(qlr::SerializeInputAdapter& in) override;
+    void RestorePendingRecords() override;
 
     // ---- the rules
     int StartCutscene(game::CutscenePoint* point, bool main, bool ingame, int loopMode, float startOverride,
@@ -133,6 +135,8 @@ private:
     game::CutscenePoint* m_menuPoint = nullptr;
     bool m_deleteWhenFinished = false;
     std::string m_selectedName;
+    // Records read from a save, started once its worlds are up.
+    std::vector<CutsceneRecord> m_pending;
     int m_nextId = 0;
     float m_fade = 0.0f;
     int m_width = 1280;

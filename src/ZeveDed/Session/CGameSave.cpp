@@ -17,6 +17,7 @@
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -211,11 +212,14 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
         out.WriteString(m_lastWorld.c_str());
     out.WriteUInt32(static_cast<qlr::uint>(m_controlMode));
     out.WriteBool(m_actionShown);
-    // No resources are named for preloading, and no cutscene plays through
-    // a save: the cutscene records and the command bar keep their rest
-    // state, the music its silence.
+    // No resources are named for preloading; the running cutscenes are
+    // recorded; the command bar keeps its rest state, the music its
+    // silence.
     out.WriteUInt32(0);
-    out.WriteUInt32(0);
+    if (m_cutscenes)
+        m_cutscenes->WriteRecords(out);
+    else
+        out.WriteUInt32(0);
     out.WriteBool(false);
     out.WriteUInt32(0);
     out.WriteInt32(-1);
@@ -460,7 +464,12 @@ bool CGame::LoadGame(const char* name)
     const qlr::uint resources = reader.ReadUInt32();
     for (qlr::uint i = 0; i < resources && Fits(reader, 1, 5) && !reader.HasReadError(); ++i)
         reader.ReadString();
-    const qlr::uint cutscenes = reader.ReadUInt32();
+    // The running cutscenes are read now and started once the world is up.
+    bool cutscenesRead = true;
+    if (m_cutscenes)
+        cutscenesRead = m_cutscenes->ReadPendingRecords(reader);
+    else
+        cutscenesRead = reader.ReadUInt32() == 0;
     reader.ReadBool();
     reader.ReadUInt32();
     reader.ReadInt32();
@@ -484,7 +493,7 @@ bool CGame::LoadGame(const char* name)
     }
     const qlr::uint pendingUnits = reader.ReadUInt32();
     const int island = FindIslandIndexByTemplate(reader.GetDescription());
-    if (reader.HasReadError() || cutscenes != 0 || pendingUnits != 0 || resources > 0x100000) {
+    if (reader.HasReadError() || !cutscenesRead || pendingUnits != 0 || resources > 0x100000) {
         ReportLoadFailure(1, "#system_load_cannotload");
         return false;
     }
@@ -513,6 +522,8 @@ bool CGame::LoadGame(const char* name)
     reader.RestoreAllObjects();
     SetCurrentIsland(GetIsland(island));
     m_actionShown = actionShown;
+    if (m_cutscenes)
+        m_cutscenes->RestorePendingRecords();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
     if (qlr::Instance* campaign = GetCampaign())
