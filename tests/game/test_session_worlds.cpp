@@ -53,6 +53,12 @@
 #include "support/memory_save.h"
 #include "template_cache.h"
 #include "world/qlr_worldevents.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "particles/qlr_postprocessmanager.h"
+#include "plat_audio.h"
+#include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_xaudio2system.h"
 #include "widgets/qlr_widget.h"
 
 using namespace bridge_test;
@@ -2008,6 +2014,94 @@ TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)
     EXPECT_EQ(opening->PlayIngame(), 0);
     game->SetDestroyingWorld(false);
     EXPECT_EQ(Director()->GetCurrent(), nullptr);
+}
+
+// A main cutscene's sound plays on the engine's sound system (paused,
+// resumed and ended with the cutscene), and its film grain and ambient
+// occlusion materials go to the action world's post-process slots, which
+// take their own materials back when it ends.
+TEST_F(SessionWorlds, AMainCutscenesSoundsAndPictureGoThroughTheEngine)
+{
+    // A quarter second of 8000 Hz mono PCM as the shader "tick".
+    std::string wav = "RIFF____WAVEfmt ";
+    auto put = [&wav](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += char((value >> (8 * i)) & 0xFF);
+    };
+    put(16, 4);
+    put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(4000, 4);
+    wav += std::string(4000, '\x10');
+    fsfix::Write(folder.File("data/fx/tick.wav"), wav);
+    fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
+    const plat::AudioDeviceConfig savedAudio = plat::GetAudioDeviceConfig();
+    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
+    auto* audio = new qlr::XAudio2System();
+    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
+    std::unique_ptr<qlr::SoundShaderCollection> shaders(audio->LoadShaderSources(qlr::CStr("sounds/n.h")));
+    ASSERT_TRUE(shaders && audio->LoadShaders(shaders.get()));
+    audio->SetCurrent();
+
+    qlr::MaterialSystem* materials = qlr::CreateMaterialSystem(nullptr, nullptr, false);
+    for (const char* name : {"postprocess/filmgrainPC", "postprocess/filmgrain_dream", "postprocess/ssao_medium",
+                             "postprocess/ssao_soft_medium"})
+        materials->GetMaterial(qlr::CStr(name));
+    qlr::PostProcessManager effects;
+    effects.SetCurrent();
+
+    fsfix::Write(folder.File("data/worlds/Noise.ent"),
+                 "$ent World Noise {\n}\n$ent Scene Noisy {\n cutscene \"cutscenes/noisy.xml\"\n}\n");
+    fsfix::Write(folder.File("data/cutscenes/noisy.xml"),
+                 "<cutscene StartTime=\"0\" EndTime=\"100000\"><resources><resgroup type=\"sound\">"
+                 "<sound data=\"tick\"/></resgroup></resources><actors><actor name=\"cutscene\">"
+                 "<actions type=\"sound\"><action offset=\"0\" length=\"500\" index=\"0\"/></actions>"
+                 "</actor></actors></cutscene>");
+    AddIsland("Medusa", "worlds/Noise.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Noise.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest()) << LogText();
+    qlr::BaseWorld* world = game->GetActionWorld();
+    auto slotMaterial = [world](qlr::uint slot) {
+        const qlr::Material* material = world->GetPostprocessMaterial(0, slot);
+        return std::string(material ? material->GetName() : "-");
+    };
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrainPC");
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium");
+
+    game::CutscenePoint* noisy = Scene("Noisy");
+    ASSERT_NE(noisy, nullptr);
+    ASSERT_GT(noisy->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    ASSERT_TRUE(noisy->GetCutscene().IsPlaying());
+    ASSERT_EQ(noisy->GetCutscene().GetData()->sounds.size(), 1u);
+    const qlr::uint handle = static_cast<qlr::uint>(noisy->GetCutscene().GetData()->sounds[0]);
+    ASSERT_NE(audio->GetSound(handle), nullptr);
+    game->PauseCutscenes(true);
+    EXPECT_TRUE(audio->IsStopped(handle));
+    game->PauseCutscenes(false);
+    EXPECT_FALSE(audio->IsStopped(handle));
+
+    noisy->SetFilmGrainMaterial("postprocess/filmgrain_dream");
+    noisy->SetSSAOMaterial("postprocess/ssao_soft");
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrain_dream");
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_soft_medium") << "the medium set's variant";
+    noisy->SetFilmGrainMaterial("postprocess/missing");
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrain_dream") << "a missing material changes nothing";
+
+    noisy->Stop();
+    EXPECT_EQ(audio->GetSound(handle), nullptr) << "the sound ends with the cutscene";
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrainPC");
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium");
+
+    // The world lets go of the effects and materials before they go.
+    game->DestroyWorld();
+    qlr::PostProcessManagerBase::SetCurrent(nullptr);
+    delete materials;
+    shaders.reset();
+    audio->Release();
+    plat::SetAudioDeviceConfig(savedAudio);
 }
 
 TEST_F(SessionWorlds, AnIngameCutsceneStartedAgainRestartsAndIsHeldOnce)
