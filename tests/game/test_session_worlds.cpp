@@ -2017,11 +2017,14 @@ TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)
 }
 
 // A main cutscene's sound plays on the engine's sound system (paused,
-// resumed and ended with the cutscene), and its film grain and ambient
+// resumed and ended with the cutscene), its film grain and ambient
 // occlusion materials go to the action world's post-process slots, which
-// take their own materials back when it ends.
-TEST_F(SessionWorlds, AMainCutscenesSoundsAndPictureGoThroughTheEngine)
+// take their own materials back when it ends, and its letterbox bars are
+// black image widgets over the widget manager's screen.
+TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
 {
+    std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 1024));
+    ASSERT_NE(widgets, nullptr);
     // A quarter second of 8000 Hz mono PCM as the shader "tick".
     std::string wav = "RIFF____WAVEfmt ";
     auto put = [&wav](uint32_t value, int bytes) {
@@ -2078,6 +2081,16 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsAndPictureGoThroughTheEngine)
     ASSERT_EQ(noisy->GetCutscene().GetData()->sounds.size(), 1u);
     const qlr::uint handle = static_cast<qlr::uint>(noisy->GetCutscene().GetData()->sounds[0]);
     ASSERT_NE(audio->GetSound(handle), nullptr);
+    std::vector<std::string> bars;
+    for (int i = 0; i < 2; ++i) {
+        const qlr::Widget* bar = Director()->GetLetterboxBar(i);
+        ASSERT_TRUE(bar && bar->HasType(qlr::WIDGETTYPE_IMAGEWIDGET));
+        const qlr::Rect2D& r = bar->GetRect();
+        char text[80];
+        std::snprintf(text, sizeof text, "%g %g %g %g %08x", r.x, r.y, r.width, r.height, bar->GetColor());
+        bars.push_back(text);
+    }
+    EXPECT_EQ(bars, (std::vector<std::string>{"0 0 1280 152 ff000000", "0 872 1280 152 ff000000"}));
     game->PauseCutscenes(true);
     EXPECT_TRUE(audio->IsStopped(handle));
     game->PauseCutscenes(false);
@@ -2092,6 +2105,8 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsAndPictureGoThroughTheEngine)
 
     noisy->Stop();
     EXPECT_EQ(audio->GetSound(handle), nullptr) << "the sound ends with the cutscene";
+    EXPECT_EQ(Director()->GetLetterboxBar(0), nullptr);
+    EXPECT_EQ(Director()->GetLetterboxBar(1), nullptr);
     EXPECT_EQ(slotMaterial(5), "postprocess/filmgrainPC");
     EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium");
 

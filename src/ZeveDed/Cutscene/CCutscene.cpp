@@ -583,6 +583,8 @@ void CCutscene::Unload()
         for (int id : m_data->sounds)
             if (m_stage)
                 m_stage->StopSound(id);
+        if (m_data->bars && m_stage)
+            m_stage->RemoveLetterbox();
         if (m_data->module)
             m_data->module->Release();
         for (qlr::Animation* animation : m_data->animations)
@@ -943,6 +945,7 @@ void CCutscene::CreateLetterbox()
     m_stage->GetScreenSize(data.screenWidth, data.screenHeight);
     data.barHeight = BarHeight(data.screenWidth, data.screenHeight);
     data.bars = true;
+    m_stage->ShowLetterbox(data.screenWidth, data.screenHeight, data.barHeight);
 }
 
 bool CCutscene::UpdateCamera(bool apply, qlr::Matrix43& out)

@@ -15,6 +15,8 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_entitysource.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_widget.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ CutsceneDirector::CutsceneDirector()
 
 CutsceneDirector::~CutsceneDirector()
 {
+    RemoveLetterbox();
     if (g_director == this)
         g_director = nullptr;
 }
@@ -112,8 +115,45 @@ void CutsceneDirector::SetFade(float fade)
 
 void CutsceneDirector::GetScreenSize(int& width, int& height) const
 {
-    width = m_width;
-    height = m_height;
+    const qlr::WidgetManager* widgets = qlr::g_pWidgetManager;
+    const bool sized = widgets && widgets->GetWidth() > 0 && widgets->GetHeight() > 0;
+    width = sized ? widgets->GetWidth() : m_width;
+    height = sized ? widgets->GetHeight() : m_height;
+}
+
+qlr::Widget* CutsceneDirector::GetLetterboxBar(int index) const
+{
+    const auto* widgets = dynamic_cast<const qlr::IWidgetManager*>(qlr::g_pWidgetManager);
+    qlr::Widget* bar = index == 0 || index == 1 ? m_bars[index] : nullptr;
+    return bar && widgets && widgets->IsLive(bar) ? bar : nullptr;
+}
+
+void CutsceneDirector::ShowLetterbox(int width, int height, int bar)
+{
+    auto* widgets = dynamic_cast<qlr::IWidgetManager*>(qlr::g_pWidgetManager);
+    if (!widgets)
+        return;
+    constexpr unsigned kVisible = 1;
+    constexpr unsigned kBlack = 0xff000000u;
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(bar);
+    const qlr::Rect2D rects[2] = {{0.0f, 0.0f, w, h}, {0.0f, static_cast<float>(height - bar), w, h}};
+    for (int i = 0; i < 2; ++i) {
+        qlr::Widget* widget = GetLetterboxBar(i);
+        if (!widget)
+            widget = m_bars[i] = widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, rects[i], kVisible, kBlack, 0);
+        else
+            widget->SetPos(rects[i], true);
+    }
+}
+
+void CutsceneDirector::RemoveLetterbox()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (qlr::Widget* bar = GetLetterboxBar(i))
+            bar->DestroyWithChildren();
+        m_bars[i] = nullptr;
+    }
 }
 
 void CutsceneDirector::ApplyCamera(qlr::BaseWorld* world, int camera, float fov, float nearPlane, float farPlane,

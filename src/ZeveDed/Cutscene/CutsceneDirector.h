@@ -22,6 +22,7 @@ class VideoPlayer;
 namespace qlr {
 class Matrix43;
 class Vector3;
+class Widget;
 }
 
 namespace game {
@@ -118,7 +119,14 @@ public:
                      const qlr::Matrix43& matrix);
     float GetFade() const { return m_fade; }
     void SetFade(float fade);
+    // The widget manager's screen; 1280 x 1024 (or the size set) without
+    // one.
     void GetScreenSize(int& width, int& height) const;
+    // The letterbox: two black image widgets, made once, placed over the
+    // top and the bottom of the screen; destroyed when it is taken away.
+    void ShowLetterbox(int width, int height, int bar);
+    void RemoveLetterbox();
+    qlr::Widget* GetLetterboxBar(int index) const;
     void SetScreenSize(int width, int height)
     {
         m_width = width;
@@ -143,6 +151,7 @@ private:
     int m_height = 1024;
     std::unique_ptr<CutsceneView> m_view;
     std::unique_ptr<DialogPlayer> m_dialogs;
+    qlr::Widget* m_bars[2] = {nullptr, nullptr};
     // The post-process settings live for the program's run (their
     // depth-of-field material is found once), beyond any one director.
     CutsceneEffects* m_post = nullptr;

@@ -525,6 +525,18 @@ void CutscenePoint::GetScreenSize(int& width, int& height) const
         width = height = 0;
 }
 
+void CutscenePoint::ShowLetterbox(int width, int height, int bar)
+{
+    if (CutsceneDirector* director = CutsceneDirector::Get())
+        director->ShowLetterbox(width, height, bar);
+}
+
+void CutscenePoint::RemoveLetterbox()
+{
+    if (CutsceneDirector* director = CutsceneDirector::Get())
+        director->RemoveLetterbox();
+}
+
 bool CutscenePoint::IsListedByGame() const
 {
     CutsceneDirector* director = CutsceneDirector::Get();

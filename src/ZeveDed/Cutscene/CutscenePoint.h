@@ -121,6 +121,8 @@ public:
     float GetFade() const override;
     void SetFade(float fade) override;
     void GetScreenSize(int& width, int& height) const override;
+    void ShowLetterbox(int width, int height, int bar) override;
+    void RemoveLetterbox() override;
     bool IsListedByGame() const override;
 
 private:

@@ -92,8 +92,11 @@ public:
     // The UI manager's screen fade (0 clear, 1 black).
     virtual float GetFade() const = 0;
     virtual void SetFade(float fade) = 0;
-    // The screen the letterbox covers.
+    // The screen the letterbox covers, and its two bars of the height
+    // shown over the top and the bottom of it, then taken away.
     virtual void GetScreenSize(int& width, int& height) const = 0;
+    virtual void ShowLetterbox(int /*width*/, int /*height*/, int /*bar*/) {}
+    virtual void RemoveLetterbox() {}
     // Whether the point belongs to the game's list of playing cutscenes.
     virtual bool IsListedByGame() const { return false; }
 };
