@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "ZeveDed/Session/CGame.h"
@@ -53,6 +54,7 @@
 #include "support/memory_save.h"
 #include "template_cache.h"
 #include "world/qlr_worldevents.h"
+#include "multiplayer_fixture.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "particles/qlr_postprocessmanager.h"
@@ -469,6 +471,55 @@ TEST_F(SessionWorlds, EventOrderOfEachKindOfStart)
         gameManager.CancelCampaign();
         framework.ReleaseCampaign();
     }
+}
+
+// The world activation of a network session: the network makes its
+// replicated objects in the world's script module, the framework's game
+// mode is chosen before the world loads and the match begins once it is up.
+TEST_F(SessionWorlds, ANetworkSessionsWorldChoosesTheGameModeAndBeginsTheMatch)
+{
+    class ModeNetwork : public mp_test::TestNetwork {
+    public:
+        bool InitGameMode(int mode) override
+        {
+            steps.push_back("mode " + std::to_string(mode) + (worldLoaded() ? " after" : " before") + " the load");
+            return true;
+        }
+        bool EnterGame(int a, int b) override
+        {
+            steps.push_back("enter " + std::to_string(a) + " " + std::to_string(b) +
+                            (worldLoaded() ? " after" : " before") + " the load");
+            return true;
+        }
+        void SetWorldScriptModule(qlr::ScriptModule* module) override { modules.push_back(module); }
+        std::function<bool()> worldLoaded;
+        std::vector<std::string> steps;
+        std::vector<qlr::ScriptModule*> modules;
+    };
+    ModeNetwork network;
+    network.worldLoaded = [this] { return FindEntityByName("Light1") != nullptr; };
+    SetGameNetwork(&network);
+    framework.m_multiplayer = &network;
+    framework.m_networkPort = 0;
+    framework.m_selectedMode = 3;
+
+    // Without a host nothing of the network is asked.
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->RequestWorld("worlds/Mission.ent", true);
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    EXPECT_TRUE(network.steps.empty());
+    game->DestroyWorld();
+
+    ASSERT_TRUE(game->StartServer());
+    game->RequestWorld("worlds/Mission.ent", true);
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    EXPECT_EQ(network.steps, (std::vector<std::string>{"mode 3 before the load", "enter 15 10 after the load"}));
+    ASSERT_EQ(network.modules.size(), 1u);
+    EXPECT_EQ(network.modules[0], game->GetActionWorld()->GetScriptModule());
+    game->DestroyWorld();
+    game->StopNetwork();
+    framework.m_multiplayer = nullptr;
+    SetGameNetwork(nullptr);
 }
 
 TEST_F(SessionWorlds, AFalseAnswerAfterTheWorldLoadReturnsToTheMenu)
