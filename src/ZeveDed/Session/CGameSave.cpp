@@ -281,7 +281,11 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
         out.WriteFloat(value);
     for (IslandModel* island : m_islands) {
         out.BeginObject(SaveGameReader::TAG_ISLAND, island->GetTemplateName().c_str(), island);
-        out.WriteUInt32(0);
+        int owner = 255;
+        for (unsigned i = 0; i < m_playerCount; ++i)
+            if (island->GetOwner() == m_players[i])
+                owner = static_cast<int>(i);
+        island->Write(out, owner);
         out.EndObject();
     }
     for (unsigned i = 0; i < m_playerCount; ++i) {
