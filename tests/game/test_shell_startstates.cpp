@@ -23,6 +23,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "shell/qlr_engine.h"
+#include "world/qlr_baseworld.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
