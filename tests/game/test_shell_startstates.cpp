@@ -18,6 +18,7 @@
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
@@ -353,7 +354,9 @@ TEST_F(StartStates, ACutsceneThatRunsWhenTheGameIsSavedRunsAgainInTheLoadedGame)
         savedAt = opening->GetCutscene().GetData()->currentTime;
         frontend::SaveManager* saves = frontend::GetFrontEndSaveManager();
         ASSERT_TRUE(saves);
+        const unsigned jobs = GetBusyJobCount();
         ASSERT_TRUE(saves->SaveDebug("slot1"));
+        EXPECT_EQ(GetBusyJobCount(), jobs + 2) << "the body and the file's write run as busy jobs";
     }
     InProcessGame game;
     ASSERT_TRUE(game.Create(root, "-load slot1 -nosplash -campaign none")) << game.Message();
