@@ -228,6 +228,8 @@ netrequire() { # netrequire <log> <extended pattern>
 }
 netrequire "$serverlog" "^Net server '[^']+' on port [0-9]+ in worlds/Test\.ent$"
 netrequire "$serverlog" "^Net server: client 'Deckhand' joined as player 1 and synchronised$"
+netrequire "$serverlog" "^'Match mode: limits 900 and 600 seconds'$"
+netrequire "$clientlog" "^'Match mode: limits 900 and 600 seconds'$"
 netrequire "$clientlog" "^Net client 'Deckhand': welcomed as client 0 into worlds/Test\.ent, player 1 selected, synchronised$"
 netrequire "$clientlog" "^Net client: message from the server: 'Welcome aboard'$"
 netrequire "$serverlog" "^Net server: message from 'Deckhand': 'Frames played'$"

@@ -97,3 +97,24 @@ CGame CreateGame()
     theGame = new VHGame;
     return theGame;
 }
+
+// The rules of a multiplayer match: the one mode announces its time limits
+// (in seconds) and each player that joins.
+class MatchMode
+{
+    int OnEnterGame(int first, int second)
+    {
+        Print("Match mode: limits " + itoa(first) + " and " + itoa(second) + " seconds");
+        return 1;
+    }
+    void OnPlayerJoin(VHPlayer player)
+    {
+        if (player)
+            Print("Match mode: a player joined");
+    }
+}
+
+MatchMode InitMultiPlayerMode(int mode)
+{
+    return new MatchMode;
+}

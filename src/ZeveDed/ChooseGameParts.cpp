@@ -44,8 +44,6 @@ void ChooseGameParts()
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
     parts.createCutsceneView = gamestandins::MakeCutsceneView;
     parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
-    parts.createCutsceneSounds = gamestandins::MakeCutsceneSounds;
-    parts.createCutscenePostProcess = gamestandins::MakeCutscenePostProcess;
     parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.createHud = gamestandins::MakeHud;

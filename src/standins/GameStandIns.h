@@ -13,8 +13,6 @@
 
 class AIManager;
 class CpuInfo;
-class CutscenePostProcess;
-class CutsceneSounds;
 class CutsceneView;
 class DialogPlayer;
 class VideoPlayer;
@@ -47,8 +45,6 @@ GameView* MakeGameView();
 PlayerController* MakePlayerController();
 CutsceneView* MakeCutsceneView();
 DialogPlayer* MakeDialogPlayer();
-CutsceneSounds* MakeCutsceneSounds();
-CutscenePostProcess* MakeCutscenePostProcess();
 VideoPlayer* MakeVideoPlayer();
 Hud* MakeHud();
 StrategicView* MakeStrategicView();

@@ -8,7 +8,11 @@
 #include <cmath>
 
 #include "cutscene_fixture.h"
-#include "standins/StandInCutscenePostProcess.h"
+#include "ZeveDed/Cutscene/CutsceneEffects.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matdepthoffield.h"
 
 namespace cutscene_test {
 namespace {
@@ -425,23 +429,61 @@ TEST_F(CutsceneTest, ASeekMarksStartedAndFinishedActionsAndShowsThoseAtTheTime)
     EXPECT_EQ(Data().active.size(), 2u);
 }
 
+// The engine's material system (without a renderer) with the depth-of-field
+// class, its material and one more material of the class; the depth range
+// (the focus scale) 1000.
+class DepthOfFieldMaterials {
+public:
+    DepthOfFieldMaterials()
+    {
+        system = qlr::CreateMaterialSystem(nullptr, nullptr, false);
+        cls = new qlr::MatDepthOfField(system);
+        system->AddMaterialClass(cls);
+        system->SetScalar(qlr::MV_DEPTH_RANGE, 1000.0f);
+        dof = Make(CutsceneEffects::DOF_MATERIAL);
+        far = Make("postprocess/dof_far");
+        far->SetScalar(cls->GetVariableIndex(qlr::CStr("hyper_focal")), 7.0f);
+    }
+    // The registry holds the materials it made; they go with it.
+    ~DepthOfFieldMaterials() { delete system; }
+    float Variable(const char* name) const { return dof->GetScalarDef(cls->GetVariableIndex(qlr::CStr(name)), -1.0f); }
+
+    qlr::MaterialSystem* system = nullptr;
+    qlr::MaterialClass* cls = nullptr;
+    qlr::Material* dof = nullptr;
+    qlr::Material* far = nullptr;
+
+private:
+    qlr::Material* Make(const char* name)
+    {
+        qlr::Material* material = system->GetMaterial(qlr::CStr(name));
+        EXPECT_TRUE(material->SetMaterialClass(cls));
+        material->Finalize();
+        return material;
+    }
+};
+
 TEST_F(CutsceneTest, DepthOfFieldAndTheOtherSettings)
 {
-    gamestandins::StandInCutscenePostProcess post;
-    post.m_materials["postprocess/dof_far"] = {{"hyper_focal", 7.0f}};
+    DepthOfFieldMaterials materials;
+    CutsceneEffects post;
     CCutscene never(&stage, &post);
     never.SetName("cutscenes/never.xml");
     never.SetDOFPower(1.0f);
     EXPECT_EQ(Logged(4), std::vector<std::string>{"Call to unloaded cutscene cutscenes/never.xml detected (SetDOFPower)"});
     log.lines.clear();
 
+    materials.dof->SetScalar(materials.cls->GetVariableIndex(qlr::CStr("hyper_focal")), 2.0f);
     cutscene = std::make_unique<CCutscene>(&stage, &post);
     const std::string text = File(kTimes, "", "");
     ASSERT_TRUE(cutscene->LoadText(text.data(), text.size()));
     Start(true, false);
+    if (!post.HasDepthOfField())
+        cutscene.reset();
     ASSERT_TRUE(post.HasDepthOfField());
     cutscene->SetDOFFocus(400.0f, 0.0f);
     EXPECT_FLOAT_EQ(cutscene->GetDOFFocus(), 400.0f);
+    EXPECT_FLOAT_EQ(materials.Variable("focal_distance"), 0.4f) << "stored divided by the depth range";
     cutscene->SetDOFFocus(800.0f, 100.0f);
     cutscene->Process(0.5f);
     EXPECT_NEAR(cutscene->GetDOFFocus(), 600.0f, 1e-3);
@@ -452,14 +494,15 @@ TEST_F(CutsceneTest, DepthOfFieldAndTheOtherSettings)
 
     cutscene->SetDOFPower(3.0f);
     cutscene->SetDOFNearPower(4.0f);
-    EXPECT_FLOAT_EQ(post.GetDOFVariable("hyper_focal"), 3.0f);
-    EXPECT_FLOAT_EQ(post.GetDOFVariable("hyper_focal_near"), 4.0f);
+    EXPECT_FLOAT_EQ(materials.Variable("hyper_focal"), 3.0f);
+    EXPECT_FLOAT_EQ(materials.Variable("hyper_focal_near"), 4.0f);
     cutscene->SetDOFMaterial("postprocess/dof_far");
-    EXPECT_FLOAT_EQ(post.GetDOFVariable("hyper_focal"), 7.0f);
+    EXPECT_FLOAT_EQ(materials.Variable("hyper_focal"), 7.0f);
     cutscene->SetDOFMaterial("postprocess/none");
     EXPECT_EQ(Logged(3), std::vector<std::string>{"Cutscene::SetDOFMaterial -> material postprocess/none not found"});
     cutscene->SetDefaultDOFMaterial();
-    EXPECT_FLOAT_EQ(post.GetDOFVariable("hyper_focal"), 0.0f) << "the copy taken when it played";
+    EXPECT_FLOAT_EQ(materials.Variable("hyper_focal"), 2.0f) << "the copy taken when it played";
+    cutscene->SetDOFPower(5.0f);
 
     // Main only: an ingame cutscene changes nothing and logs nothing.
     cutscene->SetFlag(CCutscene::MAIN, false);
@@ -469,6 +512,13 @@ TEST_F(CutsceneTest, DepthOfFieldAndTheOtherSettings)
     EXPECT_FLOAT_EQ(Data().nearPlane, 0.0f);
     EXPECT_TRUE(Data().ssaoMaterial.empty());
     EXPECT_TRUE(log.lines.empty());
+
+    // The unload of the main cutscene gives the material its saved values
+    // back and lets it go.
+    cutscene->SetFlag(CCutscene::MAIN, true);
+    cutscene->Unload();
+    EXPECT_FLOAT_EQ(materials.Variable("hyper_focal"), 2.0f);
+    EXPECT_FALSE(post.HasDepthOfField());
     cutscene.reset();
 }
 

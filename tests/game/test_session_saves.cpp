@@ -150,6 +150,44 @@ TEST(SessionSaves, EachPlayersRecordReadsBackIntoTheSamePlayer)
     EXPECT_TRUE(loaded.game.GetPlayer(2)->GetSwitch(VHPlayer::SwitchCarrierRoaming));
 }
 
+// Each island's state comes back into the island of the same template,
+// its owner as the player of the same number; an island without an owner
+// keeps none.
+TEST(SessionSaves, EachIslandsStateAndOwnerReadBack)
+{
+    Session saved;
+    saved.north.SetOwner(saved.game.GetPlayer(2));
+    saved.north.SetType(IslandModel::TypeMine);
+    saved.north.StartTypeChange(IslandModel::TypeFactory, 30.0f);
+    saved.north.AdvanceTypeChange(12.0f);
+    saved.north.Discover(1);
+    saved.north.Discover(2);
+    saved.south.SetOwner(saved.game.GetPlayer(1));
+    saved.south.SetClass(IslandModel::ClassVolcanic);
+    saved.south.SetEnabledOnMap(false);
+    saved.south.SetProducing(true);
+    saved.west.SetEnabledInGame(false);
+
+    Session loaded;
+    loaded.west.SetOwner(loaded.game.GetPlayer(1));
+    ASSERT_TRUE(ReadGameBlock(loaded.game, WriteGameBlock(saved.game)));
+    EXPECT_EQ(loaded.north.GetOwner(), loaded.game.GetPlayer(2));
+    EXPECT_EQ(loaded.south.GetOwner(), loaded.game.GetPlayer(1));
+    EXPECT_EQ(loaded.west.GetOwner(), nullptr);
+    EXPECT_EQ(loaded.north.GetType(), saved.north.GetType());
+    EXPECT_TRUE(loaded.north.IsChangingType());
+    loaded.north.AdvanceTypeChange(17.0f);
+    EXPECT_TRUE(loaded.north.IsChangingType()) << "the change's time runs on from where it was";
+    loaded.north.AdvanceTypeChange(1.0f);
+    EXPECT_FALSE(loaded.north.IsChangingType());
+    EXPECT_EQ(loaded.north.GetDiscoveryCount(), 2u);
+    EXPECT_EQ(loaded.south.GetClass(), IslandModel::ClassVolcanic);
+    EXPECT_FALSE(loaded.south.IsEnabledOnMap());
+    EXPECT_TRUE(loaded.south.IsProducing());
+    EXPECT_FALSE(loaded.west.IsEnabledInGame());
+    EXPECT_TRUE(loaded.north.IsEnabledInGame());
+}
+
 TEST(SessionSaves, DisplayNamesOfSaves)
 {
     EXPECT_EQ(CGame::GetSaveDisplayName("my_first_save"), "My first save");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "ZeveDed/Session/CGame.h"
@@ -53,6 +54,13 @@
 #include "support/memory_save.h"
 #include "template_cache.h"
 #include "world/qlr_worldevents.h"
+#include "multiplayer_fixture.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "particles/qlr_postprocessmanager.h"
+#include "plat_audio.h"
+#include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_xaudio2system.h"
 #include "widgets/qlr_widget.h"
 
 using namespace bridge_test;
@@ -304,8 +312,6 @@ protected:
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
         parts.createCutsceneView = gamestandins::MakeCutsceneView;
         parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
-        parts.createCutsceneSounds = gamestandins::MakeCutsceneSounds;
-        parts.createCutscenePostProcess = gamestandins::MakeCutscenePostProcess;
         parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
         parts.createHud = gamestandins::MakeHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;
@@ -465,6 +471,55 @@ TEST_F(SessionWorlds, EventOrderOfEachKindOfStart)
         gameManager.CancelCampaign();
         framework.ReleaseCampaign();
     }
+}
+
+// The world activation of a network session: the network makes its
+// replicated objects in the world's script module, the framework's game
+// mode is chosen before the world loads and the match begins once it is up.
+TEST_F(SessionWorlds, ANetworkSessionsWorldChoosesTheGameModeAndBeginsTheMatch)
+{
+    class ModeNetwork : public mp_test::TestNetwork {
+    public:
+        bool InitGameMode(int mode) override
+        {
+            steps.push_back("mode " + std::to_string(mode) + (worldLoaded() ? " after" : " before") + " the load");
+            return true;
+        }
+        bool EnterGame(int a, int b) override
+        {
+            steps.push_back("enter " + std::to_string(a) + " " + std::to_string(b) +
+                            (worldLoaded() ? " after" : " before") + " the load");
+            return true;
+        }
+        void SetWorldScriptModule(qlr::ScriptModule* module) override { modules.push_back(module); }
+        std::function<bool()> worldLoaded;
+        std::vector<std::string> steps;
+        std::vector<qlr::ScriptModule*> modules;
+    };
+    ModeNetwork network;
+    network.worldLoaded = [this] { return FindEntityByName("Light1") != nullptr; };
+    SetGameNetwork(&network);
+    framework.m_multiplayer = &network;
+    framework.m_networkPort = 0;
+    framework.m_selectedMode = 3;
+
+    // Without a host nothing of the network is asked.
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->RequestWorld("worlds/Mission.ent", true);
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    EXPECT_TRUE(network.steps.empty());
+    game->DestroyWorld();
+
+    ASSERT_TRUE(game->StartServer());
+    game->RequestWorld("worlds/Mission.ent", true);
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    EXPECT_EQ(network.steps, (std::vector<std::string>{"mode 3 before the load", "enter 15 10 after the load"}));
+    ASSERT_EQ(network.modules.size(), 1u);
+    EXPECT_EQ(network.modules[0], game->GetActionWorld()->GetScriptModule());
+    game->DestroyWorld();
+    game->StopNetwork();
+    framework.m_multiplayer = nullptr;
+    SetGameNetwork(nullptr);
 }
 
 TEST_F(SessionWorlds, AFalseAnswerAfterTheWorldLoadReturnsToTheMenu)
@@ -2010,6 +2065,109 @@ TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)
     EXPECT_EQ(opening->PlayIngame(), 0);
     game->SetDestroyingWorld(false);
     EXPECT_EQ(Director()->GetCurrent(), nullptr);
+}
+
+// A main cutscene's sound plays on the engine's sound system (paused,
+// resumed and ended with the cutscene), its film grain and ambient
+// occlusion materials go to the action world's post-process slots, which
+// take their own materials back when it ends, and its letterbox bars are
+// black image widgets over the widget manager's screen.
+TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
+{
+    std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 1024));
+    ASSERT_NE(widgets, nullptr);
+    // A quarter second of 8000 Hz mono PCM as the shader "tick".
+    std::string wav = "RIFF____WAVEfmt ";
+    auto put = [&wav](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += char((value >> (8 * i)) & 0xFF);
+    };
+    put(16, 4);
+    put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(4000, 4);
+    wav += std::string(4000, '\x10');
+    fsfix::Write(folder.File("data/fx/tick.wav"), wav);
+    fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
+    const plat::AudioDeviceConfig savedAudio = plat::GetAudioDeviceConfig();
+    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
+    auto* audio = new qlr::XAudio2System();
+    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
+    std::unique_ptr<qlr::SoundShaderCollection> shaders(audio->LoadShaderSources(qlr::CStr("sounds/n.h")));
+    ASSERT_TRUE(shaders && audio->LoadShaders(shaders.get()));
+    audio->SetCurrent();
+
+    qlr::MaterialSystem* materials = qlr::CreateMaterialSystem(nullptr, nullptr, false);
+    for (const char* name : {"postprocess/filmgrainPC", "postprocess/filmgrain_dream", "postprocess/ssao_medium",
+                             "postprocess/ssao_soft_medium"})
+        materials->GetMaterial(qlr::CStr(name));
+    qlr::PostProcessManager effects;
+    effects.SetCurrent();
+
+    fsfix::Write(folder.File("data/worlds/Noise.ent"),
+                 "$ent World Noise {\n}\n$ent Scene Noisy {\n cutscene \"cutscenes/noisy.xml\"\n}\n");
+    fsfix::Write(folder.File("data/cutscenes/noisy.xml"),
+                 "<cutscene StartTime=\"0\" EndTime=\"100000\"><resources><resgroup type=\"sound\">"
+                 "<sound data=\"tick\"/></resgroup></resources><actors><actor name=\"cutscene\">"
+                 "<actions type=\"sound\"><action offset=\"0\" length=\"500\" index=\"0\"/></actions>"
+                 "</actor></actors></cutscene>");
+    AddIsland("Medusa", "worlds/Noise.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Noise.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest()) << LogText();
+    qlr::BaseWorld* world = game->GetActionWorld();
+    auto slotMaterial = [world](qlr::uint slot) {
+        const qlr::Material* material = world->GetPostprocessMaterial(0, slot);
+        return std::string(material ? material->GetName() : "-");
+    };
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrainPC");
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium");
+
+    game::CutscenePoint* noisy = Scene("Noisy");
+    ASSERT_NE(noisy, nullptr);
+    ASSERT_GT(noisy->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    ASSERT_TRUE(noisy->GetCutscene().IsPlaying());
+    ASSERT_EQ(noisy->GetCutscene().GetData()->sounds.size(), 1u);
+    const qlr::uint handle = static_cast<qlr::uint>(noisy->GetCutscene().GetData()->sounds[0]);
+    ASSERT_NE(audio->GetSound(handle), nullptr);
+    std::vector<std::string> bars;
+    for (int i = 0; i < 2; ++i) {
+        const qlr::Widget* bar = Director()->GetLetterboxBar(i);
+        ASSERT_TRUE(bar && bar->HasType(qlr::WIDGETTYPE_IMAGEWIDGET));
+        const qlr::Rect2D& r = bar->GetRect();
+        char text[80];
+        std::snprintf(text, sizeof text, "%g %g %g %g %08x", r.x, r.y, r.width, r.height, bar->GetColor());
+        bars.push_back(text);
+    }
+    EXPECT_EQ(bars, (std::vector<std::string>{"0 0 1280 152 ff000000", "0 872 1280 152 ff000000"}));
+    game->PauseCutscenes(true);
+    EXPECT_TRUE(audio->IsStopped(handle));
+    game->PauseCutscenes(false);
+    EXPECT_FALSE(audio->IsStopped(handle));
+
+    noisy->SetFilmGrainMaterial("postprocess/filmgrain_dream");
+    noisy->SetSSAOMaterial("postprocess/ssao_soft");
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrain_dream");
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_soft_medium") << "the medium set's variant";
+    noisy->SetFilmGrainMaterial("postprocess/missing");
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrain_dream") << "a missing material changes nothing";
+
+    noisy->Stop();
+    EXPECT_EQ(audio->GetSound(handle), nullptr) << "the sound ends with the cutscene";
+    EXPECT_EQ(Director()->GetLetterboxBar(0), nullptr);
+    EXPECT_EQ(Director()->GetLetterboxBar(1), nullptr);
+    EXPECT_EQ(slotMaterial(5), "postprocess/filmgrainPC");
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium");
+
+    // The world lets go of the effects and materials before they go.
+    game->DestroyWorld();
+    qlr::PostProcessManagerBase::SetCurrent(nullptr);
+    delete materials;
+    shaders.reset();
+    audio->Release();
+    plat::SetAudioDeviceConfig(savedAudio);
 }
 
 TEST_F(SessionWorlds, AnIngameCutsceneStartedAgainRestartsAndIsHeldOnce)

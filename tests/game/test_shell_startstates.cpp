@@ -15,11 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Cutscene/CutscenePoint.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "shell/qlr_engine.h"
+#include "world/qlr_baseworld.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
@@ -311,3 +316,61 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
     }
     EXPECT_FALSE(api.IsQuitRequested());
 }
+
+namespace {
+
+CutsceneDirector* Director()
+{
+    auto* game = dynamic_cast<CGame*>(GetGame());
+    return game ? dynamic_cast<CutsceneDirector*>(game->GetCutscenePlayer()) : nullptr;
+}
+
+game::CutscenePoint* Point(const char* name)
+{
+    auto* game = dynamic_cast<CGame*>(GetGame());
+    qlr::BaseWorld* world = game ? game->GetActionWorld() : nullptr;
+    return world ? dynamic_cast<game::CutscenePoint*>(world->FindNamedEntity(qlr::CStr(name))) : nullptr;
+}
+
+TEST_F(StartStates, ACutsceneThatRunsWhenTheGameIsSavedRunsAgainInTheLoadedGame)
+{
+    ASSERT_TRUE(WriteCacheWithIsland(root, "WORLDS/test.ent"));
+    int playId = 0;
+    float savedAt = 0.0f;
+    {
+        InProcessGame first;
+        ASSERT_TRUE(first.Create(root, "Test.ent -nosplash -campaign none")) << first.Message();
+        ASSERT_TRUE(first.RunStartupSequence());
+        for (int pass = 0; pass < 4 && !GetGame()->HasActionWorld(); ++pass)
+            first.Api().UpdateStateMachine();
+        game::CutscenePoint* opening = Point("Opening");
+        ASSERT_TRUE(opening && Director());
+        // Held at its last frame, it still plays whatever time the frames take.
+        playId = Director()->StartCutscene(opening, false, true, 2, 0.0f, 0.0f, false, false, true, "");
+        ASSERT_GT(playId, 0);
+        for (int pass = 0; pass < 3; ++pass)
+            first.Api().UpdateStateMachine();
+        ASSERT_TRUE(opening->GetCutscene().IsPlaying());
+        savedAt = opening->GetCutscene().GetData()->currentTime;
+        frontend::SaveManager* saves = frontend::GetFrontEndSaveManager();
+        ASSERT_TRUE(saves);
+        const unsigned jobs = GetBusyJobCount();
+        ASSERT_TRUE(saves->SaveDebug("slot1"));
+        EXPECT_EQ(GetBusyJobCount(), jobs + 2) << "the body and the file's write run as busy jobs";
+    }
+    InProcessGame game;
+    ASSERT_TRUE(game.Create(root, "-load slot1 -nosplash -campaign none")) << game.Message();
+    ASSERT_TRUE(game.RunStartupSequence());
+    game.Api().UpdateStateMachine();
+    ASSERT_TRUE(GetGame() && GetGame()->HasActionWorld());
+    EXPECT_STREQ(GetGame()->GetMessageText(), "");
+    game::CutscenePoint* opening = Point("Opening");
+    ASSERT_TRUE(opening && Director());
+    EXPECT_EQ(Director()->GetPlaying(), std::vector<game::CutscenePoint*>{opening});
+    EXPECT_EQ(opening->GetCutscene().GetUniqueId(), playId);
+    ASSERT_NE(opening->GetCutscene().GetData(), nullptr);
+    EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->resumeTime, savedAt) << "from where it was";
+    EXPECT_EQ(opening->GetCutscene().GetData()->loopMode, 2);
+}
+
+} // namespace

@@ -9,10 +9,10 @@
 #include <functional>
 #include <sstream>
 
+#include "ZeveDed/Cutscene/CutsceneEffects.h"
 #include "ZeveDed/Cutscene/CutsceneScriptErrorHandler.h"
 #include "ZeveDed/Cutscene/CutsceneStage.h"
 #include "ZeveDed/Shell/BusyJob.h"
-#include "ZeveDed/Shell/CutscenePostProcess.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_tparser.h"
@@ -189,7 +189,7 @@ struct CCutscene::ParseResult {
     bool ok = false;
 };
 
-CCutscene::CCutscene(CutsceneStage* stage, CutscenePostProcess* post) : m_stage(stage), m_post(post)
+CCutscene::CCutscene(CutsceneStage* stage, CutsceneEffects* post) : m_stage(stage), m_post(post)
 {
     m_identity = qlr::Matrix43(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
 }
@@ -570,11 +570,11 @@ void CCutscene::Unload()
         if (m_post && m_dofSaved) {
             m_post->RestoreDOF();
             m_post->DropSavedDOF();
-            if (IsMain()) {
-                m_post->ReleaseDOF();
-                m_post->ApplySSAO("");
-                m_post->SetFilmGrain("", m_data->otherWorld);
-            }
+        }
+        if (m_post && IsMain()) {
+            m_post->ReleaseDOF();
+            m_post->ApplySSAO("");
+            m_post->SetFilmGrain(StageWorld(), "", m_data->otherWorld);
         }
         m_dofSaved = false;
         if (m_stage)
@@ -583,6 +583,8 @@ void CCutscene::Unload()
         for (int id : m_data->sounds)
             if (m_stage)
                 m_stage->StopSound(id);
+        if (m_data->bars && m_stage)
+            m_stage->RemoveLetterbox();
         if (m_data->module)
             m_data->module->Release();
         for (qlr::Animation* animation : m_data->animations)
@@ -943,6 +945,7 @@ void CCutscene::CreateLetterbox()
     m_stage->GetScreenSize(data.screenWidth, data.screenHeight);
     data.barHeight = BarHeight(data.screenWidth, data.screenHeight);
     data.bars = true;
+    m_stage->ShowLetterbox(data.screenWidth, data.screenHeight, data.barHeight);
 }
 
 bool CCutscene::UpdateCamera(bool apply, qlr::Matrix43& out)
@@ -1179,13 +1182,13 @@ void CCutscene::SetDefaultDOFMaterial()
 void CCutscene::SetFilmGrainMaterial(const char* name)
 {
     if (!Unloaded("SetFilmGrainMaterial") && IsMain() && m_post && name && *name)
-        m_post->SetFilmGrain(name, m_data->otherWorld);
+        m_post->SetFilmGrain(StageWorld(), name, m_data->otherWorld);
 }
 
 void CCutscene::SetDefaultFilmGrainMaterial()
 {
     if (!Unloaded("SetDefaultFilmGrainMaterial") && IsMain() && m_post)
-        m_post->SetFilmGrain("", m_data->otherWorld);
+        m_post->SetFilmGrain(StageWorld(), "", m_data->otherWorld);
 }
 
 void CCutscene::SetSSAOMaterial(const char* name)
@@ -1211,13 +1214,19 @@ void CCutscene::RestoreSSAOMaterial()
 void CCutscene::SetSmartGammaMaterial(const char* name)
 {
     if (!Unloaded("SetSmartGammaMaterial") && IsMain() && m_post)
-        m_post->SetSmartGammaMaterial(name ? name : "");
+        m_post->SetSmartGammaMaterial(StageWorld(), name ? name : "");
 }
 
-void CCutscene::SetSmartGammaLerp(float value)
+void CCutscene::SetSmartGammaLerp(float)
 {
-    if (!Unloaded("SetSmartGammaLerp") && IsMain() && m_post)
-        m_post->SetSmartGammaLerp(value);
+    // The blend is the viewing camera's own (its smart-gamma defaults and
+    // the material it was given); the game's camera entities keep none yet.
+    Unloaded("SetSmartGammaLerp");
+}
+
+qlr::BaseWorld* CCutscene::StageWorld() const
+{
+    return m_stage ? m_stage->GetStageWorld() : nullptr;
 }
 
 void CCutscene::SetCameraNearPlane(float value)

@@ -16,9 +16,10 @@
 
 class BusyJob;
 class CutsceneStage;
-class CutscenePostProcess;
+class CutsceneEffects;
 
 namespace qlr {
+class BaseWorld;
 class ScriptModule;
 }
 
@@ -62,7 +63,7 @@ public:
     static constexpr unsigned LETTERBOX = 1, INGAME = 2, OPTION = 4, MAIN = 8, FINISHED = 16;
     enum State { IDLE = 0, STARTING = 1, RUNNING = 2 };
 
-    CCutscene(CutsceneStage* stage, CutscenePostProcess* post);
+    CCutscene(CutsceneStage* stage, CutsceneEffects* post);
     ~CCutscene() override;
     CCutscene(const CCutscene&) = delete;
     CCutscene& operator=(const CCutscene&) = delete;
@@ -154,9 +155,11 @@ private:
     bool DialogRunning() const;
     bool Unloaded(const char* operation) const;
     bool Post() const;
+    // The world of the cutscene point (null without one).
+    qlr::BaseWorld* StageWorld() const;
 
     CutsceneStage* m_stage;
-    CutscenePostProcess* m_post;
+    CutsceneEffects* m_post;
     std::atomic<int> m_loaded{0};
     unsigned m_flags = 0;
     std::unique_ptr<CutsceneData> m_data;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "ZeveDed/Cutscene/CutsceneEffects.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
-#include "ZeveDed/Shell/CutscenePostProcess.h"
-#include "ZeveDed/Shell/CutsceneSounds.h"
 #include "ZeveDed/Shell/CutsceneView.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameApplication.h"
@@ -16,6 +15,8 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_entitysource.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_widget.h"
 
 namespace {
 
@@ -70,16 +71,16 @@ CutsceneDirector::CutsceneDirector()
     const GameParts& parts = GetGameParts();
     m_view.reset(parts.createCutsceneView ? parts.createCutsceneView() : nullptr);
     m_dialogs.reset(parts.createDialogPlayer ? parts.createDialogPlayer() : nullptr);
-    m_sounds.reset(parts.createCutsceneSounds ? parts.createCutsceneSounds() : nullptr);
-    static std::unique_ptr<CutscenePostProcess> post;
-    if (!post && parts.createCutscenePostProcess)
-        post.reset(parts.createCutscenePostProcess());
-    m_post = post.get();
+    // Made once and kept to the end of the process: the materials it may
+    // still hold then go with the material system.
+    static CutsceneEffects* const effects = new CutsceneEffects();
+    m_post = effects;
     g_director = this;
 }
 
 CutsceneDirector::~CutsceneDirector()
 {
+    RemoveLetterbox();
     if (g_director == this)
         g_director = nullptr;
 }
@@ -114,8 +115,45 @@ void CutsceneDirector::SetFade(float fade)
 
 void CutsceneDirector::GetScreenSize(int& width, int& height) const
 {
-    width = m_width;
-    height = m_height;
+    const qlr::WidgetManager* widgets = qlr::g_pWidgetManager;
+    const bool sized = widgets && widgets->GetWidth() > 0 && widgets->GetHeight() > 0;
+    width = sized ? widgets->GetWidth() : m_width;
+    height = sized ? widgets->GetHeight() : m_height;
+}
+
+qlr::Widget* CutsceneDirector::GetLetterboxBar(int index) const
+{
+    const auto* widgets = dynamic_cast<const qlr::IWidgetManager*>(qlr::g_pWidgetManager);
+    qlr::Widget* bar = index == 0 || index == 1 ? m_bars[index] : nullptr;
+    return bar && widgets && widgets->IsLive(bar) ? bar : nullptr;
+}
+
+void CutsceneDirector::ShowLetterbox(int width, int height, int bar)
+{
+    auto* widgets = dynamic_cast<qlr::IWidgetManager*>(qlr::g_pWidgetManager);
+    if (!widgets)
+        return;
+    constexpr unsigned kVisible = 1;
+    constexpr unsigned kBlack = 0xff000000u;
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(bar);
+    const qlr::Rect2D rects[2] = {{0.0f, 0.0f, w, h}, {0.0f, static_cast<float>(height - bar), w, h}};
+    for (int i = 0; i < 2; ++i) {
+        qlr::Widget* widget = GetLetterboxBar(i);
+        if (!widget)
+            widget = m_bars[i] = widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, rects[i], kVisible, kBlack, 0);
+        else
+            widget->SetPos(rects[i], true);
+    }
+}
+
+void CutsceneDirector::RemoveLetterbox()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (qlr::Widget* bar = GetLetterboxBar(i))
+            bar->DestroyWithChildren();
+        m_bars[i] = nullptr;
+    }
 }
 
 void CutsceneDirector::ApplyCamera(qlr::BaseWorld* world, int camera, float fov, float nearPlane, float farPlane,
@@ -525,6 +563,15 @@ void CutsceneDirector::WriteRecords(qlr::SerializeOutputAdapter& out)
 
 bool CutsceneDirector::ReadRecords(qlr::SerializeInputAdapter& in)
 {
+    if (!ReadPendingRecords(in))
+        return false;
+    RestorePendingRecords();
+    return true;
+}
+
+bool CutsceneDirector::ReadPendingRecords(qlr::SerializeInputAdapter& in)
+{
+    m_pending.clear();
     const qlr::uint count = in.ReadUInt32();
     if (in.HasReadError() || count > 1024)
         return false;
@@ -532,7 +579,14 @@ bool CutsceneDirector::ReadRecords(qlr::SerializeInputAdapter& in)
     for (CutsceneRecord& record : records)
         if (!record.Read(in))
             return false;
+    m_pending = std::move(records);
+    return true;
+}
+
+void CutsceneDirector::RestorePendingRecords()
+{
+    std::vector<CutsceneRecord> records = std::move(m_pending);
+    m_pending.clear();
     for (const CutsceneRecord& record : records)
         Restore(record);
-    return true;
 }

@@ -4,8 +4,8 @@
 // held once; the menu world's looped cutscene; the deferred loads; the
 // stops with their script events; and the records of the running
 // cutscenes in a save. It holds what cutscenes show and play through (the
-// cutscene view, the dialog display, the sounds, the post-process settings
-// and the video players), made through the game's parts.
+// cutscene view, the dialog display and the video players, made through
+// the game's parts, and the post-process settings).
 #pragma once
 
 #include <memory>
@@ -14,8 +14,7 @@
 
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
-class CutscenePostProcess;
-class CutsceneSounds;
+class CutsceneEffects;
 class CutsceneView;
 class DialogPlayer;
 class VideoPlayer;
@@ -23,6 +22,7 @@ class VideoPlayer;
 namespace qlr {
 class Matrix43;
 class Vector3;
+class Widget;
 }
 
 namespace game {
@@ -77,6 +77,8 @@ public:
     bool StopById(int id) override;
     void WriteRecords(qlr::SerializeOutputAdapter& out) override;
     bool ReadRecords(qlr::SerializeInputAdapter& in) override;
+    bool ReadPendingRecords(qlr::SerializeInputAdapter& in) override;
+    void RestorePendingRecords() override;
 
     // ---- the rules
     int StartCutscene(game::CutscenePoint* point, bool main, bool ingame, int loopMode, float startOverride,
@@ -106,9 +108,9 @@ public:
     bool IsListed(const game::CutscenePoint* point) const;
 
     // ---- what the points use
-    CutscenePostProcess* GetPostProcess() const { return m_post; }
+    CutsceneEffects* GetPostProcess() const { return m_post; }
+    CutsceneHost* GetHost() const { return m_host; }
     DialogPlayer* GetDialogPlayer() const { return m_dialogs.get(); }
-    CutsceneSounds* GetSounds() const { return m_sounds.get(); }
     CutsceneView* GetView() const { return m_view.get(); }
     VideoPlayer* CreateVideoPlayer() const;
     int NextUniqueId();
@@ -117,7 +119,14 @@ public:
                      const qlr::Matrix43& matrix);
     float GetFade() const { return m_fade; }
     void SetFade(float fade);
+    // The widget manager's screen; 1280 x 1024 (or the size set) without
+    // one.
     void GetScreenSize(int& width, int& height) const;
+    // The letterbox: two black image widgets, made once, placed over the
+    // top and the bottom of the screen; destroyed when it is taken away.
+    void ShowLetterbox(int width, int height, int bar);
+    void RemoveLetterbox();
+    qlr::Widget* GetLetterboxBar(int index) const;
     void SetScreenSize(int width, int height)
     {
         m_width = width;
@@ -134,14 +143,16 @@ private:
     game::CutscenePoint* m_menuPoint = nullptr;
     bool m_deleteWhenFinished = false;
     std::string m_selectedName;
+    // Records read from a save, started once its worlds are up.
+    std::vector<CutsceneRecord> m_pending;
     int m_nextId = 0;
     float m_fade = 0.0f;
     int m_width = 1280;
     int m_height = 1024;
     std::unique_ptr<CutsceneView> m_view;
     std::unique_ptr<DialogPlayer> m_dialogs;
-    std::unique_ptr<CutsceneSounds> m_sounds;
+    qlr::Widget* m_bars[2] = {nullptr, nullptr};
     // The post-process settings live for the program's run (their
     // depth-of-field material is found once), beyond any one director.
-    CutscenePostProcess* m_post = nullptr;
+    CutsceneEffects* m_post = nullptr;
 };

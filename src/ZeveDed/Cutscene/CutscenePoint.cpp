@@ -6,7 +6,6 @@
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Entities/WorldEntityByName.h"
-#include "ZeveDed/Shell/CutsceneSounds.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/VideoPlayer.h"
@@ -20,6 +19,8 @@
 #include "models/qlr_cutscene.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "resources/qlr_resourcemanager.h"
+#include "sound/qlr_xsoundsource.h"
+#include "sound/qlr_xsoundsystem.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 
@@ -472,32 +473,35 @@ bool CutscenePoint::HasDialogDisplay() const
     return director && director->GetDialogPlayer();
 }
 
+// The cutscene's sounds are the engine sound system's: the group is the
+// sound scene, the id the playing sound's handle (0: none).
 int CutscenePoint::PlaySound(const char* name, unsigned flags, qlr::Entity* source, int group)
 {
-    CutsceneDirector* director = CutsceneDirector::Get();
-    CutsceneSounds* sounds = director ? director->GetSounds() : nullptr;
-    return sounds ? sounds->Play(group, name, flags, source) : 0;
+    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
+    if (!sounds || !name || !*name || group < 0)
+        return 0;
+    auto* emitter = dynamic_cast<qlr::XSoundSource*>(source);
+    const qlr::uint handle =
+        sounds->Play(static_cast<qlr::uint>(group), qlr::CStr(name), flags, emitter, 0.0f);
+    return handle == qlr::SOUND_NO_SHADER ? 0 : static_cast<int>(handle);
 }
 
 void CutscenePoint::PauseSound(int id)
 {
-    CutsceneDirector* director = CutsceneDirector::Get();
-    if (CutsceneSounds* sounds = director ? director->GetSounds() : nullptr)
-        sounds->Pause(id);
+    if (qlr::XSoundSystem* sounds = id ? qlr::XSoundSystem::GetCurrent() : nullptr)
+        sounds->StopSound(static_cast<qlr::uint>(id), 0);
 }
 
 void CutscenePoint::ResumeSound(int id)
 {
-    CutsceneDirector* director = CutsceneDirector::Get();
-    if (CutsceneSounds* sounds = director ? director->GetSounds() : nullptr)
-        sounds->Resume(id);
+    if (qlr::XSoundSystem* sounds = id ? qlr::XSoundSystem::GetCurrent() : nullptr)
+        sounds->StartSound(static_cast<qlr::uint>(id));
 }
 
 void CutscenePoint::StopSound(int id)
 {
-    CutsceneDirector* director = CutsceneDirector::Get();
-    if (CutsceneSounds* sounds = director ? director->GetSounds() : nullptr)
-        sounds->Stop(id);
+    if (qlr::XSoundSystem* sounds = id ? qlr::XSoundSystem::GetCurrent() : nullptr)
+        sounds->EndSound(static_cast<qlr::uint>(id));
 }
 
 float CutscenePoint::GetFade() const
@@ -519,6 +523,18 @@ void CutscenePoint::GetScreenSize(int& width, int& height) const
         director->GetScreenSize(width, height);
     else
         width = height = 0;
+}
+
+void CutscenePoint::ShowLetterbox(int width, int height, int bar)
+{
+    if (CutsceneDirector* director = CutsceneDirector::Get())
+        director->ShowLetterbox(width, height, bar);
+}
+
+void CutscenePoint::RemoveLetterbox()
+{
+    if (CutsceneDirector* director = CutsceneDirector::Get())
+        director->RemoveLetterbox();
 }
 
 bool CutscenePoint::IsListedByGame() const

@@ -88,6 +88,7 @@ public:
     // ---- what the cutscene asks of its place
     const char* GetStageName() const override { return GetName(); }
     qlr::Entity* GetStageEntity() override { return this; }
+    qlr::BaseWorld* GetStageWorld() override { return GetWorld(); }
     qlr::Entity* FindActor(const char* name) override;
     bool IsGameEntity(qlr::Entity* actor) override;
     bool HasVideo() const override { return !m_videoFile.empty(); }
@@ -120,6 +121,8 @@ public:
     float GetFade() const override;
     void SetFade(float fade) override;
     void GetScreenSize(int& width, int& height) const override;
+    void ShowLetterbox(int width, int height, int bar) override;
+    void RemoveLetterbox() override;
     bool IsListedByGame() const override;
 
 private:

@@ -7,6 +7,7 @@
 
 namespace qlr {
 class Animation;
+class BaseWorld;
 class Entity;
 class Matrix43;
 class ScriptModule;
@@ -19,6 +20,8 @@ public:
     // The point's entity name, and the point itself as an actor.
     virtual const char* GetStageName() const = 0;
     virtual qlr::Entity* GetStageEntity() = 0;
+    // The point's world (null when it has none).
+    virtual qlr::BaseWorld* GetStageWorld() { return nullptr; }
     // An entity of the point's world by name ("cutscene" names the point);
     // null when there is none.
     virtual qlr::Entity* FindActor(const char* name) = 0;
@@ -89,8 +92,11 @@ public:
     // The UI manager's screen fade (0 clear, 1 black).
     virtual float GetFade() const = 0;
     virtual void SetFade(float fade) = 0;
-    // The screen the letterbox covers.
+    // The screen the letterbox covers, and its two bars of the height
+    // shown over the top and the bottom of it, then taken away.
     virtual void GetScreenSize(int& width, int& height) const = 0;
+    virtual void ShowLetterbox(int /*width*/, int /*height*/, int /*bar*/) {}
+    virtual void RemoveLetterbox() {}
     // Whether the point belongs to the game's list of playing cutscenes.
     virtual bool IsListedByGame() const { return false; }
 };

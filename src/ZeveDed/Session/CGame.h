@@ -41,6 +41,7 @@ class Entity;
 class Matrix43;
 class ScriptModule;
 class EntityData;
+class FileSystem;
 class Widget;
 class Instance;
 } // namespace qlr
@@ -803,6 +804,9 @@ public:
     bool m_loadingGame = false;
 
 private:
+    // The save's file: its header, screenshot and body made and written,
+    // each step a busy job.
+    bool WriteSave(SaveInfo& record, qlr::FileSystem& files);
     void BeginAdvisorList(int list);
     void AddAdvisorLine(int list, const char* text);
     void InitDayClock();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,7 +18,9 @@
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -29,6 +33,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
+#include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
@@ -50,6 +55,26 @@ const char* ModName()
 int StorageStatus(qlr::Engine* engine)
 {
     return engine ? static_cast<int>(engine->GetStorageStatus()) : 1;
+}
+
+// A step of a save or a load run as a busy job; its minimum time only
+// counts while a loading animation is shown.
+class SaveStepJob : public BusyJob {
+public:
+    SaveStepJob(std::function<bool()> work, std::uint32_t minimumMs) : m_work(std::move(work))
+    {
+        m_minimumMs = GetBusyJobHost() ? minimumMs : 0;
+    }
+    bool DoWork(void*) override { return m_work(); }
+
+private:
+    std::function<bool()> m_work;
+};
+
+void SetLoadingText(const char* text)
+{
+    if (GameApplication* application = GetGameApplication())
+        application->SetLoadingText(text);
 }
 
 // The remaining bytes can hold at most this many values of the size.
@@ -161,6 +186,15 @@ bool CGame::Save(SaveInfo& record)
         return false;
     }
 
+    SetLoadingText("#busy_saving_content_pc");
+    const bool saved = WriteSave(record, *fs);
+    SetLoadingText("");
+    return saved;
+}
+
+bool CGame::WriteSave(SaveInfo& record, qlr::FileSystem& files)
+{
+    qlr::FileSystem* fs = &files;
     qlr::MemoryBuffer buffer(1024);
     buffer.Grow(0x200000);
     qlr::CMemoryOutputStream stream(&buffer);
@@ -171,20 +205,36 @@ bool CGame::Save(SaveInfo& record)
         saves->SaveScreenshot(out);
     else
         out.WriteUInt32(0);
-    if (!CreateContent(out)) {
+    // The body is written while the loading animation shows; the file's
+    // write then keeps it up for a second in all.
+    if (!qlr::Timer::IsInitialized())
+        qlr::Timer::Init();
+    const std::uint64_t before = qlr::Timer::GetTicks();
+    SaveStepJob content([&] { return CreateContent(out); }, 0);
+    if (!RunBusyJob(content, this)) {
         qlr::LogSeamF(3, "Cannot save '%s': the content was not written whole", record.fileName.c_str());
         return false;
     }
+    const std::uint64_t frequency = qlr::Timer::GetFrequency();
+    const double elapsed =
+        frequency ? static_cast<double>(qlr::Timer::GetTicks() - before) * 1000.0 / static_cast<double>(frequency)
+                  : 0.0;
+    const auto elapsedMs = static_cast<std::uint32_t>(std::lround(elapsed));
+    const std::uint32_t minimumMs = elapsedMs < 1000 ? 1000 - elapsedMs : 0;
 
     // The file appears under its name only once it is whole.
     const std::string path = "$saves:" + record.fileName + ".save";
     const std::string temporary = path + ".part";
     const std::string display = GetSaveDisplayName(record.fileName.c_str());
     const std::u16string title(display.begin(), display.end());
-    bool written = fs->SaveContent(qlr::ContentType(1), temporary.c_str(), title.c_str(), nullptr, buffer.GetData(),
-                                   static_cast<int>(buffer.GetSize()));
-    if (written)
-        written = fs->Rename(temporary.c_str(), path.c_str());
+    SaveStepJob write(
+        [&] {
+            return fs->SaveContent(qlr::ContentType(1), temporary.c_str(), title.c_str(), nullptr, buffer.GetData(),
+                                   static_cast<int>(buffer.GetSize())) &&
+                   fs->Rename(temporary.c_str(), path.c_str());
+        },
+        minimumMs);
+    const bool written = RunBusyJob(write, this);
     if (!written) {
         if (fs->FileExists(temporary.c_str()) && !fs->Delete(temporary.c_str()))
             qlr::LogSeamF(4, "Delete of invalid savegame '%s' failed", temporary.c_str());
@@ -211,11 +261,14 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
         out.WriteString(m_lastWorld.c_str());
     out.WriteUInt32(static_cast<qlr::uint>(m_controlMode));
     out.WriteBool(m_actionShown);
-    // No resources are named for preloading, and no cutscene plays through
-    // a save: the cutscene records and the command bar keep their rest
-    // state, the music its silence.
+    // No resources are named for preloading; the running cutscenes are
+    // recorded; the command bar keeps its rest state, the music its
+    // silence.
     out.WriteUInt32(0);
-    out.WriteUInt32(0);
+    if (m_cutscenes)
+        m_cutscenes->WriteRecords(out);
+    else
+        out.WriteUInt32(0);
     out.WriteBool(false);
     out.WriteUInt32(0);
     out.WriteInt32(-1);
@@ -277,7 +330,11 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
         out.WriteFloat(value);
     for (IslandModel* island : m_islands) {
         out.BeginObject(SaveGameReader::TAG_ISLAND, island->GetTemplateName().c_str(), island);
-        out.WriteUInt32(0);
+        int owner = 255;
+        for (unsigned i = 0; i < m_playerCount; ++i)
+            if (island->GetOwner() == m_players[i])
+                owner = static_cast<int>(i);
+        island->Write(out, owner);
         out.EndObject();
     }
     for (unsigned i = 0; i < m_playerCount; ++i) {
@@ -393,10 +450,19 @@ bool CGame::LoadGame(const char* name)
     const std::string path = std::string("$saves:") + (name ? name : "") + ".save";
     qlr::FileSystem* fs = qlr::GetFileSystem();
     qlr::MemoryBuffer buffer(1024);
-    if (!fs || !name || !*name || !fs->LoadContent(qlr::ContentType(1), path.c_str(), buffer)) {
+    // The job keeps the file system's error of its own thread.
+    int readError = 0;
+    SaveStepJob read(
+        [&] {
+            const bool loaded = fs->LoadContent(qlr::ContentType(1), path.c_str(), buffer);
+            readError = loaded ? 0 : fs->GetLastError();
+            return loaded;
+        },
+        5);
+    if (!fs || !name || !*name || !RunBusyJob(read, this)) {
         // A file that is not there cannot be opened; one that is there and
         // does not read cannot be loaded.
-        const bool present = fs && name && *name && fs->FileExists(path.c_str()) && fs->GetLastError() != 1;
+        const bool present = fs && name && *name && fs->FileExists(path.c_str()) && readError != 1;
         ReportLoadFailure(1, present ? "#system_load_cannotload" : "#system_load_cannotopen");
         return false;
     }
@@ -460,7 +526,12 @@ bool CGame::LoadGame(const char* name)
     const qlr::uint resources = reader.ReadUInt32();
     for (qlr::uint i = 0; i < resources && Fits(reader, 1, 5) && !reader.HasReadError(); ++i)
         reader.ReadString();
-    const qlr::uint cutscenes = reader.ReadUInt32();
+    // The running cutscenes are read now and started once the world is up.
+    bool cutscenesRead = true;
+    if (m_cutscenes)
+        cutscenesRead = m_cutscenes->ReadPendingRecords(reader);
+    else
+        cutscenesRead = reader.ReadUInt32() == 0;
     reader.ReadBool();
     reader.ReadUInt32();
     reader.ReadInt32();
@@ -484,7 +555,7 @@ bool CGame::LoadGame(const char* name)
     }
     const qlr::uint pendingUnits = reader.ReadUInt32();
     const int island = FindIslandIndexByTemplate(reader.GetDescription());
-    if (reader.HasReadError() || cutscenes != 0 || pendingUnits != 0 || resources > 0x100000) {
+    if (reader.HasReadError() || !cutscenesRead || pendingUnits != 0 || resources > 0x100000) {
         ReportLoadFailure(1, "#system_load_cannotload");
         return false;
     }
@@ -513,6 +584,8 @@ bool CGame::LoadGame(const char* name)
     reader.RestoreAllObjects();
     SetCurrentIsland(GetIsland(island));
     m_actionShown = actionShown;
+    if (m_cutscenes)
+        m_cutscenes->RestorePendingRecords();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
     if (qlr::Instance* campaign = GetCampaign())

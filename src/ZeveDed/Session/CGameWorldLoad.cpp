@@ -17,6 +17,8 @@
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/Hud.h"
@@ -385,6 +387,15 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
     if (environment && !environment->IsGameWorldPrepared(m_actionWorld))
         environment->PrepareGameWorld(m_actionWorld);
     m_actionWorld->SetCurrent();
+    // A network session's replicated objects are made in the world's
+    // script module, and its game mode is chosen before the world loads.
+    Framework* framework = HasNetHost() ? GetFramework() : nullptr;
+    if (HasNetHost()) {
+        if (GameNetwork* network = GetGameNetwork())
+            network->SetWorldScriptModule(m_actionWorld->GetScriptModule());
+        if (framework && !framework->InitMultiplayerMode())
+            qlr::LogSeamF(3, "No multiplayer game mode for mode %d", framework->m_selectedMode);
+    }
     if (!m_actionWorld->Load(qlr::CStr(m_requestedWorld.c_str()), data, true)) {
         qlr::LogSeamF(4, "!!! Cannot load world %s", m_requestedWorld.c_str());
         return false;
@@ -419,6 +430,9 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
         m_currentCamera = m_playerController->CreateStartCamera(
             m_actionWorld, centre, m_controlledPlayer ? m_controlledPlayer->GetCarrier() : nullptr);
     }
+    // The match begins once the world is up.
+    if (framework)
+        framework->StartMultiplayerMode();
     return true;
 }
 

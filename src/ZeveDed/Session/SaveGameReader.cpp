@@ -125,10 +125,13 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
     case TAG_CAMPAIGN:
         static_cast<qlr::Instance*>(object)->Serialize(*this);
         break;
-    case TAG_ISLAND:
-        // The island's own record is not kept yet: its one fixed value.
-        ReadUInt32();
+    case TAG_ISLAND: {
+        auto* island = static_cast<IslandModel*>(object);
+        const int owner = island->Read(*this);
+        if (!HasReadError())
+            island->SetOwner(owner == 255 ? nullptr : m_game.GetPlayer(static_cast<unsigned>(owner)));
         break;
+    }
     case TAG_PLAYER:
         static_cast<VHPlayer*>(object)->Read(*this, IslandByNumber, &m_game);
         break;

@@ -74,4 +74,9 @@ public:
     // records cannot be read.
     virtual void WriteRecords(qlr::SerializeOutputAdapter&) {}
     virtual bool ReadRecords(qlr::SerializeInputAdapter&) { return true; }
+    // The same in two steps, for a load that reads its records before the
+    // worlds they play in exist: read and kept, then started (and
+    // forgotten).
+    virtual bool ReadPendingRecords(qlr::SerializeInputAdapter&) { return true; }
+    virtual void RestorePendingRecords() {}
 };

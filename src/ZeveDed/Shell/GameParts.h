@@ -15,8 +15,6 @@ class Achievements;
 class AIManager;
 class CpuInfo;
 class CutscenePlayer;
-class CutscenePostProcess;
-class CutsceneSounds;
 class CutsceneView;
 class DialogPlayer;
 class VideoPlayer;
@@ -73,12 +71,9 @@ struct GameParts {
     Hud* (*createHud)() = nullptr;
     StrategicView* (*createStrategicView)() = nullptr;
     // What the cutscenes show and play through: the cutscene view, the
-    // dialog display, the sounds, the post-process settings and a video
-    // player for each video.
+    // dialog display and a video player for each video.
     CutsceneView* (*createCutsceneView)() = nullptr;
     DialogPlayer* (*createDialogPlayer)() = nullptr;
-    CutsceneSounds* (*createCutsceneSounds)() = nullptr;
-    CutscenePostProcess* (*createCutscenePostProcess)() = nullptr;
     VideoPlayer* (*createVideoPlayer)() = nullptr;
     // A splash screen's video with its cutscene.
     SplashVideo* (*createSplashVideo)() = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZeveDed/World/IslandOwner.h"
+#include "core/qlr_serialize.h"
 
 void IslandModel::SetCustomWorld(const char* file)
 {
@@ -146,4 +147,53 @@ void IslandModel::Discover(int player)
 {
     if (std::find(m_discoveredBy.begin(), m_discoveredBy.end(), player) == m_discoveredBy.end())
         m_discoveredBy.push_back(player);
+}
+
+void IslandModel::Write(qlr::SerializeOutputAdapter& out, int ownerNumber) const
+{
+    out.WriteUInt8(static_cast<qlr::uchar>(ownerNumber >= 0 && ownerNumber < 255 ? ownerNumber : 255));
+    out.WriteInt32(m_type);
+    out.WriteInt32(m_class);
+    out.WriteFloat(m_typeChangeElapsed);
+    out.WriteFloat(m_typeChangeDuration);
+    out.WriteBool(m_enabled);
+    out.WriteBool(m_enabledOnMap);
+    out.WriteBool(m_producing);
+    out.WriteBool(m_stockpile);
+    out.WriteUInt32(m_flags);
+    out.WriteUInt8(static_cast<qlr::uchar>(std::min<std::size_t>(m_discoveredBy.size(), 255)));
+    for (std::size_t i = 0; i < m_discoveredBy.size() && i < 255; ++i)
+        out.WriteUInt8(static_cast<qlr::uchar>(m_discoveredBy[i]));
+}
+
+int IslandModel::Read(qlr::SerializeInputAdapter& in)
+{
+    const int owner = in.ReadUInt8();
+    const int type = in.ReadInt32();
+    const int islandClass = in.ReadInt32();
+    const float elapsed = in.ReadFloat();
+    const float duration = in.ReadFloat();
+    const bool enabled = in.ReadBool();
+    const bool enabledOnMap = in.ReadBool();
+    const bool producing = in.ReadBool();
+    const bool stockpile = in.ReadBool();
+    const std::uint32_t flags = in.ReadUInt32();
+    std::vector<int> discovered(in.ReadUInt8());
+    for (int& player : discovered)
+        player = in.ReadUInt8();
+    if (in.HasReadError())
+        return 255;
+    m_type = type;
+    m_class = islandClass;
+    m_typeChangeElapsed = elapsed;
+    m_typeChangeDuration = duration;
+    m_enabled = enabled;
+    m_enabledOnMap = enabledOnMap;
+    m_producing = producing;
+    m_stockpile = stockpile;
+    m_flags = flags;
+    m_discoveredBy.clear();
+    for (int player : discovered)
+        Discover(player);
+    return owner;
 }

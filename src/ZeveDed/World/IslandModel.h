@@ -15,7 +15,9 @@
 
 namespace qlr {
 class Instance;
-}
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
 
 class IslandOwner;
 
@@ -145,6 +147,14 @@ public:
     unsigned GetDiscoveryCount() const { return unsigned(m_discoveredBy.size()); }
     // The island is hidden again: its discoveries are forgotten.
     void OnConcealed() { m_discoveredBy.clear(); }
+
+    // The island's record in a save: its owner's number (255 none), type
+    // and class, the running type change, its enabled states, production
+    // and stockpile marks, flag word and discoveries. Reading answers the
+    // owner's number (the caller, who knows the owners, hands the island
+    // over); on a read error the island is left as it was.
+    void Write(qlr::SerializeOutputAdapter& out, int ownerNumber) const;
+    int Read(qlr::SerializeInputAdapter& in);
 
     std::uint32_t GetFlags() const { return m_flags; }
     void SetFlags(std::uint32_t flags) { m_flags |= flags; }
