@@ -69,6 +69,7 @@ class GameEntity extends _entity
     proto native int IsUseEnabled();
     proto native void SetUsableByEnemy(int usable);
     proto native int IsUsableByEnemy();
+    proto native void Say(string name, float value);
     proto native vector GetStrategyPos();
     proto native int PlayGameSound(string name);
     proto native void EnableComplex();
@@ -232,10 +233,19 @@ class InteractiveEntity extends GameEntity
     proto native void EnableItems();
     proto native void EnableMaterialRemap();
     proto native RepairSystem GetRepairSystem();
+    proto native int GetAttackType();
+    proto native int GetAttackPower();
+    proto native float GetDefense();
+    proto native float GetSupportUtility();
     proto native int IsDocked();
     proto native void ProcessDock();
     proto native void ProcessUndock();
     proto native void AutoPilot(int on);
+    proto native void SetShieldHealth(float value);
+    proto native void SetShieldShutdownTime(float seconds);
+    proto native void SetShieldRechargeTime(float seconds);
+    proto native void SetShieldRechargeCount(float value);
+    proto native void SetShieldEventIdle(float seconds);
     proto native void UseItem(int item);
     proto native int HasEquip(int item);
     proto native int IsCameraExterior();
@@ -246,6 +256,7 @@ class InteractiveEntity extends GameEntity
     proto native float GetSkill();
     proto native void SetSkill(float value);
     proto native int IsHealer();
+    proto native int IsRepairRayReceiever();
     proto native void ForceStartFire();
     proto native void ForceStopFire();
     proto native GameEntity GetActivator();

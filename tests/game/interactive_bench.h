@@ -40,13 +40,20 @@ public:
     float GetSkillFactor() const override { return skillFactor; }
     bool IsLocalOwner() const override { return local; }
     void OnUnitActive(game::GameEntity*, bool on) override { notices.push_back(on); }
+    bool IsDamageImmune() const override { return immune; }
+    void CreditKill(game::UnitOwner* victimOwner, game::GameEntity* victim) override
+    {
+        kills.push_back({victimOwner, victim});
+    }
 
     std::unique_ptr<game::EntityBasic> carrier;
     std::map<unsigned, std::unique_ptr<game::EntityBasic>> storage;
     qlr::Instance* object = nullptr;
     float skillFactor = 1.0f;
     bool local = false;
+    bool immune = false;
     std::vector<bool> notices;
+    std::vector<std::pair<game::UnitOwner*, game::GameEntity*>> kills;
 
 private:
     unsigned m_id;
@@ -91,6 +98,14 @@ public:
     void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { carrierEvents.push_back(name); }
     game::GameEntity* GetLocalCurrentUnit() override { return localUnit; }
     bool IsLoadingGame() const override { return loading; }
+    void ShowDamageDirection(float angle, float intensity) override { directions.push_back({angle, intensity}); }
+    game::GameEntity* GetControlledEntity() override { return controlledEntity; }
+    void ReportWreckHit(game::GameEntity* victim, game::GameEntity* attacker, bool bit) override
+    {
+        wreckHits.push_back({victim, attacker});
+        wreckHitBits.push_back(bit);
+    }
+    void OnCurrentUnitDestroyed(game::GameEntity* entity) override { currentUnitsDestroyed.push_back(entity); }
 
     std::vector<std::unique_ptr<FakePlayer>> players;
     FakePlayer* enemy = nullptr;
@@ -103,6 +118,11 @@ public:
     bool networkHost = false;
     bool loading = false;
     game::GameEntity* localUnit = nullptr;
+    game::GameEntity* controlledEntity = nullptr;
+    std::vector<std::pair<float, float>> directions;
+    std::vector<std::pair<game::GameEntity*, game::GameEntity*>> wreckHits;
+    std::vector<bool> wreckHitBits;
+    std::vector<game::GameEntity*> currentUnitsDestroyed;
     std::vector<game::GameEntity*> registered;
     std::vector<game::GameEntity*> forgotten;
     std::vector<std::string> sounds;
@@ -202,7 +222,11 @@ protected:
         game::EntityAI::Log().clear();
         // The store: list 617 with styles 11 (default) and 12, two slots
         // on mount points 70 and 71, items 501 to 505.
-        Store({{"Constant", {{4369, {{"FloatValue", 2.0f}}}, {4368, {{"FloatValue", 3.0f}}}}},
+        Store({{"Constant",
+                {{4369, {{"FloatValue", 2.0f}}},
+                 {4368, {{"FloatValue", 3.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
                {"Entity", {{617, {{"DefaultStyle", 11}}}}},
                {"EntityStyle",
                 {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}, {"Controllable", 1.0f}}},

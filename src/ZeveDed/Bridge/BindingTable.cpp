@@ -302,6 +302,7 @@ void LinkGameEntity(qlr::ScriptModule* module)
     module->LinkMethod("GameEntity", "IsUseEnabled", &game::GameEntity::IsUseEnabled);
     module->LinkMethod("GameEntity", "SetUsableByEnemy", &game::GameEntity::SetUsableByEnemy);
     module->LinkMethod("GameEntity", "IsUsableByEnemy", &game::GameEntity::IsUsableByEnemy);
+    module->LinkMethod("GameEntity", "Say", &game::GameEntity::Say);
     module->LinkMethod("GameEntity", "GetStrategyPos", &game::GameEntity::GetStrategyPos);
     module->LinkMethod("GameEntity", "PlayGameSound", &game::GameEntity::PlayGameSound);
     module->LinkMethod("GameEntity", "EnableComplex", &game::GameEntity::EnableComplex);
@@ -364,10 +365,19 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "EnableItems", &game::InteractiveEntity::EnableItems);
     module->LinkMethod("InteractiveEntity", "EnableMaterialRemap", &game::InteractiveEntity::EnableMaterialRemap);
     module->LinkMethod("InteractiveEntity", "GetRepairSystem", &game::InteractiveEntity::GetRepairSystem);
+    module->LinkMethod("InteractiveEntity", "GetAttackType", &game::InteractiveEntity::GetAttackType);
+    module->LinkMethod("InteractiveEntity", "GetAttackPower", &game::InteractiveEntity::GetAttackPower);
+    module->LinkMethod("InteractiveEntity", "GetDefense", &game::InteractiveEntity::GetDefense);
+    module->LinkMethod("InteractiveEntity", "GetSupportUtility", &game::InteractiveEntity::GetSupportUtility);
     module->LinkMethod("InteractiveEntity", "IsDocked", &game::InteractiveEntity::IsDocked);
     module->LinkMethod("InteractiveEntity", "ProcessDock", &game::InteractiveEntity::ProcessDock);
     module->LinkMethod("InteractiveEntity", "ProcessUndock", &game::InteractiveEntity::ProcessUndock);
     module->LinkMethod("InteractiveEntity", "AutoPilot", &game::InteractiveEntity::AutoPilot);
+    module->LinkMethod("InteractiveEntity", "SetShieldHealth", &game::InteractiveEntity::SetShieldHealth);
+    module->LinkMethod("InteractiveEntity", "SetShieldShutdownTime", &game::InteractiveEntity::SetShieldShutdownTime);
+    module->LinkMethod("InteractiveEntity", "SetShieldRechargeTime", &game::InteractiveEntity::SetShieldRechargeTime);
+    module->LinkMethod("InteractiveEntity", "SetShieldRechargeCount", &game::InteractiveEntity::SetShieldRechargeCount);
+    module->LinkMethod("InteractiveEntity", "SetShieldEventIdle", &game::InteractiveEntity::SetShieldEventIdle);
     module->LinkMethod("InteractiveEntity", "UseItem", &game::InteractiveEntity::UseItem);
     module->LinkMethod("InteractiveEntity", "HasEquip", &game::InteractiveEntity::HasEquip);
     module->LinkMethod("InteractiveEntity", "IsCameraExterior", &game::InteractiveEntity::IsCameraExterior);
@@ -378,6 +388,7 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "GetSkill", &game::InteractiveEntity::GetSkill);
     module->LinkMethod("InteractiveEntity", "SetSkill", &game::InteractiveEntity::SetSkill);
     module->LinkMethod("InteractiveEntity", "IsHealer", &game::InteractiveEntity::IsHealer);
+    module->LinkMethod("InteractiveEntity", "IsRepairRayReceiever", &game::InteractiveEntity::IsRepairRayReceiever);
     module->LinkMethod("InteractiveEntity", "ForceStartFire", &game::InteractiveEntity::ForceStartFire);
     module->LinkMethod("InteractiveEntity", "ForceStopFire", &game::InteractiveEntity::ForceStopFire);
     module->LinkMethod("InteractiveEntity", "GetActivator", &game::GameEntity::GetActivator);

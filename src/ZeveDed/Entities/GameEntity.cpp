@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
@@ -323,6 +324,14 @@ void GameEntity::Destroy()
         return;
     }
     queue->AddCall(new RemoveCall(this), this, true);
+}
+
+void GameEntity::Say(const char* name, float value)
+{
+    GameSession* game = GetGame();
+    DialogPlayer* dialogs = game ? game->GetDialogPlayer() : nullptr;
+    if (dialogs && name && *name)
+        dialogs->Play(name, this, 2, 0, value, false);
 }
 
 void GameEntity::CancelDeferredCalls()

@@ -214,6 +214,10 @@ public:
     qlr::uint PlayGameSound(const char* name) { return PlaySound(name); }
     // Posts Remove on the game's deferred-call queue, once while one waits.
     void Destroy();
+    // The game's dialog display plays the dialog line spoken by the entity
+    // (display mode 2, group 0, the value as its overtime, no subtitle
+    // forced); nothing without a display.
+    void Say(const char* name, float value);
 
     // ---- services of the classes above
     void ReadCoordsAndAngles(const qlr::EntitySource* source);

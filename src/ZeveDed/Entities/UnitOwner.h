@@ -3,7 +3,8 @@
 // its own takes; its identifier and the script object the scripts know it
 // by; the records of its storage by slot; the factor its skill gives its
 // units' crews; whether it is the local player; its carrier entity; and the
-// notice that one of its units became active or inactive.
+// notice that one of its units became active or inactive; the immunity
+// to damage, the credit for a kill and the enemy test.
 #pragma once
 
 namespace qlr {
@@ -29,6 +30,13 @@ public:
     virtual bool IsLocalOwner() const { return false; }
     virtual qlr::Entity* GetCarrierEntity() const { return nullptr; }
     virtual void OnUnitActive(GameEntity*, bool) {}
+    // While set, the side's entities take no damage.
+    virtual bool IsDamageImmune() const { return false; }
+    // The side is credited with destroying the victim, which the other side
+    // (or none) owned.
+    virtual void CreditKill(UnitOwner*, GameEntity*) {}
+    // The enemy test of the calls for help.
+    virtual bool IsEnemyOf(const UnitOwner* other) const { return other && other != this; }
 };
 
 } // namespace game

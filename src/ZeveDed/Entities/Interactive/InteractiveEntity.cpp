@@ -701,37 +701,7 @@ void InteractiveEntity::SendPositionToClients()
 }
 
 // ---------------------------------------------------------------------------
-// Stand-in health and use
-
-float InteractiveEntity::GetHealth()
-{
-    return m_maxHitPoints > 0.0f ? m_hitPoints / m_maxHitPoints : 0.0f;
-}
-
-void InteractiveEntity::SetHealth(float health)
-{
-    if (!std::isfinite(health))
-        return;
-    health = health < 0.0f ? 0.0f : (health > 1.0f ? 1.0f : health);
-    m_hitPoints = health * m_maxHitPoints;
-    if (m_owner)
-        m_owner->SetHealth(health);
-}
-
-int InteractiveEntity::Damage(float amount, GameEntity*)
-{
-    if ((m_traits & Invincible) || amount <= 0.0f || m_hitPoints <= 0.0f)
-        return 0;
-    m_hitPoints = amount >= m_hitPoints ? 0.0f : m_hitPoints - amount;
-    return m_hitPoints <= 0.0f ? 1 : 0;
-}
-
-void InteractiveEntity::Heal(float amount)
-{
-    if (amount <= 0.0f || m_hitPoints <= 0.0f)
-        return;
-    m_hitPoints = m_hitPoints + amount > m_maxHitPoints ? m_maxHitPoints : m_hitPoints + amount;
-}
+// Use
 
 void InteractiveEntity::StartActivation(GameEntity* activator)
 {

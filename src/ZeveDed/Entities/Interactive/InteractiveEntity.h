@@ -34,7 +34,9 @@ class EntityTypeRecord;
 class EquipmentRack;
 class EquipmentItem;
 class RadarMarker;
+class RepairBook;
 struct EntityStyleInfo;
+struct HitRecord;
 
 class InteractiveEntity : public GameEntity,
                           public SpawnLayerLink,
@@ -327,13 +329,63 @@ public:
     virtual void OnUnitStop() {}
     virtual void OnUnitLast() {}
 
-    // ---- state the stand-ins of damage and use keep until theirs land
-    float GetAbsHealth() override { return m_hitPoints; }
+    // ---- damage, health, shields and destruction
+    // The style's maximum health for the owner (the local player's or
+    // anyone's) plus the unit's bonus; 0 without style.
+    float GetAbsHealth() override;
+    // The storage record's health; 0 without record.
     float GetHealth() override;
-    float GetFuel() override { return m_owner ? m_owner->GetFuel() : m_fuel; }
     void SetHealth(float health) override;
-    int Damage(float amount, GameEntity* source) override;
     void Heal(float amount) override;
+    // 1 when the damage destroyed the entity.
+    int Damage(float amount, GameEntity* source) override;
+    // As Damage; an expiring wreck answers true at once, and a destroyed
+    // entity runs the killed hook before Kill.
+    virtual bool ApplyDamage(float amount, const qlr::Vector3& position, float bypass);
+    // A hit with the weapon's effectiveness (see the source file).
+    virtual void TakeHit(const HitRecord& hit, float effectiveness);
+    // Clears the visible and active flags and posts OnDestroyed on the
+    // game's deferred-call queue (once while one waits).
+    virtual void Kill();
+    virtual void OnDestroyed();
+    // Counts the wreck's time down by the world's time slice (the unit
+    // classes pass it each frame); at 0, or with its health gone,
+    // DestroyEntity is posted once.
+    void TickWreck(float timeSlice);
+    // The AI object's hit zones from the model's "hitzone" nodes, else one
+    // at the centre.
+    void InitHitZones();
+    // The repair system that books part damage (the carrier's); none here.
+    virtual RepairBook* GetRepairBook() { return nullptr; }
+    // The unit hooks damage runs.
+    virtual float GetHealthBonus() { return 0.0f; }
+    virtual void OnRepaired(bool) {}
+    virtual void OnHurt(float, float) {}
+    virtual void OnKilled(float) {}
+    virtual void OnUnitState(int) {}
+    virtual bool IsDead() { return false; }
+    // The shield item of the rack; null without one.
+    EquipmentItem* GetShield() const;
+    void SetShieldHealth(float value);
+    void SetShieldShutdownTime(float seconds);
+    void SetShieldRechargeTime(float seconds);
+    void SetShieldRechargeCount(float value);
+    void SetShieldEventIdle(float seconds);
+    // What the shield tells its owner: each runs the script method of its
+    // name; hurt and down also raise "unit_shield_hurt" / "unit_shield_down"
+    // for the local player's current unit.
+    virtual void OnShieldHurt(float a, float b);
+    virtual void OnShieldDown(float value);
+    virtual void OnShieldRegenerated();
+    // Combat ratings from the items' data rows.
+    float GetDefense() const;
+    int GetAttackPower() const;
+    int GetAttackType() const;
+    float GetSupportUtility() const;
+    bool IsRepairRayReceiever() const;
+
+    // ---- state of use kept until theirs lands
+    float GetFuel() override { return m_owner ? m_owner->GetFuel() : m_fuel; }
     void SetUsableByEnemy(bool usable) override { SetTrait(UsableByEnemy, usable); }
     bool IsUsableByEnemy() override { return (m_traits & UsableByEnemy) != 0; }
     void EnableUse() override { m_useEnabled = true; }
@@ -349,8 +401,6 @@ public:
     bool IsOwnerOtherThan(const qlr::Instance* player) { return GetPlayer() != player; }
     bool IsUpsideDown() const { return IsTilted(); }
 
-    float m_hitPoints = 100.0f;
-    float m_maxHitPoints = 100.0f;
     float m_fuel = 1.0f;
     float m_activationTime = 0.0f;
     qlr::Vector3 m_strategyPos = qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -436,6 +486,7 @@ private:
     std::uint32_t m_lightColor = 0;
     std::vector<NetMessage> m_outgoing;
     unsigned m_droppedMessages = 0;
+    bool m_removalPosted = false;
 };
 
 } // namespace game

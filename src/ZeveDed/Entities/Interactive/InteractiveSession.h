@@ -45,6 +45,16 @@ public:
     virtual GameEntity* GetLocalCurrentUnit() = 0;
     // The entity's AI object is about to go: the game drops it from its lists.
     virtual void ForgetAI(const void*) {}
+    // What the damage of an entity tells the game: the heads-up display's
+    // damage direction (degrees, intensity), the entity the local player
+    // steers (null without one), a hit on a wreck for the achievements
+    // (victim, attacker, the hit's achievement bit), and that the local
+    // player's current unit was destroyed (the controls and the selection
+    // follow).
+    virtual void ShowDamageDirection(float, float) {}
+    virtual GameEntity* GetControlledEntity() { return nullptr; }
+    virtual void ReportWreckHit(GameEntity*, GameEntity*, bool) {}
+    virtual void OnCurrentUnitDestroyed(GameEntity*) {}
 };
 
 } // namespace game
