@@ -13,6 +13,8 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "core/qlr_serialize.h"
 #include "interactive_bench.h"
+#include "sound/qlr_xsoundset.h"
+#include "sound/sound_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
 
@@ -502,3 +504,35 @@ TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
 }
 
 } // namespace
+
+TEST_F(InteractiveEntityTest, TheStylesSoundSetIsHeldUntilTheEntityGoes)
+{
+    soundtest::RecordingSystem sounds;
+    sounds.SetCurrent();
+    fsfix::Write(folder.File("data/sounds/sets.xml"),
+                 "<definitions><setdef name=\"unit\"><sound id=\"burn\"/></setdef></definitions>");
+    ASSERT_TRUE(sounds.LoadSoundsetDefinitions("sounds/sets.xml"));
+    // Every text of the bench's store reads "row": the set file is "row".
+    fsfix::Write(folder.File("data/row"), "<soundset def=\"unit\"><sound id=\"burn\"/></soundset>");
+    Store({{"Entity", {{617, {{"DefaultStyle", 11}}}}},
+           {"SoundSet", {{5, {}}}},
+           {"EntityStyle", {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"SoundSet", 5}}}, {12, {{"Entity", 617}}}}}});
+    auto entity = FromKeys("");
+    auto* set = static_cast<qlr::XSoundset*>(entity->GetSoundSet());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSoundsetDef(), sounds.GetSoundsetDef("unit"));
+    EXPECT_EQ(set->RefCount(), 1);
+    // A style without a set lets the old one go; deletion releases the set.
+    qlr::XSoundset* again = sounds.GetSoundset("row");
+    ASSERT_EQ(again, set);
+    entity->SetEntityStyle(12);
+    entity->ApplyModel(nullptr, 0);
+    EXPECT_EQ(entity->GetSoundSet(), nullptr);
+    EXPECT_EQ(again->RefCount(), 1);
+    auto other = FromKeys("");
+    EXPECT_EQ(other->GetSoundSet(), again);
+    EXPECT_EQ(again->RefCount(), 2);
+    other.reset();
+    EXPECT_EQ(again->RefCount(), 1);
+    again->Release();
+}

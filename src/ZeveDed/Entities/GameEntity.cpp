@@ -22,6 +22,7 @@
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptmodule.h"
+#include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
@@ -324,6 +325,15 @@ void GameEntity::Destroy()
         return;
     }
     queue->AddCall(new RemoveCall(this), this, true);
+}
+
+qlr::XSoundset* GameEntity::LoadSoundSet(const char* name)
+{
+    qlr::XSoundSystem* sounds = Sounds();
+    qlr::XSoundset* set = sounds && name && *name ? sounds->GetSoundset(qlr::CStr(name)) : nullptr;
+    if (!set)
+        qlr::LogSeamF(4, "Cannot load sound set '%s'", name ? name : "");
+    return set;
 }
 
 void GameEntity::Say(const char* name, float value)

@@ -21,6 +21,7 @@
 
 namespace qlr {
 class Animation;
+class XSoundset;
 class NetHost;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
@@ -220,6 +221,10 @@ public:
     void Say(const char* name, float value);
 
     // ---- services of the classes above
+    // The sound set of that name from the current sound system, with a
+    // reference the caller releases; null (logged at level 4) when it does
+    // not load.
+    static qlr::XSoundset* LoadSoundSet(const char* name);
     void ReadCoordsAndAngles(const qlr::EntitySource* source);
     // The script method "OnGameEvent" of the entity's class, when it has one.
     void CallOnGameEvent(const char* event);

@@ -18,6 +18,7 @@
 #include "net/qlr_netserver.h"
 #include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptcontext.h"
+#include "sound/qlr_xsoundset.h"
 #include "standins/OwnerRegistry.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
@@ -63,6 +64,7 @@ InteractiveEntity::InteractiveEntity(const qlr::Class* cls, const qlr::EntitySou
 
 InteractiveEntity::~InteractiveEntity()
 {
+    ReleaseSoundSet();
     ResetReferences();
     if (m_owner && m_owner->GetEntity() == this)
         m_owner->Unbind();
@@ -234,6 +236,10 @@ void InteractiveEntity::ApplyModel(const CComponentTemplate*, std::uint32_t flag
     // A wreck shows its preload entry's alternative object (not a building,
     // and not once its intact bit is gone).
     m_alternativeModel = !(IsBuilding() || !wreck || !(m_stateBits & Intact));
+    ReleaseSoundSet();
+    const CSoundSetTemplate* soundSet = m_style && m_style->row ? m_style->row->SoundSetRef : nullptr;
+    if (soundSet && soundSet->ID >= 0 && !soundSet->SetName.empty())
+        m_soundSet = LoadSoundSet(soundSet->SetName.c_str());
     InteractiveSession* session = Session();
     if (session && session->IsSkyDark())
         SetLights(true);
@@ -635,10 +641,18 @@ void InteractiveEntity::DestroyAI()
 // ---------------------------------------------------------------------------
 // Deletion and removal
 
+void InteractiveEntity::ReleaseSoundSet()
+{
+    if (m_soundSet)
+        m_soundSet->Release();
+    m_soundSet = nullptr;
+}
+
 void InteractiveEntity::OnDelete()
 {
     OnUnitDisable();
     InteractiveSession* session = Session();
+    ReleaseSoundSet();
     // The game hears of it while the entity still has its AI.
     if (session)
         session->ForgetEntity(this);

@@ -126,6 +126,8 @@ public:
     void SetInvincibility(bool on) override { SetTrait(Invincible, on); }
     bool GetInvincibility() override { return (m_traits & Invincible) != 0; }
     void Remove() override { DestroyEntity(); }
+    void* GetSoundSet() override { return m_soundSet; }
+    qlr::XSoundset* GetStyleSoundSet() const { return m_soundSet; }
 
     // ---- the interactive entity's own operations
     // -1 here; each building, unit and camera class answers its list.
@@ -452,6 +454,7 @@ protected:
     void QueueNetMessage(const NetMessage& message);
     // The record is owned by the entity (not in storage): freed with it.
     void ReleaseOwnRecord();
+    void ReleaseSoundSet();
 
 private:
     void NoteSpawnStep(const char* step)
@@ -482,7 +485,8 @@ private:
     int m_armour = 0;
     short m_netObjectId = -1;
     bool m_alternativeModel = false;
-    bool m_soundSetLoaded = false;
+    // The style's sound set, held with a reference.
+    qlr::XSoundset* m_soundSet = nullptr;
     std::uint32_t m_lightColor = 0;
     std::vector<NetMessage> m_outgoing;
     unsigned m_droppedMessages = 0;
