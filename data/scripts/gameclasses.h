@@ -248,6 +248,12 @@ class InteractiveEntity extends GameEntity
     proto native void SetShieldEventIdle(float seconds);
     proto native void UseItem(int item);
     proto native int HasEquip(int item);
+    proto native void EnableHighBallistic(int on);
+    proto native int HighBallisticEnabled();
+    proto native int WasDiscovered();
+    proto native int VisibleOnMap();
+    proto native int VisibleOnRadar();
+    proto native int VisibleOnHUD();
     proto native int IsCameraExterior();
     proto native void EnableCameraExterior(int enable);
     proto native int GetAmmo();
@@ -259,6 +265,7 @@ class InteractiveEntity extends GameEntity
     proto native int IsRepairRayReceiever();
     proto native void ForceStartFire();
     proto native void ForceStopFire();
+    proto native int IsIndoor();
     proto native GameEntity GetActivator();
     proto native GameEntity GetCargo();
     proto native int InvokeHackOfBuilding(InteractiveEntity building);

@@ -106,6 +106,33 @@ public:
         wreckHitBits.push_back(bit);
     }
     void OnCurrentUnitDestroyed(game::GameEntity* entity) override { currentUnitsDestroyed.push_back(entity); }
+    // The aim's traces answer from the list the test fills, in order
+    // (nothing hit once it is spent); the heads-up displays and the camera
+    // are noted.
+    bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, const void*,
+                  AimHit& hit) override
+    {
+        traceLines.push_back({from, to});
+        if (traces.empty())
+            return false;
+        const std::pair<bool, AimHit> next = traces.front();
+        traces.erase(traces.begin());
+        hit = next.second;
+        return next.first;
+    }
+    void ShowHUDLock(game::GameEntity* target, float lock, float, const qlr::Vector3&, const void*) override
+    {
+        hudLocks.push_back({target, lock});
+    }
+    void ShowHUDRange(float range) override { hudRanges.push_back(range); }
+    game::GameEntity* GetLockTarget(game::UnitOwner*) override { return lockTarget; }
+    void FollowWithCamera(game::GameEntity* entity) override { followed.push_back(entity); }
+    bool GetCameraZoom(float& zoom) override
+    {
+        zoom = cameraZoom;
+        return hasCamera;
+    }
+    void SetCameraZoom(float zoom, float) override { cameraZoom = zoom; }
 
     std::vector<std::unique_ptr<FakePlayer>> players;
     FakePlayer* enemy = nullptr;
@@ -123,6 +150,14 @@ public:
     std::vector<std::pair<game::GameEntity*, game::GameEntity*>> wreckHits;
     std::vector<bool> wreckHitBits;
     std::vector<game::GameEntity*> currentUnitsDestroyed;
+    std::vector<std::pair<bool, AimHit>> traces;
+    std::vector<std::pair<qlr::Vector3, qlr::Vector3>> traceLines;
+    std::vector<std::pair<game::GameEntity*, float>> hudLocks;
+    std::vector<float> hudRanges;
+    game::GameEntity* lockTarget = nullptr;
+    std::vector<game::GameEntity*> followed;
+    bool hasCamera = false;
+    float cameraZoom = 0.0f;
     std::vector<game::GameEntity*> registered;
     std::vector<game::GameEntity*> forgotten;
     std::vector<std::string> sounds;

@@ -380,6 +380,12 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "SetShieldEventIdle", &game::InteractiveEntity::SetShieldEventIdle);
     module->LinkMethod("InteractiveEntity", "UseItem", &game::InteractiveEntity::UseItem);
     module->LinkMethod("InteractiveEntity", "HasEquip", &game::InteractiveEntity::HasEquip);
+    module->LinkMethod("InteractiveEntity", "EnableHighBallistic", &game::InteractiveEntity::EnableHighBallistic);
+    module->LinkMethod("InteractiveEntity", "HighBallisticEnabled", &game::InteractiveEntity::HighBallisticEnabled);
+    module->LinkMethod("InteractiveEntity", "WasDiscovered", &game::InteractiveEntity::WasDiscovered);
+    module->LinkMethod("InteractiveEntity", "VisibleOnMap", &game::InteractiveEntity::VisibleOnMap);
+    module->LinkMethod("InteractiveEntity", "VisibleOnRadar", &game::InteractiveEntity::VisibleOnRadar);
+    module->LinkMethod("InteractiveEntity", "VisibleOnHUD", &game::InteractiveEntity::VisibleOnHUD);
     module->LinkMethod("InteractiveEntity", "IsCameraExterior", &game::InteractiveEntity::IsCameraExterior);
     module->LinkMethod("InteractiveEntity", "EnableCameraExterior", &game::InteractiveEntity::EnableCameraExterior);
     module->LinkMethod("InteractiveEntity", "GetAmmo", &game::InteractiveEntity::GetAmmo);
@@ -391,6 +397,7 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "IsRepairRayReceiever", &game::InteractiveEntity::IsRepairRayReceiever);
     module->LinkMethod("InteractiveEntity", "ForceStartFire", &game::InteractiveEntity::ForceStartFire);
     module->LinkMethod("InteractiveEntity", "ForceStopFire", &game::InteractiveEntity::ForceStopFire);
+    module->LinkMethod("InteractiveEntity", "IsIndoor", &game::InteractiveEntity::IsIndoor);
     module->LinkMethod("InteractiveEntity", "GetActivator", &game::GameEntity::GetActivator);
     module->LinkMethod("InteractiveEntity", "GetCargo", &game::InteractiveEntity::GetCargo);
     module->LinkMethod("InteractiveEntity", "InvokeHackOfBuilding", &game::InteractiveEntity::InvokeHackOfBuilding);

@@ -386,6 +386,59 @@ public:
     float GetSupportUtility() const;
     bool IsRepairRayReceiever() const;
 
+    // ---- aiming, the heads-up target and the ballistic solution
+    // Each frame for the local player's current unit: the aim item, the
+    // heads-up display's lock or range, and where the rack's items aim.
+    void UpdateHUDTarget();
+    // The elevation (degrees) to reach the target from the muzzle at the
+    // speed; the target becomes the point 640 units out along the aim.
+    // The spread's offset is shared by every entity for 1500 ms of the
+    // world clock.
+    float ComputeBallisticAim(qlr::Vector3& target, const qlr::Vector3& muzzle, const qlr::Vector3& reference,
+                              float gravityScale, float speed, float spread);
+    static void ResetBallisticSpread();
+    // The console value "ai_minBalSpread": the spread's least share.
+    static inline float s_minBallisticSpread = 0.4f;
+    // Set by the heads-up target each frame (1.0 at start).
+    static inline float s_nearTargetFactor = 1.0f;
+    float GetAimSpreadFactor() const { return IsTilted() ? 0.0f : s_nearTargetFactor; }
+    void FocusOn(bool on);
+    void ToggleFocus(bool raiseEvent);
+    qlr::Matrix43 GetAimMatrix() const;
+    bool IsAimItemLocked() const;
+    float GetOverAim() const;
+    void SetMatrixFromMap(const qlr::Matrix43& map);
+    // The map height hook: 0 here.
+    virtual float GetMapHeight() { return 0.0f; }
+    // The body aims instead of the camera (the Rizir overrides it).
+    virtual bool AimsFromBody() { return IsTilted(); }
+    // The unit hooks of aiming: whether the record passes its remote-aim
+    // test, and whether every item aims (the record's state bit 128).
+    virtual bool PassesRemoteAim() { return false; }
+    virtual bool AimsAllItems() { return !m_owner || (m_owner->GetFlags() & 128) != 0; }
+    EquipmentItem* GetUsableCurrentItem() const;
+    EquipmentItem* GetUsableTypeOneItem() const;
+    EquipmentItem* GetUsableTypeTwoItem() const;
+    void SetAimItem(EquipmentItem* item) { m_aimItem = item; }
+    // Null once the item is gone.
+    EquipmentItem* GetAimItem() const;
+    // The owner's current unit: updated and followed by the camera.
+    void ResumeControl();
+    bool IsSelectedUnit() const;
+    void EnableHighBallistic(bool on)
+    {
+        m_stateBits = std::uint8_t(on ? (m_stateBits | HighBallistic) : (m_stateBits & ~HighBallistic));
+    }
+    bool HighBallisticEnabled() const { return (m_stateBits & HighBallistic) != 0; }
+    bool IsCharacter() const { return (m_stateBits & CharacterBit) != 0; }
+    bool VisibleOnMap() const;
+    bool VisibleOnRadar() const;
+    bool VisibleOnHUD() const;
+    bool WasDiscovered() const;
+    bool IsIndoor() const;
+    // Run by the radar marker the first time it is shown.
+    void Discover();
+
     // ---- state of use kept until theirs lands
     float GetFuel() override { return m_owner ? m_owner->GetFuel() : m_fuel; }
     void SetUsableByEnemy(bool usable) override { SetTrait(UsableByEnemy, usable); }
@@ -491,6 +544,7 @@ private:
     std::vector<NetMessage> m_outgoing;
     unsigned m_droppedMessages = 0;
     bool m_removalPosted = false;
+    EquipmentItem* m_aimItem = nullptr;
 };
 
 } // namespace game

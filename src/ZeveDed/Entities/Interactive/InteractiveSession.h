@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "math/qlr_vector.h"
+
 class OwnerRegistry;
 
 namespace game {
@@ -55,6 +57,34 @@ public:
     virtual GameEntity* GetControlledEntity() { return nullptr; }
     virtual void ReportWreckHit(GameEntity*, GameEntity*, bool) {}
     virtual void OnCurrentUnitDestroyed(GameEntity*) {}
+
+    // What the aim of the local player's current unit asks: a trace of the
+    // world along a line (the entity and the item excluded; false when
+    // nothing was hit), the input's lock strength, the heads-up display's
+    // lock and range displays with its lock mode and lock point, the
+    // camera made to follow the entity, the camera's zoom, the strategic
+    // map's origin and its scale to the world, the outdoor light level,
+    // and the discovery of an entity (the campaign's "OnDiscovered" and
+    // the current island's discovered entities).
+    struct AimHit {
+        qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        GameEntity* entity = nullptr;
+    };
+    virtual bool TraceAim(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, const void*, AimHit&) { return false; }
+    virtual float GetAimLockStrength() { return 0.0f; }
+    virtual void ShowHUDLock(GameEntity*, float, float, const qlr::Vector3&, const void*) {}
+    virtual void ShowHUDRange(float) {}
+    virtual bool IsHUDLockMode() { return false; }
+    virtual GameEntity* GetLockTarget(UnitOwner*) { return nullptr; }
+    virtual void FollowWithCamera(GameEntity*) {}
+    // The controlled camera's zoom (none without a camera: false).
+    virtual bool GetCameraZoom(float&) { return false; }
+    virtual void SetCameraZoom(float, float) {}
+    virtual qlr::Vector3 GetMapOrigin() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    virtual float GetMapToWorldScale() { return 1.0f; }
+    virtual float GetOutdoorLight() { return 1.0f; }
+    virtual void OnDiscovered(GameEntity*) {}
+    virtual bool AddDiscoveredId(int) { return false; }
 };
 
 } // namespace game

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
 struct CItemDataTemplate;
@@ -105,6 +106,29 @@ public:
     bool m_shutDown = false;
     unsigned m_absorbedHits = 0;
     std::vector<std::pair<float, float>> m_absorbed;
+
+    // Aiming: the item's own matrix and muzzle, its charge, lock, zoom
+    // and over-aim values, whether its template allows the stereo aim
+    // point, and what it was told (the target and entity it aims at and
+    // how often, whether it is the local player's current item, its
+    // refreshes, its exclusion from the next trace).
+    qlr::Matrix43 m_matrix = qlr::Matrix43(true);
+    qlr::Vector3 m_muzzle = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    float m_charge = 0.0f;
+    bool m_locked = false;
+    float m_zoom = 0.0f;
+    float m_overAim = 0.0f;
+    void AimAt(const qlr::Vector3& target, GameEntity* entity)
+    {
+        m_aimTarget = target;
+        m_aimEntity = entity;
+        ++m_aims;
+    }
+    qlr::Vector3 m_aimTarget = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    GameEntity* m_aimEntity = nullptr;
+    unsigned m_aims = 0;
+    bool m_localCurrent = false;
+    unsigned m_refreshes = 0;
 
     int m_ammo = 0;
     float m_health = 1.0f;
