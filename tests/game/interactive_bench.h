@@ -5,6 +5,7 @@
 // registry's stand-in, and a store from a template cache the test writes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,6 +134,19 @@ public:
         return hasCamera;
     }
     void SetCameraZoom(float zoom, float) override { cameraZoom = zoom; }
+    // The ground answers by a function of the line the test sets
+    // (nothing hit without one).
+    bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool partsOff,
+                     GroundHit& hit) override
+    {
+        return ground && ground(from, to, partsOff, hit);
+    }
+    bool GetWaterLevel(float& level) override
+    {
+        level = waterLevel;
+        return hasWater;
+    }
+    void ResetActivationDisplay() override { ++activationDisplayResets; }
 
     std::vector<std::unique_ptr<FakePlayer>> players;
     FakePlayer* enemy = nullptr;
@@ -158,6 +172,10 @@ public:
     std::vector<game::GameEntity*> followed;
     bool hasCamera = false;
     float cameraZoom = 0.0f;
+    std::function<bool(const qlr::Vector3&, const qlr::Vector3&, bool, GroundHit&)> ground;
+    bool hasWater = false;
+    float waterLevel = 0.0f;
+    unsigned activationDisplayResets = 0;
     std::vector<game::GameEntity*> registered;
     std::vector<game::GameEntity*> forgotten;
     std::vector<std::string> sounds;

@@ -115,13 +115,15 @@ TEST_F(InteractiveEntityTest, TheFilesOtherKeysAreTaken)
 
 TEST_F(InteractiveEntityTest, ASpawnValueOfTwoPlacesAWreck)
 {
-    auto wreck = FromKeys(" spawn \"2\"\n");
+    // Both may be used by their angle and distance; the wreck may not.
+    const std::string use = " useangle \"30\"\n usedistance \"100\"\n";
+    auto wreck = FromKeys(" spawn \"2\"\n" + use);
     EXPECT_FLOAT_EQ(wreck->GetHealth(), 0.0f);
     EXPECT_FLOAT_EQ(wreck->GetOwner()->GetHealth(), 0.0f);
     EXPECT_TRUE(wreck->UsesAlternativeModel());
     EXPECT_FALSE(wreck->IsUseEnabled());
     EXPECT_FALSE(wreck->IsFunctional());
-    auto intact = FromKeys("");
+    auto intact = FromKeys(use);
     EXPECT_FLOAT_EQ(intact->GetHealth(), 1.0f);
     EXPECT_FALSE(intact->UsesAlternativeModel());
     EXPECT_TRUE(intact->IsUseEnabled());

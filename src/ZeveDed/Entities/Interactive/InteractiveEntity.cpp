@@ -589,21 +589,33 @@ bool InteractiveEntity::CreateAI(bool clientMode)
         return false;
     if (!IsUnit() && !IsBuilding())
         return false;
+    const int type = GetAITypeCode();
+    // A barque drives without an AI object.
+    if (type < 0)
+        return true;
     if (!m_ai)
         m_ai = std::make_unique<EntityAI>(this, nullptr);
-    m_ai->m_hasHandler = IsUnit();
+    m_ai->m_typeCode = type;
+    m_ai->m_hasHandler = true;
+    if (IsBuilding())
+        InitHitZones();
+    InteractiveSession* session = Session();
+    // The AI remembers the damage the record holds.
+    float health = m_owner ? m_owner->GetHealth() : 0.0f;
+    if (session && session->IsMenuBackground())
+        health = 1.0f;
+    if (!clientMode && health != 1.0f)
+        m_ai->BookDamage(1.0f - health, nullptr);
     if (InStorage())
         m_skill = 1.0f;
     if (!PrepareAI(clientMode)) {
         m_ai.reset();
         return false;
     }
-    InteractiveSession* session = Session();
     if (!clientMode) {
         const bool local = m_owner && m_owner->GetPlayer() && m_owner->GetPlayer()->IsLocalOwner();
         m_ai->m_stance = local && !IsDrone() ? 1 : 0;
     }
-    (void)session;
     m_ai->m_owner = GetPlayer();
     const bool captive = (m_traits & Captive) != 0;
     m_ai->m_attackable = !captive;
@@ -715,19 +727,7 @@ void InteractiveEntity::SendPositionToClients()
 }
 
 // ---------------------------------------------------------------------------
-// Use
-
-void InteractiveEntity::StartActivation(GameEntity* activator)
-{
-    m_activating = activator;
-    m_progress = 0.0f;
-}
-
-void InteractiveEntity::CancelActivation()
-{
-    m_activating = nullptr;
-    m_progress = 0.0f;
-}
+// Placement
 
 void InteractiveEntity::PlaceAt(const qlr::Vector3& position, float yaw)
 {

@@ -439,29 +439,90 @@ public:
     // Run by the radar marker the first time it is shown.
     void Discover();
 
-    // ---- state of use kept until theirs lands
     float GetFuel() override { return m_owner ? m_owner->GetFuel() : m_fuel; }
+
+    // ---- use and activation, orders, AI links, docking and actors
     void SetUsableByEnemy(bool usable) override { SetTrait(UsableByEnemy, usable); }
     bool IsUsableByEnemy() override { return (m_traits & UsableByEnemy) != 0; }
-    void EnableUse() override { m_useEnabled = true; }
-    void DisableUse() override { m_useEnabled = false; }
-    bool IsUseEnabled() override { return m_useEnabled && !(m_traits & Wreck); }
+    // The distance falls to 0 and back to the configured one (on the
+    // linked activator entity too).
+    void EnableUse() override;
+    void DisableUse() override;
+    bool IsUseEnabled() override;
+    // The scripts' form: the entity becomes the activator link and the
+    // activation starts at the configured rate.
     void StartActivation(GameEntity* activator) override;
-    void CancelActivation() override;
-    void SetActivationTime(float seconds) override { m_activationTime = seconds; }
+    // At the rate 1 / time (0 for a time of 0 or less).
+    void StartActivationFor(float time);
+    void CancelActivation() override { CancelActivationWith(0.0f); }
+    // The progress becomes the value unless it is complete.
+    void CancelActivationWith(float value);
+    void SetActivationTime(float seconds) override;
     float GetActivationProgress() override { return m_progress; }
-    GameEntity* GetActivator() override { return m_activating; }
+    // The activator hook: the linked activator entity, none here.
+    GameEntity* GetActivator() override { return nullptr; }
+    void SetActivatorLink(InteractiveEntity* entity);
+    InteractiveEntity* GetActivatorLink() const { return static_cast<InteractiveEntity*>(m_activator.GetAnchor()); }
+    void BreakActivation(int) override;
+    void OnActivationStart() override;
+    void OnActivationFinished() override;
+    void OnActivationBreak() override;
+    // The unit's hook around activation changes.
+    virtual void OnActivationChanged(bool) {}
+    bool CanBeUsedBy(GameEntity* user, bool forced) override;
+    void Use(GameEntity* user, bool filtered) override { OnUse(user, filtered); }
+    void OnUse(GameEntity* user, bool filtered);
+    // The scripts' OnExternUse.
+    void OnExternUse(GameEntity* user) { OnUse(user, true); }
+    // Whether the user's class passes the class traits (none set: any).
+    bool PassesUseClass(GameEntity* user) const;
+    // Whether the entity's script class is or extends the named class.
+    bool IsOfClass(const char* name) const;
+
+    // Orders: the AI task of the order's type planned on the handler.
+    void IssueCommand(int type, GameEntity* target, bool queue, bool immediate, const qlr::Vector3& point,
+                      float spacing, int formation);
+    static qlr::Vector3 FormationOffset(int formation, int n, const qlr::Vector3& centre, const qlr::Vector3& direction);
+    bool IsAIIdle() const { return m_ai && m_ai->m_plan.empty(); }
+    int CallForHelp(float radius);
+    void SetCaptive(bool on);
+    bool GetCaptive() const;
+    void SetAttackable(bool on);
+    bool IsAttackable() const { return m_ai && m_ai->m_attackable; }
+    void SetAttacking(bool on);
+    bool IsAttacking() const { return m_ai && m_ai->m_attacking; }
+    // The AI type code of the entity's class (-1: no AI object).
+    int GetAITypeCode();
+    // The owner forgets the entity; the AI goes later.
+    void UnregisterFromOwner();
+
+    bool IsCarrierUnit() const { return InStorage(); }
+    int GetCarrierIndex() const { return m_owner ? (InStorage() ? int(m_owner->GetSlot()) : -1) : -1; }
+    bool IsWingman() const { return m_owner && (m_owner->GetFlags() & (1u << 11)); }
+    bool IsSelected() { return IsSelectedUnit(); }
+    virtual bool IsDriveMode() { return true; }
+    virtual void OnDocked();
+    virtual void OnUndocked();
+    virtual void Teleport(const qlr::Vector3& position, float yaw);
+    virtual void TeleportToEntity(GameEntity* entity);
+    // The unit's hook after a teleport.
+    virtual void OnTeleported() {}
+
+    // Drop points: the ground beside the entity scored (0.5 level ground
+    // at the point's height, 1 unusable).
+    float GroundScore(const qlr::Vector3& point);
+    bool FindRingDropPoint(float radius, float angleOffset, int count, qlr::Vector3& point);
+    bool FindSideDropPoint(float distance, qlr::Vector3& point);
+
     qlr::Vector3 GetStrategyPos() override { return m_strategyPos; }
     void SetTraits(std::uint32_t traits) { m_traits = traits; }
     bool IsOwnerOtherThan(const qlr::Instance* player) { return GetPlayer() != player; }
     bool IsUpsideDown() const { return IsTilted(); }
 
     float m_fuel = 1.0f;
-    float m_activationTime = 0.0f;
     qlr::Vector3 m_strategyPos = qlr::Vector3(0.0f, 0.0f, 0.0f);
     // The script object of the owner while the entity has no record.
     qlr::Instance* m_player = nullptr;
-    GameEntity* m_activating = nullptr;
     // traitFlags.
     std::uint32_t m_traits = 0;
     std::uint8_t m_stateBits = Intact;
@@ -471,7 +532,6 @@ public:
     std::uint32_t m_unitWord = 0;
     std::uint8_t m_unitByte = 0;
     std::string m_matRemap;
-    bool m_useEnabled = true;
     float m_interiorExtent = 0.0f;
     int m_lastInsideFlag = 0;
     float m_weaponRange = 0.0f;
@@ -508,6 +568,10 @@ protected:
     // The record is owned by the entity (not in storage): freed with it.
     void ReleaseOwnRecord();
     void ReleaseSoundSet();
+    // Posts the operation on the game's deferred-call queue under the
+    // entity (exclusive: not again while one waits); false, logged,
+    // without a game.
+    bool PostDeferred(void (InteractiveEntity::*call)(), const char* what, bool exclusive);
 
 private:
     void NoteSpawnStep(const char* step)

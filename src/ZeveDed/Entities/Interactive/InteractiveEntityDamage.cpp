@@ -49,18 +49,6 @@ private:
     void (InteractiveEntity::*m_call)();
 };
 
-bool Post(InteractiveEntity* entity, void (InteractiveEntity::*call)(), const char* what)
-{
-    GameSession* game = GetGame();
-    qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
-    if (!queue) {
-        qlr::LogSeamF(3, "!!! %s of %s: no game runs deferred calls", what, entity->GetSourceName().cstr());
-        return false;
-    }
-    queue->AddCall(new EntityCall(entity, call), entity, true);
-    return true;
-}
-
 bool IsEditMode(const qlr::Entity* entity)
 {
     const qlr::BaseWorld* world = entity->GetWorld();
@@ -73,6 +61,18 @@ bool LocalOwner(const EntityBasic* record)
 }
 
 } // namespace
+
+bool InteractiveEntity::PostDeferred(void (InteractiveEntity::*call)(), const char* what, bool exclusive)
+{
+    GameSession* game = GetGame();
+    qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
+    if (!queue) {
+        qlr::LogSeamF(3, "!!! %s of %s: no game runs deferred calls", what, GetSourceName().cstr());
+        return false;
+    }
+    queue->AddCall(new EntityCall(this, call), this, exclusive);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Health
@@ -250,7 +250,7 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
 void InteractiveEntity::Kill()
 {
     ClearFlags(KilledFlags);
-    Post(this, &InteractiveEntity::OnDestroyed, "Destruction");
+    PostDeferred(&InteractiveEntity::OnDestroyed, "Destruction", true);
 }
 
 void InteractiveEntity::OnDestroyed()
@@ -269,7 +269,7 @@ void InteractiveEntity::TickWreck(float timeSlice)
     const float slice = std::isfinite(timeSlice) && timeSlice > 0.0f ? timeSlice : 0.0f;
     m_wreckTime = std::fmax(m_wreckTime - slice, 0.0f);
     if ((m_wreckTime == 0.0f || m_wreckHealth == 0.0f) && !m_removalPosted)
-        m_removalPosted = Post(this, &InteractiveEntity::DestroyEntity, "Wreck removal");
+        m_removalPosted = PostDeferred(&InteractiveEntity::DestroyEntity, "Wreck removal", true);
 }
 
 void InteractiveEntity::InitHitZones()

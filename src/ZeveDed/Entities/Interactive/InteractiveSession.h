@@ -85,6 +85,20 @@ public:
     virtual float GetOutdoorLight() { return 1.0f; }
     virtual void OnDiscovered(GameEntity*) {}
     virtual bool AddDiscoveredId(int) { return false; }
+
+    // What the drop points ask: a trace of the ground (the fraction of the
+    // line travelled, the hit point and its surface kind; false when
+    // nothing was hit; the bool switches the entity's parts off for it)
+    // and the world's water level (false without water).
+    struct GroundHit {
+        float fraction = 1.0f;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        int surface = 0;
+    };
+    virtual bool TraceGround(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, bool, GroundHit&) { return false; }
+    virtual bool GetWaterLevel(float&) { return false; }
+    // The heads-up display's activation display is reset.
+    virtual void ResetActivationDisplay() {}
 };
 
 } // namespace game
