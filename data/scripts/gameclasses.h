@@ -234,7 +234,14 @@ class InteractiveEntity extends GameEntity
     proto native void EnableMaterialRemap();
     proto native void OnExternUse(GameEntity user);
     proto native int IsWingman();
+    proto native int IsActor();
+    proto native int IsActorOnBoard();
+    proto native void LoadActor();
+    proto native void DropActor();
+    proto native int DropOtherActor(GameEntity actor, float radius, float angle, int count);
     proto native int IsSelected();
+    proto native void SelectForPlayer();
+    proto native void SelectAsPlayerActor();
     proto native RepairSystem GetRepairSystem();
     proto native void Teleport(vector position, float yaw);
     proto native void TeleportToEntity(GameEntity entity);
@@ -277,10 +284,12 @@ class InteractiveEntity extends GameEntity
     proto native void SetSkill(float value);
     proto native int CallForHelp(float radius);
     proto native int IsHealer();
+    proto native void SetActivationMessage(string text);
     proto native int IsRepairRayReceiever();
     proto native void ForceStartFire();
     proto native void ForceStopFire();
     proto native int IsIndoor();
+    proto native int HasAssistAction();
     proto native GameEntity GetActivator();
     proto native GameEntity GetCargo();
     proto native int InvokeHackOfBuilding(InteractiveEntity building);

@@ -41,6 +41,18 @@ public:
     float GetSkillFactor() const override { return skillFactor; }
     bool IsLocalOwner() const override { return local; }
     void OnUnitActive(game::GameEntity*, bool on) override { notices.push_back(on); }
+    qlr::Entity* GetActor() const override { return actor; }
+    game::GameEntity* GetActorVehicle() const override { return actorVehicle; }
+    bool LoadActorInto(game::GameEntity* vehicle) override
+    {
+        if (!acceptsVehicles)
+            return false;
+        actorVehicle = vehicle;
+        return true;
+    }
+    void DropActorAt(qlr::Entity* dropped, const qlr::Vector3& point) override { drops.push_back({dropped, point}); }
+    void SelectCurrentObject(game::GameEntity* entity) override { currentObject = entity; }
+    void SetActor(qlr::Entity* entity) override { actor = entity; }
     bool IsDamageImmune() const override { return immune; }
     void CreditKill(game::UnitOwner* victimOwner, game::GameEntity* victim) override
     {
@@ -53,6 +65,11 @@ public:
     float skillFactor = 1.0f;
     bool local = false;
     bool immune = false;
+    qlr::Entity* actor = nullptr;
+    game::GameEntity* actorVehicle = nullptr;
+    bool acceptsVehicles = false;
+    std::vector<std::pair<qlr::Entity*, qlr::Vector3>> drops;
+    game::GameEntity* currentObject = nullptr;
     std::vector<bool> notices;
     std::vector<std::pair<game::UnitOwner*, game::GameEntity*>> kills;
 
@@ -147,6 +164,7 @@ public:
         return hasWater;
     }
     void ResetActivationDisplay() override { ++activationDisplayResets; }
+    void ShowTeleMessage(int id) override { teleMessages.push_back(id); }
 
     std::vector<std::unique_ptr<FakePlayer>> players;
     FakePlayer* enemy = nullptr;
@@ -176,6 +194,7 @@ public:
     bool hasWater = false;
     float waterLevel = 0.0f;
     unsigned activationDisplayResets = 0;
+    std::vector<int> teleMessages;
     std::vector<game::GameEntity*> registered;
     std::vector<game::GameEntity*> forgotten;
     std::vector<std::string> sounds;

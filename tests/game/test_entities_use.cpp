@@ -177,6 +177,14 @@ TEST_F(UseTest, OrdersPlanTheirTasksOnTheHandler)
     unit->IssueCommand(5, nullptr, true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
     ASSERT_EQ(ai->m_plan.size(), 1u);
     EXPECT_EQ(ai->m_plan[0].kind, 0);
+    // An assist group: an action group (1, 1) of five entries.
+    EXPECT_FALSE(unit->HasAssistAction());
+    game::EntityAI::Task group;
+    group.kind = 1;
+    group.variant = 1;
+    group.size = 5;
+    ai->m_plan.push_back(group);
+    EXPECT_TRUE(unit->HasAssistAction());
 }
 
 TEST_F(UseTest, CaptivityAndTheAIBits)
@@ -286,4 +294,53 @@ TEST_F(UseTest, DropPointsKeepTheScoreNearestLevelGround)
     game.waterLevel = 10.0f;
     EXPECT_FALSE(unit->FindRingDropPoint(200.0f, 0.0f, 4, point));
     EXPECT_FALSE(unit->FindSideDropPoint(128.0f, point));
+}
+
+TEST_F(UseTest, TheOwnersActorBoardsAndIsDroppedBesideTheVehicle)
+{
+    auto vehicle = FromKeys("");
+    auto walker = FromKeys("");
+    FakePlayer& side = *game.players[1];
+    side.actor = walker.get();
+    EXPECT_TRUE(walker->IsActor());
+    EXPECT_FALSE(vehicle->IsActor());
+    vehicle->LoadActor();
+    EXPECT_FALSE(vehicle->IsActorOnBoard()) << "the side refused";
+    side.acceptsVehicles = true;
+    vehicle->LoadActor();
+    EXPECT_TRUE(vehicle->IsActorOnBoard());
+
+    // Level ground everywhere: the actor is dropped on the vehicle's side,
+    // 8 above the point.
+    game.ground = [](const qlr::Vector3& from, const qlr::Vector3& to, bool, game::InteractiveSession::GroundHit& hit) {
+        if (!(to.z < from.z))
+            return false;
+        hit.fraction = from.z / (from.z - to.z);
+        hit.point = qlr::Vector3(from.x, from.y, 0.0f);
+        return true;
+    };
+    vehicle->DropActor();
+    ASSERT_EQ(side.drops.size(), 1u);
+    EXPECT_EQ(side.drops[0].first, walker.get());
+    EXPECT_NEAR((side.drops[0].second - qlr::Vector3(0.0f, 128.0f, 8.0f)).Length(), 0.0f, 1e-3f);
+    EXPECT_EQ(game.events, std::vector<std::string>{"actordrop"});
+    // Too fast: message 70; nowhere to stand: message 68.
+    vehicle->CreatePhysics(4);
+    static_cast<FakeBody*>(vehicle->GetPhysics())->velocity = qlr::Vector3(300.0f, 0.0f, 0.0f);
+    vehicle->DropActor();
+    vehicle->DestroyPhysics();
+    game.hasWater = true;
+    game.waterLevel = 50.0f;
+    vehicle->DropActor();
+    EXPECT_EQ(game.teleMessages, (std::vector<int>{70, 68}));
+    EXPECT_EQ(side.drops.size(), 1u);
+    EXPECT_FALSE(vehicle->DropOtherActor(walker.get(), 200.0f, 0.0f, 6));
+    game.hasWater = false;
+    EXPECT_TRUE(vehicle->DropOtherActor(walker.get(), 200.0f, 0.0f, 6));
+    EXPECT_EQ(side.drops.size(), 2u);
+
+    vehicle->SelectForPlayer();
+    EXPECT_EQ(side.currentObject, vehicle.get());
+    vehicle->SelectAsPlayerActor();
+    EXPECT_TRUE(vehicle->IsActor());
 }

@@ -366,7 +366,14 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "EnableMaterialRemap", &game::InteractiveEntity::EnableMaterialRemap);
     module->LinkMethod("InteractiveEntity", "OnExternUse", &game::InteractiveEntity::OnExternUse);
     module->LinkMethod("InteractiveEntity", "IsWingman", &game::InteractiveEntity::IsWingman);
+    module->LinkMethod("InteractiveEntity", "IsActor", &game::InteractiveEntity::IsActor);
+    module->LinkMethod("InteractiveEntity", "IsActorOnBoard", &game::InteractiveEntity::IsActorOnBoard);
+    module->LinkMethod("InteractiveEntity", "LoadActor", &game::InteractiveEntity::LoadActor);
+    module->LinkMethod("InteractiveEntity", "DropActor", &game::InteractiveEntity::DropActor);
+    module->LinkMethod("InteractiveEntity", "DropOtherActor", &game::InteractiveEntity::DropOtherActor);
     module->LinkMethod("InteractiveEntity", "IsSelected", &game::InteractiveEntity::IsSelected);
+    module->LinkMethod("InteractiveEntity", "SelectForPlayer", &game::InteractiveEntity::SelectForPlayer);
+    module->LinkMethod("InteractiveEntity", "SelectAsPlayerActor", &game::InteractiveEntity::SelectAsPlayerActor);
     module->LinkMethod("InteractiveEntity", "GetRepairSystem", &game::InteractiveEntity::GetRepairSystem);
     module->LinkMethod("InteractiveEntity", "Teleport", &game::InteractiveEntity::Teleport);
     module->LinkMethod("InteractiveEntity", "TeleportToEntity", &game::InteractiveEntity::TeleportToEntity);
@@ -409,10 +416,12 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "SetSkill", &game::InteractiveEntity::SetSkill);
     module->LinkMethod("InteractiveEntity", "CallForHelp", &game::InteractiveEntity::CallForHelp);
     module->LinkMethod("InteractiveEntity", "IsHealer", &game::InteractiveEntity::IsHealer);
+    module->LinkMethod("InteractiveEntity", "SetActivationMessage", &game::InteractiveEntity::SetActivationMessage);
     module->LinkMethod("InteractiveEntity", "IsRepairRayReceiever", &game::InteractiveEntity::IsRepairRayReceiever);
     module->LinkMethod("InteractiveEntity", "ForceStartFire", &game::InteractiveEntity::ForceStartFire);
     module->LinkMethod("InteractiveEntity", "ForceStopFire", &game::InteractiveEntity::ForceStopFire);
     module->LinkMethod("InteractiveEntity", "IsIndoor", &game::InteractiveEntity::IsIndoor);
+    module->LinkMethod("InteractiveEntity", "HasAssistAction", &game::InteractiveEntity::HasAssistAction);
     module->LinkMethod("InteractiveEntity", "GetActivator", &game::GameEntity::GetActivator);
     module->LinkMethod("InteractiveEntity", "GetCargo", &game::InteractiveEntity::GetCargo);
     module->LinkMethod("InteractiveEntity", "InvokeHackOfBuilding", &game::InteractiveEntity::InvokeHackOfBuilding);

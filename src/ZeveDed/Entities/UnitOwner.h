@@ -7,6 +7,8 @@
 // to damage, the credit for a kill and the enemy test.
 #pragma once
 
+#include "math/qlr_vector.h"
+
 namespace qlr {
 class Entity;
 class Instance;
@@ -37,6 +39,16 @@ public:
     virtual void CreditKill(UnitOwner*, GameEntity*) {}
     // The enemy test of the calls for help.
     virtual bool IsEnemyOf(const UnitOwner* other) const { return other && other != this; }
+    // The side's actor (the character its player walks as), the vehicle
+    // that carries it, taking it on board of a vehicle (false when the
+    // side refuses), dropping an actor at a point, and the side's current
+    // object and actor chosen.
+    virtual qlr::Entity* GetActor() const { return nullptr; }
+    virtual GameEntity* GetActorVehicle() const { return nullptr; }
+    virtual bool LoadActorInto(GameEntity*) { return false; }
+    virtual void DropActorAt(qlr::Entity*, const qlr::Vector3&) {}
+    virtual void SelectCurrentObject(GameEntity*) {}
+    virtual void SetActor(qlr::Entity*) {}
 };
 
 } // namespace game

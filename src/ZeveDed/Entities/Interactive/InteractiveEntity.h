@@ -484,6 +484,9 @@ public:
                       float spacing, int formation);
     static qlr::Vector3 FormationOffset(int formation, int n, const qlr::Vector3& centre, const qlr::Vector3& direction);
     bool IsAIIdle() const { return m_ai && m_ai->m_plan.empty(); }
+    // The handler's plan holds an action group (1, 1) of exactly 5 entries.
+    bool HasAssistAction() const;
+    void SetActivationMessage(const char* text);
     int CallForHelp(float radius);
     void SetCaptive(bool on);
     bool GetCaptive() const;
@@ -507,6 +510,17 @@ public:
     virtual void TeleportToEntity(GameEntity* entity);
     // The unit's hook after a teleport.
     virtual void OnTeleported() {}
+
+    // The owner's actor: whether the entity is it or carries it, taking it
+    // on board, dropping it (or another) beside the entity, and choosing
+    // the entity as the owner's current object or actor.
+    bool IsActor() const;
+    bool IsActorOnBoard() const;
+    void LoadActor();
+    virtual void DropActor();
+    virtual bool DropOtherActor(GameEntity* actor, float radius, float angleOffset, int count);
+    void SelectForPlayer();
+    void SelectAsPlayerActor();
 
     // Drop points: the ground beside the entity scored (0.5 level ground
     // at the point's height, 1 unusable).

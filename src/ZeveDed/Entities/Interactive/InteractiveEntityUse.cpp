@@ -250,6 +250,22 @@ void InteractiveEntity::IssueCommand(int type, GameEntity* target, bool queue, b
     plan.push_back(task);
 }
 
+bool InteractiveEntity::HasAssistAction() const
+{
+    if (!m_ai)
+        return false;
+    for (const EntityAI::Task& task : m_ai->m_plan)
+        if (task.kind == 1 && task.variant == 1 && task.size == 5)
+            return true;
+    return false;
+}
+
+void InteractiveEntity::SetActivationMessage(const char* text)
+{
+    if (InteractiveSession* session = UseSession())
+        session->SetActivationMessage(text ? text : "");
+}
+
 int InteractiveEntity::CallForHelp(float radius)
 {
     if (!m_ai)
@@ -386,6 +402,83 @@ void InteractiveEntity::TeleportToEntity(GameEntity* entity)
     SetMatrix(entity->IGetMatrix());
     Update();
     OnTeleported();
+}
+
+// ---------------------------------------------------------------------------
+// The owner's actor
+
+bool InteractiveEntity::IsActor() const
+{
+    const UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr;
+    return side && side->GetActor() == this;
+}
+
+bool InteractiveEntity::IsActorOnBoard() const
+{
+    const UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr;
+    return side && side->GetActorVehicle() == this;
+}
+
+void InteractiveEntity::LoadActor()
+{
+    static ScriptEvent onActorLoad("OnActorLoad");
+    if (m_traits & Wreck) {
+        CallOnGameEvent("deadload");
+        return;
+    }
+    UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr;
+    if (side && side->LoadActorInto(this))
+        CallOnGameEvent("actorload");
+    onActorLoad.Raise(this, static_cast<qlr::Instance*>(side ? side->GetActor() : nullptr));
+}
+
+void InteractiveEntity::DropActor()
+{
+    static ScriptEvent onActorDrop("OnActorDrop");
+    InteractiveSession* session = UseSession();
+    UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr;
+    qlr::Entity* actor = side ? side->GetActor() : nullptr;
+    qlr::Vector3 point;
+    if (GetPhysics() && GetSpeed() > 25.0f) {
+        if (session)
+            session->ShowTeleMessage(70);
+        CallOnGameEvent("actordropspeed");
+    } else if (!FindSideDropPoint(128.0f, point)) {
+        if (session)
+            session->ShowTeleMessage(68);
+        CallOnGameEvent("actordropbaulk");
+    } else {
+        if (side)
+            side->DropActorAt(actor, point + qlr::Vector3(0.0f, 0.0f, 8.0f));
+        if (GameSession* game = GetGame())
+            game->OnGameEvent("actordrop");
+        CallOnGameEvent("actordrop");
+    }
+    onActorDrop.Raise(this, static_cast<qlr::Instance*>(actor));
+}
+
+bool InteractiveEntity::DropOtherActor(GameEntity* actor, float radius, float angleOffset, int count)
+{
+    qlr::Vector3 point;
+    if (!FindRingDropPoint(radius, angleOffset, count, point))
+        return false;
+    if (UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr)
+        side->DropActorAt(actor, point + qlr::Vector3(0.0f, 0.0f, 8.0f));
+    return true;
+}
+
+void InteractiveEntity::SelectForPlayer()
+{
+    if (UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr)
+        side->SelectCurrentObject(this);
+    AutoPilot(false);
+}
+
+void InteractiveEntity::SelectAsPlayerActor()
+{
+    if (UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr)
+        side->SetActor(this);
+    AutoPilot(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -99,6 +99,11 @@ public:
     virtual bool GetWaterLevel(float&) { return false; }
     // The heads-up display's activation display is reset.
     virtual void ResetActivationDisplay() {}
+    // The tele-control object shows a message (68 no drop point, 70 too
+    // fast to drop).
+    virtual void ShowTeleMessage(int) {}
+    // The heads-up display's activation message.
+    virtual void SetActivationMessage(const char*) {}
 };
 
 } // namespace game
