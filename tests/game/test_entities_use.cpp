@@ -344,3 +344,41 @@ TEST_F(UseTest, TheOwnersActorBoardsAndIsDroppedBesideTheVehicle)
     vehicle->SelectAsPlayerActor();
     EXPECT_TRUE(vehicle->IsActor());
 }
+
+namespace {
+
+// The natives of damage, aim and use called from a script on a character
+// of the scripts' class.
+class UseNativesTest : public InteractiveTest {
+protected:
+    std::string Script() const override
+    {
+        return "int kind;\nint captive;\nint helped;\nint slot;\nint high;\nint wingman;\nfloat defense;\n"
+               "void Ask(InteractiveEntity e)\n{\n    e.SetShieldHealth(0.5);\n    kind = e.GetAttackType();\n"
+               "    defense = e.GetDefense();\n    e.SetCaptive(true);\n    captive = e.GetCaptive();\n"
+               "    helped = e.CallForHelp(0.0);\n    slot = e.GetCarrierIndex();\n    e.EnableHighBallistic(true);\n"
+               "    high = e.HighBallisticEnabled();\n    wingman = e.IsWingman();\n    e.SetActivationMessage(\"Hold\");\n"
+               "    e.OnExternUse(e);\n}\n";
+    }
+};
+
+} // namespace
+
+TEST_F(UseNativesTest, TheNativesReachTheEntitysOperations)
+{
+    world->SetCurrent();
+    auto* unit = New<game::Character>("Character");
+    ASSERT_NE(unit, nullptr);
+    unit->InitFromSource(nullptr);
+    ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(unit)), nullptr) << LogText();
+    EXPECT_EQ(IntOf("kind"), -1);
+    EXPECT_FLOAT_EQ(FloatOf("defense"), 0.0f);
+    EXPECT_EQ(IntOf("captive"), 0) << "no AI object";
+    EXPECT_EQ(IntOf("helped"), 0);
+    EXPECT_EQ(IntOf("slot"), -1);
+    EXPECT_EQ(IntOf("high"), 1);
+    EXPECT_EQ(IntOf("wingman"), 0);
+    EXPECT_TRUE(unit->HighBallisticEnabled());
+    EXPECT_NE(unit->GetTraits() & game::InteractiveEntity::Captive, 0u);
+    unit->Delete();
+}
