@@ -387,3 +387,13 @@ TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
     target->SetArmour(901);
     EXPECT_FLOAT_EQ(target->GetDefense(), 7.5f);
 }
+
+TEST_F(DamageTest, AnEntityWithAnIdentifierIsDisabledAndHearsNoMoreEvents)
+{
+    auto wreck = MakeTarget();
+    wreck->SetID(41);
+    wreck->SetEventMask(0x40 | 0x100);
+    wreck->InteractiveEntity::DestroyEntity();
+    EXPECT_EQ(wreck->GetEventMask(), 0u);
+    EXPECT_TRUE(wreck->IsComplexlyDisabled());
+}

@@ -708,7 +708,7 @@ void InteractiveEntity::DestroyEntity()
 {
     if (GetID() != 0) {
         DisableComplex();
-        SetEventMask(0);
+        ClearEventMask(GetEventMask());
         return;
     }
     if (m_owner)
