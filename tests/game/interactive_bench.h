@@ -5,6 +5,7 @@
 // registry's stand-in, and a store from a template cache the test writes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,13 +41,37 @@ public:
     float GetSkillFactor() const override { return skillFactor; }
     bool IsLocalOwner() const override { return local; }
     void OnUnitActive(game::GameEntity*, bool on) override { notices.push_back(on); }
+    qlr::Entity* GetActor() const override { return actor; }
+    game::GameEntity* GetActorVehicle() const override { return actorVehicle; }
+    bool LoadActorInto(game::GameEntity* vehicle) override
+    {
+        if (!acceptsVehicles)
+            return false;
+        actorVehicle = vehicle;
+        return true;
+    }
+    void DropActorAt(qlr::Entity* dropped, const qlr::Vector3& point) override { drops.push_back({dropped, point}); }
+    void SelectCurrentObject(game::GameEntity* entity) override { currentObject = entity; }
+    void SetActor(qlr::Entity* entity) override { actor = entity; }
+    bool IsDamageImmune() const override { return immune; }
+    void CreditKill(game::UnitOwner* victimOwner, game::GameEntity* victim) override
+    {
+        kills.push_back({victimOwner, victim});
+    }
 
     std::unique_ptr<game::EntityBasic> carrier;
     std::map<unsigned, std::unique_ptr<game::EntityBasic>> storage;
     qlr::Instance* object = nullptr;
     float skillFactor = 1.0f;
     bool local = false;
+    bool immune = false;
+    qlr::Entity* actor = nullptr;
+    game::GameEntity* actorVehicle = nullptr;
+    bool acceptsVehicles = false;
+    std::vector<std::pair<qlr::Entity*, qlr::Vector3>> drops;
+    game::GameEntity* currentObject = nullptr;
     std::vector<bool> notices;
+    std::vector<std::pair<game::UnitOwner*, game::GameEntity*>> kills;
 
 private:
     unsigned m_id;
@@ -91,6 +116,55 @@ public:
     void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { carrierEvents.push_back(name); }
     game::GameEntity* GetLocalCurrentUnit() override { return localUnit; }
     bool IsLoadingGame() const override { return loading; }
+    void ShowDamageDirection(float angle, float intensity) override { directions.push_back({angle, intensity}); }
+    game::GameEntity* GetControlledEntity() override { return controlledEntity; }
+    void ReportWreckHit(game::GameEntity* victim, game::GameEntity* attacker, bool bit) override
+    {
+        wreckHits.push_back({victim, attacker});
+        wreckHitBits.push_back(bit);
+    }
+    void OnCurrentUnitDestroyed(game::GameEntity* entity) override { currentUnitsDestroyed.push_back(entity); }
+    // The aim's traces answer from the list the test fills, in order
+    // (nothing hit once it is spent); the heads-up displays and the camera
+    // are noted.
+    bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, const void*,
+                  AimHit& hit) override
+    {
+        traceLines.push_back({from, to});
+        if (traces.empty())
+            return false;
+        const std::pair<bool, AimHit> next = traces.front();
+        traces.erase(traces.begin());
+        hit = next.second;
+        return next.first;
+    }
+    void ShowHUDLock(game::GameEntity* target, float lock, float, const qlr::Vector3&, const void*) override
+    {
+        hudLocks.push_back({target, lock});
+    }
+    void ShowHUDRange(float range) override { hudRanges.push_back(range); }
+    game::GameEntity* GetLockTarget(game::UnitOwner*) override { return lockTarget; }
+    void FollowWithCamera(game::GameEntity* entity) override { followed.push_back(entity); }
+    bool GetCameraZoom(float& zoom) override
+    {
+        zoom = cameraZoom;
+        return hasCamera;
+    }
+    void SetCameraZoom(float zoom, float) override { cameraZoom = zoom; }
+    // The ground answers by a function of the line the test sets
+    // (nothing hit without one).
+    bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool partsOff,
+                     GroundHit& hit) override
+    {
+        return ground && ground(from, to, partsOff, hit);
+    }
+    bool GetWaterLevel(float& level) override
+    {
+        level = waterLevel;
+        return hasWater;
+    }
+    void ResetActivationDisplay() override { ++activationDisplayResets; }
+    void ShowTeleMessage(int id) override { teleMessages.push_back(id); }
 
     std::vector<std::unique_ptr<FakePlayer>> players;
     FakePlayer* enemy = nullptr;
@@ -103,6 +177,24 @@ public:
     bool networkHost = false;
     bool loading = false;
     game::GameEntity* localUnit = nullptr;
+    game::GameEntity* controlledEntity = nullptr;
+    std::vector<std::pair<float, float>> directions;
+    std::vector<std::pair<game::GameEntity*, game::GameEntity*>> wreckHits;
+    std::vector<bool> wreckHitBits;
+    std::vector<game::GameEntity*> currentUnitsDestroyed;
+    std::vector<std::pair<bool, AimHit>> traces;
+    std::vector<std::pair<qlr::Vector3, qlr::Vector3>> traceLines;
+    std::vector<std::pair<game::GameEntity*, float>> hudLocks;
+    std::vector<float> hudRanges;
+    game::GameEntity* lockTarget = nullptr;
+    std::vector<game::GameEntity*> followed;
+    bool hasCamera = false;
+    float cameraZoom = 0.0f;
+    std::function<bool(const qlr::Vector3&, const qlr::Vector3&, bool, GroundHit&)> ground;
+    bool hasWater = false;
+    float waterLevel = 0.0f;
+    unsigned activationDisplayResets = 0;
+    std::vector<int> teleMessages;
     std::vector<game::GameEntity*> registered;
     std::vector<game::GameEntity*> forgotten;
     std::vector<std::string> sounds;
@@ -202,7 +294,11 @@ protected:
         game::EntityAI::Log().clear();
         // The store: list 617 with styles 11 (default) and 12, two slots
         // on mount points 70 and 71, items 501 to 505.
-        Store({{"Constant", {{4369, {{"FloatValue", 2.0f}}}, {4368, {{"FloatValue", 3.0f}}}}},
+        Store({{"Constant",
+                {{4369, {{"FloatValue", 2.0f}}},
+                 {4368, {{"FloatValue", 3.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
                {"Entity", {{617, {{"DefaultStyle", 11}}}}},
                {"EntityStyle",
                 {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}, {"Controllable", 1.0f}}},

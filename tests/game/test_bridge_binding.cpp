@@ -94,14 +94,17 @@ TEST_F(Binding, VirtualNativesRunTheEntitysOwnOperation)
     auto* point = New<game::NullObject>("NullObject");
     ASSERT_NE(carrier, nullptr);
     ASSERT_NE(point, nullptr);
-    carrier->m_hitPoints = 40.0f;
+    game::EntityBasic record(game::EntityBasic::KindCarrier, -1);
+    record.SetHealth(0.4f);
+    carrier->SetOwner(&record);
     point->SetOrigin(1.0f, 2.0f, 3.0f);
     point->Deactivate();
 
     ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(carrier)), nullptr);
     EXPECT_FLOAT_EQ(FloatOf("health"), 0.4f);
-    EXPECT_FLOAT_EQ(FloatOf("abs"), 40.0f);
+    EXPECT_FLOAT_EQ(FloatOf("abs"), 0.0f) << "no style";
     EXPECT_EQ(IntOf("disabled"), 0);
+    carrier->SetOwner(nullptr);
 
     ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(point)), nullptr);
     EXPECT_FLOAT_EQ(FloatOf("health"), 1.0f);

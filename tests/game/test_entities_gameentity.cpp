@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/ScriptedEntity.h"
+#include "ZeveDed/Shell/DialogPlayer.h"
 #include "entity_bench.h"
 #include "sound/sound_fixture.h"
 #include "support/bench_game.h"
@@ -317,6 +318,36 @@ TEST_F(GameEntityRoot, GameStateReachesTheEntityThroughTheGame)
         EXPECT_EQ(clock->IsOnServer(), c.onServer);
         EXPECT_EQ(clock->IsOnClient(), c.onClient);
     }
+}
+
+TEST_F(GameEntityRoot, ADialogLineIsSpokenByTheEntityThroughTheGamesDisplay)
+{
+    struct Lines : DialogPlayer {
+        int Play(const std::string& subtitle, qlr::Entity* speaker, int mode, int group, float overtime,
+                 bool show) override
+        {
+            heard.push_back(subtitle + " " + std::to_string(mode) + " " + std::to_string(group) + " " +
+                            std::to_string(int(overtime)) + (show ? " shown" : ""));
+            speakers.push_back(speaker);
+            return 7;
+        }
+        void Clear(int) override {}
+        bool IsPlaying(int) const override { return false; }
+        std::vector<std::string> heard;
+        std::vector<qlr::Entity*> speakers;
+    } lines;
+    BenchGame game;
+    qlr::EntityData* data = LoadEntities("$ent GameEntity Herald {\n}\n");
+    auto* herald = Create(data, 0);
+    ASSERT_NE(herald, nullptr);
+    herald->Say("d_hello", 3.0f);
+    EXPECT_TRUE(lines.heard.empty()) << "no display yet";
+    game.dialogs = &lines;
+    herald->Say("d_hello", 3.0f);
+    herald->Say("", 1.0f);
+    herald->Say(nullptr, 1.0f);
+    ASSERT_EQ(lines.heard, std::vector<std::string>{"d_hello 2 0 3"});
+    EXPECT_EQ(lines.speakers[0], herald);
 }
 
 TEST_F(GameEntityRoot, DebugMarksAreDrawnInTheirColours)

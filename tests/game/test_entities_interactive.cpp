@@ -13,6 +13,8 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "core/qlr_serialize.h"
 #include "interactive_bench.h"
+#include "sound/qlr_xsoundset.h"
+#include "sound/sound_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
 
@@ -113,13 +115,15 @@ TEST_F(InteractiveEntityTest, TheFilesOtherKeysAreTaken)
 
 TEST_F(InteractiveEntityTest, ASpawnValueOfTwoPlacesAWreck)
 {
-    auto wreck = FromKeys(" spawn \"2\"\n");
+    // Both may be used by their angle and distance; the wreck may not.
+    const std::string use = " useangle \"30\"\n usedistance \"100\"\n";
+    auto wreck = FromKeys(" spawn \"2\"\n" + use);
     EXPECT_FLOAT_EQ(wreck->GetHealth(), 0.0f);
     EXPECT_FLOAT_EQ(wreck->GetOwner()->GetHealth(), 0.0f);
     EXPECT_TRUE(wreck->UsesAlternativeModel());
     EXPECT_FALSE(wreck->IsUseEnabled());
     EXPECT_FALSE(wreck->IsFunctional());
-    auto intact = FromKeys("");
+    auto intact = FromKeys(use);
     EXPECT_FLOAT_EQ(intact->GetHealth(), 1.0f);
     EXPECT_FALSE(intact->UsesAlternativeModel());
     EXPECT_TRUE(intact->IsUseEnabled());
@@ -502,3 +506,35 @@ TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
 }
 
 } // namespace
+
+TEST_F(InteractiveEntityTest, TheStylesSoundSetIsHeldUntilTheEntityGoes)
+{
+    soundtest::RecordingSystem sounds;
+    sounds.SetCurrent();
+    fsfix::Write(folder.File("data/sounds/sets.xml"),
+                 "<definitions><setdef name=\"unit\"><sound id=\"burn\"/></setdef></definitions>");
+    ASSERT_TRUE(sounds.LoadSoundsetDefinitions("sounds/sets.xml"));
+    // Every text of the bench's store reads "row": the set file is "row".
+    fsfix::Write(folder.File("data/row"), "<soundset def=\"unit\"><sound id=\"burn\"/></soundset>");
+    Store({{"Entity", {{617, {{"DefaultStyle", 11}}}}},
+           {"SoundSet", {{5, {}}}},
+           {"EntityStyle", {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"SoundSet", 5}}}, {12, {{"Entity", 617}}}}}});
+    auto entity = FromKeys("");
+    auto* set = static_cast<qlr::XSoundset*>(entity->GetSoundSet());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSoundsetDef(), sounds.GetSoundsetDef("unit"));
+    EXPECT_EQ(set->RefCount(), 1);
+    // A style without a set lets the old one go; deletion releases the set.
+    qlr::XSoundset* again = sounds.GetSoundset("row");
+    ASSERT_EQ(again, set);
+    entity->SetEntityStyle(12);
+    entity->ApplyModel(nullptr, 0);
+    EXPECT_EQ(entity->GetSoundSet(), nullptr);
+    EXPECT_EQ(again->RefCount(), 1);
+    auto other = FromKeys("");
+    EXPECT_EQ(other->GetSoundSet(), again);
+    EXPECT_EQ(again->RefCount(), 2);
+    other.reset();
+    EXPECT_EQ(again->RefCount(), 1);
+    again->Release();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "ZeveDed/Session/CGame.h"
@@ -116,15 +117,17 @@ TEST_F(SessionEvents, CarrierLossOnlyWithoutHealth)
     ASSERT_TRUE(framework.InitCampaign());
     auto* carrier = New<game::Carrier>("Carrier");
     ASSERT_NE(carrier, nullptr);
+    game::EntityBasic record(game::EntityBasic::KindCarrier, -1);
+    record.Adopt(carrier);
     qlr::Instance* player = context->New("GameScript", true, nullptr);
     carrier->SetPlayer(player);
     game.AddTactic(player, context->New("Tactics", true, nullptr));
 
-    carrier->m_hitPoints = 1.0f;
+    carrier->SetHealth(1.0f);
     game.OnCarrierDestroyed(carrier);
     EXPECT_EQ(Heard(), "");
 
-    carrier->m_hitPoints = 0.0f;
+    carrier->SetHealth(0.0f);
     game.SetDestroyingWorld(true);
     game.OnCarrierDestroyed(carrier);
     EXPECT_EQ(Heard(), "") << "not while the world goes";
@@ -185,9 +188,12 @@ TEST_F(SessionEvents, NearestTrackedSkipsTheLostAndTheExcluded)
     qlr::Instance* theirs = context->New("GameScript", true, nullptr);
     const float xs[] = {10.0f, 20.0f, 30.0f, 5.0f};
     std::vector<game::Carrier*> ships;
+    std::vector<std::unique_ptr<game::EntityBasic>> records;
     for (float x : xs) {
         ships.push_back(New<game::Carrier>("Carrier"));
         ASSERT_NE(ships.back(), nullptr);
+        records.push_back(std::make_unique<game::EntityBasic>(game::EntityBasic::KindCarrier, -1));
+        records.back()->Adopt(ships.back());
         ships.back()->SetOrigin(x, 0.0f, 0.0f);
         ships.back()->SetPlayer(mine);
         game.TrackEntity(ships.back());
@@ -197,7 +203,7 @@ TEST_F(SessionEvents, NearestTrackedSkipsTheLostAndTheExcluded)
     EXPECT_EQ(game.FindNearestTracked(nullptr, origin, nullptr, nullptr), ships[3]);
     EXPECT_EQ(game.FindNearestTracked(mine, origin, nullptr, nullptr), ships[0]);
     EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[1]);
-    ships[1]->m_hitPoints = 0.0f;
+    ships[1]->SetHealth(0.0f);
     EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[2]);
     // Disabled ones count only when a second exclusion is given.
     ships[2]->Deactivate();

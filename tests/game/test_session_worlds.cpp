@@ -1049,9 +1049,9 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(105.0f, 0.0f, 0.0f), 3), depot);
     EXPECT_EQ(depot->m_lastInsideFlag, 3);
     EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(0.0f, 0.0f, 0.0f), 0), nullptr);
-    shell->m_hitPoints = 0.0f;
-    scoutInside->m_hitPoints = 0.0f;
-    depot->m_hitPoints = 0.0f;
+    shell->SetHealth(0.0f);
+    scoutInside->SetHealth(0.0f);
+    depot->SetHealth(0.0f);
 
     // Aiming along +z from the current unit: the entity nearest the aim
     // line wins; one beyond three times the weapon's range, one outside
@@ -1067,7 +1067,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     game::InteractiveEntity* farAway = spawn(7, 0.0f, 301.0f);
     game::InteractiveEntity* wide = spawn(7, 50.0f, 50.0f);
     game::InteractiveEntity* wreck = spawn(7, 0.0f, 60.0f);
-    wreck->m_hitPoints = 0.0f;
+    wreck->SetHealth(0.0f);
     EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 2.0f)), onLine);
     EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.1f, 0.0f, 1.0f)), offLine);
     EXPECT_EQ(game->PickAimTarget(qlr::Vector3(1.0f, 0.0f, 1.0f)), wide);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kScript =
+const char* const kAchievementScript =
     "class VHAchievements\n{\n"
     "    proto native int Achieve(int id);\n"
     "    proto native int IsAchieved(int id);\n"
@@ -59,7 +59,7 @@ protected:
         ScriptAPITest::SetUp();
         auto* native = new qlr::Class(context, "VHAchievements", 16, nullptr);
         ASSERT_TRUE(context->AddClass(native, qlr::CF_OPEN));
-        ASSERT_TRUE(Load(kScript, false)) << LogText();
+        ASSERT_TRUE(Load(kAchievementScript, false)) << LogText();
         VHAchievements::LinkNatives(context);
         ASSERT_TRUE(Run("Make"));
         stats = static_cast<qlr::Instance*>(Global("stats")->value.GetPtr());

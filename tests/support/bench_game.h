@@ -52,6 +52,7 @@ public:
     bool client = false;
     qlr::BaseWorld* world = nullptr;
     qlr::Instance* actor = nullptr;
+    DialogPlayer* dialogs = nullptr;
     std::vector<std::string> events;
     std::vector<bool> indoor;
     qlr::CallQueue deferred;
@@ -72,6 +73,7 @@ public:
     void OnGameEvent(const char* name) override { events.push_back(name ? name : ""); }
     void SetIndoorState(bool on) override { indoor.push_back(on); }
     qlr::Instance* GetControlledActor() const override { return actor; }
+    DialogPlayer* GetDialogPlayer() const override { return dialogs; }
 
 private:
     GameSession* m_previous;

@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
@@ -21,6 +22,7 @@
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptmodule.h"
+#include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
@@ -323,6 +325,23 @@ void GameEntity::Destroy()
         return;
     }
     queue->AddCall(new RemoveCall(this), this, true);
+}
+
+qlr::XSoundset* GameEntity::LoadSoundSet(const char* name)
+{
+    qlr::XSoundSystem* sounds = Sounds();
+    qlr::XSoundset* set = sounds && name && *name ? sounds->GetSoundset(qlr::CStr(name)) : nullptr;
+    if (!set)
+        qlr::LogSeamF(4, "Cannot load sound set '%s'", name ? name : "");
+    return set;
+}
+
+void GameEntity::Say(const char* name, float value)
+{
+    GameSession* game = GetGame();
+    DialogPlayer* dialogs = game ? game->GetDialogPlayer() : nullptr;
+    if (dialogs && name && *name)
+        dialogs->Play(name, this, 2, 0, value, false);
 }
 
 void GameEntity::CancelDeferredCalls()

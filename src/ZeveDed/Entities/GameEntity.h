@@ -21,6 +21,7 @@
 
 namespace qlr {
 class Animation;
+class XSoundset;
 class NetHost;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
@@ -214,8 +215,16 @@ public:
     qlr::uint PlayGameSound(const char* name) { return PlaySound(name); }
     // Posts Remove on the game's deferred-call queue, once while one waits.
     void Destroy();
+    // The game's dialog display plays the dialog line spoken by the entity
+    // (display mode 2, group 0, the value as its overtime, no subtitle
+    // forced); nothing without a display.
+    void Say(const char* name, float value);
 
     // ---- services of the classes above
+    // The sound set of that name from the current sound system, with a
+    // reference the caller releases; null (logged at level 4) when it does
+    // not load.
+    static qlr::XSoundset* LoadSoundSet(const char* name);
     void ReadCoordsAndAngles(const qlr::EntitySource* source);
     // The script method "OnGameEvent" of the entity's class, when it has one.
     void CallOnGameEvent(const char* event);

@@ -3,8 +3,11 @@
 // its own takes; its identifier and the script object the scripts know it
 // by; the records of its storage by slot; the factor its skill gives its
 // units' crews; whether it is the local player; its carrier entity; and the
-// notice that one of its units became active or inactive.
+// notice that one of its units became active or inactive; the immunity
+// to damage, the credit for a kill and the enemy test.
 #pragma once
+
+#include "math/qlr_vector.h"
 
 namespace qlr {
 class Entity;
@@ -29,6 +32,23 @@ public:
     virtual bool IsLocalOwner() const { return false; }
     virtual qlr::Entity* GetCarrierEntity() const { return nullptr; }
     virtual void OnUnitActive(GameEntity*, bool) {}
+    // While set, the side's entities take no damage.
+    virtual bool IsDamageImmune() const { return false; }
+    // The side is credited with destroying the victim, which the other side
+    // (or none) owned.
+    virtual void CreditKill(UnitOwner*, GameEntity*) {}
+    // The enemy test of the calls for help.
+    virtual bool IsEnemyOf(const UnitOwner* other) const { return other && other != this; }
+    // The side's actor (the character its player walks as), the vehicle
+    // that carries it, taking it on board of a vehicle (false when the
+    // side refuses), dropping an actor at a point, and the side's current
+    // object and actor chosen.
+    virtual qlr::Entity* GetActor() const { return nullptr; }
+    virtual GameEntity* GetActorVehicle() const { return nullptr; }
+    virtual bool LoadActorInto(GameEntity*) { return false; }
+    virtual void DropActorAt(qlr::Entity*, const qlr::Vector3&) {}
+    virtual void SelectCurrentObject(GameEntity*) {}
+    virtual void SetActor(qlr::Entity*) {}
 };
 
 } // namespace game

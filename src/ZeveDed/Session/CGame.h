@@ -700,6 +700,7 @@ public:
     // each frame's play.
     qlr::BaseWorld* GetGameWorld() const override { return m_actionWorld; }
     qlr::CallQueue* GetDeferredCalls() override { return &m_deferredCalls; }
+    DialogPlayer* GetDialogPlayer() const override;
     // Steering by hand: a controlled player with a carrier, in the action
     // view, the command bar closed.
     bool HasDirectControl() const;

@@ -7,7 +7,9 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/Hud.h"
@@ -231,6 +233,12 @@ bool CGame::IsCarrierCutscenePlaying(int id) const
 bool CGame::InCutscene() const
 {
     return m_cutscenes && m_cutscenes->HasCurrent() && !m_cutscenes->IsCurrentFinished();
+}
+
+DialogPlayer* CGame::GetDialogPlayer() const
+{
+    CutsceneDirector* director = CutsceneDirector::Get();
+    return director ? director->GetDialogPlayer() : nullptr;
 }
 
 bool CGame::DialogIsPlaying(int id) const

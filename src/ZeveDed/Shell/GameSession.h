@@ -15,6 +15,7 @@ class Instance;
 class NetHost;
 } // namespace qlr
 
+class DialogPlayer;
 class SaveInfo;
 
 class GameSession {
@@ -118,6 +119,8 @@ public:
     virtual void SetIndoorState(bool) {}
     // The script object the controlled player acts through; null without one.
     virtual qlr::Instance* GetControlledActor() const { return nullptr; }
+    // The display that plays dialog lines; null without one.
+    virtual DialogPlayer* GetDialogPlayer() const { return nullptr; }
 
     // What the front end asks of the session: the controller preferred, the
     // game over (its state set back to 0 by the game-over menu, and the

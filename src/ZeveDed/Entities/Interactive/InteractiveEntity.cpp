@@ -18,6 +18,7 @@
 #include "net/qlr_netserver.h"
 #include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptcontext.h"
+#include "sound/qlr_xsoundset.h"
 #include "standins/OwnerRegistry.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
@@ -63,6 +64,7 @@ InteractiveEntity::InteractiveEntity(const qlr::Class* cls, const qlr::EntitySou
 
 InteractiveEntity::~InteractiveEntity()
 {
+    ReleaseSoundSet();
     ResetReferences();
     if (m_owner && m_owner->GetEntity() == this)
         m_owner->Unbind();
@@ -234,6 +236,10 @@ void InteractiveEntity::ApplyModel(const CComponentTemplate*, std::uint32_t flag
     // A wreck shows its preload entry's alternative object (not a building,
     // and not once its intact bit is gone).
     m_alternativeModel = !(IsBuilding() || !wreck || !(m_stateBits & Intact));
+    ReleaseSoundSet();
+    const CSoundSetTemplate* soundSet = m_style && m_style->row ? m_style->row->SoundSetRef : nullptr;
+    if (soundSet && soundSet->ID >= 0 && !soundSet->SetName.empty())
+        m_soundSet = LoadSoundSet(soundSet->SetName.c_str());
     InteractiveSession* session = Session();
     if (session && session->IsSkyDark())
         SetLights(true);
@@ -583,21 +589,33 @@ bool InteractiveEntity::CreateAI(bool clientMode)
         return false;
     if (!IsUnit() && !IsBuilding())
         return false;
+    const int type = GetAITypeCode();
+    // A barque drives without an AI object.
+    if (type < 0)
+        return true;
     if (!m_ai)
         m_ai = std::make_unique<EntityAI>(this, nullptr);
-    m_ai->m_hasHandler = IsUnit();
+    m_ai->m_typeCode = type;
+    m_ai->m_hasHandler = true;
+    if (IsBuilding())
+        InitHitZones();
+    InteractiveSession* session = Session();
+    // The AI remembers the damage the record holds.
+    float health = m_owner ? m_owner->GetHealth() : 0.0f;
+    if (session && session->IsMenuBackground())
+        health = 1.0f;
+    if (!clientMode && health != 1.0f)
+        m_ai->BookDamage(1.0f - health, nullptr);
     if (InStorage())
         m_skill = 1.0f;
     if (!PrepareAI(clientMode)) {
         m_ai.reset();
         return false;
     }
-    InteractiveSession* session = Session();
     if (!clientMode) {
         const bool local = m_owner && m_owner->GetPlayer() && m_owner->GetPlayer()->IsLocalOwner();
         m_ai->m_stance = local && !IsDrone() ? 1 : 0;
     }
-    (void)session;
     m_ai->m_owner = GetPlayer();
     const bool captive = (m_traits & Captive) != 0;
     m_ai->m_attackable = !captive;
@@ -635,10 +653,18 @@ void InteractiveEntity::DestroyAI()
 // ---------------------------------------------------------------------------
 // Deletion and removal
 
+void InteractiveEntity::ReleaseSoundSet()
+{
+    if (m_soundSet)
+        m_soundSet->Release();
+    m_soundSet = nullptr;
+}
+
 void InteractiveEntity::OnDelete()
 {
     OnUnitDisable();
     InteractiveSession* session = Session();
+    ReleaseSoundSet();
     // The game hears of it while the entity still has its AI.
     if (session)
         session->ForgetEntity(this);
@@ -682,7 +708,7 @@ void InteractiveEntity::DestroyEntity()
 {
     if (GetID() != 0) {
         DisableComplex();
-        SetEventMask(0);
+        ClearEventMask(GetEventMask());
         return;
     }
     if (m_owner)
@@ -701,49 +727,7 @@ void InteractiveEntity::SendPositionToClients()
 }
 
 // ---------------------------------------------------------------------------
-// Stand-in health and use
-
-float InteractiveEntity::GetHealth()
-{
-    return m_maxHitPoints > 0.0f ? m_hitPoints / m_maxHitPoints : 0.0f;
-}
-
-void InteractiveEntity::SetHealth(float health)
-{
-    if (!std::isfinite(health))
-        return;
-    health = health < 0.0f ? 0.0f : (health > 1.0f ? 1.0f : health);
-    m_hitPoints = health * m_maxHitPoints;
-    if (m_owner)
-        m_owner->SetHealth(health);
-}
-
-int InteractiveEntity::Damage(float amount, GameEntity*)
-{
-    if ((m_traits & Invincible) || amount <= 0.0f || m_hitPoints <= 0.0f)
-        return 0;
-    m_hitPoints = amount >= m_hitPoints ? 0.0f : m_hitPoints - amount;
-    return m_hitPoints <= 0.0f ? 1 : 0;
-}
-
-void InteractiveEntity::Heal(float amount)
-{
-    if (amount <= 0.0f || m_hitPoints <= 0.0f)
-        return;
-    m_hitPoints = m_hitPoints + amount > m_maxHitPoints ? m_maxHitPoints : m_hitPoints + amount;
-}
-
-void InteractiveEntity::StartActivation(GameEntity* activator)
-{
-    m_activating = activator;
-    m_progress = 0.0f;
-}
-
-void InteractiveEntity::CancelActivation()
-{
-    m_activating = nullptr;
-    m_progress = 0.0f;
-}
+// Placement
 
 void InteractiveEntity::PlaceAt(const qlr::Vector3& position, float yaw)
 {

@@ -34,7 +34,9 @@ class EntityTypeRecord;
 class EquipmentRack;
 class EquipmentItem;
 class RadarMarker;
+class RepairBook;
 struct EntityStyleInfo;
+struct HitRecord;
 
 class InteractiveEntity : public GameEntity,
                           public SpawnLayerLink,
@@ -124,6 +126,8 @@ public:
     void SetInvincibility(bool on) override { SetTrait(Invincible, on); }
     bool GetInvincibility() override { return (m_traits & Invincible) != 0; }
     void Remove() override { DestroyEntity(); }
+    void* GetSoundSet() override { return m_soundSet; }
+    qlr::XSoundset* GetStyleSoundSet() const { return m_soundSet; }
 
     // ---- the interactive entity's own operations
     // -1 here; each building, unit and camera class answers its list.
@@ -327,36 +331,212 @@ public:
     virtual void OnUnitStop() {}
     virtual void OnUnitLast() {}
 
-    // ---- state the stand-ins of damage and use keep until theirs land
-    float GetAbsHealth() override { return m_hitPoints; }
+    // ---- damage, health, shields and destruction
+    // The style's maximum health for the owner (the local player's or
+    // anyone's) plus the unit's bonus; 0 without style.
+    float GetAbsHealth() override;
+    // The storage record's health; 0 without record.
     float GetHealth() override;
-    float GetFuel() override { return m_owner ? m_owner->GetFuel() : m_fuel; }
     void SetHealth(float health) override;
-    int Damage(float amount, GameEntity* source) override;
     void Heal(float amount) override;
+    // 1 when the damage destroyed the entity.
+    int Damage(float amount, GameEntity* source) override;
+    // As Damage; an expiring wreck answers true at once, and a destroyed
+    // entity runs the killed hook before Kill.
+    virtual bool ApplyDamage(float amount, const qlr::Vector3& position, float bypass);
+    // A hit with the weapon's effectiveness (see the source file).
+    virtual void TakeHit(const HitRecord& hit, float effectiveness);
+    // Clears the visible and active flags and posts OnDestroyed on the
+    // game's deferred-call queue (once while one waits).
+    virtual void Kill();
+    virtual void OnDestroyed();
+    // Counts the wreck's time down by the world's time slice (the unit
+    // classes pass it each frame); at 0, or with its health gone,
+    // DestroyEntity is posted once.
+    void TickWreck(float timeSlice);
+    // The AI object's hit zones from the model's "hitzone" nodes, else one
+    // at the centre.
+    void InitHitZones();
+    // The repair system that books part damage (the carrier's); none here.
+    virtual RepairBook* GetRepairBook() { return nullptr; }
+    // The unit hooks damage runs.
+    virtual float GetHealthBonus() { return 0.0f; }
+    virtual void OnRepaired(bool) {}
+    virtual void OnHurt(float, float) {}
+    virtual void OnKilled(float) {}
+    virtual void OnUnitState(int) {}
+    virtual bool IsDead() { return false; }
+    // The shield item of the rack; null without one.
+    EquipmentItem* GetShield() const;
+    void SetShieldHealth(float value);
+    void SetShieldShutdownTime(float seconds);
+    void SetShieldRechargeTime(float seconds);
+    void SetShieldRechargeCount(float value);
+    void SetShieldEventIdle(float seconds);
+    // What the shield tells its owner: each runs the script method of its
+    // name; hurt and down also raise "unit_shield_hurt" / "unit_shield_down"
+    // for the local player's current unit.
+    virtual void OnShieldHurt(float a, float b);
+    virtual void OnShieldDown(float value);
+    virtual void OnShieldRegenerated();
+    // Combat ratings from the items' data rows.
+    float GetDefense() const;
+    int GetAttackPower() const;
+    int GetAttackType() const;
+    float GetSupportUtility() const;
+    bool IsRepairRayReceiever() const;
+
+    // ---- aiming, the heads-up target and the ballistic solution
+    // Each frame for the local player's current unit: the aim item, the
+    // heads-up display's lock or range, and where the rack's items aim.
+    void UpdateHUDTarget();
+    // The elevation (degrees) to reach the target from the muzzle at the
+    // speed; the target becomes the point 640 units out along the aim.
+    // The spread's offset is shared by every entity for 1500 ms of the
+    // world clock.
+    float ComputeBallisticAim(qlr::Vector3& target, const qlr::Vector3& muzzle, const qlr::Vector3& reference,
+                              float gravityScale, float speed, float spread);
+    static void ResetBallisticSpread();
+    // The console value "ai_minBalSpread": the spread's least share.
+    static inline float s_minBallisticSpread = 0.4f;
+    // Set by the heads-up target each frame (1.0 at start).
+    static inline float s_nearTargetFactor = 1.0f;
+    float GetAimSpreadFactor() const { return IsTilted() ? 0.0f : s_nearTargetFactor; }
+    void FocusOn(bool on);
+    void ToggleFocus(bool raiseEvent);
+    qlr::Matrix43 GetAimMatrix() const;
+    bool IsAimItemLocked() const;
+    float GetOverAim() const;
+    void SetMatrixFromMap(const qlr::Matrix43& map);
+    // The map height hook: 0 here.
+    virtual float GetMapHeight() { return 0.0f; }
+    // The body aims instead of the camera (the Rizir overrides it).
+    virtual bool AimsFromBody() { return IsTilted(); }
+    // The unit hooks of aiming: whether the record passes its remote-aim
+    // test, and whether every item aims (the record's state bit 128).
+    virtual bool PassesRemoteAim() { return false; }
+    virtual bool AimsAllItems() { return !m_owner || (m_owner->GetFlags() & 128) != 0; }
+    EquipmentItem* GetUsableCurrentItem() const;
+    EquipmentItem* GetUsableTypeOneItem() const;
+    EquipmentItem* GetUsableTypeTwoItem() const;
+    void SetAimItem(EquipmentItem* item) { m_aimItem = item; }
+    // Null once the item is gone.
+    EquipmentItem* GetAimItem() const;
+    // The owner's current unit: updated and followed by the camera.
+    void ResumeControl();
+    bool IsSelectedUnit() const;
+    void EnableHighBallistic(bool on)
+    {
+        m_stateBits = std::uint8_t(on ? (m_stateBits | HighBallistic) : (m_stateBits & ~HighBallistic));
+    }
+    bool HighBallisticEnabled() const { return (m_stateBits & HighBallistic) != 0; }
+    bool IsCharacter() const { return (m_stateBits & CharacterBit) != 0; }
+    bool VisibleOnMap() const;
+    bool VisibleOnRadar() const;
+    bool VisibleOnHUD() const;
+    bool WasDiscovered() const;
+    bool IsIndoor() const;
+    // Run by the radar marker the first time it is shown.
+    void Discover();
+
+    float GetFuel() override { return m_owner ? m_owner->GetFuel() : m_fuel; }
+
+    // ---- use and activation, orders, AI links, docking and actors
     void SetUsableByEnemy(bool usable) override { SetTrait(UsableByEnemy, usable); }
     bool IsUsableByEnemy() override { return (m_traits & UsableByEnemy) != 0; }
-    void EnableUse() override { m_useEnabled = true; }
-    void DisableUse() override { m_useEnabled = false; }
-    bool IsUseEnabled() override { return m_useEnabled && !(m_traits & Wreck); }
+    // The distance falls to 0 and back to the configured one (on the
+    // linked activator entity too).
+    void EnableUse() override;
+    void DisableUse() override;
+    bool IsUseEnabled() override;
+    // The scripts' form: the entity becomes the activator link and the
+    // activation starts at the configured rate.
     void StartActivation(GameEntity* activator) override;
-    void CancelActivation() override;
-    void SetActivationTime(float seconds) override { m_activationTime = seconds; }
+    // At the rate 1 / time (0 for a time of 0 or less).
+    void StartActivationFor(float time);
+    void CancelActivation() override { CancelActivationWith(0.0f); }
+    // The progress becomes the value unless it is complete.
+    void CancelActivationWith(float value);
+    void SetActivationTime(float seconds) override;
     float GetActivationProgress() override { return m_progress; }
-    GameEntity* GetActivator() override { return m_activating; }
+    // The activator hook: the linked activator entity, none here.
+    GameEntity* GetActivator() override { return nullptr; }
+    void SetActivatorLink(InteractiveEntity* entity);
+    InteractiveEntity* GetActivatorLink() const { return static_cast<InteractiveEntity*>(m_activator.GetAnchor()); }
+    void BreakActivation(int) override;
+    void OnActivationStart() override;
+    void OnActivationFinished() override;
+    void OnActivationBreak() override;
+    // The unit's hook around activation changes.
+    virtual void OnActivationChanged(bool) {}
+    bool CanBeUsedBy(GameEntity* user, bool forced) override;
+    void Use(GameEntity* user, bool filtered) override { OnUse(user, filtered); }
+    void OnUse(GameEntity* user, bool filtered);
+    // The scripts' OnExternUse.
+    void OnExternUse(GameEntity* user) { OnUse(user, true); }
+    // Whether the user's class passes the class traits (none set: any).
+    bool PassesUseClass(GameEntity* user) const;
+    // Whether the entity's script class is or extends the named class.
+    bool IsOfClass(const char* name) const;
+
+    // Orders: the AI task of the order's type planned on the handler.
+    void IssueCommand(int type, GameEntity* target, bool queue, bool immediate, const qlr::Vector3& point,
+                      float spacing, int formation);
+    static qlr::Vector3 FormationOffset(int formation, int n, const qlr::Vector3& centre, const qlr::Vector3& direction);
+    bool IsAIIdle() const { return m_ai && m_ai->m_plan.empty(); }
+    // The handler's plan holds an action group (1, 1) of exactly 5 entries.
+    bool HasAssistAction() const;
+    void SetActivationMessage(const char* text);
+    int CallForHelp(float radius);
+    void SetCaptive(bool on);
+    bool GetCaptive() const;
+    void SetAttackable(bool on);
+    bool IsAttackable() const { return m_ai && m_ai->m_attackable; }
+    void SetAttacking(bool on);
+    bool IsAttacking() const { return m_ai && m_ai->m_attacking; }
+    // The AI type code of the entity's class (-1: no AI object).
+    int GetAITypeCode();
+    // The owner forgets the entity; the AI goes later.
+    void UnregisterFromOwner();
+
+    bool IsCarrierUnit() const { return InStorage(); }
+    int GetCarrierIndex() const { return m_owner ? (InStorage() ? int(m_owner->GetSlot()) : -1) : -1; }
+    bool IsWingman() const { return m_owner && (m_owner->GetFlags() & (1u << 11)); }
+    bool IsSelected() { return IsSelectedUnit(); }
+    virtual bool IsDriveMode() { return true; }
+    virtual void OnDocked();
+    virtual void OnUndocked();
+    virtual void Teleport(const qlr::Vector3& position, float yaw);
+    virtual void TeleportToEntity(GameEntity* entity);
+    // The unit's hook after a teleport.
+    virtual void OnTeleported() {}
+
+    // The owner's actor: whether the entity is it or carries it, taking it
+    // on board, dropping it (or another) beside the entity, and choosing
+    // the entity as the owner's current object or actor.
+    bool IsActor() const;
+    bool IsActorOnBoard() const;
+    void LoadActor();
+    virtual void DropActor();
+    virtual bool DropOtherActor(GameEntity* actor, float radius, float angleOffset, int count);
+    void SelectForPlayer();
+    void SelectAsPlayerActor();
+
+    // Drop points: the ground beside the entity scored (0.5 level ground
+    // at the point's height, 1 unusable).
+    float GroundScore(const qlr::Vector3& point);
+    bool FindRingDropPoint(float radius, float angleOffset, int count, qlr::Vector3& point);
+    bool FindSideDropPoint(float distance, qlr::Vector3& point);
+
     qlr::Vector3 GetStrategyPos() override { return m_strategyPos; }
     void SetTraits(std::uint32_t traits) { m_traits = traits; }
     bool IsOwnerOtherThan(const qlr::Instance* player) { return GetPlayer() != player; }
     bool IsUpsideDown() const { return IsTilted(); }
 
-    float m_hitPoints = 100.0f;
-    float m_maxHitPoints = 100.0f;
     float m_fuel = 1.0f;
-    float m_activationTime = 0.0f;
     qlr::Vector3 m_strategyPos = qlr::Vector3(0.0f, 0.0f, 0.0f);
     // The script object of the owner while the entity has no record.
     qlr::Instance* m_player = nullptr;
-    GameEntity* m_activating = nullptr;
     // traitFlags.
     std::uint32_t m_traits = 0;
     std::uint8_t m_stateBits = Intact;
@@ -366,7 +546,6 @@ public:
     std::uint32_t m_unitWord = 0;
     std::uint8_t m_unitByte = 0;
     std::string m_matRemap;
-    bool m_useEnabled = true;
     float m_interiorExtent = 0.0f;
     int m_lastInsideFlag = 0;
     float m_weaponRange = 0.0f;
@@ -402,6 +581,11 @@ protected:
     void QueueNetMessage(const NetMessage& message);
     // The record is owned by the entity (not in storage): freed with it.
     void ReleaseOwnRecord();
+    void ReleaseSoundSet();
+    // Posts the operation on the game's deferred-call queue under the
+    // entity (exclusive: not again while one waits); false, logged,
+    // without a game.
+    bool PostDeferred(void (InteractiveEntity::*call)(), const char* what, bool exclusive);
 
 private:
     void NoteSpawnStep(const char* step)
@@ -432,10 +616,13 @@ private:
     int m_armour = 0;
     short m_netObjectId = -1;
     bool m_alternativeModel = false;
-    bool m_soundSetLoaded = false;
+    // The style's sound set, held with a reference.
+    qlr::XSoundset* m_soundSet = nullptr;
     std::uint32_t m_lightColor = 0;
     std::vector<NetMessage> m_outgoing;
     unsigned m_droppedMessages = 0;
+    bool m_removalPosted = false;
+    EquipmentItem* m_aimItem = nullptr;
 };
 
 } // namespace game

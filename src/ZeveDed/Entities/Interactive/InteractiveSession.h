@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "math/qlr_vector.h"
+
 class OwnerRegistry;
 
 namespace game {
@@ -45,6 +47,63 @@ public:
     virtual GameEntity* GetLocalCurrentUnit() = 0;
     // The entity's AI object is about to go: the game drops it from its lists.
     virtual void ForgetAI(const void*) {}
+    // What the damage of an entity tells the game: the heads-up display's
+    // damage direction (degrees, intensity), the entity the local player
+    // steers (null without one), a hit on a wreck for the achievements
+    // (victim, attacker, the hit's achievement bit), and that the local
+    // player's current unit was destroyed (the controls and the selection
+    // follow).
+    virtual void ShowDamageDirection(float, float) {}
+    virtual GameEntity* GetControlledEntity() { return nullptr; }
+    virtual void ReportWreckHit(GameEntity*, GameEntity*, bool) {}
+    virtual void OnCurrentUnitDestroyed(GameEntity*) {}
+
+    // What the aim of the local player's current unit asks: a trace of the
+    // world along a line (the entity and the item excluded; false when
+    // nothing was hit), the input's lock strength, the heads-up display's
+    // lock and range displays with its lock mode and lock point, the
+    // camera made to follow the entity, the camera's zoom, the strategic
+    // map's origin and its scale to the world, the outdoor light level,
+    // and the discovery of an entity (the campaign's "OnDiscovered" and
+    // the current island's discovered entities).
+    struct AimHit {
+        qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        GameEntity* entity = nullptr;
+    };
+    virtual bool TraceAim(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, const void*, AimHit&) { return false; }
+    virtual float GetAimLockStrength() { return 0.0f; }
+    virtual void ShowHUDLock(GameEntity*, float, float, const qlr::Vector3&, const void*) {}
+    virtual void ShowHUDRange(float) {}
+    virtual bool IsHUDLockMode() { return false; }
+    virtual GameEntity* GetLockTarget(UnitOwner*) { return nullptr; }
+    virtual void FollowWithCamera(GameEntity*) {}
+    // The controlled camera's zoom (none without a camera: false).
+    virtual bool GetCameraZoom(float&) { return false; }
+    virtual void SetCameraZoom(float, float) {}
+    virtual qlr::Vector3 GetMapOrigin() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    virtual float GetMapToWorldScale() { return 1.0f; }
+    virtual float GetOutdoorLight() { return 1.0f; }
+    virtual void OnDiscovered(GameEntity*) {}
+    virtual bool AddDiscoveredId(int) { return false; }
+
+    // What the drop points ask: a trace of the ground (the fraction of the
+    // line travelled, the hit point and its surface kind; false when
+    // nothing was hit; the bool switches the entity's parts off for it)
+    // and the world's water level (false without water).
+    struct GroundHit {
+        float fraction = 1.0f;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        int surface = 0;
+    };
+    virtual bool TraceGround(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, bool, GroundHit&) { return false; }
+    virtual bool GetWaterLevel(float&) { return false; }
+    // The heads-up display's activation display is reset.
+    virtual void ResetActivationDisplay() {}
+    // The tele-control object shows a message (68 no drop point, 70 too
+    // fast to drop).
+    virtual void ShowTeleMessage(int) {}
+    // The heads-up display's activation message.
+    virtual void SetActivationMessage(const char*) {}
 };
 
 } // namespace game

@@ -37,6 +37,7 @@ EquipmentItem::EquipmentItem(const CItemTemplate* itemTemplate, const char* clas
     m_order = itemTemplate->Order >= 0 ? itemTemplate->Order : -1;
     m_selectable = itemTemplate->Selectable;
     m_canDuplicate = itemTemplate->CanDuplicate;
+    m_data = itemTemplate->DataRef;
 }
 
 EquipmentItem::EquipmentItem(int templateId, int itemType, int classRecord, int order, bool selectable,

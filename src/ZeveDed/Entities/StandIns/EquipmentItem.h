@@ -7,9 +7,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
+struct CItemDataTemplate;
 struct CItemTemplate;
 
 namespace qlr {
@@ -76,6 +80,56 @@ public:
     // False for a short record or a health outside 0..1.
     bool Read(qlr::SerializeInputAdapter& in);
 
+    // The item's data row (attack, defence and support values); null
+    // without one.
+    const CItemDataTemplate* GetData() const { return m_data; }
+    void SetData(const CItemDataTemplate* data) { m_data = data; }
+
+    // A shield: its health is m_health; it shuts down at 0 or less, takes
+    // the hits it absorbs while its health is above 0 (counted with their
+    // effectiveness and damage), and keeps its timing values.
+    void SetShieldHealth(float health)
+    {
+        m_health = health;
+        if (health <= 0.0f)
+            m_shutDown = true;
+    }
+    void AbsorbHit(float effectiveness, float damage)
+    {
+        ++m_absorbedHits;
+        m_absorbed.push_back({effectiveness, damage});
+    }
+    float m_shutdownTime = 0.0f;
+    float m_rechargeRate = 0.0f;
+    int m_rechargeCount = 0;
+    float m_eventIdle = 0.0f;
+    bool m_shutDown = false;
+    unsigned m_absorbedHits = 0;
+    std::vector<std::pair<float, float>> m_absorbed;
+
+    // Aiming: the item's own matrix and muzzle, its charge, lock, zoom
+    // and over-aim values, whether its template allows the stereo aim
+    // point, and what it was told (the target and entity it aims at and
+    // how often, whether it is the local player's current item, its
+    // refreshes, its exclusion from the next trace).
+    qlr::Matrix43 m_matrix = qlr::Matrix43(true);
+    qlr::Vector3 m_muzzle = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    float m_charge = 0.0f;
+    bool m_locked = false;
+    float m_zoom = 0.0f;
+    float m_overAim = 0.0f;
+    void AimAt(const qlr::Vector3& target, GameEntity* entity)
+    {
+        m_aimTarget = target;
+        m_aimEntity = entity;
+        ++m_aims;
+    }
+    qlr::Vector3 m_aimTarget = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    GameEntity* m_aimEntity = nullptr;
+    unsigned m_aims = 0;
+    bool m_localCurrent = false;
+    unsigned m_refreshes = 0;
+
     int m_ammo = 0;
     float m_health = 1.0f;
     int m_slot = -1;
@@ -105,6 +159,7 @@ private:
     bool m_solid = true;
     EntityAI* m_ai = nullptr;
     qlr::Instance* m_player = nullptr;
+    const CItemDataTemplate* m_data = nullptr;
 };
 
 } // namespace game

@@ -19,6 +19,8 @@ public:
     void Refresh() { ++m_refreshes; }
 
     std::uint32_t m_bits = 0;
+    // Whether the marker's heads-up element shows.
+    bool m_hudElementVisible = true;
     unsigned m_refreshes = 0;
 };
 

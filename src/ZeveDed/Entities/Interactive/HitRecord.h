@@ -1,0 +1,34 @@
+// One hit on an interactive entity as projectiles, rays and explosions
+// report it: who caused it, the flags of the projectile that carried it,
+// where it struck and from which direction, its base damage and its flags.
+#pragma once
+
+#include <cstdint>
+
+#include "math/qlr_vector.h"
+
+namespace game {
+
+class GameEntity;
+
+struct HitRecord {
+    // Bit 0 of the projectile's flag byte: the damage also counts as the
+    // value that bypasses a shield.
+    static constexpr std::uint8_t ProjectileBypass = 0x1;
+    // Hit flags.
+    static constexpr std::uint8_t RepairHit = 0x1;
+    static constexpr std::uint8_t AchievementBit = 0x4;
+
+    GameEntity* attacker = nullptr;
+    // The flag byte of the weapon's projectile record; null without one.
+    const std::uint8_t* projectileFlags = nullptr;
+    qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 vector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    float damage = 0.0f;
+    std::uint8_t flags = 0;
+
+    bool IsRepairHit() const { return (flags & RepairHit) != 0; }
+    bool Bypasses() const { return projectileFlags && (*projectileFlags & ProjectileBypass); }
+};
+
+} // namespace game

@@ -1,0 +1,458 @@
+// The interactive entity's damage: health in the storage record, hits with
+// their shield, zones, repair system and "damaged" threshold, destruction
+// and the expiring wreck, the hit zones, the shield's values and events,
+// and the combat ratings of the items.
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_callqueue.h"
+#include "core/qlr_logseam.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobject.h"
+#include "models/qlr_skeleton.h"
+#include "world/qlr_baseworld.h"
+
+namespace game {
+
+namespace {
+
+// The difficulty constants that scale the damage taken by the entities of
+// other owners and by the local player's.
+constexpr int OthersDamageScale = 4370;
+constexpr int LocalDamageScale = 4371;
+constexpr float DamagedThreshold = 0.25f;
+// The unit state a "damaged" crossing reports.
+constexpr int DamagedState = 39;
+// Engine flags Kill clears: visible-in-game and active bits.
+constexpr qlr::uint KilledFlags = 0xa0;
+
+// A member operation of the entity run later from the game's queue.
+class EntityCall : public qlr::ActionBase {
+public:
+    EntityCall(InteractiveEntity* entity, void (InteractiveEntity::*call)()) : m_entity(entity), m_call(call) {}
+    void Call() override { (m_entity->*m_call)(); }
+
+private:
+    InteractiveEntity* m_entity;
+    void (InteractiveEntity::*m_call)();
+};
+
+bool IsEditMode(const qlr::Entity* entity)
+{
+    const qlr::BaseWorld* world = entity->GetWorld();
+    return world && world->IsEditMode();
+}
+
+bool LocalOwner(const EntityBasic* record)
+{
+    return record && record->GetPlayer() && record->GetPlayer()->IsLocalOwner();
+}
+
+} // namespace
+
+bool InteractiveEntity::PostDeferred(void (InteractiveEntity::*call)(), const char* what, bool exclusive)
+{
+    GameSession* game = GetGame();
+    qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
+    if (!queue) {
+        qlr::LogSeamF(3, "!!! %s of %s: no game runs deferred calls", what, GetSourceName().cstr());
+        return false;
+    }
+    queue->AddCall(new EntityCall(this, call), this, exclusive);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Health
+
+float InteractiveEntity::GetAbsHealth()
+{
+    if (!m_style)
+        return 0.0f;
+    const float base = LocalOwner(m_owner) ? m_style->maxHealthPlayer : m_style->maxHealthBase;
+    return base + GetHealthBonus();
+}
+
+float InteractiveEntity::GetHealth()
+{
+    return m_owner ? m_owner->GetHealth() : 0.0f;
+}
+
+void InteractiveEntity::SetHealth(float health)
+{
+    if (!std::isfinite(health) || !m_owner)
+        return;
+    const float before = m_owner->GetHealth();
+    m_owner->SetHealth(health);
+    if (m_owner->GetHealth() > before)
+        OnRepaired(m_owner->GetSlot() != 0);
+    if (m_ai)
+        m_ai->SetHealth(m_owner->GetHealth());
+}
+
+void InteractiveEntity::Heal(float amount)
+{
+    SetHealth(std::fmin(GetHealth() + amount, 1.0f));
+}
+
+int InteractiveEntity::Damage(float amount, GameEntity*)
+{
+    if (IsEditMode(this))
+        return 0;
+    const float before = GetHealth();
+    SetHealth(std::fmax(before - amount, 0.0f));
+    const float now = GetHealth();
+    const bool dead = m_ai ? m_ai->IsDead() : now <= 0.0f;
+    if (dead) {
+        Kill();
+        return 1;
+    }
+    if (now > 0.0f)
+        OnHurt(before, now);
+    return 0;
+}
+
+bool InteractiveEntity::ApplyDamage(float amount, const qlr::Vector3&, float)
+{
+    if (IsEditMode(this))
+        return false;
+    if (m_wreckTime > 0.0f)
+        return true;
+    const float before = GetHealth();
+    SetHealth(std::fmax(before - amount, 0.0f));
+    const float now = GetHealth();
+    const bool dead = m_ai ? m_ai->IsDead() : now <= 0.0f;
+    if (dead) {
+        OnKilled(amount);
+        Kill();
+        return true;
+    }
+    if (now > 0.0f)
+        OnHurt(before, now);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Hits
+
+void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
+{
+    const float maxHealth = GetAbsHealth();
+    if (!(maxHealth > 0.0f))
+        return;
+    // An expiring wreck only loses what is left of it.
+    if (m_wreckTime > 0.0f) {
+        if (GetWreckRecord())
+            m_wreckHealth = std::fmax(m_wreckHealth - effectiveness * hit.damage / maxHealth, 0.0f);
+        return;
+    }
+    InteractiveSession* session = InteractiveSession::Get();
+    qlr::Instance* owner = GetPlayer();
+    const bool local = LocalOwner(m_owner);
+    if (local && session && session->GetLocalCurrentUnit() == this && !hit.IsRepairHit()) {
+        float angle = std::atan2(hit.vector.y, -hit.vector.x) * (180.0f / 3.14159265358979f) + 90.0f;
+        angle = std::fmod(angle, 360.0f);
+        if (angle < 0.0f)
+            angle += 360.0f;
+        session->ShowDamageDirection(angle, 1.0f);
+    }
+    if (!owner || !m_owner || m_owner->GetHealth() == 0.0f)
+        return;
+
+    qlr::Instance* attackerOwner = hit.attacker ? hit.attacker->GetPlayer() : nullptr;
+    const float healthBefore = GetHealth();
+    const float scale = GetGameConstants().Get(local ? LocalDamageScale : OthersDamageScale, 1.0f);
+    float dmg = scale * hit.damage * effectiveness / maxHealth;
+    if (hit.attacker && session && hit.attacker == session->GetControlledEntity())
+        dmg = scale * hit.damage * 100.0f / maxHealth;
+
+    // A live shield takes the hit whole.
+    if (EquipmentItem* shield = GetShield(); shield && shield->m_health > 0.0f) {
+        shield->AbsorbHit(effectiveness, hit.damage);
+        return;
+    }
+    UnitOwner* side = m_owner->GetPlayer();
+    if (IsDead() || (m_traits & Invincible) || (side && side->IsDamageImmune()))
+        return;
+
+    EntityAI* attackerAI = nullptr;
+    if (auto* attacker = dynamic_cast<InteractiveEntity*>(hit.attacker); attacker && attacker->IsUnit())
+        attackerAI = attacker->GetAI();
+
+    if (hit.IsRepairHit() && dmg > 0.0f) {
+        Heal(dmg);
+        return;
+    }
+    RepairBook* repairs = GetRepairBook();
+    if (m_ai && dmg > 0.0f) {
+        const int zone = m_ai->FindZone(CoordToLocal(hit.point));
+        const bool partZone = zone >= 0 && zone != m_ai->m_defaultZone && !IsBuilding();
+        if (repairs) {
+            repairs->TakePartDamage(this, scale * hit.damage, hit, zone);
+            dmg = 0.0f;
+        } else if (partZone) {
+            // Without a repair system a part zone keeps the damage itself.
+            m_ai->m_zones[std::size_t(zone)].booked += dmg;
+            dmg = 0.0f;
+        } else {
+            const float multiplier =
+                m_ai->m_defaultZone >= 0 ? m_ai->m_zones[std::size_t(m_ai->m_defaultZone)].multiplier : 1.0f;
+            m_ai->m_booked.push_back({dmg * multiplier, attackerAI});
+        }
+    }
+
+    bool kill = dmg > 0.0f;
+    if (!(m_traits & Wreck) && repairs && repairs->GetIntegrity() <= 0.0f) {
+        dmg = 1.0f;
+        kill = true;
+    }
+    if (kill) {
+        const float bypass = hit.Bypasses() ? hit.damage : 0.0f;
+        if (ApplyDamage(dmg, hit.vector, bypass) && attackerOwner && session) {
+            if (UnitOwner* killer = session->FindPlayerByObject(attackerOwner))
+                killer->CreditKill(side, this);
+        }
+    }
+
+    if (m_owner) {
+        const float health = GetHealth();
+        if (health > 0.0f && health <= DamagedThreshold && DamagedThreshold < healthBefore) {
+            OnUnitState(DamagedState);
+            if (InStorage() && session)
+                session->RaiseCarrierUnitEvent(this, "damaged");
+        }
+    }
+
+    if ((m_traits & Wreck) && hit.attacker && session) {
+        UnitOwner* controlled = session->GetControlledOwner();
+        UnitOwner* attackerSide = attackerOwner ? session->FindPlayerByObject(attackerOwner) : nullptr;
+        if (controlled && attackerSide == controlled && side != controlled &&
+            dynamic_cast<InteractiveEntity*>(hit.attacker))
+            session->ReportWreckHit(this, hit.attacker, (hit.flags & HitRecord::AchievementBit) != 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Destruction and the wreck
+
+void InteractiveEntity::Kill()
+{
+    ClearFlags(KilledFlags);
+    PostDeferred(&InteractiveEntity::OnDestroyed, "Destruction", true);
+}
+
+void InteractiveEntity::OnDestroyed()
+{
+    static ScriptEvent onDestroyed("OnDestroyed");
+    InteractiveSession* session = InteractiveSession::Get();
+    if (session && session->IsSkyDark())
+        SetLights(false);
+    if (session && session->GetLocalCurrentUnit() == this)
+        session->OnCurrentUnitDestroyed(this);
+    onDestroyed.Raise(this);
+}
+
+void InteractiveEntity::TickWreck(float timeSlice)
+{
+    const float slice = std::isfinite(timeSlice) && timeSlice > 0.0f ? timeSlice : 0.0f;
+    m_wreckTime = std::fmax(m_wreckTime - slice, 0.0f);
+    if ((m_wreckTime == 0.0f || m_wreckHealth == 0.0f) && !m_removalPosted)
+        m_removalPosted = PostDeferred(&InteractiveEntity::DestroyEntity, "Wreck removal", true);
+}
+
+void InteractiveEntity::InitHitZones()
+{
+    if (!m_ai)
+        return;
+    m_ai->ClearZones();
+    const float size = m_style && m_style->row ? m_style->row->SizeCammo : 0.0f;
+    auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    const qlr::MeshObject* mesh = instance ? instance->GetMeshObject() : nullptr;
+    if (mesh) {
+        const qlr::Skeleton& skeleton = mesh->GetSkeleton();
+        const qlr::uint nodes = std::min(skeleton.GetNumNodes(), instance->GetNumNodes());
+        for (qlr::uint node = 0; node < nodes; ++node) {
+            const char* name = skeleton.GetNodeName(node).cstr();
+            if (!name || !std::strstr(name, "hitzone"))
+                continue;
+            EntityAI::HitZone zone;
+            zone.point = instance->GetNodeTransform(node).m[3];
+            zone.name = name;
+            m_ai->AddZone(zone);
+        }
+    }
+    if (m_ai->m_zones.empty()) {
+        EntityAI::HitZone zone;
+        zone.point = GetCenter();
+        m_ai->AddZone(zone);
+    }
+    m_ai->m_size = size;
+}
+
+// ---------------------------------------------------------------------------
+// The shield
+
+EquipmentItem* InteractiveEntity::GetShield() const
+{
+    return m_rack ? m_rack->m_shield : nullptr;
+}
+
+void InteractiveEntity::SetShieldHealth(float value)
+{
+    if (EquipmentItem* shield = GetShield())
+        shield->SetShieldHealth(value);
+}
+
+void InteractiveEntity::SetShieldShutdownTime(float seconds)
+{
+    if (EquipmentItem* shield = GetShield())
+        shield->m_shutdownTime = seconds;
+}
+
+void InteractiveEntity::SetShieldRechargeTime(float seconds)
+{
+    if (EquipmentItem* shield = GetShield())
+        shield->m_rechargeRate = seconds > 0.0f ? 1.0f / seconds : 0.0f;
+}
+
+void InteractiveEntity::SetShieldRechargeCount(float value)
+{
+    if (EquipmentItem* shield = GetShield())
+        shield->m_rechargeCount = std::isfinite(value) ? int(value) : 0;
+}
+
+void InteractiveEntity::SetShieldEventIdle(float seconds)
+{
+    if (EquipmentItem* shield = GetShield())
+        shield->m_eventIdle = seconds;
+}
+
+void InteractiveEntity::OnShieldHurt(float a, float b)
+{
+    static ScriptEvent onShieldHurt("OnShieldHurt");
+    onShieldHurt.Raise(this, double(a), double(b));
+    InteractiveSession* session = InteractiveSession::Get();
+    GameSession* game = GetGame();
+    if (session && game && session->GetLocalCurrentUnit() == this)
+        game->OnGameEvent("unit_shield_hurt");
+}
+
+void InteractiveEntity::OnShieldDown(float value)
+{
+    static ScriptEvent onShieldDown("OnShieldDown");
+    onShieldDown.Raise(this, double(value));
+    InteractiveSession* session = InteractiveSession::Get();
+    GameSession* game = GetGame();
+    if (session && game && session->GetLocalCurrentUnit() == this)
+        game->OnGameEvent("unit_shield_down");
+}
+
+void InteractiveEntity::OnShieldRegenerated()
+{
+    static ScriptEvent onShieldRegenerated("OnShieldRegenerated");
+    onShieldRegenerated.Raise(this);
+}
+
+// ---------------------------------------------------------------------------
+// Combat ratings
+
+float InteractiveEntity::GetDefense() const
+{
+    const EquipmentItem* armour = nullptr;
+    if (m_rack)
+        for (const EquipmentItem* item : m_rack->GetItems())
+            if (item->GetItemType() == EquipmentRack::ArmourType && item->GetTemplateId() == m_armour)
+                armour = item;
+    return armour && armour->GetData() ? armour->GetData()->FDefense : 0.0f;
+}
+
+namespace {
+
+// The first positive attack value of the data row and its kind (0 air,
+// 1 armour, 2 light); -1 when none is.
+int AttackOf(const CItemDataTemplate& data, float& value)
+{
+    const float values[3] = {data.FAttackAA, data.FAttackAT, data.FAttackAL};
+    for (int kind = 0; kind < 3; ++kind)
+        if (values[kind] > 0.0f) {
+            value = values[kind];
+            return kind;
+        }
+    value = 0.0f;
+    return -1;
+}
+
+// Items that report themselves active count only with ammunition.
+bool Counts(const EquipmentItem& item)
+{
+    return item.GetData() && (!item.IsActive() || item.m_ammo > 0);
+}
+
+} // namespace
+
+int InteractiveEntity::GetAttackPower() const
+{
+    if (!m_rack)
+        return 0;
+    float sum = 0.0f;
+    int count = 0;
+    for (const EquipmentItem* item : m_rack->GetItems()) {
+        if (!item->IsActive() || item->m_ammo <= 0 || !item->GetData())
+            continue;
+        float value = 0.0f;
+        AttackOf(*item->GetData(), value);
+        sum += value;
+        ++count;
+    }
+    return count ? int(sum / float(count)) : 0;
+}
+
+int InteractiveEntity::GetAttackType() const
+{
+    if (!m_rack)
+        return -1;
+    int type = -1;
+    bool first = true;
+    for (const EquipmentItem* item : m_rack->GetItems()) {
+        if (!Counts(*item))
+            continue;
+        float value = 0.0f;
+        const int kind = AttackOf(*item->GetData(), value);
+        if (first) {
+            type = kind;
+            first = false;
+        } else if (kind != type) {
+            return 2;
+        }
+    }
+    return type < 0 ? -1 : type;
+}
+
+float InteractiveEntity::GetSupportUtility() const
+{
+    float best = 0.0f;
+    if (m_rack)
+        for (const EquipmentItem* item : m_rack->GetItems())
+            if (item->GetData() && item->GetData()->FSupport > best)
+                best = item->GetData()->FSupport;
+    return best;
+}
+
+bool InteractiveEntity::IsRepairRayReceiever() const
+{
+    return m_style && m_style->row && m_style->row->IsRayReceiver;
+}
+
+} // namespace game

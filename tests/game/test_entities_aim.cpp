@@ -1,0 +1,208 @@
+// How an interactive entity aims: the ballistic solution with its shared
+// spread, the heads-up target's traces and near-target factor, the focus,
+// the aim item and matrix, and the map placement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "interactive_bench.h"
+#include "math/qlr_random.h"
+
+using namespace interactive_test;
+
+namespace {
+
+class AimTest : public InteractiveTest {
+protected:
+    void SetUp() override
+    {
+        InteractiveTest::SetUp();
+        game::InteractiveEntity::ResetBallisticSpread();
+        game::InteractiveEntity::s_nearTargetFactor = 1.0f;
+        qlr::SetRandomState(12345);
+    }
+    void TearDown() override
+    {
+        game::InteractiveEntity::ResetBallisticSpread();
+        game::InteractiveEntity::s_nearTargetFactor = 1.0f;
+        InteractiveTest::TearDown();
+    }
+    // An entity with a rack whose current item is active and selectable.
+    std::unique_ptr<BenchInteractive> Armed()
+    {
+        auto entity = FromKeys("");
+        entity->AddEquipmentByTemplate(501, true);
+        EXPECT_NE(entity->GetRack(), nullptr);
+        game::EquipmentItem* item = entity->GetRack()->GetItems().front();
+        entity->GetRack()->m_current = item;
+        item->Activate();
+        return entity;
+    }
+};
+
+game::InteractiveSession::AimHit At(float x, game::GameEntity* entity = nullptr)
+{
+    game::InteractiveSession::AimHit hit;
+    hit.position = qlr::Vector3(x, 0.0f, 0.0f);
+    hit.entity = entity;
+    return hit;
+}
+
+} // namespace
+
+TEST_F(AimTest, TheBallisticSolutionTakesItsArcAndFallsBackTo45Degrees)
+{
+    auto gun = FromKeys("");
+    const qlr::Vector3 muzzle(0.0f, 0.0f, 0.0f);
+    // 100 m/s at a target 10 m away on level ground, no spread.
+    const double v2 = 100.0 * 100.0;
+    const double x = 10.0, g = 9.81;
+    const double root = std::sqrt(v2 * v2 - g * g * x * x);
+    const float low = float(std::atan((v2 - root) / (g * x)) * 180.0 / M_PI);
+    const float high = float(std::atan((v2 + root) / (g * x)) * 180.0 / M_PI);
+    qlr::Vector3 target(320.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(gun->ComputeBallisticAim(target, muzzle, muzzle, 1.0f, 100.0f, 0.0f), low, 1e-3f);
+    // The target becomes the point 640 out along the aim, over the
+    // unshifted target's heading.
+    EXPECT_NEAR(target.Length(), 640.0f, 1e-2f);
+    EXPECT_GT(target.x, 0.0f);
+    EXPECT_NEAR(target.y, 0.0f, 1e-3f);
+    gun->EnableHighBallistic(true);
+    target = qlr::Vector3(320.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(gun->ComputeBallisticAim(target, muzzle, muzzle, 1.0f, 100.0f, 0.0f), high, 1e-3f);
+    EXPECT_TRUE(gun->HighBallisticEnabled());
+
+    // Out of reach: 45 degrees, nothing undefined.
+    target = qlr::Vector3(320000.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(gun->ComputeBallisticAim(target, muzzle, muzzle, 1.0f, 10.0f, 0.0f), 45.0f);
+    EXPECT_TRUE(std::isfinite(target.x) && std::isfinite(target.z));
+    EXPECT_NEAR(target.Length(), 640.0f, 1e-2f);
+    EXPECT_GT(target.z, 0.0f);
+    // Straight above (no horizontal distance): 45 degrees too.
+    target = qlr::Vector3(0.0f, 0.0f, 320.0f);
+    EXPECT_FLOAT_EQ(gun->ComputeBallisticAim(target, muzzle, muzzle, 1.0f, 100.0f, 0.0f), 45.0f);
+}
+
+TEST_F(AimTest, TheSpreadIsSharedByEveryEntityFor1500Milliseconds)
+{
+    auto first = FromKeys("");
+    auto second = FromKeys("");
+    const qlr::Vector3 muzzle(0.0f, 0.0f, 0.0f);
+    auto aim = [&](game::InteractiveEntity& entity) {
+        qlr::Vector3 target(3200.0f, 0.0f, 0.0f);
+        return entity.ComputeBallisticAim(target, muzzle, muzzle, 1.0f, 200.0f, 2.0f);
+    };
+    world->UpdateTimer(0.0, 1000.0);
+    const float one = aim(*first);
+    world->UpdateTimer(0.0, 2400.0);
+    EXPECT_EQ(aim(*second), one) << "another entity within 1500 ms";
+    world->UpdateTimer(0.0, 2501.0);
+    EXPECT_NE(aim(*second), one) << "drawn again after 1500 ms";
+}
+
+TEST_F(AimTest, TheThirdTraceSetsTheAimTargetAndTheNearTargetFactor)
+{
+    struct Case {
+        bool character;
+        float wall;
+        float factor;
+        bool muzzleRay;
+    };
+    const Case cases[] = {
+        {true, 50.0f, 0.25f, true},    // a character at a wall 50 away
+        {true, 30.0f, 0.0f, true},     // nearer than 40: no spread
+        {false, 100.0f, 1.0f, true},   // a vehicle's threshold is 320
+        {false, 400.0f, 1.0f, false},  // beyond it: the hit point, 16 further
+        {true, -1.0f, 1.0f, true},     // nothing hit
+    };
+    for (const Case& c : cases) {
+        auto unit = Armed();
+        game::EquipmentItem* item = unit->GetRack()->m_current;
+        unit->m_stateBits = std::uint8_t(c.character ? (unit->m_stateBits | game::InteractiveEntity::CharacterBit)
+                                                     : (unit->m_stateBits & ~game::InteractiveEntity::CharacterBit));
+        game.localUnit = unit.get();
+        game.traces.clear();
+        game.traces.push_back({false, {}});
+        game.traces.push_back({c.wall > 0.0f, At(c.wall)});
+        unit->UpdateHUDTarget();
+        EXPECT_FLOAT_EQ(unit->GetAimSpreadFactor(), c.factor) << c.wall;
+        const qlr::Vector3 expected = c.muzzleRay ? qlr::Vector3(32000.0f, 0.0f, 0.0f) : At(c.wall + 16.0f).position;
+        EXPECT_EQ(item->m_aims, 1u) << c.wall;
+        EXPECT_NEAR((item->m_aimTarget - expected).Length(), 0.0f, 1e-2f) << c.wall;
+        EXPECT_EQ(unit->GetAimItem(), item);
+        ASSERT_EQ(game.traceLines.size() % 2, 0u);
+        const float start = c.character ? 8.0f : 64.0f;
+        EXPECT_NEAR(game.traceLines.back().first.x, start, 1e-3f) << "the traces start ahead of the eye";
+        game.localUnit = nullptr;
+    }
+    // A tilted entity aims with no spread.
+    auto tilted = FromKeys("");
+    tilted->SetAngles(0.0f, 0.0f, 90.0f);
+    EXPECT_FLOAT_EQ(tilted->GetAimSpreadFactor(), 0.0f);
+}
+
+TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)
+{
+    auto unit = Armed();
+    game.localUnit = unit.get();
+    // Not the current unit: nothing.
+    game.localUnit = nullptr;
+    unit->UpdateHUDTarget();
+    EXPECT_TRUE(game.hudRanges.empty());
+    game.localUnit = unit.get();
+    unit->UpdateHUDTarget();
+    EXPECT_EQ(game.hudRanges, std::vector<float>{32000.0f}) << "nothing hit";
+    EXPECT_EQ(game.followed, std::vector<game::GameEntity*>{unit.get()});
+    game.traces.push_back({true, At(900.0f)});
+    unit->UpdateHUDTarget();
+    EXPECT_FLOAT_EQ(game.hudRanges.back(), 900.0f);
+    auto enemy = FromKeys("");
+    game.lockTarget = enemy.get();
+    unit->UpdateHUDTarget();
+    ASSERT_EQ(game.hudLocks.size(), 1u);
+    EXPECT_EQ(game.hudLocks[0].first, enemy.get());
+    game.localUnit = nullptr;
+    game.lockTarget = nullptr;
+}
+
+TEST_F(AimTest, TheAimItemGivesTheMatrixLockOverAimAndZoom)
+{
+    auto unit = Armed();
+    game::EquipmentItem* item = unit->GetRack()->m_current;
+    item->m_matrix.m[3] = qlr::Vector3(1.0f, 2.0f, 3.0f);
+    unit->SetOrigin(9.0f, 9.0f, 9.0f);
+    EXPECT_EQ(unit->GetAimMatrix().m[3], unit->IGetMatrix().m[3]) << "no ammunition";
+    item->m_ammo = 1;
+    EXPECT_EQ(unit->GetAimMatrix().m[3], qlr::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_FALSE(unit->IsAimItemLocked());
+    item->m_locked = true;
+    EXPECT_TRUE(unit->IsAimItemLocked());
+    item->Deactivate();
+    EXPECT_FALSE(unit->IsAimItemLocked()) << "an inactive item is not usable";
+    item->Activate();
+
+    // Focus: the camera takes the item's zoom, toggling goes back to 0.
+    item->m_zoom = 2.5f;
+    unit->FocusOn(true);
+    EXPECT_FLOAT_EQ(game.cameraZoom, 0.0f) << "no camera";
+    game.hasCamera = true;
+    game.localUnit = unit.get();
+    unit->FocusOn(true);
+    EXPECT_FLOAT_EQ(game.cameraZoom, 2.5f);
+    unit->ToggleFocus(true);
+    EXPECT_FLOAT_EQ(game.cameraZoom, 0.0f);
+    unit->ToggleFocus(true);
+    EXPECT_FLOAT_EQ(game.cameraZoom, 2.5f);
+    EXPECT_EQ(game.events, (std::vector<std::string>{"unit_focus", "unit_focus"}));
+    game.localUnit = nullptr;
+
+    // Visibility without a marker.
+    EXPECT_FALSE(unit->VisibleOnMap());
+    EXPECT_FALSE(unit->VisibleOnRadar());
+    EXPECT_FALSE(unit->VisibleOnHUD());
+    EXPECT_FALSE(unit->WasDiscovered());
+}

@@ -1,0 +1,399 @@
+// How an interactive entity takes hits: health in its storage record, the
+// shield, refusals, repair hits, hit zones and the repair system, the
+// "damaged" threshold, kills posted for later, the expiring wreck, the
+// shield's values and the combat ratings of its items.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "interactive_bench.h"
+
+using namespace interactive_test;
+
+namespace {
+
+// An interactive entity that notes the unit hooks damage runs, may answer
+// a wreck record and a repair system, and counts its removals instead of
+// deleting itself.
+class Target : public BenchInteractive {
+public:
+    void OnUnitState(int state) override { states.push_back(state); }
+    void OnHurt(float before, float now) override { hurts.push_back({before, now}); }
+    void OnKilled(float amount) override { killed.push_back(amount); }
+    void OnRepaired(bool flag) override { repaired.push_back(flag); }
+    int GetWreckRecord() override { return wreckRecord; }
+    game::RepairBook* GetRepairBook() override { return repairs; }
+    void DestroyEntity() override { ++removals; }
+    void OnDestroyed() override
+    {
+        ++destroyed;
+        InteractiveEntity::OnDestroyed();
+    }
+
+    std::vector<int> states;
+    std::vector<std::pair<float, float>> hurts;
+    std::vector<float> killed;
+    std::vector<bool> repaired;
+    int wreckRecord = 0;
+    game::RepairBook* repairs = nullptr;
+    int removals = 0;
+    int destroyed = 0;
+};
+
+class Repairs : public game::RepairBook {
+public:
+    void TakePartDamage(game::InteractiveEntity*, float amount, const game::HitRecord&, int zone) override
+    {
+        booked.push_back({amount, zone});
+    }
+    float GetIntegrity() const override { return integrity; }
+    std::vector<std::pair<float, int>> booked;
+    float integrity = 1.0f;
+};
+
+game::HitRecord Hit(float damage, std::uint8_t flags = 0, game::GameEntity* attacker = nullptr)
+{
+    game::HitRecord hit;
+    hit.damage = damage;
+    hit.flags = flags;
+    hit.attacker = attacker;
+    hit.vector = qlr::Vector3(1.0f, 0.0f, 0.0f);
+    return hit;
+}
+
+class DamageTest : public InteractiveTest {
+protected:
+    // The sides' script objects (only compared).
+    void SetUp() override
+    {
+        InteractiveTest::SetUp();
+        for (std::size_t i = 0; i < game.players.size(); ++i)
+            game.players[i]->object = reinterpret_cast<qlr::Instance*>(&sides[i]);
+    }
+    int sides[3] = {};
+
+    // Style 11 of player 1 (a side that is not the local one): maximum
+    // health 100.
+    std::unique_ptr<Target> MakeTarget(const std::string& keys = "")
+    {
+        qlr::EntityData* data = LoadEntities("$ent InteractiveEntity {\n" + keys + "}\n");
+        EXPECT_NE(data, nullptr) << LogText();
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        auto entity = std::make_unique<Target>();
+        world->SetCurrent();
+        entity->InitFromSource(data ? data->GetEntity(0) : nullptr);
+        EXPECT_FLOAT_EQ(entity->GetAbsHealth(), 100.0f);
+        return entity;
+    }
+    // A rack item made in code: the shield, or a plain item of a template.
+    game::EquipmentItem* AddItem(game::InteractiveEntity& entity, int templateId)
+    {
+        if (!entity.GetRack())
+            entity.AddEquipmentByTemplate(501, true);
+        auto* item = templateId < 0 ? new game::EquipmentItem(nullptr, "Shield")
+                                    : new game::EquipmentItem(templateId, 0, 0, -1, false, false);
+        entity.GetRack()->RackAdd(-1, item, false, true);
+        return item;
+    }
+};
+
+} // namespace
+
+TEST_F(DamageTest, HealthLivesInTheStorageRecordAndTheStyleGivesItsMaximum)
+{
+    auto target = MakeTarget();
+    EXPECT_FLOAT_EQ(target->GetHealth(), 1.0f);
+    target->SetHealth(0.5f);
+    EXPECT_FLOAT_EQ(target->GetOwner()->GetHealth(), 0.5f);
+    EXPECT_TRUE(target->repaired.empty());
+    target->Heal(0.8f);
+    EXPECT_FLOAT_EQ(target->GetHealth(), 1.0f);
+    EXPECT_EQ(target->repaired.size(), 1u) << "the repaired hook runs when the health rose";
+    // The local player's entities have the player's maximum.
+    game.players[1]->local = true;
+    EXPECT_FLOAT_EQ(target->GetAbsHealth(), 30.0f);
+    // Without a record there is no health; without a style no maximum.
+    auto bare = Make();
+    EXPECT_FLOAT_EQ(bare->GetHealth(), 0.0f);
+    EXPECT_FLOAT_EQ(bare->GetAbsHealth(), 0.0f);
+    bare->TakeHit(Hit(50.0f), 1.0f);
+    EXPECT_TRUE(game.deferred.GetCallCount() == 0);
+}
+
+TEST_F(DamageTest, HitsFollowTheirOrderOfShieldRefusalRepairAndThreshold)
+{
+    auto target = MakeTarget();
+
+    // 0.4 health, a hit of 0.3: 0.1 and one "damaged" (the hook hears 39).
+    target->SetHealth(0.4f);
+    target->TakeHit(Hit(30.0f), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.1f, 1e-6f);
+    EXPECT_EQ(target->states, std::vector<int>{39});
+    ASSERT_EQ(target->hurts.size(), 1u);
+    // Then down to 0.05: no second "damaged".
+    target->TakeHit(Hit(5.0f), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.05f, 1e-6f);
+    EXPECT_EQ(target->states.size(), 1u);
+
+    // A live shield takes the hit first, a repair hit too.
+    target->SetHealth(0.6f);
+    game::EquipmentItem* shield = AddItem(*target, -1);
+    ASSERT_EQ(target->GetShield(), shield);
+    target->TakeHit(Hit(30.0f), 0.5f);
+    target->TakeHit(Hit(30.0f, game::HitRecord::RepairHit), 1.0f);
+    EXPECT_FLOAT_EQ(target->GetHealth(), 0.6f);
+    EXPECT_EQ(shield->m_absorbedHits, 2u);
+    EXPECT_EQ(shield->m_absorbed[0], (std::pair<float, float>{0.5f, 30.0f}));
+    target->SetShieldHealth(0.0f);
+    EXPECT_TRUE(shield->m_shutDown);
+
+    // Without the shield a repair hit heals.
+    target->TakeHit(Hit(20.0f, game::HitRecord::RepairHit), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.8f, 1e-6f);
+
+    // Invincible, or an owner immune to damage: unharmed.
+    target->SetInvincibility(true);
+    target->TakeHit(Hit(30.0f), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.8f, 1e-6f);
+    target->SetInvincibility(false);
+    game.players[1]->immune = true;
+    target->TakeHit(Hit(30.0f), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.8f, 1e-6f);
+    game.players[1]->immune = false;
+
+    // The entity the local player steers hits with effectiveness 100.
+    auto shooter = MakeTarget();
+    game.controlledEntity = shooter.get();
+    target->TakeHit(Hit(0.5f, 0, shooter.get()), 0.01f);
+    EXPECT_NEAR(target->GetHealth(), 0.3f, 1e-5f);
+    game.controlledEntity = nullptr;
+}
+
+TEST_F(DamageTest, DifficultyConstantsScaleTheDamageOfEachSide)
+{
+    Store({{"Constant", {{4369, {{"FloatValue", 2.0f}}}, {4368, {{"FloatValue", 3.0f}}}, {4370, {{"FloatValue", 2.0f}}},
+                         {4371, {{"FloatValue", 0.5f}}}}},
+           {"Entity", {{617, {{"DefaultStyle", 11}}}}},
+           {"EntityStyle", {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}}}}}});
+    auto target = MakeTarget();
+    target->TakeHit(Hit(10.0f), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.8f, 1e-6f) << "others' entities: 2 x 10 / 100";
+    game.players[1]->local = true;
+    target->TakeHit(Hit(6.0f), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.7f, 1e-6f) << "the local player's: 0.5 x 6 / 30";
+}
+
+TEST_F(DamageTest, AKillIsPostedOnceAndCreditedToTheAttackersSide)
+{
+    auto target = MakeTarget();
+    auto attacker = MakeTarget();
+    attacker->GetOwner()->BindPlayer(game.players[2].get());
+    ASSERT_EQ(attacker->GetPlayer(), game.players[2]->object);
+    target->SetHealth(0.2f);
+    target->SetFlags(0xa0);
+    target->TakeHit(Hit(50.0f, 0, attacker.get()), 1.0f);
+    EXPECT_FLOAT_EQ(target->GetHealth(), 0.0f);
+    EXPECT_EQ(target->killed.size(), 1u);
+    EXPECT_FALSE(target->IsFlagSet(0xa0));
+    ASSERT_EQ(game.players[2]->kills.size(), 1u);
+    EXPECT_EQ(game.players[2]->kills[0].second, target.get());
+    EXPECT_EQ(game.players[2]->kills[0].first, game.players[1].get());
+    // A second kill before the queue runs is not posted again; the
+    // destruction runs once, later.
+    target->Kill();
+    EXPECT_EQ(target->destroyed, 0);
+    game.deferred.Execute();
+    EXPECT_EQ(target->destroyed, 1);
+    // Hits on a destroyed entity are ignored.
+    target->TakeHit(Hit(50.0f), 1.0f);
+    EXPECT_EQ(target->killed.size(), 1u);
+
+    // A deleted entity's destruction never runs.
+    auto gone = MakeTarget();
+    gone->Kill();
+    gone->BeforeDelete();
+    game.deferred.Execute();
+    EXPECT_EQ(gone->destroyed, 0);
+}
+
+TEST_F(DamageTest, AnExpiringWreckIsRemovedOnceItsPoolOrTimeIsGone)
+{
+    auto wreck = MakeTarget();
+    wreck->wreckRecord = 7;
+    wreck->m_wreckTime = 10.0f;
+    wreck->m_wreckHealth = 0.5f;
+    wreck->TakeHit(Hit(60.0f), 1.0f);
+    EXPECT_FLOAT_EQ(wreck->m_wreckHealth, 0.0f);
+    EXPECT_FLOAT_EQ(wreck->GetHealth(), 1.0f) << "a wreck's hits only spend its pool";
+    EXPECT_TRUE(wreck->ApplyDamage(0.1f, qlr::Vector3(0, 0, 0), 0.0f));
+    wreck->TickWreck(0.0f);
+    wreck->TickWreck(0.0f);
+    game.deferred.Execute();
+    EXPECT_EQ(wreck->removals, 1);
+    wreck->TickWreck(0.0f);
+    game.deferred.Execute();
+    EXPECT_EQ(wreck->removals, 1) << "removal is posted once per entity";
+
+    // A hit on a wreck of another side by the controlled player's entity
+    // is reported for the achievements.
+    auto hulk = MakeTarget();
+    hulk->GetOwner()->BindPlayer(game.players[2].get());
+    hulk->SetTraits(hulk->GetTraits() | game::InteractiveEntity::Wreck);
+    auto hunter = MakeTarget();
+    hulk->TakeHit(Hit(1.0f, game::HitRecord::AchievementBit, hunter.get()), 1.0f);
+    ASSERT_EQ(game.wreckHits.size(), 1u);
+    EXPECT_EQ(game.wreckHits[0], (std::pair<game::GameEntity*, game::GameEntity*>{hulk.get(), hunter.get()}));
+    EXPECT_TRUE(game.wreckHitBits[0]);
+    hunter->GetOwner()->BindPlayer(game.players[0].get());
+    hulk->TakeHit(Hit(1.0f, 0, hunter.get()), 1.0f);
+    EXPECT_EQ(game.wreckHits.size(), 1u) << "not the controlled player's";
+
+    // The time alone runs out too.
+    auto timed = MakeTarget();
+    timed->m_wreckHealth = 1.0f;
+    timed->m_wreckTime = 0.08f;
+    timed->TickWreck(0.05f);
+    game.deferred.Execute();
+    EXPECT_NEAR(timed->m_wreckTime, 0.03f, 1e-6f);
+    EXPECT_EQ(timed->removals, 0);
+    timed->TickWreck(0.05f);
+    game.deferred.Execute();
+    EXPECT_EQ(timed->removals, 1);
+}
+
+TEST_F(DamageTest, ZonesTakeTheirHitsWithOrWithoutARepairSystem)
+{
+    auto target = MakeTarget();
+    ASSERT_TRUE(target->CreateAI(false));
+    target->InitHitZones();
+    game::EntityAI* ai = target->GetAI();
+    ASSERT_EQ(ai->m_zones.size(), 1u) << "no model: one zone at the centre";
+    ai->AddZone({qlr::Vector3(500.0f, 0.0f, 0.0f), "hitzone_engine"});
+
+    // The default zone books the damage on the AI and the health.
+    target->TakeHit(Hit(10.0f), 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.9f, 1e-6f);
+    ASSERT_EQ(ai->m_booked.size(), 1u);
+    EXPECT_NEAR(ai->m_booked[0].first, 0.1f, 1e-6f);
+
+    // A part zone without a repair system keeps the damage on the zone.
+    game::HitRecord engine = Hit(10.0f);
+    engine.point = qlr::Vector3(510.0f, 0.0f, 0.0f);
+    target->TakeHit(engine, 1.0f);
+    EXPECT_NEAR(target->GetHealth(), 0.9f, 1e-6f);
+    EXPECT_NEAR(ai->m_zones[1].booked, 0.1f, 1e-6f);
+
+    // With a repair system every zone's damage goes to it; when it has no
+    // integrity left the entity is destroyed.
+    Repairs repairs;
+    target->repairs = &repairs;
+    target->TakeHit(engine, 1.0f);
+    ASSERT_EQ(repairs.booked.size(), 1u);
+    EXPECT_EQ(repairs.booked[0], (std::pair<float, int>{10.0f, 1}));
+    EXPECT_NEAR(target->GetHealth(), 0.9f, 1e-6f);
+    repairs.integrity = 0.0f;
+    target->TakeHit(Hit(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(target->GetHealth(), 0.0f);
+    EXPECT_EQ(target->killed.size(), 1u);
+}
+
+TEST_F(DamageTest, TheLocalCurrentUnitShowsWhereAHitCameFrom)
+{
+    auto target = MakeTarget();
+    game.players[1]->local = true;
+    game.localUnit = target.get();
+    struct Case {
+        qlr::Vector3 vector;
+        float angle;
+    };
+    const Case cases[] = {{{1.0f, 0.0f, 0.0f}, 270.0f}, {{-1.0f, 0.0f, 0.0f}, 90.0f}, {{0.0f, 1.0f, 0.0f}, 180.0f}};
+    for (const Case& c : cases) {
+        game::HitRecord hit = Hit(0.1f);
+        hit.vector = c.vector;
+        target->TakeHit(hit, 1.0f);
+        ASSERT_FALSE(game.directions.empty());
+        EXPECT_NEAR(game.directions.back().first, c.angle, 1e-3f);
+    }
+    target->TakeHit(Hit(0.1f, game::HitRecord::RepairHit), 1.0f);
+    EXPECT_EQ(game.directions.size(), 3u) << "a repair hit shows nothing";
+}
+
+TEST_F(DamageTest, ShieldValuesAndEventsReachTheShieldAndTheGame)
+{
+    auto target = MakeTarget();
+    target->SetShieldRechargeTime(4.0f); // no shield: nothing
+    game::EquipmentItem* shield = AddItem(*target, -1);
+    target->SetShieldShutdownTime(3.0f);
+    target->SetShieldRechargeTime(4.0f);
+    target->SetShieldRechargeCount(2.9f);
+    target->SetShieldEventIdle(0.5f);
+    EXPECT_FLOAT_EQ(shield->m_shutdownTime, 3.0f);
+    EXPECT_FLOAT_EQ(shield->m_rechargeRate, 0.25f);
+    EXPECT_EQ(shield->m_rechargeCount, 2);
+    EXPECT_FLOAT_EQ(shield->m_eventIdle, 0.5f);
+    target->SetShieldRechargeTime(0.0f);
+    EXPECT_FLOAT_EQ(shield->m_rechargeRate, 0.0f);
+
+    target->OnShieldHurt(1.0f, 2.0f);
+    EXPECT_TRUE(game.events.empty()) << "not the local player's current unit";
+    game.localUnit = target.get();
+    target->OnShieldHurt(1.0f, 2.0f);
+    target->OnShieldDown(0.0f);
+    target->OnShieldRegenerated();
+    EXPECT_EQ(game.events, (std::vector<std::string>{"unit_shield_hurt", "unit_shield_down"}));
+}
+
+TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
+{
+    CItemDataTemplate air, armourData, light, support;
+    air.FAttackAA = 30.0f;
+    light.FAttackAL = 11.0f;
+    armourData.FDefense = 7.5f;
+    support.FSupport = 4.0f;
+    auto target = MakeTarget();
+    EXPECT_EQ(target->GetAttackType(), -1);
+    EXPECT_EQ(target->GetAttackPower(), 0);
+    EXPECT_FLOAT_EQ(target->GetDefense(), 0.0f);
+
+    game::EquipmentItem* gun = AddItem(*target, 801);
+    gun->SetData(&air);
+    gun->Activate();
+    EXPECT_EQ(target->GetAttackType(), -1) << "an active item without ammunition does not count";
+    gun->m_ammo = 5;
+    EXPECT_EQ(target->GetAttackType(), 0);
+    EXPECT_EQ(target->GetAttackPower(), 30);
+    game::EquipmentItem* rifle = AddItem(*target, 802);
+    rifle->SetData(&light);
+    rifle->Activate();
+    rifle->m_ammo = 1;
+    EXPECT_EQ(target->GetAttackType(), 2) << "kinds differ";
+    EXPECT_EQ(target->GetAttackPower(), 20) << "(30 + 11) / 2, truncated";
+    game::EquipmentItem* kit = AddItem(*target, 803);
+    kit->SetData(&support);
+    EXPECT_FLOAT_EQ(target->GetSupportUtility(), 4.0f);
+    // The defence is the worn armour's.
+    auto* plate = new game::EquipmentItem(901, game::EquipmentRack::ArmourType, 0, -1, false, false);
+    plate->SetData(&armourData);
+    target->GetRack()->RackAdd(-1, plate, false, true);
+    EXPECT_FLOAT_EQ(target->GetDefense(), 0.0f) << "not worn";
+    target->SetArmour(901);
+    EXPECT_FLOAT_EQ(target->GetDefense(), 7.5f);
+}
+
+TEST_F(DamageTest, AnEntityWithAnIdentifierIsDisabledAndHearsNoMoreEvents)
+{
+    auto wreck = MakeTarget();
+    wreck->SetID(41);
+    wreck->SetEventMask(0x40 | 0x100);
+    wreck->InteractiveEntity::DestroyEntity();
+    EXPECT_EQ(wreck->GetEventMask(), 0u);
+    EXPECT_TRUE(wreck->IsComplexlyDisabled());
+}
