@@ -438,6 +438,7 @@ CharacterAnimController::AimSolve CharacterAnimController::SolveHeading(const ql
     const float limit = std::cos(qlr::DegToRad(1.0f));
     float heading = HeadingOf(direction.x, direction.y);
     float error = AngleDifference(HeadingOf(target.x - muzzle.x, target.y - muzzle.y), heading);
+    float turned = 0.0f;
     while (solve.rounds < MAX_SOLVE_ROUNDS && std::cos(qlr::DegToRad(error)) < limit) {
         const float half = error * 0.5f;
         const float c = std::cos(qlr::DegToRad(half)), s = std::sin(qlr::DegToRad(half));
@@ -445,10 +446,11 @@ CharacterAnimController::AimSolve CharacterAnimController::SolveHeading(const ql
         muzzle.x = pivot.x + x * c - y * s;
         muzzle.y = pivot.y + x * s + y * c;
         heading += half;
+        turned += half;
         error = AngleDifference(HeadingOf(target.x - muzzle.x, target.y - muzzle.y), heading);
         ++solve.rounds;
     }
-    solve.error = std::isfinite(error) ? error : 0.0f;
+    solve.error = std::isfinite(turned + error) ? turned + error : 0.0f;
     return solve;
 }
 
@@ -472,6 +474,7 @@ CharacterAnimController::AimSolve CharacterAnimController::SolvePitch(const qlr:
     const float flat = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     float pitch = qlr::RadToDeg(std::atan2(direction.z, flat));
     float error = qlr::RadToDeg(std::atan2(tw - w, tu - u)) - pitch;
+    float turned = 0.0f;
     while (solve.rounds < MAX_SOLVE_ROUNDS && std::fabs(error) > 1.0f) {
         const float half = error * 0.5f;
         const float c = std::cos(qlr::DegToRad(half)), s = std::sin(qlr::DegToRad(half));
@@ -479,10 +482,11 @@ CharacterAnimController::AimSolve CharacterAnimController::SolvePitch(const qlr:
         w = u * s + w * c;
         u = nu;
         pitch += half;
+        turned += half;
         error = qlr::RadToDeg(std::atan2(tw - w, tu - u)) - pitch;
         ++solve.rounds;
     }
-    solve.error = std::isfinite(error) ? error : 0.0f;
+    solve.error = std::isfinite(turned + error) ? turned + error : 0.0f;
     return solve;
 }
 

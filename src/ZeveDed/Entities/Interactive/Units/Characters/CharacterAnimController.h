@@ -90,8 +90,9 @@ public:
     static constexpr std::uint32_t SLOT_ONCE = 17; // play once, empty the slot at the end
     static constexpr std::uint32_t SLOT_STOP = 1;
 
-    // The result of one heading or pitch solve: the remaining error in
-    // degrees and the rounds spent (at most MAX_SOLVE_ROUNDS).
+    // The result of one heading or pitch solve: the turn in degrees that
+    // points the muzzle at the target (the halves turned and what remains)
+    // and the rounds spent (at most MAX_SOLVE_ROUNDS).
     struct AimSolve {
         float error = 0.0f;
         int rounds = 0;
