@@ -14,14 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <enet/enet.h>
 
-#include "../tests/models/xob6_writer.h"
-#include "ZeveDed/Bridge/GameEntityClass.h"
-#include "ZeveDed/Entities/GameEntity.h"
+#include "../tests/game/face_stage.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterAnimController.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/LipsyncPlayer.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/UnitAnimOwner.h"
@@ -74,65 +73,33 @@ public:
 };
 
 struct Setup {
-    StaticBuffer* pool;
-    ScriptContext* context;
-    GameEntityClass* entityClass;
-    MeshObject* face = nullptr;
-    Entity* entity = nullptr;
+    face_stage::FaceStage* stage = nullptr;
+    qlr::Entity* entity = nullptr;
     IResourceManager* manager = nullptr;
 
     Setup()
     {
         fuzz_models::Setup("fuzz_lipsync_player");
-        pool = g_pStatic;
-        context = new ScriptContext(pool);
-        ScriptContext::m_pCurrent = context;
-        entityClass = new GameEntityClass(context, "GameEntity", GameEntityClass::NATIVE_SIZE, nullptr);
         SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-        auto* animation = new AnimationSystem();
-        animation->SetCurrent();
+        stage = new face_stage::FaceStage();
         std::string skeleton = "<skeletons><skeleton name='Face'>";
         for (const char* bone : kBones)
             skeleton += std::string("<bone name='") + bone + "'/>";
         skeleton += "</skeleton></skeletons>";
         fuzz_models::WriteInput("anm/skeletons.xml", skeleton.data(), skeleton.size());
-        if (!animation->LoadSkeletons("anm/skeletons.xml"))
+        if (!stage->animation->LoadSkeletons("anm/skeletons.xml") ||
+            !stage->Show(face_stage::FaceModel({std::begin(kBones), std::end(kBones)},
+                                              {"aa", "ao", "eh", "l", "m", "n", "r", "w", "y", "x", "blink"})))
             __builtin_trap();
-        auto* materials = new IMaterialSystem(nullptr);
-        materials->SetCurrent();
-        materials->GetMaterial("wood");
-        manager = new IResourceManager();
-        manager->SetCurrent();
-
-        xob6::Model m;
-        m.nodes.resize(sizeof kBones / sizeof kBones[0]);
-        for (size_t i = 0; i < m.nodes.size(); ++i) {
-            m.nodes[i].name = m.Name(kBones[i]);
-            m.nodes[i].translation[2] = 0.25f;
-            if (i + 1 < m.nodes.size())
-                m.nodes[i].child = static_cast<uint16_t>(i + 1);
-        }
-        for (const char* morph : {"aa", "ao", "eh", "l", "m", "n", "r", "w", "y", "x", "blink"})
-            m.morphNames.push_back(m.Name(morph));
-        xob6::Lod lod;
-        lod.meshes.push_back(xob6::Quad(m, "wood"));
-        m.lods.push_back(lod);
-        const xob6::Bytes bytes = xob6::Write(m);
-        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        face = new MeshObject();
-        if (!face->Load(&stream))
-            __builtin_trap();
-        entity = static_cast<Entity*>(entityClass->New(nullptr));
-        if (!entity || !entity->SetObject(face, ""))
-            __builtin_trap();
+        entity = stage->entity;
+        manager = stage->manager;
     }
 };
 
 Setup& TheSetup()
 {
     static Setup* setup = new Setup();
-    ScriptContext::m_pCurrent = setup->context;
-    BaseWorld::m_pCurrent = nullptr;
+    setup->stage->MakeCurrent();
     return *setup;
 }
 

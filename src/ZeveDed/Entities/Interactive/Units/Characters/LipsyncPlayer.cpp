@@ -108,9 +108,10 @@ bool LipsyncPlayer::Bind(qlr::Entity* entity)
         const int entry = FindMorph(row.morph);
         if (entry < 0)
             continue;
+        std::uint32_t key = 0;
         for (const char* phoneme : row.phonemes)
-            if (phoneme)
-                m_phonemeMap.Insert(qlr::CStr(phoneme), entry);
+            if (phoneme && PackName(phoneme, key))
+                m_phonemeMap.Insert(key, entry);
         m_morphs[static_cast<size_t>(entry)].driven = true;
     }
     m_sum.assign(m_morphs.size(), 0.0f);
@@ -118,10 +119,29 @@ bool LipsyncPlayer::Bind(qlr::Entity* entity)
     return true;
 }
 
+bool LipsyncPlayer::PackName(const char* name, std::uint32_t& key)
+{
+    key = 0;
+    if (!name)
+        return false;
+    for (unsigned i = 0; i < 5; ++i) {
+        unsigned c = static_cast<unsigned char>(name[i]);
+        if (c == 0)
+            return i > 0;
+        if (i == 4)
+            return false; // longer than any phoneme
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        key |= c << (8 * i);
+    }
+    return false;
+}
+
 int LipsyncPlayer::FindPhoneme(const char* name) const
 {
+    std::uint32_t key;
     int entry = -1;
-    if (name && m_phonemeMap.Find(qlr::CStr(name), entry))
+    if (PackName(name, key) && m_phonemeMap.Find(key, entry))
         return entry;
     return -1;
 }

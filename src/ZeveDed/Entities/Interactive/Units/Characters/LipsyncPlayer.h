@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/qlr_hashmap.h"
-#include "common/qlr_strings.h"
 
 namespace qlr {
 class Entity;
@@ -79,7 +78,11 @@ private:
     void Rewind();
     void ReleaseDefinition();
 
-    qlr::HashMap<qlr::CStr, int, qlr::HashTraitsI> m_phonemeMap;
+    // Phoneme names are short: a name of at most four characters, folded
+    // to lower case (A-Z only) and packed into a word, is the map's key.
+    static bool PackName(const char* name, std::uint32_t& key);
+
+    qlr::HashMap<std::uint32_t, int> m_phonemeMap;
     std::vector<MorphEntry> m_morphs; // sorted by name
     qlr::Entity* m_entity = nullptr;
     qlr::LipsyncDef* m_definition = nullptr; // counted
