@@ -416,6 +416,23 @@ TEST_F(AnimControllerTest, TheAimWordAndTheSpineTwistFollowEachCall)
     EXPECT_EQ(controller->GetYaw(), 0.0f);
 }
 
+TEST_F(AnimControllerTest, TheMovementTwistsTheSpineByItsPitchWithinTheLimit)
+{
+    Add("relax_idle", 20);
+    Make();
+    controller->UpdateMovement(qlr::Vector3(1.0f, 0.0f, 0.0f), 0.0f, 90.0f, 0, 45.0f, false);
+    qlr::Matrix43 shown;
+    ASSERT_TRUE(Shown(owner.entity)->GetAdditionalTransform(Bone("spine"), shown));
+    qlr::Matrix43 third(true);
+    third.SetMatrix33(qlr::Matrix33::FromAngles(0.0f, 45.0f * 0.3333f, 0.0f, 1.0f));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(shown.m[r][c], third.m[r][c], 1e-5f) << "a third of the largest pitch";
+    EXPECT_EQ(controller->GetNetPitch(), 90.0f) << "replicated as given";
+    controller->UpdateMovement(qlr::Vector3(1.0f, 0.0f, 0.0f), 0.0f, 0.0f, 0, 45.0f, false);
+    EXPECT_FALSE(SpineTwisted());
+}
+
 TEST_F(AnimControllerTest, LeanMovesTowardItsTargetWithinItsRange)
 {
     Add("relax_idle", 20);

@@ -268,7 +268,8 @@ void CharacterAnimController::UpdateMovement(const qlr::Vector3& direction, floa
         const float step = std::fmin(gap, kLeanRate * (std::isfinite(dt) ? dt : 0.0f));
         m_lean = Clamp(m_lean + (target > m_lean ? step : -step), kMinLean, kMaxMoveLean);
     }
-    UpdateBase(row, maxPitch, armed);
+    // The movement's own twist: no yaw, the pitch it was given.
+    UpdateBase(row, 0.0f, pitch, maxPitch, armed);
 }
 
 void CharacterAnimController::ClearFinishedOverlay()
@@ -292,7 +293,7 @@ void CharacterAnimController::AdvanceWeapon(float dt)
         qlr::WorldVisual::Of(weapon->GetVObject())->UpdateAnim(weapon, shown, dt, 0, nullptr);
 }
 
-void CharacterAnimController::UpdateBase(int row, float maxPitch, bool armed)
+void CharacterAnimController::UpdateBase(int row, float yaw, float pitch, float maxPitch, bool armed)
 {
     qlr::Entity* entity = Entity();
     qlr::MeshObjectAnimatedInstance* instance = Instance();
@@ -362,7 +363,7 @@ void CharacterAnimController::UpdateBase(int row, float maxPitch, bool armed)
         m_owner->SetAnimMoveSpeed(dt > 0.0f && std::isfinite(moved) ? moved / dt : 0.0f, false);
     }
     AdvanceWeapon(dt);
-    ApplySpineTwist(maxPitch);
+    ApplySpineTwist(yaw, pitch, maxPitch);
     m_state = static_cast<std::uint8_t>(armed ? (m_state | STATE_ARMED) : (m_state & ~STATE_ARMED));
 }
 
@@ -410,20 +411,20 @@ void CharacterAnimController::StartBase(int row, bool oneShot, bool armed)
     m_baseType = row;
 }
 
-void CharacterAnimController::ApplySpineTwist(float maxPitch)
+void CharacterAnimController::ApplySpineTwist(float& yaw, float& pitch, float maxPitch)
 {
     if (!std::isfinite(maxPitch))
         maxPitch = 0.0f;
     maxPitch = std::fabs(maxPitch);
-    m_yaw = Sane(m_yaw, -kMaxYaw, kMaxYaw);
-    m_pitch = Sane(m_pitch, -maxPitch, maxPitch);
+    yaw = Sane(yaw, -kMaxYaw, kMaxYaw);
+    pitch = Sane(pitch, -maxPitch, maxPitch);
     m_lean = Sane(m_lean, -kMaxLean, kMaxLean);
     qlr::MeshObjectAnimatedInstance* instance = Instance();
     if (!instance)
         return;
     qlr::Matrix43 twist(true);
     twist.SetMatrix33(
-        qlr::Matrix33::FromAngles(m_lean * kTwistShare, m_pitch * kTwistShare, m_yaw * kTwistShare, 1.0f));
+        qlr::Matrix33::FromAngles(m_lean * kTwistShare, pitch * kTwistShare, yaw * kTwistShare, 1.0f));
     for (std::uint32_t bone : m_spineBones)
         if (bone != 0xFFFFFFFFu)
             instance->SetAdditionalGlobalTransform(Entity(), bone, twist);
@@ -558,7 +559,7 @@ void CharacterAnimController::UpdateAim(const void*, const void*, std::uint32_t 
         m_pitch = 0.0f;
         m_yaw = 0.0f;
     }
-    ApplySpineTwist(maxPitch);
+    ApplySpineTwist(m_yaw, m_pitch, maxPitch);
 }
 
 void CharacterAnimController::PlayOverlay(const qlr::AnimRef* ref)

@@ -168,11 +168,14 @@ private:
     qlr::Entity* Entity() const;
     qlr::MeshObjectAnimatedInstance* Instance() const;
     bool SlotPlaying(std::uint32_t mask) const;
-    void UpdateBase(int row, float maxPitch, bool armed);
+    // The base layer; yaw and pitch give the spine twist of this path.
+    void UpdateBase(int row, float yaw, float pitch, float maxPitch, bool armed);
     void StartBase(int row, bool oneShot, bool armed);
     void ClearFinishedOverlay();
     void AdvanceWeapon(float dt);
-    void ApplySpineTwist(float maxPitch);
+    // Clamps the angles (and the lean) into their ranges and turns the
+    // spine bones by a third of them each.
+    void ApplySpineTwist(float& yaw, float& pitch, float maxPitch);
     void PlayOverlay(const qlr::AnimRef* ref);
     void ResolveHitBones();
 
