@@ -500,7 +500,7 @@ void CharacterAnimController::UpdateAim(const void*, const void*, std::uint32_t 
     if (!std::isfinite(dt) || dt < 0.0f)
         dt = 0.0f;
     const bool finiteTarget = std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z);
-    if (target == kNoTarget || !finiteTarget || !m_owner || !m_owner->GetAimPart(muzzle, rear, front)) {
+    if (target == kNoTarget || !finiteTarget || !Entity() || !m_owner->GetAimPart(muzzle, rear, front)) {
         m_yaw = 0.0f;
         m_pitch = 0.0f;
     } else {
@@ -602,7 +602,7 @@ void CharacterAnimController::ResolveHitBones()
 
 void CharacterAnimController::PlayHitReaction(const qlr::Vector3& hitDirection, float, int boneIndex)
 {
-    if (!m_owner || m_owner->IsLocalPlayerUnit())
+    if (!Entity() || m_owner->IsLocalPlayerUnit())
         return;
     ResolveHitBones();
     if (boneIndex == -1 || m_gesture != GESTURE_NONE || m_painAnim != PAIN_NONE)
