@@ -245,6 +245,16 @@ if ! build/release/bin/tide_entitytiming > "$home/entitytiming.log" 2>&1 ||
   exit 1
 fi
 cat "$home/entitytiming.log"
+# The character stub's face speaks a line of the data folder through the
+# lip-sync player (the line loaded in the background); the line with the
+# morph targets it moved at 200 ms is printed.
+if ! build/release/bin/tide_lipsync > "$home/lipsync.log" 2>&1 ||
+   ! grep -Eq '^lipsync sounds/hello\.anno on the character stub: length [0-9.]+, [1-9][0-9]* of 11 morph targets at 200 ms:( [a-z]+ [01]\.[0-9]{3})+$' "$home/lipsync.log"; then
+  cat "$home/lipsync.log" >&2
+  echo "run.sh: the character stub did not speak its line" >&2
+  exit 1
+fi
+cat "$home/lipsync.log"
 # The engine's headless run (tools/qlr_headless.cpp) from the repository's
 # data folder: scripts, worlds, animations, materials and a model loaded in
 # the background and shown through a "$remap" instance, all let go again.
