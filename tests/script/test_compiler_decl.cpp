@@ -176,6 +176,37 @@ TEST_F(Declarations, ClassesMethodsAndAliases)
     EXPECT_EQ(module->GetStats()->classes, 2u);
 }
 
+// Whether a word names a type is read again once a class is declared or a
+// class declared ahead is given its base: a word first met as a local, and
+// a class name met before its declaration was replaced, both name the class
+// that stands at the end.
+TEST_F(Declarations, AWordNamesTheTypeDeclaredSinceItWasLastRead)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"a local's name that later names a class",
+         "void f()\n{\n    int Shape = 1;\n    Shape = 2;\n}\nclass Shape\n{\n    int n;\n}\n"
+         "void g()\n{\n    Shape inner;\n}\nShape last;\n"},
+        {"a class declared ahead, then given its base",
+         "class Base\n{\n    int a;\n}\nclass Shape;\nShape first;\nclass Shape extends Base\n{\n"
+         "    int b;\n}\nvoid g()\n{\n    Shape inner;\n}\nShape last;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        module->Cleanup();
+        log.lines.clear();
+        ASSERT_TRUE(Compile(c.source)) << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(log.lines.empty());
+        Class* shape = ClassOf("Shape");
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetFlags() & CF_OPEN, 0u);
+        EXPECT_EQ(Global("last")->GetType(), shape);
+    }
+}
+
 TEST_F(Declarations, PrototypesDefaultsAndFunctionsDeclaredAhead)
 {
     Load("decl_functions.c");

@@ -574,6 +574,10 @@ protected:
         int keyword;
         bool modifierKnown;
         const void* modifier;
+        // The type the word names (null: none), valid while typesSeen is
+        // the compiler's m_iTypeChanges.
+        VarType* type;
+        uint typesSeen;
     };
     // The statement code of the current token (CMD_NONE for none).
     int KeywordOfToken() const;
@@ -586,7 +590,7 @@ protected:
             return GrowWords(number);
         WordEntry& entry = m_Words[number];
         if (entry.generation != m_iWordGeneration)
-            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
+            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr, nullptr, 0};
         return &entry;
     }
     // WordEntryOf for a number the table does not reach yet.
@@ -602,6 +606,10 @@ protected:
     uint m_iCallRefsIndexed = 0;
     bool m_bCallRefIndexPartial = false;
     uint m_iWordGeneration = 0;
+    // Counts the types this compiler made or replaced: while a fragment
+    // compiles nothing else changes the module's types. Starts at 1, as a
+    // word's typesSeen of 0 means not asked yet.
+    uint m_iTypeChanges = 1;
 };
 
 } // namespace qlr

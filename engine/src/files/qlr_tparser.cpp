@@ -543,7 +543,7 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
         module->newLine = false;
     }
 
-    if (type == TT_STRING && length >= 0) {
+    if (type == TT_STRING && length >= 0 && m_iFirstDef >= 0) {
         // A define's own name inside its body stays a word: expanding it
         // there would double the body with every use of the name.
         TTDef* def = FindDef(text, length);
@@ -713,8 +713,11 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
     while (p < end && !m_bAbort) {
         char c = *p;
         if (IsSpace(c)) {
-            spacing += c == ' ' ? 1 : 3;
-            ++p;
+            // A run of blanks at once (indentation, the gap between tokens).
+            do {
+                spacing += c == ' ' ? 1 : 3;
+                ++p;
+            } while (p < end && IsSpace(c = *p));
             continue;
         }
         if (c == '\r') {
@@ -741,7 +744,9 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
             continue;
         }
         if (lineComment) {
-            ++p;
+            // Up to the line's end, which the next pass counts.
+            const void* lineEnd = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = lineEnd ? static_cast<const char*>(lineEnd) : end;
             continue;
         }
         if (blockComment) {

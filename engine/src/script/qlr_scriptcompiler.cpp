@@ -869,8 +869,17 @@ void CCompiler::FreeAllRegisters()
     VarType* generic = m_pContext->GetClassType();
     if (!generic)
         return;
-    for (int i = 0; i < ScriptContext::NUM_REGISTERS; ++i)
-        m_pContext->GetRegister(ScriptContext::REG_CLASS, i)->SetType(generic);
+    // Once a statement: the fields are written in place rather than through
+    // a call per register.
+    const auto kind = static_cast<ushort>(generic->GetVType());
+    const auto index = static_cast<ushort>(generic->GetIndex());
+    ScriptModule* module = generic->GetModule();
+    Variable* registers = m_pContext->GetRegister(ScriptContext::REG_CLASS, 0);
+    for (int i = 0; i < ScriptContext::NUM_REGISTERS; ++i) {
+        registers[i].kind = kind;
+        registers[i].typeIndex = index;
+        registers[i].module = module;
+    }
 }
 
 void CCompiler::SetThisType(VarType* type)
