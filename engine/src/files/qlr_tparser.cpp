@@ -620,7 +620,7 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
     return true;
 }
 
-bool CParser::OutOfMemory(const TModule* module)
+[[gnu::cold]] bool CParser::OutOfMemory(const TModule* module)
 {
     m_bAbort = true;
     m_Error = PE_OUTOFMEMORY;
@@ -632,7 +632,7 @@ bool CParser::OutOfMemory(const TModule* module)
     return false;
 }
 
-bool CParser::TooManyTokens(const char* format, ...)
+[[gnu::cold]] bool CParser::TooManyTokens(const char* format, ...)
 {
     m_bAbort = true;
     m_Error = PE_TOOMANYTOKENS;
@@ -792,7 +792,15 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
         } else if (token) {
             include = false;
             p += tokenLength;
-            if (token == TComment) {
+            // The tokens that do more than stand for themselves (comments,
+            // directives, __LINE__ and __FILE__) start with one of three bytes.
+            const bool special = (token[0] == '/' || token[0] == '#' || token[0] == '_') &&
+                                 (token == TComment || token == TLComment || token == TInclude || token == TDefine ||
+                                  token == TDLine || token == TDFile || token == TIfDef || token == TIfNDef);
+            if (!special) {
+                if (!AddToken(TT_SYMBOL, spacing, token, tokenLength))
+                    break;
+            } else if (token == TComment) {
                 lineComment = true;
             } else if (token == TLComment) {
                 blockComment = true;
@@ -808,7 +816,7 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
             } else if (token == TDFile) {
                 if (!AddToken(TT_QSTRING, spacing, module->name, static_cast<int>(std::strlen(module->name))))
                     break;
-            } else if (token == TIfDef || token == TIfNDef) {
+            } else {
                 const char* word = p;
                 while (word < end && IsSpace(*word))
                     ++word;
@@ -829,8 +837,6 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                         conditions[depth++] = condition;
                     }
                 }
-            } else if (!AddToken(TT_SYMBOL, spacing, token, tokenLength)) {
-                break;
             }
         } else {
             const char* after = ParseString(p, end, &type);
