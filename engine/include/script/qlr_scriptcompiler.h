@@ -320,6 +320,8 @@ protected:
     // Frees the register the variable is (nothing for other variables).
     void FreeRegister(const Variable* variable);
     void FreeAllRegisters();
+    // FreeAllRegisters for every register, whoever typed it.
+    void ResetRegisters();
     bool IsRegister(const Variable* variable) const;
     // The register's kind and number; false for other variables.
     bool RegisterSlot(const Variable* variable, int& kind, int& index) const;
