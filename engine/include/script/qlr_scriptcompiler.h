@@ -580,6 +580,10 @@ protected:
         // the compiler's m_iTypeChanges.
         VarType* type;
         uint typesSeen;
+        // The global the word's pooled name finds (null: none), valid while
+        // globalsSeen is the compiler's m_iGlobalChanges.
+        Variable* global;
+        uint globalsSeen;
     };
     // The statement code of the current token (CMD_NONE for none).
     int KeywordOfToken() const;
@@ -592,7 +596,7 @@ protected:
             return GrowWords(number);
         WordEntry& entry = m_Words[number];
         if (entry.generation != m_iWordGeneration)
-            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr, nullptr, 0};
+            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr, nullptr, 0, nullptr, 0};
         return &entry;
     }
     // WordEntryOf for a number the table does not reach yet.
@@ -612,6 +616,8 @@ protected:
     // compiles nothing else changes the module's types. Starts at 1, as a
     // word's typesSeen of 0 means not asked yet.
     uint m_iTypeChanges = 1;
+    // The same for the globals this compiler declared.
+    uint m_iGlobalChanges = 1;
 };
 
 } // namespace qlr

@@ -42,6 +42,14 @@ bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+// Words are a few bytes long: compared in place rather than through a call.
+bool SameBytes(const char* a, const char* b, uint n)
+{
+    for (uint i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 
 char* NewStoreBlock(uint capacity, char* previous)
 {
@@ -455,7 +463,7 @@ const char* CParser::StoreWord(TModule* module, const char* text, int n, uint* n
     if (m_pWords) {
         for (uint i = hash & m_iWordMask; m_pWords[i].text; i = (i + 1) & m_iWordMask) {
             const StoredWord& word = m_pWords[i];
-            if (word.hash == hash && word.length == length && std::memcmp(word.text, text, length) == 0) {
+            if (word.hash == hash && word.length == length && SameBytes(word.text, text, length)) {
                 *number = word.number;
                 return word.text;
             }

@@ -444,6 +444,7 @@ Variable* CCompiler::AddVariable(const char* name, VarType* type, Funct* functio
         added = cls->AddVariable(variable);
     } else {
         added = m_pModule->AddVariable(variable);
+        ++m_iGlobalChanges;
         if (added)
             ++m_pModule->Stats().globalVariables;
     }
@@ -988,7 +989,7 @@ CCompiler::WordEntry* CCompiler::GrowWords(uint number) const
         return nullptr;
     m_Words.resize(std::max<size_t>(2 * m_Words.size(), number + 1024), WordEntry{});
     WordEntry& entry = m_Words[number];
-    entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr, nullptr, 0};
+    entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr, nullptr, 0, nullptr, 0};
     return &entry;
 }
 
@@ -1059,7 +1060,19 @@ Variable* CCompiler::LookupInterned(const char* interned, Funct* function, Class
             return variable;
         }
     }
-    return classOnly ? nullptr : m_pModule->GetInternedVariable(interned);
+    if (classOnly)
+        return nullptr;
+    // The current token's word keeps the global its name finds until this
+    // compiler declares one.
+    const TToken* token = Token();
+    WordEntry* entry = token ? WordEntryOf(token) : nullptr;
+    if (!entry || entry->interned != interned)
+        return m_pModule->GetInternedVariable(interned);
+    if (entry->globalsSeen != m_iGlobalChanges) {
+        entry->global = m_pModule->GetInternedVariable(interned);
+        entry->globalsSeen = m_iGlobalChanges;
+    }
+    return entry->global;
 }
 
 Variable* CCompiler::FindVariable(const char* name, Funct* function, Class* cls, bool classOnly)
