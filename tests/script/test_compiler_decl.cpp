@@ -176,6 +176,46 @@ TEST_F(Declarations, ClassesMethodsAndAliases)
     EXPECT_EQ(module->GetStats()->classes, 2u);
 }
 
+// What a word names is read again once a class or a global is declared, or
+// a class declared ahead is given its base: a word first met as a local, and
+// a class name met before its declaration was replaced, name what stands at
+// the end.
+TEST_F(Declarations, AWordNamesWhatWasDeclaredSinceItWasLastRead)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* type; // the type of the global "last"
+    };
+    const Case cases[] = {
+        {"a local's name that later names a class",
+         "void f()\n{\n    int Shape = 1;\n    Shape = 2;\n}\nclass Shape\n{\n    int n;\n}\n"
+         "void g()\n{\n    Shape inner;\n}\nShape last;\n",
+         "Shape"},
+        {"a class declared ahead, then given its base",
+         "class Base\n{\n    int a;\n}\nclass Shape;\nShape first;\nclass Shape extends Base\n{\n"
+         "    int b;\n}\nvoid g()\n{\n    Shape inner;\n}\nShape last;\n",
+         "Shape"},
+        {"a local's name that later names a global",
+         "void f()\n{\n    int last = 1;\n}\nvoid h()\n{\n    int last = 2;\n}\nint last;\n"
+         "void g()\n{\n    last = 3;\n}\n",
+         "int"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        module->Cleanup();
+        log.lines.clear();
+        ASSERT_TRUE(Compile(c.source)) << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(log.lines.empty());
+        VarType* type = module->FindType(c.type, false);
+        ASSERT_NE(type, nullptr);
+        if (type->GetVType() == VT_CLASS)
+            EXPECT_EQ(static_cast<Class*>(type)->GetFlags() & CF_OPEN, 0u);
+        ASSERT_NE(Global("last"), nullptr);
+        EXPECT_EQ(Global("last")->GetType(), type);
+    }
+}
+
 TEST_F(Declarations, PrototypesDefaultsAndFunctionsDeclaredAhead)
 {
     Load("decl_functions.c");

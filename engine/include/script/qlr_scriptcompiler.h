@@ -320,6 +320,8 @@ protected:
     // Frees the register the variable is (nothing for other variables).
     void FreeRegister(const Variable* variable);
     void FreeAllRegisters();
+    // FreeAllRegisters for every register, whoever typed it.
+    void ResetRegisters();
     bool IsRegister(const Variable* variable) const;
     // The register's kind and number; false for other variables.
     bool RegisterSlot(const Variable* variable, int& kind, int& index) const;
@@ -574,6 +576,14 @@ protected:
         int keyword;
         bool modifierKnown;
         const void* modifier;
+        // The type the word names (null: none), valid while typesSeen is
+        // the compiler's m_iTypeChanges.
+        VarType* type;
+        uint typesSeen;
+        // The global the word's pooled name finds (null: none), valid while
+        // globalsSeen is the compiler's m_iGlobalChanges.
+        Variable* global;
+        uint globalsSeen;
     };
     // The statement code of the current token (CMD_NONE for none).
     int KeywordOfToken() const;
@@ -586,7 +596,7 @@ protected:
             return GrowWords(number);
         WordEntry& entry = m_Words[number];
         if (entry.generation != m_iWordGeneration)
-            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
+            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr, nullptr, 0, nullptr, 0};
         return &entry;
     }
     // WordEntryOf for a number the table does not reach yet.
@@ -602,6 +612,12 @@ protected:
     uint m_iCallRefsIndexed = 0;
     bool m_bCallRefIndexPartial = false;
     uint m_iWordGeneration = 0;
+    // Counts the types this compiler made or replaced: while a fragment
+    // compiles nothing else changes the module's types. Starts at 1, as a
+    // word's typesSeen of 0 means not asked yet.
+    uint m_iTypeChanges = 1;
+    // The same for the globals this compiler declared.
+    uint m_iGlobalChanges = 1;
 };
 
 } // namespace qlr

@@ -42,6 +42,14 @@ bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+// Words are a few bytes long: compared in place rather than through a call.
+bool SameBytes(const char* a, const char* b, uint n)
+{
+    for (uint i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 
 char* NewStoreBlock(uint capacity, char* previous)
 {
@@ -455,7 +463,7 @@ const char* CParser::StoreWord(TModule* module, const char* text, int n, uint* n
     if (m_pWords) {
         for (uint i = hash & m_iWordMask; m_pWords[i].text; i = (i + 1) & m_iWordMask) {
             const StoredWord& word = m_pWords[i];
-            if (word.hash == hash && word.length == length && std::memcmp(word.text, text, length) == 0) {
+            if (word.hash == hash && word.length == length && SameBytes(word.text, text, length)) {
                 *number = word.number;
                 return word.text;
             }
@@ -543,7 +551,7 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
         module->newLine = false;
     }
 
-    if (type == TT_STRING && length >= 0) {
+    if (type == TT_STRING && length >= 0 && m_iFirstDef >= 0) {
         // A define's own name inside its body stays a word: expanding it
         // there would double the body with every use of the name.
         TTDef* def = FindDef(text, length);
@@ -620,7 +628,7 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
     return true;
 }
 
-bool CParser::OutOfMemory(const TModule* module)
+[[gnu::cold]] bool CParser::OutOfMemory(const TModule* module)
 {
     m_bAbort = true;
     m_Error = PE_OUTOFMEMORY;
@@ -632,7 +640,7 @@ bool CParser::OutOfMemory(const TModule* module)
     return false;
 }
 
-bool CParser::TooManyTokens(const char* format, ...)
+[[gnu::cold]] bool CParser::TooManyTokens(const char* format, ...)
 {
     m_bAbort = true;
     m_Error = PE_TOOMANYTOKENS;
@@ -713,8 +721,11 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
     while (p < end && !m_bAbort) {
         char c = *p;
         if (IsSpace(c)) {
-            spacing += c == ' ' ? 1 : 3;
-            ++p;
+            // A run of blanks at once (indentation, the gap between tokens).
+            do {
+                spacing += c == ' ' ? 1 : 3;
+                ++p;
+            } while (p < end && IsSpace(c = *p));
             continue;
         }
         if (c == '\r') {
@@ -741,7 +752,9 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
             continue;
         }
         if (lineComment) {
-            ++p;
+            // Up to the line's end, which the next pass counts.
+            const void* lineEnd = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = lineEnd ? static_cast<const char*>(lineEnd) : end;
             continue;
         }
         if (blockComment) {
@@ -787,7 +800,15 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
         } else if (token) {
             include = false;
             p += tokenLength;
-            if (token == TComment) {
+            // The tokens that do more than stand for themselves (comments,
+            // directives, __LINE__ and __FILE__) start with one of three bytes.
+            const bool special = (token[0] == '/' || token[0] == '#' || token[0] == '_') &&
+                                 (token == TComment || token == TLComment || token == TInclude || token == TDefine ||
+                                  token == TDLine || token == TDFile || token == TIfDef || token == TIfNDef);
+            if (!special) {
+                if (!AddToken(TT_SYMBOL, spacing, token, tokenLength))
+                    break;
+            } else if (token == TComment) {
                 lineComment = true;
             } else if (token == TLComment) {
                 blockComment = true;
@@ -803,7 +824,7 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
             } else if (token == TDFile) {
                 if (!AddToken(TT_QSTRING, spacing, module->name, static_cast<int>(std::strlen(module->name))))
                     break;
-            } else if (token == TIfDef || token == TIfNDef) {
+            } else {
                 const char* word = p;
                 while (word < end && IsSpace(*word))
                     ++word;
@@ -824,8 +845,6 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                         conditions[depth++] = condition;
                     }
                 }
-            } else if (!AddToken(TT_SYMBOL, spacing, token, tokenLength)) {
-                break;
             }
         } else {
             const char* after = ParseString(p, end, &type);

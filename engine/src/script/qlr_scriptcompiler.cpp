@@ -201,7 +201,7 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
             if (!m_pRegistersHigh || end > m_pRegistersHigh)
                 m_pRegistersHigh = end;
         }
-        FreeAllRegisters();
+        ResetRegisters();
         SetThisType(nullptr);
     }
     if (m_bListing)
@@ -225,6 +225,7 @@ bool CCompiler::CompileFragment(CParser* parser, Class* cls)
     m_pCurrentFunction = nullptr;
     m_pParser = parser;
     ForgetWords();
+    ResetRegisters();
     parser->ClearErrors();
     parser->BeginLine(0);
     try {
@@ -864,13 +865,26 @@ void CCompiler::ListFunction(const Stat* code, uint bytes)
 
 void CCompiler::FreeAllRegisters()
 {
+    // A class register takes its type when it is handed out and the generic
+    // class type again when it is freed: only those still out are retyped.
+    const uint out = m_iRegisters[ScriptContext::REG_CLASS];
     for (uint16_t& mask : m_iRegisters)
         mask = 0;
     VarType* generic = m_pContext->GetClassType();
-    if (!generic)
+    if (!generic || !out)
         return;
+    Variable* registers = m_pContext->GetRegister(ScriptContext::REG_CLASS, 0);
     for (int i = 0; i < ScriptContext::NUM_REGISTERS; ++i)
-        m_pContext->GetRegister(ScriptContext::REG_CLASS, i)->SetType(generic);
+        if (out & (1u << i))
+            registers[i].SetType(generic);
+}
+
+void CCompiler::ResetRegisters()
+{
+    // Another compile may have left any of them typed.
+    for (uint16_t& mask : m_iRegisters)
+        mask = 0xFFFF;
+    FreeAllRegisters();
 }
 
 void CCompiler::SetThisType(VarType* type)

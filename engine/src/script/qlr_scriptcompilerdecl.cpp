@@ -444,6 +444,7 @@ Variable* CCompiler::AddVariable(const char* name, VarType* type, Funct* functio
         added = cls->AddVariable(variable);
     } else {
         added = m_pModule->AddVariable(variable);
+        ++m_iGlobalChanges;
         if (added)
             ++m_pModule->Stats().globalVariables;
     }
@@ -780,6 +781,7 @@ void CCompiler::ParseProto()
 Class* CCompiler::AddClass(const char* name)
 {
     VarType* type = m_pModule->AddType(name, VT_CLASS, 4);
+    ++m_iTypeChanges;
     if (!type || type->GetVType() != VT_CLASS) {
         Error("%s", ModuleFullError);
         return nullptr;
@@ -822,6 +824,7 @@ void CCompiler::ParseClassDef()
         }
         m_pParser->NextToken(false);
         Class* derived = base->NewInheritedClass(m_pModule, name);
+        ++m_iTypeChanges;
         if (!derived) {
             Error("%s", ModuleFullError);
             return;
@@ -934,6 +937,7 @@ void CCompiler::ParseTypeDef()
     m_pParser->NextToken(false);
     if (!ExpectName())
         return;
+    ++m_iTypeChanges;
     if (!m_pModule->AddType(TokenText(), existing->GetVType(), existing->GetSize())) {
         Error("%s", ModuleFullError);
         return;
@@ -985,7 +989,7 @@ CCompiler::WordEntry* CCompiler::GrowWords(uint number) const
         return nullptr;
     m_Words.resize(std::max<size_t>(2 * m_Words.size(), number + 1024), WordEntry{});
     WordEntry& entry = m_Words[number];
-    entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
+    entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr, nullptr, 0, nullptr, 0};
     return &entry;
 }
 
@@ -1007,8 +1011,19 @@ const char* CCompiler::FindString(const char* text) const
 
 VarType* CCompiler::FindType(const char* name) const
 {
+    // The current token's word keeps its answer until this compiler makes
+    // or replaces a type.
+    const TToken* token = name ? Token() : nullptr;
+    WordEntry* entry = token && token->text == name ? WordEntryOf(token) : nullptr;
+    if (entry && entry->typesSeen == m_iTypeChanges)
+        return entry->type;
     const char* interned = FindString(name);
-    return interned ? m_pModule->FindInternedType(interned) : nullptr;
+    VarType* type = interned ? m_pModule->FindInternedType(interned) : nullptr;
+    if (entry) {
+        entry->type = type;
+        entry->typesSeen = m_iTypeChanges;
+    }
+    return type;
 }
 
 const char* CCompiler::AddString(const char* text)
@@ -1045,7 +1060,19 @@ Variable* CCompiler::LookupInterned(const char* interned, Funct* function, Class
             return variable;
         }
     }
-    return classOnly ? nullptr : m_pModule->GetInternedVariable(interned);
+    if (classOnly)
+        return nullptr;
+    // The current token's word keeps the global its name finds until this
+    // compiler declares one.
+    const TToken* token = Token();
+    WordEntry* entry = token ? WordEntryOf(token) : nullptr;
+    if (!entry || entry->interned != interned)
+        return m_pModule->GetInternedVariable(interned);
+    if (entry->globalsSeen != m_iGlobalChanges) {
+        entry->global = m_pModule->GetInternedVariable(interned);
+        entry->globalsSeen = m_iGlobalChanges;
+    }
+    return entry->global;
 }
 
 Variable* CCompiler::FindVariable(const char* name, Funct* function, Class* cls, bool classOnly)
