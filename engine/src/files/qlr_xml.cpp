@@ -399,6 +399,9 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, WorkF
     if (found)
         *found = false;
     const char first = marker[0];
+    // Most markers are one byte (a quote, "<"): found where their byte is.
+    const size_t markerLength = first && !marker[1] ? 1 : std::strlen(marker);
+    auto atMarker = [marker, markerLength](const char* q) { return markerLength == 1 || StartsWith(q, marker); };
     const bool condense = trim && g_CondenseWhiteSpace.load(std::memory_order_relaxed);
     if (condense)
         while (*p && IsWhiteSpace(*p))
@@ -419,19 +422,19 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, WorkF
         // Most texts are one plain run up to the marker: kept straight from
         // the input, without the work buffer.
         const char* q = runEnd(p);
-        if (*q == first && StartsWith(q, marker)) {
+        if (*q == first && atMarker(q)) {
             if (!Keep(document, *text, p, static_cast<uint>(q - p)))
                 return OutOfMemory(document);
             if (found)
                 *found = true;
-            return q + std::strlen(marker);
+            return q + markerLength;
         }
     }
     // Reached only here: the buffers are the thread's own.
     String& work = buffer == WorkFor::Attribute ? Work().attribute : Work().text;
     Clear(work);
     while (*p) {
-        if (*p == first && StartsWith(p, marker))
+        if (*p == first && atMarker(p))
             break;
         const char* run = p;
         p = runEnd(p);
@@ -464,7 +467,7 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, WorkF
         return p;
     if (found)
         *found = true;
-    return p + std::strlen(marker);
+    return p + markerLength;
 }
 
 // Writes to the stream being printed to, remembering a short write.
@@ -2126,8 +2129,22 @@ bool TiXmlDocument::KeepText(String& s, const char* text, uint n)
         return false;
     rep->length = n;
     rep->capacity = 0;
-    std::memcpy(rep->text, text, n);
-    rep->text[n] = 0;
+    // Names and values are mostly short: up to sixteen bytes as two
+    // overlapping words (or halves), not through the library call.
+    char* to = rep->text;
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, text, 8);
+        std::memcpy(to + n - 8, text + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, text, 4);
+        std::memcpy(to + n - 4, text + n - 4, 4);
+    } else if (n < 4) {
+        for (uint i = 0; i < n; ++i)
+            to[i] = text[i];
+    } else {
+        std::memcpy(to, text, n);
+    }
+    to[n] = 0;
     s.SetFixedRep(rep);
     return true;
 }
