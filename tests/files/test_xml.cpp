@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -234,6 +235,39 @@ TEST(Xml, LineEndsRowsAndColumns)
     EXPECT_EQ(b->Column(), 5); // after one tab of four
     EXPECT_EQ(doc.RootElement()->Row(), 1);
     EXPECT_EQ(doc.RootElement()->Column(), 1);
+}
+
+// Rows and columns where a tab, a line end or a multi-byte character lies
+// just before a node or attribute, or inside a long run up to it, with at
+// least a word of text before: the places counted a word at a time.
+TEST(Xml, RowsAndColumnsNearTabsLineEndsAndUtf8)
+{
+    struct Case {
+        std::string text;
+        int bRow, bCol, xRow, xCol;
+    };
+    const std::vector<Case> cases = {
+        {"<aaaaaaaa>\t<b x='1'/></aaaaaaaa>", 1, 13, 1, 16},
+        {"<aaaaaaaa>\n<b x='1'/></aaaaaaaa>", 2, 1, 2, 4},
+        {"<aaaaaaaa>\r\n<b x='1'/></aaaaaaaa>", 2, 1, 2, 4},
+        {"\xEF\xBB\xBF<aaaaaaaa>\xC3\xA9<b x='1'/></aaaaaaaa>", 1, 12, 1, 15},
+        {"<aaaaaaaa><b yyyyyyyyyyyyyyyyyyyy='2' x='1'/></aaaaaaaa>", 1, 11, 1, 39},
+        {"<aaaaaaaa><b y='1'\t\t\t\t\t\t\t\t\tx='2'/></aaaaaaaa>", 1, 11, 1, 53},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument doc;
+        ASSERT_TRUE(Load(doc, c.text)) << c.text;
+        const TiXmlElement* b = doc.RootElement()->FirstChildElement("b");
+        ASSERT_NE(b, nullptr) << c.text;
+        const TiXmlAttribute* x = b->FirstAttribute();
+        while (x && std::strcmp(x->Name(), "x") != 0)
+            x = x->Next();
+        ASSERT_NE(x, nullptr) << c.text;
+        EXPECT_EQ(b->Row(), c.bRow) << c.text;
+        EXPECT_EQ(b->Column(), c.bCol) << c.text;
+        EXPECT_EQ(x->Row(), c.xRow) << c.text;
+        EXPECT_EQ(x->Column(), c.xCol) << c.text;
+    }
 }
 
 TEST(Xml, ByteOrderMarkSurvivesARoundTrip)

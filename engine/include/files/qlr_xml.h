@@ -574,7 +574,8 @@ private:
 // Cursor bookkeeping while parsing: the position up to which the cursor is
 // valid, and the tab size.
 struct QLR_API TiXmlParsingData {
-    TiXmlParsingData(const char* start, int tabSize, int row, int col) : stamp(start), tabsize(tabSize)
+    TiXmlParsingData(const char* start, int tabSize, int row, int col)
+        : stamp(start), tabsize(tabSize), first(start)
     {
         cursor.row = row;
         cursor.col = col;
@@ -586,6 +587,7 @@ struct QLR_API TiXmlParsingData {
     TiXmlCursor cursor;
     const char* stamp;
     int tabsize;
+    const char* first; // the text's first byte: what lies before it is not read
 };
 
 // An owning string used as an output buffer.

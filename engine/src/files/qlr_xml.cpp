@@ -1,6 +1,8 @@
 #include "files/qlr_xml.h"
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -190,9 +192,25 @@ bool IsContinuation(char c)
     return (static_cast<uchar>(c) & 0xC0) == 0x80;
 }
 
+// The classes of a byte, looked up: names and white space are scanned a byte
+// at a time over the whole text.
+enum : uchar { kWhiteSpace = 1, kNameStart = 2, kNameChar = 4 };
+
+constexpr auto kByteClasses = [] {
+    std::array<uchar, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool space = (c >= 9 && c <= 13) || c == ' ';
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x7F;
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+        classes[static_cast<size_t>(c)] =
+            static_cast<uchar>((space ? kWhiteSpace : 0) | (start ? kNameStart : 0) | (name ? kNameChar : 0));
+    }
+    return classes;
+}();
+
 bool IsWhiteSpace(char c)
 {
-    return (c >= 9 && c <= 13) || c == ' ';
+    return kByteClasses[static_cast<uchar>(c)] & kWhiteSpace;
 }
 
 // The three byte sequences that UTF-8 white-space skipping passes over.
@@ -221,12 +239,12 @@ const char* SkipWhiteSpace(const char* p, TiXmlEncoding encoding)
 
 bool IsNameStart(uchar c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x7F;
+    return kByteClasses[c] & kNameStart;
 }
 
 bool IsNameChar(uchar c)
 {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    return kByteClasses[c] & kNameChar;
 }
 
 // The end of the name that starts at p; null when none starts there.
@@ -381,6 +399,9 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, WorkF
     if (found)
         *found = false;
     const char first = marker[0];
+    // Most markers are one byte (a quote, "<"): found where their byte is.
+    const size_t markerLength = first && !marker[1] ? 1 : std::strlen(marker);
+    auto atMarker = [marker, markerLength](const char* q) { return markerLength == 1 || StartsWith(q, marker); };
     const bool condense = trim && g_CondenseWhiteSpace.load(std::memory_order_relaxed);
     if (condense)
         while (*p && IsWhiteSpace(*p))
@@ -401,19 +422,19 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, WorkF
         // Most texts are one plain run up to the marker: kept straight from
         // the input, without the work buffer.
         const char* q = runEnd(p);
-        if (*q == first && StartsWith(q, marker)) {
+        if (*q == first && atMarker(q)) {
             if (!Keep(document, *text, p, static_cast<uint>(q - p)))
                 return OutOfMemory(document);
             if (found)
                 *found = true;
-            return q + std::strlen(marker);
+            return q + markerLength;
         }
     }
     // Reached only here: the buffers are the thread's own.
     String& work = buffer == WorkFor::Attribute ? Work().attribute : Work().text;
     Clear(work);
     while (*p) {
-        if (*p == first && StartsWith(p, marker))
+        if (*p == first && atMarker(p))
             break;
         const char* run = p;
         p = runEnd(p);
@@ -446,7 +467,7 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, WorkF
         return p;
     if (found)
         *found = true;
-    return p + std::strlen(marker);
+    return p + markerLength;
 }
 
 // Writes to the stream being printed to, remembering a short write.
@@ -718,19 +739,22 @@ bool TiXmlBase::PutString(const String& text, String* out)
 
 // Parsing data.
 
-void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
+namespace {
+
+constexpr uint64 kOnes = 0x0101010101010101ull;
+constexpr uint64 kHigh = 0x8080808080808080ull;
+
+// The byte by byte walk from the stamp up to now (the slow part of Stamp).
+[[gnu::noinline]] void StampBytes(TiXmlParsingData& data, const char* now, TiXmlEncoding encoding)
 {
-    if (tabsize < 1 || !now)
-        return;
-    int row = cursor.row;
-    int col = cursor.col;
-    const char* p = stamp;
+    const int tabsize = data.tabsize;
+    int row = data.cursor.row;
+    int col = data.cursor.col;
+    const char* p = data.stamp;
     while (p < now) {
         // Eight printable ASCII bytes at a time: each is one column. A word
         // with a byte of 0x80 or above, or below 0x20 (line ends, tabs, the
         // end), goes byte by byte.
-        constexpr uint64 kOnes = 0x0101010101010101ull;
-        constexpr uint64 kHigh = 0x8080808080808080ull;
         while (now - p >= 8) {
             uint64 word;
             std::memcpy(&word, p, sizeof word);
@@ -783,9 +807,44 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
             ++col;
         }
     }
-    cursor.row = row;
-    cursor.col = col;
-    stamp = p;
+    data.cursor.row = row;
+    data.cursor.col = col;
+    data.stamp = p;
+}
+
+} // namespace
+
+void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
+{
+    if (tabsize < 1 || !now)
+        return;
+    const int col = cursor.col;
+    const char* p = stamp;
+    // The usual step from one node or attribute to the next: printable
+    // ASCII bytes alone, each one column. Tested eight at a time, the last
+    // (up to eight) bytes as the word that ends at now, with the bytes before
+    // them masked out. A byte below 0x20 can only flag the bytes above it,
+    // so a masked one at worst sends the step the slow way.
+    if (std::endian::native == std::endian::little && now > p && now - first >= 8) {
+        const char* q = p;
+        uint64 word;
+        while (now - q > 8) {
+            std::memcpy(&word, q, sizeof word);
+            if ((word & kHigh) || ((word - 0x20 * kOnes) & kHigh))
+                break;
+            q += 8;
+        }
+        if (now - q <= 8) {
+            std::memcpy(&word, now - 8, sizeof word);
+            const uint64 mask = kHigh << (8 * (8 - (now - q)));
+            if (!(word & mask) && !((word - 0x20 * kOnes) & mask)) {
+                cursor.col = col + static_cast<int>(now - p);
+                stamp = now;
+                return;
+            }
+        }
+    }
+    StampBytes(*this, now, encoding);
 }
 
 void TiXmlBase::operator delete(TiXmlBase* object, std::destroying_delete_t) noexcept
@@ -2070,8 +2129,22 @@ bool TiXmlDocument::KeepText(String& s, const char* text, uint n)
         return false;
     rep->length = n;
     rep->capacity = 0;
-    std::memcpy(rep->text, text, n);
-    rep->text[n] = 0;
+    // Names and values are mostly short: up to sixteen bytes as two
+    // overlapping words (or halves), not through the library call.
+    char* to = rep->text;
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, text, 8);
+        std::memcpy(to + n - 8, text + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, text, 4);
+        std::memcpy(to + n - 4, text + n - 4, 4);
+    } else if (n < 4) {
+        for (uint i = 0; i < n; ++i)
+            to[i] = text[i];
+    } else {
+        std::memcpy(to, text, n);
+    }
+    to[n] = 0;
     s.SetFixedRep(rep);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/qlr_scanfloats.h"
 #include "core/qlr_logseam.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsource.h"
@@ -69,7 +70,7 @@ void ParseFloats(const char* text, float* out)
 {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
     if (text)
-        std::sscanf(text, "%f %f %f %f", &out[0], &out[1], &out[2], &out[3]);
+        ScanFloats(text, out, 4);
 }
 
 // Whether a script reference names an array (floats or vectors).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/qlr_scanfloats.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialfile.h"
@@ -61,14 +62,14 @@ int MaterialSource::MatSrcVar::ToInt() const
 FColor MaterialSource::MatSrcVar::ToColor() const
 {
     float f[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    std::sscanf(m_Text.cstr(), "%f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
+    ScanFloats(m_Text.cstr(), f, 4);
     return FColor{f[0], f[1], f[2], f[3]};
 }
 
 Vector4 MaterialSource::MatSrcVar::ToVector() const
 {
     float f[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    std::sscanf(m_Text.cstr(), "%f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
+    ScanFloats(m_Text.cstr(), f, 4);
     return Vector4(f[0], f[1], f[2], f[3]);
 }
 
@@ -79,8 +80,7 @@ Matrix44 MaterialSource::MatSrcVar::ToMatrix() const
     float f[16];
     for (int i = 0; i < 16; ++i)
         f[i] = m[i / 4][i % 4];
-    std::sscanf(m_Text.cstr(), "%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f", &f[0], &f[1], &f[2], &f[3], &f[4],
-                &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11], &f[12], &f[13], &f[14], &f[15]);
+    ScanFloats(m_Text.cstr(), f, 16);
     for (int i = 0; i < 16; ++i)
         m[i / 4][i % 4] = f[i];
     return m;

@@ -286,6 +286,10 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             ++children;
         auto* skeleton = new SkeletonDef(Intern(skeletonName.cstr()));
         skeleton->bones.SetCapacity(children < MAX_BONES ? children : MAX_BONES);
+        // The registry takes the skeleton's bones without growing on the way.
+        const uint bones = m_Bones.Count() + (children < MAX_BONES ? children : MAX_BONES);
+        if (bones > m_Bones.Capacity())
+            m_Bones.SetCapacity(bones);
         // The bones so far by name. The names are lower case and interned:
         // one text, one address, so the address is the key.
         HashMap<uintptr_t, uint> listed;

@@ -68,13 +68,24 @@ bool AnimsetDef::Load(const TiXmlNode* setdef)
 {
     if (!setdef)
         return false;
+    // Each animation's element and id.
     const TiXmlElement* collected[MAX_ANIM_IDS];
+    const char* ids[MAX_ANIM_IDS];
     uint count = 0;
     for (const TiXmlElement* child = setdef->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const char* kind = child->Value();
         if (!kind)
             continue;
-        if (qlr::strcmp(kind, "attributes") == 0) {
+        // Animations are most of the children: looked for first.
+        if (qlr::strcmp(kind, "anm") == 0) {
+            if (count < MAX_ANIM_IDS) {
+                CStr id = Attr(child, "id");
+                if (!id.IsEmpty()) {
+                    collected[count] = child;
+                    ids[count++] = id.cstr();
+                }
+            }
+        } else if (qlr::strcmp(kind, "attributes") == 0) {
             for (const TiXmlElement* e = child->FirstChildElement("attribute"); e;
                  e = e->NextSiblingElement("attribute")) {
                 CStr name = Attr(e, "name");
@@ -96,16 +107,13 @@ bool AnimsetDef::Load(const TiXmlNode* setdef)
                 action.paramType = AnimAttrTypeOf(Attr(e, "param").cstr());
                 m_Actions.Insert(action);
             }
-        } else if (qlr::strcmp(kind, "anm") == 0) {
-            if (count < MAX_ANIM_IDS && !Attr(child, "id").IsEmpty())
-                collected[count++] = child;
         }
     }
     m_Defs.SetCapacity(m_Defs.Count() + count);
     for (uint i = 0; i < count; ++i) {
         const TiXmlElement* e = collected[i];
         Def def;
-        def.id = Intern(Attr(e, "id").cstr());
+        def.id = Intern(ids[i]);
         const TiXmlNode* first = e->FirstChild();
         const TiXmlText* text = first ? first->ToText() : nullptr;
         // A first child that is no text (a comment, an element) gives no value.

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/qlr_scanfloats.h"
+
+using namespace qlr;
+
+// Every text gives what sscanf with the same number of "%f" gives: the
+// values stored, the count, and the slots it leaves alone.
+TEST(ScanFloats, AgreesWithSscanf)
+{
+    const std::vector<std::string> texts = {
+        "1 0.5 0.25 1", "-1 +2 .5 7.", "  3\t4\n5\r6  ", "1 2", "", "   ", "1e3 2E-2 3 4", "inf -nan 1 2",
+        "0x1A 2 3 4", "1,2,3,4", "1.5abc 2", "1 x 2 3", "- 1 2 3", ". 1", "1 2 3 4 5 6",
+        "99999999999999999999999999999999999999999 1", "0.1 0.2 0.3 0.4", "-0 -.0 +.25 12345678.9",
+    };
+    for (const std::string& text : texts) {
+        for (uint count : {1u, 4u}) {
+            float ours[4] = {-7.0f, -7.0f, -7.0f, -7.0f};
+            float theirs[4] = {-7.0f, -7.0f, -7.0f, -7.0f};
+            const uint n = ScanFloats(text.c_str(), ours, count);
+            const int m = count == 1 ? std::sscanf(text.c_str(), "%f", &theirs[0])
+                                     : std::sscanf(text.c_str(), "%f %f %f %f", &theirs[0], &theirs[1], &theirs[2],
+                                                   &theirs[3]);
+            EXPECT_EQ(n, static_cast<uint>(m > 0 ? m : 0)) << "'" << text << "' " << count;
+            EXPECT_EQ(std::memcmp(ours, theirs, sizeof ours), 0) << "'" << text << "' " << count;
+        }
+    }
+}
+
+// Sixteen values (a matrix), and more asked for than that are sixteen.
+TEST(ScanFloats, SixteenAtMost)
+{
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += std::to_string(i) + (i == 9 ? "e0 " : " "); // one exponent: the long road
+    for (const std::string& t : {text, std::string("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17")}) {
+        float out[20] = {};
+        EXPECT_EQ(ScanFloats(t.c_str(), out, 20), 16u) << t;
+        EXPECT_EQ(out[15], t == text ? 15.0f : 16.0f);
+        EXPECT_EQ(out[16], 0.0f);
+    }
+    float untouched = 3.0f;
+    EXPECT_EQ(ScanFloats(nullptr, &untouched, 1), 0u);
+    EXPECT_EQ(untouched, 3.0f);
+}
