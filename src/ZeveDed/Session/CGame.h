@@ -20,7 +20,10 @@
 #include "standins/OwnerRegistry.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
+class CoursePlanner;
 class CutscenePlayer;
+class IslandHopMatrix;
+class IslandImportanceTable;
 class DebugSpawner;
 class GameView;
 class Hud;
@@ -214,10 +217,43 @@ public:
     IslandModel* FindIslandByName(const char* name) const;
     // The enabled island whose centre is nearest (on the map's plane).
     IslandModel* GetNearestEnabledIsland(float x, float y) const;
+    // The carrier courses over the session's islands, planned with the
+    // strategy world current; and the island nearest to a map point (-1
+    // for none).
+    CoursePlanner& GetCoursePlanner();
+    int FindNearestIsland2D(float x, float y);
+    // Installs the ambient-occlusion material on the action, menu (not
+    // for a cutscene) and bridge worlds. Without a cutscene the world
+    // manager keeps the name and the flag.
+    void ApplySSAOMaterial(const char* name, bool cutscene, int highFlag) override;
+    // The material name it installs: the stored one for an empty name;
+    // a cutscene's name gets "_high" or "_medium" by the stored flag.
+    static std::string ChooseSSAOMaterial(const char* name, bool cutscene, const std::string& stored, bool high);
+
+    // The island importance table the strategic evaluation fills, and the
+    // scripts' reads of it (indices outside the table answer 0, -1 where
+    // an island is sought).
+    IslandImportanceTable& GetIslandImportanceTable() { return *m_islandImportance; }
+    int GetIslandImportance(int island) const;
+    int GetIslandImportanceEx(int island, float& a, float& b) const;
+    int GetBestIslandType(int island) const;
+    int GetIslandCapImportance(int island, VHPlayer* player) const;
+    int GetBestStockpile(VHPlayer* player) const;
+    int GetMostImportantIslandToChange(VHPlayer* player) const;
+    // The island path graph: hop distances over the island links, made
+    // with the strategic map (null until then) and freed with the
+    // session's islands.
+    void InitIslandMaps();
+    void ReleaseIslandMaps();
+    const IslandHopMatrix* GetIslandPathGraph() const { return m_islandPathGraph.get(); }
+    // -1 without the graph or for a name no island has (without case).
+    int GetMinPathBetweenIslands(const char* a, const char* b) const;
     // The island the session is at; the map conversions take its position
     // as their origin.
     void SetCurrentIsland(IslandModel* island);
     IslandModel* GetCurrentIsland() const { return m_currentIsland; }
+    // The current island's entity, as the scripts get it; null without one.
+    qlr::Instance* GetCurrentIslandObject() const;
     qlr::Vector3 Action2Strategy(const qlr::Vector3& position) const;
     qlr::Vector3 Strategy2Action(const qlr::Vector3& position) const;
 
@@ -860,6 +896,9 @@ private:
     std::unique_ptr<CutscenePlayer> m_cutscenes;
     std::unique_ptr<Hud> m_hud;
     std::unique_ptr<StrategicView> m_strategicView;
+    std::unique_ptr<CoursePlanner> m_coursePlanner;
+    std::unique_ptr<IslandImportanceTable> m_islandImportance;
+    std::unique_ptr<IslandHopMatrix> m_islandPathGraph;
     std::unique_ptr<TimeWarpController> m_ownTimeWarp;
     std::vector<std::unique_ptr<IslandModel>> m_ownIslands;
     std::vector<IslandModel*> m_islandTelemetry;
