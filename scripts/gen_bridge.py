@@ -747,6 +747,8 @@ CGAME_NATIVES = [
     'int GetBestStockpile(VHPlayer player)', 'int GetMostImportantIslandToChange(VHPlayer player)',
     'int GetMinPathBetweenIslands(string a, string b)', 'vector Action2Strategy(vector position)',
     'vector Strategy2Action(vector position)', 'int GetNumIslands()', 'IslandModel GetCurrentIsland()',
+    'bool SendCarrierToPosition(VHPlayer player, vector position, float heading)',
+    'bool SendCarrierToIsland(VHPlayer player, int island)',
 ]
 
 

@@ -826,4 +826,6 @@ class CGame
     proto native vector Strategy2Action(vector position);
     proto native int GetNumIslands();
     proto native IslandModel GetCurrentIsland();
+    proto native int SendCarrierToPosition(VHPlayer player, vector position, float heading);
+    proto native int SendCarrierToIsland(VHPlayer player, int island);
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/StandIns/WaypointRecorder.h"
+#include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
 #include "ZeveDed/Session/CoursePlanner.h"
-#include "ZeveDed/Strategy/StandIns/StrategyObject.h"
+#include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "support/bench_world.h"
 #include "support/log_capture.h"
@@ -247,7 +247,7 @@ TEST(CarrierWaypoints, KindsAndCrossings)
         StrategyObject path;
         for (const Vector2& p : c.path)
             path.AppendPoint(p);
-        game::WaypointRecorder carrier;
+        game::NavalUnitRecorder carrier;
         EXPECT_EQ(map.planner.BuildCarrierWaypoints(path, carrier, true, true), 1) << c.name;
         std::vector<int> kinds;
         std::vector<float> xs;
@@ -268,8 +268,9 @@ TEST(CarrierWaypoints, KindsAndCrossings)
 TEST(CarrierWaypoints, ShortPathsOffTheMapAndFollowingThePath)
 {
     Map map{{1000, 1000, 100}};
-    game::WaypointRecorder carrier;
-    StrategyObject path = StartAt(900.0f, 1000.0f);
+    game::NavalUnitRecorder carrier;
+    StrategyObject& path = carrier.m_path;
+    path.AppendPoint(Vector2(900.0f, 1000.0f));
     EXPECT_EQ(map.planner.BuildCarrierWaypoints(path, carrier, false, false), 0);
     EXPECT_EQ(carrier.m_clears, 0u) << "one point: nothing is touched";
 
@@ -279,9 +280,6 @@ TEST(CarrierWaypoints, ShortPathsOffTheMapAndFollowingThePath)
     EXPECT_TRUE(carrier.m_waypoints.empty());
 
     path.AppendPoint(Vector2(1000.0f, 1000.0f));
-    carrier.m_pathPoints = 1;
-    EXPECT_EQ(map.planner.BuildCarrierWaypoints(path, carrier, false, false), 0) << "the path it follows is too short";
-    carrier.m_pathPoints = 2;
-    EXPECT_EQ(map.planner.BuildCarrierWaypoints(path, carrier, false, false), 1);
-    EXPECT_EQ(carrier.m_follows, 2u);
+    EXPECT_EQ(map.planner.BuildCarrierWaypoints(path, carrier, false, false), 1) << "follows its path";
+    EXPECT_EQ(carrier.m_follows, 1u);
 }

@@ -215,6 +215,7 @@ float detailB;
 int outside;
 int hops;
 int islands;
+int sent;
 vector onMap;
 vector inWorld;
 VHPlayer nobody;
@@ -226,6 +227,7 @@ void ReadIslands(CGame g)
     islands = g.GetNumIslands();
     onMap = g.Action2Strategy("250 -100 30");
     inWorld = g.Strategy2Action("1003 1000 7");
+    sent = g.SendCarrierToPosition(nobody, "1000 1000 0", -1) + g.SendCarrierToIsland(nobody, 0);
 }
 )";
 
@@ -257,6 +259,7 @@ TEST_F(IslandNatives, TheScriptsReadTheIslandTables)
     EXPECT_EQ(context->GetVariable("outside")->value.i, -10);
     EXPECT_EQ(context->GetVariable("hops")->value.i, 1);
     EXPECT_EQ(context->GetVariable("islands")->value.i, 2);
+    EXPECT_EQ(context->GetVariable("sent")->value.i, 0) << "no side, no carrier";
     const auto* onMap = static_cast<const float*>(context->GetVariable("onMap")->value.p);
     const auto* inWorld = static_cast<const float*>(context->GetVariable("inWorld")->value.p);
     ASSERT_NE(onMap, nullptr);

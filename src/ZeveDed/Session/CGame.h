@@ -24,6 +24,8 @@ class CoursePlanner;
 class CutscenePlayer;
 class IslandHopMatrix;
 class IslandImportanceTable;
+class NavalUnit;
+class StrategyObject;
 class DebugSpawner;
 class GameView;
 class Hud;
@@ -229,6 +231,39 @@ public:
     // The material name it installs: the stored one for an empty name;
     // a cutscene's name gets "_high" or "_medium" by the stored flag.
     static std::string ChooseSSAOMaterial(const char* name, bool cutscene, const std::string& stored, bool high);
+
+    // Carrier orders on the strategic map. A player's carrier sails as the
+    // naval unit of its carrier record. To a position: with heading -1
+    // straight there, else past it along the heading (two legs 10 before
+    // and after it). To an island: to its free dock point nearest to the
+    // carrier ("carriernofreedockpoint" without one).
+    bool SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position, float heading);
+    bool SendCarrierToIsland(VHPlayer* player, int island);
+    // In a campaign the campaign script may refuse the island first.
+    bool SendControlledCarrierToIsland(int island);
+    // Plans a naval move to the map point: a dock approach, an open-sea run
+    // round the islands in the way, or a local move inside the current
+    // island's circle. Without append the path starts again at the unit;
+    // then the order is carried out (CommandUnit). False when no island is
+    // near the target, the unit or the session, or no route exists.
+    bool PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue);
+    // The carrier's order: over the network only the event
+    // "carriernetwork" (and the order is cleared); else, while it holds an
+    // order, its waypoints are built from its path.
+    void CommandUnit(NavalUnit* unit, bool issue);
+    int BuildCarrierWaypoints(NavalUnit* unit, bool routed);
+    // Appends the rim approach from the point to the island's free dock
+    // point nearest to it, which becomes the unit's dock position.
+    void DockNearbyIsland(NavalUnit* unit, StrategyObject& path, const qlr::Vector2& point, int island);
+    // With clearDisplay the current unit's carrier order state goes; with
+    // clearFlag the carrier-order-given flag.
+    void ClearCarrierOrder(bool clearFlag, bool clearDisplay);
+    bool IsCarrierOrderGiven() const { return m_carrierOrderGiven; }
+    // A route kind of a naval order beside the planner's: a local move
+    // inside the current island's circle.
+    static constexpr int RouteLocal = 5;
+    // The island's index in the session's list; -1 for none.
+    int GetIslandIndex(const IslandModel* island) const;
 
     // The island importance table the strategic evaluation fills, and the
     // scripts' reads of it (indices outside the table answer 0, -1 where
@@ -839,6 +874,14 @@ public:
     bool m_loadingGame = false;
 
 private:
+    // A local move of the carrier: the target when the action world's
+    // navigation lets the carrier reach it, else "carriernoautosail" for
+    // the local side's carrier.
+    void AddLocalMove(NavalUnit* unit, const qlr::Vector2& target);
+    // A point beside the dock point that the navigation reaches from it,
+    // tried along the island's outward axis and beside it; the point
+    // itself when none is.
+    qlr::Vector2 FindReachablePoint(const qlr::Vector2& point, const qlr::Vector2& centre) const;
     void BeginAdvisorList(int list);
     void AddAdvisorLine(int list, const char* text);
     void InitDayClock();

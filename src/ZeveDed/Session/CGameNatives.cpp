@@ -153,6 +153,8 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "Strategy2Action", &CGame::Strategy2Action);
     module->LinkMethod(cls, "GetNumIslands", &CGame::GetNumIslands);
     module->LinkMethod(cls, "GetCurrentIsland", &CGame::GetCurrentIslandObject);
+    module->LinkMethod(cls, "SendCarrierToPosition", &CGame::SendCarrierToPosition);
+    module->LinkMethod(cls, "SendCarrierToIsland", &CGame::SendCarrierToIsland);
 }
 
 bool CGame::HasDirectControl() const

@@ -5,7 +5,7 @@
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/Interactive/Units/NavalWaypoints.h"
-#include "ZeveDed/Strategy/StandIns/StrategyObject.h"
+#include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_logseam.h"
 #include "world/qlr_shapes.h"

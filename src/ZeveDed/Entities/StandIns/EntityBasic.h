@@ -13,6 +13,8 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
+class NavalUnit;
+
 namespace game {
 
 class InteractiveEntity;
@@ -76,6 +78,9 @@ public:
     // Takes the entity as its own; the entity names the record as its owner.
     void Adopt(InteractiveEntity* entity);
     InteractiveEntity* GetEntity() const { return m_entity; }
+    // The naval unit a carrier or barque record sails as (null: none).
+    void SetNavalUnit(NavalUnit* unit) { m_naval = unit; }
+    NavalUnit* GetNavalUnit() const { return m_naval; }
     void BindPlayer(UnitOwner* player) { m_player = player; }
     UnitOwner* GetPlayer() const { return m_player; }
 
@@ -159,6 +164,7 @@ protected:
 
 private:
     UnitOwner* m_player = nullptr;
+    NavalUnit* m_naval = nullptr;
     unsigned m_slot = NoSlot;
     int m_kind = 0;
     int m_item = -1;

@@ -1,4 +1,4 @@
-#include "ZeveDed/Strategy/StandIns/StrategyObject.h"
+#include "ZeveDed/Entities/StandIns/StrategyObject.h"
 
 void StrategyObject::SetTargetPosition(const qlr::Vector2& point)
 {
