@@ -7,6 +7,7 @@
 // lines into the current world.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "math/qlr_vector.h"

@@ -5,6 +5,7 @@
 // it and the scripts read it through the game object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
