@@ -621,6 +621,7 @@ public:
     {
         calls.push_back(std::string(name) + (cutscene ? " cutscene " : " ") + std::to_string(high));
     }
+    void ReapplyCutsceneSSAO() override { calls.push_back("cutscene again"); }
     std::vector<std::string> calls;
 };
 
@@ -634,7 +635,7 @@ TEST_F(Options, PostProcessingLevelsTwoAndThreeChooseTheGamesAmbientOcclusion)
         float level;
         const char* call; // null: no call
     } cases[] = {
-        {3.0f, "postprocess/ssao_high 1"},
+        {3.0f, "postprocess/ssao_high 1"}, // then a playing cutscene's own again
         {3.0f, nullptr}, // unchanged
         {1.0f, nullptr},
         {2.0f, "postprocess/ssao_medium 0"},
@@ -643,6 +644,8 @@ TEST_F(Options, PostProcessingLevelsTwoAndThreeChooseTheGamesAmbientOcclusion)
     for (const Case& c : cases) {
         game.calls.clear();
         Slide("PostprocessProgress", c.level);
-        EXPECT_EQ(game.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.level;
+        const std::vector<std::string> expected =
+            c.call ? std::vector<std::string>{c.call, "cutscene again"} : std::vector<std::string>{};
+        EXPECT_EQ(game.calls, expected) << c.level;
     }
 }

@@ -2211,3 +2211,19 @@ TEST_F(SessionWorlds, AmbientOcclusionGoesOnTheGamesWorldsAndTheOptionsChoiceIsK
     materials.reset();
     qlr::PostProcessManagerBase::SetCurrent(nullptr);
 }
+
+TEST_F(SessionWorlds, APlayingCutsceneAppliesItsOwnAmbientOcclusionAgain)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* opening = Scene("Opening");
+    ASSERT_NE(opening, nullptr);
+    game->ReapplyCutsceneSSAO();
+    EXPECT_FALSE(Logged("PostProcess SSAO cut")) << "no cutscene plays";
+    ASSERT_GT(opening->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    ASSERT_TRUE(game->IsCutsceneRunning());
+    opening->SetSSAOMaterial("cut");
+    gamestandins::StepLog().clear();
+    game->ReapplyCutsceneSSAO();
+    EXPECT_TRUE(Logged("PostProcess SSAO cut"));
+}

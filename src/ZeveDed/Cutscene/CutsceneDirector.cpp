@@ -536,3 +536,9 @@ bool CutsceneDirector::ReadRecords(qlr::SerializeInputAdapter& in)
         Restore(record);
     return true;
 }
+
+void CutsceneDirector::ReapplySSAO()
+{
+    if (m_current)
+        m_current->GetCutscene().RestoreSSAOMaterial();
+}

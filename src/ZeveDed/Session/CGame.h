@@ -228,6 +228,7 @@ public:
     // for a cutscene) and bridge worlds. Without a cutscene the world
     // manager keeps the name and the flag.
     void ApplySSAOMaterial(const char* name, bool cutscene, int highFlag) override;
+    void ReapplyCutsceneSSAO() override;
     // The material name it installs: the stored one for an empty name;
     // a cutscene's name gets "_high" or "_medium" by the stored flag.
     static std::string ChooseSSAOMaterial(const char* name, bool cutscene, const std::string& stored, bool high);

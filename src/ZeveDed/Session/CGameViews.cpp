@@ -4,6 +4,7 @@
 
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CoursePlanner.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "world/qlr_postprocessmanagerbase.h"
 #include "world/qlr_world.h"
@@ -58,4 +59,10 @@ void CGame::ApplySSAOMaterial(const char* name, bool cutscene, int highFlag)
         if (world && !GameWorldManager::AttachEffect(world, effects, kSsaoSlot, "SSAOEffect", material.c_str(),
                                                      kSsaoPriority, true))
             return;
+}
+
+void CGame::ReapplyCutsceneSSAO()
+{
+    if (m_cutscenes && IsCutsceneRunning())
+        m_cutscenes->ReapplySSAO();
 }
