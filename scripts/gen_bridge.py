@@ -785,6 +785,13 @@ CGAME_NATIVES = [
     'void SetSpawnLayer(int layer)', 'int CreateCampaignMenu()', 'void RemoveCampaignMenu()',
     'int AddDesignerMenu(string name, string action)', 'int AddDesignerCheat(string name, string action)',
     'bool IsDesignerCheat(string name)',
+    'int GetIslandImportance(int island)', 'int GetIslandImportanceEx(int island, out float a, out float b)',
+    'int GetBestIslandType(int island)', 'int GetIslandCapImportance(int island, VHPlayer player)',
+    'int GetBestStockpile(VHPlayer player)', 'int GetMostImportantIslandToChange(VHPlayer player)',
+    'int GetMinPathBetweenIslands(string a, string b)', 'vector Action2Strategy(vector position)',
+    'vector Strategy2Action(vector position)', 'int GetNumIslands()', 'IslandModel GetCurrentIsland()',
+    'bool SendCarrierToPosition(VHPlayer player, vector position, float heading)',
+    'bool SendCarrierToIsland(VHPlayer player, int island)',
 ]
 
 

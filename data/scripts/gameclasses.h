@@ -857,4 +857,17 @@ class CGame
     proto native int AddDesignerMenu(string name, string action);
     proto native int AddDesignerCheat(string name, string action);
     proto native int IsDesignerCheat(string name);
+    proto native int GetIslandImportance(int island);
+    proto native int GetIslandImportanceEx(int island, out float a, out float b);
+    proto native int GetBestIslandType(int island);
+    proto native int GetIslandCapImportance(int island, VHPlayer player);
+    proto native int GetBestStockpile(VHPlayer player);
+    proto native int GetMostImportantIslandToChange(VHPlayer player);
+    proto native int GetMinPathBetweenIslands(string a, string b);
+    proto native vector Action2Strategy(vector position);
+    proto native vector Strategy2Action(vector position);
+    proto native int GetNumIslands();
+    proto native IslandModel GetCurrentIsland();
+    proto native int SendCarrierToPosition(VHPlayer player, vector position, float heading);
+    proto native int SendCarrierToIsland(VHPlayer player, int island);
 }

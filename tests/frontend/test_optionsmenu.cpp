@@ -16,6 +16,7 @@
 #include "files/qlr_xml.h"
 #include "frontend_fixture.h"
 #include "standins/StandInInputManager.h"
+#include "support/bench_game.h"
 #include "support/log_capture.h"
 #include "widgets/qlr_checkboxwidget.h"
 #include "widgets/qlr_sliderwidget.h"
@@ -609,4 +610,42 @@ TEST(ControlsSettings, BindingsReplaceTheDefaultsUpToTheListsCapacity)
     EXPECT_TRUE(map->bindings[0].ctrl && map->bindings[0].alt && !map->bindings[0].shift);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("3 ", 0), 0u);
+}
+
+namespace {
+
+// The game the options menu hands its ambient-occlusion choice to.
+class SsaoGame : public BenchGame {
+public:
+    void ApplySSAOMaterial(const char* name, bool cutscene, int high) override
+    {
+        calls.push_back(std::string(name) + (cutscene ? " cutscene " : " ") + std::to_string(high));
+    }
+    void ReapplyCutsceneSSAO() override { calls.push_back("cutscene again"); }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(Options, PostProcessingLevelsTwoAndThreeChooseTheGamesAmbientOcclusion)
+{
+    SsaoGame game;
+    Open();
+    const struct Case {
+        float level;
+        const char* call; // null: no call
+    } cases[] = {
+        {3.0f, "postprocess/ssao_high 1"}, // then a playing cutscene's own again
+        {3.0f, nullptr}, // unchanged
+        {1.0f, nullptr},
+        {2.0f, "postprocess/ssao_medium 0"},
+        {0.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        game.calls.clear();
+        Slide("PostprocessProgress", c.level);
+        const std::vector<std::string> expected =
+            c.call ? std::vector<std::string>{c.call, "cutscene again"} : std::vector<std::string>{};
+        EXPECT_EQ(game.calls, expected) << c.level;
+    }
 }

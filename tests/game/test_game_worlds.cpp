@@ -11,6 +11,7 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "bridge_fixture.h"
+#include "recording_effects.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "world/qlr_postprocesseffect.h"
 #include "world/qlr_postprocessmanagerbase.h"
@@ -18,35 +19,6 @@
 using namespace bridge_test;
 
 namespace {
-
-class NamedEffect : public qlr::PostProcessEffect {
-public:
-    explicit NamedEffect(std::string n) : name(std::move(n)) {}
-    std::string name;
-};
-
-// Makes each effect once, by name, and answers it with a reference for the
-// caller; the render setting is the test's.
-class RecordingEffects : public qlr::PostProcessManagerBase {
-public:
-    ~RecordingEffects() override
-    {
-        for (auto& [name, effect] : made)
-            effect->Release();
-    }
-    qlr::PostProcessEffect* FindOrCreate(qlr::CStr name) override
-    {
-        auto& effect = made[name.cstr()];
-        if (!effect)
-            effect = new NamedEffect(name.cstr());
-        effect->AddRef();
-        return effect;
-    }
-    bool Remove(qlr::PostProcessEffect*) override { return false; }
-    qlr::uint GetRenderSettings() const override { return setting; }
-    std::map<std::string, NamedEffect*> made;
-    qlr::uint setting = 0;
-};
 
 class GameWorlds : public BridgeTest {
 protected:

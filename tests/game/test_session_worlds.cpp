@@ -27,6 +27,9 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "bridge_fixture.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "recording_effects.h"
 #include "math/qlr_matrix.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -2306,4 +2309,79 @@ TEST_F(SessionWorlds, TheScriptsStartCutscenesAtAPositionOrInTheBridgeAndStopThe
     EXPECT_TRUE(game->StopCutscene(id));
     EXPECT_EQ(Director()->GetCurrent(), nullptr);
     EXPECT_EQ(FindEntityByName("CutsceneOnPosition"), nullptr);
+}
+
+TEST_F(SessionWorlds, AmbientOcclusionGoesOnTheGamesWorldsAndTheOptionsChoiceIsKept)
+{
+    const struct Choice {
+        const char* name;
+        bool cutscene;
+        bool high;
+        const char* chosen;
+    } choices[] = {
+        {"", false, false, "stored"},
+        {"postprocess/ssao_high", false, false, "postprocess/ssao_high"},
+        {"cut", true, true, "cut_high"},
+        {"cut", true, false, "cut_medium"},
+        {"", true, true, "stored"},
+    };
+    for (const Choice& c : choices)
+        EXPECT_EQ(CGame::ChooseSSAOMaterial(c.name, c.cutscene, "stored", c.high), c.chosen) << c.name;
+
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    qlr::BaseWorld* action = game->GetActionWorld();
+    ASSERT_NE(action, nullptr);
+    worlds.m_ssaoMaterial = "postprocess/ssao_medium";
+    worlds.m_ssaoHigh = false;
+    game->ApplySSAOMaterial("postprocess/ssao_high", false, 1);
+    EXPECT_EQ(worlds.m_ssaoMaterial, "postprocess/ssao_medium") << "nothing without a post-process manager";
+
+    RecordingEffects effects;
+    qlr::PostProcessManagerBase::SetCurrent(&effects);
+    std::unique_ptr<qlr::MaterialSystem> materials(qlr::CreateMaterialSystem(nullptr, nullptr, false));
+    ASSERT_NE(materials, nullptr);
+    auto installed = [&]() -> std::string {
+        const auto* effect = static_cast<const NamedEffect*>(action->GetPostprocessEffect(0, 0));
+        const qlr::Material* material = action->GetPostprocessMaterial(0, 0);
+        return (effect ? effect->name : "-") + " " + (material ? material->GetName() : "-");
+    };
+    const struct Step {
+        const char* name;
+        bool cutscene;
+        int high;
+        const char* installed;
+        const char* stored;
+        bool storedHigh;
+    } steps[] = {
+        {"postprocess/ssao_high", false, 1, "SSAOEffect postprocess/ssao_high", "postprocess/ssao_high", true},
+        {"cutscenes/ssao", true, -1, "SSAOEffect cutscenes/ssao_high", "postprocess/ssao_high", true},
+        {"", true, -1, "SSAOEffect postprocess/ssao_high", "postprocess/ssao_high", true},
+        {"postprocess/other", false, -1, "SSAOEffect postprocess/other", "postprocess/other", true},
+        {"postprocess/ssao_medium", false, 0, "SSAOEffect postprocess/ssao_medium", "postprocess/ssao_medium", false},
+    };
+    for (const Step& step : steps) {
+        game->ApplySSAOMaterial(step.name, step.cutscene, step.high);
+        EXPECT_EQ(installed(), step.installed) << step.name;
+        EXPECT_EQ(worlds.m_ssaoMaterial, step.stored) << step.name;
+        EXPECT_EQ(worlds.m_ssaoHigh, step.storedHigh) << step.name;
+    }
+    action->SetPostprocessEffect(0, nullptr, 0xFFFFFFFFu, nullptr);
+    materials.reset();
+    qlr::PostProcessManagerBase::SetCurrent(nullptr);
+}
+
+TEST_F(SessionWorlds, APlayingCutsceneAppliesItsOwnAmbientOcclusionAgain)
+{
+    ASSERT_TRUE(PlayScenes()) << LogText();
+    game::CutscenePoint* opening = Scene("Opening");
+    ASSERT_NE(opening, nullptr);
+    game->ReapplyCutsceneSSAO();
+    EXPECT_FALSE(Logged("PostProcess SSAO cut")) << "no cutscene plays";
+    ASSERT_GT(opening->Play(), 0);
+    game->UpdateFrame(0.1, 1.0);
+    ASSERT_TRUE(game->IsCutsceneRunning());
+    opening->SetSSAOMaterial("cut");
+    gamestandins::StepLog().clear();
+    game->ReapplyCutsceneSSAO();
+    EXPECT_TRUE(Logged("PostProcess SSAO cut"));
 }

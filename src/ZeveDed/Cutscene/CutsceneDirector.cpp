@@ -590,3 +590,9 @@ void CutsceneDirector::RestorePendingRecords()
     for (const CutsceneRecord& record : records)
         Restore(record);
 }
+
+void CutsceneDirector::ReapplySSAO()
+{
+    if (m_current)
+        m_current->GetCutscene().RestoreSSAOMaterial();
+}

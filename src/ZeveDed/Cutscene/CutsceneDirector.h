@@ -66,6 +66,7 @@ public:
     void InitPoints(qlr::BaseWorld* world) override;
     bool IsRunning() const override;
     bool HasCurrent() const override { return m_current != nullptr; }
+    void ReapplySSAO() override;
     int GetCurrentPlayId() const override;
     qlr::BaseWorld* GetCurrentWorld() const override;
     bool IsCurrentFinished() const override;

@@ -1,4 +1,5 @@
 #include "ZeveDed/FrontEnd/UIOptionsPanel.h"
+#include "ZeveDed/Shell/GameSession.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -349,6 +350,14 @@ bool UIOptionsPanel::ApplySettings(const OptionsSnapshot& next, const OptionsSna
 {
     OptionsHost* host = GetOptionsHost();
     bool written = false, applied = false, changeSettings = false;
+    // The game's ambient occlusion follows the post-processing level at once.
+    const int postprocess = next[F::Postprocess];
+    if (postprocess != old[F::Postprocess] && (postprocess == 2 || postprocess == 3))
+        if (GameSession* game = GetGame()) {
+            game->ApplySSAOMaterial(postprocess == 2 ? "postprocess/ssao_medium" : "postprocess/ssao_high", false,
+                                    postprocess == 3 ? 1 : 0);
+            game->ReapplyCutsceneSSAO();
+        }
     for (const FieldInfo& info : kFields) {
         const int field = info.field;
         if (field <= F::VSync || next[field] == old[field])

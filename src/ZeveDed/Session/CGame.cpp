@@ -8,6 +8,9 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/CoursePlanner.h"
+#include "ZeveDed/Session/IslandHopMatrix.h"
+#include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -66,6 +69,7 @@ CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
 void CGame::MakeParts()
 {
     m_persistent = std::make_unique<game::IslandMemory>();
+    m_islandImportance = std::make_unique<IslandImportanceTable>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
     m_playerController.reset(parts.createPlayerController ? parts.createPlayerController() : nullptr);
@@ -713,20 +717,7 @@ IslandModel* CGame::FindIslandByName(const char* name) const
 
 IslandModel* CGame::GetNearestEnabledIsland(float x, float y) const
 {
-    IslandModel* best = nullptr;
-    float bestDistance = 0.0f;
-    for (IslandModel* island : m_islands) {
-        if (!island->IsEnabledInGame())
-            continue;
-        const float dx = island->GetPosition().x - x;
-        const float dy = island->GetPosition().y - y;
-        const float distance = dx * dx + dy * dy;
-        if (!best || distance < bestDistance) {
-            best = island;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    return CoursePlanner::NearestEnabled(m_islands, x, y);
 }
 
 void CGame::SetCurrentIsland(IslandModel* island)

@@ -20,7 +20,12 @@
 #include "standins/OwnerRegistry.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
+class CoursePlanner;
 class CutscenePlayer;
+class IslandHopMatrix;
+class IslandImportanceTable;
+class NavalUnit;
+class StrategyObject;
 class DebugSpawner;
 class GameView;
 class Hud;
@@ -215,10 +220,77 @@ public:
     IslandModel* FindIslandByName(const char* name) const;
     // The enabled island whose centre is nearest (on the map's plane).
     IslandModel* GetNearestEnabledIsland(float x, float y) const;
+    // The carrier courses over the session's islands, planned with the
+    // strategy world current; and the island nearest to a map point (-1
+    // for none).
+    CoursePlanner& GetCoursePlanner();
+    int FindNearestIsland2D(float x, float y);
+    // Installs the ambient-occlusion material on the action, menu (not
+    // for a cutscene) and bridge worlds. Without a cutscene the world
+    // manager keeps the name and the flag.
+    void ApplySSAOMaterial(const char* name, bool cutscene, int highFlag) override;
+    void ReapplyCutsceneSSAO() override;
+    // The material name it installs: the stored one for an empty name;
+    // a cutscene's name gets "_high" or "_medium" by the stored flag.
+    static std::string ChooseSSAOMaterial(const char* name, bool cutscene, const std::string& stored, bool high);
+
+    // Carrier orders on the strategic map. A player's carrier sails as the
+    // naval unit of its carrier record. To a position: with heading -1
+    // straight there, else past it along the heading (two legs 10 before
+    // and after it). To an island: to its free dock point nearest to the
+    // carrier ("carriernofreedockpoint" without one).
+    bool SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position, float heading);
+    bool SendCarrierToIsland(VHPlayer* player, int island);
+    // In a campaign the campaign script may refuse the island first.
+    bool SendControlledCarrierToIsland(int island);
+    // Plans a naval move to the map point: a dock approach, an open-sea run
+    // round the islands in the way, or a local move inside the current
+    // island's circle. Without append the path starts again at the unit;
+    // then the order is carried out (CommandUnit). False when no island is
+    // near the target, the unit or the session, or no route exists.
+    bool PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue);
+    // The carrier's order: over the network only the event
+    // "carriernetwork" (and the order is cleared); else, while it holds an
+    // order, its waypoints are built from its path.
+    void CommandUnit(NavalUnit* unit, bool issue);
+    int BuildCarrierWaypoints(NavalUnit* unit, bool routed);
+    // Appends the rim approach from the point to the island's free dock
+    // point nearest to it, which becomes the unit's dock position.
+    void DockNearbyIsland(NavalUnit* unit, StrategyObject& path, const qlr::Vector2& point, int island);
+    // With clearDisplay the current unit's carrier order state goes; with
+    // clearFlag the carrier-order-given flag.
+    void ClearCarrierOrder(bool clearFlag, bool clearDisplay);
+    bool IsCarrierOrderGiven() const { return m_carrierOrderGiven; }
+    // A route kind of a naval order beside the planner's: a local move
+    // inside the current island's circle.
+    static constexpr int RouteLocal = 5;
+    // The island's index in the session's list; -1 for none.
+    int GetIslandIndex(const IslandModel* island) const;
+
+    // The island importance table the strategic evaluation fills, and the
+    // scripts' reads of it (indices outside the table answer 0, -1 where
+    // an island is sought).
+    IslandImportanceTable& GetIslandImportanceTable() { return *m_islandImportance; }
+    int GetIslandImportance(int island) const;
+    int GetIslandImportanceEx(int island, float& a, float& b) const;
+    int GetBestIslandType(int island) const;
+    int GetIslandCapImportance(int island, VHPlayer* player) const;
+    int GetBestStockpile(VHPlayer* player) const;
+    int GetMostImportantIslandToChange(VHPlayer* player) const;
+    // The island path graph: hop distances over the island links, made
+    // with the strategic map (null until then) and freed with the
+    // session's islands.
+    void InitIslandMaps();
+    void ReleaseIslandMaps();
+    const IslandHopMatrix* GetIslandPathGraph() const { return m_islandPathGraph.get(); }
+    // -1 without the graph or for a name no island has (without case).
+    int GetMinPathBetweenIslands(const char* a, const char* b) const;
     // The island the session is at; the map conversions take its position
     // as their origin.
     void SetCurrentIsland(IslandModel* island);
     IslandModel* GetCurrentIsland() const { return m_currentIsland; }
+    // The current island's entity, as the scripts get it; null without one.
+    qlr::Instance* GetCurrentIslandObject() const;
     qlr::Vector3 Action2Strategy(const qlr::Vector3& position) const;
     qlr::Vector3 Strategy2Action(const qlr::Vector3& position) const;
 
@@ -808,6 +880,14 @@ private:
     // The save's file: its header, screenshot and body made and written,
     // each step a busy job.
     bool WriteSave(SaveInfo& record, qlr::FileSystem& files);
+    // A local move of the carrier: the target when the action world's
+    // navigation lets the carrier reach it, else "carriernoautosail" for
+    // the local side's carrier.
+    void AddLocalMove(NavalUnit* unit, const qlr::Vector2& target);
+    // A point beside the dock point that the navigation reaches from it,
+    // tried along the island's outward axis and beside it; the point
+    // itself when none is.
+    qlr::Vector2 FindReachablePoint(const qlr::Vector2& point, const qlr::Vector2& centre) const;
     void BeginAdvisorList(int list);
     void AddAdvisorLine(int list, const char* text);
     void InitDayClock();
@@ -865,6 +945,9 @@ private:
     std::unique_ptr<CutscenePlayer> m_cutscenes;
     std::unique_ptr<Hud> m_hud;
     std::unique_ptr<StrategicView> m_strategicView;
+    std::unique_ptr<CoursePlanner> m_coursePlanner;
+    std::unique_ptr<IslandImportanceTable> m_islandImportance;
+    std::unique_ptr<IslandHopMatrix> m_islandPathGraph;
     std::unique_ptr<TimeWarpController> m_ownTimeWarp;
     std::vector<std::unique_ptr<IslandModel>> m_ownIslands;
     std::vector<IslandModel*> m_islandTelemetry;

@@ -144,6 +144,19 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "SD_SetAvoidCarrier", &CGame::SD_SetAvoidCarrier);
     module->LinkMethod(cls, "AddOverseer", &CGame::AddOverseer);
     module->LinkMethod(cls, "RemoveOverseer", &CGame::RemoveOverseer);
+    module->LinkMethod(cls, "GetIslandImportance", &CGame::GetIslandImportance);
+    module->LinkMethod(cls, "GetIslandImportanceEx", &CGame::GetIslandImportanceEx);
+    module->LinkMethod(cls, "GetBestIslandType", &CGame::GetBestIslandType);
+    module->LinkMethod(cls, "GetIslandCapImportance", &CGame::GetIslandCapImportance);
+    module->LinkMethod(cls, "GetBestStockpile", &CGame::GetBestStockpile);
+    module->LinkMethod(cls, "GetMostImportantIslandToChange", &CGame::GetMostImportantIslandToChange);
+    module->LinkMethod(cls, "GetMinPathBetweenIslands", &CGame::GetMinPathBetweenIslands);
+    module->LinkMethod(cls, "Action2Strategy", &CGame::Action2Strategy);
+    module->LinkMethod(cls, "Strategy2Action", &CGame::Strategy2Action);
+    module->LinkMethod(cls, "GetNumIslands", &CGame::GetNumIslands);
+    module->LinkMethod(cls, "GetCurrentIsland", &CGame::GetCurrentIslandObject);
+    module->LinkMethod(cls, "SendCarrierToPosition", &CGame::SendCarrierToPosition);
+    module->LinkMethod(cls, "SendCarrierToIsland", &CGame::SendCarrierToIsland);
 }
 
 bool CGame::HasDirectControl() const

@@ -8,6 +8,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
@@ -378,6 +379,7 @@ bool CGame::ActivateStrategic()
         m_ownTimeWarp.reset(m_hud->CreateTimeWarp());
         SetTimeWarpController(m_ownTimeWarp.get());
     }
+    InitIslandMaps();
     const CGameManager* manager = GetGameManager();
     if (!(manager && manager->IsLoading()) && m_strategicView)
         m_strategicView->SetUpMap();
@@ -449,5 +451,7 @@ bool CGame::ResetSession()
     m_instantMissionWorld.clear();
     m_tactics.clear();
     m_persistent->Clear();
+    m_islandImportance->Clear();
+    ReleaseIslandMaps();
     return true;
 }

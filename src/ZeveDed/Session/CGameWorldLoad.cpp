@@ -556,6 +556,7 @@ bool CGame::ClearSessionState()
         ui->ReleaseWorldView();
     m_actionShown = false;
     m_mapShown = false;
+    ReleaseIslandMaps();
     SetTimeWarpController(nullptr);
     m_ownTimeWarp.reset();
     m_islandTelemetry.clear();

@@ -43,6 +43,22 @@ public:
     virtual std::vector<int> GetUnitTemplateIds() const = 0;
     // The names of the AI's tests; the scripts' "TestFunc" runs the first.
     virtual const std::vector<std::string>& GetTestNames() const = 0;
+    // The navigation of the action world as the carrier orders ask it
+    // (positions in action coordinates). Without a navigation graph no
+    // path is known (-1) and a local move is not checked.
+    virtual float GetPathLength(const float from[3], const float to[3]) const
+    {
+        (void)from;
+        (void)to;
+        return -1.0f;
+    }
+    // Whether the carrier's agent finds a path to the point and may float
+    // there; true while there is no graph to ask.
+    virtual bool CanCarrierReach(const float to[3]) const
+    {
+        (void)to;
+        return true;
+    }
     // Its script class; null for a template the table does not hold.
     const char* GetUnitClassName(int templateId) const
     {

@@ -62,6 +62,9 @@ public:
     // the engine's pause: the current cutscene's video.
     virtual void PauseAll(bool) {}
     virtual void PauseVideo(bool) {}
+    // The current cutscene applies its own SSAO material again (after the
+    // game's one changed).
+    virtual void ReapplySSAO() {}
     // Stops the cutscene whose play has the id; false when none has it.
     virtual bool StopById(int) { return false; }
     // The scripts' starts: the bridge world's named point as the main

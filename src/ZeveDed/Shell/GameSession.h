@@ -79,6 +79,12 @@ public:
 
     // The screen's new size.
     virtual void OnResize(unsigned, unsigned) {}
+    // The ambient-occlusion material of the game's worlds: name (empty:
+    // the world manager's stored one), whether a cutscene asks, and the
+    // high-quality flag (1 high, 0 medium, -1 kept).
+    virtual void ApplySSAOMaterial(const char*, bool, int) {}
+    // A playing cutscene's own SSAO material goes on again.
+    virtual void ReapplyCutsceneSSAO() {}
     // The fade-in from black over a duration in hundredths of a second.
     virtual void FadeIn(float) {}
     // Cutscenes: whether one plays, pausing or resuming them all (the

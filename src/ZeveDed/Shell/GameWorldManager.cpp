@@ -24,24 +24,11 @@ bool Is(const char* name, const char* what)
 }
 
 // Attaches the named effect with the material to the slot; an effect the
-// manager cannot make is skipped. The slots take their own references.
+// manager cannot make is skipped.
 void Attach(qlr::BaseWorld* world, qlr::PostProcessManagerBase* effects, qlr::uint slot, const char* effect,
             const char* material, int priority)
 {
-    qlr::PostProcessEffect* made = effects->FindOrCreate(qlr::CStr(effect));
-    if (!made)
-        return;
-    qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
-    qlr::Material* held = materials ? materials->FindMaterial(qlr::CStr(material)) : nullptr;
-    if (!held && materials) {
-        held = materials->GetMaterial(qlr::CStr(material));
-        if (held)
-            held->AddRef();
-    }
-    world->SetPostprocessEffect(slot, made, static_cast<qlr::uint>(priority), held);
-    if (held)
-        held->Release();
-    made->Release();
+    GameWorldManager::AttachEffect(world, effects, slot, effect, material, priority, false);
 }
 
 // The factory of one of the game's widget classes.
@@ -51,6 +38,28 @@ public:
 };
 
 } // namespace
+
+bool GameWorldManager::AttachEffect(qlr::BaseWorld* world, qlr::PostProcessManagerBase* effects, qlr::uint slot,
+                                    const char* effect, const char* material, int priority, bool needMaterial)
+{
+    qlr::PostProcessEffect* made = effects ? effects->FindOrCreate(qlr::CStr(effect)) : nullptr;
+    if (!made)
+        return false;
+    qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
+    qlr::Material* held = materials ? materials->FindMaterial(qlr::CStr(material)) : nullptr;
+    if (!held && materials) {
+        held = materials->GetMaterial(qlr::CStr(material));
+        if (held)
+            held->AddRef();
+    }
+    const bool attach = held || !needMaterial;
+    if (attach && world)
+        world->SetPostprocessEffect(slot, made, static_cast<qlr::uint>(priority), held);
+    if (held)
+        held->Release();
+    made->Release();
+    return attach;
+}
 
 qlr::ItemFactory* const* GameWorldManager::GetWidgetFactories(qlr::uint& count)
 {

@@ -13,6 +13,7 @@
 
 namespace qlr {
 class ItemFactory;
+class PostProcessManagerBase;
 class WidgetManagerService;
 } // namespace qlr
 
@@ -36,6 +37,14 @@ public:
     static void InitGUI(qlr::WidgetManagerService* widgets);
     // The factories, made once for the run.
     static qlr::ItemFactory* const* GetWidgetFactories(qlr::uint& count);
+
+    // Puts the effect of the manager (made when missing) with the material
+    // into the world's post-process slot; the slot takes its own
+    // references. With needMaterial nothing is attached when the material
+    // does not exist. False when nothing was attached (or would be, for a
+    // null world).
+    static bool AttachEffect(qlr::BaseWorld* world, qlr::PostProcessManagerBase* effects, qlr::uint slot,
+                             const char* effect, const char* material, int priority, bool needMaterial);
 
     // The ambient-occlusion material the last full set chose, and whether
     // that was the high-quality one.

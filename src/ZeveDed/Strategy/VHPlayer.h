@@ -100,6 +100,9 @@ public:
     bool IsControlled() const { return GetSwitch(SwitchControlled); }
     void EnableCarrierManual(bool on) { m_switches[SwitchCarrierManual] = on ? 1 : 0; }
     bool IsCarrierManual() const { return GetSwitch(SwitchCarrierManual); }
+    bool IsCarrierManualEnabled() const { return IsCarrierManual(); }
+    bool IsCarrierRoamingEnabled() const { return GetSwitch(SwitchCarrierRoaming); }
+    bool IsNeutral() const { return m_id == 0; }
     void EnableCarrierRoaming(bool on) { m_switches[SwitchCarrierRoaming] = on ? 1 : 0; }
     void EnableCarrierMaintenance(bool on) { m_switches[SwitchCarrierMaintenance] = on ? 1 : 0; }
     bool IsMaintenanceEnabled() const { return GetSwitch(SwitchCarrierMaintenance); }

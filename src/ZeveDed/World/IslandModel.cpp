@@ -17,12 +17,17 @@ void IslandModel::AddDockPoint(const qlr::Vector3& point)
     m_dockHolders.push_back(-1);
 }
 
+int IslandModel::FindNearestDockPoint(const qlr::Vector3& near) const
+{
+    return FindFreeDockPoint(near, AnyHolder);
+}
+
 int IslandModel::FindFreeDockPoint(const qlr::Vector3& near, int player) const
 {
     int best = -1;
     float bestDistance = 0.0f;
     for (size_t i = 0; i < m_dockPoints.size(); ++i) {
-        if (m_dockHolders[i] != -1 && m_dockHolders[i] != player)
+        if (player != AnyHolder && m_dockHolders[i] != -1 && m_dockHolders[i] != player)
             continue;
         const qlr::Vector3 d = m_dockPoints[i] - near;
         const float distance = d.x * d.x + d.y * d.y + d.z * d.z;

@@ -71,6 +71,8 @@ public:
     // The dock point nearest to `near` that no other player holds (ties
     // keep the first); -1 when there is none.
     int FindFreeDockPoint(const qlr::Vector3& near, int player) const;
+    // The dock point nearest to `near` whoever holds it; -1 without any.
+    int FindNearestDockPoint(const qlr::Vector3& near) const;
     // Holding a dock point marks it taken and frees the one the player held.
     void HoldDockPoint(int index, int player);
     int GetDockHolder(int index) const;
@@ -141,6 +143,9 @@ public:
 
     void SetAreaSize(float size) { m_areaSize = size; }
     float GetAreaSize() const { return m_areaSize; }
+    // The island's circle on the strategic map around its centre.
+    void SetRadius(float radius) { m_radius = radius; }
+    float GetRadius() const { return m_radius; }
 
     // The sides that discovered the island, each once.
     void Discover(int player);
@@ -161,6 +166,8 @@ public:
     void ClearFlags(std::uint32_t flags) { m_flags &= ~flags; }
 
 private:
+    // FindFreeDockPoint's player that takes any dock point.
+    static constexpr int AnyHolder = -2;
     std::string m_name, m_templateName, m_world;
     bool m_hasCustomWorld = false;
     std::string m_customWorld;
@@ -188,6 +195,7 @@ private:
     float m_gameScale = 1.0f;
     float m_sizeFactor = 1.0f;
     float m_areaSize = 1.0f;
+    float m_radius = 0.0f;
     std::vector<int> m_discoveredBy;
     std::uint32_t m_flags = 0;
 };

@@ -13,6 +13,8 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
+class NavalUnit;
+
 namespace game {
 
 class InteractiveEntity;
@@ -32,6 +34,9 @@ public:
     static constexpr std::uint32_t FlagDummy = 0x200;
     // A record with any of these cannot be deployed.
     static constexpr std::uint32_t NotDeployable = 0xE00E;
+    // Deployment finished (either bit), and deployment asked for.
+    static constexpr std::uint32_t FullyDeployed = 0x8 | 0x400;
+    static constexpr std::uint32_t DeployRequested = 0x20000;
     // The state bits a naval record (carrier, barque, mirror) starts with.
     static constexpr std::uint32_t NavalStart = 0x40C;
 
@@ -76,6 +81,9 @@ public:
     // Takes the entity as its own; the entity names the record as its owner.
     void Adopt(InteractiveEntity* entity);
     InteractiveEntity* GetEntity() const { return m_entity; }
+    // The naval unit a carrier or barque record sails as (null: none).
+    void SetNavalUnit(NavalUnit* unit) { m_naval = unit; }
+    NavalUnit* GetNavalUnit() const { return m_naval; }
     void BindPlayer(UnitOwner* player) { m_player = player; }
     UnitOwner* GetPlayer() const { return m_player; }
 
@@ -87,6 +95,9 @@ public:
     bool IsActive() const { return (m_flags & FlagActive) != 0; }
     bool IsDestroyed() const { return (m_flags & FlagDestroyed) != 0; }
     bool IsDeployable() const { return (m_flags & NotDeployable) == 0; }
+    bool IsFullyDeployed() const { return (m_flags & FullyDeployed) != 0; }
+    // Asks for deployment; the request alone does not block it.
+    void RequestDeploy() { m_flags |= DeployRequested; }
     bool WantsEntityActive() const { return m_wantsActive; }
     std::uint32_t GetFlags() const { return m_flags; }
     void SetFlags(std::uint32_t bits) { m_flags |= bits; }
@@ -159,6 +170,7 @@ protected:
 
 private:
     UnitOwner* m_player = nullptr;
+    NavalUnit* m_naval = nullptr;
     unsigned m_slot = NoSlot;
     int m_kind = 0;
     int m_item = -1;

@@ -29,6 +29,27 @@ public:
     float GetMinedTotal() const { return m_mined; }
     void ResetMinedTotal() { m_mined = 0.0f; }
 
+    // The production's figures the scripts read and set: its resources
+    // and their limit, its production, its income in total and from the
+    // connected islands, and the scales of production, stockpile and
+    // mining.
+    float GetResources() const { return m_resources; }
+    void SetResources(float value) { m_resources = value; }
+    float GetResourcesLimit() const { return m_resourcesLimit; }
+    void SetResourcesLimit(float value) { m_resourcesLimit = value; }
+    float GetProduction() const { return m_production; }
+    void SetProduction(float value) { m_production = value; }
+    float GetIncomeTotal() const { return m_incomeTotal; }
+    void SetIncomeTotal(float value) { m_incomeTotal = value; }
+    float GetIncomeConnected() const { return m_incomeConnected; }
+    void SetIncomeConnected(float value) { m_incomeConnected = value; }
+    float GetProductionScale() const { return m_productionScale; }
+    void SetProductionScale(float value) { m_productionScale = value; }
+    float GetStockpileScale() const { return m_stockpileScale; }
+    void SetStockpileScale(float value) { m_stockpileScale = value; }
+    float GetMiningScale() const { return m_miningScale; }
+    void SetMiningScale(float value) { m_miningScale = value; }
+
     // The per-frame step: counted.
     void Update(float) { ++m_updates; }
     unsigned GetUpdateCount() const { return m_updates; }
@@ -42,4 +63,7 @@ private:
     GameStorage* m_storage = nullptr;
     float m_mined = 0.0f;
     unsigned m_updates = 0;
+    float m_resources = 0.0f, m_resourcesLimit = 0.0f, m_production = 0.0f;
+    float m_incomeTotal = 0.0f, m_incomeConnected = 0.0f;
+    float m_productionScale = 1.0f, m_stockpileScale = 1.0f, m_miningScale = 1.0f;
 };

@@ -1,0 +1,233 @@
+// The carrier's orders on the strategic map: sending it to a position or an
+// island, planning its naval moves round the islands, docking, and turning
+// its path into waypoints.
+#include <cmath>
+
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/NavalUnit.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/StrategyObject.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/CoursePlanner.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "core/qlr_logseam.h"
+
+namespace {
+
+NavalUnit* CarrierOf(const VHPlayer* player)
+{
+    game::EntityBasic* record = player ? const_cast<VHPlayer*>(player)->GetCarrierBasic() : nullptr;
+    return record ? record->GetNavalUnit() : nullptr;
+}
+
+qlr::Vector2 MapPoint(const qlr::Vector3& point)
+{
+    return qlr::Vector2(point.x, point.y);
+}
+
+} // namespace
+
+int CGame::GetIslandIndex(const IslandModel* island) const
+{
+    for (size_t i = 0; island && i < m_islands.size(); ++i)
+        if (m_islands[i] == island)
+            return int(i);
+    return -1;
+}
+
+bool CGame::SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position, float heading)
+{
+    NavalUnit* carrier = CarrierOf(player);
+    if (!carrier || FindNearestIsland2D(position.x, position.y) < 0)
+        return false;
+    const qlr::Vector2 target = MapPoint(position);
+    if (heading == -1.0f)
+        return PathProcessNaval(carrier, target, false, true);
+    const float radians = heading * 3.14159265358979f / 180.0f;
+    const qlr::Vector2 d(10.0f * std::cos(radians), 10.0f * std::sin(radians));
+    if (!PathProcessNaval(carrier, target - d, false, true))
+        return false;
+    PathProcessNaval(carrier, target + d, true, true);
+    return true;
+}
+
+bool CGame::SendCarrierToIsland(VHPlayer* player, int island)
+{
+    NavalUnit* carrier = CarrierOf(player);
+    const IslandModel* target = GetIsland(island);
+    if (!carrier || !target)
+        return false;
+    const qlr::Vector2 centre = carrier->GetMapCentre();
+    const int dock = target->FindFreeDockPoint(qlr::Vector3(centre.x, centre.y, 0.0f), int(player->GetID()));
+    if (dock < 0) {
+        OnGameEvent("carriernofreedockpoint");
+        return false;
+    }
+    return PathProcessNaval(carrier, MapPoint(target->GetDockPoints()[size_t(dock)]), false, true);
+}
+
+bool CGame::SendControlledCarrierToIsland(int island)
+{
+    if (InCampaign()) {
+        const IslandModel* target = GetIsland(island);
+        if (!CampaignEvents::OnBeforeCarrierToIsland(target ? target->GetEntity() : nullptr))
+            return false;
+    }
+    return SendCarrierToIsland(m_controlledPlayer, island);
+}
+
+bool CGame::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue)
+{
+    if (!unit)
+        return false;
+    CoursePlanner& planner = GetCoursePlanner();
+    StrategyObject& path = unit->GetStrategyObject();
+    const qlr::Vector2 centre = unit->GetMapCentre();
+    const int targetIsland = planner.FindNearestIsland2D(target);
+    const int unitIsland = planner.FindNearestIsland2D(centre);
+    const int currentIsland = GetIslandIndex(m_currentIsland);
+    if (targetIsland == -1 || unitIsland == -1 || currentIsland == -1) {
+        qlr::LogSeamF(0, "!!! PathProcess() targetIslandID == %d || entityIslandID == %d || currentIslandID == %d",
+                      targetIsland, unitIsland, currentIsland);
+        return false;
+    }
+    qlr::Vector2 goal = target;
+    int kind = CoursePlanner::RouteOpenSea;
+    if (!unit->IsFlying()) {
+        if (targetIsland == currentIsland && unitIsland == currentIsland) {
+            const IslandModel& here = *m_islands[size_t(currentIsland)];
+            const qlr::Vector2 c = MapPoint(here.GetPosition());
+            const float r2 = here.GetRadius() * here.GetRadius();
+            if (qlr::Vector2::DistanceSq(target, c) < r2 || qlr::Vector2::DistanceSq(centre, c) < r2)
+                kind = RouteLocal;
+        } else {
+            int dock = -1;
+            kind = planner.FindDockApproach(centre, path, targetIsland, goal, dock, append);
+        }
+    }
+    if (kind == CoursePlanner::RouteNone)
+        return false;
+    if (!append) {
+        path.Reset();
+        unit->ClearWaypoints();
+    }
+    m_carrierOrderGiven = true;
+    if (path.IsEmpty())
+        path.AppendPoint(centre);
+    auto detours = [&]() {
+        const IslandModel* own = GetIsland(unit->GetIslandNumber());
+        if (path.GetPointCount() < 2 && own)
+            planner.PlanIslandExit(*own, centre, path, goal);
+        planner.PlanCourse(path, goal, own, GetIsland(targetIsland), 0.0f);
+    };
+    if (kind == CoursePlanner::RouteDock) {
+        unit->SetDestinationIsland(targetIsland);
+        detours();
+        DockNearbyIsland(unit, path, path.IsEmpty() ? goal : path.GetLastPoint(), targetIsland);
+    } else if (kind == CoursePlanner::RouteOpenSea) {
+        detours();
+        path.AppendPoint(goal);
+    } else {
+        AddLocalMove(unit, goal);
+    }
+    unit->OnPathChanged();
+    if (!append)
+        CommandUnit(unit, issue);
+    return true;
+}
+
+void CGame::AddLocalMove(NavalUnit* unit, const qlr::Vector2& target)
+{
+    const AIManager* ai = GetAIManager();
+    const qlr::Vector3 action = Strategy2Action(qlr::Vector3(target.x, target.y, 0.0f));
+    const float to[3] = {action.x, action.y, action.z};
+    if (ai && !ai->CanCarrierReach(to)) {
+        const game::UnitOwner* owner = unit->GetOwnerPlayer();
+        if (owner && owner->IsLocalOwner())
+            OnGameEvent("carriernoautosail");
+        return;
+    }
+    unit->GetStrategyObject().AppendPoint(target);
+}
+
+void CGame::CommandUnit(NavalUnit* unit, bool issue)
+{
+    if (!unit)
+        return;
+    if (m_netHost) {
+        OnGameEvent("carriernetwork");
+        ClearCarrierOrder(true, true);
+        return;
+    }
+    if (unit->HasOrderState())
+        BuildCarrierWaypoints(unit, issue);
+}
+
+int CGame::BuildCarrierWaypoints(NavalUnit* unit, bool routed)
+{
+    if (!unit || !unit->HasOrderState())
+        return 0;
+    StrategyObject& path = unit->GetStrategyObject();
+    return GetCoursePlanner().BuildCarrierWaypoints(path, *unit, routed, path.HasOrder());
+}
+
+void CGame::DockNearbyIsland(NavalUnit* unit, StrategyObject& path, const qlr::Vector2& point, int island)
+{
+    const IslandModel* target = GetIsland(island);
+    const auto* player = unit ? dynamic_cast<const VHPlayer*>(unit->GetOwnerPlayer()) : nullptr;
+    if (!target || !player)
+        return;
+    const int dock = target->FindFreeDockPoint(qlr::Vector3(point.x, point.y, 0.0f), int(player->GetID()));
+    if (dock < 0) {
+        qlr::LogSeamF(0, "Player \"%s\" cannot dock nearby island \"%s\", no dockpoints left...",
+                      player->GetName().c_str(), target->GetName().c_str());
+        return;
+    }
+    qlr::Vector2 position = MapPoint(target->GetDockPoints()[size_t(dock)]);
+    const VHPlayer* other = player->IsLocalOwner() ? m_enemyPlayer : m_controlledPlayer;
+    const NavalUnit* otherCarrier = CarrierOf(other);
+    if (target == m_currentIsland && otherCarrier && otherCarrier->GetIslandNumber() == island)
+        position = FindReachablePoint(position, MapPoint(target->GetPosition()));
+    unit->SetDockPosition(qlr::Vector3(position.x, position.y, 0.0f));
+    GetCoursePlanner().PlanIslandApproach(path, point, position, *target);
+}
+
+qlr::Vector2 CGame::FindReachablePoint(const qlr::Vector2& point, const qlr::Vector2& centre) const
+{
+    const AIManager* ai = GetAIManager();
+    if (!ai)
+        return point;
+    // The point's axes: outwards from the island's centre and beside it.
+    qlr::Vector2 out = point - centre;
+    out.Normalize();
+    const qlr::Vector2 side(out.y, -out.x);
+    const qlr::Vector3 from = Strategy2Action(qlr::Vector3(point.x, point.y, 0.0f));
+    const float fromArray[3] = {from.x, from.y, -3200.0f};
+    const float along[] = {-10.0f, 10.0f, 30.0f, 50.0f, 70.0f, 90.0f};
+    const float across[] = {-50.0f, 50.0f};
+    for (float a : along)
+        for (float b : across) {
+            // Offsets in action units, the map's scale 0.01.
+            const qlr::Vector2 tried = point + out * (a * 0.01f) + side * (b * 0.01f);
+            const qlr::Vector3 to = Strategy2Action(qlr::Vector3(tried.x, tried.y, 0.0f));
+            const float toArray[3] = {to.x, to.y, -3200.0f};
+            if (ai->GetPathLength(fromArray, toArray) >= 0.0f)
+                return tried;
+        }
+    return point;
+}
+
+void CGame::ClearCarrierOrder(bool clearFlag, bool clearDisplay)
+{
+    if (clearDisplay) {
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(GetCurrentUnit());
+        game::EntityBasic* record = unit ? unit->GetOwner() : nullptr;
+        if (NavalUnit* naval = record ? record->GetNavalUnit() : nullptr)
+            naval->ReleaseOrderState();
+    }
+    if (clearFlag)
+        m_carrierOrderGiven = false;
+}

@@ -1,0 +1,177 @@
+// The carrier's orders over islands the test places: sending it past a
+// position along a heading or to an island's dock, the route kinds of a
+// naval move, a local move the navigation refuses, and the refusals when no
+// island is near.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "standins/StandInAIManager.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using qlr::Vector2;
+
+class OrderGame : public CGame {
+public:
+    void OnGameEvent(const char* name) override { events.emplace_back(name); }
+    std::vector<std::string> events;
+};
+
+// Islands A (1000, 1000) and B (3000, 1000), radius 100, each with one dock
+// point 50 from its centre towards the other; the controlled player's
+// carrier lies at A's dock point, A is the current island.
+class CarrierOrders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddIsland("A", 1000.0f, 1050.0f);
+        AddIsland("B", 3000.0f, 2950.0f);
+        game.SetCurrentIsland(islands[0].get());
+        game.AddPlayer("Neutral", 0u, 0u, 0u);
+        game.CreatePlayers();
+        game.SetControlledPlayer(1);
+        me = game.GetPlayer(1);
+        me->BuildAssemblies({{1, 3211}});
+        ASSERT_NE(me->GetCarrierBasic(), nullptr);
+        me->GetCarrierBasic()->SetNavalUnit(&carrier);
+        carrier.m_player = me;
+        carrier.m_centre = Vector2(1050.0f, 1000.0f);
+        carrier.m_island = 0;
+    }
+    void TearDown() override { game.ClearIslands(); }
+    void AddIsland(const char* name, float x, float dockX)
+    {
+        islands.push_back(std::make_unique<IslandModel>(name, name, ""));
+        islands.back()->SetPosition(qlr::Vector3(x, 1000.0f, 0.0f));
+        islands.back()->SetRadius(100.0f);
+        islands.back()->AddDockPoint(qlr::Vector3(dockX, 1000.0f, 0.0f));
+        game.AddIsland(islands.back().get());
+    }
+    const std::vector<Vector2>& Path() { return carrier.m_path.GetPath(); }
+
+    std::vector<std::unique_ptr<IslandModel>> islands;
+    OrderGame game;
+    VHPlayer* me = nullptr;
+    game::NavalUnitRecorder carrier;
+};
+
+} // namespace
+
+TEST_F(CarrierOrders, AHeadingSendsTheCarrierPastThePositionInTwoLegs)
+{
+    ASSERT_TRUE(game.SendCarrierToPosition(me, qlr::Vector3(2000.0f, 1500.0f, 0.0f), 90.0f));
+    ASSERT_GE(Path().size(), 3u);
+    const Vector2 before = Path()[Path().size() - 2], after = Path().back();
+    EXPECT_NEAR(before.x, 2000.0f, 1e-3f);
+    EXPECT_NEAR(before.y, 1490.0f, 1e-3f) << "the position minus (0, 10)";
+    EXPECT_NEAR(after.x, 2000.0f, 1e-3f);
+    EXPECT_NEAR(after.y, 1510.0f, 1e-3f) << "then, appended, plus (0, 10)";
+    EXPECT_EQ(Path().front().x, 1050.0f) << "the path starts at the carrier";
+    EXPECT_TRUE(game.IsCarrierOrderGiven());
+    EXPECT_EQ(carrier.m_starts, 1u) << "the first leg's order built the waypoints";
+    EXPECT_EQ(carrier.m_pathChanges, 2u);
+
+    ASSERT_TRUE(game.SendCarrierToPosition(me, qlr::Vector3(2000.0f, 1500.0f, 0.0f), -1.0f));
+    EXPECT_EQ(Path().back().y, 1500.0f) << "heading -1: straight to the position";
+    EXPECT_EQ(carrier.m_starts, 2u);
+}
+
+TEST_F(CarrierOrders, AnIslandOrderDocksRoundTheRimOrRaisesNoFreeDock)
+{
+    ASSERT_TRUE(game.SendCarrierToIsland(me, 1));
+    EXPECT_EQ(carrier.m_destination, 1);
+    EXPECT_EQ(carrier.m_dockPosition.x, 2950.0f);
+    EXPECT_EQ(Path().back().x, 2950.0f) << "the rim approach ends at the dock point";
+    EXPECT_EQ(Path().back().y, 1000.0f);
+    EXPECT_TRUE(game.events.empty());
+
+    islands[1]->HoldDockPoint(0, 2);
+    EXPECT_FALSE(game.SendCarrierToIsland(me, 1));
+    EXPECT_EQ(game.events, std::vector<std::string>{"carriernofreedockpoint"});
+    EXPECT_FALSE(game.SendCarrierToIsland(me, 7)) << "no such island";
+    EXPECT_FALSE(game.SendCarrierToIsland(game.GetPlayer(2), 1)) << "a side without a carrier";
+}
+
+TEST_F(CarrierOrders, RouteKindsOfANavalMove)
+{
+    const struct Case {
+        const char* name;
+        Vector2 target;
+        bool flying;
+        bool planned;
+        float lastX; // the last point's x
+    } cases[] = {
+        {"inside the current island: a local move", {1020.0f, 1010.0f}, false, true, 1020.0f},
+        {"the open sea", {2000.0f, 1000.0f}, false, true, 2000.0f},
+        {"another island's dock", {2960.0f, 1000.0f}, false, true, 2950.0f},
+        {"flying: always the open sea", {2960.0f, 1000.0f}, true, true, 2960.0f},
+    };
+    for (const Case& c : cases) {
+        carrier.m_path.Reset();
+        carrier.m_flying = c.flying;
+        EXPECT_EQ(game.PathProcessNaval(&carrier, c.target, false, true), c.planned) << c.name;
+        EXPECT_EQ(Path().back().x, c.lastX) << c.name;
+    }
+    islands[1]->HoldDockPoint(0, 2);
+    carrier.m_flying = false;
+    EXPECT_TRUE(game.PathProcessNaval(&carrier, Vector2(2960.0f, 1000.0f), false, true));
+    EXPECT_EQ(Path().back().x, 2960.0f) << "every dock taken: an open-sea run";
+}
+
+TEST_F(CarrierOrders, NoIslandNearTheTargetTheCarrierOrTheSessionLeavesThePath)
+{
+    carrier.m_path.AppendPoint(Vector2(5.0f, 5.0f));
+    OrderGame lost;
+    LogCapture log;
+    EXPECT_FALSE(game.PathProcessNaval(&carrier, Vector2(-50.0f, 1000.0f), false, true));
+    EXPECT_FALSE(lost.PathProcessNaval(&carrier, Vector2(1000.0f, 1000.0f), false, true));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "0 !!! PathProcess() targetIslandID == -1 || entityIslandID == 0 || currentIslandID == 0",
+                             "0 !!! PathProcess() targetIslandID == -1 || entityIslandID == -1 || currentIslandID == -1"}))
+        << "a session without islands";
+    EXPECT_EQ(Path().size(), 1u) << "the path is untouched";
+    EXPECT_FALSE(game.IsCarrierOrderGiven());
+    EXPECT_FALSE(game.SendCarrierToPosition(me, qlr::Vector3(-5.0f, 0.0f, 0.0f), -1.0f)) << "off the map";
+}
+
+namespace {
+
+class NoAutosailAI : public gamestandins::StandInAIManager {
+public:
+    bool CanCarrierReach(const float*) const override { return false; }
+};
+
+} // namespace
+
+TEST_F(CarrierOrders, ALocalMoveTheNavigationRefusesAddsNothing)
+{
+    NoAutosailAI ai;
+    SetAIManager(&ai);
+    for (bool local : {true, false}) {
+        game.events.clear();
+        me->SetControlled(local);
+        EXPECT_TRUE(game.PathProcessNaval(&carrier, Vector2(1020.0f, 1010.0f), false, true));
+        EXPECT_EQ(Path().size(), 1u) << "only the start";
+        EXPECT_EQ(game.events, local ? std::vector<std::string>{"carriernoautosail"} : std::vector<std::string>{});
+    }
+    SetAIManager(nullptr);
+}
+
+TEST_F(CarrierOrders, ClearingTheOrderDropsTheFlag)
+{
+    ASSERT_TRUE(game.SendCarrierToPosition(me, qlr::Vector3(2000.0f, 1000.0f, 0.0f), -1.0f));
+    game.ClearCarrierOrder(true, false);
+    EXPECT_FALSE(game.IsCarrierOrderGiven());
+    EXPECT_TRUE(carrier.HasOrderState()) << "no current unit to release its order";
+    carrier.m_orderState = false;
+    EXPECT_EQ(game.BuildCarrierWaypoints(&carrier, true), 0) << "no order state: no waypoints";
+}
