@@ -91,7 +91,8 @@ struct Bridge {
         carrier = dynamic_cast<game::Carrier*>(context->New("Carrier", true, nullptr));
         if (!carrier)
             std::abort();
-        carrier->m_hitPoints = 50.0f;
+        record.SetHealth(0.5f);
+        record.Adopt(carrier);
         carrier->SetOrigin(2.0f, 0.0f, 0.0f);
     }
     ~Bridge() { std::filesystem::remove_all(folder); }
@@ -108,6 +109,8 @@ struct Bridge {
     QuellarScriptContext* context = nullptr;
     GameEntityManager* manager = nullptr;
     game::Carrier* carrier = nullptr;
+    // The carrier's record, which holds its health.
+    game::EntityBasic record{game::EntityBasic::KindCarrier, -1};
 };
 
 Bridge& TheBridge()
