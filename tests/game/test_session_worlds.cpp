@@ -2126,6 +2126,8 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
     };
     EXPECT_EQ(slotMaterial(5), "postprocess/filmgrainPC");
     EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium");
+    game->ReapplyCutsceneSSAO();
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium") << "no cutscene plays";
 
     game::CutscenePoint* noisy = Scene("Noisy");
     ASSERT_NE(noisy, nullptr);
@@ -2154,6 +2156,10 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
     noisy->SetSSAOMaterial("postprocess/ssao_soft");
     EXPECT_EQ(slotMaterial(5), "postprocess/filmgrain_dream");
     EXPECT_EQ(slotMaterial(0), "postprocess/ssao_soft_medium") << "the medium set's variant";
+    game->ApplySSAOMaterial("postprocess/ssao_medium", false, 0);
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_medium") << "the options' choice";
+    game->ReapplyCutsceneSSAO();
+    EXPECT_EQ(slotMaterial(0), "postprocess/ssao_soft_medium") << "the playing cutscene's own again";
     noisy->SetFilmGrainMaterial("postprocess/missing");
     EXPECT_EQ(slotMaterial(5), "postprocess/filmgrain_dream") << "a missing material changes nothing";
 
@@ -2368,20 +2374,4 @@ TEST_F(SessionWorlds, AmbientOcclusionGoesOnTheGamesWorldsAndTheOptionsChoiceIsK
     action->SetPostprocessEffect(0, nullptr, 0xFFFFFFFFu, nullptr);
     materials.reset();
     qlr::PostProcessManagerBase::SetCurrent(nullptr);
-}
-
-TEST_F(SessionWorlds, APlayingCutsceneAppliesItsOwnAmbientOcclusionAgain)
-{
-    ASSERT_TRUE(PlayScenes()) << LogText();
-    game::CutscenePoint* opening = Scene("Opening");
-    ASSERT_NE(opening, nullptr);
-    game->ReapplyCutsceneSSAO();
-    EXPECT_FALSE(Logged("PostProcess SSAO cut")) << "no cutscene plays";
-    ASSERT_GT(opening->Play(), 0);
-    game->UpdateFrame(0.1, 1.0);
-    ASSERT_TRUE(game->IsCutsceneRunning());
-    opening->SetSSAOMaterial("cut");
-    gamestandins::StepLog().clear();
-    game->ReapplyCutsceneSSAO();
-    EXPECT_TRUE(Logged("PostProcess SSAO cut"));
 }

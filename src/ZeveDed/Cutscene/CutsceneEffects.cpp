@@ -153,21 +153,9 @@ void CutsceneEffects::SetFilmGrain(qlr::BaseWorld* world, const char* material, 
 
 void CutsceneEffects::ApplySSAO(const char* material)
 {
-    auto* worlds = dynamic_cast<GameWorldManager*>(qlr::g_pWorldManager);
-    std::string name;
-    if (!material || !*material)
-        name = worlds ? worlds->m_ssaoMaterial : std::string();
-    else
-        name = std::string(material) + (worlds && worlds->m_ssaoHigh ? "_high" : "_medium");
     CutsceneDirector* director = CutsceneDirector::Get();
-    CutsceneHost* host = director ? director->GetHost() : nullptr;
-    if (!host)
-        return;
-    qlr::BaseWorld* action = host->GetCutsceneActionWorld();
-    qlr::BaseWorld* bridge = host->GetCutsceneBridgeWorld();
-    InstallEffect(action, 0, "SSAOEffect", name, -3);
-    if (bridge != action)
-        InstallEffect(bridge, 0, "SSAOEffect", name, -3);
+    if (CutsceneHost* host = director ? director->GetHost() : nullptr)
+        host->ApplySSAOMaterial(material ? material : "", true, -1);
 }
 
 void CutsceneEffects::SetSmartGammaMaterial(qlr::BaseWorld* world, const char* material)

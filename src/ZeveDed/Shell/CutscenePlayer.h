@@ -30,6 +30,9 @@ public:
     virtual void SelectObjectByName(const char*) {}
     virtual void ViewCurrentUnit() {}
     virtual void FadeInAfterCutscene(float) {}
+    // The ambient-occlusion material of the game's worlds: a cutscene's own
+    // (the quality's variant of the name, the game's stored one when empty).
+    virtual void ApplySSAOMaterial(const char*, bool, int) {}
 };
 
 class CutscenePlayer {
