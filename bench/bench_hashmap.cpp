@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
+#include "bench_nocasehash.h"
 
 #include <cstdio>
 #include <malloc.h>
@@ -21,13 +22,6 @@
 using namespace qlr;
 
 namespace {
-
-struct NoCaseHash {
-    size_t operator()(const char* s) const { return HashTraitsI::Hash(s); }
-};
-struct NoCaseEqual {
-    bool operator()(const char* a, const char* b) const { return HashTraitsI::Equal(a, b); }
-};
 
 const std::vector<uint>& IntKeys(size_t n)
 {

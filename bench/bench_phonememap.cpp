@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
+#include "bench_nocasehash.h"
 
 #include <string>
 #include <string_view>
@@ -23,13 +24,6 @@
 using namespace qlr;
 
 namespace {
-
-struct NoCaseHash {
-    size_t operator()(const char* s) const { return HashTraitsI::Hash(s); }
-};
-struct NoCaseEqual {
-    bool operator()(const char* a, const char* b) const { return HashTraitsI::Equal(a, b); }
-};
 
 const std::vector<std::string> kMorphs = {"aa", "ao", "eh", "l", "m", "n", "r", "w", "y", "x", "blink", "smile"};
 

@@ -375,4 +375,17 @@ protected:
     std::vector<qlr::EntityData*> kept;
 };
 
+// The bench with each player's script object set to a side of its own
+// (the sides are only compared).
+class SidedInteractiveTest : public InteractiveTest {
+protected:
+    void SetUp() override
+    {
+        InteractiveTest::SetUp();
+        for (std::size_t i = 0; i < game.players.size(); ++i)
+            game.players[i]->object = reinterpret_cast<qlr::Instance*>(&sides[i]);
+    }
+    int sides[3] = {};
+};
+
 } // namespace interactive_test

@@ -69,17 +69,8 @@ game::HitRecord Hit(float damage, std::uint8_t flags = 0, game::GameEntity* atta
     return hit;
 }
 
-class DamageTest : public InteractiveTest {
+class DamageTest : public SidedInteractiveTest {
 protected:
-    // The sides' script objects (only compared).
-    void SetUp() override
-    {
-        InteractiveTest::SetUp();
-        for (std::size_t i = 0; i < game.players.size(); ++i)
-            game.players[i]->object = reinterpret_cast<qlr::Instance*>(&sides[i]);
-    }
-    int sides[3] = {};
-
     // Style 11 of player 1 (a side that is not the local one): maximum
     // health 100.
     std::unique_ptr<Target> MakeTarget(const std::string& keys = "")

@@ -15,16 +15,7 @@ using namespace interactive_test;
 
 namespace {
 
-class UseTest : public InteractiveTest {
-protected:
-    void SetUp() override
-    {
-        InteractiveTest::SetUp();
-        for (std::size_t i = 0; i < game.players.size(); ++i)
-            game.players[i]->object = reinterpret_cast<qlr::Instance*>(&sides[i]);
-    }
-    int sides[3] = {};
-};
+using UseTest = SidedInteractiveTest;
 
 // A unit that notes its activation hook and its teleports.
 class Door : public BenchInteractive {

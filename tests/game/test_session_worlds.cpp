@@ -65,6 +65,7 @@
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2system.h"
 #include "widgets/qlr_widget.h"
+#include "support/tick_wav.h"
 
 using namespace bridge_test;
 
@@ -2079,18 +2080,7 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
 {
     std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 1024));
     ASSERT_NE(widgets, nullptr);
-    // A quarter second of 8000 Hz mono PCM as the shader "tick".
-    std::string wav = "RIFF____WAVEfmt ";
-    auto put = [&wav](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav += char((value >> (8 * i)) & 0xFF);
-    };
-    put(16, 4);
-    put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
-    wav += "data";
-    put(4000, 4);
-    wav += std::string(4000, '\x10');
-    fsfix::Write(folder.File("data/fx/tick.wav"), wav);
+    fsfix::Write(folder.File("data/fx/tick.wav"), TickWav());
     fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
     const plat::AudioDeviceConfig savedAudio = plat::GetAudioDeviceConfig();
     plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});

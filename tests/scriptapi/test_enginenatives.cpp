@@ -14,6 +14,7 @@
 #include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "support/tick_wav.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -219,20 +220,9 @@ TEST_F(NativesTest, SoundHandles)
     EXPECT_EQ(IntOf("set"), 0);
 
     // The engine's sound system on the audio layer's device, playing a
-    // 0.25 s sample of 8000 Hz mono PCM.
     const plat::AudioDeviceConfig saved = plat::GetAudioDeviceConfig();
     plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
-    std::string wav = "RIFF____WAVEfmt ";
-    auto put = [&wav](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav += char((value >> (8 * i)) & 0xFF);
-    };
-    put(16, 4);
-    put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
-    wav += "data";
-    put(4000, 4);
-    wav += std::string(4000, '\x10');
-    fsfix::Write(folder.File("data/fx/tick.wav"), wav);
+    fsfix::Write(folder.File("data/fx/tick.wav"), TickWav());
     fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
     auto* sound = new XAudio2System();
     ASSERT_TRUE(sound->Initialize(nullptr, 0, 0, 44100, 16, true));

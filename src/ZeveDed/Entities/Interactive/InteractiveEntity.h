@@ -33,6 +33,7 @@ class AttachedParts;
 class EntityTypeRecord;
 class EquipmentRack;
 class EquipmentItem;
+class InteractiveSession;
 class RadarMarker;
 class RepairBook;
 struct EntityStyleInfo;
@@ -404,6 +405,9 @@ public:
     float GetAimSpreadFactor() const { return IsTilted() ? 0.0f : s_nearTargetFactor; }
     void FocusOn(bool on);
     void ToggleFocus(bool raiseEvent);
+    // The current item's zoom and the camera's present one; false without
+    // a session camera to zoom.
+    bool FocusZooms(InteractiveSession* session, float& zoom, float& previous) const;
     qlr::Matrix43 GetAimMatrix() const;
     bool IsAimItemLocked() const;
     float GetOverAim() const;

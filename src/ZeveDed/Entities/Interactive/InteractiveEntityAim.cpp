@@ -255,13 +255,20 @@ float InteractiveEntity::ComputeBallisticAim(qlr::Vector3& target, const qlr::Ve
 // ---------------------------------------------------------------------------
 // Focus
 
+bool InteractiveEntity::FocusZooms(InteractiveSession* session, float& zoom, float& previous) const
+{
+    const EquipmentItem* item = GetUsableCurrentItem();
+    zoom = item ? item->m_zoom : 0.0f;
+    previous = 0.0f;
+    return session && session->GetCameraZoom(previous);
+}
+
 void InteractiveEntity::FocusOn(bool on)
 {
     InteractiveSession* session = InteractiveSession::Get();
-    const EquipmentItem* item = GetUsableCurrentItem();
-    const float zoom = item ? item->m_zoom : 0.0f;
+    float zoom = 0.0f;
     float previous = 0.0f;
-    if (!session || !session->GetCameraZoom(previous))
+    if (!FocusZooms(session, zoom, previous))
         return;
     session->SetCameraZoom(on ? zoom : 0.0f, zoom);
     GameSession* game = GetGame();
@@ -272,10 +279,9 @@ void InteractiveEntity::FocusOn(bool on)
 void InteractiveEntity::ToggleFocus(bool raiseEvent)
 {
     InteractiveSession* session = InteractiveSession::Get();
-    const EquipmentItem* item = GetUsableCurrentItem();
-    const float zoom = item ? item->m_zoom : 0.0f;
+    float zoom = 0.0f;
     float previous = 0.0f;
-    if (!session || !session->GetCameraZoom(previous))
+    if (!FocusZooms(session, zoom, previous))
         return;
     const float next = previous == zoom ? 0.0f : zoom;
     session->SetCameraZoom(next, zoom);
