@@ -238,23 +238,21 @@ netrequire "$serverlog" "^Net server: goodbye said to 1 client$"
 netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' from the server$"
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.
-if ! build/release/bin/tide_entitytiming > "$home/entitytiming.log" 2>&1 ||
-   ! grep -Eq '^game entities: 10000 built in [0-9]+\.[0-9] ms, saved in [0-9]+\.[0-9] ms \([1-9][0-9]* bytes\)$' "$home/entitytiming.log"; then
-  cat "$home/entitytiming.log" >&2
-  echo "run.sh: the game's entities could not be built and saved" >&2
-  exit 1
-fi
-cat "$home/entitytiming.log"
+toolline() { # toolline <program> <extended pattern> <what failed>: runs a tool, requires its line, prints it
+  if ! "build/release/bin/$1" > "$home/$1.log" 2>&1 || ! grep -Eq "$2" "$home/$1.log"; then
+    cat "$home/$1.log" >&2
+    echo "run.sh: $3" >&2
+    exit 1
+  fi
+  cat "$home/$1.log"
+}
+toolline tide_entitytiming '^game entities: 10000 built in [0-9]+\.[0-9] ms, saved in [0-9]+\.[0-9] ms \([1-9][0-9]* bytes\)$' \
+  "the game's entities could not be built and saved"
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.
-if ! build/release/bin/tide_lipsync > "$home/lipsync.log" 2>&1 ||
-   ! grep -Eq '^lipsync sounds/hello\.anno on the character stub: length [0-9.]+, [1-9][0-9]* of 11 morph targets at 200 ms:( [a-z]+ [01]\.[0-9]{3})+$' "$home/lipsync.log"; then
-  cat "$home/lipsync.log" >&2
-  echo "run.sh: the character stub did not speak its line" >&2
-  exit 1
-fi
-cat "$home/lipsync.log"
+toolline tide_lipsync '^lipsync sounds/hello\.anno on the character stub: length [0-9.]+, [1-9][0-9]* of 11 morph targets at 200 ms:( [a-z]+ [01]\.[0-9]{3})+$' \
+  "the character stub did not speak its line"
 # The engine's headless run (tools/qlr_headless.cpp) from the repository's
 # data folder: scripts, worlds, animations, materials and a model loaded in
 # the background and shown through a "$remap" instance, all let go again.
