@@ -1,2 +1,4 @@
 # The front end over the application shell.
 target_link_libraries(${QLR_TEST_TARGET} PRIVATE tideshell)
+# The layouts the game ships, for the cases that load them as they stand.
+target_compile_definitions(${QLR_TEST_TARGET} PRIVATE TIDEGAME_DATA_DIR="${PROJECT_SOURCE_DIR}/data")

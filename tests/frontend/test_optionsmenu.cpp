@@ -2,6 +2,7 @@
 // holds: what each change writes and applies at once, what leaving asks,
 // and what Yes, No and Cancel leave behind; the binding dialog capturing
 // keys from a keyboard the test presses.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -648,4 +649,70 @@ TEST_F(Options, PostProcessingLevelsTwoAndThreeChooseTheGamesAmbientOcclusion)
             c.call ? std::vector<std::string>{c.call, "cutscene again"} : std::vector<std::string>{};
         EXPECT_EQ(game.calls, expected) << c.level;
     }
+}
+
+// The controller pictures the game ships: each vehicle in both variants
+// loads under the preset window, the previous picture goes, and a vehicle
+// outside the list leaves none.
+TEST_F(Options, TheShippedControllerPicturesLoadUnderThePresetWindow)
+{
+    const std::filesystem::path shipped = std::filesystem::path(TIDEGAME_DATA_DIR) / "gui/layouts";
+    const char* const vehicles[] = {"global", "roridu", "rizir", "character", "carrier"};
+    for (const char* vehicle : vehicles)
+        for (const char* variant : {"default", "alter"}) {
+            const std::string name = std::string("ctrl_preset_") + vehicle + "_" + variant + ".layout";
+            ASSERT_TRUE(std::filesystem::exists(shipped / name)) << name;
+            std::filesystem::copy_file(shipped / name, std::filesystem::path(root / "data/gui/layouts") / name);
+        }
+    Open();
+    qlr::Widget* window = In("PresetWindow");
+    auto pictures = [window]() {
+        int count = 0;
+        for (qlr::Widget* child = window->GetChildren(); child; child = child->GetSibling())
+            count += child->GetName() == qlr::CStr("CtrlPreset");
+        return count;
+    };
+    // Choosing the tab loads the picture of the combo's vehicle.
+    Click(menu, In("PresetButton"));
+    ASSERT_NE(menu->GetPresetWidget(), nullptr);
+    EXPECT_EQ(menu->GetPresetWidget()->GetParent(), window);
+    for (int vehicle = 0; vehicle < 5; ++vehicle)
+        for (bool alternative : {false, true}) {
+            SCOPED_TRACE(std::string(vehicles[vehicle]) + (alternative ? " alter" : " default"));
+            menu->LoadPresetLayout(vehicle, alternative);
+            qlr::Widget* picture = menu->GetPresetWidget();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->GetParent(), window);
+            EXPECT_TRUE(picture->IsFlagSet(qlr::WF_VISIBLE));
+            EXPECT_NE(picture->FindAnyWidget(qlr::CStr("CtrlPresetTitle")), nullptr);
+            EXPECT_EQ(pictures(), 1);
+        }
+    // Ticking the alternative layout reloads the picture in place.
+    Click(menu, In("PresetCheckbox"));
+    ASSERT_NE(menu->GetPresetWidget(), nullptr);
+    EXPECT_EQ(pictures(), 1);
+    menu->LoadPresetLayout(5, false);
+    EXPECT_EQ(menu->GetPresetWidget(), nullptr);
+    EXPECT_EQ(pictures(), 0);
+}
+
+// The menu and the binding dialog report the place of their root on the
+// screen; a menu without widgets an empty one.
+TEST_F(Keys, TheMenuAndTheDialogReportTheirRootsScreenRectangle)
+{
+    auto same = [](const qlr::Rect2D& a, const qlr::Rect2D& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    UIOptionsPanel unbuilt(nullptr);
+    EXPECT_TRUE(same(unbuilt.GetRect(), qlr::Rect2D{}));
+    Open();
+    menu->GetRoot()->SetPos(qlr::Rect2D{40, 30, 600, 400}, true);
+    EXPECT_GT(menu->GetRect().width, 0.0f);
+    EXPECT_TRUE(same(menu->GetRect(), menu->GetRoot()->GetPhysicalRect()));
+    Edit("forward");
+    KeyBindingDialog* dialog = Dialog();
+    dialog->GetRoot()->SetPos(qlr::Rect2D{100, 80, 300, 120}, true);
+    EXPECT_GT(dialog->GetRect().height, 0.0f);
+    EXPECT_TRUE(same(dialog->GetRect(), dialog->GetRoot()->GetPhysicalRect()));
+    EXPECT_FALSE(same(dialog->GetRect(), menu->GetRect()));
 }

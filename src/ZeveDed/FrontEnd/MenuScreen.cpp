@@ -108,6 +108,11 @@ bool MenuScreen::IsVisible() const
     return m_root && m_root->IsFlagSet(qlr::WF_VISIBLE);
 }
 
+qlr::Rect2D MenuScreen::GetRect() const
+{
+    return m_root ? m_root->GetPhysicalRect() : qlr::Rect2D{};
+}
+
 void MenuScreen::SetVisible(bool visible)
 {
     m_visibleState = visible;

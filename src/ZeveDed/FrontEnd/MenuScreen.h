@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ZeveDed/Shell/ScreenHandler.h"
+#include "math/qlr_rect2d.h"
 
 namespace frontend {
 class UIManager;
@@ -33,6 +34,9 @@ public:
     virtual bool CanClose() const { return true; }
     virtual bool CanGoBack() const { return true; }
     virtual bool IsVisible() const;
+    // The root widget's place on the screen (its physical rectangle); an
+    // empty rectangle while the menu has no widgets.
+    virtual qlr::Rect2D GetRect() const;
     virtual bool OnOpened() { return true; }
     // Hides this menu; its parent deletes it and shows itself again.
     virtual bool Close();
