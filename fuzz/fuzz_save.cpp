@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/SaveFileReader.h"

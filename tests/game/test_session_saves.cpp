@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/GameManager.h"

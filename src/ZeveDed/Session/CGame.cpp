@@ -33,7 +33,8 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Session/IslandMemoryLink.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
@@ -69,6 +70,8 @@ CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
 void CGame::MakeParts()
 {
     m_persistent = std::make_unique<game::IslandMemory>();
+    m_memoryLink = std::make_unique<IslandMemoryLink>(*this);
+    m_persistent->SetWorld(m_memoryLink.get());
     m_islandImportance = std::make_unique<IslandImportanceTable>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);

@@ -30,6 +30,7 @@ class DebugSpawner;
 class GameView;
 class Hud;
 class IslandModel;
+class IslandMemoryLink;
 class PlayerController;
 class StrategicView;
 class TimeWarpController;
@@ -938,8 +939,10 @@ private:
     // world.
     void RunDebugSpawner(unsigned flags);
     std::unique_ptr<DebugSpawner> m_spawner;
-    // The scripts' persistent values by island.
+    // The memory of the islands that are not loaded, with the scripts'
+    // persistent values, and the session's side of it.
     std::unique_ptr<game::IslandMemory> m_persistent;
+    std::unique_ptr<IslandMemoryLink> m_memoryLink;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;

@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -130,6 +131,7 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
     // The debug manager is stepped here and nowhere else. Its step may end
     // the game, which destroys the world.
     m_debug.Update(*this, t);
+    m_persistent->Recover(t);
     if (m_actionWorld)
         m_actionWorld->SetCurrent();
 }

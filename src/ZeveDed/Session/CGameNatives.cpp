@@ -23,7 +23,7 @@
 #include "shell/qlr_engine.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/GameEntity.h"
-#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "world/qlr_baseworld.h"

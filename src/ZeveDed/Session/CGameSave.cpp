@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"

@@ -6,7 +6,7 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
-#include "ZeveDed/Entities/StandIns/IslandMemory.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/EntityDataJob.h"

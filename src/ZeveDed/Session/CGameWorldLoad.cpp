@@ -12,6 +12,7 @@
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
@@ -157,6 +158,9 @@ bool CGame::PrepareActionWorld(int islandIndex, unsigned flags)
 {
     if (!m_loadingGame && m_controlledPlayer)
         m_controlledPlayer->ClearWaypoint();
+    // The island left is remembered while its world still stands.
+    if (!m_loadingGame && m_currentIsland && m_currentIsland->GetEntity() && m_actionWorld)
+        m_persistent->RecordOnLeave();
     m_gameState = (flags & RequestCutscene) ? 1 : 0;
     IslandModel* island = GetIsland(islandIndex);
     if (!island || island->GetTemplateName().empty()) {
@@ -308,6 +312,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
     if (ui)
         ui->MarkIslandLabelsDirty();
     if (!m_loadingGame) {
+        m_persistent->RestoreOnEnter();
         if (EnvironmentManager* environment = GetEnvironmentManager())
             environment->UpdateIslandOwner();
         for (unsigned i = 0; i < m_playerCount; ++i)

@@ -1,0 +1,162 @@
+#include "ZeveDed/Session/IslandMemoryLink.h"
+
+#include <cstring>
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/MemorableBuilding.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/UnitOwner.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "world/qlr_baseworld.h"
+
+int IslandMemoryLink::GetCurrentIsland()
+{
+    const IslandModel* current = m_game.GetCurrentIsland();
+    for (int i = 0; current; ++i) {
+        const IslandModel* island = m_game.GetIsland(i);
+        if (!island)
+            break;
+        if (island == current)
+            return i;
+    }
+    return -1;
+}
+
+float IslandMemoryLink::GetRepairRateMultiplier(int)
+{
+    // The islands keep no repair rate of their own yet: every island
+    // recovers at the plain rate.
+    return 1.0f;
+}
+
+float IslandMemoryLink::GetGameParameter(int row)
+{
+    return GetGameConstants().Get(row, 0.0f);
+}
+
+bool IslandMemoryLink::GetCommandCenterBuildMinutes(float& minutes)
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CBuildingTemplateList* list = store ? store->GetBuildingList() : nullptr;
+    if (!list)
+        return false;
+    for (const CBuildingTemplate* building : list->GetRecords())
+        if (building && !IsDummyRecord(*building) && building->Type == 1) {
+            minutes = building->BuildSpeed;
+            return true;
+        }
+    return false;
+}
+
+float IslandMemoryLink::GetGlobalForceMultiplier()
+{
+    return CampaignEvents::GetGlobalForceMultiplier();
+}
+
+std::vector<IslandMemoryLink::ForceGroup> IslandMemoryLink::GetForceGroups()
+{
+    // The AI keeps no island forces yet.
+    return {};
+}
+
+std::vector<IslandMemoryLink::AIObject> IslandMemoryLink::GetAIObjects()
+{
+    std::vector<AIObject> objects;
+    for (const game::EntityAI* ai : game::EntityAI::All())
+        objects.push_back({ai->m_typeCode, ai->GetEntity()});
+    return objects;
+}
+
+bool IslandMemoryLink::DescribeEntity(game::GameEntity* entity, game::MemoryEntityView& view)
+{
+    auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
+    if (!interactive)
+        return false;
+    view = game::MemoryEntityView();
+    view.id = interactive->GetID();
+    view.health = interactive->GetHealth();
+    view.destroyed = (interactive->GetTraits() & game::InteractiveEntity::Wreck) != 0;
+    view.carrier = interactive->IsCarrier();
+    view.unit = interactive->IsUnit();
+    view.defense = interactive->GetDefense();
+    view.attackPower = interactive->GetAttackPower();
+    const game::EntityBasic* owner = interactive->GetOwner();
+    const game::UnitOwner* player = owner ? owner->GetPlayer() : nullptr;
+    view.owner = player ? static_cast<std::uint8_t>(player->GetOwnerId()) : 255;
+    // Regeneration runs while the session's command centre stands.
+    const auto* centre = dynamic_cast<const game::MemorableBuilding*>(m_game.GetCommandCenter());
+    view.regenerating = centre && centre->GetBuildingState() >= 2 && centre->GetBuildingState() <= 6;
+    if (const auto* building = dynamic_cast<const game::MemorableBuilding*>(entity)) {
+        view.buildingType = building->GetBuildingType();
+        view.templateId = building->GetBuildingTemplateId();
+        view.repairMinutes = building->GetFullRepairMinutes();
+    }
+    return true;
+}
+
+game::GameEntity* IslandMemoryLink::FindEntity(std::uint32_t id)
+{
+    qlr::BaseWorld* world = m_game.GetActionWorld();
+    return world ? dynamic_cast<game::GameEntity*>(world->FindEntityByID(id)) : nullptr;
+}
+
+game::GameEntity* IslandMemoryLink::GetCommandCenter()
+{
+    return m_game.GetCommandCenter();
+}
+
+void IslandMemoryLink::DeactivateUnit(game::GameEntity* unit)
+{
+    if (unit)
+        unit->Deactivate();
+}
+
+void IslandMemoryLink::RestoreEntity(game::GameEntity* entity, const game::RememberedEntity& record, float fraction)
+{
+    auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
+    if (!interactive)
+        return;
+    interactive->SetHealth(1.0f);
+    if (fraction < 1.0f)
+        interactive->ApplyDamage(1.0f - fraction, interactive->GetPosition(), 0.0f);
+    if (auto* building = dynamic_cast<game::MemorableBuilding*>(entity)) {
+        building->RestoreFromMemory(fraction, record.regenerating, record.destroyed, record.templateId);
+        if (game::UnitOwner* player = m_game.FindPlayerById(record.owner))
+            interactive->SetOwnerPlayer(player, player->GetOwnerObject());
+    }
+}
+
+void IslandMemoryLink::RebuildBuilding(int island, const game::RememberedEntity& record)
+{
+    qlr::LogSeamF(1, "Island %d builds again: building type %d, template %d, player %u", island, record.buildingType,
+                  record.templateId, static_cast<unsigned>(record.owner));
+}
+
+void IslandMemoryLink::ApplyNamedRecovery(const std::string& name, float first, float second)
+{
+    qlr::LogSeamF(1, "Island object \"%s\" recovers to %g and %g", name.c_str(), first, second);
+}
+
+void IslandMemoryLink::RunCustomData(const char* method)
+{
+    const bool save = method && std::strcmp(method, "SaveCustomData") == 0;
+    if (GetCampaign()) {
+        if (save)
+            CampaignEvents::SaveCustomData();
+        else
+            CampaignEvents::LoadCustomData();
+    }
+    static ScriptEvent saveWorld("SaveCustomData");
+    static ScriptEvent loadWorld("LoadCustomData");
+    qlr::BaseWorld* world = m_game.GetActionWorld();
+    if (world && world->GetWorldEntity())
+        (save ? saveWorld : loadWorld).Raise(world->GetWorldEntity());
+}
