@@ -78,6 +78,8 @@ const char* const kHeardWorldClass = R"(string heard;
 class World extends GameEntity
 {
     void OnAfterLoad() { heard = heard + "world:OnAfterLoad;"; }
+    void SaveCustomData() { heard = heard + "world:SaveCustomData;"; }
+    void LoadCustomData() { heard = heard + "world:LoadCustomData;"; }
     void OnModalResult(int dialog, int result)
     {
         if (dialog == 5 && result == 2)
@@ -267,6 +269,8 @@ class Campaign
         return afterWorldLoad;
     }
     void OnNewGame() { heard = heard + "campaign:OnNewGame;"; }
+    void SaveCustomData() { heard = heard + "campaign:SaveCustomData;"; }
+    void LoadCustomData() { heard = heard + "campaign:LoadCustomData;"; }
     void OnStrategyMapCreate() { heard = heard + "campaign:OnStrategyMapCreate;"; }
     void OnModalResult(int dialog, int result)
     {
@@ -2364,4 +2368,43 @@ TEST_F(SessionWorlds, AmbientOcclusionGoesOnTheGamesWorldsAndTheOptionsChoiceIsK
     action->SetPostprocessEffect(0, nullptr, 0xFFFFFFFFu, nullptr);
     materials.reset();
     qlr::PostProcessManagerBase::SetCurrent(nullptr);
+}
+
+TEST_F(SessionWorlds, LeavingAnIslandRecordsItsMemoryAndReturningHandsItBack)
+{
+    StartCampaign();
+    AddIsland("Medusa", "worlds/Mission.ent");
+    AddIsland("Reef", "worlds/Other.ent");
+    for (auto& island : islands)
+        island->SetEntity(dynamic_cast<qlr::Instance*>(game));
+    ASSERT_TRUE(game->LoadAndActivateWorld(0, 0)) << LogText();
+    game::IslandMemory& memory = game->GetIslandMemory();
+    memory.SaveInt(0, 5);
+    ASSERT_TRUE(Run("Forget"));
+    // Leaving: the scripts store their values while the island's world
+    // still stands, the campaign first.
+    ASSERT_TRUE(game->LoadAndActivateWorld(1, 0)) << LogText();
+    const std::string left = Heard();
+    EXPECT_EQ(left.rfind("campaign:SaveCustomData;world:SaveCustomData;", 0), 0u) << left;
+    EXPECT_EQ(left.find("LoadCustomData"), std::string::npos) << "the island entered has no record";
+    ASSERT_NE(memory.FindRecord(0), nullptr);
+    // Frames away do not lose the record's values.
+    game->Update(0.5, 1.0);
+    EXPECT_EQ(memory.GetValueCount(0), 1u);
+    // Back on the first island: its values are handed back after the
+    // world's start, and then they are gone.
+    ASSERT_TRUE(Run("Forget"));
+    ASSERT_TRUE(game->LoadAndActivateWorld(0, 0)) << LogText();
+    const std::string back = Heard();
+    const size_t start = back.find("world:OnAfterLoad;");
+    const size_t load = back.find("campaign:LoadCustomData;world:LoadCustomData;");
+    ASSERT_NE(load, std::string::npos) << back;
+    EXPECT_LT(start, load);
+    EXPECT_EQ(memory.GetValueCount(0), 0u);
+    // A saved game's world is not recorded when it is left.
+    game->m_loadingGame = true;
+    ASSERT_TRUE(Run("Forget"));
+    ASSERT_TRUE(game->LoadAndActivateWorld(1, CGame::LoadRestore)) << LogText();
+    EXPECT_EQ(Heard().find("SaveCustomData"), std::string::npos);
+    game->m_loadingGame = false;
 }
