@@ -1,0 +1,51 @@
+#include "ZeveDed/Entities/ApproachAction.h"
+
+#include "ZeveDed/Entities/ActionAgent.h"
+
+namespace game {
+
+void ApproachAction::TakeAndRegisterToken()
+{
+    m_token = TakeToken();
+    if (m_agent)
+        m_agent->RegisterToken(m_token);
+}
+
+void ApproachAction::DropTokenUnlessDone()
+{
+    if (!m_done && m_token != NO_TOKEN && m_agent)
+        m_agent->RemoveToken(m_token);
+}
+
+void ApproachAction::Update()
+{
+    if (m_done || !m_agent)
+        return;
+    if (m_token != NO_TOKEN && m_agent->IsTokenDone(m_token)) {
+        m_agent->RemoveToken(m_token);
+        m_done = 1;
+        FinalAct();
+        return;
+    }
+    m_agent->SetDestination(GetDestination(), m_token);
+    m_agent->EnableMovement();
+}
+
+bool ApproachAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
+{
+    if (!m_agent)
+        return false;
+    const size_t before = points.size();
+    if (IsActive())
+        m_agent->AppendPath(points);
+    else
+        points.push_back(GetDestination());
+    return points.size() > before;
+}
+
+qlr::Vector3 ApproachAction::GetTargetPosition()
+{
+    return IsFinished() ? qlr::Vector3(0.0f, 0.0f, 0.0f) : GetDestination();
+}
+
+} // namespace game

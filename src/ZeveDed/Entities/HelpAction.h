@@ -1,0 +1,34 @@
+// Help an ally: when the agent is ready, it takes a position among those
+// the ally offers (within 15000, else the ally's stored ones) through its
+// navigation and aims its attack component there; without any the action
+// fails. It runs while the ally stands and it has not failed.
+#pragma once
+
+#include "ZeveDed/Entities/UnitAction.h"
+
+namespace game {
+
+class HelpAction : public UnitAction {
+public:
+    static constexpr float kHelpRange = 15000.0f;
+
+    HelpAction() : UnitAction(5) {}
+    explicit HelpAction(ReferenceAnchor* ally) : UnitAction(5) { m_target.Set(ally); }
+
+    bool IsFinished() override { return !m_target || m_failed != 0; }
+    void Update() override;
+    std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<HelpAction>(m_target.Get()); }
+    void Read(qlr::SerializeInputAdapter& in) override;
+    void Write(qlr::SerializeOutputAdapter& out) const override;
+    const char* GetClassName() const override { return "HelpAction"; }
+    bool CollectWaypoints(std::vector<qlr::Vector3>& points) override;
+    qlr::Vector3 GetTargetPosition() override;
+
+    bool HasFailed() const { return m_failed != 0; }
+
+private:
+    TrackingRef<ReferenceAnchor> m_target;
+    std::uint8_t m_failed = 0;
+};
+
+} // namespace game

@@ -1,0 +1,32 @@
+#include "ZeveDed/Entities/UndockAction.h"
+
+#include "ZeveDed/Entities/ActionAgent.h"
+
+namespace game {
+
+bool UndockAction::IsFinished()
+{
+    return !m_agent || m_agent->IsUndockFinished();
+}
+
+void UndockAction::Update()
+{
+    if (!m_pending || !m_agent)
+        return;
+    m_pending = false;
+    m_agent->DeploySlot();
+}
+
+void UndockAction::Write(qlr::SerializeOutputAdapter& out) const
+{
+    UnitAction::Write(out);
+    out.WriteBool(m_pending);
+}
+
+void UndockAction::Read(qlr::SerializeInputAdapter& in)
+{
+    UnitAction::Read(in);
+    m_pending = in.ReadBool();
+}
+
+} // namespace game

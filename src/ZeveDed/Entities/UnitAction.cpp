@@ -1,0 +1,99 @@
+#include "ZeveDed/Entities/UnitAction.h"
+
+#include <cstring>
+
+#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/AttackAction.h"
+#include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/HackBuildAction.h"
+#include "ZeveDed/Entities/HelpAction.h"
+#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/ReplenishAction.h"
+#include "ZeveDed/Entities/RizirGrabAction.h"
+#include "ZeveDed/Entities/TurnAction.h"
+#include "ZeveDed/Entities/UndockAction.h"
+
+namespace game {
+
+std::atomic<std::uint32_t> UnitAction::s_tokens{0};
+
+std::uint32_t UnitAction::TakeToken()
+{
+    for (;;) {
+        const std::uint32_t token = (s_tokens.fetch_add(1, std::memory_order_relaxed) + 1) & 0x7FFFFFFFu;
+        if (token != 0)
+            return token;
+    }
+}
+
+void UnitAction::Activate()
+{
+    m_flags |= ACTIVE;
+    if (m_agent)
+        m_agent->RestartMovement();
+}
+
+void UnitAction::SuppressMotion(bool on, int which)
+{
+    if (!m_agent)
+        return;
+    if (which < 0) {
+        m_agent->SuppressMotion(0, on);
+        m_agent->SuppressMotion(1, on);
+    } else {
+        m_agent->SuppressMotion(which, on);
+    }
+}
+
+void UnitAction::Write(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteReference(TAG_PLAN, m_plan);
+    out.WriteBool((m_flags & PLAN_FLAG) != 0);
+    out.WriteBool((m_flags & ACTIVE) != 0);
+}
+
+void UnitAction::Read(qlr::SerializeInputAdapter& in)
+{
+    m_plan = in.ReadReference(TAG_PLAN);
+    m_flags = 0;
+    if (in.ReadBool())
+        m_flags |= PLAN_FLAG;
+    if (in.ReadBool())
+        m_flags |= ACTIVE;
+}
+
+void UnitAction::WriteTarget(qlr::SerializeOutputAdapter& out, qlr::uint tag, const TrackingRef<ReferenceAnchor>& target)
+{
+    out.WriteReference(tag, target.Get());
+}
+
+void UnitAction::ReadTarget(qlr::SerializeInputAdapter& in, qlr::uint tag, TrackingRef<ReferenceAnchor>& target)
+{
+    target.Set(static_cast<ReferenceAnchor*>(in.ReadReference(tag)));
+}
+
+std::unique_ptr<UnitAction> UnitAction::Create(const char* className)
+{
+    if (!className)
+        return nullptr;
+    struct Maker {
+        const char* name;
+        std::unique_ptr<UnitAction> (*make)();
+    };
+    static const Maker makers[] = {
+        {"AttackAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<AttackAction>(); }},
+        {"CarrierLandAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<CarrierLandAction>(); }},
+        {"HelpAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<HelpAction>(); }},
+        {"TurnAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<TurnAction>(); }},
+        {"UndockAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<UndockAction>(); }},
+        {"ReplenishAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<ReplenishAction>(); }},
+        {"HackBuildAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<HackBuildAction>(); }},
+        {"RizirGrabAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<RizirGrabAction>(); }},
+    };
+    for (const Maker& maker : makers)
+        if (std::strcmp(maker.name, className) == 0)
+            return maker.make();
+    return nullptr;
+}
+
+} // namespace game
