@@ -1,9 +1,12 @@
-// Reads arbitrary bytes as a save of island memories: every stored object
-// of type "ISLM" is read by a fresh memory. A refused read leaves the
-// memory empty; an accepted one is saved, read into another memory and
-// saved again to the same bytes, and its records then recover and come
-// back through a world that knows no entities, with every island's values
-// read back past their end.
+// Reads arbitrary bytes as one of two saves, chosen by the first byte:
+// 0 island memories, 1 a unit's plan. Every stored object of type "ISLM"
+// is read by a fresh memory: a refused read leaves the memory empty; an
+// accepted one is saved, read into another memory and saved again to the
+// same bytes, and its records then recover and come back through a world
+// that knows no entities, with every island's values read back past their
+// end. Every object of type "AIGL" is made by its class name as an action
+// and reads its record (its reader vouches for no target or plan); a plan
+// read without error saves, reads back and saves again to the same bytes.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical saves there (the seeds of tests/fuzz/island_memory).
@@ -15,6 +18,7 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
+#include "ZeveDed/Entities/UnitAction.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -37,8 +41,10 @@ struct Setup {
     {
         g_pStatic = pool;
         SetLogSeamSink(&Quiet, nullptr, nullptr);
-        if (!SerializeFactory::IsRegistered("IslandMemory"))
-            SerializeFactory::Register("IslandMemory", [](uint, const char*) -> void* { return nullptr; });
+        for (const char* name : {"IslandMemory", "AttackAction", "CarrierLandAction", "HelpAction", "TurnAction",
+                                 "UndockAction", "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
+            if (!SerializeFactory::IsRegistered(name))
+                SerializeFactory::Register(name, [](uint, const char*) -> void* { return nullptr; });
     }
 };
 
@@ -139,6 +145,81 @@ bool Load(const uint8_t* data, size_t size, std::vector<std::unique_ptr<IslandMe
     return ok && !in.HasReadError() && !in.Refused();
 }
 
+using Plan = std::vector<std::unique_ptr<game::UnitAction>>;
+
+std::vector<uint8_t> SavePlan(const Plan& plan)
+{
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        for (const auto& action : plan) {
+            out.BeginObject(game::UnitAction::TAG_ACTION, action->GetClassName(), action.get());
+            action->Write(out);
+            out.EndObject();
+        }
+        if (!out.Close())
+            return {};
+    }
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+class PlanReader : public SerializeInputAdapter {
+public:
+    PlanReader(CInputStream* stream, StaticBuffer* pool, Plan& plan)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_plan(plan)
+    {
+    }
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        if (type != game::UnitAction::TAG_ACTION || m_plan.size() >= 64)
+            return nullptr;
+        std::unique_ptr<game::UnitAction> action = game::UnitAction::Create(className);
+        if (!action)
+            return nullptr;
+        m_plan.push_back(std::move(action));
+        return m_plan.back().get();
+    }
+    void RestoreObject(void* object, uint type, const char*) override
+    {
+        if (object && type == game::UnitAction::TAG_ACTION)
+            static_cast<game::UnitAction*>(object)->Read(*this);
+    }
+
+private:
+    Plan& m_plan;
+};
+
+bool LoadPlan(const uint8_t* data, size_t size, Plan& plan)
+{
+    IStaticBuffer pool(1 << 16, false);
+    CBufferInputStream stream(data, static_cast<int>(size));
+    PlanReader in(&stream, &pool, plan);
+    if (!in.IsValid())
+        return false;
+    const bool ok = in.CreateAllObjects() && in.RestoreAllObjects();
+    return ok && !in.HasReadError();
+}
+
+void PlanSave(const uint8_t* data, size_t size)
+{
+    Plan plan;
+    if (!LoadPlan(data, size, plan) || plan.empty())
+        return;
+    const std::vector<uint8_t> first = SavePlan(plan);
+    Plan again;
+    if (!LoadPlan(first.data(), first.size(), again) || SavePlan(again) != first)
+        __builtin_trap();
+    // Without an agent an action asks nothing and reports no waypoints.
+    for (const auto& action : again) {
+        std::vector<qlr::Vector3> points;
+        (void)action->IsFinished();
+        action->Update();
+        if (action->CollectWaypoints(points))
+            __builtin_trap();
+    }
+}
+
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
     std::vector<std::vector<uint8_t>> inputs;
@@ -155,6 +236,15 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     inputs.push_back(Save(memories));
     memories.push_back(std::make_unique<IslandMemory>());
     inputs.push_back(Save(memories));
+    for (std::vector<uint8_t>& input : inputs)
+        input.insert(input.begin(), 0);
+    Plan plan;
+    for (const char* name : {"AttackAction", "CarrierLandAction", "HelpAction", "TurnAction", "UndockAction",
+                             "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
+        plan.push_back(game::UnitAction::Create(name));
+    std::vector<uint8_t> planSave = SavePlan(plan);
+    planSave.insert(planSave.begin(), 1);
+    inputs.push_back(planSave);
     return inputs;
 }
 
@@ -165,6 +255,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TheSetup();
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
+    if (size == 0)
+        return 0;
+    if (data[0] % 2 == 1) {
+        PlanSave(data + 1, size - 1);
+        return 0;
+    }
+    ++data;
+    --size;
     std::vector<uint8_t> first;
     std::vector<std::unique_ptr<IslandMemory>> memories;
     if (!Load(data, size, memories) || memories.empty())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/AnchorResolver.h"
 #include "ZeveDed/Entities/AttackAction.h"
 #include "ZeveDed/Entities/CarrierLandAction.h"
 #include "ZeveDed/Entities/HackBuildAction.h"
@@ -405,7 +406,7 @@ namespace {
 
 // A plan's actions saved as objects of type "AIGL" named by class, and read
 // back by class name.
-class PlanReader : public qlr::SerializeInputAdapter {
+class PlanReader : public qlr::SerializeInputAdapter, public game::AnchorResolver {
 public:
     PlanReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool)
         : qlr::SerializeInputAdapter(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool)
@@ -413,25 +414,45 @@ public:
     }
     void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
     {
+        // The entities the plan's targets point at.
+        if (type == UnitAction::TAG_INSTANCE) {
+            targets.push_back(std::make_unique<Target>());
+            return targets.back().get();
+        }
         if (type != UnitAction::TAG_ACTION)
             return nullptr;
         actions.push_back(UnitAction::Create(className));
         return actions.back().get();
     }
-    void RestoreObject(void* object, qlr::uint, const char*) override
+    void RestoreObject(void* object, qlr::uint type, const char*) override
     {
-        if (object)
+        if (object && type == UnitAction::TAG_ACTION)
             static_cast<UnitAction*>(object)->Read(*this);
     }
+    ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) override
+    {
+        if (!vouch || tag != UnitAction::TAG_INSTANCE)
+            return nullptr;
+        for (const auto& target : targets)
+            if (target.get() == object)
+                return target.get();
+        return nullptr;
+    }
     std::vector<std::unique_ptr<UnitAction>> actions;
+    std::vector<std::unique_ptr<Target>> targets;
+    bool vouch = true;
 };
 
-std::vector<unsigned char> SavePlan(const std::vector<UnitAction*>& plan)
+std::vector<unsigned char> SavePlan(const std::vector<UnitAction*>& plan, const void* entity = nullptr)
 {
     qlr::MemoryBuffer buffer;
     {
         qlr::CMemoryOutputStream stream(&buffer);
         qlr::SerializeOutputAdapter out(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &stream);
+        if (entity) {
+            out.BeginObject(UnitAction::TAG_INSTANCE, "Target", entity);
+            out.EndObject();
+        }
         for (UnitAction* action : plan) {
             out.BeginObject(UnitAction::TAG_ACTION, action->GetClassName(), action);
             action->Write(out);
@@ -458,13 +479,13 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     undock.Update();
     RizirGrabAction grab(&cargo);
     // The save names the action classes it may make.
-    for (const char* name : {"TurnAction", "UndockAction", "CarrierLandAction", "RizirGrabAction"})
+    for (const char* name : {"TurnAction", "UndockAction", "CarrierLandAction", "RizirGrabAction", "Target"})
         if (!qlr::SerializeFactory::IsRegistered(name))
             qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
     std::unique_ptr<qlr::StaticBuffer> strings(qlr::CreateStaticBuffer(1 << 16, 0));
     qlr::StaticBuffer* saved = qlr::g_pStatic;
     qlr::g_pStatic = strings.get();
-    const std::vector<unsigned char> bytes = SavePlan({&turn, &undock, &land, &grab});
+    const std::vector<unsigned char> bytes = SavePlan({&turn, &undock, &land, &grab}, static_cast<ReferenceAnchor*>(&cargo));
 
     qlr::MemoryBuffer buffer;
     buffer.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
@@ -489,12 +510,32 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     EXPECT_FALSE(landed.IsAsRizir());
     EXPECT_EQ(landed.GetLandingPoint().y, 320.0f);
     EXPECT_EQ(landed.GetToken(), land.GetToken());
-    // Saved again, the same bytes but for the cargo, which this save does
-    // not hold.
+    // The cargo comes back as the entity the reader made for it.
+    ASSERT_EQ(reader.targets.size(), 1u);
+    std::vector<qlr::Vector3> points;
+    Agent other;
+    reader.actions[3]->SetAgent(&other);
+    reader.targets[0]->position = qlr::Vector3(4.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(reader.actions[3]->CollectWaypoints(points));
+    EXPECT_EQ(points.back().x, 4.0f);
+    // Saved again, the same bytes but for the cargo's address.
     std::vector<UnitAction*> again;
     for (const auto& action : reader.actions)
         again.push_back(action.get());
     EXPECT_EQ(SavePlan({again[0], again[1], again[2]}), SavePlan({&turn, &undock, &land}));
+    // A reader that does not vouch for the stored objects gives no target.
+    {
+        qlr::MemoryBuffer copy;
+        copy.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
+        copy.Seek(0);
+        qlr::CMemoryInputStream stream(&copy);
+        PlanReader doubtful(&stream, pool.get());
+        doubtful.vouch = false;
+        ASSERT_TRUE(doubtful.IsValid() && doubtful.CreateAllObjects());
+        doubtful.RestoreAllObjects();
+        ASSERT_EQ(doubtful.actions.size(), 4u);
+        EXPECT_TRUE(doubtful.actions[3]->IsFinished()) << "a grab without its cargo is over";
+    }
     EXPECT_EQ(UnitAction::Create("AssistAction"), nullptr);
     for (const char* name : {"AttackAction", "CarrierLandAction", "HelpAction", "TurnAction", "UndockAction",
                              "ReplenishAction", "HackBuildAction", "RizirGrabAction"})

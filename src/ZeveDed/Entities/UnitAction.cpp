@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/AnchorResolver.h"
 #include "ZeveDed/Entities/AttackAction.h"
 #include "ZeveDed/Entities/CarrierLandAction.h"
 #include "ZeveDed/Entities/HackBuildAction.h"
@@ -54,7 +55,9 @@ void UnitAction::Write(qlr::SerializeOutputAdapter& out) const
 
 void UnitAction::Read(qlr::SerializeInputAdapter& in)
 {
-    m_plan = in.ReadReference(TAG_PLAN);
+    void* plan = in.ReadReference(TAG_PLAN);
+    auto* resolver = dynamic_cast<AnchorResolver*>(&in);
+    m_plan = plan && resolver ? resolver->ResolvePlan(plan) : nullptr;
     m_flags = 0;
     if (in.ReadBool())
         m_flags |= PLAN_FLAG;
@@ -69,7 +72,9 @@ void UnitAction::WriteTarget(qlr::SerializeOutputAdapter& out, qlr::uint tag, co
 
 void UnitAction::ReadTarget(qlr::SerializeInputAdapter& in, qlr::uint tag, TrackingRef<ReferenceAnchor>& target)
 {
-    target.Set(static_cast<ReferenceAnchor*>(in.ReadReference(tag)));
+    void* object = in.ReadReference(tag);
+    auto* resolver = dynamic_cast<AnchorResolver*>(&in);
+    target.Set(object && resolver ? resolver->ResolveAnchor(object, tag) : nullptr);
 }
 
 std::unique_ptr<UnitAction> UnitAction::Create(const char* className)

@@ -3,7 +3,8 @@
 // is finished. The plan's AI object is the action's agent. Actions are
 // saved inside their plan under "AIGL" by class name, the base's data
 // (the plan reference and the two flag bits) first, and made again by
-// class name when a plan is read.
+// class name when a plan is read. Targets are read back only through a
+// reader that vouches for them (AnchorResolver).
 #pragma once
 
 #include <atomic>

@@ -1,0 +1,25 @@
+// How a save's reader vouches for the objects that action targets and
+// plan references point at: a stored reference only says where an object of some kind was, so an
+// action keeps the target only when the reader that made the object turns
+// it into the entity's reference anchor. A reader that does not know
+// (does not implement this face) gives the actions no targets.
+#pragma once
+
+#include "core/qlr_serialize.h"
+
+namespace game {
+
+class ReferenceAnchor;
+
+class AnchorResolver {
+public:
+    virtual ~AnchorResolver() = default;
+    // The anchor of the object the reference of this tag resolved to; null
+    // when the object is not an entity this reader made.
+    virtual ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) = 0;
+    // The plan the reference resolved to; null when the object is not a
+    // plan this reader made.
+    virtual const void* ResolvePlan(void*) { return nullptr; }
+};
+
+} // namespace game
