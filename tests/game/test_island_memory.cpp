@@ -49,7 +49,7 @@ public:
     std::vector<std::string> notes;
     std::map<game::GameEntity*, float> restored;
     // What the scripts do in their custom-data calls.
-    std::function<void()> onSave, onLoad;
+    std::function<void()> onSave, onLoad, onRestore;
 
     int GetCurrentIsland() override { return current; }
     float GetRepairRateMultiplier(int island) override { return rates.count(island) ? rates[island] : 1.0f; }
@@ -77,6 +77,8 @@ public:
     void RestoreEntity(game::GameEntity* entity, const RememberedEntity& record, float fraction) override
     {
         restored[entity] = fraction;
+        if (onRestore)
+            onRestore();
         notes.push_back("restore " + std::to_string(record.entity) + (record.destroyed ? " destroyed" : ""));
     }
     void RebuildBuilding(int island, const RememberedEntity& record) override
@@ -461,4 +463,25 @@ TEST_F(IslandMemoryTest, WithoutACurrentIslandNothingIsRecordedOrRestored)
     alone.Recover(10.0f);
     alone.RestoreOnEnter();
     EXPECT_EQ(alone.GetValueCount(1), 1u);
+}
+
+TEST_F(IslandMemoryTest, RestoringKeepsItsPlaceWhenTheWorldAddsRecords)
+{
+    game::GameEntity* first = world.Add(things, Building(31, 0.4f, 10.0f));
+    game::GameEntity* second = world.Add(things, Building(32, 0.5f, 10.0f));
+    world.objects = {{1, first}, {1, second}};
+    memory.RecordOnLeave();
+    // Each return of an entity makes the island's owner order command
+    // centres elsewhere, which adds records.
+    world.centreMinutes = 1.0f;
+    int island = 10;
+    world.onRestore = [&]() {
+        for (int i = 0; i < 8; ++i)
+            memory.StartCommandCenterBuild(island++, 1, 5);
+    };
+    memory.RestoreOnEnter();
+    EXPECT_EQ(world.restored.size(), 2u);
+    EXPECT_NEAR(world.restored[second], 0.5f, 1e-5f);
+    EXPECT_TRUE(memory.FindRecord(0)->entities.empty());
+    EXPECT_EQ(memory.GetRecordCount(), 17u);
 }

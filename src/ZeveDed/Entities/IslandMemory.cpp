@@ -111,9 +111,10 @@ void IslandMemory::RestoreOnEnter()
     IslandMemoryRecord* record = island >= 0 ? Find(island) : nullptr;
     if (!record)
         return;
-    auto& entities = record->entities;
-    for (size_t i = 0; i < entities.size();) {
-        const RememberedEntity& remembered = entities[i];
+    // The world's answers may add records, which moves them: the record is
+    // found again after each, and its entries are copied out.
+    for (size_t i = 0; (record = Find(island)) != nullptr && i < record->entities.size();) {
+        const RememberedEntity remembered = record->entities[i];
         GameEntity* entity = remembered.entity == 0xFFFFFFFFu && remembered.buildingType == 1
                                  ? m_world->GetCommandCenter()
                                  : m_world->FindEntity(remembered.entity);
@@ -130,12 +131,12 @@ void IslandMemory::RestoreOnEnter()
         const float full = view.repairMinutes * 60.0f;
         const float fraction = full > 0.0f ? std::clamp(1.0f - remembered.remaining / full, 0.0f, 1.0f) : 1.0f;
         m_world->RestoreEntity(entity, remembered, fraction);
-        // The world's answer may have touched the records: find ours again.
-        record = Find(island);
-        if (!record)
+        if ((record = Find(island)) == nullptr)
             return;
         record->entities.erase(record->entities.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    if (!record)
+        return;
     for (const NamedRecovery& recovery : std::vector<NamedRecovery>(record->recoveries))
         m_world->ApplyNamedRecovery(recovery.name, recovery.first, recovery.second);
     if ((record = Find(island)) != nullptr)
