@@ -8,6 +8,7 @@
 // them with its heights.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/qlr_bitfield.h"
@@ -15,6 +16,7 @@
 #include "common/qlr_memory.h"
 #include "common/qlr_strings.h"
 #include "math/qlr_matrix.h"
+#include "terrain/qlr_blockrenderinfo.h"
 #include "terrain/qlr_terrainlight.h"
 
 namespace qlr {
@@ -22,7 +24,6 @@ namespace qlr {
 class IndexBuffer;
 class Terrain;
 class TerrainQuadMaterial;
-struct BlockRenderInfo;
 
 class QLR_API TerrainBlock {
 public:
@@ -317,5 +318,25 @@ private:
     void* m_pDecals = nullptr;
     Set<TerrainLight*> m_SLights;
 };
+
+// Inline: the frame's stitching asks for it block after block, several
+// times over when the index budget makes blocks coarser.
+inline void TerrainBlock::ComputeIBOffset(BlockRenderInfo& info, int left, int right, int top, int bottom)
+{
+    const int k = std::clamp(info.lod, 1, m_iMinLOD);
+    if (m_UsedCache != CACHE_BLOCKS) {
+        info.firstIndex = info.indexCount = 0;
+        return;
+    }
+    // Finer neighbours count as the block's own level; nothing is coarser
+    // than the coarsest level.
+    const auto level = [&](int neighbour) { return std::clamp(neighbour, k, m_iMinLOD) - k; };
+    const uint d = static_cast<uint>(m_iMinLOD + 1 - k);
+    const uint record = m_pBlocksCacheMainIndex[k] + static_cast<uint>(level(left)) +
+                        static_cast<uint>(level(top)) * d + static_cast<uint>(level(right)) * d * d +
+                        static_cast<uint>(level(bottom)) * d * d * d;
+    info.firstIndex = m_pBlocksCacheTable[record].first;
+    info.indexCount = m_pBlocksCacheTable[record].count;
+}
 
 } // namespace qlr

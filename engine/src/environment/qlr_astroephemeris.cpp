@@ -74,7 +74,61 @@ struct Barycentre {
     // the light's closest approach, star after star.
     BarycentreAt at[2];
     int next = 0;
+    // Offsets made lately, by their exact date, and the one asked again
+    // among them: a place's own date keeps being asked between the dates of
+    // closest approach, and a held offset is the same as a new one.
+    BarycentreAt made[4];
+    int nextMade = 0;
+    BarycentreAt again;
 } g_Barycentre;
+
+// The offset of the four giant planets' mean orbits at the date.
+void ComputeBarycentreOffset(double jdTdb, double o[3], double ov[3])
+{
+    o[0] = o[1] = o[2] = 0.0;
+    ov[0] = ov[1] = ov[2] = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const GiantPlanet& g = kGiants[k];
+        double m = std::fmod(g.meanMotion * (jdTdb - ASTRO_J2000) + g.meanLongitude - g.perihelion, kTwoPi);
+        double e = m + g.e * (std::sin(m) + g.e * std::sin(2.0 * m) / 2.0);
+        double root = std::sqrt(1.0 - g.e * g.e);
+        double ce = std::cos(e), se = std::sin(e);
+        double rate = g.meanMotion / (1.0 - g.e * ce);
+        double factor = 1.0 / (g.reciprocalMass * g_Barycentre.totalMass);
+        for (int i = 0; i < 3; ++i) {
+            double pos = g_Barycentre.p[k][i] * (ce - g.e) + g_Barycentre.q[k][i] * root * se;
+            double vel = (-g_Barycentre.p[k][i] * se + g_Barycentre.q[k][i] * root * ce) * rate;
+            o[i] += pos * factor;
+            ov[i] += vel * factor;
+        }
+    }
+}
+
+// The offset at exactly the date: held when made lately, made otherwise.
+void ExactBarycentreOffset(double jdTdb, double o[3], double ov[3])
+{
+    Barycentre& b = g_Barycentre;
+    if (jdTdb == b.again.date) {
+        std::memcpy(o, b.again.offset, sizeof b.again.offset);
+        std::memcpy(ov, b.again.offsetVel, sizeof b.again.offsetVel);
+        return;
+    }
+    for (const BarycentreAt& held : b.made)
+        if (jdTdb == held.date) {
+            b.again = held;
+            std::memcpy(o, held.offset, sizeof held.offset);
+            std::memcpy(ov, held.offsetVel, sizeof held.offsetVel);
+            return;
+        }
+    ComputeBarycentreOffset(jdTdb, o, ov);
+    if (!std::isfinite(jdTdb))
+        return;
+    BarycentreAt& slot = b.made[b.nextMade];
+    b.nextMade = (b.nextMade + 1) % 4;
+    slot.date = jdTdb;
+    std::memcpy(slot.offset, o, sizeof slot.offset);
+    std::memcpy(slot.offsetVel, ov, sizeof slot.offsetVel);
+}
 
 // The Earth's last heliocentric position and velocity, by date.
 struct EarthCache {
@@ -120,22 +174,8 @@ void BarycentreOffset(double jdTdb, double offset[3], double offsetVel[3])
         }
     }
     {
-        double o[3] = {}, ov[3] = {};
-        for (int k = 0; k < 4; ++k) {
-            const GiantPlanet& g = kGiants[k];
-            double m = std::fmod(g.meanMotion * (jdTdb - ASTRO_J2000) + g.meanLongitude - g.perihelion, kTwoPi);
-            double e = m + g.e * (std::sin(m) + g.e * std::sin(2.0 * m) / 2.0);
-            double root = std::sqrt(1.0 - g.e * g.e);
-            double ce = std::cos(e), se = std::sin(e);
-            double rate = g.meanMotion / (1.0 - g.e * ce);
-            double factor = 1.0 / (g.reciprocalMass * g_Barycentre.totalMass);
-            for (int i = 0; i < 3; ++i) {
-                double pos = g_Barycentre.p[k][i] * (ce - g.e) + g_Barycentre.q[k][i] * root * se;
-                double vel = (-g_Barycentre.p[k][i] * se + g_Barycentre.q[k][i] * root * ce) * rate;
-                o[i] += pos * factor;
-                ov[i] += vel * factor;
-            }
-        }
+        double o[3], ov[3];
+        ExactBarycentreOffset(jdTdb, o, ov);
         BarycentreAt& slot = g_Barycentre.at[g_Barycentre.next];
         g_Barycentre.next ^= 1;
         std::memcpy(slot.offset, o, sizeof o);

@@ -102,6 +102,9 @@ bool CopyName(char* to, int size, const char* from, bool upper)
     return true;
 }
 
+int16_t PlaceOf(double jdTt, const AstroBody& body, const AstroObserver& observer, double deltaT, int16_t system,
+                int16_t accuracy, bool radialVelocity, AstroSkyPosition& out);
+
 int16_t StarPlace(double jdTt, const AstroCatalogEntry& star, const AstroObserver& observer, double deltaT,
                   int16_t system, int16_t accuracy, double& ra, double& dec)
 {
@@ -109,8 +112,9 @@ int16_t StarPlace(double jdTt, const AstroCatalogEntry& star, const AstroObserve
     AstroBody body;
     if (int16_t status = AstroMakeBody(2, 0, star.name, &star, body))
         return static_cast<int16_t>(status + 10);
+    // Only the direction is answered: the radial velocity is not made.
     AstroSkyPosition out;
-    if (int16_t status = AstroPlace(jdTt, body, observer, deltaT, system, accuracy, out))
+    if (int16_t status = PlaceOf(jdTt, body, observer, deltaT, system, accuracy, false, out))
         return static_cast<int16_t>(status + 20);
     ra = out.ra;
     dec = out.dec;
@@ -124,7 +128,7 @@ int16_t PlanetPlace(double jdTt, const AstroBody& body, const AstroObserver& obs
     if (body.type != 0 && body.type != 1)
         return 1;
     AstroSkyPosition out;
-    if (int16_t status = AstroPlace(jdTt, body, observer, deltaT, system, accuracy, out))
+    if (int16_t status = PlaceOf(jdTt, body, observer, deltaT, system, accuracy, false, out))
         return static_cast<int16_t>(status + 10);
     ra = out.ra;
     dec = out.dec;
@@ -233,7 +237,7 @@ void AstroMakeSpacePlace(const double position[3], const double velocity[3], Ast
 namespace {
 
 int16_t PlaceOf(double jdTt, const AstroBody& body, const AstroObserver& observer, double deltaT, int16_t system,
-                int16_t accuracy, AstroSkyPosition& out)
+                int16_t accuracy, bool radialVelocity, AstroSkyPosition& out)
 {
     if (accuracy != 0 && accuracy != 1)
         return 2;
@@ -317,14 +321,17 @@ int16_t PlaceOf(double jdTt, const AstroBody& body, const AstroObserver& observe
         Project(x, y, z, pos);
     }
 
-    double geoDistance = Length(geoPos);
-    double sunToObserver[3], sunToObject[3];
-    for (int i = 0; i < 3; ++i) {
-        sunToObserver[i] = obsPos[i] - g_Place.sunPos[i];
-        sunToObject[i] = obsPos[i] + pos[i] - g_Place.sunPos[i];
+    if (radialVelocity) {
+        double geoDistance = Length(geoPos);
+        double sunToObserver[3], sunToObject[3];
+        for (int i = 0; i < 3; ++i) {
+            sunToObserver[i] = obsPos[i] - g_Place.sunPos[i];
+            sunToObject[i] = obsPos[i] + pos[i] - g_Place.sunPos[i];
+        }
+        double objectSun = body.type == 2 ? 0.0 : Length(sunToObject);
+        AstroRadialVelocity(body, pos, vel, obsVel, geoDistance, Length(sunToObserver), objectSun,
+                            out.radialVelocity);
     }
-    double objectSun = body.type == 2 ? 0.0 : Length(sunToObject);
-    AstroRadialVelocity(body, pos, vel, obsVel, geoDistance, Length(sunToObserver), objectSun, out.radialVelocity);
     AstroVectorToRaDec(pos, out.ra, out.dec);
     double length = Length(pos);
     for (int i = 0; i < 3; ++i)
@@ -338,7 +345,7 @@ int16_t AstroPlace(double jdTt, const AstroBody& body, const AstroObserver& obse
                    int16_t accuracy, AstroSkyPosition& out)
 {
     std::memset(&out, 0, sizeof out);
-    int16_t status = PlaceOf(jdTt, body, observer, deltaT, system, accuracy, out);
+    int16_t status = PlaceOf(jdTt, body, observer, deltaT, system, accuracy, true, out);
     // A failed place answers nothing but its status.
     if (status)
         std::memset(&out, 0, sizeof out);

@@ -44,6 +44,15 @@ struct NutationCache {
     Mat3 matrix = Identity();
 } g_NutationMatrix;
 
+// The horizon's zenith, north and west in the celestial frame, keyed by
+// everything they are made of.
+struct HorizonBasisCache {
+    bool valid = false;
+    double jdUt1 = 0.0, deltaT = 0.0, x = 0.0, y = 0.0, latitude = 0.0, longitude = 0.0;
+    unsigned generation = 0;
+    double zenith[3] = {}, north[3] = {}, west[3] = {};
+} g_HorizonBasis;
+
 struct SpinCache {
     double angle = -99.0;
     Mat3 matrix = Identity();
@@ -369,15 +378,32 @@ void AstroEquatorialToHorizon(double jdUt1, double deltaT, double x, double y, c
                               double ra, double dec, double& zenithDistance, double& azimuth, double& raOut,
                               double& decOut)
 {
-    double phi = place.latitude * kDegToRad, lambda = place.longitude * kDegToRad;
-    double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
-    double sinLam = std::sin(lambda), cosLam = std::cos(lambda);
-    double zenith[3] = {cosPhi * cosLam, cosPhi * sinLam, sinPhi};
-    double north[3] = {-sinPhi * cosLam, -sinPhi * sinLam, cosPhi};
-    double west[3] = {sinLam, -cosLam, 0.0};
-    AstroTerrestrialToCelestial(jdUt1, deltaT, x, y, zenith, zenith);
-    AstroTerrestrialToCelestial(jdUt1, deltaT, x, y, north, north);
-    AstroTerrestrialToCelestial(jdUt1, deltaT, x, y, west, west);
+    HorizonBasisCache& c = g_HorizonBasis;
+    if (!(c.valid && jdUt1 == c.jdUt1 && deltaT == c.deltaT && x == c.x && y == c.y &&
+          place.latitude == c.latitude && place.longitude == c.longitude &&
+          c.generation == g_PoleOffsetsGeneration)) {
+        double phi = place.latitude * kDegToRad, lambda = place.longitude * kDegToRad;
+        double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
+        double sinLam = std::sin(lambda), cosLam = std::cos(lambda);
+        double zenith[3] = {cosPhi * cosLam, cosPhi * sinLam, sinPhi};
+        double north[3] = {-sinPhi * cosLam, -sinPhi * sinLam, cosPhi};
+        double west[3] = {sinLam, -cosLam, 0.0};
+        AstroTerrestrialToCelestial(jdUt1, deltaT, x, y, zenith, c.zenith);
+        AstroTerrestrialToCelestial(jdUt1, deltaT, x, y, north, c.north);
+        AstroTerrestrialToCelestial(jdUt1, deltaT, x, y, west, c.west);
+        c.jdUt1 = jdUt1;
+        c.deltaT = deltaT;
+        c.x = x;
+        c.y = y;
+        c.latitude = place.latitude;
+        c.longitude = place.longitude;
+        c.generation = g_PoleOffsetsGeneration;
+        // Inputs that are not numbers never match, so they are never kept.
+        c.valid = true;
+    }
+    const double* zenith = c.zenith;
+    const double* north = c.north;
+    const double* west = c.west;
     double a = ra * 15.0 * kDegToRad, d = dec * kDegToRad;
     double p[3] = {std::cos(d) * std::cos(a), std::cos(d) * std::sin(a), std::sin(d)};
     double pz = Dot(p, zenith), pn = Dot(p, north), pw = Dot(p, west);

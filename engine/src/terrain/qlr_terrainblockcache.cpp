@@ -376,22 +376,4 @@ void TerrainBlock::ReleaseCache()
     ReleaseHoleCache();
 }
 
-void TerrainBlock::ComputeIBOffset(BlockRenderInfo& info, int left, int right, int top, int bottom)
-{
-    const int k = std::clamp(info.lod, 1, m_iMinLOD);
-    if (m_UsedCache != CACHE_BLOCKS) {
-        info.firstIndex = info.indexCount = 0;
-        return;
-    }
-    // Finer neighbours count as the block's own level; nothing is coarser
-    // than the coarsest level.
-    const auto level = [&](int neighbour) { return std::clamp(neighbour, k, m_iMinLOD) - k; };
-    const uint d = static_cast<uint>(m_iMinLOD + 1 - k);
-    const uint record = m_pBlocksCacheMainIndex[k] + static_cast<uint>(level(left)) +
-                        static_cast<uint>(level(top)) * d + static_cast<uint>(level(right)) * d * d +
-                        static_cast<uint>(level(bottom)) * d * d * d;
-    info.firstIndex = m_pBlocksCacheTable[record].first;
-    info.indexCount = m_pBlocksCacheTable[record].count;
-}
-
 } // namespace qlr

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/qlr_logseam.h"
 #include "materials/qlr_materialsystem.h"
+#include "math/qlr_rootbound.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "terrain/qlr_grassmaterialclass.h"
 #include "terrain/qlr_grassmaterialmanager.h"
@@ -46,10 +48,15 @@ struct Projector {
     }
 };
 
-float Distance(const Vector3& a, const Vector3& b)
+float SquaredDistance(const Vector3& a, const Vector3& b)
 {
     const Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+float Distance(const Vector3& a, const Vector3& b)
+{
+    return std::sqrt(SquaredDistance(a, b));
 }
 
 // Writes the pointer forward to a 16-byte boundary and 16 bytes beyond it
@@ -129,6 +136,7 @@ void Terrain::TestLOD(const LODView& view, float grassDistance)
     const bool ortho = view.orthographic;
     Projector project{view.view * view.project, Vector3(m_Translation.x, m_Translation.y, 0.0f)};
     const float maxDetail = m_pMaterials ? m_pMaterials->GetMaxDetailDistance() : 0.0f;
+    float boundOf = std::numeric_limits<float>::quiet_NaN(), bound = 0.0f;
     for (BlockRenderInfo& info : m_VisibleBlocks) {
         const TerrainBlock* block = info.block;
         if (ortho) {
@@ -153,11 +161,17 @@ void Terrain::TestLOD(const LODView& view, float grassDistance)
             bias *= 10.0f;
             lowest = 1;
         }
+        // The error on screen is compared squared, against the bound of
+        // the threshold.
+        const float threshold = m_fSettingDiff - bias;
+        if (!(threshold == boundOf)) {
+            boundOf = threshold;
+            bound = RootBound(threshold);
+        }
         int level = maxLevel;
         while (level > lowest) {
             const TerrainBlock::LODRecord& r = block->GetLOD(static_cast<uint>(level));
-            const float e = Distance(project(Vector3(r.x, r.y, r.z)), centre);
-            if (m_fSettingDiff - bias > e)
+            if (SquaredDistance(project(Vector3(r.x, r.y, r.z)), centre) < bound)
                 break;
             --level;
         }
@@ -200,11 +214,13 @@ void Terrain::ComputeBlockRange(uint i, const uint* offsets)
     // level: the edge keeps all its vertices.
     const bool grid = m_BlockLevels.GetSizeX() == m_iBlocksX && m_BlockLevels.GetSizeY() == m_iBlocksY &&
                       m_BlockLevels.GetItemsCount() != 0;
+    const unsigned char* levels = grid ? m_BlockLevels.GetData() : nullptr;
+    const int columns = static_cast<int>(m_iBlocksX);
     const auto levelOf = [&](int nx, int ny) {
         if (!ValidBlock(nx, ny))
             return 1;
-        if (grid)
-            return static_cast<int>(m_BlockLevels.GetItem(nx, ny));
+        if (levels)
+            return static_cast<int>(levels[nx + ny * columns]);
         const TerrainBlock* n = m_Blocks.GetItem(nx, ny);
         if (!n || n->GetVisFrame() != m_iVisFrame)
             return 1;
@@ -216,8 +232,16 @@ void Terrain::ComputeBlockRange(uint i, const uint* offsets)
     TerrainBlock::ComputeIBOffset(info, levelOf(x - 1, y), levelOf(x + 1, y), levelOf(x, y + 1), levelOf(x, y - 1));
     if (offsets) {
         const uint bpt = m_iBlocksPerTile ? m_iBlocksPerTile : 1;
-        const uint slot = ((static_cast<uint>(y) % bpt) * bpt + static_cast<uint>(x) % bpt) * 5u +
-                          static_cast<uint>(info.lod - 1);
+        uint column = static_cast<uint>(x), row = static_cast<uint>(y);
+        // Tiles hold a power of two of blocks a side but for odd sizes.
+        if ((bpt & (bpt - 1)) == 0) {
+            column &= bpt - 1;
+            row &= bpt - 1;
+        } else {
+            column %= bpt;
+            row %= bpt;
+        }
+        const uint slot = (row * bpt + column) * 5u + static_cast<uint>(info.lod - 1);
         info.vertexOffset = static_cast<int>(offsets[slot]);
     } else {
         info.vertexOffset = 0;
@@ -363,12 +387,15 @@ void Terrain::CreateTileIndexBuffer(uint pass, uint16_t** writePointer, const ui
         uint16_t* slot = nullptr;
         if (p != passStart)
             slot = p++;
-        uint16_t* copied = p;
-        TerrainBlock::CopyIndices(p, blockIndexCache + info.firstIndex, info.indexCount,
-                                  static_cast<uint>(info.vertexOffset));
+        // The first and last indices are made from the source rather than
+        // read back from the copy just written.
+        const uint16_t* source = blockIndexCache + info.firstIndex;
+        const uint base = static_cast<uint>(info.vertexOffset);
+        const uint16_t first = static_cast<uint16_t>(source[0] + base);
+        const uint16_t last = static_cast<uint16_t>(source[info.indexCount - 1] + base);
+        TerrainBlock::CopyIndices(p, source, info.indexCount, base);
         if (slot)
-            *slot = copied[0];
-        const uint16_t last = p[-1];
+            *slot = first;
         *p++ = last;
         if (((p - 1 - passStart) & 1) != 0)
             *p++ = last;
