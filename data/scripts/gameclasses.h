@@ -28,9 +28,9 @@ class VHPlayer
     proto native int GetBehavior();
     proto native void SetUnitSkillScale(float scale);
     proto native void EnableCarrierManual(int on);
-    proto native void EnableCarrierRoaming(int on);
-    proto native void EnableCarrierMaintenance(int on);
-    proto native void EnableCarrierUnits(int on);
+    proto native int EnableCarrierRoaming(int on);
+    proto native int EnableCarrierMaintenance(int on);
+    proto native int EnableCarrierUnits(int on);
     proto native int IsMaintenanceEnabled();
     proto native void EnableRepairs(int on);
     proto native int IsRepairEnabled();
