@@ -430,7 +430,7 @@ float GameEntity::DistanceTo(const qlr::Vector3& point) const
 
 void GameEntity::UpdateMarker(const float*, float)
 {
-    m_markerVisible = !m_shownEntity || m_shownEntity->GetHealth() > 0.0f;
+    m_markerVisible = !m_shownEntity || !m_shownEntity->IsDeleted();
 }
 
 bool GameEntity::MarkerHits(const qlr::Vector3& point)

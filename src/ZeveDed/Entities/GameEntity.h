@@ -281,7 +281,7 @@ public:
     // frame's time slice; whether it can be picked with the cursor, and
     // whether a map point hits it (within its pick radius on the plane).
     // By default it shows while it shows no entity or its entity is not
-    // destroyed.
+    // deleted.
     virtual void UpdateMarker(const float zoom[3], float t);
     virtual bool IsMarkerVisible() { return m_markerVisible; }
     virtual bool IsMarkerPickable() { return m_markerPickable; }

@@ -633,6 +633,7 @@ public:
         m_actionShown = !shown;
     }
     Hud* GetHud() const { return m_hud.get(); }
+    GameView* GetGameView() const { return m_gameView.get(); }
     StrategicView* GetStrategicView() const { return m_strategicView.get(); }
     CutscenePlayer* GetCutscenePlayer() const { return m_cutscenes.get(); }
     bool IsActionShown() const { return m_actionShown; }
