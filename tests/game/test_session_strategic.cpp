@@ -15,12 +15,14 @@
 #include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/FilmGrainFlicker.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "bridge_fixture.h"
+#include "math/qlr_random.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInGameView.h"
 #include "standins/StandInHud.h"
@@ -476,4 +478,74 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     EXPECT_EQ(ui.m_islandInformation, 1);
     game->OnMapClick();
     EXPECT_EQ(ui.m_islandInformation, 1) << "the same island opens nothing";
+}
+
+TEST_F(StrategicMap, TheBridgeNoiseLevelIsTheUnitsShareOfTheCarriersControlRange)
+{
+    EXPECT_EQ(game->GetBridgeNoiseLevel(), -1.0f) << "no carrier, no unit";
+    game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    EXPECT_EQ(game->GetBridgeNoiseLevel(), -1.0f) << "no unit";
+    game::Unit* unit = AddUnit(me);
+    me->SetCurrentUnit(unit);
+    const struct Case {
+        float range;
+        float distance;
+        float level;
+    } cases[] = {
+        // A range not above 1 counts as 1,000,000.
+        {10.0f, 500.0f, 0.5f}, {10.0f, 5000.0f, 1.0f}, {10.0f, 0.0f, 0.0f}, {1.0f, 20000.0f, 0.0002f},
+        {0.0f, 30000.0f, 0.0003f},
+    };
+    for (const Case& c : cases) {
+        carrier->m_controlRange = c.range;
+        unit->SetOrigin(Vector3(c.distance, 0.0f, 0.0f));
+        EXPECT_NEAR(game->GetBridgeNoiseLevel(), c.level, 1e-6f) << c.range << " " << c.distance;
+    }
+    me->SetCurrentUnit(nullptr);
+}
+
+TEST(FilmGrain, BaseIntensityAndFlickerChanceFollowTheLevelAndTheWeight)
+{
+    const struct Case {
+        float weight;
+        float level;
+        float base;
+        float chance;
+    } cases[] = {
+        {1.0f, -1.0f, 0.1f, 0.5f},     // no level: the weight counts whole
+        {1.0f, 0.05f, 0.10175f, 0.275f}, // below the threshold the weight shrinks
+        {1.0f, 1.0f, 0.8f, 0.5f},
+        {0.0f, 0.5f, 0.275f, 0.05f},
+    };
+    for (const Case& c : cases) {
+        FilmGrainFlicker flicker;
+        // Within the check interval nothing is drawn: the base comes back.
+        EXPECT_NEAR(flicker.Step(10.0, c.weight, c.level), c.base, 1e-6f) << c.level;
+        EXPECT_NEAR(flicker.GetBaseIntensity(), c.base, 1e-6f) << c.level;
+        EXPECT_NEAR(flicker.GetFlickerChance(), c.chance, 1e-6f) << c.level;
+        EXPECT_FALSE(flicker.IsFlickering());
+    }
+}
+
+TEST(FilmGrain, AFlickerLastsTwoToFourHundredMillisecondsThenTheBaseReturns)
+{
+    const uint32_t saved = qlr::GetRandomState();
+    qlr::SetRandomState(12345u);
+    FilmGrainFlicker flicker;
+    double t = 0.0;
+    // A chance of one half: some check within a hundred starts a flicker.
+    for (int i = 0; i < 100 && !flicker.IsFlickering(); ++i) {
+        t += 51.0;
+        flicker.Step(t, 1.0f, 1.0f);
+    }
+    ASSERT_TRUE(flicker.IsFlickering());
+    EXPECT_GE(flicker.GetFlickerEnd(), t + 200.0);
+    EXPECT_LE(flicker.GetFlickerEnd(), t + 400.0);
+    EXPECT_GE(flicker.GetFlickerIntensity(), 0.9f) << "the base 0.8 and the weight's 0.1 at least";
+    EXPECT_EQ(flicker.Step(t + 100.0, 1.0f, 1.0f), std::min(flicker.GetFlickerIntensity(), 1.0f))
+        << "clamped to 1";
+    EXPECT_FLOAT_EQ(flicker.Step(flicker.GetFlickerEnd() + 1.0, 1.0f, 0.5f), 0.275f);
+    EXPECT_FALSE(flicker.IsFlickering());
+    qlr::SetRandomState(saved);
 }

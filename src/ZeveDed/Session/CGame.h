@@ -44,6 +44,7 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 class Entity;
 class Matrix43;
+class Material;
 class ScriptModule;
 class EntityData;
 class FileSystem;
@@ -739,6 +740,13 @@ public:
     // X, Y, Z, vertical field of view Lens), then the world plays.
     static constexpr int BridgeCameraTemplate = 2569;
     void UpdateBridgeWorld(double engineSliceSeconds, double engineTime);
+    // The bridge's film-grain level: the controlled unit's distance from
+    // its side's carrier x 0.01 over the carrier's control range, within
+    // 0..1; -1 without the player, its carrier or the unit.
+    float GetBridgeNoiseLevel() const;
+    qlr::Material* GetBridgeNoiseMaterial() const { return m_bridgeNoiseMaterial; }
+    // The weight of the film grain's flicker.
+    float m_bridgeNoiseWeight = 1.0f;
     // The session's message widget (not owned; null without one): each
     // frame it is shown unless a cutscene plays, the strategic display is
     // changing views or the main menu is shown.
@@ -1081,6 +1089,8 @@ private:
     qlr::BaseWorld* m_menuWorld = nullptr;
     qlr::BaseWorld* m_actionWorld = nullptr;
     qlr::BaseWorld* m_bridgeWorld = nullptr;
+    // The bridge world's film-grain material (one reference held).
+    qlr::Material* m_bridgeNoiseMaterial = nullptr;
     unsigned m_requestFlags = 0;
     int m_netMode = 0;
     qlr::NetHost* m_netHost = nullptr;
