@@ -792,6 +792,7 @@ CGAME_NATIVES = [
     'vector Strategy2Action(vector position)', 'int GetNumIslands()', 'IslandModel GetCurrentIsland()',
     'bool SendCarrierToPosition(VHPlayer player, vector position, float heading)',
     'bool SendCarrierToIsland(VHPlayer player, int island)',
+    'bool ShowMap()', 'bool ShowAction()',
 ]
 
 

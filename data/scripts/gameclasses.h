@@ -870,4 +870,6 @@ class CGame
     proto native IslandModel GetCurrentIsland();
     proto native int SendCarrierToPosition(VHPlayer player, vector position, float heading);
     proto native int SendCarrierToIsland(VHPlayer player, int island);
+    proto native int ShowMap();
+    proto native int ShowAction();
 }
