@@ -549,3 +549,29 @@ TEST(FilmGrain, AFlickerLastsTwoToFourHundredMillisecondsThenTheBaseReturns)
     EXPECT_FALSE(flicker.IsFlickering());
     qlr::SetRandomState(saved);
 }
+
+// What the units ask of the session: the entity the local player steers,
+// the map's origin and scale (the inverse of the session's conversions),
+// the outdoor light, and no water without an action world.
+TEST_F(StrategicMap, TheUnitsQuestionsAreAnsweredFromTheSession)
+{
+    game::InteractiveSession* session = game.get();
+    EXPECT_EQ(session->GetControlledEntity(), nullptr);
+    game::Unit* unit = AddUnit(me);
+    me->SetCurrentUnit(unit);
+    EXPECT_EQ(session->GetControlledEntity(), unit);
+    me->SetCurrentUnit(nullptr);
+
+    const Vector3 map(1012.0f, 990.0f, 0.0f);
+    const Vector3 action = game->Strategy2Action(map);
+    const Vector3 back = session->GetMapOrigin() + action * (1.0f / session->GetMapToWorldScale());
+    EXPECT_NEAR(back.x, map.x, 1e-3f);
+    EXPECT_NEAR(back.y, map.y, 1e-3f);
+    EXPECT_EQ(session->GetMapOrigin().x, 1000.0f);
+
+    EXPECT_EQ(session->GetOutdoorLight(), 1.0f);
+    game->SetIndoorState(true);
+    EXPECT_EQ(session->GetOutdoorLight(), 0.0f);
+    float level = 0.0f;
+    EXPECT_FALSE(session->GetWaterLevel(level));
+}

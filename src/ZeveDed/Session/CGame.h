@@ -99,6 +99,16 @@ public:
     void RaiseCarrierUnitEvent(game::GameEntity* entity, const char* name) override;
     game::GameEntity* GetLocalCurrentUnit() override;
     void ForgetAI(const void* ai) override;
+    // The entity the local player steers (its current unit), the map's
+    // origin (the current island's position) and its scale to the action
+    // world (1 / 0.01), the outdoor light (none indoors), the campaign's
+    // "OnDiscovered", and the action world's water level.
+    game::GameEntity* GetControlledEntity() override { return GetLocalCurrentUnit(); }
+    qlr::Vector3 GetMapOrigin() override { return m_currentIslandPos; }
+    float GetMapToWorldScale() override { return 100.0f; }
+    float GetOutdoorLight() override { return m_indoor ? 0.0f : 1.0f; }
+    void OnDiscovered(game::GameEntity* entity) override;
+    bool GetWaterLevel(float& level) override;
 
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;

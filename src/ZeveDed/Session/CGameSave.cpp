@@ -15,6 +15,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Achievements.h"
