@@ -14,24 +14,10 @@ class VHGame extends CGame
         // Template names are script constants holding their IDs.
         torpedo = ITEM_TORPEDO;
     }
-    int mapChecked;
-
     void OnUpdate(float timeSlice)
     {
         updates = updates + 1;
         gameTime = gameTime + timeSlice;
-        // A few frames into the island: the strategic map, then the action
-        // view again. The map is refused while a cutscene plays; the next
-        // frame tries again.
-        if (mapChecked == 0 && updates > 10)
-        {
-            if (ShowMap())
-            {
-                mapChecked = 1;
-                int back = ShowAction();
-                Print("Map check: the map shown, back in the action view: " + itoa(back));
-            }
-        }
     }
 }
 
