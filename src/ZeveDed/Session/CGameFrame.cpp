@@ -68,6 +68,9 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     CountFrame();
     m_timeSlice = engineSliceSeconds;
     Update(engineSliceSeconds, engineTime);
+    // The update may have ended the game, which destroys the world.
+    if (m_actionWorld)
+        UpdateStrategic(false);
     UpdateTelemetry(static_cast<float>(engineSliceSeconds));
     // The update may have ended the game (the debug manager's exit), which
     // destroys the world: the game over runs only with a world.

@@ -122,6 +122,8 @@ bool CGame::FinishSwitchToAction(bool selectCurrent)
         LeaveMapView(false);
     }
     EnterActionView();
+    // Taking control of the player's effective unit (selectCurrent) is the
+    // units' own step; no unit offers it yet.
     (void)selectCurrent;
     CampaignEvents::OnSwitchToAction();
     return true;
