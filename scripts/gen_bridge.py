@@ -792,6 +792,7 @@ CGAME_NATIVES = [
     'vector Strategy2Action(vector position)', 'int GetNumIslands()', 'IslandModel GetCurrentIsland()',
     'bool SendCarrierToPosition(VHPlayer player, vector position, float heading)',
     'bool SendCarrierToIsland(VHPlayer player, int island)',
+    'bool ShowMap()', 'bool ShowAction()',
 ]
 
 
@@ -800,7 +801,7 @@ PLAYER_NATIVES = [
     'int GetID()', 'string GetName()', '_entity GetActor()', '_entity GetCurrentUnit()',
     '_entity GetCarrier()', 'void SetSkill(float skill)', 'float GetSkill()', 'void SetBehavior(int behavior)',
     'int GetBehavior()', 'void SetUnitSkillScale(float scale)', 'void EnableCarrierManual(bool on)',
-    'void EnableCarrierRoaming(bool on)', 'void EnableCarrierMaintenance(bool on)', 'void EnableCarrierUnits(bool on)',
+    'bool EnableCarrierRoaming(bool on)', 'bool EnableCarrierMaintenance(bool on)', 'bool EnableCarrierUnits(bool on)',
     'bool IsMaintenanceEnabled()', 'void EnableRepairs(bool on)', 'bool IsRepairEnabled()',
     'void EnableIslandUnitControl(bool on)', 'bool CanControlIslandUnits()', 'int GetUpgradeFlags()',
     'void SetUpgradeFlags(int mask)', 'void ClearUpgradeFlags(int mask)', 'void SetColors(int c0, int c1, int c2)',

@@ -28,9 +28,9 @@ class VHPlayer
     proto native int GetBehavior();
     proto native void SetUnitSkillScale(float scale);
     proto native void EnableCarrierManual(int on);
-    proto native void EnableCarrierRoaming(int on);
-    proto native void EnableCarrierMaintenance(int on);
-    proto native void EnableCarrierUnits(int on);
+    proto native int EnableCarrierRoaming(int on);
+    proto native int EnableCarrierMaintenance(int on);
+    proto native int EnableCarrierUnits(int on);
     proto native int IsMaintenanceEnabled();
     proto native void EnableRepairs(int on);
     proto native int IsRepairEnabled();
@@ -870,4 +870,6 @@ class CGame
     proto native IslandModel GetCurrentIsland();
     proto native int SendCarrierToPosition(VHPlayer player, vector position, float heading);
     proto native int SendCarrierToIsland(VHPlayer player, int island);
+    proto native int ShowMap();
+    proto native int ShowAction();
 }

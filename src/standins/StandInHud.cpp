@@ -7,6 +7,14 @@
 
 namespace gamestandins {
 
+bool StandInHud::BeginViewChange(bool toMap)
+{
+    StepLog().push_back(toMap ? "ViewChange map" : "ViewChange action");
+    if (m_animated)
+        m_displayState = 3;
+    return m_animated;
+}
+
 void StandInHud::SetStrategicMode(int mode)
 {
     StepLog().push_back("StrategicMode " + std::to_string(mode));

@@ -29,6 +29,13 @@ public:
     bool m_pointsOfInterest = false;
     bool IsStrategicDisplayBusy() const override { return m_strategicDisplayBusy; }
     bool m_strategicDisplayBusy = false;
+    // The strategic display's state and its view changes, which end at
+    // once unless m_animated.
+    int GetStrategicDisplayState() const override { return m_displayState; }
+    bool BeginViewChange(bool toMap) override;
+    void ShowStrategicDisplay(bool show) override { m_displayState = show ? 1 : 2; }
+    int m_displayState = 0;
+    bool m_animated = false;
 
 private:
     std::vector<int> m_telemetry;

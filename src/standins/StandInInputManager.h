@@ -21,6 +21,14 @@ public:
     float GetLastSlice() const { return m_lastSlice; }
     bool IsJoypadInUse() const override { return m_joypad; }
     bool m_joypad = false;
+    // The map's modifier, the pointer flag and the three pointer switches,
+    // as a test sets them.
+    bool IsModifierHeld() const override { return m_modifier; }
+    bool GetPointerFlag() const override { return m_pointerFlag; }
+    bool GetPointerSwitch(int index) const override { return index >= 0 && index < 3 && m_pointerSwitches[index]; }
+    bool m_modifier = false;
+    bool m_pointerFlag = true;
+    bool m_pointerSwitches[3] = {false, false, false};
 
     std::vector<InputAction>& GetActions() override { return m_actions; }
     KeyBinding FindKey(unsigned code) const override;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "math/qlr_vector.h"
+
 #include "standins/GameStandIns.h"
 
 namespace gamestandins {
@@ -21,6 +23,13 @@ void StandInStrategicView::ShowMap(bool map)
 {
     m_map = map;
     StepLog().push_back(map ? "ShowMap" : "ShowAction");
+}
+
+bool StandInStrategicView::CursorToMap(qlr::Vector3& point) const
+{
+    if (m_cursorOnMap)
+        point = qlr::Vector3(m_cursor[0], m_cursor[1], m_cursor[2]);
+    return m_cursorOnMap;
 }
 
 StrategicView* MakeStrategicView()

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/SaveInfo.h"
@@ -97,6 +98,36 @@ TEST(SessionSaves, TheGameObjectsContentReadsBackIntoAnotherSession)
     again.game.SetSelectedIsland(&again.north);
     ASSERT_TRUE(ReadGameBlock(again.game, none));
     EXPECT_EQ(again.game.GetSelectedIsland(), &again.north);
+}
+
+// The island importance table goes with the game object's content; a
+// table of more islands than the loading game has is refused.
+TEST(SessionSaves, TheIslandImportanceTableReadsBackWithTheGame)
+{
+    Session saved;
+    const std::vector<VHPlayer*> players = {saved.game.GetPlayer(0), saved.game.GetPlayer(1), saved.game.GetPlayer(2)};
+    IslandImportanceTable& table = saved.game.GetIslandImportanceTable();
+    table.Build(3, players);
+    table.GetRecord(1)->importance = 7;
+    table.GetRecord(2)->changePriority = 2.5f;
+    const std::vector<unsigned char> bytes = WriteGameBlock(saved.game);
+
+    Session loaded;
+    ASSERT_TRUE(ReadGameBlock(loaded.game, bytes));
+    EXPECT_EQ(loaded.game.GetIslandImportance(1), 7);
+    ASSERT_NE(loaded.game.GetIslandImportanceTable().GetRecord(2), nullptr);
+    EXPECT_FLOAT_EQ(loaded.game.GetIslandImportanceTable().GetRecord(2)->changePriority, 2.5f);
+
+    // Two islands cannot hold three islands' records.
+    CGame small;
+    IslandModel a{"A", "ISLAND_A", ""}, b{"B", "ISLAND_B", ""};
+    small.AddIsland(&a);
+    small.AddIsland(&b);
+    small.AddPlayer("Neutral", 0u, 0u, 0u);
+    small.CreatePlayers();
+    EXPECT_FALSE(ReadGameBlock(small, bytes));
+    EXPECT_EQ(small.GetIslandImportance(1), 0);
+    small.ClearIslands();
 }
 
 // Each player's record lies in its own block of the body and comes back

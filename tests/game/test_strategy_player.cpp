@@ -508,3 +508,21 @@ TEST_F(PlayerNativesTest, TheScriptsCallIntoThePlayerItself)
     EXPECT_EQ(IntOf("added"), 0) << "no carrier, no revival";
     EXPECT_EQ(IntOf("wingmen"), 0);
 }
+
+// The carrier switches answer what they stored, on and off.
+TEST_F(PlayerNativesTest, CarrierSwitchesAnswerTheStoredValue)
+{
+    ASSERT_TRUE(LoadAndBind("int on;\nint off;\n"
+                            "void Flip(VHPlayer p)\n{\n"
+                            "    on = p.EnableCarrierRoaming(1) + 2 * p.EnableCarrierMaintenance(1) + 4 * p.EnableCarrierUnits(1);\n"
+                            "    off = p.EnableCarrierRoaming(0) + 2 * p.EnableCarrierMaintenance(0) + 4 * p.EnableCarrierUnits(0);\n}\n"))
+        << LogText();
+    const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
+    ASSERT_NE(cls, nullptr);
+    VHPlayer player(1, "Me", cls);
+    ASSERT_NE(context->CallFunction("Flip", static_cast<qlr::Instance*>(&player)), nullptr) << LogText();
+    EXPECT_EQ(IntOf("on"), 7);
+    EXPECT_EQ(IntOf("off"), 0);
+    EXPECT_FALSE(player.IsCarrierRoamingEnabled());
+    EXPECT_FALSE(player.IsMaintenanceEnabled());
+}

@@ -81,6 +81,32 @@ public:
         if (IsDialogPlaying(id))
             m_dialogId = -1;
     }
+    // The strategic map's questions, answered as the test sets them.
+    bool IsOverlayScreenActive() const override { return m_overlayScreen; }
+    bool IsCursorMode() const override { return m_cursorMode; }
+    void ShowHUDMessage(int set) override { m_hudMessage = set; }
+    bool IsMenuShown() const override { return m_menuShown; }
+    void CloseShownMenu() override { m_menuShown = false; }
+    int GetMenuPointerShape() const override { return m_menuPointerShape; }
+    bool IsRadialMenuActive() const override { return m_radialMenu; }
+    void ShowIslandInformation() override { ++m_islandInformation; }
+    int GetPointerControllerState() const override { return m_pointerState; }
+    int GetPointerControllerIndex() const override { return m_pointerIndex; }
+    void PointerControllerPress() override { ++m_pointerPresses; }
+    bool PointerControllerTakesClick() override { return m_pointerTakesClick; }
+    void ResetPointerController() override { ++m_pointerResets; }
+    bool m_overlayScreen = false;
+    bool m_cursorMode = false;
+    int m_hudMessage = 0;
+    bool m_menuShown = false;
+    int m_menuPointerShape = 0;
+    bool m_radialMenu = false;
+    int m_islandInformation = 0;
+    int m_pointerState = 0;
+    int m_pointerIndex = 0;
+    int m_pointerPresses = 0;
+    bool m_pointerTakesClick = false;
+    int m_pointerResets = 0;
     int m_hintId = -1;
     int m_dialogId = -1;
     int m_blackScreen = -1;

@@ -428,6 +428,20 @@ float GameEntity::DistanceTo(const qlr::Vector3& point) const
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
+void GameEntity::UpdateMarker(const float*, float)
+{
+    m_markerVisible = !m_shownEntity || !m_shownEntity->IsDeleted();
+}
+
+bool GameEntity::MarkerHits(const qlr::Vector3& point)
+{
+    // On the map's plane: the markers stand at z 0.
+    const qlr::Vector3 at = GetOrigin();
+    const float dx = point.x - at.x;
+    const float dy = point.y - at.y;
+    return dx * dx + dy * dy <= m_markerRadius * m_markerRadius;
+}
+
 float GameEntity::GetDistanceTo(const GameEntity* other) const
 {
     return other ? DistanceTo(other->GetOrigin()) : FLT_MAX;

@@ -276,6 +276,27 @@ public:
     GameEntity* m_shownEntity = nullptr;
     std::uint32_t m_markerState = 0;
     int m_markerStepValue = -1;
+    // A marker's frame on the strategic map: its appearance by the
+    // strategic camera's zoom levels 13 to 15 and its visibility, by the
+    // frame's time slice; whether it can be picked with the cursor, and
+    // whether a map point hits it (within its pick radius on the plane).
+    // By default it shows while it shows no entity or its entity is not
+    // deleted.
+    virtual void UpdateMarker(const float zoom[3], float t);
+    virtual bool IsMarkerVisible() { return m_markerVisible; }
+    virtual bool IsMarkerPickable() { return m_markerPickable; }
+    virtual bool MarkerHits(const qlr::Vector3& point);
+    bool m_markerVisible = true;
+    bool m_markerPickable = true;
+    float m_markerRadius = 1.0f;
+    // The event flags the strategic map sets on markers: pointed, and the
+    // marker of the hovered island.
+    static constexpr std::uint32_t EventPointed = 0x100000;
+    static constexpr std::uint32_t EventHoveredIsland = 0x200000;
+    void SetEventFlags(std::uint32_t flags) { m_eventFlags |= flags; }
+    void ClearEventFlags(std::uint32_t flags) { m_eventFlags &= ~flags; }
+    std::uint32_t GetEventFlags() const { return m_eventFlags; }
+    std::uint32_t m_eventFlags = 0;
     // The lights' switch as the sky darkens or brightens.
     virtual void SwitchLights(bool dark)
     {

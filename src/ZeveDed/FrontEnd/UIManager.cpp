@@ -496,8 +496,9 @@ void UIManager::ChoosePointerShape()
         m_pointerShape = m_menuPointerShape;
         return;
     }
-    // The game's own pointer (its views decide) is none yet.
-    m_pointerShape = 18;
+    // Otherwise the game's views decide.
+    GameSession* game = GetGame();
+    m_pointerShape = game ? game->GetPointerShape() : 18;
 }
 
 void UIManager::ReportControls(float timeSlice)

@@ -81,6 +81,8 @@ public:
     ScreenHandler* GetCurrentMenu() const { return GetScreen(m_currentMenuId); }
     int GetCurrentMenuId() const { return m_currentMenuId; }
     bool HasCurrentMenu() const { return GetCurrentMenu() != nullptr; }
+    bool IsMenuShown() const override { return HasCurrentMenu(); }
+    void CloseShownMenu() override { CloseMenu(false, false); }
     bool IsCurrentMenuStatistics() const { return m_currentMenuId == 4; }
     // Makes the heads-up screens (kinds 8, 9, 11, 12, 14, 15, 16).
     void CreateHUDScreens();
@@ -93,8 +95,8 @@ public:
     ModalDialog* GetDialog() const { return m_dialog.get(); }
     bool IsMainMenuOpen() const override;
     bool HasModalDialog() const;
-    bool IsOverlayScreenActive() const;
-    bool IsCursorMode() const { return m_pointerShape != 18; }
+    bool IsOverlayScreenActive() const override;
+    bool IsCursorMode() const override { return m_pointerShape != 18; }
     int GetPointerShape() const { return m_pointerShape; }
     void SetScriptEventHandler(qlr::Instance* handler) override;
     qlr::WidgetEventHandler* GetScriptEventHandler() const { return m_scriptEventHandler; }
@@ -141,7 +143,7 @@ public:
     // Pointer and input.
     bool IsJoystickConnected() const;
     bool PrefersJoypad() const override { return m_joystickConnected; }
-    int GetMenuPointerShape() const { return m_menuPointerShape; }
+    int GetMenuPointerShape() const override { return m_menuPointerShape; }
     void SetMenuPointerShape(int shape) { m_menuPointerShape = shape; }
     // The control word given to the widget manager this frame.
     unsigned GetLastControlWord() const { return m_lastControls; }

@@ -45,6 +45,7 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 class Entity;
 class Matrix43;
+class Material;
 class ScriptModule;
 class EntityData;
 class FileSystem;
@@ -99,6 +100,16 @@ public:
     void RaiseCarrierUnitEvent(game::GameEntity* entity, const char* name) override;
     game::GameEntity* GetLocalCurrentUnit() override;
     void ForgetAI(const void* ai) override;
+    // The entity the local player steers (its current unit), the map's
+    // origin (the current island's position) and its scale to the action
+    // world (1 / 0.01), the outdoor light (none indoors), the campaign's
+    // "OnDiscovered", and the action world's water level.
+    game::GameEntity* GetControlledEntity() override { return GetLocalCurrentUnit(); }
+    qlr::Vector3 GetMapOrigin() override { return m_currentIslandPos; }
+    float GetMapToWorldScale() override { return 100.0f; }
+    float GetOutdoorLight() override { return m_indoor ? 0.0f : 1.0f; }
+    void OnDiscovered(game::GameEntity* entity) override;
+    bool GetWaterLevel(float& level) override;
 
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;
@@ -532,7 +543,6 @@ public:
     unsigned GetOwnMarkerCount() const { return m_ownCount; }
     unsigned GetOtherMarkerCount() const { return m_otherCount; }
     size_t GetNeutralMarkerCount() const { return m_neutralEntities.size(); }
-    void SetPointedMarker(game::GameEntity* marker) { m_pointedMarker = marker; }
     game::GameEntity* GetPointedMarker() const { return m_pointedMarker; }
     void ClearMarkers();
     const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
@@ -635,6 +645,7 @@ public:
         m_actionShown = !shown;
     }
     Hud* GetHud() const { return m_hud.get(); }
+    GameView* GetGameView() const { return m_gameView.get(); }
     StrategicView* GetStrategicView() const { return m_strategicView.get(); }
     CutscenePlayer* GetCutscenePlayer() const { return m_cutscenes.get(); }
     bool IsActionShown() const { return m_actionShown; }
@@ -656,9 +667,83 @@ public:
     // file as the strategic view is made (listener scene 1, background
     // kept), named "Bridge" and shown by the game view's "Bridge" target.
     bool LoadBridgeWorld();
-    // The bridge shown or hidden (the view switches of the map).
-    void ShowBridge() { m_bridgeShown = true; }
-    void HideBridge() { m_bridgeShown = false; }
+    // The bridge shown or hidden (the view switches of the map), with the
+    // game view's "Bridge" target.
+    void ShowBridge();
+    void HideBridge();
+    // The "Map" target and the four bridge images shown or hidden; the
+    // bridge view entered (the overlay and the bridge, the HUD frame's
+    // panels off); the bridge noise's alpha.
+    void ShowViewOverlay(bool show);
+    void EnterBridgeView();
+    void SetNoiseAlpha(unsigned alpha);
+
+    // ---- The strategic view: the switch between the map and the action
+    // view, the map's frame, its markers and the cursor over it.
+    // True at once when that view is shown, else the switch's answer.
+    bool ShowMap();
+    bool ShowAction();
+    // The controlled player has a carrier, or the UI shows the pointer.
+    bool CanSwitchView() const;
+    // Refused while the session cannot switch, an overlay screen is up,
+    // the main menu is open, a cutscene plays or the time warp runs; else
+    // the strategic display changes view (at once when it has no
+    // animation) and an open menu closes.
+    bool SwitchView();
+    bool FinishSwitchToAction(bool selectCurrent) override;
+    void FinishSwitchToMap() override;
+    void EnterMapView();
+    void LeaveMapView(bool keepTimeWarp);
+    void EnterActionView();
+    void LeaveActionView();
+    // Once a frame from the running frame, and forced by the switches.
+    // Nothing before the strategic map's island maps exist. The debug
+    // manager is not stepped here (the session frame steps it).
+    void UpdateStrategic(bool force);
+    // The markers' frame and the choice of the marker under the cursor.
+    void UpdateMarkers(bool force);
+    // The cursor's map point and the island hovered: the nearest island
+    // enabled on the map whose centre lies within its area size x zoom
+    // level 16 x 0.5 of the cursor.
+    void UpdateHover();
+    // The old marker loses the pointed flag; a new one gets it unless it
+    // marks the hovered island. The pointed unit is the marker only when
+    // its entity belongs to a player other than the local one.
+    void SetPointedMarker(game::GameEntity* marker);
+    bool IsMarkerRefreshWanted() const { return m_markerRefresh; }
+    bool IsMapEntityPointed() const { return m_mapEntityPointed; }
+    IslandModel* GetHoveredIsland() const { return m_hoveredIsland; }
+    const qlr::Vector3& GetCursorPos() const { return m_cursorPos; }
+    // The map's press and click (the game view's "Map" target).
+    bool HandleMapPress(bool press) override;
+    void HandleMapClick() override;
+    // A set press mark is cleared and the click handled.
+    void ConsumeMapPress();
+    // A new island selected (not none) opens the island information.
+    void SelectIsland(IslandModel* island);
+    // An island entity of the strategy world joins the island list with
+    // its index.
+    void RegisterIsland(IslandModel* island);
+    // The marker an interactive entity shows on the map, registered with
+    // the entity's player; an entity with trait bit 2 or a negative kind
+    // shows none.
+    void SyncUnitMarker(game::GameEntity* entity, game::GameEntity* marker, int kind);
+
+    // ---- The pointer and the map click.
+    // The pointer index while no menu, screen or dialog decides (18 none).
+    int GetPointerShape() override;
+    // The map shown and the pointer over its target (or the menus' pointer
+    // shape 18).
+    bool IsCursorOverMap() const;
+    // The pointed marker shows a selectable unit of the local player that
+    // is not its current unit, outside character control.
+    bool IsPointedUnitOwn() const;
+    // Selects the pointed own unit, selects the hovered island, or gives
+    // the current unit its order to the cursor's map point.
+    void OnMapClick();
+    // The current cutscene's resize step; the command bar and live feed
+    // laid out again over an action world not in edit mode.
+    void OnResize(unsigned width, unsigned height) override;
     bool IsBridgeShown() const { return m_bridgeShown; }
     // The bridge world's frame, run by the session's frame while the bridge
     // is shown or a cutscene plays in it: while the bridge is shown its
@@ -666,6 +751,13 @@ public:
     // X, Y, Z, vertical field of view Lens), then the world plays.
     static constexpr int BridgeCameraTemplate = 2569;
     void UpdateBridgeWorld(double engineSliceSeconds, double engineTime);
+    // The bridge's film-grain level: the controlled unit's distance from
+    // its side's carrier x 0.01 over the carrier's control range, within
+    // 0..1; -1 without the player, its carrier or the unit.
+    float GetBridgeNoiseLevel() const;
+    qlr::Material* GetBridgeNoiseMaterial() const { return m_bridgeNoiseMaterial; }
+    // The weight of the film grain's flicker.
+    float m_bridgeNoiseWeight = 1.0f;
     // The session's message widget (not owned; null without one): each
     // frame it is shown unless a cutscene plays, the strategic display is
     // changing views or the main menu is shown.
@@ -928,6 +1020,15 @@ private:
     float m_telemetryRangeFactor = 1.0f;
     bool m_markerRefusalLogged = false;
     bool m_pendingSwitchToAction = false;
+    bool m_strategicRefresh = false;
+    bool m_markerRefresh = false;
+    bool m_mapEntityPointed = false;
+    IslandModel* m_hoveredIsland = nullptr;
+    int m_hoveredIndex = 0;
+    qlr::Vector3 m_cursorPos{0.0f, 0.0f, 0.0f};
+    // One pass of the strategic view: markers, grid, cameras, hover and
+    // the strategy world's frame.
+    void RunStrategicViewUpdate();
     int m_spawnLayer = 0;
     int NextDesignerId() { return 280 + m_designerCounter++; }
     int m_campaignMenuId = -1;
@@ -1001,6 +1102,8 @@ private:
     qlr::BaseWorld* m_menuWorld = nullptr;
     qlr::BaseWorld* m_actionWorld = nullptr;
     qlr::BaseWorld* m_bridgeWorld = nullptr;
+    // The bridge world's film-grain material (one reference held).
+    qlr::Material* m_bridgeNoiseMaterial = nullptr;
     unsigned m_requestFlags = 0;
     int m_netMode = 0;
     qlr::NetHost* m_netHost = nullptr;

@@ -1,9 +1,13 @@
 // The running frame of the session as the main loop calls it, and the
 // debug manager's view of the game.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/FilmGrainFlicker.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_matfilmgrain.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
@@ -65,6 +69,9 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     CountFrame();
     m_timeSlice = engineSliceSeconds;
     Update(engineSliceSeconds, engineTime);
+    // The update may have ended the game, which destroys the world.
+    if (m_actionWorld)
+        UpdateStrategic(false);
     UpdateTelemetry(static_cast<float>(engineSliceSeconds));
     // The update may have ended the game (the debug manager's exit), which
     // destroys the world: the game over runs only with a world.
@@ -274,6 +281,17 @@ void CGame::MoveCurrentCamera(const float pos[3])
     qlr::LogSeamF(0, "Camera moved to %g %g %g", pos[0], pos[1], pos[2]);
 }
 
+float CGame::GetBridgeNoiseLevel() const
+{
+    auto* carrier = m_controlledPlayer ? dynamic_cast<game::InteractiveEntity*>(m_controlledPlayer->GetCarrier()) : nullptr;
+    const qlr::Entity* unit = GetCurrentUnit();
+    if (!carrier || !unit)
+        return -1.0f;
+    const qlr::Vector3 d = unit->GetOrigin() - carrier->GetOrigin();
+    const float range = carrier->GetControlRange() > 1.0f ? carrier->GetControlRange() : 1000000.0f;
+    return std::clamp(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.01f / range, 0.0f, 1.0f);
+}
+
 void CGame::UpdateBridgeWorld(double engineSliceSeconds, double engineTime)
 {
     if (!m_bridgeWorld)
@@ -291,6 +309,10 @@ void CGame::UpdateBridgeWorld(double engineSliceSeconds, double engineTime)
             if (place->Lens > 0.0f)
                 m_bridgeWorld->SetCameraVerticalFOV(camera, place->Lens);
         }
+        if (m_bridgeNoiseMaterial)
+            m_bridgeNoiseMaterial->SetScalar(
+                qlr::MatFilmGrain::MV_INTENSITY,
+                FilmGrainFlicker::Get().Step(engineTime * 1000.0, m_bridgeNoiseWeight, GetBridgeNoiseLevel()));
     }
     m_bridgeWorld->Play(engineSliceSeconds, engineTime);
 }

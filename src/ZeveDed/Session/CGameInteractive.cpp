@@ -5,9 +5,11 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "standins/GameStandIns.h"
+#include "world/qlr_baseworld.h"
 
 game::UnitOwner* CGame::GetPlayerByNumber(int number)
 {
@@ -90,6 +92,16 @@ game::GameEntity* CGame::GetLocalCurrentUnit()
 {
     VHPlayer* player = GetControlledPlayer();
     return player ? dynamic_cast<game::GameEntity*>(player->GetCurrentUnit()) : nullptr;
+}
+
+void CGame::OnDiscovered(game::GameEntity* entity)
+{
+    CampaignEvents::OnDiscovered(entity);
+}
+
+bool CGame::GetWaterLevel(float& level)
+{
+    return m_actionWorld && m_actionWorld->GetTerrainWaterLevel(level);
 }
 
 void CGame::ForgetAI(const void* ai)

@@ -41,6 +41,8 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "EnableStatsScreen", &CGame::EnableStatsScreen);
     module->LinkMethod(cls, "EnableIslandPropertiesTab", &CGame::EnableIslandPropertiesTab);
     module->LinkMethod(cls, "SwitchToActionView", &CGame::SwitchToActionView);
+    module->LinkMethod(cls, "ShowMap", &CGame::ShowMap);
+    module->LinkMethod(cls, "ShowAction", &CGame::ShowAction);
     module->LinkMethod(cls, "SetDayTime", &CGame::SetDayTime);
     module->LinkMethod(cls, "GetDayTime", &CGame::GetDayFraction);
     module->LinkMethod(cls, "GetCampaignTime", &CGame::GetCampaignTime);

@@ -15,6 +15,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Achievements.h"
@@ -347,8 +348,7 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteUInt32(0);
     out.WriteUInt32(0);
     out.WriteString("");
-    // The island importance table: none kept.
-    out.WriteUInt32(0);
+    m_islandImportance->Write(out);
     m_persistent->Write(out);
     std::vector<std::pair<int, int>> links;
     for (size_t i = 0; i < m_islands.size(); ++i)
@@ -403,7 +403,10 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
     in.ReadUInt32();
     in.ReadUInt32();
     in.ReadString();
-    in.ReadUInt32();
+    // A table that does not fit the game's islands and players is refused
+    // whole, and the rest cannot be read.
+    if (!m_islandImportance->Read(in, m_islands.size(), std::vector<VHPlayer*>(m_players, m_players + m_playerCount)))
+        in.SetReadError();
     if (!m_persistent->Read(in))
         in.SetReadError();
     const qlr::uint links = in.ReadUInt32();

@@ -18,6 +18,7 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameView.h"
+#include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/PlayerController.h"
@@ -34,7 +35,10 @@
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
 #include "world/qlr_entitydata.h"
+#include "world/qlr_postprocessmanagerbase.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldmanager.h"
@@ -336,6 +340,17 @@ bool CGame::LoadBridgeWorld()
     world->SetCurrent();
     if (m_gameView)
         m_gameView->SetWorld("Bridge", world, 2);
+    // The control room's film grain (its material held for the flicker)
+    // and depth of field.
+    if (qlr::PostProcessManagerBase* effects = qlr::PostProcessManagerBase::GetCurrent()) {
+        if (GameWorldManager::AttachEffect(world, effects, 5, "FilmGrainEffect", "postprocess/filmgrainHUD", -5, true))
+            if (qlr::MaterialSystem* materials = qlr::GetMaterialSystem()) {
+                m_bridgeNoiseMaterial = materials->FindMaterial(qlr::CStr("postprocess/filmgrainHUD"));
+                if (m_bridgeNoiseMaterial)
+                    m_bridgeNoiseMaterial->AddRef();
+            }
+        GameWorldManager::AttachEffect(world, effects, 1, "DepthOfFieldEffect", "postprocess/depthoffieldHUD", -5, true);
+    }
     return true;
 }
 
@@ -441,6 +456,9 @@ bool CGame::ResetSession()
     ReleaseWorld(m_strategyWorld);
     if (m_bridgeWorld && m_gameView)
         m_gameView->SetWorld("Bridge", nullptr, 0);
+    if (m_bridgeNoiseMaterial)
+        m_bridgeNoiseMaterial->Release();
+    m_bridgeNoiseMaterial = nullptr;
     ReleaseWorld(m_bridgeWorld);
     m_bridgeShown = false;
     SetTimeWarpController(nullptr);

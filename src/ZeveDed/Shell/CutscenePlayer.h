@@ -68,6 +68,8 @@ public:
     // The current cutscene applies its own SSAO material again (after the
     // game's one changed).
     virtual void ReapplySSAO() {}
+    // The display's new size: the current cutscene's resize step.
+    virtual void ResizeCurrent(unsigned, unsigned) {}
     // Stops the cutscene whose play has the id; false when none has it.
     virtual bool StopById(int) { return false; }
     // The scripts' starts: the bridge world's named point as the main

@@ -29,6 +29,10 @@ public:
     // The environment's mode (7 leaves the world), its weather, the owner
     // of the current island, the session's sound environment and the radio.
     virtual void SetMode(int mode) = 0;
+    // A view's mode left (its leave step with the flags), and the action
+    // world's post-processing of the action view.
+    virtual void LeaveMode(int, unsigned) {}
+    virtual void SetUpActionPostProcess(qlr::BaseWorld*) {}
     virtual void ClearWeather() = 0;
     virtual void UpdateIslandOwner() = 0;
     virtual void ReleaseSoundEnvironment() = 0;

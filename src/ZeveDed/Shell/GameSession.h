@@ -79,6 +79,15 @@ public:
 
     // The screen's new size.
     virtual void OnResize(unsigned, unsigned) {}
+    // The pointer index the session's views choose when no menu, screen or
+    // dialog decides it (18: no pointer).
+    virtual int GetPointerShape() { return 18; }
+    // The calls back into the session: the strategic display's end of an
+    // animated view change, and the map target's press and release.
+    virtual bool FinishSwitchToAction(bool) { return false; }
+    virtual void FinishSwitchToMap() {}
+    virtual bool HandleMapPress(bool) { return false; }
+    virtual void HandleMapClick() {}
     // The ambient-occlusion material of the game's worlds: name (empty:
     // the world manager's stored one), whether a cutscene asks, and the
     // high-quality flag (1 high, 0 medium, -1 kept).

@@ -20,4 +20,15 @@ public:
     // Whether the action, strategy and bridge worlds draw; they do not
     // while the loading screen is ready or a cutscene runs.
     virtual void SetWorldRendering(bool render) = 0;
+    // The bridge view ("Bridge" shown, "MainMenu", "Map" and the four
+    // bridge images hidden) or hidden; the "Map" target with the four
+    // images; the bridge noise's alpha (0 to 255); whether the widget under
+    // the pointer is the "Map" target.
+    virtual void ShowBridge(bool) {}
+    virtual void ShowOverlay(bool) {}
+    virtual void SetNoiseAlpha(unsigned) {}
+    virtual bool IsMapUnderPointer() const { return false; }
+    // Written by the map's press handler on every press: 1 when the press
+    // went to the pointer controller, else 0.
+    int m_pressTaken = 0;
 };

@@ -33,4 +33,17 @@ public:
     // The strategic display is changing between the map and the action
     // view.
     virtual bool IsStrategicDisplayBusy() const { return false; }
+    // The strategic display's state: 1 it shows the map, 2 the action
+    // view, 3 it is changing between them (0 neither).
+    virtual int GetStrategicDisplayState() const { return 0; }
+    // Its animated change towards the map (true) or the action view. True
+    // when the change ends later through the session's FinishSwitchToMap
+    // or FinishSwitchToAction; false when the display has no animation
+    // and the session finishes the switch at once.
+    virtual bool BeginViewChange(bool) { return false; }
+    // The display shown or hidden, the world display hidden, and the map
+    // mode refreshed after a view switch.
+    virtual void ShowStrategicDisplay(bool) {}
+    virtual void HideWorldDisplay() {}
+    virtual void RefreshMapMode() {}
 };

@@ -74,6 +74,12 @@ public:
     // Takes the bindings of the "key" elements under the settings'
     // "controls" element.
     virtual void ReadSettings(const qlr::TiXmlElement* controls) = 0;
+    // What the strategic map asks: the modifier held (a click adds to a
+    // route or a selection), the pointer flag, and the local input state's
+    // three pointer switches (0 to 2).
+    virtual bool IsModifierHeld() const { return false; }
+    virtual bool GetPointerFlag() const { return true; }
+    virtual bool GetPointerSwitch(int) const { return false; }
 };
 
 // The controls module; null while none exists.

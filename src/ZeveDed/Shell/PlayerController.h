@@ -18,6 +18,8 @@ public:
     virtual ~PlayerController() = default;
     virtual void SetViewTarget(int mode) = 0;
     virtual void ClearTarget() = 0;
+    // The camera made the active one, following the entity.
+    virtual void ActivateCamera(qlr::Entity*) {}
     // An action camera in the world at the position, following the entity
     // when there is one; null when none was made.
     virtual qlr::Entity* CreateStartCamera(qlr::BaseWorld* world, const qlr::Vector3& position,

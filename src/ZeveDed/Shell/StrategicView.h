@@ -4,6 +4,11 @@
 // and owns it.
 #pragma once
 
+namespace qlr {
+class Entity;
+class Vector3;
+} // namespace qlr
+
 class StrategicView {
 public:
     virtual ~StrategicView() = default;
@@ -16,4 +21,18 @@ public:
     // level chosen (answered).
     virtual void CenterCamera(const float point[3]) { (void)point; }
     virtual int SetZoomLevel(int level) { return level; }
+    // The strategic camera as the session's map frame drives it: made the
+    // active camera, following an entity, reading its input and its own
+    // update; its zoom levels (13 to 16) and zoom fraction, its
+    // island-selection state, and the cursor's point on the map plane
+    // (false when the cursor's ray misses it).
+    virtual void ActivateCamera() {}
+    virtual void TrackEntity(qlr::Entity*) {}
+    virtual void ReadCameraInput() {}
+    virtual void UpdateCamera() {}
+    virtual float GetZoomLevel(int) const { return 1.0f; }
+    virtual float GetZoomFraction() const { return 0.0f; }
+    virtual bool IsIslandSelection() const { return false; }
+    virtual bool CursorToMap(qlr::Vector3&) const { return false; }
+    virtual void CentreOn(qlr::Entity*) {}
 };

@@ -128,6 +128,28 @@ public:
     virtual bool PrefersJoypad() const { return false; }
     virtual bool IsDialogPlaying(int) const { return false; }
     virtual void StopDialog(int) {}
+
+    // What the session's views ask: an overlay screen up, a menu shown and
+    // its closing, the menus' pointer shape, the radial menu active, the
+    // island information menu, the command bar and live feed laid out
+    // again, and the pointer controller (its state, its click flag taking a
+    // click, its press step, its own pointer index, whether it follows the
+    // cursor, its reset).
+    virtual bool IsOverlayScreenActive() const { return false; }
+    virtual bool IsCursorMode() const { return false; }
+    virtual void ShowHUDMessage(int) {}
+    virtual bool IsMenuShown() const { return false; }
+    virtual void CloseShownMenu() {}
+    virtual int GetMenuPointerShape() const { return 0; }
+    virtual bool IsRadialMenuActive() const { return false; }
+    virtual void ShowIslandInformation() {}
+    virtual void RelayoutBars() {}
+    virtual int GetPointerControllerState() const { return 0; }
+    virtual bool PointerControllerTakesClick() { return false; }
+    virtual void PointerControllerPress() {}
+    virtual int GetPointerControllerIndex() const { return 0; }
+    virtual bool PointerControllerFollows() const { return false; }
+    virtual void ResetPointerController() {}
 };
 
 // The UI manager; null while none exists.

@@ -103,10 +103,11 @@ public:
     bool IsCarrierManualEnabled() const { return IsCarrierManual(); }
     bool IsCarrierRoamingEnabled() const { return GetSwitch(SwitchCarrierRoaming); }
     bool IsNeutral() const { return m_id == 0; }
-    void EnableCarrierRoaming(bool on) { m_switches[SwitchCarrierRoaming] = on ? 1 : 0; }
-    void EnableCarrierMaintenance(bool on) { m_switches[SwitchCarrierMaintenance] = on ? 1 : 0; }
+    // The three carrier switches answer the value they stored.
+    bool EnableCarrierRoaming(bool on) { return (m_switches[SwitchCarrierRoaming] = on ? 1 : 0) != 0; }
+    bool EnableCarrierMaintenance(bool on) { return (m_switches[SwitchCarrierMaintenance] = on ? 1 : 0) != 0; }
     bool IsMaintenanceEnabled() const { return GetSwitch(SwitchCarrierMaintenance); }
-    void EnableCarrierUnits(bool on) { m_switches[SwitchCarrierUnits] = on ? 1 : 0; }
+    bool EnableCarrierUnits(bool on) { return (m_switches[SwitchCarrierUnits] = on ? 1 : 0) != 0; }
     void EnableRepairs(bool on) { m_switches[SwitchRepairs] = on ? 1 : 0; }
     bool IsRepairEnabled() const { return GetSwitch(SwitchRepairs); }
     void EnableIslandUnitControl(int on) { m_switches[SwitchIslandUnitControl] = on ? 1 : 0; }

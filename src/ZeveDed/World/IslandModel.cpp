@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/World/IslandOwner.h"
 #include "core/qlr_serialize.h"
 
@@ -201,4 +202,10 @@ int IslandModel::Read(qlr::SerializeInputAdapter& in)
     for (int player : discovered)
         Discover(player);
     return owner;
+}
+
+void IslandModel::ApplyMapFlags()
+{
+    if (m_marker)
+        m_marker->m_markerVisible = m_enabledOnMap;
 }

@@ -19,6 +19,10 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
+namespace game {
+class GameEntity;
+}
+
 class IslandOwner;
 
 class IslandModel {
@@ -61,6 +65,12 @@ public:
     // campaign's events); null without one.
     void SetEntity(qlr::Instance* entity) { m_entity = entity; }
     qlr::Instance* GetEntity() const { return m_entity; }
+    // The island's marker on the strategic map (not owned; null without
+    // one); its map flags applied: it shows while the island is enabled on
+    // the map.
+    void SetMarker(game::GameEntity* marker) { m_marker = marker; }
+    game::GameEntity* GetMarker() const { return m_marker; }
+    void ApplyMapFlags();
     // The number the island registered with the session (-1 before); it is
     // the island's area number, its index in the game's island list.
     void RegisterIndex(int index) { m_index = index; }
@@ -177,6 +187,7 @@ private:
     std::vector<qlr::Vector3> m_dockPoints;
     std::vector<int> m_dockHolders;
     std::vector<qlr::Vector3> m_keyPoints;
+    game::GameEntity* m_marker = nullptr;
     qlr::Instance* m_entity = nullptr;
     int m_index = -1;
     float m_dayState = 0.0f;

@@ -282,6 +282,9 @@ public:
     virtual bool IsPointInside(const qlr::Vector3& point, int flag);
     virtual float GetWeaponRange() { return m_weaponRange; }
     virtual float GetTelemetryRange() { return m_telemetryRange; }
+    // How far (in map units) a carrier's units stay under its control.
+    virtual float GetControlRange() { return m_controlRange; }
+    float m_controlRange = 0.0f;
     virtual bool IsHostile() { return m_hostile; }
     virtual bool IsValidTarget() { return m_validTarget; }
     void EnableMaterialRemap() { m_traits |= RemapPending; }

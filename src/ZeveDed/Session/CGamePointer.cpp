@@ -1,0 +1,189 @@
+// The pointer shape the session's views choose, the cursor over the map,
+// the map click's action and the display's resize.
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/NavalUnit.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/StrategyObject.h"
+#include "ZeveDed/Entities/UnitOwner.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/GameView.h"
+#include "ZeveDed/Shell/InputManager.h"
+#include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "world/qlr_baseworld.h"
+
+namespace {
+
+// The trait bit of a unit that takes no orders from the pointer.
+constexpr std::uint32_t kNoCommand = 2;
+// A route with this many points takes no more with the modifier.
+constexpr size_t kMaxRoutePoints = 120;
+// The pointer indices.
+constexpr int kPointerNone = 18;
+constexpr int kPointerNeutral = 1;
+constexpr int kPointerNoEntity = 2;
+constexpr int kPointerAttack = 3;
+constexpr int kPointerRefused = 5;
+
+game::InteractiveEntity* AsInteractive(qlr::Entity* entity)
+{
+    return dynamic_cast<game::InteractiveEntity*>(entity);
+}
+
+NavalUnit* NavalOf(game::InteractiveEntity* unit)
+{
+    game::EntityBasic* record = unit ? unit->GetOwner() : nullptr;
+    return record ? record->GetNavalUnit() : nullptr;
+}
+
+} // namespace
+
+bool CGame::IsCursorOverMap() const
+{
+    if (!m_mapShown)
+        return false;
+    const UIManager* ui = GetUIManager();
+    if (ui && ui->GetMenuPointerShape() == kPointerNone)
+        return true;
+    return m_gameView && m_gameView->IsMapUnderPointer();
+}
+
+bool CGame::IsPointedUnitOwn() const
+{
+    if (!m_pointedMarker || (m_controlMode & 1))
+        return false;
+    game::GameEntity* entity = m_pointedMarker->GetShownEntity();
+    if (!entity || !entity->IsInteractive() || entity == GetCurrentUnit())
+        return false;
+    const game::UnitOwner* owner = const_cast<CGame*>(this)->FindPlayerByObject(entity->GetPlayer());
+    return owner && owner->IsLocalOwner();
+}
+
+int CGame::GetPointerShape()
+{
+    UIManager* ui = GetUIManager();
+    const int menuShape = ui ? ui->GetMenuPointerShape() : 0;
+    if (InCutscene() || m_autoSaveDelay != 0 || (ui && ui->IsRadialMenuActive()))
+        return kPointerNone;
+    if (m_actionShown)
+        return ui && ui->IsCommandBarOpen() ? menuShape : kPointerNone;
+    if (m_mapShown && !IsCursorOverMap())
+        return menuShape;
+    const InputManager* input = GetInputManager();
+    if (input) {
+        const int switched[3] = {7, 8, 6};
+        for (int i = 0; i < 3; ++i)
+            if (input->GetPointerSwitch(i))
+                return switched[i];
+    }
+    const bool pointerFlag = !input || input->GetPointerFlag();
+    game::InteractiveEntity* current = AsInteractive(GetCurrentUnit());
+    const bool currentRefused = current && (current->GetTraits() & kNoCommand);
+    game::GameEntity* pointed = m_pointedUnit ? m_pointedUnit->GetShownEntity() : nullptr;
+    if (pointed && current) {
+        const game::UnitOwner* owner = FindPlayerByObject(pointed->GetPlayer());
+        if (!(owner && owner->IsLocalOwner())) {
+            if (currentRefused)
+                return kPointerRefused;
+            if (pointed->IsBuilding() && owner && owner == GetPlayer(0))
+                return kPointerNeutral;
+            return current->IsNotOwnedBy(pointed->GetPlayer()) ? kPointerAttack : kPointerRefused;
+        }
+    }
+    if (m_pointedMarker) {
+        game::GameEntity* entity = m_pointedMarker->GetShownEntity();
+        if (!entity)
+            return kPointerNoEntity;
+        if (entity->IsBuilding())
+            return kPointerRefused;
+        if (!entity->IsUnit() || !pointerFlag)
+            return kPointerNoEntity;
+        return kPointerRefused;
+    }
+    if (current) {
+        if (current->IsBuilding())
+            return kPointerNeutral;
+        return currentRefused ? kPointerRefused : (ui ? ui->GetPointerControllerIndex() : 0);
+    }
+    return m_carrierOrderGiven && pointerFlag ? kPointerNeutral : menuShape;
+}
+
+void CGame::OnMapClick()
+{
+    UIManager* ui = GetUIManager();
+    const InputManager* input = GetInputManager();
+    const bool modifier = input && input->IsModifierHeld();
+    const int pointerState = ui ? ui->GetPointerControllerState() : 0;
+    game::InteractiveEntity* current = AsInteractive(GetCurrentUnit());
+    if (IsPointedUnitOwn()) {
+        ClearCarrierOrder(true, false);
+        if (current && current->GetMarker() == m_pointedMarker)
+            return;
+        if (pointerState == 0 || pointerState == 5)
+            return;
+        auto* unit = AsInteractive(m_pointedMarker->GetShownEntity());
+        auto* player = unit ? dynamic_cast<VHPlayer*>(FindPlayerByObject(unit->GetPlayer())) : nullptr;
+        if (!player)
+            return;
+        if (m_strategyWorld)
+            m_strategyWorld->SetCurrent();
+        if (modifier && unit->IsCarrierUnit() && unit != player->GetCurrentUnit())
+            player->AddToGroup(unit);
+        else
+            player->SetCurrentUnit(unit);
+        return;
+    }
+    const bool islandSelection = m_strategicView && m_strategicView->IsIslandSelection();
+    if (m_hoveredIsland && islandSelection) {
+        if (m_hoveredIsland != m_selectedIsland && IsControlModeFull())
+            SelectIsland(m_hoveredIsland);
+        return;
+    }
+    // The current unit's order to the cursor's map point.
+    if (!current || (!current->GetMarker() && !current->IsCarrierUnit()) || !current->IsUnit() ||
+        (current->GetTraits() & kNoCommand))
+        return;
+    NavalUnit* naval = NavalOf(current);
+    const bool carrierRecord = m_controlledPlayer && current == m_controlledPlayer->GetCarrier();
+    if (!carrierRecord && !islandSelection) {
+        // Beyond the current island and beyond the carrier's telemetry.
+        const qlr::Vector3 centre = m_currentIsland ? m_currentIsland->GetPosition() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+        const float radius = m_currentIsland ? m_currentIsland->GetRadius() : 0.0f;
+        const float ix = m_cursorPos.x - centre.x, iy = m_cursorPos.y - centre.y;
+        const qlr::Vector3 at = Action2Strategy(current->GetOrigin());
+        const float ux = m_cursorPos.x - at.x, uy = m_cursorPos.y - at.y;
+        auto* carrier = m_controlledPlayer ? AsInteractive(m_controlledPlayer->GetCarrier()) : nullptr;
+        const float range = carrier ? carrier->GetTelemetryRange() : 0.0f;
+        if (ix * ix + iy * iy > radius * radius && ux * ux + uy * uy > range * range)
+            return;
+    }
+    if (current->IsCarrierUnit() && IsTimeWarp()) {
+        OnGameEvent("timewarpcoursefailed");
+        return;
+    }
+    if (modifier && naval && naval->GetStrategyObject().GetPointCount() > kMaxRoutePoints)
+        return;
+    if (m_strategyWorld)
+        m_strategyWorld->SetCurrent();
+    if (!naval)
+        return;
+    if (ui && ui->GetPointerControllerState() == 4) {
+        PathProcessNaval(naval, qlr::Vector2(m_cursorPos.x, m_cursorPos.y), modifier, true);
+        return;
+    }
+    if (!(m_pointedMarker && m_pointedMarker->GetShownEntity() == current))
+        CommandUnit(naval, true);
+}
+
+void CGame::OnResize(unsigned width, unsigned height)
+{
+    if (m_cutscenes && m_cutscenes->HasCurrent())
+        m_cutscenes->ResizeCurrent(width, height);
+    if (m_actionWorld && !m_actionWorld->IsEditMode())
+        if (UIManager* ui = GetUIManager())
+            ui->RelayoutBars();
+}

@@ -1,0 +1,419 @@
+// The strategic view: the switch between the strategic map and the action
+// view, the map's frame with its markers and the cursor over the islands,
+// and the map's press and click.
+#include <cfloat>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/UnitOwner.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/CoursePlanner.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
+#include "ZeveDed/Shell/GameView.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/PlayerController.h"
+#include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_shapes.h"
+
+namespace {
+
+// The environment's modes of the two views.
+constexpr int kEnvironmentAction = 1;
+constexpr int kEnvironmentMap = 2;
+// The bridge noise's alpha on the map.
+constexpr unsigned kNoiseAlpha = 240;
+
+} // namespace
+
+void CGame::ShowBridge()
+{
+    m_bridgeShown = true;
+    if (m_gameView)
+        m_gameView->ShowBridge(true);
+}
+
+void CGame::HideBridge()
+{
+    m_bridgeShown = false;
+    if (m_gameView)
+        m_gameView->ShowBridge(false);
+}
+
+void CGame::ShowViewOverlay(bool show)
+{
+    if (m_gameView)
+        m_gameView->ShowOverlay(show);
+}
+
+void CGame::EnterBridgeView()
+{
+    ShowViewOverlay(true);
+    ShowBridge();
+    if (UIManager* ui = GetUIManager())
+        ui->ShowHUDMessage(-1);
+}
+
+void CGame::SetNoiseAlpha(unsigned alpha)
+{
+    if (m_gameView)
+        m_gameView->SetNoiseAlpha(alpha > 255 ? 255 : alpha);
+}
+
+bool CGame::ShowMap()
+{
+    return m_mapShown || SwitchView();
+}
+
+bool CGame::ShowAction()
+{
+    return m_actionShown || SwitchView();
+}
+
+bool CGame::CanSwitchView() const
+{
+    if (m_controlledPlayer && m_controlledPlayer->GetCarrier())
+        return true;
+    const UIManager* ui = GetUIManager();
+    return ui && ui->IsCursorMode();
+}
+
+bool CGame::SwitchView()
+{
+    UIManager* ui = GetUIManager();
+    if (!CanSwitchView() || (ui && ui->IsOverlayScreenActive()) || m_mainMenuShown ||
+        (ui && ui->IsMainMenuOpen()) || InCutscene() || IsTimeWarp())
+        return false;
+    qlr::Entity* current = GetCurrentUnit();
+    if (m_actionShown && IsControlModeFull() && current && m_strategicView)
+        m_strategicView->TrackEntity(current);
+    // The display's own state decides; without one, the session's flags.
+    const int state = m_hud ? m_hud->GetStrategicDisplayState() : 0;
+    const bool onMap = state == 1 || (state == 0 && m_mapShown);
+    const bool onAction = state == 2 || (state == 0 && !m_mapShown);
+    if (onMap) {
+        if (!(m_hud && m_hud->BeginViewChange(false)))
+            FinishSwitchToAction(true);
+    } else if (onAction) {
+        const bool animated = m_hud && m_hud->BeginViewChange(true);
+        if (m_hud)
+            m_hud->RefreshMapMode();
+        if (animated)
+            EnterBridgeView();
+        else
+            FinishSwitchToMap();
+    }
+    if (ui && ui->IsMenuShown())
+        ui->CloseShownMenu();
+    return true;
+}
+
+bool CGame::FinishSwitchToAction(bool selectCurrent)
+{
+    if (m_mapShown) {
+        // The current camera first follows the controlled player's unit.
+        if (m_playerController && GetCurrentUnit())
+            m_playerController->ActivateCamera(GetCurrentUnit());
+        LeaveMapView(false);
+    }
+    EnterActionView();
+    // Taking control of the player's effective unit (selectCurrent) is the
+    // units' own step; no unit offers it yet.
+    (void)selectCurrent;
+    CampaignEvents::OnSwitchToAction();
+    return true;
+}
+
+void CGame::FinishSwitchToMap()
+{
+    if (m_actionShown)
+        LeaveActionView();
+    EnterMapView();
+    CampaignEvents::OnSwitchToMap();
+}
+
+void CGame::EnterMapView()
+{
+    ShowBridge();
+    m_mapShown = true;
+    m_actionShown = false;
+    if (m_strategyWorld)
+        m_strategyWorld->SetCurrent();
+    if (m_hud)
+        m_hud->HideWorldDisplay();
+    ShowViewOverlay(true);
+    if (m_hud)
+        m_hud->ShowStrategicDisplay(true);
+    if (m_strategicView) {
+        m_strategicView->ShowMap(true);
+        m_strategicView->ActivateCamera();
+    }
+    m_pointedMarker = nullptr;
+    m_pointedUnit = nullptr;
+    m_strategicRefresh = true;
+    UpdateStrategic(true);
+    m_pointedMarker = nullptr;
+    m_pointedUnit = nullptr;
+    m_strategicRefresh = true;
+    if (m_playerController)
+        m_playerController->SetViewTarget(PlayerController::ViewMap);
+    if (UIManager* ui = GetUIManager())
+        ui->ShowIslandLabels(true);
+    if (m_hud)
+        m_hud->RefreshMapMode();
+    if (EnvironmentManager* environment = GetEnvironmentManager())
+        environment->SetMode(kEnvironmentMap);
+}
+
+void CGame::LeaveMapView(bool keepTimeWarp)
+{
+    m_mapShown = false;
+    HideBridge();
+    UIManager* ui = GetUIManager();
+    if (ui)
+        ui->ShowIslandLabels(false);
+    if (!keepTimeWarp && IsTimeWarp())
+        TimeWarp(false, false);
+    ShowViewOverlay(false);
+    if (m_hud)
+        m_hud->ShowStrategicDisplay(false);
+    if (EnvironmentManager* environment = GetEnvironmentManager())
+        environment->LeaveMode(kEnvironmentMap, 0);
+    if (ui)
+        ui->ResetPointerController();
+    if (m_gameView)
+        m_gameView->m_pressTaken = 0;
+}
+
+void CGame::EnterActionView()
+{
+    m_actionShown = true;
+    m_mapShown = false;
+    if (m_actionWorld)
+        m_actionWorld->SetCurrent();
+    if (m_strategicView)
+        m_strategicView->ShowMap(false);
+    m_pointedMarker = nullptr;
+    m_pointedUnit = nullptr;
+    if (m_currentCamera && m_playerController && !(m_controlledPlayer && m_controlledPlayer->GetCurrentUnit()))
+        m_playerController->ActivateCamera(m_currentCamera);
+    EnvironmentManager* environment = GetEnvironmentManager();
+    if (environment) {
+        if (m_actionWorld)
+            environment->SetUpActionPostProcess(m_actionWorld);
+        if (!(m_cutscenes && m_cutscenes->HasCurrent() && m_cutscenes->GetCurrentWorld() == m_actionWorld))
+            environment->SetMode(kEnvironmentAction);
+    }
+    if (m_hud)
+        m_hud->RefreshMapMode();
+}
+
+void CGame::LeaveActionView()
+{
+    m_actionShown = false;
+    if (EnvironmentManager* environment = GetEnvironmentManager())
+        environment->LeaveMode(kEnvironmentAction, 1);
+    if (UIManager* ui = GetUIManager())
+        ui->ShowHUDMessage(-1);
+    if (m_gameView)
+        m_gameView->ShowMainMenu(false);
+}
+
+void CGame::UpdateStrategic(bool force)
+{
+    if (!m_islandPathGraph)
+        return;
+    if (m_mapEntityPointed) {
+        const UIManager* ui = GetUIManager();
+        CampaignEvents::OnStrategyMapEntityPointed(ui ? ui->GetPointerControllerState() : 0,
+                                                   m_pointedMarker ? m_pointedMarker->GetShownEntity() : nullptr);
+        m_mapEntityPointed = false;
+    }
+    if (m_strategyWorld) {
+        m_strategyWorld->SetCurrent();
+        if (qlr::ShapeCollection* shapes = m_strategyWorld->GetShapeCollection())
+            shapes->FlushShapes();
+    }
+    if (m_actionShown && !force) {
+        if (m_hud && m_hud->GetStrategicDisplayState() == 3)
+            RunStrategicViewUpdate();
+        return;
+    }
+    const UIManager* ui = GetUIManager();
+    if (m_strategicView && !(ui && ui->IsMenuShown()))
+        m_strategicView->ReadCameraInput();
+    if (m_strategicRefresh || m_mapShown)
+        RunStrategicViewUpdate();
+    m_strategicRefresh = false;
+    if (m_zoomChosen) {
+        for (IslandModel* island : m_islands)
+            island->ApplyMapFlags();
+        m_zoomChosen = false;
+    }
+}
+
+void CGame::RunStrategicViewUpdate()
+{
+    UpdateMarkers(m_strategicRefresh || m_markerRefresh);
+    qlr::Entity* current = GetCurrentUnit();
+    if (m_currentCamera && current && m_actionWorld)
+        m_currentCamera->SetOrigin(current->GetOrigin());
+    if (m_strategicView)
+        m_strategicView->UpdateCamera();
+    UpdateHover();
+    if (m_strategyWorld) {
+        m_strategyWorld->SetCurrent();
+        m_strategyWorld->Play(m_timeSlice, m_strategyWorld->GetTime() + m_timeSlice);
+    }
+}
+
+void CGame::UpdateMarkers(bool)
+{
+    const float zoom[3] = {m_strategicView ? m_strategicView->GetZoomLevel(13) : 1.0f,
+                           m_strategicView ? m_strategicView->GetZoomLevel(14) : 1.0f,
+                           m_strategicView ? m_strategicView->GetZoomLevel(15) : 1.0f};
+    const auto t = static_cast<float>(m_timeSlice);
+    game::GameEntity* candidate = nullptr;
+    float best = FLT_MAX;
+    auto walk = [&](game::GameEntity* const* markers, unsigned count) {
+        for (unsigned i = 0; i < count; ++i) {
+            game::GameEntity* marker = markers[i];
+            marker->UpdateMarker(zoom, t);
+            if (!marker->IsMarkerVisible() || !marker->IsMarkerPickable())
+                continue;
+            const qlr::Vector3 at = marker->GetOrigin();
+            const float dx = at.x - m_cursorPos.x;
+            const float dy = at.y - m_cursorPos.y;
+            const float d = dx * dx + dy * dy;
+            if (d < best) {
+                best = d;
+                candidate = marker;
+            }
+        }
+    };
+    walk(m_ownEntities, m_ownCount);
+    walk(m_otherEntities, m_otherCount);
+    for (game::GameEntity* marker : m_neutralEntities)
+        marker->UpdateMarker(zoom, t);
+    SetNoiseAlpha(kNoiseAlpha);
+    if (candidate && !candidate->MarkerHits(m_cursorPos))
+        candidate = nullptr;
+    if (!(m_mapShown && IsCursorOverMap()))
+        candidate = nullptr;
+    if (candidate != m_pointedMarker)
+        SetPointedMarker(candidate);
+    m_markerRefresh = false;
+}
+
+void CGame::SetPointedMarker(game::GameEntity* marker)
+{
+    if (m_pointedMarker)
+        m_pointedMarker->ClearEventFlags(game::GameEntity::EventPointed);
+    if (marker != m_pointedMarker)
+        m_mapEntityPointed = true;
+    m_pointedMarker = marker;
+    if (marker && !(marker->GetEventFlags() & game::GameEntity::EventHoveredIsland))
+        marker->SetEventFlags(game::GameEntity::EventPointed);
+    game::GameEntity* shown = marker ? marker->GetShownEntity() : nullptr;
+    m_pointedUnit = nullptr;
+    if (!shown)
+        return;
+    // Only another player's entity is the pointed unit; the local
+    // player's and those of no player are not.
+    const game::UnitOwner* owner = FindPlayerByObject(shown->GetPlayer());
+    if (owner && !owner->IsLocalOwner())
+        m_pointedUnit = marker;
+}
+
+void CGame::UpdateHover()
+{
+    if (m_strategicView) {
+        qlr::Vector3 point;
+        if (m_strategicView->CursorToMap(point))
+            m_cursorPos = qlr::Vector3(point.x, point.y, 0.0f);
+    }
+    if (!m_islandPathGraph)
+        return;
+    IslandModel* hovered = nullptr;
+    const int nearest = GetCoursePlanner().FindNearestIsland2D(qlr::Vector2(m_cursorPos.x, m_cursorPos.y));
+    if (IslandModel* island = GetIsland(nearest); island && island->IsEnabledOnMap()) {
+        m_hoveredIndex = nearest;
+        const float reach = island->GetAreaSize() * (m_strategicView ? m_strategicView->GetZoomLevel(16) : 1.0f) * 0.5f;
+        const float dx = island->GetPosition().x - m_cursorPos.x;
+        const float dy = island->GetPosition().y - m_cursorPos.y;
+        if (dx * dx + dy * dy <= reach * reach)
+            hovered = island;
+    }
+    if (hovered == m_hoveredIsland)
+        return;
+    if (hovered && hovered->GetMarker())
+        hovered->GetMarker()->SetEventFlags(game::GameEntity::EventHoveredIsland);
+    else if (!hovered && m_hoveredIsland && m_hoveredIsland->GetMarker())
+        m_hoveredIsland->GetMarker()->ClearEventFlags(game::GameEntity::EventHoveredIsland);
+    m_hoveredIsland = hovered;
+}
+
+bool CGame::HandleMapPress(bool)
+{
+    UIManager* ui = GetUIManager();
+    if (ui && ui->IsOverlayScreenActive())
+        return false;
+    if (!m_pointedMarker) {
+        if (ui)
+            ui->PointerControllerPress();
+        return true;
+    }
+    OnMapClick();
+    return false;
+}
+
+void CGame::HandleMapClick()
+{
+    UIManager* ui = GetUIManager();
+    if (ui && (ui->IsOverlayScreenActive() || ui->PointerControllerTakesClick()))
+        return;
+    OnMapClick();
+}
+
+void CGame::ConsumeMapPress()
+{
+    if (!m_gameView || m_gameView->m_pressTaken <= 0)
+        return;
+    m_gameView->m_pressTaken = 0;
+    HandleMapClick();
+}
+
+void CGame::SelectIsland(IslandModel* island)
+{
+    if (island == m_selectedIsland)
+        return;
+    m_selectedIsland = island;
+    if (!island)
+        return;
+    if (UIManager* ui = GetUIManager())
+        ui->ShowIslandInformation();
+}
+
+void CGame::RegisterIsland(IslandModel* island)
+{
+    if (!island)
+        return;
+    AddIsland(island);
+    island->RegisterIndex(GetNumIslands() - 1);
+}
+
+void CGame::SyncUnitMarker(game::GameEntity* entity, game::GameEntity* marker, int kind)
+{
+    auto* unit = dynamic_cast<game::InteractiveEntity*>(entity);
+    if (!unit || !marker || kind < 0 || (unit->GetTraits() & 2u))
+        return;
+    marker->m_shownEntity = entity;
+    m_markerRefresh = true;
+    const game::UnitOwner* owner = FindPlayerByObject(entity->GetPlayer());
+    RegisterEntity(marker, const_cast<VHPlayer*>(dynamic_cast<const VHPlayer*>(owner)));
+}

@@ -1,0 +1,577 @@
+// The strategic view over islands and markers the test places: the switch
+// between the map and the action view and its refusals, the islands the
+// cursor hovers by the zoom, the marker the cursor points, the pointer
+// shape the session chooses, and the map's press and click.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
+#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/FilmGrainFlicker.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/GameParts.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "bridge_fixture.h"
+#include "math/qlr_random.h"
+#include "standins/GameStandIns.h"
+#include "standins/StandInGameView.h"
+#include "standins/StandInHud.h"
+#include "standins/StandInInputManager.h"
+#include "standins/StandInStrategicView.h"
+#include "support/recording_ui.h"
+
+namespace {
+
+using qlr::Vector3;
+
+// A cutscene that plays while the test says so.
+class ToggleCutscenes : public CutscenePlayer {
+public:
+    bool StartLooped(qlr::Entity*) override { return true; }
+    void Stop(qlr::Entity*) override {}
+    void StopAll() override {}
+    void InitPoints(qlr::BaseWorld*) override {}
+    bool IsRunning() const override { return playing; }
+    bool HasCurrent() const override { return playing; }
+    bool IsCurrentFinished() const override { return !playing; }
+    bool playing = false;
+};
+
+class MapGame : public CGame {
+public:
+    void OnGameEvent(const char* name) override { events.emplace_back(name); }
+    std::vector<std::string> events;
+};
+
+// A time warp running at the factor the test sets.
+class FixedWarp : public TimeWarpController {
+public:
+    float GetFactor() const override { return factor; }
+    bool StartOrStop(bool start, bool) override
+    {
+        factor = start ? 4.0f : 1.0f;
+        return true;
+    }
+    void Advance(float) override {}
+    float factor = 1.0f;
+};
+
+// Islands A (1000, 1000) and B (3000, 1000), radius 100 and area size 100;
+// A is the current island. Player 1 ("Me") is controlled, player 2 the
+// enemy. The strategic view, the heads-up display and the game view are
+// the stand-ins; the UI and the input answer as each test sets them.
+class StrategicMap : public bridge_test::BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        saved = GetGameParts();
+        GameParts parts = saved;
+        parts.createGameView = gamestandins::MakeGameView;
+        parts.createHud = gamestandins::MakeHud;
+        parts.createStrategicView = gamestandins::MakeStrategicView;
+        parts.createPlayerController = gamestandins::MakePlayerController;
+        parts.createCutscenePlayer = []() -> CutscenePlayer* { return new ToggleCutscenes(); };
+        SetGameParts(parts);
+        SetUIManager(&ui);
+        SetInputManager(&input);
+        game = std::make_unique<MapGame>();
+        SetGame(game.get());
+        for (const float x : {1000.0f, 3000.0f}) {
+            const char* name = x < 2000.0f ? "A" : "B";
+            islands.push_back(std::make_unique<IslandModel>(name, name, ""));
+            islands.back()->SetPosition(Vector3(x, 1000.0f, 0.0f));
+            islands.back()->SetRadius(100.0f);
+            islands.back()->SetAreaSize(100.0f);
+            islands.back()->SetEnabledOnMap(true);
+            islands.back()->AddDockPoint(Vector3(x + 50.0f, 1000.0f, 0.0f));
+            game->RegisterIsland(islands.back().get());
+        }
+        game->SetCurrentIsland(islands[0].get());
+        game->AddPlayer("Neutral", 0u, 0u, 0u);
+        game->CreatePlayers();
+        game->SetControlledPlayer(1);
+        me = game->GetPlayer(1);
+        enemy = game->GetPlayer(2);
+        me->BuildAssemblies({{1, 3211}});
+        // Each side is its own script object, as the scripts' players are.
+        me->SetScriptObject(me);
+        enemy->SetScriptObject(enemy);
+        game->InitIslandMaps();
+        hud = static_cast<gamestandins::StandInHud*>(game->GetHud());
+        view = static_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
+        gameView = static_cast<gamestandins::StandInGameView*>(game->GetGameView());
+        ui.m_cursorMode = true;
+        gamestandins::StepLog().clear();
+    }
+    void TearDown() override
+    {
+        for (auto& marker : markers)
+            game->RemoveEntityFromLists(marker.get(), false, true);
+        if (me && me->GetCarrierBasic())
+            me->GetCarrierBasic()->Adopt(nullptr);
+        for (auto& unit : units)
+            unit->SetOwner(nullptr);
+        game->SetTimeWarpController(nullptr);
+        game->ClearIslands();
+        SetGame(nullptr);
+        game.reset();
+        units.clear();
+        markers.clear();
+        SetInputManager(nullptr);
+        SetUIManager(nullptr);
+        SetGameParts(saved);
+        BridgeTest::TearDown();
+    }
+    // A marker at the map point showing the unit (none for null), in the
+    // list of the unit's player.
+    game::GameEntity* AddMarker(float x, float y, game::InteractiveEntity* shown, VHPlayer* side)
+    {
+        markers.push_back(std::make_unique<game::GameEntity>(nullptr, nullptr));
+        game::GameEntity* marker = markers.back().get();
+        marker->SetOrigin(Vector3(x, y, 0.0f));
+        marker->m_markerRadius = 10.0f;
+        marker->m_shownEntity = shown;
+        marker->m_markerState = CGame::MarkerKeepsAIOut;
+        EXPECT_TRUE(game->RegisterEntity(marker, side));
+        return marker;
+    }
+    game::Unit* AddUnit(VHPlayer* side)
+    {
+        units.push_back(std::make_unique<game::Unit>(nullptr, nullptr));
+        units.back()->m_player = side;
+        return units.back().get();
+    }
+    // The cursor at the map point, over the map target (or not), and the
+    // frames of the strategic map that follow it.
+    void PointAt(float x, float y, bool overMap = true)
+    {
+        view->m_cursorOnMap = true;
+        view->m_cursor[0] = x;
+        view->m_cursor[1] = y;
+        gameView->m_mapUnderPointer = overMap;
+        // The markers read the cursor the hover step stored the frame
+        // before.
+        game->UpdateStrategic(false);
+        game->UpdateStrategic(false);
+    }
+    ToggleCutscenes& Cutscenes() { return *static_cast<ToggleCutscenes*>(game->GetCutscenePlayer()); }
+    size_t Logged(const char* step) const
+    {
+        const auto& log = gamestandins::StepLog();
+        return size_t(std::count(log.begin(), log.end(), std::string(step)));
+    }
+
+    GameParts saved;
+    RecordingUIManager ui;
+    gamestandins::StandInInputManager input;
+    std::unique_ptr<MapGame> game;
+    std::vector<std::unique_ptr<IslandModel>> islands;
+    std::vector<std::unique_ptr<game::Unit>> units;
+    std::vector<std::unique_ptr<game::GameEntity>> markers;
+    VHPlayer* me = nullptr;
+    VHPlayer* enemy = nullptr;
+    gamestandins::StandInHud* hud = nullptr;
+    gamestandins::StandInStrategicView* view = nullptr;
+    gamestandins::StandInGameView* gameView = nullptr;
+};
+
+} // namespace
+
+TEST_F(StrategicMap, TheMapAndTheActionViewTakeTurns)
+{
+    ui.m_menuShown = true;
+    ASSERT_TRUE(game->ShowMap());
+    EXPECT_TRUE(game->IsMapShown());
+    EXPECT_FALSE(game->IsActionShown());
+    EXPECT_TRUE(game->IsBridgeShown());
+    EXPECT_TRUE(gameView->m_bridge && gameView->m_overlay);
+    EXPECT_EQ(view->m_activations, 1u) << "the strategic camera is the active one";
+    EXPECT_TRUE(view->IsMapShown());
+    EXPECT_FALSE(ui.m_menuShown) << "an open menu closes";
+    EXPECT_EQ(Logged("ViewChange map"), 1u);
+
+    // Shown already: true without a change.
+    EXPECT_TRUE(game->ShowMap());
+    EXPECT_EQ(Logged("ViewChange map"), 1u);
+
+    gameView->m_pressTaken = 1;
+    ASSERT_TRUE(game->ShowAction());
+    EXPECT_TRUE(game->IsActionShown());
+    EXPECT_FALSE(game->IsMapShown());
+    EXPECT_FALSE(game->IsBridgeShown());
+    EXPECT_FALSE(gameView->m_bridge || gameView->m_overlay);
+    EXPECT_EQ(ui.m_pointerResets, 1);
+    EXPECT_EQ(gameView->m_pressTaken, 0) << "leaving the map consumes the press mark";
+    EXPECT_EQ(Logged("GameView HideMainMenu"), 0u) << "the action view was not left";
+    EXPECT_TRUE(game->ShowMap());
+    EXPECT_EQ(ui.m_hudMessage, -1) << "the HUD frame's panels go with the action view";
+    EXPECT_EQ(Logged("GameView HideMainMenu"), 1u) << "leaving the action view hides the menu target";
+}
+
+TEST_F(StrategicMap, AnAnimatedChangeEntersTheBridgeAndEndsWithTheDisplay)
+{
+    hud->m_displayState = 2;
+    hud->m_animated = true;
+    ASSERT_TRUE(game->SwitchView());
+    EXPECT_FALSE(game->IsMapShown()) << "the display ends the change";
+    EXPECT_TRUE(game->IsBridgeShown());
+    EXPECT_TRUE(gameView->m_overlay);
+    EXPECT_EQ(ui.m_hudMessage, -1);
+    EXPECT_EQ(hud->GetStrategicDisplayState(), 3);
+    game->FinishSwitchToMap();
+    EXPECT_TRUE(game->IsMapShown());
+
+    hud->m_displayState = 1;
+    ASSERT_TRUE(game->SwitchView());
+    EXPECT_TRUE(game->IsMapShown()) << "still on the map until the change ends";
+    EXPECT_TRUE(game->FinishSwitchToAction(false));
+    EXPECT_TRUE(game->IsActionShown());
+}
+
+TEST_F(StrategicMap, TheSwitchIsRefusedWhileTheSessionCannotSwitch)
+{
+    FixedWarp warp;
+    const struct Case {
+        const char* name;
+        std::function<void()> set;
+    } cases[] = {
+        {"a cutscene plays", [&] { Cutscenes().playing = true; }},
+        {"the time warp runs", [&] {
+             warp.factor = 4.0f;
+             game->SetTimeWarpController(&warp);
+         }},
+        {"an overlay screen is up", [&] { ui.m_overlayScreen = true; }},
+        {"no carrier and no pointer", [&] { ui.m_cursorMode = false; }},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_FALSE(game->ShowMap()) << c.name;
+        EXPECT_FALSE(game->IsMapShown()) << c.name;
+        EXPECT_FALSE(game->IsBridgeShown()) << c.name;
+        EXPECT_EQ(Logged("ViewChange map"), 0u) << c.name;
+        Cutscenes().playing = false;
+        game->SetTimeWarpController(nullptr);
+        ui.m_overlayScreen = false;
+        ui.m_cursorMode = true;
+    }
+    // A carrier lets the session switch with the pointer hidden.
+    ui.m_cursorMode = false;
+    game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    EXPECT_TRUE(game->ShowMap());
+}
+
+TEST_F(StrategicMap, AnIslandIsHoveredWithinHalfItsAreaScaledByTheZoom)
+{
+    ASSERT_TRUE(game->ShowMap());
+    game::GameEntity* islandMarker = AddMarker(1000.0f, 1000.0f, nullptr, nullptr);
+    islands[0]->SetMarker(islandMarker);
+    const struct Case {
+        float zoom;
+        float x;
+        bool hovered;
+    } cases[] = {
+        {2.0f, 1099.0f, true},  {2.0f, 1101.0f, false}, {1.0f, 1049.0f, true},
+        {1.0f, 1051.0f, false}, {1.0f, 1000.0f, true},  {0.5f, 1026.0f, false},
+    };
+    for (const Case& c : cases) {
+        view->m_zoom16 = c.zoom;
+        PointAt(c.x, 1000.0f);
+        EXPECT_EQ(game->GetHoveredIsland(), c.hovered ? islands[0].get() : nullptr) << c.zoom << " " << c.x;
+        EXPECT_EQ((islandMarker->GetEventFlags() & game::GameEntity::EventHoveredIsland) != 0, c.hovered)
+            << c.zoom << " " << c.x;
+        EXPECT_EQ(game->GetCursorPos().x, c.x);
+    }
+    // An island the map does not show is never hovered.
+    islands[0]->SetEnabledOnMap(false);
+    PointAt(1000.0f, 1000.0f);
+    EXPECT_EQ(game->GetHoveredIsland(), nullptr);
+}
+
+TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
+{
+    ASSERT_TRUE(game->ShowMap());
+    game::GameEntity* own = AddMarker(2000.0f, 2000.0f, AddUnit(me), me);
+    game::GameEntity* hostile = AddMarker(2100.0f, 2000.0f, AddUnit(enemy), enemy);
+    game::GameEntity* empty = AddMarker(2200.0f, 2000.0f, nullptr, enemy);
+    const struct Case {
+        const char* name;
+        float x;
+        bool overMap;
+        game::GameEntity* pointed;
+        game::GameEntity* pointedUnit;
+    } cases[] = {
+        {"another player's unit", 2105.0f, true, hostile, hostile},
+        {"the local player's unit", 1995.0f, true, own, nullptr},
+        {"a marker of no entity", 2200.0f, true, empty, nullptr},
+        {"nearest but missed", 2150.0f, true, nullptr, nullptr},
+        {"off the map target", 2100.0f, false, nullptr, nullptr},
+        {"again the other player's", 2100.0f, true, hostile, hostile},
+    };
+    game::GameEntity* before = nullptr;
+    for (const Case& c : cases) {
+        PointAt(c.x, 2000.0f, c.overMap);
+        EXPECT_EQ(game->GetPointedMarker(), c.pointed) << c.name;
+        EXPECT_EQ(game->GetPointedUnit(), c.pointedUnit) << c.name;
+        if (c.pointed)
+            EXPECT_TRUE(c.pointed->GetEventFlags() & game::GameEntity::EventPointed) << c.name;
+        if (before && before != c.pointed)
+            EXPECT_FALSE(before->GetEventFlags() & game::GameEntity::EventPointed) << c.name << ": the old one";
+        before = c.pointed;
+    }
+
+    // The menus' hidden pointer counts as over the map.
+    ui.m_menuPointerShape = 18;
+    PointAt(2000.0f, 2000.0f, false);
+    EXPECT_EQ(game->GetPointedMarker(), own);
+    // The change is raised once, at the next frame.
+    EXPECT_TRUE(game->IsMapEntityPointed());
+    game->UpdateStrategic(false);
+    EXPECT_FALSE(game->IsMapEntityPointed());
+    // A marker of the hovered island takes no pointed flag.
+    islands[1]->SetMarker(empty);
+    empty->SetEventFlags(game::GameEntity::EventHoveredIsland);
+    game->SetPointedMarker(empty);
+    EXPECT_FALSE(empty->GetEventFlags() & game::GameEntity::EventPointed);
+}
+
+TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
+{
+    game::Unit* current = AddUnit(me);
+    game::GameEntity* hostile = AddMarker(2100.0f, 2000.0f, AddUnit(enemy), enemy);
+    game::GameEntity* empty = AddMarker(2300.0f, 2000.0f, nullptr, enemy);
+    ui.m_menuPointerShape = 4;
+    ui.m_pointerIndex = 17;
+    const struct Case {
+        const char* name;
+        std::function<void()> set;
+        int shape;
+    } cases[] = {
+        {"a cutscene plays", [&] { Cutscenes().playing = true; }, 18},
+        {"an autosave is pending", [&] { game->RequestAutoSave("auto", false); }, 18},
+        {"the radial menu is up", [&] { ui.m_radialMenu = true; }, 18},
+        {"the action view, the command bar closed", [&] { game->ShowAction(); }, 18},
+        {"the action view, the command bar open", [&] {
+             game->ShowAction();
+             ui.m_commandBarOpen = true;
+         }, 4},
+        {"the map, the pointer off its target", [&] { gameView->m_mapUnderPointer = false; }, 4},
+        {"the first pointer switch", [&] { input.m_pointerSwitches[0] = true; }, 7},
+        {"the second pointer switch", [&] { input.m_pointerSwitches[1] = true; }, 8},
+        {"the third pointer switch", [&] { input.m_pointerSwitches[2] = true; }, 6},
+        {"another player's unit pointed", [&] {
+             me->SetCurrentUnit(current);
+             game->SetPointedMarker(hostile);
+         }, 3},
+        {"a marker of no entity", [&] { game->SetPointedMarker(empty); }, 2},
+        {"nothing pointed, a current unit", [&] { me->SetCurrentUnit(current); }, 17},
+        {"nothing pointed, no current unit", [] {}, 4},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(game->ShowMap()) << c.name;
+        gameView->m_mapUnderPointer = true;
+        c.set();
+        EXPECT_EQ(game->GetPointerShape(), c.shape) << c.name;
+        Cutscenes().playing = false;
+        game->ClearAutoSave();
+        ui.m_radialMenu = false;
+        ui.m_commandBarOpen = false;
+        std::fill(std::begin(input.m_pointerSwitches), std::end(input.m_pointerSwitches), false);
+        game->SetPointedMarker(nullptr);
+        me->SetCurrentUnit(nullptr);
+    }
+}
+
+TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsFull)
+{
+    game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    game::NavalUnitRecorder naval;
+    naval.m_player = me;
+    naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
+    naval.m_island = 0;
+    me->GetCarrierBasic()->SetNavalUnit(&naval);
+    me->SetCurrentUnit(carrier);
+    ASSERT_TRUE(game->ShowMap());
+    PointAt(1020.0f, 1010.0f);
+    ui.m_pointerState = 4;
+    input.m_modifier = true;
+
+    // A full route takes no more with the modifier: 120 points take one.
+    for (const size_t points : {size_t(121), size_t(120)}) {
+        naval.m_path.Reset();
+        for (size_t i = 0; i < points; ++i)
+            naval.m_path.AppendPoint(qlr::Vector2(1050.0f, 1000.0f));
+        game->OnMapClick();
+        // 121 stay 121; 120 gain the cursor's point.
+        EXPECT_EQ(naval.m_path.GetPointCount(), 121u) << points;
+        if (points == 120)
+            EXPECT_EQ(naval.m_path.GetPath().back().x, 1020.0f);
+    }
+
+    // The time warp carries the carrier: the course fails, no order.
+    FixedWarp warp;
+    warp.factor = 4.0f;
+    game->SetTimeWarpController(&warp);
+    naval.m_path.Reset();
+    game->OnMapClick();
+    EXPECT_EQ(game->events, std::vector<std::string>{"timewarpcoursefailed"});
+    EXPECT_EQ(naval.m_path.GetPointCount(), 0u);
+    game->SetTimeWarpController(nullptr);
+    me->GetCarrierBasic()->SetNavalUnit(nullptr);
+}
+
+TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
+{
+    ASSERT_TRUE(game->ShowMap());
+    game::Unit* mine = AddUnit(me);
+    game::GameEntity* own = AddMarker(2000.0f, 2000.0f, mine, me);
+
+    // No marker pointed: the press goes to the pointer controller.
+    EXPECT_TRUE(game->HandleMapPress(true));
+    EXPECT_EQ(ui.m_pointerPresses, 1);
+    ui.m_overlayScreen = true;
+    EXPECT_FALSE(game->HandleMapPress(true));
+    EXPECT_EQ(ui.m_pointerPresses, 1);
+    ui.m_overlayScreen = false;
+
+    // The own unit pointed is selected at once, unless the pointer
+    // controller rests (states 0 and 5).
+    PointAt(2000.0f, 2000.0f);
+    ASSERT_EQ(game->GetPointedMarker(), own);
+    for (const int state : {0, 5, 1}) {
+        ui.m_pointerState = state;
+        EXPECT_FALSE(game->HandleMapPress(true));
+        EXPECT_EQ(me->GetCurrentUnit(), state == 1 ? mine : nullptr) << state;
+    }
+    me->SetCurrentUnit(nullptr);
+
+    // A click the pointer controller takes does nothing more; a press mark
+    // is consumed once.
+    ui.m_pointerTakesClick = true;
+    game->HandleMapClick();
+    EXPECT_EQ(me->GetCurrentUnit(), nullptr);
+    ui.m_pointerTakesClick = false;
+    gameView->m_pressTaken = 1;
+    game->ConsumeMapPress();
+    EXPECT_EQ(me->GetCurrentUnit(), mine);
+    EXPECT_EQ(gameView->m_pressTaken, 0);
+
+    // A hovered island in the camera's island selection is selected.
+    game->SetPointedMarker(nullptr);
+    PointAt(3000.0f, 1000.0f);
+    ASSERT_EQ(game->GetHoveredIsland(), islands[1].get());
+    view->m_islandSelection = true;
+    game->OnMapClick();
+    EXPECT_EQ(game->GetSelectedIsland(), islands[1].get());
+    EXPECT_EQ(ui.m_islandInformation, 1);
+    game->OnMapClick();
+    EXPECT_EQ(ui.m_islandInformation, 1) << "the same island opens nothing";
+}
+
+TEST_F(StrategicMap, TheBridgeNoiseLevelIsTheUnitsShareOfTheCarriersControlRange)
+{
+    EXPECT_EQ(game->GetBridgeNoiseLevel(), -1.0f) << "no carrier, no unit";
+    game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    EXPECT_EQ(game->GetBridgeNoiseLevel(), -1.0f) << "no unit";
+    game::Unit* unit = AddUnit(me);
+    me->SetCurrentUnit(unit);
+    const struct Case {
+        float range;
+        float distance;
+        float level;
+    } cases[] = {
+        // A range not above 1 counts as 1,000,000.
+        {10.0f, 500.0f, 0.5f}, {10.0f, 5000.0f, 1.0f}, {10.0f, 0.0f, 0.0f}, {1.0f, 20000.0f, 0.0002f},
+        {0.0f, 30000.0f, 0.0003f},
+    };
+    for (const Case& c : cases) {
+        carrier->m_controlRange = c.range;
+        unit->SetOrigin(Vector3(c.distance, 0.0f, 0.0f));
+        EXPECT_NEAR(game->GetBridgeNoiseLevel(), c.level, 1e-6f) << c.range << " " << c.distance;
+    }
+    me->SetCurrentUnit(nullptr);
+}
+
+TEST(FilmGrain, BaseIntensityAndFlickerChanceFollowTheLevelAndTheWeight)
+{
+    const struct Case {
+        float weight;
+        float level;
+        float base;
+        float chance;
+    } cases[] = {
+        {1.0f, -1.0f, 0.1f, 0.5f},     // no level: the weight counts whole
+        {1.0f, 0.05f, 0.10175f, 0.275f}, // below the threshold the weight shrinks
+        {1.0f, 1.0f, 0.8f, 0.5f},
+        {0.0f, 0.5f, 0.275f, 0.05f},
+    };
+    for (const Case& c : cases) {
+        FilmGrainFlicker flicker;
+        // Within the check interval nothing is drawn: the base comes back.
+        EXPECT_NEAR(flicker.Step(10.0, c.weight, c.level), c.base, 1e-6f) << c.level;
+        EXPECT_NEAR(flicker.GetBaseIntensity(), c.base, 1e-6f) << c.level;
+        EXPECT_NEAR(flicker.GetFlickerChance(), c.chance, 1e-6f) << c.level;
+        EXPECT_FALSE(flicker.IsFlickering());
+    }
+}
+
+TEST(FilmGrain, AFlickerLastsTwoToFourHundredMillisecondsThenTheBaseReturns)
+{
+    const uint32_t saved = qlr::GetRandomState();
+    qlr::SetRandomState(12345u);
+    FilmGrainFlicker flicker;
+    double t = 0.0;
+    // A chance of one half: some check within a hundred starts a flicker.
+    for (int i = 0; i < 100 && !flicker.IsFlickering(); ++i) {
+        t += 51.0;
+        flicker.Step(t, 1.0f, 1.0f);
+    }
+    ASSERT_TRUE(flicker.IsFlickering());
+    EXPECT_GE(flicker.GetFlickerEnd(), t + 200.0);
+    EXPECT_LE(flicker.GetFlickerEnd(), t + 400.0);
+    EXPECT_GE(flicker.GetFlickerIntensity(), 0.9f) << "the base 0.8 and the weight's 0.1 at least";
+    EXPECT_EQ(flicker.Step(t + 100.0, 1.0f, 1.0f), std::min(flicker.GetFlickerIntensity(), 1.0f))
+        << "clamped to 1";
+    EXPECT_FLOAT_EQ(flicker.Step(flicker.GetFlickerEnd() + 1.0, 1.0f, 0.5f), 0.275f);
+    EXPECT_FALSE(flicker.IsFlickering());
+    qlr::SetRandomState(saved);
+}
+
+// What the units ask of the session: the entity the local player steers,
+// the map's origin and scale (the inverse of the session's conversions),
+// the outdoor light, and no water without an action world.
+TEST_F(StrategicMap, TheUnitsQuestionsAreAnsweredFromTheSession)
+{
+    game::InteractiveSession* session = game.get();
+    EXPECT_EQ(session->GetControlledEntity(), nullptr);
+    game::Unit* unit = AddUnit(me);
+    me->SetCurrentUnit(unit);
+    EXPECT_EQ(session->GetControlledEntity(), unit);
+    me->SetCurrentUnit(nullptr);
+
+    const Vector3 map(1012.0f, 990.0f, 0.0f);
+    const Vector3 action = game->Strategy2Action(map);
+    const Vector3 back = session->GetMapOrigin() + action * (1.0f / session->GetMapToWorldScale());
+    EXPECT_NEAR(back.x, map.x, 1e-3f);
+    EXPECT_NEAR(back.y, map.y, 1e-3f);
+    EXPECT_EQ(session->GetMapOrigin().x, 1000.0f);
+
+    EXPECT_EQ(session->GetOutdoorLight(), 1.0f);
+    game->SetIndoorState(true);
+    EXPECT_EQ(session->GetOutdoorLight(), 0.0f);
+    float level = 0.0f;
+    EXPECT_FALSE(session->GetWaterLevel(level));
+}
