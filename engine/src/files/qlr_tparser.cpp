@@ -316,9 +316,11 @@ CParser& CParser::operator=(const CParser& other)
 
 CParser::~CParser()
 {
-    DeleteModules();
+    // The index of words goes first: there is nothing to empty then.
     if (m_pWords)
         MemoryManager::Free(m_pWords);
+    m_pWords = nullptr;
+    DeleteModules();
 }
 
 void CParser::DeleteModules()
@@ -672,6 +674,18 @@ static bool DoesMoreThanStand(const char* token)
             token == CParser::TIfDef || token == CParser::TIfNDef);
 }
 
+// FindToken, answering at once for a byte that starts one predefined token
+// of that one byte (a bracket, a comma).
+static const char* MatchToken(const char* text, const char* end, int* length)
+{
+    const CParser::DToken* chain = CParser::m_pDTokens[static_cast<uchar>(*text)];
+    if (chain && !chain->next && chain->text[1] == 0) {
+        *length = 1;
+        return chain->text;
+    }
+    return CParser::FindToken(text, end, length);
+}
+
 const char* CParser::LexPlain(TModule* module, const char* p, const char* end, int* spacingInOut)
 {
     int spacing = *spacingInOut;
@@ -728,8 +742,12 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         const char c = *p;
         const uchar kind = kByteClasses[static_cast<uchar>(c)];
         if (kind == BC_SPACE || kind == BC_TAB) {
-            spacing += kind == BC_SPACE ? 1 : 3;
-            ++p;
+            // A run of blanks at once (indentation, the gap between tokens).
+            char b = c;
+            do {
+                spacing += b == ' ' ? 1 : 3;
+                ++p;
+            } while (p < end && IsSpace(b = *p));
             continue;
         }
         if (kind == BC_NEWLINE) {
@@ -768,7 +786,7 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         }
         if (m_pDTokens[static_cast<uchar>(c)]) {
             int length = 0;
-            if (const char* token = FindToken(p, end, &length)) {
+            if (const char* token = MatchToken(p, end, &length)) {
                 if (DoesMoreThanStand(token) || !room() || !put(TT_SYMBOL, token, 0))
                     break;
                 p += length;
@@ -782,7 +800,7 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         for (; after < end; ++after) {
             const char b = *after;
             int length;
-            if (IsBlank(b) || (m_pDTokens[static_cast<uchar>(b)] && FindToken(after, end, &length)))
+            if (IsBlank(b) || (m_pDTokens[static_cast<uchar>(b)] && MatchToken(after, end, &length)))
                 break;
             hash = WordHashStep(hash, b);
         }
