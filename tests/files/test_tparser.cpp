@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "support/engine_fixture.h"
 #include "common/qlr_stream.h"
+#include "math/qlr_random.h"
 
 using namespace qlr;
 
@@ -313,6 +314,70 @@ TEST(TParser, UnclosedQuoteReportsFileAndLine)
     ASSERT_EQ(handler.reports.size(), 1u);
     EXPECT_EQ(handler.reports[0].message, "CParser: quoted string not closed on line 2, module q.txt");
     EXPECT_EQ(handler.reports[0].line, 2);
+}
+
+// Each token as "line/spacing/type:text", and whether equal word and number
+// texts share one number and one pointer while different ones do not.
+std::vector<std::string> TokensWithSharing(CParser& parser, int lineOffset, bool* shared)
+{
+    std::vector<std::string> out;
+    std::map<std::string, std::pair<uint, const char*>> words;
+    std::map<uint, std::string> texts;
+    *shared = true;
+    for (int l = 0; l < parser.GetNumLines(); ++l) {
+        const TLine* line = parser.GetLine(l);
+        for (int t = 0; t < line->numTokens; ++t) {
+            const TToken* token = parser.GetToken(line, t);
+            char head[48];
+            std::snprintf(head, sizeof head, "%d/%d/%d:", line->line - lineOffset, token->spacing, token->type);
+            out.push_back(head + std::string(token->text));
+            const bool named = token->type == TT_STRING || token->type == TT_NUMBER || token->type == TT_HEXADECIMAL;
+            if (!named) {
+                *shared = *shared && (named || token->word == 0);
+                continue;
+            }
+            auto known = words.emplace(token->text, std::make_pair(token->word, token->text)).first->second;
+            auto text = texts.emplace(token->word, token->text).first->second;
+            *shared = *shared && token->word != 0 && known.first == token->word && known.second == token->text &&
+                      text == token->text;
+        }
+    }
+    return out;
+}
+
+TEST(TParser, PlainStretchesReadAsTheGeneralPathDoes)
+{
+    // A define with a body sends every later word through the general path
+    // (it might be the define's name): the same text read after one must
+    // give the same tokens, one line further down.
+    const char* const pieces[] = {
+        "a",      "bb",    "size",   "sizeof", "_x",      "__y",  "x_s",   "0",      "42",     "-7",     "1.5",
+        "1.",     "0x1f",  "0x",     "1e-5",   "1_0",     "-",    "--",    "-=",     "+",      "<<=",    "::",
+        ".",      ";",     "(",      ")",      "{",       "}",    "*/",    "#else",  "#endif", "#",      "\\",
+        " ",      "  ",    "\t",    "\r",    "\n",     "\n",  "\"q\"", "\"a b", "// c\n", "/* c */", "/*\n*/",
+        "#ifdef N\n", "#ifndef N\n", "#endif\n", "#define D d e\n", "D",  "\xe9",
+    };
+    const int count = static_cast<int>(sizeof pieces / sizeof pieces[0]);
+    uint32_t state = 0x5eed;
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int length = 1 + NextRandom(state) % 40;
+        for (int i = 0; i < length; ++i)
+            text += pieces[NextRandom(state) % count];
+        MemoryParser plain;
+        plain.files["t"] = text;
+        plain.Parse(CStr("t"), true);
+        MemoryParser general;
+        general.files["t"] = "#define ZQ 0\n" + text;
+        general.Parse(CStr("t"), true);
+        bool plainShared = false, generalShared = false;
+        const std::vector<std::string> plainTokens = TokensWithSharing(plain, 0, &plainShared);
+        const std::vector<std::string> generalTokens = TokensWithSharing(general, 1, &generalShared);
+        EXPECT_EQ(plainTokens, generalTokens) << "text: " << text;
+        EXPECT_TRUE(plainShared) << "text: " << text;
+        EXPECT_TRUE(generalShared) << "text: " << text;
+        EXPECT_EQ(plain.GetError(), general.GetError()) << "text: " << text;
+    }
 }
 
 TEST(TParser, SpacingAndUnparse)

@@ -166,7 +166,17 @@ public:
     // The cursor.
     void BeginLine(int index);
     bool NextLine(bool report);
-    bool NextToken(bool report);
+    bool NextToken(bool report)
+    {
+        // The cursor stands on a token of a line whose tokens lie side by
+        // side: the next one of the line is the next in the array.
+        if (m_pCurToken && m_iCurToken + 1 < m_pCurLine->numTokens) {
+            ++m_iCurToken;
+            ++m_pCurToken;
+            return true;
+        }
+        return NextTokenAtEnd(report);
+    }
     int GetCurrentToken() const { return m_iCurToken; }
     int CurrentToken(int index);
     TToken* GetToken(int index);
@@ -237,6 +247,8 @@ public:
 
 protected:
     void DeleteModules();
+    // NextToken past the line's last token, or without a current token.
+    bool NextTokenAtEnd(bool report);
     // Copies n characters and a terminator into the module's store, chaining
     // a new block when the current one is full; null when memory runs out.
     char* StoreText(TModule* module, const char* text, int n);
@@ -254,6 +266,18 @@ protected:
     // this parser is shared, so that equal names and numbers of one parse
     // have one pointer. Null when memory runs out.
     const char* StoreWord(TModule* module, const char* text, int n, uint* number);
+    // The same, with the text's hash already formed.
+    const char* StoreHashedWord(TModule* module, const char* text, int n, uint hash, uint* number);
+    // Opens the line record that the module's next token starts.
+    bool StartLineRecord(TModule* module);
+    // Reads the plain stretch of a source from p on: blanks, line ends,
+    // numbers, words and the predefined tokens that stand for themselves,
+    // outside comments, conditional blocks, directives and define bodies,
+    // with no define to replace a word. Answers where it stopped: at the
+    // end, or at what the general path reads (a quote, a comment or a
+    // directive, a token past a bound); spacing carries the white space
+    // before the next token.
+    const char* LexPlain(TModule* module, const char* p, const char* end, int* spacing);
     // Empties the index of stored words (their texts are going).
     void ForgetWords();
 

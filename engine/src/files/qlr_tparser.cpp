@@ -1,5 +1,6 @@
 #include "files/qlr_tparser.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,23 @@ struct PoolLock {
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t';
+}
+// The bytes that end a word whatever follows them.
+constexpr auto kBlankBytes = [] {
+    std::array<bool, 256> blank{};
+    blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true;
+    return blank;
+}();
+bool IsBlank(char c)
+{
+    return kBlankBytes[static_cast<uchar>(c)];
+}
+// The hash of the index of stored words (FNV-1a), taken a byte at a time
+// so that the tokeniser can form it while it scans a word.
+constexpr uint kWordHashSeed = 2166136261u;
+inline uint WordHashStep(uint hash, char c)
+{
+    return (hash ^ static_cast<uchar>(c)) * 16777619u;
 }
 bool IsDigit(char c)
 {
@@ -84,6 +102,22 @@ void FreeStoreBlocks(char* block)
 }
 
 } // namespace
+
+// The bytes the plain stretch of a source tells apart before it looks at
+// the predefined tokens.
+enum ByteClass : uchar { BC_OTHER, BC_SPACE, BC_TAB, BC_RETURN, BC_NEWLINE, BC_DIGIT, BC_MINUS, BC_QUOTE };
+constexpr auto kByteClasses = [] {
+    std::array<uchar, 256> classes{};
+    classes[' '] = BC_SPACE;
+    classes['\t'] = BC_TAB;
+    classes['\r'] = BC_RETURN;
+    classes['\n'] = BC_NEWLINE;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[static_cast<uint>(c)] = BC_DIGIT;
+    classes['-'] = BC_MINUS;
+    classes['"'] = BC_QUOTE;
+    return classes;
+}();
 
 // ---------------------------------------------------------------------------
 // Statics.
@@ -282,9 +316,11 @@ CParser& CParser::operator=(const CParser& other)
 
 CParser::~CParser()
 {
-    DeleteModules();
+    // The index of words goes first: there is nothing to empty then.
     if (m_pWords)
         MemoryManager::Free(m_pWords);
+    m_pWords = nullptr;
+    DeleteModules();
 }
 
 void CParser::DeleteModules()
@@ -456,9 +492,14 @@ void CParser::ForgetWords()
 
 const char* CParser::StoreWord(TModule* module, const char* text, int n, uint* number)
 {
-    uint hash = 2166136261u;
+    uint hash = kWordHashSeed;
     for (int i = 0; i < n; ++i)
-        hash = (hash ^ static_cast<uchar>(text[i])) * 16777619u;
+        hash = WordHashStep(hash, text[i]);
+    return StoreHashedWord(module, text, n, hash, number);
+}
+
+const char* CParser::StoreHashedWord(TModule* module, const char* text, int n, uint hash, uint* number)
+{
     const uint length = static_cast<uint>(n);
     if (m_pWords) {
         for (uint i = hash & m_iWordMask; m_pWords[i].text; i = (i + 1) & m_iWordMask) {
@@ -543,13 +584,8 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
     TModule* module = m_Modules[static_cast<uint>(m_iModule)];
 
     // Body tokens of a define belong to no line, so they start none.
-    if (module->newLine && !m_pCDef) {
-        TLine line{m_iModule, static_cast<int>(m_Tokens.Count()), static_cast<ushort>(module->lineNumber), 0};
-        if (m_Lines.Insert(line) < 0)
-            return OutOfMemory(module);
-        module->endLine = static_cast<int>(m_Lines.Count());
-        module->newLine = false;
-    }
+    if (module->newLine && !m_pCDef && !StartLineRecord(module))
+        return false;
 
     if (type == TT_STRING && length >= 0 && m_iFirstDef >= 0) {
         // A define's own name inside its body stays a word: expanding it
@@ -625,6 +661,173 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
     } else if (m_Lines.Count()) {
         ++m_Lines[m_Lines.Count() - 1].numTokens;
     }
+    return true;
+}
+
+// The predefined tokens that do more than stand for themselves: comments,
+// directives, __LINE__ and __FILE__. They start with one of three bytes.
+static bool DoesMoreThanStand(const char* token)
+{
+    return (token[0] == '/' || token[0] == '#' || token[0] == '_') &&
+           (token == CParser::TComment || token == CParser::TLComment || token == CParser::TInclude ||
+            token == CParser::TDefine || token == CParser::TDLine || token == CParser::TDFile ||
+            token == CParser::TIfDef || token == CParser::TIfNDef);
+}
+
+// FindToken, answering at once for a byte that starts one predefined token
+// of that one byte (a bracket, a comma).
+static const char* MatchToken(const char* text, const char* end, int* length)
+{
+    const CParser::DToken* chain = CParser::m_pDTokens[static_cast<uchar>(*text)];
+    if (chain && !chain->next && chain->text[1] == 0) {
+        *length = 1;
+        return chain->text;
+    }
+    return CParser::FindToken(text, end, length);
+}
+
+const char* CParser::LexPlain(TModule* module, const char* p, const char* end, int* spacingInOut)
+{
+    int spacing = *spacingInOut;
+    // The tokens this parse may still add, and those added here.
+    const uint budget = MAX_PARSE_TOKENS - m_iParseTokens;
+    uint added = 0;
+    TLine* line = module->newLine ? nullptr : &m_Lines[m_Lines.Count() - 1];
+    const StoredWord* words = m_pWords;
+    uint mask = m_iWordMask;
+
+    // Whether the line, its record opened, takes one more token; false when
+    // the general path is to take it (a bound), or memory was refused.
+    auto room = [&] {
+        if (!line) {
+            if (!StartLineRecord(module))
+                return false;
+            line = &m_Lines[m_Lines.Count() - 1];
+        }
+        return line->numTokens < MAX_LINE_TOKENS && added < budget;
+    };
+    // Appends a token to the line that has room.
+    auto put = [&](int type, const char* text, uint word) {
+        TToken* slot = m_Tokens.Append();
+        if (!slot)
+            return OutOfMemory(module);
+        slot->text = text;
+        slot->type = static_cast<short>(type);
+        slot->spacing = static_cast<short>(spacing);
+        slot->word = word;
+        ++line->numTokens;
+        ++added;
+        spacing = 0;
+        return true;
+    };
+    // The stored copy of a word or number whose hash is known.
+    auto store = [&](const char* text, uint n, uint hash, uint* number) -> const char* {
+        if (words) {
+            for (uint i = hash & mask; words[i].text; i = (i + 1) & mask) {
+                const StoredWord& word = words[i];
+                if (word.hash == hash && word.length == n && SameBytes(word.text, text, n)) {
+                    *number = word.number;
+                    return word.text;
+                }
+            }
+        }
+        const char* stored = StoreHashedWord(module, text, static_cast<int>(n), hash, number);
+        // The index may have grown.
+        words = m_pWords;
+        mask = m_iWordMask;
+        return stored;
+    };
+
+    while (p < end) {
+        const char c = *p;
+        const uchar kind = kByteClasses[static_cast<uchar>(c)];
+        if (kind == BC_SPACE || kind == BC_TAB) {
+            // A run of blanks at once (indentation, the gap between tokens).
+            char b = c;
+            do {
+                spacing += b == ' ' ? 1 : 3;
+                ++p;
+            } while (p < end && IsSpace(b = *p));
+            continue;
+        }
+        if (kind == BC_NEWLINE) {
+            ++module->lineNumber;
+            module->newLine = true;
+            line = nullptr;
+            spacing = 0;
+            ++p;
+            continue;
+        }
+        if (kind == BC_RETURN) {
+            ++p;
+            continue;
+        }
+        if (kind == BC_QUOTE)
+            break;
+        if (kind == BC_DIGIT || kind == BC_MINUS) {
+            int type = 0;
+            if (const char* after = ParseNumber(p, end, &type)) {
+                if (!room())
+                    break;
+                uint hash = kWordHashSeed;
+                for (const char* q = p; q < after; ++q)
+                    hash = WordHashStep(hash, *q);
+                uint number = 0;
+                const char* stored = store(p, static_cast<uint>(after - p), hash, &number);
+                if (!stored) {
+                    OutOfMemory(module);
+                    break;
+                }
+                if (!put(type, stored, number))
+                    break;
+                p = after;
+                continue;
+            }
+        }
+        if (m_pDTokens[static_cast<uchar>(c)]) {
+            int length = 0;
+            if (const char* token = MatchToken(p, end, &length)) {
+                if (DoesMoreThanStand(token) || !room() || !put(TT_SYMBOL, token, 0))
+                    break;
+                p += length;
+                continue;
+            }
+        }
+        // A bare word, as ParseString reads it: up to a blank or to where a
+        // predefined token starts.
+        uint hash = WordHashStep(kWordHashSeed, c);
+        const char* after = p + 1;
+        for (; after < end; ++after) {
+            const char b = *after;
+            int length;
+            if (IsBlank(b) || (m_pDTokens[static_cast<uchar>(b)] && MatchToken(after, end, &length)))
+                break;
+            hash = WordHashStep(hash, b);
+        }
+        if (!room())
+            break;
+        uint number = 0;
+        const char* stored = store(p, static_cast<uint>(after - p), hash, &number);
+        if (!stored) {
+            OutOfMemory(module);
+            break;
+        }
+        if (!put(TT_STRING, stored, number))
+            break;
+        p = after;
+    }
+    m_iParseTokens += added;
+    *spacingInOut = spacing;
+    return p;
+}
+
+bool CParser::StartLineRecord(TModule* module)
+{
+    TLine line{m_iModule, static_cast<int>(m_Tokens.Count()), static_cast<ushort>(module->lineNumber), 0};
+    if (m_Lines.Insert(line) < 0)
+        return OutOfMemory(module);
+    module->endLine = static_cast<int>(m_Lines.Count());
+    module->newLine = false;
     return true;
 }
 
@@ -718,7 +921,17 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
 
     const char* p = text ? text : "";
     const char* end = p + (length > 0 ? length : 0);
+    // A source inside the token pool (a pooled text parsed again) keeps its
+    // pooled words as they are, which only the general path knows.
+    const bool sourceInPool = p < end && (InTokenPool(p) || InTokenPool(end - 1));
     while (p < end && !m_bAbort) {
+        // The plain stretches go the short way.
+        if (!lineComment && !blockComment && !include && !define && depth == 0 && !overflowed && !m_pCDef &&
+            m_iFirstDef < 0 && !sourceInPool) {
+            p = LexPlain(module, p, end, &spacing);
+            if (p >= end || m_bAbort)
+                break;
+        }
         char c = *p;
         if (IsSpace(c)) {
             // A run of blanks at once (indentation, the gap between tokens).
@@ -802,10 +1015,7 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
             p += tokenLength;
             // The tokens that do more than stand for themselves (comments,
             // directives, __LINE__ and __FILE__) start with one of three bytes.
-            const bool special = (token[0] == '/' || token[0] == '#' || token[0] == '_') &&
-                                 (token == TComment || token == TLComment || token == TInclude || token == TDefine ||
-                                  token == TDLine || token == TDFile || token == TIfDef || token == TIfNDef);
-            if (!special) {
+            if (!DoesMoreThanStand(token)) {
                 if (!AddToken(TT_SYMBOL, spacing, token, tokenLength))
                     break;
             } else if (token == TComment) {
@@ -1131,7 +1341,7 @@ bool CParser::NextLine(bool report)
     return true;
 }
 
-bool CParser::NextToken(bool report)
+bool CParser::NextTokenAtEnd(bool report)
 {
     if (!m_pCurLine || m_pCurLine >= m_pEndLine || m_iCurToken >= m_pCurLine->numTokens) {
         if (report)

@@ -1,12 +1,15 @@
 #include "script/qlr_debuginfo.h"
 
+#include <cstring>
+
 namespace qlr {
 
 int DebugInfo::AddDebugLine(const char* fileName, uint line, uint offset)
 {
     if (!fileName)
         fileName = "";
-    if (m_iLastFile < 0 || qlr::strcmp(m_FileNames[static_cast<uint>(m_iLastFile)].cstr(), fileName) != 0) {
+    // Nearly every entry is of the same file as the one before it.
+    if (m_iLastFile < 0 || std::strcmp(m_FileNames[static_cast<uint>(m_iLastFile)].cstr(), fileName) != 0) {
         int found = -1;
         for (uint i = 0; i < m_FileNames.Count(); ++i) {
             if (qlr::strcmp(m_FileNames[i].cstr(), fileName) == 0) {

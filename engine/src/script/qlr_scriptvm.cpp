@@ -277,7 +277,7 @@ VMStack* ScriptContext::IPushCall(ScriptThread* thread, Instance* instance, Clas
     return frame;
 }
 
-inline VMStack* ScriptContext::PopCallLocal(ScriptThread* thread)
+[[gnu::always_inline]] inline VMStack* ScriptContext::PopCallLocal(ScriptThread* thread)
 {
     VMStack* frame = &thread->m_Frames[thread->m_iDepth];
     if (const uint mask = frame->mask) {
