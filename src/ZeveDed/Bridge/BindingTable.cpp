@@ -9,12 +9,19 @@
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Entities/CameraPoint.h"
+#include "ZeveDed/Entities/DockPoint.h"
+#include "ZeveDed/Entities/DummyPoint.h"
 #include "ZeveDed/Entities/ForceDamager.h"
 #include "ZeveDed/Entities/ForceField.h"
 #include "ZeveDed/Entities/FuncGroup.h"
+#include "ZeveDed/Entities/KeyPoint.h"
+#include "ZeveDed/Entities/Route.h"
+#include "ZeveDed/Entities/RoutePoint.h"
 #include "ZeveDed/Entities/ScriptedEntity.h"
 #include "ZeveDed/Entities/ScriptedFSM.h"
 #include "ZeveDed/Entities/SoundPoint.h"
+#include "ZeveDed/Entities/SpawnPoint.h"
+#include "ZeveDed/Entities/WayPoint.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -330,7 +337,15 @@ void LinkGameEntity(qlr::ScriptModule* module)
 
 void LinkSpawnPoint(qlr::ScriptModule* module)
 {
+    module->LinkMethod("SpawnPoint", "SpawnUnit", &game::SpawnPoint::SpawnUnit);
+    module->LinkMethod("SpawnPoint", "SpawnUnitAt", &game::SpawnPoint::SpawnUnitAt);
+    module->LinkMethod("SpawnPoint", "SpawnDefault", &game::SpawnPoint::SpawnDefault);
     module->LinkMethod("SpawnPoint", "GetDefaultStyle", &game::SpawnPoint::GetDefaultStyle);
+}
+
+void LinkKeyPoint(qlr::ScriptModule* module)
+{
+    module->LinkMethod("KeyPoint", "GetNeighbors", &game::KeyPoint::GetNeighbors);
 }
 
 void LinkTrigger(qlr::ScriptModule* module)
@@ -549,7 +564,7 @@ const BindingRow kRows[] = {
     {"SpawnPoint", &Make<SpawnPointObject>, &boundclass::SpawnPoint, LinkSpawnPoint},
     {"WayPointBase", &Make<WayPointBaseObject>, &boundclass::WayPointBase, nullptr},
     {"WayPoint", &Make<WayPointObject>, &boundclass::WayPoint, nullptr},
-    {"KeyPoint", &Make<KeyPointObject>, &boundclass::KeyPoint, nullptr},
+    {"KeyPoint", &Make<KeyPointObject>, &boundclass::KeyPoint, LinkKeyPoint},
     {"RoutePointBase", &Make<RoutePointBaseObject>, &boundclass::RoutePointBase, nullptr},
     {"RoutePoint", &Make<RoutePointObject>, &boundclass::RoutePoint, nullptr},
     {"Route", &Make<RouteObject>, &boundclass::Route, nullptr},

@@ -98,6 +98,9 @@ public:
     void RaiseCarrierUnitEvent(game::GameEntity* entity, const char* name) override;
     game::GameEntity* GetLocalCurrentUnit() override;
     void ForgetAI(const void* ai) override;
+    // The player by its script object; a player the session does not know
+    // spawns nothing.
+    game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override;
 
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;

@@ -13,6 +13,10 @@
 
 class OwnerRegistry;
 
+namespace qlr {
+class Instance;
+}
+
 namespace game {
 
 class GameEntity;
@@ -104,6 +108,12 @@ public:
     virtual void ShowTeleMessage(int) {}
     // The heads-up display's activation message.
     virtual void SetActivationMessage(const char*) {}
+
+    // What the spawn points ask: a unit of the data template for the player
+    // (its script object), placed at the matrix's position and heading and
+    // activated; null when the session refuses (world clean-up, its entity
+    // limit, a template without a unit class).
+    virtual GameEntity* SpawnUnitFor(qlr::Instance*, int, const qlr::Matrix43&) { return nullptr; }
 };
 
 } // namespace game
