@@ -5,9 +5,11 @@
 //    into range (coordinates finite and bounded, the dock's player and arc,
 //    the spawn point's formation and type); each is then saved, read into a
 //    fresh point of its class and saved again: the same bytes.
-//  - odd: the rest is a save of map point records ("INST" objects named by
-//    their class). A save read without error is saved again, read back
-//    into fresh points and saved once more: the two saves are the same bytes.
+//  - odd: the rest is a save of map point and building records ("INST"
+//    objects named by their class). A building read whole holds a state of
+//    the nine, a progress in 0..1 and a finite rest pose. A save read without
+//    error is saved again, read back into fresh objects and saved once more:
+//    the two saves are the same bytes.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/mappoints).
@@ -23,6 +25,7 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/DockPoint.h"
 #include "ZeveDed/Entities/DummyPoint.h"
 #include "ZeveDed/Entities/KeyPoint.h"
@@ -54,15 +57,17 @@ void CountWarnings(int, const char* text, void*)
 
 const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
 
-const char* const kClasses[] = {"NullObject", "DummyPoint", "DockPoint", "SpawnPoint",
-                                "WayPoint",   "KeyPoint",   "RoutePoint", "Route"};
-constexpr int kClassCount = 8;
+const char* const kClasses[] = {"NullObject", "DummyPoint", "DockPoint",  "SpawnPoint", "WayPoint",
+                                "KeyPoint",   "RoutePoint", "Route",      "Building"};
+// The map points have class objects; the building is made on its own.
+constexpr int kPointClasses = 8;
+constexpr int kClassCount = 9;
 
 struct Setup {
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
     ScriptContext* context = new ScriptContext(pool);
     GameEntityClass* root = new GameEntityClass(context, "GameEntity", GameEntityClass::NATIVE_SIZE, nullptr);
-    Class* classes[kClassCount] = {};
+    Class* classes[kPointClasses] = {};
     EntityDef def{CStr("MapPoint"), nullptr, false};
     template <class T> Class* Make(const char* name)
     {
@@ -133,14 +138,22 @@ struct Points {
     Points& operator=(const Points&) = delete;
     ~Points()
     {
-        for (const Point& p : points)
-            p.entity->GetClass()->Delete(p.entity);
+        for (const Point& p : points) {
+            if (p.cls == kPointClasses)
+                delete static_cast<game::Building*>(p.entity);
+            else
+                p.entity->GetClass()->Delete(p.entity);
+        }
     }
     game::GameEntity* Make(int cls, const EntitySource* source)
     {
         if (cls < 0 || cls >= kClassCount)
             return nullptr;
-        auto* entity = static_cast<game::GameEntity*>(static_cast<Entity*>(TheSetup().classes[cls]->New(source)));
+        game::GameEntity* entity = nullptr;
+        if (cls == kPointClasses)
+            entity = new game::Building(nullptr, nullptr);
+        else
+            entity = static_cast<game::GameEntity*>(static_cast<Entity*>(TheSetup().classes[cls]->New(source)));
         if (entity)
             points.push_back(Point{cls, entity});
         return entity;
@@ -179,6 +192,14 @@ public:
             return;
         if (entity->IsDeleted())
             __builtin_trap();
+        if (auto* building = dynamic_cast<game::Building*>(entity)) {
+            const Vector3& angles = building->GetRestAngles();
+            const Vector3& at = building->GetRestPosition();
+            if (building->GetState() > game::Building::Collapsing || !(building->GetProgress() >= 0.0f) ||
+                !(building->GetProgress() <= 1.0f) || !std::isfinite(angles.x + angles.y + angles.z) ||
+                !std::isfinite(at.x + at.y + at.z))
+                __builtin_trap();
+        }
     }
 
 private:
@@ -295,7 +316,7 @@ void FuzzKeys(const uint8_t* data, size_t size)
     RWEntitySource source(&setup.def, CStr("Point"));
     if (!source.SetKeys(static_cast<uint>(words.size() / 2), words.data()))
         return;
-    for (int cls = 0; cls < kClassCount; ++cls) {
+    for (int cls = 0; cls < kPointClasses; ++cls) {
         std::vector<uint8_t> saved;
         {
             Points points;
@@ -365,9 +386,17 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
                                 "horizontalFOV", "45", "Capacity", "2"};
     source.SetKeys(6, keys);
     Points points;
-    for (int cls = 0; cls < kClassCount; ++cls)
+    for (int cls = 0; cls < kPointClasses; ++cls)
         points.Make(cls, &source);
     inputs.push_back(Tagged(1, Save(points)));
+    // Buildings: one standing, one a ruin growing at a third of its stage.
+    Points buildings;
+    buildings.Make(kPointClasses, nullptr);
+    auto* growing = static_cast<game::Building*>(buildings.Make(kPointClasses, nullptr));
+    growing->SetOrigin(Vector3(100.0f, 200.0f, 50.0f));
+    growing->SetRestPose(growing->IGetMatrix());
+    growing->ApplyState(game::Building::Growing, true);
+    inputs.push_back(Tagged(1, Save(buildings)));
     return inputs;
 }
 

@@ -174,7 +174,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
-                'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h'}
+                'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
+                'Building': 'ZeveDed/Entities/Building.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -338,6 +339,9 @@ LINKED = {
     'SpawnPoint.SpawnDefault': ('GameEntity SpawnDefault(VHPlayer player)', 'SpawnPoint'),
     'SpawnPoint.GetDefaultStyle': ('int GetDefaultStyle()', 'SpawnPoint'),
     'KeyPoint.GetNeighbors': ('void GetNeighbors(out KeyPoint neighbors[], out int count)', 'KeyPoint'),
+    'Building.IsConstructionSite': ('bool IsConstructionSite()', 'Building'),
+    'Building.Build': ('void Build(VHPlayer player)', 'Building'),
+    'Building.GetBuildingType': ('int GetBuildingType()', 'Building'),
     'Trigger.Activate': ('void Activate()', 'Trigger'),
     'Trigger.Deactivate': ('void Deactivate()', 'Trigger'),
     'Trigger.IsActive': ('bool IsActive()', 'Trigger'),
@@ -554,7 +558,6 @@ MEMBERS = {
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
-    'Building': ['bool IsBuilding() override { return true; }'],
     'Character': ['int GetTemplateListId() override { return 108; }'],
     'CommandCenter': ['int GetTemplateListId() override { return 107; }'],
     'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
@@ -642,6 +645,7 @@ def standin_header():
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
+             '#include "ZeveDed/Entities/Building.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
@@ -687,6 +691,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
+             '#include "ZeveDed/Entities/Building.h"',
              '#include "ZeveDed/Entities/CameraPoint.h"',
              '#include "ZeveDed/Entities/DockPoint.h"',
              '#include "ZeveDed/Entities/DummyPoint.h"',

@@ -630,6 +630,9 @@ class RoriduCapsule extends GearAncestor
 
 class Building extends InteractiveEntity
 {
+    proto native int IsConstructionSite();
+    proto native void Build(VHPlayer player);
+    proto native int GetBuildingType();
 }
 
 class Unit extends InteractiveEntity

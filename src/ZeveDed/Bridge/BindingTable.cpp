@@ -8,6 +8,7 @@
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
+#include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/CameraPoint.h"
 #include "ZeveDed/Entities/DockPoint.h"
 #include "ZeveDed/Entities/DummyPoint.h"
@@ -510,6 +511,13 @@ void LinkItem(qlr::ScriptModule* module)
     module->LinkMethod("Item", "GetPlayer", &game::GameEntity::GetPlayer);
 }
 
+void LinkBuilding(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Building", "IsConstructionSite", &game::Building::IsConstructionSite);
+    module->LinkMethod("Building", "Build", &game::Building::Build);
+    module->LinkMethod("Building", "GetBuildingType", &game::Building::GetBuildingType);
+}
+
 void LinkUnit(qlr::ScriptModule* module)
 {
     module->LinkMethod("Unit", "Forsage", &game::Unit::Forsage);
@@ -654,7 +662,7 @@ const BindingRow kRows[] = {
     {"Gear", &Make<GearObject>, &boundclass::Gear, nullptr},
     {"RizirHook", &Make<RizirHookObject>, &boundclass::RizirHook, nullptr},
     {"RoriduCapsule", &Make<RoriduCapsuleObject>, &boundclass::RoriduCapsule, nullptr},
-    {"Building", &Make<BuildingObject>, &boundclass::Building, nullptr},
+    {"Building", &Make<BuildingObject>, &boundclass::Building, LinkBuilding},
     {"Unit", &Make<UnitObject>, &boundclass::Unit, LinkUnit},
     {"Character", &Make<CharacterObject>, &boundclass::Character, LinkCharacter},
     {"Vehicle", &Make<VehicleObject>, &boundclass::Vehicle, nullptr},

@@ -3,6 +3,10 @@
 // background, entity registration, the owner registry, sounds and events.
 #include <algorithm>
 
+#include <string>
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -105,4 +109,30 @@ game::GameEntity* CGame::SpawnUnitFor(qlr::Instance* player, int style, const ql
             return SpawnEntity(int(i), nullptr, matrix, style, false, 0, 0, 0);
     }
     return nullptr;
+}
+
+float CGame::GetStrategicTimeStep()
+{
+    return float(GetWorldTimeSlice()) * GetTimeScale();
+}
+
+void CGame::ReportBuildFailure(int code)
+{
+    static ScriptEvent onBuildFail("OnBuildFail");
+    onBuildFail.Raise(GetScript(), code);
+}
+
+void CGame::RaiseCampaignEvent(const char* name, qlr::Instance* building, qlr::Instance* other)
+{
+    const std::string event = name ? name : "";
+    if (event == "OnAction4Building")
+        CampaignEvents::OnAction4Building(building);
+    else if (event == "OnBuildShieldRaised")
+        CampaignEvents::OnBuildShieldRaised(building);
+    else if (event == "OnBuildingHacked")
+        CampaignEvents::OnBuildingHacked(building, other);
+    else if (event == "OnBuildingDestroy")
+        CampaignEvents::OnBuildingDestroy(building);
+    else if (event == "OnIslandRevelation" && GetCurrentIsland())
+        CampaignEvents::OnIslandRevelation(GetCurrentIsland()->GetEntity());
 }

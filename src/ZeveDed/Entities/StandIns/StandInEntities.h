@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Colorizable.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
+#include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -559,14 +560,6 @@ public:
     RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_roriduCapsuleData = 0;
-};
-
-class Building : public InteractiveEntity {
-public:
-    Building(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
-    bool IsBuilding() override { return true; }
-    // What the real class adds to its parent.
-    std::uint32_t m_buildingData = 0;
 };
 
 class Character : public Unit {
