@@ -77,6 +77,7 @@ protected:
     }
     void UseRow(const Row& r)
     {
+        game::Building::ForgetRowWarnings();
         Store({{"Entity", {{617, {{"DefaultStyle", 21}}}}},
                {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}, {"IDBuilding", 5}}}}},
                {"BuildingType", {{1, {}}, {2, {}}}},
@@ -331,6 +332,32 @@ TEST_F(BuildingTest, ACollapseWithoutSinkingTimeSinksAtOnceAndTilts)
     building->SetObject(nullptr, nullptr);
 }
 
+TEST_F(BuildingTest, ACollapseWithoutTimingsEndsAtOnceWithOneWarning)
+{
+    Row row;
+    row.dt1 = 0.0f;
+    row.dt2 = 0.0f;
+    row.dt3 = 0.0f;
+    UseRow(row);
+    LogCapture log;
+    for (int n = 0; n < 2; ++n) {
+        game::Building* building = Make();
+        ASSERT_NE(building, nullptr);
+        building->DestroyEntity();
+        for (int i = 0; i < 3 && building->GetState() == game::Building::Collapsing; ++i)
+            building->Frame(0.1f, 0.1f);
+        EXPECT_EQ(building->GetState(), game::Building::Ruin);
+        const qlr::Vector3 at = building->GetOrigin();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        ASSERT_NE(services.GetSite(), nullptr);
+        EXPECT_TRUE(std::isfinite(services.GetSite()->GetOrigin().z));
+    }
+    int warnings = 0;
+    for (const std::string& line : log.lines)
+        warnings += line.find("DT1 + DT2 + DT3") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(BuildingTest, ACollapseRaisesTheSiteAlongItsTimings)
 {
     game::Building* building = Make();
@@ -438,6 +465,22 @@ TEST_F(BuildingTest, DestroyedOnNeutralPlacesAWreckOnANeutralIsland)
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->GetState(), c.state);
     }
+}
+
+TEST_F(BuildingTest, BuildRunsLaterAndOnlyOnASite)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    game::Building* standing = Make();
+    ASSERT_TRUE(ruin && standing);
+    ruin->Build(Side(2));
+    standing->Build(Side(2));
+    // Nothing happens inside the script call.
+    EXPECT_EQ(ruin->GetState(), game::Building::Ruin);
+    buildGame.deferred.Execute();
+    EXPECT_EQ(ruin->GetState(), game::Building::Preparing);
+    EXPECT_EQ(ruin->GetPendingOwner(), Side(2));
+    EXPECT_EQ(standing->GetState(), game::Building::Standing);
+    EXPECT_EQ(standing->GetPendingOwner(), nullptr);
 }
 
 TEST_F(BuildingTest, DetectableDuringConstructionOnly)

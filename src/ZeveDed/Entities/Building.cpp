@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <set>
 
 #include "ZeveDed/Core/ScriptEvent.h"
@@ -146,16 +145,29 @@ bool Building::IsOwnerRemote()
     return !(owner && owner->IsLocalOwner()) && m_state >= Standing && m_state <= Finishing;
 }
 
+namespace {
+
+// The rows whose timings were warned about, with the timing.
+std::set<std::pair<const void*, std::string>>& WarnedRows()
+{
+    static std::set<std::pair<const void*, std::string>> warned;
+    return warned;
+}
+
+} // namespace
+
+void Building::ForgetRowWarnings()
+{
+    WarnedRows().clear();
+}
+
 float Building::GuardedRate(float seconds, const char* what) const
 {
     if (std::isfinite(seconds) && seconds > 0.0f && std::isfinite(1.0f / seconds))
         return 1.0f / seconds;
     // One warning for each row (or for buildings without one).
-    static std::mutex lock;
-    static std::set<std::pair<const void*, std::string>> warned;
     const CBuildingTemplate* row = GetBuildingRow();
-    std::lock_guard<std::mutex> guard(lock);
-    if (warned.insert({row, what}).second)
+    if (WarnedRows().insert({row, what}).second)
         qlr::LogSeamF(3, "!!! Building row %d: %s %g is no duration; the stage ends at once", row ? row->ID : -1,
                       what, double(seconds));
     // Any step ends the stage.

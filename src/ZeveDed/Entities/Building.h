@@ -103,6 +103,9 @@ public:
     int GetBuildingType() const;
     float GetBuildTime() const;
     void SetRestPose(const qlr::Matrix43& matrix);
+    // A row whose construction or collapse timing is no duration is warned
+    // about once; this forgets which rows were (with the template store).
+    static void ForgetRowWarnings();
 
     // Shows state s; sets the state itself only for 3 and 5.
     void ApplyState(std::uint32_t s, bool resetProgress);
