@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "interactive_bench.h"
 #include "standins/StandInBuildingServices.h"
 #include "support/log_capture.h"
@@ -78,7 +79,12 @@ protected:
     void UseRow(const Row& r)
     {
         game::Building::ForgetRowWarnings();
-        Store({{"Entity", {{617, {{"DefaultStyle", 21}}}}},
+        Store({{"Constant",
+                {{4368, {{"FloatValue", 1.0f}}},
+                 {4369, {{"FloatValue", 1.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
+               {"Entity", {{617, {{"DefaultStyle", 21}}}}},
                {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}, {"IDBuilding", 5}}}}},
                {"BuildingType", {{1, {}}, {2, {}}}},
                {"Building",
@@ -464,6 +470,53 @@ TEST_F(BuildingTest, DestroyedOnNeutralPlacesAWreckOnANeutralIsland)
         game::Building* b = Make();
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->GetState(), c.state);
+    }
+}
+
+TEST_F(BuildingTest, HitsCountByTheirWeaponsBuildingFactor)
+{
+    using Weapon = game::HitRecord::Weapon;
+    const Weapon plain{100, true, 0.5f};
+    const Weapon blocked{100, false, 1.0f};
+    const Weapon none{100, true, 0.0f};
+    const Weapon breaker{6711, true, 0.0f};
+    struct Case {
+        const char* name;
+        bool attacker;
+        bool aimedHere; // the hit's target is the building itself
+        const Weapon* weapon;
+        int player; // -1 none
+        bool standing;
+        float factor; // of the plain damage
+    };
+    const std::vector<Case> cases = {
+        {"no attacker, no weapon", false, true, nullptr, -1, true, 0.0f},
+        {"attacker aiming elsewhere", true, false, nullptr, -1, true, 1.0f},
+        {"attacker aiming here without an order", true, true, nullptr, -1, true, 0.0f},
+        {"projectile not for buildings", true, false, &blocked, 2, true, 0.0f},
+        {"active side: the weapon's factor", false, true, &plain, 2, true, 0.5f},
+        {"active side without a factor", true, false, &none, 2, true, 0.0f},
+        {"neutral side: the breaker counts whole", false, true, &breaker, 0, true, 1.0f},
+        {"neutral side: other weapons do not", false, true, &none, 0, true, 0.0f},
+        {"a ruin takes no hits", true, false, nullptr, -1, false, 0.0f},
+    };
+    auto attacker = InteractiveTest::Make(617, false);
+    attacker->MakeEntityBasic(2);
+    ASSERT_TRUE(attacker->IsFunctional());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Building* b = Make(c.standing ? "" : " spawn \"2\"\n");
+        ASSERT_NE(b, nullptr);
+        b->SetHealth(1.0f);
+        game::HitRecord hit;
+        hit.damage = 10.0f;
+        hit.attacker = c.attacker ? attacker.get() : nullptr;
+        hit.target = c.aimedHere ? static_cast<game::GameEntity*>(b) : attacker.get();
+        hit.weapon = c.weapon;
+        hit.player = c.player >= 0 ? static_cast<void*>(Side(c.player)) : nullptr;
+        const float before = b->GetHealth();
+        b->TakeHit(hit, 1.0f);
+        EXPECT_NEAR(before - b->GetHealth(), 0.1f * c.factor, 1e-5f);
     }
 }
 
