@@ -169,7 +169,13 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
                 'CameraPoint': 'ZeveDed/Entities/CameraPoint.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h',
                 'CutscenePoint': 'ZeveDed/Cutscene/CutscenePoint.h',
-                'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h'}
+                'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h',
+                'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
+                'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
+                'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
+                'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
+                'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
+                'Building': 'ZeveDed/Entities/Building.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -328,7 +334,14 @@ LINKED = {
     'GameEntity.GetMissionTime': ('float GetMissionTime(float divisor)', 'GameEntity'),
     'GameEntity.GetDistanceTo': ('float GetDistanceTo(GameEntity other)', 'GameEntity'),
     'GameEntity.Say': ('void Say(string name, float value)', 'GameEntity'),
+    'SpawnPoint.SpawnUnit': ('GameEntity SpawnUnit(VHPlayer player, int style)', 'SpawnPoint'),
+    'SpawnPoint.SpawnUnitAt': ('GameEntity SpawnUnitAt(VHPlayer player, int style, vector position)', 'SpawnPoint'),
+    'SpawnPoint.SpawnDefault': ('GameEntity SpawnDefault(VHPlayer player)', 'SpawnPoint'),
     'SpawnPoint.GetDefaultStyle': ('int GetDefaultStyle()', 'SpawnPoint'),
+    'KeyPoint.GetNeighbors': ('void GetNeighbors(out KeyPoint neighbors[], out int count)', 'KeyPoint'),
+    'Building.IsConstructionSite': ('bool IsConstructionSite()', 'Building'),
+    'Building.Build': ('void Build(VHPlayer player)', 'Building'),
+    'Building.GetBuildingType': ('int GetBuildingType()', 'Building'),
     'Trigger.Activate': ('void Activate()', 'Trigger'),
     'Trigger.Deactivate': ('void Deactivate()', 'Trigger'),
     'Trigger.IsActive': ('bool IsActive()', 'Trigger'),
@@ -458,9 +471,6 @@ MEMBERS = {
     'Carrier': '''    // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;''',
-    'SpawnPoint': '''    // The spawn point's default style identifier.
-    int GetDefaultStyle() { return m_defaultStyle; }
-    int m_defaultStyle = 0;''',
     'Trigger': '''    void Activate() { m_active = 1; }
     void Deactivate() { m_active = 0; }
     bool IsActive() { return m_active != 0; }
@@ -548,7 +558,6 @@ MEMBERS = {
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
-    'Building': ['bool IsBuilding() override { return true; }'],
     'Character': ['int GetTemplateListId() override { return 108; }'],
     'CommandCenter': ['int GetTemplateListId() override { return 107; }'],
     'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
@@ -636,6 +645,8 @@ def standin_header():
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
+             '#include "ZeveDed/Entities/Building.h"',
+             '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
@@ -680,13 +691,21 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
+             '#include "ZeveDed/Entities/Building.h"',
              '#include "ZeveDed/Entities/CameraPoint.h"',
+             '#include "ZeveDed/Entities/DockPoint.h"',
+             '#include "ZeveDed/Entities/DummyPoint.h"',
              '#include "ZeveDed/Entities/ForceDamager.h"',
              '#include "ZeveDed/Entities/ForceField.h"',
              '#include "ZeveDed/Entities/FuncGroup.h"',
+             '#include "ZeveDed/Entities/KeyPoint.h"',
+             '#include "ZeveDed/Entities/Route.h"',
+             '#include "ZeveDed/Entities/RoutePoint.h"',
              '#include "ZeveDed/Entities/ScriptedEntity.h"',
              '#include "ZeveDed/Entities/ScriptedFSM.h"',
              '#include "ZeveDed/Entities/SoundPoint.h"',
+             '#include "ZeveDed/Entities/SpawnPoint.h"',
+             '#include "ZeveDed/Entities/WayPoint.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

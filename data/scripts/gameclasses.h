@@ -129,6 +129,9 @@ class DummyPoint extends NullObject
 
 class SpawnPoint extends NullObject
 {
+    proto native GameEntity SpawnUnit(VHPlayer player, int style);
+    proto native GameEntity SpawnUnitAt(VHPlayer player, int style, vector position);
+    proto native GameEntity SpawnDefault(VHPlayer player);
     proto native int GetDefaultStyle();
 }
 
@@ -142,6 +145,7 @@ class WayPoint extends WayPointBase
 
 class KeyPoint extends WayPointBase
 {
+    proto native void GetNeighbors(out KeyPoint neighbors[], out int count);
 }
 
 class RoutePointBase extends WayPointBase
@@ -626,6 +630,9 @@ class RoriduCapsule extends GearAncestor
 
 class Building extends InteractiveEntity
 {
+    proto native int IsConstructionSite();
+    proto native void Build(VHPlayer player);
+    proto native int GetBuildingType();
 }
 
 class Unit extends InteractiveEntity

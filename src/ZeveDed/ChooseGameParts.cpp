@@ -13,8 +13,10 @@
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/VHAchievements.h"
+#include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/GameStandIns.h"
+#include "standins/StandInBuildingServices.h"
 
 void ChooseGameParts()
 {
@@ -49,4 +51,6 @@ void ChooseGameParts()
     parts.createHud = gamestandins::MakeHud;
     parts.createStrategicView = gamestandins::MakeStrategicView;
     SetGameParts(parts);
+    static gamestandins::StandInBuildingServices buildingServices;
+    SetBuildingServices(&buildingServices);
 }

@@ -2,6 +2,7 @@
 // A world counts as prepared as a game world once it was prepared.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <vector>
@@ -32,7 +33,15 @@ public:
     {
         return index >= 0 && index < GetSpawnPointCount() ? m_spawnPoints[size_t(index)] : nullptr;
     }
-    void AddSpawnPoint(qlr::Entity* point) { m_spawnPoints.push_back(point); }
+    void AddSpawnPoint(qlr::Entity* point) override
+    {
+        if (point && std::find(m_spawnPoints.begin(), m_spawnPoints.end(), point) == m_spawnPoints.end())
+            m_spawnPoints.push_back(point);
+    }
+    void RemoveSpawnPoint(qlr::Entity* point) override
+    {
+        m_spawnPoints.erase(std::remove(m_spawnPoints.begin(), m_spawnPoints.end(), point), m_spawnPoints.end());
+    }
     bool IsDarkSky() const override { return m_darkSky; }
     const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const override { return m_soundVolumes; }
     void AddCarrierListener(CarrierListener* listener) override;

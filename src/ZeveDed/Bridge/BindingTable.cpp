@@ -8,13 +8,21 @@
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
+#include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/CameraPoint.h"
+#include "ZeveDed/Entities/DockPoint.h"
+#include "ZeveDed/Entities/DummyPoint.h"
 #include "ZeveDed/Entities/ForceDamager.h"
 #include "ZeveDed/Entities/ForceField.h"
 #include "ZeveDed/Entities/FuncGroup.h"
+#include "ZeveDed/Entities/KeyPoint.h"
+#include "ZeveDed/Entities/Route.h"
+#include "ZeveDed/Entities/RoutePoint.h"
 #include "ZeveDed/Entities/ScriptedEntity.h"
 #include "ZeveDed/Entities/ScriptedFSM.h"
 #include "ZeveDed/Entities/SoundPoint.h"
+#include "ZeveDed/Entities/SpawnPoint.h"
+#include "ZeveDed/Entities/WayPoint.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -330,7 +338,15 @@ void LinkGameEntity(qlr::ScriptModule* module)
 
 void LinkSpawnPoint(qlr::ScriptModule* module)
 {
+    module->LinkMethod("SpawnPoint", "SpawnUnit", &game::SpawnPoint::SpawnUnit);
+    module->LinkMethod("SpawnPoint", "SpawnUnitAt", &game::SpawnPoint::SpawnUnitAt);
+    module->LinkMethod("SpawnPoint", "SpawnDefault", &game::SpawnPoint::SpawnDefault);
     module->LinkMethod("SpawnPoint", "GetDefaultStyle", &game::SpawnPoint::GetDefaultStyle);
+}
+
+void LinkKeyPoint(qlr::ScriptModule* module)
+{
+    module->LinkMethod("KeyPoint", "GetNeighbors", &game::KeyPoint::GetNeighbors);
 }
 
 void LinkTrigger(qlr::ScriptModule* module)
@@ -495,6 +511,13 @@ void LinkItem(qlr::ScriptModule* module)
     module->LinkMethod("Item", "GetPlayer", &game::GameEntity::GetPlayer);
 }
 
+void LinkBuilding(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Building", "IsConstructionSite", &game::Building::IsConstructionSite);
+    module->LinkMethod("Building", "Build", &game::Building::Build);
+    module->LinkMethod("Building", "GetBuildingType", &game::Building::GetBuildingType);
+}
+
 void LinkUnit(qlr::ScriptModule* module)
 {
     module->LinkMethod("Unit", "Forsage", &game::Unit::Forsage);
@@ -549,7 +572,7 @@ const BindingRow kRows[] = {
     {"SpawnPoint", &Make<SpawnPointObject>, &boundclass::SpawnPoint, LinkSpawnPoint},
     {"WayPointBase", &Make<WayPointBaseObject>, &boundclass::WayPointBase, nullptr},
     {"WayPoint", &Make<WayPointObject>, &boundclass::WayPoint, nullptr},
-    {"KeyPoint", &Make<KeyPointObject>, &boundclass::KeyPoint, nullptr},
+    {"KeyPoint", &Make<KeyPointObject>, &boundclass::KeyPoint, LinkKeyPoint},
     {"RoutePointBase", &Make<RoutePointBaseObject>, &boundclass::RoutePointBase, nullptr},
     {"RoutePoint", &Make<RoutePointObject>, &boundclass::RoutePoint, nullptr},
     {"Route", &Make<RouteObject>, &boundclass::Route, nullptr},
@@ -639,7 +662,7 @@ const BindingRow kRows[] = {
     {"Gear", &Make<GearObject>, &boundclass::Gear, nullptr},
     {"RizirHook", &Make<RizirHookObject>, &boundclass::RizirHook, nullptr},
     {"RoriduCapsule", &Make<RoriduCapsuleObject>, &boundclass::RoriduCapsule, nullptr},
-    {"Building", &Make<BuildingObject>, &boundclass::Building, nullptr},
+    {"Building", &Make<BuildingObject>, &boundclass::Building, LinkBuilding},
     {"Unit", &Make<UnitObject>, &boundclass::Unit, LinkUnit},
     {"Character", &Make<CharacterObject>, &boundclass::Character, LinkCharacter},
     {"Vehicle", &Make<VehicleObject>, &boundclass::Vehicle, nullptr},

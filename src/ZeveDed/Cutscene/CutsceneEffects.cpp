@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qlr::uint kNoIndex = 0xFFFFFFFFu;
+constexpr qlr::uint kNoVariable = 0xFFFFFFFFu;
 constexpr float kDefaultFar = 160000.0f;
 
 // The named effect with the material (both found, neither made) in the
@@ -74,19 +74,19 @@ float CutsceneEffects::GetFarDistance() const
 unsigned CutsceneEffects::VariableIndex(const char* name) const
 {
     const qlr::MaterialClass* cls = m_dof ? m_dof->GetMaterialClass() : nullptr;
-    return cls && name ? cls->GetVariableIndex(qlr::CStr(name)) : kNoIndex;
+    return cls && name ? cls->GetVariableIndex(qlr::CStr(name)) : kNoVariable;
 }
 
 float CutsceneEffects::GetDOFVariable(const char* name) const
 {
     const unsigned index = VariableIndex(name);
-    return index == kNoIndex ? 0.0f : m_dof->GetScalarDef(index, 0.0f);
+    return index == kNoVariable ? 0.0f : m_dof->GetScalarDef(index, 0.0f);
 }
 
 void CutsceneEffects::SetDOFVariable(const char* name, float value)
 {
     const unsigned index = VariableIndex(name);
-    if (index != kNoIndex)
+    if (index != kNoVariable)
         m_dof->SetScalar(index, value);
 }
 

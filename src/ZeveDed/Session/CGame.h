@@ -110,6 +110,17 @@ public:
     float GetOutdoorLight() override { return m_indoor ? 0.0f : 1.0f; }
     void OnDiscovered(game::GameEntity* entity) override;
     bool GetWaterLevel(float& level) override;
+    // The player by its script object; a player the session does not know
+    // spawns nothing.
+    game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override;
+    // The action world's time slice scaled by the game speed.
+    float GetStrategicTimeStep() override;
+    // The game object's script method "OnBuildFail" (code).
+    void ReportBuildFailure(int code) override;
+    // The campaign's building events ("OnAction4Building",
+    // "OnBuildShieldRaised", "OnBuildingHacked", "OnBuildingDestroy"), and
+    // "OnIslandRevelation" with the current island.
+    void RaiseCampaignEvent(const char* name, qlr::Instance* building, qlr::Instance* other) override;
 
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;

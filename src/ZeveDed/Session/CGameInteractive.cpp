@@ -3,6 +3,10 @@
 // background, entity registration, the owner registry, sounds and events.
 #include <algorithm>
 
+#include <string>
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
@@ -107,4 +111,40 @@ bool CGame::GetWaterLevel(float& level)
 void CGame::ForgetAI(const void* ai)
 {
     m_entityAIs.erase(std::remove(m_entityAIs.begin(), m_entityAIs.end(), ai), m_entityAIs.end());
+}
+
+game::GameEntity* CGame::SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix)
+{
+    for (unsigned i = 0; i < GetPlayerCount(); ++i) {
+        VHPlayer* candidate = GetPlayer(i);
+        if (player && candidate && (candidate->GetScriptObject() == player || candidate == player))
+            return SpawnEntity(int(i), nullptr, matrix, style, false, 0, 0, 0);
+    }
+    return nullptr;
+}
+
+float CGame::GetStrategicTimeStep()
+{
+    return float(GetWorldTimeSlice()) * GetTimeScale();
+}
+
+void CGame::ReportBuildFailure(int code)
+{
+    static ScriptEvent onBuildFail("OnBuildFail");
+    onBuildFail.Raise(GetScript(), code);
+}
+
+void CGame::RaiseCampaignEvent(const char* name, qlr::Instance* building, qlr::Instance* other)
+{
+    const std::string event = name ? name : "";
+    if (event == "OnAction4Building")
+        CampaignEvents::OnAction4Building(building);
+    else if (event == "OnBuildShieldRaised")
+        CampaignEvents::OnBuildShieldRaised(building);
+    else if (event == "OnBuildingHacked")
+        CampaignEvents::OnBuildingHacked(building, other);
+    else if (event == "OnBuildingDestroy")
+        CampaignEvents::OnBuildingDestroy(building);
+    else if (event == "OnIslandRevelation" && GetCurrentIsland())
+        CampaignEvents::OnIslandRevelation(GetCurrentIsland()->GetEntity());
 }

@@ -43,6 +43,10 @@ public:
     // an index (null outside the count).
     virtual int GetSpawnPointCount() const = 0;
     virtual qlr::Entity* GetSpawnPoint(int index) const = 0;
+    // A spawn point enters the list once while the world plays and leaves
+    // it when it is deleted.
+    virtual void AddSpawnPoint(qlr::Entity* point) = 0;
+    virtual void RemoveSpawnPoint(qlr::Entity* point) = 0;
     // Whether the weather darkens the sky (lights on).
     virtual bool IsDarkSky() const { return false; }
     // The world's sound environment volumes: a tree whose root carries the

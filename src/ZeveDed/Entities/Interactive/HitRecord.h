@@ -26,6 +26,17 @@ struct HitRecord {
     qlr::Vector3 vector = qlr::Vector3(0.0f, 0.0f, 0.0f);
     float damage = 0.0f;
     std::uint8_t flags = 0;
+    // The weapon that fired, when the hit came from one: its template id,
+    // whether its projectile may damage buildings and its building-damage
+    // factor; the player the hit counts for and the entity it was aimed at.
+    struct Weapon {
+        int templateId = -1;
+        bool damagesBuildings = true;
+        float buildingFactor = 1.0f;
+    };
+    const Weapon* weapon = nullptr;
+    void* player = nullptr;
+    GameEntity* target = nullptr;
 
     bool IsRepairHit() const { return (flags & RepairHit) != 0; }
     bool Bypasses() const { return projectileFlags && (*projectileFlags & ProjectileBypass); }

@@ -13,6 +13,10 @@
 
 class OwnerRegistry;
 
+namespace qlr {
+class Instance;
+}
+
 namespace game {
 
 class GameEntity;
@@ -104,6 +108,24 @@ public:
     virtual void ShowTeleMessage(int) {}
     // The heads-up display's activation message.
     virtual void SetActivationMessage(const char*) {}
+
+    // What the spawn points ask: a unit of the data template for the player
+    // (its script object), placed at the matrix's position and heading and
+    // activated; null when the session refuses (world clean-up, its entity
+    // limit, a template without a unit class).
+    virtual GameEntity* SpawnUnitFor(qlr::Instance*, int, const qlr::Matrix43&) { return nullptr; }
+
+    // What buildings ask: the strategic time step of the frame (the world's
+    // time slice scaled by the game speed), a build failure reported to the
+    // game object ("OnBuildFail"), a campaign event about a building (its
+    // name, the building and a second object or none), the strategic map
+    // marked for refresh, and an entity's strategic-map entity registered
+    // again for its owner.
+    virtual float GetStrategicTimeStep() { return 0.0f; }
+    virtual void ReportBuildFailure(int) {}
+    virtual void RaiseCampaignEvent(const char*, qlr::Instance*, qlr::Instance*) {}
+    virtual void MarkStrategicMapDirty() {}
+    virtual void ReregisterMapEntity(GameEntity*) {}
 };
 
 } // namespace game

@@ -108,6 +108,10 @@ public:
     std::vector<Task> m_plan;
     std::vector<EntityAI*> m_links;
     int m_navigationMode = 1;
+    // The state block's activity (0 idle) and reaction values, which a
+    // building's construction and AI set-up set.
+    float m_activity = 1.0f;
+    float m_reaction = 0.0f;
     std::vector<std::pair<EntityAI*, int>> m_helpCalls;
 
 private:

@@ -11,6 +11,9 @@
 #include "ZeveDed/Entities/Colorizable.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
+#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/NullObject.h"
+#include "ZeveDed/Entities/WayPointBase.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
 
@@ -56,66 +59,6 @@ public:
     WindEmitor(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_windEmitorData = 0;
-};
-
-class NullObject : public GameEntity {
-public:
-    NullObject(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
-};
-
-class DummyPoint : public NullObject {
-public:
-    DummyPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_dummyPointData = 0;
-};
-
-class SpawnPoint : public NullObject {
-public:
-    SpawnPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
-    // The spawn point's default style identifier.
-    int GetDefaultStyle() { return m_defaultStyle; }
-    int m_defaultStyle = 0;
-};
-
-class WayPointBase : public NullObject {
-public:
-    WayPointBase(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_wayPointBaseData = 0;
-};
-
-class WayPoint : public WayPointBase {
-public:
-    WayPoint(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_wayPointData = 0;
-};
-
-class KeyPoint : public WayPointBase {
-public:
-    KeyPoint(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_keyPointData = 0;
-};
-
-class RoutePointBase : public WayPointBase {
-public:
-    RoutePointBase(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_routePointBaseData = 0;
-};
-
-class RoutePoint : public RoutePointBase {
-public:
-    RoutePoint(const qlr::Class* cls, const qlr::EntitySource* source) : RoutePointBase(cls, source) {}
-};
-
-class Route : public RoutePointBase {
-public:
-    Route(const qlr::Class* cls, const qlr::EntitySource* source) : RoutePointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_routeData = 0;
 };
 
 class Trigger : public WayPointBase {
@@ -190,13 +133,6 @@ public:
     SoundAmbient(const qlr::Class* cls, const qlr::EntitySource* source) : SoundAncestor(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_soundAmbientData = 0;
-};
-
-class DockPoint : public NullObject {
-public:
-    DockPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_dockPointData = 0;
 };
 
 class StrategyGrid : public NonInteractiveEntity {
@@ -624,14 +560,6 @@ public:
     RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_roriduCapsuleData = 0;
-};
-
-class Building : public InteractiveEntity {
-public:
-    Building(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
-    bool IsBuilding() override { return true; }
-    // What the real class adds to its parent.
-    std::uint32_t m_buildingData = 0;
 };
 
 class Character : public Unit {

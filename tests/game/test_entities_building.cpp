@@ -1,0 +1,551 @@
+// The building: its construction through the five timed stages (the third
+// on strategic time), capture and hack, the failures of TryCapture, the
+// collapse along the template's timings, the save record and the wreck
+// placed on a neutral island.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "interactive_bench.h"
+#include "standins/StandInBuildingServices.h"
+#include "support/log_capture.h"
+#include "support/memory_save.h"
+#include "standins/qlr_clipmodelstandin.h"
+
+namespace building_test {
+
+using interactive_test::InteractiveGame;
+
+// The bench's game, which also notes what buildings tell it.
+class BuildGame : public InteractiveGame {
+public:
+    void ReportBuildFailure(int code) override { gameFailures.push_back(code); }
+    void RaiseCampaignEvent(const char* name, qlr::Instance*, qlr::Instance*) override
+    {
+        campaign.push_back(name);
+    }
+    void MarkStrategicMapDirty() override { ++mapRefreshes; }
+    std::vector<int> gameFailures;
+    std::vector<std::string> campaign;
+    unsigned mapRefreshes = 0;
+};
+
+struct Row {
+    float buildSpeed = 2.0f;
+    float dt1 = 1.0f, dt2 = 2.0f, dt3 = 1.0f;
+    float dtws = 0.0f, dtwl = 2.0f;
+    float dtax = 10.0f, dtay = 20.0f, dtaz = 0.0f;
+    bool destroyedOnNeutral = false;
+};
+
+class BuildingTest : public interactive_test::SidedInteractiveTest {
+protected:
+    std::string Script() const override
+    {
+        return "int Fails;\nint FailCode;\nint Built;\nint Hacks;\nint Raised;\n"
+               "class TestBuilding extends Building\n{\n"
+               "    void OnBuildFail(int code)\n    {\n        FailCode = code;\n        Fails = Fails + 1;\n    }\n"
+               "    void OnBuilt()\n    {\n        Built = Built + 1;\n    }\n"
+               "    void OnHack()\n    {\n        Hacks = Hacks + 1;\n    }\n"
+               "    void OnBuildShieldRaised()\n    {\n        Raised = Raised + 1;\n    }\n}\n";
+    }
+    void SetUp() override
+    {
+        SidedInteractiveTest::SetUp();
+        SetGame(&buildGame);
+        buildGame.world = world;
+        for (unsigned id = 0; id < 3; ++id)
+            buildGame.players.push_back(std::make_unique<interactive_test::FakePlayer>(id * 10));
+        for (std::size_t i = 0; i < buildGame.players.size(); ++i)
+            buildGame.players[i]->object = reinterpret_cast<qlr::Instance*>(&sides[i]);
+        UseRow(Row());
+        SetBuildingServices(&services);
+    }
+    void TearDown() override
+    {
+        for (game::Building* b : made)
+            b->Delete();
+        made.clear();
+        SetBuildingServices(nullptr);
+        SetGame(nullptr);
+        SidedInteractiveTest::TearDown();
+    }
+    void UseRow(const Row& r)
+    {
+        game::Building::ForgetRowWarnings();
+        Store({{"Constant",
+                {{4368, {{"FloatValue", 1.0f}}},
+                 {4369, {{"FloatValue", 1.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
+               {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+               {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}, {"IDBuilding", 5}}}}},
+               {"BuildingType", {{1, {}}, {2, {}}}},
+               {"Building",
+                {{5,
+                  {{"BuildSpeed", r.buildSpeed},
+                   {"Type", 2},
+                   {"DT1", r.dt1},
+                   {"DT2", r.dt2},
+                   {"DT3", r.dt3},
+                   {"DTWS", r.dtws},
+                   {"DTWL", r.dtwl},
+                   {"DTAX", r.dtax},
+                   {"DTAY", r.dtay},
+                   {"DTAZ", r.dtaz},
+                   {"DestroyedOnNeutral", r.destroyedOnNeutral ? 1.0f : 0.0f}}}}}});
+    }
+    qlr::Instance* Side(int i) { return reinterpret_cast<qlr::Instance*>(&sides[i]); }
+    // A building of player 0 (the game's number 1) from entity keys.
+    game::Building* Make(const std::string& keys = "")
+    {
+        qlr::EntityData* data =
+            LoadEntities("$ent InteractiveEntity {\n coords \"100 200 50\"\n player \"0\"\n" + keys + "}\n");
+        EXPECT_NE(data, nullptr) << LogText();
+        auto* building = New<game::Building>("TestBuilding");
+        EXPECT_NE(building, nullptr) << LogText();
+        if (!building || !data)
+            return nullptr;
+        made.push_back(building);
+        // Made without its source: placed as the class object would.
+        building->SetOrigin(qlr::Vector3(100.0f, 200.0f, 50.0f));
+        building->InitFromSource(data->GetEntity(0));
+        return building;
+    }
+    // Frames of 0.1 s (strategic time warped by the factor) until the
+    // building stands, at most limit frames; the seconds of each state.
+    std::map<std::uint32_t, float> RunToStanding(game::Building* b, float warp, int limit = 20000)
+    {
+        std::map<std::uint32_t, float> seconds;
+        for (int i = 0; i < limit && b->GetState() != game::Building::Standing; ++i) {
+            seconds[b->GetState()] += 0.1f;
+            b->Frame(0.1f, 0.1f * warp);
+        }
+        return seconds;
+    }
+
+    BuildGame buildGame;
+    gamestandins::StandInBuildingServices services;
+    std::vector<game::Building*> made;
+};
+
+TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_NE(ruin, nullptr);
+    ASSERT_EQ(ruin->GetState(), game::Building::Ruin);
+    EXPECT_TRUE(ruin->IsConstructionSite());
+    EXPECT_NE(services.GetSite(), nullptr);
+    ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+    EXPECT_EQ(ruin->GetState(), game::Building::Preparing);
+    EXPECT_EQ(ruin->GetActionId(), game::Building::BuildItem);
+    ASSERT_NE(services.GetShield(), nullptr);
+    EXPECT_EQ(services.GetShield()->GetStoredLevel(), 255); // level 0
+    std::vector<std::uint32_t> order;
+    std::map<std::uint32_t, float> seconds;
+    for (int i = 0; i < 5000 && ruin->GetState() != game::Building::Standing; ++i) {
+        if (order.empty() || order.back() != ruin->GetState())
+            order.push_back(ruin->GetState());
+        seconds[ruin->GetState()] += 0.1f;
+        ruin->Frame(0.1f, 0.1f);
+        if (ruin->GetState() == game::Building::Growing)
+            EXPECT_EQ(services.GetShield()->GetStoredLevel(), 0); // level 1 while it grows
+    }
+    order.push_back(ruin->GetState());
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 4, 5, 6, 7, 2}));
+    const std::map<std::uint32_t, float> expected = {{3, 3.0f}, {4, 2.0f}, {5, 120.0f}, {6, 2.0f}, {7, 3.0f}};
+    for (const auto& [state, duration] : expected)
+        EXPECT_NEAR(seconds[state], duration, 0.25f) << "state " << state;
+    EXPECT_EQ(IntOf("Built"), 1);
+    EXPECT_EQ(IntOf("Raised"), 1);
+    EXPECT_EQ(ruin->GetPlayer(), Side(2));
+    EXPECT_EQ(ruin->GetActionId(), game::Building::NoAction);
+    EXPECT_EQ(services.GetShield(), nullptr);
+    EXPECT_EQ(services.GetSite(), nullptr);
+    EXPECT_FLOAT_EQ(ruin->GetHealth(), 1.0f);
+    // Standing: more frames change nothing and build nothing again.
+    for (int i = 0; i < 50; ++i)
+        ruin->Frame(0.1f, 0.1f);
+    EXPECT_EQ(IntOf("Built"), 1);
+    EXPECT_EQ(ruin->GetState(), game::Building::Standing);
+}
+
+TEST_F(BuildingTest, TimeWarpShortensOnlyTheStrategicStage)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_NE(ruin, nullptr);
+    ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+    const std::map<std::uint32_t, float> seconds = RunToStanding(ruin, 4.0f);
+    ASSERT_EQ(ruin->GetState(), game::Building::Standing);
+    EXPECT_NEAR(seconds.at(5), 30.0f, 0.25f);
+    EXPECT_NEAR(seconds.at(3), 3.0f, 0.25f);
+    EXPECT_NEAR(seconds.at(4), 2.0f, 0.25f);
+    EXPECT_NEAR(seconds.at(6), 2.0f, 0.25f);
+    EXPECT_NEAR(seconds.at(7), 3.0f, 0.25f);
+}
+
+TEST_F(BuildingTest, ABuildSpeedOfNoDurationEndsTheStageWithOneWarning)
+{
+    Row row;
+    row.buildSpeed = 0.0f;
+    UseRow(row);
+    LogCapture log;
+    for (int n = 0; n < 2; ++n) {
+        game::Building* ruin = Make(" spawn \"2\"\n");
+        ASSERT_NE(ruin, nullptr);
+        ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+        const std::map<std::uint32_t, float> seconds = RunToStanding(ruin, 1.0f);
+        ASSERT_EQ(ruin->GetState(), game::Building::Standing);
+        EXPECT_LE(seconds.at(5), 0.25f);
+        EXPECT_TRUE(std::isfinite(ruin->GetHealth()));
+    }
+    int warnings = 0;
+    for (const std::string& line : log.lines)
+        warnings += line.find("BuildSpeed") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(BuildingTest, ACaptureByAnotherPlayerEndsInTheHack)
+{
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    ASSERT_EQ(building->GetState(), game::Building::Standing);
+    ASSERT_EQ(building->GetPlayer(), Side(1));
+    auto capturer = InteractiveTest::Make(617, false);
+    capturer->SetPlayer(Side(2));
+    building->SetActivationTime(2.0f);
+    ASSERT_TRUE(building->TryCapture(capturer.get(), nullptr, game::Building::CaptureItem));
+    EXPECT_TRUE(building->IsActivationInProgress());
+    ASSERT_EQ(services.captures.size(), 1u);
+    EXPECT_EQ(services.captures[0].first, Side(2));
+    for (int i = 0; i < 25; ++i)
+        building->Frame(0.1f, 0.1f);
+    EXPECT_EQ(IntOf("Hacks"), 1);
+    EXPECT_EQ(building->InteractiveEntity::GetPlayer(), Side(2));
+    ASSERT_EQ(services.hackNotices.size(), 1u);
+    EXPECT_EQ(services.hackNotices[0].first, Side(2));
+    EXPECT_EQ(building->GetActionId(), game::Building::NoAction);
+    EXPECT_EQ(building->GetState(), game::Building::Standing);
+}
+
+TEST_F(BuildingTest, UseStartsCaptureOrConstruction)
+{
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    auto user = InteractiveTest::Make(617, false);
+    user->SetPlayer(Side(2));
+    building->Use(user.get(), true);
+    EXPECT_EQ(building->GetActionId(), game::Building::CaptureItem);
+    EXPECT_TRUE(building->IsActivationInProgress());
+    // Without the flag nothing starts.
+    game::Building* other = Make();
+    other->Use(user.get(), false);
+    EXPECT_EQ(other->GetActionId(), game::Building::NoAction);
+}
+
+TEST_F(BuildingTest, FailuresAreReportedByTheirCodes)
+{
+    struct Case {
+        const char* name;
+        std::string keys;
+        int before; // frames of construction run first
+        int player;
+        int action;
+        bool ownerMayCapture;
+        int code; // 0: success
+    };
+    const std::vector<Case> cases = {
+        {"capture of a site", " spawn \"2\"\n", 0, 2, game::Building::CaptureItem, false, 3},
+        {"construction of a standing one", "", 0, 2, game::Building::BuildItem, false, 4},
+        {"capture by its owner", "", 0, 1, game::Building::CaptureItem, false, 7},
+        {"capture by its owner allowed", "", 0, 1, game::Building::CaptureItem, true, 0},
+        {"work on one under construction", " spawn \"2\"\n", 5, 2, game::Building::BuildItem, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Building* b = Make(c.keys);
+        ASSERT_NE(b, nullptr);
+        if (c.before) {
+            ASSERT_TRUE(b->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+            for (int i = 0; i < c.before; ++i)
+                b->Frame(0.1f, 0.1f);
+        }
+        if (c.ownerMayCapture)
+            b->m_traits |= game::Building::OwnerMayCapture;
+        Global("FailCode")->value.SetInt(0);
+        buildGame.gameFailures.clear();
+        const std::uint32_t state = b->GetState();
+        const int action = b->GetActionId();
+        const bool ok = b->TryCapture(nullptr, Side(c.player), c.action);
+        EXPECT_EQ(ok, c.code == 0);
+        EXPECT_EQ(IntOf("FailCode"), c.code);
+        if (c.code) {
+            EXPECT_EQ(buildGame.gameFailures, std::vector<int>{c.code});
+            // A failure leaves the building as it was.
+            EXPECT_EQ(b->GetState(), state);
+            EXPECT_EQ(b->GetActionId(), action);
+        }
+    }
+}
+
+TEST_F(BuildingTest, ItemDeliveriesWithoutAPartFail)
+{
+    game::Building* standing = Make();
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_TRUE(standing && ruin);
+    EXPECT_FALSE(standing->CaptureWithItem(nullptr, Side(2), nullptr));
+    EXPECT_EQ(IntOf("FailCode"), 1);
+    EXPECT_FALSE(ruin->CaptureWithItem(nullptr, Side(2), nullptr));
+    EXPECT_EQ(IntOf("FailCode"), 2);
+}
+
+TEST_F(BuildingTest, ACollapseWithoutSinkingTimeSinksAtOnceAndTilts)
+{
+    Row row;
+    row.dt1 = 0.0f;
+    row.dt2 = 0.0f;
+    row.dt3 = 2.0f;
+    row.dtwl = 0.0f;
+    UseRow(row);
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    qlr::AAB box;
+    box.min = qlr::Vector3(-50.0f, -50.0f, 0.0f);
+    box.max = qlr::Vector3(50.0f, 50.0f, 300.0f);
+    qlr::ClipModelStandIn model(box);
+    building->SetObject(&model, "box");
+    const float depth = std::fmax(2.0f * model.GetBoundingSphere(), 300.0f);
+    building->DestroyEntity();
+    ASSERT_EQ(building->GetState(), game::Building::Collapsing);
+    building->Frame(0.1f, 0.1f);
+    EXPECT_NEAR(building->GetOrigin().z, 50.0f - depth, 1e-2f);
+    const qlr::Vector3 angles = building->GetAngles();
+    EXPECT_NEAR(angles.x, 10.0f, 1e-2f); // heading + DTAX
+    EXPECT_NEAR(angles.y, 20.0f, 1e-2f); // elevation + DTAY
+    ASSERT_NE(services.GetSite(), nullptr);
+    // The site model is fully up from the first frame.
+    EXPECT_NEAR(services.GetSite()->GetOrigin().z, 50.0f, 1e-3f);
+    for (int i = 0; i < 30; ++i)
+        building->Frame(0.1f, 0.1f);
+    EXPECT_EQ(building->GetState(), game::Building::Ruin);
+    EXPECT_EQ(building->GetVObject(), nullptr);
+    building->SetObject(nullptr, nullptr);
+}
+
+TEST_F(BuildingTest, ACollapseWithoutTimingsEndsAtOnceWithOneWarning)
+{
+    Row row;
+    row.dt1 = 0.0f;
+    row.dt2 = 0.0f;
+    row.dt3 = 0.0f;
+    UseRow(row);
+    LogCapture log;
+    for (int n = 0; n < 2; ++n) {
+        game::Building* building = Make();
+        ASSERT_NE(building, nullptr);
+        building->DestroyEntity();
+        for (int i = 0; i < 3 && building->GetState() == game::Building::Collapsing; ++i)
+            building->Frame(0.1f, 0.1f);
+        EXPECT_EQ(building->GetState(), game::Building::Ruin);
+        const qlr::Vector3 at = building->GetOrigin();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        ASSERT_NE(services.GetSite(), nullptr);
+        EXPECT_TRUE(std::isfinite(services.GetSite()->GetOrigin().z));
+    }
+    int warnings = 0;
+    for (const std::string& line : log.lines)
+        warnings += line.find("DT1 + DT2 + DT3") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(BuildingTest, ACollapseRaisesTheSiteAlongItsTimings)
+{
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    building->DestroyEntity();
+    // DT1 1, DT2 2, DT3 1 (4 s): a frame shows the progress it starts with.
+    // At t = 1 the sinking has not begun and the site model (DTWL 2 s,
+    // 320 high) is half up.
+    for (int i = 0; i < 11; ++i)
+        building->Frame(0.1f, 0.1f);
+    ASSERT_NE(services.GetSite(), nullptr);
+    EXPECT_NEAR(services.GetSite()->GetOrigin().z, 50.0f - 160.0f, 0.5f);
+    EXPECT_NEAR(building->GetAngles().x, 0.0f, 1e-3f);
+    // At t = 2 the sink fraction is (1/2) cubed and the site model is up.
+    for (int i = 0; i < 10; ++i)
+        building->Frame(0.1f, 0.1f);
+    EXPECT_NEAR(services.GetSite()->GetOrigin().z, 50.0f, 0.5f);
+    EXPECT_NEAR(building->GetAngles().x, 10.0f / 8.0f, 0.05f);
+    EXPECT_NEAR(building->GetAngles().y, 20.0f / 8.0f, 0.05f);
+}
+
+TEST_F(BuildingTest, ASaveDuringGrowthRestoresStateProgressAndShield)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_NE(ruin, nullptr);
+    ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+    for (int i = 0; i < 200 && ruin->GetState() != game::Building::Growing; ++i)
+        ruin->Frame(0.1f, 0.1f);
+    for (int i = 0; i < 100; ++i)
+        ruin->Frame(0.1f, 0.1f);
+    ASSERT_EQ(ruin->GetState(), game::Building::Growing);
+    const float progress = ruin->GetProgress();
+    ASSERT_GT(progress, 0.0f);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { ruin->Serialize(out); }));
+    game::Building* fresh = New<game::Building>("TestBuilding");
+    ASSERT_NE(fresh, nullptr);
+    made.push_back(fresh);
+    const std::size_t shields = services.ShieldCount();
+    buildGame.loading = true;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { fresh->Serialize(in); }));
+    buildGame.loading = false;
+    EXPECT_EQ(fresh->GetState(), game::Building::Growing);
+    EXPECT_FLOAT_EQ(fresh->GetProgress(), progress);
+    EXPECT_EQ(fresh->GetPendingOwner(), Side(2));
+    ASSERT_EQ(services.ShieldCount(), shields + 1);
+    EXPECT_EQ(services.GetShield()->GetStoredLevel(), 0); // level 1
+    EXPECT_EQ(fresh->GetSiteModel(), nullptr);
+    // Written again and read into a third building, the record settles:
+    // the same bytes (the engine's transient update flag aside, which the
+    // first record holds as it stood).
+    MemorySave again;
+    ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { fresh->Serialize(out); }));
+    game::Building* third = New<game::Building>("TestBuilding");
+    ASSERT_NE(third, nullptr);
+    made.push_back(third);
+    ASSERT_TRUE(again.Load([&](qlr::SerializeInputAdapter& in) { third->Serialize(in); }));
+    MemorySave settled;
+    ASSERT_TRUE(settled.Save([&](qlr::SerializeOutputAdapter& out) { third->Serialize(out); }));
+    EXPECT_EQ(settled.Bytes(), again.Bytes());
+}
+
+TEST_F(BuildingTest, ARecordOutOfRangeIsRefusedWhole)
+{
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    struct Case {
+        const char* name;
+        std::uint8_t state;
+        float progress;
+    };
+    for (const Case& c : {Case{"state 9", 9, 0.0f}, Case{"progress 2", 5, 2.0f}, Case{"progress nan", 5, NAN}}) {
+        SCOPED_TRACE(c.name);
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) {
+            out.WriteUInt8(c.state);
+            out.WriteUInt32(0);
+            out.WriteUInt32(0);
+            out.WriteFloat(c.progress);
+        }));
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            building->Serialize(in);
+            EXPECT_TRUE(in.HasReadError());
+        }));
+        EXPECT_EQ(building->GetState(), game::Building::Standing);
+        EXPECT_EQ(building->GetProgress(), 0.0f);
+    }
+}
+
+TEST_F(BuildingTest, DestroyedOnNeutralPlacesAWreckOnANeutralIsland)
+{
+    Row row;
+    row.destroyedOnNeutral = true;
+    UseRow(row);
+    buildGame.hasIsland = true;
+    buildGame.campaign.clear();
+    struct Case {
+        int islandOwner;
+        std::uint32_t state;
+    };
+    for (const Case& c : {Case{0, game::Building::Ruin}, Case{1, game::Building::Standing}}) {
+        SCOPED_TRACE(c.islandOwner);
+        buildGame.islandOwner = buildGame.players[std::size_t(c.islandOwner)].get();
+        game::Building* b = Make();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetState(), c.state);
+    }
+}
+
+TEST_F(BuildingTest, HitsCountByTheirWeaponsBuildingFactor)
+{
+    using Weapon = game::HitRecord::Weapon;
+    const Weapon plain{100, true, 0.5f};
+    const Weapon blocked{100, false, 1.0f};
+    const Weapon none{100, true, 0.0f};
+    const Weapon breaker{6711, true, 0.0f};
+    struct Case {
+        const char* name;
+        bool attacker;
+        bool aimedHere; // the hit's target is the building itself
+        const Weapon* weapon;
+        int player; // -1 none
+        bool standing;
+        float factor; // of the plain damage
+    };
+    const std::vector<Case> cases = {
+        {"no attacker, no weapon", false, true, nullptr, -1, true, 0.0f},
+        {"attacker aiming elsewhere", true, false, nullptr, -1, true, 1.0f},
+        {"attacker aiming here without an order", true, true, nullptr, -1, true, 0.0f},
+        {"projectile not for buildings", true, false, &blocked, 2, true, 0.0f},
+        {"active side: the weapon's factor", false, true, &plain, 2, true, 0.5f},
+        {"active side without a factor", true, false, &none, 2, true, 0.0f},
+        {"neutral side: the breaker counts whole", false, true, &breaker, 0, true, 1.0f},
+        {"neutral side: other weapons do not", false, true, &none, 0, true, 0.0f},
+        {"a ruin takes no hits", true, false, nullptr, -1, false, 0.0f},
+    };
+    auto attacker = InteractiveTest::Make(617, false);
+    attacker->MakeEntityBasic(2);
+    ASSERT_TRUE(attacker->IsFunctional());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Building* b = Make(c.standing ? "" : " spawn \"2\"\n");
+        ASSERT_NE(b, nullptr);
+        b->SetHealth(1.0f);
+        game::HitRecord hit;
+        hit.damage = 10.0f;
+        hit.attacker = c.attacker ? attacker.get() : nullptr;
+        hit.target = c.aimedHere ? static_cast<game::GameEntity*>(b) : attacker.get();
+        hit.weapon = c.weapon;
+        hit.player = c.player >= 0 ? static_cast<void*>(Side(c.player)) : nullptr;
+        const float before = b->GetHealth();
+        b->TakeHit(hit, 1.0f);
+        EXPECT_NEAR(before - b->GetHealth(), 0.1f * c.factor, 1e-5f);
+    }
+}
+
+TEST_F(BuildingTest, BuildRunsLaterAndOnlyOnASite)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    game::Building* standing = Make();
+    ASSERT_TRUE(ruin && standing);
+    ruin->Build(Side(2));
+    standing->Build(Side(2));
+    // Nothing happens inside the script call.
+    EXPECT_EQ(ruin->GetState(), game::Building::Ruin);
+    buildGame.deferred.Execute();
+    EXPECT_EQ(ruin->GetState(), game::Building::Preparing);
+    EXPECT_EQ(ruin->GetPendingOwner(), Side(2));
+    EXPECT_EQ(standing->GetState(), game::Building::Standing);
+    EXPECT_EQ(standing->GetPendingOwner(), nullptr);
+}
+
+TEST_F(BuildingTest, DetectableDuringConstructionOnly)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_NE(ruin, nullptr);
+    EXPECT_FALSE(ruin->IsDetectable());
+    ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+    EXPECT_TRUE(ruin->IsDetectable());
+    EXPECT_TRUE(ruin->IsStanding());
+    EXPECT_EQ(ruin->GetBuildingType(), 2);
+    EXPECT_EQ(ruin->GetTemplateListId(), 617);
+}
+
+} // namespace building_test
