@@ -138,8 +138,12 @@ protected:
                         {"TNoiseAfter", 10.0f}, {"FuelWarning", 20.0f}}}}},
                 {"Equipment", {{91, {{"Health", 25.0f}, {"EntityStyle", 12}}}}},
                 {"ItemSort", {{4108, {}}, {4109, {}}, {4110, {}}}},
+                {"MountPoint", {{70, {{"Bone", 2.0f}}}}},
+                {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
+                {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
                 {"Item",
-                 {{601, {{"Equipment", 91}, {"Sort", 4108}}},
+                 {{501, {{"Selectable", 1.0f}}},
+                  {601, {{"Equipment", 91}, {"Sort", 4108}}},
                   {602, {{"Equipment", 91}, {"Sort", 4109}}},
                   {603, {{"Equipment", 91}, {"Sort", 4110}}}}}};
     }
