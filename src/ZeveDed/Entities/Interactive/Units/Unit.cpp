@@ -842,6 +842,7 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
         ok = ok && std::isfinite(value);
     if (bone)
         ok = ok && std::isfinite(bone->fireThreshold) && std::isfinite(bone->smokeThreshold);
+    ok = ok && ReadClassRecord(in) && !in.HasReadError();
     if (!ok) {
         in.SetReadError();
         return;
@@ -873,6 +874,7 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
     m_viewPitch = WrapDegrees(viewPitch);
     m_inAnimatedMotion = animated;
     m_boneEffect = std::move(bone);
+    TakeClassRecord();
 }
 
 // ---------------------------------------------------------------------------

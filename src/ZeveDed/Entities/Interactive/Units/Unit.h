@@ -304,6 +304,11 @@ public:
     std::uint32_t m_unitFlags = 0;
 
 protected:
+    // A class's fields after the unit's in the save record: read (false
+    // for a record that does not read), then taken once the whole record
+    // proved sound.
+    virtual bool ReadClassRecord(qlr::SerializeInputAdapter&) { return true; }
+    virtual void TakeClassRecord() {}
     // The world's time slice (at most 0.1 s; 0 without a world).
     float TimeSlice() const;
     // Posts a member operation on the deferred queue under the unit.

@@ -51,19 +51,18 @@ void Vehicle::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteFloat(m_telemetryLossTime);
 }
 
-void Vehicle::Serialize(qlr::SerializeInputAdapter& in)
+bool Vehicle::ReadClassRecord(qlr::SerializeInputAdapter& in)
 {
-    Unit::Serialize(in);
-    if (in.HasReadError())
-        return;
-    const float destruct = in.ReadFloat();
-    const float loss = in.ReadFloat();
-    if (in.HasReadError() || !std::isfinite(destruct) || !std::isfinite(loss) || destruct < 0.0f || loss < 0.0f) {
-        in.SetReadError();
-        return;
-    }
-    m_destructTime = destruct;
-    m_telemetryLossTime = loss;
+    m_readDestructTime = in.ReadFloat();
+    m_readLossTime = in.ReadFloat();
+    return !in.HasReadError() && std::isfinite(m_readDestructTime) && std::isfinite(m_readLossTime) &&
+           m_readDestructTime >= 0.0f && m_readLossTime >= 0.0f;
+}
+
+void Vehicle::TakeClassRecord()
+{
+    m_destructTime = m_readDestructTime;
+    m_telemetryLossTime = m_readLossTime;
 }
 
 // ---------------------------------------------------------------------------

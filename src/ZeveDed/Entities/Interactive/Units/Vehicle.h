@@ -40,8 +40,8 @@ public:
     Vehicle(const qlr::Class* cls, const qlr::EntitySource* source);
 
     using Unit::Serialize;
+    // The unit's record, then the countdown and the loss time.
     void Serialize(qlr::SerializeOutputAdapter& out) override;
-    void Serialize(qlr::SerializeInputAdapter& in) override;
 
     const CVehicleTemplate* GetVehicleRow() const;
     // The storage record calls it each tick while its answer differs from
@@ -81,11 +81,17 @@ public:
     static void DrawSoundCurve(const SoundCurve& curve, qlr::uint colour);
 
 protected:
+    bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
+    void TakeClassRecord() override;
+
     bool m_animatedMotion = false;
     qlr::Vector3 m_animationLastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::uint8_t m_telemetryFlags = InTelemetry;
     float m_telemetryLossTime = 0.0f;
     float m_destructTime = 0.0f;
+    // Read with the record, taken when it proved sound.
+    float m_readDestructTime = 0.0f;
+    float m_readLossTime = 0.0f;
 };
 
 } // namespace game
