@@ -118,6 +118,14 @@ TEST_F(UnitDamageTest, AUnitDeletedBeforeItsHitRunsTakesNoHit)
     EXPECT_EQ(game.deferred.GetCallCount(), 0u);
     game.deferred.Execute();
     EXPECT_TRUE(unit->impactShakes.empty()) << "the withdrawn hit did not run";
+
+    // So is a death that waits.
+    auto dying = MakeUnit();
+    dying->Kill();
+    EXPECT_EQ(game.deferred.GetCallCount(), 1u);
+    dying->BeforeDelete();
+    game.deferred.Execute();
+    EXPECT_TRUE(game.carrierEvents.empty()) << "no destruction ran for the deleted unit";
 }
 
 TEST_F(UnitDamageTest, RowsWhoseDivisorsCannotDivideGiveNoNaN)

@@ -64,6 +64,23 @@ TEST_F(UnitDataTest, TheBoostRunsItsDepletionThenRechargesAndAUnitWithoutStyleIg
     EXPECT_EQ(unit->GetForsageGauge(), 0.0f);
 }
 
+TEST(UnitSpeedCurve, TheDriveFallsToNothingAtTopSpeedAndATopSpeedOfNothingGivesNoNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float a, v, vmax, k, expect;
+    } cases[] = {
+        {10.0f, 0.0f, 100.0f, 2.0f, 10.0f},  {10.0f, 50.0f, 100.0f, 1.0f, 5.0f}, {10.0f, -50.0f, 100.0f, 2.0f, 7.5f},
+        {10.0f, 100.0f, 100.0f, 2.0f, 0.0f}, {10.0f, 150.0f, 100.0f, 2.0f, 0.0f}, {10.0f, 0.0f, 0.0f, 2.0f, 0.0f},
+        {10.0f, 0.0f, -5.0f, 2.0f, 0.0f},    {10.0f, 0.0f, inf, 2.0f, 0.0f},      {10.0f, inf, 100.0f, 2.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float limited = game::Unit::LimitBySpeedCurve(c.a, c.v, c.vmax, c.k);
+        EXPECT_TRUE(std::isfinite(limited)) << c.v << " " << c.vmax;
+        EXPECT_NEAR(limited, c.expect, 1e-5f) << c.v << " " << c.vmax;
+    }
+}
+
 TEST_F(UnitDataTest, TheInstanceAlphaStepsByQuartersOfLostHealth)
 {
     auto unit = MakeUnit();

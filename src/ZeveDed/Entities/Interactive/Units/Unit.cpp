@@ -468,6 +468,15 @@ void Unit::Forsage(bool request)
     }
 }
 
+float Unit::LimitBySpeedCurve(float a, float v, float vmax, float k)
+{
+    if (!(vmax > 0.0f) || !std::isfinite(vmax) || !std::isfinite(v) || !std::isfinite(k))
+        return 0.0f;
+    const float share = std::clamp(std::max(vmax - std::fabs(v), 0.0f) / vmax, 0.0f, 1.0f);
+    const float limited = a * (1.0f - std::pow(1.0f - share, k));
+    return std::isfinite(limited) ? limited : 0.0f;
+}
+
 float Unit::GetForsageGauge()
 {
     const EntityStyleInfo* style = GetStyleInfo();

@@ -156,6 +156,11 @@ public:
     float GetFailureProgress();
     void UpdateCrashTimers();
 
+    // A drive's value limited by speed: full at standstill, falling to 0 as
+    // |v| reaches vmax along a curve of exponent k. A top speed that is not
+    // positive (or not finite) allows no drive: 0, never NaN.
+    static float LimitBySpeedCurve(float a, float v, float vmax, float k);
+
     // ---- unit hooks the unit classes answer
     virtual bool CanForsage() { return false; }
     virtual bool CanMove() { return true; }
