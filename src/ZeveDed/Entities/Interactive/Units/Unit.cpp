@@ -168,7 +168,6 @@ bool Unit::IsPlayerControlled()
 void Unit::EnterControl()
 {
     Forsage(false);
-    ResumeControl();
     m_target.Reset();
 }
 
