@@ -159,7 +159,8 @@ CLASSES = [
 # (Entities/StandIns), and the two classes of the world manager's set-up
 # (Bridge).
 HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/Interactive/InteractiveEntity.h',
-                'Unit': 'ZeveDed/Entities/StandIns/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
+                'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
+                'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
@@ -447,9 +448,24 @@ LINKED = {
     'ProjectileRocket.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
     'ProjectileDecoy.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
     'Item.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
-    'Unit.Forsage': ('void Forsage(float amount)', 'Unit'),
+    'Unit.Forsage': ('void Forsage(float amount)', 'Unit', 'ForsageScript'),
     'Unit.GetRemainingForsage': ('float GetRemainingForsage()', 'Unit'),
+    'Unit.GoTo': ('void GoTo(vector position, int mode)', 'Unit'),
+    'Unit.Wait': ('void Wait(float seconds, int mode)', 'Unit'),
+    'Unit.Attack': ('void Attack(GameEntity target, int mode)', 'Unit'),
+    'Unit.Assist': ('void Assist(GameEntity target, int mode)', 'Unit'),
+    'Unit.Help': ('void Help(GameEntity target, int mode)', 'Unit'),
+    'Unit.Dock': ('void Dock(int mode)', 'Unit'),
+    'Unit.FollowRoute': ('void FollowRoute(string route, int mode, bool flag)', 'Unit'),
+    'Unit.Follow': ('void Follow(GameEntity route, int mode)', 'Unit'),
+    'Unit.FollowNoPathfinder': ('void FollowNoPathfinder(GameEntity route, int mode)', 'Unit'),
+    'Unit.TurnAt': ('void TurnAt(vector position, int mode)', 'Unit'),
     'Unit.GetGroup': ('GroupEntity GetGroup()', 'Unit'),
+    'Unit.CanMove': ('bool CanMove()', 'Unit'),
+    'Unit.ClearPlan': ('void ClearPlan()', 'Unit'),
+    'Unit.EnqueueUndock': ('void EnqueueUndock()', 'Unit'),
+    'Unit.SuppressMotion': ('void SuppressMotion(bool on)', 'Unit'),
+    'Unit.MotionSuppressed': ('bool MotionSuppressed()', 'Unit'),
     'Unit.IsDocking': ('bool IsDocking()', 'InteractiveEntity'),
     'Character.AILocked': ('bool AILocked()', 'Character'),
     'Character.OverrideNoMovement': ('void OverrideNoMovement(bool on)', 'Character'),
@@ -590,7 +606,7 @@ def check_table():
     assert virtual == 68, virtual
     rows = sum(len(row_natives(c[0])) for c in CLASSES)
     assert rows == 380, rows
-    for key, (decl, owner) in LINKED.items():
+    for key, (decl, owner, *_) in LINKED.items():
         cls, native = key.split('.')
         assert any(n[0] == cls and native in n[2].replace('*', '').split() for n in NATIVES), key
         assert owner in by_name, key
@@ -648,7 +664,8 @@ def standin_header():
              '#include "ZeveDed/Entities/Building.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
-             '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
@@ -729,8 +746,10 @@ def binding_table_cpp():
         lines.append('void Link%s(qlr::ScriptModule* module)' % name)
         lines.append('{')
         for cls, native in linked:
-            decl, owner = LINKED['%s.%s' % (cls, native)]
-            lines.append('    module->LinkMethod("%s", "%s", &game::%s::%s);' % (cls, native, owner, native))
+            # A third entry names a member of another name than the native.
+            decl, owner, *member = LINKED['%s.%s' % (cls, native)]
+            lines.append('    module->LinkMethod("%s", "%s", &game::%s::%s);' %
+                         (cls, native, owner, member[0] if member else native))
         lines.append('}')
         lines.append('')
     lines.append('template <class Object> qlr::Class* Make(qlr::ScriptModule* module, const char* name, '

@@ -248,6 +248,16 @@ toolline() { # toolline <program> <extended pattern> <what failed>: runs a tool,
 }
 toolline tide_entitytiming '^game entities: 10000 built in [0-9]+\.[0-9] ms, saved in [0-9]+\.[0-9] ms \([1-9][0-9]* bytes\)$' \
   "the game's entities could not be built and saved"
+# A unit of the data root's templates spawned from its style takes a
+# scripted order, moves off a ledge, falls, takes collision damage and dies
+# into a wreck; then 200 units run their frames of contacts, falls and
+# shakes. Both lines with their frame times are printed.
+toolline tide_unitrun '^unit frame: 200 units, 100 frames, mean [0-9]+\.[0-9]{3} ms, slowest [0-9]+\.[0-9]{3} ms$' \
+  "the units' frames did not run"
+if ! grep -Eq '^unit run: style 2007 ordered to 640, moved 640 units in [0-9]+ frames, fell [0-9]+ \(highfall\) to [0-9]+% health, collision [0-9.]+ to 0%, destroyed into a wreck; frame mean [0-9]+\.[0-9]{3} ms$' "$home/tide_unitrun.log"; then
+  echo "run.sh: the unit did not take its order, fall, crash and die into a wreck" >&2
+  exit 1
+fi
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.

@@ -639,7 +639,22 @@ class Unit extends InteractiveEntity
 {
     proto native void Forsage(float amount);
     proto native float GetRemainingForsage();
+    proto native void GoTo(vector position, int mode);
+    proto native void Wait(float seconds, int mode);
+    proto native void Attack(GameEntity target, int mode);
+    proto native void Assist(GameEntity target, int mode);
+    proto native void Help(GameEntity target, int mode);
+    proto native void Dock(int mode);
+    proto native void FollowRoute(string route, int mode, int flag);
+    proto native void Follow(GameEntity route, int mode);
+    proto native void FollowNoPathfinder(GameEntity route, int mode);
+    proto native void TurnAt(vector position, int mode);
     proto native GroupEntity GetGroup();
+    proto native int CanMove();
+    proto native void ClearPlan();
+    proto native void EnqueueUndock();
+    proto native void SuppressMotion(int on);
+    proto native int MotionSuppressed();
     proto native int IsDocking();
 }
 

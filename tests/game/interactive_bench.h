@@ -54,6 +54,8 @@ public:
     void SelectCurrentObject(game::GameEntity* entity) override { currentObject = entity; }
     void SetActor(qlr::Entity* entity) override { actor = entity; }
     bool IsDamageImmune() const override { return immune; }
+    float GetCarrierTelemetryRange() const override { return telemetryRange; }
+    qlr::Entity* GetCarrierEntity() const override { return carrier ? carrier->GetEntity() : nullptr; }
     void CreditKill(game::UnitOwner* victimOwner, game::GameEntity* victim) override
     {
         kills.push_back({victimOwner, victim});
@@ -65,6 +67,7 @@ public:
     float skillFactor = 1.0f;
     bool local = false;
     bool immune = false;
+    float telemetryRange = 0.0f;
     qlr::Entity* actor = nullptr;
     game::GameEntity* actorVehicle = nullptr;
     bool acceptsVehicles = false;

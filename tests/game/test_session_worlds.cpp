@@ -51,7 +51,7 @@
 #include "support/recording_ui.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "ZeveDed/World/IslandModel.h"
-#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"

@@ -520,9 +520,24 @@ void LinkBuilding(qlr::ScriptModule* module)
 
 void LinkUnit(qlr::ScriptModule* module)
 {
-    module->LinkMethod("Unit", "Forsage", &game::Unit::Forsage);
+    module->LinkMethod("Unit", "Forsage", &game::Unit::ForsageScript);
     module->LinkMethod("Unit", "GetRemainingForsage", &game::Unit::GetRemainingForsage);
+    module->LinkMethod("Unit", "GoTo", &game::Unit::GoTo);
+    module->LinkMethod("Unit", "Wait", &game::Unit::Wait);
+    module->LinkMethod("Unit", "Attack", &game::Unit::Attack);
+    module->LinkMethod("Unit", "Assist", &game::Unit::Assist);
+    module->LinkMethod("Unit", "Help", &game::Unit::Help);
+    module->LinkMethod("Unit", "Dock", &game::Unit::Dock);
+    module->LinkMethod("Unit", "FollowRoute", &game::Unit::FollowRoute);
+    module->LinkMethod("Unit", "Follow", &game::Unit::Follow);
+    module->LinkMethod("Unit", "FollowNoPathfinder", &game::Unit::FollowNoPathfinder);
+    module->LinkMethod("Unit", "TurnAt", &game::Unit::TurnAt);
     module->LinkMethod("Unit", "GetGroup", &game::Unit::GetGroup);
+    module->LinkMethod("Unit", "CanMove", &game::Unit::CanMove);
+    module->LinkMethod("Unit", "ClearPlan", &game::Unit::ClearPlan);
+    module->LinkMethod("Unit", "EnqueueUndock", &game::Unit::EnqueueUndock);
+    module->LinkMethod("Unit", "SuppressMotion", &game::Unit::SuppressMotion);
+    module->LinkMethod("Unit", "MotionSuppressed", &game::Unit::MotionSuppressed);
     module->LinkMethod("Unit", "IsDocking", &game::InteractiveEntity::IsDocking);
 }
 

@@ -49,6 +49,15 @@ public:
     virtual void DropActorAt(qlr::Entity*, const qlr::Vector3&) {}
     virtual void SelectCurrentObject(GameEntity*) {}
     virtual void SetActor(qlr::Entity*) {}
+    // What the units ask of their side: the telemetry range of its carrier
+    // (in hundreds of world units; 0 without a carrier), that it lost a
+    // unit, its colour entries (0xAARRGGBB; 1 for player-controlled
+    // units), and its dock and undock requests for a unit.
+    virtual float GetCarrierTelemetryRange() const { return 0.0f; }
+    virtual void LoseUnit(GameEntity*) {}
+    virtual unsigned GetColourEntry(unsigned) const { return 0xFFFFFFFFu; }
+    virtual void RequestDock(GameEntity*) {}
+    virtual void RequestUndock(GameEntity*, unsigned) {}
 };
 
 } // namespace game

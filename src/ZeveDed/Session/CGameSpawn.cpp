@@ -18,7 +18,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
-#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "world/qlr_baseworld.h"

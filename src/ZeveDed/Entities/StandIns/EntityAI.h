@@ -52,6 +52,33 @@ public:
         int size = 1;
         bool queued = false;
         bool immediate = false;
+        // A unit order's handing to the handler (PlanAction's two flags),
+        // its wait in milliseconds, its route (by name, with the order's
+        // flag and whether the path finder is used), the route points it
+        // yields for the map, and its two state tests (finished, replaced).
+        bool first = false;
+        bool second = false;
+        float waitMs = 0.0f;
+        std::string routeName;
+        bool routeFlag = false;
+        bool pathfinder = true;
+        std::vector<qlr::Vector3> routePoints;
+        bool finished = false;
+        bool replaced = false;
+    };
+    // The unit actions' kinds beside the orders' (1 move, 2 attack, 3 dock).
+    static constexpr int KindWait = 4;
+    static constexpr int KindAssist = 5;
+    static constexpr int KindHelp = 6;
+    static constexpr int KindFollowRoute = 7;
+    static constexpr int KindTurn = 8;
+    static constexpr int KindUndock = 9;
+    // What the AI aims at: the target entity, the index of its part the AI
+    // chose and that part's position.
+    struct TargetRecord {
+        GameEntity* entity = nullptr;
+        int part = -1;
+        qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
     };
 
     EntityAI(InteractiveEntity* entity, GameEntity* marker);
@@ -90,6 +117,24 @@ public:
             m_defaultZone = 0;
     }
 
+    // The handler's plan for the units: an action handed over with its two
+    // flags (appended to the plan), every action cleared, and the current
+    // one stopped (taken off the front).
+    void PlanAction(const Task& task, bool first, bool second)
+    {
+        Task planned = task;
+        planned.first = first;
+        planned.second = second;
+        m_plan.push_back(planned);
+    }
+    void ClearAllActions() { m_plan.clear(); }
+    void StopCurrentAction()
+    {
+        if (!m_plan.empty())
+            m_plan.erase(m_plan.begin());
+    }
+    bool HasActions() const { return !m_plan.empty(); }
+
     // The help another unit asked for (its AI object and the reason).
     void AskForHelp(EntityAI* caller, int reason) { m_helpCalls.push_back({caller, reason}); }
 
@@ -113,6 +158,13 @@ public:
     float m_activity = 1.0f;
     float m_reaction = 0.0f;
     std::vector<std::pair<EntityAI*, int>> m_helpCalls;
+    // The unit's flags of the AI: the plan suspended, motion allowed, the
+    // block flag, and the movement goal's path dropped (counted).
+    bool m_planSuspended = false;
+    bool m_motionAllowed = true;
+    bool m_blocked = false;
+    unsigned m_pathDrops = 0;
+    TargetRecord m_target;
 
 private:
     InteractiveEntity* m_entity;

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "math/qlr_vector.h"
 
 namespace qlr {
 class SerializeInputAdapter;
@@ -149,6 +152,40 @@ public:
     // Forgets one entry of that template; false when it holds none.
     bool RemoveEquipment(int templateId);
 
+    // What the units use of the record until its own accounting lands: the
+    // travelled distance it counts (only when it counts distance), whether
+    // it takes part in the telemetry check, whether it returns to its
+    // carrier, the unit's path line on the strategic map (map points, a
+    // colour, highlighted or plain, deleted when emptied by the unit, and
+    // how often it was refreshed), its map marker's position and the
+    // destruction notice.
+    struct PathLine {
+        std::vector<qlr::Vector3> points;
+        std::uint32_t colour = 0xFFFFFFFFu;
+        unsigned refreshes = 0;
+    };
+    bool m_countsDistance = false;
+    float m_travelled = 0.0f;
+    bool m_inTelemetry = false;
+    bool m_returning = false;
+    bool m_pathHighlighted = false;
+    bool m_hasMarker = false;
+    qlr::Vector3 m_markerPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    unsigned m_destroyedNotices = 0;
+    PathLine* GetPathLine() const { return m_pathLine.get(); }
+    PathLine& MakePathLine()
+    {
+        if (!m_pathLine)
+            m_pathLine = std::make_unique<PathLine>();
+        return *m_pathLine;
+    }
+    void DeletePathLine() { m_pathLine.reset(); }
+    void RefreshPathLine()
+    {
+        if (m_pathLine)
+            ++m_pathLine->refreshes;
+    }
+
     void WriteOwn(qlr::SerializeOutputAdapter& out) const;
     // False for a kind above 6, health or fuel outside 0..1, or a short
     // record.
@@ -180,6 +217,7 @@ private:
     int m_styleId = -1;
     int m_templateList = -1;
     unsigned m_updates = 0;
+    std::unique_ptr<PathLine> m_pathLine;
 };
 
 // The second carrier record: it copies the carrier record's state bits and

@@ -130,6 +130,16 @@ public:
     bool m_localCurrent = false;
     unsigned m_refreshes = 0;
 
+    // What the units' AI asks of a weapon: its readiness to fire, its
+    // weapon row, and its projectile (kind 4 arcs: gravity factor, speed)
+    // with the spread of its aim.
+    bool m_readyToFire = false;
+    int m_weaponRow = -1;
+    int m_projectileKind = 0;
+    float m_gravityFactor = 1.0f;
+    float m_projectileSpeed = 0.0f;
+    float m_spread = 0.0f;
+
     int m_ammo = 0;
     float m_health = 1.0f;
     int m_slot = -1;

@@ -15,7 +15,8 @@
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 
 namespace game {
 
@@ -580,13 +581,6 @@ public:
     std::uint8_t m_lockFlags = 0;
     std::uint8_t m_permissions = 0x38;
     int m_animMode = 0;
-};
-
-class Vehicle : public Unit {
-public:
-    Vehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Unit(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_vehicleData = 0;
 };
 
 class Aircraft : public Vehicle {

@@ -1,0 +1,272 @@
+// Reads arbitrary bytes through the unit's readers. The first byte picks
+// the reader: 0 a save whose "INST" objects become units, 1 one whose
+// objects become vehicles, each reading its whole record; 2 a unit's
+// network update from the server; 3 the XML of a sound whose attributes
+// give a sound curve. A record that was refused leaves the unit's values
+// as they were; one read whole gives finite values with the view angles in
+// [0, 360); an update that is refused changes nothing and one that is
+// taken places the unit at a finite point; a curve read from any text has
+// finite values and answers finite volumes and frequencies in its range.
+//
+// With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
+// its canonical inputs there (the seeds of tests/fuzz/unit_records).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <enet/enet.h>
+
+#include "fuzz_seeds.h"
+#include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
+#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "files/qlr_xml.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "script/qlr_scriptcontext.h"
+#include "world/qlr_baseworld.h"
+
+using namespace qlr;
+
+namespace {
+
+const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
+
+struct Setup {
+    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
+    ScriptContext* context = new ScriptContext(pool);
+    Setup()
+    {
+        for (const char* name : {"Unit", "Vehicle"})
+            if (!SerializeFactory::IsRegistered(name))
+                SerializeFactory::Register(name, [](uint, const char*) -> void* { return nullptr; });
+    }
+};
+
+void TheSetup()
+{
+    static Setup* setup = new Setup();
+    ScriptContext::m_pCurrent = setup->context;
+    BaseWorld::m_pCurrent = nullptr;
+}
+
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+
+bool InCircle(float degrees)
+{
+    return degrees >= 0.0f && degrees < 360.0f;
+}
+
+// The values a unit's record sets, as a fresh unit has them.
+bool FreshValues(game::Unit& unit)
+{
+    return unit.GetForsageTime() == 0.0f && unit.GetForsageCooldown() == 0.0f && unit.GetViewHeading() == 0.0f &&
+           unit.GetFallStartHeight() == game::Unit::NotFalling && unit.GetArmourRow() == nullptr &&
+           unit.GetBoneEffect() == nullptr;
+}
+
+void CheckUnit(game::Unit& unit, bool refused)
+{
+    if (refused) {
+        if (!FreshValues(unit))
+            __builtin_trap();
+        return;
+    }
+    if (!Finite(unit.GetForsageTime()) || unit.GetForsageTime() < 0.0f || !Finite(unit.GetForsageCooldown()) ||
+        unit.GetForsageCooldown() < 0.0f || !InCircle(unit.GetViewHeading()) || !InCircle(unit.GetViewPitch()) ||
+        !Finite(unit.GetFallStartHeight()) || !Finite(unit.GetLastFallCheckHeight()) ||
+        !Finite(unit.GetCrashCooldown()) || unit.GetArmourVariant() < 0 || unit.GetArmourVariant() > 2 ||
+        unit.GetSurfaceType() < 0 || unit.GetSurfaceType() > 20)
+        __builtin_trap();
+    if (const game::Unit::BoneEffect* bone = unit.GetBoneEffect())
+        if (!Finite(bone->fireThreshold) || !Finite(bone->smokeThreshold))
+            __builtin_trap();
+}
+
+struct Objects {
+    std::vector<game::Unit*> units;
+    Objects() = default;
+    Objects(const Objects&) = delete;
+    Objects& operator=(const Objects&) = delete;
+    ~Objects()
+    {
+        for (game::Unit* unit : units)
+            delete unit;
+    }
+};
+
+class Reader : public SerializeInputAdapter {
+public:
+    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects, bool vehicles)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_vehicles(vehicles)
+    {
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        game::Unit* unit = m_vehicles ? new game::Vehicle(nullptr, nullptr) : new game::Unit(nullptr, nullptr);
+        m_objects.units.push_back(unit);
+        return static_cast<Instance*>(unit);
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (!object)
+            return;
+        const bool before = HasReadError();
+        auto* unit = static_cast<game::Unit*>(static_cast<Instance*>(object));
+        unit->Serialize(static_cast<SerializeInputAdapter&>(*this));
+        const bool refused = before || HasReadError();
+        CheckUnit(*unit, refused);
+        if (auto* vehicle = dynamic_cast<game::Vehicle*>(unit)) {
+            const bool fresh = vehicle->GetDestructTime() == 0.0f && vehicle->GetTelemetryLossTime() == 0.0f;
+            if ((refused && !fresh) || !(vehicle->GetDestructTime() >= 0.0f) ||
+                !(vehicle->GetTelemetryLossTime() >= 0.0f) || !Finite(vehicle->GetDestructTime()))
+                __builtin_trap();
+        }
+    }
+
+private:
+    Objects& m_objects;
+    bool m_vehicles;
+};
+
+void ReadSave(bool vehicles, const uint8_t* data, size_t size)
+{
+    Objects objects;
+    IStaticBuffer pool(1 << 16, false);
+    CBufferInputStream stream(data, static_cast<int>(size));
+    Reader in(&stream, &pool, objects, vehicles);
+    if (!in.IsValid())
+        return;
+    if (in.CreateAllObjects())
+        in.RestoreAllObjects();
+}
+
+void ReadUpdate(const uint8_t* data, size_t size)
+{
+    ENetPacket* packet = enet_packet_create(size ? data : nullptr, size, 0);
+    if (!packet)
+        return;
+    {
+        game::Unit unit(nullptr, nullptr);
+        const Matrix43 before = unit.IGetMatrix();
+        PacketSerializeInputAdapter other(packet, nullptr);
+        if (game::Unit::ReadNetworkUpdate(7, &unit, other) || !(unit.IGetMatrix() == before))
+            __builtin_trap();
+        PacketSerializeInputAdapter reader(packet, nullptr);
+        if (!game::Unit::ReadNetworkUpdate(NetHost::SERVER_PEER, &unit, reader)) {
+            if (!(unit.IGetMatrix() == before))
+                __builtin_trap();
+        } else {
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 3; ++c)
+                    if (!Finite(unit.IGetMatrix().m[row][c]))
+                        __builtin_trap();
+            if (!Finite(unit.GetReceivedTiming()))
+                __builtin_trap();
+        }
+    }
+    enet_packet_destroy(packet);
+}
+
+void ReadCurve(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    const game::SoundCurve curve = game::SoundCurve::FromElement(document.Error() ? nullptr : document.RootElement());
+    for (float v : {curve.begin, curve.end, curve.topwidth, curve.freqmin, curve.freqmax})
+        if (!Finite(v))
+            __builtin_trap();
+    const float span = curve.end - curve.begin;
+    for (float share : {-0.5f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f}) {
+        const float x = curve.begin + span * share;
+        if (!Finite(x))
+            continue;
+        const float volume = curve.Volume(x);
+        if (!Finite(curve.Frequency(x)) || !(volume >= 0.0f && volume <= 1.0f))
+            __builtin_trap();
+    }
+}
+
+std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> input{mode};
+    input.insert(input.end(), body.begin(), body.end());
+    return input;
+}
+
+std::vector<uint8_t> Saved(bool vehicle)
+{
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        game::Unit* unit = vehicle ? new game::Vehicle(nullptr, nullptr) : new game::Unit(nullptr, nullptr);
+        unit->SetViewHeading(45.0f);
+        auto bone = std::make_unique<game::Unit::BoneEffect>();
+        bone->bone = "exhaust";
+        unit->SetBoneEffect(std::move(bone));
+        out.BeginObject(Entity::INSTANCE_TAG, vehicle ? "Vehicle" : "Unit", static_cast<Instance*>(unit));
+        unit->Serialize(out);
+        out.EndObject();
+        out.Close();
+        delete unit;
+    }
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// The canonical inputs: a unit and a vehicle record, an update and a curve.
+std::vector<std::vector<uint8_t>> CanonicalInputs()
+{
+    std::vector<std::vector<uint8_t>> inputs{WithMode(0, Saved(false)), WithMode(1, Saved(true))};
+    {
+        ENetPacket* packet = enet_packet_create(nullptr, 64, 0);
+        PacketSerializeOutputAdapter writer(packet, nullptr);
+        game::Unit unit(nullptr, nullptr);
+        unit.SetOrigin(Vector3(10.0f, 20.0f, 30.0f));
+        unit.WriteNetworkUpdate(writer);
+        inputs.push_back(WithMode(2, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        enet_packet_destroy(packet);
+    }
+    const std::string xml = "<sound name=\"engine\" begin=\"0.1\" end=\"0.9\" topwidth=\"0.2\" freqmin=\"0.8\" "
+                            "freqmax=\"1.6\"/>";
+    inputs.push_back(WithMode(3, std::vector<uint8_t>(xml.begin(), xml.end())));
+    return inputs;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TheSetup();
+    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
+    (void)seeded;
+    if (size < 1)
+        return 0;
+    switch (data[0] & 3) {
+    case 0:
+        ReadSave(false, data + 1, size - 1);
+        break;
+    case 1:
+        ReadSave(true, data + 1, size - 1);
+        break;
+    case 2:
+        ReadUpdate(data + 1, size - 1);
+        break;
+    default:
+        ReadCurve(data + 1, size - 1);
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,363 @@
+// The common base of every movable unit (characters and vehicles): motion
+// and fall tracking, collision damage and crash reactions, burn and climate
+// damage, the afterburner boost, the orders the scripts give (unit actions
+// handed to the AI's handler), the armour item with its variant, the bone
+// effect, the camera shakes it feeds to the camera, its views, the AI's
+// weapon step and ballistic aim, its plan path on the strategic map, its
+// save record and its network update.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/ShakeEntry.h"
+
+struct CCameraTemplate;
+struct CCollisionTemplate;
+struct CEntityLandTemplate;
+struct CIslandClimateTemplate;
+struct CItemTemplate;
+struct CShakeTemplate;
+
+namespace qlr {
+class PacketSerializeInputAdapter;
+class PacketSerializeOutputAdapter;
+} // namespace qlr
+
+namespace game {
+
+class GroupEntity;
+
+class Unit : public InteractiveEntity {
+public:
+    // fallStartHeight while the unit is not falling: the smallest normal
+    // float (bits 0x00800000).
+    static constexpr float NotFalling = 1.17549435e-38f;
+    static constexpr int NoSurface = 19;
+    // The armour's saved id for none.
+    static constexpr std::uint32_t NoArmour = 0xFFFFFFFFu;
+    // The Sort rows of the two armour variants.
+    static constexpr int ArmourSortA = 4108;
+    static constexpr int ArmourSortB = 4109;
+    // The record's flag words: physics on after a model, AI enabled,
+    // unit present, docking.
+    static constexpr std::uint32_t RecordModelled = 64;
+    static constexpr std::uint32_t RecordDocked = 0x2000;
+    static constexpr std::uint32_t RecordDocking = 0x4000;
+    static constexpr std::uint32_t RecordDestroyedCarrierUnit = 0x200000;
+
+    // A bone-attached particle effect: its setting (particle row, bone name,
+    // the two damage thresholds; an id of -1 marks a damage setting), the
+    // particle entity while it plays, and the bone it follows.
+    struct BoneEffect {
+        int settingId = -1;
+        std::string bone;
+        float fireThreshold = 0.0f;
+        float smokeThreshold = 0.0f;
+        qlr::Entity* particle = nullptr;
+        int boneIndex = -1;
+        int nodeIndex = -1;
+        // The damage particle's state as health changes last set it.
+        bool burning = false;
+        bool smoking = false;
+    };
+
+    Unit(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~Unit() override;
+
+    // ---- the root's and the interactive entity's operations
+    using InteractiveEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    // The whole unit record is read before it is taken: a short or
+    // inconsistent record sets the read-error flag and changes nothing of
+    // the unit.
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    bool HasEditableData() override { return true; }
+    void OnDelete() override;
+    bool IsUnit() override { return true; }
+    void SetLights(bool on) override;
+    void SetPlayer(qlr::Instance* player) override;
+    void OnComplexEnabled() override;
+    void OnComplexDisabled(bool keepActive) override;
+    void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
+    void EnableAI() override;
+    void DisableAI() override;
+    void PlanSuspend() override;
+    void PlanEnable() override;
+    void PlanClear() override;
+    bool HasPlan() override;
+    bool IsPlanSuspended() override;
+    void ProcessDock() override;
+    void ProcessUndock() override;
+    bool IsDocked() override;
+    bool IsDocking() override;
+    void AutoPilot(bool on) override;
+    void SetArmour(int templateId) override;
+    int GetArmour() override;
+    void Kill() override;
+    void OnDestroyed() override;
+    void DestroyEntity() override;
+
+    // The instance alpha of the damage step: 64, 128 or 192 of 255 from a
+    // quarter of the health lost on, in steps of a quarter; else 1.
+    float GetInstanceAlpha();
+    bool IsAIDriven() const;
+    bool IsPlayerControlled();
+    void EnterControl();
+    void LeaveControl();
+    void OnControlTaken();
+    void OnControlReleased();
+    void OnAutoPilotChanged(bool on);
+    void RefreshHUDItem();
+    float GetArmourHealth() const;
+    float GetHealthBonus() override { return GetArmourHealth(); }
+    InteractiveEntity* GetTarget() const { return m_target.Get(); }
+    void SetTarget(GameEntity* entity);
+    bool IsInTelemetryRange(const qlr::Vector3& point);
+    bool IsNearCarrier();
+    bool IsAIEnabled() const;
+    bool IsAIEnabledOrFree() const;
+    bool IsDummyUnit() const;
+    bool IsStored() const;
+    bool IsDeployed() const;
+    float GetViewHeading() const { return m_viewHeading; }
+    float GetViewPitch() const { return m_viewPitch; }
+    void SetViewHeading(float degrees);
+    void SetViewPitch(float degrees);
+    float GetSpeedKmh() const { return m_speedKmh; }
+    void ResetMotionTracking();
+    void ResetFallTracking();
+    // The armour row (null: none) with its variant code 0, 1 or 2.
+    void SetArmourRow(const CItemTemplate* row);
+    const CItemTemplate* GetArmourRow() const { return m_armour; }
+    int GetArmourVariant() const { return m_armourVariant; }
+    // Says the radio message with the speaker of the unit's storage slot,
+    // for a unit of the local player's carrier.
+    void AnnounceSlot(int message);
+    void OnProgramCompleted();
+    float GetExposure();
+    bool IsPlaceholder() const { return IsDummyUnit(); }
+
+    // ---- per-tick trackers the unit classes run
+    // Distance and speed; counted towards the record's travel with count.
+    void UpdateMotion(bool count);
+    // The boost: called each tick with the request (and with false when
+    // control changes).
+    void Forsage(bool request);
+    float GetForsageGauge();
+    float GetForsageTime() const { return m_forsageTime; }
+    float GetForsageCooldown() const { return m_forsageCooldown; }
+    void UpdateBurnDamage(bool reset);
+    void UpdateClimateDamage(bool reset);
+    float GetFailureProgress();
+    void UpdateCrashTimers();
+
+    // A drive's value limited by speed: full at standstill, falling to 0 as
+    // |v| reaches vmax along a curve of exponent k. A top speed that is not
+    // positive (or not finite) allows no drive: 0, never NaN.
+    static float LimitBySpeedCurve(float a, float v, float vmax, float k);
+
+    // ---- unit hooks the unit classes answer
+    virtual bool CanForsage() { return false; }
+    virtual bool CanMove() { return true; }
+    virtual void BeginAnimatedMotion() { m_inAnimatedMotion = true; }
+    virtual void EndAnimatedMotion();
+    virtual void RefreshControl() {}
+    virtual void OnViewChanged() {}
+    virtual void OnWaterLanding() {}
+    virtual void OnImpactShake(float) {}
+    virtual void OnUnitDestroyed() {}
+    virtual void StopContactEffects() {}
+    virtual bool IsRagdoll() { return false; }
+    virtual bool IsBurning() { return false; }
+    virtual bool IsInHostileClimate() { return false; }
+    virtual bool IsFailing() { return false; }
+    virtual bool IsInWater() { return false; }
+    // The burn effect row's interval and damage (none here).
+    virtual bool GetBurnEffect(float& interval, float& damage) { return (void)interval, (void)damage, false; }
+    virtual qlr::Vector3 GetBasePosition() { return GetOrigin(); }
+    // The camera row the unit views through (the Roridu and Rizir answer).
+    virtual const CCameraTemplate* GetCameraDefinition() { return nullptr; }
+    void SetAIBlockFlag(bool on);
+    bool IsInAnimatedMotion() const { return m_inAnimatedMotion; }
+    // The climate of the island the unit is on; null for none.
+    const CIslandClimateTemplate* m_climate = nullptr;
+
+    // ---- orders (the script natives; each runs from the deferred queue)
+    void GoTo(const qlr::Vector3& position, int mode);
+    void Wait(float seconds, int mode);
+    void Attack(GameEntity* target, int mode);
+    void Assist(GameEntity* target, int mode);
+    void Help(GameEntity* target, int mode);
+    void Dock(int mode);
+    void FollowRoute(const char* name, int mode, bool flag);
+    void Follow(GameEntity* route, int mode);
+    void FollowNoPathfinder(GameEntity* route, int mode);
+    void TurnAt(const qlr::Vector3& position, int mode);
+    void ClearPlan();
+    void EnqueueUndock();
+    void ForsageScript(float amount) { Forsage(amount > 0.0f); }
+    float GetRemainingForsage() { return m_forsageCooldown; }
+    GroupEntity* GetGroup() { return m_group; }
+    void SuppressMotion(bool on);
+    bool MotionSuppressed();
+    // Aircraft keep the height of a turn's direction.
+    virtual bool IsAircraft() { return IsOfClass("Aircraft"); }
+    // The game's route table: a route entity by name (null: none).
+    static inline GameEntity* (*s_findRoute)(const char* name) = nullptr;
+
+    // ---- damage, falls and death
+    // Collision damage from a contact: the speed change by direction; the
+    // hit runs later from the deferred queue (withdrawn when the unit goes).
+    struct Contact {
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 velocityBefore = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 velocityAfter = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float normalBefore = 0.0f;
+        float normalAfter = 0.0f;
+        qlr::Vector3 tangentBefore = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 tangentAfter = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        // The other body's mass (0: static) and whether it is a character.
+        float otherMass = 0.0f;
+        bool otherIsCharacter = false;
+        // A tree's model name (empty for anything else).
+        std::string treeModel;
+        qlr::Matrix43 otherMatrix = qlr::Matrix43(true);
+    };
+    // The damage share of a contact (0 when nothing is done); the hit is
+    // posted.
+    float TakeCollision(const Contact& contact, float bonus);
+    void OnCrash(const Contact& contact);
+    void PlayImpactSound(int kind, float volume);
+    // Plays the sound of that name from the unit's sound set; false without
+    // a set or such a sound.
+    virtual bool PlaySetSound(const char* name);
+    // True when the unit landed in this call, and when it has no land row
+    // or no active body.
+    virtual bool UpdateFall();
+    virtual void OnHealthChanged(float before, float now);
+    // A row whose divisor is 0 or not finite warned once (per row).
+    static unsigned GetRowWarnings() { return s_rowWarnings; }
+
+    // ---- shakes and views
+    virtual void ApplyShake(const CShakeTemplate* row, float scale);
+    void AddShake(float power, float time, float speed, float blood, float chroma, int priority);
+    void UpdateShakes();
+    void ClearShakes();
+    const std::map<int, std::unique_ptr<ShakeEntry>>& GetShakes() const { return m_shakes; }
+    virtual qlr::Matrix43 GetViewMatrix(const CCameraTemplate& row, const qlr::Matrix43& base);
+    float GetViewClearShare(const qlr::Matrix43& nearView, const qlr::Matrix43& farView, float limit, bool excludeSelf);
+    qlr::Matrix43 GetChaseViewMatrix(const CCameraTemplate& row, const qlr::Matrix43& base, const qlr::Vector3& target,
+                                     float t, float headingOffset);
+    qlr::Matrix43 ApplyViewCorrection(const qlr::Matrix43& matrix);
+    // The default view's process-wide orbit angle and blocking share.
+    static void ResetDefaultView();
+    static float GetOrbitAngle();
+    static float GetBlockingShare();
+    // The part (null: none) and point the unit's weapons aim at; the
+    // current item aims there.
+    void AimItemAt(GameEntity* part, const qlr::Vector3& point);
+    GameEntity* GetAimPart() const { return m_aimPart; }
+    const qlr::Vector3& GetAimPoint() const { return m_aimPoint; }
+    // Whether the trigger was left released.
+    bool UpdateAIWeapons();
+    static void ResetBallisticSpread();
+    void PickTarget(const qlr::Matrix43& aim, bool skipLocal);
+    bool AimBallistic(GameEntity* weapon, float& elevation, qlr::Vector3& point);
+
+    // ---- the plan path on the strategic map
+    virtual void UpdateStrategicPath(float radius);
+    void UpdatePlanPathDisplay();
+    // Drops the inner points of a map line that a reader would not miss
+    // (see the source file); points near an obstacle stay.
+    static void SimplifyMapPath(std::vector<qlr::Vector3>& points, float minimumLength,
+                                const std::vector<qlr::Vector3>& obstacles);
+    const EntityAI::Task* GetDisplayedAction() const { return m_displayedAction; }
+    // The obstacle points the AI driver knows near the route.
+    std::vector<qlr::Vector3> m_driverObstacles;
+    bool m_hasDriver = false;
+
+    // ---- network update (the server writes it for every unit)
+    void WriteNetworkUpdate(qlr::PacketSerializeOutputAdapter& writer);
+    // From the server peer only; a unit that is not known, a short update
+    // or a value that is not finite is dropped and counted.
+    static bool ReadNetworkUpdate(qlr::uint peer, Unit* unit, qlr::PacketSerializeInputAdapter& reader);
+    static unsigned GetDroppedUpdates() { return s_droppedUpdates; }
+    static void ResetDroppedUpdates() { s_droppedUpdates = 0; }
+    // The f32 of the framework's timing record that the update carries.
+    static inline float s_timingValue = 0.0f;
+    float GetReceivedTiming() const { return m_receivedTiming; }
+
+    // ---- members
+    BoneEffect* GetBoneEffect() const { return m_boneEffect.get(); }
+    void SetBoneEffect(std::unique_ptr<BoneEffect> effect) { m_boneEffect = std::move(effect); }
+    void DetachBoneEffect() { m_boneEffect.reset(); }
+    float GetFallStartHeight() const { return m_fallStartHeight; }
+    float GetLastFallCheckHeight() const { return m_lastFallCheckHeight; }
+    int GetSurfaceType() const { return m_surfaceType; }
+    float GetCrashCooldown() const { return m_crashCooldown; }
+    qlr::Entity* GetCrashSpark() const { return m_crashSpark; }
+    float GetCrashSparkTime() const { return m_crashSparkTime; }
+    GroupEntity* m_group = nullptr;
+    InteractiveEntity* m_activator = nullptr;
+    // The unit's map flags: 8 keeps its strategic-map marker when the
+    // session deletes the marker.
+    std::uint32_t m_unitFlags = 0;
+
+protected:
+    // A class's fields after the unit's in the save record: read (false
+    // for a record that does not read), then taken once the whole record
+    // proved sound.
+    virtual bool ReadClassRecord(qlr::SerializeInputAdapter&) { return true; }
+    virtual void TakeClassRecord() {}
+    // The world's time slice (at most 0.1 s; 0 without a world).
+    float TimeSlice() const;
+    // Posts a member operation on the deferred queue under the unit.
+    bool PostUnitCall(class UnitCall* call);
+    EntityAI* HandlerOf() const;
+    // The spark entity of crashes (made by the crash reaction).
+    virtual qlr::Entity* MakeSparkEntity();
+    virtual void ReleaseSparkEntity(qlr::Entity* spark);
+
+    qlr::Vector3 m_lastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<BoneEffect> m_boneEffect;
+    qlr::Entity* m_crashSpark = nullptr;
+    float m_crashSparkTime = 0.0f;
+    float m_speedKmh = 0.0f;
+    float m_lastMotionTime = 0.0f;
+    float m_lastFallCheckHeight = 0.0f;
+    float m_fallStartHeight = NotFalling;
+    float m_crashCooldown = 0.0f;
+    float m_burnDamageTimer = 0.0f;
+    float m_climateDamageTimer = 0.0f;
+    float m_failureTimer = 0.0f;
+    float m_viewHeading = 0.0f;
+    float m_viewPitch = 0.0f;
+    TrackingRef<InteractiveEntity> m_target;
+    const CItemTemplate* m_armour = nullptr;
+    const EntityAI::Task* m_displayedAction = nullptr;
+    std::map<int, std::unique_ptr<ShakeEntry>> m_shakes;
+    int m_armourVariant = 0;
+    int m_surfaceType = NoSurface;
+    float m_forsageTime = 0.0f;
+    float m_forsageCooldown = 0.0f;
+    void* m_currentBay = nullptr;
+    bool m_inAnimatedMotion = false;
+    float m_receivedTiming = 0.0f;
+    GameEntity* m_aimPart = nullptr;
+    qlr::Vector3 m_aimPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+
+private:
+    friend class UnitCall;
+    void PlanOrder(EntityAI::Task task, int mode);
+    void ApplyCollisionHit(float damage, float shakeAmount, const qlr::Vector3& point);
+    bool IsDisplayedActionListed() const;
+    static inline unsigned s_rowWarnings = 0;
+    static inline unsigned s_droppedUpdates = 0;
+};
+
+} // namespace game

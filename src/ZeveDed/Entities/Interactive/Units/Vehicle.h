@@ -1,0 +1,97 @@
+// The base of every unit that is a machine: the telemetry link to the
+// owner's carrier (a vehicle out of range longer than its reaction time is
+// lost, announced and destroyed after a timeout unless it comes back), the
+// signal quality the heads-up display's noise follows, the fuel warning
+// level, the sound curves of the engine sounds with their debug graph, and
+// the placement by an animation's transform channel during cutscenes.
+#pragma once
+
+#include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+
+struct CVehicleTemplate;
+
+namespace qlr {
+class Animation;
+}
+
+namespace game {
+
+class Vehicle : public Unit {
+public:
+    // Bit 0 of the telemetry flags: in range.
+    static constexpr std::uint8_t InTelemetry = 0x1;
+    // Radio messages of the telemetry link.
+    static constexpr int RadioOutOfTelemetry = 32;
+    static constexpr int RadioBackToTelemetry = 33;
+    // Seconds a vehicle of anyone but the local player lasts once lost.
+    static constexpr float OtherDestructTime = 6.0f;
+    // A placement that moves further than this jumps (no velocity).
+    static constexpr float JumpDistance = 320.0f;
+
+    // What the cutscene's track tells a placement: the matrix of its
+    // reference entity, whether it asks for velocities and its speed scale.
+    struct PlacementTrack {
+        qlr::Matrix43 reference = qlr::Matrix43(true);
+        bool wantsVelocity = false;
+        float speedScale = 0.0f;
+    };
+
+    Vehicle(const qlr::Class* cls, const qlr::EntitySource* source);
+
+    using Unit::Serialize;
+    // The unit's record, then the countdown and the loss time.
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+
+    const CVehicleTemplate* GetVehicleRow() const;
+    // The storage record calls it each tick while its answer differs from
+    // HasTelemetry.
+    void UpdateTelemetry(bool inRange);
+    bool HasTelemetry() const { return (m_telemetryFlags & InTelemetry) != 0; }
+    // Counts a lost vehicle's countdown down by the game's time slice; at 0
+    // the vehicle takes all its health.
+    void UpdateDestructCountdown();
+    float GetDestructTime() const { return m_destructTime; }
+    float GetTelemetryLossTime() const { return m_telemetryLossTime; }
+    // The signal quality (0 to 1) for the heads-up display.
+    float GetVisibilityFactor();
+    // FuelWarning percent as a share; 0 without a vehicle row.
+    float GetFuelWarning() const;
+
+    void BeginAnimatedMotion() override;
+    void EndAnimatedMotion() override;
+    bool IsAnimatedMotion() const { return m_animatedMotion; }
+    // A vehicle is placed, not animated: nothing is played.
+    bool PlayAnimation() { return true; }
+    float AdvanceAnimation(const PlacementTrack& track, const qlr::Animation* animation, float t);
+    void SetAnimationTime(const PlacementTrack& track, const qlr::Animation* animation, float t);
+    void PlaceByAnimation(const PlacementTrack& track, const qlr::Animation* animation, float t, bool advancing);
+    // The second animated channel during placement (the Roridu answers).
+    virtual void ApplyAnimationChannel(const qlr::Matrix43&, bool) {}
+
+    // The curve of the named sound of the unit's sound set (a new curve
+    // without the set or the sound).
+    SoundCurve ReadSoundCurve(const char* name);
+    // The debug graph: a point of the unit square in front of the camera
+    // matrix, and a curve's volume and frequency drawn as lines.
+    static qlr::Vector3 GraphPoint(float x, float y, const qlr::Matrix43& camera, float depth);
+    static void DrawSoundCurve(const SoundCurve& curve, qlr::uint colour, const qlr::Matrix43& camera);
+    // The same in front of the game's controlled camera entity; nothing
+    // without one.
+    static void DrawSoundCurve(const SoundCurve& curve, qlr::uint colour);
+
+protected:
+    bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
+    void TakeClassRecord() override;
+
+    bool m_animatedMotion = false;
+    qlr::Vector3 m_animationLastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::uint8_t m_telemetryFlags = InTelemetry;
+    float m_telemetryLossTime = 0.0f;
+    float m_destructTime = 0.0f;
+    // Read with the record, taken when it proved sound.
+    float m_readDestructTime = 0.0f;
+    float m_readLossTime = 0.0f;
+};
+
+} // namespace game

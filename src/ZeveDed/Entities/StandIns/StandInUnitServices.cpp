@@ -1,0 +1,33 @@
+#include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
+
+#include <cmath>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "world/qlr_baseworld.h"
+
+namespace game {
+
+void StandInUnitServices::MakeDestructionEffect(GameEntity* unit, bool deathSounds, bool ragdoll)
+{
+    std::string note = ragdoll ? "death" : "perish";
+    if (deathSounds)
+        note += "+sounds";
+    (void)unit;
+    destructions.push_back(note);
+}
+
+void StandInUnitServices::TakeShakes(const std::vector<ShakeEntry*>& shakes, bool playerControlled)
+{
+    ++shakeHandovers;
+    lastShakeControlled = playerControlled;
+    const qlr::BaseWorld* world = qlr::BaseWorld::Current();
+    const float slice = world ? float(world->GetTimeSlice()) : 0.0f;
+    const float step = std::isfinite(slice) && slice > 0.0f ? slice : 0.0f;
+    for (ShakeEntry* entry : shakes) {
+        entry->elapsed += step;
+        if (entry->elapsed >= entry->time)
+            entry->active = false;
+    }
+}
+
+} // namespace game

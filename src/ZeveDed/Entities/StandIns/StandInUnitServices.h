@@ -1,0 +1,76 @@
+// The units' services until the radio, heads-up display, impact manager,
+// action camera and strategic map take them: what the units ask is noted
+// in order, the camera advances the shake entries by the world's time
+// slice, and the map answers from its fields (map units are world units
+// times 0.01).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+
+namespace game {
+
+class StandInUnitServices : public UnitServices {
+public:
+    struct Effect {
+        int particle = 0;
+        int decal = 0;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    };
+
+    void SayRadio(int message, int slot) override { radio.push_back({message, slot}); }
+    void ShowHUDMessage(int id) override { hudMessages.push_back(id); }
+    void ShowHUDItem(int weaponId) override { hudItems.push_back(weaponId); }
+    void SetHUDUnit(GameEntity* unit) override { hudUnit = unit; }
+    void ShowUnitLost() override { ++unitLostScreens; }
+    void PlayImpactEffect(int particle, int decal, const qlr::Vector3& point) override
+    {
+        effects.push_back({particle, decal, point});
+    }
+    void MakeDestructionEffect(GameEntity* unit, bool deathSounds, bool ragdoll) override;
+    // Each entry advances by the world's time slice; it stops once its
+    // time has run.
+    void TakeShakes(const std::vector<ShakeEntry*>& shakes, bool playerControlled) override;
+    void ResetShakeState() override { ++shakeResets; }
+    bool GetFreeLookOffsets(float& heading, float& pitch) override
+    {
+        heading = freeLookHeading;
+        pitch = freeLookPitch;
+        return hasCamera;
+    }
+    bool IsMapShown() override { return mapShown; }
+    qlr::Vector3 ActionToStrategy(const qlr::Vector3& world) override { return world * MapScale; }
+    qlr::Vector3 StrategyToAction(const qlr::Vector3& map) override { return map * (1.0f / MapScale); }
+    float GetMapZoomRatio() override { return zoomRatio; }
+    bool ShowsPlanPaths() override { return planPaths; }
+    void ShowPlanAction(GameEntity* unit, const EntityAI::Task* action) override { shownActions.push_back({unit, action}); }
+    GameEntity* PickTarget(const qlr::Matrix43&, GameEntity* self) override { return pick == self ? nullptr : pick; }
+
+    // Back to the state of a new process.
+    void Reset() { *this = StandInUnitServices(); }
+
+    static constexpr float MapScale = 0.01f;
+    std::vector<std::pair<int, int>> radio;
+    std::vector<int> hudMessages;
+    std::vector<int> hudItems;
+    GameEntity* hudUnit = nullptr;
+    int unitLostScreens = 0;
+    std::vector<Effect> effects;
+    std::vector<std::string> destructions;
+    unsigned shakeHandovers = 0;
+    bool lastShakeControlled = false;
+    int shakeResets = 0;
+    bool hasCamera = false;
+    float freeLookHeading = 0.0f;
+    float freeLookPitch = 0.0f;
+    bool mapShown = false;
+    float zoomRatio = 1.0f;
+    bool planPaths = false;
+    std::vector<std::pair<GameEntity*, const EntityAI::Task*>> shownActions;
+    GameEntity* pick = nullptr;
+};
+
+} // namespace game

@@ -1,0 +1,349 @@
+// The unit's data and lifecycle: the boost gauge, the damage step's alpha,
+// the armour and its variant, the orders and how they reach the handler,
+// the save record and the network update.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "net/net_packet.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "support/memory_save.h"
+#include "unit_bench.h"
+
+using namespace unit_test;
+
+namespace {
+
+class UnitDataTest : public UnitTest {};
+
+TEST_F(UnitDataTest, TheBoostRunsItsDepletionThenRechargesAndAUnitWithoutStyleIgnoresIt)
+{
+    // Without a style the timers stay where they are.
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto bare = std::make_unique<BenchUnit>();
+    world->SetCurrent();
+    Tick(0.1f);
+    bare->Forsage(true);
+    EXPECT_EQ(bare->GetForsageTime(), 0.0f);
+    EXPECT_EQ(bare->GetForsageCooldown(), 0.0f);
+    EXPECT_EQ(bare->GetForsageGauge(), 0.0f);
+
+    // Steps of 1/16 s: the boost lasts 32 of them, the recharge 64.
+    auto unit = MakeUnit();
+    Tick(0.0625f);
+    unit->Forsage(true);
+    EXPECT_FLOAT_EQ(unit->GetForsageTime(), 2.0f);
+    EXPECT_FLOAT_EQ(unit->GetForsageCooldown(), 4.0f);
+    EXPECT_FLOAT_EQ(unit->GetForsageGauge(), 1.0f) << "a full boost";
+    // The cooldown waits while the boost runs; the step that ends the
+    // boost starts the recharge, and a request during it starts nothing.
+    for (int i = 0; i < 31; ++i)
+        unit->Forsage(true);
+    EXPECT_FLOAT_EQ(unit->GetForsageTime(), 0.0625f);
+    EXPECT_FLOAT_EQ(unit->GetForsageCooldown(), 4.0f);
+    unit->Forsage(true);
+    EXPECT_EQ(unit->GetForsageTime(), 0.0f);
+    EXPECT_FLOAT_EQ(unit->GetForsageCooldown(), 3.9375f);
+    unit->Forsage(true);
+    EXPECT_EQ(unit->GetForsageTime(), 0.0f) << "no boost while recharging";
+    EXPECT_FLOAT_EQ(unit->GetForsageGauge(), 1.0f - 3.875f / 4.0f);
+    for (int i = 0; i < 62; ++i)
+        unit->Forsage(false);
+    EXPECT_FLOAT_EQ(unit->GetForsageGauge(), 1.0f);
+    unit->Forsage(true);
+    EXPECT_FLOAT_EQ(unit->GetForsageTime(), 2.0f) << "a new boost once recharged";
+    // A unit class that cannot boost reads an empty gauge.
+    unit->canForsage = false;
+    EXPECT_EQ(unit->GetForsageGauge(), 0.0f);
+}
+
+TEST(UnitSpeedCurve, TheDriveFallsToNothingAtTopSpeedAndATopSpeedOfNothingGivesNoNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float a, v, vmax, k, expect;
+    } cases[] = {
+        {10.0f, 0.0f, 100.0f, 2.0f, 10.0f},  {10.0f, 50.0f, 100.0f, 1.0f, 5.0f}, {10.0f, -50.0f, 100.0f, 2.0f, 7.5f},
+        {10.0f, 100.0f, 100.0f, 2.0f, 0.0f}, {10.0f, 150.0f, 100.0f, 2.0f, 0.0f}, {10.0f, 0.0f, 0.0f, 2.0f, 0.0f},
+        {10.0f, 0.0f, -5.0f, 2.0f, 0.0f},    {10.0f, 0.0f, inf, 2.0f, 0.0f},      {10.0f, inf, 100.0f, 2.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float limited = game::Unit::LimitBySpeedCurve(c.a, c.v, c.vmax, c.k);
+        EXPECT_TRUE(std::isfinite(limited)) << c.v << " " << c.vmax;
+        EXPECT_NEAR(limited, c.expect, 1e-5f) << c.v << " " << c.vmax;
+    }
+}
+
+TEST_F(UnitDataTest, TheInstanceAlphaStepsByQuartersOfLostHealth)
+{
+    auto unit = MakeUnit();
+    const struct {
+        float health;
+        float alpha;
+    } cases[] = {{1.0f, 1.0f},           {0.76f, 1.0f},           {0.75f, 192.0f / 255.0f}, {0.51f, 192.0f / 255.0f},
+                 {0.5f, 128.0f / 255.0f}, {0.26f, 128.0f / 255.0f}, {0.25f, 64.0f / 255.0f},  {0.0f, 64.0f / 255.0f}};
+    for (const auto& c : cases) {
+        unit->SetHealth(c.health);
+        EXPECT_FLOAT_EQ(unit->GetInstanceAlpha(), c.alpha) << c.health;
+    }
+}
+
+TEST_F(UnitDataTest, ArmourTakesItsVariantFromItsSortAndAddsItsHealth)
+{
+    auto unit = MakeUnit();
+    EXPECT_EQ(unit->GetArmourRow(), nullptr);
+    const float base = unit->GetAbsHealth();
+    const struct {
+        int item;
+        int variant;
+    } cases[] = {{601, 1}, {602, 2}, {603, 0}};
+    for (const auto& c : cases) {
+        unit->SetArmourRow(nullptr);
+        unit->SetArmour(c.item);
+        ASSERT_NE(unit->GetArmourRow(), nullptr) << c.item;
+        EXPECT_EQ(unit->GetArmour(), c.item);
+        EXPECT_EQ(unit->GetArmourVariant(), c.variant) << c.item;
+        EXPECT_FLOAT_EQ(unit->GetAbsHealth(), base + 25.0f) << "the equipment's health adds to the maximum";
+    }
+    // A row of the variant worn changes nothing.
+    unit->SetArmour(601);
+    const CItemTemplate* worn = unit->GetArmourRow();
+    unit->SetArmour(601);
+    EXPECT_EQ(unit->GetArmourRow(), worn);
+    // An id the list lacks is no armour.
+    unit->SetArmour(9999);
+    EXPECT_EQ(unit->GetArmourRow(), nullptr);
+    EXPECT_FLOAT_EQ(unit->GetAbsHealth(), base);
+}
+
+TEST_F(UnitDataTest, OrdersRunFromTheQueueAndHandTheHandlerTheirModeFlags)
+{
+    auto unit = MakeUnit();
+    ASSERT_TRUE(unit->CreateAI(false));
+    game::EntityAI* ai = unit->GetAI();
+    const struct {
+        int mode;
+        bool first;
+        bool second;
+    } modes[] = {{0, true, true}, {1, true, false}, {2, false, false}};
+    for (const auto& m : modes)
+        unit->GoTo(qlr::Vector3(100.0f, 0.0f, 0.0f), m.mode);
+    EXPECT_TRUE(ai->m_plan.empty()) << "orders wait for the queue";
+    game.deferred.Execute();
+    ASSERT_EQ(ai->m_plan.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ai->m_plan[i].kind, 1);
+        EXPECT_EQ(ai->m_plan[i].first, modes[i].first) << modes[i].mode;
+        EXPECT_EQ(ai->m_plan[i].second, modes[i].second) << modes[i].mode;
+    }
+
+    // The unset position, a wait, and a turn (the height ignored unless
+    // the unit is an aircraft).
+    ai->ClearAllActions();
+    unit->GoTo(qlr::Vector3(-1.0e9f, -1.0e9f, -1.0e9f), 0);
+    unit->Wait(1.5f, 0);
+    unit->TurnAt(unit->GetOrigin() + qlr::Vector3(3.0f, 0.0f, 4.0f), 0);
+    game.deferred.Execute();
+    unit->aircraft = true;
+    unit->TurnAt(unit->GetOrigin() + qlr::Vector3(3.0f, 0.0f, 4.0f), 0);
+    game.deferred.Execute();
+    ASSERT_EQ(ai->m_plan.size(), 3u);
+    EXPECT_EQ(ai->m_plan[0].kind, game::EntityAI::KindWait);
+    EXPECT_FLOAT_EQ(ai->m_plan[0].waitMs, 1500.0f);
+    EXPECT_EQ(ai->m_plan[1].kind, game::EntityAI::KindTurn);
+    EXPECT_FLOAT_EQ(ai->m_plan[1].point.x, 1.0f);
+    EXPECT_FLOAT_EQ(ai->m_plan[1].point.z, 0.0f);
+    EXPECT_FLOAT_EQ(ai->m_plan[2].point.x, 0.6f);
+    EXPECT_FLOAT_EQ(ai->m_plan[2].point.z, 0.8f);
+
+    // Attack needs a target with an AI of an enemy side; a unit's deletion
+    // withdraws its waiting orders.
+    ai->ClearAllActions();
+    auto friendUnit = MakeUnit();
+    auto enemyUnit = MakeUnit(" player \"1\"\n");
+    ASSERT_TRUE(friendUnit->CreateAI(false));
+    ASSERT_TRUE(enemyUnit->CreateAI(false));
+    unit->Attack(friendUnit.get(), 0);
+    unit->Attack(enemyUnit.get(), 0);
+    unit->Assist(friendUnit.get(), 0);
+    unit->Assist(enemyUnit.get(), 0);
+    game.deferred.Execute();
+    ASSERT_EQ(ai->m_plan.size(), 2u);
+    EXPECT_EQ(ai->m_plan[0].kind, 2);
+    EXPECT_EQ(ai->m_plan[0].target, enemyUnit.get());
+    EXPECT_EQ(ai->m_plan[1].kind, game::EntityAI::KindAssist);
+    EXPECT_EQ(ai->m_plan[1].target, friendUnit.get());
+    enemyUnit->Wait(1.0f, 0);
+    enemyUnit->OnDelete();
+    enemyUnit.reset();
+    game.deferred.Execute();
+
+    // Without an AI, orders do nothing.
+    auto plain = MakeUnit();
+    plain->GoTo(qlr::Vector3(1.0f, 2.0f, 3.0f), 0);
+    game.deferred.Execute();
+    EXPECT_EQ(plain->GetAI(), nullptr);
+}
+
+TEST_F(UnitDataTest, NearCarrierWithoutACarrierAndTheAIAndPlanSwitches)
+{
+    auto unit = MakeUnit();
+    EXPECT_TRUE(unit->IsNearCarrier()) << "a side without a carrier";
+    EXPECT_FALSE(unit->IsAIEnabled());
+    EXPECT_FALSE(unit->HasPlan());
+    ASSERT_TRUE(unit->CreateAI(false));
+    unit->EnableAI();
+    EXPECT_TRUE(unit->IsAIEnabled());
+    EXPECT_TRUE(unit->IsAIDriven());
+    unit->GoTo(qlr::Vector3(10.0f, 0.0f, 0.0f), 0);
+    game.deferred.Execute();
+    EXPECT_TRUE(unit->HasPlan());
+    EXPECT_FALSE(unit->IsPlanSuspended());
+    unit->PlanSuspend();
+    EXPECT_TRUE(unit->IsPlanSuspended());
+    unit->PlanEnable();
+    unit->DisableAI();
+    EXPECT_TRUE(unit->IsPlanSuspended()) << "a plan is suspended while the AI does not drive";
+    unit->ClearPlan();
+    game.deferred.Execute();
+    EXPECT_FALSE(unit->HasPlan());
+    unit->SuppressMotion(true);
+    EXPECT_TRUE(unit->MotionSuppressed());
+    unit->SuppressMotion(false);
+    EXPECT_FALSE(unit->MotionSuppressed());
+}
+
+TEST_F(UnitDataTest, TheSaveRecordKeepsItsOrderAndNoArmourReadsBackAsNone)
+{
+    for (const bool armoured : {false, true}) {
+        auto unit = MakeUnit();
+        if (armoured)
+            unit->SetArmour(602);
+        unit->SetViewHeading(370.0f);
+        unit->SetViewPitch(-30.0f);
+        Tick(0.1f);
+        unit->Forsage(true);
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { unit->Serialize(out); }));
+
+        // The unit's own fields after the interactive entity's record.
+        auto copy = MakeUnit();
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            copy->InteractiveEntity::Serialize(in);
+            ASSERT_FALSE(in.HasReadError());
+            in.ReadReference(qlr::Entity::INSTANCE_TAG);
+            in.ReadReference(qlr::Entity::INSTANCE_TAG);
+            EXPECT_EQ(in.ReadUInt32(), armoured ? 602u : 0xFFFFFFFFu);
+            EXPECT_EQ(in.ReadUInt8(), armoured ? 2u : 0u);
+            EXPECT_EQ(in.ReadUInt32(), 19u);
+            EXPECT_FLOAT_EQ(in.ReadFloat(), 2.0f);
+            EXPECT_FLOAT_EQ(in.ReadFloat(), 4.0f);
+            float eight[8];
+            for (float& f : eight)
+                f = in.ReadFloat();
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &eight[3], sizeof bits);
+            EXPECT_EQ(bits, 0x00800000u) << "the fourth float is the not-falling start height";
+            EXPECT_FLOAT_EQ(in.ReadFloat(), 10.0f);
+            EXPECT_FLOAT_EQ(in.ReadFloat(), 330.0f);
+            EXPECT_FALSE(in.ReadBool());
+            EXPECT_FALSE(in.ReadBool());
+            EXPECT_FALSE(in.HasReadError());
+        }));
+
+        // Read back whole.
+        auto back = MakeUnit();
+        back->SetArmour(601);
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            back->Serialize(in);
+            EXPECT_FALSE(in.HasReadError());
+        }));
+        EXPECT_EQ(back->GetArmour(), armoured ? 602 : 0);
+        EXPECT_EQ(back->GetArmourVariant(), armoured ? 2 : 0);
+        EXPECT_FLOAT_EQ(back->GetForsageTime(), 2.0f);
+        EXPECT_FLOAT_EQ(back->GetViewHeading(), 10.0f);
+        EXPECT_EQ(back->GetFallStartHeight(), game::Unit::NotFalling);
+    }
+}
+
+TEST_F(UnitDataTest, AShortSaveRecordChangesNothing)
+{
+    auto unit = MakeUnit();
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) {
+        unit->InteractiveEntity::Serialize(out);
+        out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
+    }));
+    auto back = MakeUnit();
+    back->SetViewHeading(45.0f);
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+        back->Serialize(in);
+        EXPECT_TRUE(in.HasReadError());
+    }));
+    EXPECT_FLOAT_EQ(back->GetViewHeading(), 45.0f);
+}
+
+// The update the server writes for a unit, as bytes.
+std::vector<unsigned char> UpdateBytes(game::Unit& unit)
+{
+    NetTestPacket packet(256);
+    qlr::PacketSerializeOutputAdapter writer(packet.get(), nullptr);
+    unit.WriteNetworkUpdate(writer);
+    EXPECT_FALSE(writer.HasError());
+    return packet.Bytes(writer.GetLength());
+}
+
+bool Receive(qlr::uint peer, game::Unit* unit, const std::vector<unsigned char>& bytes)
+{
+    NetTestPacket packet(bytes);
+    qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
+    return game::Unit::ReadNetworkUpdate(peer, unit, reader);
+}
+
+TEST_F(UnitDataTest, TheNetworkUpdateIsTakenFromTheServerOnlyAndWhenFinite)
+{
+    auto unit = MakeUnit();
+    unit->CreatePhysics(1);
+    qlr::Matrix43 placed(true);
+    placed.SetMatrix33(qlr::Matrix33::RotationZ(90.0f));
+    placed.m[3] = qlr::Vector3(100.0f, 200.0f, 30.0f);
+    unit->SetMatrix(placed);
+    unit->Body()->velocity = qlr::Vector3(1.0f, 2.0f, 3.0f);
+    game::Unit::s_timingValue = 0.25f;
+    const std::vector<unsigned char> bytes = UpdateBytes(*unit);
+    ASSERT_FALSE(bytes.empty());
+
+    auto copy = MakeUnit();
+    copy->CreatePhysics(1);
+    game::Unit::ResetDroppedUpdates();
+    EXPECT_FALSE(Receive(7, copy.get(), bytes)) << "a client peer";
+    EXPECT_FALSE(Receive(qlr::NetHost::SERVER_PEER, nullptr, bytes)) << "no such unit";
+    EXPECT_FALSE(Receive(qlr::NetHost::SERVER_PEER, copy.get(),
+                         std::vector<unsigned char>(bytes.begin(), bytes.end() - 3))) << "short";
+    EXPECT_EQ(game::Unit::GetDroppedUpdates(), 3u);
+    EXPECT_EQ(copy->GetOrigin(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Receive(qlr::NetHost::SERVER_PEER, copy.get(), bytes));
+    EXPECT_NEAR(copy->GetOrigin().x, 100.0f, 1e-3f);
+    EXPECT_NEAR(copy->IGetMatrix().m[0].y, 1.0f, 1e-3f);
+    EXPECT_EQ(copy->Body()->velocity, qlr::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(copy->GetReceivedTiming(), 0.25f);
+
+    // A velocity that is not a number is dropped, and so is a timing value.
+    unit->Body()->velocity = qlr::Vector3(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+    EXPECT_FALSE(Receive(qlr::NetHost::SERVER_PEER, copy.get(), UpdateBytes(*unit)));
+    unit->Body()->velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    game::Unit::s_timingValue = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(Receive(qlr::NetHost::SERVER_PEER, copy.get(), UpdateBytes(*unit)));
+    EXPECT_EQ(game::Unit::GetDroppedUpdates(), 5u);
+    EXPECT_EQ(copy->Body()->velocity, qlr::Vector3(1.0f, 2.0f, 3.0f));
+    game::Unit::s_timingValue = 0.0f;
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// Set-up of the unit tests: the interactive bench with a store whose unit
+// style (11, list 617) has an afterburner, a collision row, a land row with
+// its shakes, a vehicle row and two armour items, a unit whose physics is a
+// fake body and whose sounds and sparks are noted, and the units' services
+// reset to the stand-in's first state.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
+#include "interactive_bench.h"
+
+namespace unit_test {
+
+using interactive_test::FakeBody;
+
+// A fake body that also keeps its mass and the torques it was given.
+class UnitBody : public FakeBody {
+public:
+    float GetMass() override { return mass; }
+    void ApplyTorque(const qlr::Vector3& torque) override { torques.push_back(torque); }
+    float mass = 4.0f;
+    std::vector<qlr::Vector3> torques;
+};
+
+// A unit (or vehicle) of list 617 with a fake body, whose set sounds, sparks
+// and class hooks are the test's.
+template <class Base> class BenchUnitOf : public Base {
+public:
+    BenchUnitOf() : Base(nullptr, nullptr) {}
+    ~BenchUnitOf() override { DestroyPhysics(); }
+    int GetTemplateListId() override { return 617; }
+    void CreatePhysics(int layer) override
+    {
+        if (this->GetPhysics())
+            return;
+        auto* body = new UnitBody();
+        body->active = true;
+        this->SetPhysicsPointer(body);
+        createdLayer = layer;
+    }
+    void DestroyPhysics() override
+    {
+        delete this->GetPhysics();
+        this->SetPhysicsPointer(nullptr);
+    }
+    bool PlaySetSound(const char* name) override
+    {
+        sounds.push_back(name);
+        return true;
+    }
+    qlr::Entity* MakeSparkEntity() override
+    {
+        // Made outside the world, which would otherwise keep it listed.
+        qlr::BaseWorld* current = qlr::BaseWorld::Current();
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        sparks.push_back(std::make_unique<game::GameEntity>(nullptr, nullptr));
+        qlr::BaseWorld::MakeCurrent(current);
+        return sparks.back().get();
+    }
+    void ReleaseSparkEntity(qlr::Entity*) override { ++sparksReleased; }
+    bool CanForsage() override { return canForsage; }
+    bool IsAircraft() override { return aircraft; }
+    void OnWaterLanding() override { ++waterLandings; }
+    void OnImpactShake(float remaining) override { impactShakes.push_back(remaining); }
+    const CCameraTemplate* GetCameraDefinition() override { return camera; }
+    UnitBody* Body() const { return static_cast<UnitBody*>(this->GetPhysics()); }
+
+    std::vector<std::string> sounds;
+    std::vector<std::unique_ptr<game::GameEntity>> sparks;
+    int sparksReleased = 0;
+    bool canForsage = true;
+    bool aircraft = false;
+    int waterLandings = 0;
+    std::vector<float> impactShakes;
+    const CCameraTemplate* camera = nullptr;
+    int createdLayer = -1;
+};
+
+using BenchUnit = BenchUnitOf<game::Unit>;
+using BenchVehicle = BenchUnitOf<game::Vehicle>;
+
+class UnitTest : public interactive_test::SidedInteractiveTest {
+protected:
+    void SetUp() override
+    {
+        SidedInteractiveTest::SetUp();
+        Services().Reset();
+        game::Unit::ResetDefaultView();
+        game::Unit::ResetBallisticSpread();
+        Store(Tables());
+    }
+    void TearDown() override
+    {
+        Services().Reset();
+        SidedInteractiveTest::TearDown();
+    }
+    static game::StandInUnitServices& Services()
+    {
+        return static_cast<game::StandInUnitServices&>(game::UnitServices::Get());
+    }
+    // The store's tables; a test may change them before Store.
+    static std::map<std::string, Rows> Tables()
+    {
+        return {{"Constant",
+                 {{4369, {{"FloatValue", 1.0f}}},
+                  {4368, {{"FloatValue", 1.0f}}},
+                  {4370, {{"FloatValue", 1.0f}}},
+                  {4371, {{"FloatValue", 1.0f}}}}},
+                {"Entity", {{617, {{"DefaultStyle", 11}, {"Land", 40}}}}},
+                {"EntityStyle",
+                 {{11, {{"Entity", 617}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}, {"AfterBurner", 30},
+                        {"Collision", 20}, {"IDVehicle", 50}, {"ExpireTime", 10.0f}, {"Model", 95}}},
+                  {12, {{"Entity", 617}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}, {"AfterBurner", 30}}}}},
+                {"Component", {{95, {}}}},
+                {"AfterBurner", {{30, {{"Depletion", 2.0f}, {"Charge", 4.0f}}}}},
+                {"Collision",
+                 {{20, {{"AFront", 90.0f}, {"ARear", 90.0f}, {"ATop", 90.0f}, {"ABottom", 90.0f}, {"DFront", 1.0f},
+                        {"DRear", 0.5f}, {"DTop", 0.25f}, {"DBottom", 0.8f}, {"DSide", 0.6f}, {"StrengthMin", 10.0f},
+                        {"StrengthMax", 110.0f}, {"SoundStrengthMin", 5.0f}, {"SoundStrengthHeavy", 20.0f},
+                        {"WeightToIgnore", 3.0f}, {"IntervalLimit", 0.5f}, {"ContactKillOutOfFuel", 1.0f}}}}},
+                {"EntityLand",
+                 {{40, {{"LowFall", 32.0f}, {"HighFall", 160.0f}, {"DeathFall", 640.0f}, {"ParticleWater", 61},
+                        {"ParticleDust", 62}, {"ParticleSnow", 63}, {"WaterDecal", 64}, {"LowShake", 71},
+                        {"HighShake", 72}}}}},
+                {"Particles", {{61, {}}, {62, {}}, {63, {}}}},
+                {"Decal", {{64, {}}}},
+                {"Shake",
+                 {{71, {{"Priority", 81}, {"3rdPower", 2.0f}, {"3rdTime", 0.5f}, {"1stPower", 7.0f}}},
+                  {72, {{"Priority", 82}, {"3rdPower", 1.0f}, {"3rdTime", 0.25f}}}}},
+                {"ShakePriority", {{81, {{"Priority", 1}}}, {82, {{"Priority", 2}}}}},
+                {"Vehicle",
+                 {{50, {{"TelemetryTimeout", 2.0f}, {"TelemetryReaction", 3.0f}, {"TNoiseBefore", 10.0f},
+                        {"TNoiseAfter", 10.0f}, {"FuelWarning", 20.0f}}}}},
+                {"Equipment", {{91, {{"Health", 25.0f}, {"EntityStyle", 12}}}}},
+                {"ItemSort", {{4108, {}}, {4109, {}}, {4110, {}}}},
+                {"MountPoint", {{70, {{"Bone", 2.0f}}}}},
+                {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
+                {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
+                {"Item",
+                 {{501, {{"Selectable", 1.0f}}},
+                  {601, {{"Equipment", 91}, {"Sort", 4108}}},
+                  {602, {{"Equipment", 91}, {"Sort", 4109}}},
+                  {603, {{"Equipment", 91}, {"Sort", 4110}}}}}};
+    }
+    // A unit of style 11 for player 1 (not the local side unless the test
+    // says; the key "player" names the number below the side's), made
+    // outside the world and initialised from an entry.
+    template <class U = BenchUnit> std::unique_ptr<U> MakeUnit(const std::string& keys = "")
+    {
+        qlr::EntityData* data = LoadEntities("$ent InteractiveEntity {\n" + keys + "}\n");
+        EXPECT_NE(data, nullptr) << LogText();
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        auto unit = std::make_unique<U>();
+        world->SetCurrent();
+        unit->InitFromSource(data ? data->GetEntity(0) : nullptr);
+        return unit;
+    }
+    // One tick of the world clock of that slice.
+    void Tick(float slice)
+    {
+        clock += double(slice) * 1000.0;
+        world->UpdateTimer(slice, clock);
+    }
+    double clock = 1000.0;
+};
+
+} // namespace unit_test

@@ -1,0 +1,268 @@
+// Runs a unit of the data root's templates through its life, headless: the
+// unit is spawned from its style (2007) on a ledge, takes a scripted order
+// to go beyond the ledge's edge, moves there frame by frame, falls 400
+// units, takes collision damage and dies into a wreck. Then 200 such units
+// run 100 frames of contacts, falls, crash timers and shakes. Prints one
+// line for each with the frame times; exits 1 when a step does not happen.
+// Usage: tide_unitrun [data root] (the build's tidegame/ folder by default)
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "common/qlr_staticbuffer.h"
+#include "datalib/DataTemplateStore.h"
+#include "script/qlr_scriptcontext.h"
+#include "support/bench_game.h"
+#include "support/bench_world.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStyle = 2007;
+constexpr float kLedgeEdge = 512.0f;
+constexpr float kLedgeHeight = 400.0f;
+constexpr float kFrame = 0.05f;
+constexpr int kCrowd = 200;
+constexpr int kCrowdFrames = 100;
+
+// The side that owns the run's units: the local one. Sides are only
+// compared, so its script object is a token of its own.
+class RunOwner : public game::UnitOwner {
+public:
+    game::EntityBasic* GetCarrierBasic() override { return nullptr; }
+    unsigned GetOwnerId() const override { return 1; }
+    qlr::Instance* GetOwnerObject() const override
+    {
+        return reinterpret_cast<qlr::Instance*>(const_cast<int*>(&m_token));
+    }
+    bool IsLocalOwner() const override { return true; }
+
+private:
+    int m_token = 0;
+};
+
+// The game of the run: a deferred-call queue and a ground that is a ledge
+// (400 high up to x = 512, level 0 beyond).
+class RunGame : public BenchGame, public game::InteractiveSession {
+public:
+    game::UnitOwner* GetPlayerByNumber(int number) override { return number == 1 ? &owner : nullptr; }
+    game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &owner : nullptr; }
+    game::UnitOwner* FindPlayerByObject(const void*) override { return nullptr; }
+    game::UnitOwner* GetEnemyOwner() override { return nullptr; }
+    game::UnitOwner* GetControlledOwner() override { return &owner; }
+    bool GetCurrentIslandOwner(game::UnitOwner*& island) override
+    {
+        island = nullptr;
+        return false;
+    }
+    bool IsCampaignRunning() override { return false; }
+    bool IsWorldTearingDown() override { return false; }
+    bool IsMenuBackground() override { return false; }
+    bool IsSkyDark() override { return false; }
+    bool HasNetworkHost() override { return false; }
+    void RegisterEntity(game::GameEntity*, std::uint32_t) override {}
+    void ForgetEntity(game::GameEntity*) override {}
+    OwnerRegistry* GetOwnerRegistry() override { return nullptr; }
+    void PlayGameSoundAt(game::GameEntity*, const char*) override {}
+    void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { lastEvent = name; }
+    game::GameEntity* GetLocalCurrentUnit() override { return current; }
+    bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool,
+                     GroundHit& hit) override
+    {
+        const float ground = from.x < kLedgeEdge ? kLedgeHeight : 0.0f;
+        if (!(from.z >= ground && to.z <= ground) || from.z == to.z)
+            return false;
+        hit.fraction = (from.z - ground) / (from.z - to.z);
+        hit.point = qlr::Vector3(from.x, from.y, ground);
+        hit.surface = 10;
+        return true;
+    }
+
+    RunOwner owner;
+    game::GameEntity* current = nullptr;
+    std::string lastEvent;
+};
+
+// A unit of the data root's unit entity row, whose sounds are noted.
+class RunUnit : public game::Unit {
+public:
+    RunUnit() : Unit(nullptr, nullptr) {}
+    int GetTemplateListId() override { return 1105; }
+    bool PlaySetSound(const char* name) override
+    {
+        sounds.push_back(name);
+        return true;
+    }
+    std::vector<std::string> sounds;
+};
+
+double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
+{
+    std::ifstream file(root + "/db/dbexport.bin", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return nullptr;
+    auto store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
+    return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
+}
+
+// A contact ahead of the unit.
+game::Unit::Contact FrontContact(const game::Unit& unit, float strength)
+{
+    game::Unit::Contact contact;
+    contact.point = unit.GetOrigin() + unit.IGetMatrix().m[0] * 100.0f;
+    contact.velocityBefore = qlr::Vector3(strength, 0.0f, 0.0f);
+    return contact;
+}
+
+// The unit spawned from its style at a place (outside the world's lists,
+// as the run owns it).
+std::unique_ptr<RunUnit> Spawn(BenchWorld& world, const qlr::Vector3& at)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto unit = std::make_unique<RunUnit>();
+    world.SetCurrent();
+    unit->InitFromSource(nullptr);
+    unit->SetOrigin(at);
+    unit->ResetFallTracking();
+    return unit;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
+    qlr::g_pStatic = pool.get();
+    qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
+    std::unique_ptr<DataTemplateStore> store = LoadStore(root);
+    if (!store) {
+        std::printf("unit run: no template cache in %s/db\n", root.c_str());
+        return 1;
+    }
+    // The data root names none of the difficulty constants: the game's
+    // defaults stand.
+    BenchWorld world;
+    RunGame game;
+    game.world = &world;
+    double clock = 1000.0;
+
+    // The scenario.
+    std::unique_ptr<RunUnit> unit = Spawn(world, qlr::Vector3(0.0f, 0.0f, kLedgeHeight));
+    if (!unit->GetStyleInfo() || unit->GetStyleInfo()->id != kStyle || !unit->GetOwner() || !unit->CreateAI(false)) {
+        std::printf("unit run: style %d made no unit with a record and an AI\n", kStyle);
+        return 1;
+    }
+    game.current = unit.get();
+    unit->EnableAI();
+    unit->GoTo(qlr::Vector3(kLedgeEdge + 128.0f, 0.0f, 0.0f), 0);
+    game.deferred.Execute();
+    const game::EntityAI* ai = unit->GetAI();
+    if (ai->m_plan.empty() || ai->m_plan.front().kind != 1) {
+        std::printf("unit run: the scripted order reached no plan\n");
+        return 1;
+    }
+    const qlr::Vector3 goal = ai->m_plan.front().point;
+    float fallen = 0.0f;
+    bool landed = false;
+    float healthAfterFall = 1.0f;
+    int frames = 0;
+    Clock::duration spent{};
+    while (frames < 400 && !landed) {
+        const Clock::time_point t0 = Clock::now();
+        clock += kFrame * 1000.0;
+        world.UpdateTimer(kFrame, clock);
+        // The driver of the run: 320 units a second towards the goal; off
+        // the ledge the unit drops 640 units a second.
+        qlr::Vector3 at = unit->GetOrigin();
+        if (at.x < goal.x)
+            at.x = std::fmin(at.x + 320.0f * kFrame, goal.x);
+        const float ground = at.x < kLedgeEdge ? kLedgeHeight : 0.0f;
+        at.z = std::fmax(at.z - 640.0f * kFrame, ground);
+        const float before = unit->GetFallStartHeight();
+        unit->SetOrigin(at);
+        unit->UpdateMotion(true);
+        if (unit->UpdateFall() && before != game::Unit::NotFalling) {
+            landed = true;
+            fallen = before - at.z;
+            healthAfterFall = unit->GetHealth();
+        }
+        unit->UpdateCrashTimers();
+        unit->UpdateShakes();
+        spent += Clock::now() - t0;
+        ++frames;
+    }
+    if (!landed || unit->sounds.empty() || unit->sounds.back() != "highfall") {
+        std::printf("unit run: the unit did not fall off the ledge and land\n");
+        return 1;
+    }
+    const float damage = unit->TakeCollision(FrontContact(*unit, 256.0f), 0.0f);
+    game.deferred.Execute();
+    const float healthAfterCrash = unit->GetHealth();
+    unit->TakeCollision(FrontContact(*unit, 320.0f), 0.0f);
+    game.deferred.Execute();
+    game.deferred.Execute();
+    const bool wreck = (unit->GetTraits() & game::InteractiveEntity::Wreck) != 0;
+    if (!(damage > 0.0f) || unit->GetHealth() > 0.0f || !wreck || game.lastEvent != "destroy") {
+        std::printf("unit run: the collisions did not destroy the unit into a wreck\n");
+        return 1;
+    }
+    std::printf("unit run: style %d ordered to %.0f, moved %.0f units in %d frames, fell %.0f (%s) to %.0f%% health, "
+                "collision %.2f to %.0f%%, destroyed into a wreck; frame mean %.3f ms\n",
+                kStyle, goal.x, unit->GetOrigin().x, frames, fallen, unit->sounds.back().c_str(),
+                healthAfterFall * 100.0f, damage, healthAfterCrash * 100.0f, Milliseconds(spent) / frames);
+    game.current = nullptr;
+    unit->BeforeDelete();
+    unit.reset();
+
+    // The crowd: each frame every unit checks its fall, takes a contact
+    // (every tenth a hard one), runs its crash timers and hands its shakes.
+    std::vector<std::unique_ptr<RunUnit>> crowd;
+    for (int i = 0; i < kCrowd; ++i)
+        crowd.push_back(Spawn(world, qlr::Vector3(float(i % 20) * 64.0f, float(i / 20) * 64.0f, kLedgeHeight)));
+    double slowest = 0.0;
+    Clock::duration total{};
+    for (int f = 0; f < kCrowdFrames; ++f) {
+        const Clock::time_point t0 = Clock::now();
+        clock += kFrame * 1000.0;
+        world.UpdateTimer(kFrame, clock);
+        for (std::size_t i = 0; i < crowd.size(); ++i) {
+            RunUnit& u = *crowd[i];
+            u.UpdateFall();
+            u.TakeCollision(FrontContact(u, (i + f) % 10 == 0 ? 40.0f : 8.0f), 0.0f);
+            game::Unit::Contact crash;
+            crash.normalBefore = 20.0f;
+            crash.tangentBefore = qlr::Vector3(2.0f, 0.0f, 0.0f);
+            u.OnCrash(crash);
+            u.AddShake(1.0f, 0.2f, 1.0f, 0.0f, 0.0f, int(i % 3));
+            u.UpdateCrashTimers();
+            u.UpdateShakes();
+        }
+        game.deferred.Execute();
+        const Clock::duration took = Clock::now() - t0;
+        total += took;
+        slowest = std::fmax(slowest, Milliseconds(took));
+    }
+    for (auto& u : crowd)
+        u->BeforeDelete();
+    crowd.clear();
+    game::EntityTypeRecord::ForgetAll();
+    std::printf("unit frame: %d units, %d frames, mean %.3f ms, slowest %.3f ms\n", kCrowd, kCrowdFrames,
+                Milliseconds(total) / kCrowdFrames, slowest);
+    return 0;
+}
