@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
-#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
