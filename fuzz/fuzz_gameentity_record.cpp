@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/GameEntityClass.h"
@@ -156,13 +157,7 @@ private:
 // Reads a save into records; false on a read error or a refused save.
 bool Load(const uint8_t* data, size_t size, Records& records)
 {
-    IStaticBuffer pool(1 << 16, false);
-    CBufferInputStream stream(data, static_cast<int>(size));
-    Reader in(&stream, &pool, records, size);
-    if (!in.IsValid())
-        return false;
-    const bool ok = in.CreateAllObjects() && in.RestoreAllObjects();
-    return ok && !in.HasReadError();
+    return fuzzsave::LoadWhole<Reader>(data, size, records, size);
 }
 
 std::vector<uint8_t> Save(const Records& records)

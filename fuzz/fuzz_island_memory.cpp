@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
@@ -136,13 +137,7 @@ private:
 
 bool Load(const uint8_t* data, size_t size, std::vector<std::unique_ptr<IslandMemory>>& memories)
 {
-    IStaticBuffer pool(1 << 16, false);
-    CBufferInputStream stream(data, static_cast<int>(size));
-    Reader in(&stream, &pool, memories);
-    if (!in.IsValid())
-        return false;
-    const bool ok = in.CreateAllObjects() && in.RestoreAllObjects();
-    return ok && !in.HasReadError() && !in.Refused();
+    return fuzzsave::LoadWhole<Reader>(data, size, memories);
 }
 
 using Plan = std::vector<std::unique_ptr<game::UnitAction>>;
@@ -192,13 +187,7 @@ private:
 
 bool LoadPlan(const uint8_t* data, size_t size, Plan& plan)
 {
-    IStaticBuffer pool(1 << 16, false);
-    CBufferInputStream stream(data, static_cast<int>(size));
-    PlanReader in(&stream, &pool, plan);
-    if (!in.IsValid())
-        return false;
-    const bool ok = in.CreateAllObjects() && in.RestoreAllObjects();
-    return ok && !in.HasReadError();
+    return fuzzsave::LoadWhole<PlanReader>(data, size, plan);
 }
 
 void PlanSave(const uint8_t* data, size_t size)

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/GameEntityClass.h"
@@ -208,13 +209,7 @@ private:
 
 bool Load(const uint8_t* data, size_t size, Points& points)
 {
-    IStaticBuffer pool(1 << 16, false);
-    CBufferInputStream stream(data, static_cast<int>(size));
-    Reader in(&stream, &pool, points);
-    if (!in.IsValid())
-        return false;
-    const bool ok = in.CreateAllObjects() && in.RestoreAllObjects();
-    return ok && !in.HasReadError();
+    return fuzzsave::LoadWhole<Reader>(data, size, points);
 }
 
 std::vector<uint8_t> Save(const Points& points)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerList.h"
@@ -143,13 +144,7 @@ private:
 // Reads a save into sides; false on a read error or a refused record.
 bool Load(const uint8_t* data, size_t size, std::vector<std::unique_ptr<VHPlayer>>& sides)
 {
-    IStaticBuffer pool(1 << 16, false);
-    CBufferInputStream stream(data, static_cast<int>(size));
-    Reader in(&stream, &pool, sides);
-    if (!in.IsValid())
-        return false;
-    const bool ok = in.CreateAllObjects() && in.RestoreAllObjects();
-    return ok && !in.HasReadError() && !in.Refused();
+    return fuzzsave::LoadWhole<Reader>(data, size, sides);
 }
 
 void PlayerSave(const uint8_t* data, size_t size)

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
 
@@ -26,6 +28,23 @@ inline bool WrapAsSavedObject(qlr::MemoryBuffer& save, qlr::uint saveType, qlr::
         out.WriteData(data, static_cast<qlr::uint>(size));
     out.EndObject();
     return out.Close();
+}
+
+// Reads a whole save through `Reader`, made on the input's stream, a string
+// pool and `args`: true when every object was made and restored with no read
+// error and, for a reader that keeps one, no refused record.
+template <class Reader, class... Args>
+bool LoadWhole(const uint8_t* data, size_t size, Args&&... args)
+{
+    qlr::IStaticBuffer pool(1 << 16, false);
+    qlr::CBufferInputStream stream(data, static_cast<int>(size));
+    Reader in(&stream, &pool, std::forward<Args>(args)...);
+    if (!in.IsValid())
+        return false;
+    bool ok = in.CreateAllObjects() && in.RestoreAllObjects() && !in.HasReadError();
+    if constexpr (requires { in.Refused(); })
+        ok = ok && !in.Refused();
+    return ok;
 }
 
 } // namespace fuzzsave
