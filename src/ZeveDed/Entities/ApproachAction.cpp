@@ -33,14 +33,7 @@ void ApproachAction::Update()
 
 bool ApproachAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
 {
-    if (!m_agent)
-        return false;
-    const size_t before = points.size();
-    if (IsActive())
-        m_agent->AppendPath(points);
-    else
-        points.push_back(GetDestination());
-    return points.size() > before;
+    return CollectRoute(points, GetDestination());
 }
 
 qlr::Vector3 ApproachAction::GetTargetPosition()

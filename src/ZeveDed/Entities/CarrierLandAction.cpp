@@ -86,14 +86,7 @@ void CarrierLandAction::Read(qlr::SerializeInputAdapter& in)
 
 bool CarrierLandAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
 {
-    if (!m_agent)
-        return false;
-    const size_t before = points.size();
-    if (IsActive())
-        m_agent->AppendPath(points);
-    else
-        points.push_back(m_landing);
-    return points.size() > before;
+    return CollectRoute(points, m_landing);
 }
 
 qlr::Vector3 CarrierLandAction::GetTargetPosition()

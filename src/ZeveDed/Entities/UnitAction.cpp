@@ -101,4 +101,16 @@ std::unique_ptr<UnitAction> UnitAction::Create(const char* className)
     return nullptr;
 }
 
+bool UnitAction::CollectRoute(std::vector<qlr::Vector3>& points, const qlr::Vector3& destination) const
+{
+    if (!m_agent)
+        return false;
+    const size_t before = points.size();
+    if (IsActive())
+        m_agent->AppendPath(points);
+    else
+        points.push_back(destination);
+    return points.size() > before;
+}
+
 } // namespace game

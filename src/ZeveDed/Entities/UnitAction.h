@@ -73,6 +73,9 @@ public:
 protected:
     // The unit's motion suppression (both when which is -1).
     void SuppressMotion(bool on, int which = 0);
+    // The agent's path while the action runs, else the one point it heads
+    // for; false without an agent or when nothing was added.
+    bool CollectRoute(std::vector<qlr::Vector3>& points, const qlr::Vector3& destination) const;
     static void WriteTarget(qlr::SerializeOutputAdapter& out, qlr::uint tag, const TrackingRef<ReferenceAnchor>& target);
     static void ReadTarget(qlr::SerializeInputAdapter& in, qlr::uint tag, TrackingRef<ReferenceAnchor>& target);
 
