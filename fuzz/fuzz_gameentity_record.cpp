@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -234,17 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Load(first.data(), first.size(), again))
         __builtin_trap(); // a save the program wrote does not read back
     const std::vector<uint8_t> second = Save(again);
-    if (second != first) {
-        if (std::getenv("QLR_DEBUG_DIFF")) {
-            size_t at = 0;
-            while (at < first.size() && at < second.size() && first[at] == second[at])
-                ++at;
-            std::fprintf(stderr, "sizes %zu %zu differ at %zu\n", first.size(), second.size(), at);
-            for (size_t i = at > 8 ? at - 8 : 0; i < at + 24; ++i)
-                std::fprintf(stderr, "%02x/%02x ", i < first.size() ? first[i] : 0, i < second.size() ? second[i] : 0);
-            std::fprintf(stderr, "\n");
-        }
-        __builtin_trap();
-    }
+    fuzzsave::TrapUnlessSame(first, second);
     return 0;
 }

@@ -4,7 +4,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -45,6 +48,24 @@ bool LoadWhole(const uint8_t* data, size_t size, Args&&... args)
     if constexpr (requires { in.Refused(); })
         ok = ok && !in.Refused();
     return ok;
+}
+
+// Stops the program when a re-save differs from the save it was read from;
+// with QLR_DEBUG_DIFF set, first prints where the two part.
+inline void TrapUnlessSame(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
+{
+    if (second == first)
+        return;
+    if (std::getenv("QLR_DEBUG_DIFF")) {
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at])
+            ++at;
+        std::fprintf(stderr, "sizes %zu %zu differ at %zu\n", first.size(), second.size(), at);
+        for (size_t i = at > 8 ? at - 8 : 0; i < at + 24; ++i)
+            std::fprintf(stderr, "%02x/%02x ", i < first.size() ? first[i] : 0, i < second.size() ? second[i] : 0);
+        std::fprintf(stderr, "\n");
+    }
+    __builtin_trap();
 }
 
 } // namespace fuzzsave
