@@ -160,15 +160,9 @@ bool Load(const uint8_t* data, size_t size, Records& records)
 
 std::vector<uint8_t> Save(const Records& records)
 {
-    MemoryBuffer buffer;
-    {
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         records.Write(out);
-        if (!out.Close())
-            return {};
-    }
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    });
 }
 
 // The canonical saves: a plain record, one with a tick-less parent link to

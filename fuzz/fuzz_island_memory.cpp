@@ -88,19 +88,13 @@ public:
 
 std::vector<uint8_t> Save(const std::vector<std::unique_ptr<IslandMemory>>& memories)
 {
-    MemoryBuffer buffer;
-    {
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         for (const auto& memory : memories) {
             out.BeginObject(kMemory, "IslandMemory", static_cast<const void*>(memory.get()));
             memory->Write(out);
             out.EndObject();
         }
-        if (!out.Close())
-            return {};
-    }
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    });
 }
 
 class Reader : public SerializeInputAdapter {
@@ -144,19 +138,13 @@ using Plan = std::vector<std::unique_ptr<game::UnitAction>>;
 
 std::vector<uint8_t> SavePlan(const Plan& plan)
 {
-    MemoryBuffer buffer;
-    {
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         for (const auto& action : plan) {
             out.BeginObject(game::UnitAction::TAG_ACTION, action->GetClassName(), action.get());
             action->Write(out);
             out.EndObject();
         }
-        if (!out.Close())
-            return {};
-    }
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    });
 }
 
 class PlanReader : public SerializeInputAdapter {

@@ -212,15 +212,9 @@ bool Load(const uint8_t* data, size_t size, Points& points)
 
 std::vector<uint8_t> Save(const Points& points)
 {
-    MemoryBuffer buffer;
-    {
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         points.Write(out);
-        if (!out.Close())
-            return {};
-    }
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    });
 }
 
 // Saved, read back and saved again: the two saves must be the same bytes.

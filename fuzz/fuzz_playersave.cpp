@@ -79,34 +79,22 @@ std::unique_ptr<VHPlayer> MakeSide()
 
 std::vector<uint8_t> Save(const std::vector<std::unique_ptr<VHPlayer>>& sides)
 {
-    MemoryBuffer buffer;
-    {
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         for (const auto& side : sides) {
             out.BeginObject(kPlayer, "VHPlayer", static_cast<const void*>(side.get()));
             side->Write(out);
             out.EndObject();
         }
-        if (!out.Close())
-            return {};
-    }
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    });
 }
 
 std::vector<uint8_t> SaveOne(const VHPlayer& side)
 {
-    MemoryBuffer buffer;
-    {
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         out.BeginObject(kPlayer, "VHPlayer", static_cast<const void*>(&side));
         side.Write(out);
         out.EndObject();
-        if (!out.Close())
-            return {};
-    }
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    });
 }
 
 class Reader : public SerializeInputAdapter {

@@ -68,4 +68,20 @@ inline void TrapUnlessSame(const std::vector<uint8_t>& first, const std::vector<
     __builtin_trap();
 }
 
+// The bytes of a save of type `saveType` whose objects `write` puts on the
+// serialiser; empty when the writer refuses to close it.
+template <class Write>
+std::vector<uint8_t> SaveWhole(qlr::uint saveType, Write&& write)
+{
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(saveType, 1, 0, &stream);
+        write(out);
+        if (!out.Close())
+            return {};
+    }
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
 } // namespace fuzzsave
