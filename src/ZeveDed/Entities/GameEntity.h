@@ -27,6 +27,8 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
+struct CCargoTemplate;
+
 namespace game {
 
 class GameEntity : public qlr::Entity, public qlr::NetObject, public qlr::XSoundSource {
@@ -184,6 +186,13 @@ public:
     virtual void* GetSoundSet() { return nullptr; }
     virtual bool IsCargo() { return false; }
     virtual GameEntity* GetCargoTransfer() { return nullptr; }
+    // What a lifting unit asks of the unit it would carry: whether it may
+    // be hooked (by the player's unit, or forced), the notices when it is
+    // hooked and released, and its cargo row (none: it cannot be lifted).
+    virtual bool CanBeHooked(qlr::Instance* /*player*/, bool /*force*/) { return false; }
+    virtual void OnHooked(GameEntity* /*lifter*/) {}
+    virtual void OnUnhooked() {}
+    virtual const CCargoTemplate* GetCargoTemplate() { return nullptr; }
     // Writes at most size bytes, terminated; the root writes nothing.
     virtual void GetLabel(char*, std::size_t) {}
     // km/h along the entity's own x axis: 0 without physics.
