@@ -168,6 +168,79 @@ TEST_F(Opcodes, IntegerArithmeticWrapsAndGuardsItsEdges)
     EXPECT_TRUE(errors.reports.empty());
 }
 
+// A remainder by a constant or a product into a register, then added to
+// something: the two instructions may run as one, which must leave every
+// word as the two leave it, whichever side of the addition the register is
+// on and wherever the sum goes. Each case runs as plain code and under an
+// instruction budget, where every instruction runs by itself.
+TEST_F(Opcodes, AnOperationIntoARegisterThenAddedLeavesWhatEachStepLeaves)
+{
+    enum Target { kOther, kAddend, kRegister };
+    struct Case {
+        uint op;
+        int a, b, addend;
+        bool registerFirst; // the register is the addition's first operand
+        Target target;
+    };
+    const Case cases[] = {
+        {OP_MODI, 1234, 7, 10, false, kOther},     {OP_MODI, -17, 5, 100, true, kOther},
+        {OP_MODI, INT_MIN, -3, 1, false, kAddend}, {OP_MODI, 9, 1, INT_MAX, true, kRegister},
+        {OP_MODI, INT_MAX, 2, INT_MAX, false, kOther}, {OP_MULI, 65536, 65537, INT_MAX, true, kOther},
+        {OP_MULI, -7, 6, 50, false, kAddend},      {OP_MULI, 3, 4, -12, true, kRegister},
+    };
+    Variable* const reg = context->GetRegister(ScriptContext::REG_INT, 2);
+    for (const Case& c : cases) {
+        const uint32_t r = c.op == OP_MODI ? static_cast<uint32_t>(c.a % c.b)
+                                           : static_cast<uint32_t>(c.a) * static_cast<uint32_t>(c.b);
+        const int sum = static_cast<int>(r + static_cast<uint32_t>(c.addend));
+        for (bool budget : {false, true}) {
+            Variable* addend = Int(c.addend);
+            Variable* other = Int(12345);
+            Variable* target = c.target == kOther ? other : c.target == kAddend ? addend : reg;
+            reg->value.SetInt(-1);
+            if (budget)
+                context->SetInstructionBudget(1000);
+            EXPECT_TRUE(Run([&](A& a) {
+                // The divisor a literal, the factors plain ints.
+                a.Op4(c.op, A::V(Int(c.a)), A::V(Int(c.b, c.op == OP_MODI ? VF_CONST : 0)), A::V(reg));
+                if (c.registerFirst)
+                    a.Op4(OP_ADDI, A::V(reg), A::V(addend), A::V(target));
+                else
+                    a.Op4(OP_ADDI, A::V(addend), A::V(reg), A::V(target));
+                a.Rts();
+            }));
+            context->ClearInstructionBudget();
+            const std::string what = std::string(OpcodeMnemonic(c.op)) + " " + std::to_string(c.a) + ", " +
+                                     std::to_string(c.b) + (budget ? " (one by one)" : "");
+            EXPECT_EQ(target->value.w, static_cast<uint32_t>(sum)) << what;
+            if (c.target != kRegister)
+                EXPECT_EQ(reg->value.w, r) << what;
+            if (c.target != kAddend)
+                EXPECT_EQ(addend->value.GetInt(), c.addend) << what;
+            if (c.target != kOther)
+                EXPECT_EQ(other->value.GetInt(), 12345) << what;
+        }
+    }
+
+    // An addition whose operand cannot be reached reports after the
+    // remainder is in its register.
+    Class* cls = AddClass(module, "Empty");
+    AddMember(module, cls, "n", "int");
+    Variable* holder = module->AddVariable("nobody", cls, 1, 0);
+    const int ref = module->AddMemberRef(&holder->value, cls->GetVariable(0u));
+    Variable* after = Int(0);
+    reg->value.SetInt(-1);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op4(OP_MODI, A::V(Int(23)), A::V(Int(10, VF_CONST)), A::V(reg));
+        a.Op4(OP_ADDI, A::V(reg), A::Ref(ref), A::V(Int(0)));
+        a.Imove(1, A::V(after));
+        a.Rts();
+    }));
+    EXPECT_EQ(LastError(), "NULL pointer to instance");
+    EXPECT_EQ(reg->value.GetInt(), 3);
+    EXPECT_EQ(after->value.GetInt(), 0);
+}
+
 TEST_F(Opcodes, DivisionByZeroEndsTheRun)
 {
     for (uint op : {OP_DIVI, OP_MODI, OP_DIVF}) {

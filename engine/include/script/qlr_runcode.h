@@ -110,6 +110,8 @@ enum RunKind : ushort {
     RK_ADDI_RTS,               // addi and return
     RK_SUBI_RTS,               // subi and return
     RK_MOVE_BLOCK,             // move (a call's result), then pops as RK_BLOCK
+    RK_MODK_ADDI,              // modi by a constant divisor into a register, then addi of that register
+    RK_MULI_ADDI,              // muli into a register, then addi of that register
     RK_COUNT,
 };
 

@@ -654,7 +654,7 @@ void RunTranslator::Emit()
                 i = resume;
                 continue;
             }
-            if (TryCompareBranch(i) || TryMultiplyAdd(i) || TryReturn(i)) {
+            if (TryCompareBranch(i) || TryMultiplyAdd(i) || TryIntegerAdd(i) || TryReturn(i)) {
                 i += 2;
                 continue;
             }
@@ -1032,6 +1032,56 @@ bool RunTranslator::TryMultiplyAdd(uint i)
     Operand(2, add.w[3]);
     record.x.operand = reinterpret_cast<IVariable*>(add.w[2]);
     record.y.operand = reinterpret_cast<IVariable*>(product);
+    Finish(i, i + 1);
+    return true;
+}
+
+bool RunTranslator::TryIntegerAdd(uint i)
+{
+    const Instruction& first = m_Code[i];
+    if ((first.opcode != OP_MODI && first.opcode != OP_MULI) || i + 1 >= m_Code.size())
+        return false;
+    const Instruction& add = m_Code[i + 1];
+    uint kind, number;
+    const CodeWord value = first.w[3];
+    if (add.bad || add.opcode != OP_ADDI || add.entry || !RegisterOf(value, kind, number) ||
+        kind != ScriptContext::REG_INT)
+        return false;
+    // Either side of the addition may be the register: the wrapping sum is
+    // the same.
+    CodeWord addend;
+    if (add.w[1] == value && add.w[2] != value)
+        addend = add.w[2];
+    else if (add.w[2] == value && add.w[1] != value)
+        addend = add.w[1];
+    else
+        return false;
+    int divisor = 0;
+    if (first.opcode == OP_MODI) {
+        if (!IsConstantInt(first.w[2]))
+            return false;
+        divisor = reinterpret_cast<const Variable*>(first.w[2])->value.i;
+        if (divisor == 0 || divisor == -1)
+            return false;
+    }
+    // Member references of the addition would be resolved, and fail,
+    // before the first instruction ran.
+    if (!IsDirect(addend) || !IsDirect(add.w[3]))
+        return false;
+    RunOp& record = Begin(first.opcode == OP_MODI ? RK_MODK_ADDI : RK_MULI_ADDI, i);
+    record.y.operand = reinterpret_cast<IVariable*>(value);
+    Operand(0, first.w[1]);
+    if (first.opcode == OP_MODI) {
+        // The divisor rides in the record with its reciprocal; the addend
+        // takes the divisor's operand slot.
+        Operand(1, addend);
+        record.imm = divisor;
+        record.x.word = static_cast<std::uintptr_t>(Reciprocal(divisor));
+    } else {
+        Operand(1, first.w[2]);
+        record.x.operand = reinterpret_cast<IVariable*>(addend);
+    }
+    Operand(2, add.w[3]);
     Finish(i, i + 1);
     return true;
 }

@@ -77,6 +77,7 @@ private:
     bool TryCompareBranch(uint i);
     bool TryStep(uint i, uint& resume);
     bool TryMultiplyAdd(uint i);
+    bool TryIntegerAdd(uint i);
     bool TryReturn(uint i);
     // An addi or subi of a constant between direct operands: the constant
     // as a number to add.

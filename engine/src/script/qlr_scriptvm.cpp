@@ -1079,7 +1079,7 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
         &&L_EORI,   &&L_LSLI,    &&L_ASRI,   &&L_SUBI,   &&L_SUBF,   &&L_SUBV,   &&L_MULI,   &&L_MULF,
         &&L_CROSSV, &&L_SCALEV,  &&L_DOTV,   &&L_DIVI,   &&L_DIVK,   &&L_DIVF,   QLR_KIND_LABELS(L_CMPI_),
         QLR_KIND_LABELS(L_CMPF_), QLR_KIND_LABELS(L_STEP_), &&L_MADDF,  &&L_MOVE_RTS,
-        &&L_APPENDK, &&L_ADDK_CALL, &&L_ADDI_RTS, &&L_SUBI_RTS, &&L_MOVE_BLOCK,
+        &&L_APPENDK, &&L_ADDK_CALL, &&L_ADDI_RTS, &&L_SUBI_RTS, &&L_MOVE_BLOCK, &&L_MODK_ADDI, &&L_MULI_ADDI,
     };
 #undef QLR_KIND_LABELS
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == RK_COUNT, "a label for every run kind");
@@ -1129,20 +1129,27 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     } while (0)
 #define ERRORS_CHANGED() (m_iErrors != errors)
 #define HOLDER(call) ((call)->holder ? reinterpret_cast<Instance**>(&(call)->holder->value.p) : nullptr)
-// A branch family: the kind's flags test picks the destination.
+// A branch family: the kind's flags test picks the destination. A branch,
+// not a select: the next record's address then waits for no value.
+#define TAKE_IF(test)                                                                                               \
+    do {                                                                                                            \
+        if (test)                                                                                                   \
+            GO(op->x.target);                                                                                       \
+        GO(op->y.next);                                                                                             \
+    } while (0)
 #define BRANCHES(prefix, setup)                                                                                     \
     prefix##BGE : setup;                                                                                            \
-    GO(!(flags & CMP_LESS) ? op->x.target : op->y.next);                                                            \
+    TAKE_IF(!(flags & CMP_LESS));                                                                                   \
     prefix##BGT : setup;                                                                                            \
-    GO(flags == CMP_GREATER ? op->x.target : op->y.next);                                                           \
+    TAKE_IF(flags == CMP_GREATER);                                                                                  \
     prefix##BLE : setup;                                                                                            \
-    GO((flags & (CMP_LESS | CMP_EQUAL)) ? op->x.target : op->y.next);                                               \
+    TAKE_IF(flags & (CMP_LESS | CMP_EQUAL));                                                                        \
     prefix##BLT : setup;                                                                                            \
-    GO(flags == CMP_LESS ? op->x.target : op->y.next);                                                              \
+    TAKE_IF(flags == CMP_LESS);                                                                                     \
     prefix##BEQ : setup;                                                                                            \
-    GO(flags == CMP_EQUAL ? op->x.target : op->y.next);                                                             \
+    TAKE_IF(flags == CMP_EQUAL);                                                                                    \
     prefix##BNE : setup;                                                                                            \
-    GO(!(flags & CMP_EQUAL) ? op->x.target : op->y.next)
+    TAKE_IF(!(flags & CMP_EQUAL))
 
     if (frame->instance)
         SetThis(frame->instance);
@@ -2054,6 +2061,22 @@ L_MADDF : {
     NEXT();
 }
 
+L_MODK_ADDI : {
+    // The remainder lands in its register as the two instructions leave it.
+    int quotient, remainder;
+    DivideByConstant(op->a->i, op->imm, op->x.word, quotient, remainder);
+    PutInt(op->y.operand, remainder);
+    PutInt(op->c, WrapAdd(remainder, op->b->i));
+    NEXT();
+}
+
+L_MULI_ADDI : {
+    const int product = WrapMul(op->a->i, op->b->i);
+    PutInt(op->y.operand, product);
+    PutInt(op->c, WrapAdd(product, op->x.operand->i));
+    NEXT();
+}
+
 fault:
     // A run-time error ends the run.
     AbortRun(thread, stopDepth);
@@ -2073,6 +2096,7 @@ done:
 #undef ERRORS_CHANGED
 #undef HOLDER
 #undef BRANCHES
+#undef TAKE_IF
 }
 
 // ---------------------------------------------------------------------------
