@@ -90,4 +90,24 @@ TEST_F(Strings, AStringGrownInPlaceLeavesItsCopiesAlone)
     EXPECT_EQ(TextOf("v"), "xyxyxyxyy");
 }
 
+// Literals of every short length joined onto a string that grows in place:
+// each lands whole, where the text ends, and nothing past it.
+TEST_F(Strings, LiteralsOfEveryShortLengthJoinWhole)
+{
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    std::string source = "string s;\nvoid main()\n{\n    int i;\n    s = \"\";\n    for (i = 0; i < 3; i++)\n    {\n";
+    std::string once;
+    for (size_t n = 1; n <= 24; ++n) {
+        // Each literal starts where the last one stopped in the alphabet.
+        const std::string literal = (letters + letters).substr(n % 26, n);
+        source += "        s = s + \"" + literal + "\";\n";
+        once += literal;
+    }
+    source += "    }\n}\n";
+    ASSERT_TRUE(Build(source.c_str())) << (log.lines.empty() ? "" : log.lines[0]);
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+    EXPECT_EQ(TextOf("s"), once + once + once);
+}
+
 } // namespace

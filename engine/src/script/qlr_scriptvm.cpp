@@ -1911,8 +1911,16 @@ L_APPENDK : {
     const auto more = static_cast<uint>(op->imm);
     if (GrownText::Length(current, length, capacity) && uint64_t(length) + more + 1 + sizeof(uint) <= capacity &&
         uint64_t(length) + more + 1 <= m_iStringLimit) [[likely]] {
-        std::memcpy(current + length, op->b->p, more);
-        current[length + more] = 0;
+        char* const to = current + length;
+        const char* const from = static_cast<const char*>(op->b->p);
+        if (more >= 8 && more <= 16) {
+            // Two words that may overlap: no call for a short literal.
+            std::memcpy(to, from, 8);
+            std::memcpy(to + more - 8, from + more - 8, 8);
+        } else {
+            std::memcpy(to, from, more);
+        }
+        to[more] = 0;
         GrownText::SetLength(current, length + more, capacity);
         NEXT();
     }
