@@ -272,7 +272,8 @@ protected:
             "<key name=\"player\" type=\"int\"/><key name=\"style\" type=\"int\"/><key name=\"spawn\" type=\"int\"/>"
             "<key name=\"spawnlayer\" type=\"int\"/><key name=\"Skill\" type=\"float\"/>"
             "<key name=\"MatRemap\" type=\"string\"/><key name=\"useangle\" type=\"float\"/>"
-            "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>";
+            "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>"
+            "<key name=\"AILock\" type=\"int\"/><key name=\"DoNotAlign\" type=\"int\"/>";
         // The classes an entity world's parts are made of, and a unit class
         // (keys pass to the classes that extend a definition).
         const std::string parts =

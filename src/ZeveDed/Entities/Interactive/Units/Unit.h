@@ -147,7 +147,7 @@ public:
     void UpdateMotion(bool count);
     // The boost: called each tick with the request (and with false when
     // control changes).
-    void Forsage(bool request);
+    virtual void Forsage(bool request);
     float GetForsageGauge();
     float GetForsageTime() const { return m_forsageTime; }
     float GetForsageCooldown() const { return m_forsageCooldown; }
