@@ -526,3 +526,215 @@ TEST_F(CharacterMoveTest, LavaMakesOneBurnEffectRemovedOnLeaving)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Face and look-at
+
+namespace {
+
+class CharacterFaceTest : public CharacterUnitTest {
+protected:
+    // A character whose chest, head and neck stand upright at the origin,
+    // looking along +y (their second axis), the head 64 up.
+    std::unique_ptr<BenchCharacter> Face()
+    {
+        auto character = MakeCharacter();
+        qlr::Matrix43 node(true);
+        node.m[3] = qlr::Vector3(0.0f, 0.0f, 40.0f);
+        character->faceNodes[game::Character::BoneSpine2] = node;
+        node.m[3] = qlr::Vector3(0.0f, 0.0f, 64.0f);
+        character->faceNodes[game::Character::BoneHead] = node;
+        character->faceNodes[game::Character::BoneNeck] = node;
+        return character;
+    }
+    // Camera 0 at a direction from the head's look-at point (0, 0, 66).
+    void CameraAlong(const qlr::Vector3& direction)
+    {
+        world->SetCamera(0, qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(0.0f, 0.0f, 66.0f) + direction * 100.0f);
+    }
+};
+
+TEST_F(CharacterFaceTest, TheBlinkCycleRunsOpenBlinkOpen)
+{
+    auto character = Face();
+    character->OpenEyes(0.0f);
+    ASSERT_EQ(character->m_blinkMode, game::Character::BlinkOpen);
+    EXPECT_GE(character->m_blinkDuration, 1.6f);
+    EXPECT_LE(character->m_blinkDuration, 4.8f);
+    float open = 0.0f;
+    while (character->m_blinkMode == game::Character::BlinkOpen && open < 10.0f) {
+        EXPECT_FLOAT_EQ(character->GetBlinkAmount(), 0.0f);
+        character->UpdateFace(0.05f);
+        open += 0.05f;
+    }
+    ASSERT_EQ(character->m_blinkMode, game::Character::BlinkBlinking);
+    EXPECT_GE(character->m_blinkDuration, 0.2f);
+    EXPECT_LE(character->m_blinkDuration, 0.3f);
+    const float duration = character->m_blinkDuration;
+    character->UpdateFace(duration * 0.5f);
+    EXPECT_NEAR(character->GetBlinkAmount(), 1.0f, 1e-4f) << "sin at half the blink";
+    character->UpdateFace(duration);
+    EXPECT_EQ(character->m_blinkMode, game::Character::BlinkOpen);
+}
+
+TEST_F(CharacterFaceTest, ClosingTheEyesAtOnceOrOverTime)
+{
+    auto character = Face();
+    character->OpenEyes(0.0f);
+    character->CloseEyes(0.0f);
+    EXPECT_EQ(character->m_blinkMode, game::Character::BlinkClosed);
+    EXPECT_FLOAT_EQ(character->GetBlinkAmount(), 1.0f);
+
+    character->OpenEyes(0.0f);
+    character->CloseEyes(50.0f); // hundredths: half a second
+    EXPECT_FLOAT_EQ(character->GetBlinkAmount(), 0.0f) << "the closing starts with the next update";
+    character->UpdateFace(0.01f);
+    ASSERT_EQ(character->m_blinkMode, game::Character::BlinkClosing);
+    character->UpdateFace(0.25f);
+    EXPECT_NEAR(character->GetBlinkAmount(), 0.25f, 1e-4f);
+    character->UpdateFace(0.25f);
+    EXPECT_EQ(character->m_blinkMode, game::Character::BlinkClosed);
+    EXPECT_FLOAT_EQ(character->GetBlinkAmount(), 1.0f);
+}
+
+TEST_F(CharacterFaceTest, AMeshWithoutAllFourLidsNeverBlinks)
+{
+    auto character = Face();
+    character->lids = false;
+    character->OpenEyes(0.0f);
+    for (int i = 0; i < 200; ++i)
+        character->UpdateFace(0.05f);
+    EXPECT_EQ(character->m_blinkMode, game::Character::BlinkOpen);
+    EXPECT_FLOAT_EQ(character->m_blinkTimer, 0.0f);
+}
+
+TEST_F(CharacterFaceTest, HeadAndEyesTrackWithHysteresis)
+{
+    struct Step {
+        const char* name;
+        qlr::Vector3 direction;
+        bool head;
+        bool eyes;
+    };
+    auto along = [](float c, float up) {
+        const float side = std::sqrt(std::max(0.0f, 1.0f - c * c - up * up));
+        return qlr::Vector3(side, c, up);
+    };
+    const Step steps[] = {
+        {"ahead: both start", along(0.9f, 0.0f), true, true},
+        {"between the eyes' limits: both keep", along(0.81f, 0.0f), true, true},
+        {"eyes stop below 0.8", along(0.7f, 0.0f), true, false},
+        {"eyes do not start again below 0.82", along(0.81f, 0.0f), true, false},
+        {"eyes stop above the up limit", along(0.9f, 0.25f), true, false},
+        {"head keeps between 0.2 and 0.45", along(0.3f, 0.0f), true, false},
+        {"head stops below 0.2", along(0.1f, 0.0f), false, false},
+        {"head does not start again below 0.45", along(0.3f, 0.0f), false, false},
+        {"behind the chest: never", along(-0.5f, 0.0f), false, false},
+    };
+    auto character = Face();
+    character->SetLookTarget("camera", false, true, false);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        CameraAlong(step.direction);
+        character->UpdateFace(0.01f);
+        EXPECT_EQ((character->m_flagsC & 0x2) != 0, step.head);
+        EXPECT_EQ((character->m_flagsC & 0x4) != 0, step.eyes);
+    }
+}
+
+TEST_F(CharacterFaceTest, AnUnknownTargetLetsTheWeightsFall)
+{
+    auto character = Face();
+    CameraAlong(qlr::Vector3(0.0f, 1.0f, 0.0f));
+    character->SetLookTarget("camera", false, true, true);
+    EXPECT_FLOAT_EQ(character->m_headWeight, 1.0f) << "an instant look snaps in the same call";
+    EXPECT_FLOAT_EQ(character->m_eyeWeight, 1.0f);
+    character->SetLookTarget("nobody here", false, true, false);
+    float eyesAt = -1.0f;
+    float headAt = -1.0f;
+    for (int i = 1; i <= 10; ++i) {
+        character->UpdateFace(0.05f);
+        if (eyesAt < 0.0f && character->m_eyeWeight == 0.0f)
+            eyesAt = float(i) * 0.05f;
+        if (headAt < 0.0f && character->m_headWeight == 0.0f)
+            headAt = float(i) * 0.05f;
+    }
+    EXPECT_NEAR(eyesAt, 0.25f, 1e-4f);
+    EXPECT_NEAR(headAt, 0.5f, 1e-4f);
+    EXPECT_FALSE(character->m_flagsC & 0x6);
+
+    character->SetLookTarget("nobody here", false, true, true);
+    EXPECT_FLOAT_EQ(character->m_headWeight, 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// The soldier AI
+
+class SoldierAITest : public CharacterUnitTest {};
+
+TEST_F(SoldierAITest, TheServerAndTheClientBuildTheirParts)
+{
+    GetGameConstants() = GameConstants();
+    auto tables = Tables();
+    tables["Constant"][11398] = {{"FloatValue", 2.0f}};
+    tables["Characters"] = {{7, {{"CapsuleRadius", 10.0f}}}};
+    tables["EntityStyle"][11]["IDCharacter"] = 7;
+    tables["EntityStyle"][11]["Telemetry"] = 20.0f;
+    Store(tables);
+    const std::vector<std::string> server = {
+        "script DefaultSoldierCombatSolver 0",
+        "tuning 56 10 32",
+        "settings 0 1 2 0.8 2",
+        "edgebuffer 0 0 104 96 0",
+        "partlist 0 256 48 36 56",
+        "edgebuffer 0 2 36 36",
+        "unitcontroller 0 0",
+        "movement 0 64 3.14159",
+        "table 60 2 1 0 1 0 3 1.5 1 0 0",
+        "orderhandler 32",
+        "small 0 0 0",
+        "small 0 1 0",
+        "small 0 2 1",
+        "noise 0 1",
+        "sensor short 0 640",
+        "sensor long 0 640",
+        "sensor view 0 0 0 64 1 0 0 1.0472 1.39626 1.5708",
+        "part 32",
+        "part 36 40 640",
+        "shared 0",
+        "script SoldierTargetSelector 0",
+        "reset 0",
+        "part 52 0 0 32",
+    };
+    const std::vector<std::string> client = {
+        "tuning 56 10 32",  "settings 0 1 2 0.8 2", "shared 0", "script SoldierTargetSelector 0", "reset 0",
+        "part 52 0 0 32",
+    };
+    for (const bool clientMode : {false, true}) {
+        SCOPED_TRACE(clientMode);
+        auto character = MakeCharacter(" Skill \"0.5\"\n");
+        ASSERT_TRUE(character->CreateAI(clientMode));
+        const game::EntityAI* ai = character->GetAI();
+        EXPECT_EQ(ai->m_assembly, clientMode ? client : server);
+        EXPECT_EQ(ai->m_hasMovement, !clientMode);
+        EXPECT_EQ(ai->m_combatSolver, clientMode ? "" : "DefaultSoldierCombatSolver");
+        EXPECT_EQ(ai->m_targetSelector, "SoldierTargetSelector");
+        EXPECT_FALSE(ai->m_zones.empty()) << "hit zones";
+    }
+}
+
+TEST_F(SoldierAITest, AReloadAddsNoSecondOrderHandlerAndNoMeshNoHeadPart)
+{
+    auto character = MakeCharacter();
+    character->hasMesh = false;
+    ASSERT_TRUE(character->CreateAI(false));
+    EXPECT_EQ(character->GetAI()->m_orderHandlers, 1u);
+    game.loading = true;
+    ASSERT_TRUE(character->CreateAI(false));
+    game.loading = false;
+    EXPECT_EQ(character->GetAI()->m_orderHandlers, 1u);
+    for (const std::string& line : character->GetAI()->m_assembly)
+        EXPECT_NE(line, "part 52 0 0 32");
+}
+
+} // namespace

@@ -139,6 +139,10 @@ public:
     // The mesh box the capsule is made from (a 32 by 16 by 64 man).
     bool hasMesh = true;
     qlr::AAB meshBox = qlr::AAB(-16.0f, -8.0f, 0.0f, 16.0f, 8.0f, 64.0f);
+    // The face: whether the mesh has its four lids, and the world matrices
+    // of its bones (by the character's bone numbers).
+    bool lids = true;
+    std::map<unsigned, qlr::Matrix43> faceNodes;
 
 protected:
     qlr::PhysicsController* MakeCapsuleBody(float radius, float halfLength, const qlr::Vector3& offset, float mass,
@@ -200,6 +204,16 @@ protected:
     {
         box = meshBox;
         return hasMesh;
+    }
+    bool HasFaceMesh() const override { return hasMesh; }
+    bool HasAllLids() const override { return lids; }
+    bool FaceNodeWorld(unsigned bone, qlr::Matrix43& world) const override
+    {
+        const auto it = faceNodes.find(bone);
+        if (!hasMesh || it == faceNodes.end())
+            return false;
+        world = it->second;
+        return true;
     }
     bool TraceDown(const qlr::Vector3& from, const qlr::Vector3&, float& height, bool& solid) override
     {

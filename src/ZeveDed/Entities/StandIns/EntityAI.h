@@ -189,6 +189,14 @@ public:
     // The careful flag, and the switchable behaviour of a soldier.
     bool m_careful = false;
     bool m_droidEnabled = true;
+    // What a unit's AI assembly builds, in order, as the framework's parts
+    // will be made: one line a part, its kind, its size in bytes and its
+    // values ("kind size v1 v2 ..."), and the script objects by class.
+    void NotePart(const std::string& kind, unsigned size, const std::vector<float>& values = {});
+    std::vector<std::string> m_assembly;
+    std::string m_combatSolver;
+    std::string m_targetSelector;
+    unsigned m_orderHandlers = 0;
 
 private:
     InteractiveEntity* m_entity;

@@ -226,13 +226,6 @@ bool Character::CreateAIIfMissing()
     return made;
 }
 
-void Character::DestroyAI()
-{
-    if (!GetAI())
-        return;
-    InteractiveEntity::DestroyAI();
-}
-
 void Character::TickWreck()
 {
     if ((m_traits & 4096u) || IsPlayerControlled())

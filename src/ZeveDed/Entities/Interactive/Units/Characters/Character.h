@@ -78,6 +78,21 @@ public:
     static constexpr float SplashInterval = 0.66f;
     static constexpr float DrownInterval = 0.22f;
 
+    // The bones of the face, resolved once for all characters.
+    enum FaceBone : unsigned {
+        BoneHead,
+        BoneNeck,
+        BoneSpine,
+        BoneSpine2,
+        BoneSpine3,
+        BoneLeftEye,
+        BoneLeftUpperLid,
+        BoneLeftLowerLid,
+        BoneRightEye,
+        BoneRightUpperLid,
+        BoneRightLowerLid,
+        FaceBoneCount
+    };
     // The phases of the blink cycle.
     enum BlinkMode : int { BlinkOpening = 0, BlinkBlinking = 1, BlinkOpen = 2, BlinkClosing = 3, BlinkClosed = 4 };
 
@@ -165,7 +180,8 @@ public:
                        const qlr::Matrix43& parent) override;
     // Installs the character as its mesh's animator for the face nodes.
     void InstallFaceAnimator();
-    bool HasAllLids() const;
+    // Whether the mesh has all four lid bones (only then the eyes blink).
+    virtual bool HasAllLids() const;
 
     // ---- network object
     bool OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeInputAdapter* reader) override;
@@ -233,6 +249,9 @@ public:
     qlr::Entity* m_burnEffect = nullptr;
     // Killed by a vehicle (the death is then always a ragdoll).
     bool m_runOver = false;
+    // The sensors' link object of the soldier AI is held (made with the
+    // sensors, gone with the AI).
+    bool m_sensorLink = false;
     CharacterAnimController* GetAnimController() const { return m_animController.get(); }
     // How often a divisor of the character's row was unusable (once per
     // row and column).
@@ -273,7 +292,10 @@ protected:
     static void ResolveFaceBones();
     int FaceNode(unsigned bone) const;
     qlr::MeshObjectAnimatedInstance* FaceInstance() const;
-    bool NodeWorld(unsigned bone, qlr::Matrix43& world) const;
+    // The animated mesh the face works on, and a face bone's node in the
+    // world (false without the mesh or the bone).
+    virtual bool HasFaceMesh() const;
+    virtual bool FaceNodeWorld(unsigned bone, qlr::Matrix43& world) const;
     void EnterBlinkMode(int mode);
     void StepBlink(float slice);
     bool ResolveLookTarget(qlr::Vector3& point);

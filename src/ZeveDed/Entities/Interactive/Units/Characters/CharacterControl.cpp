@@ -1,6 +1,6 @@
 // The character's frame update and control update: player input or the AI
 // into movement flags and animation requests, the ground probe under the
-// feet, burning on lava, and the soldier AI the character assembles.
+// feet, and burning on lava.
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +23,6 @@ namespace {
 
 // An item that carries this flag is held ready (armed) while moving.
 constexpr unsigned ItemArmedFlag = 0x20;
-// The AI's movement component: its speed and turn rate.
-constexpr float SoldierMoveSpeed = 64.0f;
-constexpr float SoldierTurnRate = 3.1415927f;
 
 float Sign(float value)
 {
@@ -219,25 +216,6 @@ void Character::EOnPostFrame(qlr::Entity*, int)
     }
     UpdateHUDTarget();
     m_flagsD &= std::uint8_t(~FrameHandled);
-}
-
-// ---------------------------------------------------------------------------
-// The soldier AI
-
-bool Character::PrepareAI(bool clientMode)
-{
-    EntityAI* ai = GetAI();
-    if (!ai)
-        return true;
-    if (!clientMode) {
-        ai->m_hasMovement = true;
-        m_heading = GetViewHeading() * (qlr::PI / 180.0f);
-        ai->m_movement.heading = m_heading;
-        ai->m_movement.speedSetting = SoldierMoveSpeed;
-        ai->m_movement.turnRate = SoldierTurnRate;
-    }
-    InitHitZones();
-    return true;
 }
 
 } // namespace game

@@ -23,24 +23,10 @@ namespace game {
 namespace {
 
 // The face bones, resolved once for all characters.
-enum FaceBone : unsigned {
-    BoneHead,
-    BoneNeck,
-    BoneSpine,
-    BoneSpine2,
-    BoneSpine3,
-    BoneLeftEye,
-    BoneLeftUpperLid,
-    BoneLeftLowerLid,
-    BoneRightEye,
-    BoneRightUpperLid,
-    BoneRightLowerLid,
-    FaceBoneCount
-};
-const char* const kFaceBones[FaceBoneCount] = {"head",      "neck",         "spine",        "spine2",
+const char* const kFaceBones[Character::FaceBoneCount] = {"head",      "neck",         "spine",        "spine2",
                                                "spine3",    "lefteye",      "leftupperlid", "leftlowerlid",
                                                "righteye",  "rightupperlid", "rightlowerlid"};
-qlr::uint s_faceBones[FaceBoneCount];
+qlr::uint s_faceBones[Character::FaceBoneCount];
 bool s_faceBonesResolved = false;
 
 // The face flag byte.
@@ -100,7 +86,12 @@ bool Character::HasAllLids() const
     return true;
 }
 
-bool Character::NodeWorld(unsigned bone, qlr::Matrix43& world) const
+bool Character::HasFaceMesh() const
+{
+    return FaceInstance() != nullptr;
+}
+
+bool Character::FaceNodeWorld(unsigned bone, qlr::Matrix43& world) const
 {
     qlr::MeshObjectAnimatedInstance* instance = FaceInstance();
     const int node = FaceNode(bone);
@@ -209,17 +200,17 @@ void Character::SetLookTarget(const char* target, bool turnBody, bool turnHead, 
 qlr::Vector3 Character::GetTargetPosition()
 {
     qlr::Matrix43 head;
-    if (NodeWorld(BoneHead, head))
+    if (FaceNodeWorld(BoneHead, head))
         return head.m[3] + head.m[2] * 2.0f;
-    const qlr::VObject* object = GetVObject();
-    return GetOrigin() + qlr::Vector3(0.0f, 0.0f, object ? object->GetBoundingBox().max.z : 0.0f);
+    qlr::AAB box;
+    return GetOrigin() + qlr::Vector3(0.0f, 0.0f, GetMeshBox(box) ? box.max.z : 0.0f);
 }
 
 bool Character::ResolveLookTarget(qlr::Vector3& point)
 {
     if (m_lookTarget.empty())
         return false;
-    qlr::BaseWorld* world = GetWorld();
+    qlr::BaseWorld* world = GetWorld() ? GetWorld() : qlr::BaseWorld::Current();
     if (!world)
         return false;
     InteractiveSession* session = InteractiveSession::Get();
@@ -274,14 +265,14 @@ void Character::RunSaccades(float slice, qlr::Matrix33& out)
 
 void Character::UpdateFace(float slice)
 {
-    if (!FaceInstance())
+    if (!HasFaceMesh())
         return;
     if (HasAllLids())
         StepBlink(slice);
     qlr::Matrix43 chest(true), head(true), neck(true);
-    NodeWorld(BoneSpine2, chest);
-    NodeWorld(BoneHead, head);
-    NodeWorld(BoneNeck, neck);
+    FaceNodeWorld(BoneSpine2, chest);
+    FaceNodeWorld(BoneHead, head);
+    FaceNodeWorld(BoneNeck, neck);
     qlr::Vector3 target;
     const bool resolved = ResolveLookTarget(target);
     if (resolved) {
