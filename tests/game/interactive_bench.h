@@ -40,6 +40,7 @@ public:
     }
     float GetSkillFactor() const override { return skillFactor; }
     bool IsLocalOwner() const override { return local; }
+    bool IsActiveSide() const override { return activeSide; }
     void OnUnitActive(game::GameEntity*, bool on) override { notices.push_back(on); }
     qlr::Entity* GetActor() const override { return actor; }
     game::GameEntity* GetActorVehicle() const override { return actorVehicle; }
@@ -66,6 +67,7 @@ public:
     qlr::Instance* object = nullptr;
     float skillFactor = 1.0f;
     bool local = false;
+    bool activeSide = false;
     bool immune = false;
     float telemetryRange = 0.0f;
     qlr::Entity* actor = nullptr;

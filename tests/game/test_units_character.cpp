@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -45,7 +47,7 @@ protected:
                                   {"DangerDepth", -96.0f},
                                   {"UpperLid", 30.0f},
                                   {"LowerLid", 10.0f}}}};
-        tables["Effect"] = {{33, {}}};
+        tables["Effect"] = {{33, {{"Particle", 61}, {"Interval", 0.5f}, {"Damage", 0.1f}}}};
         tables["EntityStyle"][11]["IDCharacter"] = 7;
         tables["Entity"][617]["MotionNoiseDistance"] = 3;
         Store(tables);
@@ -353,6 +355,120 @@ TEST_F(CharacterUnitTest, AVisibleRagdollKeepsHalfTheExpiryAtLeast)
     character->m_wreckTime = 8.0f;
     character->EOnVisible(nullptr, 0);
     EXPECT_FLOAT_EQ(character->m_wreckTime, 8.0f);
+}
+
+TEST_F(CharacterUnitTest, CrouchLeanAndTheWaterRule)
+{
+    struct Case {
+        const char* name;
+        bool inWater;
+        bool crouching;
+        float amount;
+        bool absolute;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"absolute down", false, false, 1.0f, true, true},
+        {"absolute up", false, true, 0.0f, true, false},
+        {"a positive amount flips down", false, false, 1.0f, false, true},
+        {"a positive amount flips up", false, true, 1.0f, false, false},
+        {"other amounts change nothing", false, true, -1.0f, false, true},
+        {"water stands the character up", true, true, 1.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto character = MakeCharacter();
+        game.localUnit = character.get();
+        game.events.clear();
+        if (c.inWater)
+            character->m_flagsC |= game::Character::InWaterSurface;
+        if (c.crouching)
+            character->m_flagsD |= game::Character::Crouching;
+        character->Crouch(c.amount, c.absolute);
+        EXPECT_EQ((character->m_flagsD & game::Character::Crouching) != 0, c.expected);
+        EXPECT_EQ(std::count(game.events.begin(), game.events.end(), "unit_crouch"), c.expected && !c.crouching);
+        game.localUnit = nullptr;
+    }
+    auto character = MakeCharacter();
+    for (const auto& [value, request] : {std::pair{0.05f, 0u}, {-0.5f, 0x100u}, {0.5f, 0x200u}, {-0.09f, 0u}}) {
+        character->Lean(value);
+        EXPECT_EQ(character->m_leanRequest, request) << value;
+    }
+}
+
+TEST_F(CharacterUnitTest, AnImpulseIsCappedAndSharedByTheRagdollsBones)
+{
+    auto character = MakeCharacter();
+    character->m_runOver = true;
+    character->Kill();
+    character->OnDestroyed();
+    ASSERT_TRUE(character->IsRagdoll());
+    for (BenchCharacter::Bone& bone : character->bones)
+        bone.impulses.clear();
+    character->ApplyImpulseIfLight(qlr::Vector3(30000.0f, -30000.0f, 6000.0f));
+    for (const BenchCharacter::Bone& bone : character->bones) {
+        ASSERT_EQ(bone.impulses.size(), 1u);
+        EXPECT_FLOAT_EQ(bone.impulses[0].x, 16000.0f * 0.5f / 3.0f);
+        EXPECT_FLOAT_EQ(bone.impulses[0].y, -30000.0f * 0.5f / 3.0f) << "upper bounds only";
+        EXPECT_FLOAT_EQ(bone.impulses[0].z, 3000.0f * 0.5f / 3.0f);
+    }
+}
+
+TEST_F(CharacterUnitTest, ActiveSidesLeaveTheTwoItemsBehindOnEnabling)
+{
+    auto tables = Tables();
+    tables["Characters"] = {{7, {{"CapsuleRadius", 10.0f}}}};
+    tables["EntityStyle"][11]["IDCharacter"] = 7;
+    tables["Item"][11159] = {{"Selectable", 1.0f}};
+    tables["Item"][11469] = {{"Selectable", 1.0f}};
+    tables["ItemMountPoint"][2] = {{"Item", 11159}, {"MountPoint", 70}};
+    tables["ItemMountPoint"][3] = {{"Item", 11469}, {"MountPoint", 70}};
+    Store(tables);
+    for (const int item : {11159, 11469, 501}) {
+        for (const bool active : {false, true}) {
+            SCOPED_TRACE(std::to_string(item) + (active ? " active" : " not active"));
+            for (auto& player : game.players)
+                player->activeSide = active;
+            auto character = MakeCharacter();
+            ASSERT_NE(character->Equip(0, item, true), nullptr);
+            character->EnableComplex();
+            game.deferred.Execute();
+            const bool kept = character->GetRack() && character->GetRack()->Find(item) != nullptr;
+            EXPECT_EQ(kept, !active || item == 501);
+        }
+    }
+}
+
+TEST_F(CharacterUnitTest, AClientsCopyMakesItsAIInClientMode)
+{
+    for (const bool noAI : {false, true}) {
+        SCOPED_TRACE(noAI);
+        game.client = true;
+        auto character = MakeCharacter();
+        if (noAI)
+            character->m_traits |= game::InteractiveEntity::NoAI;
+        character->SetEventMask(0xFFFFFFFFu);
+        EXPECT_TRUE(character->OnCreate(0, static_cast<qlr::PacketSerializeInputAdapter*>(nullptr)));
+        EXPECT_EQ(character->GetEventMask() & game::Character::ClientClearedEvents, 0u);
+        ASSERT_EQ(character->GetAI() != nullptr, !noAI);
+        if (!noAI)
+            EXPECT_FALSE(character->GetAI()->m_hasMovement) << "no movement component on a client";
+        game.client = false;
+    }
+}
+
+TEST_F(CharacterUnitTest, FootstepsNameTheSurfaceOfTheLastProbe)
+{
+    GetSessionTables().PreloadSession(store.get());
+    auto character = MakeCharacter();
+    character->m_surfaceKind = 13;
+    character->Footstep(0);
+    EXPECT_TRUE(Characters().footsteps.empty()) << "no ground found";
+    character->m_flagsA |= game::Character::OnGround;
+    character->Footstep(0);
+    ASSERT_EQ(Characters().footsteps.size(), 1u);
+    EXPECT_EQ(Characters().footsteps[0], "grass");
+    GetSessionTables().FreeSessionPreloads();
 }
 
 // ---------------------------------------------------------------------------

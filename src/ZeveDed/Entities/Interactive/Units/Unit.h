@@ -111,7 +111,7 @@ public:
     void LeaveControl();
     void OnControlTaken();
     void OnControlReleased();
-    void OnAutoPilotChanged(bool on);
+    virtual void OnAutoPilotChanged(bool on);
     void RefreshHUDItem();
     float GetArmourHealth() const;
     float GetHealthBonus() override { return GetArmourHealth(); }

@@ -157,11 +157,11 @@ void Character::OnDelete()
 void Character::EnableComplex()
 {
     UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
-    if (owner && owner->IsActiveSide() && GetRack()) {
+    // Taking an item off may take the rack with it: it is asked anew.
+    if (owner && owner->IsActiveSide())
         for (int id : {ActiveSideItemA, ActiveSideItemB})
-            if (GetRack()->Find(id))
+            if (EquipmentRack* rack = GetRack(); rack && rack->Find(id))
                 Unequip(id, false);
-    }
     Unit::EnableComplex();
     GameSession* game = GetGame();
     if (!(game && game->IsLoadingGame()) && (m_flagsB & AlignToGround))
@@ -330,6 +330,47 @@ void Character::Forsage(bool walk)
     if (walk && previous != 1.0f && IsPlayerControlled())
         if (GameSession* game = GetGame())
             game->OnGameEvent("unit_walk");
+}
+
+void Character::OnAutoPilotChanged(bool on)
+{
+    if (m_traits & Wreck)
+        return;
+    const EntityStyleInfo* style = GetStyleInfo();
+    if (style && style->entity)
+        UnitServices::Get().ShowHUDMessage(style->entity->TemplateId);
+    Unit::OnAutoPilotChanged(on);
+}
+
+bool Character::GetBurnEffect(float& interval, float& damage)
+{
+    const CCharactersTemplate* row = GetCharacterRow();
+    const CEffectTemplate* effect = row ? row->BurnEffectRef : nullptr;
+    if (!effect || effect->ID == -1)
+        return false;
+    interval = effect->Interval;
+    damage = effect->Damage;
+    return true;
+}
+
+qlr::Matrix43 Character::GetCameraMatrix()
+{
+    if (m_traits & Wreck) {
+        const CCameraTemplate* camera = GetCameraDefinition();
+        return camera ? GetViewMatrix(*camera, IGetMatrix()) : IGetMatrix();
+    }
+    qlr::Matrix43 head(true);
+    qlr::Vector3 position = GetOrigin();
+    if (FaceNodeWorld(BoneHead, head))
+        position = head.m[3];
+    const float pitch = std::clamp(GetViewPitch() > 180.0f ? GetViewPitch() - 360.0f : GetViewPitch(), -45.0f, 45.0f);
+    const float lean = m_animController ? m_animController->GetLeanAngle() : 0.0f;
+    const qlr::Vector3 angles = GetAngles();
+    qlr::Matrix43 view(qlr::Matrix33::FromAngles(pitch, angles.x, angles.z - lean, 1.0f), position);
+    qlr::Vector3 forward = view.m[0] * 4.0f;
+    forward.z = -forward.z;
+    view.m[3] = position + forward;
+    return view;
 }
 
 void Character::Crouch(float amount, bool absolute)
@@ -630,8 +671,9 @@ bool Character::OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializ
     return Unit::OnMessage(peer, id, reader);
 }
 
-bool Character::OnCreated()
+bool Character::OnCreate(unsigned short id, qlr::PacketSerializeInputAdapter* reader)
 {
+    Unit::OnCreate(id, reader);
     if (!(m_traits & NoAI)) {
         GameSession* game = GetGame();
         CreateAI(game && game->IsClient());

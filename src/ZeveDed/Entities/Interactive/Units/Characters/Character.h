@@ -132,6 +132,8 @@ public:
     void EndAnimatedMotion() override;
     void OnViewChanged() override;
     void Forsage(bool walk) override;
+    void OnAutoPilotChanged(bool on) override;
+    bool GetBurnEffect(float& interval, float& damage) override;
 
     // ---- engine events
     void EOnVisible(qlr::Entity* other, int extra) override;
@@ -146,6 +148,10 @@ public:
     void EnterControl(bool direct);
     void LeaveControl(bool direct);
     void Crouch(float amount, bool absolute);
+    // The first-person camera: at the head, turned by the entity's yaw, the
+    // unit's pitch (within 45 degrees) and the lean (false: the wreck's
+    // view is answered instead).
+    qlr::Matrix43 GetCameraMatrix();
     void Lean(float value);
     // The wreck timer, kept while the controlled entity is near.
     void TickWreck();
@@ -187,7 +193,8 @@ public:
     bool OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeInputAdapter* reader) override;
     void OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* writer) override;
     // The client's side of the creation: the AI in client mode.
-    bool OnCreated();
+    using Unit::OnCreate;
+    bool OnCreate(unsigned short id, qlr::PacketSerializeInputAdapter* reader) override;
     static unsigned GetDroppedMessages() { return s_droppedMessages; }
     static void ResetDroppedMessages() { s_droppedMessages = 0; }
 

@@ -126,8 +126,9 @@ void Character::UpdateBurnEffect()
     CharacterServices& services = CharacterServices::Get();
     if (IsBurning() && !m_burnEffect) {
         const CCharactersTemplate* row = GetCharacterRow();
-        if (row && row->BurnEffect > 0) {
-            m_burnEffect = services.MakeBurnEffect(this, row->BurnEffect);
+        const CEffectTemplate* effect = row ? row->BurnEffectRef : nullptr;
+        if (effect && effect->ID != -1 && effect->Particle > 0) {
+            m_burnEffect = services.MakeBurnEffect(this, effect->Particle);
             if (m_burnEffect)
                 PlaySetSound("burn");
         }
