@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -603,6 +604,32 @@ TEST_F(CharacterMoveTest, WaterDepthIsMeasuredFromTheSurfaceDown)
         EXPECT_EQ(character->GetHealth() < before && !c.dies, c.hurts);
         EXPECT_EQ(Characters().splashes.size(), 1u);
     }
+}
+
+TEST_F(CharacterMoveTest, UnusableDivisorsOfTheRowWarnOnceAndGiveNoNaN)
+{
+    auto tables = Tables();
+    tables["Characters"] = {{8, {{"CapsuleRadius", 10.0f}, {"Weight", 80.0f}, {"SurfaceMin", 0.0f},
+                                 {"SurfaceMax", 0.0f}, {"SafeDepth", -32.0f},
+                                 {"DangerDepth", -std::numeric_limits<float>::infinity()}}}};
+    tables["EntityStyle"][11]["IDCharacter"] = 8;
+    Store(tables);
+    game.hasWater = true;
+    game.waterLevel = 100.0f;
+    const unsigned before = game::Character::GetRowWarnings();
+    for (int i = 0; i < 3; ++i) {
+        auto character = Walker();
+        character->SetOrigin(qlr::Vector3(0.0f, 0.0f, 60.0f));
+        character->m_contactPush = qlr::Vector3(0.0f, 0.6f, 0.8f);
+        character->EOnSimulate(nullptr, 0.1f);
+        for (const qlr::Vector3& force : character->Body()->forces)
+            EXPECT_TRUE(std::isfinite(force.x) && std::isfinite(force.y) && std::isfinite(force.z));
+        EXPECT_TRUE(std::isfinite(character->GetHealth()));
+        character->m_blinkMode = game::Character::BlinkClosing;
+        character->m_blinkDuration = 0.0f;
+        EXPECT_FLOAT_EQ(character->GetBlinkAmount(), 1.0f);
+    }
+    EXPECT_EQ(game::Character::GetRowWarnings() - before, 2u) << "SurfaceMax and the depth span, once each";
 }
 
 TEST_F(CharacterMoveTest, DrowningHurtsEveryFifthOfASecond)

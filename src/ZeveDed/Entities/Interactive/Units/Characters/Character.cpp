@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -94,14 +96,15 @@ const CCharactersTemplate* Character::GetCharacterRow() const
     return row && row->ID != -1 ? row : nullptr;
 }
 
-bool Character::UsableDivisor(float value, unsigned column)
+bool Character::UsableDivisor(const CCharactersTemplate& row, float value, unsigned column)
 {
     if (std::isfinite(value) && value != 0.0f)
         return true;
-    if (!(s_warnedColumns & (1u << column))) {
-        s_warnedColumns |= 1u << column;
+    static std::set<std::pair<int, unsigned>> warned;
+    if (warned.insert({row.ID, column}).second) {
         ++s_characterRowWarnings;
-        qlr::LogSeamF(2, "!!! Characters row: column %u is no usable divisor (%g)", column, double(value));
+        qlr::LogSeamF(2, "!!! Characters row %d: column %u is no usable divisor (%g)", row.ID, column,
+                      double(value));
     }
     return false;
 }

@@ -314,8 +314,9 @@ protected:
     float m_inputForward = 0.0f;
     float m_inputSide = 0.0f;
     void PlaceFeet();
-    // A divisor of the row that is not usable: warned once per column.
-    static bool UsableDivisor(float value, unsigned column);
+    // A divisor of the row that is not usable (zero or not finite): warned
+    // once per row and column.
+    static bool UsableDivisor(const CCharactersTemplate& row, float value, unsigned column);
 
 private:
     // The record as read, taken when the whole record proved sound.
@@ -329,7 +330,6 @@ private:
     std::unique_ptr<CharacterAnimController> m_animController;
     static inline unsigned s_droppedMessages = 0;
     static inline unsigned s_characterRowWarnings = 0;
-    static inline unsigned s_warnedColumns = 0;
 };
 
 } // namespace game

@@ -90,7 +90,7 @@ void Character::UpdateWater(float slice)
         Kill();
         return;
     }
-    if (!UsableDivisor(row->DangerDepth - row->SafeDepth, ColumnDepthSpan))
+    if (!UsableDivisor(*row, row->DangerDepth - row->SafeDepth, ColumnDepthSpan))
         return;
     const EntityStyleInfo* style = GetStyleInfo();
     const float health = style ? style->maxHealthPlayer : 0.0f;
@@ -115,7 +115,7 @@ float Character::ComputeSlopeFactor(const qlr::Vector3& direction)
     const CCharactersTemplate* row = GetCharacterRow();
     const qlr::Vector3 n = m_contactPush.Normalized();
     m_contactPush = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    if (!row || !UsableDivisor(row->SurfaceMax, ColumnSurfaceMax))
+    if (!row || !UsableDivisor(*row, row->SurfaceMax, ColumnSurfaceMax))
         return 1.0f;
     const float angle = std::acos(std::clamp(n.z, -1.0f, 1.0f)) * (180.0f / qlr::PI);
     m_slopeFactor = 1.0f - angle / row->SurfaceMax;
@@ -128,7 +128,7 @@ float Character::ComputeSlopeFactor(const qlr::Vector3& direction)
     if (m_slopeFactor > 0.0f || (m_flagsA & GentleSlope) || k == 1.0f)
         return 1.0f;
     const float span = row->SurfaceMax - row->SurfaceMin;
-    if (!UsableDivisor(span, ColumnSurfaceSpan))
+    if (!UsableDivisor(*row, span, ColumnSurfaceSpan))
         return 1.0f;
     return 1.0f - std::min(angle - row->SurfaceMin, span) / span;
 }
