@@ -32,9 +32,10 @@ constexpr float kTick = 1.0f / 60.0f;
 constexpr float kRadius = 10.0f;
 constexpr float kHalfLength = 22.0f;
 constexpr float kMass = 80.0f;
-// The wanted walking speed (units per second) and the movement length.
-constexpr float kSpeed = 128.0f;
-constexpr float kLength = 4.0f;
+// The movement vector's length (the AI's soldier speed) and the wanted
+// velocity the movement step makes of it (32 times the vector).
+constexpr float kLength = 64.0f;
+constexpr float kSpeed = 32.0f * kLength;
 
 // Where character i starts: a ring of 20 by 10 rows around the centre.
 Vector3 Start(int i)
@@ -63,7 +64,10 @@ void PrintLogLine(int level, const char* text, void*)
 class Walker : public game::Character {
 public:
     Walker() : Character(nullptr, nullptr) {}
-    PhysicsController* MakeBody() { return MakeCapsuleBody(kRadius, kHalfLength, Vector3(0, 0, 0), kMass, ~0); }
+    PhysicsController* MakeBody()
+    {
+        return MakeCapsuleBody(kRadius, kHalfLength, Vector3(0, 0, 0), kMass, "material/bench", ~0);
+    }
 };
 
 struct Scene {
@@ -80,7 +84,9 @@ struct Scene {
                       nullptr, 0, false);
         world->SetCurrent();
         manager->SetCurrent();
+        material = manager->CloneMaterial(CStr("material/bench"), 0, nullptr);
     }
+    BulletPhysicsMaterial* material = nullptr;
 };
 
 Scene& GetScene()
@@ -100,6 +106,7 @@ void BM_Characters_ours(benchmark::State& state)
         auto* ground = new Walker();
         PhysicsGeomDef plane;
         plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
+        plane.material = s.material;
         physics->CreateStaticBody(ground, &plane, 1, ~0u);
         std::vector<Walker*> walkers;
         std::vector<PhysicsController*> bodies;
@@ -108,6 +115,8 @@ void BM_Characters_ours(benchmark::State& state)
             Matrix43 m(true);
             m.m[3] = Start(i);
             w->ISetMatrix(m);
+            // As an enabled character is: visible, solid and active.
+            w->SetFlags(TFL_VISIBLE | TFL_SOLID | TFL_ACTIVE);
             w->SetEventMask(EV_CONTACT);
             bodies.push_back(w->MakeBody());
             walkers.push_back(w);
@@ -125,7 +134,10 @@ void BM_Characters_ours(benchmark::State& state)
             physics->Advance(kTick);
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(walkers.back()->IGetMatrix().m[3].x);
+        int moved = 0;
+        for (int i = 0; i < kCharacters; ++i)
+            moved += (walkers[size_t(i)]->IGetMatrix().m[3] - Start(i)).Length() > 32.0f;
+
         for (Walker* w : walkers)
             physics->DestroyBody(w);
         physics->DestroyBody(ground);
@@ -136,6 +148,10 @@ void BM_Characters_ours(benchmark::State& state)
         ground->Delete();
         s.world->FreeDeletedEntities();
         state.ResumeTiming();
+        if (moved < kCharacters / 2) {
+            state.SkipWithError("the characters did not walk");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
@@ -198,7 +214,12 @@ void BM_Characters_bullet(benchmark::State& state)
             world->stepSimulation(kTick, 5, kTick);
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(bodies.back()->getWorldTransform().getOrigin().x());
+        int moved = 0;
+        for (int i = 0; i < kCharacters; ++i) {
+            const btVector3& o = bodies[size_t(i)]->getWorldTransform().getOrigin();
+            moved += (Vector3(o.x(), o.y(), o.z()) * toEngine - Start(i)).Length() > 32.0f;
+        }
+
         for (btRigidBody* body : bodies) {
             world->removeRigidBody(body);
             delete body;
@@ -214,6 +235,10 @@ void BM_Characters_bullet(benchmark::State& state)
         delete broadphase;
         delete dispatcher;
         state.ResumeTiming();
+        if (moved < kCharacters / 2) {
+            state.SkipWithError("the capsules did not walk");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
 }

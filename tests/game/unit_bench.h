@@ -146,7 +146,7 @@ public:
 
 protected:
     qlr::PhysicsController* MakeCapsuleBody(float radius, float halfLength, const qlr::Vector3& offset, float mass,
-                                            int layer) override
+                                            const char*, int layer) override
     {
         capsules.push_back({radius, halfLength, offset, mass, layer});
         auto* body = new UnitBody();

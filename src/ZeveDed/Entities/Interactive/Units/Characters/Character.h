@@ -271,7 +271,7 @@ protected:
     // The physics of a character: the capsule body and the ragdoll. The
     // defaults ask the world's physics; tests answer with their own.
     virtual qlr::PhysicsController* MakeCapsuleBody(float radius, float halfLength, const qlr::Vector3& offset,
-                                                    float mass, int layer);
+                                                    float mass, const char* material, int layer);
     // The ragdoll over the animated mesh (false when none was made).
     virtual bool MakeRagdoll(const char* name, float mass);
     virtual unsigned GetRagdollBoneCount();

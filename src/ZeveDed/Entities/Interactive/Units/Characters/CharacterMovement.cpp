@@ -362,8 +362,9 @@ void Character::CreatePhysics(int layer)
     if (!row || IsOnClient())
         return;
     const float h = (box.max.z - box.min.z) * 0.5f;
+    const char* material = row->MaterialRef ? row->MaterialRef->Material.c_str() : "";
     if (!MakeCapsuleBody(row->CapsuleRadius, h - row->CapsuleRadius, qlr::Vector3(0.0f, 0.0f, h + 0.5f), row->Weight,
-                         layer))
+                         material, layer))
         return;
     qlr::BaseWorld* world = GetWorld();
     GameSession* game = GetGame();
@@ -378,19 +379,26 @@ void Character::DestroyPhysics()
 }
 
 qlr::PhysicsController* Character::MakeCapsuleBody(float radius, float halfLength, const qlr::Vector3& offset,
-                                                   float mass, int layer)
+                                                   float mass, const char* material, int layer)
 {
     qlr::BaseWorld* world = GetWorld();
     qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
-    if (!physics || !(radius > 0.0f) || !std::isfinite(halfLength) || !(mass > 0.0f))
+    if (!physics || !(radius > 0.0f) || !(halfLength > 0.0f) || !(mass > 0.0f))
         return nullptr;
+    // The physics takes no geometry without a material: without one the
+    // character stays without a body.
+    qlr::PhysicsMaterial* found = physics->GetManager() ? physics->GetManager()->FindMaterial(material) : nullptr;
+    if (!found) {
+        qlr::LogSeamF(3, "!!! Character '%s' has no physics material '%s'", GetSourceName().cstr(),
+                      material ? material : "");
+        return nullptr;
+    }
     qlr::PhysicsGeomDef def;
-    def.geometry = physics->CreateCapsuleGeom(radius, qlr::Vector3(0.0f, 0.0f, std::max(halfLength, 0.0f)));
-    def.transform = qlr::Matrix43(true);
+    def.geometry = physics->CreateCapsuleGeom(radius, qlr::Vector3(0.0f, 0.0f, halfLength));
+    if (!def.geometry)
+        return nullptr;
+    def.material = found;
     def.transform.m[3] = offset;
-    const CCharactersTemplate* row = GetCharacterRow();
-    if (row && row->MaterialRef)
-        def.material = physics->GetManager()->FindMaterial(row->MaterialRef->Name.c_str());
     qlr::PhysicsController* body =
         physics->CreateDynamicBody(this, qlr::Vector3(0.0f, 0.0f, 0.0f), &def, 1, mass, qlr::uint(layer));
     if (!body)
