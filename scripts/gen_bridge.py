@@ -161,6 +161,7 @@ CLASSES = [
 HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/Interactive/InteractiveEntity.h',
                 'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
+                'Character': 'ZeveDed/Entities/Interactive/Units/Characters/Character.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
@@ -467,10 +468,21 @@ LINKED = {
     'Unit.SuppressMotion': ('void SuppressMotion(bool on)', 'Unit'),
     'Unit.MotionSuppressed': ('bool MotionSuppressed()', 'Unit'),
     'Unit.IsDocking': ('bool IsDocking()', 'InteractiveEntity'),
+    'Character.Footstep': ('void Footstep(int step)', 'Character'),
+    'Character.SetLookTarget': ('void SetLookTarget(string target, bool turnBody, bool turnHead, bool instant)',
+                                'Character'),
+    'Character.CloseEyes': ('void CloseEyes(float time)', 'Character'),
+    'Character.OpenEyes': ('void OpenEyes(float time)', 'Character'),
+    'Character.PlayGesture': ('void PlayGesture(int gesture)', 'Character'),
     'Character.AILocked': ('bool AILocked()', 'Character'),
+    'Character.CarefulMode': ('void CarefulMode(bool on)', 'Character'),
+    'Character.DroidActivate': ('void DroidActivate()', 'Character'),
+    'Character.DroidDeactivate': ('void DroidDeactivate()', 'Character'),
+    'Character.SetOrientation': ('void SetOrientation(float yaw)', 'Character', 'SetOrientationScript'),
     'Character.OverrideNoMovement': ('void OverrideNoMovement(bool on)', 'Character'),
     'Character.OverrideNoShoot': ('void OverrideNoShoot(bool on)', 'Character'),
     'Character.OverrideNoRotate': ('void OverrideNoRotate(bool on)', 'Character'),
+    'Character.SetAnimMode': ('void SetAnimMode(int mode)', 'Character'),
     'Character.GetAnimMode': ('int GetAnimMode()', 'Character'),
     'Aircraft.AutoAdjustFlightLevel': ('void AutoAdjustFlightLevel(bool on)', 'Aircraft'),
     'UniPost.GetOrder': ('int GetOrder()', 'UniPost'),
@@ -517,20 +529,7 @@ MEMBERS = {
     bool m_underAttack = false;
     float m_repairRate = 1.0f;
     float m_ownershipMark = 0.0f;''',
-    'Character': '''    // Bits 3, 4 and 5 of the permission byte allow moving, shooting and
-    // rotating; bit 7 of the lock byte locks the AI.
-    bool AILocked() { return (m_lockFlags & 0x80u) != 0; }
-    void OverrideNoMovement(bool on) { SetPermission(0x08u, !on); }
-    void OverrideNoShoot(bool on) { SetPermission(0x10u, !on); }
-    void OverrideNoRotate(bool on) { SetPermission(0x20u, !on); }
-    int GetAnimMode() { return m_animMode; }
-    void SetPermission(std::uint8_t bit, bool allowed)
-    {
-        m_permissions = static_cast<std::uint8_t>(allowed ? (m_permissions | bit) : (m_permissions & ~bit));
-    }
-    std::uint8_t m_lockFlags = 0;
-    std::uint8_t m_permissions = 0x38;
-    int m_animMode = 0;''',
+
     'Aircraft': '''    void AutoAdjustFlightLevel(bool on) { m_autoFlightLevel = on; }
     bool m_autoFlightLevel = false;''',
     'UniPost': '''    static constexpr unsigned UNCOVERED = 0x40000;
@@ -574,7 +573,6 @@ MEMBERS = {
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
-    'Character': ['int GetTemplateListId() override { return 108; }'],
     'CommandCenter': ['int GetTemplateListId() override { return 107; }'],
     'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
     'UniPost': ['int GetTemplateListId() override { return 12032; }'],
@@ -715,6 +713,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/ForceDamager.h"',
              '#include "ZeveDed/Entities/ForceField.h"',
              '#include "ZeveDed/Entities/FuncGroup.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"',
              '#include "ZeveDed/Entities/KeyPoint.h"',
              '#include "ZeveDed/Entities/Route.h"',
              '#include "ZeveDed/Entities/RoutePoint.h"',

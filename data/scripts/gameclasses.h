@@ -660,10 +660,20 @@ class Unit extends InteractiveEntity
 
 class Character extends Unit
 {
+    proto native void Footstep(int step);
+    proto native void SetLookTarget(string target, int turnBody, int turnHead, int instant);
+    proto native void CloseEyes(float time);
+    proto native void OpenEyes(float time);
+    proto native void PlayGesture(int gesture);
     proto native int AILocked();
+    proto native void CarefulMode(int on);
+    proto native void DroidActivate();
+    proto native void DroidDeactivate();
+    proto native void SetOrientation(float yaw);
     proto native void OverrideNoMovement(int on);
     proto native void OverrideNoShoot(int on);
     proto native void OverrideNoRotate(int on);
+    proto native void SetAnimMode(int mode);
     proto native int GetAnimMode();
 }
 

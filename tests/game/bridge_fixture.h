@@ -16,6 +16,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "scriptapi/scriptapi_fixture.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 namespace bridge_test {

@@ -40,6 +40,7 @@ public:
     }
     float GetSkillFactor() const override { return skillFactor; }
     bool IsLocalOwner() const override { return local; }
+    bool IsActiveSide() const override { return activeSide; }
     void OnUnitActive(game::GameEntity*, bool on) override { notices.push_back(on); }
     qlr::Entity* GetActor() const override { return actor; }
     game::GameEntity* GetActorVehicle() const override { return actorVehicle; }
@@ -66,6 +67,7 @@ public:
     qlr::Instance* object = nullptr;
     float skillFactor = 1.0f;
     bool local = false;
+    bool activeSide = false;
     bool immune = false;
     float telemetryRange = 0.0f;
     qlr::Entity* actor = nullptr;
@@ -272,7 +274,8 @@ protected:
             "<key name=\"player\" type=\"int\"/><key name=\"style\" type=\"int\"/><key name=\"spawn\" type=\"int\"/>"
             "<key name=\"spawnlayer\" type=\"int\"/><key name=\"Skill\" type=\"float\"/>"
             "<key name=\"MatRemap\" type=\"string\"/><key name=\"useangle\" type=\"float\"/>"
-            "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>";
+            "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>"
+            "<key name=\"AILock\" type=\"int\"/><key name=\"DoNotAlign\" type=\"int\"/>";
         // The classes an entity world's parts are made of, and a unit class
         // (keys pass to the classes that extend a definition).
         const std::string parts =

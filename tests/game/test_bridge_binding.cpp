@@ -142,10 +142,10 @@ TEST_F(Binding, AccessorNativesReadTheirBits)
 
     auto* character = New<game::Character>("Character");
     ASSERT_NE(character, nullptr);
-    character->m_permissions = 0x20;
+    character->m_flagsD = 0x20;
     ASSERT_NE(context->CallFunction("Moves", static_cast<qlr::Instance*>(character)), nullptr);
     // Movement forbidden (bit 3 clear), rotation allowed (bit 5 set).
-    EXPECT_EQ(character->m_permissions, 0x20);
+    EXPECT_EQ(character->m_flagsD, 0x20);
     door->Delete();
     turret->Delete();
     character->Delete();

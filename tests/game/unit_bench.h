@@ -5,10 +5,13 @@
 // reset to the stand-in's first state.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
@@ -23,8 +26,12 @@ class UnitBody : public FakeBody {
 public:
     float GetMass() override { return mass; }
     void ApplyTorque(const qlr::Vector3& torque) override { torques.push_back(torque); }
+    void ApplyForce(const qlr::Vector3& force) override { forces.push_back(force); }
+    void ApplyImpulse(const qlr::Vector3& impulse) override { impulses.push_back(impulse); }
     float mass = 4.0f;
     std::vector<qlr::Vector3> torques;
+    std::vector<qlr::Vector3> forces;
+    std::vector<qlr::Vector3> impulses;
 };
 
 // A unit (or vehicle) of list 617 with a fake body, whose set sounds, sparks
@@ -83,6 +90,137 @@ public:
 
 using BenchUnit = BenchUnitOf<game::Unit>;
 using BenchVehicle = BenchUnitOf<game::Vehicle>;
+
+// A character of list 617 whose capsule is a fake body, whose ragdoll is a
+// list of bones (as many as the test says) and whose toe bones and ground
+// traces are the test's.
+class BenchCharacter : public game::Character {
+public:
+    struct Bone {
+        qlr::Matrix43 transform = qlr::Matrix43(true);
+        qlr::Vector3 linear = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 angular = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        std::vector<qlr::Vector3> impulses;
+    };
+    struct Capsule {
+        float radius = 0.0f;
+        float halfLength = 0.0f;
+        qlr::Vector3 offset = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float mass = 0.0f;
+        int layer = 0;
+    };
+
+    BenchCharacter() : Character(nullptr, nullptr) {}
+    ~BenchCharacter() override { DestroyPhysics(); }
+    int GetTemplateListId() override { return 617; }
+    void DestroyPhysics() override
+    {
+        delete GetPhysics();
+        SetPhysicsPointer(nullptr);
+        bones.clear();
+    }
+    bool PlaySetSound(const char* name) override
+    {
+        sounds.push_back(name);
+        return true;
+    }
+    UnitBody* Body() const { return static_cast<UnitBody*>(GetPhysics()); }
+
+    std::vector<Capsule> capsules;
+    std::vector<Bone> bones;
+    unsigned ragdollBones = 3;
+    std::vector<std::string> ragdolls;
+    std::map<std::string, qlr::Vector3> toes;
+    // The ground height under a trace (none: no hit), and whether a trace
+    // starts inside geometry.
+    std::function<bool(const qlr::Vector3&, float&)> ground;
+    bool startSolid = false;
+    std::vector<std::string> sounds;
+    // The mesh box the capsule is made from (a 32 by 16 by 64 man).
+    bool hasMesh = true;
+    qlr::AAB meshBox = qlr::AAB(-16.0f, -8.0f, 0.0f, 16.0f, 8.0f, 64.0f);
+    // The face: whether the mesh has its four lids, and the world matrices
+    // of its bones (by the character's bone numbers).
+    bool lids = true;
+    std::map<unsigned, qlr::Matrix43> faceNodes;
+
+protected:
+    qlr::PhysicsController* MakeCapsuleBody(float radius, float halfLength, const qlr::Vector3& offset, float mass,
+                                            const char*, int layer) override
+    {
+        capsules.push_back({radius, halfLength, offset, mass, layer});
+        auto* body = new UnitBody();
+        body->mass = mass;
+        SetPhysicsPointer(body);
+        return body;
+    }
+    bool MakeRagdoll(const char* name, float) override
+    {
+        ragdolls.push_back(name);
+        if (ragdollBones == 0)
+            return false;
+        if (!GetPhysics())
+            SetPhysicsPointer(new UnitBody());
+        bones.assign(ragdollBones, Bone());
+        for (unsigned i = 0; i < ragdollBones; ++i)
+            bones[i].transform.m[3] = qlr::Vector3(0.0f, 0.0f, float(i) * 10.0f);
+        return true;
+    }
+    unsigned GetRagdollBoneCount() override { return IsRagdoll() ? unsigned(bones.size()) : 0u; }
+    bool GetRagdollBone(unsigned index, qlr::Matrix43& transform, qlr::Vector3& linear, qlr::Vector3& angular) override
+    {
+        if (index >= bones.size())
+            return false;
+        transform = bones[index].transform;
+        linear = bones[index].linear;
+        angular = bones[index].angular;
+        return true;
+    }
+    void SetRagdollBone(unsigned index, const qlr::Matrix43& transform, const qlr::Vector3* linear,
+                        const qlr::Vector3* angular) override
+    {
+        if (index >= bones.size())
+            return;
+        bones[index].transform = transform;
+        if (linear)
+            bones[index].linear = *linear;
+        if (angular)
+            bones[index].angular = *angular;
+    }
+    void PushRagdollBone(unsigned index, const qlr::Vector3& impulse, const qlr::Vector3&) override
+    {
+        if (index < bones.size())
+            bones[index].impulses.push_back(impulse);
+    }
+    bool GetBonePosition(const char* bone, qlr::Vector3& position) override
+    {
+        const auto it = toes.find(bone);
+        if (it == toes.end())
+            return false;
+        position = it->second;
+        return true;
+    }
+    bool GetMeshBox(qlr::AAB& box) override
+    {
+        box = meshBox;
+        return hasMesh;
+    }
+    bool HasFaceMesh() const override { return hasMesh; }
+    bool HasAllLids() const override { return lids; }
+    bool FaceNodeWorld(unsigned bone, qlr::Matrix43& world) const override
+    {
+        const auto it = faceNodes.find(bone);
+        if (!hasMesh || it == faceNodes.end())
+            return false;
+        world = it->second;
+        return true;
+    }
+    bool TraceDown(const qlr::Vector3& from, const qlr::Vector3&, float& height, bool& solid) override
+    {
+        solid = startSolid;
+        return ground && ground(from, height);
+    }
+};
 
 class UnitTest : public interactive_test::SidedInteractiveTest {
 protected:

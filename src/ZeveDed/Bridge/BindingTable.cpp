@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/ForceDamager.h"
 #include "ZeveDed/Entities/ForceField.h"
 #include "ZeveDed/Entities/FuncGroup.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/KeyPoint.h"
 #include "ZeveDed/Entities/Route.h"
 #include "ZeveDed/Entities/RoutePoint.h"
@@ -543,10 +544,20 @@ void LinkUnit(qlr::ScriptModule* module)
 
 void LinkCharacter(qlr::ScriptModule* module)
 {
+    module->LinkMethod("Character", "Footstep", &game::Character::Footstep);
+    module->LinkMethod("Character", "SetLookTarget", &game::Character::SetLookTarget);
+    module->LinkMethod("Character", "CloseEyes", &game::Character::CloseEyes);
+    module->LinkMethod("Character", "OpenEyes", &game::Character::OpenEyes);
+    module->LinkMethod("Character", "PlayGesture", &game::Character::PlayGesture);
     module->LinkMethod("Character", "AILocked", &game::Character::AILocked);
+    module->LinkMethod("Character", "CarefulMode", &game::Character::CarefulMode);
+    module->LinkMethod("Character", "DroidActivate", &game::Character::DroidActivate);
+    module->LinkMethod("Character", "DroidDeactivate", &game::Character::DroidDeactivate);
+    module->LinkMethod("Character", "SetOrientation", &game::Character::SetOrientationScript);
     module->LinkMethod("Character", "OverrideNoMovement", &game::Character::OverrideNoMovement);
     module->LinkMethod("Character", "OverrideNoShoot", &game::Character::OverrideNoShoot);
     module->LinkMethod("Character", "OverrideNoRotate", &game::Character::OverrideNoRotate);
+    module->LinkMethod("Character", "SetAnimMode", &game::Character::SetAnimMode);
     module->LinkMethod("Character", "GetAnimMode", &game::Character::GetAnimMode);
 }
 

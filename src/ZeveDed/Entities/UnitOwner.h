@@ -30,6 +30,8 @@ public:
     virtual EntityBasic* GetStorageRecord(unsigned) const { return nullptr; }
     virtual float GetSkillFactor() const { return 1.0f; }
     virtual bool IsLocalOwner() const { return false; }
+    // A side that a player plays (the campaign's sides, not the neutral one).
+    virtual bool IsActiveSide() const { return false; }
     virtual qlr::Entity* GetCarrierEntity() const { return nullptr; }
     virtual void OnUnitActive(GameEntity*, bool) {}
     // While set, the side's entities take no damage.

@@ -33,10 +33,16 @@ struct HitRecord {
         int templateId = -1;
         bool damagesBuildings = true;
         float buildingFactor = 1.0f;
+        // The chance in percent that a character it kills keeps its body
+        // intact (dies the plain death instead of a ragdoll).
+        float intactPercent = 0.0f;
     };
     const Weapon* weapon = nullptr;
     void* player = nullptr;
     GameEntity* target = nullptr;
+    // The bone the hit struck (-1: none) and the direction of its impulse.
+    int boneIndex = -1;
+    qlr::Vector3 impulseDirection = qlr::Vector3(0.0f, 0.0f, 0.0f);
 
     bool IsRepairHit() const { return (flags & RepairHit) != 0; }
     bool Bypasses() const { return projectileFlags && (*projectileFlags & ProjectileBypass); }

@@ -1,6 +1,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace game {
 
@@ -76,6 +77,17 @@ int EntityAI::FindZone(const qlr::Vector3& localPoint) const
         }
     }
     return best >= 0 ? best : m_defaultZone;
+}
+
+void EntityAI::NotePart(const std::string& kind, unsigned size, const std::vector<float>& values)
+{
+    std::string line = kind + " " + std::to_string(size);
+    for (float value : values) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %g", double(value));
+        line += text;
+    }
+    m_assembly.push_back(line);
 }
 
 } // namespace game

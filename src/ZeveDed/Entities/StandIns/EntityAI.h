@@ -165,6 +165,38 @@ public:
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
     TargetRecord m_target;
+    // The first movement component (a unit's AI assembly adds it): the
+    // wanted movement vector, the heading in radians, the speed value, the
+    // movement flags, its two direction vectors, the speed the animation
+    // gives it and its speed and turn-rate settings; and the aim point of
+    // the aim component (zero: none).
+    struct Movement {
+        qlr::Vector3 vector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float heading = 0.0f;
+        float speed = 0.0f;
+        unsigned flags = 0;
+        qlr::Vector3 direction = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 facing = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float moveSpeed = 0.0f;
+        float speedSetting = 0.0f;
+        float turnRate = 0.0f;
+    };
+    bool m_hasMovement = false;
+    Movement m_movement;
+    qlr::Vector3 m_aimPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // The unit's noise attribute.
+    float m_noise = 0.0f;
+    // The careful flag, and the switchable behaviour of a soldier.
+    bool m_careful = false;
+    bool m_droidEnabled = true;
+    // What a unit's AI assembly builds, in order, as the framework's parts
+    // will be made: one line a part, its kind, its size in bytes and its
+    // values ("kind size v1 v2 ..."), and the script objects by class.
+    void NotePart(const std::string& kind, unsigned size, const std::vector<float>& values = {});
+    std::vector<std::string> m_assembly;
+    std::string m_combatSolver;
+    std::string m_targetSelector;
+    unsigned m_orderHandlers = 0;
 
 private:
     InteractiveEntity* m_entity;

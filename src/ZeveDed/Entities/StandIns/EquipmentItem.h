@@ -52,6 +52,9 @@ public:
     bool IsHealer() const { return m_healer; }
     bool IsSpent() const { return m_spent; }
     const std::string& GetClassName() const { return m_className; }
+    // The item row's flag word (0x20: held ready while moving).
+    unsigned GetFlags() const { return m_itemFlags; }
+    unsigned m_itemFlags = 0;
 
     void Enable(bool on, bool loud)
     {

@@ -563,26 +563,6 @@ public:
     std::uint32_t m_roriduCapsuleData = 0;
 };
 
-class Character : public Unit {
-public:
-    Character(const qlr::Class* cls, const qlr::EntitySource* source) : Unit(cls, source) {}
-    int GetTemplateListId() override { return 108; }
-    // Bits 3, 4 and 5 of the permission byte allow moving, shooting and
-    // rotating; bit 7 of the lock byte locks the AI.
-    bool AILocked() { return (m_lockFlags & 0x80u) != 0; }
-    void OverrideNoMovement(bool on) { SetPermission(0x08u, !on); }
-    void OverrideNoShoot(bool on) { SetPermission(0x10u, !on); }
-    void OverrideNoRotate(bool on) { SetPermission(0x20u, !on); }
-    int GetAnimMode() { return m_animMode; }
-    void SetPermission(std::uint8_t bit, bool allowed)
-    {
-        m_permissions = static_cast<std::uint8_t>(allowed ? (m_permissions | bit) : (m_permissions & ~bit));
-    }
-    std::uint8_t m_lockFlags = 0;
-    std::uint8_t m_permissions = 0x38;
-    int m_animMode = 0;
-};
-
 class Aircraft : public Vehicle {
 public:
     Aircraft(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}

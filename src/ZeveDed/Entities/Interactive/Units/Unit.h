@@ -111,7 +111,7 @@ public:
     void LeaveControl();
     void OnControlTaken();
     void OnControlReleased();
-    void OnAutoPilotChanged(bool on);
+    virtual void OnAutoPilotChanged(bool on);
     void RefreshHUDItem();
     float GetArmourHealth() const;
     float GetHealthBonus() override { return GetArmourHealth(); }
@@ -147,7 +147,7 @@ public:
     void UpdateMotion(bool count);
     // The boost: called each tick with the request (and with false when
     // control changes).
-    void Forsage(bool request);
+    virtual void Forsage(bool request);
     float GetForsageGauge();
     float GetForsageTime() const { return m_forsageTime; }
     float GetForsageCooldown() const { return m_forsageCooldown; }

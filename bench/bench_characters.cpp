@@ -1,0 +1,259 @@
+// Characters on foot against plain Bullet: 200 characters whose capsules
+// (radius 10, half length 22, 80 kg, no rotation) walk toward the centre of
+// a plane so that they crowd and touch, 300 steps of 1/60 s. Ours: each
+// step every character's movement force (drive factor, speed cap, damping)
+// is worked out by the character and applied to its body, the physics world
+// advances and hands the contacts to the characters. The peer: the same
+// capsules as bare btRigidBody objects in a btDiscreteDynamicsWorld, the
+// same force formula inlined and applyCentralForce. Ratio: ms per frame.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "bench_common.h"
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
+#include "script/qlr_scriptcontext.h"
+#include "world/qlr_world.h"
+
+using namespace qlr;
+
+namespace {
+
+constexpr int kCharacters = 200;
+constexpr int kSteps = 300;
+constexpr float kTick = 1.0f / 60.0f;
+constexpr float kRadius = 10.0f;
+constexpr float kHalfLength = 22.0f;
+constexpr float kMass = 80.0f;
+// The movement vector's length (the AI's soldier speed) and the wanted
+// velocity the movement step makes of it (32 times the vector).
+constexpr float kLength = 64.0f;
+constexpr float kSpeed = 32.0f * kLength;
+
+// Where character i starts: a ring of 20 by 10 rows around the centre.
+Vector3 Start(int i)
+{
+    const float angle = float(i % 20) * (2.0f * PI / 20.0f);
+    const float radius = 200.0f + float(i / 20) * 40.0f;
+    return Vector3(std::cos(angle) * radius, std::sin(angle) * radius, kHalfLength + kRadius + 1.0f);
+}
+
+// Toward the centre at the walking speed.
+Vector3 Wanted(const Vector3& at)
+{
+    Vector3 d(-at.x, -at.y, 0.0f);
+    const float length = d.Length();
+    return length > 1.0f ? d * (kSpeed / length) : Vector3(0.0f, 0.0f, 0.0f);
+}
+
+void PrintLogLine(int level, const char* text, void*)
+{
+    if (level >= 3)
+        std::fprintf(stderr, "bench_characters: %s\n", text);
+}
+
+// A character whose capsule the benchmark makes through the character's own
+// body maker.
+class Walker : public game::Character {
+public:
+    Walker() : Character(nullptr, nullptr) {}
+    PhysicsController* MakeBody()
+    {
+        return MakeCapsuleBody(kRadius, kHalfLength, Vector3(0, 0, 0), kMass, "material/bench", ~0);
+    }
+};
+
+struct Scene {
+    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
+    ScriptContext* context = new ScriptContext(pool);
+    World* world = new World();
+    BulletManager* manager = new BulletManager();
+    Scene()
+    {
+        ScriptContext::m_pCurrent = context;
+        SetLogSeamSink(PrintLogLine, nullptr);
+        g_pStatic = pool;
+        world->Create(CStr("characters"), AAB(-2048, -2048, -512, 2048, 2048, 1024), Vector3(128, 128, 128), 0xFFFFFF,
+                      nullptr, 0, false);
+        world->SetCurrent();
+        manager->SetCurrent();
+        material = manager->CloneMaterial(CStr("material/bench"), 0, nullptr);
+    }
+    BulletPhysicsMaterial* material = nullptr;
+};
+
+Scene& GetScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+void BM_Characters_ours(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("characters")));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        s.world->SetPhysics(physics);
+        auto* ground = new Walker();
+        PhysicsGeomDef plane;
+        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
+        plane.material = s.material;
+        physics->CreateStaticBody(ground, &plane, 1, ~0u);
+        std::vector<Walker*> walkers;
+        std::vector<PhysicsController*> bodies;
+        for (int i = 0; i < kCharacters; ++i) {
+            auto* w = new Walker();
+            Matrix43 m(true);
+            m.m[3] = Start(i);
+            w->ISetMatrix(m);
+            // As an enabled character is: visible, solid and active.
+            w->SetFlags(TFL_VISIBLE | TFL_SOLID | TFL_ACTIVE);
+            w->SetEventMask(EV_CONTACT);
+            bodies.push_back(w->MakeBody());
+            walkers.push_back(w);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step) {
+            for (int i = 0; i < kCharacters; ++i) {
+                PhysicsController* body = bodies[size_t(i)];
+                const Vector3 velocity = body->GetVelocity();
+                Vector3 force;
+                if (walkers[size_t(i)]->MovementForce(Wanted(walkers[size_t(i)]->IGetMatrix().m[3]), velocity, kLength,
+                                                      velocity.z, force))
+                    body->ApplyForce(force);
+            }
+            physics->Advance(kTick);
+        }
+        state.PauseTiming();
+        int moved = 0;
+        for (int i = 0; i < kCharacters; ++i)
+            moved += (walkers[size_t(i)]->IGetMatrix().m[3] - Start(i)).Length() > 32.0f;
+
+        for (Walker* w : walkers)
+            physics->DestroyBody(w);
+        physics->DestroyBody(ground);
+        s.world->SetPhysics(nullptr);
+        physics->Destroy();
+        for (Walker* w : walkers)
+            w->Delete();
+        ground->Delete();
+        s.world->FreeDeletedEntities();
+        state.ResumeTiming();
+        if (moved < kCharacters / 2) {
+            state.SkipWithError("the characters did not walk");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void BM_Characters_bullet(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
+        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
+        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
+        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
+        world->setGravity(btVector3(0, 0, -9.8f));
+        world->setForceUpdateAllAabbs(false);
+        world->setLatencyMotionStateInterpolation(false);
+        auto* planeShape = new btStaticPlaneShape(btVector3(0, 0, 1), 0);
+        auto* ground = new btCollisionObject();
+        ground->setCollisionShape(planeShape);
+        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        auto* shape = new btCapsuleShapeZ(kRadius * BulletWorld::TO_PHYSICS, 2.0f * kHalfLength * BulletWorld::TO_PHYSICS);
+        std::vector<btRigidBody*> bodies;
+        std::vector<btMotionState*> states;
+        for (int i = 0; i < kCharacters; ++i) {
+            const Vector3 at = Start(i) * BulletWorld::TO_PHYSICS;
+            auto* motion = new btDefaultMotionState(btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z)));
+            btRigidBody::btRigidBodyConstructionInfo info(kMass, motion, shape, btVector3(0, 0, 0));
+            info.m_linearDamping = 0.1f;
+            info.m_angularDamping = 0.5f;
+            auto* body = new btRigidBody(info);
+            body->setInvInertiaDiagLocal(btVector3(0, 0, 0));
+            world->addRigidBody(body);
+            bodies.push_back(body);
+            states.push_back(motion);
+        }
+        state.ResumeTiming();
+        const float toEngine = 1.0f / BulletWorld::TO_PHYSICS;
+        for (int step = 0; step < kSteps; ++step) {
+            for (btRigidBody* body : bodies) {
+                const btVector3& o = body->getWorldTransform().getOrigin();
+                const btVector3& v = body->getLinearVelocity();
+                const Vector3 wanted = Wanted(Vector3(o.x() * toEngine, o.y() * toEngine, 0.0f));
+                Vector3 r(v.x() * toEngine, v.y() * toEngine, 0.0f);
+                const float vz = v.z() * toEngine;
+                const float speed = r.Length();
+                const float k = std::fmin(std::fmax(kLength - speed, 0.0f) / kLength, 1.0f);
+                Vector3 w = wanted * (1.0f - std::pow(1.0f - k, 8.0f));
+                if (speed > 320.0f)
+                    r = r * (320.0f / speed);
+                Vector3 f = w - r * 30.0f;
+                if (std::fabs(f.x) <= 0.1f && std::fabs(f.y) <= 0.1f && std::fabs(f.z) <= 0.1f)
+                    continue;
+                if (vz > 0.0f)
+                    f.z -= 10.0f * vz;
+                f = f * 0.41666f;
+                body->applyCentralForce(BulletWorld::Vector2btVector(f));
+                body->activate();
+            }
+            world->stepSimulation(kTick, 5, kTick);
+        }
+        state.PauseTiming();
+        int moved = 0;
+        for (int i = 0; i < kCharacters; ++i) {
+            const btVector3& o = bodies[size_t(i)]->getWorldTransform().getOrigin();
+            moved += (Vector3(o.x(), o.y(), o.z()) * toEngine - Start(i)).Length() > 32.0f;
+        }
+
+        for (btRigidBody* body : bodies) {
+            world->removeRigidBody(body);
+            delete body;
+        }
+        for (btMotionState* m : states)
+            delete m;
+        world->removeCollisionObject(ground);
+        delete ground;
+        delete shape;
+        delete planeShape;
+        delete world;
+        delete solver;
+        delete broadphase;
+        delete dispatcher;
+        state.ResumeTiming();
+        if (moved < kCharacters / 2) {
+            state.SkipWithError("the capsules did not walk");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+BENCHMARK(BM_Characters_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Characters_bullet)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        {"200 characters walking into a crowd, 300 steps, per frame / plain Bullet capsules", "BM_Characters_ours",
+         "BM_Characters_bullet", 1.3},
+    };
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
+}

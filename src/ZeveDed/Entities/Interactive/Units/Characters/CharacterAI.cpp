@@ -1,0 +1,96 @@
+// The soldier AI a character assembles on its AI object: a combat solver
+// and a target selector of the AI scripts, movement tuning, the movement
+// and sensing components (not on a network client), hit zones, and the
+// switchable droid behaviour.
+#include <cmath>
+
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "datalib/generated/TemplateRecords.h"
+
+namespace game {
+
+namespace {
+
+// The game constant that scales the soldier's reaction by its skill.
+constexpr int ReactionConstant = 11398;
+// The movement component's speed and turn rate.
+constexpr float SoldierMoveSpeed = 64.0f;
+constexpr float SoldierTurnRate = 3.1415927f;
+// The long-range sensor's range and the view sensor's angles (degrees).
+constexpr float LongRange = 640.0f;
+constexpr float ViewAngles[3] = {60.0f, 80.0f, 90.0f};
+
+} // namespace
+
+bool Character::PrepareAI(bool clientMode)
+{
+    EntityAI* ai = GetAI();
+    if (!ai)
+        return true;
+    GameSession* game = GetGame();
+    const CCharactersTemplate* row = GetCharacterRow();
+    if (!clientMode) {
+        ai->m_combatSolver = "DefaultSoldierCombatSolver";
+        ai->NotePart("script DefaultSoldierCombatSolver", 0);
+    }
+    ai->NotePart("tuning", 56, {row ? row->CapsuleRadius : 0.0f, 32.0f});
+    const float reaction = (1.0f - GetSkill() + 0.5f) * GetGameConstants().Get(ReactionConstant);
+    ai->m_reaction = reaction;
+    ai->NotePart("settings", 0, {1.0f, 2.0f, 0.8f, reaction});
+    if (!clientMode) {
+        m_heading = GetViewHeading() * (qlr::PI / 180.0f);
+        ai->NotePart("edgebuffer", 0, {0.0f, 104.0f, 96.0f, m_heading});
+        ai->NotePart("partlist", 0, {256.0f, 48.0f, 36.0f, 56.0f});
+        ai->m_droidEnabled = !(m_flagsA & DroidOff);
+        ai->NotePart("edgebuffer", 0, {2.0f, 36.0f, 36.0f});
+        ai->NotePart("unitcontroller", 0, {0.0f});
+        ai->m_hasMovement = true;
+        ai->m_movement.heading = m_heading;
+        ai->m_movement.speedSetting = SoldierMoveSpeed;
+        ai->m_movement.turnRate = SoldierTurnRate;
+        ai->NotePart("movement", 0, {SoldierMoveSpeed, SoldierTurnRate});
+        ai->NotePart("table", 60, {2.0f, 1.0f, 0.0f, 1.0f, 0.0f, 3.0f, 1.5f, 1.0f, 0.0f, 0.0f});
+        if (!(game && game->IsLoadingGame())) {
+            ++ai->m_orderHandlers;
+            ai->NotePart("orderhandler", 32);
+        }
+        for (int index = 0; index < 3; ++index)
+            ai->NotePart("small", 0, {float(index), index == 2 ? 1.0f : 0.0f});
+        ai->NotePart("noise", 0, {1.0f});
+        m_sensorLink = true;
+        const EntityStyleInfo* style = GetStyleInfo();
+        const float telemetry = style && style->row ? style->row->Telemetry * 32.0f : 0.0f;
+        ai->NotePart("sensor short", 0, {telemetry});
+        ai->NotePart("sensor long", 0, {LongRange});
+        const qlr::Vector3 eye = GetTargetPosition() - GetOrigin();
+        const float toRadians = qlr::PI / 180.0f;
+        ai->NotePart("sensor view", 0,
+                     {eye.x, eye.y, eye.z, 1.0f, 0.0f, 0.0f, ViewAngles[0] * toRadians, ViewAngles[1] * toRadians,
+                      ViewAngles[2] * toRadians});
+        ai->NotePart("part", 32);
+        ai->NotePart("part", 36, {40.0f, LongRange});
+    }
+    ai->NotePart("shared", 0);
+    ai->m_targetSelector = "SoldierTargetSelector";
+    ai->NotePart("script SoldierTargetSelector", 0);
+    InitHitZones();
+    qlr::AAB box;
+    if (GetMeshBox(box)) {
+        ai->NotePart("reset", 0);
+        ai->NotePart("part", 52, {0.0f, 0.0f, 32.0f});
+    }
+    return true;
+}
+
+void Character::DestroyAI()
+{
+    if (!GetAI())
+        return;
+    m_sensorLink = false;
+    InteractiveEntity::DestroyAI();
+}
+
+} // namespace game

@@ -1,0 +1,36 @@
+// The characters' services until the sound system, player controller,
+// impact manager, achievements and player input take them: what the
+// characters ask is noted in order, a burning effect is a counted token,
+// and the player's input is the test's to set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
+
+namespace game {
+
+class StandInCharacterServices : public CharacterServices {
+public:
+    void PlayFootstep(GameEntity*, const char* surfaceName) override { footsteps.push_back(surfaceName); }
+    void SetViewTarget(GameEntity* unit) override { viewTarget = unit; }
+    void SpawnWaterSplash(const qlr::Vector3& point) override { splashes.push_back(point); }
+    qlr::Entity* MakeBurnEffect(GameEntity*, int particleRow) override;
+    void UpdateBurnEffect(qlr::Entity*) override { ++burnUpdates; }
+    void RemoveBurnEffect(qlr::Entity*) override { ++burnRemoved; }
+    void RaiseRoadKill() override { ++roadKills; }
+    PlayerInput GetPlayerInput() override { return input; }
+    void Reset() { *this = StandInCharacterServices(); }
+
+    std::vector<std::string> footsteps;
+    GameEntity* viewTarget = nullptr;
+    std::vector<qlr::Vector3> splashes;
+    int burnMade = 0;
+    int burnUpdates = 0;
+    int burnRemoved = 0;
+    int roadKills = 0;
+    PlayerInput input;
+};
+
+} // namespace game
