@@ -13,6 +13,7 @@
 // search.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,30 @@ public:
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
     TargetRecord m_target;
+
+    // What a unit's AI set-up built into the object, one line each in
+    // order (the solver and selector objects, plan records, navigation
+    // edge buffers with their controllers, sensors, obstacle boxes, target
+    // filters), and the values it set: the agent kind the movement tuning
+    // gave and the obstacle mode.
+    std::vector<std::string> m_assembly;
+    void NoteAssembly(std::string line) { m_assembly.push_back(std::move(line)); }
+    int m_agentKind = -1;
+    int m_obstacleMode = 0;
+    // The target filters registered by index: their record size, radius
+    // and the record they refer to (owned by the object).
+    struct TargetFilter {
+        int index = 0;
+        int size = 0;
+        float radius = 0.0f;
+        const void* link = nullptr;
+    };
+    std::vector<std::unique_ptr<TargetFilter>> m_filters;
+    TargetFilter* AddFilter(int index, int size, float radius, const void* link)
+    {
+        m_filters.push_back(std::make_unique<TargetFilter>(TargetFilter{index, size, radius, link}));
+        return m_filters.back().get();
+    }
 
 private:
     InteractiveEntity* m_entity;
