@@ -264,6 +264,8 @@ constexpr const char* kCacheId = "interactive";
 
 class InteractiveTest : public bridge_test::BridgeTest {
 protected:
+    // Keys a test's entity class reads beside the interactive entity's.
+    virtual std::string ExtraKeys() const { return ""; }
     void SetUp() override
     {
         BridgeTest::SetUp();
@@ -272,7 +274,8 @@ protected:
             "<key name=\"player\" type=\"int\"/><key name=\"style\" type=\"int\"/><key name=\"spawn\" type=\"int\"/>"
             "<key name=\"spawnlayer\" type=\"int\"/><key name=\"Skill\" type=\"float\"/>"
             "<key name=\"MatRemap\" type=\"string\"/><key name=\"useangle\" type=\"float\"/>"
-            "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>";
+            "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>" +
+            ExtraKeys();
         // The classes an entity world's parts are made of, and a unit class
         // (keys pass to the classes that extend a definition).
         const std::string parts =

@@ -83,7 +83,8 @@ void Turret::ReadDefenseKeys(const qlr::EntitySource* source)
 {
     if (!source)
         return;
-    const std::string name = GetSourceName().cstr();
+    const char* source_name = GetSourceName().cstr();
+    const std::string name = source_name ? source_name : "Turret";
     const bool obstacle = source->GetIntDef(qlr::CStr("AIObstacle"), 0) != 0;
     m_defenseFlags = static_cast<std::uint8_t>(obstacle ? (m_defenseFlags | AIObstacle) : (m_defenseFlags & ~AIObstacle));
     m_islandDefenseType = ReadDefenseKey(source, "IslandDefenseType", MaxDefenseType, false, name.c_str());
@@ -320,7 +321,12 @@ void Turret::SolveTurretAim(float)
     const qlr::Vector3 a = item->m_aimTarget;
     float elevation = 0.0f;
     qlr::Vector3 solved = a;
+    // The solver aims the item at its solution; the item keeps its target.
+    GameEntity* const aimEntity = item->m_aimEntity;
+    const qlr::Vector3 aimTarget = item->m_aimTarget;
     const bool solution = AimBallistic(this, elevation, solved);
+    item->m_aimEntity = aimEntity;
+    item->m_aimTarget = aimTarget;
     qlr::Vector3 direction = (solution ? solved : a) - p;
     const float length = direction.Length();
     if (!(length > 0.0f))
