@@ -166,6 +166,10 @@ public:
         level = waterLevel;
         return hasWater;
     }
+    qlr::Vector3 GetMapOrigin() override { return mapOrigin; }
+    float GetMapToWorldScale() override { return mapToWorld; }
+    qlr::Vector3 mapOrigin = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    float mapToWorld = 1.0f;
     void ResetActivationDisplay() override { ++activationDisplayResets; }
     void ShowTeleMessage(int id) override { teleMessages.push_back(id); }
 
