@@ -4,7 +4,9 @@
 // placed on a neutral island.
 #include <gtest/gtest.h>
 
+
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -546,6 +548,40 @@ TEST_F(BuildingTest, DetectableDuringConstructionOnly)
     EXPECT_TRUE(ruin->IsStanding());
     EXPECT_EQ(ruin->GetBuildingType(), 2);
     EXPECT_EQ(ruin->GetTemplateListId(), 617);
+}
+
+// What the island memory reads of a building through its face, and what a
+// return hands back: a destroyed building is a ruin again.
+TEST_F(BuildingTest, TheIslandMemoryReadsAndRestoresABuilding)
+{
+    const struct {
+        float buildSpeed;
+        float minutes;
+    } rows[] = {{10.0f, 10.0f}, {0.0f, 0.0f}, {-3.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& r : rows) {
+        Row row;
+        row.buildSpeed = r.buildSpeed;
+        UseRow(row);
+        game::Building* building = Make();
+        ASSERT_NE(building, nullptr);
+        auto* memorable = dynamic_cast<game::MemorableBuilding*>(static_cast<game::GameEntity*>(building));
+        ASSERT_NE(memorable, nullptr) << "remembered as a building, not a plain entity";
+        EXPECT_EQ(memorable->GetBuildingType(), 2);
+        EXPECT_EQ(memorable->GetBuildingTemplateId(), 21);
+        EXPECT_EQ(memorable->GetBuildingState(), int(game::Building::Standing));
+        EXPECT_EQ(memorable->GetFullRepairMinutes(), r.minutes) << r.buildSpeed;
+    }
+
+    game::Building* kept = Make();
+    game::Building* destroyed = Make();
+    ASSERT_TRUE(kept && destroyed);
+    kept->RestoreFromMemory(0.7f, true, false, 21);
+    destroyed->RestoreFromMemory(0.3f, true, true, 21);
+    EXPECT_EQ(kept->GetState(), game::Building::Standing);
+    EXPECT_EQ(kept->GetTraits() & game::InteractiveEntity::Wreck, 0u);
+    EXPECT_EQ(destroyed->GetState(), game::Building::Ruin);
+    EXPECT_TRUE(destroyed->IsConstructionSite());
+    EXPECT_NE(destroyed->GetTraits() & game::InteractiveEntity::Wreck, 0u);
 }
 
 } // namespace building_test

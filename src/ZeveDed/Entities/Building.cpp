@@ -80,6 +80,30 @@ int Building::GetBuildingType() const
     return row && row->TypeRef && row->TypeRef->ID >= 0 ? row->TypeRef->ID : -1;
 }
 
+int Building::GetBuildingTemplateId() const
+{
+    const EntityStyleInfo* style = GetStyleInfo();
+    return style ? style->id : -1;
+}
+
+float Building::GetFullRepairMinutes() const
+{
+    const float minutes = GetBuildTime();
+    return std::isfinite(minutes) && minutes > 0.0f ? minutes : 0.0f;
+}
+
+void Building::RestoreFromMemory(float, bool, bool destroyed, int templateId)
+{
+    // The health fraction is already the entity's; regeneration is the
+    // memory's own count.
+    if (templateId >= 0 && templateId != GetBuildingTemplateId())
+        SetEntityStyle(templateId);
+    if (destroyed) {
+        m_traits |= Wreck;
+        ResetToSite();
+    }
+}
+
 float Building::GetBuildTime() const
 {
     const CBuildingTemplate* row = GetBuildingRow();
