@@ -33,6 +33,13 @@ public:
         campaign.push_back(name);
     }
     void MarkStrategicMapDirty() override { ++mapRefreshes; }
+    bool GetCurrentIslandType(int& type) override
+    {
+        type = islandType;
+        return hasIslandType;
+    }
+    bool hasIslandType = false;
+    int islandType = 0;
     std::vector<int> gameFailures;
     std::vector<std::string> campaign;
     unsigned mapRefreshes = 0;
@@ -582,6 +589,51 @@ TEST_F(BuildingTest, TheIslandMemoryReadsAndRestoresABuilding)
     EXPECT_EQ(destroyed->GetState(), game::Building::Ruin);
     EXPECT_TRUE(destroyed->IsConstructionSite());
     EXPECT_NE(destroyed->GetTraits() & game::InteractiveEntity::Wreck, 0u);
+}
+
+// The island variant: a building whose row names an island type takes the
+// style of the row with its island index made for the current island.
+TEST_F(BuildingTest, TheStyleFollowsTheCurrentIslandsType)
+{
+    const auto store = [&](float islandType) {
+        Store({{"Constant",
+                {{4368, {{"FloatValue", 1.0f}}},
+                 {4369, {{"FloatValue", 1.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
+               {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+               {"EntityStyle",
+                {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}},
+                 {22, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 6}}}}},
+               {"IslandType", {{3, {}}, {4, {}}, {5, {}}}},
+               {"BuildingType", {{2, {}}}},
+               {"Building",
+                {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", islandType}, {"IslandIndex", 1}}},
+                 {6, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", 4}, {"IslandIndex", 1}}},
+                 {7, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", 5}, {"IslandIndex", 1}}},
+                 {8, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", 4}, {"IslandIndex", 2}}}}}});
+    };
+    const struct {
+        float rowIslandType; // of the building's own row (0: none)
+        bool island;
+        int islandType;
+        int expect;
+        const char* what;
+    } cases[] = {
+        {3.0f, false, 4, 21, "no current island"},
+        {3.0f, true, 4, 22, "the defence variant"},
+        {3.0f, true, 5, -1, "a variant row without a style"},
+        {3.0f, true, 9, 21, "no row for that type"},
+        {0.0f, true, 4, 21, "a row without an island type"},
+    };
+    for (const auto& c : cases) {
+        store(c.rowIslandType);
+        buildGame.hasIslandType = c.island;
+        buildGame.islandType = c.islandType;
+        game::Building* building = Make();
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(building->SetEntityStyle(21), c.expect) << c.what;
+    }
 }
 
 } // namespace building_test

@@ -14,6 +14,7 @@
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_meshobject.h"
@@ -210,7 +211,30 @@ void Building::InitFromSource(const qlr::EntitySource* source)
 
 int Building::SetEntityStyle(int id)
 {
-    return InteractiveEntity::SetEntityStyle(id);
+    const int used = InteractiveEntity::SetEntityStyle(id);
+    // The island variant: the row of the same island index made for the
+    // current island's type.
+    const CBuildingTemplate* row = GetBuildingRow();
+    InteractiveSession* session = Session();
+    int islandType = 0;
+    if (!row || !row->IslandTypeRef || row->IslandTypeRef->ID < 0 || !session ||
+        !session->GetCurrentIslandType(islandType))
+        return used;
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CBuildingTemplateList* list = store ? store->GetBuildingList() : nullptr;
+    if (!list)
+        return used;
+    for (const CBuildingTemplate* variant : list->GetRecords()) {
+        if (!variant || variant->ID < 0 || variant->IslandIndex != row->IslandIndex ||
+            variant->IslandType != islandType)
+            continue;
+        for (const CEntityStyleTemplate* style : variant->EntityStyleByIDBuilding)
+            if (style && style->ID >= 0)
+                return InteractiveEntity::SetEntityStyle(style->ID);
+        InteractiveEntity::SetEntityStyle(-1);
+        return -1;
+    }
+    return used;
 }
 
 void Building::InitStyle(int playerNumber, int styleId, std::uint32_t value)

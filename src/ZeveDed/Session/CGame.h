@@ -89,6 +89,7 @@ public:
     game::UnitOwner* GetEnemyOwner() override;
     game::UnitOwner* GetControlledOwner() override;
     bool GetCurrentIslandOwner(game::UnitOwner*& owner) override;
+    bool GetCurrentIslandType(int& type) override;
     bool IsCampaignRunning() override { return InCampaign(); }
     bool IsWorldTearingDown() override { return IsDestroyingWorld(); }
     bool IsMenuBackground() override;
