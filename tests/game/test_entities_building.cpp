@@ -14,6 +14,7 @@
 
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "interactive_bench.h"
 #include "standins/StandInBuildingServices.h"
 #include "support/log_capture.h"
@@ -633,6 +634,65 @@ TEST_F(BuildingTest, TheStyleFollowsTheCurrentIslandsType)
         game::Building* building = Make();
         ASSERT_NE(building, nullptr);
         EXPECT_EQ(building->SetEntityStyle(21), c.expect) << c.what;
+    }
+}
+
+// A weapon item of the building aims where its controller's target is and
+// fires; without a target (or one past the AI's list) it lets go.
+TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
+{
+    Store({{"Constant",
+            {{4368, {{"FloatValue", 1.0f}}},
+             {4369, {{"FloatValue", 1.0f}}},
+             {4370, {{"FloatValue", 1.0f}}},
+             {4371, {{"FloatValue", 1.0f}}}}},
+           {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+           {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
+           {"BuildingType", {{2, {}}}},
+           {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
+           {"Weapon", {{40, {}}}},
+           {"MountPoint", {{70, {}}}},
+           {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
+           {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
+           {"Item", {{501, {{"Weapon", 40}}}}}});
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    building->Teleport(building->GetOrigin(), 30.0f);
+    ASSERT_TRUE(building->CreateAI(false));
+    game::EquipmentItem* weapon = building->Equip(0, 501, true);
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_EQ(weapon->GetClassName(), "Weapon");
+    ASSERT_EQ(services.controllers.size(), 1u);
+    auto target = InteractiveTest::Make(617, false);
+    building->GetAI()->m_targets = {{nullptr, -1, qlr::Vector3(1.0f, 2.0f, 3.0f)},
+                                    {target.get(), 0, qlr::Vector3(400.0f, 500.0f, 60.0f)}};
+
+    const struct {
+        int chosen;
+        bool fires;
+        game::GameEntity* entity;
+        qlr::Vector3 point;
+    } cases[] = {
+        {1, true, target.get(), qlr::Vector3(400.0f, 500.0f, 60.0f)},
+        {-1, false, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        {0, true, nullptr, qlr::Vector3(1.0f, 2.0f, 3.0f)},
+        {7, false, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+    };
+    unsigned updates = 0;
+    for (const auto& c : cases) {
+        services.controllerTargets[2] = c.chosen;
+        weapon->m_aimOffset = qlr::Vector3(5.0f, 5.0f, 5.0f);
+        building->Frame(0.1f, 0.1f);
+        EXPECT_EQ(weapon->GetTrigger(), c.fires) << c.chosen;
+        EXPECT_EQ(weapon->m_aimEntity, c.entity) << c.chosen;
+        EXPECT_EQ(weapon->m_aimTarget, c.point) << c.chosen;
+        if (c.fires) {
+            ++updates;
+            EXPECT_EQ(weapon->m_aimOffset, qlr::Vector3(0.0f, 0.0f, 0.0f)) << "the aim offset is reset";
+            EXPECT_NEAR(weapon->m_aimHeading, 30.0f, 1e-3f);
+            EXPECT_FLOAT_EQ(weapon->m_aimSlice, 0.1f);
+        }
+        EXPECT_EQ(weapon->m_aimUpdates, updates) << c.chosen;
     }
 }
 

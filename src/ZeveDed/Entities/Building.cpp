@@ -741,19 +741,31 @@ void Building::Collapse()
     }
 }
 
-void Building::UpdateWeapons(float)
+void Building::UpdateWeapons(float worldSlice)
 {
     EquipmentRack* rack = GetRack();
     BuildingServices* services = Services();
-    if (!rack || !GetAI() || m_controllerCount == 0 || !services)
+    EntityAI* ai = GetAI();
+    if (!rack || !ai || m_controllerCount == 0 || !services)
         return;
+    const float heading = GetHeading();
+    const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
     int k = 0;
     for (EquipmentItem* item : rack->GetItems()) {
         if (!item || item->GetClassName() != "Weapon")
             continue;
         const int target = services->GetControllerTarget(this, k + ControllerKeyBase);
-        item->SetTrigger(target >= 0, false);
         ++k;
+        if (target < 0 || std::size_t(target) >= ai->m_targets.size()) {
+            item->AimAt(zero, nullptr);
+            item->SetTrigger(false, false);
+            continue;
+        }
+        const EntityAI::TargetRecord& entry = ai->m_targets[std::size_t(target)];
+        item->AimAt(entry.position, entry.entity);
+        item->SetTrigger(true, false);
+        item->m_aimOffset = zero;
+        item->UpdateAim(heading, worldSlice, zero);
     }
 }
 

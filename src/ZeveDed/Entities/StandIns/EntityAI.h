@@ -166,6 +166,8 @@ public:
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
     TargetRecord m_target;
+    // The AI's target list that its weapon controllers choose from.
+    std::vector<TargetRecord> m_targets;
 
     // What a unit's AI set-up built into the object, one line each in
     // order (the solver and selector objects, plan records, navigation

@@ -158,6 +158,21 @@ public:
     float m_servoYaw = 0.0f;
     float m_servoPitch = 0.0f;
     unsigned m_servoTargets = 0;
+    // A turret weapon's aim: its offset from the target, and its update
+    // with the owner's heading, the time slice and a lead (the last are
+    // kept, the updates counted).
+    qlr::Vector3 m_aimOffset = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    void UpdateAim(float heading, float slice, const qlr::Vector3& lead)
+    {
+        m_aimHeading = heading;
+        m_aimSlice = slice;
+        m_aimLead = lead;
+        ++m_aimUpdates;
+    }
+    float m_aimHeading = 0.0f;
+    float m_aimSlice = 0.0f;
+    qlr::Vector3 m_aimLead = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    unsigned m_aimUpdates = 0;
     // The item's use stopped by its owner.
     void StopUse() { ++m_useStops; }
     unsigned m_useStops = 0;
