@@ -400,6 +400,29 @@ TEST_F(TurretTest, TheSaveRecordRoundTripsAndRefusesBrokenAngles)
     EXPECT_EQ(refused->GetAimPitch(), 0.0f);
 }
 
+TEST_F(TurretTest, ALoadedTurretKeepsItsSavedStyleWithoutAskingTheCampaign)
+{
+    auto turret = MakeTurret("IslandDefenseType 1\nIslandDefenseLevel 3\n");
+    Defense().hasCampaign = true;
+    Defense().campaignStyle = 12;
+    Defense().campaignSkill = -1.0f;
+    turret->InitStyle(1, 11, 0);
+    ASSERT_EQ(turret->GetStyleInfo()->id, 12);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { turret->Serialize(out); }));
+    Defense().spawnCalls.clear();
+    Defense().campaignStyle = 11;
+    auto back = MakeTurret();
+    Defense().spawnCalls.clear();
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+        back->Serialize(in);
+        EXPECT_FALSE(in.HasReadError());
+    }));
+    EXPECT_TRUE(Defense().spawnCalls.empty());
+    ASSERT_NE(back->GetStyleInfo(), nullptr);
+    EXPECT_EQ(back->GetStyleInfo()->id, 12);
+}
+
 TEST_F(TurretTest, EnablingShowsTheTurretAndControlPointsTheView)
 {
     auto turret = MakeTurret();

@@ -4,6 +4,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "core/qlr_logseam.h"
 #include "script/qlr_scriptvariable.h"
 
 qlr::Instance* SessionDefenseServices::GetCommandCenterOwner()
@@ -22,5 +23,6 @@ bool SessionDefenseServices::AskIslandDefenseSpawn(int type, int level, float& s
     style = answer ? answer->value.GetInt() : 0;
     if (const qlr::Variable* changed = event.Parameter(campaign, 2))
         skill = changed->value.GetFloat();
+    qlr::LogSeamF(0, "Island defence type %d level %d: style %d, skill %g", type, level, style, double(skill));
     return true;
 }

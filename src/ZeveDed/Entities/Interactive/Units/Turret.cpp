@@ -93,7 +93,7 @@ void Turret::ReadDefenseKeys(const qlr::EntitySource* source)
 
 int Turret::SetEntityStyle(int id)
 {
-    if (m_islandDefenseLevel != LevelNoCampaign && !(m_traits & NoCampaignStyle)) {
+    if (!m_readingRecord && m_islandDefenseLevel != LevelNoCampaign && !(m_traits & NoCampaignStyle)) {
         float skill = -1.0f;
         int style = 0;
         if (DefenseServices::Get().AskIslandDefenseSpawn(m_islandDefenseType, m_islandDefenseLevel, skill, style)) {
@@ -460,6 +460,13 @@ void Turret::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteUInt8(m_islandDefenseLevel);
     out.WriteFloat(m_aimYaw);
     out.WriteFloat(m_aimPitch);
+}
+
+void Turret::Serialize(qlr::SerializeInputAdapter& in)
+{
+    m_readingRecord = true;
+    DefenseUnit::Serialize(in);
+    m_readingRecord = false;
 }
 
 bool Turret::ReadClassRecord(qlr::SerializeInputAdapter& in)

@@ -40,8 +40,10 @@ public:
     ~Turret() override;
 
     // ---- the class's operations
-    using DefenseUnit::Serialize;
     void Serialize(qlr::SerializeOutputAdapter& out) override;
+    // A saved turret keeps the style it was saved with: the campaign is not
+    // asked again while its record is read.
+    void Serialize(qlr::SerializeInputAdapter& in) override;
     void EOnVisible(qlr::Entity* other, int extra) override;
     void EOnFrame(qlr::Entity* other, int extra) override;
     void EOnTick(qlr::Entity* other, int extra) override;
@@ -112,6 +114,7 @@ private:
     float m_aimYaw = 0.0f;
     float m_aimPitch = 0.0f;
     float m_boneAngles[2] = {0.0f, 0.0f};
+    bool m_readingRecord = false;
     // Read with the record, taken when it proved sound.
     std::uint8_t m_readFlags = 0;
     std::uint8_t m_readType = 0;
