@@ -177,7 +177,10 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
-                'Building': 'ZeveDed/Entities/Building.h'}
+                'Building': 'ZeveDed/Entities/Building.h',
+                'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
+                'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
+                'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -537,12 +540,11 @@ MEMBERS = {
     bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
     int m_order = 0;
     unsigned m_postFlags = 0;''',
-    'Turret': '''    int GetIslandDefenseType() { return m_defenseType; }
-    int GetIslandDefenseLevel() { return m_defenseLevel; }
-    void SetIslandDefenseType(int type) { m_defenseType = static_cast<std::uint8_t>(type); }
-    void SetIslandDefenseLevel(int level) { m_defenseLevel = static_cast<std::uint8_t>(level); }
-    std::uint8_t m_defenseType = 0;
-    std::uint8_t m_defenseLevel = 0;''',
+    'NavalVehicle': '''    // What entities attached to a ship ask before they follow it.
+    virtual bool CanCarryFollowers() { return true; }
+    // The AI driver a ship's AI set-up keeps (null: none).
+    const void* m_driver = nullptr;
+    std::uint32_t m_navalVehicleData = 0;''',
     'HitDistort': '''    // The four state values, cleared at construction.
     std::uint32_t m_distortState[4] = {};''',
     'CPart': '''    // The definition keys this family's constructors read.
@@ -580,8 +582,6 @@ OVERRIDES = {
     'Drone': ['int GetTemplateListId() override { return 5828; }', 'bool IsDrone() override { return true; }'],
     'Roridu': ['int GetTemplateListId() override { return 1; }'],
     'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
-    'Barque': ['int GetTemplateListId() override { return 10931; }'],
-    'Turret': ['int GetTemplateListId() override { return 4; }'],
 }
 
 HOOKS = {'GameEntity', 'InteractiveEntity', 'CPart', 'SModel', 'StaticModel'}
@@ -722,6 +722,8 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/SoundPoint.h"',
              '#include "ZeveDed/Entities/SpawnPoint.h"',
              '#include "ZeveDed/Entities/WayPoint.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

@@ -44,7 +44,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -55,10 +55,20 @@ if ! grep -Eq '^Interactive Post: CommandCenter style 2006 of player Me, enabled
   echo "run.sh: the test world's command post was not enabled or did not reload equal" >&2
   exit 1
 fi
+# The test world's island defence: the campaign chose the style and crew
+# skill of each of its two turrets by their defence level, and each turret
+# was enabled and reloaded equal from its saved record.
+if ! grep -q '^Island defence type 1 level 1: style 2008, skill 0\.75$' "$log" ||
+   ! grep -q '^Island defence type 1 level 3: style 2009, skill 0\.75$' "$log" ||
+   ! grep -Eq '^Interactive GateTurret: Turret style 2008 of player [A-Za-z]+, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   ! grep -Eq '^Interactive TowerTurret: Turret style 2009 of player [A-Za-z]+, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log"; then
+  echo "run.sh: the campaign did not choose the island defence's turrets, or they did not reload equal" >&2
+  exit 1
+fi
 # The debug spawner filled the mission with units of the data root's unit
-# templates up to the tracked limit (the command post holds one place), and
-# with markers for them by side.
-if ! grep -q '^Spawner: 511 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# templates up to the tracked limit (the command post and the two turrets
+# hold three places), and with markers for them by side.
+if ! grep -q '^Spawner: 509 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi

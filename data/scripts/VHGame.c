@@ -41,6 +41,15 @@ class Campaign extends VHCampaign
     int worldsLoaded;
     int newGames;
 
+    // The island defence's turrets: the heavy style from level 3 on, and
+    // a trained crew.
+    int OnIslandDefenseSpawn(int type, int level, out float skill)
+    {
+        skill = 0.75;
+        if (level >= 3)
+            return STYLE_DEFENSE_TURRET_HEAVY;
+        return STYLE_DEFENSE_TURRET;
+    }
     int OnCreatePlayers()
     {
         theGame.CreateNewPlayer("Me");

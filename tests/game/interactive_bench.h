@@ -168,6 +168,10 @@ public:
         level = waterLevel;
         return hasWater;
     }
+    qlr::Vector3 GetMapOrigin() override { return mapOrigin; }
+    float GetMapToWorldScale() override { return mapToWorld; }
+    qlr::Vector3 mapOrigin = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    float mapToWorld = 1.0f;
     void ResetActivationDisplay() override { ++activationDisplayResets; }
     void ShowTeleMessage(int id) override { teleMessages.push_back(id); }
 
@@ -266,6 +270,8 @@ constexpr const char* kCacheId = "interactive";
 
 class InteractiveTest : public bridge_test::BridgeTest {
 protected:
+    // Keys a test's entity class reads beside the interactive entity's.
+    virtual std::string ExtraKeys() const { return ""; }
     void SetUp() override
     {
         BridgeTest::SetUp();
@@ -275,7 +281,8 @@ protected:
             "<key name=\"spawnlayer\" type=\"int\"/><key name=\"Skill\" type=\"float\"/>"
             "<key name=\"MatRemap\" type=\"string\"/><key name=\"useangle\" type=\"float\"/>"
             "<key name=\"usedistance\" type=\"float\"/><key name=\"usetime\" type=\"float\"/>"
-            "<key name=\"AILock\" type=\"int\"/><key name=\"DoNotAlign\" type=\"int\"/>";
+            "<key name=\"AILock\" type=\"int\"/><key name=\"DoNotAlign\" type=\"int\"/>" +
+            ExtraKeys();
         // The classes an entity world's parts are made of, and a unit class
         // (keys pass to the classes that extend a definition).
         const std::string parts =

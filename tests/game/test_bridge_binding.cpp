@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "bridge_fixture.h"
 
 using namespace bridge_test;

@@ -4,7 +4,9 @@
 // placed on a neutral island.
 #include <gtest/gtest.h>
 
+
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "interactive_bench.h"
 #include "standins/StandInBuildingServices.h"
 #include "support/log_capture.h"
@@ -31,6 +34,13 @@ public:
         campaign.push_back(name);
     }
     void MarkStrategicMapDirty() override { ++mapRefreshes; }
+    bool GetCurrentIslandType(int& type) override
+    {
+        type = islandType;
+        return hasIslandType;
+    }
+    bool hasIslandType = false;
+    int islandType = 0;
     std::vector<int> gameFailures;
     std::vector<std::string> campaign;
     unsigned mapRefreshes = 0;
@@ -546,6 +556,144 @@ TEST_F(BuildingTest, DetectableDuringConstructionOnly)
     EXPECT_TRUE(ruin->IsStanding());
     EXPECT_EQ(ruin->GetBuildingType(), 2);
     EXPECT_EQ(ruin->GetTemplateListId(), 617);
+}
+
+// What the island memory reads of a building through its face, and what a
+// return hands back: a destroyed building is a ruin again.
+TEST_F(BuildingTest, TheIslandMemoryReadsAndRestoresABuilding)
+{
+    const struct {
+        float buildSpeed;
+        float minutes;
+    } rows[] = {{10.0f, 10.0f}, {0.0f, 0.0f}, {-3.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& r : rows) {
+        Row row;
+        row.buildSpeed = r.buildSpeed;
+        UseRow(row);
+        game::Building* building = Make();
+        ASSERT_NE(building, nullptr);
+        auto* memorable = dynamic_cast<game::MemorableBuilding*>(static_cast<game::GameEntity*>(building));
+        ASSERT_NE(memorable, nullptr) << "remembered as a building, not a plain entity";
+        EXPECT_EQ(memorable->GetBuildingType(), 2);
+        EXPECT_EQ(memorable->GetBuildingTemplateId(), 21);
+        EXPECT_EQ(memorable->GetBuildingState(), int(game::Building::Standing));
+        EXPECT_EQ(memorable->GetFullRepairMinutes(), r.minutes) << r.buildSpeed;
+    }
+
+    game::Building* kept = Make();
+    game::Building* destroyed = Make();
+    ASSERT_TRUE(kept && destroyed);
+    kept->RestoreFromMemory(0.7f, true, false, 21);
+    destroyed->RestoreFromMemory(0.3f, true, true, 21);
+    EXPECT_EQ(kept->GetState(), game::Building::Standing);
+    EXPECT_EQ(kept->GetTraits() & game::InteractiveEntity::Wreck, 0u);
+    EXPECT_EQ(destroyed->GetState(), game::Building::Ruin);
+    EXPECT_TRUE(destroyed->IsConstructionSite());
+    EXPECT_NE(destroyed->GetTraits() & game::InteractiveEntity::Wreck, 0u);
+}
+
+// The island variant: a building whose row names an island type takes the
+// style of the row with its island index made for the current island.
+TEST_F(BuildingTest, TheStyleFollowsTheCurrentIslandsType)
+{
+    const auto store = [&](float islandType) {
+        Store({{"Constant",
+                {{4368, {{"FloatValue", 1.0f}}},
+                 {4369, {{"FloatValue", 1.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
+               {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+               {"EntityStyle",
+                {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}},
+                 {22, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 6}}}}},
+               {"IslandType", {{3, {}}, {4, {}}, {5, {}}}},
+               {"BuildingType", {{2, {}}}},
+               {"Building",
+                {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", islandType}, {"IslandIndex", 1}}},
+                 {6, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", 4}, {"IslandIndex", 1}}},
+                 {7, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", 5}, {"IslandIndex", 1}}},
+                 {8, {{"BuildSpeed", 2.0f}, {"Type", 2}, {"IslandType", 4}, {"IslandIndex", 2}}}}}});
+    };
+    const struct {
+        float rowIslandType; // of the building's own row (0: none)
+        bool island;
+        int islandType;
+        int expect;
+        const char* what;
+    } cases[] = {
+        {3.0f, false, 4, 21, "no current island"},
+        {3.0f, true, 4, 22, "the defence variant"},
+        {3.0f, true, 5, -1, "a variant row without a style"},
+        {3.0f, true, 9, 21, "no row for that type"},
+        {0.0f, true, 4, 21, "a row without an island type"},
+    };
+    for (const auto& c : cases) {
+        store(c.rowIslandType);
+        buildGame.hasIslandType = c.island;
+        buildGame.islandType = c.islandType;
+        game::Building* building = Make();
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(building->SetEntityStyle(21), c.expect) << c.what;
+    }
+}
+
+// A weapon item of the building aims where its controller's target is and
+// fires; without a target (or one past the AI's list) it lets go.
+TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
+{
+    Store({{"Constant",
+            {{4368, {{"FloatValue", 1.0f}}},
+             {4369, {{"FloatValue", 1.0f}}},
+             {4370, {{"FloatValue", 1.0f}}},
+             {4371, {{"FloatValue", 1.0f}}}}},
+           {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+           {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
+           {"BuildingType", {{2, {}}}},
+           {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
+           {"Weapon", {{40, {}}}},
+           {"MountPoint", {{70, {}}}},
+           {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
+           {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
+           {"Item", {{501, {{"Weapon", 40}}}}}});
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    building->Teleport(building->GetOrigin(), 30.0f);
+    ASSERT_TRUE(building->CreateAI(false));
+    game::EquipmentItem* weapon = building->Equip(0, 501, true);
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_EQ(weapon->GetClassName(), "Weapon");
+    ASSERT_EQ(services.controllers.size(), 1u);
+    auto target = InteractiveTest::Make(617, false);
+    building->GetAI()->m_targets = {{nullptr, -1, qlr::Vector3(1.0f, 2.0f, 3.0f)},
+                                    {target.get(), 0, qlr::Vector3(400.0f, 500.0f, 60.0f)}};
+
+    const struct {
+        int chosen;
+        bool fires;
+        game::GameEntity* entity;
+        qlr::Vector3 point;
+    } cases[] = {
+        {1, true, target.get(), qlr::Vector3(400.0f, 500.0f, 60.0f)},
+        {-1, false, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        {0, true, nullptr, qlr::Vector3(1.0f, 2.0f, 3.0f)},
+        {7, false, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+    };
+    unsigned updates = 0;
+    for (const auto& c : cases) {
+        services.controllerTargets[2] = c.chosen;
+        weapon->m_aimOffset = qlr::Vector3(5.0f, 5.0f, 5.0f);
+        building->Frame(0.1f, 0.1f);
+        EXPECT_EQ(weapon->GetTrigger(), c.fires) << c.chosen;
+        EXPECT_EQ(weapon->m_aimEntity, c.entity) << c.chosen;
+        EXPECT_EQ(weapon->m_aimTarget, c.point) << c.chosen;
+        if (c.fires) {
+            ++updates;
+            EXPECT_EQ(weapon->m_aimOffset, qlr::Vector3(0.0f, 0.0f, 0.0f)) << "the aim offset is reset";
+            EXPECT_NEAR(weapon->m_aimHeading, 30.0f, 1e-3f);
+            EXPECT_FLOAT_EQ(weapon->m_aimSlice, 0.1f);
+        }
+        EXPECT_EQ(weapon->m_aimUpdates, updates) << c.chosen;
+    }
 }
 
 } // namespace building_test

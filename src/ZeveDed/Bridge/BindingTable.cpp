@@ -24,6 +24,8 @@
 #include "ZeveDed/Entities/SoundPoint.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/WayPoint.h"
+#include "ZeveDed/Entities/Interactive/Units/Barque.h"
+#include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 

@@ -14,6 +14,7 @@
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_meshobject.h"
@@ -78,6 +79,30 @@ int Building::GetBuildingType() const
 {
     const CBuildingTemplate* row = GetBuildingRow();
     return row && row->TypeRef && row->TypeRef->ID >= 0 ? row->TypeRef->ID : -1;
+}
+
+int Building::GetBuildingTemplateId() const
+{
+    const EntityStyleInfo* style = GetStyleInfo();
+    return style ? style->id : -1;
+}
+
+float Building::GetFullRepairMinutes() const
+{
+    const float minutes = GetBuildTime();
+    return std::isfinite(minutes) && minutes > 0.0f ? minutes : 0.0f;
+}
+
+void Building::RestoreFromMemory(float, bool, bool destroyed, int templateId)
+{
+    // The health fraction is already the entity's; regeneration is the
+    // memory's own count.
+    if (templateId >= 0 && templateId != GetBuildingTemplateId())
+        SetEntityStyle(templateId);
+    if (destroyed) {
+        m_traits |= Wreck;
+        ResetToSite();
+    }
 }
 
 float Building::GetBuildTime() const
@@ -186,7 +211,30 @@ void Building::InitFromSource(const qlr::EntitySource* source)
 
 int Building::SetEntityStyle(int id)
 {
-    return InteractiveEntity::SetEntityStyle(id);
+    const int used = InteractiveEntity::SetEntityStyle(id);
+    // The island variant: the row of the same island index made for the
+    // current island's type.
+    const CBuildingTemplate* row = GetBuildingRow();
+    InteractiveSession* session = Session();
+    int islandType = 0;
+    if (!row || !row->IslandTypeRef || row->IslandTypeRef->ID < 0 || !session ||
+        !session->GetCurrentIslandType(islandType))
+        return used;
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CBuildingTemplateList* list = store ? store->GetBuildingList() : nullptr;
+    if (!list)
+        return used;
+    for (const CBuildingTemplate* variant : list->GetRecords()) {
+        if (!variant || variant->ID < 0 || variant->IslandIndex != row->IslandIndex ||
+            variant->IslandType != islandType)
+            continue;
+        for (const CEntityStyleTemplate* style : variant->EntityStyleByIDBuilding)
+            if (style && style->ID >= 0)
+                return InteractiveEntity::SetEntityStyle(style->ID);
+        InteractiveEntity::SetEntityStyle(-1);
+        return -1;
+    }
+    return used;
 }
 
 void Building::InitStyle(int playerNumber, int styleId, std::uint32_t value)
@@ -693,19 +741,31 @@ void Building::Collapse()
     }
 }
 
-void Building::UpdateWeapons(float)
+void Building::UpdateWeapons(float worldSlice)
 {
     EquipmentRack* rack = GetRack();
     BuildingServices* services = Services();
-    if (!rack || !GetAI() || m_controllerCount == 0 || !services)
+    EntityAI* ai = GetAI();
+    if (!rack || !ai || m_controllerCount == 0 || !services)
         return;
+    const float heading = GetHeading();
+    const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
     int k = 0;
     for (EquipmentItem* item : rack->GetItems()) {
         if (!item || item->GetClassName() != "Weapon")
             continue;
         const int target = services->GetControllerTarget(this, k + ControllerKeyBase);
-        item->SetTrigger(target >= 0, false);
         ++k;
+        if (target < 0 || std::size_t(target) >= ai->m_targets.size()) {
+            item->AimAt(zero, nullptr);
+            item->SetTrigger(false, false);
+            continue;
+        }
+        const EntityAI::TargetRecord& entry = ai->m_targets[std::size_t(target)];
+        item->AimAt(entry.position, entry.entity);
+        item->SetTrigger(true, false);
+        item->m_aimOffset = zero;
+        item->UpdateAim(heading, worldSlice, zero);
     }
 }
 

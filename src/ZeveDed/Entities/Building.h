@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/MemorableBuilding.h"
 
 struct CBuildingTemplate;
 class SiteModel;
@@ -24,7 +25,7 @@ class WorldOccluder;
 
 namespace game {
 
-class Building : public InteractiveEntity {
+class Building : public InteractiveEntity, public MemorableBuilding {
 public:
     enum State : std::uint32_t {
         EmptySite = 0,
@@ -100,7 +101,15 @@ public:
     bool IsOwnerRemote();
     bool IsDetectable() const;
     // The ID of the row's BuildingType; -1 without one.
-    int GetBuildingType() const;
+    int GetBuildingType() const override;
+    // ---- what the island memory keeps of the building: its style as its
+    // template, its state, and its build time as the time a full repair
+    // takes; on return a destroyed building is a ruin again and one of
+    // another template takes that style.
+    int GetBuildingTemplateId() const override;
+    int GetBuildingState() const override { return int(m_state); }
+    float GetFullRepairMinutes() const override;
+    void RestoreFromMemory(float fraction, bool regenerating, bool destroyed, int templateId) override;
     float GetBuildTime() const;
     void SetRestPose(const qlr::Matrix43& matrix);
     // A row whose construction or collapse timing is no duration is warned

@@ -35,6 +35,8 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
+#include "ZeveDed/Session/SessionDefenseServices.h"
+#include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
@@ -72,6 +74,8 @@ void CGame::MakeParts()
     m_persistent = std::make_unique<game::IslandMemory>();
     m_memoryLink = std::make_unique<IslandMemoryLink>(*this);
     m_persistent->SetWorld(m_memoryLink.get());
+    m_defenseServices = std::make_unique<SessionDefenseServices>(*this);
+    game::DefenseServices::Install(m_defenseServices.get());
     m_islandImportance = std::make_unique<IslandImportanceTable>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
@@ -101,6 +105,8 @@ CGame::~CGame()
     ClearSessionState();
     DestroyWorld();
     ResetSession();
+    if (m_defenseServices && &game::DefenseServices::Get() == m_defenseServices.get())
+        game::DefenseServices::Install(nullptr);
     if (GetGame() == this)
         SetGame(nullptr);
 }

@@ -31,6 +31,7 @@ class GameView;
 class Hud;
 class IslandModel;
 class IslandMemoryLink;
+class SessionDefenseServices;
 class PlayerController;
 class StrategicView;
 class TimeWarpController;
@@ -88,6 +89,7 @@ public:
     game::UnitOwner* GetEnemyOwner() override;
     game::UnitOwner* GetControlledOwner() override;
     bool GetCurrentIslandOwner(game::UnitOwner*& owner) override;
+    bool GetCurrentIslandType(int& type) override;
     bool IsCampaignRunning() override { return InCampaign(); }
     bool IsWorldTearingDown() override { return IsDestroyingWorld(); }
     bool IsMenuBackground() override;
@@ -1055,6 +1057,7 @@ private:
     // persistent values, and the session's side of it.
     std::unique_ptr<game::IslandMemory> m_persistent;
     std::unique_ptr<IslandMemoryLink> m_memoryLink;
+    std::unique_ptr<SessionDefenseServices> m_defenseServices;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;

@@ -59,6 +59,15 @@ bool CGame::GetCurrentIslandOwner(game::UnitOwner*& owner)
     return true;
 }
 
+bool CGame::GetCurrentIslandType(int& type)
+{
+    IslandModel* island = GetCurrentIsland();
+    if (!island)
+        return false;
+    type = island->GetType();
+    return true;
+}
+
 bool CGame::IsMenuBackground()
 {
     return GetMenuWorld() && !GetActionWorld();

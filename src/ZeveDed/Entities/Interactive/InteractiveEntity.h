@@ -158,7 +158,7 @@ public:
     float DistanceToOwnerCarrier(const qlr::Vector3& point);
     std::string GetEntityClassName() const;
     const char* GetTitle() const;
-    bool IsFunctional() const { return m_owner && !(m_traits & Wreck); }
+    virtual bool IsFunctional() const { return m_owner && !(m_traits & Wreck); }
     bool IsTilted() const { return IGetMatrix().m[2].z < 0.5f; }
     void SendPositionToClients();
     bool IsSaveLoading() const;

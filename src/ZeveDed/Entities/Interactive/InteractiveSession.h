@@ -126,6 +126,9 @@ public:
     virtual void RaiseCampaignEvent(const char*, qlr::Instance*, qlr::Instance*) {}
     virtual void MarkStrategicMapDirty() {}
     virtual void ReregisterMapEntity(GameEntity*) {}
+    // The current island's type (3 factory, 4 defence, 5 mine, others
+    // plain); false without a current island.
+    virtual bool GetCurrentIslandType(int&) { return false; }
 };
 
 } // namespace game

@@ -13,6 +13,7 @@
 // search.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,31 @@ public:
     std::string m_combatSolver;
     std::string m_targetSelector;
     unsigned m_orderHandlers = 0;
+    // The AI's target list that its weapon controllers choose from.
+    std::vector<TargetRecord> m_targets;
+
+    // A line of the assembly log as a turret or ship set-up writes it (the
+    // solver and selector objects, plan records, navigation edge buffers
+    // with their controllers, sensors, obstacle boxes, target filters), and
+    // the values it set: the agent kind the movement tuning gave and the
+    // obstacle mode.
+    void NoteAssembly(std::string line) { m_assembly.push_back(std::move(line)); }
+    int m_agentKind = -1;
+    int m_obstacleMode = 0;
+    // The target filters registered by index: their record size, radius
+    // and the record they refer to (owned by the object).
+    struct TargetFilter {
+        int index = 0;
+        int size = 0;
+        float radius = 0.0f;
+        const void* link = nullptr;
+    };
+    std::vector<std::unique_ptr<TargetFilter>> m_filters;
+    TargetFilter* AddFilter(int index, int size, float radius, const void* link)
+    {
+        m_filters.push_back(std::make_unique<TargetFilter>(TargetFilter{index, size, radius, link}));
+        return m_filters.back().get();
+    }
 
 private:
     InteractiveEntity* m_entity;

@@ -186,6 +186,19 @@ public:
             ++m_pathLine->refreshes;
     }
 
+    // The record's place on the strategic map: its heading (degrees, kept
+    // in [0, 360)), its centre, and the map object it is linked to, whose
+    // handle says whether the record is placed (null: none).
+    struct MapObject {
+        bool handle = false;
+        bool HasHandle() const { return handle; }
+    };
+    float m_mapHeading = 0.0f;
+    qlr::Vector3 m_center = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    MapObject* m_linkedObject = nullptr;
+    const qlr::Vector3& GetCenter() const { return m_center; }
+    MapObject* GetLinkedObject() const { return m_linkedObject; }
+
     void WriteOwn(qlr::SerializeOutputAdapter& out) const;
     // False for a kind above 6, health or fuel outside 0..1, or a short
     // record.

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <cstddef>
+#include <utility>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 
@@ -40,12 +42,16 @@ public:
     const EntityStyleInfo* GetDefaultStyle() const;
     const std::vector<Slot>& GetSlots() const { return m_slots; }
     const CItemTemplate* GetDefaultArmour() const;
+    // The model's bone number kept under an index; -1 for none.
+    int GetBoneNumber(std::size_t index) const { return index < m_bones.size() ? m_bones[index] : -1; }
+    void SetBoneNumbers(std::vector<int> bones) { m_bones = std::move(bones); }
 
 private:
     explicit EntityTypeRecord(const CEntityTemplate* entity);
 
     const CEntityTemplate* m_entity;
     std::vector<Slot> m_slots;
+    std::vector<int> m_bones;
 };
 
 } // namespace game

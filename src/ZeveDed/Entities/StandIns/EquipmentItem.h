@@ -15,6 +15,7 @@
 
 struct CItemDataTemplate;
 struct CItemTemplate;
+struct CMountPointTemplate;
 
 namespace qlr {
 class Instance;
@@ -142,6 +143,42 @@ public:
     float m_gravityFactor = 1.0f;
     float m_projectileSpeed = 0.0f;
     float m_spread = 0.0f;
+
+    // The mount: its mount-point row (null: the rack's slot row), the
+    // mount transform, and the servo that turns the item (a target yaw and
+    // pitch, each held within the mount's limits, becomes its own).
+    const CMountPointTemplate* m_mount = nullptr;
+    qlr::Matrix43 m_mountMatrix = qlr::Matrix43(true);
+    void SetServoTarget(float yaw, float pitch)
+    {
+        m_servoYaw = yaw < m_yawLimits[0] ? m_yawLimits[0] : (yaw > m_yawLimits[1] ? m_yawLimits[1] : yaw);
+        m_servoPitch =
+            pitch < m_pitchLimits[0] ? m_pitchLimits[0] : (pitch > m_pitchLimits[1] ? m_pitchLimits[1] : pitch);
+        ++m_servoTargets;
+    }
+    float m_yawLimits[2] = {-180.0f, 180.0f};
+    float m_pitchLimits[2] = {-180.0f, 180.0f};
+    float m_servoYaw = 0.0f;
+    float m_servoPitch = 0.0f;
+    unsigned m_servoTargets = 0;
+    // A turret weapon's aim: its offset from the target, and its update
+    // with the owner's heading, the time slice and a lead (the last are
+    // kept, the updates counted).
+    qlr::Vector3 m_aimOffset = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    void UpdateAim(float heading, float slice, const qlr::Vector3& lead)
+    {
+        m_aimHeading = heading;
+        m_aimSlice = slice;
+        m_aimLead = lead;
+        ++m_aimUpdates;
+    }
+    float m_aimHeading = 0.0f;
+    float m_aimSlice = 0.0f;
+    qlr::Vector3 m_aimLead = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    unsigned m_aimUpdates = 0;
+    // The item's use stopped by its owner.
+    void StopUse() { ++m_useStops; }
+    unsigned m_useStops = 0;
 
     int m_ammo = 0;
     float m_health = 1.0f;

@@ -580,13 +580,11 @@ public:
 class NavalVehicle : public Vehicle {
 public:
     NavalVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
-    // What the real class adds to its parent.
+    // What entities attached to a ship ask before they follow it.
+    virtual bool CanCarryFollowers() { return true; }
+    // The AI driver a ship's AI set-up keeps (null: none).
+    const void* m_driver = nullptr;
     std::uint32_t m_navalVehicleData = 0;
-};
-
-class DefenseUnit : public Vehicle {
-public:
-    DefenseUnit(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
 };
 
 class AutonomousUnit : public Vehicle {
@@ -652,24 +650,6 @@ public:
     // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;
-};
-
-class Barque : public NavalVehicle {
-public:
-    Barque(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
-    int GetTemplateListId() override { return 10931; }
-};
-
-class Turret : public DefenseUnit {
-public:
-    Turret(const qlr::Class* cls, const qlr::EntitySource* source) : DefenseUnit(cls, source) {}
-    int GetTemplateListId() override { return 4; }
-    int GetIslandDefenseType() { return m_defenseType; }
-    int GetIslandDefenseLevel() { return m_defenseLevel; }
-    void SetIslandDefenseType(int type) { m_defenseType = static_cast<std::uint8_t>(type); }
-    void SetIslandDefenseLevel(int level) { m_defenseLevel = static_cast<std::uint8_t>(level); }
-    std::uint8_t m_defenseType = 0;
-    std::uint8_t m_defenseLevel = 0;
 };
 
 class MirelkDisplay : public AutonomousUnit {
