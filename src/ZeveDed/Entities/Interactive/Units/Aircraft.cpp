@@ -179,7 +179,10 @@ float Aircraft::LimitThrustBySpeed(float a, float v, float vmax)
 
 float Aircraft::Approach(float current, float target, float dt, float rate)
 {
+    // A step that is not positive moves nothing.
     const float step = rate * dt;
+    if (!(step > 0.0f))
+        return current;
     if (current < target)
         return std::min(current + step, target);
     if (current > target)
@@ -192,6 +195,8 @@ float Aircraft::Blend(float current, float target, float k)
     if (current == target)
         return target;
     const float v = current + (target - current) * k;
+    if (std::isnan(v))
+        return current;
     return current < target ? std::clamp(v, current, target) : std::clamp(v, target, current);
 }
 

@@ -79,7 +79,8 @@ public:
     // vmax; a thrust against the motion is never reduced. A vmax that is
     // not positive (or not finite) allows no thrust along the motion.
     static float LimitThrustBySpeed(float a, float v, float vmax);
-    // current moved towards target by at most rate * dt, never past it.
+    // current moved towards target by at most rate * dt, never past it (a
+    // step that is not positive leaves it).
     static float Approach(float current, float target, float dt, float rate);
     // current + (target - current) * k, kept between the two.
     static float Blend(float current, float target, float k);
