@@ -117,6 +117,7 @@ public:
     GameEntity* GetCargoCandidate();
     bool HasNoCargo() { return !m_cargoHook.GetCargo(); }
     CargoHook& GetCargoHook() { return m_cargoHook; }
+    const CargoHook& GetCargoHookConst() const { return m_cargoHook; }
     bool IsCargoAttached() const { return (m_flags & CargoAttached) != 0; }
     void SetCargoAttached(bool on) { SetFlag(CargoAttached, on); }
     bool IsCargoSearchAllowed() const { return (m_flags & CargoSearchAllowed) != 0; }
