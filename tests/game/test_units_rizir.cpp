@@ -215,6 +215,44 @@ TEST_F(RizirTest, AnUnfuelledCarrierRizirLosesThrustAndIsPulledDown)
     EXPECT_GT(own->GetLastForce().z, -1000.0f);
 }
 
+TEST_F(RizirTest, CargoRefusesTheBoostAndTheBayTakesTheRizirWithoutIt)
+{
+    interactive_test::FakePlayer& side = *game.players[1];
+    auto rizir = AIRizir(qlr::Vector3(0.0f, 0.0f, 1000.0f));
+    auto& slot = side.storage[2];
+    slot = std::make_unique<game::EntityBasic>();
+    slot->SetSlot(2);
+    slot->BindPlayer(&side);
+    slot->SetStyleId(11);
+    slot->Adopt(rizir.get());
+    auto cargo = MakeUnit<BenchCargo>();
+    cargo->row = CargoRow();
+    rizir->GrabCargoInstant(cargo.get());
+    ASSERT_EQ(rizir->GetCargo(), cargo.get());
+    rizir->SetEventMask(0x84000000u);
+
+    rizir->RequestForsage(true);
+    EXPECT_EQ(rizir->GetForsageTime(), 0.0f);
+    EXPECT_EQ(game.carrierEvents, std::vector<std::string>{"forsagecargo"});
+
+    rizir->PrepareForBay();
+    EXPECT_EQ(rizir->GetCargo(), nullptr);
+    EXPECT_EQ(cargo->unhooked, 1);
+    EXPECT_EQ(rizir->GetGearPosition(), 1.0f);
+    EXPECT_EQ(rizir->GetEventMask() & 0x84000000u, 0u);
+    EXPECT_NE(slot->GetFlags() & game::Unit::RecordModelled, 0u);
+    rizir->RequestForsage(true);
+    EXPECT_GT(rizir->GetForsageTime(), 0.0f) << "no cargo: the boost runs";
+
+    rizir->SetThrottle(0.7f);
+    rizir->FoldForBay();
+    EXPECT_EQ(rizir->GetThrottle(), 0.0f);
+    EXPECT_TRUE(rizir->IsEngineRunning());
+    Place(*rizir, qlr::Vector3(40.0f, 50.0f, 60.0f));
+    rizir->UnfoldFromBay();
+    EXPECT_EQ(rizir->GetRestPoint(), qlr::Vector3(40.0f, 50.0f, 60.0f));
+}
+
 TEST_F(RizirTest, SaveRecordIsTheRizirsFieldsTheAircraftsThenTheHooks)
 {
     auto rizir = AIRizir(qlr::Vector3(10.0f, 20.0f, 1000.0f), " StartLanded \"1\"\n");

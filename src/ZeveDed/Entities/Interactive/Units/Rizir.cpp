@@ -204,6 +204,44 @@ bool Rizir::IsReadyForRelease()
     return !IsLanded();
 }
 
+void Rizir::PrepareForBay()
+{
+    m_cargoHook.ReleaseCargo();
+    m_gearPosition = 1.0f;
+    if (EntityBasic* record = GetOwner())
+        record->SetFlags(RecordModelled);
+    ClearEventMask(0x84000000u);
+}
+
+void Rizir::FoldForBay()
+{
+    m_throttle = 0.0f;
+    m_flameFlags |= 3;
+}
+
+void Rizir::UnfoldFromBay()
+{
+    CreatePhysics(32);
+    m_restPoint = GetOrigin();
+    if (IsSelected())
+        return;
+    if (HasPlan() && !IsPlanSuspended())
+        PlanEnable();
+    AutoPilot(true);
+}
+
+void Rizir::RequestForsage(bool request)
+{
+    if (request && m_cargoHook.GetCargo()) {
+        Forsage(false);
+        if (IsCarrierUnit())
+            if (InteractiveSession* session = InteractiveSession::Get())
+                session->RaiseCarrierUnitEvent(this, "forsagecargo");
+        return;
+    }
+    Forsage(request);
+}
+
 void Rizir::SetLanded(bool on)
 {
     if (IsLanded() == on)
@@ -474,7 +512,7 @@ void Rizir::AttitudeStep(float dt)
     float strafeTarget = 0.0f;
     if (!IsAIDriven() && IsSelected()) {
         const AircraftServices::ControlInput input = services.GetControlInput(this);
-        Forsage(input.afterburner);
+        RequestForsage(input.afterburner);
         strafeTarget = std::isfinite(input.strafe) ? -input.strafe : 0.0f;
         yaw = std::isfinite(input.yaw) ? input.yaw * 99.0f : 0.0f;
         pitch = std::isfinite(input.pitch) ? input.pitch * 99.0f : 0.0f;

@@ -87,6 +87,16 @@ public:
     void SetRestPoint(const qlr::Vector3& point) { m_restPoint = point; }
     const qlr::Vector3& GetRestPoint() const { return m_restPoint; }
     bool IsReadyForRelease();
+    // The lift bay's calls: before the bay takes the Rizir (cargo let go,
+    // gear out, the record's physics flag, no contact or tick events), as it
+    // is folded into the bay, and as it leaves it.
+    void PrepareForBay();
+    void FoldForBay();
+    void UnfoldFromBay();
+    float GetGearPosition() const { return m_gearPosition; }
+    // The boost: refused while cargo hangs (a carrier unit tells the game
+    // "forsagecargo"); otherwise the unit's.
+    void RequestForsage(bool request);
     // The AI handler's idle-hover switch (with an AI object).
     void EnableIdleHoover(bool on);
     // The entity's animated model instance gets no animator and an empty
