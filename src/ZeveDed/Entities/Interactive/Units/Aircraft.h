@@ -52,7 +52,7 @@ public:
     void EnterControl() override;
 
     // The air row of the unit's vehicle row; null without one.
-    const CAirVehicleTemplate* GetAirRow() const;
+    virtual const CAirVehicleTemplate* GetAirRow() const;
     // Stops both engine sounds that play.
     virtual void StopSounds();
     // 2 for a wreck, else 3.

@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -196,6 +197,14 @@ void Rizir::GetLabel(char* text, std::size_t size)
 {
     if (text && size)
         std::snprintf(text, size, "%s", IsLanded() ? "landed" : "active");
+}
+
+void Rizir::SetFireTrigger(float value, bool forced)
+{
+    const EquipmentItem* item = GetCurrentItem();
+    if (item && item->GetClassName() == "RizirHook" && !m_cargoHook.GetCargo() && !m_cargoHook.GetGrabTarget())
+        return;
+    Aircraft::SetFireTrigger(value, forced);
 }
 
 bool Rizir::IsReadyForRelease()

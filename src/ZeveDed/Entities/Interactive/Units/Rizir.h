@@ -76,6 +76,9 @@ public:
     bool CanForsage() override;
     void OnImpactShake(float remaining) override;
     void GetLabel(char* text, std::size_t size) override;
+    // Ignored while the current item is the hook and there is neither cargo
+    // nor a candidate.
+    void SetFireTrigger(float value, bool forced) override;
 
     // ---- the Rizir's operations
     bool IsLanded() const { return (m_flags & Landed) != 0; }
