@@ -492,8 +492,6 @@ void Rizir::TranslationStep(float dt)
         in.local = local;
         in.height = z;
         force = Thrust(*row, in);
-        if (speed == 0.0f)
-            force = qlr::Vector3(0.0f, 0.0f, 0.0f);
     }
     if (failure > 0.0f) {
         force.x *= 1.0f - failure;
