@@ -162,6 +162,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
                 'Character': 'ZeveDed/Entities/Interactive/Units/Characters/Character.h',
+                'Aircraft': 'ZeveDed/Entities/Interactive/Units/Aircraft.h',
+                'Rizir': 'ZeveDed/Entities/Interactive/Units/Rizir.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
@@ -488,6 +490,11 @@ LINKED = {
     'Character.SetAnimMode': ('void SetAnimMode(int mode)', 'Character'),
     'Character.GetAnimMode': ('int GetAnimMode()', 'Character'),
     'Aircraft.AutoAdjustFlightLevel': ('void AutoAdjustFlightLevel(bool on)', 'Aircraft'),
+    'Rizir.EnableIdleHoover': ('void EnableIdleHoover(bool on)', 'Rizir'),
+    'Rizir.DisableAnimator': ('void DisableAnimator(GameEntity entity)', 'Rizir'),
+    'Rizir.GrabCargoInstant': ('void GrabCargoInstant(GameEntity cargo)', 'Rizir'),
+    'Rizir.ReleaseCargo': ('void ReleaseCargo()', 'Rizir'),
+    'Rizir.GoAndGrab': ('void GoAndGrab(GameEntity cargo, int mode)', 'Rizir'),
     'UniPost.GetOrder': ('int GetOrder()', 'UniPost'),
     'UniPost.IsUncovered': ('bool IsUncovered()', 'UniPost'),
     'Turret.GetIslandDefenseType': ('int GetIslandDefenseType()', 'Turret'),
@@ -532,9 +539,6 @@ MEMBERS = {
     bool m_underAttack = false;
     float m_repairRate = 1.0f;
     float m_ownershipMark = 0.0f;''',
-
-    'Aircraft': '''    void AutoAdjustFlightLevel(bool on) { m_autoFlightLevel = on; }
-    bool m_autoFlightLevel = false;''',
     'UniPost': '''    static constexpr unsigned UNCOVERED = 0x40000;
     int GetOrder() { return m_order; }
     bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
@@ -578,7 +582,6 @@ OVERRIDES = {
     'CommandCenter': ['int GetTemplateListId() override { return 107; }'],
     'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
     'UniPost': ['int GetTemplateListId() override { return 12032; }'],
-    'Rizir': ['int GetTemplateListId() override { return 2; }'],
     'Drone': ['int GetTemplateListId() override { return 5828; }', 'bool IsDrone() override { return true; }'],
     'Roridu': ['int GetTemplateListId() override { return 1; }'],
     'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
@@ -663,7 +666,8 @@ def standin_header():
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
-             '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue

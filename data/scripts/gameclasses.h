@@ -722,6 +722,11 @@ class UniPost extends Building
 
 class Rizir extends Aircraft
 {
+    proto native void EnableIdleHoover(int on);
+    proto native void DisableAnimator(GameEntity entity);
+    proto native void GrabCargoInstant(GameEntity cargo);
+    proto native void ReleaseCargo();
+    proto native void GoAndGrab(GameEntity cargo, int mode);
 }
 
 class Drone extends Aircraft

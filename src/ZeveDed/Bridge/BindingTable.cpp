@@ -574,6 +574,15 @@ void LinkUniPost(qlr::ScriptModule* module)
     module->LinkMethod("UniPost", "IsUncovered", &game::UniPost::IsUncovered);
 }
 
+void LinkRizir(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Rizir", "EnableIdleHoover", &game::Rizir::EnableIdleHoover);
+    module->LinkMethod("Rizir", "DisableAnimator", &game::Rizir::DisableAnimator);
+    module->LinkMethod("Rizir", "GrabCargoInstant", &game::Rizir::GrabCargoInstant);
+    module->LinkMethod("Rizir", "ReleaseCargo", &game::Rizir::ReleaseCargo);
+    module->LinkMethod("Rizir", "GoAndGrab", &game::Rizir::GoAndGrab);
+}
+
 void LinkTurret(qlr::ScriptModule* module)
 {
     module->LinkMethod("Turret", "GetIslandDefenseType", &game::Turret::GetIslandDefenseType);
@@ -703,7 +712,7 @@ const BindingRow kRows[] = {
     {"Generic", &Make<GenericObject>, &boundclass::Generic, nullptr},
     {"SlotBuilding", &Make<SlotBuildingObject>, &boundclass::SlotBuilding, nullptr},
     {"UniPost", &Make<UniPostObject>, &boundclass::UniPost, LinkUniPost},
-    {"Rizir", &Make<RizirObject>, &boundclass::Rizir, nullptr},
+    {"Rizir", &Make<RizirObject>, &boundclass::Rizir, LinkRizir},
     {"Drone", &Make<DroneObject>, &boundclass::Drone, nullptr},
     {"Roridu", &Make<RoriduObject>, &boundclass::Roridu, nullptr},
     {"Carrier", &Make<CarrierObject>, &boundclass::Carrier, nullptr},

@@ -28,8 +28,11 @@ void TrackingLink::Point(ReferenceAnchor* anchor)
 
 void ReferenceAnchor::ResetReferences()
 {
-    while (m_first)
-        m_first->Reset();
+    while (m_first) {
+        TrackingLink* link = m_first;
+        link->Reset();
+        link->OnAnchorReset(this);
+    }
 }
 
 std::size_t ReferenceAnchor::CountReferences() const

@@ -10,7 +10,7 @@ class ReferenceAnchor;
 class TrackingLink {
 public:
     TrackingLink() = default;
-    ~TrackingLink() { Reset(); }
+    virtual ~TrackingLink() { Reset(); }
     TrackingLink(const TrackingLink&) = delete;
     TrackingLink& operator=(const TrackingLink&) = delete;
 
@@ -18,6 +18,11 @@ public:
     void Point(ReferenceAnchor* anchor);
     void Reset() { Point(nullptr); }
     ReferenceAnchor* GetAnchor() const { return m_anchor; }
+
+protected:
+    // Told after the anchor's entity went and the link was nulled (the
+    // entity is still there while this runs).
+    virtual void OnAnchorReset(ReferenceAnchor*) {}
 
 private:
     friend class ReferenceAnchor;

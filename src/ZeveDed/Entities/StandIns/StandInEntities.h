@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 
 namespace game {
 
@@ -563,13 +564,6 @@ public:
     std::uint32_t m_roriduCapsuleData = 0;
 };
 
-class Aircraft : public Vehicle {
-public:
-    Aircraft(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
-    void AutoAdjustFlightLevel(bool on) { m_autoFlightLevel = on; }
-    bool m_autoFlightLevel = false;
-};
-
 class GroundVehicle : public Vehicle {
 public:
     GroundVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
@@ -615,14 +609,6 @@ public:
     bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
     int m_order = 0;
     unsigned m_postFlags = 0;
-};
-
-class Rizir : public Aircraft {
-public:
-    Rizir(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source) {}
-    int GetTemplateListId() override { return 2; }
-    // What the real class adds to its parent.
-    std::uint32_t m_rizirData = 0;
 };
 
 class Drone : public Aircraft {

@@ -107,7 +107,7 @@ public:
     float GetInstanceAlpha();
     bool IsAIDriven() const;
     bool IsPlayerControlled();
-    void EnterControl();
+    virtual void EnterControl();
     void LeaveControl();
     void OnControlTaken();
     void OnControlReleased();

@@ -1,0 +1,230 @@
+// Reads arbitrary bytes through the Rizir's readers. The first byte picks
+// the reader: 0 a save whose "INST" objects become Rizirs, each reading its
+// whole record; 1 a save whose "INST" objects are Rizirs whose cargo hooks
+// read their records; 2 a Rizir's network update. A Rizir
+// record that is refused leaves the Rizir's own values as they were, one
+// that is read gives finite values in their ranges and no cargo candidate;
+// a hook record that is refused changes nothing, one that is read holds a
+// finite saved mass of 0 or more; an update from a client peer is never
+// taken, and one from the server that is taken leaves finite engine values.
+//
+// With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
+// its canonical inputs there (the seeds of tests/fuzz/rizir_records).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <enet/enet.h>
+
+#include "fuzz_saved_object.h"
+#include "fuzz_seeds.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "script/qlr_scriptcontext.h"
+#include "world/qlr_baseworld.h"
+
+using namespace qlr;
+
+namespace {
+
+const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
+
+struct Setup {
+    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
+    ScriptContext* context = new ScriptContext(pool);
+};
+
+void TheSetup()
+{
+    static Setup* setup = new Setup();
+    ScriptContext::m_pCurrent = setup->context;
+    BaseWorld::m_pCurrent = nullptr;
+}
+
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+
+bool Finite(const Vector3& v)
+{
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+
+// The Rizir's own values as a new Rizir has them (the rest point follows a
+// model that the entity's part of a record applies).
+bool Fresh(game::Rizir& rizir)
+{
+    return rizir.GetThrottle() == 0.0f && rizir.GetThrustFactor() == 1.0f && !rizir.IsLanded() &&
+           rizir.IsCargoAttached() && rizir.GetHoverPhase() == 0.0f && rizir.GetCargoAreaTimer() == 0.0f;
+}
+
+void CheckRizir(game::Rizir& rizir, bool refused)
+{
+    if (refused) {
+        if (!Fresh(rizir))
+            __builtin_trap();
+        return;
+    }
+    if (!(rizir.GetThrottle() >= -1.0f && rizir.GetThrottle() <= 1.0f) || !Finite(rizir.GetThrustFactor()) ||
+        !Finite(rizir.GetRestPoint()) || !Finite(rizir.GetHoverPhase()) || !Finite(rizir.GetEngineLoad()) ||
+        !Finite(rizir.GetCargoAreaTimer()) || rizir.GetCargoCandidate() != nullptr)
+        __builtin_trap();
+    for (int i = 6; i <= 10; ++i)
+        if (!Finite(rizir.GetAnimValue(i)))
+            __builtin_trap();
+}
+
+struct Objects {
+    std::vector<game::Rizir*> rizirs;
+    Objects() = default;
+    Objects(const Objects&) = delete;
+    Objects& operator=(const Objects&) = delete;
+    ~Objects()
+    {
+        for (game::Rizir* rizir : rizirs)
+            delete rizir;
+    }
+};
+
+class Reader : public SerializeInputAdapter {
+public:
+    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects, bool hookOnly)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_hookOnly(hookOnly)
+    {
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        auto* rizir = new game::Rizir(nullptr, nullptr);
+        m_objects.rizirs.push_back(rizir);
+        return static_cast<Instance*>(rizir);
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (!object)
+            return;
+        auto* rizir = static_cast<game::Rizir*>(static_cast<Instance*>(object));
+        const bool before = HasReadError();
+        if (m_hookOnly) {
+            game::CargoHook& hook = rizir->GetCargoHook();
+            const bool taken = hook.Read(*this);
+            const float mass = hook.GetSavedMass();
+            if ((!taken && mass != 0.0f) || !Finite(mass) || mass < 0.0f || hook.GetGrabTarget())
+                __builtin_trap();
+            return;
+        }
+        rizir->Serialize(static_cast<SerializeInputAdapter&>(*this));
+        CheckRizir(*rizir, before || HasReadError());
+    }
+
+private:
+    Objects& m_objects;
+    bool m_hookOnly;
+};
+
+void ReadRecord(bool hookOnly, const uint8_t* data, size_t size)
+{
+    if (!SerializeFactory::IsRegistered("Rizir"))
+        SerializeFactory::Register("Rizir", [](uint, const char*) -> void* { return nullptr; });
+    Objects objects;
+    fuzzsave::LoadWhole<Reader>(data, size, objects, hookOnly);
+}
+
+void ReadUpdate(const uint8_t* data, size_t size)
+{
+    ENetPacket* packet = enet_packet_create(size ? data : nullptr, size, 0);
+    if (!packet)
+        return;
+    {
+        game::Rizir rizir(nullptr, nullptr);
+        PacketSerializeInputAdapter other(packet, nullptr);
+        if (game::Rizir::ReadNetworkUpdate(7, &rizir, other) || rizir.GetEngineLoad() != 0.0f)
+            __builtin_trap();
+        PacketSerializeInputAdapter reader(packet, nullptr);
+        if (!game::Rizir::ReadNetworkUpdate(NetHost::SERVER_PEER, &rizir, reader)) {
+            if (rizir.GetEngineLoad() != 0.0f || rizir.GetAnimValue(4) != 0.0f || rizir.GetAnimValue(5) != 0.0f)
+                __builtin_trap();
+        } else if (!Finite(rizir.GetEngineLoad()) || !Finite(rizir.GetAnimValue(4)) ||
+                   !Finite(rizir.GetAnimValue(5)) || !Finite(rizir.GetOrigin())) {
+            __builtin_trap();
+        }
+    }
+    enet_packet_destroy(packet);
+}
+
+std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> input{mode};
+    input.insert(input.end(), body.begin(), body.end());
+    return input;
+}
+
+// The canonical inputs: a Rizir's record, its hook's record and an update.
+std::vector<std::vector<uint8_t>> CanonicalInputs()
+{
+    std::vector<std::vector<uint8_t>> inputs;
+    MemoryBuffer record;
+    {
+        CMemoryOutputStream stream(&record);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        game::Rizir rizir(nullptr, nullptr);
+        rizir.SetThrottle(0.5f);
+        rizir.SetRestPoint(Vector3(10.0f, 20.0f, 800.0f));
+        rizir.SetEngineLoad(0.25f);
+        out.BeginObject(Entity::INSTANCE_TAG, "Rizir", static_cast<Instance*>(&rizir));
+        rizir.Serialize(out);
+        out.EndObject();
+        out.Close();
+    }
+    inputs.push_back(WithMode(0, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())));
+    MemoryBuffer hook;
+    {
+        CMemoryOutputStream stream(&hook);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        game::Rizir rizir(nullptr, nullptr);
+        out.BeginObject(Entity::INSTANCE_TAG, "Rizir", static_cast<Instance*>(&rizir));
+        rizir.GetCargoHook().Write(out);
+        out.EndObject();
+        out.Close();
+    }
+    inputs.push_back(WithMode(1, std::vector<uint8_t>(hook.GetData(), hook.GetData() + hook.GetSize())));
+    {
+        ENetPacket* packet = enet_packet_create(nullptr, 96, 0);
+        PacketSerializeOutputAdapter writer(packet, nullptr);
+        game::Rizir rizir(nullptr, nullptr);
+        rizir.SetOrigin(Vector3(10.0f, 20.0f, 30.0f));
+        rizir.SetEngineLoad(0.5f);
+        rizir.WriteNetworkUpdate(writer);
+        inputs.push_back(WithMode(2, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        enet_packet_destroy(packet);
+    }
+    return inputs;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TheSetup();
+    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
+    (void)seeded;
+    if (size < 1)
+        return 0;
+    switch (data[0] % 3) {
+    case 0:
+        ReadRecord(false, data + 1, size - 1);
+        break;
+    case 1:
+        ReadRecord(true, data + 1, size - 1);
+        break;
+    default:
+        ReadUpdate(data + 1, size - 1);
+        break;
+    }
+    return 0;
+}

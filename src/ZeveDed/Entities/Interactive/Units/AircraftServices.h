@@ -1,0 +1,60 @@
+// What aircraft ask of the game's parts beyond the units' services: the
+// player controller's view target, the player's control input (the input
+// record's axes and afterburner request, the mouse record's yaw and pitch),
+// the AI pilot of an AI object (the velocity it wants, the direction it
+// faces, whether it has a motion target, the handler's idle-hover switch and
+// the grab action it is given), and the hook item of a lifting unit's
+// equipment. The real parts implement it; Get answers the one chosen for the
+// process.
+#pragma once
+
+#include "math/qlr_vector.h"
+
+namespace game {
+
+class EntityAI;
+class GameEntity;
+
+class AircraftServices {
+public:
+    // The player's controls for the unit this frame: the throttle axis
+    // (-1..1) with its reverse flag, the vertical and strafe axes, the
+    // afterburner request, and the mouse record's yaw and pitch values.
+    struct ControlInput {
+        float throttle = 0.0f;
+        bool reverse = false;
+        float vertical = 0.0f;
+        float strafe = 0.0f;
+        bool afterburner = false;
+        float yaw = 0.0f;
+        float pitch = 0.0f;
+    };
+
+    virtual ~AircraftServices() = default;
+    // The services in use: those installed, else the game's stand-in.
+    static AircraftServices& Get();
+    // Null returns to the stand-in.
+    static void Install(AircraftServices* services);
+
+    // The player controller follows the unit with a view of that type.
+    virtual void SetViewTarget(GameEntity* unit, int type) = 0;
+    virtual ControlInput GetControlInput(GameEntity* unit) = 0;
+
+    // The AI pilot of the object (never null when asked).
+    virtual qlr::Vector3 GetDesiredVelocity(EntityAI* ai) = 0;
+    // The third vector of the object's first movement component.
+    virtual qlr::Vector3 GetFacingDirection(EntityAI* ai) = 0;
+    virtual bool HasMotionTarget(EntityAI* ai) = 0;
+    // The handler keeps the negation of the switch.
+    virtual void SetIdleHover(EntityAI* ai, bool on) = 0;
+    // A grab action at the cargo added to the object's plan.
+    virtual void AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second) = 0;
+
+    // The item in the hook position of the unit's equipment: whether there
+    // is one, whether it is ready (state 0 or 2), and the cargo it shows.
+    virtual bool HasHookItem(GameEntity* unit) = 0;
+    virtual bool IsHookItemReady(GameEntity* unit) = 0;
+    virtual void SetHookCargo(GameEntity* unit, GameEntity* cargo, bool attached) = 0;
+};
+
+} // namespace game

@@ -1,0 +1,742 @@
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "math/qlr_random.h"
+#include "models/qlr_meshanimatedinstance.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "physicsapi/qlr_physics.h"
+#include "world/qlr_entitysource.h"
+
+namespace game {
+
+namespace {
+
+constexpr float Pi = 3.14159265f;
+// The game constant that scales the AI's reaction.
+constexpr int ReactionConstant = 11398;
+// Below this share of the speed an AI velocity part is no command.
+constexpr float DeadZone = 0.01f;
+
+bool IsZero(const qlr::Vector3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+bool Finite(const qlr::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A part of the AI's velocity as a command: over the speed, within -1..1,
+// 0 inside the dead zone.
+float CommandOf(float part, float divisor)
+{
+    const float c = divisor > 0.0f ? std::clamp(part / divisor, -1.0f, 1.0f) : 0.0f;
+    return std::fabs(c) < DeadZone ? 0.0f : c;
+}
+
+// Advances a phase by its rate; past pi it turns back by pi and takes a
+// new rate in 1..4.
+void AdvancePhase(float& phase, float& rate, float dt)
+{
+    phase += dt * rate * 0.25f;
+    if (phase > Pi) {
+        phase -= Pi;
+        rate = 1.0f + qlr::NextRandomUnit() * 3.0f;
+    }
+}
+
+} // namespace
+
+Rizir::Rizir(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source), m_cargoHook(this) {}
+
+Rizir::~Rizir() = default;
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void Rizir::InitFromSource(const qlr::EntitySource* source)
+{
+    SetEventMask(EventInit);
+    if (source && source->GetIntDef(qlr::CStr("StartLanded"), 0) != 0)
+        m_flags |= Landed;
+    Aircraft::InitFromSource(source);
+}
+
+void Rizir::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
+{
+    const GameSession* game = GetGame();
+    const bool client = game && game->IsClient();
+    if (!client)
+        SetEventMask(EventsPhysics);
+    Forsage(false);
+    if (!IsWreck()) {
+        SetEventMask(EventsFrame);
+        if (!client)
+            SetEventMask(EventSimulate);
+    }
+    Aircraft::ApplyModel(model, flags);
+    m_restPoint = GetOrigin();
+    if (!IsDummyUnit() && !IsLanded())
+        m_flameFlags |= 2;
+    Update();
+}
+
+void Rizir::OnDelete()
+{
+    // The cargo goes off the hook before anything of the Rizir goes.
+    m_cargoHook.ReleaseCargo();
+    Aircraft::OnDelete();
+    m_flameFlags = 0;
+}
+
+void Rizir::DestroyEntity()
+{
+    m_cargoHook.ReleaseCargo();
+    Aircraft::DestroyEntity();
+}
+
+void Rizir::Kill()
+{
+    if (qlr::PhysicsController* body = GetPhysics())
+        body->EnableGravity(true);
+    if (IsCarrierUnit() && IsPlayerControlled())
+        m_stateBits = std::uint8_t(m_stateBits & ~Intact);
+    Aircraft::Kill();
+    m_cargoHook.SetGrabTarget(nullptr);
+}
+
+void Rizir::EnableComplex()
+{
+    Aircraft::EnableComplex();
+    // A held cargo hangs on a fresh joint.
+    if (InteractiveEntity* cargo = m_cargoHook.GetCargo()) {
+        m_cargoHook.ReleaseCargo();
+        m_cargoHook.GrabCargoInstant(cargo);
+    }
+    m_flameFlags |= 3;
+}
+
+void Rizir::DisableComplex()
+{
+    m_cargoHook.ReleaseCargo();
+    Aircraft::DisableComplex();
+    m_flameFlags = std::uint8_t(m_flameFlags & ~3);
+}
+
+void Rizir::CreatePhysics(int layer)
+{
+    Aircraft::CreatePhysics(IsWreck() ? 1024 : 32);
+    (void)layer;
+    qlr::PhysicsController* body = GetPhysics();
+    if (!body)
+        return;
+    body->EnableGravity(false);
+    body->SetActive(IsLanded() ? 0 : 2);
+}
+
+void Rizir::EnterControl()
+{
+    Aircraft::EnterControl();
+    OnAutoPilotChanged(true);
+    SetLanded(false);
+}
+
+void Rizir::DisableAI()
+{
+    Aircraft::DisableAI();
+    if (!IsPlayerControlled()) {
+        m_forsageTime = 0.0f;
+        m_throttle = 0.0f;
+    }
+}
+
+void Rizir::OnDocked()
+{
+    Aircraft::OnDocked();
+    m_flameFlags = std::uint8_t(m_flameFlags & ~2);
+    StopSounds();
+}
+
+void Rizir::OnUndocked()
+{
+    Aircraft::OnUndocked();
+    if (qlr::PhysicsController* body = GetPhysics())
+        body->SetActive(IsSelected() ? 2 : 1);
+    m_restPoint = GetOrigin();
+    m_flags = std::uint8_t(m_flags & ~Landed);
+    EnableComplex();
+}
+
+bool Rizir::CanForsage()
+{
+    const EntityBasic* record = GetOwner();
+    return record && (record->GetFlags() & 2048u) != 0;
+}
+
+void Rizir::OnImpactShake(float remaining)
+{
+    m_throttle = IsLanded() ? 0.0f : std::max(m_throttle - remaining, 0.0f);
+}
+
+void Rizir::GetLabel(char* text, std::size_t size)
+{
+    if (text && size)
+        std::snprintf(text, size, "%s", IsLanded() ? "landed" : "active");
+}
+
+void Rizir::SetFireTrigger(float value, bool forced)
+{
+    const EquipmentItem* item = GetCurrentItem();
+    if (item && item->GetClassName() == "RizirHook" && !m_cargoHook.GetCargo() && !m_cargoHook.GetGrabTarget())
+        return;
+    Aircraft::SetFireTrigger(value, forced);
+}
+
+bool Rizir::IsReadyForRelease()
+{
+    m_restPoint = GetOrigin();
+    return !IsLanded();
+}
+
+void Rizir::PrepareForBay()
+{
+    m_cargoHook.ReleaseCargo();
+    m_gearPosition = 1.0f;
+    if (EntityBasic* record = GetOwner())
+        record->SetFlags(RecordModelled);
+    ClearEventMask(0x84000000u);
+}
+
+void Rizir::FoldForBay()
+{
+    m_throttle = 0.0f;
+    m_flameFlags |= 3;
+}
+
+void Rizir::UnfoldFromBay()
+{
+    CreatePhysics(32);
+    m_restPoint = GetOrigin();
+    if (IsSelected())
+        return;
+    if (HasPlan() && !IsPlanSuspended())
+        PlanEnable();
+    AutoPilot(true);
+}
+
+void Rizir::RequestForsage(bool request)
+{
+    if (request && m_cargoHook.GetCargo()) {
+        Forsage(false);
+        if (IsCarrierUnit())
+            if (InteractiveSession* session = InteractiveSession::Get())
+                session->RaiseCarrierUnitEvent(this, "forsagecargo");
+        return;
+    }
+    Forsage(request);
+}
+
+void Rizir::SetLanded(bool on)
+{
+    if (IsLanded() == on)
+        return;
+    SetFlag(Landed, on);
+    m_flameFlags = std::uint8_t(on ? (m_flameFlags & ~2) : (m_flameFlags | 2));
+    if (!on)
+        m_restPoint = GetOrigin() + qlr::Vector3(0.0f, 0.0f, TakeOffHeight);
+}
+
+void Rizir::EnableIdleHoover(bool on)
+{
+    if (EntityAI* ai = GetAI())
+        AircraftServices::Get().SetIdleHover(ai, on);
+}
+
+void Rizir::DisableAnimator(GameEntity* entity)
+{
+    auto* instance = entity ? dynamic_cast<qlr::MeshObjectAnimatedInstance*>(entity->GetInstance()) : nullptr;
+    if (instance)
+        instance->SetAnimator(nullptr, qlr::BitField64<128>());
+}
+
+bool Rizir::PrepareAI(bool clientMode)
+{
+    EntityAI* ai = GetAI();
+    if (!ai)
+        return true;
+    if (!clientMode && IsLanded()) {
+        EnableIdleHoover(false);
+        SetLanded(true);
+    }
+    ai->m_reaction = ((1.0f - GetSkill()) + 0.5f) * GetGameConstants().Get(ReactionConstant, 1.0f);
+    if (!clientMode)
+        ai->m_behaviour = "RizirTargetSelector";
+    InitHitZones();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+void Rizir::EOnSimulate(qlr::Entity*, float dt)
+{
+    const EntityBasic* record = GetOwner();
+    if (record && (record->m_entityFlags & RecordSuspended))
+        return;
+    TranslationStep(dt);
+    AttitudeStep(dt);
+}
+
+void Rizir::EOnFrame(qlr::Entity*, int)
+{
+    const GameSession* game = GetGame();
+    if (!game || !game->IsClient())
+        UpdateEngineValues();
+    UpdateEngineSound();
+    if (IsPlayerControlled() && !IsWreck() && AircraftServices::Get().HasHookItem(this))
+        m_cargoHook.WatchCargoArea(TimeSlice());
+}
+
+void Rizir::EOnTick(qlr::Entity*, int)
+{
+    UpdateMotion(true);
+}
+
+void Rizir::EOnPhysicsMove(qlr::Entity*, int)
+{
+    if (IsLanded())
+        SetLanded(false);
+    if (GetPhysics() && IsPlayerControlled())
+        UpdateHUDTarget();
+}
+
+void Rizir::EOnContact(qlr::Entity*, const qlr::Contact*)
+{
+    if (IsLanded())
+        SetLanded(false);
+}
+
+bool Rizir::IsFuelledOut() const
+{
+    const EntityBasic* record = GetOwner();
+    return record && record->GetFuel() <= 0.0f;
+}
+
+float Rizir::GetFailureProgress(float dt)
+{
+    if (IsFuelledOut() && IsCarrierUnit()) {
+        m_failureTimer = std::clamp(m_failureTimer + dt, 0.0f, FailureTime);
+        return m_failureTimer / FailureTime;
+    }
+    return Unit::GetFailureProgress();
+}
+
+void Rizir::TranslationStep(float dt)
+{
+    const CAirVehicleTemplate* row = GetAirRow();
+    qlr::PhysicsController* body = GetPhysics();
+    if (!row || !body)
+        return;
+    AircraftServices& services = AircraftServices::Get();
+    EntityAI* ai = GetAI();
+    const bool aiDriven = IsAIDriven() && ai;
+    const qlr::Matrix43& matrix = IGetMatrix();
+    float throttle = CompensatedThrottle(*row, m_throttle, matrix.m[0].z);
+    const bool alive = !(m_wreckTime > 0.0f);
+
+    float wanted = IsFuelledOut() ? 0.25f : 1.0f;
+    if (m_cargoHook.GetCargo())
+        wanted *= m_cargoHook.GetSlowDown();
+    if (wanted != m_thrustFactor)
+        m_thrustFactor = Blend(m_thrustFactor, wanted, dt);
+    const float k = m_thrustFactor;
+    float speed = row->Speed * k;
+    float elevation = row->Elevation;
+    const float elevationSpeed = row->ElevationSpeed * k * 32.0f;
+    if (!(row->ElevationSpeed > 0.0f))
+        WarnRowOnce(row, "ElevationSpeed");
+    float vz = 0.0f;
+
+    const bool frozen = IsBayHold() || !HasTelemetry();
+    if (frozen || !alive) {
+        m_forsageTime = 0.0f;
+        m_throttle = 0.0f;
+        throttle = 0.0f;
+        elevation = 0.0f;
+        speed = 0.0f;
+    }
+    if (!aiDriven && !IsAIDriven()) {
+        if (!IsSelected()) {
+            m_throttle = 0.0f;
+        } else {
+            const AircraftServices::ControlInput input = services.GetControlInput(this);
+            float target = m_throttle;
+            float mark = 0.0f;
+            if (input.throttle != 0.0f) {
+                if (input.reverse && m_throttle <= 0.0f)
+                    target = mark = -1.0f;
+                else
+                    target = mark = std::clamp(m_throttle + input.throttle, -1.0f, 1.0f);
+            } else if (m_throttle < 0.0f) {
+                target = 0.0f;
+            }
+            if (mark != 0.0f || m_throttle != 0.0f)
+                m_throttle = Blend(m_throttle, target, dt);
+            vz = std::isfinite(input.vertical) ? input.vertical : 0.0f;
+        }
+    }
+    if (frozen) {
+        vz = 0.0f;
+        m_throttle = 0.0f;
+    }
+
+    m_angles = GetAngles();
+    const qlr::Matrix33 frame = HeadingFrame(m_angles);
+    const qlr::Vector3 velocity = body->GetVelocity();
+    const qlr::Vector3 local(qlr::Vector3::Dot(frame.m[0], velocity), qlr::Vector3::Dot(frame.m[1], velocity),
+                             qlr::Vector3::Dot(frame.m[2], velocity));
+    const qlr::Vector3 position = GetOrigin();
+    const float z = position.z;
+    if (z <= row->MinElevation * 32.0f)
+        vz = 1.0f;
+    else if (z >= row->MaxElevation * 32.0f)
+        vz = -1.0f;
+
+    const float failure = GetFailureProgress(dt);
+    auto vertical = [&](float command) {
+        float fz = LimitThrustBySpeed(command * elevation * 32.0f, velocity.z, elevationSpeed);
+        if (failure > 0.0f)
+            fz *= 1.0f - failure;
+        return fz;
+    };
+
+    if (!aiDriven && !IsLanded()) {
+        if (std::fabs(vz) > 0.0f)
+            body->ApplyForce(qlr::Vector3(0.0f, 0.0f, vertical(vz) * ForceGain));
+        m_restPoint = position;
+    }
+
+    bool useRest = false;
+    if (aiDriven) {
+        qlr::Vector3 wish = services.GetDesiredVelocity(ai);
+        if (!Finite(wish))
+            wish = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        if (IsLanded() && !IsZero(wish)) {
+            SetLanded(false);
+            const EntityBasic* record = GetOwner();
+            const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
+            if (!owner || !owner->IsLocalOwner())
+                EnableIdleHoover(true);
+        }
+        useRest = IsZero(wish) && !services.HasMotionTarget(ai);
+        if (!(row->Speed > 0.0f))
+            WarnRowOnce(row, "Speed");
+        const qlr::Vector3 inLocal = VectorToLocal(wish);
+        const float divisor = speed * 32.0f;
+        m_throttle = Blend(m_throttle, CommandOf(inLocal.x, divisor), dt);
+        m_strafe = CommandOf(inLocal.y, divisor);
+        vz = CommandOf(inLocal.z, divisor);
+    }
+    if (aiDriven || IsLanded()) {
+        if (useRest) {
+            const float h = std::sin(m_hoverPhase) + m_restPoint.z;
+            if (z <= h - row->Hoovering)
+                m_hoverDirection = 1.0f;
+            else if (z >= h + row->Hoovering)
+                m_hoverDirection = -1.0f;
+            vz = m_hoverDirection * 0.01f;
+            if (m_hoverDirection == 0.0f)
+                m_hoverDirection = 1.0f;
+        }
+        if (IsLanded() && !aiDriven && ai) {
+            // The take-off climb ends at the rest height.
+            if (m_restPoint.z <= z) {
+                m_restPoint = position;
+                SetFlag(Landed, false);
+                EnableIdleHoover(true);
+            } else {
+                vz = ClimbCommand;
+            }
+        }
+        const float fz = vertical(vz);
+        if (!IsLanded())
+            body->ApplyForce(qlr::Vector3(0.0f, 0.0f, fz * ForceGain));
+        if (!useRest && !IsLanded())
+            m_restPoint = position;
+    }
+
+    qlr::Vector3 force(0.0f, 0.0f, 0.0f);
+    if (!IsLanded() && !frozen) {
+        ThrustInput in;
+        in.throttle = throttle;
+        in.strafe = m_strafe;
+        in.factor = k;
+        in.afterburner = m_forsageTime;
+        in.rizirForm = true;
+        in.frame = frame;
+        in.local = local;
+        in.height = z;
+        force = Thrust(*row, in);
+    }
+    if (failure > 0.0f) {
+        force.x *= 1.0f - failure;
+        force.y *= 1.0f - failure;
+        force.z += (FailurePull - force.z) * failure;
+    }
+    m_lastForce = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    if (!IsLanded() && alive) {
+        body->ApplyForce(force);
+        body->ApplyForce(velocity * -row->InertiaDamper);
+        m_lastForce = force;
+    }
+    m_smoothThrottle = Approach(m_smoothThrottle, m_throttle, dt, 1.0f);
+}
+
+void Rizir::AttitudeStep(float dt)
+{
+    const CAirVehicleTemplate* row = GetAirRow();
+    qlr::PhysicsController* body = GetPhysics();
+    if (!row || !body || m_wreckTime > 0.0f || !HasTelemetry())
+        return;
+    AircraftServices& services = AircraftServices::Get();
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    float strafeTarget = 0.0f;
+    if (!IsAIDriven() && IsSelected()) {
+        const AircraftServices::ControlInput input = services.GetControlInput(this);
+        RequestForsage(input.afterburner);
+        strafeTarget = std::isfinite(input.strafe) ? -input.strafe : 0.0f;
+        yaw = std::isfinite(input.yaw) ? input.yaw * 99.0f : 0.0f;
+        pitch = std::isfinite(input.pitch) ? input.pitch * 99.0f : 0.0f;
+    } else if (EntityAI* ai = GetAI()) {
+        Forsage(false);
+        const qlr::Vector3 d = services.GetFacingDirection(ai);
+        if (!IsZero(d) && Finite(d)) {
+            float headingTarget = HeadingOf(d.x, d.y);
+            float elevationTarget = HeadingOf(std::sqrt(d.x * d.x + d.y * d.y), -d.z);
+            if (IsBayHold())
+                headingTarget = elevationTarget = 0.0f;
+            const float dh = AngleDelta(headingTarget, m_angles.x);
+            const float de = AngleDelta(elevationTarget, m_angles.y);
+            yaw = std::fabs(dh) >= 2.0f ? Sign(dh) * 99.0f : 0.0f;
+            pitch = std::fabs(de) >= 2.0f ? Sign(de) * 99.0f : 0.0f;
+            if (std::fabs(dh) < 1.5f)
+                yaw = 0.0f;
+        }
+        if (IsBayHold()) {
+            strafeTarget = 0.0f;
+            yaw = 0.0f;
+        }
+    }
+    if (!IsLanded() && m_throttle == 0.0f) {
+        AdvancePhase(m_hoverPhase, m_hoverPhaseRate, dt);
+        AdvancePhase(m_wobblePhase, m_wobblePhaseRate, dt);
+        pitch += std::cos(m_wobblePhase) * 6.8f;
+    }
+    const qlr::Vector3 torque =
+        AttitudeTorque(row->BodyCoef, IGetMatrix(), body->GetAngularVelocity(), m_angles, yaw, pitch);
+    m_lastTorque = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    if (!IsLanded()) {
+        body->ApplyTorque(torque);
+        m_lastTorque = torque;
+    }
+    if (IsBayHold()) {
+        strafeTarget = 0.0f;
+        m_smoothThrottle = 0.0f;
+    }
+    m_strafe = Approach(m_strafe, strafeTarget, dt, 2.0f);
+    m_throttle = Approach(m_throttle, m_smoothThrottle, dt, row->SpdChange);
+    m_animValues[2] = Approach(m_animValues[2], m_smoothThrottle, dt, row->SpdAnim);
+    m_animValues[3] = Approach(m_animValues[3], 1.0f, dt, row->ForAnim);
+}
+
+void Rizir::UpdateEngineValues()
+{
+    m_animValues[5] = std::clamp(m_angles.z * 0.05f - m_strafe, -0.5f, 0.5f);
+    m_animValues[4] = (m_animValues[2] + m_animValues[2] * m_animValues[3] * 0.5f) * 0.5f;
+    qlr::PhysicsController* body = GetPhysics();
+    const float speed = body ? body->GetVelocity().Length() : 0.0f;
+    m_engineLoad = body ? std::min(speed + 768.0f, 5120.0f) / 5120.0f : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// The cargo hook's side of the Rizir
+
+void Rizir::GoAndGrab(GameEntity* cargo, int mode)
+{
+    auto* target = cargo && cargo->IsInteractiveEntity() ? static_cast<InteractiveEntity*>(cargo) : nullptr;
+    auto* kept = new TrackingRef<InteractiveEntity>();
+    kept->Set(target);
+    const bool given = cargo != nullptr;
+    PostUnitCall(new UnitCall(
+        "GoAndGrab", this,
+        [kept, mode, given](Unit& unit) {
+            EntityAI* ai = unit.GetAI();
+            InteractiveEntity* cargo = kept->Get();
+            if (!ai || !given || !cargo)
+                return;
+            AircraftServices::Get().AddGrabAction(ai, cargo, mode < 2, mode == 0);
+        },
+        kept));
+}
+
+GameEntity* Rizir::GetCargo()
+{
+    return m_cargoHook.GetCargo();
+}
+
+GameEntity* Rizir::GetCargoCandidate()
+{
+    return m_cargoHook.GetGrabTarget();
+}
+
+void Rizir::RaiseCargoEvent(const char* name, GameEntity* cargo)
+{
+    static ScriptEvent canGrab("OnCanGrabCargo");
+    static ScriptEvent canRelease("OnCanReleaseCargo");
+    static ScriptEvent leftArea("OnLeftCargoArea");
+    const std::string event = name ? name : "";
+    if (event == "OnCanGrabCargo")
+        canGrab.Raise(this, static_cast<qlr::Instance*>(cargo));
+    else if (event == "OnCanReleaseCargo")
+        canRelease.Raise(this, static_cast<qlr::Instance*>(cargo));
+    else if (event == "OnLeftCargoArea")
+        leftArea.Raise(this);
+}
+
+// ---------------------------------------------------------------------------
+// Save and network
+
+void Rizir::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    out.WriteUInt8(m_byteA);
+    out.WriteUInt8(m_byteB);
+    out.WriteBool(IsLanded());
+    out.WriteBool(IsCargoAttached());
+    out.WriteBool(IsBayHold());
+    out.WriteBool(IsCargoSearchAllowed());
+    out.WriteFloat(m_throttle);
+    out.WriteFloat(m_thrustFactor);
+    for (float value : {m_hoverDirection, m_hoverPhase, m_wobblePhase, m_hoverPhaseRate, m_wobblePhaseRate,
+                        m_cargoAreaTimer, m_gustTimer})
+        out.WriteFloat(value);
+    out.WriteVector3(m_restPoint);
+    out.WriteUInt8(static_cast<unsigned char>(m_cameraMode));
+    out.WriteFloat(m_candidateViewBlend);
+    out.WriteFloat(m_cargoViewBlend);
+    for (int i = 6; i <= 10; ++i)
+        out.WriteFloat(m_animValues[i]);
+    out.WriteBool((m_flameFlags & 1) != 0);
+    out.WriteBool((m_flameFlags & 2) != 0);
+    out.WriteBool(m_dustActive);
+    Aircraft::Serialize(out);
+    m_cargoHook.Write(out);
+}
+
+void Rizir::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const std::uint8_t byteA = in.ReadUInt8();
+    const std::uint8_t byteB = in.ReadUInt8();
+    bool bits[4];
+    for (bool& bit : bits)
+        bit = in.ReadBool();
+    const float throttle = in.ReadFloat();
+    const float thrustFactor = in.ReadFloat();
+    float phases[7];
+    for (float& value : phases)
+        value = in.ReadFloat();
+    qlr::Vector3 restPoint(0.0f, 0.0f, 0.0f);
+    in.ReadVector3(restPoint);
+    const unsigned cameraMode = in.ReadUInt8();
+    const float candidateBlend = in.ReadFloat();
+    const float cargoBlend = in.ReadFloat();
+    float anim[5];
+    for (float& value : anim)
+        value = in.ReadFloat();
+    const bool flame0 = in.ReadBool();
+    const bool flame1 = in.ReadBool();
+    const bool dust = in.ReadBool();
+    bool ok = !in.HasReadError() && cameraMode <= 2 && Finite(restPoint) && std::isfinite(throttle) &&
+              std::isfinite(thrustFactor) && std::isfinite(candidateBlend) && std::isfinite(cargoBlend);
+    for (float value : phases)
+        ok = ok && std::isfinite(value);
+    for (float value : anim)
+        ok = ok && std::isfinite(value);
+    if (!ok) {
+        in.SetReadError();
+        return;
+    }
+    Aircraft::Serialize(in);
+    if (in.HasReadError())
+        return;
+    if (!m_cargoHook.Read(in)) {
+        in.SetReadError();
+        return;
+    }
+    m_byteA = byteA;
+    m_byteB = byteB;
+    m_flags = std::uint8_t((bits[0] ? Landed : 0) | (bits[1] ? CargoAttached : 0) | (bits[2] ? BayHold : 0) |
+                           (bits[3] ? CargoSearchAllowed : 0));
+    m_throttle = std::clamp(throttle, -1.0f, 1.0f);
+    m_thrustFactor = thrustFactor;
+    m_hoverDirection = phases[0];
+    m_hoverPhase = phases[1];
+    m_wobblePhase = phases[2];
+    m_hoverPhaseRate = phases[3];
+    m_wobblePhaseRate = phases[4];
+    m_cargoAreaTimer = phases[5];
+    m_gustTimer = phases[6];
+    m_restPoint = restPoint;
+    m_cameraMode = cameraMode;
+    m_candidateViewBlend = candidateBlend;
+    m_cargoViewBlend = cargoBlend;
+    for (int i = 0; i < 5; ++i)
+        m_animValues[6 + i] = anim[i];
+    m_flameFlags = std::uint8_t((flame0 ? 1 : 0) | (flame1 ? 2 : 0));
+    m_dustActive = dust;
+    m_cargoHook.SetGrabTarget(nullptr);
+}
+
+void Rizir::WriteNetworkUpdate(qlr::PacketSerializeOutputAdapter& writer)
+{
+    writer.WriteFloat(m_engineLoad);
+    writer.WriteFloat(m_animValues[5]);
+    writer.WriteFloat(m_animValues[4]);
+    Unit::WriteNetworkUpdate(writer);
+}
+
+bool Rizir::ReadNetworkUpdate(qlr::uint peer, Rizir* rizir, qlr::PacketSerializeInputAdapter& reader)
+{
+    if (peer != qlr::NetHost::SERVER_PEER || !rizir)
+        return Unit::ReadNetworkUpdate(peer, rizir, reader);
+    const float load = reader.ReadFloat();
+    const float tilt = reader.ReadFloat();
+    const float power = reader.ReadFloat();
+    if (reader.HasError() || !std::isfinite(load) || !std::isfinite(tilt) || !std::isfinite(power)) {
+        // The unit's reader counts the drop; it reads nothing of a bad one.
+        return Unit::ReadNetworkUpdate(qlr::NetHost::SERVER_PEER, nullptr, reader);
+    }
+    if (!Unit::ReadNetworkUpdate(peer, rizir, reader))
+        return false;
+    rizir->m_engineLoad = load;
+    rizir->m_animValues[5] = tilt;
+    rizir->m_animValues[4] = power;
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,188 @@
+// The carrier's VTOL aircraft: flown by the player or its AI, hovering at a
+// rest point when idle, landing and taking off, launched and recovered by
+// the carrier's lift bays, and lifting a Roridu with its cargo hook. Its
+// simulation step runs the translation law and then the attitude law of the
+// aircraft with the Rizir's inputs: the player's controls or the AI's
+// desired velocity and facing, the hover band around the rest point, the
+// take-off climb, the bay's hold, fuel loss and the cargo's slow-down.
+#pragma once
+
+#include <cstdint>
+
+#include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
+#include "ZeveDed/Entities/Interactive/Units/CargoHook.h"
+
+namespace qlr {
+class PacketSerializeInputAdapter;
+class PacketSerializeOutputAdapter;
+} // namespace qlr
+
+namespace game {
+
+class Rizir : public Aircraft {
+public:
+    // Bits of flags.
+    static constexpr std::uint8_t Landed = 0x01;
+    static constexpr std::uint8_t CargoAttached = 0x02;
+    static constexpr std::uint8_t BayHold = 0x04;
+    static constexpr std::uint8_t CargoSearchAllowed = 0x08;
+    // A take-off's rest point lies this far above the take-off point.
+    static constexpr float TakeOffHeight = 512.0f;
+    // The climb's vertical command until the rest height is reached.
+    static constexpr float ClimbCommand = 0.15f;
+    // The downward pull a failing carrier Rizir ends at.
+    static constexpr float FailurePull = -10000.0f;
+    static constexpr float FailureTime = 5.0f;
+    // The storage record's suspension bit (its entity flag word).
+    static constexpr std::uint32_t RecordSuspended = 0x10000000u;
+    // The item the cargo area's watch needs in the equipment.
+    static constexpr int HookItemTemplate = 10344;
+    // Event mask bits.
+    static constexpr qlr::uint EventInit = 8;
+    static constexpr qlr::uint EventsPhysics = 0xc0000000u;
+    static constexpr qlr::uint EventsFrame = 0x40000c0u;
+    static constexpr qlr::uint EventSimulate = 0x8000000u;
+
+    Rizir(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~Rizir() override;
+
+    // ---- the engine's and the entity root's operations
+    using Aircraft::Serialize;
+    // 27 fields, the aircraft's record, then the cargo hook's.
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    void EOnSimulate(qlr::Entity* other, float dt) override;
+    void EOnFrame(qlr::Entity* other, int extra) override;
+    void EOnTick(qlr::Entity* other, int extra) override;
+    void EOnPhysicsMove(qlr::Entity* other, int extra) override;
+    void EOnContact(qlr::Entity* other, const qlr::Contact* contact) override;
+    void OnDelete() override;
+    void InitFromSource(const qlr::EntitySource* source) override;
+    GameEntity* GetTopEntity() override { return this; }
+    qlr::Vector3 GetCenter() override { return CoordToParent(qlr::Vector3(0.0f, 0.0f, 32.0f)); }
+    int GetTemplateListId() override { return 2; }
+    void EnterControl() override;
+    void CreatePhysics(int layer) override;
+    void EnableComplex() override;
+    void DisableComplex() override;
+    void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
+    bool PrepareAI(bool clientMode) override;
+    void DestroyEntity() override;
+    void Kill() override;
+    void DisableAI() override;
+    void OnDocked() override;
+    void OnUndocked() override;
+    bool CanMove() override { return GetFuel() > 0.0f; }
+    bool CanForsage() override;
+    void OnImpactShake(float remaining) override;
+    void GetLabel(char* text, std::size_t size) override;
+    // Ignored while the current item is the hook and there is neither cargo
+    // nor a candidate.
+    void SetFireTrigger(float value, bool forced) override;
+
+    // ---- the Rizir's operations
+    bool IsLanded() const { return (m_flags & Landed) != 0; }
+    // On a change: landed or not; the engine runs when not landed; a
+    // take-off puts the rest point 512 above the position.
+    void SetLanded(bool on);
+    void SetBayHold(bool on) { SetFlag(BayHold, on); }
+    bool IsBayHold() const { return (m_flags & BayHold) != 0; }
+    void SetRestPoint(const qlr::Vector3& point) { m_restPoint = point; }
+    const qlr::Vector3& GetRestPoint() const { return m_restPoint; }
+    bool IsReadyForRelease();
+    // The lift bay's calls: before the bay takes the Rizir (cargo let go,
+    // gear out, the record's physics flag, no contact or tick events), as it
+    // is folded into the bay, and as it leaves it.
+    void PrepareForBay();
+    void FoldForBay();
+    void UnfoldFromBay();
+    float GetGearPosition() const { return m_gearPosition; }
+    // The boost: refused while cargo hangs (a carrier unit tells the game
+    // "forsagecargo"); otherwise the unit's.
+    void RequestForsage(bool request);
+    // The AI handler's idle-hover switch (with an AI object).
+    void EnableIdleHoover(bool on);
+    // The entity's animated model instance gets no animator and an empty
+    // bone mask.
+    void DisableAnimator(GameEntity* entity);
+    // The failure share of the step: a carrier Rizir out of fuel fails
+    // over 5 seconds; otherwise the unit's climate failure.
+    float GetFailureProgress(float dt);
+    float GetThrottle() const { return m_throttle; }
+    void SetThrottle(float throttle) { m_throttle = throttle; }
+    float GetSmoothThrottle() const { return m_smoothThrottle; }
+    float GetStrafe() const { return m_strafe; }
+    float GetThrustFactor() const { return m_thrustFactor; }
+    float GetHoverPhase() const { return m_hoverPhase; }
+    float GetAnimValue(int i) const { return m_animValues[i]; }
+    bool IsEngineRunning() const { return (m_flameFlags & 2) != 0; }
+    // The force applied by the last translation step (zero when none).
+    const qlr::Vector3& GetLastForce() const { return m_lastForce; }
+    const qlr::Vector3& GetLastTorque() const { return m_lastTorque; }
+
+    // ---- the cargo hook
+    void GrabCargoInstant(GameEntity* cargo) { m_cargoHook.GrabCargoInstant(cargo); }
+    void ReleaseCargo() { m_cargoHook.ReleaseCargo(); }
+    // Posted: an AI grab action at the cargo, flags (mode < 2, mode = 0).
+    void GoAndGrab(GameEntity* cargo, int mode);
+    void ToggleCargoHook() { m_cargoHook.ToggleCargoHook(); }
+    GameEntity* GetCargo();
+    GameEntity* GetCargoCandidate();
+    bool HasNoCargo() { return !m_cargoHook.GetCargo(); }
+    CargoHook& GetCargoHook() { return m_cargoHook; }
+    const CargoHook& GetCargoHookConst() const { return m_cargoHook; }
+    bool IsCargoAttached() const { return (m_flags & CargoAttached) != 0; }
+    void SetCargoAttached(bool on) { SetFlag(CargoAttached, on); }
+    bool IsCargoSearchAllowed() const { return (m_flags & CargoSearchAllowed) != 0; }
+    void SetCargoSearchAllowed(bool on) { SetFlag(CargoSearchAllowed, on); }
+    float GetCargoAreaTimer() const { return m_cargoAreaTimer; }
+    void SetCargoAreaTimer(float t) { m_cargoAreaTimer = t; }
+    // The script event of that name on the Rizir's own instance, with the
+    // cargo (or none).
+    virtual void RaiseCargoEvent(const char* name, GameEntity* cargo);
+
+    // ---- the network update: f32 engineLoad, animation values 5 and 4,
+    // then the unit's update
+    void WriteNetworkUpdate(qlr::PacketSerializeOutputAdapter& writer);
+    // From the server peer only; a short update or a value that is not
+    // finite changes nothing and is counted.
+    static bool ReadNetworkUpdate(qlr::uint peer, Rizir* rizir, qlr::PacketSerializeInputAdapter& reader);
+
+protected:
+    void SetFlag(std::uint8_t bit, bool on) { m_flags = std::uint8_t(on ? (m_flags | bit) : (m_flags & ~bit)); }
+    void TranslationStep(float dt);
+    void AttitudeStep(float dt);
+    void UpdateEngineValues();
+    bool IsFuelledOut() const;
+
+    CargoHook m_cargoHook;
+    std::uint32_t m_visibleFrame = 0;
+    bool m_dustActive = false;
+    std::uint8_t m_byteA = 5;
+    std::uint8_t m_byteB = 5;
+    std::uint8_t m_flags = CargoAttached;
+    float m_thrustFactor = 1.0f;
+    float m_throttle = 0.0f;
+    float m_hoverDirection = 0.0f;
+    float m_hoverPhase = 0.0f;
+    float m_wobblePhase = 0.0f;
+    float m_hoverPhaseRate = 1.0f;
+    float m_wobblePhaseRate = 1.0f;
+    float m_cargoAreaTimer = 0.0f;
+    float m_gustTimer = 0.0f;
+    float m_lockWarning = 0.0f;
+    qlr::Vector3 m_restPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::uint32_t m_cameraMode = 0;
+    float m_candidateViewBlend = 0.0f;
+    float m_cargoViewBlend = 0.0f;
+    std::uint8_t m_flameFlags = 0;
+    float m_gearPosition = 0.0f;
+    float m_smoothThrottle = 0.0f;
+    float m_strafe = 0.0f;
+    float m_animValues[11] = {};
+    qlr::Vector3 m_angles = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 m_lastForce = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 m_lastTorque = qlr::Vector3(0.0f, 0.0f, 0.0f);
+};
+
+} // namespace game

@@ -1,0 +1,58 @@
+// The aircraft's services until the player controller, the control input,
+// the AI's flight pilots and the hook item take them: the view targets set
+// and the hook's cargo are noted in order, the control input is a field the
+// owner fills, the AI pilot of each AI object is a scripted record (the
+// velocity and facing it reports, its motion target), and a grab action is
+// planned on the AI object as a task of kind KindGrab.
+#pragma once
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
+
+namespace game {
+
+class StandInAircraftServices : public AircraftServices {
+public:
+    static constexpr int KindGrab = 10;
+
+    struct Pilot {
+        qlr::Vector3 velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 facing = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        bool motionTarget = false;
+        // The handler's idle-hover flag (the negation of the switch).
+        bool noIdleHover = false;
+    };
+    struct HookNote {
+        GameEntity* unit = nullptr;
+        GameEntity* cargo = nullptr;
+        bool attached = false;
+    };
+
+    void SetViewTarget(GameEntity* unit, int type) override { viewTargets.push_back({unit, type}); }
+    ControlInput GetControlInput(GameEntity*) override { return input; }
+    qlr::Vector3 GetDesiredVelocity(EntityAI* ai) override { return pilots[ai].velocity; }
+    qlr::Vector3 GetFacingDirection(EntityAI* ai) override { return pilots[ai].facing; }
+    bool HasMotionTarget(EntityAI* ai) override { return pilots[ai].motionTarget; }
+    void SetIdleHover(EntityAI* ai, bool on) override { pilots[ai].noIdleHover = !on; }
+    void AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second) override;
+    bool HasHookItem(GameEntity*) override { return hookItem; }
+    bool IsHookItemReady(GameEntity*) override { return hookItem && hookReady; }
+    void SetHookCargo(GameEntity* unit, GameEntity* cargo, bool attached) override
+    {
+        hookNotes.push_back({unit, cargo, attached});
+    }
+    // Back to the state of a new process.
+    void Reset() { *this = StandInAircraftServices(); }
+
+    std::vector<std::pair<GameEntity*, int>> viewTargets;
+    ControlInput input;
+    std::map<EntityAI*, Pilot> pilots;
+    bool hookItem = true;
+    bool hookReady = true;
+    std::vector<HookNote> hookNotes;
+};
+
+} // namespace game
