@@ -161,6 +161,7 @@ CLASSES = [
 HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/Interactive/InteractiveEntity.h',
                 'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
+                'GroundVehicle': 'ZeveDed/Entities/Interactive/Units/GroundVehicle.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
@@ -665,7 +666,8 @@ def standin_header():
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
-             '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue

@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
 
 namespace game {
 
@@ -588,13 +589,6 @@ public:
     Aircraft(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
     void AutoAdjustFlightLevel(bool on) { m_autoFlightLevel = on; }
     bool m_autoFlightLevel = false;
-};
-
-class GroundVehicle : public Vehicle {
-public:
-    GroundVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_groundVehicleData = 0;
 };
 
 class NavalVehicle : public Vehicle {
