@@ -162,6 +162,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
                 'GroundVehicle': 'ZeveDed/Entities/Interactive/Units/GroundVehicle.h',
+                'Roridu': 'ZeveDed/Entities/Interactive/Units/Roridu.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
@@ -725,6 +726,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/SoundPoint.h"',
              '#include "ZeveDed/Entities/SpawnPoint.h"',
              '#include "ZeveDed/Entities/WayPoint.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

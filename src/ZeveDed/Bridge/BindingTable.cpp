@@ -23,6 +23,7 @@
 #include "ZeveDed/Entities/SoundPoint.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/WayPoint.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 

@@ -165,6 +165,10 @@ public:
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
     TargetRecord m_target;
+    // The first movement component's desired motion (world units a second)
+    // and facing vector, as a wheeled unit's drive reads them.
+    qlr::Vector3 m_desiredMotion = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 m_facing = qlr::Vector3(1.0f, 0.0f, 0.0f);
 
 private:
     InteractiveEntity* m_entity;

@@ -650,14 +650,6 @@ public:
     std::uint32_t m_droneData = 0;
 };
 
-class Roridu : public GroundVehicle {
-public:
-    Roridu(const qlr::Class* cls, const qlr::EntitySource* source) : GroundVehicle(cls, source) {}
-    int GetTemplateListId() override { return 1; }
-    // What the real class adds to its parent.
-    std::uint32_t m_roriduData = 0;
-};
-
 class Carrier : public NavalVehicle {
 public:
     Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}

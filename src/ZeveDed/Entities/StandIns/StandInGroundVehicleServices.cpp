@@ -104,6 +104,12 @@ void StandInGroundVehicleServices::Reset()
     mouseDx = mouseDy = 0.0f;
     zoom = 0.0f;
     waterSpeeds.clear();
+    exterior.clear();
+    climateKind = 0;
+    commandCenter = nullptr;
+    standing = false;
+    localDifficulty = otherDifficulty = 1.0f;
+    pairs.clear();
 }
 
 } // namespace game

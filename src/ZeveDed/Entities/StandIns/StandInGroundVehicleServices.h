@@ -2,9 +2,11 @@
 // input and action camera take them: effects are plain entities made outside
 // any world, owned here and noted with what was asked of them; the radio
 // queue, the camera's water speed and the burn sounds are noted in order;
-// the drive input, mouse deltas and camera zoom are the fields below.
+// the drive input, mouse deltas, camera zoom, exterior cameras, climate,
+// command centre, aim difficulty and linked pairs are the fields below.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,18 @@ public:
     }
     float GetCameraZoom() override { return zoom; }
     void SetCameraWaterSpeed(float share) override { waterSpeeds.push_back(share); }
+    bool GetExteriorCamera(const void* owner) override { return owner && exterior[owner]; }
+    void SetExteriorCamera(const void* owner, bool on) override
+    {
+        if (owner)
+            exterior[owner] = on;
+    }
+    int GetCurrentClimateKind() override { return climateKind; }
+    GameEntity* GetCommandCenter() override { return commandCenter; }
+    bool IsStanding(GameEntity* building) override { return building && building == commandCenter && standing; }
+    float GetAimDifficulty(bool localPlayer) override { return localPlayer ? localDifficulty : otherDifficulty; }
+    void RegisterLinkedPair(GameEntity* unit, GameEntity* object) override { pairs[unit] = object; }
+    void DropLinkedPair(GameEntity* unit) override { pairs.erase(unit); }
 
     // The record of an effect made here; null for any other entity.
     Effect* Find(const qlr::Entity* effect);
@@ -69,6 +83,13 @@ public:
     float mouseDy = 0.0f;
     float zoom = 0.0f;
     std::vector<float> waterSpeeds;
+    std::map<const void*, bool> exterior;
+    int climateKind = 0;
+    GameEntity* commandCenter = nullptr;
+    bool standing = false;
+    float localDifficulty = 1.0f;
+    float otherDifficulty = 1.0f;
+    std::map<GameEntity*, GameEntity*> pairs;
 };
 
 } // namespace game

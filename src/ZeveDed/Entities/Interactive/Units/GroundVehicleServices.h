@@ -1,8 +1,9 @@
 // What ground vehicles ask of the game's effects and player parts: particle
 // effects (free dust and splash effects placed in the world, the burn effect
 // carried by the vehicle), the radio queue, the owning player's drive input
-// and mouse deltas, the action camera's zoom and water speed effect, and the
-// capsule item's deployment. The real parts implement it; Get answers the
+// and mouse deltas, the action camera's zoom and water speed effect, the
+// owner's exterior camera and linked pairs, the island's climate, the
+// command centre and the AI's aim difficulty. The real parts implement it; Get answers the
 // one chosen for the process.
 #pragma once
 
@@ -61,6 +62,23 @@ public:
     // The action camera's zoom (0 without one) and its water speed effect.
     virtual float GetCameraZoom() = 0;
     virtual void SetCameraWaterSpeed(float share) = 0;
+    // The owner's exterior-camera flag (keyed by the owner; false for none).
+    virtual bool GetExteriorCamera(const void* owner) = 0;
+    virtual void SetExteriorCamera(const void* owner, bool on) = 0;
+
+    // The current island's climate kind (0 without an island).
+    virtual int GetCurrentClimateKind() = 0;
+    // The game's command centre (null: none) and whether a building stands
+    // (its state 2).
+    virtual GameEntity* GetCommandCenter() = 0;
+    virtual bool IsStanding(GameEntity* building) = 0;
+    // The difficulty factor of the AI's aim error for the local player's
+    // units or for all others.
+    virtual float GetAimDifficulty(bool localPlayer) = 0;
+    // The owner player keeps (or drops) the pair of a unit and its linked
+    // object.
+    virtual void RegisterLinkedPair(GameEntity* unit, GameEntity* object) = 0;
+    virtual void DropLinkedPair(GameEntity* unit) = 0;
 };
 
 } // namespace game
