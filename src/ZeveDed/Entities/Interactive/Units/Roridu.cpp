@@ -17,6 +17,7 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "net/qlr_nethost.h"
+#include "world/qlr_baseworld.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 
@@ -81,6 +82,104 @@ void Roridu::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     for (unsigned i = 0; i < WheelCount; ++i)
         if (m_wheels[i])
             m_wheels[i]->SetAngles(qlr::Vector3(-m_wheelAngle[i] * 57.29578f, 90.0f, (i & 1) ? 180.0f : 0.0f));
+}
+
+void Roridu::InitFromSource(const qlr::EntitySource* source)
+{
+    GroundVehicle::InitFromSource(source);
+    if (GetMissionTime(1.0f) == 0.0f)
+        SetLanded(true);
+    for (unsigned i = 0; i < WheelCount; ++i)
+        EndTrack(i, 0.0f);
+    ClearGroundFlags(0x303);
+}
+
+void Roridu::EnableComplex()
+{
+    GroundVehicle::EnableComplex();
+    SetFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID);
+    SetDriveState(RoriduDriveState::Braked);
+    if (m_flags & PlaceOnGround) {
+        SettleOnGround(GetOrigin(), GetAngles().x);
+        SetFlagBit(PlaceOnGround, false);
+    }
+}
+
+void Roridu::DisableComplex()
+{
+    if (IsCargo())
+        ReleaseFromHook();
+    StopContactEffects();
+    GroundVehicle::DisableComplex();
+    ClearFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID);
+    SetDriveState(RoriduDriveState::Parked);
+    m_cameraBlend = 0.0f;
+}
+
+void Roridu::EOnVisible(qlr::Entity*, int)
+{
+    const GameSession* game = GetGame();
+    qlr::BaseWorld* world = GetWorld();
+    if (world && world->IsEditMode())
+        return;
+    if (!(game && game->IsServer()) && world)
+        m_visibleFrame = world->GetFrameCount();
+}
+
+void Roridu::EOnTick(qlr::Entity*, int)
+{
+    if (!IsCargo())
+        UpdateMotion(true);
+}
+
+void Roridu::DisableAI()
+{
+    GroundVehicle::DisableAI();
+    if (IsPlayerControlled() || m_driveState == std::int32_t(RoriduDriveState::Driving))
+        SetDriveState(RoriduDriveState::Braked);
+}
+
+void Roridu::OnDestroyed()
+{
+    SetDriveState(RoriduDriveState::Braked);
+    if (GetRack() && GetRack()->Find(DeployingCapsule)) {
+        if (m_linkedObject.Get())
+            UnlinkObject(true);
+        else
+            GetRack()->Find(DeployingCapsule)->Retract(true);
+    }
+    StopContactEffects();
+    GroundVehicle::OnDestroyed();
+}
+
+void Roridu::Teleport(const qlr::Vector3& position, float yaw)
+{
+    GroundVehicle::Teleport(position, yaw);
+    SettleOnGround(position, yaw);
+    ResetFallTracking();
+    ResetGroundContacts();
+}
+
+void Roridu::OnWaterLanding()
+{
+    const CGroundVehicleTemplate* row = GetGroundVehicleRow();
+    const float height = (row ? row->WaterSail : 0.0f) - 32.0f;
+    for (GroundContact& record : GetGroundContacts())
+        record.contactPoint.z = height;
+    SetGroundFlags(InWater);
+}
+
+void Roridu::BeginAnimatedMotion()
+{
+    GroundVehicle::BeginAnimatedMotion();
+    DisableAI();
+    SetDriveState(RoriduDriveState::Braked);
+}
+
+void Roridu::EndAnimatedMotion()
+{
+    GroundVehicle::EndAnimatedMotion();
+    SetDriveState(RoriduDriveState::Stopping);
 }
 
 void Roridu::OnDelete()

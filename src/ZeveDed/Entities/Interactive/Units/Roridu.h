@@ -93,7 +93,12 @@ public:
     using GroundVehicle::Serialize;
     void Serialize(qlr::SerializeOutputAdapter& out) override;
     int GetTemplateListId() override { return 1; }
+    void InitFromSource(const qlr::EntitySource* source) override;
+    void EnableComplex() override;
+    void DisableComplex() override;
+    void EOnVisible(qlr::Entity* other, int extra) override;
     void EOnFrame(qlr::Entity* other, int extra) override;
+    void EOnTick(qlr::Entity* other, int extra) override;
     void EOnPhysicsMove(qlr::Entity* other, int extra) override;
     void OnDelete() override;
     void CreatePhysics(int layer) override;
@@ -119,6 +124,12 @@ public:
     qlr::Vector3 GetWheelPosition(unsigned index) override;
     const CCameraTemplate* GetCameraDefinition() override;
     bool PrepareAI(bool clientMode) override;
+    void DisableAI() override;
+    void OnDestroyed() override;
+    void Teleport(const qlr::Vector3& position, float yaw) override;
+    void OnWaterLanding() override;
+    void BeginAnimatedMotion() override;
+    void EndAnimatedMotion() override;
 
     // ---- cameras
     int GetCameraMode() const { return m_cameraMode; }

@@ -100,7 +100,10 @@ void Roridu::CreatePhysics(int layer)
     if (!physics || !row)
         return;
     const std::array<qlr::Vector3, WheelCount> bones = GetSteeringBonePositions();
-    qlr::PhysicsManager* manager = qlr::PhysicsManager::GetEngineManager();
+    // The physics manager that made the world (the engine's).
+    qlr::PhysicsManager* manager = physics->GetManager();
+    if (!manager)
+        manager = qlr::PhysicsManager::GetEngineManager();
     qlr::PhysicsMaterial* material = manager ? manager->FindMaterial(WheelMaterialName(UpgradeFlags())) : nullptr;
     const float mass = GetStyleInfo() ? GetStyleInfo()->weight : 0.0f;
     qlr::BulletVehicleController* vehicle =
