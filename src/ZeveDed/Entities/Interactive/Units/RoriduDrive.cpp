@@ -14,6 +14,9 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_animationsystem.h"
+#include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobject.h"
 #include "physics/qlr_bulletworld.h"
 #include "world/qlr_baseworld.h"
 #include "terrain/qlr_terrain.h"
@@ -74,12 +77,31 @@ Roridu::LayoutWheels(const CGroundVehicleTemplate& row, const std::array<qlr::Ve
     return wheels;
 }
 
+// The external bone index of steering bone i (-1 without the animation
+// system or the bone).
+int SteeringBone(unsigned i)
+{
+    static const char* const names[Roridu::WheelCount] = {"ror_steering_0", "ror_steering_1", "ror_steering_2",
+                                                          "ror_steering_3", "ror_steering_4", "ror_steering_5"};
+    return qlr::g_pAnimationSystem ? int(qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(names[i]))) : -1;
+}
+
 std::array<qlr::Vector3, Roridu::WheelCount> Roridu::GetSteeringBonePositions()
 {
     // The model's steering bones "ror_steering_0" to "ror_steering_5"; a
-    // model without them puts the wheels at the origin.
+    // bone the model lacks puts its wheel at the origin.
     std::array<qlr::Vector3, WheelCount> bones;
     bones.fill(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    const qlr::MeshObject* mesh = instance ? instance->GetMeshObject() : nullptr;
+    if (!mesh)
+        return bones;
+    for (unsigned i = 0; i < WheelCount; ++i) {
+        const int bone = SteeringBone(i);
+        const int node = bone >= 0 ? mesh->GetSkeleton().InternNodeIndex(qlr::uint(bone)) : -1;
+        if (node >= 0 && qlr::uint(node) < instance->GetNumNodes())
+            bones[i] = instance->GetNodeTransform(qlr::uint(node)).m[3];
+    }
     return bones;
 }
 
@@ -354,9 +376,18 @@ void Roridu::UpdateDrive()
 void Roridu::UpdateWheelPose(unsigned wheel, float rollAngle, float suspension)
 {
     (void)suspension;
-    if (wheel >= WheelCount || !m_wheels[wheel])
+    if (wheel >= WheelCount)
         return;
-    m_wheels[wheel]->SetAngles(qlr::Vector3(-rollAngle * RadToDeg, 90.0f, (wheel & 1) ? 180.0f : 0.0f));
+    if (m_wheels[wheel])
+        m_wheels[wheel]->SetAngles(qlr::Vector3(-rollAngle * RadToDeg, 90.0f, (wheel & 1) ? 180.0f : 0.0f));
+    // The steering bone turns by the wheel's steering angle.
+    auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    WheeledBody* body = GetWheeledBody();
+    const int bone = instance && body ? SteeringBone(wheel) : -1;
+    if (bone >= 0)
+        instance->SetAdditionalLocalTransform(this, qlr::uint(bone),
+                                              qlr::Vector3(0.0f, body->GetSteering(wheel) * RadToDeg, 0.0f),
+                                              qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0f);
 }
 
 void Roridu::UpdateWheels()
