@@ -203,5 +203,56 @@ TEST_F(RoriduBulletTest, FullThrottleReachesTheForwardSpeedAndAReleaseStops)
         EXPECT_EQ(vehicle->getWheelInfo(i).m_engineForce, 0.0f) << i;
 }
 
+TEST_F(RoriduBulletTest, OnTheWaterPlaneItsAxlesEnterTheWater)
+{
+    // The ground lies deep below a sea whose rendered level is 53 above
+    // the physics water plane at z = 0.
+    physics->DestroyBody(ground.get());
+    qlr::PhysicsGeomDef bottom;
+    bottom.geometry = physics->CreatePlaneGeom(qlr::Vector3(0, 0, 1), -600.0f * (1.0f / 32.0f));
+    bottom.material = groundMaterial;
+    ASSERT_NE(physics->CreateStaticBody(ground.get(), &bottom, 1, 0xFFFFFFFFu), nullptr);
+    qlr::BulletPhysicsMaterial* liquid = manager->CloneMaterial(qlr::CStr("material/liquid"), 0, nullptr);
+    liquid->SetFlags(5u << 24);
+    auto water = std::make_unique<game::GameEntity>(nullptr, nullptr);
+    qlr::PhysicsGeomDef box;
+    box.geometry = physics->CreateBoxGeom(qlr::Vector3(1, 1, 1));
+    box.material = liquid;
+    box.transform.m[3] = qlr::Vector3(0.0f, 0.0f, -5000.0f);
+    ASSERT_NE(physics->CreateStaticBody(water.get(), &box, 1, 0xFFFFFFFFu), nullptr);
+    GroundServices().waterBody = water->GetPhysics();
+    game.hasWater = true;
+    game.waterLevel = 53.0f;
+    roridu->CreatePhysics(0);
+    roridu->GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
+
+    // The last second: the wheels' water tests and the water mode.
+    int wetWheels = 0;
+    int framesInWater = 0;
+    for (int i = 0; i < 180; ++i) {
+        Frame();
+        roridu->UpdateGroundEffects();
+        if (i < 120)
+            continue;
+        for (unsigned w = 0; w < 6; ++w)
+            wetWheels += roridu->IsWheelInWater(w) ? 1 : 0;
+        framesInWater += roridu->IsInWater() && (roridu->GetGroundFlags() & 0x300u) ? 1 : 0;
+    }
+    EXPECT_GT(roridu->GetOrigin().z, -100.0f) << "it floats";
+    // The wheels rest on the (waving) water; the one under the dust cursor
+    // reads the default surface in its frame.
+    EXPECT_GE(wetWheels, 60 * 3);
+    EXPECT_EQ(framesInWater, 60);
+    EXPECT_EQ(roridu->GetSurfaceType(), game::GroundVehicle::SurfaceSailing);
+    bool splashed = false;
+    for (auto& effect : GroundServices().effects)
+        splashed = splashed || effect->entity->IsFlagSet(0x8000);
+    EXPECT_FALSE(splashed) << "no splash particle in the naval row";
+
+    roridu->DestroyPhysics();
+    physics->DestroyBody(water.get());
+    GroundServices().waterBody = nullptr;
+}
+
 } // namespace
 } // namespace unit_test

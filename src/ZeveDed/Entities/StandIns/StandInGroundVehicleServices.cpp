@@ -105,6 +105,7 @@ void StandInGroundVehicleServices::Reset()
     zoom = 0.0f;
     waterSpeeds.clear();
     exterior.clear();
+    waterBody = nullptr;
     climateKind = 0;
     commandCenter = nullptr;
     standing = false;

@@ -3,7 +3,8 @@
 // any world, owned here and noted with what was asked of them; the radio
 // queue, the camera's water speed and the burn sounds are noted in order;
 // the drive input, mouse deltas, camera zoom, exterior cameras, climate,
-// command centre, aim difficulty and linked pairs are the fields below.
+// command centre, aim difficulty, linked pairs and water body are the
+// fields below.
 #pragma once
 
 #include <map>
@@ -61,6 +62,7 @@ public:
         if (owner)
             exterior[owner] = on;
     }
+    qlr::PhysicsController* GetWaterBody() override { return waterBody; }
     int GetCurrentClimateKind() override { return climateKind; }
     GameEntity* GetCommandCenter() override { return commandCenter; }
     bool IsStanding(GameEntity* building) override { return building && building == commandCenter && standing; }
@@ -84,6 +86,7 @@ public:
     float zoom = 0.0f;
     std::vector<float> waterSpeeds;
     std::map<const void*, bool> exterior;
+    qlr::PhysicsController* waterBody = nullptr;
     int climateKind = 0;
     GameEntity* commandCenter = nullptr;
     bool standing = false;

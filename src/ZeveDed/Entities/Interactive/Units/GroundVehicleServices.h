@@ -11,7 +11,8 @@
 
 namespace qlr {
 class Entity;
-}
+class PhysicsController;
+} // namespace qlr
 
 namespace game {
 
@@ -65,6 +66,9 @@ public:
     // The owner's exterior-camera flag (keyed by the owner; false for none).
     virtual bool GetExteriorCamera(const void* owner) = 0;
     virtual void SetExteriorCamera(const void* owner, bool on) = 0;
+
+    // The physics body of the world entity's water entity (null: none).
+    virtual qlr::PhysicsController* GetWaterBody() = 0;
 
     // The current island's climate kind (0 without an island).
     virtual int GetCurrentClimateKind() = 0;

@@ -138,8 +138,9 @@ void Roridu::CreatePhysics(int layer)
     InteractiveSession* session = InteractiveSession::Get();
     if (session && session->GetWaterLevel(level)) {
         qlr::PhysicsMaterial* liquid = manager ? manager->FindMaterial("material/liquid") : nullptr;
-        if (liquid)
-            vehicle->SetWaterLevel(level - 53.0f, liquid, nullptr);
+        qlr::PhysicsController* water = GroundVehicleServices::Get().GetWaterBody();
+        if (liquid && water)
+            vehicle->SetWaterLevel(level - 53.0f, liquid, water);
     }
     m_wheelRadius = 16.0f;
     for (const WheelSetup& wheel : LayoutWheels(*row, bones, m_wheelRadius))
