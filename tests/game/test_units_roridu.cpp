@@ -415,6 +415,34 @@ TEST_F(RoriduTest, AimReadinessByThePitchDifference)
     EXPECT_EQ(roridu->GetAimReadiness(), 0.0f);
 }
 
+TEST_F(RoriduTest, TheCameraKeyNamesTheModeLeftAndTheNextRefreshSwitches)
+{
+    auto roridu = MakeRoridu();
+    EXPECT_EQ(roridu->ChooseCameraMode(), 0) << "no item: the cockpit";
+    roridu->AddEquipmentByTemplate(501, true);
+    game::EquipmentItem* item = roridu->GetRack()->GetItems().at(0);
+    item->Activate();
+    roridu->GetRack()->m_typeOneItem = item;
+    game.localUnit = roridu.get();
+    roridu->RefreshCameraMode();
+    ASSERT_EQ(roridu->GetCameraMode(), 1);
+    const struct {
+        int left;
+        const char* event;
+        int next;
+    } presses[] = {{1, "unit_cam1st", 2}, {2, "unit_cam3rd", 1}};
+    for (const auto& press : presses) {
+        roridu->ToggleCamera(true);
+        EXPECT_EQ(roridu->GetCameraMode(), press.left);
+        ASSERT_FALSE(game.events.empty());
+        EXPECT_EQ(game.events.back(), press.event);
+        roridu->RefreshCameraMode();
+        EXPECT_EQ(roridu->GetCameraMode(), press.next);
+        EXPECT_EQ(roridu->IsCameraExterior(), press.next == 2);
+    }
+    game.localUnit = nullptr;
+}
+
 TEST_F(RoriduTest, HostileOnlyOnVolcanicIslandsWithoutTheUpgrade)
 {
     auto roridu = MakeRoridu();
