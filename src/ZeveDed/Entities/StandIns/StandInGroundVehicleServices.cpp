@@ -32,6 +32,7 @@ qlr::Entity* StandInGroundVehicleServices::StartParticle(int particle, const qlr
     effect->particle = particle;
     effect->entity->SetOrigin(position);
     effect->entity->SetAngles(angles);
+    byEntity[effect->entity.get()] = effect.get();
     effects.push_back(std::move(effect));
     return effects.back()->entity.get();
 }
@@ -59,6 +60,7 @@ qlr::Entity* StandInGroundVehicleServices::StartBurnEffect(GameEntity* vehicle, 
     effect->parent = vehicle;
     effect->burnShader = burnShader ? burnShader : "";
     effect->start = start;
+    byEntity[effect->entity.get()] = effect.get();
     effects.push_back(std::move(effect));
     return effects.back()->entity.get();
 }
@@ -80,10 +82,8 @@ void StandInGroundVehicleServices::DeleteEffect(qlr::Entity* entity)
 
 StandInGroundVehicleServices::Effect* StandInGroundVehicleServices::Find(const qlr::Entity* entity)
 {
-    for (auto& effect : effects)
-        if (effect->entity.get() == entity)
-            return effect.get();
-    return nullptr;
+    const auto found = byEntity.find(entity);
+    return found == byEntity.end() ? nullptr : found->second;
 }
 
 std::vector<StandInGroundVehicleServices::Effect*> StandInGroundVehicleServices::Playing()
@@ -97,6 +97,7 @@ std::vector<StandInGroundVehicleServices::Effect*> StandInGroundVehicleServices:
 
 void StandInGroundVehicleServices::Reset()
 {
+    byEntity.clear();
     effects.clear();
     radio.clear();
     input = DriveInput();

@@ -10,9 +10,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
+#include "world/qlr_entity.h"
 
 namespace game {
 
@@ -78,6 +80,8 @@ public:
     void Reset();
 
     std::vector<std::unique_ptr<Effect>> effects;
+    // The records by their entity.
+    std::unordered_map<const qlr::Entity*, Effect*> byEntity;
     std::vector<int> radio;
     DriveInput input;
     bool hasInput = false;

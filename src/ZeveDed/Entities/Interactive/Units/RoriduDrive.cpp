@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
