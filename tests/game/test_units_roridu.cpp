@@ -459,6 +459,18 @@ TEST_F(RoriduTest, HostileOnlyOnVolcanicIslandsWithoutTheUpgrade)
     }
 }
 
+TEST_F(RoriduTest, TheAIAimErrorScalesTheOverAimByDifficultyAndSkill)
+{
+    auto tables = GroundTables();
+    tables["EntityStyle"][11]["OverAim"] = 2.0f;
+    Store(tables);
+    GroundServices().localDifficulty = 5.0f;
+    GroundServices().otherDifficulty = 3.0f;
+    auto roridu = MakeRoridu();
+    ASSERT_TRUE(roridu->PrepareAI(false));
+    EXPECT_FLOAT_EQ(roridu->GetAimError(), 2.0f * 3.0f * (1.0f - roridu->GetSkill()));
+}
+
 TEST_F(RoriduTest, NobodyLeavesInWater)
 {
     auto roridu = MakeRoridu();
