@@ -164,6 +164,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Character': 'ZeveDed/Entities/Interactive/Units/Characters/Character.h',
                 'Aircraft': 'ZeveDed/Entities/Interactive/Units/Aircraft.h',
                 'Rizir': 'ZeveDed/Entities/Interactive/Units/Rizir.h',
+                'GroundVehicle': 'ZeveDed/Entities/Interactive/Units/GroundVehicle.h',
+                'Roridu': 'ZeveDed/Entities/Interactive/Units/Roridu.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
                 'ScriptedEntity': 'ZeveDed/Entities/ScriptedEntity.h', 'ScriptedFSM': 'ZeveDed/Entities/ScriptedFSM.h',
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
@@ -667,7 +669,8 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
-             '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
@@ -728,6 +731,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/WayPoint.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

@@ -10,44 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "datalib/DataTemplateStore.h"
-#include "datalib/DbexWriter.h"
-
-// Column values by table and row: the columns not named are zero or empty.
-using Columns = std::map<std::string, float>;
-using Rows = std::map<int, Columns>;
+#include "support/template_rows.h"
 
 inline std::vector<uint8_t> TemplateCache(const std::map<std::string, Rows>& tables, const char* identifier)
 {
-    DbexWriter writer;
-    for (const TableInfo* table : TemplateListSet::Tables) {
-        writer.BeginTable(*table);
-        Rows rows = {{-1, {}}};
-        if (auto it = tables.find(table->Name); it != tables.end())
-            rows.insert(it->second.begin(), it->second.end());
-        for (const auto& [id, columns] : rows) {
-            writer.WriteInt(id);
-            for (int column = 1; column < table->ColumnCount; ++column) {
-                const auto value = columns.find(table->ColumnNames[column]);
-                const float v = value == columns.end() ? 0.0f : value->second;
-                switch (table->CacheTypes[column]) {
-                case DBEX_STRING:
-                    writer.WriteString("row");
-                    break;
-                case DBEX_FLOAT:
-                    writer.WriteFloat(v);
-                    break;
-                case DBEX_BOOLEAN:
-                    writer.WriteBool(v != 0.0f);
-                    break;
-                default:
-                    writer.WriteInt(int32_t(v));
-                    break;
-                }
-            }
-        }
-    }
     std::vector<uint8_t> cache;
-    EXPECT_TRUE(writer.Finish(identifier, cache)) << writer.Error();
+    std::string error;
+    EXPECT_TRUE(WriteTemplateRows(tables, identifier, cache, &error)) << error;
     return cache;
 }

@@ -26,6 +26,7 @@
 #include "ZeveDed/Entities/WayPoint.h"
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 

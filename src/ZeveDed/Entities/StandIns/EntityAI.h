@@ -177,7 +177,7 @@ public:
         float speed = 0.0f;
         unsigned flags = 0;
         qlr::Vector3 direction = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        qlr::Vector3 facing = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 facing = qlr::Vector3(1.0f, 0.0f, 0.0f);
         float moveSpeed = 0.0f;
         float speedSetting = 0.0f;
         float turnRate = 0.0f;

@@ -131,6 +131,27 @@ public:
     qlr::Vector3 m_aimTarget = qlr::Vector3(0.0f, 0.0f, 0.0f);
     GameEntity* m_aimEntity = nullptr;
     unsigned m_aims = 0;
+
+    // The Roridu capsule: the building it deploys to, its state (0 in, 1
+    // deploying, 2 out) and the retractions asked with their reason; the
+    // template flag that keeps an item from being replaced when removed.
+    void SetCapsuleTarget(GameEntity* target) { m_capsuleTarget = target; }
+    bool Deploy()
+    {
+        if (m_capsuleState != 0)
+            return false;
+        m_capsuleState = 1;
+        return true;
+    }
+    void Retract(bool reason)
+    {
+        m_capsuleState = 0;
+        m_retractions.push_back(reason);
+    }
+    GameEntity* m_capsuleTarget = nullptr;
+    int m_capsuleState = 0;
+    std::vector<bool> m_retractions;
+    bool m_templateFlag = false;
     bool m_localCurrent = false;
     unsigned m_refreshes = 0;
 

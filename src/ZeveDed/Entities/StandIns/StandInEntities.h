@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
 
 namespace game {
 
@@ -564,13 +565,6 @@ public:
     std::uint32_t m_roriduCapsuleData = 0;
 };
 
-class GroundVehicle : public Vehicle {
-public:
-    GroundVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_groundVehicleData = 0;
-};
-
 class NavalVehicle : public Vehicle {
 public:
     NavalVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
@@ -618,14 +612,6 @@ public:
     bool IsDrone() override { return true; }
     // What the real class adds to its parent.
     std::uint32_t m_droneData = 0;
-};
-
-class Roridu : public GroundVehicle {
-public:
-    Roridu(const qlr::Class* cls, const qlr::EntitySource* source) : GroundVehicle(cls, source) {}
-    int GetTemplateListId() override { return 1; }
-    // What the real class adds to its parent.
-    std::uint32_t m_roriduData = 0;
 };
 
 class Carrier : public NavalVehicle {

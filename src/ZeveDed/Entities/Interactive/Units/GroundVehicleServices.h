@@ -1,0 +1,88 @@
+// What ground vehicles ask of the game's effects and player parts: particle
+// effects (free dust and splash effects placed in the world, the burn effect
+// carried by the vehicle), the radio queue, the owning player's drive input
+// and mouse deltas, the action camera's zoom and water speed effect, the
+// owner's exterior camera and linked pairs, the island's climate, the
+// command centre and the AI's aim difficulty. The real parts implement it; Get answers the
+// one chosen for the process.
+#pragma once
+
+#include "math/qlr_vector.h"
+
+namespace qlr {
+class Entity;
+class PhysicsController;
+} // namespace qlr
+
+namespace game {
+
+class GameEntity;
+
+class GroundVehicleServices {
+public:
+    // The owning player's drive input: the three throttle inputs, the
+    // direct steering value and the two other steering inputs, the two
+    // afterburner buttons.
+    struct DriveInput {
+        float throttle[3] = {0.0f, 0.0f, 0.0f};
+        float steeringDirect = 0.0f;
+        float steering[2] = {0.0f, 0.0f};
+        bool afterburner[2] = {false, false};
+    };
+
+    virtual ~GroundVehicleServices() = default;
+
+    // The services in use: those installed, else the game's stand-in.
+    static GroundVehicleServices& Get();
+    // Null returns to the stand-in.
+    static void Install(GroundVehicleServices* services);
+
+    // A particle effect of that particle row at a point, turned to the
+    // angles (elevation, heading, roll); not anyone's child. Null when none
+    // could be made.
+    virtual qlr::Entity* StartParticle(int particle, const qlr::Vector3& position, const qlr::Vector3& angles) = 0;
+    // Stops the effect with the flags; it ends itself afterwards and is
+    // not touched again by the caller.
+    virtual void StopParticle(qlr::Entity* effect, unsigned flags) = 0;
+    // The effect's step of the frame.
+    virtual void AdvanceParticle(qlr::Entity* effect) = 0;
+    // The burn effect: a child of the vehicle in slot 0 playing the
+    // particle, with the set's "burn" shader (none: silent) started at the
+    // value; its removal from the vehicle (stopped, sound ended); its
+    // deletion when the vehicle goes.
+    virtual qlr::Entity* StartBurnEffect(GameEntity* vehicle, int particle, const char* burnShader, float start) = 0;
+    virtual void StopBurnEffect(GameEntity* vehicle, qlr::Entity* effect) = 0;
+    virtual void DeleteEffect(qlr::Entity* effect) = 0;
+
+    // The game's radio queues a message.
+    virtual void QueueRadio(int message) = 0;
+    // The drive input of the unit's owning player; false without one.
+    virtual bool GetDriveInput(GameEntity* unit, DriveInput& input) = 0;
+    // The player controller's mouse deltas, taken and cleared.
+    virtual void TakeMouseDeltas(float& dx, float& dy) = 0;
+    // The action camera's zoom (0 without one) and its water speed effect.
+    virtual float GetCameraZoom() = 0;
+    virtual void SetCameraWaterSpeed(float share) = 0;
+    // The owner's exterior-camera flag (keyed by the owner; false for none).
+    virtual bool GetExteriorCamera(const void* owner) = 0;
+    virtual void SetExteriorCamera(const void* owner, bool on) = 0;
+
+    // The physics body of the world entity's water entity (null: none).
+    virtual qlr::PhysicsController* GetWaterBody() = 0;
+
+    // The current island's climate kind (0 without an island).
+    virtual int GetCurrentClimateKind() = 0;
+    // The game's command centre (null: none) and whether a building stands
+    // (its state 2).
+    virtual GameEntity* GetCommandCenter() = 0;
+    virtual bool IsStanding(GameEntity* building) = 0;
+    // The difficulty factor of the AI's aim error for the local player's
+    // units or for all others.
+    virtual float GetAimDifficulty(bool localPlayer) = 0;
+    // The owner player keeps (or drops) the pair of a unit and its linked
+    // object.
+    virtual void RegisterLinkedPair(GameEntity* unit, GameEntity* object) = 0;
+    virtual void DropLinkedPair(GameEntity* unit) = 0;
+};
+
+} // namespace game

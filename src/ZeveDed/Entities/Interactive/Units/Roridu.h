@@ -1,0 +1,285 @@
+// The carrier's six-wheeled amphibious vehicle: its camera modes, weapon aim
+// readiness, how a Rizir's hook carries it, its linked object, the capsule
+// items it delivers, its climate, its save record and network update, and
+// its drive: the raycast body with six wheels at the steering bones, the
+// drive states, steering of three axles, throttle from the player or the AI,
+// the wheels' pose, setting down on the ground, tyre tracks, the axles'
+// water state and the wake at sea.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
+
+struct CCameraTemplate;
+struct CCargoTemplate;
+
+namespace qlr {
+class LandMarkDecal;
+class PacketSerializeInputAdapter;
+class PacketSerializeOutputAdapter;
+class PhysicsMaterial;
+} // namespace qlr
+
+namespace game {
+
+enum class RoriduDriveState : std::int32_t {
+    Parked = 0,
+    Braked = 1,
+    Driving = 2,
+    StartForward = 3,
+    Stopping = 4,
+    Reversing = 5,
+};
+
+// The player's mounted-weapon aim angles (degrees).
+struct RoriduMountAim {
+    float pitch = 0.0f;
+    float yaw = 0.0f;
+};
+
+class Roridu : public GroundVehicle {
+public:
+    static constexpr int WheelCount = 6;
+    // Bits of the flag byte.
+    static constexpr std::uint8_t PlaceOnGround = 0x1;
+    static constexpr std::uint8_t Amphibious = 0x2;
+    static constexpr std::uint8_t CapsuleUsePending = 0x4;
+    static constexpr std::uint8_t AimUpdatePending = 0x8;
+    // The axles' water bits in the ground flags.
+    static constexpr std::uint32_t FrontAxleInWater = 0x100;
+    static constexpr std::uint32_t RearAxleInWater = 0x200;
+    // Capsule items, in the order they are used, and the default tool.
+    static constexpr int CapsuleItems[3] = {3218, 3520, 3521};
+    static constexpr int DeployingCapsule = 7028;
+    static constexpr int DefaultToolItem = 12586;
+    static constexpr int RadioCantLeaveInWater = 69;
+    // Upgrade flags of the unit's record.
+    static constexpr std::uint32_t UpgradeSnow = 0x10000;
+    static constexpr std::uint32_t UpgradeVolcanic = 0x20000;
+    static constexpr std::uint32_t UpgradeMud = 0x40000;
+    static constexpr std::uint32_t UpgradeAfterburner = 0x80000;
+    static constexpr float MaxSteering = 0.66f;
+    // km/h to world units a second.
+    static constexpr float KmhToUnits = 0.2777778f * 32.0f;
+    // The body's interaction layer, the equipment's and the lines'.
+    static constexpr qlr::uint BodyLayer = 0x200000;
+    static constexpr qlr::uint EquipmentLayer = 0x20;
+    static constexpr qlr::uint LineLayer = 0x10000;
+
+    // One wheel's tyre track.
+    struct Track {
+        qlr::LandMarkDecal* decal = nullptr;
+        qlr::Vector3 lastWheelPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 lastContactPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float distance = 0.0f;
+    };
+
+    // Where a wheel goes on the body and how it is hung.
+    struct WheelSetup {
+        qlr::Vector3 connection = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 direction = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 axle = qlr::Vector3(0.0f, 1.0f, 0.0f);
+        float radius = 16.0f;
+        qlr::VehicleWheelParams params;
+    };
+
+    Roridu(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~Roridu() override;
+
+    // ---- the root's, the interactive entity's and the unit's operations
+    using GroundVehicle::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    int GetTemplateListId() override { return 1; }
+    void InitFromSource(const qlr::EntitySource* source) override;
+    void EnableComplex() override;
+    void DisableComplex() override;
+    void EOnVisible(qlr::Entity* other, int extra) override;
+    void EOnFrame(qlr::Entity* other, int extra) override;
+    void EOnTick(qlr::Entity* other, int extra) override;
+    void EOnPhysicsMove(qlr::Entity* other, int extra) override;
+    void OnDelete() override;
+    void CreatePhysics(int layer) override;
+    void DestroyPhysics() override;
+    void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
+    qlr::Vector3 GetCenter() override { return GetOrigin() + qlr::Vector3(0.0f, 0.0f, 32.0f); }
+    bool IsCargo() override { return m_hooker.Get() != nullptr; }
+    GameEntity* GetCargoTransfer() override;
+    bool CanBeHooked(qlr::Instance* player, bool force) override;
+    void OnHooked(GameEntity* lifter) override;
+    void OnUnhooked() override;
+    const CCargoTemplate* GetCargoTemplate() override { return m_cargoTemplate; }
+    void SetFireTrigger(float value, bool forced) override;
+    EquipmentItem* Unequip(int templateId, bool notify) override;
+    void DropActor() override;
+    bool IsCameraExterior() override { return m_cameraMode == 2; }
+    void EnableCameraExterior(bool on) override;
+    bool IsInHostileClimate() override;
+    bool CanForsage() override;
+    bool CanMove() override;
+    void EnterWater(float a, float b) override;
+    void LeaveWater() override;
+    qlr::Vector3 GetWheelPosition(unsigned index) override;
+    const CCameraTemplate* GetCameraDefinition() override;
+    bool PrepareAI(bool clientMode) override;
+    void DisableAI() override;
+    void OnDestroyed() override;
+    void Teleport(const qlr::Vector3& position, float yaw) override;
+    void OnWaterLanding() override;
+    void BeginAnimatedMotion() override;
+    void EndAnimatedMotion() override;
+
+    // ---- cameras
+    int GetCameraMode() const { return m_cameraMode; }
+    // The mode the Roridu's state calls for.
+    int ChooseCameraMode();
+    void ToggleCamera(bool toggle);
+    void RefreshCameraMode();
+    void OnCameraModeChanged();
+    float GetCameraBlend() const { return m_cameraBlend; }
+
+    // ---- aim
+    float GetAimReadiness() const { return m_aimReadiness; }
+    // 1 when the view pitch matches the ballistic pitch, falling to 0 at a
+    // difference of 8 degrees; the view pitch is wrapped first.
+    static float AimReadinessOf(float ballisticPitch, float viewPitch);
+    // With a target the owner chose and the ballistic pitch to it; without
+    // one the readiness is 0.
+    void UpdateAimReadiness(bool hasTarget, float ballisticPitch);
+    float GetAimError() const { return m_aimError; }
+
+    // ---- hook, linked object and equipment actions
+    InteractiveEntity* GetHooker() const { return m_hooker.Get(); }
+    void ReleaseFromHook();
+    InteractiveEntity* GetLinkedObject() const { return m_linkedObject.Get(); }
+    bool SetLinkedObject(InteractiveEntity* object);
+    bool OnObjectRemoved(InteractiveEntity* object);
+    void UnlinkObject(bool reason);
+    void MarkCapsuleUse() { m_flags |= CapsuleUsePending; }
+    void ConsumeCapsuleItem();
+    void EnsureDefaultItem();
+    // The player's use key sends none: the Roridu itself is the source.
+    void ToggleCargoHook(GameEntity* source);
+    bool CanUseCapsuleAtCommandCenter();
+    bool UseCapsuleAtCommandCenter();
+    bool IsHookToggled() const { return m_hookToggles > 0; }
+
+    // ---- drive
+    RoriduDriveState GetDriveState() const { return RoriduDriveState(m_driveState); }
+    void SetDriveState(RoriduDriveState state);
+    void ApplyBrakes(float brake);
+    void ApplyDrive(float throttle, float maxSpeed, float power);
+    void BrakeAndSettle(float brake);
+    void UpdateDrive();
+    void UpdateWheels();
+    void UpdateWheelPose(unsigned wheel, float rollAngle, float suspension);
+    void SettleOnGround(const qlr::Vector3& position, float heading);
+    void UpdateGroundEffects();
+    void SetWaterMode(bool enter, bool splash);
+    void SpawnWaterSplash(bool playSound);
+    void ResetGroundContacts();
+    void SetAmphibious(bool on);
+    void SetLanded(bool on) { SetFlagBit(PlaceOnGround, on); }
+    std::uint8_t GetFlags() const { return m_flags; }
+    float GetSteering() const { return m_steering; }
+    float GetSteeringTarget() const { return m_steeringTarget; }
+    void SetSteeringTarget(float target) { m_steeringTarget = target; }
+    float GetThrottleHold() const { return m_throttleHold; }
+    float GetWheelAngle(unsigned i) const { return i < WheelCount ? m_wheelAngle[i] : 0.0f; }
+    float GetWheelSpin(unsigned i) const { return i < WheelCount ? m_wheelSpin[i] : 0.0f; }
+    float GetGroundContactShare() const { return m_groundContactShare; }
+    float GetWheelRadius() const { return m_wheelRadius; }
+    const Track& GetTrack(unsigned i) const { return m_tracks[i]; }
+    qlr::Entity* GetWheelEntity(unsigned i) const { return i < WheelCount ? m_wheels[i] : nullptr; }
+    void SetWheelEntity(unsigned i, qlr::Entity* wheel)
+    {
+        if (i < WheelCount)
+            m_wheels[i] = wheel;
+    }
+    // The throttle the last drive step took.
+    float GetLastThrottle() const { return m_lastThrottle; }
+    // The wheels' set-up from the ground vehicle row and the steering
+    // bones' positions in the model.
+    static std::array<WheelSetup, WheelCount> LayoutWheels(const CGroundVehicleTemplate& row,
+                                                           const std::array<qlr::Vector3, WheelCount>& bones,
+                                                           float wheelRadius);
+    // The wheel material's name for the record's upgrade flags.
+    static const char* WheelMaterialName(std::uint32_t upgrades);
+
+    // ---- network update
+    void WriteRoriduUpdate(qlr::PacketSerializeOutputAdapter& writer);
+    // From the server peer only; a short update or a value out of its range
+    // or not finite changes nothing and is counted.
+    static bool ReadRoriduUpdate(qlr::uint peer, Roridu* roridu, qlr::PacketSerializeInputAdapter& reader);
+    static unsigned GetDroppedRoriduUpdates() { return s_droppedUpdates; }
+
+protected:
+    bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
+    void TakeClassRecord() override;
+    // The steering bones' positions in the model (the origin for a bone the
+    // model lacks).
+    virtual std::array<qlr::Vector3, WheelCount> GetSteeringBonePositions();
+    // The tracks' and grass's ground: whether a surface code has a track
+    // material, the track steps and the grass flattening; the world's.
+    virtual void EndTrack(unsigned wheel, float fadeTime);
+    virtual bool AddTrackPoint(unsigned wheel, const GroundContact& contact, const qlr::Vector3& wheelPoint);
+    virtual void FlattenGrassAt(const GroundContact& contact, const qlr::Vector3& point);
+    void SetFlagBit(std::uint8_t bit, bool on) { m_flags = on ? std::uint8_t(m_flags | bit) : std::uint8_t(m_flags & ~bit); }
+    std::uint32_t UpgradeFlags() const;
+    // The owner player as the key of its camera flag and pairs.
+    const void* OwnerKey() const;
+    float GetFuelLeft() const;
+    bool IsWreckNow() const { return (GetTraits() & Wreck) != 0; }
+    float SteeringOf(const CGroundVehicleTemplate& row, bool ai, bool inWater) const;
+
+    RoriduMountAim m_mountAim;
+    int m_cameraMode = 1;
+    std::int32_t m_driveState = 0;
+    qlr::uint m_visibleFrame = 0;
+    int m_frameCounter = 0;
+    std::uint8_t m_flags = Amphibious;
+    std::array<float, WheelCount> m_wheelSpin{};
+    std::array<float, WheelCount> m_wheelAngle{};
+    float m_wheelRadius = 16.0f;
+    float m_creakTimer = 0.0f;
+    float m_aimReadiness = 0.0f;
+    float m_cameraBlend = 0.0f;
+    float m_groundContactShare = 0.0f;
+    float m_surfaceSwitchTimer = 0.0f;
+    float m_throttleHold = 0.0f;
+    float m_speedFactor = 1.0f;
+    float m_steering = 0.0f;
+    float m_steeringTarget = 0.0f;
+    qlr::Vector3 m_lastWakePosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    TrackingRef<InteractiveEntity> m_hooker;
+    const CCargoTemplate* m_cargoTemplate = nullptr;
+    TrackingRef<InteractiveEntity> m_linkedObject;
+    std::array<qlr::Entity*, WheelCount> m_wheels{};
+    std::array<Track, WheelCount> m_tracks{};
+    bool m_savedAIActive = false;
+    bool m_savedAIBlock = false;
+    float m_targetSpeed = 0.0f;
+    float m_aimError = 0.0f;
+    float m_lastThrottle = 0.0f;
+    int m_hookToggles = 0;
+
+private:
+    // The record as read, taken once the whole record proved sound.
+    struct ReadRecord {
+        RoriduMountAim mountAim;
+        std::uint8_t cameraMode = 0;
+        std::uint8_t driveState = 0;
+        bool flags[4] = {false, false, false, false};
+        bool savedAI[2] = {false, false};
+        float aimReadiness = 0.0f;
+        InteractiveEntity* hooker = nullptr;
+        std::uint32_t cargo = 0xFFFFFFFFu;
+        InteractiveEntity* linked = nullptr;
+    };
+    ReadRecord m_read;
+    static inline unsigned s_droppedUpdates = 0;
+};
+
+} // namespace game

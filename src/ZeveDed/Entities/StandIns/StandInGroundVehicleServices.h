@@ -1,0 +1,102 @@
+// The ground vehicles' services until the particle effects, radio, player
+// input and action camera take them: effects are plain entities made outside
+// any world, owned here and noted with what was asked of them; the radio
+// queue, the camera's water speed and the burn sounds are noted in order;
+// the drive input, mouse deltas, camera zoom, exterior cameras, climate,
+// command centre, aim difficulty, linked pairs and water body are the
+// fields below.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
+#include "world/qlr_entity.h"
+
+namespace game {
+
+class StandInGroundVehicleServices : public GroundVehicleServices {
+public:
+    struct Effect {
+        std::unique_ptr<qlr::Entity> entity;
+        int particle = -1;
+        // The vehicle that carries a burn effect (null for a free one).
+        GameEntity* parent = nullptr;
+        std::string burnShader;
+        float start = 0.0f;
+        unsigned stopFlags = 0;
+        bool stopped = false;
+        bool deleted = false;
+        int advances = 0;
+    };
+
+    StandInGroundVehicleServices() = default;
+    ~StandInGroundVehicleServices() override;
+    StandInGroundVehicleServices(const StandInGroundVehicleServices&) = delete;
+    StandInGroundVehicleServices& operator=(const StandInGroundVehicleServices&) = delete;
+
+    qlr::Entity* StartParticle(int particle, const qlr::Vector3& position, const qlr::Vector3& angles) override;
+    void StopParticle(qlr::Entity* effect, unsigned flags) override;
+    void AdvanceParticle(qlr::Entity* effect) override;
+    qlr::Entity* StartBurnEffect(GameEntity* vehicle, int particle, const char* burnShader, float start) override;
+    void StopBurnEffect(GameEntity* vehicle, qlr::Entity* effect) override;
+    void DeleteEffect(qlr::Entity* effect) override;
+    void QueueRadio(int message) override { radio.push_back(message); }
+    bool GetDriveInput(GameEntity*, DriveInput& out) override
+    {
+        out = input;
+        return hasInput;
+    }
+    void TakeMouseDeltas(float& dx, float& dy) override
+    {
+        dx = mouseDx;
+        dy = mouseDy;
+        mouseDx = mouseDy = 0.0f;
+    }
+    float GetCameraZoom() override { return zoom; }
+    void SetCameraWaterSpeed(float share) override { waterSpeeds.push_back(share); }
+    bool GetExteriorCamera(const void* owner) override { return owner && exterior[owner]; }
+    void SetExteriorCamera(const void* owner, bool on) override
+    {
+        if (owner)
+            exterior[owner] = on;
+    }
+    qlr::PhysicsController* GetWaterBody() override { return waterBody; }
+    int GetCurrentClimateKind() override { return climateKind; }
+    GameEntity* GetCommandCenter() override { return commandCenter; }
+    bool IsStanding(GameEntity* building) override { return building && building == commandCenter && standing; }
+    float GetAimDifficulty(bool localPlayer) override { return localPlayer ? localDifficulty : otherDifficulty; }
+    void RegisterLinkedPair(GameEntity* unit, GameEntity* object) override { pairs[unit] = object; }
+    void DropLinkedPair(GameEntity* unit) override { pairs.erase(unit); }
+
+    // The record of an effect made here; null for any other entity.
+    Effect* Find(const qlr::Entity* effect);
+    // The effects still playing (neither stopped nor deleted).
+    std::vector<Effect*> Playing();
+    // Back to the state of a new process; the effects made go.
+    void Reset();
+
+    std::vector<std::unique_ptr<Effect>> effects;
+    // The records by their entity.
+    std::unordered_map<const qlr::Entity*, Effect*> byEntity;
+    std::vector<int> radio;
+    DriveInput input;
+    bool hasInput = false;
+    float mouseDx = 0.0f;
+    float mouseDy = 0.0f;
+    float zoom = 0.0f;
+    std::vector<float> waterSpeeds;
+    std::map<const void*, bool> exterior;
+    qlr::PhysicsController* waterBody = nullptr;
+    int climateKind = 0;
+    GameEntity* commandCenter = nullptr;
+    bool standing = false;
+    float localDifficulty = 1.0f;
+    float otherDifficulty = 1.0f;
+    std::map<GameEntity*, GameEntity*> pairs;
+};
+
+} // namespace game
