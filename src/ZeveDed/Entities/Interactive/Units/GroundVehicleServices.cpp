@@ -1,24 +1,20 @@
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 
+#include "ZeveDed/Core/ChosenService.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 
 namespace game {
-
-namespace {
-GroundVehicleServices* s_installed = nullptr;
-} // namespace
 
 GroundVehicleServices& GroundVehicleServices::Get()
 {
     // The particle effects, radio, player input and action camera are not
     // the vehicles' own yet: their stand-in serves.
-    static StandInGroundVehicleServices standIn;
-    return s_installed ? *s_installed : standIn;
+    return ChosenService<GroundVehicleServices, StandInGroundVehicleServices>::Get();
 }
 
 void GroundVehicleServices::Install(GroundVehicleServices* services)
 {
-    s_installed = services;
+    ChosenService<GroundVehicleServices, StandInGroundVehicleServices>::Install(services);
 }
 
 } // namespace game

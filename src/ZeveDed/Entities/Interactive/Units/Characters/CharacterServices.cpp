@@ -1,24 +1,20 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 
+#include "ZeveDed/Core/ChosenService.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 
 namespace game {
-
-namespace {
-CharacterServices* s_installed = nullptr;
-} // namespace
 
 CharacterServices& CharacterServices::Get()
 {
     // The sound system, player controller, impact manager and achievements
     // are not reached from here yet: their stand-in serves.
-    static StandInCharacterServices standIn;
-    return s_installed ? *s_installed : standIn;
+    return ChosenService<CharacterServices, StandInCharacterServices>::Get();
 }
 
 void CharacterServices::Install(CharacterServices* services)
 {
-    s_installed = services;
+    ChosenService<CharacterServices, StandInCharacterServices>::Install(services);
 }
 
 } // namespace game
