@@ -13,9 +13,13 @@
 // search.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/TrackingLink.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -24,8 +28,11 @@ class Instance;
 
 namespace game {
 
+class ActionAgent;
 class GameEntity;
 class InteractiveEntity;
+class ReferenceAnchor;
+class UnitAction;
 
 class EntityAI {
 public:
@@ -65,6 +72,10 @@ public:
         std::vector<qlr::Vector3> routePoints;
         bool finished = false;
         bool replaced = false;
+        // The unit action the task runs (attack, turn, undock, help,
+        // landing, grab, replenish, hack or build); none for the tasks
+        // the handler itself carries out.
+        std::shared_ptr<UnitAction> action;
     };
     // The unit actions' kinds beside the orders' (1 move, 2 attack, 3 dock).
     static constexpr int KindWait = 4;
@@ -73,6 +84,36 @@ public:
     static constexpr int KindFollowRoute = 7;
     static constexpr int KindTurn = 8;
     static constexpr int KindUndock = 9;
+    // A unit action that no order makes (grab, replenish, hack or build).
+    static constexpr int KindAction = 10;
+    // The movement component (component 0): its destination with the
+    // request token it marks done on arrival, facing, speed factor, the
+    // enable flag and how often it was made to start afresh.
+    struct Movement {
+        qlr::Vector3 destination = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        std::uint32_t token = 0xFFFFFFFFu;
+        bool hasDestination = false;
+        qlr::Vector3 facing = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        bool facingSet = false;
+        float speedFactor = 1.0f;
+        bool enabled = false;
+        unsigned restarts = 0;
+    };
+    // The attack component (component 2): a target (part -1 the whole) or
+    // a point, and the enable flag.
+    struct Attack {
+        TrackingRef<ReferenceAnchor> target;
+        int part = -1;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        bool atPoint = false;
+        bool enabled = false;
+    };
+    // A token's bits: registered, done.
+    static constexpr std::uint8_t TokenRegistered = 1;
+    static constexpr std::uint8_t TokenDone = 2;
+    // The movement component counts a destination as reached within this
+    // distance.
+    static constexpr float ArrivalDistance = 64.0f;
     // What the AI aims at: the target entity, the index of its part the AI
     // chose and that part's position.
     struct TargetRecord {
@@ -120,20 +161,34 @@ public:
     // The handler's plan for the units: an action handed over with its two
     // flags (appended to the plan), every action cleared, and the current
     // one stopped (taken off the front).
-    void PlanAction(const Task& task, bool first, bool second)
-    {
-        Task planned = task;
-        planned.first = first;
-        planned.second = second;
-        m_plan.push_back(planned);
-    }
-    void ClearAllActions() { m_plan.clear(); }
-    void StopCurrentAction()
-    {
-        if (!m_plan.empty())
-            m_plan.erase(m_plan.begin());
-    }
+    // A task that runs a unit action gives the action this object's agent
+    // and plan and begins it.
+    void PlanAction(const Task& task, bool first, bool second);
+    void ClearAllActions();
+    void StopCurrentAction();
     bool HasActions() const { return !m_plan.empty(); }
+    // A unit action handed over as a task of that kind (KindAction when no
+    // order makes it); its agent is this object's.
+    void PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    // One AI tick of the plan: the movement component marks its token done
+    // once the entity is within ArrivalDistance of the destination; the
+    // first task that runs an action activates it when it became current,
+    // updates it while it is not finished and, once it is, deactivates it
+    // and takes it off the plan. Tasks without an action are left to the
+    // handler (they stay until a test or order clears them).
+    void RunPlan();
+    // The AI tick of every enabled AI object alive now.
+    static void RunPlans();
+    // The agent the actions of this object's plan work through; null until
+    // one is given (InteractiveEntity gives its own when it makes the AI).
+    void SetAgent(std::unique_ptr<ActionAgent> agent);
+    ActionAgent* GetAgent() const { return m_agent.get(); }
+    // Tokens: registered, done (on arrival), removed.
+    void RegisterToken(std::uint32_t token) { m_tokens[token] |= TokenRegistered; }
+    void MarkTokenDone(std::uint32_t token);
+    bool IsTokenDone(std::uint32_t token) const;
+    void RemoveToken(std::uint32_t token) { m_tokens.erase(token); }
+    const std::map<std::uint32_t, std::uint8_t>& GetTokens() const { return m_tokens; }
 
     // The help another unit asked for (its AI object and the reason).
     void AskForHelp(EntityAI* caller, int reason) { m_helpCalls.push_back({caller, reason}); }
@@ -165,8 +220,19 @@ public:
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
     TargetRecord m_target;
+    Movement m_movement;
+    Attack m_attack;
+    // The unit's two motion suppressions as the actions set them.
+    bool m_motionSuppressed[2] = {false, false};
+    // The cargo the unit's hook holds (a lifting unit's).
+    TrackingRef<ReferenceAnchor> m_hookedCargo;
 
 private:
+    // Deactivates the action of a task that leaves the plan.
+    static void Withdraw(Task& task);
+
+    std::unique_ptr<ActionAgent> m_agent;
+    std::map<std::uint32_t, std::uint8_t> m_tokens;
     InteractiveEntity* m_entity;
     GameEntity* m_marker;
     bool m_enabled = false;
