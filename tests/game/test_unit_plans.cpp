@@ -4,13 +4,22 @@
 // their sides and their targets through the AI object's components.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "ZeveDed/Entities/AnchorResolver.h"
 #include "ZeveDed/Entities/AttackAction.h"
 #include "ZeveDed/Entities/CarrierLandAction.h"
 #include "ZeveDed/Entities/RizirGrabAction.h"
+#include "ZeveDed/Entities/TurnAction.h"
 #include "ZeveDed/Entities/UndockAction.h"
+#include "ZeveDed/Session/SavedPlans.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
 #include "unit_bench.h"
 
 namespace {
@@ -27,6 +36,19 @@ protected:
         unit->GetAI()->Enable(true);
         unit->SetPosition(at);
         return unit;
+    }
+    // The unit listed in the world under the ID, as a world's file makes it.
+    void Place(BenchUnit& unit, qlr::uint id)
+    {
+        world->AddEntity(&unit);
+        unit.SetID(id);
+    }
+    // Out of the world again, before the test deletes it.
+    void Remove(std::unique_ptr<BenchUnit>& unit)
+    {
+        unit->OnDelete();
+        world->RemoveEntity(unit.get());
+        unit.reset();
     }
     static void Face(BenchUnit& unit, float degrees)
     {
@@ -173,6 +195,120 @@ TEST_F(UnitPlanTest, AnUndockAsksTheSideOnceAndTheTickRunsOnlyEnabledAIs)
     ai->ClearAllActions();
     EXPECT_FALSE(action->IsActive());
     EXPECT_EQ(action->GetAgent(), nullptr);
+}
+
+// The save's reader of the plan blocks, as the game's reader hands them on.
+class PlanBlocksReader : public qlr::SerializeInputAdapter, public game::AnchorResolver {
+public:
+    PlanBlocksReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, qlr::BaseWorld* world)
+        : qlr::SerializeInputAdapter(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool), m_world(world)
+    {
+    }
+    void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
+    {
+        return plans.CreateObject(type, className);
+    }
+    void RestoreObject(void* object, qlr::uint type, const char*) override
+    {
+        plans.Read(object, type, *this, m_world);
+    }
+    game::ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) override
+    {
+        return plans.ResolveAnchor(object, tag);
+    }
+    const void* ResolvePlan(void* object) override { return plans.ResolvePlan(object); }
+    SavedPlans plans;
+
+private:
+    qlr::BaseWorld* m_world;
+};
+
+TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    auto enemy = Agent(qlr::Vector3(640.0f, 0.0f, 0.0f), " player \"1\"\n");
+    auto cargo = MakeUnit();
+    Place(*unit, 501);
+    Place(*enemy, 502);
+    Place(*cargo, 503);
+    game::EntityAI* ai = unit->GetAI();
+    unit->Attack(enemy.get(), 1);
+    unit->Wait(2.0f, 0);
+    unit->TurnAt(qlr::Vector3(0.0f, 1000.0f, 0.0f), 0);
+    game.deferred.Execute();
+    ai->PlanUnitAction(std::make_shared<game::RizirGrabAction>(cargo.get()), game::EntityAI::KindAction, false, false);
+    ai->RunPlan();
+    ai->RegisterToken(77);
+    ai->MarkTokenDone(77);
+    ai->RegisterToken(78);
+
+    for (const char* name : {"AttackAction", "TurnAction", "RizirGrabAction"})
+        if (!qlr::SerializeFactory::IsRegistered(name))
+            qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+    std::unique_ptr<qlr::StaticBuffer> strings(qlr::CreateStaticBuffer(1 << 16, 0));
+    qlr::StaticBuffer* kept = qlr::g_pStatic;
+    qlr::g_pStatic = strings.get();
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &stream);
+        SavedPlans::Write(out, world);
+        ASSERT_TRUE(out.Close());
+    }
+    const std::string dump(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    for (const char* tag : {"AIPL", "AIGL", "AIOB", "INST"})
+        EXPECT_NE(dump.find(tag), std::string::npos) << tag;
+
+    // The world's file makes the unit again under its ID; the cargo is
+    // gone.
+    Remove(unit);
+    Remove(cargo);
+    auto again = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    Place(*again, 501);
+    buffer.Seek(0);
+    qlr::CMemoryInputStream input(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    PlanBlocksReader reader(&input, pool.get(), world);
+    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(reader.CreateAllObjects());
+    ASSERT_TRUE(reader.RestoreAllObjects());
+    EXPECT_FALSE(reader.HasReadError());
+    EXPECT_EQ(reader.plans.AttachPlans(), 3u);
+
+    game::EntityAI* read = again->GetAI();
+    ASSERT_EQ(read->m_plan.size(), 3u) << "the wait is the handler's own and is not saved";
+    const struct {
+        int kind;
+        bool first, second;
+        const char* name;
+    } tasks[] = {{2, true, false, "AttackAction"},
+                 {game::EntityAI::KindTurn, true, true, "TurnAction"},
+                 {game::EntityAI::KindAction, false, false, "RizirGrabAction"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(read->m_plan[i].action, nullptr);
+        EXPECT_EQ(read->m_plan[i].kind, tasks[i].kind) << i;
+        EXPECT_EQ(read->m_plan[i].first, tasks[i].first) << i;
+        EXPECT_EQ(read->m_plan[i].second, tasks[i].second) << i;
+        EXPECT_STREQ(read->m_plan[i].action->GetClassName(), tasks[i].name);
+        EXPECT_EQ(read->m_plan[i].action->GetPlan(), read);
+    }
+    auto& attack = static_cast<game::AttackAction&>(*read->m_plan[0].action);
+    EXPECT_TRUE(attack.IsActive());
+    EXPECT_EQ(attack.GetTarget(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    EXPECT_TRUE(read->IsTokenDone(77));
+    EXPECT_FALSE(read->IsTokenDone(78));
+    EXPECT_EQ(read->GetTokens().count(78), 1u);
+    // The running attack goes on without a second start.
+    const unsigned restarts = read->m_movement.restarts;
+    read->RunPlan();
+    EXPECT_EQ(read->m_movement.restarts, restarts);
+    EXPECT_EQ(read->m_attack.target.Get(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    // The grab whose cargo is gone has no target.
+    std::vector<qlr::Vector3> points;
+    EXPECT_FALSE(read->m_plan[2].action->CollectWaypoints(points));
+    Remove(again);
+    Remove(enemy);
+    qlr::g_pStatic = kept;
 }
 
 } // namespace

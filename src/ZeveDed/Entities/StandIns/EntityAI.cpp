@@ -135,6 +135,20 @@ void EntityAI::PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool
     PlanAction(task, first, second);
 }
 
+void EntityAI::RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second)
+{
+    if (!action)
+        return;
+    action->SetAgent(m_agent.get());
+    action->SetPlan(this);
+    Task task;
+    task.kind = kind;
+    task.first = first;
+    task.second = second;
+    task.action = std::move(action);
+    m_plan.push_back(std::move(task));
+}
+
 void EntityAI::SetAgent(std::unique_ptr<ActionAgent> agent)
 {
     m_agent = std::move(agent);

@@ -170,6 +170,10 @@ public:
     // A unit action handed over as a task of that kind (KindAction when no
     // order makes it); its agent is this object's.
     void PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    // An action read back from a save: appended as it was, not begun again.
+    void RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    // A token read back from a save with its bits.
+    void RestoreToken(std::uint32_t token, std::uint8_t bits) { m_tokens[token] = bits; }
     // One AI tick of the plan: the movement component marks its token done
     // once the entity is within ArrivalDistance of the destination; the
     // first task that runs an action activates it when it became current,
