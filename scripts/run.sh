@@ -258,6 +258,12 @@ if ! grep -Eq '^unit run: style 2007 ordered to 640, moved 640 units in [0-9]+ f
   echo "run.sh: the unit did not take its order, fall, crash and die into a wreck" >&2
   exit 1
 fi
+# A unit's AI plan runs its actions in turn: an attack until the enemy is
+# gone, a turn, and a grab of cargo the unit flies to.
+if ! grep -Eq '^unit plans: AttackAction, TurnAction, RizirGrabAction in [0-9]+ frames; the cargo hooked -?[0-9]+ units below$' "$home/tide_unitrun.log"; then
+  echo "run.sh: the unit's AI plan did not run its attack, turn and grab" >&2
+  exit 1
+fi
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.
