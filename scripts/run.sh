@@ -27,8 +27,11 @@ if ! grep -q '^LOADING MAP:' "$log" || ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$l
   echo "run.sh: the game did not load its map and exit by itself" >&2
   exit 1
 fi
-# The game's classes were bound to its scripts and its strings loaded.
-if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English loaded: ' "$log"; then
+# The game's classes were bound to its scripts (the entity classes, then
+# the session-level classes with the game's constants, timed) and its
+# strings loaded.
+if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English loaded: ' "$log" ||
+   ! grep -Eq "^Bound the game's session classes and 189 constants in [0-9]+\.[0-9]{3} ms$" "$log"; then
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
   exit 1
 fi
