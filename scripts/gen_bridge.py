@@ -844,7 +844,7 @@ PLAYER_NATIVES = [
     'void EnableIslandUnitControl(bool on)', 'bool CanControlIslandUnits()', 'int GetUpgradeFlags()',
     'void SetUpgradeFlags(int mask)', 'void ClearUpgradeFlags(int mask)', 'void SetColors(int c0, int c1, int c2)',
     'int GetUnitCountMax(int kind)', 'int GetUnitCountCurrent(int kind)', 'int AddUnit(int kind)',
-    'bool HasWingmans()', 'void SetStrategySpeedMultiplier(float multiplier)',
+    'bool HasWingmans()', 'void SetStrategySpeedMultiplier(float multiplier)', 'void LoadAllCargo()',
 ]
 
 
