@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as one of two saves, chosen by the first byte:
-// 0 island memories, 1 a unit's plan. Every stored object of type "ISLM"
+// Reads arbitrary bytes as one of three saves, chosen by the first byte
+// (modulo 3): 0 island memories, 1 a unit's plan, 2 the game save's plan
+// blocks. Every stored object of type "ISLM"
 // is read by a fresh memory: a refused read leaves the memory empty; an
 // accepted one is saved, read into another memory and saved again to the
 // same bytes, and its records then recover and come back through a world
@@ -7,6 +8,9 @@
 // end. Every object of type "AIGL" is made by its class name as an action
 // and reads its record (its reader vouches for no target or plan); a plan
 // read without error saves, reads back and saves again to the same bytes.
+// The game save's plan blocks ("AIPL", "AIGL" and the entity blocks they
+// name) are read as the game's reader reads them, without a world: no
+// entity or AI object is found, so no action goes back into a plan.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical saves there (the seeds of tests/fuzz/island_memory).
@@ -19,7 +23,11 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
+#include "ZeveDed/Entities/AnchorResolver.h"
+#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/RizirGrabAction.h"
 #include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Session/SavedPlans.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -197,6 +205,60 @@ void PlanSave(const uint8_t* data, size_t size)
     }
 }
 
+class PlanBlocksReader : public SerializeInputAdapter, public game::AnchorResolver {
+public:
+    PlanBlocksReader(CInputStream* stream, StaticBuffer* pool, SavedPlans& plans)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_plans(plans)
+    {
+    }
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        return m_plans.CreateObject(type, className);
+    }
+    void RestoreObject(void* object, uint type, const char*) override { m_plans.Read(object, type, *this, nullptr); }
+    game::ReferenceAnchor* ResolveAnchor(void* object, uint tag) override { return m_plans.ResolveAnchor(object, tag); }
+    const void* ResolvePlan(void* object) override { return m_plans.ResolvePlan(object); }
+
+private:
+    SavedPlans& m_plans;
+};
+
+void PlanBlocks(const uint8_t* data, size_t size)
+{
+    SavedPlans plans;
+    fuzzsave::LoadWhole<PlanBlocksReader>(data, size, plans);
+    if (plans.AttachPlans() != 0)
+        __builtin_trap();
+}
+
+// A plan of one unit (entity 7) with a grab of entity 9, as the game's
+// save writes it.
+std::vector<uint8_t> SavePlanBlocks()
+{
+    game::ReferenceAnchor cargo;
+    int plan = 0;
+    game::RizirGrabAction grab(&cargo);
+    grab.SetPlan(&plan);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+        out.BeginObject(game::UnitAction::TAG_INSTANCE, nullptr, &cargo);
+        out.WriteUInt32(9);
+        out.EndObject();
+        out.BeginObject(game::UnitAction::TAG_PLAN, nullptr, &plan);
+        out.WriteUInt32(7);
+        out.WriteUInt32(1);
+        out.WriteInt32(10);
+        out.WriteBool(true);
+        out.WriteBool(false);
+        out.WriteUInt32(1);
+        out.WriteUInt32(77);
+        out.WriteUInt8(3);
+        out.EndObject();
+        out.BeginObject(game::UnitAction::TAG_ACTION, grab.GetClassName(), &grab);
+        grab.Write(out);
+        out.EndObject();
+    });
+}
+
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
     std::vector<std::vector<uint8_t>> inputs;
@@ -222,6 +284,9 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     std::vector<uint8_t> planSave = SavePlan(plan);
     planSave.insert(planSave.begin(), 1);
     inputs.push_back(planSave);
+    std::vector<uint8_t> blocks = SavePlanBlocks();
+    blocks.insert(blocks.begin(), 2);
+    inputs.push_back(blocks);
     return inputs;
 }
 
@@ -234,8 +299,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)seeded;
     if (size == 0)
         return 0;
-    if (data[0] % 2 == 1) {
+    if (data[0] % 3 == 1) {
         PlanSave(data + 1, size - 1);
+        return 0;
+    }
+    if (data[0] % 3 == 2) {
+        PlanBlocks(data + 1, size - 1);
         return 0;
     }
     ++data;

@@ -853,8 +853,97 @@ PLAYER_NATIVES = [
     'void EnableIslandUnitControl(bool on)', 'bool CanControlIslandUnits()', 'int GetUpgradeFlags()',
     'void SetUpgradeFlags(int mask)', 'void ClearUpgradeFlags(int mask)', 'void SetColors(int c0, int c1, int c2)',
     'int GetUnitCountMax(int kind)', 'int GetUnitCountCurrent(int kind)', 'int AddUnit(int kind)',
-    'bool HasWingmans()', 'void SetStrategySpeedMultiplier(float multiplier)',
+    'bool HasWingmans()', 'void SetStrategySpeedMultiplier(float multiplier)', 'void LoadAllCargo()',
 ]
+
+
+# The session-level classes the session's registration binds
+# (ScriptBinding::BindGameClasses), in binding order, with the subsystem
+# that owns their natives; None names the free functions.
+SESSION_NATIVES = [
+    ('CustomGameObject', 17, 'GetOwner SetOwner'),
+    ('VHAchievements', 17, 'Achieve IsAchieved IsHidden GetAchievementTitle GetAchievementDesc'),
+    ('CGame', 18, 'AddMessage ShowMessageBox ShowDialog ShowMainMenu HideMainMenu ShowHint ShowHintEx HideHint '
+     'HintIsVisible SetBalloonTipText PlayDialog StopDialog DialogIsPlaying PlayMusic StopMusic IsAnyMusicPlaying '
+     'IsMusicPlaying GetCampaignTime GetCampaignDays GetPlayer IsClient IsServer CreateNewPlayer SetControlledPlayer '
+     'GetControlledPlayer GetCurrentUnit GetCurrentCoordinates ShowMap ShowAction CenterMap CenterMapTo '
+     'ChooseZoomLevel FindIslandByName GetIsland GetNumIslands GetNumEnabledIslands GetCurrentIsland '
+     'GetMinPathBetweenIslands AddTactic FindCutsceneByName InCutscene IsCarrierCutscenePlaying IsCutscenePlaying '
+     'PlayCarrierCutscene PlayCutsceneOnPos StopCutscene HasDirectControl LoadCustomWorld LoadCutScene '
+     'LoadIslandWorld SwitchToActionView SetMenuWeather GetTimeWarp IsTimeWarp TimeWarp CreateObjective ArticleName '
+     'SpawnLayerName ArticlePrice GetWeaponPower GetEntitySortForItem AutoSave ClearIslandLinks CreateIslandLink '
+     'AddMPMode AddMPArena GetCommandCenter GetSpawnPointCount GetSpawnPoint ForceScoreBoard ForceStandaloneIsland '
+     'EnableIslandsOnMap EnableSaves EnableEquipScreen EnableRepairScreen EnableStatsScreen EnableIslandPropertiesTab '
+     'PlayGameSound PlaySound ControlModeFull ControlModeCharacter ControlModeRizir ControlModeRoridu OnGameOver '
+     'IsGameOver JoypadPreferred GetIslandImportance GetIslandImportanceEx GetIslandCapImportance GetBestStockpile '
+     'GetBestIslandType GetMostImportantIslandToChange AddOverseer RemoveOverseer SetWorldNameMenu SetWorldNameMap '
+     'SetWorldBridge GetCurrentCamera GetPlayerDamageMultiplier GetEnemyDamageMultiplier SavePersistentInt '
+     'LoadPersistentInt SavePersistentFloat LoadPersistentFloat SavePersistentBool LoadPersistentBool '
+     'CheckIndoorState SD_BeginEmpireNeeds SD_AddEmpireNeed SD_BeginEmpireSolutions SD_AddEmpireSolution '
+     'SD_SetEmpireFinalSolution SD_BeginMilitaryNeeds SD_AddMilitaryNeed SD_BeginMilitarySolutions '
+     'SD_AddMilitarySolution SD_SetMilitaryFinalSolution SD_SetBestTarget SD_SetAvoidCarrier GetMainSlotBuilding '
+     'FadeIn FadeOut ShowBlackScreen ShowPoI GetDayTime SetDayTime GetSpawnLayer SetSpawnLayer CanExecuteThread '
+     'AddDesignerMenu AddDesignerCheat IsDesignerCheat CreateCampaignMenu RemoveCampaignMenu SendCarrierToIsland '
+     'SendCarrierToPosition CheckCarrierPosition Action2Strategy Strategy2Action'),
+    ('VHPlayer', 24, 'GetID GetAI GetName GetActor GetCarrier GetCurrentUnit IsCarrierAtCurrentIsland SpawnCarrier '
+     'RemoveCarrier SpawnBarque SetColors AddUnit GetUnitCountCurrent GetUnitCountMax CreateStrategicAI '
+     'GetDistanceToStockPile SetStockpile GetStockpile GetCurrentIsland LoadAllCargo GetStockpileStorage '
+     'GetCarrierStorage GetBarqueStorage GetProduction CenterToCarrier ClearWaypoint ClearTarget SetNextWaypoint '
+     'GetNextWaypoint SetTargetWaypoint GetAssembly GetAssemblyIndex SetSkill GetSkill SetBehavior GetBehavior '
+     'OverrideAssembly EnableCarrierManual EnableCarrierRoaming EnableCarrierMaintenance EnableCarrierUnits '
+     'GetUpgradeFlags SetUpgradeFlags ClearUpgradeFlags EnableRepairs IsRepairEnabled EnableIslandUnitControl '
+     'CanControlIslandUnits IsMaintenanceEnabled SetUnitSkillScale StockToCarrier EstimateBarqueArrivalTime '
+     'SetStrategySpeedMultiplier AnyIslandChangingType GetCarrierBasic GetAssemblies HasWingmans'),
+    ('RepairSystem', 24, 'EnableRepairs IsRepairEnabled'),
+    ('InteractiveRepairZone', 24, 'GetHitZoneCount GetHitZoneOrigin GetCenter GetHitZoneHealth GetHitZoneComponent '
+     'GetNativeHitZone IsDestroyed GetHealth SetHealth SetDefaultPriority SetPriority EnableRepairs IsRepairEnabled'),
+    ('ActionCamera', 25, 'GetCameraShield'),
+    ('Objective', 24, 'SetStatus SetStatusRecursive GetStatus SetDescription IsOptional AddSubObjective '
+     'SubObjectivesCompleted GetParent GetTitle SetTitle'),
+    ('GameStorage', 24, 'GetItemCount AddItem RemoveItem TransferItem Plunder GetCardinality CheckItemSpace'),
+    ('GameProduction', 24, 'EnableAll Enable Disable EnableWork EnableSupplies IsWorking IsSuppliesEnabled IsEnabled '
+     'Start Cancel IncreaseResources DecreaseResources SetResourcesLimit GetResourcesLimit SetProductionScale '
+     'SetStockpileScale SetMiningScale GetResources CurrentProductionCount GetItem GetProduction GetIncomeTotal '
+     'GetIncomeConnected'),
+    ('GameProductionItem', 24, 'GetProductionTimeOriginal GetProductionValue GetName GetWeight GetMaxCarrier '
+     'GetMaxBarque GetMaxStockpile GetAttackAA GetAttackAT GetAttackAL GetDefense GetSupport GetTechLevel'),
+    ('EntityBasic', 20, 'GetFuel GetHealth SetHealth GetSlot GetEntity IsDeployable RequestDeploy IsDummy '
+     'IsDestroyed IsActive IsFullyDeployed ClearAllEquipment ClearAllEquipmentGeneric SafeSetEquipment '
+     'SafeClearEquipment SafeCommitEquipment SetEquipment SetEquipmentForce GetEquipment GetEquipmentCount Destroy '
+     'IsRizir IsRoridu IsTurret GetEquipCombatStats InstantDeploy InstantDock GetCenter GetPlayer '
+     'CalculateTravelDistance IsDocked Stop IsCruising'),
+    ('VHTeleControl', 20, 'Assist Emergency Move Attack Offensive Defensive Hold Continue HasDirectControl '
+     'CanSwitchToMap IsInMap IsInAction Map Action ContextMenu ContainAnnouncement CancelAnnouncement '
+     'CreateMultipleAnnouncement AddAnnouncement AnnounceSingle'),
+    ('UnitRandomizerInstance', 20, 'Spawn GetRemainingForce'),
+    (None, 17, 'BeginProfile EndProfile GetGame PlaySoundEx TestFunc AddSplashScreen AddSplashVideo '
+     'AddCreditsTextLine AddCreditsImageLine AddCreditsSpaceLine net_msg net_kill'),
+]
+
+# The session-level natives linked so far (the others have no owner yet).
+SESSION_LINKED = {
+    'CustomGameObject': 'GetOwner SetOwner',
+    'VHAchievements': 'Achieve IsAchieved IsHidden GetAchievementTitle GetAchievementDesc',
+    None: 'BeginProfile EndProfile GetGame TestFunc AddSplashScreen AddSplashVideo AddCreditsTextLine '
+          'AddCreditsImageLine AddCreditsSpaceLine net_msg net_kill',
+}
+
+
+def session_linked(cls):
+    """CGame and VHPlayer: the names their declarations list."""
+    import re
+    if cls == 'CGame':
+        return {re.search(r'(\w+)\(', d).group(1) for d in CGAME_NATIVES}
+    if cls == 'VHPlayer':
+        return {re.search(r'(\w+)\(', d).group(1) for d in PLAYER_NATIVES}
+    return set(SESSION_LINKED.get(cls, '').split())
+
+
+def check_session_table():
+    counts = {cls: len(names.split()) for cls, _, names in SESSION_NATIVES}
+    assert counts['CGame'] == 139 and counts['VHPlayer'] == 57 and counts['EntityBasic'] == 33, counts
+    assert counts['VHTeleControl'] == 20 and counts[None] == 12, counts
+    assert sum(n for cls, n in counts.items() if cls) == 327, counts
 
 
 def script_header():
@@ -896,6 +985,11 @@ def unlinked_report():
             native = w.rstrip('*')
             if '%s.%s' % (cls, native) not in LINKED:
                 out.setdefault(subsystem, []).append('%s.%s' % (cls, native))
+    for cls, subsystem, text in SESSION_NATIVES:
+        linked = session_linked(cls)
+        for native in text.split():
+            if native not in linked:
+                out.setdefault(subsystem, []).append('%s.%s' % (cls, native) if cls else native)
     lines = []
     for subsystem in sorted(out):
         lines.append('subsystem %d (%d): %s' % (subsystem, len(out[subsystem]), ', '.join(out[subsystem])))
@@ -912,6 +1006,7 @@ OUTPUTS = {
 
 def main():
     check_table()
+    check_session_table()
     if '--unlinked' in sys.argv:
         sys.stdout.write(unlinked_report())
         return 0

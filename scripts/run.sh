@@ -27,8 +27,11 @@ if ! grep -q '^LOADING MAP:' "$log" || ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$l
   echo "run.sh: the game did not load its map and exit by itself" >&2
   exit 1
 fi
-# The game's classes were bound to its scripts and its strings loaded.
-if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English loaded: ' "$log"; then
+# The game's classes were bound to its scripts (the entity classes, then
+# the session-level classes with the game's constants, timed) and its
+# strings loaded.
+if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English loaded: ' "$log" ||
+   ! grep -Eq "^Bound the game's session classes and 189 constants in [0-9]+\.[0-9]{3} ms$" "$log"; then
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
   exit 1
 fi
@@ -266,6 +269,12 @@ toolline tide_unitrun '^unit frame: 200 units, 100 frames, mean [0-9]+\.[0-9]{3}
   "the units' frames did not run"
 if ! grep -Eq '^unit run: style 2007 ordered to 640, moved 640 units in [0-9]+ frames, fell [0-9]+ \(highfall\) to [0-9]+% health, collision [0-9.]+ to 0%, destroyed into a wreck; frame mean [0-9]+\.[0-9]{3} ms$' "$home/tide_unitrun.log"; then
   echo "run.sh: the unit did not take its order, fall, crash and die into a wreck" >&2
+  exit 1
+fi
+# A unit's AI plan runs its actions in turn: an attack until the enemy is
+# gone, a turn, and a grab of cargo the unit flies to.
+if ! grep -Eq '^unit plans: AttackAction, TurnAction, RizirGrabAction in [0-9]+ frames; the cargo hooked -?[0-9]+ units below$' "$home/tide_unitrun.log"; then
+  echo "run.sh: the unit's AI plan did not run its attack, turn and grab" >&2
   exit 1
 fi
 # The character stub's face speaks a line of the data folder through the

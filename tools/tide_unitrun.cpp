@@ -2,8 +2,10 @@
 // unit is spawned from its style (2007) on a ledge, takes a scripted order
 // to go beyond the ledge's edge, moves there frame by frame, falls 400
 // units, takes collision damage and dies into a wreck. Then 200 such units
-// run 100 frames of contacts, falls, crash timers and shakes. Prints one
-// line for each with the frame times; exits 1 when a step does not happen.
+// run 100 frames of contacts, falls, crash timers and shakes. Between them a
+// unit runs an AI plan: an attack on an enemy until the enemy is gone, a
+// turn, and a grab of cargo it flies to. Prints one line for each with the
+// frame times; exits 1 when a step does not happen.
 // Usage: tide_unitrun [data root] (the build's tidegame/ folder by default)
 #include <chrono>
 #include <cmath>
@@ -16,6 +18,8 @@
 
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/RizirGrabAction.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"
@@ -48,6 +52,13 @@ public:
 
 private:
     int m_token = 0;
+};
+
+// The enemy side of the plan's attack.
+class RunEnemy : public RunOwner {
+public:
+    unsigned GetOwnerId() const override { return 2; }
+    bool IsLocalOwner() const override { return false; }
 };
 
 // The game of the run: a deferred-call queue and a ground that is a ledge
@@ -88,6 +99,7 @@ public:
     }
 
     RunOwner owner;
+    RunEnemy enemy;
     game::GameEntity* current = nullptr;
     std::string lastEvent;
 };
@@ -229,6 +241,69 @@ int main(int argc, char** argv)
     game.current = nullptr;
     unit->BeforeDelete();
     unit.reset();
+
+    // The plan: attack, turn, grab. The run drives the movement component:
+    // 3200 units a second (times its speed factor) towards its destination,
+    // facing at once.
+    std::unique_ptr<RunUnit> agent = Spawn(world, qlr::Vector3(0.0f, 0.0f, 0.0f));
+    std::unique_ptr<RunUnit> target = Spawn(world, qlr::Vector3(640.0f, 0.0f, 0.0f));
+    std::unique_ptr<RunUnit> cargo = Spawn(world, qlr::Vector3(960.0f, 320.0f, -512.0f));
+    target->SetOwnerPlayer(&game.enemy, game.enemy.GetOwnerObject());
+    if (!agent->CreateAI(false) || !target->CreateAI(false)) {
+        std::printf("unit plans: the units made no AI\n");
+        return 1;
+    }
+    agent->EnableAI();
+    agent->Attack(target.get(), 0);
+    agent->TurnAt(qlr::Vector3(0.0f, 1000.0f, 0.0f), 0);
+    game.deferred.Execute();
+    game::EntityAI* brain = agent->GetAI();
+    brain->PlanUnitAction(std::make_shared<game::RizirGrabAction>(cargo.get()), game::EntityAI::KindAction, true,
+                          true);
+    std::vector<std::string> done;
+    const auto current = [&]() -> std::string {
+        return brain->m_plan.empty() || !brain->m_plan.front().action ? "" : brain->m_plan.front().action->GetClassName();
+    };
+    int planFrames = 0;
+    bool attacked = false;
+    for (; planFrames < 200 && !brain->m_plan.empty(); ++planFrames) {
+        clock += kFrame * 1000.0;
+        world.UpdateTimer(kFrame, clock);
+        const std::string before = current();
+        game::EntityAI::RunPlans();
+        attacked = attacked || brain->m_attack.target.Get() == static_cast<game::ReferenceAnchor*>(target.get());
+        if (before != current() && !before.empty())
+            done.push_back(before);
+        // The enemy goes after a second under attack.
+        if (planFrames == 20 && target) {
+            target->BeforeDelete();
+            target.reset();
+        }
+        const game::EntityAI::Movement& move = brain->m_movement;
+        if (move.enabled && move.facingSet) {
+            qlr::Matrix43 m = agent->IGetMatrix();
+            m.m[0] = move.facing;
+            m.m[1] = qlr::Vector3(-move.facing.y, move.facing.x, 0.0f);
+            agent->ISetMatrix(m);
+        }
+        if (move.enabled && move.hasDestination) {
+            const qlr::Vector3 way = move.destination - agent->GetOrigin();
+            const float length = way.Length();
+            const float step = 3200.0f * kFrame * move.speedFactor;
+            agent->SetOrigin(length <= step ? move.destination : agent->GetOrigin() + way * (step / length));
+        }
+    }
+    const bool hooked = brain->m_hookedCargo.Get() == static_cast<game::ReferenceAnchor*>(cargo.get());
+    if (!attacked || !hooked || !brain->m_plan.empty() || done.size() != 3) {
+        std::printf("unit plans: the plan did not run through (%zu actions done%s%s, %zu left, attacked %d, hooked %d)\n", done.size(), done.empty() ? "" : ", last ", done.empty() ? "" : done.back().c_str(), brain->m_plan.size(), int(attacked), int(hooked));
+        return 1;
+    }
+    std::printf("unit plans: %s, %s, %s in %d frames; the cargo hooked %.0f units below\n", done[0].c_str(),
+                done[1].c_str(), done[2].c_str(), planFrames, agent->GetOrigin().z - cargo->GetOrigin().z);
+    agent->BeforeDelete();
+    cargo->BeforeDelete();
+    agent.reset();
+    cargo.reset();
 
     // The crowd: each frame every unit checks its fall, takes a contact
     // (every tenth a hard one), runs its crash timers and hands its shakes.

@@ -45,6 +45,7 @@ class VHPlayer
     proto native int AddUnit(int kind);
     proto native int HasWingmans();
     proto native void SetStrategySpeedMultiplier(float multiplier);
+    proto native void LoadAllCargo();
 }
 
 class GameEntity extends _entity

@@ -11,6 +11,7 @@
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
+#include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/BuildingServices.h"
@@ -31,7 +32,7 @@ void ChooseGameParts()
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
-    parts.linkGameNatives = CGame::LinkNatives;
+    parts.linkGameNatives = ScriptBinding::BindGameClasses;
     parts.linkNetNatives = netnatives::Link;
     parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;

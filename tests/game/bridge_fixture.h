@@ -12,6 +12,7 @@
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
+#include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -62,7 +63,7 @@ protected:
         savedParts = GetGameParts();
         GameParts parts = savedParts;
         parts.makeGameClass = CGameClass::Make;
-        parts.linkGameNatives = CGame::LinkNatives;
+        parts.linkGameNatives = ScriptBinding::BindGameClasses;
         SetGameParts(parts);
         fsfix::Write(folder.File("data/scripts/entity.h"), ReadDataRoot("scripts/entity.h"));
         fsfix::Write(folder.File("data/scripts/gameclasses.h"), ReadDataRoot("scripts/gameclasses.h"));

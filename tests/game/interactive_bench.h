@@ -61,6 +61,8 @@ public:
     {
         kills.push_back({victimOwner, victim});
     }
+    void RequestDock(game::GameEntity* unit) override { docks.push_back(unit); }
+    void RequestUndock(game::GameEntity* unit, unsigned) override { undocks.push_back(unit); }
 
     std::unique_ptr<game::EntityBasic> carrier;
     std::map<unsigned, std::unique_ptr<game::EntityBasic>> storage;
@@ -77,6 +79,7 @@ public:
     game::GameEntity* currentObject = nullptr;
     std::vector<bool> notices;
     std::vector<std::pair<game::UnitOwner*, game::GameEntity*>> kills;
+    std::vector<game::GameEntity*> docks, undocks;
 
 private:
     unsigned m_id;

@@ -437,6 +437,11 @@ TEST_F(ProtocolTest, ServerTakesCallsOnlyFromReadyClients)
     EXPECT_TRUE(HasMessage(log, "Message from client 'Bob' to 'Carol' 'psst'"));
     EXPECT_TRUE(Call(server, 1, EGAMERPC_KICK, Cat({Str("Carol"), Str("rude")})));
     EXPECT_TRUE(HasMessage(log, "Kicked 'Carol' from client 'Bob' from reason 'rude'"));
+    // A peer's texts reach the log as one line of bounded length.
+    EXPECT_TRUE(Call(server, 1, EGAMERPC_MESSAGE, Cat({Str("Host"), Str("a\nFAKE LINE\t" + std::string(300, 'x'))})));
+    EXPECT_TRUE(HasMessage(log, "Message from client 'Bob' 'a?FAKE LINE?" + std::string(128 - 12, 'x') + "'"));
+    EXPECT_TRUE(Call(server, 1, EGAMERPC_KICK, Cat({Str("Ca\rrol"), Str("\x1b[31mred")})));
+    EXPECT_TRUE(HasMessage(log, "Kicked 'Ca?rol' from client 'Bob' from reason '?[31mred'"));
     EXPECT_EQ(server.FindClientByName("Bob"), 1);
     EXPECT_EQ(server.FindClientByName("Alice"), -1);
 

@@ -526,3 +526,28 @@ TEST_F(PlayerNativesTest, CarrierSwitchesAnswerTheStoredValue)
     EXPECT_FALSE(player.IsCarrierRoamingEnabled());
     EXPECT_FALSE(player.IsMaintenanceEnabled());
 }
+
+// The carrier takes at most four bodies of each kind, counting those it
+// holds; one holding more takes none.
+TEST(StrategyPlayerTest, LoadAllCargoFillsTheCarrierToFourBodiesOfEachKind)
+{
+    constexpr int kRoridu = 3301;
+    constexpr int kRizir = 3302;
+    const struct {
+        unsigned held;
+        unsigned stocked;
+        unsigned after;
+    } cases[] = {{3, 5, 4}, {0, 2, 2}, {0, 9, 4}, {4, 3, 4}, {6, 3, 6}};
+    for (const auto& c : cases) {
+        VHPlayer player(1, "Me");
+        player.GetCarrierStorage()->Add(kRoridu, c.held);
+        player.GetStockpileStorage()->Add(kRoridu, c.stocked);
+        player.GetStockpileStorage()->Add(kRizir, 1);
+        player.LoadAllCargo(kRoridu, kRizir);
+        EXPECT_EQ(player.GetCarrierStorage()->GetCount(kRoridu), c.after) << c.held << " " << c.stocked;
+        EXPECT_EQ(player.GetStockpileStorage()->GetCount(kRoridu), c.stocked - (c.after - c.held))
+            << c.held << " " << c.stocked;
+        EXPECT_EQ(player.GetCarrierStorage()->GetCount(kRizir), 1u);
+        EXPECT_EQ(player.GetStockpileStorage()->GetCount(kRizir), 0u);
+    }
+}

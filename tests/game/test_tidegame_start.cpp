@@ -328,6 +328,19 @@ TEST_F(TidegameStart, ScriptsThatLackABoundClassOrCallAnUnlinkedNativeEndTheStar
     EXPECT_NE(run.output.find("Cannot load scripts"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos);
 
+    // A player native the base script declares beyond those the session's
+    // registration binds.
+    const std::string player = "class VHPlayer\n{\n";
+    ASSERT_NE(text.find(player), std::string::npos);
+    std::string extra = text;
+    extra.insert(extra.find(player) + player.size(), "    proto native int Surrender();\n");
+    Write("scripts/gameclasses.h", extra + "int GiveUp(VHPlayer p)\n{\n    return p.Surrender();\n}\n");
+    run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("Linker error: Function 'VHPlayer::Surrender' is not linked"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Cannot load scripts"), std::string::npos) << run.output;
+
     // A class of the binding table that the scripts do not declare.
     const std::string cut = "class SeaBottom extends GameEntity\n{\n}\n";
     ASSERT_NE(text.find(cut), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "unit_bench.h"
 
@@ -293,6 +294,36 @@ TEST_F(UnitDamageTest, DeathMakesAWreckThatTopplesWhenItRested)
         }
         EXPECT_EQ(Services().destructions.back(), "perish+sounds");
         EXPECT_EQ(unit->GetAI(), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Hits alone bring a unit down, with its AI object or without one, and a
+// hit that leaves health keeps it alive.
+TEST_F(UnitDamageTest, HitsKillAUnitWhetherItHasAnAIOrNot)
+{
+    const struct {
+        bool ai;
+        float damage;
+        bool killed;
+    } cases[] = {{false, 40.0f, false}, {true, 40.0f, false}, {false, 250.0f, true}, {true, 250.0f, true}};
+    for (const auto& c : cases) {
+        auto unit = MakeUnit();
+        if (c.ai) {
+            ASSERT_TRUE(unit->CreateAI(false));
+            // The AI object's own record of the unit's health lags behind.
+            unit->GetAI()->SetHealth(1.0f);
+        }
+        game::HitRecord hit;
+        hit.damage = c.damage;
+        hit.point = unit->GetOrigin();
+        unit->TakeHit(hit, 1.0f);
+        EXPECT_EQ((unit->GetTraits() & game::InteractiveEntity::Wreck) != 0, c.killed) << c.ai << " " << c.damage;
+        EXPECT_EQ(unit->GetHealth() <= 0.0f, c.killed) << c.ai << " " << c.damage;
+        game.deferred.Execute();
     }
 }
 

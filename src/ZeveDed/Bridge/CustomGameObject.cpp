@@ -3,6 +3,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_logseam.h"
 #include "script/qlr_scriptmodule.h"
 
 namespace {
@@ -69,10 +70,14 @@ bool BindCustomGameObject(qlr::ScriptModule* module)
     qlr::Class* compiled = module ? module->FindClass("CustomGameObject") : nullptr;
     if (!compiled)
         return false;
+    // A class that cannot be bound keeps its script form, whose instances
+    // lack the owner word the natives keep: they stay unlinked, and the
+    // link check names them.
     auto* cls = new CustomGameObjectClass(module, "CustomGameObject", compiled->GetSuper());
-    if (!cls || !module->BindClass(cls, 0)) {
+    if (!module->BindClass(cls, 0)) {
         delete cls;
-        return false;
+        qlr::LogSeamF(3, "!!! Cannot bind class %s: its natives stay unlinked", "CustomGameObject");
+        return true;
     }
     module->LinkMethod("CustomGameObject", "SetOwner", &CustomGameObject::SetOwner);
     module->LinkMethod("CustomGameObject", "GetOwner", &CustomGameObject::GetOwner);

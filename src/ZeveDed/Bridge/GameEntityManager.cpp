@@ -109,11 +109,6 @@ bool GameEntityManager::BindEntityClasses()
         qlr::LogSeamF(4, "Cannot bind class %s", "CGame");
         return false;
     }
-    if (auto linkGameNatives = GetGameParts().linkGameNatives)
-        linkGameNatives(module);
-    LinkShellNatives(module);
-    if (auto linkNetNatives = GetGameParts().linkNetNatives)
-        linkNetNatives(module);
     qlr::uint count = 0;
     const BindingRow* rows = GetBindingRows(count);
     for (qlr::uint i = 0; i < count; ++i) {
@@ -140,13 +135,11 @@ bool GameEntityManager::BindEntityClasses()
         else if (std::strcmp(row.name, "Component") == 0)
             g_componentLightColor = LightColorIndex(object);
     }
-    // The scripts' custom game objects.
-    if (!BindCustomGameObject(module)) {
-        qlr::LogSeamF(4, "Cannot bind class %s: the scripts do not declare it", "CustomGameObject");
-        return false;
-    }
     qlr::LogSeamF(0, "Bound %u script classes", count + 1);
     PublishScriptApi(module, boundclass::GameEntity);
+    // Then the session-level classes, their natives and the constants.
+    if (auto bindGameClasses = GetGameParts().linkGameNatives)
+        bindGameClasses(module);
     return true;
 }
 

@@ -19,6 +19,11 @@ public:
     void Update() override;
     // A clone attacks the whole target.
     std::unique_ptr<UnitAction> Clone() const override;
+    void CollectReferences(std::vector<SavedReference>& out) const override
+    {
+        if (m_target)
+            out.push_back({TAG_AIOBJECT, m_target.Get()});
+    }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
     const char* GetClassName() const override { return "AttackAction"; }

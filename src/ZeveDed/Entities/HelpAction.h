@@ -18,6 +18,11 @@ public:
     bool IsFinished() override { return !m_target || m_failed != 0; }
     void Update() override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<HelpAction>(m_target.Get()); }
+    void CollectReferences(std::vector<SavedReference>& out) const override
+    {
+        if (m_target)
+            out.push_back({TAG_AIOBJECT, m_target.Get()});
+    }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
     const char* GetClassName() const override { return "HelpAction"; }

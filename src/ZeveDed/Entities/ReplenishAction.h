@@ -18,6 +18,12 @@ public:
     bool IsFinished() override;
     void Deactivate() override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<ReplenishAction>(m_target.Get()); }
+    void CollectReferences(std::vector<SavedReference>& out) const override
+    {
+        for (const TrackingRef<ReferenceAnchor>* held : {&m_target, &m_agentEntity})
+            if (*held)
+                out.push_back({TAG_INSTANCE, held->Get()});
+    }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
     const char* GetClassName() const override { return "ReplenishAction"; }

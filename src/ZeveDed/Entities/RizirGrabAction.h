@@ -20,6 +20,11 @@ public:
     bool IsFinished() override;
     void Update() override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<RizirGrabAction>(m_target.Get()); }
+    void CollectReferences(std::vector<SavedReference>& out) const override
+    {
+        if (m_target)
+            out.push_back({TAG_INSTANCE, m_target.Get()});
+    }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
     const char* GetClassName() const override { return "RizirGrabAction"; }

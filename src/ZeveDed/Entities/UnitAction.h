@@ -23,10 +23,12 @@ class ReferenceAnchor;
 
 class UnitAction {
 public:
-    static constexpr qlr::uint TAG_PLAN = qlr::MakeTypeCode('A', 'I', 'P', 'L');
-    static constexpr qlr::uint TAG_ACTION = qlr::MakeTypeCode('A', 'I', 'G', 'L');
-    static constexpr qlr::uint TAG_INSTANCE = qlr::MakeTypeCode('I', 'N', 'S', 'T');
-    static constexpr qlr::uint TAG_AIOBJECT = qlr::MakeTypeCode('A', 'I', 'O', 'B');
+    // The tags as a save's dump shows them ("AIPL", "AIGL", "INST",
+    // "AIOB"): the writer puts a code's most significant byte first.
+    static constexpr qlr::uint TAG_PLAN = qlr::MakeTypeCode('L', 'P', 'I', 'A');
+    static constexpr qlr::uint TAG_ACTION = qlr::MakeTypeCode('L', 'G', 'I', 'A');
+    static constexpr qlr::uint TAG_INSTANCE = qlr::MakeTypeCode('T', 'S', 'N', 'I');
+    static constexpr qlr::uint TAG_AIOBJECT = qlr::MakeTypeCode('B', 'O', 'I', 'A');
     static constexpr std::uint32_t NO_TOKEN = 0xFFFFFFFFu;
     // Flag bits.
     static constexpr std::uint8_t PLAN_FLAG = 1;
@@ -54,6 +56,13 @@ public:
     // Appends the positions the action will visit; true when it appended.
     virtual bool CollectWaypoints(std::vector<qlr::Vector3>& points) = 0;
     virtual qlr::Vector3 GetTargetPosition() = 0;
+    // The entities the action's record refers to, each with the tag of its
+    // reference, so that a save can say which entities they are.
+    struct SavedReference {
+        qlr::uint tag;
+        ReferenceAnchor* anchor;
+    };
+    virtual void CollectReferences(std::vector<SavedReference>&) const {}
 
     // The action of that class made with its default constructor; null for
     // a name that is not an action's.

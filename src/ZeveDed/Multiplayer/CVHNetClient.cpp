@@ -206,7 +206,7 @@ bool CVHNetClient::OnRPC(qlr::uint, qlr::uint procedure, qlr::PacketSerializeInp
         const std::string reason = ReadText(reader);
         if (reader.HasError())
             return true;
-        qlr::LogSeamF(1, "Kicked from server for reason '%s'", reason.c_str());
+        qlr::LogSeamF(1, "Kicked from server for reason '%s'", LoggableText(reason).c_str());
         Disconnect();
         return true;
     }

@@ -347,8 +347,8 @@ bool CVHNetServer::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
         const std::string target = ReadText(reader);
         const std::string reason = ReadText(reader);
         if (!reader.HasError())
-            qlr::LogSeamF(1, "Kicked '%s' from client '%s' from reason '%s'", target.c_str(), slot.name.c_str(),
-                      reason.c_str());
+            qlr::LogSeamF(1, "Kicked '%s' from client '%s' from reason '%s'", LoggableText(target).c_str(),
+                          slot.name.c_str(), LoggableText(reason).c_str());
         return !reader.HasError();
     }
     case EGAMERPC_MESSAGE: {
@@ -356,12 +356,14 @@ bool CVHNetServer::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
         const std::string text = ReadText(reader);
         if (reader.HasError())
             return false;
-        const char* to = target.c_str();
-        const char* said = text.c_str();
+        const std::string shownTarget = LoggableText(target);
+        const std::string shownText = LoggableText(text);
+        const char* to = shownTarget.c_str();
+        const char* said = shownText.c_str();
         m_lastMessageFrom = slot.name;
         m_lastMessage = text;
         ++m_messagesReceived;
-        if (m_name == to)
+        if (m_name == target)
             qlr::LogSeamF(1, "Message from client '%s' '%s'", slot.name.c_str(), said);
         else
             qlr::LogSeamF(1, "Message from client '%s' to '%s' '%s'", slot.name.c_str(), to, said);

@@ -77,6 +77,10 @@ inline uint64_t ClientMask(unsigned index)
 
 // A string field as the game's own copy (the empty text for a null one).
 std::string ReadText(qlr::PacketSerializeInputAdapter& reader);
+// A peer's text as the log may show it: control characters become '?' and
+// at most MaxLoggedText characters are kept.
+constexpr size_t MaxLoggedText = 128;
+std::string LoggableText(const std::string& text);
 
 // The session's game object, or null.
 CGame* SessionGame();

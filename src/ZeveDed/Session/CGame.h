@@ -817,6 +817,12 @@ public:
     // ---- The script natives of "CGame" (each linked under its script
     // name by LinkNatives).
     static void LinkNatives(qlr::ScriptModule* module);
+    // The scripts' forms: an index past the players is a script error and
+    // changes nothing; a world name that leaves the data root's worlds
+    // ("..", an absolute path, a drive) is refused.
+    void SetControlledPlayerByScript(int index);
+    void LoadCustomWorldByScript(const char* file);
+    int ForceStandaloneIslandByScript(const char* world);
     bool EnableSaves(bool enable) { return m_savesEnabled = enable; }
     bool EnableEquipScreen(bool enable) { return m_equipScreenEnabled = enable; }
     bool EnableRepairScreen(bool enable) { return m_repairScreenEnabled = enable; }

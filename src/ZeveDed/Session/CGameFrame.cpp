@@ -17,6 +17,7 @@
 #include "sound/qlr_xsoundsystem.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Entities/IslandMemory.h"
@@ -104,6 +105,8 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
     if (!IsClient() && !IsCutsceneRunning()) {
         for (unsigned i = 0; i < m_playerCount; ++i)
             m_players[i]->Update(t, t, false);
+        // The AI tick of the units' plans.
+        game::EntityAI::RunPlans();
         // The islands hand what they mined to their owners' production.
         for (IslandModel* island : m_islands) {
             island->AdvanceTypeChange(t);

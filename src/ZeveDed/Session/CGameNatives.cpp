@@ -4,6 +4,8 @@
 // persistent values, the data-template questions, the question boxes and the
 // strategic advisor panel.
 #include <algorithm>
+#include <string>
+#include <cstdio>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
@@ -20,6 +22,10 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "datalib/DataTemplateStore.h"
 #include "script/qlr_scriptmodule.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_scriptcontext.h"
+#include "core/qlr_logseam.h"
+#include "common/qlr_strings.h"
 #include "shell/qlr_engine.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -32,8 +38,6 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
 {
     if (!module)
         return;
-    // The players are the scripts' own "VHPlayer" instances.
-    VHPlayerClass::Bind(module);
     const char* cls = "CGame";
     module->LinkMethod(cls, "EnableSaves", &CGame::EnableSaves);
     module->LinkMethod(cls, "EnableEquipScreen", &CGame::EnableEquipScreen);
@@ -60,9 +64,9 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "SetWorldBridge", &CGame::SetBridgeWorldFile);
     module->LinkMethod(cls, "CanExecuteThread", &CGame::CanExecuteThread);
     module->LinkMethod(cls, "GetNumEnabledIslands", &CGame::GetNumEnabledIslands);
-    module->LinkMethod(cls, "ForceStandaloneIsland", &CGame::ForceStandaloneIsland);
+    module->LinkMethod(cls, "ForceStandaloneIsland", &CGame::ForceStandaloneIslandByScript);
     module->LinkMethod(cls, "LoadCutScene", &CGame::LoadCutScene);
-    module->LinkMethod(cls, "LoadCustomWorld", &CGame::LoadCustomWorld);
+    module->LinkMethod(cls, "LoadCustomWorld", &CGame::LoadCustomWorldByScript);
     module->LinkMethod(cls, "LoadIslandWorld", &CGame::LoadIslandWorld);
     module->LinkMethod(cls, "FadeIn", &CGame::FadeIn);
     module->LinkMethod(cls, "FadeOut", &CGame::FadeOut);
@@ -91,7 +95,7 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "SetMenuWeather", &CGame::SetMenuWeather);
     module->LinkMethod(cls, "CheckIndoorState", &CGame::CheckIndoorState);
     module->LinkMethod(cls, "GetPlayer", &CGame::GetPlayerObject);
-    module->LinkMethod(cls, "SetControlledPlayer", &CGame::SetControlledPlayer);
+    module->LinkMethod(cls, "SetControlledPlayer", &CGame::SetControlledPlayerByScript);
     module->LinkMethod(cls, "CreateNewPlayer", &CGame::CreateNewPlayerObject);
     module->LinkMethod(cls, "GetCurrentUnit", &CGame::GetCurrentUnit);
     module->LinkMethod(cls, "GetCurrentCoordinates", &CGame::GetCurrentCoordinates);
@@ -331,6 +335,49 @@ int CGame::GetNumEnabledIslands() const
     for (const IslandModel* island : m_islands)
         count += island->IsEnabledInGame() ? 1 : 0;
     return count;
+}
+
+namespace {
+
+// A script's world name stays inside the data root's worlds.
+bool ConfinedWorldName(const char* what, const char* name)
+{
+    if (name && qlr::IsConfinedRelativeName(name))
+        return true;
+    std::string shown = name ? name : "";
+    if (shown.size() > 64)
+        shown.resize(64);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    qlr::LogSeamF(3, "!!! %s(\"%s\"): the world name leaves the worlds folder", what, shown.c_str());
+    return false;
+}
+
+} // namespace
+
+void CGame::SetControlledPlayerByScript(int index)
+{
+    if (index < 0 || static_cast<unsigned>(index) >= m_playerCount) {
+        char text[96];
+        std::snprintf(text, sizeof text, "SetControlledPlayer(%d): the game has %u players", index, m_playerCount);
+        if (qlr::g_pScript)
+            qlr::g_pScript->Error(text);
+        qlr::LogSeamF(3, "!!! %s", text);
+        return;
+    }
+    SetControlledPlayer(index);
+}
+
+void CGame::LoadCustomWorldByScript(const char* file)
+{
+    if (ConfinedWorldName("LoadCustomWorld", file))
+        LoadCustomWorld(file);
+}
+
+int CGame::ForceStandaloneIslandByScript(const char* world)
+{
+    return ConfinedWorldName("ForceStandaloneIsland", world) ? ForceStandaloneIsland(world) : -1;
 }
 
 int CGame::ForceStandaloneIsland(const char* world)

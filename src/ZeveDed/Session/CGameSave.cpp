@@ -18,6 +18,7 @@
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Session/SavedPlans.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
@@ -303,6 +304,8 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
         object->Serialize(out);
         out.EndObject();
     }
+    // The units' plans, under "AIGL" by class name.
+    SavedPlans::Write(out, m_actionWorld);
     const bool closed = out.Close();
     m_saveEntityIds.clear();
     return closed;
@@ -585,6 +588,7 @@ bool CGame::LoadGame(const char* name)
     MakeActionWorldCurrent();
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
+    reader.AttachPlans();
     SetCurrentIsland(GetIsland(island));
     m_actionShown = actionShown;
     if (m_cutscenes)

@@ -1,5 +1,6 @@
 #include "ZeveDed/Session/IslandMemoryLink.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "ZeveDed/Core/ScriptEvent.h"
@@ -8,11 +9,14 @@
 #include "ZeveDed/Entities/MemorableBuilding.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "world/qlr_baseworld.h"
@@ -30,11 +34,15 @@ int IslandMemoryLink::GetCurrentIsland()
     return -1;
 }
 
-float IslandMemoryLink::GetRepairRateMultiplier(int)
+float IslandMemoryLink::GetRepairRateMultiplier(int index)
 {
-    // The islands keep no repair rate of their own yet: every island
-    // recovers at the plain rate.
-    return 1.0f;
+    // The island's entity in the strategy world keeps the rate the scripts
+    // set; an island without one, or a rate that is no number, recovers at
+    // the plain rate.
+    const IslandModel* island = m_game.GetIsland(index);
+    auto* entity = island ? dynamic_cast<game::IslandModel*>(island->GetEntity()) : nullptr;
+    const float rate = entity ? entity->GetRepairRateMultiplier() : 1.0f;
+    return std::isfinite(rate) && rate >= 0.0f ? rate : 1.0f;
 }
 
 float IslandMemoryLink::GetGameParameter(int row)
@@ -138,6 +146,12 @@ void IslandMemoryLink::RebuildBuilding(int island, const game::RememberedEntity&
 {
     qlr::LogSeamF(1, "Island %d builds again: building type %d, template %d, player %u", island, record.buildingType,
                   record.templateId, static_cast<unsigned>(record.owner));
+    // A command centre built again gives the island to its builder; the
+    // island keeps no records of its other buildings yet.
+    IslandModel* model = m_game.GetIsland(island);
+    if (model && record.buildingType == 1)
+        if (auto* player = dynamic_cast<VHPlayer*>(m_game.FindPlayerById(record.owner)))
+            model->SetOwner(player);
 }
 
 void IslandMemoryLink::ApplyNamedRecovery(const std::string& name, float first, float second)

@@ -1,8 +1,10 @@
 // The game object's side of the island memory: the session's islands and
 // entities, the AI objects, the parameter table and building templates,
 // and the campaign's and world's custom-data calls, as the memory asks for
-// them. The islands' rebuilds and named objects are logged until the
-// islands can take them.
+// them. The repair rate is the one the scripts gave the island's entity; a
+// rebuilt command centre gives the island to its builder; other rebuilds
+// and the named objects' recoveries are logged until the islands can take
+// them.
 #pragma once
 
 #include "ZeveDed/Entities/IslandMemoryWorld.h"

@@ -46,7 +46,7 @@ SaveGameReader::SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::Stat
     // Of the script classes only those a block's tag may make.
     for (const TOCItem& item : GetTOC()) {
         const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
-        if (name && ClassForTag(item.type, name))
+        if (name && (ClassForTag(item.type, name) || SavedPlans::Accepts(item.type, name)))
             m_accepted.push_back(name);
     }
     for (const std::string& name : m_accepted)
@@ -106,7 +106,7 @@ void* SaveGameReader::CreateObject(qlr::uint, qlr::uint type, const char* classN
         return context ? context->AllocThread() : nullptr;
     }
     default:
-        return nullptr;
+        return m_plans.CreateObject(type, className);
     }
 }
 
@@ -153,6 +153,7 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
         static_cast<qlr::ScriptThread*>(object)->Serialize(*this);
         break;
     default:
+        m_plans.Read(object, type, *this, m_game.GetActionWorld());
         break;
     }
     return true;

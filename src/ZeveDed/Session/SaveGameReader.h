@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/AnchorResolver.h"
+#include "ZeveDed/Session/SavedPlans.h"
 #include "core/qlr_serialize.h"
 
 class CGame;
@@ -21,7 +23,7 @@ class Class;
 class ScriptModule;
 } // namespace qlr
 
-class SaveGameReader : public qlr::SerializeInputAdapter {
+class SaveGameReader : public qlr::SerializeInputAdapter, public game::AnchorResolver {
 public:
     // The tags as a file dump shows them: the adapter writes a code from
     // its most significant byte down.
@@ -59,8 +61,19 @@ public:
     // may make it; null otherwise.
     static qlr::Class* ClassForTag(qlr::uint type, const char* className);
 
+    // The units' plans: their targets and plans as the plan blocks made
+    // them, and the actions handed back to their AI objects once every
+    // block is read (answers how many).
+    game::ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) override
+    {
+        return m_plans.ResolveAnchor(object, tag);
+    }
+    const void* ResolvePlan(void* object) override { return m_plans.ResolvePlan(object); }
+    size_t AttachPlans() { return m_plans.AttachPlans(); }
+
 private:
     CGame& m_game;
     std::vector<std::string> m_accepted;
     qlr::ScriptModule* m_previousModule = nullptr;
+    SavedPlans m_plans;
 };

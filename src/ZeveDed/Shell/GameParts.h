@@ -45,7 +45,8 @@ struct GameParts {
     GameEntityService* (*createEntityManager)() = nullptr;
     // The class object the entity manager binds as the scripts' "CGame".
     qlr::Class* (*makeGameClass)(qlr::ScriptModule* module, const char* name, qlr::Class* super) = nullptr;
-    // Links the natives of the bound "CGame".
+    // Binds the session-level classes, their natives and constants, once
+    // the entity classes are bound.
     void (*linkGameNatives)(qlr::ScriptModule* module) = nullptr;
     // Links the scripts' network console commands.
     void (*linkNetNatives)(qlr::ScriptModule* module) = nullptr;

@@ -454,9 +454,9 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         result.Set(false, "Cannot load scripts\n (Please check if you have unpacked the game data files!)");
         return false;
     }
-    VHAchievements::LinkNatives(script);
     // The game object and the entity classes become native classes, their
-    // natives are linked and their script interface is published.
+    // natives are linked and their script interface is published; then the
+    // session-level classes are bound.
     if (gameEntities && !gameEntities->BindEntityClasses()) {
         result.Set(false, "Cannot load scripts\n (Please check if you have unpacked the game data files!)");
         return false;

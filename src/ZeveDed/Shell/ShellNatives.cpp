@@ -70,18 +70,3 @@ int TestFunc(qlr::IVariable, qlr::IVariable)
 }
 
 } // namespace shellnatives
-
-void LinkShellNatives(qlr::ScriptModule* module)
-{
-    if (!module)
-        return;
-    module->LinkFunction("GetGame", &shellnatives::GetGame);
-    module->LinkFunction("BeginProfile", &shellnatives::BeginProfile);
-    module->LinkFunction("EndProfile", &shellnatives::EndProfile);
-    module->LinkFunction("AddSplashScreen", &shellnatives::AddSplashScreen);
-    module->LinkFunction("AddSplashVideo", &shellnatives::AddSplashVideo);
-    module->LinkFunction("AddCreditsTextLine", &shellnatives::AddCreditsTextLine);
-    module->LinkFunction("AddCreditsImageLine", &shellnatives::AddCreditsImageLine);
-    module->LinkFunction("AddCreditsSpaceLine", &shellnatives::AddCreditsSpaceLine);
-    module->LinkFunction("TestFunc", &shellnatives::TestFunc);
-}

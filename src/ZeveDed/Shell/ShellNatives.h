@@ -1,8 +1,8 @@
 // The game scripts' free natives of the application shell: the game object,
 // the start and quit splash entries, the credit lines of the credits screen
 // that exists, the AI test hook and the two empty profiling marks. Each is
-// a plain function (tests call them directly); LinkShellNatives binds those
-// the module declares.
+// a plain function (tests call them directly); the session's registration
+// links them.
 #pragma once
 
 #include "script/qlr_scriptvariable.h"
@@ -29,6 +29,3 @@ void AddCreditsSpaceLine(int height);
 int TestFunc(qlr::IVariable unused1, qlr::IVariable unused2);
 
 } // namespace shellnatives
-
-// Links every native above that the module declares.
-void LinkShellNatives(qlr::ScriptModule* module);

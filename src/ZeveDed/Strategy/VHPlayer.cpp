@@ -6,12 +6,14 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "common/qlr_strings.h"
+#include "script/qlr_scriptmodule.h"
 #include "datalib/DataTemplateStore.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -129,6 +131,33 @@ void VHPlayer::ClearUpgradeFlags(std::uint32_t mask)
 void VHPlayer::SetUnitSkillScale(float scale)
 {
     m_unitSkillScale = scale > 0.0f ? (scale < 1.0f ? scale : 1.0f) : 0.0f;
+}
+
+void VHPlayer::LoadAllCargo(int roriduBody, int rizirBody)
+{
+    GameStorage* stockpile = GetStockpileStorage();
+    GameStorage* carrier = GetCarrierStorage();
+    if (!stockpile || !carrier)
+        return;
+    constexpr std::uint32_t kBodies = 4;
+    for (const int body : {roriduBody, rizirBody}) {
+        const std::uint32_t held = carrier->GetCount(body);
+        const std::uint32_t room = held >= kBodies ? 0 : kBodies - held;
+        carrier->Add(body, stockpile->Remove(body, room));
+    }
+}
+
+void VHPlayer::LoadAllCargoByScript()
+{
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module = framework ? framework->m_gameModule : nullptr;
+    const qlr::Variable* roridu = module ? module->GetVariable("bodyRoridu") : nullptr;
+    const qlr::Variable* rizir = module ? module->GetVariable("bodyRizir") : nullptr;
+    if (!roridu || !rizir) {
+        qlr::LogSeamF(3, "!!! LoadAllCargo: the game script names no bodyRoridu and bodyRizir");
+        return;
+    }
+    LoadAllCargo(roridu->value.i, rizir->value.i);
 }
 
 void VHPlayer::SetStrategySpeedMultiplier(float multiplier)

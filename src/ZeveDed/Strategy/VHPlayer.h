@@ -128,6 +128,12 @@ public:
     void SetBehavior(int behavior) { m_behavior = behavior; }
     int GetBehavior() const { return m_behavior; }
     void SetStrategySpeedMultiplier(float multiplier);
+    // The carrier takes the Roridu and Rizir bodies of the stockpile, of
+    // each at most four less those it holds (none when it holds four or
+    // more). The scripts' form reads the bodies' item identifiers from the
+    // game script's globals "bodyRoridu" and "bodyRizir".
+    void LoadAllCargo(int roriduBody, int rizirBody);
+    void LoadAllCargoByScript();
     float GetStrategySpeedMultiplier() const { return m_speedMultiplier; }
 
     // Assemblies: built once per world from the EntityContent rows (none for

@@ -65,6 +65,7 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "AddUnit", &VHPlayer::AddUnit);
     module->LinkMethod(cls, "HasWingmans", &VHPlayer::HasWingmans);
     module->LinkMethod(cls, "SetStrategySpeedMultiplier", &VHPlayer::SetStrategySpeedMultiplier);
+    module->LinkMethod(cls, "LoadAllCargo", &VHPlayer::LoadAllCargoByScript);
     return true;
 }
 

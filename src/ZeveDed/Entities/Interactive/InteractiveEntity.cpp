@@ -27,7 +27,8 @@ namespace game {
 
 namespace {
 
-constexpr qlr::uint AIObjectTag = qlr::MakeTypeCode('A', 'I', 'O', 'B');
+// "AIOB" in a save's dump.
+constexpr qlr::uint AIObjectTag = qlr::MakeTypeCode('B', 'O', 'I', 'A');
 // The inner state word of a record an entity makes: bit 2 set, bit 4 clear.
 constexpr std::uint32_t RecordMadeSet = 1u << 2;
 constexpr std::uint32_t RecordMadeClear = 1u << 4;

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Interactive/EntityActionAgent.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/UnitAction.h"
+
 namespace game {
 
 namespace {
@@ -26,6 +31,8 @@ const std::vector<EntityAI*>& EntityAI::All()
 
 EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker) : m_entity(entity), m_marker(marker)
 {
+    if (entity)
+        m_agent = std::make_unique<EntityActionAgent>(entity, this);
     Log().push_back("create");
     Index().push_back(this);
 }
@@ -33,6 +40,8 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker) : m_entity(ent
 EntityAI::~EntityAI()
 {
     Log().push_back("destroy");
+    // The actions let go of what they started while the agent is there.
+    ClearAllActions();
     auto& all = Index();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     // Nothing keeps naming an object that is gone.
@@ -88,6 +97,127 @@ void EntityAI::NotePart(const std::string& kind, unsigned size, const std::vecto
         line += text;
     }
     m_assembly.push_back(line);
+}
+
+void EntityAI::Withdraw(Task& task)
+{
+    if (task.action && task.action->IsActive())
+        task.action->Deactivate();
+    if (task.action)
+        task.action->SetAgent(nullptr);
+}
+
+void EntityAI::ClearAllActions()
+{
+    std::vector<Task> plan;
+    plan.swap(m_plan);
+    for (Task& task : plan)
+        Withdraw(task);
+}
+
+void EntityAI::StopCurrentAction()
+{
+    if (m_plan.empty())
+        return;
+    Task task = m_plan.front();
+    m_plan.erase(m_plan.begin());
+    Withdraw(task);
+}
+
+void EntityAI::PlanAction(const Task& task, bool first, bool second)
+{
+    Task planned = task;
+    planned.first = first;
+    planned.second = second;
+    if (planned.action) {
+        planned.action->SetAgent(m_agent.get());
+        planned.action->SetPlan(this);
+        planned.action->Begin();
+    }
+    m_plan.push_back(std::move(planned));
+}
+
+void EntityAI::PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second)
+{
+    if (!action)
+        return;
+    Task task;
+    task.kind = kind;
+    task.action = std::move(action);
+    PlanAction(task, first, second);
+}
+
+void EntityAI::RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second)
+{
+    if (!action)
+        return;
+    action->SetAgent(m_agent.get());
+    action->SetPlan(this);
+    Task task;
+    task.kind = kind;
+    task.first = first;
+    task.second = second;
+    task.action = std::move(action);
+    m_plan.push_back(std::move(task));
+}
+
+void EntityAI::SetAgent(std::unique_ptr<ActionAgent> agent)
+{
+    m_agent = std::move(agent);
+    for (Task& task : m_plan)
+        if (task.action)
+            task.action->SetAgent(m_agent.get());
+}
+
+void EntityAI::MarkTokenDone(std::uint32_t token)
+{
+    auto found = m_tokens.find(token);
+    if (found != m_tokens.end())
+        found->second |= TokenDone;
+}
+
+bool EntityAI::IsTokenDone(std::uint32_t token) const
+{
+    auto found = m_tokens.find(token);
+    return found != m_tokens.end() && (found->second & TokenDone) != 0;
+}
+
+void EntityAI::RunPlans()
+{
+    // A copy: an action may end an AI object (a unit taken in).
+    const std::vector<EntityAI*> all = Index();
+    for (EntityAI* ai : all) {
+        const auto& now = Index();
+        if (std::find(now.begin(), now.end(), ai) != now.end() && ai->IsEnabled())
+            ai->RunPlan();
+    }
+}
+
+void EntityAI::RunPlan()
+{
+    if (m_movement.enabled && m_movement.hasDestination && m_entity &&
+        (m_entity->GetOrigin() - m_movement.destination).Length() <= ArrivalDistance)
+        MarkTokenDone(m_movement.token);
+    if (m_planSuspended)
+        return;
+    auto current = std::find_if(m_plan.begin(), m_plan.end(), [](const Task& task) { return task.action != nullptr; });
+    if (current == m_plan.end() || current != m_plan.begin())
+        return;
+    std::shared_ptr<UnitAction> action = current->action;
+    if (!action->IsActive() && !action->IsFinished())
+        action->Activate();
+    if (!action->IsFinished())
+        action->Update();
+    if (!action->IsFinished())
+        return;
+    // The update may have changed the plan (an order cleared it).
+    auto still = std::find_if(m_plan.begin(), m_plan.end(), [&](const Task& task) { return task.action == action; });
+    if (still == m_plan.end())
+        return;
+    Task done = *still;
+    m_plan.erase(still);
+    done.finished = true;
+    Withdraw(done);
 }
 
 } // namespace game

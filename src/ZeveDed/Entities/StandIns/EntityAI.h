@@ -13,10 +13,13 @@
 // search.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/TrackingLink.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -25,8 +28,11 @@ class Instance;
 
 namespace game {
 
+class ActionAgent;
 class GameEntity;
 class InteractiveEntity;
+class ReferenceAnchor;
+class UnitAction;
 
 class EntityAI {
 public:
@@ -66,6 +72,10 @@ public:
         std::vector<qlr::Vector3> routePoints;
         bool finished = false;
         bool replaced = false;
+        // The unit action the task runs (attack, turn, undock, help,
+        // landing, grab, replenish, hack or build); none for the tasks
+        // the handler itself carries out.
+        std::shared_ptr<UnitAction> action;
     };
     // The unit actions' kinds beside the orders' (1 move, 2 attack, 3 dock).
     static constexpr int KindWait = 4;
@@ -74,6 +84,49 @@ public:
     static constexpr int KindFollowRoute = 7;
     static constexpr int KindTurn = 8;
     static constexpr int KindUndock = 9;
+    // A unit action that no order makes (grab, replenish, hack or build).
+    static constexpr int KindAction = 10;
+    // The movement component (component 0).
+    struct Movement {
+        // Where the actions send the unit, the token that marks it reached,
+        // the facing they ask for, their speed factor, whether the
+        // component runs and how often it was restarted.
+        qlr::Vector3 destination = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        std::uint32_t token = 0xFFFFFFFFu;
+        bool hasDestination = false;
+        qlr::Vector3 facing = qlr::Vector3(1.0f, 0.0f, 0.0f);
+        bool facingSet = false;
+        float speedFactor = 1.0f;
+        bool enabled = false;
+        unsigned restarts = 0;
+        // What the unit reads back each frame: the wanted movement vector,
+        // the heading in radians, the speed value, the movement flags, the
+        // direction vector, the speed the animation gives it and the
+        // component's speed and turn-rate settings.
+        qlr::Vector3 vector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float heading = 0.0f;
+        float speed = 0.0f;
+        unsigned flags = 0;
+        qlr::Vector3 direction = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float moveSpeed = 0.0f;
+        float speedSetting = 0.0f;
+        float turnRate = 0.0f;
+    };
+    // The attack component (component 2): a target (part -1 the whole) or
+    // a point, and the enable flag.
+    struct Attack {
+        TrackingRef<ReferenceAnchor> target;
+        int part = -1;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        bool atPoint = false;
+        bool enabled = false;
+    };
+    // A token's bits: registered, done.
+    static constexpr std::uint8_t TokenRegistered = 1;
+    static constexpr std::uint8_t TokenDone = 2;
+    // The movement component counts a destination as reached within this
+    // distance.
+    static constexpr float ArrivalDistance = 64.0f;
     // What the AI aims at: the target entity, the index of its part the AI
     // chose and that part's position.
     struct TargetRecord {
@@ -121,20 +174,38 @@ public:
     // The handler's plan for the units: an action handed over with its two
     // flags (appended to the plan), every action cleared, and the current
     // one stopped (taken off the front).
-    void PlanAction(const Task& task, bool first, bool second)
-    {
-        Task planned = task;
-        planned.first = first;
-        planned.second = second;
-        m_plan.push_back(planned);
-    }
-    void ClearAllActions() { m_plan.clear(); }
-    void StopCurrentAction()
-    {
-        if (!m_plan.empty())
-            m_plan.erase(m_plan.begin());
-    }
+    // A task that runs a unit action gives the action this object's agent
+    // and plan and begins it.
+    void PlanAction(const Task& task, bool first, bool second);
+    void ClearAllActions();
+    void StopCurrentAction();
     bool HasActions() const { return !m_plan.empty(); }
+    // A unit action handed over as a task of that kind (KindAction when no
+    // order makes it); its agent is this object's.
+    void PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    // An action read back from a save: appended as it was, not begun again.
+    void RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    // A token read back from a save with its bits.
+    void RestoreToken(std::uint32_t token, std::uint8_t bits) { m_tokens[token] = bits; }
+    // One AI tick of the plan: the movement component marks its token done
+    // once the entity is within ArrivalDistance of the destination; the
+    // first task that runs an action activates it when it became current,
+    // updates it while it is not finished and, once it is, deactivates it
+    // and takes it off the plan. Tasks without an action are left to the
+    // handler (they stay until a test or order clears them).
+    void RunPlan();
+    // The AI tick of every enabled AI object alive now.
+    static void RunPlans();
+    // The agent the actions of this object's plan work through; null until
+    // one is given (InteractiveEntity gives its own when it makes the AI).
+    void SetAgent(std::unique_ptr<ActionAgent> agent);
+    ActionAgent* GetAgent() const { return m_agent.get(); }
+    // Tokens: registered, done (on arrival), removed.
+    void RegisterToken(std::uint32_t token) { m_tokens[token] |= TokenRegistered; }
+    void MarkTokenDone(std::uint32_t token);
+    bool IsTokenDone(std::uint32_t token) const;
+    void RemoveToken(std::uint32_t token) { m_tokens.erase(token); }
+    const std::map<std::uint32_t, std::uint8_t>& GetTokens() const { return m_tokens; }
 
     // The help another unit asked for (its AI object and the reason).
     void AskForHelp(EntityAI* caller, int reason) { m_helpCalls.push_back({caller, reason}); }
@@ -166,24 +237,9 @@ public:
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
     TargetRecord m_target;
-    // The first movement component (a unit's AI assembly adds it): the
-    // wanted movement vector, the heading in radians, the speed value, the
-    // movement flags, its two direction vectors, the speed the animation
-    // gives it and its speed and turn-rate settings; and the aim point of
-    // the aim component (zero: none).
-    struct Movement {
-        qlr::Vector3 vector = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        float heading = 0.0f;
-        float speed = 0.0f;
-        unsigned flags = 0;
-        qlr::Vector3 direction = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        qlr::Vector3 facing = qlr::Vector3(1.0f, 0.0f, 0.0f);
-        float moveSpeed = 0.0f;
-        float speedSetting = 0.0f;
-        float turnRate = 0.0f;
-    };
+    // Whether a unit's AI assembly added the movement component.
     bool m_hasMovement = false;
-    Movement m_movement;
+    // The aim point of the aim component (zero: none).
     qlr::Vector3 m_aimPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     // The unit's noise attribute.
     float m_noise = 0.0f;
@@ -223,8 +279,19 @@ public:
         m_filters.push_back(std::make_unique<TargetFilter>(TargetFilter{index, size, radius, link}));
         return m_filters.back().get();
     }
+    Movement m_movement;
+    Attack m_attack;
+    // The unit's two motion suppressions as the actions set them.
+    bool m_motionSuppressed[2] = {false, false};
+    // The cargo the unit's hook holds (a lifting unit's).
+    TrackingRef<ReferenceAnchor> m_hookedCargo;
 
 private:
+    // Deactivates the action of a task that leaves the plan.
+    static void Withdraw(Task& task);
+
+    std::unique_ptr<ActionAgent> m_agent;
+    std::map<std::uint32_t, std::uint8_t> m_tokens;
     InteractiveEntity* m_entity;
     GameEntity* m_marker;
     bool m_enabled = false;

@@ -2,6 +2,18 @@
 
 #include "core/qlr_serialize.h"
 
+std::uint32_t GameStorage::Remove(int item, std::uint32_t count)
+{
+    const auto found = m_items.find(item);
+    if (found == m_items.end())
+        return 0;
+    const std::uint32_t taken = count < found->second ? count : found->second;
+    found->second -= taken;
+    if (found->second == 0)
+        m_items.erase(found);
+    return taken;
+}
+
 std::uint32_t GameStorage::GetCount(int item) const
 {
     const auto found = m_items.find(item);

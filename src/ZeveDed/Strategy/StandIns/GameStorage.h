@@ -27,6 +27,8 @@ public:
     std::uint32_t GetKind() const { return m_kind; }
     bool IsLarge() const { return m_kind == KindCarrier; }
     void Add(int item, std::uint32_t count) { m_items[item] += count; }
+    // Takes at most count of the item; answers how many it took.
+    std::uint32_t Remove(int item, std::uint32_t count);
     std::uint32_t GetCount(int item) const;
     std::size_t GetItemRows() const { return m_items.size(); }
 

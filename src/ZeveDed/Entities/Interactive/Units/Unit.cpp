@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZeveDed/Entities/AttackAction.h"
+#include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/HelpAction.h"
+#include "ZeveDed/Entities/TurnAction.h"
+#include "ZeveDed/Entities/UndockAction.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -650,6 +655,7 @@ void Unit::Attack(GameEntity* target, int mode)
         task.target = other;
         task.targetAI = other->GetAI();
         task.index1 = -1;
+        task.action = std::make_shared<AttackAction>(other, -1);
         unit.PlanOrder(task, mode);
     }, kept));
 }
@@ -684,6 +690,7 @@ void Unit::Help(GameEntity* target, int mode)
         task.kind = EntityAI::KindHelp;
         task.target = friendly;
         task.targetAI = friendly->GetAI();
+        task.action = std::make_shared<HelpAction>(friendly);
         unit.PlanOrder(task, mode);
     }, kept));
 }
@@ -695,6 +702,7 @@ void Unit::Dock(int mode)
             return;
         EntityAI::Task task;
         task.kind = 3;
+        task.action = std::make_shared<CarrierLandAction>();
         unit.PlanOrder(task, mode);
     }));
 }
@@ -751,6 +759,7 @@ void Unit::TurnAt(const qlr::Vector3& position, int mode)
         EntityAI::Task task;
         task.kind = EntityAI::KindTurn;
         task.point = direction * (1.0f / length);
+        task.action = std::make_shared<TurnAction>(task.point);
         unit.PlanOrder(task, mode);
     }));
 }
@@ -767,6 +776,7 @@ void Unit::EnqueueUndock()
             return;
         EntityAI::Task task;
         task.kind = EntityAI::KindUndock;
+        task.action = std::make_shared<UndockAction>();
         unit.HandlerOf()->PlanAction(task, false, false);
     }));
 }

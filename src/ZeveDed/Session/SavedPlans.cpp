@@ -1,0 +1,200 @@
+#include "ZeveDed/Session/SavedPlans.h"
+
+#include <algorithm>
+#include <map>
+
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/UnitAction.h"
+#include "common/qlr_stream.h"
+#include "world/qlr_baseworld.h"
+
+namespace {
+
+// The remaining bytes can hold this many values of the size.
+bool Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize)
+{
+    const int rest = in.GetStream() ? in.GetStream()->GetSize() : -1;
+    return rest >= 0 && count <= static_cast<qlr::uint>(rest) / valueSize;
+}
+
+game::InteractiveEntity* Interactive(game::ReferenceAnchor* anchor)
+{
+    return dynamic_cast<game::InteractiveEntity*>(anchor);
+}
+
+} // namespace
+
+void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
+{
+    if (!world)
+        return;
+    std::vector<game::EntityAI*> plans;
+    for (game::EntityAI* ai : game::EntityAI::All()) {
+        game::InteractiveEntity* entity = ai->GetEntity();
+        if (!entity || entity->GetWorld() != world)
+            continue;
+        if (std::any_of(ai->m_plan.begin(), ai->m_plan.end(), [](const auto& task) { return task.action != nullptr; }))
+            plans.push_back(ai);
+    }
+    // The entities referred to first, each once, so that their blocks are
+    // read before the actions that point at them.
+    std::vector<game::ReferenceAnchor*> written;
+    for (game::EntityAI* ai : plans)
+        for (const auto& task : ai->m_plan) {
+            if (!task.action)
+                continue;
+            std::vector<game::UnitAction::SavedReference> references;
+            task.action->CollectReferences(references);
+            for (const auto& reference : references) {
+                game::InteractiveEntity* entity = Interactive(reference.anchor);
+                if (!entity || std::find(written.begin(), written.end(), reference.anchor) != written.end())
+                    continue;
+                written.push_back(reference.anchor);
+                // Under the anchor's address: the actions refer to it so.
+                out.BeginObject(reference.tag, nullptr, reference.anchor);
+                out.WriteUInt32(entity->GetID());
+                out.EndObject();
+            }
+        }
+    for (game::EntityAI* ai : plans) {
+        out.BeginObject(game::UnitAction::TAG_PLAN, nullptr, ai);
+        out.WriteUInt32(ai->GetEntity()->GetID());
+        qlr::uint count = 0;
+        for (const auto& task : ai->m_plan)
+            count += task.action ? 1 : 0;
+        out.WriteUInt32(count);
+        for (const auto& task : ai->m_plan)
+            if (task.action) {
+                out.WriteInt32(task.kind);
+                out.WriteBool(task.first);
+                out.WriteBool(task.second);
+            }
+        out.WriteUInt32(static_cast<qlr::uint>(ai->GetTokens().size()));
+        for (const auto& [token, bits] : ai->GetTokens()) {
+            out.WriteUInt32(token);
+            out.WriteUInt8(bits);
+        }
+        out.EndObject();
+        for (const auto& task : ai->m_plan)
+            if (task.action) {
+                out.BeginObject(game::UnitAction::TAG_ACTION, task.action->GetClassName(), task.action.get());
+                task.action->Write(out);
+                out.EndObject();
+            }
+    }
+}
+
+bool SavedPlans::Accepts(qlr::uint type, const char* className)
+{
+    if (type == game::UnitAction::TAG_ACTION)
+        return game::UnitAction::Create(className) != nullptr;
+    return (type == game::UnitAction::TAG_PLAN || type == game::UnitAction::TAG_INSTANCE ||
+            type == game::UnitAction::TAG_AIOBJECT) &&
+           !className;
+}
+
+void* SavedPlans::CreateObject(qlr::uint type, const char* className)
+{
+    if (!Accepts(type, className))
+        return nullptr;
+    if (type == game::UnitAction::TAG_ACTION) {
+        std::shared_ptr<game::UnitAction> action = game::UnitAction::Create(className);
+        m_actions.push_back(action);
+        return action.get();
+    }
+    if (type == game::UnitAction::TAG_PLAN) {
+        m_plans.push_back(std::make_unique<PlanBlock>());
+        return m_plans.back().get();
+    }
+    m_entities.push_back(std::make_unique<EntityBlock>());
+    return m_entities.back().get();
+}
+
+void SavedPlans::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& in, qlr::BaseWorld* world)
+{
+    if (!object)
+        return;
+    if (type == game::UnitAction::TAG_ACTION) {
+        static_cast<game::UnitAction*>(object)->Read(in);
+        return;
+    }
+    const qlr::uint id = in.ReadUInt32();
+    qlr::Entity* found = world && !in.HasReadError() ? world->FindEntityByID(id) : nullptr;
+    auto* entity = dynamic_cast<game::InteractiveEntity*>(found);
+    if (type != game::UnitAction::TAG_PLAN) {
+        static_cast<EntityBlock*>(object)->entity = entity;
+        return;
+    }
+    auto* plan = static_cast<PlanBlock*>(object);
+    plan->ai = entity ? entity->GetAI() : nullptr;
+    const qlr::uint tasks = in.ReadUInt32();
+    if (!Fits(in, tasks, 9)) {
+        in.SetReadError();
+        plan->ai = nullptr;
+        return;
+    }
+    for (qlr::uint i = 0; i < tasks && !in.HasReadError(); ++i) {
+        TaskRecord record{};
+        record.kind = in.ReadInt32();
+        record.first = in.ReadBool();
+        record.second = in.ReadBool();
+        plan->tasks.push_back(record);
+    }
+    const qlr::uint tokens = in.ReadUInt32();
+    if (!Fits(in, tokens, 7)) {
+        in.SetReadError();
+        plan->ai = nullptr;
+        return;
+    }
+    std::map<std::uint32_t, std::uint8_t> read;
+    for (qlr::uint i = 0; i < tokens && !in.HasReadError(); ++i) {
+        const std::uint32_t token = in.ReadUInt32();
+        read[token] = in.ReadUInt8();
+    }
+    if (in.HasReadError()) {
+        plan->ai = nullptr;
+        return;
+    }
+    if (plan->ai)
+        for (const auto& [token, bits] : read)
+            plan->ai->RestoreToken(token, bits);
+}
+
+game::ReferenceAnchor* SavedPlans::ResolveAnchor(void* object, qlr::uint type) const
+{
+    if (type != game::UnitAction::TAG_INSTANCE && type != game::UnitAction::TAG_AIOBJECT)
+        return nullptr;
+    for (const auto& block : m_entities)
+        if (block.get() == object)
+            return dynamic_cast<game::InteractiveEntity*>(block->entity);
+    return nullptr;
+}
+
+const void* SavedPlans::ResolvePlan(void* object) const
+{
+    for (const auto& plan : m_plans)
+        if (plan.get() == object)
+            return plan.get();
+    return nullptr;
+}
+
+size_t SavedPlans::AttachPlans()
+{
+    size_t attached = 0;
+    for (const auto& plan : m_plans) {
+        size_t next = 0;
+        for (const auto& action : m_actions) {
+            if (action->GetPlan() != plan.get())
+                continue;
+            const size_t index = next++;
+            if (!plan->ai || index >= plan->tasks.size())
+                continue;
+            const TaskRecord& record = plan->tasks[index];
+            plan->ai->RestoreUnitAction(action, record.kind, record.first, record.second);
+            ++attached;
+        }
+    }
+    m_actions.clear();
+    return attached;
+}

@@ -1,0 +1,66 @@
+// The units' plans in a save. Each AI object of the action world whose plan
+// holds unit actions is written as a plan block ("AIPL": its entity's ID,
+// each action's task kind and mode flags, its request tokens with their
+// bits), followed by its actions ("AIGL", by class name, each as the action
+// writes itself). The entities those refer to are written before them as
+// blocks that name the entity by its ID ("INST", or "AIOB" for an AI
+// object's), since the world's file makes the entities again.
+//
+// The reading side makes the blocks' objects for the save's reader: an
+// entity block finds the world's entity of that ID, a plan block the AI
+// object of its entity, an action block the action of its class. Once every
+// block is read, the actions go back into their plans in order; actions
+// whose plan found no AI object are dropped, and targets that found no
+// entity are none (the action then ends).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/qlr_serialize.h"
+
+namespace qlr {
+class BaseWorld;
+}
+
+namespace game {
+class EntityAI;
+class GameEntity;
+class ReferenceAnchor;
+class UnitAction;
+} // namespace game
+
+class SavedPlans {
+public:
+    static void Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world);
+
+    // True for the tags and class names whose blocks this side makes.
+    static bool Accepts(qlr::uint type, const char* className);
+    // The object of a block (null for a block that is not a plan's).
+    void* CreateObject(qlr::uint type, const char* className);
+    // Reads a block's content into the object CreateObject made; entities
+    // are found in the world.
+    void Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& in, qlr::BaseWorld* world);
+    game::ReferenceAnchor* ResolveAnchor(void* object, qlr::uint type) const;
+    const void* ResolvePlan(void* object) const;
+    // Hands the actions read to their AI objects; answers how many.
+    size_t AttachPlans();
+
+private:
+    struct EntityBlock {
+        game::GameEntity* entity = nullptr;
+    };
+    struct TaskRecord {
+        int kind;
+        bool first;
+        bool second;
+    };
+    struct PlanBlock {
+        game::EntityAI* ai = nullptr;
+        std::vector<TaskRecord> tasks;
+    };
+
+    std::vector<std::unique_ptr<EntityBlock>> m_entities;
+    std::vector<std::unique_ptr<PlanBlock>> m_plans;
+    std::vector<std::shared_ptr<game::UnitAction>> m_actions;
+};

@@ -1,0 +1,314 @@
+// Units' AI objects run the actions of their plans: the orders hand the
+// handler actions, each AI tick activates and updates the first one and
+// takes it off once it is finished, and the actions act on the units,
+// their sides and their targets through the AI object's components.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/AnchorResolver.h"
+#include "ZeveDed/Entities/AttackAction.h"
+#include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/RizirGrabAction.h"
+#include "ZeveDed/Entities/TurnAction.h"
+#include "ZeveDed/Entities/UndockAction.h"
+#include "ZeveDed/Session/SavedPlans.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "unit_bench.h"
+
+namespace {
+
+using unit_test::BenchUnit;
+
+class UnitPlanTest : public unit_test::UnitTest {
+protected:
+    // A unit with an enabled AI at the point.
+    std::unique_ptr<BenchUnit> Agent(const qlr::Vector3& at, const std::string& keys = "")
+    {
+        auto unit = MakeUnit(keys);
+        EXPECT_TRUE(unit->CreateAI(false));
+        unit->GetAI()->Enable(true);
+        unit->SetPosition(at);
+        return unit;
+    }
+    // The unit listed in the world under the ID, as a world's file makes it.
+    void Place(BenchUnit& unit, qlr::uint id)
+    {
+        world->AddEntity(&unit);
+        unit.SetID(id);
+    }
+    // Out of the world again, before the test deletes it.
+    void Remove(std::unique_ptr<BenchUnit>& unit)
+    {
+        unit->OnDelete();
+        world->RemoveEntity(unit.get());
+        unit.reset();
+    }
+    static void Face(BenchUnit& unit, float degrees)
+    {
+        const float r = degrees * 3.14159265f / 180.0f;
+        qlr::Matrix43 m = unit.IGetMatrix();
+        m.m[0] = qlr::Vector3(std::cos(r), std::sin(r), 0.0f);
+        m.m[1] = qlr::Vector3(-std::sin(r), std::cos(r), 0.0f);
+        m.m[2] = qlr::Vector3(0.0f, 0.0f, 1.0f);
+        unit.ISetMatrix(m);
+    }
+};
+
+TEST_F(UnitPlanTest, AnAttackOrderAimsTheAttackAtTheEnemyUntilItIsGone)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    auto enemy = Agent(qlr::Vector3(640.0f, 0.0f, 0.0f), " player \"1\"\n");
+    game::EntityAI* ai = unit->GetAI();
+    unit->Attack(enemy.get(), 0);
+    game.deferred.Execute();
+    ASSERT_EQ(ai->m_plan.size(), 1u);
+    ASSERT_NE(ai->m_plan[0].action, nullptr);
+
+    ai->RunPlan();
+    ASSERT_EQ(ai->m_plan.size(), 1u);
+    EXPECT_TRUE(ai->m_plan[0].action->IsActive());
+    EXPECT_EQ(ai->m_attack.target.Get(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    EXPECT_EQ(ai->m_attack.part, -1);
+    EXPECT_TRUE(ai->m_attack.enabled);
+    EXPECT_EQ(ai->m_target.entity, enemy.get());
+
+    // The target goes: the attack ends and leaves the plan.
+    enemy->OnDelete();
+    enemy.reset();
+    ai->RunPlan();
+    EXPECT_TRUE(ai->m_plan.empty());
+    EXPECT_EQ(ai->m_attack.target.Get(), nullptr);
+}
+
+TEST_F(UnitPlanTest, ActionsThatCannotRunLeaveThePlanOnTheFirstTick)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    auto ally = Agent(qlr::Vector3(640.0f, 0.0f, 0.0f));
+    game::EntityAI* ai = unit->GetAI();
+    // An attack planned against a friend, and a landing of a unit that is
+    // neither a Rizir nor a Roridu, then a wait the handler keeps.
+    ai->PlanUnitAction(std::make_shared<game::AttackAction>(ally.get(), -1), 2, true, true);
+    ai->PlanUnitAction(std::make_shared<game::CarrierLandAction>(), 3, true, true);
+    game::EntityAI::Task wait;
+    wait.kind = game::EntityAI::KindWait;
+    ai->PlanAction(wait, true, true);
+    ai->RunPlan();
+    ASSERT_EQ(ai->m_plan.size(), 2u);
+    EXPECT_EQ(ai->m_plan[0].kind, 3);
+    EXPECT_FALSE(ai->m_attack.enabled) << "the attack on a friend never aimed";
+    ai->RunPlan();
+    ASSERT_EQ(ai->m_plan.size(), 1u);
+    EXPECT_EQ(ai->m_plan[0].kind, game::EntityAI::KindWait);
+    EXPECT_EQ(ai->m_movement.restarts, 0u) << "neither was activated";
+}
+
+TEST_F(UnitPlanTest, ATurnRunsUntilTheUnitFacesTheDirection)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    game::EntityAI* ai = unit->GetAI();
+    Face(*unit, 0.0f);
+    unit->TurnAt(qlr::Vector3(std::cos(0.17453292f), std::sin(0.17453292f), 0.0f) * 1000.0f, 0);
+    game.deferred.Execute();
+    ASSERT_EQ(ai->m_plan.size(), 1u);
+    const struct {
+        float heading;
+        bool done;
+    } steps[] = {{0.0f, false}, {1.0f, true}}; // 10° off, then 9°
+    for (const auto& step : steps) {
+        Face(*unit, step.heading);
+        ai->RunPlan();
+        EXPECT_EQ(ai->m_plan.empty(), step.done) << step.heading;
+        if (!step.done) {
+            EXPECT_TRUE(ai->m_movement.facingSet);
+            EXPECT_NEAR(ai->m_movement.facing.y, std::sin(0.17453292f), 1e-5f);
+            EXPECT_TRUE(ai->m_movement.enabled);
+        }
+    }
+}
+
+TEST_F(UnitPlanTest, AGrabSlowsNearTheCargoAndHooksItCloseBy)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 1000.0f));
+    auto cargo = MakeUnit();
+    game::EntityAI* ai = unit->GetAI();
+    const struct {
+        qlr::Vector3 cargoAt;
+        float factor;
+        bool hooked;
+    } cases[] = {
+        {qlr::Vector3(2000.0f, 0.0f, 1000.0f), 0.125f, false},
+        {qlr::Vector3(150.0f, 0.0f, -100.0f), 0.08f, false},
+        {qlr::Vector3(150.0f, 0.0f, 0.0f), 0.08f, true},
+    };
+    ai->PlanUnitAction(std::make_shared<game::RizirGrabAction>(cargo.get()), game::EntityAI::KindAction, true, true);
+    for (const auto& c : cases) {
+        cargo->SetPosition(c.cargoAt);
+        ai->RunPlan();
+        EXPECT_NEAR(ai->m_movement.speedFactor, c.factor, 1e-6f) << c.cargoAt.x;
+        EXPECT_EQ(ai->m_movement.destination.x, c.cargoAt.x);
+        EXPECT_EQ(ai->m_hookedCargo.Get() != nullptr, c.hooked) << c.cargoAt.z;
+    }
+    // Hooked: the action is finished on the next tick.
+    ai->RunPlan();
+    EXPECT_TRUE(ai->m_plan.empty());
+    EXPECT_EQ(ai->m_hookedCargo.Get(), static_cast<game::ReferenceAnchor*>(cargo.get()));
+}
+
+TEST_F(UnitPlanTest, AnUndockAsksTheSideOnceAndTheTickRunsOnlyEnabledAIs)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    game::EntityAI* ai = unit->GetAI();
+    auto* side = game.players[1].get();
+    auto& slot = side->storage[3];
+    slot = std::make_unique<game::EntityBasic>();
+    slot->SetSlot(3);
+    slot->BindPlayer(side);
+    slot->Adopt(unit.get());
+    ai->PlanUnitAction(std::make_shared<game::UndockAction>(), game::EntityAI::KindUndock, false, false);
+    ai->Enable(false);
+    game::EntityAI::RunPlans();
+    EXPECT_TRUE(side->undocks.empty()) << "a unit its player drives runs no plan";
+    ai->Enable(true);
+    for (int i = 0; i < 3; ++i)
+        game::EntityAI::RunPlans();
+    ASSERT_EQ(side->undocks.size(), 1u);
+    EXPECT_EQ(side->undocks[0], unit.get());
+    // It runs until the unit is deployed.
+    ASSERT_EQ(ai->m_plan.size(), 1u);
+    slot->SetFlags(game::EntityBasic::FullyDeployed);
+    game::EntityAI::RunPlans();
+    EXPECT_TRUE(ai->m_plan.empty());
+
+    // Clearing the plan deactivates the running action.
+    auto ally = Agent(qlr::Vector3(640.0f, 0.0f, 0.0f));
+    ai->PlanUnitAction(std::make_shared<game::RizirGrabAction>(ally.get()), game::EntityAI::KindAction, true, true);
+    ai->RunPlan();
+    const auto action = ai->m_plan.at(0).action;
+    EXPECT_TRUE(action->IsActive());
+    ai->ClearAllActions();
+    EXPECT_FALSE(action->IsActive());
+    EXPECT_EQ(action->GetAgent(), nullptr);
+}
+
+// The save's reader of the plan blocks, as the game's reader hands them on.
+class PlanBlocksReader : public qlr::SerializeInputAdapter, public game::AnchorResolver {
+public:
+    PlanBlocksReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, qlr::BaseWorld* world)
+        : qlr::SerializeInputAdapter(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool), m_world(world)
+    {
+    }
+    void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
+    {
+        return plans.CreateObject(type, className);
+    }
+    void RestoreObject(void* object, qlr::uint type, const char*) override
+    {
+        plans.Read(object, type, *this, m_world);
+    }
+    game::ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) override
+    {
+        return plans.ResolveAnchor(object, tag);
+    }
+    const void* ResolvePlan(void* object) override { return plans.ResolvePlan(object); }
+    SavedPlans plans;
+
+private:
+    qlr::BaseWorld* m_world;
+};
+
+TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    auto enemy = Agent(qlr::Vector3(640.0f, 0.0f, 0.0f), " player \"1\"\n");
+    auto cargo = MakeUnit();
+    Place(*unit, 501);
+    Place(*enemy, 502);
+    Place(*cargo, 503);
+    game::EntityAI* ai = unit->GetAI();
+    unit->Attack(enemy.get(), 1);
+    unit->Wait(2.0f, 0);
+    unit->TurnAt(qlr::Vector3(0.0f, 1000.0f, 0.0f), 0);
+    game.deferred.Execute();
+    ai->PlanUnitAction(std::make_shared<game::RizirGrabAction>(cargo.get()), game::EntityAI::KindAction, false, false);
+    ai->RunPlan();
+    ai->RegisterToken(77);
+    ai->MarkTokenDone(77);
+    ai->RegisterToken(78);
+
+    for (const char* name : {"AttackAction", "TurnAction", "RizirGrabAction"})
+        if (!qlr::SerializeFactory::IsRegistered(name))
+            qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+    std::unique_ptr<qlr::StaticBuffer> strings(qlr::CreateStaticBuffer(1 << 16, 0));
+    qlr::StaticBuffer* kept = qlr::g_pStatic;
+    qlr::g_pStatic = strings.get();
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &stream);
+        SavedPlans::Write(out, world);
+        ASSERT_TRUE(out.Close());
+    }
+    const std::string dump(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    for (const char* tag : {"AIPL", "AIGL", "AIOB", "INST"})
+        EXPECT_NE(dump.find(tag), std::string::npos) << tag;
+
+    // The world's file makes the unit again under its ID; the cargo is
+    // gone.
+    Remove(unit);
+    Remove(cargo);
+    auto again = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    Place(*again, 501);
+    buffer.Seek(0);
+    qlr::CMemoryInputStream input(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    PlanBlocksReader reader(&input, pool.get(), world);
+    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(reader.CreateAllObjects());
+    ASSERT_TRUE(reader.RestoreAllObjects());
+    EXPECT_FALSE(reader.HasReadError());
+    EXPECT_EQ(reader.plans.AttachPlans(), 3u);
+
+    game::EntityAI* read = again->GetAI();
+    ASSERT_EQ(read->m_plan.size(), 3u) << "the wait is the handler's own and is not saved";
+    const struct {
+        int kind;
+        bool first, second;
+        const char* name;
+    } tasks[] = {{2, true, false, "AttackAction"},
+                 {game::EntityAI::KindTurn, true, true, "TurnAction"},
+                 {game::EntityAI::KindAction, false, false, "RizirGrabAction"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(read->m_plan[i].action, nullptr);
+        EXPECT_EQ(read->m_plan[i].kind, tasks[i].kind) << i;
+        EXPECT_EQ(read->m_plan[i].first, tasks[i].first) << i;
+        EXPECT_EQ(read->m_plan[i].second, tasks[i].second) << i;
+        EXPECT_STREQ(read->m_plan[i].action->GetClassName(), tasks[i].name);
+        EXPECT_EQ(read->m_plan[i].action->GetPlan(), read);
+    }
+    auto& attack = static_cast<game::AttackAction&>(*read->m_plan[0].action);
+    EXPECT_TRUE(attack.IsActive());
+    EXPECT_EQ(attack.GetTarget(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    EXPECT_TRUE(read->IsTokenDone(77));
+    EXPECT_FALSE(read->IsTokenDone(78));
+    EXPECT_EQ(read->GetTokens().count(78), 1u);
+    // The running attack goes on without a second start.
+    const unsigned restarts = read->m_movement.restarts;
+    read->RunPlan();
+    EXPECT_EQ(read->m_movement.restarts, restarts);
+    EXPECT_EQ(read->m_attack.target.Get(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    // The grab whose cargo is gone has no target.
+    std::vector<qlr::Vector3> points;
+    EXPECT_FALSE(read->m_plan[2].action->CollectWaypoints(points));
+    Remove(again);
+    Remove(enemy);
+    qlr::g_pStatic = kept;
+}
+
+} // namespace
