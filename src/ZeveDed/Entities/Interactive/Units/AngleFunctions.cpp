@@ -31,6 +31,12 @@ float WrapAngle360(float a)
     return a >= 360.0f ? 0.0f : a;
 }
 
+float WrapAngle180(float a)
+{
+    const float wrapped = WrapAngle360(a);
+    return wrapped > 180.0f ? wrapped - 360.0f : wrapped;
+}
+
 float AngleDifference(float a, float b)
 {
     // Half a turn either way counts as +180.

@@ -8,6 +8,9 @@
 // a moved into [0, 360) by whole turns. An infinity or not a number gives 0.
 float WrapAngle360(float a);
 
+// a moved into [-180, 180]: WrapAngle360, then a whole turn off above 180.
+float WrapAngle180(float a);
+
 // The turn from b to a, in (-180, 180]: half a turn is +180.
 float AngleDifference(float a, float b);
 

@@ -25,7 +25,6 @@ namespace game {
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
 // The game constant that scales the AI's reaction.
 constexpr int ReactionConstant = 11398;
 // Below this share of the speed an AI velocity part is no command.
@@ -54,8 +53,8 @@ float CommandOf(float part, float divisor)
 void AdvancePhase(float& phase, float& rate, float dt)
 {
     phase += dt * rate * 0.25f;
-    if (phase > Pi) {
-        phase -= Pi;
+    if (phase > qlr::PI) {
+        phase -= qlr::PI;
         rate = 1.0f + qlr::NextRandomUnit() * 3.0f;
     }
 }

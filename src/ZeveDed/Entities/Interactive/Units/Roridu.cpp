@@ -25,13 +25,6 @@ namespace game {
 
 namespace {
 
-// An angle taken into -180..180.
-float Wrapped(float degrees)
-{
-    const float a = WrapAngle360(degrees);
-    return a > 180.0f ? a - 360.0f : a;
-}
-
 float Finite(float v)
 {
     return std::isfinite(v) ? v : 0.0f;
@@ -348,7 +341,7 @@ const CCameraTemplate* Roridu::GetCameraDefinition()
 
 float Roridu::AimReadinessOf(float ballisticPitch, float viewPitch)
 {
-    const float difference = std::fabs(ballisticPitch + Wrapped(viewPitch));
+    const float difference = std::fabs(ballisticPitch + WrapAngle180(viewPitch));
     if (!std::isfinite(difference))
         return 0.0f;
     return 1.0f - std::clamp(difference / 8.0f, 0.0f, 1.0f);

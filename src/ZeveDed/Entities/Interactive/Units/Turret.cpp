@@ -26,13 +26,6 @@ namespace {
 
 constexpr float DegreesPerRadian = 57.29577951308232f;
 
-// Into -180..180: first into [0, 360), then 360 off above 180.
-float Wrapped(float angle)
-{
-    const float a = WrapAngle360(angle);
-    return a > 180.0f ? a - 360.0f : a;
-}
-
 // atan2(b, a) in degrees taken into [0, 360); 0 for (0, 0).
 float AngleOf(float a, float b)
 {
@@ -273,7 +266,7 @@ void Turret::UpdateTurretAim()
         SolveTurretAim(dt);
         m_viewHeading = ApproachAngle(m_viewHeading, m_aimYaw, dt, dexterity);
         m_viewPitch = ApproachAngle(m_viewPitch, m_aimPitch, dt, dexterity);
-        item->SetServoTarget(Wrapped(m_viewHeading), Wrapped(m_viewPitch));
+        item->SetServoTarget(WrapAngle180(m_viewHeading), WrapAngle180(m_viewPitch));
         m_viewHeading = item->m_servoYaw;
         m_viewPitch = item->m_servoPitch;
     } else if (IsSelected()) {
@@ -285,7 +278,7 @@ void Turret::UpdateTurretAim()
         float dx = 0.0f, dy = 0.0f;
         const UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
         DefenseServices::Get().TakeMouseDeltas(const_cast<UnitOwner*>(owner), dx, dy);
-        item->SetServoTarget(Wrapped(m_viewHeading) + dx * k, Wrapped(m_viewPitch) + dy * k);
+        item->SetServoTarget(WrapAngle180(m_viewHeading) + dx * k, WrapAngle180(m_viewPitch) + dy * k);
         m_viewHeading = item->m_servoYaw;
         m_viewPitch = item->m_servoPitch;
         m_aimYaw = m_viewHeading;
