@@ -38,23 +38,6 @@ namespace {
 const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
 constexpr unsigned kBones = 3;
 
-struct Setup {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
-    Setup()
-    {
-        if (!SerializeFactory::IsRegistered("Character"))
-            SerializeFactory::Register("Character", [](uint, const char*) -> void* { return nullptr; });
-    }
-};
-
-void TheSetup()
-{
-    static Setup* setup = new Setup();
-    ScriptContext::m_pCurrent = setup->context;
-    BaseWorld::m_pCurrent = nullptr;
-}
-
 // A character that lies as a ragdoll of three bones, each a pose the load
 // may set.
 class RagdollCharacter : public game::Character {
@@ -224,7 +207,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TheSetup();
+    fuzzsave::UseRecordContext({"Character"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)

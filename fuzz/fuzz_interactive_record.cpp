@@ -20,6 +20,7 @@
 
 #include <enet/enet.h>
 
+#include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -39,24 +40,6 @@ using namespace qlr;
 namespace {
 
 const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
-
-struct Setup {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
-    Setup()
-    {
-        for (const char* name : {"InteractiveEntity", "Rack", "Parts"})
-            if (!SerializeFactory::IsRegistered(name))
-                SerializeFactory::Register(name, [](uint, const char*) -> void* { return nullptr; });
-    }
-};
-
-void TheSetup()
-{
-    static Setup* setup = new Setup();
-    ScriptContext::m_pCurrent = setup->context;
-    BaseWorld::m_pCurrent = nullptr;
-}
 
 // What one save made: the entities, or the one parts list or rack.
 struct Objects {
@@ -244,7 +227,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TheSetup();
+    fuzzsave::UseRecordContext({"InteractiveEntity", "Rack", "Parts"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)

@@ -37,23 +37,6 @@ namespace {
 
 const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
 
-struct Setup {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
-    Setup()
-    {
-        if (!SerializeFactory::IsRegistered("Roridu"))
-            SerializeFactory::Register("Roridu", [](uint, const char*) -> void* { return nullptr; });
-    }
-};
-
-void TheSetup()
-{
-    static Setup* setup = new Setup();
-    ScriptContext::m_pCurrent = setup->context;
-    BaseWorld::m_pCurrent = nullptr;
-}
-
 bool Finite(float v)
 {
     return std::isfinite(v);
@@ -193,7 +176,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TheSetup();
+    fuzzsave::UseRecordContext({"Roridu"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)

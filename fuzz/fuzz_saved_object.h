@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,25 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "script/qlr_scriptcontext.h"
+#include "world/qlr_baseworld.h"
 
 namespace fuzzsave {
+
+// The script context the record readers run in, made once for the whole
+// run with the given class names known to the loader, and made current
+// (with no world) for each input.
+inline void UseRecordContext(std::initializer_list<const char*> classes)
+{
+    static qlr::ScriptContext* const context = [classes] {
+        for (const char* name : classes)
+            if (!qlr::SerializeFactory::IsRegistered(name))
+                qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+        return new qlr::ScriptContext(qlr::CreateStaticBuffer(1 << 20, 0));
+    }();
+    qlr::ScriptContext::m_pCurrent = context;
+    qlr::BaseWorld::m_pCurrent = nullptr;
+}
 
 // Writes the save into `save`; false when the writer refused it (the input
 // is then passed over). The class name is registered for loading first.

@@ -18,6 +18,7 @@
 
 #include <enet/enet.h>
 
+#include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
@@ -37,24 +38,6 @@ using namespace qlr;
 namespace {
 
 const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
-
-struct Setup {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
-    Setup()
-    {
-        for (const char* name : {"Unit", "Vehicle"})
-            if (!SerializeFactory::IsRegistered(name))
-                SerializeFactory::Register(name, [](uint, const char*) -> void* { return nullptr; });
-    }
-};
-
-void TheSetup()
-{
-    static Setup* setup = new Setup();
-    ScriptContext::m_pCurrent = setup->context;
-    BaseWorld::m_pCurrent = nullptr;
-}
 
 bool Finite(float v)
 {
@@ -249,7 +232,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TheSetup();
+    fuzzsave::UseRecordContext({"Unit", "Vehicle"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)
