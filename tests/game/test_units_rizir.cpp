@@ -90,8 +90,9 @@ TEST_F(RizirTest, ALandedRizirStaysDownUntilControlAIVelocityOrContact)
         Step(*rizir, Dt);
         EXPECT_EQ(rizir->IsLanded(), c.landed) << c.what;
         EXPECT_EQ(rizir->IsEngineRunning(), !c.landed) << c.what;
-        if (c.raised)
+        if (c.raised) {
             EXPECT_FLOAT_EQ(rizir->GetRestPoint().z, ground.z + 512.0f) << c.what;
+        }
     }
 }
 
