@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
@@ -53,12 +54,6 @@ Vector3 Wanted(const Vector3& at)
     return length > 1.0f ? d * (kSpeed / length) : Vector3(0.0f, 0.0f, 0.0f);
 }
 
-void PrintLogLine(int level, const char* text, void*)
-{
-    if (level >= 3)
-        std::fprintf(stderr, "bench_characters: %s\n", text);
-}
-
 // A character whose capsule the benchmark makes through the character's own
 // body maker.
 class Walker : public game::Character {
@@ -70,23 +65,12 @@ public:
     }
 };
 
-struct Scene {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
-    World* world = new World();
-    BulletManager* manager = new BulletManager();
+struct Scene : benchscene::BulletScene {
     Scene()
+        : BulletScene("bench_characters", "characters", AAB(-2048, -2048, -512, 2048, 2048, 1024),
+                      Vector3(128, 128, 128))
     {
-        ScriptContext::m_pCurrent = context;
-        SetLogSeamSink(PrintLogLine, nullptr);
-        g_pStatic = pool;
-        world->Create(CStr("characters"), AAB(-2048, -2048, -512, 2048, 2048, 1024), Vector3(128, 128, 128), 0xFFFFFF,
-                      nullptr, 0, false);
-        world->SetCurrent();
-        manager->SetCurrent();
-        material = manager->CloneMaterial(CStr("material/bench"), 0, nullptr);
     }
-    BulletPhysicsMaterial* material = nullptr;
 };
 
 Scene& GetScene()

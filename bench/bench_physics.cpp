@@ -23,6 +23,7 @@
 #include "physics/qlr_bullettrace.h"
 #include "terrain/qlr_terrain.h"
 
+#include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
@@ -51,31 +52,11 @@ Vector3 Start(int i)
     return Vector3(float(i % 10) * 40.0f, float((i / 10) % 10) * 40.0f, 40.0f + float(i / 100) * 40.0f);
 }
 
-void PrintLogLine(int level, const char* text, void*)
-{
-    if (level >= 3)
-        std::fprintf(stderr, "bench_physics: %s\n", text);
-}
-
-struct Scene {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
+struct Scene : benchscene::BulletScene {
     EntityClass* cls = new EntityClass(context, "_entity", static_cast<uint>(sizeof(Entity)), nullptr);
-    World* world = new World();
-    BulletManager* manager = new BulletManager();
-    BulletPhysicsMaterial* material = nullptr;
     Scene()
+        : BulletScene("bench_physics", "bench", AAB(-512, -512, -512, 1024, 1024, 1024), Vector3(128, 128, 128))
     {
-        ScriptContext::m_pCurrent = context;
-        SetLogSeamSink(PrintLogLine, nullptr);
-        // Interned names (materials, bones) live in the engine's string
-        // pool, as the engine's own context sets it.
-        g_pStatic = pool;
-        world->Create(CStr("bench"), AAB(-512, -512, -512, 1024, 1024, 1024), Vector3(128, 128, 128), 0xFFFFFF,
-                      nullptr, 0, false);
-        world->SetCurrent();
-        manager->SetCurrent();
-        material = manager->CloneMaterial(CStr("material/bench"), 0, nullptr);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "common/qlr_staticbuffer.h"
@@ -96,28 +97,10 @@ public:
     bool CanBeHooked(Instance*, bool) override { return true; }
 };
 
-void PrintLogLine(int level, const char* text, void*)
-{
-    if (level >= 3)
-        std::fprintf(stderr, "bench_rizir: %s\n", text);
-}
-
-struct Scene {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
-    World* world = new World();
-    BulletManager* manager = new BulletManager();
-    BulletPhysicsMaterial* material = nullptr;
+struct Scene : benchscene::BulletScene {
     Scene()
+        : BulletScene("bench_rizir", "bench", AAB(-4096, -4096, -4096, 8192, 8192, 8192), Vector3(512, 512, 512))
     {
-        ScriptContext::m_pCurrent = context;
-        SetLogSeamSink(PrintLogLine, nullptr);
-        g_pStatic = pool;
-        world->Create(CStr("bench"), AAB(-4096, -4096, -4096, 8192, 8192, 8192), Vector3(512, 512, 512), 0xFFFFFF,
-                      nullptr, 0, false);
-        world->SetCurrent();
-        manager->SetCurrent();
-        material = manager->CloneMaterial(CStr("material/bench"), 0, nullptr);
     }
 };
 

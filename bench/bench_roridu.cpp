@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
@@ -38,8 +39,6 @@ constexpr int kSteps = 300;
 constexpr float kTick = 1.0f / 60.0f;
 constexpr int kList = 617;
 
-void QuietLog(int, const char*, void*) {}
-
 // The wheels' bones: three axles 64 units apart, 40 units either side.
 std::array<Vector3, 6> Bones()
 {
@@ -63,26 +62,15 @@ Vector3 Start(int i)
     return Vector3(float(i % 8) * 400.0f, float(i / 8) * 300.0f, 40.0f);
 }
 
-struct Scene {
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    ScriptContext* context = new ScriptContext(pool);
-    World* world = new World();
-    BulletManager* manager = new BulletManager();
-    BulletPhysicsMaterial* material = nullptr;
+struct Scene : benchscene::BulletScene {
     std::vector<uint8_t> cache;
     std::unique_ptr<DataTemplateStore> store;
     ObjectGeometry* chassis = nullptr;
     qlr_test::GeometryModel* model = nullptr;
     Scene()
+        : BulletScene("bench_roridu", "bench", AAB(-4096, -4096, -512, 8192, 8192, 1024), Vector3(256, 256, 256),
+                      true)
     {
-        ScriptContext::m_pCurrent = context;
-        SetLogSeamSink(QuietLog, nullptr);
-        g_pStatic = pool;
-        world->Create(CStr("bench"), AAB(-4096, -4096, -512, 8192, 8192, 1024), Vector3(256, 256, 256), 0xFFFFFF,
-                      nullptr, 0, false);
-        world->SetCurrent();
-        manager->SetCurrent();
-        material = manager->CloneMaterial(CStr("material/bench"), 0, nullptr);
         manager->CloneMaterial(CStr("metal"), 0, nullptr);
         std::map<std::string, Rows> tables = {
             {"Entity", {{kList, {{"DefaultStyle", 11}}}}},
@@ -164,14 +152,18 @@ void BM_Roridu_ours(benchmark::State& state)
         state.PauseTiming();
         if (!roridus.empty())
             benchmark::DoNotOptimize(roridus.back()->GetOrigin().x);
+        // Each entity leaves the world's list before it is freed: the next
+        // pass would otherwise link new entities through freed ones.
         for (auto& roridu : roridus) {
             roridu->DestroyPhysics();
             roridu->SetObject(nullptr, nullptr);
+            s.world->RemoveEntity(roridu.get());
         }
         roridus.clear();
         // The effects' stand-in lets go of the dust the run made.
         static_cast<game::StandInGroundVehicleServices&>(game::GroundVehicleServices::Get()).Reset();
         physics->DestroyBody(ground.get());
+        s.world->RemoveEntity(ground.get());
         ground.reset();
         s.world->SetPhysics(nullptr);
         physics->Destroy();
