@@ -178,13 +178,6 @@ void ReadUpdate(const uint8_t* data, size_t size)
     enet_packet_destroy(packet);
 }
 
-std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
-{
-    std::vector<uint8_t> input{mode};
-    input.insert(input.end(), body.begin(), body.end());
-    return input;
-}
-
 // The canonical inputs: a ragdoll's record and an update.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
@@ -192,13 +185,13 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     character.Lean(1.0f);
     character.m_lookTarget = "camera";
     character.m_animMode = 2;
-    std::vector<std::vector<uint8_t>> inputs{WithMode(0, SaveOf(character))};
+    std::vector<std::vector<uint8_t>> inputs{fuzzsave::WithMode(0, SaveOf(character))};
     ENetPacket* packet = enet_packet_create(nullptr, 128, 0);
     PacketSerializeOutputAdapter writer(packet, nullptr);
     game::Character sender(nullptr, nullptr);
     sender.SetViewHeading(30.0f);
     sender.OnUpdate(0, &writer);
-    inputs.push_back(WithMode(1, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+    inputs.push_back(fuzzsave::WithMode(1, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
     enet_packet_destroy(packet);
     return inputs;
 }

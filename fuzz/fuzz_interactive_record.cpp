@@ -157,13 +157,6 @@ void ReadMessages(const uint8_t* data, size_t size)
     enet_packet_destroy(packet);
 }
 
-std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
-{
-    std::vector<uint8_t> input{mode};
-    input.insert(input.end(), body.begin(), body.end());
-    return input;
-}
-
 // The canonical inputs: an entity with a record of its own, and a block
 // of the three server messages.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
@@ -183,7 +176,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
             out.Close();
             entity.SetOwner(nullptr);
         }
-        inputs.push_back(WithMode(0, std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize())));
+        inputs.push_back(fuzzsave::WithMode(0, std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize())));
     }
     {
         MemoryBuffer buffer;
@@ -202,8 +195,8 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
             out.Close();
         }
         const std::vector<uint8_t> body(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-        inputs.push_back(WithMode(1, body));
-        inputs.push_back(WithMode(2, body));
+        inputs.push_back(fuzzsave::WithMode(1, body));
+        inputs.push_back(fuzzsave::WithMode(2, body));
     }
     {
         ENetPacket* packet = enet_packet_create(nullptr, 64, 0);
@@ -216,7 +209,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         writer.WriteUByte(8);
         writer.WriteUInt32(0);
         writer.WriteVector3(Vector3(1.0f, 2.0f, 3.0f));
-        inputs.push_back(WithMode(3, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        inputs.push_back(fuzzsave::WithMode(3, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
         enet_packet_destroy(packet);
     }
     return inputs;

@@ -66,17 +66,7 @@ void CheckRizir(game::Rizir& rizir, bool refused)
             __builtin_trap();
 }
 
-struct Objects {
-    std::vector<game::Rizir*> rizirs;
-    Objects() = default;
-    Objects(const Objects&) = delete;
-    Objects& operator=(const Objects&) = delete;
-    ~Objects()
-    {
-        for (game::Rizir* rizir : rizirs)
-            delete rizir;
-    }
-};
+using Objects = fuzzsave::Owned<game::Rizir>;
 
 class Reader : public SerializeInputAdapter {
 public:
@@ -89,7 +79,7 @@ public:
         if (type != Entity::INSTANCE_TAG)
             return nullptr;
         auto* rizir = new game::Rizir(nullptr, nullptr);
-        m_objects.rizirs.push_back(rizir);
+        m_objects.made.push_back(rizir);
         return static_cast<Instance*>(rizir);
     }
     void RestoreObject(void* object, uint, const char*) override
@@ -145,13 +135,6 @@ void ReadUpdate(const uint8_t* data, size_t size)
     enet_packet_destroy(packet);
 }
 
-std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
-{
-    std::vector<uint8_t> input{mode};
-    input.insert(input.end(), body.begin(), body.end());
-    return input;
-}
-
 // The canonical inputs: a Rizir's record, its hook's record and an update.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
@@ -169,7 +152,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         out.EndObject();
         out.Close();
     }
-    inputs.push_back(WithMode(0, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())));
+    inputs.push_back(fuzzsave::WithMode(0, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())));
     MemoryBuffer hook;
     {
         CMemoryOutputStream stream(&hook);
@@ -180,7 +163,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         out.EndObject();
         out.Close();
     }
-    inputs.push_back(WithMode(1, std::vector<uint8_t>(hook.GetData(), hook.GetData() + hook.GetSize())));
+    inputs.push_back(fuzzsave::WithMode(1, std::vector<uint8_t>(hook.GetData(), hook.GetData() + hook.GetSize())));
     {
         ENetPacket* packet = enet_packet_create(nullptr, 96, 0);
         PacketSerializeOutputAdapter writer(packet, nullptr);
@@ -188,7 +171,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         rizir.SetOrigin(Vector3(10.0f, 20.0f, 30.0f));
         rizir.SetEngineLoad(0.5f);
         rizir.WriteNetworkUpdate(writer);
-        inputs.push_back(WithMode(2, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        inputs.push_back(fuzzsave::WithMode(2, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
         enet_packet_destroy(packet);
     }
     return inputs;

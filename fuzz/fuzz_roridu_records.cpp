@@ -63,17 +63,7 @@ void Check(game::Roridu& r, bool refused)
         __builtin_trap();
 }
 
-struct Objects {
-    std::vector<game::Roridu*> made;
-    Objects() = default;
-    Objects(const Objects&) = delete;
-    Objects& operator=(const Objects&) = delete;
-    ~Objects()
-    {
-        for (game::Roridu* r : made)
-            delete r;
-    }
-};
+using Objects = fuzzsave::Owned<game::Roridu>;
 
 class Reader : public SerializeInputAdapter {
 public:
@@ -137,13 +127,6 @@ void ReadUpdate(const uint8_t* data, size_t size)
     enet_packet_destroy(packet);
 }
 
-std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
-{
-    std::vector<uint8_t> input{mode};
-    input.insert(input.end(), body.begin(), body.end());
-    return input;
-}
-
 // The canonical inputs: a Roridu's record and its server update.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
@@ -153,7 +136,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         roridu->SetViewHeading(30.0f);
         roridu->SetLanded(true);
         roridu->SetEngineLoad(0.5f);
-        inputs.push_back(WithMode(0, fuzzsave::SaveWhole(kSave, [roridu](SerializeOutputAdapter& out) {
+        inputs.push_back(fuzzsave::WithMode(0, fuzzsave::SaveWhole(kSave, [roridu](SerializeOutputAdapter& out) {
                                       out.BeginObject(Entity::INSTANCE_TAG, "Roridu", static_cast<Instance*>(roridu));
                                       roridu->Serialize(out);
                                       out.EndObject();
@@ -166,7 +149,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         game::Roridu roridu(nullptr, nullptr);
         roridu.SetViewHeading(45.0f);
         roridu.WriteRoriduUpdate(writer);
-        inputs.push_back(WithMode(1, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        inputs.push_back(fuzzsave::WithMode(1, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
         enet_packet_destroy(packet);
     }
     return inputs;

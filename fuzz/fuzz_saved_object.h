@@ -19,6 +19,28 @@
 
 namespace fuzzsave {
 
+// A canonical input: the byte that picks the program's mode, then the body.
+inline std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> input{mode};
+    input.insert(input.end(), body.begin(), body.end());
+    return input;
+}
+
+// The objects a reader made for one input, freed with it.
+template <class T>
+struct Owned {
+    std::vector<T*> made;
+    Owned() = default;
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned()
+    {
+        for (T* object : made)
+            delete object;
+    }
+};
+
 // The script context the record readers run in, made once for the whole
 // run with the given class names known to the loader, and made current
 // (with no world) for each input.

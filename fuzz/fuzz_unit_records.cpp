@@ -182,13 +182,6 @@ void ReadCurve(const uint8_t* data, size_t size)
     }
 }
 
-std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& body)
-{
-    std::vector<uint8_t> input{mode};
-    input.insert(input.end(), body.begin(), body.end());
-    return input;
-}
-
 std::vector<uint8_t> Saved(bool vehicle)
 {
     MemoryBuffer buffer;
@@ -212,19 +205,19 @@ std::vector<uint8_t> Saved(bool vehicle)
 // The canonical inputs: a unit and a vehicle record, an update and a curve.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
-    std::vector<std::vector<uint8_t>> inputs{WithMode(0, Saved(false)), WithMode(1, Saved(true))};
+    std::vector<std::vector<uint8_t>> inputs{fuzzsave::WithMode(0, Saved(false)), fuzzsave::WithMode(1, Saved(true))};
     {
         ENetPacket* packet = enet_packet_create(nullptr, 64, 0);
         PacketSerializeOutputAdapter writer(packet, nullptr);
         game::Unit unit(nullptr, nullptr);
         unit.SetOrigin(Vector3(10.0f, 20.0f, 30.0f));
         unit.WriteNetworkUpdate(writer);
-        inputs.push_back(WithMode(2, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        inputs.push_back(fuzzsave::WithMode(2, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
         enet_packet_destroy(packet);
     }
     const std::string xml = "<sound name=\"engine\" begin=\"0.1\" end=\"0.9\" topwidth=\"0.2\" freqmin=\"0.8\" "
                             "freqmax=\"1.6\"/>";
-    inputs.push_back(WithMode(3, std::vector<uint8_t>(xml.begin(), xml.end())));
+    inputs.push_back(fuzzsave::WithMode(3, std::vector<uint8_t>(xml.begin(), xml.end())));
     return inputs;
 }
 
