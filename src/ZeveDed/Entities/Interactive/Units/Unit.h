@@ -140,7 +140,6 @@ public:
     void AnnounceSlot(int message);
     void OnProgramCompleted();
     float GetExposure();
-    bool IsPlaceholder() const { return IsDummyUnit(); }
 
     // ---- per-tick trackers the unit classes run
     // Distance and speed; counted towards the record's travel with count.
