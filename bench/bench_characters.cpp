@@ -11,9 +11,11 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "bench_bare_bullet.h"
 #include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
@@ -145,32 +147,22 @@ void BM_Characters_bullet(benchmark::State& state)
     Scene& s = GetScene();
     for (auto _ : state) {
         state.PauseTiming();
-        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
-        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
-        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
-        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
-        world->setGravity(btVector3(0, 0, -9.8f));
-        world->setForceUpdateAllAabbs(false);
-        world->setLatencyMotionStateInterpolation(false);
-        auto* planeShape = new btStaticPlaneShape(btVector3(0, 0, 1), 0);
-        auto* ground = new btCollisionObject();
-        ground->setCollisionShape(planeShape);
-        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
-                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        auto* shape = new btCapsuleShapeZ(kRadius * BulletWorld::TO_PHYSICS, 2.0f * kHalfLength * BulletWorld::TO_PHYSICS);
+        auto bare = std::make_unique<benchscene::BareBulletWorld>(s.manager->GetCollisionConfiguration(), -9.8f);
+        btDiscreteDynamicsWorld* world = bare->World();
+        bare->AddGroundPlane(btCollisionObject::CF_STATIC_OBJECT);
+        btCollisionShape* shape = bare->Own(
+            new btCapsuleShapeZ(kRadius * BulletWorld::TO_PHYSICS, 2.0f * kHalfLength * BulletWorld::TO_PHYSICS));
         std::vector<btRigidBody*> bodies;
-        std::vector<btMotionState*> states;
         for (int i = 0; i < kCharacters; ++i) {
             const Vector3 at = Start(i) * BulletWorld::TO_PHYSICS;
             auto* motion = new btDefaultMotionState(btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z)));
             btRigidBody::btRigidBodyConstructionInfo info(kMass, motion, shape, btVector3(0, 0, 0));
             info.m_linearDamping = 0.1f;
             info.m_angularDamping = 0.5f;
-            auto* body = new btRigidBody(info);
+            btRigidBody* body = bare->AddBody(info);
             body->setInvInertiaDiagLocal(btVector3(0, 0, 0));
-            world->addRigidBody(body);
+            bare->Insert(body);
             bodies.push_back(body);
-            states.push_back(motion);
         }
         state.ResumeTiming();
         const float toEngine = 1.0f / BulletWorld::TO_PHYSICS;
@@ -204,20 +196,7 @@ void BM_Characters_bullet(benchmark::State& state)
             moved += (Vector3(o.x(), o.y(), o.z()) * toEngine - Start(i)).Length() > 32.0f;
         }
 
-        for (btRigidBody* body : bodies) {
-            world->removeRigidBody(body);
-            delete body;
-        }
-        for (btMotionState* m : states)
-            delete m;
-        world->removeCollisionObject(ground);
-        delete ground;
-        delete shape;
-        delete planeShape;
-        delete world;
-        delete solver;
-        delete broadphase;
-        delete dispatcher;
+        bare.reset();
         state.ResumeTiming();
         if (moved < kCharacters / 2) {
             state.SkipWithError("the capsules did not walk");

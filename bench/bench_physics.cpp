@@ -17,12 +17,14 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
 #include "terrain/qlr_terrain.h"
 
+#include "bench_bare_bullet.h"
 #include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
@@ -133,26 +135,11 @@ void BM_Boxes_bullet(benchmark::State& state)
     Scene& s = GetScene();
     for (auto _ : state) {
         state.PauseTiming();
-        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
-        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
-        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
-        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
-        world->setGravity(btVector3(0, 0, -9.8f));
-        world->setForceUpdateAllAabbs(false);
-        world->setLatencyMotionStateInterpolation(false);
-        std::vector<btCollisionObject*> objects;
-        std::vector<btCollisionShape*> shapes;
-        std::vector<btMotionState*> states;
-        auto* planeShape = new btStaticPlaneShape(btVector3(0, 0, 1), 0);
-        auto* ground = new btCollisionObject();
-        ground->setCollisionShape(planeShape);
-        ground->setCollisionFlags(33);
-        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
-                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        objects.push_back(ground);
-        shapes.push_back(planeShape);
+        auto bare = std::make_unique<benchscene::BareBulletWorld>(s.manager->GetCollisionConfiguration(), -9.8f);
+        bare->AddGroundPlane(33);
+        btRigidBody* last = nullptr;
         for (int i = 0; i < kBoxes; ++i) {
-            btCollisionShape* shape = MakeBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+            btCollisionShape* shape = bare->Own(MakeBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
             const Vector3 at = Start(i) * BulletWorld::TO_PHYSICS;
             auto* motion = new btDefaultMotionState(btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z)));
             btVector3 inertia;
@@ -160,29 +147,15 @@ void BM_Boxes_bullet(benchmark::State& state)
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, motion, shape, inertia);
             info.m_linearDamping = 0.1f;
             info.m_angularDamping = 0.5f;
-            auto* body = new btRigidBody(info);
-            world->addRigidBody(body);
-            objects.push_back(body);
-            shapes.push_back(shape);
-            states.push_back(motion);
+            last = bare->AddBody(info);
+            bare->Insert(last);
         }
         state.ResumeTiming();
         for (int step = 0; step < kSteps; ++step)
-            world->stepSimulation(kTick, 5, kTick);
+            bare->World()->stepSimulation(kTick, 5, kTick);
         state.PauseTiming();
-        benchmark::DoNotOptimize(objects.back()->getWorldTransform().getOrigin().z());
-        for (btCollisionObject* o : objects) {
-            world->removeCollisionObject(o);
-            delete o;
-        }
-        for (btCollisionShape* shape : shapes)
-            delete shape;
-        for (btMotionState* motion : states)
-            delete motion;
-        delete world;
-        delete solver;
-        delete broadphase;
-        delete dispatcher;
+        benchmark::DoNotOptimize(last->getWorldTransform().getOrigin().z());
+        bare.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -355,27 +328,16 @@ void BM_Vehicles_bullet(benchmark::State& state)
         }
     for (auto _ : state) {
         state.PauseTiming();
-        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
-        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
-        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
-        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
-        world->setGravity(btVector3(0, 0, -9.8f));
+        auto bare = std::make_unique<benchscene::BareBulletWorld>(s.manager->GetCollisionConfiguration(), -9.8f, false);
         auto* mesh = new btTriangleIndexVertexArray(static_cast<int>(indices.size() / 3), indices.data(),
                                                     3 * sizeof(int), static_cast<int>(vertices.size()),
                                                     &vertices[0][0], sizeof(btVector3));
-        auto* groundShape = new btBvhTriangleMeshShape(mesh, true);
-        auto* ground = new btCollisionObject();
-        ground->setCollisionShape(groundShape);
-        ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
-                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        auto* raycaster = new btDefaultVehicleRaycaster(world);
-        std::vector<btRigidBody*> bodies;
-        std::vector<btCollisionShape*> shapes;
-        std::vector<btMotionState*> states;
-        std::vector<btRaycastVehicle*> vehicles;
+        bare->Own(mesh);
+        bare->AddStatic(new btBvhTriangleMeshShape(mesh, true), btCollisionObject::CF_STATIC_OBJECT);
+        btVehicleRaycaster* raycaster = bare->Own(new btDefaultVehicleRaycaster(bare->World()));
+        btRigidBody* last = nullptr;
         for (int i = 0; i < kVehicles; ++i) {
-            btCollisionShape* shape = new btBoxShape(btVector3(2.0f, 1.0f, 0.25f));
+            btCollisionShape* shape = bare->Own(new btBoxShape(btVector3(2.0f, 1.0f, 0.25f)));
             const Vector3 at = VehicleStart(i) * BulletWorld::TO_PHYSICS;
             auto* motion = new btDefaultMotionState(btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z)));
             btVector3 inertia;
@@ -385,16 +347,16 @@ void BM_Vehicles_bullet(benchmark::State& state)
             info.m_angularDamping = 0.2f;
             info.m_linearSleepingThreshold = 1.0f;
             info.m_angularSleepingThreshold = 1.0f;
-            auto* body = new btRigidBody(info);
-            world->addRigidBody(body);
+            btRigidBody* body = bare->AddBody(info);
+            bare->Insert(body);
+            last = body;
             btRaycastVehicle::btVehicleTuning tuning;
             tuning.m_suspensionStiffness = 20.0f;
             tuning.m_suspensionCompression = 4.4f;
             tuning.m_suspensionDamping = 2.3f;
             tuning.m_maxSuspensionTravelCm = 100.0f;
-            auto* vehicle = new btRaycastVehicle(tuning, body, raycaster);
+            auto* vehicle = bare->AddAction(new btRaycastVehicle(tuning, body, raycaster));
             vehicle->setCoordinateSystem(1, 2, 0);
-            world->addAction(vehicle);
             for (const Vector3& p : kWheelPoints) {
                 btWheelInfo& wheel = vehicle->addWheel(btVector3(p.x, p.y, p.z) * BulletWorld::TO_PHYSICS,
                                                        btVector3(0, 0, -1), btVector3(0, 1, 0), 1.0f, 0.5125f,
@@ -403,37 +365,13 @@ void BM_Vehicles_bullet(benchmark::State& state)
             }
             for (int w = 0; w < 4; ++w)
                 vehicle->applyEngineForce(-40.0f, w);
-            bodies.push_back(body);
-            shapes.push_back(shape);
-            states.push_back(motion);
-            vehicles.push_back(vehicle);
         }
         state.ResumeTiming();
         for (int step = 0; step < kSteps; ++step)
-            world->stepSimulation(kTick, 5, kTick);
+            bare->World()->stepSimulation(kTick, 5, kTick);
         state.PauseTiming();
-        benchmark::DoNotOptimize(bodies.back()->getWorldTransform().getOrigin().z());
-        for (btRaycastVehicle* vehicle : vehicles) {
-            world->removeAction(vehicle);
-            delete vehicle;
-        }
-        for (btRigidBody* body : bodies) {
-            world->removeRigidBody(body);
-            delete body;
-        }
-        world->removeCollisionObject(ground);
-        delete ground;
-        delete groundShape;
-        delete mesh;
-        delete raycaster;
-        for (btCollisionShape* shape : shapes)
-            delete shape;
-        for (btMotionState* motion : states)
-            delete motion;
-        delete world;
-        delete solver;
-        delete broadphase;
-        delete dispatcher;
+        benchmark::DoNotOptimize(last->getWorldTransform().getOrigin().z());
+        bare.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -672,29 +610,18 @@ void BM_Ragdolls_bullet(benchmark::State& state)
     std::vector<Matrix43> nodes(kRagdolls * kBones);
     for (auto _ : state) {
         state.PauseTiming();
-        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
-        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
-        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
-        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
-        world->setGravity(btVector3(0, 0, -9.8f));
-        auto* planeShape = new btStaticPlaneShape(btVector3(0, 0, 1), 0);
-        auto* ground = new btCollisionObject();
-        ground->setCollisionShape(planeShape);
-        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
-                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        auto bare = std::make_unique<benchscene::BareBulletWorld>(s.manager->GetCollisionConfiguration(), -9.8f, false);
+        bare->AddGroundPlane(btCollisionObject::CF_STATIC_OBJECT);
         std::vector<btRigidBody*> made;
-        std::vector<btCollisionShape*> shapes;
-        std::vector<btMotionState*> states;
-        std::vector<btTypedConstraint*> constraints;
         for (int f = 0; f < kRagdolls; ++f) {
             const Matrix43 placement = RagdollPlacement(f);
             const btTransform figure = BulletWorld::Matrix2btTransform(placement);
             const size_t first = made.size();
             for (size_t i = 0; i < bodies.size(); ++i) {
                 const BodySpec& b = bodies[i];
-                btCollisionShape* shape = b.shapeType == CAPSULE_SHAPE_PROXYTYPE
-                                              ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(b.radius, 2 * b.halfHeight))
-                                              : new btSphereShape(b.radius);
+                btCollisionShape* shape = bare->Own(b.shapeType == CAPSULE_SHAPE_PROXYTYPE
+                                                        ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(b.radius, 2 * b.halfHeight))
+                                                        : new btSphereShape(b.radius));
                 const btTransform start = figure * b.local;
                 auto* motion = new NodeWriter(start, b.bodyToNode, placement, &nodes[size_t(f) * kBones + i]);
                 btVector3 inertia;
@@ -704,11 +631,9 @@ void BM_Ragdolls_bullet(benchmark::State& state)
                 info.m_angularDamping = 0.6f;
                 info.m_linearSleepingThreshold = 0.9f;
                 info.m_angularSleepingThreshold = 1.1f;
-                auto* body = new btRigidBody(info);
-                world->addRigidBody(body);
+                btRigidBody* body = bare->AddBody(info);
+                bare->Insert(body);
                 made.push_back(body);
-                shapes.push_back(shape);
-                states.push_back(motion);
             }
             for (const JointSpec& j : joints) {
                 if (j.a < 0 || j.b < 0)
@@ -716,34 +641,15 @@ void BM_Ragdolls_bullet(benchmark::State& state)
                 auto* cone = new btConeTwistConstraint(*made[first + size_t(j.a)], *made[first + size_t(j.b)],
                                                        j.frameA, j.frameB);
                 cone->setLimit(j.swing1, j.swing2, j.twist, 0.5f, 0.3f, 1.0f);
-                world->addConstraint(cone, true);
-                constraints.push_back(cone);
+                bare->AddConstraint(cone, true);
             }
         }
         state.ResumeTiming();
         for (int step = 0; step < kSteps; ++step)
-            world->stepSimulation(kTick, 5, kTick);
+            bare->World()->stepSimulation(kTick, 5, kTick);
         state.PauseTiming();
         benchmark::DoNotOptimize(nodes.back().m[3].z);
-        for (btTypedConstraint* c : constraints) {
-            world->removeConstraint(c);
-            delete c;
-        }
-        for (btRigidBody* body : made) {
-            world->removeRigidBody(body);
-            delete body;
-        }
-        world->removeCollisionObject(ground);
-        delete ground;
-        delete planeShape;
-        for (btCollisionShape* shape : shapes)
-            delete shape;
-        for (btMotionState* motion : states)
-            delete motion;
-        delete world;
-        delete solver;
-        delete broadphase;
-        delete dispatcher;
+        bare.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);

@@ -12,8 +12,10 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpringConstraint.h>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "bench_bare_bullet.h"
 #include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
@@ -229,19 +231,10 @@ void BM_Rizirs_bullet(benchmark::State& state)
     Scene& s = GetScene();
     for (auto _ : state) {
         state.PauseTiming();
-        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
-        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
-        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
-        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
-        world->setGravity(btVector3(0, 0, 0));
-        world->setForceUpdateAllAabbs(false);
-        world->setLatencyMotionStateInterpolation(false);
-        std::vector<btRigidBody*> bodies;
-        std::vector<btCollisionShape*> shapes;
-        std::vector<btMotionState*> states;
-        std::vector<btTypedConstraint*> joints;
+        auto bare = std::make_unique<benchscene::BareBulletWorld>(s.manager->GetCollisionConfiguration(), 0.0f);
+        btRigidBody* last = nullptr;
         auto makeBody = [&](const Vector3& at, float mass) {
-            btCollisionShape* shape = new btSphereShape(0.5f);
+            btCollisionShape* shape = bare->Own(new btSphereShape(0.5f));
             const Vector3 p = at * BulletWorld::TO_PHYSICS;
             auto* motion = new btDefaultMotionState(btTransform(btMatrix3x3::getIdentity(), btVector3(p.x, p.y, p.z)));
             btVector3 inertia;
@@ -249,11 +242,9 @@ void BM_Rizirs_bullet(benchmark::State& state)
             btRigidBody::btRigidBodyConstructionInfo info(mass, motion, shape, inertia);
             info.m_linearDamping = 0.1f;
             info.m_angularDamping = 0.5f;
-            auto* body = new btRigidBody(info);
-            world->addRigidBody(body);
-            bodies.push_back(body);
-            shapes.push_back(shape);
-            states.push_back(motion);
+            btRigidBody* body = bare->AddBody(info);
+            bare->Insert(body);
+            last = body;
             return body;
         };
         std::vector<PeerRizir> rizirs(kRizirs);
@@ -281,33 +272,17 @@ void BM_Rizirs_bullet(benchmark::State& state)
                 joint->setStiffness(axis, kCargoRow.Stiffness * 39.478f);
                 joint->setDamping(axis, kCargoRow.Damping);
             }
-            world->addConstraint(joint, true);
-            joints.push_back(joint);
+            bare->AddConstraint(joint, true);
         }
         state.ResumeTiming();
         for (int step = 0; step < kSteps; ++step) {
             for (PeerRizir& r : rizirs)
                 DrivePeer(r);
-            world->stepSimulation(kTick, 5, kTick);
+            bare->World()->stepSimulation(kTick, 5, kTick);
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(bodies.back()->getWorldTransform().getOrigin().z());
-        for (btTypedConstraint* joint : joints) {
-            world->removeConstraint(joint);
-            delete joint;
-        }
-        for (btRigidBody* body : bodies) {
-            world->removeRigidBody(body);
-            delete body;
-        }
-        for (btCollisionShape* shape : shapes)
-            delete shape;
-        for (btMotionState* motion : states)
-            delete motion;
-        delete world;
-        delete solver;
-        delete broadphase;
-        delete dispatcher;
+        benchmark::DoNotOptimize(last->getWorldTransform().getOrigin().z());
+        bare.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_bare_bullet.h"
 #include "bench_bullet_scene.h"
 #include "bench_common.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
@@ -179,28 +180,17 @@ void BM_Roridu_bullet(benchmark::State& state)
     const std::array<Vector3, 6> bones = Bones();
     for (auto _ : state) {
         state.PauseTiming();
-        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
-        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
-        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
-        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
-        world->setGravity(btVector3(0, 0, -9.8f));
-        auto* planeShape = new btStaticPlaneShape(btVector3(0, 0, 1), 0.0f);
-        auto* ground = new btCollisionObject();
-        ground->setCollisionShape(planeShape);
-        ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
-                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        auto* raycaster = new btDefaultVehicleRaycaster(world);
-        std::vector<btRigidBody*> bodies;
-        std::vector<btCollisionShape*> shapes;
-        std::vector<btMotionState*> motions;
+        auto bare = std::make_unique<benchscene::BareBulletWorld>(s.manager->GetCollisionConfiguration(), -9.8f, false);
+        bare->AddGroundPlane(btCollisionObject::CF_STATIC_OBJECT);
+        btVehicleRaycaster* raycaster = bare->Own(new btDefaultVehicleRaycaster(bare->World()));
         std::vector<btRaycastVehicle*> vehicles;
         for (int i = 0; i < count; ++i) {
             auto* shape = new btCompoundShape();
+            bare->Own(shape);
             btTransform child;
             child.setIdentity();
             child.setOrigin(btVector3(0, 0, -14.0f / 32.0f));
-            auto* box = new btBoxShape(btVector3(80.0f, 40.0f, 6.0f) * (1.0f / 64.0f));
+            auto* box = bare->Own(new btBoxShape(btVector3(80.0f, 40.0f, 6.0f) * (1.0f / 64.0f)));
             shape->addChildShape(child, box);
             const Vector3 at = (Start(i) + Vector3(0, 0, 14)) * BulletWorld::TO_PHYSICS;
             auto* motion = new btDefaultMotionState(btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z)));
@@ -209,17 +199,16 @@ void BM_Roridu_bullet(benchmark::State& state)
             btRigidBody::btRigidBodyConstructionInfo info(1000.0f, motion, shape, inertia);
             info.m_linearDamping = 0.2f;
             info.m_angularDamping = 0.2f;
-            auto* body = new btRigidBody(info);
+            btRigidBody* body = bare->AddBody(info);
             body->setActivationState(DISABLE_DEACTIVATION);
-            world->addRigidBody(body);
+            bare->Insert(body);
             btRaycastVehicle::btVehicleTuning tuning;
             tuning.m_suspensionStiffness = 30.0f;
             tuning.m_suspensionCompression = 4.0f;
             tuning.m_suspensionDamping = 3.0f;
             tuning.m_maxSuspensionTravelCm = 75.0f;
-            auto* vehicle = new btRaycastVehicle(tuning, body, raycaster);
+            auto* vehicle = bare->AddAction(new btRaycastVehicle(tuning, body, raycaster));
             vehicle->setCoordinateSystem(1, 2, 0);
-            world->addAction(vehicle);
             for (unsigned w = 0; w < 6; ++w) {
                 const Vector3 p = (bones[w] + Vector3(0.0f, (w & 1) ? 8.0f : -8.0f, 14.0f)) * BulletWorld::TO_PHYSICS;
                 btWheelInfo& wheel = vehicle->addWheel(btVector3(p.x, p.y, p.z), btVector3(0, 0, -1),
@@ -227,42 +216,19 @@ void BM_Roridu_bullet(benchmark::State& state)
                 wheel.m_rollInfluence = 0.1f;
                 vehicle->applyEngineForce(-8000.0f, int(w));
             }
-            bodies.push_back(body);
-            shapes.push_back(box);
-            shapes.push_back(shape);
-            motions.push_back(motion);
             vehicles.push_back(vehicle);
         }
         state.ResumeTiming();
         float contacts = 0.0f;
         for (int step = 0; step < kSteps; ++step) {
-            world->stepSimulation(kTick, 5, kTick);
+            bare->World()->stepSimulation(kTick, 5, kTick);
             for (btRaycastVehicle* vehicle : vehicles)
                 for (int w = 0; w < vehicle->getNumWheels(); ++w)
                     contacts += vehicle->getWheelInfo(w).m_raycastInfo.m_isInContact ? 1.0f : 0.0f;
         }
         state.PauseTiming();
         benchmark::DoNotOptimize(contacts);
-        for (btRaycastVehicle* vehicle : vehicles) {
-            world->removeAction(vehicle);
-            delete vehicle;
-        }
-        for (btRigidBody* body : bodies) {
-            world->removeRigidBody(body);
-            delete body;
-        }
-        world->removeCollisionObject(ground);
-        delete ground;
-        delete planeShape;
-        delete raycaster;
-        for (btCollisionShape* shape : shapes)
-            delete shape;
-        for (btMotionState* motion : motions)
-            delete motion;
-        delete world;
-        delete solver;
-        delete broadphase;
-        delete dispatcher;
+        bare.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
