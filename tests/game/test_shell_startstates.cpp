@@ -111,14 +111,6 @@ bool LoadingScreenWantsKey()
     return ui && ui->LoadingScreenWaitsForKey();
 }
 
-// Where `step` stands in the step log; npos when it is not there.
-size_t StepAt(const std::string& step)
-{
-    const Steps& log = gamestandins::StepLog();
-    const auto it = std::find(log.begin(), log.end(), step);
-    return it == log.end() ? std::string::npos : static_cast<size_t>(it - log.begin());
-}
-
 class StartStates : public ::testing::Test {
 protected:
     void SetUp() override

@@ -205,8 +205,8 @@ public:
     qlr::Entity* GetCurrentUnit() const { return m_current; }
     void SetCurrentUnit(qlr::Entity* unit);
     qlr::Entity* GetPreviousObject() const { return m_previous; }
-    qlr::Entity* GetActor() const { return m_actor; }
-    void SetActor(qlr::Entity* actor) { m_actor = actor; }
+    qlr::Entity* GetActor() const override { return m_actor; }
+    void SetActor(qlr::Entity* actor) override { m_actor = actor; }
     qlr::Entity* GetBoardedVehicle() const { return m_boarded; }
     void SetBoardedVehicle(qlr::Entity* vehicle) { m_boarded = vehicle; }
     qlr::Entity* GetCapturingUnit() const { return m_capturing; }

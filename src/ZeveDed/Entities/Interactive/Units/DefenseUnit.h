@@ -16,6 +16,7 @@ public:
 
     virtual int GetNetKind() const { return NetKind; }
     // The unit's own, then (on) the view follows the unit.
+    using Unit::EnterControl;
     void EnterControl(bool on);
 };
 

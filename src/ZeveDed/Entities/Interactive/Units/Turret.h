@@ -62,7 +62,7 @@ public:
     void ChangeOwner(qlr::Instance* player) override;
     EquipmentItem* Equip(int slot, int templateId, bool quiet) override;
     int GetTemplateListId() override { return 4; }
-    void OnAutoPilotChanged(bool on);
+    void OnAutoPilotChanged(bool on) override;
     qlr::Vector3 GetTargetPosition() override;
 
     // ---- aiming

@@ -145,6 +145,7 @@ public:
     void EOnContact(qlr::Entity* other, const qlr::Contact* contact) override;
 
     // ---- the character's own operations
+    using Unit::EnterControl;
     void EnterControl(bool direct);
     void LeaveControl(bool direct);
     void Crouch(float amount, bool absolute);
