@@ -318,7 +318,7 @@ void Drone::EOnVisible(qlr::Entity*, int)
 
 void Drone::EOnFrame(qlr::Entity*, int)
 {
-    if (IsWreck() && m_wreckTime > 0.0f) {
+    if (IsWreck()) {
         TickWreck(TimeSlice());
         return;
     }
