@@ -320,6 +320,21 @@ TEST_F(DroneTest, AWreckTimerAndAContactShareOneRemoval)
     EXPECT_EQ(drone->destroyed, 1);
 }
 
+TEST_F(DroneTest, ARemovalTheQueueDropsIsPostedAgainLater)
+{
+    // The destruction a kill posts holds the drone's key until the queue
+    // runs; a contact's removal meanwhile is dropped and must not count.
+    auto drone = MakeDrone(qlr::Vector3(0.0f, 0.0f, 1000.0f), true);
+    auto enemy = FromKeys(" player \"1\"\n");
+    drone->Kill();
+    drone->EOnContact(enemy.get(), nullptr);
+    game.deferred.Execute();
+    EXPECT_EQ(drone->destroyed, 0);
+    drone->EOnContact(enemy.get(), nullptr);
+    game.deferred.Execute();
+    EXPECT_EQ(drone->destroyed, 1);
+}
+
 TEST_F(DroneTest, TheAISetUpDiffersForCarrierDronesAndItsFilterIsFreedWithTheAI)
 {
     auto drone = MakeDrone(qlr::Vector3(0.0f, 0.0f, 1000.0f), true);
