@@ -164,6 +164,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Character': 'ZeveDed/Entities/Interactive/Units/Characters/Character.h',
                 'Aircraft': 'ZeveDed/Entities/Interactive/Units/Aircraft.h',
                 'Rizir': 'ZeveDed/Entities/Interactive/Units/Rizir.h',
+                'Drone': 'ZeveDed/Entities/Interactive/Units/Drone.h',
                 'GroundVehicle': 'ZeveDed/Entities/Interactive/Units/GroundVehicle.h',
                 'Roridu': 'ZeveDed/Entities/Interactive/Units/Roridu.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h',
@@ -584,7 +585,6 @@ OVERRIDES = {
     'CommandCenter': ['int GetTemplateListId() override { return 107; }'],
     'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
     'UniPost': ['int GetTemplateListId() override { return 12032; }'],
-    'Drone': ['int GetTemplateListId() override { return 5828; }', 'bool IsDrone() override { return true; }'],
     'Roridu': ['int GetTemplateListId() override { return 1; }'],
     'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
 }
@@ -670,6 +670,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:

@@ -115,6 +115,9 @@ TEST_F(CargoHookTest, AHungCargoHangsOnTheRowsSpringAndSlowsTheRizir)
     auto cargo = MakeCargo(qlr::Vector3(0.0f, 0.0f, 900.0f));
     rizir->GrabCargoInstant(cargo.get());
     ASSERT_EQ(rizir->GetCargo(), cargo.get());
+    // The scripts' GetCargo is bound on the interactive entity.
+    game::GameEntity* (game::InteractiveEntity::*bound)() = &game::InteractiveEntity::GetCargo;
+    EXPECT_EQ((static_cast<game::InteractiveEntity&>(*rizir).*bound)(), cargo.get());
     EXPECT_TRUE(rizir->IsCargoAttached());
     EXPECT_EQ(cargo->hooked, 1);
     EXPECT_EQ(cargo->lifter, rizir.get());

@@ -254,6 +254,44 @@ TEST_F(RizirTest, CargoRefusesTheBoostAndTheBayTakesTheRizirWithoutIt)
     EXPECT_EQ(rizir->GetRestPoint(), qlr::Vector3(40.0f, 50.0f, 60.0f));
 }
 
+TEST_F(RizirTest, OnlyThePlayersOwnFlyingTakesContactDamage)
+{
+    struct Case {
+        const char* what;
+        bool player;
+        bool ai;
+        float cooldown; // above 0: a crash came just before
+        float health;
+    };
+    // Ahead at half the collision row's strength range: DFront 1.0 x 0.5.
+    const Case cases[] = {
+        {"the player flies it", true, false, 0.0f, 0.5f},
+        {"its AI flies it for the player", true, true, 0.0f, 1.0f},
+        {"an AI Rizir", false, true, 0.0f, 1.0f},
+        {"right after a crash", true, false, 0.25f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        game.players[1]->local = c.player;
+        auto rizir = c.ai ? AIRizir(qlr::Vector3(0.0f, 0.0f, 1000.0f))
+                          : MakeFlyer<BenchRizir>(qlr::Vector3(0.0f, 0.0f, 1000.0f));
+        game.localUnit = c.player ? rizir.get() : nullptr;
+        if (c.cooldown > 0.0f) {
+            // A crash heard a moment ago starts the cooldown.
+            game::Unit::Contact crash;
+            crash.normalBefore = 50.0f;
+            rizir->OnCrash(crash);
+            ASSERT_GT(rizir->GetCrashCooldown(), 0.0f) << c.what;
+        }
+        qlr::Contact contact;
+        contact.m_Position = qlr::Vector3(100.0f, 0.0f, 1000.0f);
+        contact.m_RelVelocityBefore = qlr::Vector3(-60.0f, 0.0f, 0.0f);
+        rizir->EOnContact(nullptr, &contact);
+        game.deferred.Execute();
+        EXPECT_NEAR(rizir->GetHealth(), c.health, 1e-5f) << c.what;
+        game.localUnit = nullptr;
+    }
+}
+
 TEST_F(RizirTest, SaveRecordIsTheRizirsFieldsTheAircraftsThenTheHooks)
 {
     auto rizir = AIRizir(qlr::Vector3(10.0f, 20.0f, 1000.0f), " StartLanded \"1\"\n");

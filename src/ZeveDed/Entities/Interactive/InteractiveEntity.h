@@ -212,7 +212,8 @@ public:
     void EnableBehavior(const char* name);
     void ClearBehavior();
     bool IsHealer() const;
-    GameEntity* GetCargo() { return nullptr; }
+    // The cargo the entity's hook holds (lifting units answer).
+    virtual GameEntity* GetCargo() { return nullptr; }
     EntityBasic* GetAssembly() const { return m_owner; }
     void EquipStyle(int styleId);
     // The scripts' AddEquipment and ClearEquipment: posted on the game's
@@ -593,6 +594,9 @@ protected:
     // entity (exclusive: not again while one waits); false, logged,
     // without a game.
     bool PostDeferred(void (InteractiveEntity::*call)(), const char* what, bool exclusive);
+    // Posts DestroyEntity under the entity unless a removal was posted
+    // before (by this or by the wreck's timer); true once one is posted.
+    bool PostRemovalOnce(const char* what);
 
 private:
     void NoteSpawnStep(const char* step)

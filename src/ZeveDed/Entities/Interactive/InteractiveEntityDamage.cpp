@@ -268,8 +268,21 @@ void InteractiveEntity::TickWreck(float timeSlice)
 {
     const float slice = std::isfinite(timeSlice) && timeSlice > 0.0f ? timeSlice : 0.0f;
     m_wreckTime = std::fmax(m_wreckTime - slice, 0.0f);
-    if ((m_wreckTime == 0.0f || m_wreckHealth == 0.0f) && !m_removalPosted)
-        m_removalPosted = PostDeferred(&InteractiveEntity::DestroyEntity, "Wreck removal", true);
+    if (m_wreckTime == 0.0f || m_wreckHealth == 0.0f)
+        PostRemovalOnce("Wreck removal");
+}
+
+bool InteractiveEntity::PostRemovalOnce(const char* what)
+{
+    if (m_removalPosted)
+        return true;
+    // A call for a key that another exclusive call holds is dropped by the
+    // queue: only a call that was taken counts as posted.
+    GameSession* game = GetGame();
+    qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
+    const qlr::uint before = queue ? queue->GetCallCount() : 0;
+    m_removalPosted = PostDeferred(&InteractiveEntity::DestroyEntity, what, true) && queue->GetCallCount() > before;
+    return m_removalPosted;
 }
 
 void InteractiveEntity::InitHitZones()

@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
 
 namespace game {
@@ -603,15 +604,6 @@ public:
     bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
     int m_order = 0;
     unsigned m_postFlags = 0;
-};
-
-class Drone : public Aircraft {
-public:
-    Drone(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source) {}
-    int GetTemplateListId() override { return 5828; }
-    bool IsDrone() override { return true; }
-    // What the real class adds to its parent.
-    std::uint32_t m_droneData = 0;
 };
 
 class Carrier : public NavalVehicle {

@@ -59,6 +59,26 @@ void AdvancePhase(float& phase, float& rate, float dt)
     }
 }
 
+// What the unit's collision damage and crash reaction read of a contact
+// with another entity (none: the world).
+Unit::Contact ContactOf(qlr::Entity* other, const qlr::Contact& contact)
+{
+    Unit::Contact c;
+    c.point = contact.m_Position;
+    c.normalBefore = contact.GetRelativeVelocityBefore(c.velocityBefore);
+    c.normalAfter = contact.GetRelativeVelocityAfter(c.velocityAfter);
+    c.tangentBefore = contact.GetRelativeTangentialVelocityBefore();
+    c.tangentAfter = contact.GetRelativeTangentialVelocityAfter();
+    if (other) {
+        qlr::PhysicsController* body = other->GetPhysics();
+        c.otherMass = body && body->IsDynamic() ? body->GetMass() : 0.0f;
+        const auto* entity = dynamic_cast<InteractiveEntity*>(other);
+        c.otherIsCharacter = entity && entity->IsCharacter();
+        c.otherMatrix = other->IGetMatrix();
+    }
+    return c;
+}
+
 } // namespace
 
 Rizir::Rizir(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source), m_cargoHook(this) {}
@@ -324,8 +344,14 @@ void Rizir::EOnPhysicsMove(qlr::Entity*, int)
         UpdateHUDTarget();
 }
 
-void Rizir::EOnContact(qlr::Entity*, const qlr::Contact*)
+void Rizir::EOnContact(qlr::Entity* other, const qlr::Contact* contact)
 {
+    // Only the player's own flying takes contact damage.
+    if (contact && IsPlayerControlled() && !IsAIDriven() && m_crashCooldown <= 0.0f) {
+        const Contact hit = ContactOf(other, *contact);
+        TakeCollision(hit, 0.0f);
+        OnCrash(hit);
+    }
     if (IsLanded())
         SetLanded(false);
 }

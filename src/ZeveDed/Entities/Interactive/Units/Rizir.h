@@ -126,7 +126,7 @@ public:
     // Posted: an AI grab action at the cargo, flags (mode < 2, mode = 0).
     void GoAndGrab(GameEntity* cargo, int mode);
     void ToggleCargoHook() { m_cargoHook.ToggleCargoHook(); }
-    GameEntity* GetCargo();
+    GameEntity* GetCargo() override;
     GameEntity* GetCargoCandidate();
     bool HasNoCargo() { return !m_cargoHook.GetCargo(); }
     CargoHook& GetCargoHook() { return m_cargoHook; }

@@ -109,8 +109,8 @@ public:
     bool IsPlayerControlled();
     virtual void EnterControl();
     void LeaveControl();
-    void OnControlTaken();
-    void OnControlReleased();
+    virtual void OnControlTaken();
+    virtual void OnControlReleased();
     virtual void OnAutoPilotChanged(bool on);
     void RefreshHUDItem();
     float GetArmourHealth() const;

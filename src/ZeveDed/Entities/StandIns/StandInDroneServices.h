@@ -1,0 +1,71 @@
+// The drone's services until the AI's unit controllers and sensors, the
+// heads-up display, the camera and the carrier's drone list take them:
+// what the drone asks is noted in order, the motion direction of each AI
+// object is a field the test fills, and the filters are counted as they
+// are made and freed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/DroneServices.h"
+
+namespace game {
+
+class StandInDroneServices : public DroneServices {
+public:
+    struct Controller {
+        EntityAI* ai = nullptr;
+        float speed = 0.0f;
+        float turnRate = 0.0f;
+    };
+    struct Telemetry {
+        GameEntity* drone = nullptr;
+        float warningHeight = 0.0f;
+        float heading = 0.0f;
+        float height = 0.0f;
+    };
+
+    ~StandInDroneServices() override;
+
+    qlr::Vector3 GetMotionDirection(EntityAI* ai) override { return motion[ai]; }
+    void CreateUnitController(EntityAI* ai, float speed, float turnRate) override
+    {
+        controllers.push_back({ai, speed, turnRate});
+    }
+    Handle CreateFilter(EntityAI* ai, int kind) override;
+    void FreeFilter(Handle filter) override;
+    Handle CreateSensor(EntityAI* ai, float range) override;
+    void ShowAutoPilotMessage(GameEntity* drone) override { autoPilotMessages.push_back(drone); }
+    void SetHUDTelemetry(GameEntity* drone, float warningHeight, float heading, float height) override
+    {
+        telemetry.push_back({drone, warningHeight, heading, height});
+    }
+    void SetCameraPostProcess(const char* material, float weight) override
+    {
+        postProcess.emplace_back(material ? material : "", weight);
+    }
+    void DropFromCarrier(GameEntity* drone, EntityAI* ai) override { carrierDrops.push_back({drone, ai}); }
+    // Back to the state of a new process (filters still held are freed).
+    void Reset();
+
+    std::map<EntityAI*, qlr::Vector3> motion;
+    std::vector<Controller> controllers;
+    // The sensors made: the AI object and the range.
+    std::vector<std::pair<EntityAI*, float>> sensors;
+    // The filters made and not yet freed, by handle, with their kind.
+    std::map<Handle, int> liveFilters;
+    unsigned filtersMade = 0;
+    unsigned filtersFreed = 0;
+    std::vector<GameEntity*> autoPilotMessages;
+    std::vector<Telemetry> telemetry;
+    std::vector<std::pair<std::string, float>> postProcess;
+    std::vector<std::pair<GameEntity*, EntityAI*>> carrierDrops;
+
+private:
+    // The storage behind the handles: a filter and a sensor are one int.
+    std::vector<int*> m_sensorStore;
+};
+
+} // namespace game
