@@ -19,7 +19,8 @@
 // Enter is recursive: the holder is remembered (without an atomic
 // instruction), and a thread that finds the lock held by itself counts one
 // more level, left by one more Leave. TryEnter is not: it answers false
-// while any thread holds the lock, the caller's own included.
+// while any thread holds the lock, the caller's own included; TryEnterAgain
+// is.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -52,6 +53,17 @@ public:
         if (!m_State.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
             return false;
         m_Holder.store(Self(), std::memory_order_relaxed);
+        return true;
+    }
+    // TryEnter for a recursive user: the holder takes one more level, as
+    // Enter would, where TryEnter answers false.
+    bool TryEnterAgain()
+    {
+        if (TryEnter())
+            return true;
+        if (m_Holder.load(std::memory_order_relaxed) != Self())
+            return false;
+        ++m_Depth;
         return true;
     }
     void Leave()

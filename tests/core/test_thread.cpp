@@ -63,6 +63,55 @@ TEST(Sync, MutexIsRecursive)
     m.Unlock();
 }
 
+// Threads that take the lock again inside it, by Lock and by TryLock, while
+// others wait for it: every level must be left before another thread gets
+// in, and every increment made under it must count.
+TEST(Sync, MutexExcludesAcrossNestedLevelsUnderContention)
+{
+    CMutex m;
+    long counter = 0;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    constexpr int threads = 8, rounds = 5000;
+    struct Contender : CThread {
+        CMutex* m;
+        long* counter;
+        std::atomic<int>* inside;
+        std::atomic<bool>* overlapped;
+        void Run() override
+        {
+            for (int i = 0; i < rounds; ++i) {
+                m->Lock();
+                if (inside->fetch_add(1) != 0)
+                    *overlapped = true;
+                const bool again = m->TryLock();
+                if (!again)
+                    *overlapped = true; // the holder must get its own lock
+                m->Lock();
+                ++*counter;
+                m->Unlock();
+                if (again)
+                    m->Unlock();
+                inside->fetch_sub(1);
+                m->Unlock();
+            }
+        }
+    } contenders[threads];
+    for (Contender& c : contenders) {
+        c.m = &m;
+        c.counter = &counter;
+        c.inside = &inside;
+        c.overlapped = &overlapped;
+        ASSERT_TRUE(c.Start());
+    }
+    for (Contender& c : contenders)
+        c.WaitForExit();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(counter, long(threads) * rounds);
+    EXPECT_TRUE(m.TryLock()); // every level was left
+    m.Unlock();
+}
+
 namespace {
 struct Worker : CThread {
     std::atomic<int> runs{0};

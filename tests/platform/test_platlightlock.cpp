@@ -44,6 +44,32 @@ TEST(LightLock, TheHolderEntersAgainAndLeavesLevelByLevel)
     EXPECT_TRUE(other);
 }
 
+TEST(LightLock, TryEnterAgainCountsALevelForTheHolderOnly)
+{
+    plat::LightLock lock;
+    EXPECT_TRUE(lock.TryEnterAgain()); // free: taken
+    EXPECT_TRUE(lock.TryEnterAgain()); // held by the caller: one level more
+    lock.Enter();                      // and a third
+    bool other = true;
+    std::thread([&] { other = lock.TryEnterAgain(); }).join();
+    EXPECT_FALSE(other);
+    for (int level = 3; level > 0; --level) {
+        std::thread([&] {
+            other = lock.TryEnterAgain();
+            if (other)
+                lock.Leave();
+        }).join();
+        EXPECT_FALSE(other) << level << " levels still held";
+        lock.Leave();
+    }
+    std::thread([&] {
+        other = lock.TryEnterAgain();
+        if (other)
+            lock.Leave();
+    }).join();
+    EXPECT_TRUE(other);
+}
+
 // Threads that outnumber the processors keep the lock busy, so that waiters
 // spin, sleep and are woken; every increment under the lock must count, and
 // a lost wake-up would leave a thread asleep and the test hanging.

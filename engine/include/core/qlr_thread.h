@@ -3,24 +3,26 @@
 #include <atomic>
 
 #include "common/qlr_memory.h"
+#include "plat_lightlock.h"
 #include "plat_sync.h"
 
 namespace qlr {
 
-// A recursive lock; its critical section frees itself with it.
+// A recursive lock: the thread that holds it may take it again (Lock or
+// TryLock), and leaves it with as many Unlocks. Free, it is taken with one
+// atomic instruction and left without one (see plat::LightLock).
 class QLR_API CMutex {
 public:
-    CMutex() = default;
+    constexpr CMutex() = default;
     CMutex(const CMutex&) = delete;
     CMutex& operator=(const CMutex&) = delete;
 
-    void Lock() const { m_Section.Enter(); }
-    bool TryLock() const { return m_Section.TryEnter(); }
-    void Unlock() const { m_Section.Leave(); }
-    CriticalSection* GetCriticalSection() const { return &m_Section; }
+    void Lock() const { m_Lock.Enter(); }
+    bool TryLock() const { return m_Lock.TryEnterAgain(); }
+    void Unlock() const { m_Lock.Leave(); }
 
 private:
-    mutable CriticalSection m_Section;
+    mutable plat::LightLock m_Lock;
 };
 
 enum SynchronizeType { SYNC_SEMAPHORE = 1, SYNC_EVENT = 2 };

@@ -119,6 +119,19 @@ constexpr auto kByteClasses = [] {
     return classes;
 }();
 
+// What a byte inside a bare word does to it: nothing, ends it whatever
+// follows (a blank, or a byte that is a predefined token by itself), or
+// ends it when a longer predefined token starts there. Kept with the
+// predefined tokens.
+enum WordStop : uchar { WS_NONE, WS_ALWAYS, WS_MAYBE };
+constexpr std::array<uchar, 256> kBlankWordStops = [] {
+    std::array<uchar, 256> stops{};
+    for (uint b = 0; b < 256; ++b)
+        stops[b] = kBlankBytes[b] ? WS_ALWAYS : WS_NONE;
+    return stops;
+}();
+static std::array<uchar, 256> g_WordStops = kBlankWordStops;
+
 // ---------------------------------------------------------------------------
 // Statics.
 
@@ -240,6 +253,11 @@ const char* CParser::AddDefToken(const char* text)
     while (*link)
         link = &(*link)->next;
     *link = token;
+    uchar& stop = g_WordStops[static_cast<uchar>(pooled[0])];
+    if (pooled[1] == 0)
+        stop = WS_ALWAYS;
+    else if (stop == WS_NONE)
+        stop = WS_MAYBE;
     return pooled;
 }
 
@@ -249,6 +267,7 @@ void CParser::Cleanup()
     delete m_pStatic;
     m_pStatic = nullptr;
     std::memset(m_pDTokens, 0, sizeof m_pDTokens);
+    g_WordStops = kBlankWordStops;
     m_bInitialized = false;
 }
 
@@ -799,9 +818,12 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         const char* after = p + 1;
         for (; after < end; ++after) {
             const char b = *after;
-            int length;
-            if (IsBlank(b) || (m_pDTokens[static_cast<uchar>(b)] && MatchToken(after, end, &length)))
-                break;
+            const uchar stop = g_WordStops[static_cast<uchar>(b)];
+            if (stop != WS_NONE) [[unlikely]] {
+                int length;
+                if (stop == WS_ALWAYS || MatchToken(after, end, &length))
+                    break;
+            }
             hash = WordHashStep(hash, b);
         }
         if (!room())
