@@ -379,8 +379,10 @@ void HangarBays::Write(qlr::SerializeOutputAdapter& out) const
 
 bool HangarBays::Read(qlr::SerializeInputAdapter& in)
 {
-    // The owner by its name, else its script class's.
-    const std::string ownerText = m_owner ? std::string(m_owner->GetSourceName().cstr()) : std::string("(no owner)");
+    // The owner by its name, else its script class's (an owner with
+    // neither, as one made in code, is unnamed).
+    const char* source = m_owner ? m_owner->GetSourceName().cstr() : nullptr;
+    const std::string ownerText = source ? source : (m_owner ? "(unnamed)" : "(no owner)");
     const char* ownerName = ownerText.c_str();
     const bool isCarrier = in.ReadBool();
     const int contentId = static_cast<int>(in.ReadUInt32());
