@@ -527,5 +527,57 @@ TEST_F(BayTest, AUnitIsNearItsDockingBayWithinReachAndHeight)
     }
 }
 
+TEST_F(BayTest, AHangarProducesTheRequestedUnitAndTheReleaseTellsWhoControlsIt)
+{
+    struct Case {
+        const char* what;
+        bool local;
+        bool commandCenter;
+        const char* tele;
+    };
+    const Case cases[] = {
+        {"the local player's unit", true, false, "OnUnDock"},
+        {"another side's unit, with a command centre", false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bays().Reset();
+        game::Hangar* hangar = MakeHangar(LiftContent);
+        game::HangarBays* bays = hangar->GetHangarBays();
+        auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRizir, -1);
+        auto unit = MakeUnit();
+        record->SetSlot(2);
+        record->BindPlayer(game.players[1].get());
+        record->Adopt(unit.get());
+        game.players[1]->local = c.local;
+        Bays().commandCenter = c.commandCenter;
+        Bays().nextProduced = unit.get();
+
+        hangar->Deploy(0, 3212);
+        EXPECT_TRUE(hangar->IsWorking()) << "the request keeps it working";
+        hangar->Tick(0.1f);
+        ASSERT_EQ(Bays().productions.size(), 1u);
+        EXPECT_EQ(Bays().productions[0].second, 3212);
+        EXPECT_EQ(bays->GetBay(0)->GetUnit(), unit.get()) << "the unit deploys through bay 0";
+        EXPECT_TRUE(hangar->IsDeploying());
+        hangar->Tick(0.1f);
+        EXPECT_EQ(Bays().productions.size(), 1u) << "nothing more is made while it deploys";
+
+        // Released, the bay's request to empty closes the door behind it.
+        ASSERT_TRUE(TickUntil(*hangar, *bays->GetBay(0), HangarBay::StateClosing));
+        EXPECT_EQ(bays->GetBay(0)->GetPending(), HangarBay::PendingNone);
+        EXPECT_EQ(record->m_bayCalls.deployStarts, 1u);
+        EXPECT_EQ(record->m_bayCalls.deployed, 1u);
+        if (c.tele) {
+            ASSERT_EQ(Bays().teleCalls.size(), 1u);
+            EXPECT_EQ(Bays().teleCalls[0].first, c.tele);
+            EXPECT_EQ(Bays().teleCalls[0].second, unit.get());
+        } else {
+            EXPECT_TRUE(Bays().teleCalls.empty()) << "the AI flies it";
+        }
+        EXPECT_EQ(Bays().builderDeploys.size(), c.commandCenter ? 1u : 0u);
+    }
+}
+
 } // namespace
 } // namespace unit_test
