@@ -113,8 +113,9 @@ void Hangar::Dock(int bay, GameEntity* unit)
         return;
     m_bays->AnnounceDock(bay);
     GameEntity* root = GetRootLink();
+    // The unit uses the root: the root is what is used.
     if (unit && root != this && root->IsInteractiveEntity())
-        unit->Use(root, false);
+        root->Use(unit, false);
 }
 
 bool Hangar::IsDeploying() const
