@@ -179,6 +179,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h',
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
                 'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
+                'Door2': 'ZeveDed/Entities/StandIns/Door2.h', 'Hangar': 'ZeveDed/Entities/StandIns/Hangar.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -439,6 +440,14 @@ LINKED = {
     'Door2.IsOpened': ('bool IsOpened()', 'Door2'),
     'Door2.IsLocked': ('bool IsLocked()', 'Door2'),
     'Door2.IsClosed': ('bool IsClosed()', 'Door2'),
+    'Door2.Open': ('void Open()', 'Door2'),
+    'Door2.Close': ('void Close()', 'Door2'),
+    'Door2.Lock': ('void Lock()', 'Door2'),
+    'Door2.Unlock': ('void Unlock()', 'Door2'),
+    'Hangar.Deploy': ('void Deploy(int bay, int item)', 'Hangar'),
+    'Hangar.Dock': ('void Dock(int bay, GameEntity unit)', 'Hangar'),
+    'Hangar.IsEnabled': ('bool IsEnabled(int bay)', 'Hangar'),
+    'Hangar.IsWorking': ('bool IsWorking()', 'Hangar'),
     'ScriptedEntity.EnableSubsidiaries': ('void EnableSubsidiaries()', 'ScriptedEntity'),
     'ScriptedEntity.DisableSubsidiaries': ('void DisableSubsidiaries()', 'ScriptedEntity'),
     'ScriptedEntity.AreSubsidiariesEnabled': ('bool AreSubsidiariesEnabled()', 'ScriptedEntity'),
@@ -511,18 +520,21 @@ LINKED = {
 MEMBERS = {
     'Carrier': '''    // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
+    // Its bays: the bay host's set, made as a carrier's; their points; its
+    // speed reported to them; their tick.
+    HangarBays* MakeBays() { return MakeBaySet(true, this); }
+    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
+    {
+        return CarrierBayDeck::LaunchPoint(*this, index, raised);
+    }
+    qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
+    bool CanReportSpeed() override { return true; }
+    void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
     std::uint32_t m_carrierData = 0;''',
     'Trigger': '''    void Activate() { m_active = 1; }
     void Deactivate() { m_active = 0; }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;''',
-    'Door2': '''    enum State { CLOSED = 1, OPENED = 2 };
-    static constexpr unsigned LOCKED = 0x400;
-    bool IsOpened() { return m_doorState == OPENED; }
-    bool IsClosed() { return m_doorState == CLOSED; }
-    bool IsLocked() { return (m_doorFlags & LOCKED) != 0; }
-    int m_doorState = CLOSED;
-    unsigned m_doorFlags = 0;''',
     'IslandModel': '''    // Bits of the state byte: 1 in game, 2 on the map, 4 for sail, 8
     // connected, 16 producing.
     int GetVisitedCount() { return m_visitedCount; }
@@ -671,7 +683,8 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
-             '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
+             '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
@@ -733,6 +746,8 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
+             '#include "ZeveDed/Entities/StandIns/Door2.h"',
+             '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

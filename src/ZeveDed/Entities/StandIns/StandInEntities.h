@@ -20,6 +20,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
+#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
 
 namespace game {
 
@@ -233,30 +234,11 @@ public:
     std::uint32_t m_projectileCasterData = 0;
 };
 
-class Hangar : public CPart {
-public:
-    Hangar(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_hangarData = 0;
-};
-
 class Animated : public CPart {
 public:
     Animated(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_animatedData = 0;
-};
-
-class Door2 : public CPart {
-public:
-    Door2(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    enum State { CLOSED = 1, OPENED = 2 };
-    static constexpr unsigned LOCKED = 0x400;
-    bool IsOpened() { return m_doorState == OPENED; }
-    bool IsClosed() { return m_doorState == CLOSED; }
-    bool IsLocked() { return (m_doorFlags & LOCKED) != 0; }
-    int m_doorState = CLOSED;
-    unsigned m_doorFlags = 0;
 };
 
 class ConstructionShield : public CPart {
@@ -613,6 +595,16 @@ public:
     bool IsCarrier() override { return true; }
     // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
+    // Its bays: the bay host's set, made as a carrier's; their points; its
+    // speed reported to them; their tick.
+    HangarBays* MakeBays() { return MakeBaySet(true, this); }
+    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
+    {
+        return CarrierBayDeck::LaunchPoint(*this, index, raised);
+    }
+    qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
+    bool CanReportSpeed() override { return true; }
+    void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
     std::uint32_t m_carrierData = 0;
 };
 
