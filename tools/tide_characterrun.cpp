@@ -1,0 +1,351 @@
+// Runs three soldiers of the data root's templates on Bullet capsules,
+// headless, on a shore that slopes into the sea (water level 0): one walks
+// to a way point along the shore, one walks into the sea until it drowns,
+// and one is run over by a fast vehicle. Their AI's movement component is
+// steered by the run (the unit pilots are not the game's yet); the
+// characters' own frame, movement, ground probe, water and contact steps do
+// the rest. The scenario runs twice and must end the same both times.
+// Prints one line; exits 1 when a step does not happen.
+// Usage: tide_characterrun [data root] (the build's tidegame/ folder by default)
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
+#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
+#include "bench_bullet_scene.h"
+#include "datalib/DataTemplateStore.h"
+#include "physics/qlr_bulletworld.h"
+#include "support/bench_game.h"
+
+namespace {
+
+constexpr int kSoldierList = 1107;
+constexpr int kSoldierStyle = 2010;
+constexpr int kVehicleList = 1105;
+constexpr float kFrame = 0.05f;
+constexpr int kFrames = 400;
+// The length of the movement vector the soldier pilots hand a walking
+// soldier (the force step makes 32 times it the wanted velocity).
+constexpr float kPilotSpeed = 64.0f;
+// The shore: the ground falls 0.2 a unit along x from height 0 at x = 640.
+constexpr float kShore = 640.0f;
+constexpr float kFall = 0.2f;
+constexpr float kVehicleSpeed = 480.0f;
+
+float GroundAt(float x)
+{
+    return -kFall * (x - kShore);
+}
+
+// A side of the run; sides are only compared, so its script object is a
+// token of its own.
+class RunOwner : public game::UnitOwner {
+public:
+    game::EntityBasic* GetCarrierBasic() override { return nullptr; }
+    unsigned GetOwnerId() const override { return 1; }
+    qlr::Instance* GetOwnerObject() const override
+    {
+        return reinterpret_cast<qlr::Instance*>(const_cast<int*>(&m_token));
+    }
+    bool IsLocalOwner() const override { return false; }
+
+private:
+    int m_token = 0;
+};
+
+// The game of the run: the sea at level 0 and the shore's ground under
+// the probes.
+class RunGame : public BenchGame, public game::InteractiveSession {
+public:
+    game::UnitOwner* GetPlayerByNumber(int number) override { return number == 1 ? &owner : nullptr; }
+    game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &owner : nullptr; }
+    game::UnitOwner* FindPlayerByObject(const void*) override { return nullptr; }
+    game::UnitOwner* GetEnemyOwner() override { return nullptr; }
+    game::UnitOwner* GetControlledOwner() override { return nullptr; }
+    bool GetCurrentIslandOwner(game::UnitOwner*& island) override
+    {
+        island = nullptr;
+        return false;
+    }
+    bool IsCampaignRunning() override { return false; }
+    bool IsWorldTearingDown() override { return false; }
+    bool IsMenuBackground() override { return false; }
+    bool IsSkyDark() override { return false; }
+    bool HasNetworkHost() override { return false; }
+    void RegisterEntity(game::GameEntity*, std::uint32_t) override {}
+    void ForgetEntity(game::GameEntity*) override {}
+    OwnerRegistry* GetOwnerRegistry() override { return nullptr; }
+    void PlayGameSoundAt(game::GameEntity*, const char*) override {}
+    void RaiseCarrierUnitEvent(game::GameEntity*, const char*) override {}
+    game::GameEntity* GetLocalCurrentUnit() override { return nullptr; }
+    bool GetWaterLevel(float& level) override
+    {
+        level = 0.0f;
+        return true;
+    }
+    bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool,
+                     GroundHit& hit) override
+    {
+        const float ground = GroundAt(from.x);
+        if (!(from.z >= ground && to.z <= ground) || from.z == to.z)
+            return false;
+        hit.fraction = (from.z - ground) / (from.z - to.z);
+        hit.point = qlr::Vector3(from.x, from.y, ground);
+        hit.surface = 10;
+        return true;
+    }
+
+    RunOwner owner;
+};
+
+// A soldier of the run's entity row. The data root has no soldier model:
+// its mesh box is a man's, 32 by 16 by 64.
+class RunSoldier : public game::Character {
+public:
+    RunSoldier() : Character(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kSoldierList; }
+
+protected:
+    bool GetMeshBox(qlr::AAB& box) override
+    {
+        box = qlr::AAB(-16.0f, -8.0f, 0.0f, 16.0f, 8.0f, 64.0f);
+        return true;
+    }
+};
+
+// The vehicle of the run: a unit of the data root's unit row on a Bullet
+// box of a tonne, 64 long, 32 wide and high.
+class RunVehicle : public game::Vehicle {
+public:
+    RunVehicle() : Vehicle(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kVehicleList; }
+    void CreatePhysics(int) override
+    {
+        qlr::PhysicsWorld* physics = GetWorld() ? GetWorld()->GetPhysics() : nullptr;
+        if (!physics || GetPhysics())
+            return;
+        qlr::PhysicsGeomDef def;
+        def.geometry = physics->CreateBoxGeom(qlr::Vector3(64.0f, 32.0f, 32.0f));
+        def.material = physics->GetManager()->FindMaterial("material/soldier");
+        physics->CreateDynamicBody(this, qlr::Vector3(0.0f, 0.0f, 0.0f), &def, 1, 1000.0f, ~0u);
+    }
+};
+
+// Where each soldier ended and how.
+struct Outcome {
+    qlr::Vector3 walked = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    int arrivedAt = -1;
+    int wetAt = -1;
+    int drownedAt = -1;
+    int drownHits = 0;
+    float drownedDepth = 0.0f;
+    int runOverAt = -1;
+    bool plainDeath = false;
+    bool runOverKilled = false;
+    bool ragdoll = false;
+    unsigned splashes = 0;
+    bool operator==(const Outcome& o) const
+    {
+        return walked == o.walked && arrivedAt == o.arrivedAt && wetAt == o.wetAt && drownedAt == o.drownedAt &&
+               drownHits == o.drownHits && runOverAt == o.runOverAt && splashes == o.splashes;
+    }
+};
+
+game::StandInCharacterServices& Services()
+{
+    return static_cast<game::StandInCharacterServices&>(game::CharacterServices::Get());
+}
+
+std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
+{
+    std::ifstream file(root + "/db/dbexport.bin", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return nullptr;
+    auto store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
+    return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
+}
+
+// A soldier of the style at a place on the shore, enabled, with its AI and
+// its capsule (colliding with everything).
+RunSoldier* Soldier(const qlr::Vector3& at, float heading)
+{
+    auto* soldier = new RunSoldier();
+    soldier->InitFromSource(nullptr);
+    soldier->SetOrigin(qlr::Vector3(at.x, at.y, GroundAt(at.x)));
+    soldier->SetOrientation(qlr::Vector3(heading, 0.0f, 0.0f));
+    soldier->CreateAIIfMissing();
+    soldier->EnableComplex();
+    soldier->CreatePhysics(~0);
+    soldier->EnableAI();
+    return soldier;
+}
+
+// The pilot's share: the movement component steers the soldier towards its
+// destination at the row's speed, or holds it.
+void Steer(game::Character& soldier, const qlr::Vector3* destination, float speed)
+{
+    game::EntityAI* ai = soldier.GetAI();
+    if (!ai)
+        return;
+    game::EntityAI::Movement& move = ai->m_movement;
+    qlr::Vector3 way(0.0f, 0.0f, 0.0f);
+    if (destination) {
+        way = *destination - soldier.GetOrigin();
+        way.z = 0.0f;
+    }
+    if (!destination || way.Length() < game::EntityAI::ArrivalDistance) {
+        move.vector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        move.speed = 0.0f;
+        move.flags = 0;
+        return;
+    }
+    const qlr::Vector3 direction = way.Normalized();
+    move.destination = *destination;
+    move.hasDestination = true;
+    move.vector = direction * speed;
+    move.direction = direction;
+    move.facing = direction;
+    move.heading = std::atan2(direction.y, direction.x);
+    move.speed = speed;
+    move.flags = game::Character::MoveForward;
+}
+
+bool Alive(game::Character* soldier)
+{
+    return soldier && soldier->GetHealth() > 0.0f;
+}
+
+Outcome RunOnce(benchscene::BulletScene& scene, RunGame& game)
+{
+    Services().Reset();
+    auto* physics = static_cast<qlr::BulletWorld*>(scene.manager->CreatePhysicsWorld(qlr::CStr("shore")));
+    physics->InitWorld(scene.world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
+    scene.world->SetPhysics(physics);
+    game.world = scene.world;
+    auto* ground = new game::GameEntity(nullptr, nullptr);
+    qlr::PhysicsGeomDef plane;
+    const qlr::Vector3 up = qlr::Vector3(kFall, 0.0f, 1.0f).Normalized();
+    plane.geometry = physics->CreatePlaneGeom(up, up.z * GroundAt(0.0f));
+    plane.material = scene.manager->FindMaterial("material/soldier");
+    physics->CreateStaticBody(ground, &plane, 1, ~0u);
+
+    // The spawn row: three soldiers 64 apart at x = 320, facing the sea.
+    RunSoldier* walker = Soldier(qlr::Vector3(320.0f, -64.0f, 0.0f), 0.0f);
+    RunSoldier* swimmer = Soldier(qlr::Vector3(320.0f, 0.0f, 0.0f), 0.0f);
+    RunSoldier* standing = Soldier(qlr::Vector3(320.0f, 64.0f, 0.0f), 0.0f);
+    const qlr::Vector3 wayPoint(320.0f, -704.0f, GroundAt(320.0f));
+    const qlr::Vector3 sea(1600.0f, 0.0f, GroundAt(1600.0f));
+    const float speed = kPilotSpeed;
+
+    // The vehicle comes down the shore along the standing soldier's line.
+    auto* vehicle = new RunVehicle();
+    vehicle->InitFromSource(nullptr);
+    vehicle->SetOrigin(qlr::Vector3(-400.0f, 64.0f, GroundAt(-400.0f) + 18.0f));
+    vehicle->CreatePhysics(0);
+    vehicle->ClearEventMask(qlr::EV_CONTACT);
+    const qlr::Vector3 vehicleVelocity(kVehicleSpeed, 0.0f, -kFall * kVehicleSpeed);
+
+    Outcome outcome;
+    const qlr::Vector3 walkerStart = walker->GetOrigin();
+    double clock = 1000.0;
+    float swimmerHealth = swimmer->GetHealth();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock += kFrame * 1000.0;
+        scene.world->UpdateTimer(kFrame, clock);
+        Steer(*walker, outcome.arrivedAt < 0 ? &wayPoint : nullptr, speed);
+        if (Alive(swimmer))
+            Steer(*swimmer, &sea, speed);
+        Steer(*standing, nullptr, speed);
+        if (qlr::PhysicsController* body = vehicle->GetPhysics(); body && frame * kFrame < 3.0f) {
+            body->SetVelocity(vehicleVelocity);
+            body->SetActive(qlr::AS_ACTIVATE);
+        }
+        for (RunSoldier* soldier : {walker, swimmer, standing})
+            if (Alive(soldier))
+                soldier->EOnFrame(nullptr, 0);
+        physics->Advance(kFrame);
+        for (RunSoldier* soldier : {walker, swimmer, standing})
+            if (Alive(soldier))
+                soldier->EOnPostFrame(nullptr, 0);
+        game.deferred.Execute();
+
+        if (outcome.arrivedAt < 0 && (walker->GetOrigin() - wayPoint).Length() < game::EntityAI::ArrivalDistance)
+            outcome.arrivedAt = frame;
+        if (outcome.wetAt < 0 && swimmer->IsInWater())
+            outcome.wetAt = frame;
+        if (swimmer->GetHealth() < swimmerHealth && swimmer->GetHealth() > 0.0f)
+            ++outcome.drownHits;
+        swimmerHealth = swimmer->GetHealth();
+        if (outcome.drownedAt < 0 && !Alive(swimmer)) {
+            outcome.drownedAt = frame;
+            outcome.drownedDepth = swimmer->GetOrigin().z;
+            outcome.plainDeath = !swimmer->IsRagdoll() && !swimmer->m_runOver;
+        }
+        if (outcome.runOverAt < 0 && standing->m_runOver) {
+            outcome.runOverAt = frame;
+            outcome.runOverKilled = !Alive(standing);
+        }
+        if (outcome.arrivedAt >= 0 && outcome.drownedAt >= 0 && outcome.runOverAt >= 0)
+            break;
+    }
+    outcome.walked = walker->GetOrigin() - walkerStart;
+    outcome.ragdoll = standing->IsRagdoll();
+    outcome.splashes = unsigned(Services().splashes.size());
+
+    for (game::GameEntity* entity : std::initializer_list<game::GameEntity*>{walker, swimmer, standing, vehicle}) {
+        entity->BeforeDelete();
+        physics->DestroyBody(entity);
+        entity->Delete();
+    }
+    physics->DestroyBody(ground);
+    ground->Delete();
+    scene.world->SetPhysics(nullptr);
+    physics->Destroy();
+    scene.world->FreeDeletedEntities();
+    return outcome;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
+    benchscene::BulletScene scene("tide_characterrun", "shore", qlr::AAB(-2048, -2048, -1024, 2048, 2048, 1024),
+                                  qlr::Vector3(128, 128, 128));
+    scene.manager->CloneMaterial(qlr::CStr("material/soldier"), 0, scene.material);
+    std::unique_ptr<DataTemplateStore> store = LoadStore(root);
+    if (!store) {
+        std::printf("character run: no template cache in %s/db\n", root.c_str());
+        return 1;
+    }
+    RunGame game;
+    const Outcome first = RunOnce(scene, game);
+    const Outcome second = RunOnce(scene, game);
+    game::EntityTypeRecord::ForgetAll();
+    if (first.arrivedAt < 0 || first.wetAt < 0 || first.drownedAt < 0 || !first.plainDeath || first.drownHits == 0 ||
+        first.runOverAt < 0 || !first.runOverKilled) {
+        std::printf("character run: the soldiers did not walk, drown and get run over (arrived %d, wet %d, drowned %d "
+                    "after %d hits, plain %d, run over %d, killed %d)\n",
+                    first.arrivedAt, first.wetAt, first.drownedAt, first.drownHits, int(first.plainDeath),
+                    first.runOverAt, int(first.runOverKilled));
+        return 1;
+    }
+    std::printf("character run: style %d walked %.0f units to its way point in %d frames; one waded in at frame %d, "
+                "took %d drowning hits and drowned %.0f below the surface; one was run over at frame %d (%s); "
+                "%u splashes; %s on two runs\n",
+                kSoldierStyle, double(first.walked.Length()), first.arrivedAt + 1, first.wetAt + 1, first.drownHits,
+                double(-first.drownedDepth), first.runOverAt + 1, first.ragdoll ? "ragdoll" : "no ragdoll",
+                first.splashes, first == second ? "equal" : "different");
+    return first == second ? 0 : 1;
+}
