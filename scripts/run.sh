@@ -289,11 +289,11 @@ if ! grep -Eq '^defence run: turret style 2008 with item 1002 turned onto the Ro
   echo "run.sh: the turret did not turn onto the Roridu, or the Barque did not follow its record" >&2
   exit 1
 fi
-# Three soldiers on Bullet capsules on a shore that slopes into the sea:
-# one walks to its way point, one wades in and drowns (the plain death),
+# Three soldiers on Bullet capsules on a shore that slopes into the sea,
+# spawned by a spawn point in formation: one walks to its way point, one wades in and drowns (the plain death),
 # one is run over by a fast vehicle; the scenario runs twice and ends the
 # same both times.
-toolline tide_characterrun '^character run: style 2010 walked [0-9]+ units to its way point in [0-9]+ frames; one waded in at frame [0-9]+, took [1-9][0-9]* drowning hits and drowned [0-9]+ below the surface; one was run over at frame [0-9]+ \(no ragdoll\); [1-9][0-9]* splashes; equal on two runs$' \
+toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of style 2010 in formation 68 apart; one walked [0-9]+ units to its way point in [0-9]+ frames; one waded in at frame [0-9]+, took [1-9][0-9]* drowning hits and drowned [0-9]+ below the surface; one was run over at frame [0-9]+ \(no ragdoll\); [1-9][0-9]* splashes; equal on two runs$' \
   "the soldiers did not walk, drown and get run over the same on two runs"
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the

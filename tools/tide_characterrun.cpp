@@ -1,7 +1,7 @@
 // Runs three soldiers of the data root's templates on Bullet capsules,
-// headless, on a shore that slopes into the sea (water level 0): one walks
-// to a way point along the shore, one walks into the sea until it drowns,
-// and one is run over by a fast vehicle. Their AI's movement component is
+// headless, on a shore that slopes into the sea: a spawn point spawns them
+// in formation; one walks to a way point along the shore, one walks into
+// the sea until it drowns, and one is run over by a fast vehicle. Their AI's movement component is
 // steered by the run (the unit pilots are not the game's yet); the
 // characters' own frame, movement, ground probe, water and contact steps do
 // the rest. The scenario runs twice and must end the same both times.
@@ -19,6 +19,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
@@ -26,6 +27,8 @@
 #include "datalib/DataTemplateStore.h"
 #include "physics/qlr_bulletworld.h"
 #include "support/bench_game.h"
+#include "world/qlr_entitydef.h"
+#include "world/qlr_entitysource.h"
 
 namespace {
 
@@ -37,14 +40,17 @@ constexpr int kFrames = 400;
 // The length of the movement vector the soldier pilots hand a walking
 // soldier (the force step makes 32 times it the wanted velocity).
 constexpr float kPilotSpeed = 64.0f;
-// The shore: the ground falls 0.2 a unit along x from height 0 at x = 640.
+// The shore: the ground falls 0.2 a unit along x and meets the sea's
+// level at x = 640; the spawn point stands where it is at height 0.
 constexpr float kShore = 640.0f;
 constexpr float kFall = 0.2f;
+constexpr float kWaterLevel = -64.0f;
+constexpr float kSpawnX = 320.0f;
 constexpr float kVehicleSpeed = 480.0f;
 
 float GroundAt(float x)
 {
-    return -kFall * (x - kShore);
+    return kWaterLevel - kFall * (x - kShore);
 }
 
 // A side of the run; sides are only compared, so its script object is a
@@ -90,9 +96,12 @@ public:
     game::GameEntity* GetLocalCurrentUnit() override { return nullptr; }
     bool GetWaterLevel(float& level) override
     {
-        level = 0.0f;
+        level = kWaterLevel;
         return true;
     }
+    // The spawn point's units: soldiers of the style, enabled with their
+    // AI and capsule where the point puts them.
+    game::GameEntity* SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at) override;
     bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool,
                      GroundHit& hit) override
     {
@@ -143,6 +152,7 @@ public:
 
 // Where each soldier ended and how.
 struct Outcome {
+    float spacing = 0.0f;
     qlr::Vector3 walked = qlr::Vector3(0.0f, 0.0f, 0.0f);
     int arrivedAt = -1;
     int wetAt = -1;
@@ -156,7 +166,7 @@ struct Outcome {
     unsigned splashes = 0;
     bool operator==(const Outcome& o) const
     {
-        return walked == o.walked && arrivedAt == o.arrivedAt && wetAt == o.wetAt && drownedAt == o.drownedAt &&
+        return spacing == o.spacing && walked == o.walked && arrivedAt == o.arrivedAt && wetAt == o.wetAt && drownedAt == o.drownedAt &&
                drownHits == o.drownHits && runOverAt == o.runOverAt && splashes == o.splashes;
     }
 };
@@ -176,19 +186,43 @@ std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
     return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
 }
 
-// A soldier of the style at a place on the shore, enabled, with its AI and
-// its capsule (colliding with everything).
-RunSoldier* Soldier(const qlr::Vector3& at, float heading)
+game::GameEntity* RunGame::SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at)
 {
     auto* soldier = new RunSoldier();
     soldier->InitFromSource(nullptr);
-    soldier->SetOrigin(qlr::Vector3(at.x, at.y, GroundAt(at.x)));
-    soldier->SetOrientation(qlr::Vector3(heading, 0.0f, 0.0f));
+    if (!soldier->GetStyleInfo() || soldier->GetStyleInfo()->id != style)
+        soldier->SetEntityStyle(style);
+    soldier->ISetMatrix(at);
     soldier->CreateAIIfMissing();
     soldier->EnableComplex();
+    // Its capsule collides with everything.
     soldier->CreatePhysics(~0);
     soldier->EnableAI();
     return soldier;
+}
+
+// A spawn point of the soldiers' spawn type (3) at the shore's height 0,
+// turned so that its formation's rows run along the shore.
+std::unique_ptr<game::SpawnPoint> MakeSpawnPoint()
+{
+    qlr::EntityDef def(qlr::CStr("SpawnPoint"), nullptr, false);
+    for (const char* name : {"SpawnType", "FormationSizeX", "FormationSizeY"}) {
+        qlr::EntityDef::Key key;
+        key.name = name;
+        key.type = qlr::VT_INT;
+        def.AddKey(key);
+    }
+    qlr::RWEntitySource source(&def, qlr::CStr("Landing"));
+    const char* pairs[] = {"SpawnType", "3", "FormationSizeX", "3", "FormationSizeY", "1"};
+    source.SetKeys(3, pairs);
+    auto point = std::make_unique<game::SpawnPoint>(nullptr, nullptr);
+    point->InitFromSource(&source);
+    qlr::Matrix43 m(true);
+    m.m[0] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+    m.m[1] = qlr::Vector3(-1.0f, 0.0f, 0.0f);
+    m.m[3] = qlr::Vector3(kSpawnX, 0.0f, GroundAt(kSpawnX));
+    point->ISetMatrix(m);
+    return point;
 }
 
 // The pilot's share: the movement component steers the soldier towards its
@@ -240,23 +274,30 @@ Outcome RunOnce(benchscene::BulletScene& scene, RunGame& game)
     plane.material = scene.manager->FindMaterial("material/soldier");
     physics->CreateStaticBody(ground, &plane, 1, ~0u);
 
-    // The spawn row: three soldiers 64 apart at x = 320, facing the sea.
-    RunSoldier* walker = Soldier(qlr::Vector3(320.0f, -64.0f, 0.0f), 0.0f);
-    RunSoldier* swimmer = Soldier(qlr::Vector3(320.0f, 0.0f, 0.0f), 0.0f);
-    RunSoldier* standing = Soldier(qlr::Vector3(320.0f, 64.0f, 0.0f), 0.0f);
-    const qlr::Vector3 wayPoint(320.0f, -704.0f, GroundAt(320.0f));
+    // The spawn point's row of three along the shore.
+    std::unique_ptr<game::SpawnPoint> point = MakeSpawnPoint();
+    RunSoldier* row[3] = {};
+    for (RunSoldier*& soldier : row)
+        soldier = dynamic_cast<RunSoldier*>(point->SpawnInFormation(nullptr, kSoldierStyle));
+    Outcome outcome;
+    if (!row[0] || !row[1] || !row[2] || !row[0]->GetPhysics())
+        return outcome;
+    outcome.spacing = row[1]->GetOrigin().y - row[0]->GetOrigin().y;
+    RunSoldier* walker = row[0];
+    RunSoldier* swimmer = row[1];
+    RunSoldier* standing = row[2];
+    const qlr::Vector3 wayPoint(kSpawnX, -704.0f, GroundAt(kSpawnX));
     const qlr::Vector3 sea(1600.0f, 0.0f, GroundAt(1600.0f));
     const float speed = kPilotSpeed;
 
     // The vehicle comes down the shore along the standing soldier's line.
     auto* vehicle = new RunVehicle();
     vehicle->InitFromSource(nullptr);
-    vehicle->SetOrigin(qlr::Vector3(-400.0f, 64.0f, GroundAt(-400.0f) + 18.0f));
+    vehicle->SetOrigin(qlr::Vector3(-400.0f, standing->GetOrigin().y, GroundAt(-400.0f) + 18.0f));
     vehicle->CreatePhysics(0);
     vehicle->ClearEventMask(qlr::EV_CONTACT);
     const qlr::Vector3 vehicleVelocity(kVehicleSpeed, 0.0f, -kFall * kVehicleSpeed);
 
-    Outcome outcome;
     const qlr::Vector3 walkerStart = walker->GetOrigin();
     double clock = 1000.0;
     float swimmerHealth = swimmer->GetHealth();
@@ -289,7 +330,7 @@ Outcome RunOnce(benchscene::BulletScene& scene, RunGame& game)
         swimmerHealth = swimmer->GetHealth();
         if (outcome.drownedAt < 0 && !Alive(swimmer)) {
             outcome.drownedAt = frame;
-            outcome.drownedDepth = swimmer->GetOrigin().z;
+            outcome.drownedDepth = swimmer->GetOrigin().z - kWaterLevel;
             outcome.plainDeath = !swimmer->IsRagdoll() && !swimmer->m_runOver;
         }
         if (outcome.runOverAt < 0 && standing->m_runOver) {
@@ -310,6 +351,8 @@ Outcome RunOnce(benchscene::BulletScene& scene, RunGame& game)
     }
     physics->DestroyBody(ground);
     ground->Delete();
+    point->BeforeDelete();
+    point.reset();
     scene.world->SetPhysics(nullptr);
     physics->Destroy();
     scene.world->FreeDeletedEntities();
@@ -341,10 +384,10 @@ int main(int argc, char** argv)
                     first.runOverAt, int(first.runOverKilled));
         return 1;
     }
-    std::printf("character run: style %d walked %.0f units to its way point in %d frames; one waded in at frame %d, "
+    std::printf("character run: a spawn point spawned 3 soldiers of style %d in formation %.0f apart; one walked %.0f units to its way point in %d frames; one waded in at frame %d, "
                 "took %d drowning hits and drowned %.0f below the surface; one was run over at frame %d (%s); "
                 "%u splashes; %s on two runs\n",
-                kSoldierStyle, double(first.walked.Length()), first.arrivedAt + 1, first.wetAt + 1, first.drownHits,
+                kSoldierStyle, double(first.spacing), double(first.walked.Length()), first.arrivedAt + 1, first.wetAt + 1, first.drownHits,
                 double(-first.drownedDepth), first.runOverAt + 1, first.ragdoll ? "ragdoll" : "no ragdoll",
                 first.splashes, first == second ? "equal" : "different");
     return first == second ? 0 : 1;
