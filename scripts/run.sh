@@ -295,6 +295,11 @@ fi
 # same both times.
 toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of style 2010 in formation 68 apart; one walked [0-9]+ units to its way point in [0-9]+ frames; one waded in at frame [0-9]+, took [1-9][0-9]* drowning hits and drowned [0-9]+ below the surface; one was run over at frame [0-9]+ \(no ragdoll\); [1-9][0-9]* splashes; equal on two runs$' \
   "the soldiers did not walk, drown and get run over the same on two runs"
+# A ruin built for a side through the scripts' Build under the game's time
+# warp: its real-time stages keep their seconds, the strategic one passes
+# at the warp's speed, and it stands, built once.
+toolline tide_buildingrun '^building run: ruin of style 2011 built for its side under time warp 4 through stages 3 4 5 6 7 in [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ s \(BuildSpeed 0\.5 minutes of strategic time\); standing, built once$' \
+  "the ruin was not built through its stages under time warp"
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.
