@@ -8,8 +8,6 @@
 // Usage: tide_buildingrun [data root] (the build's tidegame/ folder by default)
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +15,6 @@
 
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "common/qlr_staticbuffer.h"
@@ -25,8 +22,8 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "script/qlr_scriptcontext.h"
 #include "standins/StandInBuildingServices.h"
-#include "support/bench_game.h"
 #include "support/bench_world.h"
+#include "tide_runsession.h"
 #include "world/qlr_entitydef.h"
 #include "world/qlr_entitysource.h"
 
@@ -37,28 +34,10 @@ constexpr int kDepotStyle = 2011;
 constexpr int kTimeWarpConstant = 3246;
 constexpr float kFrame = 0.05f;
 
-// A side of the run; sides are only compared, so its script object is a
-// token of its own.
-class RunOwner : public game::UnitOwner {
-public:
-    explicit RunOwner(unsigned id) : m_id(id) {}
-    game::EntityBasic* GetCarrierBasic() override { return nullptr; }
-    unsigned GetOwnerId() const override { return m_id; }
-    qlr::Instance* GetOwnerObject() const override
-    {
-        return reinterpret_cast<qlr::Instance*>(const_cast<int*>(&m_token));
-    }
-    bool IsLocalOwner() const override { return m_id == 1; }
-
-private:
-    int m_token = 0;
-    unsigned m_id;
-};
-
 // The game of the run: the neutral side and the builder's, and the
 // strategic time step of a frame: the world's slice, times the warp factor
 // while the time warp runs.
-class RunGame : public BenchGame, public game::InteractiveSession {
+class RunGame : public tiderun::RunSession {
 public:
     game::UnitOwner* GetPlayerByNumber(int number) override
     {
@@ -71,29 +50,12 @@ public:
             return &builder;
         return object == neutral.GetOwnerObject() ? &neutral : nullptr;
     }
-    game::UnitOwner* GetEnemyOwner() override { return nullptr; }
     game::UnitOwner* GetControlledOwner() override { return &builder; }
-    bool GetCurrentIslandOwner(game::UnitOwner*& island) override
-    {
-        island = nullptr;
-        return false;
-    }
-    bool IsCampaignRunning() override { return false; }
-    bool IsWorldTearingDown() override { return false; }
-    bool IsMenuBackground() override { return false; }
-    bool IsSkyDark() override { return false; }
-    bool HasNetworkHost() override { return false; }
-    void RegisterEntity(game::GameEntity*, std::uint32_t) override {}
-    void ForgetEntity(game::GameEntity*) override {}
-    OwnerRegistry* GetOwnerRegistry() override { return nullptr; }
-    void PlayGameSoundAt(game::GameEntity*, const char*) override {}
-    void RaiseCarrierUnitEvent(game::GameEntity*, const char*) override {}
-    game::GameEntity* GetLocalCurrentUnit() override { return nullptr; }
     float GetStrategicTimeStep() override { return kFrame * (warping ? warp : 1.0f); }
     void ReportBuildFailure(int code) override { failures.push_back(code); }
 
-    RunOwner neutral{0};
-    RunOwner builder{1};
+    tiderun::RunOwner neutral{0, false};
+    tiderun::RunOwner builder{1, true};
     bool warping = false;
     float warp = 1.0f;
     std::vector<int> failures;
@@ -112,16 +74,6 @@ public:
     int built = 0;
 };
 
-std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
-{
-    std::ifstream file(root + "/db/dbexport.bin", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    auto store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
-    return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,7 +82,7 @@ int main(int argc, char** argv)
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
     qlr::g_pStatic = pool.get();
     qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
-    std::unique_ptr<DataTemplateStore> store = LoadStore(root);
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
     if (!store) {
         std::printf("building run: no template cache in %s/db\n", root.c_str());
         return 1;

@@ -9,13 +9,10 @@
 // Usage: tide_characterrun [data root] (the build's tidegame/ folder by default)
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
@@ -26,7 +23,7 @@
 #include "bench_bullet_scene.h"
 #include "datalib/DataTemplateStore.h"
 #include "physics/qlr_bulletworld.h"
-#include "support/bench_game.h"
+#include "tide_runsession.h"
 #include "world/qlr_entitydef.h"
 #include "world/qlr_entitysource.h"
 
@@ -53,47 +50,11 @@ float GroundAt(float x)
     return kWaterLevel - kFall * (x - kShore);
 }
 
-// A side of the run; sides are only compared, so its script object is a
-// token of its own.
-class RunOwner : public game::UnitOwner {
-public:
-    game::EntityBasic* GetCarrierBasic() override { return nullptr; }
-    unsigned GetOwnerId() const override { return 1; }
-    qlr::Instance* GetOwnerObject() const override
-    {
-        return reinterpret_cast<qlr::Instance*>(const_cast<int*>(&m_token));
-    }
-    bool IsLocalOwner() const override { return false; }
-
-private:
-    int m_token = 0;
-};
-
-// The game of the run: the sea at level 0 and the shore's ground under
-// the probes.
-class RunGame : public BenchGame, public game::InteractiveSession {
+// The game of the run: the sea and the shore's ground under the probes.
+class RunGame : public tiderun::RunSession {
 public:
     game::UnitOwner* GetPlayerByNumber(int number) override { return number == 1 ? &owner : nullptr; }
     game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &owner : nullptr; }
-    game::UnitOwner* FindPlayerByObject(const void*) override { return nullptr; }
-    game::UnitOwner* GetEnemyOwner() override { return nullptr; }
-    game::UnitOwner* GetControlledOwner() override { return nullptr; }
-    bool GetCurrentIslandOwner(game::UnitOwner*& island) override
-    {
-        island = nullptr;
-        return false;
-    }
-    bool IsCampaignRunning() override { return false; }
-    bool IsWorldTearingDown() override { return false; }
-    bool IsMenuBackground() override { return false; }
-    bool IsSkyDark() override { return false; }
-    bool HasNetworkHost() override { return false; }
-    void RegisterEntity(game::GameEntity*, std::uint32_t) override {}
-    void ForgetEntity(game::GameEntity*) override {}
-    OwnerRegistry* GetOwnerRegistry() override { return nullptr; }
-    void PlayGameSoundAt(game::GameEntity*, const char*) override {}
-    void RaiseCarrierUnitEvent(game::GameEntity*, const char*) override {}
-    game::GameEntity* GetLocalCurrentUnit() override { return nullptr; }
     bool GetWaterLevel(float& level) override
     {
         level = kWaterLevel;
@@ -114,7 +75,7 @@ public:
         return true;
     }
 
-    RunOwner owner;
+    tiderun::RunOwner owner{1, false};
 };
 
 // A soldier of the run's entity row. The data root has no soldier model:
@@ -174,16 +135,6 @@ struct Outcome {
 game::StandInCharacterServices& Services()
 {
     return static_cast<game::StandInCharacterServices&>(game::CharacterServices::Get());
-}
-
-std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
-{
-    std::ifstream file(root + "/db/dbexport.bin", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    auto store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
-    return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
 }
 
 game::GameEntity* RunGame::SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at)
@@ -367,7 +318,7 @@ int main(int argc, char** argv)
     benchscene::BulletScene scene("tide_characterrun", "shore", qlr::AAB(-2048, -2048, -1024, 2048, 2048, 1024),
                                   qlr::Vector3(128, 128, 128));
     scene.manager->CloneMaterial(qlr::CStr("material/soldier"), 0, scene.material);
-    std::unique_ptr<DataTemplateStore> store = LoadStore(root);
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
     if (!store) {
         std::printf("character run: no template cache in %s/db\n", root.c_str());
         return 1;

@@ -12,15 +12,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
@@ -30,11 +27,10 @@
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "common/qlr_staticbuffer.h"
-#include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "script/qlr_scriptcontext.h"
-#include "support/bench_game.h"
 #include "support/bench_world.h"
+#include "tide_runsession.h"
 
 namespace {
 
@@ -49,55 +45,19 @@ constexpr int kTurrets = 100;
 constexpr int kTurretFrames = 100;
 constexpr float Pi = 3.14159265358979f;
 
-// A side of the run; sides are only compared, so its script object is a
-// token of its own.
-class RunOwner : public game::UnitOwner {
-public:
-    explicit RunOwner(unsigned id, bool local) : m_id(id), m_local(local) {}
-    game::EntityBasic* GetCarrierBasic() override { return nullptr; }
-    unsigned GetOwnerId() const override { return m_id; }
-    qlr::Instance* GetOwnerObject() const override
-    {
-        return reinterpret_cast<qlr::Instance*>(const_cast<int*>(&m_token));
-    }
-    bool IsLocalOwner() const override { return m_local; }
-
-private:
-    int m_token = 0;
-    unsigned m_id;
-    bool m_local;
-};
-
 // The game of the run: the two sides, and the session's strategic map
 // (origin and the scale from map to world units).
-class RunGame : public BenchGame, public game::InteractiveSession {
+class RunGame : public tiderun::RunSession {
 public:
     game::UnitOwner* GetPlayerByNumber(int number) override { return number == 1 ? &own : nullptr; }
     game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &own : (id == 2 ? &enemy : nullptr); }
-    game::UnitOwner* FindPlayerByObject(const void*) override { return nullptr; }
     game::UnitOwner* GetEnemyOwner() override { return &enemy; }
     game::UnitOwner* GetControlledOwner() override { return &own; }
-    bool GetCurrentIslandOwner(game::UnitOwner*& island) override
-    {
-        island = nullptr;
-        return false;
-    }
-    bool IsCampaignRunning() override { return false; }
-    bool IsWorldTearingDown() override { return false; }
-    bool IsMenuBackground() override { return false; }
-    bool IsSkyDark() override { return false; }
-    bool HasNetworkHost() override { return false; }
-    void RegisterEntity(game::GameEntity*, std::uint32_t) override {}
-    void ForgetEntity(game::GameEntity*) override {}
-    OwnerRegistry* GetOwnerRegistry() override { return nullptr; }
-    void PlayGameSoundAt(game::GameEntity*, const char*) override {}
-    void RaiseCarrierUnitEvent(game::GameEntity*, const char*) override {}
-    game::GameEntity* GetLocalCurrentUnit() override { return nullptr; }
     qlr::Vector3 GetMapOrigin() override { return mapOrigin; }
     float GetMapToWorldScale() override { return mapToWorld; }
 
-    RunOwner own{1, true};
-    RunOwner enemy{2, false};
+    tiderun::RunOwner own{1, true};
+    tiderun::RunOwner enemy{2, false};
     qlr::Vector3 mapOrigin = qlr::Vector3(50.0f, 50.0f, 0.0f);
     float mapToWorld = 100.0f;
 };
@@ -121,16 +81,6 @@ using RunBarque = RunUnitOf<game::Barque>;
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
-{
-    std::ifstream file(root + "/db/dbexport.bin", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    auto store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
-    return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
 }
 
 // A unit of the list made outside the world's lists (the run owns it),
@@ -187,7 +137,7 @@ int main(int argc, char** argv)
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
     qlr::g_pStatic = pool.get();
     qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
-    std::unique_ptr<DataTemplateStore> store = LoadStore(root);
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
     if (!store) {
         std::printf("defence run: no template cache in %s/db\n", root.c_str());
         return 1;

@@ -215,6 +215,8 @@ protected:
         world = it->second;
         return true;
     }
+    void FlattenGrassAt(const qlr::Vector3& point) override { flattened.push_back(point); }
+    std::vector<qlr::Vector3> flattened;
     bool TraceDown(const qlr::Vector3& from, const qlr::Vector3&, float& height, bool& solid) override
     {
         solid = startSolid;
