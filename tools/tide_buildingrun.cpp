@@ -43,7 +43,10 @@ public:
     {
         return number == 0 ? &neutral : (number == 1 ? &builder : nullptr);
     }
-    game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &builder : (id == 0 ? &neutral : nullptr); }
+    game::UnitOwner* FindPlayerById(unsigned id) override
+    {
+        return id == 1 ? &builder : (id == 0 ? &neutral : nullptr);
+    }
     game::UnitOwner* FindPlayerByObject(const void* object) override
     {
         if (object == builder.GetOwnerObject())

@@ -1,10 +1,10 @@
 // Runs three soldiers of the data root's templates on Bullet capsules,
 // headless, on a shore that slopes into the sea: a spawn point spawns them
 // in formation; one walks to a way point along the shore, one walks into
-// the sea until it drowns, and one is run over by a fast vehicle. Their AI's movement component is
-// steered by the run (the unit pilots are not the game's yet); the
-// characters' own frame, movement, ground probe, water and contact steps do
-// the rest. The scenario runs twice and must end the same both times.
+// the sea until it drowns, and one is run over by a fast vehicle. Their
+// AI's movement component is steered by the run (the unit pilots are not
+// the game's yet); the characters' own frame, movement, ground probe,
+// water and contact steps do the rest. The scenario runs twice and must end the same both times.
 // Prints one line; exits 1 when a step does not happen.
 // Usage: tide_characterrun [data root] (the build's tidegame/ folder by default)
 #include <cmath>
@@ -127,8 +127,9 @@ struct Outcome {
     unsigned splashes = 0;
     bool operator==(const Outcome& o) const
     {
-        return spacing == o.spacing && walked == o.walked && arrivedAt == o.arrivedAt && wetAt == o.wetAt && drownedAt == o.drownedAt &&
-               drownHits == o.drownHits && runOverAt == o.runOverAt && splashes == o.splashes;
+        return spacing == o.spacing && walked == o.walked && arrivedAt == o.arrivedAt && wetAt == o.wetAt &&
+               drownedAt == o.drownedAt && drownHits == o.drownHits && runOverAt == o.runOverAt &&
+               splashes == o.splashes;
     }
 };
 
@@ -329,17 +330,19 @@ int main(int argc, char** argv)
     game::EntityTypeRecord::ForgetAll();
     if (first.arrivedAt < 0 || first.wetAt < 0 || first.drownedAt < 0 || !first.plainDeath || first.drownHits == 0 ||
         first.runOverAt < 0 || !first.runOverKilled) {
-        std::printf("character run: the soldiers did not walk, drown and get run over (arrived %d, wet %d, drowned %d "
-                    "after %d hits, plain %d, run over %d, killed %d)\n",
-                    first.arrivedAt, first.wetAt, first.drownedAt, first.drownHits, int(first.plainDeath),
-                    first.runOverAt, int(first.runOverKilled));
+        std::printf(
+            "character run: the soldiers did not walk, drown and get run over (arrived %d, wet %d, drowned %d "
+            "after %d hits, plain %d, run over %d, killed %d)\n",
+            first.arrivedAt, first.wetAt, first.drownedAt, first.drownHits, int(first.plainDeath), first.runOverAt,
+            int(first.runOverKilled));
         return 1;
     }
-    std::printf("character run: a spawn point spawned 3 soldiers of style %d in formation %.0f apart; one walked %.0f units to its way point in %d frames; one waded in at frame %d, "
+    std::printf("character run: a spawn point spawned 3 soldiers of style %d in formation %.0f apart; one walked "
+                "%.0f units to its way point in %d frames; one waded in at frame %d, "
                 "took %d drowning hits and drowned %.0f below the surface; one was run over at frame %d (%s); "
                 "%u splashes; %s on two runs\n",
-                kSoldierStyle, double(first.spacing), double(first.walked.Length()), first.arrivedAt + 1, first.wetAt + 1, first.drownHits,
-                double(-first.drownedDepth), first.runOverAt + 1, first.ragdoll ? "ragdoll" : "no ragdoll",
-                first.splashes, first == second ? "equal" : "different");
+                kSoldierStyle, double(first.spacing), double(first.walked.Length()), first.arrivedAt + 1,
+                first.wetAt + 1, first.drownHits, double(-first.drownedDepth), first.runOverAt + 1,
+                first.ragdoll ? "ragdoll" : "no ragdoll", first.splashes, first == second ? "equal" : "different");
     return first == second ? 0 : 1;
 }

@@ -85,7 +85,8 @@ double Milliseconds(Clock::duration d)
 
 // A unit of the list made outside the world's lists (the run owns it),
 // given its style, placed and turned to the heading.
-template <class U> std::unique_ptr<U> Spawn(BenchWorld& world, int list, int style, const qlr::Vector3& at, float heading)
+template <class U>
+std::unique_ptr<U> Spawn(BenchWorld& world, int list, int style, const qlr::Vector3& at, float heading)
 {
     qlr::BaseWorld::MakeCurrent(nullptr);
     auto unit = std::make_unique<U>(list);
@@ -238,8 +239,8 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<RunTurret>> ring;
     for (int i = 0; i < kTurrets; ++i) {
         const float a = 2.0f * Pi * float(i) / float(kTurrets);
-        ring.push_back(ArmedTurret(world, qlr::Vector3(std::cos(a) * 2000.0f, std::sin(a) * 2000.0f, 0.0f),
-                                   float(i) * 3.6f));
+        ring.push_back(
+            ArmedTurret(world, qlr::Vector3(std::cos(a) * 2000.0f, std::sin(a) * 2000.0f, 0.0f), float(i) * 3.6f));
         if (!ring.back()) {
             std::printf("defence run: turret %d was not made\n", i);
             return 1;
