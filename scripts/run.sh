@@ -277,6 +277,29 @@ if ! grep -Eq '^unit plans: AttackAction, TurnAction, RizirGrabAction in [0-9]+ 
   echo "run.sh: the unit's AI plan did not run its attack, turn and grab" >&2
   exit 1
 fi
+# The island defence and the supply ship: a turret of the defence style
+# with the data's cannon turns at its mount's AI dexterity onto an enemy
+# Roridu; a Barque follows its strategic record across the map at its
+# naval row's sea height; then 100 turrets' frames are timed (the time is
+# printed, not checked).
+toolline tide_defencerun '^turret frame: 100 turrets, 100 frames, mean [0-9]+\.[0-9]{3} ms, slowest [0-9]+\.[0-9]{3} ms$' \
+  "the turrets' frames did not run"
+if ! grep -Eq '^defence run: turret style 2008 with item 1002 turned onto the Roridu at 135\.0 degrees in [0-9]+ frames at dexterity 0\.50$' "$home/tide_defencerun.log" ||
+   ! grep -q '^defence run: Barque style 2004 followed its record 100 frames from -3000 -2000 to -2010 -1010 at height 48, heading 45$' "$home/tide_defencerun.log"; then
+  echo "run.sh: the turret did not turn onto the Roridu, or the Barque did not follow its record" >&2
+  exit 1
+fi
+# Three soldiers on Bullet capsules on a shore that slopes into the sea,
+# spawned by a spawn point in formation: one walks to its way point, one wades in and drowns (the plain death),
+# one is run over by a fast vehicle; the scenario runs twice and ends the
+# same both times.
+toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of style 2010 in formation 68 apart; one walked [0-9]+ units to its way point in [0-9]+ frames; one waded in at frame [0-9]+, took [1-9][0-9]* drowning hits and drowned [0-9]+ below the surface; one was run over at frame [0-9]+ \(no ragdoll\); [1-9][0-9]* splashes; equal on two runs$' \
+  "the soldiers did not walk, drown and get run over the same on two runs"
+# A ruin built for a side through the scripts' Build under the game's time
+# warp: its real-time stages keep their seconds, the strategic one passes
+# at the warp's speed, and it stands, built once.
+toolline tide_buildingrun '^building run: ruin of style 2011 built for its side under time warp 4 through stages 3 4 5 6 7 in [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ s \(BuildSpeed 0\.5 minutes of strategic time\); standing, built once$' \
+  "the ruin was not built through its stages under time warp"
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.

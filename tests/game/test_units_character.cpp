@@ -649,6 +649,66 @@ TEST_F(CharacterMoveTest, DrowningHurtsEveryFifthOfASecond)
     EXPECT_EQ(hits, 5) << "at 0, 0.22, 0.44, 0.66 and 0.88 s";
 }
 
+TEST_F(CharacterMoveTest, TheProbeFlattensTheTerrainsGrassUnderFoot)
+{
+    const struct {
+        const char* name;
+        bool hit, terrain;
+        float moved;
+        bool flattens;
+    } cases[] = {
+        {"a step on the terrain", true, true, 10.0f, true},
+        {"a step on a rock", true, false, 10.0f, false},
+        {"no ground under the probe", false, true, 10.0f, false},
+        {"standing within the probe's step", true, true, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.ground = [&c](const qlr::Vector3& from, const qlr::Vector3&, bool,
+                           game::InteractiveSession::GroundHit& hit) {
+            hit.point = qlr::Vector3(from.x, from.y, 0.0f);
+            hit.surface = 10;
+            hit.terrain = c.terrain;
+            return c.hit;
+        };
+        auto character = Walker();
+        character->SetOrigin(qlr::Vector3(0.0f, 0.0f, 0.0f));
+        character->EOnFrame(nullptr, 0);
+        character->flattened.clear();
+        character->SetOrigin(qlr::Vector3(c.moved, 0.0f, 0.0f));
+        character->EOnFrame(nullptr, 0);
+        ASSERT_EQ(character->flattened.size(), c.flattens ? 1u : 0u);
+        if (c.flattens)
+            EXPECT_EQ(character->flattened[0], qlr::Vector3(c.moved, 0.0f, 0.0f)) << "at the probe point";
+    }
+}
+
+TEST_F(CharacterMoveTest, TheViewSensorLooksAlongTheHeadBone)
+{
+    qlr::Matrix43 head(true);
+    head.m[0] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+    head.m[1] = qlr::Vector3(0.0f, 0.0f, 1.0f);
+    head.m[2] = qlr::Vector3(1.0f, 0.0f, 0.0f);
+    const struct {
+        const char* name;
+        bool mesh, aiDriven;
+        qlr::Vector3 expect;
+    } cases[] = {
+        {"an AI soldier with a mesh", true, true, qlr::Vector3(0.0f, 0.0f, 1.0f)},
+        {"no mesh", false, true, qlr::Vector3(1.0f, 0.0f, 0.0f)},
+        {"the AI switched off", true, false, qlr::Vector3(1.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto character = Walker();
+        character->hasMesh = c.mesh;
+        character->faceNodes[game::Character::BoneHead] = head;
+        character->GetAI()->Enable(c.aiDriven);
+        character->EOnFrame(nullptr, 0);
+        EXPECT_EQ(character->GetAI()->m_viewDirection, c.expect);
+    }
+}
+
 TEST_F(CharacterMoveTest, LavaMakesOneBurnEffectRemovedOnLeaving)
 {
     auto character = Walker();

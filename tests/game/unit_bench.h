@@ -143,6 +143,8 @@ public:
     // of its bones (by the character's bone numbers).
     bool lids = true;
     std::map<unsigned, qlr::Matrix43> faceNodes;
+    // Where the ground probe flattened the grass.
+    std::vector<qlr::Vector3> flattened;
 
 protected:
     qlr::PhysicsController* MakeCapsuleBody(float radius, float halfLength, const qlr::Vector3& offset, float mass,
@@ -215,6 +217,7 @@ protected:
         world = it->second;
         return true;
     }
+    void FlattenGrassAt(const qlr::Vector3& point) override { flattened.push_back(point); }
     bool TraceDown(const qlr::Vector3& from, const qlr::Vector3&, float& height, bool& solid) override
     {
         solid = startSolid;

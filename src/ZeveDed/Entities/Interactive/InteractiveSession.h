@@ -98,6 +98,8 @@ public:
         float fraction = 1.0f;
         qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
         int surface = 0;
+        // Whether the hit entity is the world's terrain.
+        bool terrain = false;
     };
     virtual bool TraceGround(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, bool, GroundHit&) { return false; }
     virtual bool GetWaterLevel(float&) { return false; }

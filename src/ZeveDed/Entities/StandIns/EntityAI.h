@@ -241,6 +241,8 @@ public:
     bool m_hasMovement = false;
     // The aim point of the aim component (zero: none).
     qlr::Vector3 m_aimPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // The direction the view sensor looks, in world space (as made: ahead).
+    qlr::Vector3 m_viewDirection = qlr::Vector3(1.0f, 0.0f, 0.0f);
     // The unit's noise attribute.
     float m_noise = 0.0f;
     // The careful flag, and the switchable behaviour of a soldier.

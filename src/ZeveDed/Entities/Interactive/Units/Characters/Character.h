@@ -288,6 +288,8 @@ protected:
     virtual bool GetBonePosition(const char* bone, qlr::Vector3& position);
     // The bounding box of the character's mesh (false without one).
     virtual bool GetMeshBox(qlr::AAB& box);
+    // Flattens the grass of the world's terrain at the point (radius 1).
+    virtual void FlattenGrassAt(const qlr::Vector3& point);
     // A vertical trace ignoring the character: the hit height.
     virtual bool TraceDown(const qlr::Vector3& from, const qlr::Vector3& to, float& height, bool& startSolid);
 

@@ -15,6 +15,7 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "net/qlr_nethost.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 
 namespace game {
@@ -61,6 +62,9 @@ void Character::EOnFrame(qlr::Entity*, int)
             SetViewHeading(WrapAngle360(m_heading * (180.0f / qlr::PI)));
         }
         UpdateAIWeapons();
+        // The view sensor looks along the head bone's second axis.
+        if (qlr::Matrix43 head; FaceNodeWorld(BoneHead, head))
+            ai->m_viewDirection = head.m[1];
     }
     if (!expiring && !m_inAnimatedMotion)
         SetAngles(0.0f, GetViewHeading(), 0.0f);
@@ -108,6 +112,8 @@ void Character::ProbeGround()
                                                        probe - qlr::Vector3(0.0f, 0.0f, 64.0f), this, false, hit);
     if (found) {
         m_surfaceKind = hit.surface;
+        if (hit.terrain)
+            FlattenGrassAt(probe);
         float level = 0.0f;
         if (GetWaterLevel(level) && level > hit.point.z)
             m_surfaceKind = SurfaceLiquid;
@@ -119,6 +125,13 @@ void Character::ProbeGround()
     }
     SetFlagD(OnLava, m_surfaceKind == SurfaceLava);
     m_flagsC = std::uint8_t(m_surfaceKind == SurfaceLiquid ? (m_flagsC | InWaterSurface) : (m_flagsC & ~InWaterSurface));
+}
+
+void Character::FlattenGrassAt(const qlr::Vector3& point)
+{
+    qlr::BaseWorld* world = GetWorld();
+    if (qlr::Terrain* terrain = world && world->GetTerrainsCount() > 0 ? world->GetTerrain(0) : nullptr)
+        terrain->FlattenGrass(qlr::Vector2(point.x, point.y), 1.0f, false);
 }
 
 void Character::UpdateBurnEffect()

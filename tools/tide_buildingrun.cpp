@@ -1,0 +1,167 @@
+// Runs a ruin of the data root's templates through its construction,
+// headless: the building (style 2011) is placed as a ruin, the scripts'
+// Build asks for it on behalf of a side, and the session runs its frames
+// under the game's time warp (the data's TIME_WARP_SPEED) until it stands.
+// The three real-time stages around the strategic one keep their seconds;
+// the strategic stage, BuildSpeed minutes of strategic time, passes that
+// many times faster. Prints one line; exits 1 when a step does not happen.
+// Usage: tide_buildingrun [data root] (the build's tidegame/ folder by default)
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Shell/BuildingServices.h"
+#include "common/qlr_staticbuffer.h"
+#include "datalib/DataTemplateStore.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "script/qlr_scriptcontext.h"
+#include "standins/StandInBuildingServices.h"
+#include "support/bench_world.h"
+#include "tide_runsession.h"
+#include "world/qlr_entitydef.h"
+#include "world/qlr_entitysource.h"
+
+namespace {
+
+constexpr int kDepotList = 1108;
+constexpr int kDepotStyle = 2011;
+constexpr int kTimeWarpConstant = 3246;
+constexpr float kFrame = 0.05f;
+
+// The game of the run: the neutral side and the builder's, and the
+// strategic time step of a frame: the world's slice, times the warp factor
+// while the time warp runs.
+class RunGame : public tiderun::RunSession {
+public:
+    game::UnitOwner* GetPlayerByNumber(int number) override
+    {
+        return number == 0 ? &neutral : (number == 1 ? &builder : nullptr);
+    }
+    game::UnitOwner* FindPlayerById(unsigned id) override
+    {
+        return id == 1 ? &builder : (id == 0 ? &neutral : nullptr);
+    }
+    game::UnitOwner* FindPlayerByObject(const void* object) override
+    {
+        if (object == builder.GetOwnerObject())
+            return &builder;
+        return object == neutral.GetOwnerObject() ? &neutral : nullptr;
+    }
+    game::UnitOwner* GetControlledOwner() override { return &builder; }
+    float GetStrategicTimeStep() override { return kFrame * (warping ? warp : 1.0f); }
+    void ReportBuildFailure(int code) override { failures.push_back(code); }
+
+    tiderun::RunOwner neutral{0, false};
+    tiderun::RunOwner builder{1, true};
+    bool warping = false;
+    float warp = 1.0f;
+    std::vector<int> failures;
+};
+
+// The depot of the run's entity row, counting what it is told when built.
+class RunDepot : public game::Building {
+public:
+    RunDepot() : Building(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kDepotList; }
+    void OnBuilt(qlr::Instance* player, bool notify) override
+    {
+        ++built;
+        Building::OnBuilt(player, notify);
+    }
+    int built = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
+    qlr::g_pStatic = pool.get();
+    qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
+    if (!store) {
+        std::printf("building run: no template cache in %s/db\n", root.c_str());
+        return 1;
+    }
+    const CConstantTemplate* warpRow =
+        store->GetConstantList() ? store->GetConstantList()->GetById(kTimeWarpConstant) : nullptr;
+    BenchWorld world;
+    RunGame game;
+    game.world = &world;
+    game.warp = warpRow ? warpRow->FloatValue : 1.0f;
+    gamestandins::StandInBuildingServices services;
+    SetBuildingServices(&services);
+
+    // The ruin as the world's file places it: of the neutral side, its
+    // style given, spawned as a wreck.
+    qlr::EntityDef def(qlr::CStr("Generic"), nullptr, false);
+    for (const char* name : {"player", "style", "spawn"}) {
+        qlr::EntityDef::Key key;
+        key.name = name;
+        key.type = qlr::VT_INT;
+        def.AddKey(key);
+    }
+    qlr::RWEntitySource source(&def, qlr::CStr("Depot"));
+    const std::string style = std::to_string(kDepotStyle);
+    const char* pairs[] = {"player", "-1", "style", style.c_str(), "spawn", "2"};
+    source.SetKeys(3, pairs);
+    auto depot = std::make_unique<RunDepot>();
+    depot->InitFromSource(&source);
+    const CBuildingTemplate* row = depot->GetBuildingRow();
+    if (!depot->GetStyleInfo() || depot->GetStyleInfo()->id != kDepotStyle || !row ||
+        depot->GetState() != game::Building::Ruin) {
+        std::printf("building run: style %d made no ruin with a building row\n", kDepotStyle);
+        return 1;
+    }
+
+    // The scripts' Build on behalf of the builder runs with the session's
+    // deferred calls; the time warp runs from then on.
+    depot->Build(game.builder.GetOwnerObject());
+    game.deferred.Execute();
+    game.warping = true;
+    std::vector<std::uint32_t> order;
+    std::map<std::uint32_t, int> frames;
+    double clock = 1000.0;
+    for (int i = 0; i < 4000 && depot->GetState() != game::Building::Standing; ++i) {
+        if (order.empty() || order.back() != depot->GetState())
+            order.push_back(depot->GetState());
+        ++frames[depot->GetState()];
+        clock += kFrame * 1000.0;
+        world.UpdateTimer(kFrame, clock);
+        depot->EOnFrame(nullptr, 0);
+        game.deferred.Execute();
+    }
+    game.warping = false;
+    const bool ownedByBuilder = depot->GetPlayer() == game.builder.GetOwnerObject();
+    // The real-time stages last 3, 2, 2 and 3 s whatever the warp; the
+    // strategic one BuildSpeed minutes over the warp factor.
+    const std::map<std::uint32_t, float> wanted = {
+        {3, 3.0f}, {4, 2.0f}, {5, row->BuildSpeed * 60.0f / game.warp}, {6, 2.0f}, {7, 3.0f}};
+    bool timed = true;
+    for (const auto& [state, seconds] : wanted)
+        timed = timed && std::fabs(float(frames[state]) * kFrame - seconds) <= 3.0f * kFrame;
+    if (depot->GetState() != game::Building::Standing || order != std::vector<std::uint32_t>{3, 4, 5, 6, 7} ||
+        depot->built != 1 || !ownedByBuilder || !game.failures.empty() || !timed) {
+        std::printf("building run: the ruin was not built through its timed stages (state %u, %zu stages, built %d, "
+                    "owner %s, %zu failures, timed %d)\n",
+                    depot->GetState(), order.size(), depot->built, ownedByBuilder ? "the builder" : "another",
+                    game.failures.size(), int(timed));
+        return 1;
+    }
+    std::printf("building run: ruin of style %d built for its side under time warp %g through stages 3 4 5 6 7 in "
+                "%.1f %.1f %.1f %.1f %.1f s (BuildSpeed %g minutes of strategic time); standing, built once\n",
+                kDepotStyle, double(game.warp), frames[3] * kFrame, frames[4] * kFrame, frames[5] * kFrame,
+                frames[6] * kFrame, frames[7] * kFrame, double(row->BuildSpeed));
+    depot->BeforeDelete();
+    depot.reset();
+    SetBuildingServices(nullptr);
+    game::EntityTypeRecord::ForgetAll();
+    return 0;
+}

@@ -1,0 +1,273 @@
+// Runs the island defence and the supply ship of the data root's templates,
+// headless: a turret of the defence style (2008) with the data's cannon on
+// its gun mount turns, at its mount's AI dexterity, onto an enemy Roridu
+// (style 2002) that the run's target choice hands it, until the gun bears
+// (the AI pulls the trigger only at a part of its target, and the data's
+// Roridu has no entity world of parts); a Barque (style 2004) follows its
+// strategic record across the map at its naval row's sea height, through
+// the session's map origin and scale; then 100 turrets run their frames
+// against moving targets, timed. Prints one line for each; exits 1 when a
+// step does not happen.
+// Usage: tide_defencerun [data root] (the build's tidegame/ folder by default)
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
+#include "ZeveDed/Entities/Interactive/Units/Barque.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/Interactive/Units/Turret.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "common/qlr_staticbuffer.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "script/qlr_scriptcontext.h"
+#include "support/bench_world.h"
+#include "tide_runsession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTurretStyle = 2008;
+constexpr int kCannon = 1002;
+constexpr int kRoriduStyle = 2002;
+constexpr int kBarqueStyle = 2004;
+constexpr float kFrame = 0.05f;
+constexpr int kTurrets = 100;
+constexpr int kTurretFrames = 100;
+constexpr float Pi = 3.14159265358979f;
+
+// The game of the run: the two sides, and the session's strategic map
+// (origin and the scale from map to world units).
+class RunGame : public tiderun::RunSession {
+public:
+    game::UnitOwner* GetPlayerByNumber(int number) override { return number == 1 ? &own : nullptr; }
+    game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &own : (id == 2 ? &enemy : nullptr); }
+    game::UnitOwner* GetEnemyOwner() override { return &enemy; }
+    game::UnitOwner* GetControlledOwner() override { return &own; }
+    qlr::Vector3 GetMapOrigin() override { return mapOrigin; }
+    float GetMapToWorldScale() override { return mapToWorld; }
+
+    tiderun::RunOwner own{1, true};
+    tiderun::RunOwner enemy{2, false};
+    qlr::Vector3 mapOrigin = qlr::Vector3(50.0f, 50.0f, 0.0f);
+    float mapToWorld = 100.0f;
+};
+
+// The units of the run take their rows from the data root's entity list;
+// their bodies are not simulated.
+template <class Base> class RunUnitOf : public Base {
+public:
+    explicit RunUnitOf(int list) : Base(nullptr, nullptr), m_list(list) {}
+    int GetTemplateListId() override { return m_list; }
+    void CreatePhysics(int) override {}
+
+private:
+    int m_list;
+};
+
+using RunTurret = RunUnitOf<game::Turret>;
+using RunRoridu = RunUnitOf<game::Roridu>;
+using RunBarque = RunUnitOf<game::Barque>;
+
+double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A unit of the list made outside the world's lists (the run owns it),
+// given its style, placed and turned to the heading.
+template <class U>
+std::unique_ptr<U> Spawn(BenchWorld& world, int list, int style, const qlr::Vector3& at, float heading)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto unit = std::make_unique<U>(list);
+    world.SetCurrent();
+    unit->InitFromSource(nullptr);
+    if (!unit->GetStyleInfo() || unit->GetStyleInfo()->id != style)
+        unit->SetEntityStyle(style);
+    unit->Teleport(at, heading);
+    return unit;
+}
+
+// A turret with the data's cannon current on its gun mount (the item sits
+// at the turret's place), its AI made and enabled.
+std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at, float heading)
+{
+    auto turret = Spawn<RunTurret>(world, 4, kTurretStyle, at, heading);
+    game::EquipmentItem* item = turret->Equip(0, kCannon, true);
+    if (!item || !turret->GetRack() || !turret->CreateAI(false))
+        return nullptr;
+    turret->GetRack()->m_current = item;
+    item->m_matrix.m[3] = turret->GetOrigin();
+    item->m_muzzle = turret->GetOrigin();
+    turret->EnableAI();
+    return turret;
+}
+
+// The target choice of the run (the AI's target selector is not the
+// game's yet): the turret's AI targets the unit at its place, and the
+// weapon is aimed at it.
+void HandTarget(game::Turret& turret, game::InteractiveEntity& target)
+{
+    game::EntityAI* ai = turret.GetAI();
+    ai->m_target.entity = &target;
+    ai->m_target.position = target.GetOrigin();
+    turret.GetCurrentItem()->AimAt(target.GetOrigin(), &target);
+}
+
+void Tick(BenchWorld& world, double& clock)
+{
+    clock += kFrame * 1000.0;
+    world.UpdateTimer(kFrame, clock);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
+    qlr::g_pStatic = pool.get();
+    qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
+    if (!store) {
+        std::printf("defence run: no template cache in %s/db\n", root.c_str());
+        return 1;
+    }
+    BenchWorld world;
+    RunGame game;
+    game.world = &world;
+    double clock = 1000.0;
+
+    // The turret and the Roridu 1200 units away at 135 degrees.
+    std::unique_ptr<RunTurret> turret = ArmedTurret(world, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+    const qlr::Vector3 roriduAt(std::cos(0.75f * Pi) * 1200.0f, std::sin(0.75f * Pi) * 1200.0f, 0.0f);
+    std::unique_ptr<RunRoridu> roridu = Spawn<RunRoridu>(world, 1101, kRoriduStyle, roriduAt, 0.0f);
+    if (!turret || !roridu->GetStyleInfo() || roridu->GetStyleInfo()->id != kRoriduStyle) {
+        std::printf("defence run: style %d with item %d or the Roridu of style %d was not made\n", kTurretStyle,
+                    kCannon, kRoriduStyle);
+        return 1;
+    }
+    roridu->SetOwnerPlayer(&game.enemy, game.enemy.GetOwnerObject());
+    if (!roridu->CreateAI(false)) {
+        std::printf("defence run: the Roridu made no AI\n");
+        return 1;
+    }
+    const CMountPointTemplate* mount = turret->GetMountRow();
+    const float dexterity = mount ? mount->AIDexterity : 0.0f;
+    game::EquipmentItem* gun = turret->GetCurrentItem();
+    const float bearing = WrapAngle360(std::atan2(roriduAt.y, roriduAt.x) * 180.0f / Pi);
+    // The gun approaches the bearing by dt / dexterity of the gap a frame,
+    // never past it.
+    int frames = 0;
+    int bearsAt = -1;
+    bool overshot = false;
+    float gap = 360.0f;
+    while (frames < 400 && bearsAt < 0) {
+        Tick(world, clock);
+        HandTarget(*turret, *roridu);
+        turret->EOnFrame(nullptr, 0);
+        ++frames;
+        const float now = std::fabs(AngleDifference(turret->GetViewHeading(), bearing));
+        overshot = overshot || now > gap + 1e-3f;
+        gap = now;
+        if (gap < 0.5f)
+            bearsAt = frames;
+    }
+    if (bearsAt < 0 || overshot || turret->GetYawBoneAngle() != turret->GetViewHeading() ||
+        std::fabs(AngleDifference(turret->GetAimYaw(), bearing)) > 0.01f) {
+        std::printf("defence run: the turret did not turn onto the Roridu (heading %.2f, aim %.2f)\n",
+                    double(turret->GetViewHeading()), double(turret->GetAimYaw()));
+        return 1;
+    }
+    std::printf("defence run: turret style %d with item %d turned onto the Roridu at %.1f degrees in %d frames at "
+                "dexterity %.2f\n",
+                kTurretStyle, gun->GetTemplateId(), double(bearing), bearsAt, double(dexterity));
+    turret->BeforeDelete();
+    turret.reset();
+
+    // The Barque: its record's map centre moves 0.1 map units a frame to
+    // the north-east, its map heading along with it.
+    std::unique_ptr<RunBarque> barque = Spawn<RunBarque>(world, 1103, kBarqueStyle, game.mapOrigin, 0.0f);
+    game::EntityBasic* record = barque->GetOwner();
+    const CNavalVehicleTemplate* naval = barque->GetNavalRow();
+    if (!record || !naval) {
+        std::printf("defence run: the Barque of style %d has no record or no naval row\n", kBarqueStyle);
+        return 1;
+    }
+    barque->ApplyModel(nullptr, 0);
+    game::EntityBasic::MapObject placed{true};
+    record->m_linkedObject = &placed;
+    const qlr::Vector3 start = qlr::Vector3(20.0f, 30.0f, 0.0f);
+    float worst = 0.0f;
+    for (int frame = 0; frame < 100; ++frame) {
+        Tick(world, clock);
+        record->m_center = start + qlr::Vector3(0.1f, 0.1f, 0.0f) * float(frame);
+        record->m_mapHeading = 45.0f;
+        barque->EOnFrame(nullptr, 0);
+        const qlr::Vector3 expect = (record->m_center - game.mapOrigin) * game.mapToWorld;
+        const qlr::Vector3 at = barque->GetOrigin();
+        worst = std::fmax(worst, std::fmax(std::fabs(at.x - expect.x), std::fabs(at.y - expect.y)));
+        worst = std::fmax(worst, std::fabs(at.z - naval->Elevation));
+    }
+    const qlr::Vector3 from = (start - game.mapOrigin) * game.mapToWorld;
+    const qlr::Vector3 to = barque->GetOrigin();
+    if (worst > 0.05f || std::fabs(AngleDifference(barque->GetHeading(), 45.0f)) > 0.01f) {
+        std::printf("defence run: the Barque did not follow its record (off by %.3f, heading %.2f)\n", double(worst),
+                    double(barque->GetHeading()));
+        return 1;
+    }
+    std::printf("defence run: Barque style %d followed its record 100 frames from %.0f %.0f to %.0f %.0f at height "
+                "%.0f, heading %.0f\n",
+                kBarqueStyle, double(from.x), double(from.y), double(to.x), double(to.y), double(to.z),
+                double(barque->GetHeading()));
+    record->m_linkedObject = nullptr;
+    barque->BeforeDelete();
+    barque.reset();
+
+    // A hundred turrets on a ring, each turning after the Roridu as it
+    // circles them.
+    std::vector<std::unique_ptr<RunTurret>> ring;
+    for (int i = 0; i < kTurrets; ++i) {
+        const float a = 2.0f * Pi * float(i) / float(kTurrets);
+        ring.push_back(
+            ArmedTurret(world, qlr::Vector3(std::cos(a) * 2000.0f, std::sin(a) * 2000.0f, 0.0f), float(i) * 3.6f));
+        if (!ring.back()) {
+            std::printf("defence run: turret %d was not made\n", i);
+            return 1;
+        }
+    }
+    double slowest = 0.0;
+    Clock::duration total{};
+    for (int f = 0; f < kTurretFrames; ++f) {
+        const float a = 2.0f * Pi * float(f) / float(kTurretFrames);
+        roridu->Teleport(qlr::Vector3(std::cos(a) * 600.0f, std::sin(a) * 600.0f, 0.0f), 0.0f);
+        Tick(world, clock);
+        const Clock::time_point t0 = Clock::now();
+        for (auto& t : ring) {
+            HandTarget(*t, *roridu);
+            t->EOnFrame(nullptr, 0);
+        }
+        const Clock::duration took = Clock::now() - t0;
+        total += took;
+        slowest = std::fmax(slowest, Milliseconds(took));
+    }
+    for (auto& t : ring)
+        t->BeforeDelete();
+    ring.clear();
+    roridu->BeforeDelete();
+    roridu.reset();
+    game::EntityTypeRecord::ForgetAll();
+    std::printf("turret frame: %d turrets, %d frames, mean %.3f ms, slowest %.3f ms\n", kTurrets, kTurretFrames,
+                Milliseconds(total) / kTurretFrames, slowest);
+    return 0;
+}
