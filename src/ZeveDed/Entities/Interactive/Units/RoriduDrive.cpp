@@ -486,7 +486,11 @@ void Roridu::DestroyWheelEntities()
 
 void Roridu::UpdateWheels()
 {
-    SetFlagBit(AimUpdatePending, false);
+    const EntityBasic* record = GetOwner();
+    if (!(record && record->IsDummy() && !GetPhysics())) {
+        UpdateHUDTarget();
+        SetFlagBit(AimUpdatePending, false);
+    }
     WheeledBody* body = GetWheeledBody();
     const GameSession* game = GetGame();
     if (IsWreckNow() || (game && game->IsClient()) || !body)
