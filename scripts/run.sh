@@ -300,6 +300,18 @@ toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of 
 # at the warp's speed, and it stands, built once.
 toolline tide_buildingrun '^building run: ruin of style 2011 built for its side under time warp 4 through stages 3 4 5 6 7 in [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ s \(BuildSpeed 0\.5 minutes of strategic time\); standing, built once$' \
   "the ruin was not built through its stages under time warp"
+# A Roridu of the data root's course style drove at full throttle over a
+# shore, into the sea and out onto the far shore; a second run of the same
+# program ends it at the same place.
+if ! grep -Eq '^roridu course: style 2012 drove 1800 frames, into the water at frame [0-9]+ \(towater\), out at frame [0-9]+ \(fromwater\), ended at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_unitrun.log"; then
+  echo "run.sh: the Roridu did not drive its course through the water and out" >&2
+  exit 1
+fi
+build/release/bin/tide_unitrun > "$home/tide_unitrun_again.log" 2>&1 || true
+if [ "$(grep '^roridu course:' "$home/tide_unitrun.log")" != "$(grep '^roridu course:' "$home/tide_unitrun_again.log")" ]; then
+  echo "run.sh: the Roridu's course did not end at the same place on a second run" >&2
+  exit 1
+fi
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.

@@ -5,8 +5,12 @@
 // run 100 frames of contacts, falls, crash timers and shakes. Between them a
 // unit runs an AI plan: an attack on an enemy until the enemy is gone, a
 // turn, and a grab of cargo it flies to. Prints one line for each with the
-// frame times; exits 1 when a step does not happen.
+// frame times; exits 1 when a step does not happen. Last, a Roridu spawned
+// from its style drives a course on the engine's Bullet world: over land,
+// into the sea and out onto the far shore; its line tells where it ended.
 // Usage: tide_unitrun [data root] (the build's tidegame/ folder by default)
+#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,12 +21,18 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/RizirGrabAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"
+#include "physics/coll_writer.h"
+#include "physics/geometry_model.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
 #include "script/qlr_scriptcontext.h"
 #include "support/bench_game.h"
 #include "support/bench_world.h"
@@ -86,6 +96,11 @@ public:
     void PlayGameSoundAt(game::GameEntity*, const char*) override {}
     void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { lastEvent = name; }
     game::GameEntity* GetLocalCurrentUnit() override { return current; }
+    bool GetWaterLevel(float& level) override
+    {
+        level = waterLevel;
+        return hasWater;
+    }
     bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool,
                      GroundHit& hit) override
     {
@@ -102,6 +117,8 @@ public:
     RunEnemy enemy;
     game::GameEntity* current = nullptr;
     std::string lastEvent;
+    bool hasWater = false;
+    float waterLevel = 0.0f;
 };
 
 // A unit of the data root's unit entity row, whose sounds are noted.
@@ -152,6 +169,149 @@ std::unique_ptr<RunUnit> Spawn(BenchWorld& world, const qlr::Vector3& at)
     unit->SetOrigin(at);
     unit->ResetFallTracking();
     return unit;
+}
+
+// The Roridu of the course: the data root's course entity row (its style
+// 2012 with the vehicle rows), a model with six steering bones, its sounds
+// noted.
+class CourseRoridu : public game::Roridu {
+public:
+    CourseRoridu() : Roridu(nullptr, nullptr) {}
+    int GetTemplateListId() override { return 1106; }
+    bool PlaySetSound(const char* name) override
+    {
+        sounds.push_back(name);
+        return true;
+    }
+    std::vector<std::string> sounds;
+
+protected:
+    // Three axles 64 units apart, the wheels 40 units either side.
+    std::array<qlr::Vector3, 6> GetSteeringBonePositions() override
+    {
+        std::array<qlr::Vector3, 6> bones;
+        for (unsigned i = 0; i < 6; ++i)
+            bones[i] = qlr::Vector3(64.0f - 64.0f * float(i / 2), (i & 1) ? 40.0f : -40.0f, 8.0f);
+        return bones;
+    }
+};
+
+constexpr int kCourseStyle = 2012;
+constexpr int kCourseFrames = 1800;
+// The near shore ends and the far one starts at these x; the sea between
+// has its physics water plane 8 units below the shores.
+constexpr float kShoreEnd = 1600.0f;
+constexpr float kShoreStart = 3200.0f;
+
+// The course: 60 frames settling, then full throttle at 60 frames a second.
+// Prints its line; false when the Roridu did not drive through the water
+// and out again.
+bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
+{
+    auto& services = static_cast<game::StandInGroundVehicleServices&>(game::GroundVehicleServices::Get());
+    auto* manager = new qlr::BulletManager();
+    manager->SetCurrent();
+    auto* physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr("course")));
+    physics->InitWorld(&world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
+    world.SetPhysics(physics);
+    qlr::BulletPhysicsMaterial* groundMaterial = manager->CloneMaterial(qlr::CStr("material/ground"), 0, nullptr);
+    groundMaterial->SetFlags(13u << 24);
+    qlr::BulletPhysicsMaterial* liquid = manager->CloneMaterial(qlr::CStr("material/liquid"), 0, nullptr);
+    liquid->SetFlags(5u << 24);
+    manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
+    static const char* const names[] = {"hull", "metal", nullptr};
+    qlr_test::CollWriter chassis;
+    chassis.Box(0, 1, 80, 40, 6);
+    qlr::ObjectGeometry* geometry = manager->LoadGeometryData(qlr::CStr("models/roridu.xob"), chassis.bytes.data(),
+                                                              static_cast<qlr::uint>(chassis.bytes.size()), names,
+                                                              qlr::Vector3(0, 0, 0));
+    auto model = std::make_unique<qlr_test::GeometryModel>("models/roridu.xob", geometry);
+
+    // The two shores (their tops at z = 0) and the sea bottom far below.
+    game::GameEntity ground(nullptr, nullptr);
+    qlr::PhysicsGeomDef shores[3];
+    const float centres[2] = {kShoreEnd - 4800.0f, kShoreStart + 4800.0f};
+    for (int i = 0; i < 2; ++i) {
+        shores[i].geometry = physics->CreateBoxGeom(qlr::Vector3(9600.0f, 4800.0f, 400.0f));
+        shores[i].material = groundMaterial;
+        shores[i].transform.m[3] = qlr::Vector3(centres[i], 0.0f, -200.0f);
+    }
+    shores[2].geometry = physics->CreatePlaneGeom(qlr::Vector3(0, 0, 1), -2000.0f);
+    shores[2].material = groundMaterial;
+    physics->CreateStaticBody(&ground, shores, 3, 0xFFFFFFFFu);
+    game::GameEntity sea(nullptr, nullptr);
+    qlr::PhysicsGeomDef box;
+    box.geometry = physics->CreateBoxGeom(qlr::Vector3(1, 1, 1));
+    box.material = liquid;
+    box.transform.m[3] = qlr::Vector3(0.0f, 0.0f, -5000.0f);
+    physics->CreateStaticBody(&sea, &box, 1, 0xFFFFFFFFu);
+    services.waterBody = sea.GetPhysics();
+    game.hasWater = true;
+    game.waterLevel = 53.0f - 8.0f;
+
+    auto roridu = std::make_unique<CourseRoridu>();
+    roridu->InitFromSource(nullptr);
+    qlr::Matrix43 at(true);
+    at.m[3] = qlr::Vector3(0.0f, 0.0f, 60.0f);
+    roridu->SetMatrix(at);
+    roridu->SetObject(model.get(), nullptr);
+    roridu->BuildGroundContacts();
+    roridu->CreatePhysics(0);
+    bool ok = roridu->GetStyleInfo() && roridu->GetStyleInfo()->id == kCourseStyle && roridu->GetWheeledBody();
+    int entered = -1;
+    int left = -1;
+    if (ok) {
+        roridu->GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
+        roridu->SetDriveState(game::RoriduDriveState::Braked);
+        game.current = roridu.get();
+        services.hasInput = true;
+        const float slice = 1.0f / 60.0f;
+        for (int frame = 0; frame < kCourseFrames; ++frame) {
+            services.input.throttle[0] = frame < 60 ? 0.0f : 1.0f;
+            clock += double(slice) * 1000.0;
+            world.UpdateTimer(slice, clock);
+            roridu->EOnVisible(nullptr, 0);
+            roridu->EOnFrame(nullptr, 0);
+            physics->Advance(slice);
+            roridu->EOnPostSimulate(nullptr, slice);
+            roridu->EOnPhysicsMove(nullptr, 0);
+            if (roridu->IsInWater() && entered < 0)
+                entered = frame;
+            if (!roridu->IsInWater() && entered >= 0 && left < 0)
+                left = frame;
+        }
+    }
+    const qlr::Vector3 end = roridu->GetOrigin();
+    const auto played = [&](const char* name) {
+        return std::find(roridu->sounds.begin(), roridu->sounds.end(), name) != roridu->sounds.end();
+    };
+    ok = ok && entered >= 0 && left > entered && end.x > kShoreStart && !roridu->IsInWater() && played("towater") &&
+         played("fromwater");
+    if (ok)
+        std::printf("roridu course: style %d drove %d frames, into the water at frame %d (towater), out at frame %d "
+                    "(fromwater), ended at %.1f %.1f %.1f\n",
+                    kCourseStyle, kCourseFrames, entered, left, double(end.x), double(end.y), double(end.z));
+    else
+        std::printf("roridu course: the Roridu did not drive through the water and out (style %d, entered %d, left "
+                    "%d, at %.1f %.1f %.1f)\n",
+                    roridu->GetStyleInfo() ? roridu->GetStyleInfo()->id : -1, entered, left, double(end.x),
+                    double(end.y), double(end.z));
+    game.current = nullptr;
+    services.Reset();
+    roridu->DestroyPhysics();
+    roridu->SetObject(nullptr, nullptr);
+    roridu->BeforeDelete();
+    roridu.reset();
+    physics->DestroyBody(&ground);
+    physics->DestroyBody(&sea);
+    world.SetPhysics(nullptr);
+    physics->Destroy();
+    model.reset();
+    if (geometry)
+        geometry->Release();
+    manager->Release();
+    game.hasWater = false;
+    return ok;
 }
 
 } // namespace
@@ -336,8 +496,9 @@ int main(int argc, char** argv)
     for (auto& u : crowd)
         u->BeforeDelete();
     crowd.clear();
-    game::EntityTypeRecord::ForgetAll();
     std::printf("unit frame: %d units, %d frames, mean %.3f ms, slowest %.3f ms\n", kCrowd, kCrowdFrames,
                 Milliseconds(total) / kCrowdFrames, slowest);
-    return 0;
+    const bool course = RunRoriduCourse(world, game, clock);
+    game::EntityTypeRecord::ForgetAll();
+    return course ? 0 : 1;
 }

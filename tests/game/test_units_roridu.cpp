@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
-#include "ground_vehicle_bench.h"
+#include "roridu_bench.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -26,49 +26,6 @@ namespace {
 using game::GroundContact;
 using game::Roridu;
 using game::RoriduDriveState;
-
-// A Roridu of the bench whose track steps are counted.
-class BenchRoridu : public SoundingUnitOf<game::Roridu> {
-public:
-    bool AddTrackPoint(unsigned wheel, const GroundContact&, const qlr::Vector3& point) override
-    {
-        trackPoints.push_back({wheel, point});
-        return true;
-    }
-    bool IsCargo() override { return game::Roridu::IsCargo(); }
-    std::vector<std::pair<unsigned, qlr::Vector3>> trackPoints;
-};
-
-class RoriduTest : public GroundVehicleTest {
-protected:
-    void SetUp() override
-    {
-        GroundVehicleTest::SetUp();
-        auto tables = GroundTables();
-        tables["EntityDust"] = {};
-        for (int i = 1; i <= 6; ++i)
-            tables["EntityDust"][i] = {{"Entity", 617}, {"Hysteresis", 0.3f}};
-        tables["GroundVehicle"] = {{55,
-                                    {{"WaterSail", 40.0f}, {"Speed", 40.0f}, {"SNomLength", 1.0f}, {"SMinLength", 0.25f},
-                                     {"SStiffness", 30.0f}, {"SDamping", 3.0f}, {"SCompression", 5.0f},
-                                     {"RollInfluence", 0.2f}, {"ForwardSpeed", 60.0f}, {"ForwardPower", 800.0f},
-                                     {"BackSpeed", 20.0f}, {"BackPower", 400.0f}, {"PlayerSteeringSpeed", 4.0f},
-                                     {"PlayerSteeringMult", 1.0f}, {"AckermanRatio", 0.1f},
-                                     {"CenterAxleRatio", 0.5f}, {"RearAxleRatio", -0.25f}}}};
-        tables["Particles"][67] = {};
-        tables["NavalVehicle"] = {{58, {{"SplashParticle", 67}}}};
-        tables["Vehicle"][50]["NavalVehicle_id"] = 58;
-        Store(tables);
-    }
-    std::unique_ptr<BenchRoridu> MakeRoridu()
-    {
-        auto roridu = MakeUnit<BenchRoridu>();
-        roridu->BuildGroundContacts();
-        roridu->GiveWheels(6);
-        return roridu;
-    }
-    const CGroundVehicleTemplate& Row(const Roridu& roridu) { return *roridu.GetGroundVehicleRow(); }
-};
 
 TEST_F(RoriduTest, SixWheelsSitAtTheSteeringBonesWithTheRowsSuspension)
 {

@@ -38,6 +38,8 @@ EquipmentItem::EquipmentItem(const CItemTemplate* itemTemplate, const char* clas
     m_selectable = itemTemplate->Selectable;
     m_canDuplicate = itemTemplate->CanDuplicate;
     m_data = itemTemplate->DataRef;
+    m_camera = itemTemplate->CameraRef;
+    m_exteriorCamera = itemTemplate->CameraExteriorRef;
 }
 
 EquipmentItem::EquipmentItem(int templateId, int itemType, int classRecord, int order, bool selectable,

@@ -13,6 +13,7 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
+struct CCameraTemplate;
 struct CItemDataTemplate;
 struct CItemTemplate;
 struct CMountPointTemplate;
@@ -200,6 +201,15 @@ public:
     // The item's use stopped by its owner.
     void StopUse() { ++m_useStops; }
     unsigned m_useStops = 0;
+    // The item used by its owner (its use operation with 1, 0, 0).
+    void Use() { ++m_uses; }
+    unsigned m_uses = 0;
+    // The mount record's absolute-yaw flag, the cameras the item template
+    // links (null: none) and the item's own turret test.
+    bool m_absoluteYaw = false;
+    const CCameraTemplate* m_camera = nullptr;
+    const CCameraTemplate* m_exteriorCamera = nullptr;
+    bool m_turretAim = false;
 
     int m_ammo = 0;
     float m_health = 1.0f;

@@ -95,6 +95,30 @@ std::vector<StandInGroundVehicleServices::Effect*> StandInGroundVehicleServices:
     return playing;
 }
 
+qlr::Entity* StandInGroundVehicleServices::CreateWheel(GameEntity* owner, const CComponentTemplate* model,
+                                                       unsigned slot)
+{
+    if (!makeWheels)
+        return nullptr;
+    Wheel wheel;
+    wheel.entity = MakeLoose();
+    wheel.owner = owner;
+    wheel.model = model;
+    wheel.slot = slot;
+    wheels.push_back(std::move(wheel));
+    return wheels.back().entity.get();
+}
+
+void StandInGroundVehicleServices::DestroyWheel(qlr::Entity* entity)
+{
+    for (auto it = wheels.begin(); it != wheels.end(); ++it) {
+        if (it->entity.get() == entity) {
+            wheels.erase(it);
+            return;
+        }
+    }
+}
+
 void StandInGroundVehicleServices::Reset()
 {
     byEntity.clear();
@@ -112,6 +136,24 @@ void StandInGroundVehicleServices::Reset()
     standing = false;
     localDifficulty = otherDifficulty = 1.0f;
     pairs.clear();
+    reactionConstant = 1.0f;
+    aiUnits.clear();
+    nearest = nullptr;
+    nearestRadius = 0.0f;
+    building = nullptr;
+    buildingNeedsFlag = false;
+    buildingQueries.clear();
+    captureAllowed = false;
+    captureTests.clear();
+    hackPermitted = false;
+    hackPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    nearBay = false;
+    dockRequests.clear();
+    debris.clear();
+    wheels.clear();
+    makeWheels = false;
+    trackMaterials.clear();
+    waterDecals.clear();
 }
 
 } // namespace game

@@ -69,8 +69,47 @@ public:
     GameEntity* GetCommandCenter() override { return commandCenter; }
     bool IsStanding(GameEntity* building) override { return building && building == commandCenter && standing; }
     float GetAimDifficulty(bool localPlayer) override { return localPlayer ? localDifficulty : otherDifficulty; }
+    float GetAIReactionConstant() override { return reactionConstant; }
+    void RegisterAIUnit(GameEntity* unit) override { aiUnits.push_back(unit); }
     void RegisterLinkedPair(GameEntity* unit, GameEntity* object) override { pairs[unit] = object; }
     void DropLinkedPair(GameEntity* unit) override { pairs.erase(unit); }
+    GameEntity* FindNearestEntity(GameEntity*, float radius) override
+    {
+        nearestRadius = radius;
+        return nearest;
+    }
+    GameEntity* FindBuildingAt(const qlr::Vector3& point, bool flag) override
+    {
+        buildingQueries.push_back({point, flag});
+        return building && (!buildingNeedsFlag || flag) ? building : nullptr;
+    }
+    bool CaptureWithItem(GameEntity* b, GameEntity*, int itemTemplateId) override
+    {
+        captureTests.push_back(itemTemplateId);
+        return b && captureAllowed;
+    }
+    bool IsCommandCenter(GameEntity* b) override { return b && b == commandCenter; }
+    bool MayHackCommandCenter(GameEntity*, GameEntity*) override { return hackPermitted; }
+    qlr::Vector3 GetHackPoint(GameEntity*) override { return hackPoint; }
+    bool IsNearDockingBay(GameEntity*, GameEntity*) override { return nearBay; }
+    void RequestDock(GameEntity* owner, GameEntity* unit) override { dockRequests.push_back({owner, unit}); }
+    void SpawnDebris(qlr::Entity* piece, float speed, float spread, const qlr::Vector3& velocity,
+                     const qlr::Vector3& direction) override
+    {
+        debris.push_back({piece, speed, spread, velocity, direction});
+    }
+    qlr::Entity* CreateWheel(GameEntity* owner, const CComponentTemplate* model, unsigned slot) override;
+    void DestroyWheel(qlr::Entity* wheel) override;
+    qlr::Material* GetTrackMaterial(int surface) override
+    {
+        const auto it = trackMaterials.find(surface);
+        return it == trackMaterials.end() ? nullptr : it->second;
+    }
+    const WaterDecalDefinition* GetWaterDecal(int id) override
+    {
+        const auto it = waterDecals.find(id);
+        return it == waterDecals.end() ? nullptr : &it->second;
+    }
 
     // The record of an effect made here; null for any other entity.
     Effect* Find(const qlr::Entity* effect);
@@ -97,6 +136,42 @@ public:
     float localDifficulty = 1.0f;
     float otherDifficulty = 1.0f;
     std::map<GameEntity*, GameEntity*> pairs;
+    float reactionConstant = 1.0f;
+    std::vector<GameEntity*> aiUnits;
+    GameEntity* nearest = nullptr;
+    float nearestRadius = 0.0f;
+    // The building that accepts every point (only with the flag when so
+    // asked), and the points asked.
+    GameEntity* building = nullptr;
+    bool buildingNeedsFlag = false;
+    std::vector<std::pair<qlr::Vector3, bool>> buildingQueries;
+    bool captureAllowed = false;
+    std::vector<int> captureTests;
+    bool hackPermitted = false;
+    qlr::Vector3 hackPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    bool nearBay = false;
+    std::vector<std::pair<GameEntity*, GameEntity*>> dockRequests;
+    struct Debris {
+        qlr::Entity* piece;
+        float speed;
+        float spread;
+        qlr::Vector3 velocity;
+        qlr::Vector3 direction;
+    };
+    std::vector<Debris> debris;
+    // The wheels made here, with their owner, model and slot. Loose
+    // entities do not follow their unit, so none are made unless a test
+    // asks for them.
+    struct Wheel {
+        std::unique_ptr<qlr::Entity> entity;
+        GameEntity* owner = nullptr;
+        const CComponentTemplate* model = nullptr;
+        unsigned slot = 0;
+    };
+    std::vector<Wheel> wheels;
+    bool makeWheels = false;
+    std::map<int, qlr::Material*> trackMaterials;
+    std::map<int, WaterDecalDefinition> waterDecals;
 };
 
 } // namespace game

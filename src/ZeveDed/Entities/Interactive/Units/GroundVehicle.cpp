@@ -239,6 +239,7 @@ void GroundVehicle::EOnPostSimulate(qlr::Entity*, float)
             record.wheelHeight = info.point.z;
             std::uint32_t terrain = 0;
             record.terrainObject = nullptr;
+            record.groundEntity = info.entity;
             if (IsTerrainEntity(info.entity)) {
                 record.terrainObject = info.entity;
                 terrain = GroundContact::TerrainFlag;
@@ -252,6 +253,7 @@ void GroundVehicle::EOnPostSimulate(qlr::Entity*, float)
         } else {
             record.contactFraction = 1.0f;
             record.terrainObject = nullptr;
+            record.groundEntity = nullptr;
             record.contactPoint = GetWheelPosition(i);
             record.wheelHeight = record.contactPoint.z;
             record.surface = 0;

@@ -36,6 +36,8 @@ struct GroundContact {
     qlr::Vector3 contactPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Vector3 contactNormal = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Entity* terrainObject = nullptr;
+    // The entity the wheel touches (null without contact).
+    qlr::Entity* groundEntity = nullptr;
     float wheelHeight = 0.0f;
     // Exactly 1 without ground contact.
     float contactFraction = 0.0f;

@@ -11,8 +11,11 @@
 
 namespace qlr {
 class Entity;
+class Material;
 class PhysicsController;
 } // namespace qlr
+
+struct CComponentTemplate;
 
 namespace game {
 
@@ -79,10 +82,58 @@ public:
     // The difficulty factor of the AI's aim error for the local player's
     // units or for all others.
     virtual float GetAimDifficulty(bool localPlayer) = 0;
+    // The game's AI reaction constant, and its register of AI units.
+    virtual float GetAIReactionConstant() = 0;
+    virtual void RegisterAIUnit(GameEntity* unit) = 0;
     // The owner player keeps (or drops) the pair of a unit and its linked
     // object.
     virtual void RegisterLinkedPair(GameEntity* unit, GameEntity* object) = 0;
     virtual void DropLinkedPair(GameEntity* unit) = 0;
+    // The entity nearest to the unit within the radius, as its owner player
+    // finds it (null: none).
+    virtual GameEntity* FindNearestEntity(GameEntity* unit, float radius) = 0;
+
+    // ---- buildings and docking
+    // The first building of the game's list whose point test accepts the
+    // point with the flag (null: none).
+    virtual GameEntity* FindBuildingAt(const qlr::Vector3& point, bool flag) = 0;
+    // The building's capture test with the unit and the item of that
+    // template from its cargo.
+    virtual bool CaptureWithItem(GameEntity* building, GameEntity* unit, int itemTemplateId) = 0;
+    // Whether the building is a command centre, whether one of a command
+    // centre's three hack permission tests passes for the unit, and the
+    // point a building is hacked at.
+    virtual bool IsCommandCenter(GameEntity* building) = 0;
+    virtual bool MayHackCommandCenter(GameEntity* centre, GameEntity* unit) = 0;
+    virtual qlr::Vector3 GetHackPoint(GameEntity* building) = 0;
+    // Whether the unit is near a docking bay of the owner entity, and the
+    // owner entity's request that docks the unit at once.
+    virtual bool IsNearDockingBay(GameEntity* unit, GameEntity* owner) = 0;
+    virtual void RequestDock(GameEntity* owner, GameEntity* unit) = 0;
+
+    // ---- pieces, tracks and wakes
+    // A wheel entity of the unit (a component with the model, owned by the
+    // unit, its child in the slot; null when none could be made) and its
+    // end.
+    virtual qlr::Entity* CreateWheel(GameEntity* owner, const CComponentTemplate* model, unsigned slot) = 0;
+    virtual void DestroyWheel(qlr::Entity* wheel) = 0;
+    // A piece of a unit thrown off as debris: the piece's model at its
+    // place, flying at the speed with the spread, carried by the body's
+    // velocity, along the direction.
+    virtual void SpawnDebris(qlr::Entity* piece, float speed, float spread, const qlr::Vector3& velocity,
+                             const qlr::Vector3& direction) = 0;
+    // The tyre track material of a surface code (null: the surface keeps
+    // no tracks).
+    virtual qlr::Material* GetTrackMaterial(int surface) = 0;
+    // A water decal definition of the game world: its two sizes, the
+    // lifetime value and its material.
+    struct WaterDecalDefinition {
+        float size[2] = {0.0f, 0.0f};
+        float lifetime = 0.0f;
+        qlr::Material* material = nullptr;
+    };
+    // The definition registered under the id (null: none).
+    virtual const WaterDecalDefinition* GetWaterDecal(int id) = 0;
 };
 
 } // namespace game

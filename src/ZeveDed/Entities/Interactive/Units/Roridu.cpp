@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -63,6 +64,7 @@ void Roridu::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     m_cargoTemplate = cargo && cargo->ID != -1 ? cargo : nullptr;
     m_groundContactShare = 0.0f;
     m_aimReadiness = 0.0f;
+    CreateWheelEntities();
     const GameSession* game = GetGame();
     qlr::uint mask = 0xC40000C0u;
     if (!(game && game->IsClient()))
@@ -180,8 +182,7 @@ void Roridu::OnDelete()
     if (IsCargo())
         ReleaseFromHook();
     GroundVehicle::OnDelete();
-    for (unsigned i = 0; i < WheelCount; ++i)
-        EndTrack(i, 0.0f);
+    DestroyWheelEntities();
     UnlinkObject(false);
     m_linkedObject.Reset();
 }
@@ -453,47 +454,80 @@ void Roridu::ConsumeCapsuleItem()
     m_flags &= std::uint8_t(~CapsuleUsePending);
 }
 
-bool Roridu::CanUseCapsuleAtCommandCenter()
-{
-    EquipmentItem* cargo = GetRack() ? GetRack()->Find(DeployingCapsule) : nullptr;
-    if (!cargo || cargo->IsSpent())
-        return false;
-    GameEntity* centre = GroundVehicleServices::Get().GetCommandCenter();
-    return centre && GroundVehicleServices::Get().IsStanding(centre);
-}
-
-bool Roridu::UseCapsuleAtCommandCenter()
-{
-    if (!CanUseCapsuleAtCommandCenter())
-        return false;
-    EquipmentItem* capsule = GetRack()->Find(DeployingCapsule);
-    capsule->SetCapsuleTarget(GroundVehicleServices::Get().GetCommandCenter());
-    return capsule->Deploy();
-}
-
-void Roridu::ToggleCargoHook(GameEntity* source)
-{
-    if (IsWreckNow())
-        return;
-    // The player's use key sends no source: the Roridu acts for itself.
-    if (!source)
-        source = this;
-    ++m_hookToggles;
-    UseCapsuleAtCommandCenter();
-}
-
 // ---------------------------------------------------------------------------
 // AI
 
 bool Roridu::PrepareAI(bool clientMode)
 {
-    (void)clientMode;
+    EntityAI* ai = GetAI();
+    GroundVehicleServices& services = GroundVehicleServices::Get();
     const float skill = GetSkill();
     const EntityBasic* record = GetOwner();
     const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
-    const float difficulty = GroundVehicleServices::Get().GetAimDifficulty(owner && owner->IsLocalOwner());
+    const float difficulty = services.GetAimDifficulty(owner && owner->IsLocalOwner());
     m_aimError = Finite(GetOverAim() * difficulty * (1.0f - skill));
+    if (!ai)
+        return true;
+    char line[160];
+    const GameSession* game = GetGame();
+    if (!clientMode) {
+        ai->NoteAssembly("solver RoriduCombatSolver");
+        if (!(game && game->IsLoadingGame()))
+            ai->NoteAssembly("plan 32");
+    }
+    ai->NoteAssembly("tuning 1 size 116 48");
+    ai->NoteAssembly("avoidance 3 4 lookahead 2.5");
+    ai->m_reaction = (1.0f - skill + 0.5f) * services.GetAIReactionConstant();
+    std::snprintf(line, sizeof line, "reaction %g", double(ai->m_reaction));
+    ai->NoteAssembly(line);
+    if (!clientMode) {
+        ai->NoteAssembly("navedge 0 nodes 104 edges 96 pilot 8 driver 256 behaviours 12 92");
+        std::snprintf(line, sizeof line, "navedge 2 nodes 36 edges 36 UnitController aim %g", double(m_aimError));
+        ai->NoteAssembly(line);
+        const CGroundVehicleTemplate* row = GetGroundVehicleRow();
+        const float speed = row ? Finite(row->ForwardSpeed) * KmhToUnits : 0.0f;
+        std::snprintf(line, sizeof line, "speed %g turn 6.28319", double(speed));
+        ai->NoteAssembly(line);
+        ai->m_hasMovement = true;
+        ai->m_movement.speedSetting = speed;
+        ai->m_movement.turnRate = 6.2831855f;
+        ai->NoteAssembly("perception 3 range 5, 2, 8");
+        const qlr::Vector3 at = GetOrigin();
+        std::snprintf(line, sizeof line, "obstacle 116 at %g %g %g kind 3 flag 4", double(at.x), double(at.y),
+                      double(at.z));
+        ai->NoteAssembly(line);
+        ai->m_obstacleMode = 5;
+        ai->NoteAssembly("sensor 0 size 28 flag 1");
+        ai->NoteAssembly("sensor 1 size 16");
+        ai->NoteAssembly("sensor 2 size 8");
+        ai->NoteAssembly("sensor 3 size 12");
+        ai->NoteAssembly("ai-enabled hook");
+        ai->NoteAssembly("noise attribute 40 kind 1");
+        m_aiHelper = std::make_unique<AIHelper>();
+        m_aiHelper->roridu = this;
+        const float radius = GetWeaponRange();
+        EntityAI::TargetFilter* threat = ai->AddFilter(0, 76, radius, m_aiHelper.get());
+        ai->AddFilter(1, 32, 0.0f, threat);
+        ai->AddFilter(2, 36, 640.0f, nullptr);
+        std::snprintf(line, sizeof line, "filter 0 threat 76 radius %g helper", double(radius));
+        ai->NoteAssembly(line);
+        ai->NoteAssembly("filter 1 target 32 linked threat");
+        ai->NoteAssembly("filter 2 range 36 record 40 range 640");
+    }
+    ai->NoteAssembly("selection table");
+    ai->NoteAssembly("selector RoriduTargetSelector");
+    InitHitZones();
+    if (const EquipmentItem* item = GetUsableTypeOneItem(); item && item->IsHealer())
+        EnableBehavior("Healer");
+    services.RegisterAIUnit(this);
     return true;
+}
+
+void Roridu::DestroyAI()
+{
+    if (GetAI())
+        m_aiHelper.reset();
+    GroundVehicle::DestroyAI();
 }
 
 // ---------------------------------------------------------------------------

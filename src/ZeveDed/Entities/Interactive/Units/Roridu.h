@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "ZeveDed/Entities/Interactive/TrackingLink.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
@@ -56,6 +57,8 @@ public:
     static constexpr int DeployingCapsule = 7028;
     static constexpr int DefaultToolItem = 12586;
     static constexpr int RadioCantLeaveInWater = 69;
+    // The water decal definition of the wake.
+    static constexpr int WakeDecalId = 514;
     // Upgrade flags of the unit's record.
     static constexpr std::uint32_t UpgradeSnow = 0x10000;
     static constexpr std::uint32_t UpgradeVolcanic = 0x20000;
@@ -124,6 +127,7 @@ public:
     qlr::Vector3 GetWheelPosition(unsigned index) override;
     const CCameraTemplate* GetCameraDefinition() override;
     bool PrepareAI(bool clientMode) override;
+    void DestroyAI() override;
     void DisableAI() override;
     void OnDestroyed() override;
     void Teleport(const qlr::Vector3& position, float yaw) override;
@@ -139,6 +143,9 @@ public:
     void RefreshCameraMode();
     void OnCameraModeChanged();
     float GetCameraBlend() const { return m_cameraBlend; }
+    // The player's view of the Roridu: the wreck's or tilted vehicle's
+    // orbiting view, else the cockpit, first- or third-person camera.
+    qlr::Matrix43 GetCameraMatrix();
 
     // ---- aim
     float GetAimReadiness() const { return m_aimReadiness; }
@@ -148,7 +155,20 @@ public:
     // With a target the owner chose and the ballistic pitch to it; without
     // one the readiness is 0.
     void UpdateAimReadiness(bool hasTarget, float ballisticPitch);
+    // The readiness for the target the owner chose, through the current
+    // item's ballistic solution.
+    void UpdatePlayerAimReadiness();
     float GetAimError() const { return m_aimError; }
+    // The record the AI's threat filter refers to (null without an AI).
+    struct AIHelper {
+        Roridu* roridu = nullptr;
+    };
+    const AIHelper* GetAIHelper() const { return m_aiHelper.get(); }
+    const RoriduMountAim& GetMountAim() const { return m_mountAim; }
+    // The mounted weapon follows the mouse while the Roridu is selected.
+    void UpdateMountAim();
+    // The AI's weapon aim of the frame.
+    void UpdateAIWeaponAim();
 
     // ---- hook, linked object and equipment actions
     InteractiveEntity* GetHooker() const { return m_hooker.Get(); }
@@ -165,6 +185,25 @@ public:
     bool CanUseCapsuleAtCommandCenter();
     bool UseCapsuleAtCommandCenter();
     bool IsHookToggled() const { return m_hookToggles > 0; }
+    // The first item of the cargo kinds (the capsules 3218, 3520, 3521 and
+    // 7028) that is not spent; null for none.
+    EquipmentItem* FirstAliveCargoItem() const;
+    bool CanUseEquipmentHere();
+    void UseEquipmentHere(bool flag);
+    // The zero point stands for the Roridu's position.
+    bool CanUseEquipmentAt(const qlr::Vector3& point, bool flag);
+    int InvokeHackOfBuilding(InteractiveEntity* building) override;
+    // The player's use action on the carrier: dock at once when near one of
+    // its bays, else drive there under the AI.
+    bool UseItemOn(GameEntity* target, bool quiet, bool force);
+    // Each frame while linked: the link holds only while the entity the
+    // owner finds nearest is the linked object's activator.
+    void CheckLink();
+    // Ready for a bay and back out of one.
+    void PrepareForBay();
+    void OnUndocked() override;
+    void OnDocked() override;
+    void OnUnitDestroyed() override;
 
     // ---- drive
     RoriduDriveState GetDriveState() const { return RoriduDriveState(m_driveState); }
@@ -191,6 +230,13 @@ public:
     float GetWheelSpin(unsigned i) const { return i < WheelCount ? m_wheelSpin[i] : 0.0f; }
     float GetGroundContactShare() const { return m_groundContactShare; }
     float GetWheelRadius() const { return m_wheelRadius; }
+    const qlr::Vector3& GetLastWakePosition() const { return m_lastWakePosition; }
+    // The six wheel entities from the row's wheel model (none for a
+    // wreck), and their end with their tracks.
+    void CreateWheelEntities();
+    void DestroyWheelEntities();
+    // A wake decal on the water when the Roridu swims fast enough.
+    void UpdateWake(float throttle);
     const Track& GetTrack(unsigned i) const { return m_tracks[i]; }
     qlr::Entity* GetWheelEntity(unsigned i) const { return i < WheelCount ? m_wheels[i] : nullptr; }
     void SetWheelEntity(unsigned i, qlr::Entity* wheel)
@@ -233,6 +279,14 @@ protected:
     float GetFuelLeft() const;
     bool IsWreckNow() const { return (GetTraits() & Wreck) != 0; }
     float SteeringOf(const CGroundVehicleTemplate& row, bool ai, bool inWater) const;
+    // Under the record's flags 0xC200 the view angles fall back to 0; true
+    // when they did.
+    bool FallBackViewAngles();
+    // The AI agent's speed: the row's forward speed times the share.
+    void SetAgentSpeed(float share);
+    qlr::Matrix43 CockpitCamera();
+    qlr::Matrix43 FirstPersonCamera(EquipmentItem* item);
+    qlr::Matrix43 ThirdPersonCamera(EquipmentItem* item);
 
     RoriduMountAim m_mountAim;
     int m_cameraMode = 1;
@@ -262,6 +316,7 @@ protected:
     bool m_savedAIBlock = false;
     float m_targetSpeed = 0.0f;
     float m_aimError = 0.0f;
+    std::unique_ptr<AIHelper> m_aiHelper;
     float m_lastThrottle = 0.0f;
     int m_hookToggles = 0;
 

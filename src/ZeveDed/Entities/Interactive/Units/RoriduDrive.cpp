@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -22,6 +23,8 @@
 #include "world/qlr_baseworld.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_landmarkdecal.h"
+#include "world/qlr_waterdecaldesc.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 
 namespace game {
 
@@ -311,8 +314,16 @@ void Roridu::UpdateDrive()
                                 : std::clamp(input.steering[0] + input.steering[1], -1.0f, 1.0f);
         m_steeringTarget = -(steer * control * 180.0f * MaxSteering / 20.0f);
     }
+    // The AI hears the Roridu by its throttle.
+    if (EntityAI* agent = GetAI(); agent && m_aiHelper) {
+        const CEntityTemplate* entity = GetStyleInfo() ? GetStyleInfo()->entity : nullptr;
+        agent->m_noise = std::fabs(RowValue(throttle)) * (entity ? RowValue(entity->MotionNoiseDistance) : 0.0f) *
+                         2.0f * 32.0f;
+    }
     if (!IsAnimatedMotion())
         m_steering = SteeringOf(*row, ai, IsInWater());
+    if (IsSelected())
+        UpdateMountAim();
 
     // The drive states.
     if (GetFuelLeft() <= 0.0f)
@@ -368,8 +379,50 @@ void Roridu::UpdateDrive()
     body->SetSteering(4, left * rear);
     body->SetSteering(5, right * rear);
 
+    if (IsInWater())
+        UpdateWake(throttle);
+
     const qlr::Vector3 velocity = GetPhysics() ? GetPhysics()->GetVelocity() : qlr::Vector3(0, 0, 0);
     SetEngineLoad(IsCargo() ? 0.0f : std::min(velocity.Length(), 512.0f) / 512.0f);
+}
+
+void Roridu::UpdateWake(float throttle)
+{
+    const CVehicleTemplate* vehicle = GetVehicleRow();
+    const CNavalVehicleTemplate* naval = vehicle ? vehicle->NavalVehicle_idRef : nullptr;
+    const CNavalVehicleWaveTemplate* wave = naval && naval->ID != -1 ? naval->WaveRef : nullptr;
+    if (wave && wave->ID == -1)
+        wave = nullptr;
+    const float maxSpeed = wave ? RowValue(wave->MaxSpeed) : 0.0f;
+    // A wave row without a top speed gives no speed share.
+    const float share = maxSpeed > 0.0f ? std::clamp(GetSpeedKmh(), 0.0f, maxSpeed) / maxSpeed : 0.0f;
+    if (IsPlayerControlled())
+        GroundVehicleServices::Get().SetCameraWaterSpeed(share);
+    const GroundVehicleServices::WaterDecalDefinition* definition =
+        GroundVehicleServices::Get().GetWaterDecal(WakeDecalId);
+    qlr::BaseWorld* world = GetWorld() ? GetWorld() : qlr::BaseWorld::Current();
+    if (!definition || !wave || !world || !(m_flags & Amphibious))
+        return;
+    if (!(std::fabs(throttle) > RowValue(wave->Power) || std::fabs(GetSpeedKmh()) > RowValue(wave->MinSpeed)))
+        return;
+    const qlr::Vector3 position = GetOrigin();
+    if ((position - m_lastWakePosition).LengthSquared() <= 4096.0f)
+        return;
+    m_lastWakePosition = position;
+    const qlr::Vector3 forward = IGetMatrix().m[0];
+    qlr::Vector2 heading(forward.x, forward.y);
+    if (throttle < 0.0f)
+        heading = qlr::Vector2(-heading.x, -heading.y);
+    const float length = std::sqrt(heading.x * heading.x + heading.y * heading.y);
+    heading = length > 0.0f ? qlr::Vector2(heading.x / length, heading.y / length) : qlr::Vector2(1.0f, 0.0f);
+    const float ahead = LerpTo(-64.0f, 96.0f, share);
+    const qlr::Vector3 centre(position.x + heading.x * ahead, position.y + heading.y * ahead,
+                              std::max(position.z, 7.5f));
+    const float grow = 0.8f * share + 0.2f;
+    const qlr::WaterDecalDesc desc(centre, qlr::Vector2(heading.x * -0.15f, heading.y * -0.15f), heading,
+                                   qlr::Vector2(0.0f, -0.1f), definition->size[0] * grow * 1.8f,
+                                   definition->size[1] * grow * 2.25f, definition->material);
+    world->AddWaterDecal(&desc, definition->lifetime * grow, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -377,24 +430,67 @@ void Roridu::UpdateDrive()
 
 void Roridu::UpdateWheelPose(unsigned wheel, float rollAngle, float suspension)
 {
-    (void)suspension;
     if (wheel >= WheelCount)
         return;
     if (m_wheels[wheel])
         m_wheels[wheel]->SetAngles(qlr::Vector3(-rollAngle * RadToDeg, 90.0f, (wheel & 1) ? 180.0f : 0.0f));
-    // The steering bone turns by the wheel's steering angle.
     auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    if (!instance)
+        return;
+    // The class's bone table: the steering bones first, then the six
+    // suspension bones.
+    const EntityTypeRecord* record = GetTypeRecord();
+    const int suspensionBone = record ? record->GetBoneNumber(wheel + WheelCount) : -1;
+    if (suspensionBone >= 0 && std::isfinite(suspension))
+        instance->SetAdditionalLocalTransform(this, qlr::uint(suspensionBone), qlr::Vector3(0.0f, 0.0f, 0.0f),
+                                              qlr::Vector3(0.0f, 0.0f, -(suspension - m_wheelRadius)), 1.0f);
+    // The steering bone turns by the wheel's steering angle.
     WheeledBody* body = GetWheeledBody();
-    const int bone = instance && body ? SteeringBone(wheel) : -1;
-    if (bone >= 0)
+    int bone = record ? record->GetBoneNumber(wheel) : -1;
+    if (bone < 0)
+        bone = SteeringBone(wheel);
+    if (body && bone >= 0)
         instance->SetAdditionalLocalTransform(this, qlr::uint(bone),
                                               qlr::Vector3(0.0f, body->GetSteering(wheel) * RadToDeg, 0.0f),
                                               qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0f);
 }
 
+void Roridu::CreateWheelEntities()
+{
+    if (IsWreckNow())
+        return;
+    const CGroundVehicleTemplate* row = GetGroundVehicleRow();
+    const CComponentTemplate* model = row && row->WheelModelRef && row->WheelModelRef->ID != -1 ? row->WheelModelRef
+                                                                                               : nullptr;
+    for (unsigned i = 0; i < WheelCount; ++i) {
+        if (m_wheels[i])
+            continue;
+        qlr::Entity* wheel = GroundVehicleServices::Get().CreateWheel(this, model, 10 + i);
+        if (!wheel)
+            continue;
+        wheel->ClearFlags(512);
+        m_wheels[i] = wheel;
+    }
+}
+
+void Roridu::DestroyWheelEntities()
+{
+    for (unsigned i = 0; i < WheelCount; ++i) {
+        EndTrack(i, 0.0f);
+        if (qlr::Entity* wheel = m_wheels[i]) {
+            m_wheels[i] = nullptr;
+            GroundVehicleServices::Get().DestroyWheel(wheel);
+        }
+    }
+}
+
 void Roridu::UpdateWheels()
 {
-    SetFlagBit(AimUpdatePending, false);
+    const EntityBasic* record = GetOwner();
+    if (!(record && record->IsDummy() && !GetPhysics())) {
+        UpdateHUDTarget();
+        SetFlagBit(AimUpdatePending, false);
+    }
     WheeledBody* body = GetWheeledBody();
     const GameSession* game = GetGame();
     if (IsWreckNow() || (game && game->IsClient()) || !body)
@@ -515,11 +611,21 @@ void Roridu::SettleOnGround(const qlr::Vector3& position, float)
 void Roridu::EnterWater(float a, float b)
 {
     GroundVehicle::EnterWater(a, b);
+    SetAgentSpeed(0.7f);
 }
 
 void Roridu::LeaveWater()
 {
     GroundVehicle::LeaveWater();
+    SetAgentSpeed(1.0f);
+}
+
+void Roridu::SetAgentSpeed(float share)
+{
+    EntityAI* ai = GetAI();
+    const CGroundVehicleTemplate* row = GetGroundVehicleRow();
+    if (ai && ai->m_hasMovement && row)
+        ai->m_movement.speedSetting = RowValue(row->ForwardSpeed) * KmhToUnits * share;
 }
 
 void Roridu::SetWaterMode(bool enter, bool splash)
@@ -563,11 +669,43 @@ void Roridu::EndTrack(unsigned wheel, float fadeTime)
 
 bool Roridu::AddTrackPoint(unsigned wheel, const GroundContact& contact, const qlr::Vector3&)
 {
-    // The track materials of the surfaces belong to the game world; a
-    // surface without one leaves no track.
-    (void)wheel;
-    (void)contact;
-    return false;
+    // A surface without a track material keeps no tracks.
+    qlr::Material* material = GroundVehicleServices::Get().GetTrackMaterial(int(contact.SurfaceIndex()));
+    qlr::BaseWorld* world = GetWorld() ? GetWorld() : qlr::BaseWorld::Current();
+    if (!material || !world || wheel >= WheelCount)
+        return false;
+    Track& track = m_tracks[wheel];
+    const qlr::Vector3& point = contact.contactPoint;
+    const qlr::Vector3& normal = contact.contactNormal;
+    if (!track.decal) {
+        track.distance = 0.0f;
+        track.decal = world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f, material, nullptr,
+                                                 0.0f);
+        return true;
+    }
+    switch (track.decal->IsValidForAdding(contact.groundEntity, material, point)) {
+    case qlr::LANDMARK_ADD: {
+        track.distance += (point - track.lastContactPoint).Length();
+        if (!track.decal->AddPoint(point, normal, std::min(1.0f, track.distance / 16.0f)))
+            EndTrack(wheel, 0.0f);
+        break;
+    }
+    case qlr::LANDMARK_CONTINUE: {
+        const float distance = track.distance + (point - track.decal->GetLastPointWC()).Length();
+        qlr::LandMarkDecal* next = world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f,
+                                                              material, track.decal, std::min(1.0f, distance / 16.0f));
+        EndTrack(wheel, 16.0f);
+        track.decal = next;
+        track.distance = distance;
+        break;
+    }
+    default:
+        EndTrack(wheel, 16.0f);
+        track.decal = world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f, material, nullptr,
+                                                 0.0f);
+        break;
+    }
+    return true;
 }
 
 void Roridu::FlattenGrassAt(const GroundContact& contact, const qlr::Vector3& point)
@@ -682,19 +820,25 @@ void Roridu::EOnFrame(qlr::Entity*, int)
     qlr::BaseWorld* world = GetWorld();
     const qlr::uint frame = world ? world->GetFrameCount() : 0;
     const GameSession* game = GetGame();
-    if (game && game->IsServer())
+    const bool client = game && game->IsClient();
+    UpdatePlanPathDisplay();
+    if (client)
+        OnViewChanged();
+    else if (game && game->IsServer())
         m_visibleFrame = frame;
     if (IsSelected())
         RefreshCameraMode();
+    const bool physics = GetWheeledBody() != nullptr;
+    if ((m_flags & AimUpdatePending) || (!physics && !client))
+        UpdateHUDTarget();
     if (IsDummyUnit()) {
         Forsage(false);
         return;
     }
-    if (m_crashCooldown > 0.0f)
-        m_crashCooldown = std::max(m_crashCooldown - TimeSlice(), 0.0f);
+    UpdateCrashTimers();
     if (m_visibleFrame != frame)
         AdvanceDustCursor();
-    const bool physics = GetWheeledBody() != nullptr;
+    UpdateStrategicPath(32.0f);
     if (!IsWreckNow() && physics) {
         UpdateDrive();
         UpdateBurnDamage(IsInWater());
@@ -703,6 +847,8 @@ void Roridu::EOnFrame(qlr::Entity*, int)
     if (m_flags & CapsuleUsePending)
         ConsumeCapsuleItem();
     UpdateEngineSound();
+    if (IsAIDriven())
+        UpdateAIWeaponAim();
     if (!IsWreckNow() && physics && m_visibleFrame == frame)
         UpdateGroundEffects();
     SetFlagBit(AimUpdatePending, true);
@@ -713,8 +859,25 @@ void Roridu::EOnFrame(qlr::Entity*, int)
         ++m_frameCounter;
     else
         m_wheelSpin.fill(0.0f);
-    if (m_linkedObject.Get() == nullptr)
+    if (m_wreckTime > 0.0f) {
+        TickWreck(TimeSlice());
         return;
+    }
+    if (IsPlayerControlled()) {
+        const EquipmentItem* item = GetCurrentItem();
+        if (item && item->m_turretAim)
+            UpdatePlayerAimReadiness();
+    }
+    if (physics) {
+        const EntityBasic* record = GetOwner();
+        const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
+        if (owner && owner->IsLocalOwner())
+            UpdateClimateDamage(false);
+    }
+    if (m_linkedObject.Get())
+        CheckLink();
+    if (!HasTelemetry())
+        UpdateDestructCountdown();
 }
 
 } // namespace game

@@ -1,0 +1,188 @@
+// The Roridu's equipment actions (the cargo it uses at a building, the
+// capsule it deploys at the command centre, the hack of a building), its
+// return to the carrier, the check of its linked object, its bay steps and
+// the wheels thrown off when it is destroyed.
+#include <cmath>
+
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+
+namespace game {
+
+namespace {
+
+// Order types of the unit's commands.
+constexpr int DockOrder = 4;
+constexpr int HackOrder = 7;
+
+bool IsCargoKind(int templateId)
+{
+    if (templateId == Roridu::DeployingCapsule)
+        return true;
+    for (int id : Roridu::CapsuleItems)
+        if (templateId == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+EquipmentItem* Roridu::FirstAliveCargoItem() const
+{
+    const EquipmentRack* rack = GetRack();
+    if (!rack)
+        return nullptr;
+    for (EquipmentItem* item : rack->GetItems())
+        if (item && IsCargoKind(item->GetTemplateId()) && !item->IsSpent())
+            return item;
+    return nullptr;
+}
+
+bool Roridu::CanUseEquipmentHere()
+{
+    const EquipmentItem* cargo = FirstAliveCargoItem();
+    if (!cargo || cargo->GetTemplateId() == DeployingCapsule)
+        return false;
+    return GroundVehicleServices::Get().FindBuildingAt(GetOrigin(), false) != nullptr;
+}
+
+void Roridu::UseEquipmentHere(bool flag)
+{
+    if (!GroundVehicleServices::Get().FindBuildingAt(GetOrigin(), flag))
+        return;
+    EquipmentItem* cargo = FirstAliveCargoItem();
+    if (cargo && cargo->GetTemplateId() != DeployingCapsule)
+        cargo->Use();
+}
+
+bool Roridu::CanUseEquipmentAt(const qlr::Vector3& point, bool flag)
+{
+    const bool zero = point.x == 0.0f && point.y == 0.0f && point.z == 0.0f;
+    GroundVehicleServices& services = GroundVehicleServices::Get();
+    GameEntity* building = services.FindBuildingAt(zero ? GetOrigin() : point, flag);
+    EquipmentItem* cargo = FirstAliveCargoItem();
+    if (!building || !cargo)
+        return false;
+    if (cargo->GetTemplateId() == DeployingCapsule)
+        return true;
+    return services.CaptureWithItem(building, this, cargo->GetTemplateId());
+}
+
+bool Roridu::CanUseCapsuleAtCommandCenter()
+{
+    const EquipmentItem* cargo = FirstAliveCargoItem();
+    if (!cargo || cargo->GetTemplateId() != DeployingCapsule)
+        return false;
+    GameEntity* centre = GroundVehicleServices::Get().GetCommandCenter();
+    return centre && GroundVehicleServices::Get().IsStanding(centre);
+}
+
+bool Roridu::UseCapsuleAtCommandCenter()
+{
+    if (!CanUseCapsuleAtCommandCenter())
+        return false;
+    EquipmentItem* capsule = FirstAliveCargoItem();
+    capsule->SetCapsuleTarget(GroundVehicleServices::Get().GetCommandCenter());
+    return capsule->Deploy();
+}
+
+void Roridu::ToggleCargoHook(GameEntity* source)
+{
+    if (IsWreckNow())
+        return;
+    // The player's use key sends no source: the Roridu acts for itself.
+    if (!source)
+        source = this;
+    ++m_hookToggles;
+    if (CanUseEquipmentHere())
+        UseEquipmentHere(false);
+    else if (CanUseCapsuleAtCommandCenter())
+        UseCapsuleAtCommandCenter();
+}
+
+int Roridu::InvokeHackOfBuilding(InteractiveEntity* building)
+{
+    if (!building)
+        return 0;
+    GroundVehicleServices& services = GroundVehicleServices::Get();
+    if (services.IsCommandCenter(building) && !services.MayHackCommandCenter(building, this))
+        return 0;
+    IssueCommand(HackOrder, building, false, true, services.GetHackPoint(building), 0.0f, 0);
+    return 1;
+}
+
+bool Roridu::UseItemOn(GameEntity* target, bool quiet, bool force)
+{
+    GroundVehicleServices& services = GroundVehicleServices::Get();
+    const bool near = target && services.IsNearDockingBay(this, target);
+    if (!near && quiet)
+        return false;
+    if (EntityBasic* record = GetOwner())
+        record->DeletePathLine();
+    if (near) {
+        services.RequestDock(target, this);
+        return true;
+    }
+    if (!IsAIDriven())
+        EnableAI();
+    IssueCommand(DockOrder, nullptr, force, !force, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, 0);
+    return true;
+}
+
+void Roridu::CheckLink()
+{
+    InteractiveEntity* linked = m_linkedObject.Get();
+    if (!linked)
+        return;
+    GameEntity* nearest = GroundVehicleServices::Get().FindNearestEntity(this, 512.0f);
+    if (nearest != linked->GetActivator())
+        UnlinkObject(false);
+}
+
+void Roridu::PrepareForBay()
+{
+    ClearEventMask(0x84000000u);
+    StopAllDust();
+    GroundVehicle::StopContactEffects();
+}
+
+void Roridu::OnDocked()
+{
+    GroundVehicle::OnDocked();
+    StopSounds();
+}
+
+void Roridu::OnUndocked()
+{
+    GroundVehicle::OnUndocked();
+    CreatePhysics(32);
+    if (qlr::PhysicsController* body = GetPhysics())
+        body->SetActive(IsSelected() ? 2 : 1);
+    if (IsCarrierUnit())
+        OnWaterLanding();
+    SetDriveState(RoriduDriveState::Braked);
+    SetEventMask(0x84000000u);
+    EnableComplex();
+}
+
+void Roridu::OnUnitDestroyed()
+{
+    GroundVehicle::OnUnitDestroyed();
+    qlr::PhysicsController* body = GetPhysics();
+    const qlr::Vector3 velocity = body ? body->GetVelocity() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+    GroundVehicleServices& services = GroundVehicleServices::Get();
+    for (qlr::Entity* wheel : m_wheels) {
+        if (!wheel)
+            continue;
+        qlr::Vector3 direction = wheel->GetOrigin() - GetOrigin();
+        const float length = direction.Length();
+        direction = length > 0.0f ? direction * (1.0f / length) : qlr::Vector3(0.0f, 0.0f, 1.0f);
+        services.SpawnDebris(wheel, 50.0f, 30.0f, velocity, direction);
+    }
+    DestroyWheelEntities();
+}
+
+} // namespace game

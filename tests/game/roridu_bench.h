@@ -1,0 +1,68 @@
+// Set-up of the Roridu tests: the ground vehicle bench with six dust rows,
+// a full ground vehicle row (suspension, speeds, powers, steering and axle
+// ratios) and a naval row with its splash particle; a Roridu of the bench
+// whose track steps are counted.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "ground_vehicle_bench.h"
+
+namespace unit_test {
+
+// A Roridu of the bench whose track steps are counted.
+class BenchRoridu : public SoundingUnitOf<game::Roridu> {
+public:
+    bool AddTrackPoint(unsigned wheel, const game::GroundContact&, const qlr::Vector3& point) override
+    {
+        trackPoints.push_back({wheel, point});
+        return true;
+    }
+    bool IsCargo() override { return game::Roridu::IsCargo(); }
+    std::vector<std::pair<unsigned, qlr::Vector3>> trackPoints;
+};
+
+class RoriduTest : public GroundVehicleTest {
+protected:
+    void SetUp() override
+    {
+        GroundVehicleTest::SetUp();
+        Store(RoriduTables());
+    }
+    // The ground vehicle tables with the Roridu's rows; a test may change
+    // them before Store.
+    static std::map<std::string, Rows> RoriduTables()
+    {
+        auto tables = GroundTables();
+        tables["EntityDust"] = {};
+        for (int i = 1; i <= 6; ++i)
+            tables["EntityDust"][i] = {{"Entity", 617}, {"Hysteresis", 0.3f}};
+        tables["GroundVehicle"] = {{55,
+                                    {{"WaterSail", 40.0f}, {"Speed", 40.0f}, {"SNomLength", 1.0f}, {"SMinLength", 0.25f},
+                                     {"SStiffness", 30.0f}, {"SDamping", 3.0f}, {"SCompression", 5.0f},
+                                     {"RollInfluence", 0.2f}, {"ForwardSpeed", 60.0f}, {"ForwardPower", 800.0f},
+                                     {"BackSpeed", 20.0f}, {"BackPower", 400.0f}, {"PlayerSteeringSpeed", 4.0f},
+                                     {"PlayerSteeringMult", 1.0f}, {"AckermanRatio", 0.1f},
+                                     {"CenterAxleRatio", 0.5f}, {"RearAxleRatio", -0.25f}}}};
+        tables["Particles"][67] = {};
+        tables["NavalVehicle"] = {{58, {{"SplashParticle", 67}}}};
+        tables["Vehicle"][50]["NavalVehicle_id"] = 58;
+        return tables;
+    }
+    std::unique_ptr<BenchRoridu> MakeRoridu()
+    {
+        auto roridu = MakeUnit<BenchRoridu>();
+        roridu->BuildGroundContacts();
+        roridu->GiveWheels(6);
+        return roridu;
+    }
+    const CGroundVehicleTemplate& Row(const game::Roridu& roridu) { return *roridu.GetGroundVehicleRow(); }
+};
+
+} // namespace unit_test

@@ -1,0 +1,510 @@
+// The Roridu's actions and views: the cargo it uses at a building, the
+// hack, the return to the carrier, its linked object's check, the wheels
+// it makes and throws off, the AI it builds, the mounted aim from the
+// mouse, the AI's weapon aim, the cockpit and third-person cameras and
+// the wake it leaves at sea.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "roridu_bench.h"
+
+namespace unit_test {
+namespace {
+
+using game::EquipmentItem;
+using game::Roridu;
+
+// A Roridu whose view state the test sets.
+class ViewRoridu : public BenchRoridu {
+public:
+    void SetCameraMode(int mode) { m_cameraMode = mode; }
+    void SetView(float heading, float pitch)
+    {
+        m_viewHeading = heading;
+        m_viewPitch = pitch;
+    }
+    void SetSpeed(float kmh) { m_speedKmh = kmh; }
+};
+
+// An object whose activator the test names.
+class ActivatedObject : public BenchUnit {
+public:
+    game::GameEntity* GetActivator() override { return activator; }
+    game::GameEntity* activator = nullptr;
+};
+
+class RoriduActionTest : public RoriduTest {
+protected:
+    std::unique_ptr<ViewRoridu> MakeViewRoridu()
+    {
+        auto roridu = MakeUnit<ViewRoridu>();
+        roridu->BuildGroundContacts();
+        roridu->GiveWheels(6);
+        return roridu;
+    }
+    // An item of that template in the Roridu's rack (made first).
+    static EquipmentItem* Carry(Roridu& roridu, int templateId)
+    {
+        if (!roridu.GetRack())
+            roridu.AddEquipmentByTemplate(501, true);
+        auto* item = new EquipmentItem(templateId, 0, 0, -1, true, false);
+        roridu.GetRack()->RackAdd(-1, item, false, true);
+        return item;
+    }
+    // The Roridu's current item, for the aim.
+    static EquipmentItem* Arm(Roridu& roridu)
+    {
+        EquipmentItem* item = Carry(roridu, 700);
+        roridu.GetRack()->m_current = item;
+        return item;
+    }
+};
+
+TEST_F(RoriduActionTest, CargoIsUsedAtABuildingThatAcceptsThePosition)
+{
+    auto building = MakeUnit<BenchUnit>();
+    const struct {
+        std::vector<int> carried;
+        bool building;
+        bool capture;
+        bool here;
+        bool at;
+    } cases[] = {
+        {{3520}, true, false, true, false},  // the capture test refuses
+        {{3520}, true, true, true, true},
+        {{7028, 3520}, true, false, false, true}, // the capsule first: always at, never here
+        {{3520}, false, true, false, false},
+        {{}, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.carried.size());
+        GroundServices().Reset();
+        GroundServices().building = c.building ? building.get() : nullptr;
+        GroundServices().captureAllowed = c.capture;
+        auto roridu = MakeRoridu();
+        roridu->SetOrigin(qlr::Vector3(10.0f, 20.0f, 3.0f));
+        std::vector<EquipmentItem*> items;
+        for (int id : c.carried)
+            items.push_back(Carry(*roridu, id));
+        EXPECT_EQ(roridu->CanUseEquipmentHere(), c.here);
+        EXPECT_EQ(roridu->CanUseEquipmentAt(qlr::Vector3(0.0f, 0.0f, 0.0f), false), c.at);
+        if (!GroundServices().buildingQueries.empty())
+            EXPECT_EQ(GroundServices().buildingQueries.back().first, roridu->GetOrigin()) << "zero: its own place";
+        roridu->UseEquipmentHere(false);
+        for (EquipmentItem* item : items)
+            EXPECT_EQ(item->m_uses, (c.building && item == items.front() && item->GetTemplateId() != 7028) ? 1u : 0u);
+    }
+    // A point given is asked as it is.
+    GroundServices().building = building.get();
+    auto roridu = MakeRoridu();
+    Carry(*roridu, 7028);
+    EXPECT_TRUE(roridu->CanUseEquipmentAt(qlr::Vector3(5.0f, 6.0f, 7.0f), true));
+    EXPECT_EQ(GroundServices().buildingQueries.back().first, qlr::Vector3(5.0f, 6.0f, 7.0f));
+    EXPECT_TRUE(GroundServices().buildingQueries.back().second);
+}
+
+TEST_F(RoriduActionTest, SpentCargoIsPassedOverAndTheUseKeyPrefersCargoToTheCapsule)
+{
+    auto building = MakeUnit<BenchUnit>();
+    auto centre = MakeUnit<BenchUnit>();
+    GroundServices().building = building.get();
+    GroundServices().commandCenter = centre.get();
+    GroundServices().standing = true;
+    auto roridu = MakeRoridu();
+    EquipmentItem* spent = Carry(*roridu, 3218);
+    spent->m_spent = true;
+    EquipmentItem* cargo = Carry(*roridu, 3521);
+    EXPECT_EQ(roridu->FirstAliveCargoItem(), cargo);
+    roridu->ToggleCargoHook(nullptr);
+    EXPECT_EQ(cargo->m_uses, 1u);
+    EXPECT_EQ(spent->m_uses, 0u);
+}
+
+TEST_F(RoriduActionTest, HackIsOrderedUnlessACommandCentreRefuses)
+{
+    const struct {
+        bool centre;
+        bool permitted;
+        bool issued;
+    } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        GroundServices().Reset();
+        auto building = MakeUnit<BenchUnit>();
+        GroundServices().commandCenter = c.centre ? building.get() : nullptr;
+        GroundServices().hackPermitted = c.permitted;
+        GroundServices().hackPoint = qlr::Vector3(40.0f, 50.0f, 0.0f);
+        auto roridu = MakeRoridu();
+        ASSERT_TRUE(roridu->CreateAI(false));
+        EXPECT_EQ(roridu->InvokeHackOfBuilding(building.get()), c.issued ? 1 : 0);
+        const auto& plan = roridu->GetAI()->m_plan;
+        ASSERT_EQ(plan.size(), c.issued ? 1u : 0u) << c.centre << c.permitted;
+        if (c.issued) {
+            EXPECT_EQ(plan.back().kind, 6);
+            EXPECT_EQ(plan.back().target, building.get());
+            EXPECT_EQ(plan.back().point, qlr::Vector3(40.0f, 50.0f, 0.0f));
+        }
+    }
+    auto roridu = MakeRoridu();
+    EXPECT_EQ(roridu->InvokeHackOfBuilding(nullptr), 0);
+}
+
+TEST_F(RoriduActionTest, UseOnTheCarrierDocksWhenNearElseDrivesThere)
+{
+    auto carrier = MakeUnit<BenchUnit>();
+    const struct {
+        bool near;
+        bool quiet;
+        bool force;
+        bool answer;
+        bool docked;
+        bool ordered;
+    } cases[] = {
+        {true, true, false, true, true, false},
+        {false, true, false, false, false, false},
+        {false, false, true, true, false, true},
+        {false, false, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.near << c.quiet << c.force);
+        GroundServices().Reset();
+        GroundServices().nearBay = c.near;
+        auto roridu = MakeRoridu();
+        ASSERT_TRUE(roridu->CreateAI(false));
+        roridu->GetOwner()->MakePathLine();
+        EXPECT_EQ(roridu->UseItemOn(carrier.get(), c.quiet, c.force), c.answer);
+        EXPECT_EQ(GroundServices().dockRequests.size(), c.docked ? 1u : 0u);
+        EXPECT_EQ(roridu->GetOwner()->GetPathLine() == nullptr, c.answer) << "the map line goes with any use";
+        const auto& plan = roridu->GetAI()->m_plan;
+        ASSERT_EQ(plan.size(), c.ordered ? 1u : 0u);
+        if (c.ordered) {
+            EXPECT_EQ(plan.back().kind, 3);
+            EXPECT_EQ(plan.back().queued, c.force);
+            EXPECT_EQ(plan.back().immediate, !c.force);
+            EXPECT_TRUE(roridu->IsAIDriven());
+        }
+    }
+}
+
+TEST_F(RoriduActionTest, TheLinkHoldsOnlyWhileItsActivatorIsTheNearestEntity)
+{
+    auto roridu = MakeRoridu();
+    auto object = MakeUnit<ActivatedObject>();
+    auto activator = MakeUnit<BenchUnit>();
+    auto stranger = MakeUnit<BenchUnit>();
+    object->activator = activator.get();
+    roridu->SetLinkedObject(object.get());
+    GroundServices().nearest = activator.get();
+    roridu->CheckLink();
+    EXPECT_EQ(roridu->GetLinkedObject(), object.get());
+    EXPECT_EQ(GroundServices().nearestRadius, 512.0f);
+    GroundServices().nearest = stranger.get();
+    roridu->CheckLink();
+    EXPECT_EQ(roridu->GetLinkedObject(), nullptr);
+}
+
+TEST_F(RoriduActionTest, WheelsAreMadeFromTheRowAndThrownOffAsDebris)
+{
+    GroundServices().makeWheels = true;
+    auto roridu = MakeRoridu();
+    roridu->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    roridu->CreateWheelEntities();
+    ASSERT_EQ(GroundServices().wheels.size(), 6u);
+    for (unsigned i = 0; i < 6; ++i) {
+        const auto& wheel = GroundServices().wheels[i];
+        EXPECT_EQ(wheel.slot, 10u + i);
+        EXPECT_EQ(wheel.owner, roridu.get());
+        EXPECT_EQ(roridu->GetWheelEntity(i), wheel.entity.get());
+        EXPECT_FALSE(wheel.entity->IsFlagSet(512));
+        wheel.entity->SetOrigin(qlr::Vector3(100.0f + ((i & 1) ? 10.0f : -10.0f), 0.0f, 0.0f));
+    }
+    // A second call keeps the wheels it has.
+    roridu->CreateWheelEntities();
+    EXPECT_EQ(GroundServices().wheels.size(), 6u);
+
+    roridu->OnUnitDestroyed();
+    ASSERT_EQ(GroundServices().debris.size(), 6u);
+    for (unsigned i = 0; i < 6; ++i) {
+        const auto& piece = GroundServices().debris[i];
+        EXPECT_EQ(piece.speed, 50.0f);
+        EXPECT_EQ(piece.spread, 30.0f);
+        EXPECT_EQ(piece.direction, qlr::Vector3((i & 1) ? 1.0f : -1.0f, 0.0f, 0.0f)) << "away from the body";
+        EXPECT_EQ(roridu->GetWheelEntity(i), nullptr);
+    }
+    EXPECT_TRUE(GroundServices().wheels.empty());
+
+    // A wreck makes none.
+    GroundServices().makeWheels = false;
+    auto wreck = MakeRoridu();
+    wreck->AddTraits(game::InteractiveEntity::Wreck);
+    GroundServices().makeWheels = true;
+    wreck->CreateWheelEntities();
+    EXPECT_TRUE(GroundServices().wheels.empty());
+}
+
+TEST_F(RoriduActionTest, TheAIIsBuiltInOrderAndClientsGetOnlyTheSelector)
+{
+    auto tables = RoriduTables();
+    tables["EntityStyle"][11]["OverAim"] = 2.0f;
+    Store(tables);
+    const struct {
+        bool client;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false,
+         {"solver RoriduCombatSolver", "plan 32", "tuning 1 size 116 48", "avoidance 3 4 lookahead 2.5", "reaction 1",
+          "navedge 0 nodes 104 edges 96 pilot 8 driver 256 behaviours 12 92",
+          "navedge 2 nodes 36 edges 36 UnitController aim 1", "speed 533.333 turn 6.28319",
+          "perception 3 range 5, 2, 8", "obstacle 116 at 10 20 30 kind 3 flag 4", "sensor 0 size 28 flag 1",
+          "sensor 1 size 16", "sensor 2 size 8", "sensor 3 size 12", "ai-enabled hook", "noise attribute 40 kind 1",
+          "filter 0 threat 76 radius 0 helper", "filter 1 target 32 linked threat",
+          "filter 2 range 36 record 40 range 640", "selection table", "selector RoriduTargetSelector"}},
+        {true,
+         {"tuning 1 size 116 48", "avoidance 3 4 lookahead 2.5", "reaction 1", "selection table",
+          "selector RoriduTargetSelector"}},
+    };
+    for (const auto& c : cases) {
+        GroundServices().Reset();
+        auto roridu = MakeRoridu();
+        roridu->SetOrigin(qlr::Vector3(10.0f, 20.0f, 30.0f));
+        roridu->SetSkill(0.5f);
+        ASSERT_TRUE(roridu->CreateAI(c.client));
+        EXPECT_EQ(roridu->GetAI()->m_assembly, c.lines) << c.client;
+        EXPECT_EQ(roridu->GetAIHelper() != nullptr, !c.client);
+        EXPECT_EQ(GroundServices().aiUnits.size(), 1u);
+        // In water the agent slows to 0.7 of the forward speed.
+        if (!c.client) {
+            roridu->EnterWater(0.0f, 0.0f);
+            EXPECT_NEAR(roridu->GetAI()->m_movement.speedSetting, 60.0f * Roridu::KmhToUnits * 0.7f, 1e-3f);
+            roridu->LeaveWater();
+            EXPECT_NEAR(roridu->GetAI()->m_movement.speedSetting, 60.0f * Roridu::KmhToUnits, 1e-3f);
+        }
+        roridu->DestroyAI();
+        EXPECT_EQ(roridu->GetAIHelper(), nullptr);
+    }
+}
+
+TEST_F(RoriduActionTest, TheMountedAimFollowsTheMouseWithinTheMountsLimits)
+{
+    CMountPointTemplate limited;
+    limited.HAMin = -30.0f;
+    limited.HAMax = 30.0f;
+    limited.VAMin = -10.0f;
+    limited.VAMax = 20.0f;
+    CMountPointTemplate open;
+    open.HAMin = -180.0f;
+    open.HAMax = 180.0f;
+    open.VAMin = -90.0f;
+    open.VAMax = 90.0f;
+    const struct {
+        const CMountPointTemplate* mount;
+        float dx, dy, zoom;
+        bool absolute;
+        float yaw, pitch;
+    } cases[] = {
+        {&limited, 100.0f, 0.0f, 0.0f, false, -30.0f, 0.0f},
+        {&limited, -100.0f, 100.0f, 0.0f, false, 30.0f, -20.0f},
+        {&limited, 0.0f, -100.0f, 0.0f, false, 0.0f, 10.0f},
+        {&limited, 10.0f, 0.0f, 0.5f, false, -1.65f, 0.0f},   // half the zoom, half the turn
+        {&limited, 10.0f, 0.0f, 0.95f, false, -0.33f, 0.0f},  // never below a tenth
+        {&open, 1000.0f, -1000.0f, 0.0f, false, -330.0f, 85.0f}, // no yaw limit; pitch within 85
+        {&open, 10.0f, 0.0f, 0.0f, true, -3.3f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.zoom);
+        auto roridu = MakeViewRoridu();
+        EquipmentItem* item = Arm(*roridu);
+        item->m_mount = c.mount;
+        item->m_absoluteYaw = c.absolute;
+        GroundServices().mouseDx = c.dx;
+        GroundServices().mouseDy = c.dy;
+        GroundServices().zoom = c.zoom;
+        roridu->UpdateMountAim();
+        EXPECT_NEAR(roridu->GetMountAim().yaw, c.yaw, 1e-3f);
+        EXPECT_NEAR(roridu->GetMountAim().pitch, c.pitch, 1e-3f);
+        EXPECT_NEAR(roridu->GetViewPitch(), -c.pitch, 1e-3f);
+        EXPECT_NEAR(roridu->GetViewHeading(), c.absolute ? -c.yaw - roridu->GetHeading() : -c.yaw, 1e-3f);
+        EXPECT_EQ(GroundServices().mouseDx, 0.0f) << "the deltas are taken";
+    }
+    // Under the AI the mouse moves nothing; the record's view lock keeps
+    // the heading.
+    auto roridu = MakeViewRoridu();
+    Arm(*roridu)->m_mount = &limited;
+    ASSERT_TRUE(roridu->CreateAI(false));
+    roridu->GetAI()->Enable(true);
+    GroundServices().mouseDx = 50.0f;
+    roridu->UpdateMountAim();
+    EXPECT_EQ(roridu->GetMountAim().yaw, 0.0f);
+    roridu->GetAI()->Enable(false);
+    roridu->GetOwner()->SetFlags(0x4000);
+    roridu->SetView(12.0f, 0.0f);
+    GroundServices().mouseDx = 50.0f;
+    roridu->UpdateMountAim();
+    EXPECT_NEAR(roridu->GetMountAim().yaw, -16.5f, 1e-3f);
+    EXPECT_EQ(roridu->GetViewHeading(), 12.0f);
+}
+
+TEST_F(RoriduActionTest, TheAIsWeaponAimFollowsTheTargetUnlessCarriedOrOverturned)
+{
+    auto target = MakeUnit<BenchUnit>();
+    auto rizir = MakeUnit<BenchUnit>();
+    const struct {
+        bool cargo;
+        bool overturned;
+        bool targeted;
+        unsigned stops;
+        qlr::Vector3 point;
+    } cases[] = {
+        {false, false, false, 0, qlr::Vector3(3200.0f, 0.0f, 0.0f)},
+        {false, false, true, 0, qlr::Vector3(0.0f, 500.0f, 0.0f)},
+        {true, false, true, 0, qlr::Vector3(3200.0f, 0.0f, 0.0f)},
+        {false, true, true, 1, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cargo << c.overturned << c.targeted);
+        auto roridu = MakeRoridu();
+        EquipmentItem* item = Arm(*roridu);
+        if (c.targeted)
+            item->AimAt(qlr::Vector3(0.0f, 500.0f, 0.0f), target.get());
+        if (c.cargo)
+            roridu->OnHooked(rizir.get());
+        if (c.overturned) {
+            qlr::Matrix43 m(true);
+            m.m[1] = qlr::Vector3(0.0f, -1.0f, 0.0f);
+            m.m[2] = qlr::Vector3(0.0f, 0.0f, -1.0f);
+            roridu->SetMatrix(m);
+        }
+        Tick(0.1f);
+        roridu->UpdateAIWeaponAim();
+        EXPECT_EQ(item->m_useStops, c.stops);
+        EXPECT_EQ(item->m_aimUpdates, c.overturned ? 0u : 1u);
+        if (c.overturned)
+            continue;
+        EXPECT_EQ(item->m_aimLead, c.point);
+        // The heading of the point, or the Roridu's own while carried.
+        EXPECT_NEAR(item->m_aimHeading, (c.targeted && !c.cargo) ? 90.0f : roridu->GetHeading(), 1e-3f);
+        EXPECT_NEAR(item->m_aimSlice, 0.1f, 1e-5f);
+    }
+}
+
+TEST_F(RoriduActionTest, TheCockpitSitsAboveAndBehindWithItsPitchHeld)
+{
+    auto roridu = MakeViewRoridu();
+    roridu->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    roridu->SetView(0.0f, 50.0f);
+    const qlr::Matrix43 camera = roridu->GetCameraMatrix();
+    EXPECT_NEAR((camera.m[3] - qlr::Vector3(52.0f, 0.0f, 128.0f)).Length(), 0.0f, 1e-3f);
+    EXPECT_EQ(roridu->GetViewPitch(), 30.0f);
+    roridu->SetView(0.0f, -40.0f);
+    roridu->GetCameraMatrix();
+    EXPECT_EQ(roridu->GetViewPitch(), -20.0f);
+    // The record's view lock lets the view angles fall back towards 0.
+    roridu->GetOwner()->SetFlags(0x8000);
+    roridu->SetView(20.0f, 10.0f);
+    Tick(0.1f);
+    roridu->GetCameraMatrix();
+    EXPECT_NEAR(roridu->GetViewHeading(), 10.0f, 1e-3f);
+    EXPECT_NEAR(roridu->GetViewPitch(), 5.0f, 1e-3f);
+}
+
+TEST_F(RoriduActionTest, TheThirdPersonCameraBlendsOutQuicklyAndBackSlowly)
+{
+    CCameraTemplate nearRow;
+    nearRow.Z = 10.0f;
+    CCameraTemplate farRow;
+    farRow.X = -200.0f;
+    farRow.Z = 100.0f;
+    farRow.RadiusMin = 0.0f;
+    farRow.VMin = -40.0f;
+    farRow.ZClip = -1000.0f;
+    auto roridu = MakeViewRoridu();
+    EquipmentItem* item = Arm(*roridu);
+    item->Activate();
+    roridu->GetRack()->m_typeOneItem = item;
+    item->m_camera = &nearRow;
+    item->m_exteriorCamera = &farRow;
+    roridu->SetCameraMode(2);
+    Tick(0.1f);
+    const qlr::Vector3 nearPoint(0.0f, 0.0f, 10.0f);
+    const qlr::Vector3 farPoint(-200.0f, 0.0f, 100.0f);
+    const struct {
+        float pitch;
+        float blend;
+    } frames[] = {
+        {0.0f, 0.0f},
+        {-40.0f, 1.0f}, // looking down to VMin: out at once (rate 30)
+        {0.0f, 0.7f},   // back in at rate 3
+        {0.0f, 0.49f},
+        {-20.0f, 0.5f}, // half way: out again quickly
+    };
+    for (const auto& f : frames) {
+        roridu->SetView(0.0f, f.pitch);
+        const qlr::Matrix43 camera = roridu->GetCameraMatrix();
+        EXPECT_NEAR(roridu->GetCameraBlend(), f.blend, 1e-4f) << f.pitch;
+        const qlr::Vector3 expected = nearPoint + (farPoint - nearPoint) * f.blend;
+        EXPECT_NEAR((camera.m[3] - expected).Length(), 0.0f, 1e-2f) << f.pitch;
+    }
+    // Without a usable item the third-person mode falls back to the cockpit.
+    roridu->GetRack()->m_typeOneItem = nullptr;
+    roridu->SetView(0.0f, 0.0f);
+    EXPECT_NEAR(roridu->GetCameraMatrix().m[3].z, 128.0f, 1e-3f);
+}
+
+TEST_F(RoriduActionTest, TheWakeIsLaidEverySixtyFourUnitsAtSpeed)
+{
+    auto tables = RoriduTables();
+    tables["NavalVehicleWave"] = {{59, {{"MinSpeed", 5.0f}, {"MaxSpeed", 20.0f}, {"Power", 0.5f}}}};
+    tables["NavalVehicle"][58]["Wave"] = 59;
+    Store(tables);
+    GroundServices().waterDecals[Roridu::WakeDecalId] = {{10.0f, 20.0f}, 3.0f, nullptr};
+    auto roridu = MakeViewRoridu();
+    game.localUnit = roridu.get();
+    const struct {
+        float x;
+        float kmh;
+        float throttle;
+        bool laid;
+    } steps[] = {
+        {100.0f, 10.0f, 0.0f, true},
+        {150.0f, 10.0f, 0.0f, false}, // 50 units on: too close
+        {170.0f, 10.0f, 0.0f, true},
+        {300.0f, 2.0f, 0.2f, false},  // slow and little throttle
+        {300.0f, 2.0f, -0.8f, true},  // the throttle alone is enough
+    };
+    qlr::Vector3 last(0.0f, 0.0f, 0.0f);
+    for (const auto& s : steps) {
+        roridu->SetOrigin(qlr::Vector3(s.x, 0.0f, 0.0f));
+        roridu->SetSpeed(s.kmh);
+        roridu->UpdateWake(s.throttle);
+        if (s.laid)
+            last = roridu->GetOrigin();
+        EXPECT_EQ(roridu->GetLastWakePosition(), last) << s.x;
+    }
+    ASSERT_FALSE(GroundServices().waterSpeeds.empty());
+    EXPECT_NEAR(GroundServices().waterSpeeds.front(), 0.5f, 1e-5f) << "10 of 20 km/h";
+    // Not amphibious: no wake.
+    roridu->SetAmphibious(false);
+    roridu->SetOrigin(qlr::Vector3(900.0f, 0.0f, 0.0f));
+    roridu->SetSpeed(10.0f);
+    roridu->UpdateWake(0.0f);
+    EXPECT_EQ(roridu->GetLastWakePosition(), last);
+    game.localUnit = nullptr;
+}
+
+TEST_F(RoriduActionTest, ReadyForABayItStopsItsDustAndPhysicsEvents)
+{
+    auto roridu = MakeRoridu();
+    roridu->SetEventMask(0x84000000u | 0x40u);
+    roridu->PrepareForBay();
+    EXPECT_EQ(roridu->GetEventMask() & 0x84000000u, 0u);
+    EXPECT_NE(roridu->GetEventMask() & 0x40u, 0u);
+}
+
+} // namespace
+} // namespace unit_test
