@@ -242,9 +242,12 @@ void Rizir::CreateDustEffect()
         if (!row || row->ID == -1)
             continue;
         if (made == 2) {
+            // Once for each entity row, however often its dust is made.
+            static std::set<const CEntityTemplate*> warned;
             const char* name = GetClass() ? GetClass()->GetName() : nullptr;
-            qlr::LogSeamF(3, "!!! EntityDust table contains too many row definitions for class \"%s\"",
-                          name ? name : "");
+            if (warned.insert(entity).second)
+                qlr::LogSeamF(3, "!!! EntityDust table contains too many row definitions for class \"%s\"",
+                              name ? name : "");
             break;
         }
         // The second row replaces the first, which goes with its particle.
