@@ -573,3 +573,53 @@ TEST_F(RizirEffectsTest, AScriptedFlightLeavesTheGoldenEffectLog)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RizirAnimatorTest, TheEngineBonesFollowTheEngineValuesAnglesAndLoad)
+{
+    float values[11] = {};
+    values[6] = 20.0f;
+    values[7] = 30.0f;
+    values[8] = -30.0f;
+    values[9] = 5.0f;
+    values[10] = 9.0f;
+    using A = game::RizirAnimator;
+    const auto about = [](float heading) {
+        return qlr::Matrix43(qlr::Matrix33::RotationZ(heading), qlr::Vector3(0.0f, 0.0f, 0.0f));
+    };
+    const auto turn = [](float elevation, float heading, float scale) {
+        return qlr::Matrix43(qlr::Matrix33::FromAngles(0.0f, elevation, heading, scale), qlr::Vector3(0, 0, 0));
+    };
+    struct Case {
+        const char* bone;
+        float load;
+        qlr::Matrix43 expect;
+    };
+    const Case cases[] = {
+        {"riz_fix_L", 1.0f, about(20.0f)},
+        {"riz_fix_R", 1.0f, about(-20.0f)},
+        {"riz_ring_L", 1.0f, about(30.0f)},
+        {"riz_ring_R", 1.0f, about(-30.0f)},
+        {"riz_thurster_0_L", 1.0f, turn(5.0f, 9.0f, 1.0f)},
+        {"riz_thurster_0_R", 1.0f, turn(-5.0f, -9.0f, 1.0f)},
+        // Elevation 40 and roll -30 of the flight angles, both held to 22.
+        {"riz_thurster", 0.5f, turn(22.0f, -22.0f, 0.5f)},
+        {"riz_scale_L", 0.2f, turn(0.0f, 0.0f, 0.5f)},
+        {"riz_scale_R", 0.8f, turn(0.0f, 0.0f, 0.8f)},
+        {"riz_leg1d_l", 0.8f, qlr::Matrix43(true)},
+        {"mhk_arm", 0.8f, qlr::Matrix43(true)},
+    };
+    for (const Case& c : cases) {
+        A::Pose pose;
+        pose.values = values;
+        pose.angles = qlr::Vector3(15.0f, 40.0f, -30.0f);
+        pose.engineLoad = c.load;
+        const qlr::Matrix43 got = A::BoneTransform(A::BoneOfName(c.bone), pose);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got.m[r][k], c.expect.m[r][k], 1e-5f) << c.bone << " row " << r;
+    }
+}
+
+} // namespace

@@ -95,6 +95,7 @@ void Rizir::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     }
     Aircraft::ApplyModel(model, flags);
     m_restPoint = GetOrigin();
+    InstallAnimator();
     CreateFlames();
     if (!IsDummyUnit() && !IsLanded())
         SetEngineRunning(true);
@@ -108,6 +109,7 @@ void Rizir::OnDelete()
     m_downwash.Unregister();
     StopDustEffect(true);
     DeleteFlames();
+    DisableAnimator(this);
     Aircraft::OnDelete();
     m_flameFlags = 0;
 }
@@ -233,13 +235,16 @@ void Rizir::PrepareForBay()
 {
     m_cargoHook.ReleaseCargo();
     m_gearPosition = 1.0f;
+    UpdateGear();
     if (EntityBasic* record = GetOwner())
         record->SetFlags(RecordModelled);
     ClearEventMask(0x84000000u);
+    StopDustEffect(false);
 }
 
 void Rizir::FoldForBay()
 {
+    SetGearPhase(1.0f);
     m_throttle = 0.0f;
     m_flameFlags |= 3;
     RefreshFlames();
@@ -247,6 +252,7 @@ void Rizir::FoldForBay()
 
 void Rizir::UnfoldFromBay()
 {
+    SetGearPhase(0.0f);
     CreatePhysics(32);
     m_restPoint = GetOrigin();
     if (IsSelected())

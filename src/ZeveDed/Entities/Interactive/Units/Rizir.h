@@ -13,6 +13,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
 #include "ZeveDed/Entities/Interactive/Units/CargoHook.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundDustEffect.h"
+#include "ZeveDed/Entities/Interactive/Units/RizirAnimator.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirDownwash.h"
 
 struct CCameraTemplate;
@@ -86,6 +87,9 @@ public:
     void OnAutoPilotChanged(bool on) override;
     void RefreshControl() override;
     const CCameraTemplate* GetCameraDefinition() override;
+    // The scripts' exterior camera is the aircraft view.
+    bool IsCameraExterior() override { return m_cameraMode == 1; }
+    void EnableCameraExterior(bool on) override { SetCameraPreference(on); }
     // Ignored while the current item is the hook and there is neither cargo
     // nor a candidate.
     void SetFireTrigger(float value, bool forced) override;
@@ -223,6 +227,8 @@ protected:
     void AttitudeStep(float dt);
     void UpdateEngineValues();
     bool IsFuelledOut() const;
+    // The engine bones' animator on the animated model (not for a wreck).
+    void InstallAnimator();
     // Flames shown while the engine runs and they are allowed.
     void RefreshFlames();
     void DeleteFlames();
@@ -262,6 +268,7 @@ protected:
     qlr::Vector3 m_lastTorque = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::unique_ptr<GroundDustEffect> m_dustEffect;
     RizirDownwash m_downwash{this};
+    RizirAnimator m_animator;
     std::uint32_t m_flames[3] = {0, 0, 0};
     std::uint32_t m_heatHazes[3] = {0, 0, 0};
     qlr::Animation* m_gearAnimation = nullptr;

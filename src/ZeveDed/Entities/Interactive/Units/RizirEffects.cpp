@@ -19,6 +19,8 @@
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"
+#include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobject.h"
 #include "physicsapi/qlr_physics.h"
 #include "world/qlr_baseworld.h"
 
@@ -117,6 +119,19 @@ void Rizir::UpdateEngineVisuals()
     ApplyEngineVisuals(d * m_engineLoad * b * 10.0f);
 }
 
+void Rizir::InstallAnimator()
+{
+    if (IsWreck())
+        return;
+    auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    const qlr::MeshObject* model = instance ? instance->GetMeshObject() : nullptr;
+    if (!instance || !model)
+        return;
+    instance->SetAnimator(nullptr, qlr::BitField64<128>());
+    m_animator.SetPose({m_animValues, m_angles, m_engineLoad});
+    instance->SetAnimator(&m_animator, RizirAnimator::EngineMask(model->GetSkeleton()));
+}
+
 void Rizir::ApplyEngineVisuals(float x)
 {
     m_engineLoad = x;
@@ -126,6 +141,7 @@ void Rizir::ApplyEngineVisuals(float x)
     m_animValues[8] = -m_animValues[7];
     m_animValues[9] = 0.0f;
     m_animValues[10] = r * 90.0f;
+    m_animator.SetPose({m_animValues, m_angles, x});
     DirtyFlags(0x10000000u);
     RizirEffectServices& services = RizirEffectServices::Get();
     for (int i = 0; i < 3; ++i)
