@@ -623,3 +623,46 @@ TEST(RizirAnimatorTest, TheEngineBonesFollowTheEngineValuesAnglesAndLoad)
 }
 
 } // namespace
+
+namespace {
+
+class RizirPlacingTest : public RizirEffectsTest {};
+
+TEST_F(RizirPlacingTest, PlacingPutsTheRizir640AboveTheGroundAndSettlingPutsItOnItsLegs)
+{
+    Effects().floorHeight = 100.0f;
+    auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    rizir->PlaceAt(qlr::Vector3(50.0f, 60.0f, 300.0f), 0.0f);
+    EXPECT_EQ(rizir->GetOrigin(), qlr::Vector3(50.0f, 60.0f, 740.0f));
+    EXPECT_EQ(rizir->GetRestPoint(), rizir->GetOrigin());
+
+    // Settling: no leg hits the ground, nothing moves; with legs over the
+    // floor the Rizir stands on it, level, its heading kept.
+    rizir->SetAngles(10.0f, 30.0f, 5.0f);
+    const qlr::Matrix43 before = rizir->IGetMatrix();
+    rizir->SettleOnGround(qlr::Vector3(50.0f, 60.0f, 300.0f), 0.0f);
+    EXPECT_EQ(rizir->IGetMatrix(), before) << "no legs, no hits";
+    // All four legs over one point span no plane: the ground is taken level.
+    for (const bool spread : {false, true}) {
+        for (const char* leg : {"riz_leg1d_l", "riz_leg1d_r", "riz_leg2g_r", "riz_leg2g_l"}) {
+            qlr::Matrix43 at(true);
+            if (spread)
+                at.m[3] = qlr::Vector3(leg[7] == '1' ? 40.0f : -40.0f, leg[10] == 'l' ? 30.0f : -30.0f, -20.0f);
+            Effects().bones[leg] = at;
+        }
+        rizir->SetAngles(10.0f, 30.0f, 5.0f);
+        Place(*rizir, qlr::Vector3(50.0f, 60.0f, 740.0f));
+        rizir->SettleOnGround(qlr::Vector3(50.0f, 60.0f, 300.0f), 0.0f);
+        EXPECT_NEAR(rizir->IGetMatrix().m[3].z, 100.0f, 1e-3f) << spread;
+        EXPECT_NEAR(rizir->IGetMatrix().m[2].z, 1.0f, 1e-5f) << spread;
+    }
+    const qlr::Matrix43& m = rizir->IGetMatrix();
+    EXPECT_NEAR(m.m[3].z, 100.0f, 1e-3f);
+    EXPECT_NEAR(m.m[3].x, 50.0f, 1e-3f);
+    EXPECT_NEAR(m.m[2].z, 1.0f, 1e-5f) << "up along the floor's normal";
+    EXPECT_NEAR(m.m[0].z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::atan2(m.m[0].y, m.m[0].x) * 180.0f / qlr::PI, std::atan2(before.m[0].y, before.m[0].x) * 180.0f / qlr::PI, 1e-2f)
+        << "the heading stays";
+}
+
+} // namespace

@@ -66,7 +66,11 @@ void AdvancePhase(float& phase, float& rate, float dt)
 
 Rizir::Rizir(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source), m_cargoHook(this) {}
 
-Rizir::~Rizir() = default;
+Rizir::~Rizir()
+{
+    // A Rizir freed without its deletion step still takes its effects.
+    DeleteFlames();
+}
 
 // ---------------------------------------------------------------------------
 // Lifecycle

@@ -459,21 +459,26 @@ void Rizir::SettleOnGround(const qlr::Vector3& position, float)
     if (hits.empty())
         return;
     std::sort(hits.begin(), hits.end(), [](const qlr::Vector3& a, const qlr::Vector3& b) { return a.z > b.z; });
+    // Without a third hit that spans a plane with the first two (legs over
+    // one point or one line), the ground is taken level at the highest hit.
     qlr::Vector3 normal(0.0f, 0.0f, 1.0f);
-    if (hits.size() >= 3) {
-        const qlr::Vector3 edge = hits[1] - hits[0];
-        const qlr::Vector3 flatEdge = qlr::Vector3(edge.x, edge.y, 0.0f).Normalized();
-        for (std::size_t i = 2; i < hits.size(); ++i) {
-            const qlr::Vector3 way = hits[i] - hits[0];
-            const qlr::Vector3 flatWay = qlr::Vector3(way.x, way.y, 0.0f).Normalized();
-            if (std::fabs(qlr::Vector3::Dot(flatEdge, flatWay)) > 0.9f)
-                continue;
-            qlr::Vector3 n = qlr::Vector3::Cross(edge, way).Normalized();
-            if (n.z < 0.0f)
-                n = n * -1.0f;
-            normal = n;
-            break;
-        }
+    const qlr::Vector3 edge = hits.size() >= 3 ? hits[1] - hits[0] : qlr::Vector3(0.0f, 0.0f, 0.0f);
+    const float edgeLength = qlr::Vector3(edge.x, edge.y, 0.0f).Length();
+    for (std::size_t i = 2; i < hits.size() && edgeLength > 1e-3f; ++i) {
+        const qlr::Vector3 way = hits[i] - hits[0];
+        const float wayLength = qlr::Vector3(way.x, way.y, 0.0f).Length();
+        if (!(wayLength > 1e-3f))
+            continue;
+        const float cosine = (edge.x * way.x + edge.y * way.y) / (edgeLength * wayLength);
+        if (std::fabs(cosine) > 0.9f)
+            continue;
+        qlr::Vector3 n = qlr::Vector3::Cross(edge, way);
+        const float length = n.Length();
+        if (!(length > 0.0f) || !std::isfinite(length))
+            continue;
+        n = n * (1.0f / length);
+        normal = n.z < 0.0f ? n * -1.0f : n;
+        break;
     }
     if (normal.z < 0.5f)
         return;
