@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirDownwash.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirEffectServices.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "aircraft_bench.h"
 #include "math/qlr_random.h"
@@ -61,6 +63,8 @@ protected:
         tables["Camera"][97] = {{"Hud", 6}, {"Z", 50.0f}};
         tables["IslandClimate"][40] = {{"ImpulseStrength", 100.0f}, {"ImpulseTiming", 4.0f}, {"ImpulseShake", 71}};
         tables["IslandClimate"][41] = {{"ImpulseStrength", 100.0f}};
+        tables["Item"][501]["WeaponData"] = 88;
+        tables["WeaponData"][88] = {{"AimAngle", 10.0f}};
         return tables;
     }
     const CIslandClimateTemplate* Climate(int id) const
@@ -663,6 +667,48 @@ TEST_F(RizirPlacingTest, PlacingPutsTheRizir640AboveTheGroundAndSettlingPutsItOn
     EXPECT_NEAR(m.m[0].z, 0.0f, 1e-5f);
     EXPECT_NEAR(std::atan2(m.m[0].y, m.m[0].x) * 180.0f / qlr::PI, std::atan2(before.m[0].y, before.m[0].x) * 180.0f / qlr::PI, 1e-2f)
         << "the heading stays";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RizirEffectsTest, TheAIAimsAReadyWeaponOnlyAtATargetInsideItsCone)
+{
+    struct Case {
+        const char* what;
+        bool ready;
+        qlr::Vector3 target;
+        bool aimed;
+    };
+    const Case cases[] = {
+        {"inside the 10 degree cone", true, qlr::Vector3(100.0f, 5.0f, 0.0f), true},
+        {"outside the cone", true, qlr::Vector3(100.0f, 50.0f, 0.0f), false},
+        {"behind", true, qlr::Vector3(-100.0f, 0.0f, 0.0f), false},
+        {"not ready", false, qlr::Vector3(100.0f, 5.0f, 0.0f), false},
+        {"no target point", true, qlr::Vector3(0.0f, 0.0f, 0.0f), false},
+    };
+    for (const Case& c : cases) {
+        auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
+        ASSERT_TRUE(rizir->CreateAI(false));
+        rizir->AddEquipmentByTemplate(501, true);
+        ASSERT_NE(rizir->GetRack(), nullptr);
+        game::EquipmentItem* item = rizir->GetRack()->GetItems().front();
+        rizir->GetRack()->m_current = item;
+        item->m_readyToFire = c.ready;
+        rizir->GetAI()->m_target.position = c.target;
+        rizir->UpdateAIAim();
+        EXPECT_EQ(rizir->GetAimedItem() == item, c.aimed) << c.what;
+        EXPECT_EQ(item->m_aims, c.aimed ? 1u : 0u) << c.what;
+        if (!c.aimed)
+            continue;
+        // The next step first takes the aim back.
+        rizir->GetAI()->m_target.position = qlr::Vector3(0.0f, 100.0f, 0.0f);
+        rizir->UpdateAIAim();
+        EXPECT_EQ(rizir->GetAimedItem(), nullptr);
+        EXPECT_EQ(item->m_aims, 2u);
+        EXPECT_EQ(item->m_aimTarget, qlr::Vector3(0.0f, 0.0f, 0.0f));
+    }
 }
 
 } // namespace

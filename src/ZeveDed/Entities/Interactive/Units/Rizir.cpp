@@ -347,8 +347,10 @@ void Rizir::EOnFrame(qlr::Entity*, int)
     const EntityBasic* record = GetOwner();
     if (record && (record->m_entityFlags & RecordSuspended))
         return;
-    if (IsAIDriven() && GetAI())
+    if (IsAIDriven() && GetAI()) {
         UpdateAIWeapons();
+        UpdateAIAim();
+    }
     UpdateStrategicPath(32.0f);
     if (m_cargoHook.GetCargo() ||
         (IsPlayerControlled() && !IsWreck() && AircraftServices::Get().HasHookItem(this)))

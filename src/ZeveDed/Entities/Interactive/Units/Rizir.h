@@ -174,6 +174,10 @@ public:
     // heading, elevation, roll) blended towards the rest point.
     void SetBayPose(const qlr::Vector3& point, const qlr::Vector3& angles, float heading, float progress,
                     float duration, bool docking, bool lifted);
+    // An AI-driven Rizir aims its ready weapon at the AI's target point
+    // when that lies within the weapon's aim cone.
+    void UpdateAIAim();
+    EquipmentItem* GetAimedItem() const { return m_aimedItem; }
     // Rows whose divisor is 0, warned once per row and column.
     static unsigned GetEffectRowWarnings();
 
@@ -272,6 +276,8 @@ protected:
     std::uint32_t m_flames[3] = {0, 0, 0};
     std::uint32_t m_heatHazes[3] = {0, 0, 0};
     qlr::Animation* m_gearAnimation = nullptr;
+    // The item aimed last (only touched again while it is still current).
+    EquipmentItem* m_aimedItem = nullptr;
     // Shared by every Rizir: while above 0 the default view is taken.
     static inline float s_groundViewTimer = 0.0f;
 };

@@ -13,10 +13,13 @@
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirEffectServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"
 #include "models/qlr_meshanimatedinstance.h"
@@ -407,6 +410,35 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
     if (IsPlayerControlled()) {
         services.ShowLockIndicator(this);
         CallOnGameEvent("beinglocked");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// AI aim
+
+void Rizir::UpdateAIAim()
+{
+    EntityAI* ai = GetAI();
+    EquipmentItem* item = ai ? GetCurrentItem() : nullptr;
+    if (!item)
+        return;
+    // An item that is no longer current may be gone: it is only forgotten.
+    if (m_aimedItem == item)
+        item->AimAt(qlr::Vector3(0.0f, 0.0f, 0.0f), nullptr);
+    m_aimedItem = nullptr;
+    const qlr::Vector3 target = ai->m_target.position;
+    if (!item->m_readyToFire || (target.x == 0.0f && target.y == 0.0f && target.z == 0.0f))
+        return;
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
+    const CItemTemplate* row = items ? items->GetById(item->GetTemplateId()) : nullptr;
+    const CWeaponDataTemplate* weapon = row ? row->WeaponDataRef : nullptr;
+    const float halfAngle = weapon && weapon->ID != -1 ? weapon->AimAngle : 0.0f;
+    const qlr::Vector3 way = (target - item->m_muzzle).Normalized();
+    const qlr::Vector3 firing = item->m_matrix.m[0].Normalized();
+    if (std::cos(halfAngle * qlr::PI / 180.0f) <= qlr::Vector3::Dot(way, firing)) {
+        item->AimAt(target, ai->m_target.entity);
+        m_aimedItem = item;
     }
 }
 
