@@ -1,7 +1,11 @@
 // Reads arbitrary bytes through the Rizir's readers. The first byte picks
 // the reader: 0 a save whose "INST" objects become Rizirs, each reading its
 // whole record; 1 a save whose "INST" objects are Rizirs whose cargo hooks
-// read their records; 2 a Rizir's network update. A Rizir
+// read their records; 2 a Rizir's network update; 3 a save of Rizirs whose
+// effect state (gust timer, camera mode and view blends, engine values,
+// flames and dust) then drives their effects for a few frames: the engine
+// load and the gear stay finite and in range, the camera mode chosen is 0
+// or 1, and a deleted Rizir leaves no effect alive behind it. A Rizir
 // record that is refused leaves the Rizir's own values as they were, one
 // that is read gives finite values in their ranges and no cargo candidate;
 // a hook record that is refused changes nothing, one that is read holds a
@@ -20,6 +24,7 @@
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -68,10 +73,45 @@ void CheckRizir(game::Rizir& rizir, bool refused)
 
 using Objects = fuzzsave::Owned<game::Rizir>;
 
+game::StandInRizirEffectServices& Effects()
+{
+    return static_cast<game::StandInRizirEffectServices&>(game::RizirEffectServices::Get());
+}
+
+// A few frames of the effects from the state the record left; its deletion
+// takes every effect of its own (a model read with the record may have made
+// its flames already) and leaves the others' alone.
+void DriveEffects(game::Rizir& rizir)
+{
+    std::size_t own = 0;
+    for (int i = 0; i < 3; ++i)
+        own += (rizir.GetFlame(i) != 0) + (rizir.GetHeatHaze(i) != 0);
+    const std::size_t others = Effects().LiveEffects() - own;
+    rizir.CreateFlames();
+    for (int frame = 0; frame < 4; ++frame) {
+        rizir.UpdateEngineVisuals();
+        rizir.UpdateGear();
+        rizir.UpdateGroundEffect(1.0f);
+        if (rizir.IsDustActive())
+            rizir.UpdateDustEffect();
+        rizir.SelectView(0.1f);
+        rizir.RefreshCameraMode();
+        rizir.SetBayPose(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f), 0.0f, rizir.GetGearPosition(), 3.0f,
+                         frame % 2 == 0, false);
+        if (!Finite(rizir.GetEngineLoad()) || !(rizir.GetGearPosition() >= 0.0f && rizir.GetGearPosition() <= 1.0f) ||
+            rizir.GetCameraMode() > 1 || !Finite(rizir.GetLockWarning()))
+            __builtin_trap();
+    }
+    rizir.OnDelete();
+    if (Effects().LiveEffects() != others || rizir.GetDownwash().GetWorld() != nullptr)
+        __builtin_trap();
+}
+
 class Reader : public SerializeInputAdapter {
 public:
-    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects, bool hookOnly)
-        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_hookOnly(hookOnly)
+    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects, bool hookOnly, bool effects)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_hookOnly(hookOnly),
+          m_effects(effects)
     {
     }
     void* CreateObject(uint, uint type, const char*) override
@@ -97,20 +137,24 @@ public:
             return;
         }
         rizir->Serialize(static_cast<SerializeInputAdapter&>(*this));
-        CheckRizir(*rizir, before || HasReadError());
+        const bool refused = before || HasReadError();
+        CheckRizir(*rizir, refused);
+        if (m_effects && !refused)
+            DriveEffects(*rizir);
     }
 
 private:
     Objects& m_objects;
     bool m_hookOnly;
+    bool m_effects;
 };
 
-void ReadRecord(bool hookOnly, const uint8_t* data, size_t size)
+void ReadRecord(bool hookOnly, const uint8_t* data, size_t size, bool effects = false)
 {
     if (!SerializeFactory::IsRegistered("Rizir"))
         SerializeFactory::Register("Rizir", [](uint, const char*) -> void* { return nullptr; });
     Objects objects;
-    fuzzsave::LoadWhole<Reader>(data, size, objects, hookOnly);
+    fuzzsave::LoadWhole<Reader>(data, size, objects, hookOnly, effects);
 }
 
 void ReadUpdate(const uint8_t* data, size_t size)
@@ -174,6 +218,8 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         inputs.push_back(fuzzsave::WithMode(2, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
         enet_packet_destroy(packet);
     }
+    // The Rizir's record again, its effect state driving its effects.
+    inputs.push_back(fuzzsave::WithMode(3, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())));
     return inputs;
 }
 
@@ -186,15 +232,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)seeded;
     if (size < 1)
         return 0;
-    switch (data[0] % 3) {
+    Effects().log.clear();
+    switch (data[0] % 4) {
     case 0:
         ReadRecord(false, data + 1, size - 1);
         break;
     case 1:
         ReadRecord(true, data + 1, size - 1);
         break;
-    default:
+    case 2:
         ReadUpdate(data + 1, size - 1);
+        break;
+    default:
+        ReadRecord(false, data + 1, size - 1, true);
         break;
     }
     return 0;

@@ -312,6 +312,13 @@ if [ "$(grep '^roridu course:' "$home/tide_unitrun.log")" != "$(grep '^roridu co
   echo "run.sh: the Roridu's course did not end at the same place on a second run" >&2
   exit 1
 fi
+# The Rizir of a road comes down onto the ground: its gear comes down near
+# the ground, its downwash blows while the engines carry it, and it lands in
+# its grass dust with the wind gone.
+if ! grep -Eq '^rizir road: gear down at [0-9]+ units in [0-9]+ frames, downwash [0-9]+ radius [0-9]+, landed with grass dust, wind gone; frame mean [0-9]+\.[0-9]{3} ms$' "$home/tide_unitrun.log"; then
+  echo "run.sh: the Rizir of the road did not lower its gear and show its downwash to land" >&2
+  exit 1
+fi
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.

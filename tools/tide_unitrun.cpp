@@ -4,10 +4,13 @@
 // units, takes collision damage and dies into a wreck. Then 200 such units
 // run 100 frames of contacts, falls, crash timers and shakes. Between them a
 // unit runs an AI plan: an attack on an enemy until the enemy is gone, a
-// turn, and a grab of cargo it flies to. Prints one line for each with the
-// frame times; exits 1 when a step does not happen. Last, a Roridu spawned
-// from its style drives a course on the engine's Bullet world: over land,
-// into the sea and out onto the far shore; its line tells where it ended.
+// turn, and a grab of cargo it flies to. Then a Roridu spawned from its
+// style drives a course on the engine's Bullet world: over land, into the
+// sea and out onto the far shore; its line tells where it ended. Last, a
+// Rizir of a road's rows comes down from 800 units onto the ground and lands:
+// its gear comes down near the ground and its downwash blows while its
+// engines carry it. Prints one line for each with the frame times; exits 1
+// when a step does not happen.
 // Usage: tide_unitrun [data root] (the build's tidegame/ folder by default)
 #include <array>
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/RizirGrabAction.h"
@@ -36,6 +40,7 @@
 #include "script/qlr_scriptcontext.h"
 #include "support/bench_game.h"
 #include "support/bench_world.h"
+#include "support/template_rows.h"
 
 namespace {
 
@@ -132,6 +137,33 @@ public:
         return true;
     }
     std::vector<std::string> sounds;
+};
+
+// The Rizir of the road: an air row whose gear comes out below 4 m/s, a dust
+// row tracing 20 metres down and grass dust.
+constexpr int kRizirEntity = 1201;
+std::map<std::string, Rows> RizirRows()
+{
+    return {{"Constant",
+             {{4368, {{"FloatValue", 1.0f}}},
+              {4369, {{"FloatValue", 1.0f}}},
+              {4370, {{"FloatValue", 1.0f}}},
+              {4371, {{"FloatValue", 1.0f}}}}},
+            {"Entity", {{kRizirEntity, {{"DefaultStyle", 2101}}}}},
+            {"EntityStyle", {{2101, {{"Entity", kRizirEntity}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}, {"IDVehicle", 1301}}}}},
+            {"Vehicle", {{1301, {{"AirVehicle_id", 1401}}}}},
+            {"AirVehicle",
+             {{1401, {{"Speed", 10.0f}, {"Hoovering", 16.0f}, {"GearOut", 4.0f}, {"GearIn", 8.0f},
+                      {"MinElevation", 2.0f}, {"MaxElevation", 100.0f}, {"ElevationWarning", 3.0f}}}}},
+            {"EntityDust", {{1501, {{"Entity", kRizirEntity}, {"Length", -20.0f}, {"Hysteresis", 0.5f}}}}},
+            {"Dust", {{1, {{"Entity", kRizirEntity}, {"Material", 13}, {"Particle", 1601}}}}},
+            {"Particles", {{1601, {}}}}};
+}
+
+class RunRizir : public game::Rizir {
+public:
+    RunRizir() : Rizir(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kRizirEntity; }
 };
 
 double Milliseconds(Clock::duration d)
@@ -500,5 +532,70 @@ int main(int argc, char** argv)
                 Milliseconds(total) / kCrowdFrames, slowest);
     const bool course = RunRoriduCourse(world, game, clock);
     game::EntityTypeRecord::ForgetAll();
-    return course ? 0 : 1;
+    if (!course)
+        return 1;
+
+    // The Rizir of the road comes down onto the ground (level 0 under it)
+    // at 160 units a second, slows to 40 below 200 and lands; the engines'
+    // load falls from 0.6 to 0.25 on the way down and goes out on the
+    // ground.
+    store.reset();
+    std::vector<uint8_t> cache;
+    std::string error;
+    if (!WriteTemplateRows(RizirRows(), "rizir", cache, &error)) {
+        std::printf("rizir road: the rows were refused: %s\n", error.c_str());
+        return 1;
+    }
+    DataTemplateStore rizirStore("", cache.data(), cache.size(), "rizir");
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto rizir = std::make_unique<RunRizir>();
+    world.SetCurrent();
+    rizir->InitFromSource(nullptr);
+    rizir->SetOrigin(qlr::Vector3(0.0f, 0.0f, 800.0f));
+    if (!rizir->GetAirRow() || world.GetNumWindEmitters() != 1) {
+        std::printf("rizir road: the Rizir has no air row or no wind emitter\n");
+        return 1;
+    }
+    int rizirFrames = 0;
+    int gearFrame = -1;
+    float gearHeight = 0.0f;
+    qlr::WindEmitterDesc downwash;
+    bool blew = false;
+    Clock::duration rizirSpent{};
+    for (; rizirFrames < 400; ++rizirFrames) {
+        const Clock::time_point t0 = Clock::now();
+        clock += kFrame * 1000.0;
+        world.UpdateTimer(kFrame, clock);
+        qlr::Vector3 at = rizir->GetOrigin();
+        at.z = std::fmax(at.z - (at.z > 200.0f ? 160.0f : 40.0f) * kFrame, 40.0f);
+        rizir->SetOrigin(at);
+        rizir->SetEngineLoad(at.z > 40.0f ? 0.25f + 0.35f * (at.z - 40.0f) / 760.0f : 0.0f);
+        rizir->UpdateGroundEffect(1.0f);
+        rizir->UpdateGear();
+        if (at.z < 200.0f && !blew)
+            blew = rizir->GetDownwash().GetEmitterDesc(&downwash);
+        rizirSpent += Clock::now() - t0;
+        if (gearFrame < 0 && rizir->GetGearPosition() >= 1.0f) {
+            gearFrame = rizirFrames;
+            gearHeight = at.z;
+        }
+        if (gearFrame >= 0 && at.z <= 40.0f)
+            break;
+    }
+    qlr::WindEmitterDesc after;
+    const bool stillBlows = rizir->GetDownwash().GetEmitterDesc(&after);
+    const bool dust = rizir->IsDustActive();
+    rizir->BeforeDelete();
+    rizir.reset();
+    if (gearFrame < 0 || !blew || stillBlows || !dust || world.GetNumWindEmitters() != 0) {
+        std::printf("rizir road: the Rizir did not lower its gear and blow its downwash to land (gear frame %d, "
+                    "blew %d, still %d, dust %d)\n",
+                    gearFrame, int(blew), int(stillBlows), int(dust));
+        return 1;
+    }
+    std::printf("rizir road: gear down at %.0f units in %d frames, downwash %.0f radius %.0f, landed with grass "
+                "dust, wind gone; frame mean %.3f ms\n",
+                gearHeight, gearFrame + 1, downwash.strength, downwash.radius,
+                Milliseconds(rizirSpent) / (rizirFrames + 1));
+    return 0;
 }

@@ -6,7 +6,9 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -19,6 +21,7 @@
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "physicsapi/qlr_physics.h"
+#include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 
 namespace game {
@@ -83,7 +86,11 @@ Unit::Contact ContactOf(qlr::Entity* other, const qlr::Contact& contact)
 
 Rizir::Rizir(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source), m_cargoHook(this) {}
 
-Rizir::~Rizir() = default;
+Rizir::~Rizir()
+{
+    // A Rizir freed without its deletion step still takes its effects.
+    DeleteFlames();
+}
 
 // ---------------------------------------------------------------------------
 // Lifecycle
@@ -94,6 +101,8 @@ void Rizir::InitFromSource(const qlr::EntitySource* source)
     if (source && source->GetIntDef(qlr::CStr("StartLanded"), 0) != 0)
         m_flags |= Landed;
     Aircraft::InitFromSource(source);
+    qlr::BaseWorld* world = GetWorld();
+    m_downwash.Register(world ? world : qlr::BaseWorld::Current());
 }
 
 void Rizir::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
@@ -110,8 +119,10 @@ void Rizir::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     }
     Aircraft::ApplyModel(model, flags);
     m_restPoint = GetOrigin();
+    InstallAnimator();
+    CreateFlames();
     if (!IsDummyUnit() && !IsLanded())
-        m_flameFlags |= 2;
+        SetEngineRunning(true);
     Update();
 }
 
@@ -119,6 +130,10 @@ void Rizir::OnDelete()
 {
     // The cargo goes off the hook before anything of the Rizir goes.
     m_cargoHook.ReleaseCargo();
+    m_downwash.Unregister();
+    StopDustEffect(true);
+    DeleteFlames();
+    DisableAnimator(this);
     Aircraft::OnDelete();
     m_flameFlags = 0;
 }
@@ -135,6 +150,7 @@ void Rizir::Kill()
         body->EnableGravity(true);
     if (IsCarrierUnit() && IsPlayerControlled())
         m_stateBits = std::uint8_t(m_stateBits & ~Intact);
+    m_downwash.Unregister();
     Aircraft::Kill();
     m_cargoHook.SetGrabTarget(nullptr);
 }
@@ -148,6 +164,7 @@ void Rizir::EnableComplex()
         m_cargoHook.GrabCargoInstant(cargo);
     }
     m_flameFlags |= 3;
+    RefreshFlames();
 }
 
 void Rizir::DisableComplex()
@@ -155,6 +172,7 @@ void Rizir::DisableComplex()
     m_cargoHook.ReleaseCargo();
     Aircraft::DisableComplex();
     m_flameFlags = std::uint8_t(m_flameFlags & ~3);
+    RefreshFlames();
 }
 
 void Rizir::CreatePhysics(int layer)
@@ -187,7 +205,10 @@ void Rizir::DisableAI()
 void Rizir::OnDocked()
 {
     Aircraft::OnDocked();
-    m_flameFlags = std::uint8_t(m_flameFlags & ~2);
+    // A docked Rizir blows no wind into the world.
+    m_downwash.Unregister();
+    StopDustEffect(true);
+    SetEngineRunning(false);
     StopSounds();
 }
 
@@ -198,6 +219,8 @@ void Rizir::OnUndocked()
         body->SetActive(IsSelected() ? 2 : 1);
     m_restPoint = GetOrigin();
     m_flags = std::uint8_t(m_flags & ~Landed);
+    if (!IsWreck())
+        m_downwash.Register(GetWorld() ? GetWorld() : qlr::BaseWorld::Current());
     EnableComplex();
 }
 
@@ -236,19 +259,24 @@ void Rizir::PrepareForBay()
 {
     m_cargoHook.ReleaseCargo();
     m_gearPosition = 1.0f;
+    UpdateGear();
     if (EntityBasic* record = GetOwner())
         record->SetFlags(RecordModelled);
     ClearEventMask(0x84000000u);
+    StopDustEffect(false);
 }
 
 void Rizir::FoldForBay()
 {
+    SetGearPhase(1.0f);
     m_throttle = 0.0f;
     m_flameFlags |= 3;
+    RefreshFlames();
 }
 
 void Rizir::UnfoldFromBay()
 {
+    SetGearPhase(0.0f);
     CreatePhysics(32);
     m_restPoint = GetOrigin();
     if (IsSelected())
@@ -275,7 +303,7 @@ void Rizir::SetLanded(bool on)
     if (IsLanded() == on)
         return;
     SetFlag(Landed, on);
-    m_flameFlags = std::uint8_t(on ? (m_flameFlags & ~2) : (m_flameFlags | 2));
+    SetEngineRunning(!on);
     if (!on)
         m_restPoint = GetOrigin() + qlr::Vector3(0.0f, 0.0f, TakeOffHeight);
 }
@@ -324,11 +352,53 @@ void Rizir::EOnSimulate(qlr::Entity*, float dt)
 void Rizir::EOnFrame(qlr::Entity*, int)
 {
     const GameSession* game = GetGame();
-    if (!game || !game->IsClient())
+    const bool client = game && game->IsClient();
+    qlr::BaseWorld* world = GetWorld();
+    const float dt = TimeSlice();
+    if (IsDummyUnit())
+        Forsage(false);
+    if (IsSelected())
+        RefreshCameraMode();
+    if (client)
+        OnViewChanged();
+    else
         UpdateEngineValues();
+    UpdateCrashTimers();
+    const EntityBasic* record = GetOwner();
+    if (record && (record->m_entityFlags & RecordSuspended))
+        return;
+    if (IsAIDriven() && GetAI()) {
+        UpdateAIWeapons();
+        UpdateAIAim();
+    }
+    UpdateStrategicPath(32.0f);
+    if (m_cargoHook.GetCargo() ||
+        (IsPlayerControlled() && !IsWreck() && AircraftServices::Get().HasHookItem(this)))
+        m_cargoHook.WatchCargoArea(dt);
     UpdateEngineSound();
-    if (IsPlayerControlled() && !IsWreck() && AircraftServices::Get().HasHookItem(this))
-        m_cargoHook.WatchCargoArea(TimeSlice());
+    qlr::PhysicsController* body = GetPhysics();
+    if (!body && !client)
+        UpdateHUDTarget();
+    if (!IsWreck() && body && body->IsActive() && world && m_visibleFrame == world->GetFrameCount())
+        UpdateGroundEffect(1.0f);
+    if (m_dustActive)
+        UpdateDustEffect();
+    UpdateShakes();
+    if (m_wreckTime > 0.0f) {
+        TickWreck(dt);
+        return;
+    }
+    const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
+    if (body && owner && owner->IsActiveSide()) {
+        UpdateClimateDamage(false);
+        // Read, not advanced: the simulation step advances the failure.
+        const float w = GetFailureProgress(0.0f);
+        if (w > 0.0f)
+            ApplyClimateImpulse(w);
+    }
+    if (HasTelemetry())
+        return;
+    UpdateDestructCountdown();
 }
 
 void Rizir::EOnTick(qlr::Entity*, int)

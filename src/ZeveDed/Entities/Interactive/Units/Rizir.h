@@ -8,9 +8,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
 #include "ZeveDed/Entities/Interactive/Units/CargoHook.h"
+#include "ZeveDed/Entities/Interactive/Units/GroundDustEffect.h"
+#include "ZeveDed/Entities/Interactive/Units/RizirAnimator.h"
+#include "ZeveDed/Entities/Interactive/Units/RizirDownwash.h"
+
+struct CCameraTemplate;
 
 namespace qlr {
 class PacketSerializeInputAdapter;
@@ -76,6 +82,14 @@ public:
     bool CanForsage() override;
     void OnImpactShake(float remaining) override;
     void GetLabel(char* text, std::size_t size) override;
+    void EOnVisible(qlr::Entity* other, int extra) override;
+    void OnUnitDestroyed() override;
+    void OnAutoPilotChanged(bool on) override;
+    void RefreshControl() override;
+    const CCameraTemplate* GetCameraDefinition() override;
+    // The scripts' exterior camera is the aircraft view.
+    bool IsCameraExterior() override { return m_cameraMode == 1; }
+    void EnableCameraExterior(bool on) override { SetCameraPreference(on); }
     // Ignored while the current item is the hook and there is neither cargo
     // nor a candidate.
     void SetFireTrigger(float value, bool forced) override;
@@ -120,6 +134,69 @@ public:
     const qlr::Vector3& GetLastForce() const { return m_lastForce; }
     const qlr::Vector3& GetLastTorque() const { return m_lastTorque; }
 
+    // ---- engine visuals, gear, flames and the ground effect
+    // Index of the flame's haze, style and attachment points.
+    static constexpr int FlameStyle = 3170;
+    static constexpr float HazeSize = 80.0f;
+    // The gear travels from one end to the other in 2 seconds.
+    static constexpr float GearRate = 0.5f;
+    void UpdateEngineVisuals();
+    void ApplyEngineVisuals(float x);
+    void UpdateGear();
+    void SetGearPhase(float phase);
+    void CreateFlames();
+    void SetFlamesVisible(bool on);
+    void SetEngineRunning(bool on);
+    void SetFlamesAllowed(bool on);
+    std::uint32_t GetFlame(int i) const { return m_flames[i]; }
+    std::uint32_t GetHeatHaze(int i) const { return m_heatHazes[i]; }
+    void UpdateGroundEffect(float strength);
+    void CreateDustEffect();
+    void StartDustEffect(int particle);
+    void StopDustEffect(bool now);
+    void UpdateDustEffect();
+    GroundDustEffect* GetDustEffect() const { return m_dustEffect.get(); }
+    bool IsDustActive() const { return m_dustActive; }
+    // The downwash this Rizir blows while out in the world.
+    RizirDownwash& GetDownwash() { return m_downwash; }
+
+    // ---- gusts, lock warning, wreck pieces and placing
+    // A gust over a hostile island, w the failure progress.
+    void ApplyClimateImpulse(float w);
+    float GetGustTimer() const { return m_gustTimer; }
+    // A weapon with a lock on the Rizir calls this each step.
+    void UpdateLockWarning(GameEntity* locker);
+    float GetLockWarning() const { return m_lockWarning; }
+    void SettleOnGround(const qlr::Vector3& position, float heading);
+    void PlaceAt(const qlr::Vector3& point, float heading) override;
+    // The lift bay's pose of the Rizir each step: the engines, the gear and,
+    // when lifted, the position (and while docking the angles, given as
+    // heading, elevation, roll) blended towards the rest point.
+    void SetBayPose(const qlr::Vector3& point, const qlr::Vector3& angles, float heading, float progress,
+                    float duration, bool docking, bool lifted);
+    // An AI-driven Rizir aims its ready weapon at the AI's target point
+    // when that lies within the weapon's aim cone.
+    void UpdateAIAim();
+    EquipmentItem* GetAimedItem() const { return m_aimedItem; }
+    // Rows whose divisor is 0, warned once per row and column.
+    static unsigned GetEffectRowWarnings();
+
+    // ---- views
+    enum class View { Default, Basic, Cargo };
+    void SetCameraPreference(bool on);
+    void ToggleCamera(bool announce);
+    void RefreshCameraMode();
+    unsigned ChooseCameraMode();
+    unsigned GetCameraMode() const { return m_cameraMode; }
+    // Which view the camera takes this frame (the ground timer counts down
+    // here); the cargo and basic views set the heads-up display's target.
+    View SelectView(float dt);
+    qlr::Matrix43 GetCameraMatrix(float dt);
+    float GetCandidateViewBlend() const { return m_candidateViewBlend; }
+    float GetCargoViewBlend() const { return m_cargoViewBlend; }
+    static float GetGroundViewTimer() { return s_groundViewTimer; }
+    static void ResetGroundViewTimer() { s_groundViewTimer = 0.0f; }
+
     // ---- the cargo hook
     void GrabCargoInstant(GameEntity* cargo) { m_cargoHook.GrabCargoInstant(cargo); }
     void ReleaseCargo() { m_cargoHook.ReleaseCargo(); }
@@ -154,6 +231,16 @@ protected:
     void AttitudeStep(float dt);
     void UpdateEngineValues();
     bool IsFuelledOut() const;
+    // The engine bones' animator on the animated model (not for a wreck).
+    void InstallAnimator();
+    // Flames shown while the engine runs and they are allowed.
+    void RefreshFlames();
+    void DeleteFlames();
+    // The style's particle for a surface kind (-1: none).
+    int GetSurfaceParticle(std::uint32_t kind) const;
+    void ShowHUDTelemetry();
+    qlr::Matrix43 ComputeView(const CCameraTemplate* row, bool cargoTerms, float dt);
+    bool IsPlaceholderRecord() const;
 
     CargoHook m_cargoHook;
     std::uint32_t m_visibleFrame = 0;
@@ -183,6 +270,16 @@ protected:
     qlr::Vector3 m_angles = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Vector3 m_lastForce = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Vector3 m_lastTorque = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<GroundDustEffect> m_dustEffect;
+    RizirDownwash m_downwash{this};
+    RizirAnimator m_animator;
+    std::uint32_t m_flames[3] = {0, 0, 0};
+    std::uint32_t m_heatHazes[3] = {0, 0, 0};
+    qlr::Animation* m_gearAnimation = nullptr;
+    // The item aimed last (only touched again while it is still current).
+    EquipmentItem* m_aimedItem = nullptr;
+    // Shared by every Rizir: while above 0 the default view is taken.
+    static inline float s_groundViewTimer = 0.0f;
 };
 
 } // namespace game
