@@ -36,6 +36,10 @@ void BayUnitCalls::PrepareForBay(InteractiveEntity* unit)
         rizir->PrepareForBay();
         return;
     }
+    if (auto* roridu = dynamic_cast<Roridu*>(unit)) {
+        roridu->PrepareForBay();
+        return;
+    }
     if (auto* vehicle = dynamic_cast<GroundVehicle*>(unit)) {
         vehicle->ClearEventMask(BayDroppedEvents);
         vehicle->StopContactEffects();
@@ -44,11 +48,9 @@ void BayUnitCalls::PrepareForBay(InteractiveEntity* unit)
 
 void BayUnitCalls::SetBayPose(InteractiveEntity* unit, const Pose& pose)
 {
-    // The Rizir's lift pose joins here as it lands on the Rizir:
-    // rizir->SetBayPose(pose.point, pose.angles, pose.heading, pose.progress,
-    //                   pose.duration, pose.docking, pose.lifted);
-    (void)unit;
-    (void)pose;
+    if (Rizir* rizir = AsRizir(unit))
+        rizir->SetBayPose(pose.point, pose.angles, pose.heading, pose.progress, pose.duration, pose.docking,
+                          pose.lifted);
 }
 
 void BayUnitCalls::SetRestPoint(InteractiveEntity* unit, const qlr::Vector3& point)
