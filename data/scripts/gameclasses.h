@@ -705,6 +705,10 @@ class AutonomousUnit extends Vehicle
 
 class CommandCenter extends Building
 {
+    proto native void Build(GameEntity unit);
+    proto native void Hack(GameEntity unit);
+    proto native void BuildByPlayer(VHPlayer player);
+    proto native void HackByPlayer(VHPlayer player);
 }
 
 class Generic extends Building
@@ -718,7 +722,12 @@ class SlotBuilding extends Building
 class UniPost extends Building
 {
     proto native int GetOrder();
+    proto native int IsPurposeComplemented();
+    proto native int IsPurposeFailed();
     proto native int IsUncovered();
+    proto native void Uncover(int on);
+    proto native void SetPurposeFlags(int bits);
+    proto native void ClearPurposeFlags(int bits);
 }
 
 class Rizir extends Aircraft
