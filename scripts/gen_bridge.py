@@ -178,6 +178,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h',
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
                 'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
+                'Door2': 'ZeveDed/Entities/StandIns/Door2.h', 'Hangar': 'ZeveDed/Entities/StandIns/Hangar.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -525,13 +526,6 @@ MEMBERS = {
     void Deactivate() { m_active = 0; }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;''',
-    'Door2': '''    enum State { CLOSED = 1, OPENED = 2 };
-    static constexpr unsigned LOCKED = 0x400;
-    bool IsOpened() { return m_doorState == OPENED; }
-    bool IsClosed() { return m_doorState == CLOSED; }
-    bool IsLocked() { return (m_doorFlags & LOCKED) != 0; }
-    int m_doorState = CLOSED;
-    unsigned m_doorFlags = 0;''',
     'IslandModel': '''    // Bits of the state byte: 1 in game, 2 on the map, 4 for sail, 8
     // connected, 16 producing.
     int GetVisitedCount() { return m_visitedCount; }
@@ -737,6 +731,8 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
+             '#include "ZeveDed/Entities/StandIns/Door2.h"',
+             '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

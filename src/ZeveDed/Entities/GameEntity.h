@@ -31,6 +31,8 @@ struct CCargoTemplate;
 
 namespace game {
 
+class HangarBays;
+
 class GameEntity : public qlr::Entity, public qlr::NetObject, public qlr::XSoundSource {
 public:
     // The complexly-disabled flag, which the session's activation also
@@ -169,7 +171,10 @@ public:
     // origin without one.
     virtual qlr::Vector3 GetCenter();
     virtual float GetDirection() { return 0.0f; }
-    virtual void* GetHangarBays() { return nullptr; }
+    // The bay set the entity owns (null: none), and what the bays ask of
+    // their owner: whether it reports a speed.
+    virtual HangarBays* GetHangarBays() { return nullptr; }
+    virtual bool CanReportSpeed() { return false; }
     virtual void OnBayUnitDeployed(GameEntity*) {}
     virtual void OnBayUnitDocked(GameEntity*) {}
     virtual qlr::Vector3 GetBayLaunchPoint(int, bool) { return GetOrigin(); }

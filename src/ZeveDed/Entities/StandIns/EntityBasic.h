@@ -199,6 +199,29 @@ public:
     const qlr::Vector3& GetCenter() const { return m_center; }
     MapObject* GetLinkedObject() const { return m_linkedObject; }
 
+    // The bays' calls: a deployment starts and ends, a docking starts (the
+    // bay flag 0x200 and 0x6000 set, 0x400 cleared) and ends; the bay flag.
+    // Each is counted.
+    static constexpr std::uint32_t FlagInBay = 0x200;
+    void OnDeployStart() { ++m_bayCalls.deployStarts; }
+    void OnDeployed() { ++m_bayCalls.deployed; }
+    void OnDockStart()
+    {
+        ++m_bayCalls.dockStarts;
+        SetBayFlag(true);
+        m_flags = (m_flags | 0x6000u) & ~0x400u;
+    }
+    void OnDocked() { ++m_bayCalls.docked; }
+    void SetBayFlag(bool on) { on ? SetFlags(FlagInBay) : ClearFlags(FlagInBay); }
+    bool IsRoridu() const { return m_kind == KindRoridu; }
+    struct BayCalls {
+        unsigned deployStarts = 0;
+        unsigned deployed = 0;
+        unsigned dockStarts = 0;
+        unsigned docked = 0;
+    };
+    BayCalls m_bayCalls;
+
     void WriteOwn(qlr::SerializeOutputAdapter& out) const;
     // False for a kind above 6, health or fuel outside 0..1, or a short
     // record.

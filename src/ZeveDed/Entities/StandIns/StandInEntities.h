@@ -232,30 +232,11 @@ public:
     std::uint32_t m_projectileCasterData = 0;
 };
 
-class Hangar : public CPart {
-public:
-    Hangar(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_hangarData = 0;
-};
-
 class Animated : public CPart {
 public:
     Animated(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_animatedData = 0;
-};
-
-class Door2 : public CPart {
-public:
-    Door2(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    enum State { CLOSED = 1, OPENED = 2 };
-    static constexpr unsigned LOCKED = 0x400;
-    bool IsOpened() { return m_doorState == OPENED; }
-    bool IsClosed() { return m_doorState == CLOSED; }
-    bool IsLocked() { return (m_doorFlags & LOCKED) != 0; }
-    int m_doorState = CLOSED;
-    unsigned m_doorFlags = 0;
 };
 
 class ConstructionShield : public CPart {

@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
@@ -398,7 +399,7 @@ void Unit::SetAIBlockFlag(bool on)
 float Unit::GetExposure()
 {
     if (m_currentBay)
-        return 1.0f;
+        return m_currentBay->GetExposure();
     return IsDummyUnit() ? 0.0f : 1.0f;
 }
 

@@ -31,6 +31,7 @@ class PacketSerializeOutputAdapter;
 namespace game {
 
 class GroupEntity;
+class HangarBay;
 
 class Unit : public InteractiveEntity {
 public:
@@ -139,7 +140,12 @@ public:
     // for a unit of the local player's carrier.
     void AnnounceSlot(int message);
     void OnProgramCompleted();
+    // With a current bay, what the bay exposes of the unit; else 0 for a
+    // dummy unit and 1.
     float GetExposure();
+    // The bay that holds the unit (null: none).
+    void SetCurrentBay(HangarBay* bay) { m_currentBay = bay; }
+    HangarBay* GetCurrentBay() const { return m_currentBay; }
 
     // ---- per-tick trackers the unit classes run
     // Distance and speed; counted towards the record's travel with count.
@@ -344,7 +350,7 @@ protected:
     int m_surfaceType = NoSurface;
     float m_forsageTime = 0.0f;
     float m_forsageCooldown = 0.0f;
-    void* m_currentBay = nullptr;
+    HangarBay* m_currentBay = nullptr;
     bool m_inAnimatedMotion = false;
     float m_receivedTiming = 0.0f;
     GameEntity* m_aimPart = nullptr;
