@@ -184,6 +184,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
                 'Building': 'ZeveDed/Entities/Building.h',
                 'CommandCenter': 'ZeveDed/Entities/CommandCenter.h', 'UniPost': 'ZeveDed/Entities/UniPost.h',
+                'SlotBuilding': 'ZeveDed/Entities/SlotBuilding.h',
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h'}
@@ -503,6 +504,11 @@ LINKED = {
     'CommandCenter.Hack': ('void Hack(GameEntity unit)', 'CommandCenter'),
     'CommandCenter.BuildByPlayer': ('void BuildByPlayer(VHPlayer player)', 'CommandCenter'),
     'CommandCenter.HackByPlayer': ('void HackByPlayer(VHPlayer player)', 'CommandCenter'),
+    'SlotBuilding.Deploy': ('void Deploy(int bay, int item)', 'SlotBuilding'),
+    'SlotBuilding.Dock': ('void Dock(int bay, GameEntity unit)', 'SlotBuilding'),
+    'SlotBuilding.IsEnabled': ('bool IsEnabled(int bay)', 'SlotBuilding'),
+    'SlotBuilding.IsWorking': ('bool IsWorking()', 'SlotBuilding'),
+    'SlotBuilding.CauseMayhem': ('void CauseMayhem()', 'SlotBuilding'),
     'UniPost.GetOrder': ('int GetOrder()', 'UniPost'),
     'UniPost.IsPurposeComplemented': ('bool IsPurposeComplemented()', 'UniPost'),
     'UniPost.IsPurposeFailed': ('bool IsPurposeFailed()', 'UniPost'),
@@ -580,7 +586,6 @@ MEMBERS = {
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
-    'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
     'Drone': ['int GetTemplateListId() override { return 5828; }', 'bool IsDrone() override { return true; }'],
     'Roridu': ['int GetTemplateListId() override { return 1; }'],
     'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
@@ -725,6 +730,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/ScriptedEntity.h"',
              '#include "ZeveDed/Entities/ScriptedFSM.h"',
              '#include "ZeveDed/Entities/SoundPoint.h"',
+             '#include "ZeveDed/Entities/SlotBuilding.h"',
              '#include "ZeveDed/Entities/SpawnPoint.h"',
              '#include "ZeveDed/Entities/UniPost.h"',
              '#include "ZeveDed/Entities/WayPoint.h"',

@@ -717,6 +717,11 @@ class Generic extends Building
 
 class SlotBuilding extends Building
 {
+    proto native void Deploy(int bay, int item);
+    proto native void Dock(int bay, GameEntity unit);
+    proto native int IsEnabled(int bay);
+    proto native int IsWorking();
+    proto native void CauseMayhem();
 }
 
 class UniPost extends Building

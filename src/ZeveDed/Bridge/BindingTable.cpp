@@ -23,6 +23,7 @@
 #include "ZeveDed/Entities/ScriptedEntity.h"
 #include "ZeveDed/Entities/ScriptedFSM.h"
 #include "ZeveDed/Entities/SoundPoint.h"
+#include "ZeveDed/Entities/SlotBuilding.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/UniPost.h"
 #include "ZeveDed/Entities/WayPoint.h"
@@ -581,6 +582,15 @@ void LinkCommandCenter(qlr::ScriptModule* module)
     module->LinkMethod("CommandCenter", "HackByPlayer", &game::CommandCenter::HackByPlayer);
 }
 
+void LinkSlotBuilding(qlr::ScriptModule* module)
+{
+    module->LinkMethod("SlotBuilding", "Deploy", &game::SlotBuilding::Deploy);
+    module->LinkMethod("SlotBuilding", "Dock", &game::SlotBuilding::Dock);
+    module->LinkMethod("SlotBuilding", "IsEnabled", &game::SlotBuilding::IsEnabled);
+    module->LinkMethod("SlotBuilding", "IsWorking", &game::SlotBuilding::IsWorking);
+    module->LinkMethod("SlotBuilding", "CauseMayhem", &game::SlotBuilding::CauseMayhem);
+}
+
 void LinkUniPost(qlr::ScriptModule* module)
 {
     module->LinkMethod("UniPost", "GetOrder", &game::UniPost::GetOrder);
@@ -728,7 +738,7 @@ const BindingRow kRows[] = {
     {"AutonomousUnit", &Make<AutonomousUnitObject>, &boundclass::AutonomousUnit, nullptr},
     {"CommandCenter", &Make<CommandCenterObject>, &boundclass::CommandCenter, LinkCommandCenter},
     {"Generic", &Make<GenericObject>, &boundclass::Generic, nullptr},
-    {"SlotBuilding", &Make<SlotBuildingObject>, &boundclass::SlotBuilding, nullptr},
+    {"SlotBuilding", &Make<SlotBuildingObject>, &boundclass::SlotBuilding, LinkSlotBuilding},
     {"UniPost", &Make<UniPostObject>, &boundclass::UniPost, LinkUniPost},
     {"Rizir", &Make<RizirObject>, &boundclass::Rizir, LinkRizir},
     {"Drone", &Make<DroneObject>, &boundclass::Drone, nullptr},

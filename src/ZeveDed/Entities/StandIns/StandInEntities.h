@@ -561,14 +561,6 @@ public:
     AutonomousUnit(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
 };
 
-class SlotBuilding : public Building {
-public:
-    SlotBuilding(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
-    int GetTemplateListId() override { return 13337; }
-    // What the real class adds to its parent.
-    std::uint32_t m_slotBuildingData = 0;
-};
-
 class Drone : public Aircraft {
 public:
     Drone(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source) {}
