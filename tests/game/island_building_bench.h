@@ -39,7 +39,13 @@ protected:
             islandGame.players[i]->object = Side(int(i));
         Island().Reset();
         game::Building::ForgetRowWarnings();
-        Store({{"Constant",
+        Store(Tables());
+        SetBuildingServices(&services);
+    }
+    // The rows of the bench; a test may add its own.
+    virtual std::map<std::string, Rows> Tables() const
+    {
+        return {{"Constant",
                 {{4368, {{"FloatValue", 1.0f}}},
                  {4369, {{"FloatValue", 1.0f}}},
                  {4370, {{"FloatValue", 1.0f}}},
@@ -77,8 +83,7 @@ protected:
                  {2, {{"Item", 3520}, {"MountPoint", 70}}},
                  {3, {{"Item", 3521}, {"MountPoint", 70}}},
                  {4, {{"Item", 7028}, {"MountPoint", 70}}},
-                 {5, {{"Item", 501}, {"MountPoint", 70}}}}}});
-        SetBuildingServices(&services);
+                 {5, {{"Item", 501}, {"MountPoint", 70}}}}}};
     }
     void TearDown() override
     {
