@@ -441,6 +441,14 @@ LINKED = {
     'Door2.IsOpened': ('bool IsOpened()', 'Door2'),
     'Door2.IsLocked': ('bool IsLocked()', 'Door2'),
     'Door2.IsClosed': ('bool IsClosed()', 'Door2'),
+    'Door2.Open': ('void Open()', 'Door2'),
+    'Door2.Close': ('void Close()', 'Door2'),
+    'Door2.Lock': ('void Lock()', 'Door2'),
+    'Door2.Unlock': ('void Unlock()', 'Door2'),
+    'Hangar.Deploy': ('void Deploy(int bay, int item)', 'Hangar'),
+    'Hangar.Dock': ('void Dock(int bay, GameEntity unit)', 'Hangar'),
+    'Hangar.IsEnabled': ('bool IsEnabled(int bay)', 'Hangar'),
+    'Hangar.IsWorking': ('bool IsWorking()', 'Hangar'),
     'ScriptedEntity.EnableSubsidiaries': ('void EnableSubsidiaries()', 'ScriptedEntity'),
     'ScriptedEntity.DisableSubsidiaries': ('void DisableSubsidiaries()', 'ScriptedEntity'),
     'ScriptedEntity.AreSubsidiariesEnabled': ('bool AreSubsidiariesEnabled()', 'ScriptedEntity'),
@@ -527,6 +535,16 @@ LINKED = {
 MEMBERS = {
     'Carrier': '''    // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
+    // Its bays: the bay host's set, made as a carrier's; their points; its
+    // speed reported to them; their tick.
+    HangarBays* MakeBays() { return MakeBaySet(true, this); }
+    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
+    {
+        return CarrierBayDeck::LaunchPoint(*this, index, raised);
+    }
+    qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
+    bool CanReportSpeed() override { return true; }
+    void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
     std::uint32_t m_carrierData = 0;''',
     'Trigger': '''    void Activate() { m_active = 1; }
     void Deactivate() { m_active = 0; }
@@ -672,7 +690,8 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
-             '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
+             '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue

@@ -363,6 +363,10 @@ class ProjectileCaster extends CPart
 
 class Hangar extends CPart
 {
+    proto native void Deploy(int bay, int item);
+    proto native void Dock(int bay, GameEntity unit);
+    proto native int IsEnabled(int bay);
+    proto native int IsWorking();
 }
 
 class Animated extends CPart
@@ -371,9 +375,13 @@ class Animated extends CPart
 
 class Door2 extends CPart
 {
+    proto native void Open();
+    proto native void Close();
     proto native int IsOpened();
     proto native int IsLocked();
     proto native int IsClosed();
+    proto native void Lock();
+    proto native void Unlock();
 }
 
 class ConstructionShield extends CPart

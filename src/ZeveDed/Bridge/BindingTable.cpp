@@ -452,11 +452,23 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "InvokeHackOfBuilding", &game::InteractiveEntity::InvokeHackOfBuilding);
 }
 
+void LinkHangar(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Hangar", "Deploy", &game::Hangar::Deploy);
+    module->LinkMethod("Hangar", "Dock", &game::Hangar::Dock);
+    module->LinkMethod("Hangar", "IsEnabled", &game::Hangar::IsEnabled);
+    module->LinkMethod("Hangar", "IsWorking", &game::Hangar::IsWorking);
+}
+
 void LinkDoor2(qlr::ScriptModule* module)
 {
+    module->LinkMethod("Door2", "Open", &game::Door2::Open);
+    module->LinkMethod("Door2", "Close", &game::Door2::Close);
     module->LinkMethod("Door2", "IsOpened", &game::Door2::IsOpened);
     module->LinkMethod("Door2", "IsLocked", &game::Door2::IsLocked);
     module->LinkMethod("Door2", "IsClosed", &game::Door2::IsClosed);
+    module->LinkMethod("Door2", "Lock", &game::Door2::Lock);
+    module->LinkMethod("Door2", "Unlock", &game::Door2::Unlock);
 }
 
 void LinkScriptedEntity(qlr::ScriptModule* module)
@@ -669,7 +681,7 @@ const BindingRow kRows[] = {
     {"Component", &Make<ComponentObject>, &boundclass::Component, nullptr},
     {"Activator", &Make<ActivatorObject>, &boundclass::Activator, nullptr},
     {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, nullptr},
-    {"Hangar", &Make<HangarObject>, &boundclass::Hangar, nullptr},
+    {"Hangar", &Make<HangarObject>, &boundclass::Hangar, LinkHangar},
     {"Animated", &Make<AnimatedObject>, &boundclass::Animated, nullptr},
     {"Door2", &Make<Door2Object>, &boundclass::Door2, LinkDoor2},
     {"ConstructionShield", &Make<ConstructionShieldObject>, &boundclass::ConstructionShield, nullptr},

@@ -1,9 +1,38 @@
 #include "ZeveDed/Entities/Interactive/BayHost.h"
 
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "core/qlr_serialize.h"
 #include "world/qlr_entity.h"
 
 namespace game {
+
+BayHost::BayHost() = default;
+
+BayHost::~BayHost()
+{
+    ClearBays();
+}
+
+void BayHost::ClearBays()
+{
+    m_bayObjects.clear();
+    m_bayNumber = -1;
+    m_hangarBays.reset();
+}
+
+HangarBays* BayHost::MakeBaySet(bool isCarrier, GameEntity* owner)
+{
+    if (!m_hangarBays)
+        m_hangarBays = std::make_unique<HangarBays>(isCarrier, owner);
+    return m_hangarBays.get();
+}
+
+void BayHost::TakeBays(BayHost& other)
+{
+    m_bayObjects = std::move(other.m_bayObjects);
+    m_bayNumber = other.m_bayNumber;
+    m_hangarBays = std::move(other.m_hangarBays);
+}
 
 void BayHost::WriteBays(qlr::SerializeOutputAdapter& out) const
 {
@@ -11,7 +40,11 @@ void BayHost::WriteBays(qlr::SerializeOutputAdapter& out) const
     out.WriteUInt8(static_cast<qlr::uchar>(count));
     for (size_t i = 0; i < count; ++i)
         out.WriteReference(qlr::Entity::INSTANCE_TAG, m_bayObjects[i]);
-    out.WriteBool(false);
+    out.WriteBool(m_hangarBays != nullptr);
+    if (m_hangarBays) {
+        out.WriteUInt32(static_cast<qlr::uint>(m_bayNumber));
+        m_hangarBays->Write(out);
+    }
 }
 
 void BayHost::ReadBays(qlr::SerializeInputAdapter& in)
@@ -21,12 +54,21 @@ void BayHost::ReadBays(qlr::SerializeInputAdapter& in)
     for (unsigned i = 0; i < count && !in.HasReadError(); ++i)
         objects.push_back(static_cast<qlr::Entity*>(in.ReadReference(qlr::Entity::INSTANCE_TAG)));
     const bool hasBay = in.ReadBool();
-    // No entity carries a bay set yet: a record with one cannot be taken.
-    if (in.HasReadError() || hasBay) {
-        in.SetReadError();
+    if (in.HasReadError())
         return;
+    std::unique_ptr<HangarBays> set;
+    int bayNumber = -1;
+    if (hasBay) {
+        bayNumber = static_cast<int>(in.ReadUInt32());
+        set = std::make_unique<HangarBays>(false, m_bayOwner);
+        if (in.HasReadError() || !set->Read(in)) {
+            in.SetReadError();
+            return;
+        }
     }
     m_bayObjects = std::move(objects);
+    m_bayNumber = bayNumber;
+    m_hangarBays = std::move(set);
 }
 
 } // namespace game

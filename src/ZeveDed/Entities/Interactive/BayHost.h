@@ -1,9 +1,8 @@
 // The bay side of an interactive entity: its bay number, the objects its bays
-// hold, and whether it carries a set of hangar bays. The bay set itself
-// belongs to the hangar and dock bays; until they are built no entity has
-// one, and a record that says it has one is refused.
+// hold, and the set of hangar bays it carries (the carrier's), which it owns.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace qlr {
@@ -14,24 +13,39 @@ class SerializeOutputAdapter;
 
 namespace game {
 
+class GameEntity;
+class HangarBays;
+
 class BayHost {
 public:
-    virtual ~BayHost() { ClearBays(); }
+    BayHost();
+    virtual ~BayHost();
+    BayHost(const BayHost&) = delete;
+    BayHost& operator=(const BayHost&) = delete;
 
     // u8 count and that many "INST" references, bool has bay, then (with a
-    // bay) u32 bay number and the bay record.
+    // bay) u32 bay number and the bay set's record. A set read back is
+    // rebuilt for the bay owner given before; a record that cannot be read
+    // sets the adapter's error.
     virtual void ReadBays(qlr::SerializeInputAdapter& in);
     virtual void WriteBays(qlr::SerializeOutputAdapter& out) const;
 
-    void ClearBays()
-    {
-        m_bayObjects.clear();
-        m_bayNumber = -1;
-    }
-    bool HasBays() const { return false; }
+    void ClearBays();
+    bool HasBays() const { return m_hangarBays != nullptr; }
+    HangarBays* GetBaySet() const { return m_hangarBays.get(); }
+    // The set of the owner, made on first need.
+    HangarBays* MakeBaySet(bool isCarrier, GameEntity* owner);
+    // Takes the other host's set and objects.
+    void TakeBays(BayHost& other);
+    // The entity a set read from a record belongs to.
+    void SetBayOwner(GameEntity* owner) { m_bayOwner = owner; }
 
     int m_bayNumber = -1;
     std::vector<qlr::Entity*> m_bayObjects;
+
+private:
+    std::unique_ptr<HangarBays> m_hangarBays;
+    GameEntity* m_bayOwner = nullptr;
 };
 
 } // namespace game

@@ -825,6 +825,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     if (hasParts && !in.HasReadError())
         parts.Read(in);
     BayHost bays;
+    bays.SetBayOwner(this);
     if (!in.HasReadError())
         bays.ReadBays(in);
     in.ReadReference(AIObjectTag);
@@ -901,7 +902,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     if (m_owner)
         m_owner->BindPlayer(owner);
     ApplyModel(nullptr, flagWord);
-    static_cast<BayHost&>(*this).m_bayObjects = bays.m_bayObjects;
+    TakeBays(bays);
     RegisterWithGame();
     InitEntityBasic();
     if (discovered) {

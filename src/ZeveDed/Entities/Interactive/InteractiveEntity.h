@@ -68,6 +68,11 @@ public:
     static constexpr std::uint8_t Intact = 0x4;
     // The slot a save gives a record of the entity's own.
     static constexpr unsigned OwnRecordSlot = 255;
+    // How close to its bay a unit docks: the reach, and the height it may
+    // be off the water (a Roridu) or the bay point.
+    static constexpr float DockReach = 320.0f;
+    static constexpr float DockWaterHeight = 320.0f;
+    static constexpr float DockBayHeight = 480.0f;
     // Server messages to the clients' copies.
     static constexpr std::uint8_t MsgFireTrigger = 3;
     static constexpr std::uint8_t MsgSelectItem = 5;
@@ -517,6 +522,13 @@ public:
     bool IsWingman() const { return m_owner && (m_owner->GetFlags() & (1u << 11)); }
     bool IsSelected() { return IsSelectedUnit(); }
     virtual bool IsDriveMode() { return true; }
+    // The carrier's bays (the bay host's set).
+    HangarBays* GetHangarBays() override { return GetBaySet(); }
+    // Whether the entity, in a player's storage and no wreck, is close
+    // enough to its bay of the owner's set (enabled) to dock: within 320 of
+    // the raised launch point, and level with the water (a Roridu) or the
+    // bay point.
+    bool IsNearDockingBay(GameEntity* owner);
     virtual void OnDocked();
     virtual void OnUndocked();
     virtual void Teleport(const qlr::Vector3& position, float yaw);

@@ -7,6 +7,7 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "script/qlr_scriptclass.h"
 
@@ -356,6 +357,28 @@ void InteractiveEntity::UnregisterFromOwner()
 
 // ---------------------------------------------------------------------------
 // Docking and teleports
+
+bool InteractiveEntity::IsNearDockingBay(GameEntity* owner)
+{
+    if (!InStorage() || (m_traits & Wreck) || !owner)
+        return false;
+    HangarBays* bays = owner->GetHangarBays();
+    const int bay = int(m_owner->GetSlot());
+    if (!bays || !bays->IsBayEnabled(bay))
+        return false;
+    const qlr::Vector3 point = owner->GetBayLaunchPoint(bay, true);
+    const qlr::Vector3 d = GetOrigin() - point;
+    if (!(d.x * d.x + d.y * d.y + d.z * d.z < DockReach * DockReach))
+        return false;
+    if (m_owner->IsRoridu()) {
+        InteractiveSession* session = UseSession();
+        float water = 0.0f;
+        if (!session || !session->GetWaterLevel(water))
+            return true;
+        return std::fabs(GetOrigin().z - water) <= DockWaterHeight;
+    }
+    return std::fabs(d.z) <= DockBayHeight;
+}
 
 void InteractiveEntity::OnDocked()
 {

@@ -19,6 +19,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
+#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
 
 namespace game {
 
@@ -577,6 +578,16 @@ public:
     bool IsCarrier() override { return true; }
     // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
+    // Its bays: the bay host's set, made as a carrier's; their points; its
+    // speed reported to them; their tick.
+    HangarBays* MakeBays() { return MakeBaySet(true, this); }
+    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
+    {
+        return CarrierBayDeck::LaunchPoint(*this, index, raised);
+    }
+    qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
+    bool CanReportSpeed() override { return true; }
+    void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
     std::uint32_t m_carrierData = 0;
 };
 

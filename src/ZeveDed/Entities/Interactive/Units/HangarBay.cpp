@@ -516,6 +516,14 @@ void HangarBay::Write(qlr::SerializeOutputAdapter& out) const
 
 bool HangarBay::Read(qlr::SerializeInputAdapter& in)
 {
+    // Every value carries its type: a record of another kind of bay shows
+    // as a value of the wrong type where this kind's record starts, where
+    // a carrying bay's timer should follow, or (after a plain bay's record)
+    // as the timer of a carrying bay's.
+    if (in.PeekTag() != qlr::ST_UINT8) {
+        in.SetReadError();
+        return false;
+    }
     const int state = in.ReadUInt8();
     const int pending = in.ReadUInt8();
     const std::uint32_t eventFlags = in.ReadUInt32();
@@ -527,6 +535,11 @@ bool HangarBay::Read(qlr::SerializeInputAdapter& in)
     float timer = 0.0f;
     float span = 0.0f;
     qlr::Vector3 start(0.0f, 0.0f, 0.0f);
+    const bool timerFollows = in.PeekTag() == qlr::ST_FLOAT;
+    if (timerFollows != CarriesUnits()) {
+        in.SetReadError();
+        return false;
+    }
     if (CarriesUnits()) {
         timer = in.ReadFloat();
         span = in.ReadFloat();
@@ -536,7 +549,7 @@ bool HangarBay::Read(qlr::SerializeInputAdapter& in)
                        (pending == PendingNone || pending == PendingEmpty || pending == PendingOpenForDock ||
                         pending == PendingDock);
     // A unit must be an interactive entity and a door a door.
-    auto* unit = dynamic_cast<InteractiveEntity*>(static_cast<GameEntity*>(dynamic_cast<GameEntity*>(unitEntity)));
+    auto* unit = dynamic_cast<InteractiveEntity*>(unitEntity);
     auto* door = dynamic_cast<Door2*>(doorEntity);
     if (in.HasReadError() || !known || (unitEntity && !unit) || (doorEntity && !door) || !std::isfinite(timer) ||
         !std::isfinite(span) || !std::isfinite(ownerHeading) || !std::isfinite(doorTimeFactor)) {

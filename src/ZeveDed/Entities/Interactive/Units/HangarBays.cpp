@@ -1,6 +1,7 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
@@ -40,7 +41,11 @@ HangarBays::HangarBays(bool isCarrier, GameEntity* owner) : m_isCarrier(isCarrie
 
 HangarBays::~HangarBays()
 {
-    Destroy();
+    // The doors and units may already be gone with the world: the bays only
+    // let their units go (what Destroy does with the doors is the owner's
+    // to ask for while they stand).
+    m_doors.clear();
+    m_bays.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -80,8 +85,6 @@ std::unique_ptr<HangarBay> HangarBays::MakeBay(const CEntityContentTemplate* row
 
 void HangarBays::BuildFromTemplates(int contentId)
 {
-    for (auto& bay : m_bays)
-        bay->Empty(false);
     m_bays.clear();
     m_contentId = contentId;
     for (const CEntityContentTemplate* row : RowsOf(contentId))
@@ -376,7 +379,11 @@ void HangarBays::Write(qlr::SerializeOutputAdapter& out) const
 
 bool HangarBays::Read(qlr::SerializeInputAdapter& in)
 {
-    const char* ownerName = m_owner ? m_owner->GetName() : "(no owner)";
+    // The owner by its name, else its script class's (an owner with
+    // neither, as one made in code, is unnamed).
+    const char* source = m_owner ? m_owner->GetSourceName().cstr() : nullptr;
+    const std::string ownerText = source ? source : (m_owner ? "(unnamed)" : "(no owner)");
+    const char* ownerName = ownerText.c_str();
     const bool isCarrier = in.ReadBool();
     const int contentId = static_cast<int>(in.ReadUInt32());
     in.ReadReference(qlr::Entity::INSTANCE_TAG);

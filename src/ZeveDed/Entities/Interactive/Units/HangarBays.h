@@ -34,6 +34,7 @@ public:
     static constexpr float LiftRaise = 512.0f;
 
     HangarBays(bool isCarrier, GameEntity* owner);
+    // Frees the bays without touching the doors.
     ~HangarBays();
     HangarBays(const HangarBays&) = delete;
     HangarBays& operator=(const HangarBays&) = delete;
