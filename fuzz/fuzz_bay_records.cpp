@@ -1,7 +1,13 @@
 // Reads arbitrary bytes through the records of the bays and their owners.
-// The first byte picks the reader (every value reads the bay set for now): a
-// save whose first "INST" object is a hangar reading its bay set (content 900: a lift bay and a ramp bay over
-// doors 1 and 2) and whose other objects are doors. A set read whole holds
+// The first byte picks the reader (its value modulo 3): 0, a save whose
+// first "INST" object is a hangar reading its bay set (content 900: a lift
+// bay and a ramp bay over doors 1 and 2) and whose other objects are doors;
+// 1, a save whose first object is a slot building reading its record, the
+// second a hangar and the others units it may service; 2, a save of
+// universal posts, each reading its record. A building read whole keeps a
+// deploy mark of 0 or 1, services only units that name it back, keeps a
+// post's order within a byte, and saves to bytes that read back whole and,
+// read once more, save unchanged. A set read whole holds
 // bays in known states with known requests and finite timers, saves to bytes
 // that read back whole and save once more unchanged, and runs a few ticks;
 // a refused one is never half taken into a running hangar.
@@ -16,6 +22,8 @@
 
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
+#include "ZeveDed/Entities/SlotBuilding.h"
+#include "ZeveDed/Entities/UniPost.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "core/qlr_serialize.h"
@@ -137,6 +145,117 @@ void ReadSave(const uint8_t* data, size_t size)
     Check(*objects.hangar->GetHangarBays());
 }
 
+// ---- the slot building and the universal posts
+
+struct Buildings {
+    std::unique_ptr<game::SlotBuilding> slot;
+    std::unique_ptr<game::Hangar> hangar;
+    std::vector<std::unique_ptr<game::InteractiveEntity>> units;
+    std::vector<std::unique_ptr<game::UniPost>> posts;
+    bool postsOnly = false;
+};
+
+class BuildingReader : public SerializeInputAdapter {
+public:
+    BuildingReader(CInputStream* stream, StaticBuffer* pool, Buildings& objects)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects)
+    {
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        if (m_objects.postsOnly) {
+            m_objects.posts.push_back(std::make_unique<game::UniPost>(nullptr, nullptr));
+            return static_cast<Entity*>(m_objects.posts.back().get());
+        }
+        if (!m_objects.slot) {
+            m_objects.slot = std::make_unique<game::SlotBuilding>(nullptr, nullptr);
+            return static_cast<Entity*>(m_objects.slot.get());
+        }
+        if (!m_objects.hangar) {
+            m_objects.hangar = std::make_unique<game::Hangar>(nullptr, nullptr);
+            return static_cast<Entity*>(m_objects.hangar.get());
+        }
+        m_objects.units.push_back(std::make_unique<game::InteractiveEntity>(nullptr, nullptr));
+        return static_cast<Entity*>(m_objects.units.back().get());
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        auto* entity = static_cast<Entity*>(object);
+        if (m_objects.slot && entity == m_objects.slot.get())
+            m_objects.slot->Serialize(static_cast<SerializeInputAdapter&>(*this));
+        for (auto& post : m_objects.posts)
+            if (entity == post.get())
+                post->Serialize(static_cast<SerializeInputAdapter&>(*this));
+    }
+
+private:
+    Buildings& m_objects;
+};
+
+void CheckBuildings(const Buildings& objects)
+{
+    if (const game::SlotBuilding* slot = objects.slot.get()) {
+        if (slot->GetDeployMark() > 1 || slot->GetState() > game::Building::Collapsing)
+            __builtin_trap();
+        for (game::InteractiveEntity* unit : slot->GetServicedUnits())
+            if (unit->m_servicingBuilding.Get() != slot)
+                __builtin_trap();
+    }
+    for (const auto& post : objects.posts)
+        if (post->GetOrder() < 0 || post->GetOrder() > 255 || post->GetState() > game::Building::Collapsing)
+            __builtin_trap();
+}
+
+std::vector<uint8_t> SaveOf(Buildings& objects)
+{
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+        if (objects.slot) {
+            out.BeginObject(Entity::INSTANCE_TAG, "SlotBuilding", static_cast<Entity*>(objects.slot.get()));
+            objects.slot->Serialize(out);
+            out.EndObject();
+        }
+        if (objects.hangar) {
+            out.BeginObject(Entity::INSTANCE_TAG, "Hangar", static_cast<Entity*>(objects.hangar.get()));
+            out.EndObject();
+        }
+        for (auto& unit : objects.units) {
+            out.BeginObject(Entity::INSTANCE_TAG, "Unit", static_cast<Entity*>(unit.get()));
+            out.EndObject();
+        }
+        for (auto& post : objects.posts) {
+            out.BeginObject(Entity::INSTANCE_TAG, "UniPost", static_cast<Entity*>(post.get()));
+            post->Serialize(out);
+            out.EndObject();
+        }
+    });
+}
+
+void ReadBuildings(const uint8_t* data, size_t size, bool posts)
+{
+    Buildings objects;
+    objects.postsOnly = posts;
+    if (!fuzzsave::LoadWhole<BuildingReader>(data, size, objects))
+        return;
+    CheckBuildings(objects);
+    const std::vector<uint8_t> first = SaveOf(objects);
+    Buildings again;
+    again.postsOnly = posts;
+    if (first.empty() || !fuzzsave::LoadWhole<BuildingReader>(first.data(), first.size(), again))
+        __builtin_trap();
+    CheckBuildings(again);
+    // The entity part of a record carries the engine's transient flags as
+    // they stood, so the saves compared are the settled ones: a record read
+    // back from a save of this program saves unchanged.
+    const std::vector<uint8_t> second = SaveOf(again);
+    Buildings third;
+    third.postsOnly = posts;
+    if (second.empty() || !fuzzsave::LoadWhole<BuildingReader>(second.data(), second.size(), third))
+        __builtin_trap();
+    fuzzsave::TrapUnlessSame(second, SaveOf(third));
+}
+
 // The canonical input: a hangar whose lift bay is half way through a
 // deployment with no unit and whose ramp bay waits to empty.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
@@ -153,19 +272,48 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     bays.BeginDeploy(0, nullptr);
     objects.hangar->Tick(0.25f);
     bays.RequestEmpty(1);
-    return {fuzzsave::WithMode(0, SaveOf(objects))};
+    std::vector<std::vector<uint8_t>> inputs = {fuzzsave::WithMode(0, SaveOf(objects))};
+
+    // A slot building servicing two units through its hangar.
+    Buildings slot;
+    slot.slot = std::make_unique<game::SlotBuilding>(nullptr, nullptr);
+    slot.hangar = std::make_unique<game::Hangar>(nullptr, nullptr);
+    slot.slot->AddHangar(slot.hangar.get());
+    for (int i = 0; i < 2; ++i) {
+        slot.units.push_back(std::make_unique<game::InteractiveEntity>(nullptr, nullptr));
+        slot.slot->OnBayUnitDeployed(slot.units.back().get());
+    }
+    inputs.push_back(fuzzsave::WithMode(1, SaveOf(slot)));
+    slot.slot.reset();
+
+    // Two posts of a chain: orders 3 and 4, the first uncovered.
+    Buildings posts;
+    posts.postsOnly = true;
+    for (int i = 0; i < 2; ++i)
+        posts.posts.push_back(std::make_unique<game::UniPost>(nullptr, nullptr));
+    posts.posts[0]->SetPurposeFlags(int(game::UniPost::UseActivates | game::UniPost::Uncovered));
+    posts.posts[0]->SetNextPost(posts.posts[1].get());
+    inputs.push_back(fuzzsave::WithMode(2, SaveOf(posts)));
+    return inputs;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsave::UseRecordContext({"Hangar", "Door2"});
+    fuzzsave::UseRecordContext({"Hangar", "Door2", "SlotBuilding", "Unit", "UniPost"});
     UseStore();
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)
         return 0;
-    ReadSave(data + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0:
+        ReadSave(data + 1, size - 1);
+        break;
+    default:
+        ReadBuildings(data + 1, size - 1, data[0] % 3 == 2);
+        break;
+    }
     return 0;
 }

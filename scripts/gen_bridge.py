@@ -184,6 +184,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
                 'Building': 'ZeveDed/Entities/Building.h',
+                'CommandCenter': 'ZeveDed/Entities/CommandCenter.h', 'UniPost': 'ZeveDed/Entities/UniPost.h',
+                'SlotBuilding': 'ZeveDed/Entities/SlotBuilding.h',
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h'}
@@ -507,8 +509,22 @@ LINKED = {
     'Rizir.GrabCargoInstant': ('void GrabCargoInstant(GameEntity cargo)', 'Rizir'),
     'Rizir.ReleaseCargo': ('void ReleaseCargo()', 'Rizir'),
     'Rizir.GoAndGrab': ('void GoAndGrab(GameEntity cargo, int mode)', 'Rizir'),
+    'CommandCenter.Build': ('void Build(GameEntity unit)', 'CommandCenter', 'BuildWith'),
+    'CommandCenter.Hack': ('void Hack(GameEntity unit)', 'CommandCenter'),
+    'CommandCenter.BuildByPlayer': ('void BuildByPlayer(VHPlayer player)', 'CommandCenter'),
+    'CommandCenter.HackByPlayer': ('void HackByPlayer(VHPlayer player)', 'CommandCenter'),
+    'SlotBuilding.Deploy': ('void Deploy(int bay, int item)', 'SlotBuilding'),
+    'SlotBuilding.Dock': ('void Dock(int bay, GameEntity unit)', 'SlotBuilding'),
+    'SlotBuilding.IsEnabled': ('bool IsEnabled(int bay)', 'SlotBuilding'),
+    'SlotBuilding.IsWorking': ('bool IsWorking()', 'SlotBuilding'),
+    'SlotBuilding.CauseMayhem': ('void CauseMayhem()', 'SlotBuilding'),
     'UniPost.GetOrder': ('int GetOrder()', 'UniPost'),
+    'UniPost.IsPurposeComplemented': ('bool IsPurposeComplemented()', 'UniPost'),
+    'UniPost.IsPurposeFailed': ('bool IsPurposeFailed()', 'UniPost'),
     'UniPost.IsUncovered': ('bool IsUncovered()', 'UniPost'),
+    'UniPost.Uncover': ('void Uncover(bool on)', 'UniPost'),
+    'UniPost.SetPurposeFlags': ('void SetPurposeFlags(int bits)', 'UniPost'),
+    'UniPost.ClearPurposeFlags': ('void ClearPurposeFlags(int bits)', 'UniPost'),
     'Turret.GetIslandDefenseType': ('int GetIslandDefenseType()', 'Turret'),
     'Turret.GetIslandDefenseLevel': ('int GetIslandDefenseLevel()', 'Turret'),
     'Turret.SetIslandDefenseType': ('void SetIslandDefenseType(int type)', 'Turret'),
@@ -554,11 +570,6 @@ MEMBERS = {
     bool m_underAttack = false;
     float m_repairRate = 1.0f;
     float m_ownershipMark = 0.0f;''',
-    'UniPost': '''    static constexpr unsigned UNCOVERED = 0x40000;
-    int GetOrder() { return m_order; }
-    bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
-    int m_order = 0;
-    unsigned m_postFlags = 0;''',
     'NavalVehicle': '''    // What entities attached to a ship ask before they follow it.
     virtual bool CanCarryFollowers() { return true; }
     // The AI driver a ship's AI set-up keeps (null: none).
@@ -594,9 +605,6 @@ MEMBERS = {
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
-    'CommandCenter': ['int GetTemplateListId() override { return 107; }'],
-    'SlotBuilding': ['int GetTemplateListId() override { return 13337; }'],
-    'UniPost': ['int GetTemplateListId() override { return 12032; }'],
     'Roridu': ['int GetTemplateListId() override { return 1; }'],
     'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
 }
@@ -729,6 +737,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
              '#include "ZeveDed/Entities/Building.h"',
              '#include "ZeveDed/Entities/CameraPoint.h"',
+             '#include "ZeveDed/Entities/CommandCenter.h"',
              '#include "ZeveDed/Entities/DockPoint.h"',
              '#include "ZeveDed/Entities/DummyPoint.h"',
              '#include "ZeveDed/Entities/ForceDamager.h"',
@@ -741,7 +750,9 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/ScriptedEntity.h"',
              '#include "ZeveDed/Entities/ScriptedFSM.h"',
              '#include "ZeveDed/Entities/SoundPoint.h"',
+             '#include "ZeveDed/Entities/SlotBuilding.h"',
              '#include "ZeveDed/Entities/SpawnPoint.h"',
+             '#include "ZeveDed/Entities/UniPost.h"',
              '#include "ZeveDed/Entities/WayPoint.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',

@@ -713,6 +713,10 @@ class AutonomousUnit extends Vehicle
 
 class CommandCenter extends Building
 {
+    proto native void Build(GameEntity unit);
+    proto native void Hack(GameEntity unit);
+    proto native void BuildByPlayer(VHPlayer player);
+    proto native void HackByPlayer(VHPlayer player);
 }
 
 class Generic extends Building
@@ -721,12 +725,22 @@ class Generic extends Building
 
 class SlotBuilding extends Building
 {
+    proto native void Deploy(int bay, int item);
+    proto native void Dock(int bay, GameEntity unit);
+    proto native int IsEnabled(int bay);
+    proto native int IsWorking();
+    proto native void CauseMayhem();
 }
 
 class UniPost extends Building
 {
     proto native int GetOrder();
+    proto native int IsPurposeComplemented();
+    proto native int IsPurposeFailed();
     proto native int IsUncovered();
+    proto native void Uncover(int on);
+    proto native void SetPurposeFlags(int bits);
+    proto native void ClearPurposeFlags(int bits);
 }
 
 class Rizir extends Aircraft

@@ -501,8 +501,23 @@ TEST_F(ProtocolTest, UnitActionsActForTheSendersOwnPlayer)
     const Byteset setValue = action(3, 1, 77, [](auto& w) { w.WriteFloat(0.5f); });
     NetTestPacket packet(setValue);
     qlr::PacketSerializeInputAdapter reader(packet.get(), nullptr);
+    EXPECT_EQ(game.GetDroppedUnitActions(), 0u);
     EXPECT_TRUE(game.OnUnitAction(reader, 1));
     EXPECT_TRUE(reader.IsOnEnd());
+    // ... and one naming a unit the session does not track is counted.
+    EXPECT_EQ(game.GetDroppedUnitActions(), 1u);
+    EXPECT_TRUE(ReadFrom(action(7, 1, 78, none), [&](auto& r) { return game.OnUnitAction(r, 1); }));
+    EXPECT_EQ(game.GetDroppedUnitActions(), 2u);
+    EXPECT_EQ(gamestandins::StepLog().size(), 1u);
+    // A dock request for a tracked unit the sender's player does not own
+    // (here: a unit of no player) is refused.
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    game::GameEntity stranger(nullptr, nullptr);
+    stranger.SetID(500);
+    ASSERT_TRUE(game.TrackEntity(&stranger));
+    EXPECT_FALSE(ReadFrom(action(7, 1, 500, none), [&](auto& r) { return game.OnUnitAction(r, 1); }));
+    game.UntrackEntity(&stranger);
+    EXPECT_EQ(gamestandins::StepLog().size(), 1u);
     // A state record for a player the session lacks is read and dropped.
     const Byteset state = action(9, 9, 0, [](auto& w) {
         w.WriteUByte(0);

@@ -10,6 +10,7 @@
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/CameraPoint.h"
+#include "ZeveDed/Entities/CommandCenter.h"
 #include "ZeveDed/Entities/DockPoint.h"
 #include "ZeveDed/Entities/DummyPoint.h"
 #include "ZeveDed/Entities/ForceDamager.h"
@@ -22,7 +23,9 @@
 #include "ZeveDed/Entities/ScriptedEntity.h"
 #include "ZeveDed/Entities/ScriptedFSM.h"
 #include "ZeveDed/Entities/SoundPoint.h"
+#include "ZeveDed/Entities/SlotBuilding.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
+#include "ZeveDed/Entities/UniPost.h"
 #include "ZeveDed/Entities/WayPoint.h"
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
@@ -583,10 +586,32 @@ void LinkAircraft(qlr::ScriptModule* module)
     module->LinkMethod("Aircraft", "AutoAdjustFlightLevel", &game::Aircraft::AutoAdjustFlightLevel);
 }
 
+void LinkCommandCenter(qlr::ScriptModule* module)
+{
+    module->LinkMethod("CommandCenter", "Build", &game::CommandCenter::BuildWith);
+    module->LinkMethod("CommandCenter", "Hack", &game::CommandCenter::Hack);
+    module->LinkMethod("CommandCenter", "BuildByPlayer", &game::CommandCenter::BuildByPlayer);
+    module->LinkMethod("CommandCenter", "HackByPlayer", &game::CommandCenter::HackByPlayer);
+}
+
+void LinkSlotBuilding(qlr::ScriptModule* module)
+{
+    module->LinkMethod("SlotBuilding", "Deploy", &game::SlotBuilding::Deploy);
+    module->LinkMethod("SlotBuilding", "Dock", &game::SlotBuilding::Dock);
+    module->LinkMethod("SlotBuilding", "IsEnabled", &game::SlotBuilding::IsEnabled);
+    module->LinkMethod("SlotBuilding", "IsWorking", &game::SlotBuilding::IsWorking);
+    module->LinkMethod("SlotBuilding", "CauseMayhem", &game::SlotBuilding::CauseMayhem);
+}
+
 void LinkUniPost(qlr::ScriptModule* module)
 {
     module->LinkMethod("UniPost", "GetOrder", &game::UniPost::GetOrder);
+    module->LinkMethod("UniPost", "IsPurposeComplemented", &game::UniPost::IsPurposeComplemented);
+    module->LinkMethod("UniPost", "IsPurposeFailed", &game::UniPost::IsPurposeFailed);
     module->LinkMethod("UniPost", "IsUncovered", &game::UniPost::IsUncovered);
+    module->LinkMethod("UniPost", "Uncover", &game::UniPost::Uncover);
+    module->LinkMethod("UniPost", "SetPurposeFlags", &game::UniPost::SetPurposeFlags);
+    module->LinkMethod("UniPost", "ClearPurposeFlags", &game::UniPost::ClearPurposeFlags);
 }
 
 void LinkRizir(qlr::ScriptModule* module)
@@ -723,9 +748,9 @@ const BindingRow kRows[] = {
     {"NavalVehicle", &Make<NavalVehicleObject>, &boundclass::NavalVehicle, nullptr},
     {"DefenseUnit", &Make<DefenseUnitObject>, &boundclass::DefenseUnit, nullptr},
     {"AutonomousUnit", &Make<AutonomousUnitObject>, &boundclass::AutonomousUnit, nullptr},
-    {"CommandCenter", &Make<CommandCenterObject>, &boundclass::CommandCenter, nullptr},
+    {"CommandCenter", &Make<CommandCenterObject>, &boundclass::CommandCenter, LinkCommandCenter},
     {"Generic", &Make<GenericObject>, &boundclass::Generic, nullptr},
-    {"SlotBuilding", &Make<SlotBuildingObject>, &boundclass::SlotBuilding, nullptr},
+    {"SlotBuilding", &Make<SlotBuildingObject>, &boundclass::SlotBuilding, LinkSlotBuilding},
     {"UniPost", &Make<UniPostObject>, &boundclass::UniPost, LinkUniPost},
     {"Rizir", &Make<RizirObject>, &boundclass::Rizir, LinkRizir},
     {"Drone", &Make<DroneObject>, &boundclass::Drone, nullptr},

@@ -544,6 +544,13 @@ void Building::Use(GameEntity* user, bool flag)
     InteractiveEntity::Use(user, flag);
 }
 
+bool Building::CanBeCapturedBy(GameEntity* unit)
+{
+    auto* other = dynamic_cast<InteractiveEntity*>(unit);
+    return m_state == Standing && other && other->GetPlayer() != GetPlayer() && m_useAngle > 0.0f &&
+           m_useDistance > 0.0f && other->IsOfClass("Roridu");
+}
+
 void Building::OnActivationFinished()
 {
     InteractiveEntity::OnActivationFinished();

@@ -94,6 +94,10 @@ public:
     virtual void OnHacked(qlr::Instance* player, bool notify);
     virtual void OnBuilt(qlr::Instance* player, bool notify);
     virtual bool IsInBuildRange(const qlr::Vector3&, bool) { return false; }
+    // Standing, owned by another player than the unit's, its own use angle
+    // and distance positive, and the unit a Roridu.
+    virtual bool CanBeCapturedBy(GameEntity* unit);
+    virtual bool CanBeRebuiltBy(GameEntity*) { return false; }
     bool IsConstructionSite() const { return m_state == EmptySite || m_state == Ruin; }
     bool IsStanding() const { return m_state >= Standing && m_state < Collapsing; }
     virtual bool IsAlwaysActive() { return false; }
@@ -151,6 +155,9 @@ public:
     // The activator part registered as the building's use point.
     void RegisterActivator(InteractiveEntity* activator);
     void ReleaseActivator();
+
+protected:
+    void SetPendingOwner(qlr::Instance* player) { m_pendingOwner = player; }
 
 private:
     void CreateSiteModel();

@@ -195,6 +195,8 @@ public:
     // units; on a client (senderPlayer -1) the packet's player acts. The
     // fields of the kind are read whole before anything is done.
     bool OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer);
+    // Unit actions that named a unit the session does not track, dropped.
+    unsigned GetDroppedUnitActions() const { return m_droppedUnitActions; }
     // A unit action to all peers, from the server (SendUnitAction) or a
     // client (SendUnitSwitchRPC): the kind, the unit's owning player (the
     // given player without a unit or without an owner among the session's
@@ -1112,6 +1114,7 @@ private:
     game::GameEntity* m_commandCenter = nullptr;
     game::GameEntity* m_mainSlotBuilding = nullptr;
     bool m_trackRefusalLogged = false;
+    unsigned m_droppedUnitActions = 0;
     std::string m_requestedWorld;
     std::string m_lastWorld;
     std::unique_ptr<OwnerRegistry> m_ownerRegistry;

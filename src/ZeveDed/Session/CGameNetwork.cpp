@@ -227,8 +227,15 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
                 unit = tracked;
                 break;
             }
+    // An action for a unit the session does not know is dropped.
+    if (entityId != 0 && !unit) {
+        ++m_droppedUnitActions;
+        qlr::LogSeamF(2, "Unit action %u for unknown unit %u dropped", kind, entityId);
+        return true;
+    }
     // A client acts only on units of its own player.
-    if (unit && senderPlayer >= 0 && (!player || unit->GetPlayer() != player->GetScriptObject())) {
+    if (unit && senderPlayer >= 0 &&
+        (!player || !unit->GetPlayer() || unit->GetPlayer() != player->GetScriptObject())) {
         qlr::LogSeamF(2, "Unit action %u of player %d on a unit it does not own dropped", kind, senderPlayer);
         return false;
     }
@@ -236,6 +243,9 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
     const bool needsUnit = kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8;
     if ((needsPlayer && !player) || (needsUnit && !unit))
         return true;
+    // A dock request: the acting player asks for the unit to be taken in.
+    if (kind == 7)
+        player->RequestDock(unit);
     gamestandins::StepLog().push_back("unit action " + std::to_string(kind) + " player " +
                                       std::to_string(playerNumber) + " unit " + std::to_string(entityId) +
                                       " index " + std::to_string(index) + " flag " + std::to_string(flag) +

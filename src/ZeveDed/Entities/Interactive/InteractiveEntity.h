@@ -513,6 +513,12 @@ public:
     void UnregisterFromOwner();
 
     bool IsCarrierUnit() const { return InStorage(); }
+    // A unit asks to be taken into a bay of the entity: false here (the
+    // carrier and the slot building answer it).
+    virtual bool RequestDock(GameEntity*) { return false; }
+    // The slot building that deployed the entity and services it (null:
+    // none, or gone).
+    TrackingRef<InteractiveEntity> m_servicingBuilding;
     int GetCarrierIndex() const { return m_owner ? (InStorage() ? int(m_owner->GetSlot()) : -1) : -1; }
     bool IsWingman() const { return m_owner && (m_owner->GetFlags() & (1u << 11)); }
     bool IsSelected() { return IsSelectedUnit(); }

@@ -563,31 +563,6 @@ public:
     AutonomousUnit(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
 };
 
-class CommandCenter : public Building {
-public:
-    CommandCenter(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
-    int GetTemplateListId() override { return 107; }
-};
-
-class SlotBuilding : public Building {
-public:
-    SlotBuilding(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
-    int GetTemplateListId() override { return 13337; }
-    // What the real class adds to its parent.
-    std::uint32_t m_slotBuildingData = 0;
-};
-
-class UniPost : public Building {
-public:
-    UniPost(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
-    int GetTemplateListId() override { return 12032; }
-    static constexpr unsigned UNCOVERED = 0x40000;
-    int GetOrder() { return m_order; }
-    bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
-    int m_order = 0;
-    unsigned m_postFlags = 0;
-};
-
 class Carrier : public NavalVehicle {
 public:
     Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}

@@ -1,0 +1,94 @@
+#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZeveDed/Entities/UniPost.h"
+
+namespace game {
+
+std::vector<std::string> StandInIslandBuildingServices::FindRoutesNear(const qlr::Vector3& point, float distance)
+{
+    ++routeQueries;
+    std::vector<std::string> names;
+    for (const Route& route : routes)
+        if (std::hypot(route.first.x - point.x, route.first.y - point.y) <= distance)
+            names.push_back(route.name);
+    return names;
+}
+
+bool StandInIslandBuildingServices::RaiseUniPostEvent(GameEntity* post, int kind, int remaining, int total)
+{
+    if (!hasCampaign)
+        return false;
+    postEvents.push_back({post, kind, remaining, total});
+    return true;
+}
+
+void StandInIslandBuildingServices::AddPost(UniPost* post)
+{
+    if (!post || std::find(posts.begin(), posts.end(), post) != posts.end())
+        return;
+    posts.push_back(post);
+    RebuildChain();
+}
+
+void StandInIslandBuildingServices::RemovePost(UniPost* post)
+{
+    posts.erase(std::remove(posts.begin(), posts.end(), post), posts.end());
+    if (currentPost == post)
+        currentPost = nullptr;
+    RebuildChain();
+}
+
+void StandInIslandBuildingServices::OnPostCompleted(UniPost*)
+{
+    if (allPostsDone)
+        return;
+    if (CountOpenPosts() == 0) {
+        allPostsDone = true;
+        currentPost = nullptr;
+        return;
+    }
+    RebuildChain();
+}
+
+int StandInIslandBuildingServices::CountOpenPosts()
+{
+    return int(std::count_if(posts.begin(), posts.end(), [](UniPost* p) { return !p->IsPurposeComplemented(); }));
+}
+
+bool StandInIslandBuildingServices::GetUniPostType(int& type)
+{
+    type = uniPostType;
+    return hasIsland;
+}
+
+bool StandInIslandBuildingServices::GetUniPostPurpose(std::uint32_t& purpose)
+{
+    purpose = uniPostPurpose;
+    return hasIsland;
+}
+
+void StandInIslandBuildingServices::RebuildChain()
+{
+    ++chainRebuilds;
+    currentPost = nullptr;
+    for (UniPost* post : posts) {
+        UniPost* next = nullptr;
+        for (UniPost* other : posts)
+            if (other->GetOrder() == post->GetOrder() + 1) {
+                next = other;
+                break;
+            }
+        post->SetNextPost(next);
+        // The current post: the open candidate of the lowest order.
+        const bool candidate = post->HasPurposeFlags(UniPost::UseActivates | UniPost::DoneWhenBuilt |
+                                                     UniPost::DoneWhenDestroyed);
+        if (candidate && !post->IsPurposeComplemented() &&
+            (!currentPost || post->GetOrder() < currentPost->GetOrder()))
+            currentPost = post;
+    }
+}
+
+} // namespace game
