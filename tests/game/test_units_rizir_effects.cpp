@@ -279,7 +279,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
     for (const Case& c : cases) {
         Effects().Reset();
         auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
-        auto locker = MakeUnit<BenchUnit>();
+        auto locker = MakeUnit<unit_test::BenchUnit>();
         Place(*locker, qlr::Vector3(c.distance, 0.0f, 500.0f));
         Effects().lockRanges[locker.get()] = 1000.0f;
         Effects().charges[rizir.get()] = c.charges;
@@ -293,7 +293,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
     // warned once.
     Effects().Reset();
     auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
-    auto locker = MakeUnit<BenchUnit>();
+    auto locker = MakeUnit<unit_test::BenchUnit>();
     game.localUnit = rizir.get();
     const unsigned warnings = game::Rizir::GetEffectRowWarnings();
     rizir->UpdateLockWarning(locker.get());

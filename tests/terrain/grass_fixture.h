@@ -144,7 +144,7 @@ public:
     {
         if (!acceptMeshes)
             return nullptr;
-        meshes.push_back({sortValue, material, desc, desc.userData ? *static_cast<const uint*>(desc.userData) : 0u});
+        meshes.push_back({sortValue, material, desc, desc.userData ? *static_cast<const uint*>(desc.userData) : 0u, false, false, {}});
         return reinterpret_cast<void*>(meshes.size());
     }
     Mesh& Of(void* mesh) { return meshes[reinterpret_cast<size_t>(mesh) - 1]; }
