@@ -50,33 +50,7 @@ void CheckDrone(game::Drone& drone, bool refused)
 
 using Objects = fuzzsave::Owned<game::Drone>;
 
-class Reader : public SerializeInputAdapter {
-public:
-    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects)
-        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects)
-    {
-    }
-    void* CreateObject(uint, uint type, const char*) override
-    {
-        if (type != Entity::INSTANCE_TAG)
-            return nullptr;
-        auto* drone = new game::Drone(nullptr, nullptr);
-        m_objects.made.push_back(drone);
-        return static_cast<Instance*>(drone);
-    }
-    void RestoreObject(void* object, uint, const char*) override
-    {
-        if (!object)
-            return;
-        auto* drone = static_cast<game::Drone*>(static_cast<Instance*>(object));
-        const bool before = HasReadError();
-        drone->Serialize(static_cast<SerializeInputAdapter&>(*this));
-        CheckDrone(*drone, before || HasReadError());
-    }
-
-private:
-    Objects& m_objects;
-};
+using Reader = fuzzsave::RecordReader<game::Drone, CheckDrone>;
 
 // The canonical input: a new drone's record and one that flew a little.
 std::vector<std::vector<uint8_t>> CanonicalInputs()

@@ -65,33 +65,7 @@ void Check(game::Roridu& r, bool refused)
 
 using Objects = fuzzsave::Owned<game::Roridu>;
 
-class Reader : public SerializeInputAdapter {
-public:
-    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects)
-        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects)
-    {
-    }
-    void* CreateObject(uint, uint type, const char*) override
-    {
-        if (type != Entity::INSTANCE_TAG)
-            return nullptr;
-        auto* roridu = new game::Roridu(nullptr, nullptr);
-        m_objects.made.push_back(roridu);
-        return static_cast<Instance*>(roridu);
-    }
-    void RestoreObject(void* object, uint, const char*) override
-    {
-        if (!object)
-            return;
-        const bool before = HasReadError();
-        auto* roridu = static_cast<game::Roridu*>(static_cast<Instance*>(object));
-        roridu->Serialize(static_cast<SerializeInputAdapter&>(*this));
-        Check(*roridu, before || HasReadError());
-    }
-
-private:
-    Objects& m_objects;
-};
+using Reader = fuzzsave::RecordReader<game::Roridu, Check>;
 
 void ReadSave(const uint8_t* data, size_t size)
 {

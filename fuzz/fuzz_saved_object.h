@@ -16,6 +16,7 @@
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
 
 namespace fuzzsave {
 
@@ -89,6 +90,38 @@ bool LoadWhole(const uint8_t* data, size_t size, Args&&... args)
         ok = ok && !in.Refused();
     return ok;
 }
+
+// Reads the records of one entity class out of a save ("SAVE", version 1):
+// a `T` is made for every entity object and read from its record, then
+// `Check` looks at it, told whether its record was refused.
+template <class T, void (*Check)(T&, bool)>
+class RecordReader : public qlr::SerializeInputAdapter {
+public:
+    RecordReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, Owned<T>& objects)
+        : qlr::SerializeInputAdapter(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool), m_objects(objects)
+    {
+    }
+    void* CreateObject(qlr::uint, qlr::uint type, const char*) override
+    {
+        if (type != qlr::Entity::INSTANCE_TAG)
+            return nullptr;
+        T* object = new T(nullptr, nullptr);
+        m_objects.made.push_back(object);
+        return static_cast<qlr::Instance*>(object);
+    }
+    void RestoreObject(void* object, qlr::uint, const char*) override
+    {
+        if (!object)
+            return;
+        const bool before = HasReadError();
+        T* read = static_cast<T*>(static_cast<qlr::Instance*>(object));
+        read->Serialize(static_cast<qlr::SerializeInputAdapter&>(*this));
+        Check(*read, before || HasReadError());
+    }
+
+private:
+    Owned<T>& m_objects;
+};
 
 // Stops the program when a re-save differs from the save it was read from;
 // with QLR_DEBUG_DIFF set, first prints where the two part.

@@ -82,14 +82,10 @@ public:
 int main(int argc, char** argv)
 {
     const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
-    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
-    qlr::g_pStatic = pool.get();
-    qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
-    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
-    if (!store) {
-        std::printf("building run: no template cache in %s/db\n", root.c_str());
+    const std::unique_ptr<qlr::StaticBuffer> pool = tiderun::UseScriptPool();
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "building run");
+    if (!store)
         return 1;
-    }
     const CConstantTemplate* warpRow =
         store->GetConstantList() ? store->GetConstantList()->GetById(kTimeWarpConstant) : nullptr;
     BenchWorld world;

@@ -319,11 +319,9 @@ int main(int argc, char** argv)
     benchscene::BulletScene scene("tide_characterrun", "shore", qlr::AAB(-2048, -2048, -1024, 2048, 2048, 1024),
                                   qlr::Vector3(128, 128, 128));
     scene.manager->CloneMaterial(qlr::CStr("material/soldier"), 0, scene.material);
-    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
-    if (!store) {
-        std::printf("character run: no template cache in %s/db\n", root.c_str());
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "character run");
+    if (!store)
         return 1;
-    }
     RunGame game;
     const Outcome first = RunOnce(scene, game);
     const Outcome second = RunOnce(scene, game);

@@ -135,14 +135,10 @@ void Tick(BenchWorld& world, double& clock)
 int main(int argc, char** argv)
 {
     const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
-    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
-    qlr::g_pStatic = pool.get();
-    qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
-    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root);
-    if (!store) {
-        std::printf("defence run: no template cache in %s/db\n", root.c_str());
+    const std::unique_ptr<qlr::StaticBuffer> pool = tiderun::UseScriptPool();
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "defence run");
+    if (!store)
         return 1;
-    }
     BenchWorld world;
     RunGame game;
     game.world = &world;

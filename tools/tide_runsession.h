@@ -4,6 +4,7 @@
 // network and no world events, for a run to override what it plays.
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,21 +13,38 @@
 
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/UnitOwner.h"
+#include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"
+#include "script/qlr_scriptcontext.h"
 #include "support/bench_game.h"
 
 namespace tiderun {
 
-// The template cache of the data root's db folder; null when it is missing
-// or does not load.
-inline std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
+// The template cache of the data root's db folder; null, with the line
+// "<run>: no template cache in <root>/db" printed, when it is missing or
+// does not load.
+inline std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root, const char* run)
 {
     std::ifstream file(root + "/db/dbexport.bin", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
+    std::unique_ptr<DataTemplateStore> store;
+    if (!bytes.empty())
+        store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
+    if (!store || store->Result != DataTemplateStore::RESULT_LOADED) {
+        std::printf("%s: no template cache in %s/db\n", run, root.c_str());
         return nullptr;
-    auto store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
-    return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
+    }
+    return store;
+}
+
+// The string pool of a run, made the engine's, with a script context over
+// it made current (the context lives as long as the run).
+inline std::unique_ptr<qlr::StaticBuffer> UseScriptPool()
+{
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
+    qlr::g_pStatic = pool.get();
+    qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
+    return pool;
 }
 
 // A side of a run. Sides are only compared, so its script object is the

@@ -17,8 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +39,7 @@
 #include "support/bench_game.h"
 #include "support/bench_world.h"
 #include "support/template_rows.h"
+#include "tide_runsession.h"
 
 namespace {
 
@@ -53,52 +52,14 @@ constexpr float kFrame = 0.05f;
 constexpr int kCrowd = 200;
 constexpr int kCrowdFrames = 100;
 
-// The side that owns the run's units: the local one. Sides are only
-// compared, so its script object is a token of its own.
-class RunOwner : public game::UnitOwner {
-public:
-    game::EntityBasic* GetCarrierBasic() override { return nullptr; }
-    unsigned GetOwnerId() const override { return 1; }
-    qlr::Instance* GetOwnerObject() const override
-    {
-        return reinterpret_cast<qlr::Instance*>(const_cast<int*>(&m_token));
-    }
-    bool IsLocalOwner() const override { return true; }
-
-private:
-    int m_token = 0;
-};
-
-// The enemy side of the plan's attack.
-class RunEnemy : public RunOwner {
-public:
-    unsigned GetOwnerId() const override { return 2; }
-    bool IsLocalOwner() const override { return false; }
-};
-
 // The game of the run: a deferred-call queue and a ground that is a ledge
-// (400 high up to x = 512, level 0 beyond).
-class RunGame : public BenchGame, public game::InteractiveSession {
+// (400 high up to x = 512, level 0 beyond); the local side owns the run's
+// units, the enemy side is the plan's attack's.
+class RunGame : public tiderun::RunSession {
 public:
     game::UnitOwner* GetPlayerByNumber(int number) override { return number == 1 ? &owner : nullptr; }
     game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &owner : nullptr; }
-    game::UnitOwner* FindPlayerByObject(const void*) override { return nullptr; }
-    game::UnitOwner* GetEnemyOwner() override { return nullptr; }
     game::UnitOwner* GetControlledOwner() override { return &owner; }
-    bool GetCurrentIslandOwner(game::UnitOwner*& island) override
-    {
-        island = nullptr;
-        return false;
-    }
-    bool IsCampaignRunning() override { return false; }
-    bool IsWorldTearingDown() override { return false; }
-    bool IsMenuBackground() override { return false; }
-    bool IsSkyDark() override { return false; }
-    bool HasNetworkHost() override { return false; }
-    void RegisterEntity(game::GameEntity*, std::uint32_t) override {}
-    void ForgetEntity(game::GameEntity*) override {}
-    OwnerRegistry* GetOwnerRegistry() override { return nullptr; }
-    void PlayGameSoundAt(game::GameEntity*, const char*) override {}
     void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { lastEvent = name; }
     game::GameEntity* GetLocalCurrentUnit() override { return current; }
     bool GetWaterLevel(float& level) override
@@ -118,8 +79,8 @@ public:
         return true;
     }
 
-    RunOwner owner;
-    RunEnemy enemy;
+    tiderun::RunOwner owner{1, true};
+    tiderun::RunOwner enemy{2, false};
     game::GameEntity* current = nullptr;
     std::string lastEvent;
     bool hasWater = false;
@@ -169,16 +130,6 @@ public:
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::unique_ptr<DataTemplateStore> LoadStore(const std::string& root)
-{
-    std::ifstream file(root + "/db/dbexport.bin", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    auto store = std::make_unique<DataTemplateStore>("", bytes.data(), bytes.size(), "1.5.0026");
-    return store->Result == DataTemplateStore::RESULT_LOADED ? std::move(store) : nullptr;
 }
 
 // A contact ahead of the unit.
@@ -351,14 +302,10 @@ bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
 int main(int argc, char** argv)
 {
     const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
-    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 22, 0));
-    qlr::g_pStatic = pool.get();
-    qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
-    std::unique_ptr<DataTemplateStore> store = LoadStore(root);
-    if (!store) {
-        std::printf("unit run: no template cache in %s/db\n", root.c_str());
+    const std::unique_ptr<qlr::StaticBuffer> pool = tiderun::UseScriptPool();
+    std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "unit run");
+    if (!store)
         return 1;
-    }
     // The data root names none of the difficulty constants: the game's
     // defaults stand.
     BenchWorld world;
