@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Shell/Framework.h"
