@@ -5,7 +5,7 @@
 // frees the world and its parts.
 #pragma once
 #include <btBulletDynamicsCommon.h>
-#include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <memory>
 #include <vector>
 
@@ -71,19 +71,34 @@ public:
         return AddStatic(new btStaticPlaneShape(btVector3(0, 0, 1), 0), flags);
     }
 
-    // A body made from the info, its motion state owned (its shape is owned
-    // through Own, since bodies may share one).
+    // A body made from the info and put into the world, its motion state
+    // owned (its shape is owned through Own, since bodies may share one).
     btRigidBody* AddBody(const btRigidBody::btRigidBodyConstructionInfo& info)
     {
         if (info.m_motionState != nullptr)
             m_motions.emplace_back(info.m_motionState);
         auto* body = new btRigidBody(info);
         m_objects.emplace_back(body);
+        m_world->addRigidBody(body);
         return body;
     }
 
-    // Puts a body made by AddBody into the world (after any set-up of its own).
-    void Insert(btRigidBody* body) { m_world->addRigidBody(body); }
+    // A raycast vehicle on the body (x right, z up, y forward), acting in
+    // the world.
+    btRaycastVehicle* AddVehicle(const btRaycastVehicle::btVehicleTuning& tuning, btRigidBody* body,
+                                 btVehicleRaycaster* raycaster)
+    {
+        btRaycastVehicle* vehicle = AddAction(new btRaycastVehicle(tuning, body, raycaster));
+        vehicle->setCoordinateSystem(1, 2, 0);
+        return vehicle;
+    }
+
+    // Fixed steps of the given length.
+    void Step(int steps, float tick)
+    {
+        for (int step = 0; step < steps; ++step)
+            m_world->stepSimulation(tick, 5, tick);
+    }
 
     void AddConstraint(btTypedConstraint* constraint, bool noCollisionBetweenLinked)
     {

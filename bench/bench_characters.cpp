@@ -161,7 +161,6 @@ void BM_Characters_bullet(benchmark::State& state)
             info.m_angularDamping = 0.5f;
             btRigidBody* body = bare->AddBody(info);
             body->setInvInertiaDiagLocal(btVector3(0, 0, 0));
-            bare->Insert(body);
             bodies.push_back(body);
         }
         state.ResumeTiming();

@@ -148,11 +148,9 @@ void BM_Boxes_bullet(benchmark::State& state)
             info.m_linearDamping = 0.1f;
             info.m_angularDamping = 0.5f;
             last = bare->AddBody(info);
-            bare->Insert(last);
         }
         state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-            bare->World()->stepSimulation(kTick, 5, kTick);
+        bare->Step(kSteps, kTick);
         state.PauseTiming();
         benchmark::DoNotOptimize(last->getWorldTransform().getOrigin().z());
         bare.reset();
@@ -348,15 +346,13 @@ void BM_Vehicles_bullet(benchmark::State& state)
             info.m_linearSleepingThreshold = 1.0f;
             info.m_angularSleepingThreshold = 1.0f;
             btRigidBody* body = bare->AddBody(info);
-            bare->Insert(body);
             last = body;
             btRaycastVehicle::btVehicleTuning tuning;
             tuning.m_suspensionStiffness = 20.0f;
             tuning.m_suspensionCompression = 4.4f;
             tuning.m_suspensionDamping = 2.3f;
             tuning.m_maxSuspensionTravelCm = 100.0f;
-            auto* vehicle = bare->AddAction(new btRaycastVehicle(tuning, body, raycaster));
-            vehicle->setCoordinateSystem(1, 2, 0);
+            btRaycastVehicle* vehicle = bare->AddVehicle(tuning, body, raycaster);
             for (const Vector3& p : kWheelPoints) {
                 btWheelInfo& wheel = vehicle->addWheel(btVector3(p.x, p.y, p.z) * BulletWorld::TO_PHYSICS,
                                                        btVector3(0, 0, -1), btVector3(0, 1, 0), 1.0f, 0.5125f,
@@ -367,8 +363,7 @@ void BM_Vehicles_bullet(benchmark::State& state)
                 vehicle->applyEngineForce(-40.0f, w);
         }
         state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-            bare->World()->stepSimulation(kTick, 5, kTick);
+        bare->Step(kSteps, kTick);
         state.PauseTiming();
         benchmark::DoNotOptimize(last->getWorldTransform().getOrigin().z());
         bare.reset();
@@ -632,7 +627,6 @@ void BM_Ragdolls_bullet(benchmark::State& state)
                 info.m_linearSleepingThreshold = 0.9f;
                 info.m_angularSleepingThreshold = 1.1f;
                 btRigidBody* body = bare->AddBody(info);
-                bare->Insert(body);
                 made.push_back(body);
             }
             for (const JointSpec& j : joints) {
@@ -645,8 +639,7 @@ void BM_Ragdolls_bullet(benchmark::State& state)
             }
         }
         state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-            bare->World()->stepSimulation(kTick, 5, kTick);
+        bare->Step(kSteps, kTick);
         state.PauseTiming();
         benchmark::DoNotOptimize(nodes.back().m[3].z);
         bare.reset();

@@ -243,7 +243,6 @@ void BM_Rizirs_bullet(benchmark::State& state)
             info.m_linearDamping = 0.1f;
             info.m_angularDamping = 0.5f;
             btRigidBody* body = bare->AddBody(info);
-            bare->Insert(body);
             last = body;
             return body;
         };

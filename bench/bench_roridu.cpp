@@ -201,14 +201,12 @@ void BM_Roridu_bullet(benchmark::State& state)
             info.m_angularDamping = 0.2f;
             btRigidBody* body = bare->AddBody(info);
             body->setActivationState(DISABLE_DEACTIVATION);
-            bare->Insert(body);
             btRaycastVehicle::btVehicleTuning tuning;
             tuning.m_suspensionStiffness = 30.0f;
             tuning.m_suspensionCompression = 4.0f;
             tuning.m_suspensionDamping = 3.0f;
             tuning.m_maxSuspensionTravelCm = 75.0f;
-            auto* vehicle = bare->AddAction(new btRaycastVehicle(tuning, body, raycaster));
-            vehicle->setCoordinateSystem(1, 2, 0);
+            btRaycastVehicle* vehicle = bare->AddVehicle(tuning, body, raycaster);
             for (unsigned w = 0; w < 6; ++w) {
                 const Vector3 p = (bones[w] + Vector3(0.0f, (w & 1) ? 8.0f : -8.0f, 14.0f)) * BulletWorld::TO_PHYSICS;
                 btWheelInfo& wheel = vehicle->addWheel(btVector3(p.x, p.y, p.z), btVector3(0, 0, -1),

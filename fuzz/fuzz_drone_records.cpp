@@ -56,21 +56,14 @@ using Reader = fuzzsave::RecordReader<game::Drone, CheckDrone>;
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
     std::vector<std::vector<uint8_t>> inputs;
-    for (float load : {0.0f, 0.5f}) {
-        MemoryBuffer record;
-        {
-            CMemoryOutputStream stream(&record);
-            SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    for (float load : {0.0f, 0.5f})
+        inputs.push_back(fuzzsave::WithMode(0, fuzzsave::SaveWhole(kSave, [load](SerializeOutputAdapter& out) {
             game::Drone drone(nullptr, nullptr);
             drone.SetEngineLoad(load);
             out.BeginObject(Entity::INSTANCE_TAG, "Drone", static_cast<Instance*>(&drone));
             drone.Serialize(out);
             out.EndObject();
-            out.Close();
-        }
-        inputs.push_back(
-            fuzzsave::WithMode(0, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())));
-    }
+        })));
     return inputs;
 }
 

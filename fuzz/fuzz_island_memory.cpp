@@ -281,12 +281,8 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     for (const char* name : {"AttackAction", "CarrierLandAction", "HelpAction", "TurnAction", "UndockAction",
                              "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
         plan.push_back(game::UnitAction::Create(name));
-    std::vector<uint8_t> planSave = SavePlan(plan);
-    planSave.insert(planSave.begin(), 1);
-    inputs.push_back(planSave);
-    std::vector<uint8_t> blocks = SavePlanBlocks();
-    blocks.insert(blocks.begin(), 2);
-    inputs.push_back(blocks);
+    inputs.push_back(fuzzsave::WithMode(1, SavePlan(plan)));
+    inputs.push_back(fuzzsave::WithMode(2, SavePlanBlocks()));
     return inputs;
 }
 

@@ -107,54 +107,38 @@ void DriveEffects(game::Rizir& rizir)
         __builtin_trap();
 }
 
-class Reader : public SerializeInputAdapter {
+// A record that reads whole drives the Rizir's effects for a few frames.
+void CheckAndDrive(game::Rizir& rizir, bool refused)
+{
+    CheckRizir(rizir, refused);
+    if (!refused)
+        DriveEffects(rizir);
+}
+
+using Reader = fuzzsave::RecordReader<game::Rizir, CheckRizir>;
+using DrivingReader = fuzzsave::RecordReader<game::Rizir, CheckAndDrive>;
+
+// Reads only the cargo hook's part of each Rizir's record.
+class HookReader : public Reader {
 public:
-    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects, bool hookOnly, bool effects)
-        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_hookOnly(hookOnly),
-          m_effects(effects)
-    {
-    }
-    void* CreateObject(uint, uint type, const char*) override
-    {
-        if (type != Entity::INSTANCE_TAG)
-            return nullptr;
-        auto* rizir = new game::Rizir(nullptr, nullptr);
-        m_objects.made.push_back(rizir);
-        return static_cast<Instance*>(rizir);
-    }
+    using Reader::Reader;
     void RestoreObject(void* object, uint, const char*) override
     {
         if (!object)
             return;
-        auto* rizir = static_cast<game::Rizir*>(static_cast<Instance*>(object));
-        const bool before = HasReadError();
-        if (m_hookOnly) {
-            game::CargoHook& hook = rizir->GetCargoHook();
-            const bool taken = hook.Read(*this);
-            const float mass = hook.GetSavedMass();
-            if ((!taken && mass != 0.0f) || !Finite(mass) || mass < 0.0f || hook.GetGrabTarget())
-                __builtin_trap();
-            return;
-        }
-        rizir->Serialize(static_cast<SerializeInputAdapter&>(*this));
-        const bool refused = before || HasReadError();
-        CheckRizir(*rizir, refused);
-        if (m_effects && !refused)
-            DriveEffects(*rizir);
+        game::CargoHook& hook = static_cast<game::Rizir*>(static_cast<Instance*>(object))->GetCargoHook();
+        const bool taken = hook.Read(*this);
+        const float mass = hook.GetSavedMass();
+        if ((!taken && mass != 0.0f) || !Finite(mass) || mass < 0.0f || hook.GetGrabTarget())
+            __builtin_trap();
     }
-
-private:
-    Objects& m_objects;
-    bool m_hookOnly;
-    bool m_effects;
 };
 
-void ReadRecord(bool hookOnly, const uint8_t* data, size_t size, bool effects = false)
+template <class R>
+void ReadRecord(const uint8_t* data, size_t size)
 {
-    if (!SerializeFactory::IsRegistered("Rizir"))
-        SerializeFactory::Register("Rizir", [](uint, const char*) -> void* { return nullptr; });
     Objects objects;
-    fuzzsave::LoadWhole<Reader>(data, size, objects, hookOnly, effects);
+    fuzzsave::LoadWhole<R>(data, size, objects);
 }
 
 void ReadUpdate(const uint8_t* data, size_t size)
@@ -183,10 +167,7 @@ void ReadUpdate(const uint8_t* data, size_t size)
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
     std::vector<std::vector<uint8_t>> inputs;
-    MemoryBuffer record;
-    {
-        CMemoryOutputStream stream(&record);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    const std::vector<uint8_t> record = fuzzsave::SaveWhole(kSave, [](SerializeOutputAdapter& out) {
         game::Rizir rizir(nullptr, nullptr);
         rizir.SetThrottle(0.5f);
         rizir.SetRestPoint(Vector3(10.0f, 20.0f, 800.0f));
@@ -194,20 +175,14 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         out.BeginObject(Entity::INSTANCE_TAG, "Rizir", static_cast<Instance*>(&rizir));
         rizir.Serialize(out);
         out.EndObject();
-        out.Close();
-    }
-    inputs.push_back(fuzzsave::WithMode(0, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())));
-    MemoryBuffer hook;
-    {
-        CMemoryOutputStream stream(&hook);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    });
+    inputs.push_back(fuzzsave::WithMode(0, record));
+    inputs.push_back(fuzzsave::WithMode(1, fuzzsave::SaveWhole(kSave, [](SerializeOutputAdapter& out) {
         game::Rizir rizir(nullptr, nullptr);
         out.BeginObject(Entity::INSTANCE_TAG, "Rizir", static_cast<Instance*>(&rizir));
         rizir.GetCargoHook().Write(out);
         out.EndObject();
-        out.Close();
-    }
-    inputs.push_back(fuzzsave::WithMode(1, std::vector<uint8_t>(hook.GetData(), hook.GetData() + hook.GetSize())));
+    })));
     {
         ENetPacket* packet = enet_packet_create(nullptr, 96, 0);
         PacketSerializeOutputAdapter writer(packet, nullptr);
@@ -219,7 +194,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         enet_packet_destroy(packet);
     }
     // The Rizir's record again, its effect state driving its effects.
-    inputs.push_back(fuzzsave::WithMode(3, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())));
+    inputs.push_back(fuzzsave::WithMode(3, record));
     return inputs;
 }
 
@@ -227,7 +202,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsave::UseRecordContext({});
+    fuzzsave::UseRecordContext({"Rizir"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)
@@ -235,16 +210,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Effects().log.clear();
     switch (data[0] % 4) {
     case 0:
-        ReadRecord(false, data + 1, size - 1);
+        ReadRecord<Reader>(data + 1, size - 1);
         break;
     case 1:
-        ReadRecord(true, data + 1, size - 1);
+        ReadRecord<HookReader>(data + 1, size - 1);
         break;
     case 2:
         ReadUpdate(data + 1, size - 1);
         break;
     default:
-        ReadRecord(false, data + 1, size - 1, true);
+        ReadRecord<DrivingReader>(data + 1, size - 1);
         break;
     }
     return 0;

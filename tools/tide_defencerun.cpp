@@ -88,10 +88,7 @@ double Milliseconds(Clock::duration d)
 template <class U>
 std::unique_ptr<U> Spawn(BenchWorld& world, int list, int style, const qlr::Vector3& at, float heading)
 {
-    qlr::BaseWorld::MakeCurrent(nullptr);
-    auto unit = std::make_unique<U>(list);
-    world.SetCurrent();
-    unit->InitFromSource(nullptr);
+    auto unit = tiderun::SpawnOutsideLists<U>(world, list);
     if (!unit->GetStyleInfo() || unit->GetStyleInfo()->id != style)
         unit->SetEntityStyle(style);
     unit->Teleport(at, heading);

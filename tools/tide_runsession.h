@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
@@ -17,6 +18,7 @@
 #include "datalib/DataTemplateStore.h"
 #include "script/qlr_scriptcontext.h"
 #include "support/bench_game.h"
+#include "support/bench_world.h"
 
 namespace tiderun {
 
@@ -45,6 +47,18 @@ inline std::unique_ptr<qlr::StaticBuffer> UseScriptPool()
     qlr::g_pStatic = pool.get();
     qlr::ScriptContext::m_pCurrent = new qlr::ScriptContext(pool.get());
     return pool;
+}
+
+// An entity of the run made outside the world's lists (the run owns it),
+// then started from no source with the world current.
+template <class U, class... Args>
+std::unique_ptr<U> SpawnOutsideLists(BenchWorld& world, Args&&... args)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto entity = std::make_unique<U>(std::forward<Args>(args)...);
+    world.SetCurrent();
+    entity->InitFromSource(nullptr);
+    return entity;
 }
 
 // A side of a run. Sides are only compared, so its script object is the

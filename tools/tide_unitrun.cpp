@@ -145,10 +145,7 @@ game::Unit::Contact FrontContact(const game::Unit& unit, float strength)
 // as the run owns it).
 std::unique_ptr<RunUnit> Spawn(BenchWorld& world, const qlr::Vector3& at)
 {
-    qlr::BaseWorld::MakeCurrent(nullptr);
-    auto unit = std::make_unique<RunUnit>();
-    world.SetCurrent();
-    unit->InitFromSource(nullptr);
+    auto unit = tiderun::SpawnOutsideLists<RunUnit>(world);
     unit->SetOrigin(at);
     unit->ResetFallTracking();
     return unit;
@@ -494,10 +491,7 @@ int main(int argc, char** argv)
         return 1;
     }
     DataTemplateStore rizirStore("", cache.data(), cache.size(), "rizir");
-    qlr::BaseWorld::MakeCurrent(nullptr);
-    auto rizir = std::make_unique<RunRizir>();
-    world.SetCurrent();
-    rizir->InitFromSource(nullptr);
+    auto rizir = tiderun::SpawnOutsideLists<RunRizir>(world);
     rizir->SetOrigin(qlr::Vector3(0.0f, 0.0f, 800.0f));
     if (!rizir->GetAirRow() || world.GetNumWindEmitters() != 1) {
         std::printf("rizir road: the Rizir has no air row or no wind emitter\n");

@@ -45,10 +45,10 @@ protected:
 TEST_F(CallQueueTest, LastClosesTheKeyUntilExecute)
 {
     CallQueue q;
-    q.AddCall(Make("A"), &k1, false);
-    q.AddCall(Make("B"), &k1, true);
-    q.AddCall(Make("C"), &k1, false); // dropped: k1 is closed
-    q.AddCall(Make("x"), &k2, false);
+    EXPECT_TRUE(q.AddCall(Make("A"), &k1, false));
+    EXPECT_TRUE(q.AddCall(Make("B"), &k1, true));
+    EXPECT_FALSE(q.AddCall(Make("C"), &k1, false)); // dropped: k1 is closed
+    EXPECT_TRUE(q.AddCall(Make("x"), &k2, false));
     EXPECT_EQ(q.GetCallCount(), 3u);
     EXPECT_EQ(Record::live, 3) << "C is deleted at once";
     q.Execute();

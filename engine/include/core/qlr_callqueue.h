@@ -26,9 +26,9 @@ public:
     virtual ~CallQueue();
 
     // Queues action for key. With last true no further call for that key is
-    // accepted until the queue has run; a call for such a closed key is
-    // deleted unrun.
-    virtual void AddCall(ActionBase* action, void* key, bool last);
+    // accepted until the queue has run; a call for such a closed key, or
+    // one the queue has no room for, is deleted unrun and false returned.
+    virtual bool AddCall(ActionBase* action, void* key, bool last);
 
     // Runs every pending call in order, including calls added meanwhile, then
     // reopens all keys.

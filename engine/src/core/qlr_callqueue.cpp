@@ -8,7 +8,7 @@ CallQueue::~CallQueue()
         delete m_Calls[i].value;
 }
 
-void CallQueue::AddCall(ActionBase* action, void* key, bool last)
+bool CallQueue::AddCall(ActionBase* action, void* key, bool last)
 {
     Pair<void*, uint> probe(key, last ? KEY_CLOSED : 0);
     int at = m_Keys.Find(probe);
@@ -18,13 +18,16 @@ void CallQueue::AddCall(ActionBase* action, void* key, bool last)
         uint& flags = m_Keys[static_cast<uint>(at)].value;
         if (flags & KEY_CLOSED) {
             delete action;
-            return;
+            return false;
         }
         if (last)
             flags |= KEY_CLOSED;
     }
-    if (m_Calls.Insert(Pair<void*, ActionBase*>(key, action)) < 0)
+    if (m_Calls.Insert(Pair<void*, ActionBase*>(key, action)) < 0) {
         delete action; // no room to queue it: it is dropped like a refused call
+        return false;
+    }
+    return true;
 }
 
 void CallQueue::Execute()

@@ -193,7 +193,6 @@ private:
     std::unique_ptr<ConstructionShieldModel> m_shield;
     std::vector<qlr::uint> m_dependents;
     std::vector<qlr::WorldOccluder*> m_occluders;
-    bool m_takeoverPosted = false;
     qlr::Instance* m_takeoverPlayer = nullptr;
 };
 

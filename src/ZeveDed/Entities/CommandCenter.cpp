@@ -102,7 +102,7 @@ bool CommandCenter::IsInBuildRange(const qlr::Vector3& point, bool force)
     if (!row)
         return false;
     const qlr::Vector3 d = point - GetRestPosition();
-    const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const float distance = d.Length();
     return RangeUnit * row->BuildRangeMin < distance && distance < RangeUnit * row->BuildRangeMax;
 }
 

@@ -161,7 +161,7 @@ float UniPost::DistanceOutsideRadius(const qlr::Vector3& point) const
 {
     const qlr::Vector3 at = IGetMatrix().m[3];
     const qlr::Vector3 d = point - at;
-    const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const float distance = d.Length();
     return distance < m_radius ? 0.0f : distance - m_radius;
 }
 

@@ -19,15 +19,6 @@ std::string ReadText(qlr::PacketSerializeInputAdapter& reader)
     return std::string(text, strnlen(text, length));
 }
 
-std::string LoggableText(const std::string& text)
-{
-    std::string shown = text.substr(0, MaxLoggedText);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return shown;
-}
-
 CGame* SessionGame()
 {
     return dynamic_cast<CGame*>(GetGame());

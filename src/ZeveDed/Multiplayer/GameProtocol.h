@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "ZeveDed/Core/LoggableText.h"
+
 namespace qlr {
 class BaseWorld;
 class PacketSerializeInputAdapter;
@@ -80,7 +82,10 @@ std::string ReadText(qlr::PacketSerializeInputAdapter& reader);
 // A peer's text as the log may show it: control characters become '?' and
 // at most MaxLoggedText characters are kept.
 constexpr size_t MaxLoggedText = 128;
-std::string LoggableText(const std::string& text);
+inline std::string LoggableText(const std::string& text)
+{
+    return ::LoggableText(text, MaxLoggedText);
+}
 
 // The session's game object, or null.
 CGame* SessionGame();

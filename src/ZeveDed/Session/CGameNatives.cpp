@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Core/LoggableText.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
@@ -344,12 +345,7 @@ bool ConfinedWorldName(const char* what, const char* name)
 {
     if (name && qlr::IsConfinedRelativeName(name))
         return true;
-    std::string shown = name ? name : "";
-    if (shown.size() > 64)
-        shown.resize(64);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = '?';
+    const std::string shown = LoggableText(name ? name : "", 64);
     qlr::LogSeamF(3, "!!! %s(\"%s\"): the world name leaves the worlds folder", what, shown.c_str());
     return false;
 }

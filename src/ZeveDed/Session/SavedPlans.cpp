@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ZeveDed/Entities/Interactive/EntityActionAgent.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitAction.h"
@@ -16,11 +17,6 @@ bool Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize)
 {
     const int rest = in.GetStream() ? in.GetStream()->GetSize() : -1;
     return rest >= 0 && count <= static_cast<qlr::uint>(rest) / valueSize;
-}
-
-game::InteractiveEntity* Interactive(game::ReferenceAnchor* anchor)
-{
-    return dynamic_cast<game::InteractiveEntity*>(anchor);
 }
 
 } // namespace
@@ -47,7 +43,7 @@ void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
             std::vector<game::UnitAction::SavedReference> references;
             task.action->CollectReferences(references);
             for (const auto& reference : references) {
-                game::InteractiveEntity* entity = Interactive(reference.anchor);
+                game::InteractiveEntity* entity = game::EntityActionAgent::EntityOf(reference.anchor);
                 if (!entity || std::find(written.begin(), written.end(), reference.anchor) != written.end())
                     continue;
                 written.push_back(reference.anchor);

@@ -610,7 +610,7 @@ protected:
     void ReleaseSoundSet();
     // Posts the operation on the game's deferred-call queue under the
     // entity (exclusive: not again while one waits); false, logged,
-    // without a game.
+    // without a game, and false when the queue drops the call.
     bool PostDeferred(void (InteractiveEntity::*call)(), const char* what, bool exclusive);
     // Posts DestroyEntity under the entity unless a removal was posted
     // before (by this or by the wreck's timer); true once one is posted.

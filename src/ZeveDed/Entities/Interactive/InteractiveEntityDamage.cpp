@@ -70,8 +70,7 @@ bool InteractiveEntity::PostDeferred(void (InteractiveEntity::*call)(), const ch
         qlr::LogSeamF(3, "!!! %s of %s: no game runs deferred calls", what, GetSourceName().cstr());
         return false;
     }
-    queue->AddCall(new EntityCall(this, call), this, exclusive);
-    return true;
+    return queue->AddCall(new EntityCall(this, call), this, exclusive);
 }
 
 // ---------------------------------------------------------------------------
@@ -274,14 +273,10 @@ void InteractiveEntity::TickWreck(float timeSlice)
 
 bool InteractiveEntity::PostRemovalOnce(const char* what)
 {
-    if (m_removalPosted)
-        return true;
     // A call for a key that another exclusive call holds is dropped by the
     // queue: only a call that was taken counts as posted.
-    GameSession* game = GetGame();
-    qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
-    const qlr::uint before = queue ? queue->GetCallCount() : 0;
-    m_removalPosted = PostDeferred(&InteractiveEntity::DestroyEntity, what, true) && queue->GetCallCount() > before;
+    if (!m_removalPosted)
+        m_removalPosted = PostDeferred(&InteractiveEntity::DestroyEntity, what, true);
     return m_removalPosted;
 }
 

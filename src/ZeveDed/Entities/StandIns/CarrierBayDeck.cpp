@@ -2,7 +2,6 @@
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
 
 namespace game {
 
@@ -16,7 +15,7 @@ qlr::Vector3 CarrierBayDeck::ApproachPoint(InteractiveEntity& carrier, int index
 {
     HangarBays* bays = carrier.GetBaySet();
     if (!bays || !bays->IsBayEnabled(index))
-        return carrier.GetOrigin() + qlr::Vector3(0.0f, 0.0f, DisabledBayRaise);
+        return carrier.GetOrigin() + qlr::Vector3(0.0f, 0.0f, HangarBays::DisabledBayRaise);
     return bays->GetApproachPoint(index);
 }
 
@@ -25,8 +24,7 @@ void CarrierBayDeck::Tick(InteractiveEntity& carrier, float dt)
     HangarBays* bays = carrier.GetBaySet();
     if (!bays)
         return;
-    for (Door2* door : bays->GetDoors())
-        door->Advance(dt);
+    bays->AdvanceDoors(dt);
     bays->Update(carrier.GetHeading(), dt);
 }
 

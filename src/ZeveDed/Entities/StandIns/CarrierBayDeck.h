@@ -12,8 +12,6 @@ class InteractiveEntity;
 
 class CarrierBayDeck {
 public:
-    static constexpr float DisabledBayRaise = 1600.0f;
-
     static qlr::Vector3 LaunchPoint(InteractiveEntity& carrier, int index, bool raised);
     static qlr::Vector3 ApproachPoint(InteractiveEntity& carrier, int index);
     static void Tick(InteractiveEntity& carrier, float dt);

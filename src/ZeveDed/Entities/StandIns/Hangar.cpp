@@ -54,8 +54,7 @@ void Hangar::Tick(float dt)
     if (!m_bays)
         return;
     // The doors are the hangar's parts: they move with its tick.
-    for (Door2* door : m_bays->GetDoors())
-        door->Advance(dt);
+    m_bays->AdvanceDoors(dt);
     if (!IsDeploying() && m_bays->IsReadyToProduce(0)) {
         const int item = m_bays->GetRequestedItem(0);
         if (InteractiveEntity* unit = BayServices::Get().ProduceUnit(this, m_player, item))
@@ -74,14 +73,14 @@ void Hangar::SetPlayer(qlr::Instance* player)
 qlr::Vector3 Hangar::GetBayLaunchPoint(int index, bool raised)
 {
     if (!m_bays || !m_bays->IsBayEnabled(index))
-        return GetOrigin() + qlr::Vector3(0.0f, 0.0f, DisabledBayRaise);
+        return GetOrigin() + qlr::Vector3(0.0f, 0.0f, HangarBays::DisabledBayRaise);
     return m_bays->GetLaunchPoint(index, raised);
 }
 
 qlr::Vector3 Hangar::GetBayApproachPoint(int index)
 {
     if (!m_bays || !m_bays->IsBayEnabled(index))
-        return GetOrigin() + qlr::Vector3(0.0f, 0.0f, DisabledBayRaise);
+        return GetOrigin() + qlr::Vector3(0.0f, 0.0f, HangarBays::DisabledBayRaise);
     return m_bays->GetApproachPoint(index);
 }
 

@@ -18,9 +18,6 @@ class HangarBays;
 
 class Hangar : public CPart {
 public:
-    // The height above the hangar of the point answered for a disabled bay.
-    static constexpr float DisabledBayRaise = 1600.0f;
-
     Hangar(const qlr::Class* cls, const qlr::EntitySource* source);
     ~Hangar() override;
 

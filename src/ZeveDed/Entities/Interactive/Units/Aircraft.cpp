@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -13,16 +12,12 @@
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetref.h"
 #include "sound/qlr_xsoundsystem.h"
-#include "world/qlr_shapes.h"
 
 namespace game {
 
 namespace {
 
 constexpr float Degrees = 57.29577951308232f;
-// The debug graph's line shapes live 50 frames.
-constexpr qlr::uint GraphLineFlags = 50;
-
 bool ValidHandle(qlr::uint handle)
 {
     return handle != qlr::SOUND_NOT_PLAYING && handle != qlr::SOUND_NO_SHADER;
@@ -142,21 +137,9 @@ void Aircraft::UpdateEngineSound()
 
 void Aircraft::DrawDebug()
 {
-    InteractiveSession* session = InteractiveSession::Get();
-    GameEntity* view = session ? session->GetControlledEntity() : nullptr;
-    if (!view)
+    qlr::Matrix43 camera;
+    if (!DrawEngineGraphFrame(m_engineLoad, camera))
         return;
-    const qlr::Matrix43 camera = view->IGetMatrix();
-    auto line = [&camera](float x0, float y0, float x1, float y1, qlr::uint colour) {
-        qlr::Shape::CreateLine(GraphPoint(x0, y0, camera, 1.0f), GraphPoint(x1, y1, camera, 1.0f), colour,
-                               GraphLineFlags);
-    };
-    const qlr::uint black = 0xff000000u;
-    line(0.0f, 0.0f, 1.0f, 0.0f, black);
-    line(1.0f, 0.0f, 1.0f, 1.0f, black);
-    line(1.0f, 1.0f, 0.0f, 1.0f, black);
-    line(0.0f, 1.0f, 0.0f, 0.0f, black);
-    line(m_engineLoad, -0.2f, m_engineLoad, 1.2f, 0xffffffffu);
     DrawSoundCurve(m_engineCurveLow, 0xff00ff00u, camera);
     DrawSoundCurve(m_engineCurveHigh, 0xff0000ffu, camera);
 }
@@ -229,6 +212,26 @@ float Aircraft::AngleDelta(float a, float b)
 qlr::Matrix33 Aircraft::HeadingFrame(const qlr::Vector3& angles)
 {
     return qlr::Matrix33::FromAngles(0.0f, angles.y, angles.x, 1.0f);
+}
+
+qlr::Vector3 Aircraft::InFrame(const qlr::Matrix33& frame, const qlr::Vector3& v)
+{
+    return qlr::Vector3(qlr::Vector3::Dot(frame.m[0], v), qlr::Vector3::Dot(frame.m[1], v),
+                        qlr::Vector3::Dot(frame.m[2], v));
+}
+
+float Aircraft::BandCommand(const CAirVehicleTemplate& row, float z)
+{
+    if (z <= row.MinElevation * 32.0f)
+        return 1.0f;
+    if (z >= row.MaxElevation * 32.0f)
+        return -1.0f;
+    return 0.0f;
+}
+
+float Aircraft::ElevationOf(const qlr::Vector3& d)
+{
+    return HeadingOf(std::sqrt(d.x * d.x + d.y * d.y), -d.z);
 }
 
 float Aircraft::CompensatedThrottle(const CAirVehicleTemplate& row, float throttle, float zForward)

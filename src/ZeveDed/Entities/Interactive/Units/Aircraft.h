@@ -92,6 +92,14 @@ public:
     // ---- the control laws
     // The rotation of heading h and elevation e with roll 0 (rows: axes).
     static qlr::Matrix33 HeadingFrame(const qlr::Vector3& angles);
+    // A vector in the frame's axes.
+    static qlr::Vector3 InFrame(const qlr::Matrix33& frame, const qlr::Vector3& v);
+    // The altitude band's command at height z: +1 at or below its bottom,
+    // -1 at or above its top, 0 inside.
+    static float BandCommand(const CAirVehicleTemplate& row, float z);
+    // The elevation a direction points at (HeadingOf its horizontal length
+    // and its descent).
+    static float ElevationOf(const qlr::Vector3& d);
     // The throttle with reverse factor and pitch compensation (zForward:
     // the z part of the unit's forward axis).
     static float CompensatedThrottle(const CAirVehicleTemplate& row, float throttle, float zForward);

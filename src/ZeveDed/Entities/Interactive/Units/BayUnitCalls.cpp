@@ -9,7 +9,7 @@ namespace game {
 namespace {
 
 // The engine events a unit drops while a bay moves it: contacts and ticks.
-constexpr qlr::uint BayDroppedEvents = 0x84000000u;
+constexpr qlr::uint BayDroppedEvents = qlr::EV_CONTACT | qlr::EV_TICK;
 
 Rizir* AsRizir(InteractiveEntity* unit)
 {

@@ -413,14 +413,9 @@ void Drone::TranslationStep(float dt)
     // commands of the translation law.
     m_angles = GetAngles();
     const qlr::Matrix33 frame = HeadingFrame(m_angles);
-    const qlr::Vector3 local(qlr::Vector3::Dot(frame.m[0], velocity), qlr::Vector3::Dot(frame.m[1], velocity),
-                             qlr::Vector3::Dot(frame.m[2], velocity));
+    const qlr::Vector3 local = InFrame(frame, velocity);
     const float z = GetOrigin().z;
-    float dz = 0.0f;
-    if (z <= row->MinElevation * 32.0f)
-        dz = 1.0f;
-    else if (z >= row->MaxElevation * 32.0f)
-        dz = -1.0f;
+    const float dz = BandCommand(*row, z);
     if (dz != 0.0f) {
         if (!(row->ElevationSpeed > 0.0f))
             WarnRowOnce(row, "ElevationSpeed");
@@ -457,7 +452,7 @@ void Drone::RotationStep(float dt)
         const qlr::Vector3 d = AircraftServices::Get().GetFacingDirection(ai);
         if (Finite(d)) {
             const float headingTarget = HeadingOf(d.x, d.y);
-            const float elevationTarget = HeadingOf(std::sqrt(d.x * d.x + d.y * d.y), -d.z);
+            const float elevationTarget = ElevationOf(d);
             const float dh = AngleDelta(headingTarget, m_angles.x);
             const float de = AngleDelta(elevationTarget, m_angles.y);
             yaw = dh == 0.0f || std::fabs(dh) < 1.5f ? 0.0f : Sign(dh) * 99.0f;

@@ -85,9 +85,6 @@ public:
     float GetThrottleTarget() const { return m_throttleTarget; }
     float GetStrafe() const { return m_strafe; }
     const qlr::Vector3& GetStepAngles() const { return m_angles; }
-    const DroneAnimator& GetRotorAnimator() const { return m_rotorAnimator; }
-    // Whether the rotor animator drives the model's instance now.
-    bool IsRotorAnimatorInstalled() const { return m_animatorInstalled; }
     bool HasAIFilter() const { return m_aiFilter != nullptr; }
     bool HasAISensor() const { return m_aiSensor != nullptr; }
     // The force and torque the last flight step applied (zero when none).

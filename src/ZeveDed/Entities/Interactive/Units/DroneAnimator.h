@@ -22,7 +22,6 @@ public:
         m_rotors[0] = first;
         m_rotors[1] = second;
     }
-    int GetRotor(int i) const { return m_rotors[i]; }
     void SetPhaseSource(const float* phase) { m_phase = phase; }
 
 private:

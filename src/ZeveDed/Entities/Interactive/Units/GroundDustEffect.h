@@ -34,7 +34,6 @@ public:
     qlr::Vector3 GetOffset() const;
     qlr::Vector3 GetAngles() const;
     bool IsRunning() const { return m_particle != 0; }
-    std::uint32_t GetParticle() const { return m_particle; }
 
     float fraction = 1.0f;
     std::uint32_t surface = 0;

@@ -13,7 +13,6 @@
 #include "math/qlr_random.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetref.h"
-#include "world/qlr_shapes.h"
 
 namespace game {
 
@@ -498,22 +497,12 @@ void GroundVehicle::DrawEngineGraph()
 {
     if (!HasSoundSet())
         return;
-    InteractiveSession* session = InteractiveSession::Get();
-    GameEntity* camera = session ? session->GetControlledEntity() : nullptr;
-    if (!camera)
+    qlr::Matrix43 camera;
+    if (!DrawEngineGraphFrame(m_engineLevel, camera))
         return;
-    const qlr::Matrix43 view = camera->IGetMatrix();
-    auto line = [&view](float x0, float y0, float x1, float y1, qlr::uint colour) {
-        qlr::Shape::CreateLine(GraphPoint(x0, y0, view, 1.0f), GraphPoint(x1, y1, view, 1.0f), colour, 50);
-    };
-    line(0, 0, 1, 0, 0xFF000000u);
-    line(1, 0, 1, 1, 0xFF000000u);
-    line(1, 1, 0, 1, 0xFF000000u);
-    line(0, 1, 0, 0, 0xFF000000u);
-    line(m_engineLevel, -0.2f, m_engineLevel, 1.2f, 0xFFFFFFFFu);
-    DrawSoundCurve(m_idleCurve, 0xFFFF0000u, view);
-    DrawSoundCurve(m_lowCurve, 0xFF00FF00u, view);
-    DrawSoundCurve(m_highCurve, 0xFF0000FFu, view);
+    DrawSoundCurve(m_idleCurve, 0xFFFF0000u, camera);
+    DrawSoundCurve(m_lowCurve, 0xFF00FF00u, camera);
+    DrawSoundCurve(m_highCurve, 0xFF0000FFu, camera);
 }
 
 } // namespace game

@@ -328,6 +328,12 @@ void HangarBays::UpdateDoors()
         door->Update();
 }
 
+void HangarBays::AdvanceDoors(float dt)
+{
+    for (Door2* door : m_doors)
+        door->Advance(dt);
+}
+
 void HangarBays::SetActive(bool on)
 {
     for (Door2* door : m_doors) {

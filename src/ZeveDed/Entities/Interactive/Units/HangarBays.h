@@ -32,6 +32,9 @@ public:
     static constexpr int MaxBayIndex = 8;
     // The height a lift bay's raised launch point is above its anchor.
     static constexpr float LiftRaise = 512.0f;
+    // The height above its owner of the point an owner answers for a
+    // disabled bay.
+    static constexpr float DisabledBayRaise = 1600.0f;
 
     HangarBays(bool isCarrier, GameEntity* owner);
     // Frees the bays without touching the doors.
@@ -90,6 +93,8 @@ public:
     void SetPlayer(qlr::Instance* player);
     void SetDoorsPhysicsActive(bool on);
     void UpdateDoors();
+    // Moves the doors on by the time slice (their owner's tick).
+    void AdvanceDoors(float dt);
     void SetActive(bool on);
     void SetSolid(bool on);
 

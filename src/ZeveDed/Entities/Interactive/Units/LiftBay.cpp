@@ -157,7 +157,7 @@ bool LiftBay::StepDockWait(float dt)
         BayUnitCalls::PrepareForBay(unit);
         BayUnitCalls::SetRestPoint(unit, unit->GetOrigin());
         const qlr::Vector3 d = GetAnchorPoint() - unit->GetOrigin();
-        const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float distance = d.Length();
         m_start = unit->GetAngles();
         const float turn = AngleValue::Delta(AngleValue::Normalised(unit->GetHeading()),
                                              AngleValue::Normalised(GetHeading()));

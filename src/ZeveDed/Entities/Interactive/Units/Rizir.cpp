@@ -97,7 +97,7 @@ Rizir::~Rizir()
 
 void Rizir::InitFromSource(const qlr::EntitySource* source)
 {
-    SetEventMask(EventInit);
+    SetEventMask(qlr::EV_INIT);
     if (source && source->GetIntDef(qlr::CStr("StartLanded"), 0) != 0)
         m_flags |= Landed;
     Aircraft::InitFromSource(source);
@@ -110,12 +110,12 @@ void Rizir::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     const GameSession* game = GetGame();
     const bool client = game && game->IsClient();
     if (!client)
-        SetEventMask(EventsPhysics);
+        SetEventMask(qlr::EV_PHYSICSMOVE | qlr::EV_CONTACT);
     Forsage(false);
     if (!IsWreck()) {
-        SetEventMask(EventsFrame);
+        SetEventMask(qlr::EV_TICK | qlr::EV_VISIBLE | qlr::EV_FRAME);
         if (!client)
-            SetEventMask(EventSimulate);
+            SetEventMask(qlr::EV_SIMULATE);
     }
     Aircraft::ApplyModel(model, flags);
     m_restPoint = GetOrigin();
@@ -262,7 +262,7 @@ void Rizir::PrepareForBay()
     UpdateGear();
     if (EntityBasic* record = GetOwner())
         record->SetFlags(RecordModelled);
-    ClearEventMask(0x84000000u);
+    ClearEventMask(qlr::EV_CONTACT | qlr::EV_TICK);
     StopDustEffect(false);
 }
 
@@ -503,14 +503,11 @@ void Rizir::TranslationStep(float dt)
     m_angles = GetAngles();
     const qlr::Matrix33 frame = HeadingFrame(m_angles);
     const qlr::Vector3 velocity = body->GetVelocity();
-    const qlr::Vector3 local(qlr::Vector3::Dot(frame.m[0], velocity), qlr::Vector3::Dot(frame.m[1], velocity),
-                             qlr::Vector3::Dot(frame.m[2], velocity));
+    const qlr::Vector3 local = InFrame(frame, velocity);
     const qlr::Vector3 position = GetOrigin();
     const float z = position.z;
-    if (z <= row->MinElevation * 32.0f)
-        vz = 1.0f;
-    else if (z >= row->MaxElevation * 32.0f)
-        vz = -1.0f;
+    if (const float band = BandCommand(*row, z); band != 0.0f)
+        vz = band;
 
     const float failure = GetFailureProgress(dt);
     auto vertical = [&](float command) {
@@ -623,7 +620,7 @@ void Rizir::AttitudeStep(float dt)
         const qlr::Vector3 d = services.GetFacingDirection(ai);
         if (!IsZero(d) && Finite(d)) {
             float headingTarget = HeadingOf(d.x, d.y);
-            float elevationTarget = HeadingOf(std::sqrt(d.x * d.x + d.y * d.y), -d.z);
+            float elevationTarget = ElevationOf(d);
             if (IsBayHold())
                 headingTarget = elevationTarget = 0.0f;
             const float dh = AngleDelta(headingTarget, m_angles.x);

@@ -43,11 +43,6 @@ public:
     static constexpr std::uint32_t RecordSuspended = 0x10000000u;
     // The item the cargo area's watch needs in the equipment.
     static constexpr int HookItemTemplate = 10344;
-    // Event mask bits.
-    static constexpr qlr::uint EventInit = 8;
-    static constexpr qlr::uint EventsPhysics = 0xc0000000u;
-    static constexpr qlr::uint EventsFrame = 0x40000c0u;
-    static constexpr qlr::uint EventSimulate = 0x8000000u;
 
     Rizir(const qlr::Class* cls, const qlr::EntitySource* source);
     ~Rizir() override;
@@ -124,7 +119,6 @@ public:
     float GetFailureProgress(float dt);
     float GetThrottle() const { return m_throttle; }
     void SetThrottle(float throttle) { m_throttle = throttle; }
-    float GetSmoothThrottle() const { return m_smoothThrottle; }
     float GetStrafe() const { return m_strafe; }
     float GetThrustFactor() const { return m_thrustFactor; }
     float GetHoverPhase() const { return m_hoverPhase; }
@@ -192,7 +186,6 @@ public:
     // here); the cargo and basic views set the heads-up display's target.
     View SelectView(float dt);
     qlr::Matrix43 GetCameraMatrix(float dt);
-    float GetCandidateViewBlend() const { return m_candidateViewBlend; }
     float GetCargoViewBlend() const { return m_cargoViewBlend; }
     static float GetGroundViewTimer() { return s_groundViewTimer; }
     static void ResetGroundViewTimer() { s_groundViewTimer = 0.0f; }

@@ -190,10 +190,8 @@ void Roridu::OnDelete()
 void Roridu::ReleaseFromHook()
 {
     // The hook lets the cargo go; what the lifter keeps is its own.
-    if (InteractiveEntity* lifter = m_hooker.Get()) {
-        (void)lifter;
+    if (m_hooker.Get())
         OnUnhooked();
-    }
 }
 
 const void* Roridu::OwnerKey() const

@@ -184,7 +184,6 @@ public:
     void ToggleCargoHook(GameEntity* source);
     bool CanUseCapsuleAtCommandCenter();
     bool UseCapsuleAtCommandCenter();
-    bool IsHookToggled() const { return m_hookToggles > 0; }
     // The first item of the cargo kinds (the capsules 3218, 3520, 3521 and
     // 7028) that is not spent; null for none.
     EquipmentItem* FirstAliveCargoItem() const;
@@ -223,13 +222,9 @@ public:
     void SetLanded(bool on) { SetFlagBit(PlaceOnGround, on); }
     std::uint8_t GetFlags() const { return m_flags; }
     float GetSteering() const { return m_steering; }
-    float GetSteeringTarget() const { return m_steeringTarget; }
-    void SetSteeringTarget(float target) { m_steeringTarget = target; }
     float GetThrottleHold() const { return m_throttleHold; }
     float GetWheelAngle(unsigned i) const { return i < WheelCount ? m_wheelAngle[i] : 0.0f; }
-    float GetWheelSpin(unsigned i) const { return i < WheelCount ? m_wheelSpin[i] : 0.0f; }
     float GetGroundContactShare() const { return m_groundContactShare; }
-    float GetWheelRadius() const { return m_wheelRadius; }
     const qlr::Vector3& GetLastWakePosition() const { return m_lastWakePosition; }
     // The six wheel entities from the row's wheel model (none for a
     // wreck), and their end with their tracks.
@@ -237,13 +232,7 @@ public:
     void DestroyWheelEntities();
     // A wake decal on the water when the Roridu swims fast enough.
     void UpdateWake(float throttle);
-    const Track& GetTrack(unsigned i) const { return m_tracks[i]; }
     qlr::Entity* GetWheelEntity(unsigned i) const { return i < WheelCount ? m_wheels[i] : nullptr; }
-    void SetWheelEntity(unsigned i, qlr::Entity* wheel)
-    {
-        if (i < WheelCount)
-            m_wheels[i] = wheel;
-    }
     // The throttle the last drive step took.
     float GetLastThrottle() const { return m_lastThrottle; }
     // The wheels' set-up from the ground vehicle row and the steering
@@ -318,7 +307,6 @@ protected:
     float m_aimError = 0.0f;
     std::unique_ptr<AIHelper> m_aiHelper;
     float m_lastThrottle = 0.0f;
-    int m_hookToggles = 0;
 
 private:
     // The record as read, taken once the whole record proved sound.

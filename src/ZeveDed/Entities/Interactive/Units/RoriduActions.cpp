@@ -89,17 +89,16 @@ bool Roridu::UseCapsuleAtCommandCenter()
     return capsule->Deploy();
 }
 
-void Roridu::ToggleCargoHook(GameEntity* source)
+void Roridu::ToggleCargoHook(GameEntity*)
 {
+    // Whoever asks (the player's use key, a building), the Roridu acts for
+    // itself: its cargo where it stands, else its capsule at the command
+    // centre.
     if (IsWreckNow())
         return;
-    // The player's use key sends no source: the Roridu acts for itself.
-    if (!source)
-        source = this;
-    ++m_hookToggles;
     if (CanUseEquipmentHere())
         UseEquipmentHere(false);
-    else if (CanUseCapsuleAtCommandCenter())
+    else
         UseCapsuleAtCommandCenter();
 }
 
@@ -144,7 +143,7 @@ void Roridu::CheckLink()
 
 void Roridu::PrepareForBay()
 {
-    ClearEventMask(0x84000000u);
+    ClearEventMask(qlr::EV_CONTACT | qlr::EV_TICK);
     StopAllDust();
     GroundVehicle::StopContactEffects();
 }
@@ -164,7 +163,7 @@ void Roridu::OnUndocked()
     if (IsCarrierUnit())
         OnWaterLanding();
     SetDriveState(RoriduDriveState::Braked);
-    SetEventMask(0x84000000u);
+    SetEventMask(qlr::EV_CONTACT | qlr::EV_TICK);
     EnableComplex();
 }
 

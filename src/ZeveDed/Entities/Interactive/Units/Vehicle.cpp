@@ -232,6 +232,26 @@ qlr::Vector3 Vehicle::GraphPoint(float x, float y, const qlr::Matrix43& camera, 
            r2 * (-16.0f * (2.0f * y - 1.0f));
 }
 
+bool Vehicle::DrawEngineGraphFrame(float level, qlr::Matrix43& camera)
+{
+    InteractiveSession* session = InteractiveSession::Get();
+    GameEntity* view = session ? session->GetControlledEntity() : nullptr;
+    if (!view)
+        return false;
+    camera = view->IGetMatrix();
+    auto line = [&camera](float x0, float y0, float x1, float y1, qlr::uint colour) {
+        qlr::Shape::CreateLine(GraphPoint(x0, y0, camera, 1.0f), GraphPoint(x1, y1, camera, 1.0f), colour,
+                               GraphLineFlags);
+    };
+    const qlr::uint black = 0xFF000000u;
+    line(0.0f, 0.0f, 1.0f, 0.0f, black);
+    line(1.0f, 0.0f, 1.0f, 1.0f, black);
+    line(1.0f, 1.0f, 0.0f, 1.0f, black);
+    line(0.0f, 1.0f, 0.0f, 0.0f, black);
+    line(level, -0.2f, level, 1.2f, 0xFFFFFFFFu);
+    return true;
+}
+
 void Vehicle::DrawSoundCurve(const SoundCurve& curve, qlr::uint colour, const qlr::Matrix43& camera)
 {
     const float h = (curve.end - curve.begin) * 0.5f;

@@ -79,6 +79,10 @@ public:
     // The same in front of the game's controlled camera entity; nothing
     // without one.
     static void DrawSoundCurve(const SoundCurve& curve, qlr::uint colour);
+    // The graph's frame and the engine level's line in front of the game's
+    // controlled camera entity, whose matrix `camera` gets; false (nothing
+    // drawn) without one.
+    static bool DrawEngineGraphFrame(float level, qlr::Matrix43& camera);
 
 protected:
     bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
