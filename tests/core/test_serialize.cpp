@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -468,6 +469,57 @@ TEST_F(Serialize, ReferencesToObjectsNeverStored)
     ASSERT_TRUE(in.IsValid());
     EXPECT_EQ(in.ReadReference(SHIP), nullptr);
     EXPECT_EQ(log.lines.back(), "4 SerializeInputAdapter::ReadReference - Object not presented in TOC. Type 'SHIP'");
+}
+
+// A ship referenced as a crew before its own record is written (as a player
+// is referenced as an entity before its record): the table files it under the
+// type it is stored under, so the reader creates and restores it; references
+// under the other type still find it, with a warning.
+TEST_F(Serialize, AnObjectKeepsTheTypeItIsStoredUnder)
+{
+    LogCapture log;
+    Ship first{100, "Aurora", nullptr, nullptr, {}};
+    Ship second{55, "Borealis", nullptr, &first, {}};
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(GAME, 1, 0, &stream);
+    out.BeginObject(SHIP, "Ship", &first);
+    out.WriteInt32(first.hp);
+    out.WriteString(CStr(first.name.c_str()));
+    out.WriteReference(CREW, &second);
+    out.WriteReference(SHIP, &second);
+    out.WriteVector3(first.position);
+    out.EndObject();
+    out.BeginObject(SHIP, "Ship", &second);
+    out.WriteInt32(second.hp);
+    out.WriteString(CStr(second.name.c_str()));
+    out.WriteReference(CREW, nullptr);
+    out.WriteReference(SHIP, &first);
+    out.WriteVector3(second.position);
+    out.EndObject();
+    ASSERT_TRUE(out.Close());
+
+    std::vector<uchar> bytes = Bytes(buffer);
+    uint toc = LE(bytes, 16);
+    // Both items of the table (tag and count, then 26 bytes each) carry the
+    // code of a ship, big-endian, after their first tag.
+    EXPECT_EQ(std::string(bytes.begin() + toc + 6, bytes.begin() + toc + 10), "PIHS");
+    EXPECT_EQ(std::string(bytes.begin() + toc + 32, bytes.begin() + toc + 36), "PIHS");
+
+    CBufferInputStream input(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 0, &input, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    ASSERT_TRUE(in.CreateAllObjects());
+    ASSERT_TRUE(in.RestoreAllObjects());
+    ASSERT_EQ(in.ships.size(), 2u);
+    EXPECT_EQ(in.ships[1]->name, "Borealis");
+    EXPECT_EQ(in.ships[1]->hp, 55);
+    EXPECT_EQ(in.ships[1]->target, in.ships[0]);
+    EXPECT_EQ(in.ships[0]->target, in.ships[1]);
+    EXPECT_EQ(static_cast<void*>(in.ships[0]->crew), static_cast<void*>(in.ships[1]));
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                        "0 Referencing object as different type. Stored type 'SHIP', referenced as 'CREW'"),
+              log.lines.end());
 }
 
 TEST_F(Serialize, NullAndEmptyStrings)

@@ -269,10 +269,10 @@ const void* SerializeOutputAdapter::BeginObject(uint type, const char* className
     if (i < 0)
         return address;
     TOCItem& item = m_TOC[static_cast<uint>(i)];
-    // An object referenced before without a type takes the one it is
-    // stored under.
-    if (item.type == 0)
-        item.type = type;
+    // The table gives the type the object is stored under, whatever it was
+    // first referenced as: the reader creates and restores by that type, and
+    // a record filed under a reference's type would not be read back.
+    item.type = type;
     item.name = AddString(className);
     item.stored = 1;
     item.offset = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0);
