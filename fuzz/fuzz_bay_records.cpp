@@ -1,10 +1,15 @@
 // Reads arbitrary bytes through the records of the bays and their owners.
-// The first byte picks the reader (its value modulo 3): 0, a save whose
+// The first byte picks the reader (its value modulo 4): 0, a save whose
 // first "INST" object is a hangar reading its bay set (content 900: a lift
 // bay and a ramp bay over doors 1 and 2) and whose other objects are doors;
 // 1, a save whose first object is a slot building reading its record, the
 // second a hangar and the others units it may service; 2, a save of
-// universal posts, each reading its record. A building read whole keeps a
+// universal posts, each reading its record; 3, a unit action that a peer
+// sends the game (the next byte picks the sending seat's player, or the
+// server's), received by a session of three players in which player 1's
+// unit is serviced by a slot building with a lift and a ramp bay. A dock
+// request starts a docking in bay 0 only for that unit of that player, and
+// the bays stay in known states. A building read whole keeps a
 // deploy mark of 0 or 1, services only units that name it back, keeps a
 // post's order within a byte, and saves to bytes that read back whole and,
 // read once more, save unchanged. A set read whole holds
@@ -14,6 +19,8 @@
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/bay_records).
+#include <enet/enet.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +33,14 @@
 #include "ZeveDed/Entities/UniPost.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
 #include "support/template_rows.h"
 
 using namespace qlr;
@@ -256,6 +268,85 @@ void ReadBuildings(const uint8_t* data, size_t size, bool posts)
     fuzzsave::TrapUnlessSame(second, SaveOf(third));
 }
 
+// ---- the dock request a peer sends
+
+constexpr uint kUnitId = 600;
+
+void Quiet(int, const char*, void*) {}
+
+void ReadUnitAction(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    // -1: the server's own message (a client receives it); else the seat's
+    // player 0, 1 or 2.
+    const int sender = int(data[0] % 4) - 1;
+    qlr::SetLogSeamSink(&Quiet, nullptr, nullptr);
+    CGame game;
+    SetGame(&game);
+    int tokens[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        VHPlayer* player = game.AddPlayer(i == 0 ? "Neutral" : i == 1 ? "Me" : "Enemy", 0u, 0u, 0u);
+        player->SetScriptObject(reinterpret_cast<Instance*>(&tokens[i]));
+    }
+    std::vector<std::unique_ptr<game::Door2>> doors;
+    Buildings objects;
+    objects.slot = std::make_unique<game::SlotBuilding>(nullptr, nullptr);
+    objects.hangar = std::make_unique<game::Hangar>(nullptr, nullptr);
+    for (int id : {1, 2}) {
+        doors.push_back(std::make_unique<game::Door2>(nullptr, nullptr));
+        doors.back()->m_contentRowId = id;
+        objects.hangar->AddDoor(doors.back().get());
+    }
+    objects.hangar->BuildBays(kContent);
+    objects.slot->AddHangar(objects.hangar.get());
+    objects.units.push_back(std::make_unique<game::InteractiveEntity>(nullptr, nullptr));
+    game::InteractiveEntity& unit = *objects.units.back();
+    unit.SetID(kUnitId);
+    unit.MakeEntityBasic(1);
+    unit.m_player = game.GetPlayer(1)->GetScriptObject();
+    objects.slot->OnBayUnitDeployed(&unit);
+    game.TrackEntity(&unit);
+    game.TrackEntity(objects.slot.get());
+
+    if (ENetPacket* packet = enet_packet_create(data + 1, size - 1, 0)) {
+        {
+            qlr::PacketSerializeInputAdapter reader(packet, nullptr);
+            game.OnUnitAction(reader, sender);
+        }
+        enet_packet_destroy(packet);
+    }
+
+    game::HangarBays& bays = *objects.hangar->GetHangarBays();
+    for (int i = 0; i < bays.GetBayCount(); ++i) {
+        const game::HangarBay& bay = *bays.GetBay(i);
+        if (bay.GetState() < 0 || bay.GetState() > game::HangarBay::StateOpening || !std::isfinite(bay.GetTimer()))
+            __builtin_trap();
+        // Only bay 0 takes a request, only for the unit, and only when its
+        // owner asked (a client acts for its own seat's player alone).
+        if (bay.GetUnit() && (i != 0 || bay.GetUnit() != &unit || sender == 0 || sender == 2))
+            __builtin_trap();
+    }
+    game.UntrackEntity(objects.slot.get());
+    game.UntrackEntity(&unit);
+    SetGame(nullptr);
+}
+
+std::vector<uint8_t> UnitAction(uint8_t sender, uint8_t kind, uint8_t player, uint32_t id)
+{
+    ENetPacket* packet = enet_packet_create(nullptr, 64, 0);
+    std::vector<uint8_t> input{3, sender};
+    {
+        qlr::PacketSerializeOutputAdapter writer(packet, nullptr);
+        writer.WriteUByte(kind);
+        writer.WriteUByte(player);
+        writer.WriteUInt32(id);
+        input.insert(input.end(), packet->data, packet->data + writer.GetLength());
+    }
+    enet_packet_destroy(packet);
+    return input;
+}
+
 // The canonical input: a hangar whose lift bay is half way through a
 // deployment with no unit and whose ramp bay waits to empty.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
@@ -294,6 +385,10 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     posts.posts[0]->SetPurposeFlags(int(game::UniPost::UseActivates | game::UniPost::Uncovered));
     posts.posts[0]->SetNextPost(posts.posts[1].get());
     inputs.push_back(fuzzsave::WithMode(2, SaveOf(posts)));
+
+    // Dock requests for the unit: from its owner's seat, and from another.
+    inputs.push_back(UnitAction(2, 7, 1, kUnitId));
+    inputs.push_back(UnitAction(3, 7, 1, kUnitId));
     return inputs;
 }
 
@@ -307,12 +402,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)seeded;
     if (size < 1)
         return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         ReadSave(data + 1, size - 1);
         break;
+    case 3:
+        ReadUnitAction(data + 1, size - 1);
+        break;
     default:
-        ReadBuildings(data + 1, size - 1, data[0] % 3 == 2);
+        ReadBuildings(data + 1, size - 1, data[0] % 4 == 2);
         break;
     }
     return 0;

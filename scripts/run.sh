@@ -319,6 +319,18 @@ if ! grep -Eq '^rizir road: gear down at [0-9]+ units in [0-9]+ frames, downwash
   echo "run.sh: the Rizir of the road did not lower its gear and show its downwash to land" >&2
   exit 1
 fi
+# A slot building's ramp bay deploys a Roridu and its lift bay a Rizir;
+# both dock back at their side's request, the aircraft announced first; a
+# captured command centre hands the island's buildings over; 16 bays'
+# frames are timed (the time is printed, not checked).
+toolline tide_slotrun '^bay frame: 16 bays, 200 frames, [0-9]+ deployments, frame mean [0-9]+\.[0-9]{3} ms, slowest [0-9]+\.[0-9]{3} ms$' \
+  "the 16 bays' frames did not run"
+if ! grep -Eq '^slot deploy: a Roridu through the ramp bay in [0-9]+ ticks, a Rizir through the lift bay in [0-9]+ ticks \(roridudeploy rizirdeploy\); the building services both$' "$home/tide_slotrun.log" ||
+   ! grep -Eq '^slot dock: the Rizir through the lift and the Roridu at its side.s request, rizirdock roridudock in [0-9]+ ticks; the building services none$' "$home/tide_slotrun.log" ||
+   ! grep -Eq '^command centre: captured for side 2, the slot building handed over, the ruin under construction for side 2 \(state [3-7]\)$' "$home/tide_slotrun.log"; then
+  echo "run.sh: the slot building did not deploy and dock its units, or the captured centre kept its buildings" >&2
+  exit 1
+fi
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.

@@ -55,19 +55,73 @@ TEST_F(CommandCenterTest, RegenerationFollowsTheState)
 {
     game::CommandCenter* centre = Ruin();
     ASSERT_NE(centre, nullptr);
+    // Any interactive entity regenerates by the game's centre; without one
+    // it does not.
+    auto entity = Make();
+    Island().commandCenter = centre;
     EXPECT_FALSE(centre->SupportsRegeneration()) << "ruin";
+    EXPECT_FALSE(entity->CanRegenerate()) << "ruin";
     ASSERT_TRUE(centre->TryCapture(nullptr, Side(1), game::Building::BuildItem));
     std::map<std::uint32_t, bool> seen;
     for (int i = 0; i < 5000 && centre->GetState() != game::Building::Standing; ++i) {
         seen[centre->GetState()] = centre->SupportsRegeneration();
+        EXPECT_EQ(entity->CanRegenerate(), centre->SupportsRegeneration()) << centre->GetState();
         centre->Frame(0.1f, 0.1f);
     }
     seen[centre->GetState()] = centre->SupportsRegeneration();
+    EXPECT_TRUE(entity->CanRegenerate());
     const std::map<std::uint32_t, bool> expected = {{2, true}, {3, true}, {4, true}, {5, true}, {6, true}, {7, false}};
     EXPECT_EQ(seen, expected);
+    Island().commandCenter = nullptr;
+    EXPECT_FALSE(entity->CanRegenerate()) << "no centre";
+    Island().commandCenter = centre;
     centre->DestroyEntity();
     EXPECT_EQ(centre->GetState(), game::Building::Collapsing);
     EXPECT_FALSE(centre->SupportsRegeneration());
+    EXPECT_FALSE(entity->CanRegenerate());
+    Island().commandCenter = nullptr;
+}
+
+TEST_F(CommandCenterTest, TheCentresOwnerAndHackAnswersReachCallersOfTheBase)
+{
+    game::CommandCenter* centre = StandingCenter();
+    auto* site = MakeBuilding<game::Building>("TestSite", " spawn \"2\"\n");
+    ASSERT_TRUE(centre && site);
+    // Asked as a building or an interactive entity, the centre answers for
+    // itself: both sides at once, whatever its state or owner.
+    game::InteractiveEntity* asEntity = centre;
+    EXPECT_TRUE(asEntity->IsOwnerLocal());
+    EXPECT_TRUE(asEntity->IsOwnerRemote());
+    // A plain building counts only while present: a site is neither.
+    ASSERT_TRUE(site->IsConstructionSite());
+    EXPECT_FALSE(static_cast<game::InteractiveEntity*>(site)->IsOwnerLocal());
+    EXPECT_FALSE(static_cast<game::InteractiveEntity*>(site)->IsOwnerRemote());
+
+    // An activator with a use angle and distance makes the centre hackable
+    // by a unit of another side that holds the capture item.
+    auto activator = Make();
+    activator->m_useAngle = 30.0f;
+    activator->m_useDistance = 200.0f;
+    centre->RegisterActivator(activator.get());
+    auto holder = Make();
+    holder->SetPlayer(Side(2));
+    ASSERT_NE(holder->Equip(0, game::Building::CaptureItem, true), nullptr);
+    auto empty = Make();
+    empty->SetPlayer(Side(2));
+    game::Building* asBuilding = centre;
+    EXPECT_TRUE(asBuilding->CanBeHackedBy(holder.get()));
+    EXPECT_TRUE(asBuilding->CanBeWorkedBy(holder.get()));
+    EXPECT_FALSE(asBuilding->CanBeHackedBy(empty.get()));
+    EXPECT_FALSE(asBuilding->CanBeWorkedBy(empty.get()));
+    centre->ReleaseActivator();
+    EXPECT_FALSE(asBuilding->CanBeHackedBy(holder.get()));
+    // A ruined centre is worked by rebuilding only.
+    game::CommandCenter* ruin = Ruin();
+    ASSERT_NE(ruin, nullptr);
+    auto builder = Make();
+    ASSERT_NE(builder->Equip(0, game::Building::BuildItem, true), nullptr);
+    EXPECT_TRUE(static_cast<game::Building*>(ruin)->CanBeWorkedBy(builder.get()));
+    EXPECT_FALSE(static_cast<game::Building*>(ruin)->CanBeWorkedBy(holder.get()));
 }
 
 TEST_F(CommandCenterTest, OnlyAUnitWithAConstructionItemRebuildsARuin)

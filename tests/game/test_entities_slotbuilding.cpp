@@ -246,6 +246,45 @@ TEST_F(SlotBuildingTest, DockingAndCaptureReleaseServicedUnits)
     EXPECT_EQ(c->m_servicingBuilding.Get(), nullptr);
 }
 
+TEST_F(SlotBuildingTest, AUnitLeavesItsBuildingWhenDestroyedDeletedOrTakenElsewhere)
+{
+    Island().routes = {{"r1", qlr::Vector3(100.0f, 200.0f, 0.0f)}};
+    game::SlotBuilding* first = Slot();
+    game::SlotBuilding* second = Slot();
+    ASSERT_TRUE(first && second);
+    RouteUnit* moved = Unit({100.0f, 200.0f, 50.0f});
+    RouteUnit* wrecked = Unit({100.0f, 200.0f, 50.0f});
+    RouteUnit* deleted = Unit({100.0f, 200.0f, 50.0f});
+    RouteUnit* docked = Unit({100.0f, 200.0f, 50.0f});
+    for (RouteUnit* u : {moved, wrecked, deleted, docked})
+        first->OnBayUnitDeployed(u);
+    ASSERT_EQ(first->GetPendingDeploys().size(), 4u);
+
+    // Deployed from another building: the first one's lists let it go.
+    second->OnBayUnitDeployed(moved);
+    EXPECT_EQ(moved->m_servicingBuilding.Get(), second);
+    // A unit destroyed in the field, and one deleted, leave too; a wreck
+    // whose plan ends is no deployment to finish.
+    wrecked->OnDestroyed();
+    EXPECT_EQ(wrecked->m_servicingBuilding.Get(), nullptr);
+    deleted->OnDelete();
+    EXPECT_EQ(deleted->m_servicingBuilding.Get(), nullptr);
+    EXPECT_EQ(first->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{docked}));
+    EXPECT_EQ(first->GetPendingDeploys(), (std::vector<game::InteractiveEntity*>{docked}));
+    wrecked->planned = false;
+    first->FinishEndedDeploys();
+    EXPECT_EQ(IntOf("Deploys"), 0);
+
+    // Docked in a bay of another owner: out of the first one's service.
+    game::HangarBays* bays = second->GetHangarBays();
+    bays->GetBay(1)->DockInstantly(docked);
+    EXPECT_EQ(docked->m_servicingBuilding.Get(), nullptr);
+    EXPECT_TRUE(first->GetServicedUnits().empty());
+    EXPECT_TRUE(first->GetPendingDeploys().empty());
+    EXPECT_EQ(second->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{moved}));
+    bays->EmptyBay(1);
+}
+
 TEST_F(SlotBuildingTest, MayhemWalksACopyAndSparesCarrierUnits)
 {
     game::SlotBuilding* slot = Slot();

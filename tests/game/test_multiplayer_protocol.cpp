@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -534,6 +536,88 @@ TEST_F(ProtocolTest, UnitActionsActForTheSendersOwnPlayer)
     // A cut action does nothing.
     const Byteset cut(state.begin(), state.end() - 3);
     EXPECT_FALSE(ReadFrom(cut, [&](auto& r) { return game.OnUnitAction(r, -1); }));
+}
+
+namespace {
+
+// An entity that takes dock requests: a building or a carrier.
+class DockTaker : public game::InteractiveEntity {
+public:
+    DockTaker() : game::InteractiveEntity(nullptr, nullptr) {}
+    bool IsBuilding() override { return building; }
+    bool RequestDock(game::GameEntity* unit) override
+    {
+        asked.push_back(unit);
+        return true;
+    }
+    bool building = false;
+    std::vector<game::GameEntity*> asked;
+};
+
+} // namespace
+
+TEST_F(ProtocolTest, ADockRequestReachesTheUnitsBuildingElseItsCarrier)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    int token = 0;
+    VHPlayer* me = game.GetPlayer(1);
+    me->SetScriptObject(reinterpret_cast<qlr::Instance*>(&token));
+    game::InteractiveEntity unit(nullptr, nullptr);
+    unit.SetID(600);
+    unit.m_player = me->GetScriptObject();
+    ASSERT_EQ(unit.GetPlayer(), me->GetScriptObject());
+    ASSERT_TRUE(game.TrackEntity(&unit));
+    DockTaker building, carrier;
+    unit.m_servicingBuilding.Set(&building);
+    me->SetCarrier(&carrier);
+    auto dock = [&](int sender) {
+        const Byteset body = Bytes([](auto& w) {
+            w.WriteUByte(7);
+            w.WriteUByte(1);
+            w.WriteUInt32(600);
+        });
+        return ReadFrom(body, [&](auto& r) { return game.OnUnitAction(r, sender); });
+    };
+    // The client of seat 0 plays player 1, the owner: the building that
+    // services the unit takes the request.
+    EXPECT_TRUE(dock(1));
+    EXPECT_EQ(building.asked, std::vector<game::GameEntity*>{&unit});
+    EXPECT_TRUE(carrier.asked.empty());
+    // Another seat's client may not dock the unit.
+    EXPECT_FALSE(dock(2));
+    EXPECT_EQ(building.asked.size(), 1u);
+    // Without a building the side's carrier takes it.
+    unit.m_servicingBuilding.Reset();
+    EXPECT_TRUE(dock(1));
+    EXPECT_EQ(carrier.asked, std::vector<game::GameEntity*>{&unit});
+    // The unit's own request goes the same way.
+    me->RequestDock(&unit);
+    EXPECT_EQ(carrier.asked.size(), 2u);
+    me->SetCarrier(nullptr);
+    me->RequestDock(&unit);
+    EXPECT_EQ(carrier.asked.size(), 2u);
+    game.UntrackEntity(&unit);
+    me->SetScriptObject(nullptr);
+}
+
+TEST_F(ProtocolTest, TheGameAnswersTheIslandBuildingsServices)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    game::IslandBuildingServices& services = game::IslandBuildingServices::Get();
+    int token = 0;
+    game.GetPlayer(0)->SetScriptObject(reinterpret_cast<qlr::Instance*>(&token));
+    EXPECT_EQ(services.GetFirstPlayer(), reinterpret_cast<qlr::Instance*>(&token));
+    DockTaker building, unit;
+    building.building = true;
+    ASSERT_TRUE(game.TrackEntity(&unit));
+    ASSERT_TRUE(game.TrackEntity(&building));
+    EXPECT_EQ(services.GetTrackedBuildings(), std::vector<game::GameEntity*>{&building});
+    EXPECT_EQ(services.GetCommandCenter(), game.GetCommandCenter());
+    // No current island: no owner's entities.
+    EXPECT_TRUE(services.GetIslandOwnerEntities().empty());
+    game.UntrackEntity(&building);
+    game.UntrackEntity(&unit);
+    game.GetPlayer(0)->SetScriptObject(nullptr);
 }
 
 TEST_F(ProtocolTest, ConsoleCommandsGoToTheirPeer)

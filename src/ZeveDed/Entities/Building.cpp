@@ -158,16 +158,12 @@ qlr::Instance* Building::GetPlayer()
 
 bool Building::IsOwnerLocal()
 {
-    const EntityBasic* record = GetOwner();
-    const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
-    return owner && owner->IsLocalOwner() && m_state >= Standing && m_state <= Finishing;
+    return InteractiveEntity::IsOwnerLocal() && m_state >= Standing && m_state <= Finishing;
 }
 
 bool Building::IsOwnerRemote()
 {
-    const EntityBasic* record = GetOwner();
-    const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
-    return !(owner && owner->IsLocalOwner()) && m_state >= Standing && m_state <= Finishing;
+    return InteractiveEntity::IsOwnerRemote() && m_state >= Standing && m_state <= Finishing;
 }
 
 namespace {
@@ -549,6 +545,19 @@ bool Building::CanBeCapturedBy(GameEntity* unit)
     auto* other = dynamic_cast<InteractiveEntity*>(unit);
     return m_state == Standing && other && other->GetPlayer() != GetPlayer() && m_useAngle > 0.0f &&
            m_useDistance > 0.0f && other->IsOfClass("Roridu");
+}
+
+bool Building::CanBeHackedBy(GameEntity* unit)
+{
+    auto* activator = dynamic_cast<InteractiveEntity*>(GetActivator());
+    auto* other = dynamic_cast<InteractiveEntity*>(unit);
+    return m_state == Standing && activator && other && other->GetPlayer() != GetPlayer() &&
+           activator->m_useAngle > 0.0f && activator->m_useDistance > 0.0f && other->IsOfClass("Roridu");
+}
+
+bool Building::CanBeWorkedBy(GameEntity* unit)
+{
+    return CanBeCapturedBy(unit) || CanBeHackedBy(unit) || CanBeRebuiltBy(unit);
 }
 
 void Building::OnActivationFinished()

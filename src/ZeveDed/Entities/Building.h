@@ -97,12 +97,20 @@ public:
     // Standing, owned by another player than the unit's, its own use angle
     // and distance positive, and the unit a Roridu.
     virtual bool CanBeCapturedBy(GameEntity* unit);
+    // Standing, an activator registered that carries the hackable part
+    // flag, owners that differ, the activator's use angle and distance
+    // positive, and the unit a Roridu.
+    virtual bool CanBeHackedBy(GameEntity* unit);
     virtual bool CanBeRebuiltBy(GameEntity*) { return false; }
+    // The unit may capture, hack or rebuild the building.
+    bool CanBeWorkedBy(GameEntity* unit);
     bool IsConstructionSite() const { return m_state == EmptySite || m_state == Ruin; }
     bool IsStanding() const { return m_state >= Standing && m_state < Collapsing; }
     virtual bool IsAlwaysActive() { return false; }
-    bool IsOwnerLocal();
-    bool IsOwnerRemote();
+    // The owner's side, while the building is present (standing or under
+    // construction).
+    bool IsOwnerLocal() override;
+    bool IsOwnerRemote() override;
     bool IsDetectable() const;
     // The ID of the row's BuildingType; -1 without one.
     int GetBuildingType() const override;

@@ -33,12 +33,12 @@ public:
     void OnBuilt(qlr::Instance* player, bool notify) override;
     bool IsInBuildRange(const qlr::Vector3& point, bool force) override;
     bool IsAlwaysActive() override { return true; }
-    bool IsOwnerLocal() { return true; }
-    bool IsOwnerRemote() { return true; }
+    bool IsOwnerLocal() override { return true; }
+    bool IsOwnerRemote() override { return true; }
 
     // ---- the centre's own questions
     bool CanBeCapturedBy(GameEntity*) override { return false; }
-    bool CanBeHackedBy(GameEntity* unit);
+    bool CanBeHackedBy(GameEntity* unit) override;
     bool CanBeRebuiltBy(GameEntity* unit) override;
     // Standing or under construction up to the shield's lowering.
     bool SupportsRegeneration() const;

@@ -241,7 +241,7 @@ public:
     static qlr::XSoundset* LoadSoundSet(const char* name);
     void ReadCoordsAndAngles(const qlr::EntitySource* source);
     // The script method "OnGameEvent" of the entity's class, when it has one.
-    void CallOnGameEvent(const char* event);
+    virtual void CallOnGameEvent(const char* event);
     // 0 for a null name, else the handle of the sound started in the
     // world's listener scene.
     qlr::uint PlaySound(const char* shader);

@@ -100,6 +100,9 @@ void SlotBuilding::AddServicedUnit(InteractiveEntity* unit)
         m_servicedUnits.push_back(std::make_unique<TrackingRef<InteractiveEntity>>());
         m_servicedUnits.back()->Set(unit);
     }
+    // A unit that another building serviced leaves that one's lists.
+    if (InteractiveEntity* former = unit->m_servicingBuilding.Get(); former && former != this)
+        unit->ReleaseDockLink();
     unit->m_servicingBuilding.Set(this);
 }
 

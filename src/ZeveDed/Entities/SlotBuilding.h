@@ -53,7 +53,7 @@ public:
     void OnHacked(qlr::Instance* player, bool notify) override;
     void OnBuilt(qlr::Instance* player, bool notify) override;
     bool CanBeCapturedBy(GameEntity* unit) override;
-    bool CanBeHackedBy(GameEntity*) { return false; }
+    bool CanBeHackedBy(GameEntity*) override { return false; }
 
     // ---- the slot building's own operations
     void AddHangar(Hangar* hangar);
@@ -65,7 +65,7 @@ public:
     // The deployment of the unit is over: the production, the parent, the
     // unit's stance and the script's "OnDeploy".
     void FinishDeploy(GameEntity* unit, std::uint8_t mark);
-    void RemoveServicedUnit(GameEntity* unit);
+    void RemoveServicedUnit(GameEntity* unit) override;
     void SetParent(GameEntity* parent) { m_parent = parent; }
     // The hangar's tick with the time slice, then every pending unit whose
     // plan ran out finishes its deployment.

@@ -52,7 +52,7 @@ public:
     void OnHacked(qlr::Instance* player, bool notify) override;
     void OnBuilt(qlr::Instance* player, bool notify) override;
     void OnActivationFinished() override;
-    bool CanBeHackedBy(GameEntity*) { return false; }
+    bool CanBeHackedBy(GameEntity*) override { return false; }
 
     // ---- the post's own operations
     bool HasPurposeFlags(std::uint32_t bits) const { return (m_purposeFlags & bits) != 0; }

@@ -36,6 +36,8 @@
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
 #include "ZeveDed/Session/SessionDefenseServices.h"
+#include "ZeveDed/Session/SessionIslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"
@@ -76,6 +78,8 @@ void CGame::MakeParts()
     m_persistent->SetWorld(m_memoryLink.get());
     m_defenseServices = std::make_unique<SessionDefenseServices>(*this);
     game::DefenseServices::Install(m_defenseServices.get());
+    m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(*this);
+    game::IslandBuildingServices::Install(m_islandBuildingServices.get());
     m_islandImportance = std::make_unique<IslandImportanceTable>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
@@ -107,6 +111,8 @@ CGame::~CGame()
     ResetSession();
     if (m_defenseServices && &game::DefenseServices::Get() == m_defenseServices.get())
         game::DefenseServices::Install(nullptr);
+    if (m_islandBuildingServices && &game::IslandBuildingServices::Get() == m_islandBuildingServices.get())
+        game::IslandBuildingServices::Install(nullptr);
     if (GetGame() == this)
         SetGame(nullptr);
 }

@@ -32,6 +32,7 @@ class Hud;
 class IslandModel;
 class IslandMemoryLink;
 class SessionDefenseServices;
+class SessionIslandBuildingServices;
 class PlayerController;
 class StrategicView;
 class TimeWarpController;
@@ -1066,6 +1067,7 @@ private:
     std::unique_ptr<game::IslandMemory> m_persistent;
     std::unique_ptr<IslandMemoryLink> m_memoryLink;
     std::unique_ptr<SessionDefenseServices> m_defenseServices;
+    std::unique_ptr<SessionIslandBuildingServices> m_islandBuildingServices;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;

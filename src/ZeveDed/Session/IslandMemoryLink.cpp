@@ -99,9 +99,7 @@ bool IslandMemoryLink::DescribeEntity(game::GameEntity* entity, game::MemoryEnti
     const game::EntityBasic* owner = interactive->GetOwner();
     const game::UnitOwner* player = owner ? owner->GetPlayer() : nullptr;
     view.owner = player ? static_cast<std::uint8_t>(player->GetOwnerId()) : 255;
-    // Regeneration runs while the session's command centre stands.
-    const auto* centre = dynamic_cast<const game::MemorableBuilding*>(m_game.GetCommandCenter());
-    view.regenerating = centre && centre->GetBuildingState() >= 2 && centre->GetBuildingState() <= 6;
+    view.regenerating = interactive->CanRegenerate();
     if (const auto* building = dynamic_cast<const game::MemorableBuilding*>(entity)) {
         view.buildingType = building->GetBuildingType();
         view.templateId = building->GetBuildingTemplateId();

@@ -248,6 +248,19 @@ qlr::Entity* VHPlayer::GetCarrier() const
     return m_carrier;
 }
 
+void VHPlayer::RequestDock(game::GameEntity* unit)
+{
+    auto* interactive = dynamic_cast<game::InteractiveEntity*>(unit);
+    if (!interactive)
+        return;
+    if (game::InteractiveEntity* building = interactive->m_servicingBuilding.Get()) {
+        building->RequestDock(unit);
+        return;
+    }
+    if (auto* carrier = dynamic_cast<game::InteractiveEntity*>(GetCarrier()))
+        carrier->RequestDock(unit);
+}
+
 void VHPlayer::UpdateMirror()
 {
     game::EntityBasic* carrier = GetAssembly(0);

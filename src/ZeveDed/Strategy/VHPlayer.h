@@ -153,6 +153,9 @@ public:
     float GetSkillFactor() const override { return GetUnitSkillScale(); }
     bool IsLocalOwner() const override { return IsControlled(); }
     qlr::Entity* GetCarrierEntity() const override { return GetCarrier(); }
+    // A unit of the side asks to dock: at the building that services it,
+    // else at the side's carrier.
+    void RequestDock(game::GameEntity* unit) override;
     game::EntityBasic* GetMirror() const;
     game::EntityBasic* GetBarqueBasic() const;
     // The carrier record's entity; without one, the carrier the session

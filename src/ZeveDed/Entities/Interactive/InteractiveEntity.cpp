@@ -666,6 +666,9 @@ void InteractiveEntity::OnDelete()
     OnUnitDisable();
     InteractiveSession* session = Session();
     ReleaseSoundSet();
+    // Its building lets it go, unless the whole world is going.
+    if (!(session && session->IsWorldTearingDown()))
+        ReleaseDockLink();
     // The game hears of it while the entity still has its AI.
     if (session)
         session->ForgetEntity(this);

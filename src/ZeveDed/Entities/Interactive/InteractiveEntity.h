@@ -519,6 +519,18 @@ public:
     // The slot building that deployed the entity and services it (null:
     // none, or gone).
     TrackingRef<InteractiveEntity> m_servicingBuilding;
+    // A building drops the entity from its service lists (the slot building
+    // answers it).
+    virtual void RemoveServicedUnit(GameEntity*) {}
+    // The servicing building, if any, lets the entity go.
+    void ReleaseDockLink();
+    // Whether the entity regenerates: the game's command centre stands or is
+    // under construction up to the shield's lowering; false without one.
+    bool CanRegenerate();
+    // The owner is the local player, and its negation (buildings add their
+    // presence).
+    virtual bool IsOwnerLocal();
+    virtual bool IsOwnerRemote() { return !InteractiveEntity::IsOwnerLocal(); }
     int GetCarrierIndex() const { return m_owner ? (InStorage() ? int(m_owner->GetSlot()) : -1) : -1; }
     bool IsWingman() const { return m_owner && (m_owner->GetFlags() & (1u << 11)); }
     bool IsSelected() { return IsSelectedUnit(); }

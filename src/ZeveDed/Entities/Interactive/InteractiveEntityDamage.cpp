@@ -258,6 +258,7 @@ void InteractiveEntity::OnDestroyed()
     InteractiveSession* session = InteractiveSession::Get();
     if (session && session->IsSkyDark())
         SetLights(false);
+    ReleaseDockLink();
     if (session && session->GetLocalCurrentUnit() == this)
         session->OnCurrentUnitDestroyed(this);
     onDestroyed.Raise(this);

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/CommandCenter.h"
+#include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -583,6 +585,27 @@ bool InteractiveEntity::FindSideDropPoint(float distance, qlr::Vector3& point)
         return false;
     point = best;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The servicing building, regeneration and the owner's side
+
+void InteractiveEntity::ReleaseDockLink()
+{
+    if (InteractiveEntity* building = m_servicingBuilding.Get())
+        building->RemoveServicedUnit(this);
+}
+
+bool InteractiveEntity::CanRegenerate()
+{
+    const auto* centre = dynamic_cast<const CommandCenter*>(IslandBuildingServices::Get().GetCommandCenter());
+    return centre && centre->SupportsRegeneration();
+}
+
+bool InteractiveEntity::IsOwnerLocal()
+{
+    const UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
+    return owner && owner->IsLocalOwner();
 }
 
 } // namespace game

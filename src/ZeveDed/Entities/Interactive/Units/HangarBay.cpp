@@ -310,6 +310,10 @@ void HangarBay::AnnounceDocked(int radioMessage)
     if (EntityBasic* record = unit->GetOwner())
         record->OnDocked();
     unit->OnDocked();
+    // Docked anywhere but at its own building, the unit leaves that one's
+    // service too.
+    if (InteractiveEntity* serving = unit->m_servicingBuilding.Get(); serving && serving != GetOwnerEntity())
+        unit->ReleaseDockLink();
     if (GameEntity* owner = GetOwnerEntity())
         owner->OnBayUnitDocked(unit);
     // The owner's notice may have let the unit go.

@@ -1,0 +1,59 @@
+#include "ZeveDed/Session/SessionIslandBuildingServices.h"
+
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+
+std::vector<game::GameEntity*> SessionIslandBuildingServices::GetTrackedBuildings()
+{
+    std::vector<game::GameEntity*> buildings;
+    for (game::GameEntity* entity : m_game.GetSpawnedEntities())
+        if (entity && entity->IsBuilding())
+            buildings.push_back(entity);
+    return buildings;
+}
+
+game::GameEntity* SessionIslandBuildingServices::GetCommandCenter()
+{
+    return m_game.GetCommandCenter();
+}
+
+void SessionIslandBuildingServices::AnnounceCommandCenter(game::GameEntity* centre)
+{
+    m_game.SetCommandCenter(centre);
+}
+
+qlr::Instance* SessionIslandBuildingServices::GetFirstPlayer()
+{
+    const VHPlayer* player = m_game.GetFirstPlayer();
+    return player ? player->GetScriptObject() : nullptr;
+}
+
+std::vector<game::GameEntity*> SessionIslandBuildingServices::GetIslandOwnerEntities()
+{
+    const IslandModel* island = m_game.GetCurrentIsland();
+    const auto* owner = island ? dynamic_cast<const VHPlayer*>(island->GetOwner()) : nullptr;
+    if (!owner)
+        return {};
+    const std::vector<game::InteractiveEntity*>& entities = owner->GetActiveEntities();
+    return std::vector<game::GameEntity*>(entities.begin(), entities.end());
+}
+
+void SessionIslandBuildingServices::SendUnitMessage(unsigned kind, game::GameEntity* unit)
+{
+    const VHPlayer* player = m_game.GetControlledPlayer();
+    m_game.SendUnitSwitchRPC(kind, unit, player ? player->GetID() : 0u);
+}
+
+bool SessionIslandBuildingServices::RaiseUniPostEvent(game::GameEntity* post, int kind, int remaining, int total)
+{
+    static ScriptEvent event("OnUniPostEvent");
+    qlr::Instance* campaign = GetCampaign();
+    if (!campaign)
+        return false;
+    event.Raise(campaign, static_cast<qlr::Instance*>(post), kind, remaining, total);
+    return true;
+}
