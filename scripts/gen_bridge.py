@@ -599,8 +599,64 @@ MEMBERS = {
     static void RecordDefinitionKeys(const qlr::EntityDef* def) { s_separateNavKey = KeyOf(def, "SeparateNav"); }
     static inline qlr::uint s_separateNavKey = qlr::EntityDef::NONE;
     std::uint32_t m_navData = 0;''',
-    'GroupEntity': '''    std::uint32_t m_groupData = 0;''',
+    'Activator': '''    // The service activator as far as the game is built: its service flags,
+    // the container a unit binds instead of it (null: none) and the user it
+    // serves. The scripts' GetActivator of a part answers the part itself.
+    GameEntity* GetActivator() override { return this; }
+    GameEntity* GetActivatorOwner() override { return m_container; }
+    std::uint32_t GetServiceFlags() override { return m_serviceFlags; }
+    void SetUser(GameEntity* user) override
+    {
+        if (!user || !m_user)
+            m_user = user;
+    }
+    GameEntity* GetUser() override { return m_user; }
+    std::uint32_t m_serviceFlags = 0;
+    GameEntity* m_container = nullptr;
+    GameEntity* m_user = nullptr;''',
+    'GroupEntity': '''    // The member units as far as the game is built: added and removed by
+    // code; a member that is deleted leaves the list. The members counted
+    // are those alive. A group that goes leaves its members without one.
+    ~GroupEntity() override
+    {
+        for (const auto& member : m_members)
+            if (member->Get() && member->Get()->m_group == this)
+                member->Get()->m_group = nullptr;
+    }
+    void AddMember(Unit* unit)
+    {
+        if (!unit)
+            return;
+        for (const auto& member : m_members)
+            if (member->Get() == unit)
+                return;
+        m_members.push_back(std::make_unique<TrackingRef<Unit>>());
+        m_members.back()->Set(unit);
+        unit->m_group = this;
+    }
+    void RemoveMember(Unit* unit)
+    {
+        for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+            if ((*it)->Get() == unit) {
+                m_members.erase(it);
+                break;
+            }
+        }
+        if (unit && unit->m_group == this)
+            unit->m_group = nullptr;
+    }
+    int GetNumMembers()
+    {
+        int count = 0;
+        for (const auto& member : m_members)
+            count += member->Get() && member->Get()->IsAlive() ? 1 : 0;
+        return count;
+    }
+    std::vector<std::unique_ptr<TrackingRef<Unit>>> m_members;''',
 }
+
+# Faces the stand-ins implement beside their parent.
+FACES = {'Activator': 'ActivatorPart'}
 
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
@@ -680,12 +736,13 @@ def standin_header():
              '// yet: each has its parent chain, a native size of its own where the real',
              '// class adds data, the state its linked accessors read, and the default',
              '// operations of the roots. ' + HEADER_NOTE,
-             '#pragma once', '', '#include <cstdint>', '',
+             '#pragma once', '', '#include <cstdint>', '#include <memory>', '#include <vector>', '',
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
              '#include "ZeveDed/Entities/Building.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
+             '#include "ZeveDed/Entities/Interactive/ActivatorPart.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
@@ -696,7 +753,8 @@ def standin_header():
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
-        lines.append('class %s : public %s {' % (name, parent))
+        face = FACES.get(name)
+        lines.append('class %s : public %s%s {' % (name, parent, ', public ' + face if face else ''))
         lines.append('public:')
         lines.append('    %s(const qlr::Class* cls, const qlr::EntitySource* source) : %s(cls, source) {}' %
                      (name, parent))

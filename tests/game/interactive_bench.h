@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -16,6 +17,7 @@
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
+#include "datalib/generated/TemplateRecords.h"
 #include "physicsapi/qlr_physics.h"
 #include "standins/StandInOwnerRegistry.h"
 #include "support/bench_game.h"
@@ -126,6 +128,14 @@ public:
     bool IsLoadingGame() const override { return loading; }
     void ShowDamageDirection(float angle, float intensity) override { directions.push_back({angle, intensity}); }
     game::GameEntity* GetControlledEntity() override { return controlledEntity; }
+    // Each request for a preloaded model is noted (row, placeholder).
+    qlr::VObject* GetPreloadedModel(const CComponentTemplate* row, bool placeholder) override
+    {
+        modelRequests.push_back({row ? row->ID : -1, placeholder});
+        return preloadedModel;
+    }
+    std::vector<std::pair<int, bool>> modelRequests;
+    qlr::VObject* preloadedModel = nullptr;
     void ReportWreckHit(game::GameEntity* victim, game::GameEntity* attacker, bool bit) override
     {
         wreckHits.push_back({victim, attacker});

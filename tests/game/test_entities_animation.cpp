@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Entities/BoneFollower.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "models/anim_writer.h"
 #include "models/slots_fixture.h"
 
@@ -53,6 +55,41 @@ TEST_F(EntityAnimation, PlaysInSlotZeroFromItsFirstFrameAndTakesAPhase)
     EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), static_cast<float>(walk->GetNumFrames() - 1) * 0.5f);
     entity->SetAnimPhase(walk, 1.0f);
     EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), static_cast<float>(walk->GetNumFrames() - 1));
+}
+
+// A cutscene plays a unit's mesh animation once in slot 0 at its rate,
+// advances it by the time given and sets it to a frame.
+TEST_F(EntityAnimation, AUnitsCutsceneAnimationPlaysOnceAdvancesAndTakesAFrame)
+{
+    qlr::Animation* walk = Make({{"Spine", {{0, At(0, 0, 0)}, {10, At(1, 0, 0)}}}});
+    auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
+    const game::Unit::PlacementTrack track;
+    EXPECT_FALSE(unit->PlayAnimation(track, walk, 10.0f, 0.0f, 0.0f)) << "no animated mesh";
+    EXPECT_EQ(unit->AdvanceAnimation(track, walk, 0.0f, 0.1f), -1.0f);
+    unit->SetAnimationTime(track, walk, 2.0f); // nothing to set
+
+    ASSERT_TRUE(unit->SetObject(object, ""));
+    auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(unit->GetInstance());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->IsFlagSet(game::Unit::AnimatedByCutscene));
+    EXPECT_TRUE(unit->PlayAnimation(track, walk, 10.0f, 0.0f, 0.0f));
+    const qlr::AnimSlot* slot = shown->FindAnimSlot(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->animation, walk);
+    EXPECT_EQ(slot->fps, 10.0f);
+    EXPECT_EQ(slot->flags & (qlr::AF_ONCE | qlr::AF_RESET | qlr::AF_BLENDOUT), qlr::AF_ONCE | qlr::AF_RESET);
+    EXPECT_TRUE(shown->IsFlagSet(game::Unit::AnimatedByCutscene));
+    EXPECT_NE(unit->AdvanceAnimation(track, walk, 0.0f, 0.5f), -1.0f);
+    EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 5.0f);
+    unit->SetAnimationTime(track, walk, 2.0f);
+    EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 2.0f);
+    // With a blend-out time the slot empties itself at its end.
+    EXPECT_TRUE(unit->PlayAnimation(track, walk, 10.0f, 0.1f, 0.25f));
+    slot = shown->FindAnimSlot(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->flags & (qlr::AF_ONCE | qlr::AF_RESET | qlr::AF_BLENDOUT),
+              qlr::AF_ONCE | qlr::AF_RESET | qlr::AF_BLENDOUT);
+    unit->SetObject(nullptr, nullptr);
 }
 
 TEST_F(EntityAnimation, PlaysTheAnimationResourceOfAName)

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/Entities/StandIns/StandInMapTelemetry.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "unit_bench.h"
 
@@ -325,6 +330,91 @@ TEST_F(UnitDamageTest, HitsKillAUnitWhetherItHasAnAIOrNot)
         EXPECT_EQ(unit->GetHealth() <= 0.0f, c.killed) << c.ai << " " << c.damage;
         game.deferred.Execute();
     }
+}
+
+} // namespace
+
+namespace {
+
+// What a death tells beyond the unit: its map telemetry, its radar marker
+// and its group, whose script hears when no member is left alive.
+class UnitDeathNoticeTest : public UnitTest {
+protected:
+    std::string Script() const override
+    {
+        return "int GroupDown;\n"
+               "class TestGroup extends GroupEntity\n{\n"
+               "    void OnDestroyed()\n    {\n        GroupDown = GroupDown + 1;\n    }\n}\n";
+    }
+};
+
+TEST_F(UnitDeathNoticeTest, KillSwitchesTheMapTelemetryOffAndHidesTheMarker)
+{
+    using game::RadarMarker;
+    auto unit = MakeUnit();
+    game::StandInMapTelemetry telemetry(*unit);
+    EXPECT_EQ(unit->GetTelemetry(), &telemetry);
+    RadarMarker* marker = unit->MakeRadarMarker();
+    marker->m_bits = RadarMarker::MapVisible | RadarMarker::RadarVisible | RadarMarker::HudVisible |
+                     RadarMarker::Discovered;
+    EXPECT_TRUE(unit->VisibleOnRadar());
+    unit->Kill();
+    EXPECT_EQ(telemetry.states, std::vector<bool>{false});
+    EXPECT_EQ(marker->m_bits, RadarMarker::Discovered) << "hidden everywhere, still discovered";
+    EXPECT_FALSE(unit->VisibleOnMap() || unit->VisibleOnRadar() || unit->VisibleOnHUD());
+    EXPECT_TRUE(unit->WasDiscovered());
+    game.deferred.Execute();
+
+    // Telemetry that went first is no longer attached.
+    auto other = MakeUnit();
+    {
+        game::StandInMapTelemetry gone(*other);
+    }
+    EXPECT_EQ(other->GetTelemetry(), nullptr);
+    other->Kill();
+    game.deferred.Execute();
+}
+
+TEST_F(UnitDeathNoticeTest, TheLastLivingMemberTellsItsGroup)
+{
+    auto* group = New<game::GroupEntity>("TestGroup");
+    auto* plain = New<game::GroupEntity>("GroupEntity");
+    ASSERT_TRUE(group && plain) << LogText();
+    auto first = MakeUnit();
+    auto second = MakeUnit();
+    group->AddMember(first.get());
+    group->AddMember(second.get());
+    group->AddMember(first.get());
+    EXPECT_EQ(first->GetGroup(), group);
+    EXPECT_EQ(group->GetNumMembers(), 2) << "a unit is listed once";
+
+    first->Kill();
+    game.deferred.Execute();
+    EXPECT_EQ(group->GetNumMembers(), 1);
+    EXPECT_EQ(IntOf("GroupDown"), 0) << "one member still alive";
+    second->Kill();
+    game.deferred.Execute();
+    EXPECT_EQ(group->GetNumMembers(), 0);
+    EXPECT_EQ(IntOf("GroupDown"), 1);
+
+    // A group class without the method is not called; a deleted member
+    // leaves the count; a removed one loses its group.
+    auto third = MakeUnit();
+    auto fourth = MakeUnit();
+    plain->AddMember(third.get());
+    plain->AddMember(fourth.get());
+    third->Kill();
+    game.deferred.Execute();
+    EXPECT_EQ(plain->GetNumMembers(), 1);
+    fourth.reset();
+    EXPECT_EQ(plain->GetNumMembers(), 0);
+    auto fifth = MakeUnit();
+    group->AddMember(fifth.get());
+    group->RemoveMember(fifth.get());
+    EXPECT_EQ(fifth->GetGroup(), nullptr);
+    fifth->Kill();
+    game.deferred.Execute();
+    EXPECT_EQ(IntOf("GroupDown"), 1);
 }
 
 } // namespace

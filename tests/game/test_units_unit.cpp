@@ -7,13 +7,19 @@
 #include <cstring>
 #include <limits>
 
+#include "ZeveDed/Entities/Interactive/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "net/net_packet.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "resources/qlr_vobject.h"
+#include "sound/qlr_xsoundset.h"
+#include "sound/sound_fixture.h"
 #include "support/memory_save.h"
 #include "unit_bench.h"
 
@@ -121,6 +127,141 @@ TEST_F(UnitDataTest, ArmourTakesItsVariantFromItsSortAndAddsItsHealth)
     unit->SetArmour(9999);
     EXPECT_EQ(unit->GetArmourRow(), nullptr);
     EXPECT_FLOAT_EQ(unit->GetAbsHealth(), base);
+}
+
+// A model the preloaded resources hand out.
+class ArmourModel : public qlr::VObject {
+public:
+    ArmourModel() { SetBoundingBox(qlr::AAB(-16.0f, -16.0f, 0.0f, 16.0f, 16.0f, 32.0f), 24.0f); }
+};
+
+// A service pad made outside the world, with its service flags.
+std::unique_ptr<game::Activator> MakePad(std::uint32_t flags, qlr::BaseWorld* world)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto pad = std::make_unique<game::Activator>(nullptr, nullptr);
+    world->SetCurrent();
+    pad->m_serviceFlags = flags;
+    return pad;
+}
+
+TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
+{
+    auto unit = MakeUnit();
+    auto healer = MakePad(game::ActivatorPart::Heals, world);
+    auto fueller = MakePad(game::ActivatorPart::Refuels | game::ActivatorPart::Rearms, world);
+    EXPECT_FALSE(unit->HasActivator());
+    EXPECT_TRUE(unit->ApplyService(0.3f)) << "nothing bound";
+
+    // The levels an activator starts from: the first set flag decides.
+    unit->SetHealth(0.4f);
+    unit->SetFuel(0.6f);
+    EXPECT_FLOAT_EQ(unit->GetServiceLevel(healer.get()), 0.4f);
+    EXPECT_FLOAT_EQ(unit->GetServiceLevel(fueller.get()), 0.6f);
+    auto armer = MakePad(game::ActivatorPart::Rearms, world);
+    EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 1.0f) << "nothing spent";
+    game::EquipmentItem* gun = unit->Equip(0, 501, true);
+    ASSERT_NE(gun, nullptr);
+    gun->m_spent = true;
+    EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 0.99f);
+    EXPECT_FLOAT_EQ(unit->GetServiceLevel(unit.get()), 1.0f) << "no activator";
+
+    // Bound: the pad serves the unit and acts on each of its flags.
+    unit->SetActivator(healer.get());
+    EXPECT_EQ(unit->GetActivatorEntity(), healer.get());
+    EXPECT_EQ(healer->GetUser(), unit.get());
+    EXPECT_TRUE(unit->ApplyService(0.7f));
+    EXPECT_FLOAT_EQ(unit->GetHealth(), 0.7f);
+    EXPECT_FLOAT_EQ(unit->GetFuel(), 0.6f);
+
+    // A second binding is logged and replaces the first; the first keeps
+    // its user until it is cleared.
+    unit->SetActivator(fueller.get());
+    EXPECT_NE(LogText().find("0 Duplicate Activator at"), std::string::npos) << LogText();
+    EXPECT_EQ(unit->GetActivatorEntity(), fueller.get());
+    EXPECT_EQ(fueller->GetUser(), unit.get());
+    EXPECT_TRUE(unit->ApplyService(0.9f)) << "re-armed: ready";
+    EXPECT_FLOAT_EQ(unit->GetFuel(), 0.9f);
+    EXPECT_FALSE(gun->IsSpent());
+    EXPECT_FLOAT_EQ(unit->GetHealth(), 0.7f);
+
+    unit->ClearActivator();
+    EXPECT_FALSE(unit->HasActivator());
+    EXPECT_EQ(fueller->GetUser(), nullptr);
+}
+
+TEST_F(UnitDataTest, APartInAContainerBindsTheContainerAndDeletionLetsItGo)
+{
+    auto unit = MakeUnit();
+    auto pad = MakePad(game::ActivatorPart::Heals, world);
+    auto container = MakePad(game::ActivatorPart::Refuels, world);
+    pad->m_container = container.get();
+    unit->SetActivator(pad.get());
+    EXPECT_EQ(unit->GetActivatorEntity(), container.get());
+    EXPECT_EQ(container->GetUser(), unit.get()) << "the container's activator serves";
+    EXPECT_EQ(pad->GetUser(), nullptr);
+    unit->SetHealth(0.5f);
+    EXPECT_TRUE(unit->ApplyService(0.8f));
+    EXPECT_FLOAT_EQ(unit->GetFuel(), 0.8f) << "by the container's flags";
+    EXPECT_FLOAT_EQ(unit->GetHealth(), 0.5f);
+
+    // A user is kept only while none is.
+    auto other = MakeUnit();
+    other->SetActivator(container.get());
+    EXPECT_EQ(container->GetUser(), unit.get());
+
+    // The unit's deletion frees the activator for another user.
+    unit->OnDelete();
+    EXPECT_FALSE(unit->HasActivator());
+    EXPECT_EQ(container->GetUser(), nullptr);
+    other->SetActivator(container.get());
+    EXPECT_EQ(container->GetUser(), other.get());
+    other->ClearActivator();
+}
+
+TEST_F(UnitDataTest, ArmourOfAnotherVariantSwapsTheModelAndReloadsTheSoundSet)
+{
+    soundtest::RecordingSystem sounds;
+    sounds.SetCurrent();
+    fsfix::Write(folder.File("data/sounds/sets.xml"),
+                 "<definitions><setdef name=\"unit\"><sound id=\"burn\"/></setdef></definitions>");
+    ASSERT_TRUE(sounds.LoadSoundsetDefinitions("sounds/sets.xml"));
+    // Every text of the store reads "row": the armour style's set file.
+    fsfix::Write(folder.File("data/row"), "<soundset def=\"unit\"><sound id=\"burn\"/></soundset>");
+    auto tables = Tables();
+    tables["SoundSet"] = {{5, {}}};
+    tables["EntityStyle"][12]["SoundSet"] = 5;
+    tables["Equipment"][91]["Model"] = 95;
+    Store(tables);
+    ArmourModel model;
+    game.preloadedModel = &model;
+    auto unit = MakeUnit();
+    EXPECT_EQ(unit->GetSoundSet(), nullptr) << "the unit's own style has no set";
+
+    // Another variant: the armour's style, its preloaded model and its set.
+    unit->SetArmour(601);
+    ASSERT_EQ(game.modelRequests.size(), 1u);
+    EXPECT_EQ(game.modelRequests[0], std::make_pair(95, false));
+    EXPECT_EQ(unit->GetVObject(), &model);
+    auto* set = static_cast<qlr::XSoundset*>(unit->GetSoundSet());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSoundsetDef(), sounds.GetSoundsetDef("unit"));
+    // The worn variant again: nothing.
+    unit->SetArmour(601);
+    EXPECT_EQ(game.modelRequests.size(), 1u);
+    // A third variant: the model is asked again and the set reloaded.
+    unit->SetArmour(602);
+    EXPECT_EQ(game.modelRequests.size(), 2u);
+    EXPECT_EQ(unit->GetSoundSet(), set);
+    EXPECT_EQ(set->RefCount(), 1) << "the old hold was released";
+    // Armour of the variant already worn after none: the shown model and
+    // the loaded set stay.
+    unit->SetArmourRow(nullptr);
+    unit->SetArmour(603);
+    EXPECT_EQ(unit->GetArmourVariant(), 0);
+    EXPECT_EQ(game.modelRequests.size(), 2u);
+    EXPECT_EQ(unit->GetSoundSet(), set);
+    unit->SetObject(nullptr, nullptr);
 }
 
 TEST_F(UnitDataTest, OrdersRunFromTheQueueAndHandTheHandlerTheirModeFlags)

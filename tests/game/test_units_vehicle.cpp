@@ -12,12 +12,27 @@
 #include "files/qlr_xml.h"
 #include "models/qlr_animation.h"
 #include "models/qlr_animationsystem.h"
+#include "physics/qlr_physactor.h"
+#include "resources/qlr_vobject.h"
 #include "support/memory_save.h"
 #include "unit_bench.h"
 
 using namespace unit_test;
 
 namespace {
+
+// A body whose owner is the test's entity.
+class OwnedBody : public UnitBody {
+public:
+    qlr::PhysicsBodyOwner* GetOwner() override { return owner; }
+    qlr::Entity* owner = nullptr;
+};
+
+// A model of a fixed box.
+class BoxModel : public qlr::VObject {
+public:
+    explicit BoxModel(const qlr::AAB& box) { SetBoundingBox(box, 1.0f); }
+};
 
 class VehicleTest : public UnitTest {
 protected:
@@ -194,8 +209,17 @@ TEST_F(VehicleTest, ThePlacementFollowsTheChannelAndAJumpGivesNoVelocity)
     auto animationOwner = std::make_unique<qlr::Animation>();
     qlr::Animation& animation = *animationOwner;
     ASSERT_TRUE(animation.Build(&source));
+    OwnedBody actorBody;
     auto vehicle = MakeUnit<BenchVehicle>();
     vehicle->CreatePhysics(1);
+    // The actor controller (over a body of its own whose owner is the
+    // vehicle) is stepped only while the vehicle is placed.
+    actorBody.owner = vehicle.get();
+    const qlr::Vector3 z(0.0f, 0.0f, 0.0f);
+    vehicle->SetActorController(new qlr::PhysActorController(&actorBody, qlr::Matrix43(true), z, z, z, z, z, z, z, z, 0));
+    vehicle->Body()->active = false;
+    vehicle->EOnSimulate(nullptr, 0.1f);
+    EXPECT_FALSE(vehicle->Body()->active) << "not placed";
     vehicle->BeginAnimatedMotion();
     EXPECT_TRUE(vehicle->IsAnimatedMotion());
     game::Vehicle::PlacementTrack track;
@@ -203,10 +227,20 @@ TEST_F(VehicleTest, ThePlacementFollowsTheChannelAndAJumpGivesNoVelocity)
     track.wantsVelocity = true;
     track.speedScale = 1.0f;
     Tick(0.1f);
-    EXPECT_EQ(vehicle->AdvanceAnimation(track, &animation, 0.5f), -1.0f);
+    EXPECT_EQ(vehicle->AdvanceAnimation(track, &animation, 0.0f, 0.5f), -1.0f);
     EXPECT_NEAR(vehicle->GetOrigin().x, 50.0f, 0.01f);
     EXPECT_FLOAT_EQ(vehicle->GetOrigin().z, 10.0f);
     EXPECT_NEAR(vehicle->Body()->velocity.x, 500.0f, 0.1f);
+    // The controller's target follows the placement; a step wakes the body
+    // and puts the vehicle there.
+    EXPECT_NEAR(vehicle->GetActorController()->GetTargetMatrix().m[3].x, 50.0f, 0.01f);
+    qlr::Matrix43 pushed = vehicle->IGetMatrix();
+    pushed.m[3] = qlr::Vector3(-70.0f, 5.0f, 0.0f);
+    vehicle->SetMatrix(pushed);
+    vehicle->EOnSimulate(nullptr, 0.1f);
+    EXPECT_TRUE(vehicle->Body()->active);
+    EXPECT_NEAR(vehicle->GetOrigin().x, 50.0f, 0.01f);
+    EXPECT_FLOAT_EQ(vehicle->GetOrigin().z, 10.0f);
     // From 50 to 600 is a jump: no velocity.
     vehicle->SetAnimationTime(track, &animation, 2.0f);
     EXPECT_NEAR(vehicle->GetOrigin().x, 600.0f, 0.01f);
@@ -216,8 +250,36 @@ TEST_F(VehicleTest, ThePlacementFollowsTheChannelAndAJumpGivesNoVelocity)
     EXPECT_NEAR(vehicle->GetOrigin().x, 600.0f, 0.01f);
     vehicle->EndAnimatedMotion();
     EXPECT_FALSE(vehicle->IsAnimatedMotion());
+    vehicle->SetMatrix(pushed);
+    vehicle->EOnSimulate(nullptr, 0.1f);
+    EXPECT_FLOAT_EQ(vehicle->GetOrigin().x, -70.0f) << "no longer placed";
     animationOwner.reset();
     delete system;
+}
+
+TEST_F(VehicleTest, TheUserBoxGrowsTheModelAheadAndTurnsWithTheVehicle)
+{
+    auto vehicle = MakeUnit<BenchVehicle>();
+    qlr::Matrix43 at(true);
+    at.m[3] = qlr::Vector3(100.0f, 0.0f, 0.0f);
+    vehicle->SetMatrix(at);
+    const qlr::AAB bare = vehicle->GetUserBoundBox();
+    EXPECT_EQ(bare.min, at.m[3]) << "without a model: the engine's box";
+    EXPECT_EQ(bare.max, at.m[3]);
+
+    BoxModel model(qlr::AAB(-10.0f, -20.0f, -5.0f, 30.0f, 20.0f, 15.0f));
+    ASSERT_NE(vehicle->SetObject(&model, ""), nullptr);
+    qlr::AAB box = vehicle->GetUserBoundBox();
+    EXPECT_EQ(box.min, qlr::Vector3(90.0f, -52.0f, -37.0f));
+    EXPECT_EQ(box.max, qlr::Vector3(322.0f, 52.0f, 47.0f));
+    // Turned a quarter to the left: ahead is +y, the box of the corners.
+    at.m[0] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+    at.m[1] = qlr::Vector3(-1.0f, 0.0f, 0.0f);
+    vehicle->SetMatrix(at);
+    box = vehicle->GetUserBoundBox();
+    EXPECT_EQ(box.min, qlr::Vector3(48.0f, -10.0f, -37.0f));
+    EXPECT_EQ(box.max, qlr::Vector3(152.0f, 222.0f, 47.0f));
+    vehicle->SetObject(nullptr, nullptr);
 }
 
 TEST_F(VehicleTest, TheRecordAddsTheCountdownAndTheLossTime)

@@ -188,6 +188,18 @@ void EquipmentRack::StepItem(bool forward)
         SelectStepping(forward);
 }
 
+bool EquipmentRack::IsReady() const
+{
+    return std::none_of(m_items.begin(), m_items.end(), [](const EquipmentItem* item) { return item->IsSpent(); });
+}
+
+bool EquipmentRack::ResetReady()
+{
+    for (EquipmentItem* item : m_items)
+        item->m_spent = false;
+    return IsReady();
+}
+
 bool EquipmentRack::SetTrigger(float value)
 {
     // An expiring wreck does not fire.

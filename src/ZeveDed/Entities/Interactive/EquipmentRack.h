@@ -50,6 +50,10 @@ public:
     void EnableAll(bool on, bool quiet);
     // Lets go of every item without deleting it (a refused load).
     void ReleaseItems();
+    // Ready: fully armed, no held item spent. Resetting the ready state
+    // re-arms the held items; it answers whether the rack is then ready.
+    bool IsReady() const;
+    bool ResetReady();
 
     std::size_t GetSlotCount() const { return m_slots.size(); }
     EquipmentItem* GetSlot(std::size_t slot) const { return slot < m_slots.size() ? m_slots[slot] : nullptr; }

@@ -237,10 +237,7 @@ void InteractiveEntity::ApplyModel(const CComponentTemplate*, std::uint32_t flag
     // A wreck shows its preload entry's alternative object (not a building,
     // and not once its intact bit is gone).
     m_alternativeModel = !(IsBuilding() || !wreck || !(m_stateBits & Intact));
-    ReleaseSoundSet();
-    const CSoundSetTemplate* soundSet = m_style && m_style->row ? m_style->row->SoundSetRef : nullptr;
-    if (soundSet && soundSet->ID >= 0 && !soundSet->SetName.empty())
-        m_soundSet = LoadSoundSet(soundSet->SetName.c_str());
+    ReloadStyleSoundSet();
     InteractiveSession* session = Session();
     if (session && session->IsSkyDark())
         SetLights(true);
@@ -661,6 +658,14 @@ void InteractiveEntity::ReleaseSoundSet()
     m_soundSet = nullptr;
 }
 
+void InteractiveEntity::ReloadStyleSoundSet()
+{
+    ReleaseSoundSet();
+    const CSoundSetTemplate* soundSet = m_style && m_style->row ? m_style->row->SoundSetRef : nullptr;
+    if (soundSet && soundSet->ID >= 0 && !soundSet->SetName.empty())
+        m_soundSet = LoadSoundSet(soundSet->SetName.c_str());
+}
+
 void InteractiveEntity::OnDelete()
 {
     OnUnitDisable();
@@ -908,11 +913,8 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     TakeBays(bays);
     RegisterWithGame();
     InitEntityBasic();
-    if (discovered) {
-        if (!m_radarMarker)
-            m_radarMarker = std::make_unique<RadarMarker>();
-        m_radarMarker->SetDiscovered(true);
-    }
+    if (discovered)
+        MakeRadarMarker()->SetDiscovered(true);
     m_traits &= ~RemapPending;
     SetOwnerPlayer(owner, owner ? owner->GetOwnerObject() : nullptr);
     if (m_owner)
@@ -1020,6 +1022,13 @@ bool InteractiveEntity::ApplyNetMessage(std::uint8_t message, qlr::PacketSeriali
     default:
         return false;
     }
+}
+
+RadarMarker* InteractiveEntity::MakeRadarMarker()
+{
+    if (!m_radarMarker)
+        m_radarMarker = std::make_unique<RadarMarker>();
+    return m_radarMarker.get();
 }
 
 } // namespace game

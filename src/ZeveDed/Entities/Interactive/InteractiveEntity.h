@@ -298,6 +298,9 @@ public:
     virtual void RefreshMarker() { ++m_markerRefreshes; }
     virtual void RelinkIsland() { ++m_islandRelinks; }
     RadarMarker* GetRadarMarker() const { return m_radarMarker.get(); }
+    // The marker, made when the entity has none (for the display that
+    // shows the entity).
+    RadarMarker* MakeRadarMarker();
 
     // ---- the storage record
     EntityBasic* GetOwner() const { return m_owner; }
@@ -620,6 +623,8 @@ protected:
     // The record is owned by the entity (not in storage): freed with it.
     void ReleaseOwnRecord();
     void ReleaseSoundSet();
+    // Releases the sound set and loads the one the style names.
+    void ReloadStyleSoundSet();
     // Posts the operation on the game's deferred-call queue under the
     // entity (exclusive: not again while one waits); false, logged,
     // without a game, and false when the queue drops the call.

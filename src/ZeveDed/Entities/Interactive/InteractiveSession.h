@@ -12,9 +12,11 @@
 #include "math/qlr_vector.h"
 
 class OwnerRegistry;
+struct CComponentTemplate;
 
 namespace qlr {
 class Instance;
+class VObject;
 }
 
 namespace game {
@@ -87,6 +89,9 @@ public:
     virtual qlr::Vector3 GetMapOrigin() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
     virtual float GetMapToWorldScale() { return 1.0f; }
     virtual float GetOutdoorLight() { return 1.0f; }
+    // The preloaded model of a component row, or its placeholder object;
+    // none without the preloaded resources.
+    virtual qlr::VObject* GetPreloadedModel(const CComponentTemplate*, bool) { return nullptr; }
     virtual void OnDiscovered(GameEntity*) {}
     virtual bool AddDiscoveredId(int) { return false; }
 

@@ -17,6 +17,8 @@ public:
     bool IsDiscovered() const { return (m_bits & Discovered) != 0; }
     void SetDiscovered(bool on) { m_bits = on ? (m_bits | Discovered) : (m_bits & ~Discovered); }
     void Refresh() { ++m_refreshes; }
+    // Hides the marker on the map, the radar and the heads-up display.
+    void ClearDisplayBits() { m_bits &= ~(MapVisible | RadarVisible | HudVisible); }
 
     std::uint32_t m_bits = 0;
     // Whether the marker's heads-up element shows.

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ZeveDed/Entities/CameraEffect.h"
 #include "ZeveDed/Entities/CameraSpriteRefract.h"
@@ -14,6 +16,7 @@
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
+#include "ZeveDed/Entities/Interactive/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
@@ -123,7 +126,45 @@ public:
 class GroupEntity : public WayPointBase {
 public:
     GroupEntity(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    std::uint32_t m_groupData = 0;
+    // The member units as far as the game is built: added and removed by
+    // code; a member that is deleted leaves the list. The members counted
+    // are those alive. A group that goes leaves its members without one.
+    ~GroupEntity() override
+    {
+        for (const auto& member : m_members)
+            if (member->Get() && member->Get()->m_group == this)
+                member->Get()->m_group = nullptr;
+    }
+    void AddMember(Unit* unit)
+    {
+        if (!unit)
+            return;
+        for (const auto& member : m_members)
+            if (member->Get() == unit)
+                return;
+        m_members.push_back(std::make_unique<TrackingRef<Unit>>());
+        m_members.back()->Set(unit);
+        unit->m_group = this;
+    }
+    void RemoveMember(Unit* unit)
+    {
+        for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+            if ((*it)->Get() == unit) {
+                m_members.erase(it);
+                break;
+            }
+        }
+        if (unit && unit->m_group == this)
+            unit->m_group = nullptr;
+    }
+    int GetNumMembers()
+    {
+        int count = 0;
+        for (const auto& member : m_members)
+            count += member->Get() && member->Get()->IsAlive() ? 1 : 0;
+        return count;
+    }
+    std::vector<std::unique_ptr<TrackingRef<Unit>>> m_members;
 };
 
 class SoundAncestor : public NullObject {
@@ -220,11 +261,24 @@ public:
     Component(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
 };
 
-class Activator : public CPart {
+class Activator : public CPart, public ActivatorPart {
 public:
     Activator(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_activatorData = 0;
+    // The service activator as far as the game is built: its service flags,
+    // the container a unit binds instead of it (null: none) and the user it
+    // serves. The scripts' GetActivator of a part answers the part itself.
+    GameEntity* GetActivator() override { return this; }
+    GameEntity* GetActivatorOwner() override { return m_container; }
+    std::uint32_t GetServiceFlags() override { return m_serviceFlags; }
+    void SetUser(GameEntity* user) override
+    {
+        if (!user || !m_user)
+            m_user = user;
+    }
+    GameEntity* GetUser() override { return m_user; }
+    std::uint32_t m_serviceFlags = 0;
+    GameEntity* m_container = nullptr;
+    GameEntity* m_user = nullptr;
 };
 
 class ProjectileCaster : public CPart {

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/HelpAction.h"
 #include "ZeveDed/Entities/TurnAction.h"
 #include "ZeveDed/Entities/UndockAction.h"
+#include "ZeveDed/Entities/Interactive/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -28,8 +29,10 @@
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "models/qlr_meshanimatedinstance.h"
 #include "physicsapi/qlr_physics.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_worldvisual.h"
 
 namespace game {
 
@@ -97,12 +100,8 @@ bool Unit::PostUnitCall(UnitCall* call)
 
 void Unit::OnDelete()
 {
-    if (m_activator) {
-        InteractiveSession* session = InteractiveSession::Get();
-        if (!session || !session->IsWorldTearingDown())
-            m_activator->SetActivatorLink(nullptr);
-        m_activator = nullptr;
-    }
+    if (m_activator)
+        ClearActivator();
     InteractiveEntity::OnDelete();
     ClearShakes();
     if (m_crashSpark) {
@@ -301,6 +300,38 @@ void Unit::EndAnimatedMotion()
     ResetFallTracking();
 }
 
+bool Unit::PlayAnimation(const PlacementTrack&, qlr::Animation* animation, float fps, float blendIn, float blendOut)
+{
+    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    if (!instance)
+        return false;
+    // Played once; with a blend-out time the slot empties itself at its end.
+    const qlr::uint flags = blendOut > 0.0f ? qlr::AF_ONCE | qlr::AF_RESET | qlr::AF_BLENDOUT
+                                            : qlr::AF_ONCE | qlr::AF_RESET;
+    instance->SetAnimSlot(this, 0, animation, nullptr, blendIn, blendOut, nullptr, fps, flags);
+    instance->SetFlags(AnimatedByCutscene);
+    return true;
+}
+
+float Unit::AdvanceAnimation(const PlacementTrack&, qlr::Animation*, float, float dt)
+{
+    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    if (!instance)
+        return -1.0f;
+    const int result = qlr::WorldVisual::Of(GetVObject())->UpdateAnim(this, instance, dt, 0, nullptr);
+    Update();
+    return float(result);
+}
+
+void Unit::SetAnimationTime(const PlacementTrack&, qlr::Animation*, float t)
+{
+    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    if (!instance)
+        return;
+    instance->SetFrame(this, 0, t);
+    Update();
+}
+
 void Unit::EnableAI()
 {
     if (EntityBasic* record = GetOwner())
@@ -404,6 +435,62 @@ float Unit::GetExposure()
 }
 
 // ---------------------------------------------------------------------------
+// Service activators
+
+void Unit::SetActivator(GameEntity* part)
+{
+    if (m_activator)
+        qlr::LogSeamF(0, "Duplicate Activator at %s", GetSourceName().cstr());
+    ActivatorPart* face = ActivatorPart::Of(part);
+    GameEntity* owner = face ? face->GetActivatorOwner() : nullptr;
+    m_activator = owner ? owner : part;
+    if (ActivatorPart* activator = m_activator ? ActivatorPart::Of(m_activator->GetActivator()) : nullptr)
+        activator->SetUser(this);
+}
+
+void Unit::ClearActivator()
+{
+    InteractiveSession* session = InteractiveSession::Get();
+    const bool tearingDown = session && session->IsWorldTearingDown();
+    if (ActivatorPart* activator = m_activator && !tearingDown ? ActivatorPart::Of(m_activator->GetActivator()) : nullptr)
+        activator->SetUser(nullptr);
+    m_activator = nullptr;
+}
+
+float Unit::GetServiceLevel(GameEntity* activator)
+{
+    ActivatorPart* face = ActivatorPart::Of(activator);
+    const std::uint32_t flags = face ? face->GetServiceFlags() : 0u;
+    if (flags & ActivatorPart::Heals)
+        return GetHealth();
+    if (flags & ActivatorPart::Refuels)
+        return GetFuel();
+    if (flags & ActivatorPart::Rearms) {
+        const EquipmentRack* rack = GetRack();
+        return !rack || rack->IsReady() ? 1.0f : 0.99f;
+    }
+    return 1.0f;
+}
+
+bool Unit::ApplyService(float level)
+{
+    ActivatorPart* activator = m_activator ? ActivatorPart::Of(m_activator->GetActivator()) : nullptr;
+    if (!activator)
+        return true;
+    const std::uint32_t flags = activator->GetServiceFlags();
+    bool result = true;
+    if (flags & ActivatorPart::Heals)
+        SetHealth(level);
+    if (flags & ActivatorPart::Refuels)
+        SetFuel(level);
+    if (flags & ActivatorPart::Rearms) {
+        EquipmentRack* rack = GetRack();
+        result = !rack || rack->ResetReady();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
 // Armour
 
 void Unit::SetArmourRow(const CItemTemplate* row)
@@ -419,10 +506,21 @@ void Unit::SetArmourRow(const CItemTemplate* row)
         return;
     const bool sameVariant = variant == m_armourVariant;
     const CEquipmentTemplate* equipment = row->EquipmentRef;
-    if (equipment && equipment->EntityStyleRef && !sameVariant)
+    if (equipment && equipment->EntityStyleRef)
         SetEntityStyle(equipment->EntityStyleRef->ID);
+    if (!(sameVariant && GetInstance()) && equipment && equipment->ModelRef && equipment->ModelRef->ID != -1) {
+        // A stored unit of the placeholder trait (no building) shows the
+        // model's placeholder object.
+        InteractiveSession* session = InteractiveSession::Get();
+        const bool placeholder = IsCarrierUnit() && (m_traits & PlaceholderModel) && !IsBuilding();
+        qlr::VObject* model = session ? session->GetPreloadedModel(equipment->ModelRef, placeholder) : nullptr;
+        if (model)
+            SetObject(model, m_matRemap.c_str());
+    }
     m_armour = row;
     m_armourVariant = variant;
+    if (!(sameVariant && GetStyleSoundSet()))
+        ReloadStyleSoundSet();
 }
 
 void Unit::SetArmour(int templateId)
@@ -875,7 +973,7 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
     auto* target = static_cast<qlr::Instance*>(targetRef);
     m_target.Set(target ? dynamic_cast<InteractiveEntity*>(target) : nullptr);
     auto* activator = static_cast<qlr::Instance*>(activatorRef);
-    m_activator = activator ? dynamic_cast<InteractiveEntity*>(activator) : nullptr;
+    m_activator = activator ? dynamic_cast<GameEntity*>(activator) : nullptr;
     m_armour = armour && armour->ID != -1 ? armour : nullptr;
     m_armourVariant = m_armour ? variant : 0;
     m_surfaceType = int(surface);

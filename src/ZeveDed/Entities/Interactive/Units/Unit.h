@@ -24,6 +24,7 @@ struct CItemTemplate;
 struct CShakeTemplate;
 
 namespace qlr {
+class Animation;
 class PacketSerializeInputAdapter;
 class PacketSerializeOutputAdapter;
 } // namespace qlr
@@ -50,6 +51,10 @@ public:
     static constexpr std::uint32_t RecordDocked = 0x2000;
     static constexpr std::uint32_t RecordDocking = 0x4000;
     static constexpr std::uint32_t RecordDestroyedCarrierUnit = 0x200000;
+    // The trait of a stored unit that shows its model's placeholder.
+    static constexpr std::uint32_t PlaceholderModel = 4;
+    // The instance flag of a mesh a cutscene animates.
+    static constexpr qlr::uint AnimatedByCutscene = 16;
 
     // A bone-attached particle effect: its setting (particle row, bone name,
     // the two damage thresholds; an id of -1 marks a damage setting), the
@@ -65,6 +70,14 @@ public:
         // The damage particle's state as health changes last set it.
         bool burning = false;
         bool smoking = false;
+    };
+
+    // What a cutscene's track tells a unit it moves: the matrix of its
+    // reference entity, whether it asks for velocities and its speed scale.
+    struct PlacementTrack {
+        qlr::Matrix43 reference = qlr::Matrix43(true);
+        bool wantsVelocity = false;
+        float speedScale = 0.0f;
     };
 
     Unit(const qlr::Class* cls, const qlr::EntitySource* source);
@@ -140,6 +153,20 @@ public:
     // for a unit of the local player's carrier.
     void AnnounceSlot(int message);
     void OnProgramCompleted();
+    // The service activator bound to the unit (at most one): binding a
+    // part binds its container when it names one and makes the unit the
+    // activator's user; a second binding is logged and replaces the first.
+    void SetActivator(GameEntity* part);
+    void ClearActivator();
+    bool HasActivator() const { return m_activator != nullptr; }
+    GameEntity* GetActivatorEntity() const { return m_activator; }
+    // What an activator would replenish, as a level the activator starts
+    // from: health, fuel, or 1 when the equipment is ready (0.99 when not);
+    // 1 for anything else. An activator does not start at 1.
+    float GetServiceLevel(GameEntity* activator);
+    // Sets what the bound activator replenishes to the level; re-arming
+    // answers whether the equipment is then ready, the rest true.
+    bool ApplyService(float level);
     // With a current bay, what the bay exposes of the unit; else 0 for a
     // dummy unit and 1.
     float GetExposure();
@@ -171,6 +198,14 @@ public:
     virtual bool CanMove() { return true; }
     virtual void BeginAnimatedMotion() { m_inAnimatedMotion = true; }
     virtual void EndAnimatedMotion();
+    // The cutscenes' animation of the unit's mesh: played in slot 0 at fps
+    // with the blend times (false without an animated mesh), advanced by
+    // dt (the instance's answer; -1 without one), or set to a frame.
+    using GameEntity::PlayAnimation;
+    virtual bool PlayAnimation(const PlacementTrack& track, qlr::Animation* animation, float fps, float blendIn,
+                               float blendOut);
+    virtual float AdvanceAnimation(const PlacementTrack& track, qlr::Animation* animation, float ignored, float dt);
+    virtual void SetAnimationTime(const PlacementTrack& track, qlr::Animation* animation, float t);
     virtual void RefreshControl() {}
     virtual void OnViewChanged() {}
     virtual void OnWaterLanding() {}
@@ -308,7 +343,6 @@ public:
     qlr::Entity* GetCrashSpark() const { return m_crashSpark; }
     float GetCrashSparkTime() const { return m_crashSparkTime; }
     GroupEntity* m_group = nullptr;
-    InteractiveEntity* m_activator = nullptr;
     // The unit's map flags: 8 keeps its strategic-map marker when the
     // session deletes the marker.
     std::uint32_t m_unitFlags = 0;
@@ -352,6 +386,7 @@ protected:
     float m_forsageCooldown = 0.0f;
     HangarBay* m_currentBay = nullptr;
     bool m_inAnimatedMotion = false;
+    GameEntity* m_activator = nullptr;
     float m_receivedTiming = 0.0f;
     GameEntity* m_aimPart = nullptr;
     qlr::Vector3 m_aimPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);

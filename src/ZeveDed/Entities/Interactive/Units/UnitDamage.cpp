@@ -8,13 +8,17 @@
 #include <cmath>
 #include <set>
 
+#include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/MapTelemetry.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
@@ -342,6 +346,10 @@ void Unit::DestroyEntity()
 void Unit::Kill()
 {
     m_traits |= Wreck;
+    if (MapTelemetry* telemetry = GetTelemetry())
+        telemetry->SetEnabledState(false);
+    if (RadarMarker* marker = GetRadarMarker())
+        marker->ClearDisplayBits();
     if (EntityBasic* record = GetOwner(); record && InStorage()) {
         record->MarkDestroyed();
         ++record->m_destroyedNotices;
@@ -403,6 +411,10 @@ void Unit::OnDestroyed()
                 }
             }
         }
+    }
+    if (m_group && m_group->GetNumMembers() < 1) {
+        static ScriptEvent s_groupDestroyed("OnDestroyed");
+        s_groupDestroyed.Raise(m_group);
     }
     InteractiveEntity::OnDestroyed();
     DestroyAI();

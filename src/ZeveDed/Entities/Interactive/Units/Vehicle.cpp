@@ -10,7 +10,10 @@
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_animation.h"
+#include "physics/qlr_physactor.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_vobject.h"
+#include "world/qlr_baseworld.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetref.h"
 #include "world/qlr_shapes.h"
@@ -36,6 +39,57 @@ bool LocalVehicle(const EntityBasic* record)
 } // namespace
 
 Vehicle::Vehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Unit(cls, source) {}
+
+Vehicle::~Vehicle()
+{
+    delete m_actorController;
+}
+
+void Vehicle::SetActorController(qlr::PhysActorController* controller)
+{
+    if (controller == m_actorController)
+        return;
+    delete m_actorController;
+    m_actorController = controller;
+}
+
+qlr::AAB Vehicle::GetUserBoundBox()
+{
+    qlr::VObject* object = GetVObject();
+    if (!object)
+        return Entity::GetUserBoundBox();
+    qlr::AAB box = object->GetBoundingBox();
+    box.max = box.max + qlr::Vector3(192.0f, 32.0f, 32.0f);
+    box.min = box.min + qlr::Vector3(0.0f, -32.0f, -32.0f);
+    const qlr::Matrix43& matrix = IGetMatrix();
+    qlr::AAB world;
+    for (int corner = 0; corner < 8; ++corner) {
+        const qlr::Vector3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                                 (corner & 4) ? box.max.z : box.min.z);
+        const qlr::Vector3 point = matrix.TransformPoint(local);
+        if (corner == 0) {
+            world.min = world.max = point;
+            continue;
+        }
+        world.min = qlr::Vector3(std::min(world.min.x, point.x), std::min(world.min.y, point.y),
+                                  std::min(world.min.z, point.z));
+        world.max = qlr::Vector3(std::max(world.max.x, point.x), std::max(world.max.y, point.y),
+                                  std::max(world.max.z, point.z));
+    }
+    return world;
+}
+
+void Vehicle::EOnSimulate(qlr::Entity*, float dt)
+{
+    qlr::PhysicsController* body = GetPhysics();
+    if (!m_animatedMotion || !body)
+        return;
+    qlr::BaseWorld* world = GetWorld();
+    if ((world && world->IsEditMode()) || !m_actorController)
+        return;
+    body->SetActive(1);
+    m_actorController->OnSimulate(world ? world->GetPhysics() : nullptr, dt);
+}
 
 const CVehicleTemplate* Vehicle::GetVehicleRow() const
 {
@@ -159,13 +213,13 @@ void Vehicle::EndAnimatedMotion()
     m_animatedMotion = false;
 }
 
-float Vehicle::AdvanceAnimation(const PlacementTrack& track, const qlr::Animation* animation, float t)
+float Vehicle::AdvanceAnimation(const PlacementTrack& track, qlr::Animation* animation, float, float t)
 {
     PlaceByAnimation(track, animation, t, true);
     return -1.0f;
 }
 
-void Vehicle::SetAnimationTime(const PlacementTrack& track, const qlr::Animation* animation, float t)
+void Vehicle::SetAnimationTime(const PlacementTrack& track, qlr::Animation* animation, float t)
 {
     PlaceByAnimation(track, animation, t, false);
 }
@@ -192,6 +246,8 @@ void Vehicle::PlaceByAnimation(const PlacementTrack& track, const qlr::Animation
         placed.m[row] = track.reference.TransformVector(local.m[row]);
     placed.m[3] = track.reference.TransformPoint(local.m[3]);
     SetMatrix(placed);
+    if (m_actorController)
+        m_actorController->SetTargetMatrix(placed);
 
     qlr::Vector3 displacement = placed.m[3] - m_animationLastPosition;
     m_animationLastPosition = placed.m[3];

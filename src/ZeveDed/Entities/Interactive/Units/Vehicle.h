@@ -13,6 +13,7 @@ struct CVehicleTemplate;
 
 namespace qlr {
 class Animation;
+class PhysActorController;
 }
 
 namespace game {
@@ -29,15 +30,20 @@ public:
     // A placement that moves further than this jumps (no velocity).
     static constexpr float JumpDistance = 320.0f;
 
-    // What the cutscene's track tells a placement: the matrix of its
-    // reference entity, whether it asks for velocities and its speed scale.
-    struct PlacementTrack {
-        qlr::Matrix43 reference = qlr::Matrix43(true);
-        bool wantsVelocity = false;
-        float speedScale = 0.0f;
-    };
-
     Vehicle(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~Vehicle() override;
+
+    // The model's box (grown by 192 ahead and 32 to the sides and up and
+    // down) in the world: the box of its corners under the entity matrix;
+    // the engine's box without a model.
+    qlr::AAB GetUserBoundBox() override;
+    // While the vehicle is placed by an animation, its actor controller
+    // (when it has one) wakes the body and puts it at the placement.
+    void EOnSimulate(qlr::Entity* other, float dt) override;
+    // The vehicle owns the controller (null: none); placements give it
+    // their matrix as its target.
+    void SetActorController(qlr::PhysActorController* controller);
+    qlr::PhysActorController* GetActorController() const { return m_actorController; }
 
     using Unit::Serialize;
     // The unit's record, then the countdown and the loss time.
@@ -62,9 +68,9 @@ public:
     void EndAnimatedMotion() override;
     bool IsAnimatedMotion() const { return m_animatedMotion; }
     // A vehicle is placed, not animated: nothing is played.
-    bool PlayAnimation() { return true; }
-    float AdvanceAnimation(const PlacementTrack& track, const qlr::Animation* animation, float t);
-    void SetAnimationTime(const PlacementTrack& track, const qlr::Animation* animation, float t);
+    bool PlayAnimation(const PlacementTrack&, qlr::Animation*, float, float, float) override { return true; }
+    float AdvanceAnimation(const PlacementTrack& track, qlr::Animation* animation, float ignored, float t) override;
+    void SetAnimationTime(const PlacementTrack& track, qlr::Animation* animation, float t) override;
     void PlaceByAnimation(const PlacementTrack& track, const qlr::Animation* animation, float t, bool advancing);
     // The second animated channel during placement (the Roridu answers).
     virtual void ApplyAnimationChannel(const qlr::Matrix43&, bool) {}
@@ -88,6 +94,7 @@ protected:
     bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
     void TakeClassRecord() override;
 
+    qlr::PhysActorController* m_actorController = nullptr;
     bool m_animatedMotion = false;
     qlr::Vector3 m_animationLastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::uint8_t m_telemetryFlags = InTelemetry;
