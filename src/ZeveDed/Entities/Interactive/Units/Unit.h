@@ -139,6 +139,10 @@ public:
     // Says the radio message with the speaker of the unit's storage slot,
     // for a unit of the local player's carrier.
     void AnnounceSlot(int message);
+    // The use action's way back to the carrier when the unit is not near
+    // its bay: the unit goes under its AI and is given a dock order (at the
+    // target, when one is given), queued or at once. True.
+    bool ReturnToDock(GameEntity* target, bool queue);
     void OnProgramCompleted();
     // With a current bay, what the bay exposes of the unit; else 0 for a
     // dummy unit and 1.
