@@ -331,6 +331,17 @@ if ! grep -Eq '^slot deploy: a Roridu through the ramp bay in [0-9]+ ticks, a Ri
   echo "run.sh: the slot building did not deploy and dock its units, or the captured centre kept its buildings" >&2
   exit 1
 fi
+# A Rizir on the engine's Bullet world takes a cargo on its hook, carries it
+# 500 units at the cargo's slow-down and lets it go onto the ground; a
+# second run of the same program ends both at the same places.
+if ! grep -Eq '^rizir cargo: hooked -?[0-9]+ units below, carried [0-9]+ units in [0-9]+ frames at thrust factor 0\.[0-9]{2}, released at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+; the cargo came down at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_unitrun.log"; then
+  echo "run.sh: the Rizir did not carry its cargo and let it go" >&2
+  exit 1
+fi
+if [ "$(grep '^rizir cargo:' "$home/tide_unitrun.log")" != "$(grep '^rizir cargo:' "$home/tide_unitrun_again.log")" ]; then
+  echo "run.sh: the Rizir's cargo did not end at the same place on a second run" >&2
+  exit 1
+fi
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.

@@ -28,6 +28,7 @@
 #include "ZeveDed/Entities/RizirGrabAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"
@@ -294,6 +295,210 @@ bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
     return ok;
 }
 
+// The cargo run: a Rizir of its own rows hovering on the engine's Bullet
+// world takes a cargo box lying on the ground onto its hook, carries it 500
+// units along x under its AI and lets it go. The run is the AI pilot: it
+// asks for a velocity towards the Rizir's goal each frame.
+constexpr int kCargoRizirEntity = 1211;
+constexpr int kCargoEntity = 1212;
+constexpr int kCargoRow = 1811;
+constexpr float kCargoCarry = 500.0f;
+std::map<std::string, Rows> CargoRunRows()
+{
+    return {{"Constant",
+             {{4368, {{"FloatValue", 1.0f}}},
+              {4369, {{"FloatValue", 1.0f}}},
+              {4370, {{"FloatValue", 1.0f}}},
+              {4371, {{"FloatValue", 1.0f}}}}},
+            {"Entity", {{kCargoRizirEntity, {{"DefaultStyle", 2111}}}, {kCargoEntity, {{"DefaultStyle", 2112}}}}},
+            {"EntityStyle",
+             {{2111, {{"Entity", kCargoRizirEntity}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}, {"IDVehicle", 1311}}},
+              {2112, {{"Entity", kCargoEntity}, {"BaseHP", 100.0f}, {"PlayerHP", 100.0f}}}}},
+            {"Vehicle", {{1311, {{"AirVehicle_id", 1411}}}}},
+            {"AirVehicle",
+             {{1411, {{"Speed", 10.0f}, {"Hoovering", 16.0f}, {"Strafe", 6.0f}, {"MinElevation", 2.0f},
+                      {"MaxElevation", 100.0f}, {"ElevationMod", 0.5f}, {"BackwardMod", 0.5f}, {"SpdChange", 1.0f},
+                      {"SpdAnim", 1.0f}, {"ForAnim", 1.0f}, {"BodyCoef", 20.0f}, {"ForwardSpeed", 20.0f},
+                      {"StrafeSpeed", 8.0f}, {"InertiaDamper", 2.0f}, {"ElevationSpeed", 6.0f},
+                      {"Elevation", 10.0f}, {"ElevationWarning", 3.0f}}}}},
+            {"Cargo",
+             {{kCargoRow, {{"Weight", 12.0f}, {"Stiffness", 2.0f}, {"Damping", 0.3f}, {"AngX", 0.2f}, {"AngY", 0.3f},
+                           {"AngZ", 0.4f}, {"LinX", 32.0f}, {"LinY", 32.0f}, {"LinZ", 64.0f}, {"CargoZ", -40.0f},
+                           {"CarrierZ", 20.0f}, {"GrabCheck", 150.0f}, {"GrabDistance", 120.0f},
+                           {"SlowDown", 0.5f}}}}}};
+}
+
+// A body of the cargo run: a Bullet sphere (the Rizir) or box (the cargo).
+template <class Base> class CargoRunBody : public Base {
+public:
+    template <class... Args> explicit CargoRunBody(Args&&... args) : Base(std::forward<Args>(args)...) {}
+    void CreatePhysics(int) override
+    {
+        qlr::BaseWorld* world = this->GetWorld();
+        auto* physics = world ? dynamic_cast<qlr::BulletWorld*>(world->GetPhysics()) : nullptr;
+        if (!physics || this->GetPhysics() || !material)
+            return;
+        qlr::PhysicsGeomDef def;
+        def.geometry = sphere ? physics->CreateSphereGeom(32.0f) : physics->CreateBoxGeom(qlr::Vector3(32, 24, 12));
+        def.material = material;
+        physics->CreateDynamicBody(this, qlr::Vector3(0.0f, 0.0f, 0.0f), &def, 1, mass, 0xFFFFFFFFu);
+        // The Rizir flies on its own forces, as its own bodies do.
+        if (qlr::PhysicsController* body = this->GetPhysics()) {
+            body->EnableGravity(!sphere);
+            body->SetActive(qlr::AS_NEVERSLEEP);
+        }
+    }
+    void DestroyPhysics() override
+    {
+        qlr::BaseWorld* world = this->GetWorld();
+        if (auto* physics = world ? dynamic_cast<qlr::BulletWorld*>(world->GetPhysics()) : nullptr)
+            physics->DestroyBody(this);
+    }
+    qlr::BulletPhysicsMaterial* material = nullptr;
+    bool sphere = true;
+    float mass = 4.0f;
+};
+
+class CargoRizir : public game::Rizir {
+public:
+    CargoRizir() : Rizir(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kCargoRizirEntity; }
+};
+
+// The cargo: hooked whenever asked, its row from the run's store.
+class CargoBox : public game::Unit {
+public:
+    CargoBox() : Unit(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kCargoEntity; }
+    const CCargoTemplate* GetCargoTemplate() override { return row; }
+    bool CanBeHooked(qlr::Instance*, bool) override { return true; }
+    bool IsCargo() override { return hooked; }
+    void OnHooked(game::GameEntity*) override { hooked = true; }
+    void OnUnhooked() override { hooked = false; }
+    const CCargoTemplate* row = nullptr;
+    bool hooked = false;
+};
+
+// Prints its line; false when the Rizir did not take the cargo, carry it
+// 500 units and let it go onto the ground. It runs in a world of its own,
+// whose lists hold only its two entities.
+bool RunRizirCargo(BenchWorld& runWorld, double& clock)
+{
+    BenchWorld world;
+    game::EntityTypeRecord::ForgetAll();
+    std::vector<uint8_t> cache;
+    std::string error;
+    if (!WriteTemplateRows(CargoRunRows(), "cargo", cache, &error)) {
+        std::printf("rizir cargo: the rows were refused: %s\n", error.c_str());
+        return false;
+    }
+    DataTemplateStore cargoStore("", cache.data(), cache.size(), "cargo");
+    auto& pilots = static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
+    auto* manager = new qlr::BulletManager();
+    manager->SetCurrent();
+    auto* physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr("cargo")));
+    physics->InitWorld(&world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
+    world.SetPhysics(physics);
+    qlr::BulletPhysicsMaterial* material = manager->CloneMaterial(qlr::CStr("material/cargo"), 0, nullptr);
+    game::GameEntity ground(nullptr, nullptr);
+    qlr::PhysicsGeomDef plane;
+    plane.geometry = physics->CreatePlaneGeom(qlr::Vector3(0, 0, 1), 0.0f);
+    plane.material = material;
+    physics->CreateStaticBody(&ground, &plane, 1, 0xFFFFFFFFu);
+
+    // Both live in the world's lists while their bodies do.
+    world.SetCurrent();
+    auto rizir = std::make_unique<CargoRunBody<CargoRizir>>();
+    auto cargo = std::make_unique<CargoRunBody<CargoBox>>();
+    rizir->material = cargo->material = material;
+    // Heavier than its cargo, so that the joint's pull does not fling it.
+    rizir->mass = 40.0f;
+    cargo->sphere = false;
+    cargo->mass = 9.0f;
+    const CCargoTemplateList* rows = cargoStore.GetCargoList();
+    cargo->row = rows ? rows->GetById(kCargoRow) : nullptr;
+    rizir->InitFromSource(nullptr);
+    cargo->InitFromSource(nullptr);
+    // The Rizir hovers 60 units over the cargo, where its hook holds it.
+    rizir->SetOrigin(qlr::Vector3(0.0f, 0.0f, 66.0f));
+    cargo->SetOrigin(qlr::Vector3(0.0f, 0.0f, 6.0f));
+    rizir->CreatePhysics(32);
+    cargo->CreatePhysics(32);
+    bool ok = rizir->GetAirRow() && cargo->row && rizir->GetPhysics() && cargo->GetPhysics() && rizir->CreateAI(false);
+    const float slice = 1.0f / 60.0f;
+    int frames = 0;
+    bool hooked = false;
+    float slowed = 1.0f;
+    float below = 0.0f;
+    qlr::Vector3 released(0.0f, 0.0f, 0.0f);
+    if (ok) {
+        cargo->GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
+        rizir->GetAI()->Enable(true);
+        rizir->SetRestPoint(rizir->GetOrigin());
+        rizir->GrabCargoInstant(cargo.get());
+        hooked = rizir->GetCargo() == cargo.get() && rizir->GetCargoHookConst().GetJoint().constraint();
+        game::EntityAI* ai = rizir->GetAI();
+        const qlr::Vector3 goal(kCargoCarry, 0.0f, 160.0f);
+        // Up to 30 seconds: the pilot asks for a quarter of the way to the
+        // goal each second, at most 160 units a second; the Rizir lets go
+        // once it has been within 32 units of it for a second.
+        int near = 0;
+        for (; hooked && frames < 1800 && near < 60; ++frames) {
+            qlr::Vector3 way = goal - rizir->GetOrigin();
+            const float length = way.Length();
+            pilots.pilots[ai].velocity = length * 0.25f > 160.0f ? way * (160.0f / length) : way * 0.25f;
+            clock += double(slice) * 1000.0;
+            world.UpdateTimer(slice, clock);
+            rizir->EOnSimulate(nullptr, slice);
+            physics->Advance(slice);
+            rizir->EOnPhysicsMove(nullptr, 0);
+            near = length < 32.0f ? near + 1 : 0;
+            slowed = std::min(slowed, rizir->GetThrustFactor());
+        }
+        below = rizir->GetOrigin().z - cargo->GetOrigin().z;
+        released = rizir->GetOrigin();
+        rizir->ReleaseCargo();
+        pilots.pilots[ai].velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        // The cargo falls to the ground while the Rizir hovers.
+        for (int i = 0; i < 240; ++i) {
+            clock += double(slice) * 1000.0;
+            world.UpdateTimer(slice, clock);
+            rizir->EOnSimulate(nullptr, slice);
+            physics->Advance(slice);
+        }
+        ok = hooked && near >= 60 && !rizir->GetCargo() && !cargo->hooked;
+    }
+    const qlr::Vector3 end = cargo->GetOrigin();
+    ok = ok && std::fabs(end.x - released.x) < 64.0f && end.z < 24.0f;
+    if (ok)
+        std::printf("rizir cargo: hooked %.0f units below, carried %.0f units in %d frames at thrust factor %.2f, "
+                    "released at %.1f %.1f %.1f; the cargo came down at %.1f %.1f %.1f\n",
+                    double(below), double(released.x), frames, double(slowed), double(released.x),
+                    double(released.y), double(released.z), double(end.x), double(end.y), double(end.z));
+    else
+        std::printf("rizir cargo: the Rizir did not carry the cargo and let it go (hooked %d, %d frames, Rizir at "
+                    "%.1f %.1f %.1f, cargo at %.1f %.1f %.1f)\n",
+                    int(hooked), frames, double(rizir->GetOrigin().x), double(rizir->GetOrigin().y),
+                    double(rizir->GetOrigin().z), double(end.x), double(end.y), double(end.z));
+    rizir->ReleaseCargo();
+    for (game::Unit* unit : {static_cast<game::Unit*>(rizir.get()), static_cast<game::Unit*>(cargo.get())}) {
+        unit->DestroyPhysics();
+        unit->BeforeDelete();
+        world.RemoveEntity(unit);
+    }
+    rizir.reset();
+    cargo.reset();
+    pilots.Reset();
+    physics->DestroyBody(&ground);
+    world.RemoveEntity(&ground);
+    world.SetPhysics(nullptr);
+    physics->Destroy();
+    manager->Release();
+    game::EntityTypeRecord::ForgetAll();
+    runWorld.SetCurrent();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -538,5 +743,7 @@ int main(int argc, char** argv)
                 "dust, wind gone; frame mean %.3f ms\n",
                 gearHeight, gearFrame + 1, downwash.strength, downwash.radius,
                 Milliseconds(rizirSpent) / (rizirFrames + 1));
+    if (!RunRizirCargo(world, clock))
+        return 1;
     return 0;
 }

@@ -495,6 +495,16 @@ public:
     // Whether the entity's script class is or extends the named class.
     bool IsOfClass(const char* name) const;
 
+    // The player's use action with the entity on another (the carrier):
+    // the unit classes answer; false here. `strict`: only when the entity
+    // can use the target where it is; `queue`: an order it gives is queued.
+    virtual bool UseItemOn(GameEntity*, bool, bool) { return false; }
+    // Asked by the player's use action before UseItemOn: whether the
+    // entity's cargo may be deployed; false here.
+    virtual bool CanDeployCargo() { return false; }
+    // The squad information: the storage slot, -1 outside storage.
+    int GetSquadInfo() const { return GetCarrierIndex(); }
+
     // Orders: the AI task of the order's type planned on the handler.
     void IssueCommand(int type, GameEntity* target, bool queue, bool immediate, const qlr::Vector3& point,
                       float spacing, int formation);

@@ -12,4 +12,39 @@ void StandInAircraftServices::AddGrabAction(EntityAI* ai, GameEntity* cargo, boo
     ai->PlanAction(task, first, second);
 }
 
+namespace {
+
+// The part of the list the handle names, null when none is (or it is freed).
+StandInAircraftServices::AIPart* Find(std::vector<std::unique_ptr<StandInAircraftServices::AIPart>>& parts,
+                                      AircraftServices::Handle handle)
+{
+    for (auto& part : parts)
+        if (part.get() == handle && !part->freed)
+            return part.get();
+    return nullptr;
+}
+
+} // namespace
+
+void StandInAircraftServices::UnregisterZone(Handle zone)
+{
+    AIPart* part = Find(zones, zone);
+    if (!part) {
+        ++strayReleases;
+        return;
+    }
+    part->registered = false;
+    part->freed = true;
+}
+
+void StandInAircraftServices::FreeFlightHelper(Handle helper)
+{
+    AIPart* part = Find(helpers, helper);
+    if (!part) {
+        ++strayReleases;
+        return;
+    }
+    part->freed = true;
+}
+
 } // namespace game

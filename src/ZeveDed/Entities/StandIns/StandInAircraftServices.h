@@ -3,10 +3,13 @@
 // and the hook's cargo are noted in order, the control input is a field the
 // owner fills, the AI pilot of each AI object is a scripted record (the
 // velocity and facing it reports, its motion target), and a grab action is
-// planned on the AI object as a task of kind KindGrab.
+// planned on the AI object as a task of kind KindGrab. The zone records and
+// flight helpers an AI set-up makes are kept here with their state (made,
+// registered, freed), so that a test sees what is left behind.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,16 @@ public:
         bool attached = false;
     };
 
+    // A zone record or flight helper made for an AI object: registered
+    // with the AI manager (zones) until forgotten, and freed.
+    struct AIPart {
+        EntityAI* ai = nullptr;
+        float inner = 0.0f;
+        float outer = 0.0f;
+        bool registered = false;
+        bool freed = false;
+    };
+
     void SetViewTarget(GameEntity* unit, int type) override { viewTargets.push_back({unit, type}); }
     ControlInput GetControlInput(GameEntity*) override { return input; }
     qlr::Vector3 GetDesiredVelocity(EntityAI* ai) override { return pilots[ai].velocity; }
@@ -38,6 +51,19 @@ public:
     bool HasMotionTarget(EntityAI* ai) override { return pilots[ai].motionTarget; }
     void SetIdleHover(EntityAI* ai, bool on) override { pilots[ai].noIdleHover = !on; }
     void AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second) override;
+    Handle RegisterZone(EntityAI* ai, float inner, float outer) override
+    {
+        zones.push_back(std::make_unique<AIPart>(AIPart{ai, inner, outer, true, false}));
+        return zones.back().get();
+    }
+    void UnregisterZone(Handle zone) override;
+    Handle CreateFlightHelper(EntityAI* ai) override
+    {
+        helpers.push_back(std::make_unique<AIPart>(AIPart{ai, 0.0f, 0.0f, false, false}));
+        return helpers.back().get();
+    }
+    void FreeFlightHelper(Handle helper) override;
+    void RegisterAIUnit(GameEntity* unit) override { aiUnits.push_back(unit); }
     bool HasHookItem(GameEntity*) override { return hookItem; }
     bool IsHookItemReady(GameEntity*) override { return hookItem && hookReady; }
     void SetHookCargo(GameEntity* unit, GameEntity* cargo, bool attached) override
@@ -53,6 +79,11 @@ public:
     bool hookItem = true;
     bool hookReady = true;
     std::vector<HookNote> hookNotes;
+    std::vector<std::unique_ptr<AIPart>> zones;
+    std::vector<std::unique_ptr<AIPart>> helpers;
+    // Handles given back that this stand-in never made (or twice).
+    unsigned strayReleases = 0;
+    std::vector<GameEntity*> aiUnits;
 };
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
@@ -32,6 +33,13 @@ namespace {
 constexpr int ReactionConstant = 11398;
 // Below this share of the speed an AI velocity part is no command.
 constexpr float DeadZone = 0.01f;
+// The AI controller's turn rate (a third of a turn a second) and the AI
+// zone's two radii.
+constexpr float TurnRate = 2.0943952f;
+constexpr float ZoneInner = 1.2f * 240.0f;
+constexpr float ZoneOuter = 2.5f * 240.0f;
+// The radio message of a use refused while cargo hangs.
+constexpr int CargoRefusal = 40;
 
 bool IsZero(const qlr::Vector3& v)
 {
@@ -326,15 +334,100 @@ bool Rizir::PrepareAI(bool clientMode)
     EntityAI* ai = GetAI();
     if (!ai)
         return true;
-    if (!clientMode && IsLanded()) {
-        EnableIdleHoover(false);
-        SetLanded(true);
+    // A set-up run again starts from nothing of the last one.
+    ReleaseAIParts();
+    AircraftServices& services = AircraftServices::Get();
+    const CAirVehicleTemplate* row = GetAirRow();
+    char line[160];
+    if (!clientMode) {
+        ai->m_hasMovement = true;
+        ai->NoteAssembly("movement kind 0 current");
+        for (int kind = 1; kind <= 3; ++kind) {
+            std::snprintf(line, sizeof line, "movement kind %d", kind);
+            ai->NoteAssembly(line);
+        }
+        ai->m_combatSolver = "RizirCombatSolver";
+        ai->NoteAssembly("solver RizirCombatSolver");
+        if (!IsSaveLoading())
+            ai->NoteAssembly("controller object Rizir");
+        if (IsLanded()) {
+            EnableIdleHoover(false);
+            SetLanded(true);
+        }
     }
+    const float ceiling = row ? row->MaxElevation * 32.0f - 320.0f : -320.0f;
+    std::snprintf(line, sizeof line, "tuning word1 2 floats3-4 240 floats5-6 320 float9 %g float10 480 flags 0,1 clear",
+                  double(ceiling));
+    ai->NoteAssembly(line);
+    ai->NoteAssembly("setting word8 3");
     ai->m_reaction = ((1.0f - GetSkill()) + 0.5f) * GetGameConstants().Get(ReactionConstant, 1.0f);
-    if (!clientMode)
-        ai->m_behaviour = "RizirTargetSelector";
+    if (!clientMode) {
+        ai->NoteAssembly("navedge buffers");
+        const float speed = std::max(row && std::isfinite(row->Speed) ? row->Speed * 32.0f : 1.0f, 1.0f);
+        ai->m_movement.speedSetting = speed;
+        ai->m_movement.turnRate = TurnRate;
+        std::snprintf(line, sizeof line, "controller speed %g turn %g", double(speed), double(TurnRate));
+        ai->NoteAssembly(line);
+        ai->NoteAssembly("combat flags 24 value 5 entry 4 3.5 0 1 0");
+        m_aiZone = services.RegisterZone(ai, ZoneInner, ZoneOuter);
+        m_aiAttribute = true;
+        ai->NoteAssembly("attribute kind 1 active");
+        m_aiFlightHelper = services.CreateFlightHelper(ai);
+        std::snprintf(line, sizeof line, "sensor 0 range %g", double(GetTelemetryRange()));
+        ai->NoteAssembly(line);
+        ai->NoteAssembly("sensor 1");
+        ai->NoteAssembly("sensor 2 range 640");
+        ai->NoteAssembly("behaviour bits 5 3 2 1 0");
+    }
+    ai->NoteAssembly("filter default");
+    ai->m_targetSelector = "RizirTargetSelector";
+    ai->NoteAssembly("selector RizirTargetSelector");
     InitHitZones();
+    services.RegisterAIUnit(this);
     return true;
+}
+
+void Rizir::ReleaseAIParts()
+{
+    AircraftServices& services = AircraftServices::Get();
+    if (m_aiZone)
+        services.UnregisterZone(m_aiZone);
+    if (m_aiFlightHelper)
+        services.FreeFlightHelper(m_aiFlightHelper);
+    m_aiZone = nullptr;
+    m_aiFlightHelper = nullptr;
+    m_aiAttribute = false;
+}
+
+void Rizir::DestroyAI()
+{
+    ReleaseAIParts();
+    Aircraft::DestroyAI();
+}
+
+// ---------------------------------------------------------------------------
+// The player's use action
+
+bool Rizir::UseItemOn(GameEntity* target, bool strict, bool queue)
+{
+    // A Rizir with cargo on its hook does not go back to the carrier.
+    if (m_cargoHook.GetCargo()) {
+        AnnounceSlot(CargoRefusal);
+        return false;
+    }
+    if (target && IsNearDockingBay(target)) {
+        if (target->IsInteractiveEntity())
+            static_cast<InteractiveEntity*>(target)->RequestDock(this);
+        return true;
+    }
+    if (strict)
+        return false;
+    return ReturnToDock(target, queue);
+}
+
+bool Rizir::CanDeployCargo()
+{
+    return !m_cargoHook.GetCargo() && GetSquadInfo() != -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -412,6 +505,9 @@ void Rizir::EOnPhysicsMove(qlr::Entity*, int)
         SetLanded(false);
     if (GetPhysics() && IsPlayerControlled())
         UpdateHUDTarget();
+    if (IsOnServer())
+        if (qlr::NetHost* host = GetNetServer(); host && GetNetObjectId() > 0)
+            host->UpdateNetObject(static_cast<unsigned short>(GetNetObjectId()), this, 0);
 }
 
 void Rizir::EOnContact(qlr::Entity* other, const qlr::Contact* contact)
@@ -584,6 +680,12 @@ void Rizir::TranslationStep(float dt)
         in.local = local;
         in.height = z;
         force = Thrust(*row, in);
+    }
+    // The AI hears the Rizir by its throttle.
+    if (m_aiAttribute && ai) {
+        const CEntityTemplate* entity = GetStyleInfo() ? GetStyleInfo()->entity : nullptr;
+        const float noise = entity ? float(entity->MotionNoiseDistance) : 0.0f;
+        ai->m_noise = std::isfinite(noise) ? 2.0f * noise * 32.0f * m_throttle : 0.0f;
     }
     if (failure > 0.0f) {
         force.x *= 1.0f - failure;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
+#include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/CargoHook.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundDustEffect.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirAnimator.h"
@@ -68,6 +69,9 @@ public:
     void DisableComplex() override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     bool PrepareAI(bool clientMode) override;
+    // The zone record forgotten by the AI manager and freed, the flight
+    // helper freed, then the entity's AI.
+    void DestroyAI() override;
     void DestroyEntity() override;
     void Kill() override;
     void DisableAI() override;
@@ -90,6 +94,13 @@ public:
     void SetFireTrigger(float value, bool forced) override;
 
     // ---- the Rizir's operations
+    // The player's use action on the carrier: refused (with the slot's
+    // radio message) while cargo hangs; near its bay the carrier takes it
+    // at once; otherwise, unless strict, it flies there under its AI with a
+    // dock order at the target (queued with `queue`).
+    bool UseItemOn(GameEntity* target, bool strict, bool queue) override;
+    // No cargo hangs and the Rizir has its squad information.
+    bool CanDeployCargo() override;
     bool IsLanded() const { return (m_flags & Landed) != 0; }
     // On a change: landed or not; the engine runs when not landed; a
     // take-off puts the rest point 512 above the position.
@@ -212,13 +223,17 @@ public:
     virtual void RaiseCargoEvent(const char* name, GameEntity* cargo);
 
     // ---- the network update: f32 engineLoad, animation values 5 and 4,
-    // then the unit's update
+    // then the unit's update. The server updates its network object as the
+    // physics moves the Rizir.
     void WriteNetworkUpdate(qlr::PacketSerializeOutputAdapter& writer);
     // From the server peer only; a short update or a value that is not
     // finite changes nothing and is counted.
     static bool ReadNetworkUpdate(qlr::uint peer, Rizir* rizir, qlr::PacketSerializeInputAdapter& reader);
 
 protected:
+    // Frees what the AI set-up made for the Rizir (the zone record leaves
+    // the AI manager first).
+    void ReleaseAIParts();
     void SetFlag(std::uint8_t bit, bool on) { m_flags = std::uint8_t(on ? (m_flags | bit) : (m_flags & ~bit)); }
     void TranslationStep(float dt);
     void AttitudeStep(float dt);
@@ -236,6 +251,11 @@ protected:
     bool IsPlaceholderRecord() const;
 
     CargoHook m_cargoHook;
+    // The AI set-up's objects the Rizir owns (none without an AI), and
+    // whether it made its AI attribute (the AI hears it by its throttle).
+    AircraftServices::Handle m_aiZone = nullptr;
+    AircraftServices::Handle m_aiFlightHelper = nullptr;
+    bool m_aiAttribute = false;
     std::uint32_t m_visibleFrame = 0;
     bool m_dustActive = false;
     std::uint8_t m_byteA = 5;

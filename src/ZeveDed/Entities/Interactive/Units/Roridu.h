@@ -194,7 +194,7 @@ public:
     int InvokeHackOfBuilding(InteractiveEntity* building) override;
     // The player's use action on the carrier: dock at once when near one of
     // its bays, else drive there under the AI.
-    bool UseItemOn(GameEntity* target, bool quiet, bool force);
+    bool UseItemOn(GameEntity* target, bool quiet, bool force) override;
     // Each frame while linked: the link holds only while the entity the
     // owner finds nearest is the linked object's activator.
     void CheckLink();

@@ -14,8 +14,7 @@ namespace game {
 
 namespace {
 
-// Order types of the unit's commands.
-constexpr int DockOrder = 4;
+// The order type of a hack.
 constexpr int HackOrder = 7;
 
 bool IsCargoKind(int templateId)
@@ -125,10 +124,7 @@ bool Roridu::UseItemOn(GameEntity* target, bool quiet, bool force)
         services.RequestDock(target, this);
         return true;
     }
-    if (!IsAIDriven())
-        EnableAI();
-    IssueCommand(DockOrder, nullptr, force, !force, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, 0);
-    return true;
+    return ReturnToDock(nullptr, force);
 }
 
 void Roridu::CheckLink()

@@ -38,6 +38,9 @@ namespace game {
 
 namespace {
 
+// The order type of a return to the carrier.
+constexpr int DockOrder = 4;
+
 bool LocalRecord(const EntityBasic* record)
 {
     return record && record->GetPlayer() && record->GetPlayer()->IsLocalOwner();
@@ -380,6 +383,14 @@ void Unit::ProcessDock()
 {
     if (EntityBasic* record = GetOwner(); record && record->GetPlayer())
         record->GetPlayer()->RequestDock(this);
+}
+
+bool Unit::ReturnToDock(GameEntity* target, bool queue)
+{
+    if (!IsAIDriven())
+        EnableAI();
+    IssueCommand(DockOrder, target, queue, !queue, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, 0);
+    return true;
 }
 
 void Unit::ProcessUndock()

@@ -152,6 +152,10 @@ public:
     // Says the radio message with the speaker of the unit's storage slot,
     // for a unit of the local player's carrier.
     void AnnounceSlot(int message);
+    // The use action's way back to the carrier when the unit is not near
+    // its bay: the unit goes under its AI and is given a dock order (at the
+    // target, when one is given), queued or at once. True.
+    bool ReturnToDock(GameEntity* target, bool queue);
     void OnProgramCompleted();
     // The service activator bound to the unit (at most one): binding a
     // part binds its container when it names one and makes the unit the
