@@ -1,7 +1,7 @@
 // Set-up of the Roridu tests: the ground vehicle bench with six dust rows,
 // a full ground vehicle row (suspension, speeds, powers, steering and axle
 // ratios) and a naval row with its splash particle; a Roridu of the bench
-// whose track steps are counted.
+// whose track steps are counted; the least ground tyre tracks are laid on.
 #pragma once
 
 #include <map>
@@ -13,6 +13,11 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
+#include "materials/qlr_materialsystem.h"
+#include "standins/qlr_standindecalmaterials.h"
+#include "standins/qlr_standindecalterrain.h"
+#include "world/qlr_decal.h"
+#include "world/qlr_landmarkdecal.h"
 
 namespace unit_test {
 
@@ -26,6 +31,52 @@ public:
     }
     bool IsCargo() override { return game::Roridu::IsCargo(); }
     std::vector<std::pair<unsigned, qlr::Vector3>> trackPoints;
+};
+
+// Reaches the world's protected step that hands every decal back.
+struct WorldDecalRelease : qlr::BaseWorld {
+    using qlr::BaseWorld::RemoveDecals;
+};
+
+// The least ground tyre tracks are laid on: a decal manager, a material
+// system with one track material of 64 x 64 texels, and a flat decal
+// terrain of 16 x 16 cells of 32 units at height 0 shown by an entity.
+class TrackGround {
+public:
+    explicit TrackGround(qlr::BaseWorld* world) : m_world(world)
+    {
+        materials = std::make_unique<qlr::IMaterialSystem>(nullptr);
+        materials->SetCurrent();
+        material = materials->GetMaterial(qlr::CStr("decals/tyre"));
+        qlr::DecalMaterialInfo info;
+        info.textureWidth = 64;
+        info.textureHeight = 64;
+        qlr::StandInDecalMaterials::Set(material, info);
+        entity = std::make_unique<game::GameEntity>(nullptr, nullptr);
+        entity->SetObject(&terrain, nullptr);
+    }
+    // The decals go back before the materials they hold.
+    ~TrackGround()
+    {
+        (m_world->*(&WorldDecalRelease::RemoveDecals))();
+        terrain.ReleaseData(m_world);
+        entity->SetObject(nullptr, nullptr);
+        entity.reset();
+        manager.reset();
+        qlr::StandInDecalMaterials::Clear();
+        materials.reset();
+    }
+    TrackGround(const TrackGround&) = delete;
+    TrackGround& operator=(const TrackGround&) = delete;
+
+    std::unique_ptr<qlr::DecalManager> manager = std::make_unique<qlr::DecalManager>();
+    std::unique_ptr<qlr::IMaterialSystem> materials;
+    qlr::Material* material = nullptr;
+    qlr::StandInDecalTerrain terrain{16, 16, 32.0f, 1.0f};
+    std::unique_ptr<game::GameEntity> entity;
+
+private:
+    qlr::BaseWorld* m_world;
 };
 
 class RoriduTest : public GroundVehicleTest {

@@ -267,6 +267,111 @@ TEST_F(RoriduGroundTest, BrakedAndStillItLeavesNoTrack)
     EXPECT_TRUE(roridu->trackPoints.empty());
 }
 
+// A Roridu that lays its tracks as decals on the ground it touches.
+class TrackingRoridu : public SoundingUnitOf<game::Roridu> {
+public:
+    bool IsCargo() override { return game::Roridu::IsCargo(); }
+};
+
+// Six wheels on the decal ground, the track material on surface 13.
+class RoriduTrackTest : public RoriduTest {
+protected:
+    void SetUp() override
+    {
+        RoriduTest::SetUp();
+        ground = std::make_unique<TrackGround>(world);
+        ASSERT_EQ(qlr::DecalManager::GetCurrent(), ground->manager.get());
+        GroundServices().trackMaterials[13] = ground->material;
+        roridu = MakeUnit<TrackingRoridu>();
+        roridu->BuildGroundContacts();
+        roridu->GiveWheels(6);
+        Tick(0.1f);
+    }
+    void TearDown() override
+    {
+        if (roridu)
+            roridu->DestroyWheelEntities(); // ends the tracks
+        roridu.reset();
+        GroundServices().trackMaterials.clear();
+        ground.reset();
+        RoriduTest::TearDown();
+    }
+    // The Roridu at x with every wheel on the surface, each 40 units apart
+    // across; then a physics step and a visible frame.
+    void DriveTo(float x, unsigned surface = 13)
+    {
+        roridu->SetOrigin(qlr::Vector3(x, 0.0f, 0.0f));
+        for (unsigned i = 0; i < 6; ++i) {
+            roridu->Wheels()->Touch(i, Material(surface), qlr::Vector3(x, 40.0f + 40.0f * float(i), 0.0f));
+            roridu->Wheels()->contacts[i].entity = ground->entity.get();
+        }
+        roridu->EOnPostSimulate(nullptr, 0.1f);
+        roridu->UpdateGroundEffects();
+    }
+    std::unique_ptr<TrackGround> ground;
+    std::unique_ptr<TrackingRoridu> roridu;
+};
+
+TEST_F(RoriduTrackTest, EachWheelLaysItsTrackOnTheGroundAndEndsItWhenItLifts)
+{
+    DriveTo(100.0f);
+    for (unsigned i = 0; i < 6; ++i) {
+        ASSERT_NE(roridu->GetTrack(i).decal, nullptr) << i;
+        EXPECT_EQ(roridu->GetTrack(i).decal->GetPointCount(), 1u) << i;
+        EXPECT_EQ(roridu->GetTrack(i).distance, 0.0f);
+        EXPECT_EQ(roridu->GetTrack(i).lastContactPoint, qlr::Vector3(100.0f, 40.0f + 40.0f * float(i), 0.0f));
+    }
+    qlr::LandMarkDecal* first = roridu->GetTrack(0).decal;
+    for (float x = 110.0f; x <= 150.0f; x += 10.0f)
+        DriveTo(x);
+    EXPECT_EQ(roridu->GetTrack(0).decal, first) << "the strip grows";
+    EXPECT_NEAR(roridu->GetTrack(0).distance, 50.0f, 1e-3f);
+    EXPECT_TRUE(first->HasGeometry());
+    EXPECT_FALSE(first->IsFinalized());
+    // Within 2 units of the last wheel point nothing is added.
+    roridu->SetOrigin(qlr::Vector3(151.0f, 0.0f, 0.0f));
+    roridu->UpdateGroundEffects();
+    EXPECT_NEAR(roridu->GetTrack(0).distance, 50.0f, 1e-3f);
+
+    // Wheel 0 lifts: its track ends (the strip is finished, fading), the
+    // others go on.
+    roridu->SetOrigin(qlr::Vector3(160.0f, 0.0f, 0.0f));
+    roridu->Wheels()->Lift(0);
+    roridu->EOnPostSimulate(nullptr, 0.1f);
+    roridu->UpdateGroundEffects();
+    EXPECT_EQ(roridu->GetTrack(0).decal, nullptr);
+    EXPECT_EQ(roridu->GetTrack(0).distance, 0.0f);
+    EXPECT_TRUE(first->IsFinalized());
+    EXPECT_NE(roridu->GetTrack(1).decal, nullptr);
+    // Down again, a new strip starts.
+    DriveTo(170.0f);
+    ASSERT_NE(roridu->GetTrack(0).decal, nullptr);
+    EXPECT_EQ(roridu->GetTrack(0).distance, 0.0f);
+}
+
+TEST_F(RoriduTrackTest, NoTrackWithoutATrackMaterialAndNoneAfloat)
+{
+    DriveTo(100.0f, 14);
+    DriveTo(120.0f, 14);
+    for (unsigned i = 0; i < 6; ++i)
+        EXPECT_EQ(roridu->GetTrack(i).decal, nullptr) << i;
+    // On the track surface, then every axle in the water: all tracks end.
+    DriveTo(140.0f);
+    qlr::LandMarkDecal* first = roridu->GetTrack(3).decal;
+    ASSERT_NE(first, nullptr);
+    for (unsigned step = 0; step < 3; ++step) {
+        roridu->SetOrigin(qlr::Vector3(160.0f + 10.0f * float(step), 0.0f, 0.0f));
+        for (unsigned i = 0; i < 6; ++i)
+            roridu->Wheels()->Touch(i, Material(5), qlr::Vector3(160.0f, 40.0f * float(i), -3.0f));
+        roridu->EOnPostSimulate(nullptr, 0.1f);
+        roridu->UpdateGroundEffects();
+    }
+    ASSERT_TRUE(roridu->IsInWater());
+    for (unsigned i = 0; i < 6; ++i)
+        EXPECT_EQ(roridu->GetTrack(i).decal, nullptr) << i;
+    EXPECT_TRUE(first->IsFinalized());
+}
+
 TEST_F(RoriduTest, CapsulesAreUsedInTheirOrder)
 {
     const struct {

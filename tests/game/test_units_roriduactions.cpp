@@ -506,5 +506,134 @@ TEST_F(RoriduActionTest, ReadyForABayItStopsItsDustAndPhysicsEvents)
     EXPECT_NE(roridu->GetEventMask() & 0x40u, 0u);
 }
 
+TEST_F(RoriduActionTest, ThePlayersAimRunsAlongTheCameraToThePickedTarget)
+{
+    // The camera stands behind and above, looking along +x; the Roridu
+    // faces +y (heading 90).
+    auto camera = MakeUnit<BenchUnit>();
+    camera->SetOrigin(qlr::Vector3(-100.0f, 0.0f, 50.0f));
+    game.controlledEntity = camera.get();
+    auto target = MakeUnit<BenchUnit>();
+    target->SetOrigin(qlr::Vector3(300.0f, 0.0f, 50.0f));
+    qlr::Matrix43 facing(true);
+    facing.m[0] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+    facing.m[1] = qlr::Vector3(-1.0f, 0.0f, 0.0f);
+    qlr::Matrix43 tipped(true); // on its side: the up axis is level
+    tipped.m[0] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+    tipped.m[1] = qlr::Vector3(0.0f, 0.0f, 1.0f);
+    tipped.m[2] = qlr::Vector3(1.0f, 0.0f, 0.0f);
+    const qlr::Vector3 eye(-100.0f, 0.0f, 50.0f);
+    const qlr::Vector3 turned(std::cos(120.0f / 57.2957795f), std::sin(120.0f / 57.2957795f), 0.0f);
+    const struct {
+        bool selected, tilted, targeted, ai;
+        unsigned aims;
+        float heading;
+        qlr::Vector3 point;
+    } cases[] = {
+        // Not selected: the camera's line, 8000 long or to the target, and
+        // the Roridu's heading (0 while tilted).
+        {false, false, false, false, 1, 90.0f, eye + qlr::Vector3(8000.0f, 0.0f, 0.0f)},
+        {false, false, true, false, 1, 90.0f, qlr::Vector3(300.0f, 0.0f, 50.0f)},
+        {false, true, false, false, 1, 0.0f, eye + qlr::Vector3(8000.0f, 0.0f, 0.0f)},
+        // Selected: the view angles turn the line; the item aims with 45.
+        {true, false, false, false, 1, 45.0f, eye + turned * 8000.0f},
+        {true, false, true, false, 1, 45.0f, eye + turned * 400.0f},
+        // Under the AI nothing is aimed here.
+        {false, false, false, true, 0, 0.0f, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.tilted << c.targeted << c.ai);
+        auto roridu = MakeViewRoridu();
+        roridu->SetMatrix(c.tilted ? tipped : facing);
+        roridu->SetView(30.0f, 0.0f);
+        EquipmentItem* item = Arm(*roridu);
+        Services().pick = c.targeted ? target.get() : nullptr;
+        game.localUnit = c.selected ? roridu.get() : nullptr;
+        if (c.ai) {
+            ASSERT_TRUE(roridu->CreateAI(false));
+            roridu->GetAI()->Enable(true);
+        }
+        Tick(0.1f);
+        roridu->SetAimItem(item);
+        EXPECT_EQ(roridu->GetAimItem(), item) << "the item is kept as the aim item";
+        EXPECT_EQ(item->m_aimUpdates, c.aims);
+        if (c.aims == 0)
+            continue;
+        EXPECT_EQ(roridu->GetTarget(), c.targeted ? target.get() : nullptr);
+        EXPECT_NEAR(item->m_aimHeading, c.heading, 1e-3f);
+        EXPECT_NEAR((item->m_aimLead - c.point).Length(), 0.0f, 1e-2f);
+        EXPECT_NEAR(item->m_aimSlice, 0.1f, 1e-5f);
+        game.localUnit = nullptr;
+    }
+    // Selected and tilted, the view angles, wrapped, become the servo's
+    // target and nothing is aimed at a point.
+    auto roridu = MakeViewRoridu();
+    roridu->SetMatrix(tipped);
+    roridu->SetView(370.0f, 200.0f);
+    EquipmentItem* item = Arm(*roridu);
+    game.localUnit = roridu.get();
+    roridu->SetAimItem(item);
+    EXPECT_EQ(item->m_aimUpdates, 0u);
+    EXPECT_EQ(item->m_servoTargets, 1u);
+    EXPECT_NEAR(item->m_servoYaw, 100.0f, 1e-3f);
+    EXPECT_NEAR(item->m_servoPitch, -160.0f, 1e-3f);
+    // Without an item nothing at all happens.
+    Services().pick = target.get();
+    auto bare = MakeViewRoridu();
+    bare->SetAimItem(nullptr);
+    EXPECT_EQ(bare->GetTarget(), nullptr);
+    game.localUnit = nullptr;
+    game.controlledEntity = nullptr;
+}
+
+TEST_F(RoriduActionTest, TheCamerasShowThePlayersViewOnTheHUD)
+{
+    auto roridu = MakeViewRoridu();
+    roridu->SetView(20.0f, 10.0f);
+    roridu->SetSpeed(12.0f);
+    roridu->GetCameraMatrix();
+    EXPECT_TRUE(GroundServices().hudTargets.empty()) << "only the player's unit";
+
+    game.localUnit = roridu.get();
+    roridu->SetCameraMode(0);
+    roridu->GetCameraMatrix();
+    ASSERT_EQ(GroundServices().hudTargets.size(), 1u);
+    EXPECT_NEAR(GroundServices().hudTargets[0].heading, 20.0f, 1e-3f);
+    EXPECT_NEAR(GroundServices().hudTargets[0].pitch, 10.0f, 1e-3f);
+    EXPECT_NEAR(GroundServices().hudTargets[0].speed, 12.0f, 1e-3f);
+
+    // The first-person camera on the item: the Roridu's heading plus the
+    // view heading, wrapped.
+    qlr::Matrix43 facing(true);
+    facing.m[0] = qlr::Vector3(0.0f, -1.0f, 0.0f);
+    facing.m[1] = qlr::Vector3(1.0f, 0.0f, 0.0f);
+    roridu->SetMatrix(facing);
+    EquipmentItem* item = Carry(*roridu, 700);
+    item->Activate();
+    roridu->GetRack()->m_typeOneItem = item;
+    roridu->SetCameraMode(1);
+    roridu->GetCameraMatrix();
+    ASSERT_EQ(GroundServices().hudTargets.size(), 2u);
+    EXPECT_NEAR(GroundServices().hudTargets[1].heading, 290.0f, 1e-3f);
+    game.localUnit = nullptr;
+}
+
+TEST_F(RoriduActionTest, OnlyTheServerRefreshesTheNetworkObjectAfterAPhysicsStep)
+{
+    auto roridu = MakeRoridu();
+    roridu->UpdateWheels();
+    EXPECT_TRUE(GroundServices().netUpdates.empty()) << "single play";
+    game.server = true;
+    roridu->UpdateWheels();
+    ASSERT_EQ(GroundServices().netUpdates.size(), 1u);
+    EXPECT_EQ(GroundServices().netUpdates[0].first, roridu.get());
+    EXPECT_EQ(GroundServices().netUpdates[0].second, roridu->GetNetObjectId());
+    // A wreck sends nothing more.
+    roridu->AddTraits(game::InteractiveEntity::Wreck);
+    roridu->UpdateWheels();
+    EXPECT_EQ(GroundServices().netUpdates.size(), 1u);
+    game.server = false;
+}
+
 } // namespace
 } // namespace unit_test

@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
 #include "physics/coll_writer.h"
@@ -39,9 +42,11 @@ public:
     PhysicalRoridu() : Roridu(nullptr, nullptr) {}
     ~PhysicalRoridu() override { DestroyPhysics(); }
     int GetTemplateListId() override { return 617; }
+    qlr::Entity* terrain = nullptr;
 
 protected:
     std::array<qlr::Vector3, 6> GetSteeringBonePositions() override { return Bones(); }
+    qlr::Entity* GetTerrainEntity() override { return terrain; }
 };
 
 class RoriduBulletTest : public GroundVehicleTest {
@@ -252,6 +257,114 @@ TEST_F(RoriduBulletTest, OnTheWaterPlaneItsAxlesEnterTheWater)
     roridu->DestroyPhysics();
     physics->DestroyBody(water.get());
     GroundServices().waterBody = nullptr;
+}
+
+TEST_F(RoriduBulletTest, UndockedItGetsAnActiveBodyBrakedWithItsEvents)
+{
+    for (bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        game.localUnit = selected ? roridu.get() : nullptr;
+        roridu->ClearEventMask(0x84000000u);
+        roridu->ClearFlags(3);
+        roridu->OnUndocked();
+        auto* body = dynamic_cast<game::BulletWheeledBody*>(roridu->GetWheeledBody());
+        ASSERT_NE(body, nullptr);
+        btRaycastVehicle* vehicle = body->GetController()->GetVehicle();
+        EXPECT_EQ(vehicle->getNumWheels(), 6);
+        EXPECT_EQ(vehicle->getRigidBody()->getActivationState(), selected ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        EXPECT_EQ(roridu->GetDriveState(), RoriduDriveState::Braked);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(vehicle->getWheelInfo(i).m_brake, 100.0f) << i;
+        EXPECT_EQ(roridu->GetEventMask() & 0x84000000u, 0x84000000u);
+        EXPECT_TRUE(roridu->IsFlagSet(1) && roridu->IsFlagSet(2)) << "visible and solid";
+    }
+    game.localUnit = nullptr;
+}
+
+TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
+{
+    // A body with a line element and a plain sphere, and a gun of five
+    // elements carried as the Roridu's child.
+    static const char* const names[] = {"hull", "metal", "frontLine", "ball", nullptr};
+    qlr_test::CollWriter lined;
+    lined.Box(0, 1, 80, 40, 6).Sphere(2, 1, 4).Sphere(3, 1, 4);
+    qlr::ObjectGeometry* body = manager->LoadGeometryData(qlr::CStr("models/lined.xob"), lined.bytes.data(),
+                                                          qlr::uint(lined.bytes.size()), names, qlr::Vector3(0, 0, 0));
+    ASSERT_NE(body, nullptr);
+    qlr_test::GeometryModel bodyModel("models/lined.xob", body);
+    static const char* const gunNames[] = {"barrel", "metal", nullptr};
+    qlr_test::CollWriter barrels;
+    for (int i = 0; i < 5; ++i)
+        barrels.Sphere(0, 1, 2);
+    qlr::ObjectGeometry* gunGeometry = manager->LoadGeometryData(
+        qlr::CStr("models/gun.xob"), barrels.bytes.data(), qlr::uint(barrels.bytes.size()), gunNames, qlr::Vector3(0, 0, 0));
+    ASSERT_NE(gunGeometry, nullptr);
+    qlr_test::GeometryModel gunModel("models/gun.xob", gunGeometry);
+    auto gun = std::make_unique<game::GameEntity>(nullptr, nullptr);
+    gun->SetObject(&gunModel, nullptr);
+    ASSERT_TRUE(roridu->AddChild(gun.get(), qlr::uint(-1)));
+    roridu->AddEquipmentByTemplate(501, true);
+    ASSERT_NE(roridu->GetRack(), nullptr);
+    auto* item = new game::EquipmentItem(700, 0, 0, -1, true, false);
+    roridu->GetRack()->RackAdd(-1, item, false, true);
+    item->m_entity = gun.get();
+
+    roridu->SetObject(&bodyModel, nullptr);
+    roridu->CreatePhysics(0);
+    qlr::PhysicsController* controller = roridu->GetPhysics();
+    ASSERT_NE(controller, nullptr);
+    const qlr::uint line = controller->FindElement(qlr::CStr("frontLine"));
+    const qlr::uint ball = controller->FindElement(qlr::CStr("ball"));
+    ASSERT_NE(line, 0xFFFFFFFFu);
+    ASSERT_NE(ball, 0xFFFFFFFFu);
+    EXPECT_EQ(controller->GetInteractionLayer(int(line)), Roridu::LineLayer);
+    EXPECT_NE(controller->GetInteractionLayer(int(ball)), Roridu::LineLayer);
+    // All five of the gun's elements join the body; four are kept.
+    EXPECT_EQ(controller->GetNumElements(), 3u + 5u);
+    ASSERT_EQ(roridu->GetLineElementCount(), 4u);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(roridu->GetLineElement(i), 3u + i);
+
+    // Without a terrain nothing is blocked.
+    roridu->UpdateTerrainBlocks();
+    EXPECT_FALSE(roridu->HasTerrainBlocks());
+    // Upright: one block for each kept element, none for the fifth.
+    roridu->terrain = ground.get();
+    roridu->UpdateTerrainBlocks();
+    std::vector<qlr::InteractionBlock*> blocks;
+    for (unsigned i = 0; i < 4; ++i) {
+        blocks.push_back(roridu->GetTerrainBlock(i));
+        ASSERT_NE(blocks.back(), nullptr) << i;
+        EXPECT_TRUE(physics->IsInteractionBlock(blocks.back())) << i;
+    }
+    roridu->UpdateTerrainBlocks();
+    EXPECT_EQ(roridu->GetTerrainBlock(0), blocks[0]) << "made once";
+    // Tipped over the blocks go; upright again they come back.
+    qlr::Matrix43 tipped(true);
+    tipped.m[1] = qlr::Vector3(0.0f, 0.0f, 1.0f);
+    tipped.m[2] = qlr::Vector3(0.0f, -1.0f, 0.0f);
+    tipped.m[3] = roridu->GetOrigin();
+    roridu->SetMatrix(tipped);
+    roridu->UpdateTerrainBlocks();
+    EXPECT_FALSE(roridu->HasTerrainBlocks());
+    for (qlr::InteractionBlock* block : blocks)
+        EXPECT_FALSE(physics->IsInteractionBlock(block));
+    qlr::Matrix43 upright(true);
+    upright.m[3] = roridu->GetOrigin();
+    roridu->SetMatrix(upright);
+    roridu->UpdateTerrainBlocks();
+    ASSERT_TRUE(roridu->HasTerrainBlocks());
+    qlr::InteractionBlock* last = roridu->GetTerrainBlock(3);
+    // The body's end takes its blocks with it.
+    roridu->DestroyPhysics();
+    EXPECT_FALSE(roridu->HasTerrainBlocks());
+    EXPECT_FALSE(physics->IsInteractionBlock(last));
+
+    roridu->RemoveChild(gun.get(), false);
+    gun->SetObject(nullptr, nullptr);
+    roridu->SetObject(model, nullptr);
+    body->Release();
+    gunGeometry->Release();
 }
 
 } // namespace

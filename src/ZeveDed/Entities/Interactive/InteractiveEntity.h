@@ -27,6 +27,10 @@
 
 struct CComponentTemplate;
 
+namespace qlr {
+class VObjectSkinDef;
+}
+
 namespace game {
 
 class AttachedParts;
@@ -294,6 +298,19 @@ public:
     virtual bool IsHostile() { return m_hostile; }
     virtual bool IsValidTarget() { return m_validTarget; }
     void EnableMaterialRemap() { m_traits |= RemapPending; }
+    // The owner changed from one side to another: the entity's own remap
+    // list (the "MatRemap" directives of its entity file) gives its mesh a
+    // copy of the default skin with those materials renamed. Nothing when
+    // the sides are the same or for an entity shown as a wreck; true when
+    // the skin changed.
+    virtual bool ApplyMaterialRemap(int from, int to);
+    // The same remap list on another entity's mesh; true when its skin
+    // changed.
+    bool ApplyMaterialRemapTo(qlr::Entity* entity) const;
+    // The default skin of the entity's visual object with the remap list
+    // applied; false without a skin or without a complete directive.
+    bool RemappedSkinOf(const qlr::Entity* entity, qlr::VObjectSkinDef& skin) const;
+    const std::string& GetMaterialRemap() const { return m_matRemap; }
     qlr::Instance* GetMarker() const { return m_marker; }
     virtual void RefreshMarker() { ++m_markerRefreshes; }
     virtual void RelinkIsland() { ++m_islandRelinks; }
@@ -435,7 +452,9 @@ public:
     EquipmentItem* GetUsableCurrentItem() const;
     EquipmentItem* GetUsableTypeOneItem() const;
     EquipmentItem* GetUsableTypeTwoItem() const;
-    void SetAimItem(EquipmentItem* item) { m_aimItem = item; }
+    // The item the aim and HUD update aims with while the entity is its
+    // owner's selected unit; units that point it themselves take it over.
+    virtual void SetAimItem(EquipmentItem* item) { m_aimItem = item; }
     // Null once the item is gone.
     EquipmentItem* GetAimItem() const;
     // The owner's current unit: updated and followed by the camera.

@@ -17,6 +17,8 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateLists.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_meshobject.h"
+#include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
@@ -100,6 +102,35 @@ private:
 
 // ---------------------------------------------------------------------------
 // Equip and unequip
+
+bool InteractiveEntity::RemappedSkinOf(const qlr::Entity* entity, qlr::VObjectSkinDef& skin) const
+{
+    if (!entity || m_matRemap.empty())
+        return false;
+    const auto* mesh = dynamic_cast<const qlr::MeshObject*>(entity->GetVObject());
+    const qlr::VObjectSkinDef* original = mesh ? mesh->GetDefaultSkin() : nullptr;
+    if (!original)
+        return false;
+    skin = *original;
+    return mesh->ApplyRemaps(qlr::CStr(m_matRemap.c_str()), skin) != 0;
+}
+
+bool InteractiveEntity::ApplyMaterialRemapTo(qlr::Entity* entity) const
+{
+    qlr::VObjectInstance* instance = entity ? entity->GetInstance() : nullptr;
+    qlr::VObjectSkinDef skin;
+    if (!instance || !RemappedSkinOf(entity, skin))
+        return false;
+    return instance->SetSkin(skin) >= 0;
+}
+
+bool InteractiveEntity::ApplyMaterialRemap(int from, int to)
+{
+    m_traits &= ~RemapPending;
+    if (from == to || ((m_traits & Wreck) && !IsCharacter()))
+        return false;
+    return ApplyMaterialRemapTo(this);
+}
 
 EquipmentItem* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
 {

@@ -19,6 +19,7 @@ struct CItemTemplate;
 struct CMountPointTemplate;
 
 namespace qlr {
+class Entity;
 class Instance;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
@@ -170,6 +171,8 @@ public:
     // mount transform, and the servo that turns the item (a target yaw and
     // pitch, each held within the mount's limits, becomes its own).
     const CMountPointTemplate* m_mount = nullptr;
+    // The item's entity on its carrier (null: the item shows none).
+    qlr::Entity* m_entity = nullptr;
     qlr::Matrix43 m_mountMatrix = qlr::Matrix43(true);
     void SetServoTarget(float yaw, float pitch)
     {

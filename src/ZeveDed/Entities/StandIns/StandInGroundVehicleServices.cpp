@@ -129,6 +129,8 @@ void StandInGroundVehicleServices::Reset()
     mouseDx = mouseDy = 0.0f;
     zoom = 0.0f;
     waterSpeeds.clear();
+    hudTargets.clear();
+    netUpdates.clear();
     exterior.clear();
     waterBody = nullptr;
     climateKind = 0;

@@ -58,6 +58,11 @@ public:
     }
     float GetCameraZoom() override { return zoom; }
     void SetCameraWaterSpeed(float share) override { waterSpeeds.push_back(share); }
+    void SetHUDTarget(float heading, float pitch, float speed) override
+    {
+        hudTargets.push_back({heading, pitch, speed});
+    }
+    void UpdateNetObject(GameEntity* unit, short id) override { netUpdates.push_back({unit, id}); }
     bool GetExteriorCamera(const void* owner) override { return owner && exterior[owner]; }
     void SetExteriorCamera(const void* owner, bool on) override
     {
@@ -128,6 +133,13 @@ public:
     float mouseDy = 0.0f;
     float zoom = 0.0f;
     std::vector<float> waterSpeeds;
+    struct HUDTarget {
+        float heading;
+        float pitch;
+        float speed;
+    };
+    std::vector<HUDTarget> hudTargets;
+    std::vector<std::pair<GameEntity*, short>> netUpdates;
     std::map<const void*, bool> exterior;
     qlr::PhysicsController* waterBody = nullptr;
     int climateKind = 0;

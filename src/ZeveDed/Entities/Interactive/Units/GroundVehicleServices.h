@@ -66,6 +66,11 @@ public:
     // The action camera's zoom (0 without one) and its water speed effect.
     virtual float GetCameraZoom() = 0;
     virtual void SetCameraWaterSpeed(float share) = 0;
+    // The HUD's target display: the view heading and pitch (degrees) and
+    // the speed (km/h) of the player's unit.
+    virtual void SetHUDTarget(float heading, float pitch, float speed) = 0;
+    // The server's network host refreshes the unit's network object.
+    virtual void UpdateNetObject(GameEntity* unit, short id) = 0;
     // The owner's exterior-camera flag (keyed by the owner; false for none).
     virtual bool GetExteriorCamera(const void* owner) = 0;
     virtual void SetExteriorCamera(const void* owner, bool on) = 0;

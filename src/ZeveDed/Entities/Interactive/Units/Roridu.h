@@ -18,6 +18,8 @@ struct CCameraTemplate;
 struct CCargoTemplate;
 
 namespace qlr {
+class BulletVehicleController;
+class InteractionBlock;
 class LandMarkDecal;
 class PacketSerializeInputAdapter;
 class PacketSerializeOutputAdapter;
@@ -134,6 +136,10 @@ public:
     void OnWaterLanding() override;
     void BeginAnimatedMotion() override;
     void EndAnimatedMotion() override;
+    // The owner changed: the body, its six wheels (one remapped skin of the
+    // first wheel's model) and the entity of the usable type-one item (else
+    // the type-two item) take the remap list.
+    bool ApplyMaterialRemap(int from, int to) override;
 
     // ---- cameras
     int GetCameraMode() const { return m_cameraMode; }
@@ -169,6 +175,11 @@ public:
     void UpdateMountAim();
     // The AI's weapon aim of the frame.
     void UpdateAIWeaponAim();
+    // The player's weapon aim: the target is picked along the camera's view,
+    // the aim point lies on the view line at the target's distance (8000
+    // without one), and the item aims at it, or takes the view angles as its
+    // servo target while the Roridu is tilted.
+    void SetAimItem(EquipmentItem* item) override;
 
     // ---- hook, linked object and equipment actions
     InteractiveEntity* GetHooker() const { return m_hooker.Get(); }
@@ -232,7 +243,16 @@ public:
     void DestroyWheelEntities();
     // A wake decal on the water when the Roridu swims fast enough.
     void UpdateWake(float throttle);
+    // While upright, the equipment's elements kept on the body do not touch
+    // the world's first terrain; tipped over, they do again.
+    void UpdateTerrainBlocks();
+    void DestroyTerrainBlocks();
+    unsigned GetLineElementCount() const { return m_lineElementCount; }
+    qlr::uint GetLineElement(unsigned i) const { return i < m_lineElementCount ? m_lineElements[i] : 0u; }
+    bool HasTerrainBlocks() const { return m_terrainBlocks[0] != nullptr; }
+    qlr::InteractionBlock* GetTerrainBlock(unsigned i) const { return i < 4 ? m_terrainBlocks[i] : nullptr; }
     qlr::Entity* GetWheelEntity(unsigned i) const { return i < WheelCount ? m_wheels[i] : nullptr; }
+    const Track& GetTrack(unsigned i) const { return m_tracks[i < WheelCount ? i : 0]; }
     // The throttle the last drive step took.
     float GetLastThrottle() const { return m_lastThrottle; }
     // The wheels' set-up from the ground vehicle row and the steering
@@ -261,6 +281,12 @@ protected:
     virtual void EndTrack(unsigned wheel, float fadeTime);
     virtual bool AddTrackPoint(unsigned wheel, const GroundContact& contact, const qlr::Vector3& wheelPoint);
     virtual void FlattenGrassAt(const GroundContact& contact, const qlr::Vector3& point);
+    // The entity of the world's first terrain (null: the world has none).
+    virtual qlr::Entity* GetTerrainEntity();
+    // The body's own line elements go to the line layer; the geometry of
+    // the equipment carried as children joins the body.
+    void SortBodyElements(qlr::BulletVehicleController& vehicle);
+    void AddEquipmentGeometry(qlr::BulletVehicleController& vehicle);
     void SetFlagBit(std::uint8_t bit, bool on) { m_flags = on ? std::uint8_t(m_flags | bit) : std::uint8_t(m_flags & ~bit); }
     std::uint32_t UpgradeFlags() const;
     // The owner player as the key of its camera flag and pairs.
@@ -273,6 +299,9 @@ protected:
     bool FallBackViewAngles();
     // The AI agent's speed: the row's forward speed times the share.
     void SetAgentSpeed(float share);
+    // The HUD shows the view for the player-controlled unit: heading, view
+    // pitch and speed.
+    void ShowViewOnHUD(float heading);
     qlr::Matrix43 CockpitCamera();
     qlr::Matrix43 FirstPersonCamera(EquipmentItem* item);
     qlr::Matrix43 ThirdPersonCamera(EquipmentItem* item);
@@ -301,6 +330,9 @@ protected:
     TrackingRef<InteractiveEntity> m_linkedObject;
     std::array<qlr::Entity*, WheelCount> m_wheels{};
     std::array<Track, WheelCount> m_tracks{};
+    std::array<qlr::InteractionBlock*, 4> m_terrainBlocks{};
+    std::array<qlr::uint, 4> m_lineElements{};
+    unsigned m_lineElementCount = 0;
     bool m_savedAIActive = false;
     bool m_savedAIBlock = false;
     float m_targetSpeed = 0.0f;

@@ -7,6 +7,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "resources/qlr_vobject.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 
@@ -178,6 +179,25 @@ void Roridu::OnUnitDestroyed()
         services.SpawnDebris(wheel, 50.0f, 30.0f, velocity, direction);
     }
     DestroyWheelEntities();
+}
+
+bool Roridu::ApplyMaterialRemap(int from, int to)
+{
+    const bool changed = GroundVehicle::ApplyMaterialRemap(from, to);
+    if (from == to || IsWreckNow())
+        return changed;
+    // One skin made from the first wheel's model serves all six.
+    qlr::VObjectSkinDef skin;
+    if (m_wheels[0] && RemappedSkinOf(m_wheels[0], skin))
+        for (qlr::Entity* wheel : m_wheels)
+            if (qlr::VObjectInstance* instance = wheel ? wheel->GetInstance() : nullptr)
+                instance->SetSkin(skin);
+    EquipmentItem* item = GetUsableTypeOneItem();
+    if (!item)
+        item = GetUsableTypeTwoItem();
+    if (item && item->m_entity)
+        ApplyMaterialRemapTo(item->m_entity);
+    return changed;
 }
 
 } // namespace game

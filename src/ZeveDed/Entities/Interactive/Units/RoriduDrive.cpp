@@ -3,6 +3,8 @@
 // its frame.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
@@ -19,7 +21,10 @@
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
+#include "physics/qlr_bulletgeometry.h"
+#include "resources/qlr_vobject.h"
 #include "physics/qlr_bulletworld.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "world/qlr_baseworld.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_landmarkdecal.h"
@@ -146,6 +151,8 @@ void Roridu::CreatePhysics(int layer)
         if (liquid && water)
             vehicle->SetWaterLevel(level - 53.0f, liquid, water);
     }
+    SortBodyElements(*vehicle);
+    AddEquipmentGeometry(*vehicle);
     m_wheelRadius = 16.0f;
     for (const WheelSetup& wheel : LayoutWheels(*row, bones, m_wheelRadius))
         vehicle->AddWheel(wheel.connection, wheel.direction, wheel.axle, wheel.radius, wheel.params, material);
@@ -154,8 +161,92 @@ void Roridu::CreatePhysics(int layer)
     SetWheeledBody(std::make_unique<BulletWheeledBody>(vehicle));
 }
 
+void Roridu::SortBodyElements(qlr::BulletVehicleController& vehicle)
+{
+    auto* geometry = dynamic_cast<qlr::BulletObjectGeometry*>(vehicle.GetObjectGeometry());
+    if (!geometry)
+        return;
+    for (qlr::uint i = 0; i < geometry->GetNumElements(); ++i) {
+        const qlr::BulletGeomElement& element = geometry->GetElement(i);
+        const char* name = element.name.cstr();
+        const bool line = element.kind == 1 && name && std::strstr(name, "Line");
+        if (!line && element.kind != 4)
+            continue;
+        const qlr::uint found = name ? vehicle.FindElement(element.name) : 0xFFFFFFFFu;
+        if (found != 0xFFFFFFFFu)
+            vehicle.SetInteractionLayer(LineLayer, int(found));
+    }
+}
+
+void Roridu::AddEquipmentGeometry(qlr::BulletVehicleController& vehicle)
+{
+    m_lineElementCount = 0;
+    const EquipmentRack* rack = GetRack();
+    if (!rack)
+        return;
+    Update();
+    const qlr::Matrix43 inverse = IGetMatrix().Inverse();
+    for (EquipmentItem* item : rack->GetItems()) {
+        qlr::Entity* entity = item ? item->m_entity : nullptr;
+        if (entity && entity->GetParent() && entity->GetParent() != this)
+            entity = entity->GetParent();
+        qlr::VObject* object = entity ? entity->GetVObject() : nullptr;
+        auto* geometry = object ? static_cast<qlr::ObjectGeometry*>(object->GetGeometry()) : nullptr;
+        if (!geometry || entity->GetParent() != this || geometry->GetNumElements() == 0)
+            continue;
+        std::vector<qlr::PhysicsGeomDef> elements(geometry->GetNumElements());
+        geometry->FillGeomDefs(elements.data(), qlr::uint(elements.size()));
+        const qlr::Matrix43 placement = entity->IGetMatrix() * inverse;
+        for (qlr::PhysicsGeomDef& element : elements) {
+            element.transform = element.transform * placement;
+            element.childIndex = -1;
+        }
+        vehicle.AddGeoms(elements.data(), qlr::uint(elements.size()), EquipmentLayer);
+        for (const qlr::PhysicsGeomDef& element : elements)
+            if (element.childIndex >= 0 && m_lineElementCount < m_lineElements.size())
+                m_lineElements[m_lineElementCount++] = qlr::uint(element.childIndex);
+    }
+}
+
+qlr::Entity* Roridu::GetTerrainEntity()
+{
+    qlr::BaseWorld* world = GetWorld();
+    qlr::Terrain* terrain = world && world->GetTerrainsCount() > 0 ? world->GetTerrain(0) : nullptr;
+    return terrain ? dynamic_cast<qlr::Entity*>(terrain->GetEntity()) : nullptr;
+}
+
+void Roridu::UpdateTerrainBlocks()
+{
+    qlr::BaseWorld* world = GetWorld();
+    qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
+    if (!physics || !GetWheeledBody() || m_lineElementCount == 0)
+        return;
+    const bool upright = IGetMatrix().m[2].z > 0.5f;
+    if (upright && !HasTerrainBlocks()) {
+        qlr::Entity* terrain = GetTerrainEntity();
+        if (!terrain)
+            return;
+        for (unsigned i = 0; i < m_lineElementCount; ++i)
+            m_terrainBlocks[i] = physics->CreateInteractionBlock(this, m_lineElements[i], terrain);
+    } else if (!upright && HasTerrainBlocks()) {
+        DestroyTerrainBlocks();
+    }
+}
+
+void Roridu::DestroyTerrainBlocks()
+{
+    qlr::BaseWorld* world = GetWorld();
+    qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
+    for (qlr::InteractionBlock*& block : m_terrainBlocks) {
+        if (block && physics)
+            physics->DestroyInteractionBlock(block);
+        block = nullptr;
+    }
+}
+
 void Roridu::DestroyPhysics()
 {
+    DestroyTerrainBlocks();
     SetWheeledBody(nullptr);
     GroundVehicle::DestroyPhysics();
 }
@@ -491,9 +582,13 @@ void Roridu::UpdateWheels()
         UpdateHUDTarget();
         SetFlagBit(AimUpdatePending, false);
     }
-    WheeledBody* body = GetWheeledBody();
     const GameSession* game = GetGame();
-    if (IsWreckNow() || (game && game->IsClient()) || !body)
+    if (IsWreckNow() || (game && game->IsClient()))
+        return;
+    if (game && game->IsServer())
+        GroundVehicleServices::Get().UpdateNetObject(this, GetNetObjectId());
+    WheeledBody* body = GetWheeledBody();
+    if (!body)
         return;
     const float dt = TimeSlice();
     const bool inWater = IsInWater();
@@ -840,6 +935,7 @@ void Roridu::EOnFrame(qlr::Entity*, int)
         AdvanceDustCursor();
     UpdateStrategicPath(32.0f);
     if (!IsWreckNow() && physics) {
+        UpdateTerrainBlocks();
         UpdateDrive();
         UpdateBurnDamage(IsInWater());
         UpdateBurnEffect();

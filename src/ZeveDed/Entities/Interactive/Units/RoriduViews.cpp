@@ -89,7 +89,14 @@ qlr::Matrix43 Roridu::CockpitCamera()
     else
         heading = m_viewHeading + std::atan2(matrix.m[0].y, matrix.m[0].x) * ToDegrees;
     const qlr::Vector3 position = matrix.m[3] + matrix.m[2] * 128.0f - matrix.m[0] * 48.0f;
+    ShowViewOnHUD(heading);
     return RotationAt(heading, -m_viewPitch, 0.0f, position);
+}
+
+void Roridu::ShowViewOnHUD(float heading)
+{
+    if (IsPlayerControlled())
+        GroundVehicleServices::Get().SetHUDTarget(WrapAngle360(heading), m_viewPitch, GetSpeedKmh());
 }
 
 qlr::Matrix43 Roridu::FirstPersonCamera(EquipmentItem* item)
@@ -97,6 +104,7 @@ qlr::Matrix43 Roridu::FirstPersonCamera(EquipmentItem* item)
     if (!item)
         return CockpitCamera();
     FallBackViewAngles();
+    ShowViewOnHUD(GetHeading() + m_viewHeading);
     const qlr::Matrix43 camera = AtCameraOffset(item->m_mountMatrix, item->m_camera);
     return IsAIDriven() ? ApplyViewCorrection(camera) : camera;
 }
@@ -114,6 +122,7 @@ qlr::Matrix43 Roridu::ThirdPersonCamera(EquipmentItem* item)
     if (exterior && length > 0.0f)
         nearEnd.m[3] = nearEnd.m[3] + line * (exterior->RadiusMin / length);
     FallBackViewAngles();
+    ShowViewOnHUD(GetHeading() + m_viewHeading);
     const float vmin = exterior ? std::fabs(exterior->VMin) : 0.0f;
     float t = vmin > 0.0f ? std::clamp(std::fabs(m_viewPitch) / vmin, 0.0f, 1.0f) : 0.0f;
     float level = 0.0f;
@@ -189,6 +198,40 @@ void Roridu::UpdateAIWeaponAim()
             heading = std::atan2(to.y, to.x) * ToDegrees;
     }
     item->UpdateAim(heading, TimeSlice(), point);
+}
+
+void Roridu::SetAimItem(EquipmentItem* item)
+{
+    GroundVehicle::SetAimItem(item);
+    if (!item || IsAIDriven() || IsWreckNow())
+        return;
+    // The ray from the camera along its view, the vertical turned over.
+    InteractiveSession* session = InteractiveSession::Get();
+    GameEntity* camera = session ? session->GetControlledEntity() : nullptr;
+    const qlr::Matrix43 view = camera ? camera->IGetMatrix() : IGetMatrix();
+    qlr::Vector3 direction(view.m[0].x, view.m[0].y, -view.m[0].z);
+    const float length = direction.Length();
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return;
+    direction = direction * (1.0f / length);
+    qlr::Matrix43 ray = view;
+    ray.m[0] = direction;
+    PickTarget(ray, false);
+    const InteractiveEntity* target = GetTarget();
+    const float distance = target ? (target->GetOrigin() - view.m[3]).Length() : 8000.0f;
+    const float heading = GetHeading();
+    const bool tilted = IsTilted();
+    const float dt = TimeSlice();
+    if (!IsSelected()) {
+        item->UpdateAim(tilted ? 0.0f : heading, dt, view.m[3] + direction * distance);
+        return;
+    }
+    const float pitch = WrapAngle180(m_viewPitch);
+    direction = qlr::Matrix33::FromAngles(0.0f, pitch, heading + m_viewHeading, 1.0f).m[0];
+    if (tilted)
+        item->SetServoTarget(heading + WrapAngle180(m_viewHeading), pitch);
+    else
+        item->UpdateAim(45.0f, dt, view.m[3] + direction * distance);
 }
 
 void Roridu::UpdatePlayerAimReadiness()
