@@ -6,6 +6,13 @@
 // advances and hands the contacts to the characters. The peer: the same
 // capsules as bare btRigidBody objects in a btDiscreteDynamicsWorld, the
 // same force formula inlined and applyCentralForce. Ratio: ms per frame.
+//
+// Ragdoll bursts: 20 standing characters on their capsules die in one frame;
+// each capsule goes, the character's ragdoll (eleven bones, ten joints) is
+// made over its figure and its pelvis pushed, and the world steps the bodies
+// falling for 30 steps. The peer builds the same bodies and cone-twist joints
+// (read off a ragdoll made once) in a bare world after removing the same
+// capsules, pushes the same bone and steps the same. Ratio: ms per burst.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -17,10 +24,12 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "bench_bare_bullet.h"
 #include "bench_bullet_scene.h"
+#include "bench_ragdoll_figure.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletragdoll.h"
 #include "physics/qlr_bulletworld.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_world.h"
@@ -39,6 +48,10 @@ constexpr float kMass = 80.0f;
 // velocity the movement step makes of it (32 times the vector).
 constexpr float kLength = 64.0f;
 constexpr float kSpeed = 32.0f * kLength;
+// The mass of a dead man's ragdoll.
+constexpr float kRagdollMass = 60.0f;
+
+using benchscene::RagdollFigure;
 
 // Where character i starts: a ring of 20 by 10 rows around the centre.
 Vector3 Start(int i)
@@ -64,6 +77,26 @@ public:
     PhysicsController* MakeBody()
     {
         return MakeCapsuleBody(kRadius, kHalfLength, Vector3(0, 0, 0), kMass, "material/bench", ~0);
+    }
+    // The death of a burst: the capsule goes, the ragdoll comes and its
+    // pelvis takes the blow, as the character's own death does.
+    bool Die(const Vector3& blow)
+    {
+        DestroyPhysics();
+        if (!MakeRagdoll("Burst", kRagdollMass) || GetRagdollBoneCount() == 0)
+            return false;
+        Matrix43 pelvis;
+        Vector3 linear, angular;
+        if (GetRagdollBone(0, pelvis, linear, angular))
+            PushRagdollBone(0, blow, pelvis.m[3]);
+        return true;
+    }
+    unsigned GetRagdollBoneCount() override
+    {
+        PhysicsController* body = GetPhysics();
+        return body && body->HasType(TYPEID_BULLETRAGDOLLCONTROLLER)
+                   ? static_cast<BulletRagdollController*>(body)->GetNumBones()
+                   : 0u;
     }
 };
 
@@ -205,8 +238,207 @@ void BM_Characters_bullet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+// ---------------------------------------------------------------------------
+// Ragdoll bursts
+
+constexpr int kDeaths = 20;
+constexpr int kFallSteps = 30;
+
+// Where the dead stand: a row of 20 on the plane.
+Vector3 Standing(int i)
+{
+    return Vector3(float(i % 10) * 96.0f - 480.0f, float(i / 10) * 96.0f, 0.0f);
+}
+
+// The blow each takes: sideways and up.
+Vector3 Blow()
+{
+    return Vector3(2000.0f, 800.0f, 400.0f);
+}
+
+RagdollFigure& GetFigure()
+{
+    static RagdollFigure figure(*GetScene().manager, "Burst", "material/bench");
+    return figure;
+}
+
+void BM_RagdollBurst_ours(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    RagdollFigure& figure = GetFigure();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("burst")));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        s.world->SetPhysics(physics);
+        auto* ground = new Walker();
+        PhysicsGeomDef plane;
+        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
+        plane.material = s.material;
+        physics->CreateStaticBody(ground, &plane, 1, ~0u);
+        std::vector<Walker*> dead;
+        for (int i = 0; i < kDeaths; ++i) {
+            auto* w = new Walker();
+            Matrix43 m(true);
+            m.m[3] = Standing(i);
+            w->ISetMatrix(m);
+            w->SetObject(figure.mesh, nullptr);
+            w->MakeBody();
+            dead.push_back(w);
+        }
+        state.ResumeTiming();
+        bool made = true;
+        for (Walker* w : dead)
+            made = w->Die(Blow()) && made;
+        for (int step = 0; step < kFallSteps; ++step)
+            physics->Advance(kTick);
+        state.PauseTiming();
+        for (Walker* w : dead)
+            physics->DestroyBody(w);
+        physics->DestroyBody(ground);
+        s.world->SetPhysics(nullptr);
+        physics->Destroy();
+        for (Walker* w : dead) {
+            w->SetObject(nullptr, nullptr);
+            w->Delete();
+        }
+        ground->Delete();
+        s.world->FreeDeletedEntities();
+        state.ResumeTiming();
+        if (!made) {
+            state.SkipWithError("the ragdolls were not made");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Writes nothing back: the peer's bodies keep their own transforms.
+void BM_RagdollBurst_bullet(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    RagdollFigure& figure = GetFigure();
+    struct BodySpec {
+        bool capsule;
+        float radius;
+        float halfHeight;
+        float mass;
+        btTransform local; // relative to the figure's placement
+    };
+    struct JointSpec {
+        int a, b;
+        btTransform frameA, frameB;
+        float swing1, swing2, twist;
+    };
+    std::vector<BodySpec> bodies;
+    std::vector<JointSpec> joints;
+    {
+        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("burst")));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        auto* e = new Walker();
+        e->SetObject(figure.mesh, nullptr);
+        BulletRagdollController* ragdoll = physics->CreateRagdoll(e, CStr("Burst"), kRagdollMass, ~0u);
+        for (uint i = 0; ragdoll && i < ragdoll->GetNumBones(); ++i) {
+            BulletBoneController* bone = ragdoll->GetBone(i);
+            const btCollisionShape* shape = bone->GetCollisionObject()->getCollisionShape();
+            BodySpec b;
+            b.capsule = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+            b.radius = b.capsule ? static_cast<const btCapsuleShape*>(shape)->getRadius()
+                                 : static_cast<const btSphereShape*>(shape)->getRadius();
+            b.halfHeight = b.capsule ? static_cast<const btCapsuleShape*>(shape)->getHalfHeight() : 0.0f;
+            b.mass = bone->GetMass();
+            b.local = bone->GetRigidBody()->getWorldTransform();
+            bodies.push_back(b);
+        }
+        for (uint j = 0; ragdoll && j < ragdoll->GetNumJoints(); ++j) {
+            auto* cone = static_cast<btConeTwistConstraint*>(ragdoll->GetJoint(j).constraint());
+            JointSpec spec;
+            spec.a = spec.b = -1;
+            for (uint i = 0; i < ragdoll->GetNumBones(); ++i) {
+                if (&cone->getRigidBodyA() == ragdoll->GetBone(i)->GetRigidBody())
+                    spec.a = static_cast<int>(i);
+                if (&cone->getRigidBodyB() == ragdoll->GetBone(i)->GetRigidBody())
+                    spec.b = static_cast<int>(i);
+            }
+            spec.frameA = cone->getAFrame();
+            spec.frameB = cone->getBFrame();
+            spec.swing1 = cone->getSwingSpan1();
+            spec.swing2 = cone->getSwingSpan2();
+            spec.twist = cone->getTwistSpan();
+            joints.push_back(spec);
+        }
+        physics->DestroyBody(e);
+        e->SetObject(nullptr, nullptr);
+        physics->Destroy();
+        e->Delete();
+        s.world->FreeDeletedEntities();
+    }
+    if (bodies.empty()) {
+        state.SkipWithError("the figure made no ragdoll");
+        return;
+    }
+    const btVector3 blow = BulletWorld::Vector2btVector(Blow() * BulletWorld::TO_PHYSICS);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bare = std::make_unique<benchscene::BareBulletWorld>(s.manager->GetCollisionConfiguration(), -9.8f, false);
+        btDiscreteDynamicsWorld* world = bare->World();
+        bare->AddGroundPlane(btCollisionObject::CF_STATIC_OBJECT);
+        btCollisionShape* capsuleShape = bare->Own(
+            new btCapsuleShapeZ(kRadius * BulletWorld::TO_PHYSICS, 2.0f * kHalfLength * BulletWorld::TO_PHYSICS));
+        std::vector<btRigidBody*> capsules;
+        for (int i = 0; i < kDeaths; ++i) {
+            const Vector3 at = Standing(i) * BulletWorld::TO_PHYSICS;
+            btRigidBody::btRigidBodyConstructionInfo info(kMass, nullptr, capsuleShape, btVector3(0, 0, 0));
+            info.m_startWorldTransform = btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z));
+            auto* body = new btRigidBody(info);
+            world->addRigidBody(body);
+            capsules.push_back(body);
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < kDeaths; ++f) {
+            world->removeRigidBody(capsules[size_t(f)]);
+            delete capsules[size_t(f)];
+            Matrix43 placement(true);
+            placement.m[3] = Standing(f);
+            const btTransform figureAt = BulletWorld::Matrix2btTransform(placement);
+            std::vector<btRigidBody*> made;
+            for (const BodySpec& b : bodies) {
+                btCollisionShape* shape = bare->Own(b.capsule ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(
+                                                                    b.radius, 2 * b.halfHeight))
+                                                              : new btSphereShape(b.radius));
+                btVector3 inertia;
+                shape->calculateLocalInertia(b.mass, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(b.mass, new btDefaultMotionState(figureAt * b.local),
+                                                              shape, inertia);
+                info.m_linearDamping = 0.3f;
+                info.m_angularDamping = 0.6f;
+                info.m_linearSleepingThreshold = 0.9f;
+                info.m_angularSleepingThreshold = 1.1f;
+                made.push_back(bare->AddBody(info));
+            }
+            for (const JointSpec& j : joints) {
+                if (j.a < 0 || j.b < 0)
+                    continue;
+                auto* cone = new btConeTwistConstraint(*made[size_t(j.a)], *made[size_t(j.b)], j.frameA, j.frameB);
+                cone->setLimit(j.swing1, j.swing2, j.twist, 0.5f, 0.3f, 1.0f);
+                bare->AddConstraint(cone, true);
+            }
+            made[0]->applyImpulse(blow, btVector3(0, 0, 0));
+            made[0]->activate(true);
+        }
+        for (int step = 0; step < kFallSteps; ++step)
+            world->stepSimulation(kTick, 5, kTick);
+        state.PauseTiming();
+        bare.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_Characters_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Characters_bullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RagdollBurst_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RagdollBurst_bullet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -216,6 +448,8 @@ int main(int argc, char** argv)
     const std::vector<RatioPair> pairs = {
         {"200 characters walking into a crowd, 300 steps, per frame / plain Bullet capsules", "BM_Characters_ours",
          "BM_Characters_bullet", 1.3},
+        {"20 deaths in a frame: capsules into ragdolls, 30 steps falling, per burst / plain Bullet",
+         "BM_RagdollBurst_ours", "BM_RagdollBurst_bullet"},
     };
     return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

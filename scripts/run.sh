@@ -290,10 +290,11 @@ if ! grep -Eq '^defence run: turret style 2008 with item 1002 turned onto the Ro
   exit 1
 fi
 # Three soldiers on Bullet capsules on a shore that slopes into the sea,
-# spawned by a spawn point in formation: one walks to its way point, one wades in and drowns (the plain death),
-# one is run over by a fast vehicle; the scenario runs twice and ends the
-# same both times.
-toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of style 2010 in formation 68 apart; one walked [0-9]+ units to its way point in [0-9]+ frames; one waded in at frame [0-9]+, took [1-9][0-9]* drowning hits and drowned [0-9]+ below the surface; one was run over at frame [0-9]+ \(no ragdoll\); [1-9][0-9]* splashes; equal on two runs$' \
+# spawned by a spawn point in formation: one walks to its way point, one wades in and drowns (a ragdoll
+# when a drowning hit kills it, the plain death when deep water does),
+# one is run over by a fast vehicle and falls as a ragdoll of the run's
+# eleven-bone figure; the scenario runs twice and ends the same both times.
+toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of style 2010 in formation 68 apart; one walked [0-9]+ units to its way point in [0-9]+ frames; one waded in at frame [0-9]+, took [1-9][0-9]* drowning hits and drowned [0-9]+ below the surface \((ragdoll|plain death)\); one was run over at frame [0-9]+ and fell as a ragdoll of 11 bones thrown [0-9]+ units; [1-9][0-9]* splashes; equal on two runs$' \
   "the soldiers did not walk, drown and get run over the same on two runs"
 # A ruin built for a side through the scripts' Build under the game's time
 # warp: its real-time stages keep their seconds, the strategic one passes

@@ -1,10 +1,14 @@
 // Runs three soldiers of the data root's templates on Bullet capsules,
 // headless, on a shore that slopes into the sea: a spawn point spawns them
 // in formation; one walks to a way point along the shore, one walks into
-// the sea until it drowns, and one is run over by a fast vehicle. Their
-// AI's movement component is steered by the run (the unit pilots are not
-// the game's yet); the characters' own frame, movement, ground probe,
-// water and contact steps do the rest. The scenario runs twice and must end the same both times.
+// the sea until it drowns (a ragdoll when a drowning hit kills it), and one
+// is run over by a fast vehicle and falls as a ragdoll. The data root holds
+// no soldier model and no ragdoll: the soldiers show a figure of eleven
+// bones made here, and the run loads the ragdoll the soldiers' row names
+// for it. Their AI's movement component is steered by the run (the unit
+// pilots are not the game's yet); the characters' own frame, movement,
+// ground probe, water and contact steps do the rest. The scenario runs
+// twice and must end the same both times.
 // Prints one line; exits 1 when a step does not happen.
 // Usage: tide_characterrun [data root] (the build's tidegame/ folder by default)
 #include <cmath>
@@ -21,7 +25,9 @@
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "bench_bullet_scene.h"
+#include "bench_ragdoll_figure.h"
 #include "datalib/DataTemplateStore.h"
+#include "physics/qlr_bulletragdoll.h"
 #include "physics/qlr_bulletworld.h"
 #include "tide_runsession.h"
 #include "world/qlr_entitydef.h"
@@ -44,6 +50,10 @@ constexpr float kFall = 0.2f;
 constexpr float kWaterLevel = -64.0f;
 constexpr float kSpawnX = 320.0f;
 constexpr float kVehicleSpeed = 480.0f;
+// The ragdoll the soldiers' row names, and how long the run watches the
+// run-over soldier's ragdoll fall once every step has happened.
+constexpr const char* kRagdoll = "soldier";
+constexpr int kRagdollFrames = 40;
 
 float GroundAt(float x)
 {
@@ -76,6 +86,8 @@ public:
     }
 
     tiderun::RunOwner owner{1, false};
+    // The figure the soldiers show.
+    qlr::MeshObject* soldierMesh = nullptr;
 };
 
 // A soldier of the run's entity row. The data root has no soldier model:
@@ -121,15 +133,21 @@ struct Outcome {
     int drownHits = 0;
     float drownedDepth = 0.0f;
     int runOverAt = -1;
-    bool plainDeath = false;
+    // The drowned soldier's death: a ragdoll when the last drowning hit
+    // killed it, the plain death when the deep water did.
+    bool drownedRagdoll = false;
     bool runOverKilled = false;
     bool ragdoll = false;
+    unsigned ragdollBones = 0;
+    // How far the ragdoll's pelvis came to lie from where the soldier was
+    // hit (horizontally).
+    float thrown = 0.0f;
     unsigned splashes = 0;
     bool operator==(const Outcome& o) const
     {
         return spacing == o.spacing && walked == o.walked && arrivedAt == o.arrivedAt && wetAt == o.wetAt &&
-               drownedAt == o.drownedAt && drownHits == o.drownHits && runOverAt == o.runOverAt &&
-               splashes == o.splashes;
+               drownedAt == o.drownedAt && drownedRagdoll == o.drownedRagdoll && drownHits == o.drownHits &&
+               runOverAt == o.runOverAt && ragdoll == o.ragdoll && ragdollBones == o.ragdollBones && thrown == o.thrown && splashes == o.splashes;
     }
 };
 
@@ -145,6 +163,7 @@ game::GameEntity* RunGame::SpawnUnitFor(qlr::Instance*, int style, const qlr::Ma
     if (!soldier->GetStyleInfo() || soldier->GetStyleInfo()->id != style)
         soldier->SetEntityStyle(style);
     soldier->ISetMatrix(at);
+    soldier->SetObject(soldierMesh, nullptr);
     soldier->CreateAIIfMissing();
     soldier->EnableComplex();
     // Its capsule collides with everything.
@@ -283,7 +302,7 @@ Outcome RunOnce(benchscene::BulletScene& scene, RunGame& game)
         if (outcome.drownedAt < 0 && !Alive(swimmer)) {
             outcome.drownedAt = frame;
             outcome.drownedDepth = swimmer->GetOrigin().z - kWaterLevel;
-            outcome.plainDeath = !swimmer->IsRagdoll() && !swimmer->m_runOver;
+            outcome.drownedRagdoll = swimmer->IsRagdoll();
         }
         if (outcome.runOverAt < 0 && standing->m_runOver) {
             outcome.runOverAt = frame;
@@ -294,6 +313,23 @@ Outcome RunOnce(benchscene::BulletScene& scene, RunGame& game)
     }
     outcome.walked = walker->GetOrigin() - walkerStart;
     outcome.ragdoll = standing->IsRagdoll();
+    // The ragdoll falls on; its bones move, the entity stays where it was hit.
+    for (int frame = 0; outcome.ragdoll && frame < kRagdollFrames; ++frame) {
+        clock += kFrame * 1000.0;
+        scene.world->UpdateTimer(kFrame, clock);
+        physics->Advance(kFrame);
+        game.deferred.Execute();
+    }
+    qlr::PhysicsController* remains = standing->GetPhysics();
+    if (outcome.ragdoll && remains && remains->HasType(qlr::TYPEID_BULLETRAGDOLLCONTROLLER)) {
+        auto* ragdoll = static_cast<qlr::BulletRagdollController*>(remains);
+        outcome.ragdollBones = ragdoll->GetNumBones();
+        if (outcome.ragdollBones > 0) {
+            qlr::Vector3 moved = ragdoll->GetBone(0)->GetWorldTransform().m[3] - standing->GetOrigin();
+            moved.z = 0.0f;
+            outcome.thrown = moved.Length();
+        }
+    }
     outcome.splashes = unsigned(Services().splashes.size());
 
     for (game::GameEntity* entity : std::initializer_list<game::GameEntity*>{walker, swimmer, standing, vehicle}) {
@@ -322,25 +358,32 @@ int main(int argc, char** argv)
     std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "character run");
     if (!store)
         return 1;
+    benchscene::RagdollFigure figure(*scene.manager, kRagdoll, "material/soldier");
+    if (!figure.Loaded()) {
+        std::printf("character run: the soldiers' ragdoll did not load\n");
+        return 1;
+    }
     RunGame game;
+    game.soldierMesh = figure.mesh;
     const Outcome first = RunOnce(scene, game);
     const Outcome second = RunOnce(scene, game);
     game::EntityTypeRecord::ForgetAll();
-    if (first.arrivedAt < 0 || first.wetAt < 0 || first.drownedAt < 0 || !first.plainDeath || first.drownHits == 0 ||
-        first.runOverAt < 0 || !first.runOverKilled) {
+    if (first.arrivedAt < 0 || first.wetAt < 0 || first.drownedAt < 0 || first.drownHits == 0 ||
+        first.runOverAt < 0 || !first.runOverKilled || !first.ragdoll || first.ragdollBones == 0) {
         std::printf(
             "character run: the soldiers did not walk, drown and get run over (arrived %d, wet %d, drowned %d "
-            "after %d hits, plain %d, run over %d, killed %d)\n",
-            first.arrivedAt, first.wetAt, first.drownedAt, first.drownHits, int(first.plainDeath), first.runOverAt,
-            int(first.runOverKilled));
+            "after %d hits, ragdoll %d, run over %d, killed %d, ragdoll of %u bones)\n",
+            first.arrivedAt, first.wetAt, first.drownedAt, first.drownHits, int(first.drownedRagdoll), first.runOverAt,
+            int(first.runOverKilled), first.ragdollBones);
         return 1;
     }
     std::printf("character run: a spawn point spawned 3 soldiers of style %d in formation %.0f apart; one walked "
                 "%.0f units to its way point in %d frames; one waded in at frame %d, "
-                "took %d drowning hits and drowned %.0f below the surface; one was run over at frame %d (%s); "
-                "%u splashes; %s on two runs\n",
+                "took %d drowning hits and drowned %.0f below the surface (%s); one was run over at frame %d and fell "
+                "as a ragdoll of %u bones thrown %.0f units; %u splashes; %s on two runs\n",
                 kSoldierStyle, double(first.spacing), double(first.walked.Length()), first.arrivedAt + 1,
-                first.wetAt + 1, first.drownHits, double(-first.drownedDepth), first.runOverAt + 1,
-                first.ragdoll ? "ragdoll" : "no ragdoll", first.splashes, first == second ? "equal" : "different");
+                first.wetAt + 1, first.drownHits, double(-first.drownedDepth),
+                first.drownedRagdoll ? "ragdoll" : "plain death", first.runOverAt + 1,
+                first.ragdollBones, double(first.thrown), first.splashes, first == second ? "equal" : "different");
     return first == second ? 0 : 1;
 }

@@ -33,6 +33,11 @@ protected:
         UnitTest::SetUp();
         Characters().Reset();
         game::Character::ResetDroppedMessages();
+        Store(CharacterTables());
+    }
+    // The unit tables with the characters' row 7 on style 11.
+    static std::map<std::string, Rows> CharacterTables()
+    {
         auto tables = Tables();
         tables["Characters"] = {{7,
                                  {{"SpineMin", -60.0f},
@@ -51,7 +56,7 @@ protected:
         tables["Effect"] = {{33, {{"Particle", 61}, {"Interval", 0.5f}, {"Damage", 0.1f}}}};
         tables["EntityStyle"][11]["IDCharacter"] = 7;
         tables["Entity"][617]["MotionNoiseDistance"] = 3;
-        Store(tables);
+        return tables;
     }
     void TearDown() override
     {
@@ -681,6 +686,130 @@ TEST_F(CharacterMoveTest, TheProbeFlattensTheTerrainsGrassUnderFoot)
         if (c.flattens)
             EXPECT_EQ(character->flattened[0], qlr::Vector3(c.moved, 0.0f, 0.0f)) << "at the probe point";
     }
+}
+
+TEST_F(CharacterMoveTest, WaterStepsLeaveDecalsAheadOfTheFeet)
+{
+    auto tables = CharacterTables();
+    tables["Characters"][7]["StepWaterDecal"] = 44;
+    tables["Decal"] = {{44, {{"MinSize", 0.5f}, {"MaxSize", 1.0f}, {"Time", 3.0f}}}};
+    Store(tables);
+    auto character = Walker();
+    ASSERT_NE(character->GetCharacterRow(), nullptr);
+    ASSERT_NE(character->GetCharacterRow()->StepWaterDecalRef, nullptr);
+    ASSERT_EQ(character->GetCharacterRow()->StepWaterDecalRef->ID, 44);
+    const struct {
+        qlr::Vector3 step;
+        bool laid;
+        qlr::Vector2 centre; // of the decal laid
+        qlr::Vector2 direction;
+    } steps[] = {
+        {qlr::Vector3(10.0f, 0.0f, 90.0f), false, {}, {}}, // within 16 of the last: nothing
+        {qlr::Vector3(20.0f, 0.0f, 90.0f), true, qlr::Vector2(36.0f, 0.0f), qlr::Vector2(1.0f, 0.0f)},
+        {qlr::Vector3(30.0f, 0.0f, 90.0f), false, {}, {}}, // 10 on
+        {qlr::Vector3(100.0f, 0.0f, 90.0f), false, {}, {}}, // a jump: only remembered
+        {qlr::Vector3(100.0f, 30.0f, 90.0f), true, qlr::Vector2(100.0f, 46.0f), qlr::Vector2(0.0f, 1.0f)},
+    };
+    size_t laid = 0;
+    for (const auto& s : steps) {
+        character->StepWaterDecal(s.step);
+        ASSERT_EQ(character->stepDecals.size(), laid + (s.laid ? 1u : 0u));
+        if (!s.laid)
+            continue;
+        const auto& d = character->stepDecals[laid++];
+        EXPECT_EQ(d.desc.position, qlr::Vector3(s.centre.x, s.centre.y, 90.0f));
+        EXPECT_FLOAT_EQ(d.desc.direction.x, s.direction.x);
+        EXPECT_FLOAT_EQ(d.desc.direction.y, s.direction.y);
+        EXPECT_FLOAT_EQ(d.desc.size, 16.0f) << "the width in metres";
+        EXPECT_FLOAT_EQ(d.desc.sizeGrowth, 16.0f) << "to the length in metres";
+        EXPECT_FLOAT_EQ(d.desc.animation.y, -0.5f);
+        EXPECT_FLOAT_EQ(d.lifetime, 3.0f);
+    }
+    ASSERT_FALSE(character->decalMaterials.empty());
+    EXPECT_EQ(character->decalMaterials[0], "row") << "the decal row's material";
+
+    // The ground probe lays them on the water surface at the probe point;
+    // a row without a decal lays none.
+    game.hasWater = true;
+    game.waterLevel = 100.0f;
+    game.ground = [](const qlr::Vector3& from, const qlr::Vector3&, bool, game::InteractiveSession::GroundHit& hit) {
+        hit.point = qlr::Vector3(from.x, from.y, 40.0f);
+        hit.surface = 11;
+        return true;
+    };
+    for (bool withDecal : {true, false}) {
+        SCOPED_TRACE(withDecal ? "the row's decal" : "no decal");
+        tables["Characters"][7]["StepWaterDecal"] = withDecal ? 44.0f : 0.0f;
+        Store(tables);
+        auto wader = Walker();
+        wader->SetOrigin(qlr::Vector3(20.0f, 0.0f, 60.0f));
+        wader->EOnFrame(nullptr, 0);
+        EXPECT_EQ(wader->m_flagsC & game::Character::InWaterSurface, game::Character::InWaterSurface);
+        ASSERT_EQ(wader->stepDecals.size(), withDecal ? 1u : 0u);
+        if (withDecal)
+            EXPECT_EQ(wader->stepDecals[0].desc.position, qlr::Vector3(36.0f, 0.0f, 100.0f));
+    }
+}
+
+TEST_F(CharacterMoveTest, TheFirstPersonCameraPushesWhatItFacesAndShowsItsAngles)
+{
+    auto crate = MakeUnit();
+    crate->CreatePhysics(0);
+    auto* crateBody = static_cast<unit_test::UnitBody*>(crate->GetPhysics());
+    crateBody->mass = 50.0f;
+    const struct {
+        const char* name;
+        bool blocked, world, dynamic;
+        float facing; // -normal . view axis
+        float forward;
+        float impulse; // over the crate's mass x 100
+        float pushScale;
+    } cases[] = {
+        {"a crate straight ahead", true, false, true, 1.0f, 1.0f, 1.0f, 0.25f},
+        {"a crate at a slant", true, false, true, 0.75f, 0.0f, 0.5f, 0.25f},
+        {"a crate edge-on", true, false, true, 0.4f, 1.0f, 0.0f, 1.0f},
+        {"a fixed body", true, false, false, 1.0f, 1.0f, 0.0f, 1.0f},
+        {"a wall of the world", true, true, true, 1.0f, 1.0f, 0.0f, 1.0f},
+        {"nothing ahead", false, false, true, 1.0f, 1.0f, 0.0f, 1.0f},
+        {"walking backwards: no look ahead", true, false, true, 1.0f, -1.0f, 0.0f, 0.6f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        crateBody->impulses.clear();
+        crateBody->dynamic = c.dynamic;
+        auto character = Walker();
+        character->m_pushScale = 0.6f;
+        character->SetForwardInput(c.forward);
+        const qlr::Vector3 axis = character->GetCameraMatrix().m[0];
+        // The same view again, now with something ahead of it.
+        const qlr::Vector3 side = qlr::Vector3::Cross(axis, qlr::Vector3(0.0f, 0.0f, 1.0f)).Normalized();
+        character->viewBlocked = c.blocked;
+        character->viewHit.entity = c.world ? nullptr : crate.get();
+        character->viewHit.normal = axis * -c.facing + side * std::sqrt(1.0f - c.facing * c.facing);
+        character->viewHit.fraction = 0.25f;
+        character->m_pushScale = 0.6f;
+        EXPECT_EQ(character->GetCameraMatrix().m[0], axis);
+        EXPECT_FLOAT_EQ(character->m_pushScale, c.pushScale);
+        if (c.impulse == 0.0f) {
+            EXPECT_TRUE(crateBody->impulses.empty());
+            continue;
+        }
+        ASSERT_EQ(crateBody->impulses.size(), 1u);
+        const qlr::Vector3 expected = axis * (50.0f * 100.0f * c.impulse);
+        EXPECT_NEAR((crateBody->impulses[0] - expected).Length(), 0.0f, 0.01f * expected.Length());
+    }
+
+    // Only the local player's own character shows its angles on the HUD.
+    auto character = Walker();
+    character->SetAngles(0.0f, 90.0f, 0.0f);
+    character->GetCameraMatrix();
+    EXPECT_TRUE(Characters().hudAngles.empty());
+    game.localUnit = character.get();
+    character->GetCameraMatrix();
+    game.localUnit = nullptr;
+    ASSERT_EQ(Characters().hudAngles.size(), 1u);
+    EXPECT_FLOAT_EQ(Characters().hudAngles[0].x, character->GetAngles().x);
+    EXPECT_FLOAT_EQ(Characters().hudAngles[0].y, 0.0f) << "the pitch";
 }
 
 TEST_F(CharacterMoveTest, TheViewSensorLooksAlongTheHeadBone)

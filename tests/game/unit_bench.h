@@ -16,6 +16,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "interactive_bench.h"
+#include "world/qlr_waterdecaldesc.h"
 
 namespace unit_test {
 
@@ -25,10 +26,12 @@ using interactive_test::FakeBody;
 class UnitBody : public FakeBody {
 public:
     float GetMass() override { return mass; }
+    bool IsDynamic() override { return dynamic; }
     void ApplyTorque(const qlr::Vector3& torque) override { torques.push_back(torque); }
     void ApplyForce(const qlr::Vector3& force) override { forces.push_back(force); }
     void ApplyImpulse(const qlr::Vector3& impulse) override { impulses.push_back(impulse); }
     float mass = 4.0f;
+    bool dynamic = false;
     std::vector<qlr::Vector3> torques;
     std::vector<qlr::Vector3> forces;
     std::vector<qlr::Vector3> impulses;
@@ -145,6 +148,17 @@ public:
     std::map<unsigned, qlr::Matrix43> faceNodes;
     // Where the ground probe flattened the grass.
     std::vector<qlr::Vector3> flattened;
+    // The water step decals laid, and the decal materials asked for.
+    struct StepDecal {
+        qlr::WaterDecalDesc desc;
+        float lifetime = 0.0f;
+    };
+    std::vector<StepDecal> stepDecals;
+    std::vector<std::string> decalMaterials;
+    // What the first-person camera's look ahead hits (nothing unless set).
+    bool viewBlocked = false;
+    ViewHit viewHit;
+    void SetForwardInput(float forward) { m_inputForward = forward; }
 
 protected:
     qlr::PhysicsController* MakeCapsuleBody(float radius, float halfLength, const qlr::Vector3& offset, float mass,
@@ -218,6 +232,20 @@ protected:
         return true;
     }
     void FlattenGrassAt(const qlr::Vector3& point) override { flattened.push_back(point); }
+    qlr::Material* LoadDecalMaterial(const char* name) override
+    {
+        decalMaterials.push_back(name);
+        return nullptr;
+    }
+    bool TraceView(const qlr::Vector3&, const qlr::Vector3&, ViewHit& hit) override
+    {
+        hit = viewHit;
+        return viewBlocked;
+    }
+    void AddStepDecal(const qlr::WaterDecalDesc& desc, float lifetime) override
+    {
+        stepDecals.push_back({desc, lifetime});
+    }
     bool TraceDown(const qlr::Vector3& from, const qlr::Vector3&, float& height, bool& solid) override
     {
         solid = startSolid;

@@ -21,6 +21,7 @@ public:
     void RemoveBurnEffect(qlr::Entity*) override { ++burnRemoved; }
     void RaiseRoadKill() override { ++roadKills; }
     PlayerInput GetPlayerInput() override { return input; }
+    void SetHUDAngles(float yaw, float pitch, float roll) override { hudAngles.emplace_back(yaw, pitch, roll); }
     void Reset() { *this = StandInCharacterServices(); }
 
     std::vector<std::string> footsteps;
@@ -31,6 +32,7 @@ public:
     int burnRemoved = 0;
     int roadKills = 0;
     PlayerInput input;
+    std::vector<qlr::Vector3> hudAngles;
 };
 
 } // namespace game

@@ -17,11 +17,14 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "materials/qlr_material.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "physicsapi/qlr_physics.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_brush.h"
 #include "world/qlr_entitysource.h"
 
 namespace game {
@@ -31,6 +34,11 @@ namespace {
 // The items taken off a character of an active side when it is enabled.
 constexpr int ActiveSideItemA = 11159;
 constexpr int ActiveSideItemB = 11469;
+// How far ahead the first-person camera looks for something to push.
+constexpr float ViewPushReach = 32.0f;
+// The world trace's flags: entities and the world.
+constexpr qlr::uint TraceEntities = 16;
+constexpr qlr::uint TraceWorld = 64;
 // The caps of an impulse on a character: x and y, then z (upper bounds).
 constexpr float ImpulseCapXY = 16000.0f;
 constexpr float ImpulseCapZ = 3000.0f;
@@ -87,7 +95,11 @@ struct Character::ReadRecord {
 
 Character::Character(const qlr::Class* cls, const qlr::EntitySource* source) : Unit(cls, source) {}
 
-Character::~Character() = default;
+Character::~Character()
+{
+    if (m_stepDecalMaterial)
+        m_stepDecalMaterial->Release();
+}
 
 const CCharactersTemplate* Character::GetCharacterRow() const
 {
@@ -154,7 +166,12 @@ void Character::OnDelete()
         m_burnEffect = nullptr;
     }
     m_animController.reset();
+    m_speech.Reset();
     m_lookTarget.clear();
+    if (m_stepDecalMaterial) {
+        m_stepDecalMaterial->Release();
+        m_stepDecalMaterial = nullptr;
+    }
 }
 
 void Character::EnableComplex()
@@ -373,7 +390,45 @@ qlr::Matrix43 Character::GetCameraMatrix()
     qlr::Vector3 forward = view.m[0] * 4.0f;
     forward.z = -forward.z;
     view.m[3] = position + forward;
+    if (m_inputForward >= 0.0f && GetPhysics())
+        PushAhead(view.m[3], view.m[0]);
+    if (IsPlayerControlled())
+        CharacterServices::Get().SetHUDAngles(angles.x, pitch, angles.z - lean);
     return view;
+}
+
+void Character::PushAhead(const qlr::Vector3& from, const qlr::Vector3& axis)
+{
+    ViewHit hit;
+    m_pushScale = 1.0f;
+    if (!TraceView(from, from + axis * ViewPushReach, hit) || !hit.entity || hit.entity == this ||
+        dynamic_cast<Activator*>(hit.entity))
+        return;
+    qlr::PhysicsController* body = hit.entity->GetPhysics();
+    const float facing = -(hit.normal.x * axis.x + hit.normal.y * axis.y + hit.normal.z * axis.z);
+    if (!body || !body->IsDynamic() || facing <= 0.5f)
+        return;
+    body->ApplyImpulse(axis * (body->GetMass() * 100.0f * std::clamp((facing - 0.5f) * 2.0f, 0.0f, 1.0f)));
+    m_pushScale = hit.fraction;
+}
+
+bool Character::TraceView(const qlr::Vector3& from, const qlr::Vector3& to, ViewHit& hit)
+{
+    qlr::BaseWorld* world = GetWorld();
+    if (!world)
+        return false;
+    qlr::MTrace trace;
+    trace.flags = TraceWorld | TraceEntities;
+    trace.entityMask = 0xFFFFFFFFu;
+    trace.fraction = 1.0f;
+    trace.AddIgnore(this);
+    world->TraceMove(nullptr, from, to, &trace);
+    if (!(trace.fraction < 1.0f))
+        return false;
+    hit.entity = trace.hitEntity;
+    hit.normal = trace.plane.normal;
+    hit.fraction = trace.fraction;
+    return true;
 }
 
 void Character::Crouch(float amount, bool absolute)

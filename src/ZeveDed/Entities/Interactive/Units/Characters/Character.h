@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/Units/Characters/LipsyncPlayer.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/UnitAnimOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "math/qlr_matrix.h"
@@ -20,6 +21,8 @@ struct CCharactersTemplate;
 
 namespace qlr {
 class Contact;
+class Material;
+struct WaterDecalDesc;
 class MeshObjectAnimatedInstance;
 class PhysicsController;
 } // namespace qlr
@@ -154,6 +157,13 @@ public:
     // view is answered instead).
     qlr::Matrix43 GetCameraMatrix();
     void Lean(float value);
+    // What the look ahead of the first-person camera hit: the entity (null
+    // for the world), the surface's normal and the fraction of the way.
+    struct ViewHit {
+        qlr::Entity* entity = nullptr;
+        qlr::Vector3 normal = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        float fraction = 1.0f;
+    };
     // The wreck timer, kept while the controlled entity is near.
     void TickWreck();
     bool CreateAIIfMissing();
@@ -214,12 +224,21 @@ public:
     float ComputeSlopeFactor(const qlr::Vector3& direction);
     void MovementStep();
     void UpdateWater(float slice);
+    // A footstep in shallow water at the point: a decal on the water once
+    // the feet have moved on 16 from the last one (none after a jump of
+    // more than 48).
+    void StepWaterDecal(const qlr::Vector3& point);
     // The movement force for a wanted world velocity and the body's
     // velocity (false: no force).
     bool MovementForce(qlr::Vector3 wanted, qlr::Vector3 velocity, float length, float keptVertical,
                        qlr::Vector3& force) const;
 
+    // The lip-sync player of the character's speech: the subtitles and the
+    // cutscenes bind it to the face and drive it.
+    LipsyncPlayer& GetSpeech() { return m_speech; }
+
     // ---- members the tests and the other character steps read
+    LipsyncPlayer m_speech;
     std::uint32_t m_leanRequest = 0;
     std::uint8_t m_flagsA = 0;
     std::uint8_t m_flagsB = AlignToGround;
@@ -255,6 +274,8 @@ public:
     qlr::Vector3 m_moveDirection = qlr::Vector3(0.0f, 0.0f, 0.0f);
     int m_animMode = 0;
     qlr::Entity* m_burnEffect = nullptr;
+    // The water step decal's material, held once loaded.
+    qlr::Material* m_stepDecalMaterial = nullptr;
     // Killed by a vehicle (the death is then always a ragdoll).
     bool m_runOver = false;
     // The sensors' link object of the soldier AI is held (made with the
@@ -290,6 +311,15 @@ protected:
     virtual bool GetMeshBox(qlr::AAB& box);
     // Flattens the grass of the world's terrain at the point (radius 1).
     virtual void FlattenGrassAt(const qlr::Vector3& point);
+    // The material of the water step decal, held (null: none); and the
+    // decal laid on the world's water.
+    virtual qlr::Material* LoadDecalMaterial(const char* name);
+    virtual void AddStepDecal(const qlr::WaterDecalDesc& desc, float lifetime);
+    // A trace of the world and its entities ignoring the character.
+    virtual bool TraceView(const qlr::Vector3& from, const qlr::Vector3& to, ViewHit& hit);
+    // The first-person body push: what the camera sees just ahead is
+    // pushed away, and the character's own push shrinks to the distance.
+    void PushAhead(const qlr::Vector3& from, const qlr::Vector3& axis);
     // A vertical trace ignoring the character: the hit height.
     virtual bool TraceDown(const qlr::Vector3& from, const qlr::Vector3& to, float& height, bool& startSolid);
 

@@ -14,9 +14,12 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
 #include "net/qlr_nethost.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_waterdecaldesc.h"
 
 namespace game {
 
@@ -24,6 +27,12 @@ namespace {
 
 // An item that carries this flag is held ready (armed) while moving.
 constexpr unsigned ItemArmedFlag = 0x20;
+// Water step decals: the least step between two, the longest step that
+// still leaves one, how far ahead of the foot it lies and how it drifts.
+constexpr float DecalStep = 16.0f;
+constexpr float DecalJump = 48.0f;
+constexpr float DecalAhead = 16.0f;
+const qlr::Vector2 DecalOffset(0.0f, -0.5f);
 
 float Sign(float value)
 {
@@ -115,8 +124,11 @@ void Character::ProbeGround()
         if (hit.terrain)
             FlattenGrassAt(probe);
         float level = 0.0f;
-        if (GetWaterLevel(level) && level > hit.point.z)
+        const bool underWater = GetWaterLevel(level) && level > hit.point.z;
+        if (underWater)
             m_surfaceKind = SurfaceLiquid;
+        if (m_surfaceKind == SurfaceLiquid)
+            StepWaterDecal(qlr::Vector3(probe.x, probe.y, underWater ? level : hit.point.z));
         m_flagsA |= OnGround;
     } else {
         const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput();
@@ -125,6 +137,45 @@ void Character::ProbeGround()
     }
     SetFlagD(OnLava, m_surfaceKind == SurfaceLava);
     m_flagsC = std::uint8_t(m_surfaceKind == SurfaceLiquid ? (m_flagsC | InWaterSurface) : (m_flagsC & ~InWaterSurface));
+}
+
+void Character::StepWaterDecal(const qlr::Vector3& point)
+{
+    const CCharactersTemplate* row = GetCharacterRow();
+    const CDecalTemplate* decal = row ? row->StepWaterDecalRef : nullptr;
+    if (!decal || decal->ID == -1)
+        return;
+    if (!m_stepDecalMaterial)
+        m_stepDecalMaterial = LoadDecalMaterial(decal->Object.c_str());
+    const qlr::Vector2 step(point.x - m_lastDecalPos.x, point.y - m_lastDecalPos.y);
+    const float length = std::sqrt(step.x * step.x + step.y * step.y);
+    if (length < DecalStep)
+        return;
+    m_lastDecalPos = point;
+    if (length > DecalJump)
+        return;
+    const qlr::Vector2 direction(step.x / length, step.y / length);
+    const qlr::Vector3 centre(point.x + direction.x * DecalAhead, point.y + direction.y * DecalAhead, point.z);
+    const qlr::WaterDecalDesc desc(centre, qlr::Vector2(0.0f, 0.0f), direction, DecalOffset, decal->MinSize * 32.0f,
+                                   decal->MaxSize * 32.0f, m_stepDecalMaterial);
+    AddStepDecal(desc, decal->Time);
+}
+
+qlr::Material* Character::LoadDecalMaterial(const char* name)
+{
+    qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
+    if (!materials || !name || !*name)
+        return nullptr;
+    qlr::Material* held = materials->FindMaterial(qlr::CStr(name));
+    if (!held && (held = materials->GetMaterial(qlr::CStr(name))) != nullptr)
+        held->AddRef();
+    return held;
+}
+
+void Character::AddStepDecal(const qlr::WaterDecalDesc& desc, float lifetime)
+{
+    if (qlr::BaseWorld* world = GetWorld())
+        world->AddWaterDecal(&desc, lifetime, this);
 }
 
 void Character::FlattenGrassAt(const qlr::Vector3& point)

@@ -54,6 +54,8 @@ public:
     // The local player ran over an enemy character.
     virtual void RaiseRoadKill() = 0;
     virtual PlayerInput GetPlayerInput() = 0;
+    // The heads-up display shows the first-person view's angles (degrees).
+    virtual void SetHUDAngles(float yaw, float pitch, float roll) = 0;
 };
 
 } // namespace game
