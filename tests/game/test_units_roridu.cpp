@@ -314,39 +314,44 @@ protected:
 
 TEST_F(RoriduTrackTest, EachWheelLaysItsTrackOnTheGroundAndEndsItWhenItLifts)
 {
+    // The dust step of a frame takes the default surface (no tracks) for
+    // the wheel under its cursor, wheel 0 in the first frame.
     DriveTo(100.0f);
-    for (unsigned i = 0; i < 6; ++i) {
+    EXPECT_EQ(roridu->GetTrack(0).decal, nullptr);
+    for (unsigned i = 1; i < 6; ++i) {
         ASSERT_NE(roridu->GetTrack(i).decal, nullptr) << i;
         EXPECT_EQ(roridu->GetTrack(i).decal->GetPointCount(), 1u) << i;
         EXPECT_EQ(roridu->GetTrack(i).distance, 0.0f);
         EXPECT_EQ(roridu->GetTrack(i).lastContactPoint, qlr::Vector3(100.0f, 40.0f + 40.0f * float(i), 0.0f));
     }
-    qlr::LandMarkDecal* first = roridu->GetTrack(0).decal;
+    qlr::LandMarkDecal* first = roridu->GetTrack(1).decal;
     for (float x = 110.0f; x <= 150.0f; x += 10.0f)
         DriveTo(x);
-    EXPECT_EQ(roridu->GetTrack(0).decal, first) << "the strip grows";
-    EXPECT_NEAR(roridu->GetTrack(0).distance, 50.0f, 1e-3f);
+    EXPECT_EQ(roridu->GetTrack(1).decal, first) << "the strip grows";
+    // The frame that passed wheel 1 by is made up by the next point.
+    EXPECT_NEAR(roridu->GetTrack(1).distance, 50.0f, 1e-3f);
     EXPECT_TRUE(first->HasGeometry());
     EXPECT_FALSE(first->IsFinalized());
     // Within 2 units of the last wheel point nothing is added.
     roridu->SetOrigin(qlr::Vector3(151.0f, 0.0f, 0.0f));
     roridu->UpdateGroundEffects();
-    EXPECT_NEAR(roridu->GetTrack(0).distance, 50.0f, 1e-3f);
+    EXPECT_NEAR(roridu->GetTrack(1).distance, 50.0f, 1e-3f);
 
-    // Wheel 0 lifts: its track ends (the strip is finished, fading), the
+    // Wheel 1 lifts: its track ends (the strip is finished, fading), the
     // others go on.
     roridu->SetOrigin(qlr::Vector3(160.0f, 0.0f, 0.0f));
-    roridu->Wheels()->Lift(0);
+    roridu->Wheels()->Lift(1);
     roridu->EOnPostSimulate(nullptr, 0.1f);
     roridu->UpdateGroundEffects();
-    EXPECT_EQ(roridu->GetTrack(0).decal, nullptr);
-    EXPECT_EQ(roridu->GetTrack(0).distance, 0.0f);
+    EXPECT_EQ(roridu->GetTrack(1).decal, nullptr);
+    EXPECT_EQ(roridu->GetTrack(1).distance, 0.0f);
     EXPECT_TRUE(first->IsFinalized());
-    EXPECT_NE(roridu->GetTrack(1).decal, nullptr);
+    EXPECT_NE(roridu->GetTrack(2).decal, nullptr);
     // Down again, a new strip starts.
     DriveTo(170.0f);
-    ASSERT_NE(roridu->GetTrack(0).decal, nullptr);
-    EXPECT_EQ(roridu->GetTrack(0).distance, 0.0f);
+    ASSERT_NE(roridu->GetTrack(1).decal, nullptr);
+    EXPECT_NE(roridu->GetTrack(1).decal, first);
+    EXPECT_EQ(roridu->GetTrack(1).distance, 0.0f);
 }
 
 TEST_F(RoriduTrackTest, NoTrackWithoutATrackMaterialAndNoneAfloat)
@@ -355,14 +360,18 @@ TEST_F(RoriduTrackTest, NoTrackWithoutATrackMaterialAndNoneAfloat)
     DriveTo(120.0f, 14);
     for (unsigned i = 0; i < 6; ++i)
         EXPECT_EQ(roridu->GetTrack(i).decal, nullptr) << i;
-    // On the track surface, then every axle in the water: all tracks end.
+    // A strip on the track surface, then every axle in the water: all
+    // tracks end.
     DriveTo(140.0f);
-    qlr::LandMarkDecal* first = roridu->GetTrack(3).decal;
+    DriveTo(150.0f);
+    DriveTo(160.0f);
+    qlr::LandMarkDecal* first = roridu->GetTrack(2).decal;
     ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->HasGeometry());
     for (unsigned step = 0; step < 3; ++step) {
-        roridu->SetOrigin(qlr::Vector3(160.0f + 10.0f * float(step), 0.0f, 0.0f));
+        roridu->SetOrigin(qlr::Vector3(170.0f + 10.0f * float(step), 0.0f, 0.0f));
         for (unsigned i = 0; i < 6; ++i)
-            roridu->Wheels()->Touch(i, Material(5), qlr::Vector3(160.0f, 40.0f * float(i), -3.0f));
+            roridu->Wheels()->Touch(i, Material(5), qlr::Vector3(170.0f, 40.0f * float(i), -3.0f));
         roridu->EOnPostSimulate(nullptr, 0.1f);
         roridu->UpdateGroundEffects();
     }

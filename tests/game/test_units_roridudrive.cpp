@@ -16,6 +16,7 @@
 #include "ground_vehicle_bench.h"
 #include "physics/coll_writer.h"
 #include "physics/geometry_model.h"
+#include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
 
@@ -283,11 +284,13 @@ TEST_F(RoriduBulletTest, UndockedItGetsAnActiveBodyBrakedWithItsEvents)
 
 TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
 {
-    // A body with a line element and a plain sphere, and a gun of five
+    // A body with a capsule (a line element whatever its name) and a sphere
+    // named as a line (only hulls are lines by name), and a gun of five
     // elements carried as the Roridu's child.
-    static const char* const names[] = {"hull", "metal", "frontLine", "ball", nullptr};
+    static const char* const names[] = {"hull", "metal", "axle", "ballLine", nullptr};
     qlr_test::CollWriter lined;
-    lined.Box(0, 1, 80, 40, 6).Sphere(2, 1, 4).Sphere(3, 1, 4);
+    lined.Box(0, 1, 80, 40, 6).Header(2, 2, 1).Floats({4, 6});
+    lined.Sphere(3, 1, 4);
     qlr::ObjectGeometry* body = manager->LoadGeometryData(qlr::CStr("models/lined.xob"), lined.bytes.data(),
                                                           qlr::uint(lined.bytes.size()), names, qlr::Vector3(0, 0, 0));
     ASSERT_NE(body, nullptr);
@@ -313,12 +316,18 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
     roridu->CreatePhysics(0);
     qlr::PhysicsController* controller = roridu->GetPhysics();
     ASSERT_NE(controller, nullptr);
-    const qlr::uint line = controller->FindElement(qlr::CStr("frontLine"));
-    const qlr::uint ball = controller->FindElement(qlr::CStr("ball"));
+    // Element names are interned: asked by the geometry's own.
+    auto* elements = dynamic_cast<qlr::BulletObjectGeometry*>(body);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElements(), 3u);
+    const qlr::uint line = controller->FindElement(elements->GetElement(1).name);
+    const qlr::uint ball = controller->FindElement(elements->GetElement(2).name);
     ASSERT_NE(line, 0xFFFFFFFFu);
     ASSERT_NE(ball, 0xFFFFFFFFu);
-    EXPECT_EQ(controller->GetInteractionLayer(int(line)), Roridu::LineLayer);
-    EXPECT_NE(controller->GetInteractionLayer(int(ball)), Roridu::LineLayer);
+    auto* bullet = dynamic_cast<qlr::BulletController*>(controller);
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->GetChildLayers(line), Roridu::LineLayer);
+    EXPECT_NE(bullet->GetChildLayers(ball), Roridu::LineLayer);
     // All five of the gun's elements join the body; four are kept.
     EXPECT_EQ(controller->GetNumElements(), 3u + 5u);
     ASSERT_EQ(roridu->GetLineElementCount(), 4u);
