@@ -109,12 +109,17 @@ CGame::~CGame()
     ClearSessionState();
     DestroyWorld();
     ResetSession();
+    WithdrawServices();
+    if (GetGame() == this)
+        SetGame(nullptr);
+}
+
+void CGame::WithdrawServices()
+{
     if (m_defenseServices && &game::DefenseServices::Get() == m_defenseServices.get())
         game::DefenseServices::Install(nullptr);
     if (m_islandBuildingServices && &game::IslandBuildingServices::Get() == m_islandBuildingServices.get())
         game::IslandBuildingServices::Install(nullptr);
-    if (GetGame() == this)
-        SetGame(nullptr);
 }
 
 VHPlayer* CGame::AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2)

@@ -630,6 +630,7 @@ public:
     bool JoinGame() override;
     void StopNetwork() override;
     bool ResetSession() override;
+    void WithdrawServices() override;
     bool IsLoadingGame() const override { return m_loadingGame; }
     bool IsNewGameStarted() const { return m_newGameStarted; }
     int GetInstantMissionIsland() const { return m_instantMissionIsland; }

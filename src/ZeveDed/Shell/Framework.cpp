@@ -303,6 +303,7 @@ void Framework::ReleaseGame()
     m_game->DestroyWorld();
     m_game->ClearSessionState();
     m_game->ResetSession();
+    m_game->WithdrawServices();
     if (GetGame() == m_game)
         SetGame(nullptr);
     m_game = nullptr;

@@ -30,6 +30,10 @@ public:
     virtual void DestroyWorld() = 0;
     virtual bool ClearSessionState() = 0;
     virtual bool ResetSession() = 0;
+    // Takes back the answers the session gave the entities' service faces.
+    // The framework calls it when it lets go of the game: the object itself
+    // is the script's and may outlive the framework.
+    virtual void WithdrawServices() {}
 
     // Entering states.
     virtual bool LoadMenuWorld() = 0;
