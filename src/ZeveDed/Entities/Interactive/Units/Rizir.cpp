@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
@@ -32,16 +33,6 @@ namespace {
 constexpr int ReactionConstant = 11398;
 // Below this share of the speed an AI velocity part is no command.
 constexpr float DeadZone = 0.01f;
-
-bool IsZero(const qlr::Vector3& v)
-{
-    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
-bool Finite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // A part of the AI's velocity as a command: over the speed, within -1..1,
 // 0 inside the dead zone.
@@ -526,7 +517,7 @@ void Rizir::TranslationStep(float dt)
     bool useRest = false;
     if (aiDriven) {
         qlr::Vector3 wish = services.GetDesiredVelocity(ai);
-        if (!Finite(wish))
+        if (!IsFinite(wish))
             wish = qlr::Vector3(0.0f, 0.0f, 0.0f);
         if (IsLanded() && !IsZero(wish)) {
             SetLanded(false);
@@ -618,7 +609,7 @@ void Rizir::AttitudeStep(float dt)
     } else if (EntityAI* ai = GetAI()) {
         Forsage(false);
         const qlr::Vector3 d = services.GetFacingDirection(ai);
-        if (!IsZero(d) && Finite(d)) {
+        if (!IsZero(d) && IsFinite(d)) {
             float headingTarget = HeadingOf(d.x, d.y);
             float elevationTarget = ElevationOf(d);
             if (IsBayHold())
@@ -763,7 +754,7 @@ void Rizir::Serialize(qlr::SerializeInputAdapter& in)
     const bool flame0 = in.ReadBool();
     const bool flame1 = in.ReadBool();
     const bool dust = in.ReadBool();
-    bool ok = !in.HasReadError() && cameraMode <= 2 && Finite(restPoint) && std::isfinite(throttle) &&
+    bool ok = !in.HasReadError() && cameraMode <= 2 && IsFinite(restPoint) && std::isfinite(throttle) &&
               std::isfinite(thrustFactor) && std::isfinite(candidateBlend) && std::isfinite(cargoBlend);
     for (float value : phases)
         ok = ok && std::isfinite(value);
