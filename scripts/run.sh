@@ -279,14 +279,16 @@ if ! grep -Eq '^unit plans: AttackAction, TurnAction, RizirGrabAction in [0-9]+ 
 fi
 # The island defence and the supply ship: a turret of the defence style
 # with the data's cannon turns at its mount's AI dexterity onto an enemy
-# Roridu; a Barque follows its strategic record across the map at its
+# Roridu and fires at its hull part (a recorded cannon; every shell hits);
+# a Barque follows its strategic record across the map at its
 # naval row's sea height; then 100 turrets' frames are timed (the time is
 # printed, not checked).
 toolline tide_defencerun '^turret frame: 100 turrets, 100 frames, mean [0-9]+\.[0-9]{3} ms, slowest [0-9]+\.[0-9]{3} ms$' \
   "the turrets' frames did not run"
 if ! grep -Eq '^defence run: turret style 2008 with item 1002 turned onto the Roridu at 135\.0 degrees in [0-9]+ frames at dexterity 0\.50$' "$home/tide_defencerun.log" ||
+   ! grep -Eq "^defence run: turret fired ([1-9][0-9]*) shots from frame [0-9]+, \\1 hits on the Roridu's hull, health 1\.00 -> 0\.[0-9]{2}$" "$home/tide_defencerun.log" ||
    ! grep -q '^defence run: Barque style 2004 followed its record 100 frames from -3000 -2000 to -2010 -1010 at height 48, heading 45$' "$home/tide_defencerun.log"; then
-  echo "run.sh: the turret did not turn onto the Roridu, or the Barque did not follow its record" >&2
+  echo "run.sh: the turret did not turn onto the Roridu and hit it, or the Barque did not follow its record" >&2
   exit 1
 fi
 # Three soldiers on Bullet capsules on a shore that slopes into the sea,

@@ -1,9 +1,11 @@
 // Runs the island defence and the supply ship of the data root's templates,
 // headless: a turret of the defence style (2008) with the data's cannon on
 // its gun mount turns, at its mount's AI dexterity, onto an enemy Roridu
-// (style 2002) that the run's target choice hands it, until the gun bears
-// (the AI pulls the trigger only at a part of its target, and the data's
-// Roridu has no entity world of parts); a Barque (style 2004) follows its
+// (style 2002) that the run's target choice hands it, and fires at it: the
+// AI aims and pulls the trigger only at a part of its target, and the data's
+// Roridu has no entity world of parts, so the run gives it one hull part in
+// memory; the cannon is recorded (reload, shells, hits) and a shell that
+// bears on the part hits the Roridu through its hit path. A Barque (style 2004) follows its
 // strategic record across the map at its naval row's sea height, through
 // the session's map origin and scale; then 100 turrets run their frames
 // against moving targets, timed. Prints one line for each; exits 1 when a
@@ -16,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
@@ -75,8 +79,83 @@ private:
 };
 
 using RunTurret = RunUnitOf<game::Turret>;
-using RunRoridu = RunUnitOf<game::Roridu>;
 using RunBarque = RunUnitOf<game::Barque>;
+
+// The enemy Roridu. The data's Roridu style sets no hull strength (BaseHP,
+// PlayerHP), with which every hit would be ignored; the run's target has
+// 100.
+class RunRoridu : public RunUnitOf<game::Roridu> {
+public:
+    using RunUnitOf<game::Roridu>::RunUnitOf;
+    float GetAbsHealth() override { return 100.0f; }
+};
+
+// The turret's cannon as a recorded weapon (the weapon classes are not the
+// game's yet). It is ready to fire when reloaded and its gun bears on the
+// part it was told to aim at; a trigger pulled while ready fires one shell
+// from the muzzle along the gun's heading, and a shell whose line passes the
+// part within its reach hits the part's owner with the shell's damage.
+class RecordedCannon {
+public:
+    static constexpr float ReloadSeconds = 1.0f;
+    static constexpr float ShellDamage = 10.0f;
+    static constexpr float Reach = 64.0f;
+
+    // Before the turret's frame: the readiness the AI reads.
+    void Ready(game::Turret& turret)
+    {
+        game::EquipmentItem* gun = turret.GetCurrentItem();
+        if (!gun)
+            return;
+        const game::GameEntity* part = gun->m_aimEntity;
+        gun->m_readyToFire = m_reload <= 0.0f && part && std::fabs(Miss(turret, *part)) <= Reach;
+    }
+
+    // After the turret's frame: a pulled trigger fires.
+    void Step(game::Turret& turret, float slice)
+    {
+        m_reload = std::fmax(m_reload - slice, 0.0f);
+        game::EquipmentItem* gun = turret.GetCurrentItem();
+        const game::EquipmentRack* rack = turret.GetRack();
+        if (!gun || !rack || rack->m_trigger < 1.0f || !gun->m_readyToFire || m_reload > 0.0f)
+            return;
+        ++shots;
+        m_reload = ReloadSeconds;
+        gun->m_readyToFire = false;
+        game::GameEntity* part = gun->m_aimEntity;
+        if (!part || std::fabs(Miss(turret, *part)) > Reach)
+            return;
+        auto* owner = dynamic_cast<game::InteractiveEntity*>(part->GetRootLink());
+        if (!owner)
+            return;
+        game::HitRecord hit;
+        hit.attacker = &turret;
+        hit.point = part->GetOrigin();
+        hit.vector = part->GetOrigin() - gun->m_muzzle;
+        hit.damage = ShellDamage;
+        owner->TakeHit(hit, 1.0f);
+        ++hits;
+    }
+
+    int shots = 0;
+    int hits = 0;
+
+private:
+    // How far the part lies beside the line of the gun's heading (in the
+    // ground plane); a part behind the muzzle is missed by any distance.
+    static float Miss(game::Turret& turret, const game::GameEntity& part)
+    {
+        const game::EquipmentItem* gun = turret.GetCurrentItem();
+        const float h = turret.GetViewHeading() * Pi / 180.0f;
+        const qlr::Vector3 d = part.GetOrigin() - gun->m_muzzle;
+        const float along = d.x * std::cos(h) + d.y * std::sin(h);
+        if (along <= 0.0f)
+            return 1e30f;
+        return -d.x * std::sin(h) + d.y * std::cos(h);
+    }
+
+    float m_reload = 0.0f;
+};
 
 double Milliseconds(Clock::duration d)
 {
@@ -111,14 +190,14 @@ std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at
 }
 
 // The target choice of the run (the AI's target selector is not the
-// game's yet): the turret's AI targets the unit at its place, and the
-// weapon is aimed at it.
+// game's yet): the turret's AI targets the unit's first part at its place.
 void HandTarget(game::Turret& turret, game::InteractiveEntity& target)
 {
     game::EntityAI* ai = turret.GetAI();
+    const game::AttachedParts* parts = target.GetParts();
     ai->m_target.entity = &target;
-    ai->m_target.position = target.GetOrigin();
-    turret.GetCurrentItem()->AimAt(target.GetOrigin(), &target);
+    ai->m_target.part = parts && !parts->GetPairs().empty() ? 0 : -1;
+    ai->m_target.position = ai->m_target.part == 0 ? parts->GetPairs()[0].part->GetOrigin() : target.GetOrigin();
 }
 
 void Tick(BenchWorld& world, double& clock)
@@ -155,25 +234,42 @@ int main(int argc, char** argv)
         std::printf("defence run: the Roridu made no AI\n");
         return 1;
     }
+    // The Roridu's hull part, a metre above its origin: an interactive part
+    // that names the Roridu as its root, as the entity world's parts do.
+    const qlr::Vector3 hullOffset(0.0f, 0.0f, 32.0f);
+    auto hull = tiderun::SpawnOutsideLists<game::InteractiveEntity>(world, nullptr, nullptr);
+    hull->SetOrigin(roriduAt + hullOffset);
+    if (!roridu->AddPart(hull.get(), 0)) {
+        std::printf("defence run: the Roridu took no hull part\n");
+        return 1;
+    }
+    const float healthBefore = roridu->GetHealth();
     const CMountPointTemplate* mount = turret->GetMountRow();
     const float dexterity = mount ? mount->AIDexterity : 0.0f;
     game::EquipmentItem* gun = turret->GetCurrentItem();
     const float bearing = WrapAngle360(std::atan2(roriduAt.y, roriduAt.x) * 180.0f / Pi);
     // The gun approaches the bearing by dt / dexterity of the gap a frame,
-    // never past it.
+    // never past it; once it bears the cannon fires for three more seconds.
+    RecordedCannon cannon;
+    constexpr int kFireFrames = 60;
     int frames = 0;
     int bearsAt = -1;
+    int firstShotAt = -1;
     bool overshot = false;
     float gap = 360.0f;
-    while (frames < 400 && bearsAt < 0) {
+    while (frames < 400 && (bearsAt < 0 || frames < bearsAt + kFireFrames)) {
         Tick(world, clock);
         HandTarget(*turret, *roridu);
+        cannon.Ready(*turret);
         turret->EOnFrame(nullptr, 0);
+        cannon.Step(*turret, kFrame);
         ++frames;
+        if (cannon.shots > 0 && firstShotAt < 0)
+            firstShotAt = frames;
         const float now = std::fabs(AngleDifference(turret->GetViewHeading(), bearing));
         overshot = overshot || now > gap + 1e-3f;
         gap = now;
-        if (gap < 0.5f)
+        if (gap < 0.5f && bearsAt < 0)
             bearsAt = frames;
     }
     if (bearsAt < 0 || overshot || turret->GetYawBoneAngle() != turret->GetViewHeading() ||
@@ -185,6 +281,15 @@ int main(int argc, char** argv)
     std::printf("defence run: turret style %d with item %d turned onto the Roridu at %.1f degrees in %d frames at "
                 "dexterity %.2f\n",
                 kTurretStyle, gun->GetTemplateId(), double(bearing), bearsAt, double(dexterity));
+    const float healthAfter = roridu->GetHealth();
+    if (cannon.shots < 1 || cannon.hits != cannon.shots || !(healthAfter < healthBefore)) {
+        std::printf("defence run: the turret did not fire onto the Roridu (%d shots, %d hits, health %.2f)\n",
+                    cannon.shots, cannon.hits, double(healthAfter));
+        return 1;
+    }
+    std::printf("defence run: turret fired %d shots from frame %d, %d hits on the Roridu's hull, health %.2f -> "
+                "%.2f\n",
+                cannon.shots, firstShotAt, cannon.hits, double(healthBefore), double(healthAfter));
     turret->BeforeDelete();
     turret.reset();
 
@@ -244,6 +349,7 @@ int main(int argc, char** argv)
     for (int f = 0; f < kTurretFrames; ++f) {
         const float a = 2.0f * Pi * float(f) / float(kTurretFrames);
         roridu->Teleport(qlr::Vector3(std::cos(a) * 600.0f, std::sin(a) * 600.0f, 0.0f), 0.0f);
+        hull->SetOrigin(roridu->GetOrigin() + hullOffset);
         Tick(world, clock);
         const Clock::time_point t0 = Clock::now();
         for (auto& t : ring) {
@@ -259,6 +365,8 @@ int main(int argc, char** argv)
     ring.clear();
     roridu->BeforeDelete();
     roridu.reset();
+    hull->BeforeDelete();
+    hull.reset();
     game::EntityTypeRecord::ForgetAll();
     std::printf("turret frame: %d turrets, %d frames, mean %.3f ms, slowest %.3f ms\n", kTurrets, kTurretFrames,
                 Milliseconds(total) / kTurretFrames, slowest);

@@ -91,6 +91,15 @@ void StandInBuildingServices::OnBuilding(int buildingType, int actionId, qlr::In
     built.push_back({buildingType, actionId, player});
 }
 
+std::vector<std::string> StandInBuildingServices::NoticesOf(const qlr::Entity* building) const
+{
+    std::vector<std::string> out;
+    for (const Notice& notice : notices)
+        if (notice.building == building)
+            out.push_back(notice.what);
+    return out;
+}
+
 BuildingServices* MakeBuildingServices()
 {
     return new StandInBuildingServices();

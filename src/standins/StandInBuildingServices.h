@@ -1,5 +1,6 @@
-// Stand-in: what buildings ask of the game world, the AI, the players and the
-// island, recorded. The site model is a record with a box of the height the
+// Stand-in: what buildings ask of the game world, the AI, the players, the
+// strategic map, the telemetry, the HUD, the impact effects and the island,
+// recorded. The site model is a record with a box of the height the
 // test gives it; the shield keeps its level in its script variable 1 as the
 // game world's shield does, int((1 - level) x 255). The AI's controllers
 // answer the targets the test sets.
@@ -58,6 +59,11 @@ public:
     void RecordCapture(qlr::Instance* player, qlr::Instance* unit, qlr::Entity* building) override;
     void TellCapturers(qlr::Instance* player, qlr::Entity* building) override;
     void OnBuilding(int buildingType, int actionId, qlr::Instance* player) override;
+    void EnableMapEntity(qlr::Entity* building) override { Note("map on", building); }
+    void HideMapEntity(qlr::Entity* building) override { Note("map off", building); }
+    void RefreshTelemetry(qlr::Entity* building) override { Note("telemetry", building); }
+    void RefreshWidget(qlr::Entity* building) override { Note("widget", building); }
+    void PlayDestructionEffects(qlr::Entity* building) override { Note("destruction", building); }
     void ReapplyIslandState() override { ++islandReapplies; }
     void OnBuildingDestroyed(int buildingType) override { destroyedTypes.push_back(buildingType); }
 
@@ -87,9 +93,19 @@ public:
     };
     std::vector<Built> built;
     unsigned islandReapplies = 0;
+    // What the map, telemetry, HUD and impact calls asked, in order:
+    // "map on", "map off", "telemetry", "widget", "destruction".
+    struct Notice {
+        std::string what;
+        qlr::Entity* building;
+    };
+    std::vector<Notice> notices;
+    // The notices for the building, in order.
+    std::vector<std::string> NoticesOf(const qlr::Entity* building) const;
     std::vector<int> destroyedTypes;
 
 private:
+    void Note(const char* what, qlr::Entity* building) { notices.push_back({what, building}); }
     std::vector<Site*> m_sites;
     std::vector<Shield*> m_shields;
 };

@@ -244,6 +244,47 @@ TEST_F(BuildingTest, ACaptureByAnotherPlayerEndsInTheHack)
     EXPECT_EQ(building->GetState(), game::Building::Standing);
 }
 
+TEST_F(BuildingTest, TheMapTelemetryHudAndEffectsHearOfEachChange)
+{
+    using Notices = std::vector<std::string>;
+    // Construction: the telemetry on the takeover and on completion, then
+    // the map entity enabled and powered, and the widget once built.
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_NE(ruin, nullptr);
+    services.notices.clear();
+    ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+    EXPECT_EQ(services.NoticesOf(ruin), Notices{"telemetry"});
+    RunToStanding(ruin, 1.0f);
+    ASSERT_EQ(ruin->GetState(), game::Building::Standing);
+    EXPECT_EQ(services.NoticesOf(ruin), (Notices{"telemetry", "telemetry", "map on", "widget"}));
+
+    // Capture: the telemetry on the takeover and on the activation's end,
+    // the widget with the hack.
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    auto capturer = InteractiveTest::Make(617, false);
+    capturer->SetPlayer(Side(2));
+    building->SetActivationTime(1.0f);
+    ASSERT_TRUE(building->TryCapture(capturer.get(), nullptr, game::Building::CaptureItem));
+    for (int i = 0; i < 15; ++i)
+        building->Frame(0.1f, 0.1f);
+    ASSERT_EQ(IntOf("Hacks"), 1);
+    EXPECT_EQ(services.NoticesOf(building), (Notices{"telemetry", "telemetry", "widget"}));
+
+    // Destruction: the effects play, the map entity goes, the telemetry
+    // shows it; the collapse adds nothing, and a reset to a site hides the
+    // map entity again.
+    services.notices.clear();
+    building->DestroyEntity();
+    EXPECT_EQ(services.NoticesOf(building), (Notices{"destruction", "map off", "telemetry"}));
+    for (int i = 0; i < 50; ++i)
+        building->Frame(0.1f, 0.1f);
+    ASSERT_EQ(building->GetState(), game::Building::Ruin);
+    EXPECT_EQ(services.NoticesOf(building).size(), 3u);
+    ruin->ResetToSite();
+    EXPECT_EQ(services.NoticesOf(ruin), Notices{"map off"});
+}
+
 TEST_F(BuildingTest, UseStartsCaptureOrConstruction)
 {
     game::Building* building = Make();

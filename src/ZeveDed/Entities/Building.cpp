@@ -6,6 +6,8 @@
 #include <set>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
+#include "ZeveDed/Entities/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -41,11 +43,6 @@ BuildingServices* Services()
 InteractiveSession* Session()
 {
     return InteractiveSession::Get();
-}
-
-float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 const qlr::MeshObject* MeshOf(const qlr::Entity* entity)
@@ -421,6 +418,8 @@ void Building::ResetToSite()
     m_state = Ruin;
     SetHealth(0.0f);
     DetachParts(4);
+    if (BuildingServices* services = Services())
+        services->HideMapEntity(this);
 }
 
 void Building::ReportFailure(int code)
@@ -503,6 +502,8 @@ void Building::BeginTakeover(qlr::Instance* player)
         ApplyState(Preparing, true);
     }
     UpdateActivity(false);
+    if (BuildingServices* services = Services())
+        services->RefreshTelemetry(this);
     if (InteractiveSession* session = Session())
         session->MarkStrategicMapDirty();
     if (GetBuildingType() == 1)
@@ -563,6 +564,8 @@ bool Building::CanBeWorkedBy(GameEntity* unit)
 void Building::OnActivationFinished()
 {
     InteractiveEntity::OnActivationFinished();
+    if (BuildingServices* services = Services())
+        services->RefreshTelemetry(this);
     DeleteShield();
     OnHacked(m_pendingOwner, true);
     m_actionId = NoAction;
@@ -578,7 +581,9 @@ void Building::OnBuilt(qlr::Instance* player, bool notify)
         if (InteractiveSession* session = Session())
             session->ReregisterMapEntity(this);
     onBuilt.Raise(this);
-    (void)notify;
+    if (notify)
+        if (BuildingServices* services = Services())
+            services->RefreshWidget(this);
     if (IsDetectable() && GetAI())
         InitHitZones();
 }
@@ -591,9 +596,11 @@ void Building::OnHacked(qlr::Instance* player, bool notify)
         session->ReregisterMapEntity(this);
     onHack.Raise(this);
     RaiseCampaign("OnBuildingHacked", player);
-    if (BuildingServices* services = Services())
+    if (BuildingServices* services = Services()) {
         services->TellCapturers(player, this);
-    (void)notify;
+        if (notify)
+            services->RefreshWidget(this);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -688,10 +695,15 @@ void Building::RunStage(float worldSlice, float strategicSlice)
         rate = 1.0f / 3.0f;
         if (done) {
             m_traits &= ~Wreck;
+            BuildingServices* services = Services();
+            if (services)
+                services->RefreshTelemetry(this);
             m_state = Standing;
             SetHealth(1.0f);
             if (EntityAI* ai = GetAI())
                 ai->m_activity = 1.0f;
+            if (services)
+                services->EnableMapEntity(this);
             DeleteShield();
             OnBuilt(m_pendingOwner, true);
             m_actionId = NoAction;
@@ -834,12 +846,18 @@ void Building::OnDestroyed()
 
 void Building::DestroyEntity()
 {
+    BuildingServices* services = Services();
     UpdateActivity(true);
     DestroyPhysics();
     DetachParts(1);
+    if (services)
+        services->PlayDestructionEffects(this);
     SetHealth(0.0f);
     if (EntityAI* ai = GetAI())
         ai->m_activity = 0.0f;
+    // A command centre keeps its place on the strategic map.
+    if (services && !dynamic_cast<const CommandCenter*>(this))
+        services->HideMapEntity(this);
     m_state = Collapsing;
     if (IsActivationInProgress())
         CancelActivation();
@@ -847,10 +865,12 @@ void Building::DestroyEntity()
     if (UnitOwner* neutral = session ? session->GetPlayerByNumber(0) : nullptr)
         SetPlayer(neutral->GetOwnerObject());
     m_pendingOwner = nullptr;
-    if (session) {
+    if (session)
         session->ReregisterMapEntity(this);
+    if (services)
+        services->RefreshTelemetry(this);
+    if (session)
         session->MarkStrategicMapDirty();
-    }
     m_actionId = NoAction;
     SendPositionToClients();
     RaiseCampaign("OnBuildingDestroy", nullptr);

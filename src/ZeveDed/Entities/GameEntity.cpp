@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
@@ -34,11 +35,6 @@ namespace {
 
 constexpr float kRadToDeg = 57.29577951308232f;
 
-bool FiniteVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A placement a record may hold: finite, its axes no longer than a scale of
 // 10,000 (so that a child's placement under its parent stays finite).
 bool PlausibleMatrix(const qlr::Matrix43& m)
@@ -46,7 +42,7 @@ bool PlausibleMatrix(const qlr::Matrix43& m)
     constexpr float kMaxAxis = 1.0e4f;
     for (int r = 0; r < 4; ++r) {
         const qlr::Vector3& row = m.m[r];
-        if (!FiniteVector(row))
+        if (!IsFinite(row))
             return false;
         if (r < 3 && (std::fabs(row.x) > kMaxAxis || std::fabs(row.y) > kMaxAxis || std::fabs(row.z) > kMaxAxis))
             return false;
@@ -177,9 +173,9 @@ void GameEntity::ReadCoordsAndAngles(const qlr::EntitySource* source)
                               ReadFloat(source, s_angleKey, "angle", 0.0f),
                               ReadFloat(source, s_angle2Key, "angle2", 0.0f));
     // A value that is not finite is not taken.
-    if (FiniteVector(at))
+    if (IsFinite(at))
         SetOrigin(at);
-    if (FiniteVector(angles))
+    if (IsFinite(angles))
         SetAngles(angles);
 }
 

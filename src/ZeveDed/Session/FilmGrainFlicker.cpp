@@ -2,16 +2,8 @@
 
 #include <algorithm>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "math/qlr_random.h"
-
-namespace {
-
-float Clamp01(float v)
-{
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
-} // namespace
 
 FilmGrainFlicker& FilmGrainFlicker::Get()
 {

@@ -1,7 +1,8 @@
 // What a building asks of the parts of the game around it that are not its
 // own: the game world's construction-site model and construction shield,
 // the AI's navigation shapes and weapon controllers, the players' capture
-// and hack records, and the island the building stands on. The game's
+// and hack records, the strategic map's entity and telemetry, the HUD's
+// widget state, the impact effects, and the island the building stands on. The game's
 // set-up chooses the one the buildings reach (SetBuildingServices).
 #pragma once
 
@@ -79,6 +80,21 @@ public:
     // Every capturer the player recorded for the building is told it was
     // hacked.
     virtual void TellCapturers(qlr::Instance* player, qlr::Entity* building) = 0;
+
+    // ---- the strategic map, the telemetry, the HUD and the impact effects
+    // The strategic-map entity of the building's record is enabled and
+    // powered (a building that stands again).
+    virtual void EnableMapEntity(qlr::Entity* building) = 0;
+    // The strategic-map entity of the building's record leaves the game's
+    // lists and is hidden (a building destroyed or back to a site).
+    virtual void HideMapEntity(qlr::Entity* building) = 0;
+    // The strategic telemetry object, when there is one, shows the
+    // building's new state.
+    virtual void RefreshTelemetry(qlr::Entity* building) = 0;
+    // The widget state of the building's record is refreshed.
+    virtual void RefreshWidget(qlr::Entity* building) = 0;
+    // The impact-effect manager plays the building's destruction effects.
+    virtual void PlayDestructionEffects(qlr::Entity* building) = 0;
 
     // ---- the current island
     // A building of the type was built or taken with the action item for

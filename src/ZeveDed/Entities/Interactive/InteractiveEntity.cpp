@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -32,11 +33,6 @@ constexpr qlr::uint AIObjectTag = qlr::MakeTypeCode('B', 'O', 'I', 'A');
 // The inner state word of a record an entity makes: bit 2 set, bit 4 clear.
 constexpr std::uint32_t RecordMadeSet = 1u << 2;
 constexpr std::uint32_t RecordMadeClear = 1u << 4;
-
-bool Finite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // The kind of a unit record from the template list.
 int KindOfList(int list)
@@ -861,8 +857,8 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         in.ReadVector3(spin);
     }
     const bool ok = !in.HasReadError() && std::isfinite(skill) && std::isfinite(wreckTime) &&
-                    std::isfinite(wreckHealth) && (physics == 0 || physics == 1 || physics == 3) && Finite(velocity) &&
-                    Finite(spin) && (ownerId == 0 || owner) && (ownRecord || stored) &&
+                    std::isfinite(wreckHealth) && (physics == 0 || physics == 1 || physics == 3) && IsFinite(velocity) &&
+                    IsFinite(spin) && (ownerId == 0 || owner) && (ownRecord || stored) &&
                     (!stored || !stored->GetEntity() || stored->GetEntity() == this) && !m_rack;
     if (!ok) {
         // Items the refused record named stay with whoever made them.
@@ -1013,7 +1009,7 @@ bool InteractiveEntity::ApplyNetMessage(std::uint8_t message, qlr::PacketSeriali
     case MsgPosition: {
         const qlr::uint zero = reader->ReadUInt32();
         const qlr::Vector3 velocity = reader->ReadVector3();
-        if (reader->HasError() || zero != 0 || !Finite(velocity))
+        if (reader->HasError() || zero != 0 || !IsFinite(velocity))
             return false;
         if (qlr::PhysicsController* body = GetPhysics())
             body->SetVelocity(velocity);

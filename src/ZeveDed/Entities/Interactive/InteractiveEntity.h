@@ -236,6 +236,9 @@ public:
     // parts are made and listed; false without data.
     bool LoadEntityWorld(const char* file, bool keepPositions);
     void DetachParts(unsigned flags);
+    // Lists a part made outside the entity world (the caller keeps it) under
+    // the index, as the entity world lists its own.
+    bool AddPart(GameEntity* part, unsigned index);
     EquipmentRack* GetRack() const { return m_rack.get(); }
     AttachedParts* GetParts() const { return m_parts.get(); }
     virtual void OnPartAdded(GameEntity*) {}

@@ -495,6 +495,15 @@ bool InteractiveEntity::LoadEntityWorld(const char* file, bool keepPositions)
     return true;
 }
 
+bool InteractiveEntity::AddPart(GameEntity* part, unsigned index)
+{
+    if (!part)
+        return false;
+    if (!m_parts)
+        m_parts = std::make_unique<AttachedParts>();
+    return m_parts->PartsAdd(this, part, index, true);
+}
+
 void InteractiveEntity::DetachParts(unsigned flags)
 {
     if (m_parts) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -21,11 +22,6 @@ constexpr float Degrees = 57.29577951308232f;
 bool ValidHandle(qlr::uint handle)
 {
     return handle != qlr::SOUND_NOT_PLAYING && handle != qlr::SOUND_NO_SHADER;
-}
-
-float Clamp01(float x)
-{
-    return std::clamp(x, 0.0f, 1.0f);
 }
 
 std::set<std::pair<const CAirVehicleTemplate*, const char*>>& WarnedRows()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
@@ -37,11 +38,6 @@ constexpr std::uint32_t RecordAIEnabled = 128;
 float g_droneForce = 1.0f;    // "ai_droneFM"
 float g_droneDamping = 10.0f; // "ai_droneDamp"
 float g_droneDown = 10.0f;    // "drone_down", degrees
-
-bool Finite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 const qlr::Vector3 Zero(0.0f, 0.0f, 0.0f);
 
@@ -377,7 +373,7 @@ void Drone::TranslationStep(float dt)
     EntityAI* ai = GetAI();
     if (ai && IsAIDriven()) {
         qlr::Vector3 wish = AircraftServices::Get().GetDesiredVelocity(ai);
-        if (!Finite(wish))
+        if (!IsFinite(wish))
             wish = Zero;
         float length = wish.Length();
         const qlr::Vector3 v = length > 0.0f ? wish * (1.0f / length) : Zero;
@@ -402,7 +398,7 @@ void Drone::TranslationStep(float dt)
             body->SetAngularVelocity(qlr::Vector3(0.0f, 0.0f, Spin));
         } else if (length > 0.0f) {
             const qlr::Vector3 m = DroneServices::Get().GetMotionDirection(ai);
-            const float heading = Finite(m) ? HeadingOf(m.x, m.y) : 0.0f;
+            const float heading = IsFinite(m) ? HeadingOf(m.x, m.y) : 0.0f;
             SetAngles(qlr::Vector3(g_droneDown, heading, 0.0f));
             Update();
         }
@@ -450,7 +446,7 @@ void Drone::RotationStep(float dt)
     float pitch = 0.0f;
     if (EntityAI* ai = GetAI()) {
         const qlr::Vector3 d = AircraftServices::Get().GetFacingDirection(ai);
-        if (Finite(d)) {
+        if (IsFinite(d)) {
             const float headingTarget = HeadingOf(d.x, d.y);
             const float elevationTarget = ElevationOf(d);
             const float dh = AngleDelta(headingTarget, m_angles.x);
@@ -486,7 +482,7 @@ bool Drone::ReadClassRecord(qlr::SerializeInputAdapter& in)
     for (float& value : record.values)
         value = in.ReadFloat();
     in.ReadVector3(record.angles);
-    if (in.HasReadError() || !Finite(record.angles))
+    if (in.HasReadError() || !IsFinite(record.angles))
         return false;
     for (float value : record.values)
         if (!std::isfinite(value))

@@ -120,15 +120,11 @@ void GroundVehicle::ApplyModel(const CComponentTemplate* model, std::uint32_t fl
     m_highCurve = ReadSoundCurve("high");
 }
 
-bool GroundVehicle::GetBurnEffect(float& interval, float& damage)
+const CEffectTemplate* GroundVehicle::GetBurnEffectRow() const
 {
     const CVehicleTemplate* vehicle = GetVehicleRow();
     const CEffectTemplate* effect = vehicle ? vehicle->BurnEffectRef : nullptr;
-    if (!effect || effect->ID == -1)
-        return false;
-    interval = effect->Interval;
-    damage = effect->Damage;
-    return true;
+    return effect && effect->ID != -1 ? effect : nullptr;
 }
 
 const char* GroundVehicle::SetShader(const char* name) const
@@ -375,9 +371,8 @@ void GroundVehicle::SpawnDust(GroundContact& record, bool stopOnly)
 void GroundVehicle::UpdateBurnEffect()
 {
     if (IsBurning() && !m_burnEffect) {
-        const CVehicleTemplate* vehicle = GetVehicleRow();
-        const CEffectTemplate* effect = vehicle ? vehicle->BurnEffectRef : nullptr;
-        const int particle = effect && effect->ID != -1 && effect->ParticleRef ? effect->Particle : -1;
+        const CEffectTemplate* effect = GetBurnEffectRow();
+        const int particle = effect && effect->ParticleRef ? effect->Particle : -1;
         if (particle != -1) {
             const char* shader = HasSoundSet() ? SetShader("burn") : nullptr;
             const float start = qlr::NextRandomUnit() * 1.2f;

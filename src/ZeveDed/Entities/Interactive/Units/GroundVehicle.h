@@ -71,7 +71,7 @@ public:
     bool IsInWater() override { return (m_groundFlags & InWater) != 0; }
     bool IsBurning() override { return (m_groundFlags & OnLava) != 0; }
     void StopContactEffects() override;
-    bool GetBurnEffect(float& interval, float& damage) override;
+    const CEffectTemplate* GetBurnEffectRow() const override;
 
     float GetThrottle() const { return m_engineLoad; }
     virtual void EnterWater(float, float);

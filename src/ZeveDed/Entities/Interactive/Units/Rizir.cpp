@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
@@ -40,16 +41,6 @@ constexpr float ZoneInner = 1.2f * 240.0f;
 constexpr float ZoneOuter = 2.5f * 240.0f;
 // The radio message of a use refused while cargo hangs.
 constexpr int CargoRefusal = 40;
-
-bool IsZero(const qlr::Vector3& v)
-{
-    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
-bool Finite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // A part of the AI's velocity as a command: over the speed, within -1..1,
 // 0 inside the dead zone.
@@ -622,7 +613,7 @@ void Rizir::TranslationStep(float dt)
     bool useRest = false;
     if (aiDriven) {
         qlr::Vector3 wish = services.GetDesiredVelocity(ai);
-        if (!Finite(wish))
+        if (!IsFinite(wish))
             wish = qlr::Vector3(0.0f, 0.0f, 0.0f);
         if (IsLanded() && !IsZero(wish)) {
             SetLanded(false);
@@ -720,7 +711,7 @@ void Rizir::AttitudeStep(float dt)
     } else if (EntityAI* ai = GetAI()) {
         Forsage(false);
         const qlr::Vector3 d = services.GetFacingDirection(ai);
-        if (!IsZero(d) && Finite(d)) {
+        if (!IsZero(d) && IsFinite(d)) {
             float headingTarget = HeadingOf(d.x, d.y);
             float elevationTarget = ElevationOf(d);
             if (IsBayHold())
@@ -865,7 +856,7 @@ void Rizir::Serialize(qlr::SerializeInputAdapter& in)
     const bool flame0 = in.ReadBool();
     const bool flame1 = in.ReadBool();
     const bool dust = in.ReadBool();
-    bool ok = !in.HasReadError() && cameraMode <= 2 && Finite(restPoint) && std::isfinite(throttle) &&
+    bool ok = !in.HasReadError() && cameraMode <= 2 && IsFinite(restPoint) && std::isfinite(throttle) &&
               std::isfinite(thrustFactor) && std::isfinite(candidateBlend) && std::isfinite(cargoBlend);
     for (float value : phases)
         ok = ok && std::isfinite(value);

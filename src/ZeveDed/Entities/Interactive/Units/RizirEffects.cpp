@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
@@ -67,11 +68,6 @@ void WarnZeroDivisor(const void* row, const char* table, int id, const char* col
 std::uint32_t KindOf(std::uint32_t surface)
 {
     return surface >> 24;
-}
-
-float Clamp01(float x)
-{
-    return std::clamp(x, 0.0f, 1.0f);
 }
 
 // The shortest way from a to b (degrees) by t.

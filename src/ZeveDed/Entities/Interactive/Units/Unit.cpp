@@ -616,6 +616,16 @@ void TakeDamageRecord(Unit& unit, float amount)
 
 } // namespace
 
+bool Unit::GetBurnEffect(float& interval, float& damage)
+{
+    const CEffectTemplate* effect = GetBurnEffectRow();
+    if (!effect)
+        return false;
+    interval = effect->Interval;
+    damage = effect->Damage;
+    return true;
+}
+
 void Unit::UpdateBurnDamage(bool reset)
 {
     const float dt = TimeSlice();

@@ -18,6 +18,7 @@
 
 struct CCameraTemplate;
 struct CCollisionTemplate;
+struct CEffectTemplate;
 struct CEntityLandTemplate;
 struct CIslandClimateTemplate;
 struct CItemTemplate;
@@ -221,8 +222,11 @@ public:
     virtual bool IsInHostileClimate() { return false; }
     virtual bool IsFailing() { return false; }
     virtual bool IsInWater() { return false; }
-    // The burn effect row's interval and damage (none here).
-    virtual bool GetBurnEffect(float& interval, float& damage) { return (void)interval, (void)damage, false; }
+    // The burn effect row the unit's own table names (none here); null
+    // for none or the dummy row.
+    virtual const CEffectTemplate* GetBurnEffectRow() const { return nullptr; }
+    // The burn effect row's interval and damage; false without one.
+    bool GetBurnEffect(float& interval, float& damage);
     virtual qlr::Vector3 GetBasePosition() { return GetOrigin(); }
     // The camera row the unit views through (the Roridu and Rizir answer).
     virtual const CCameraTemplate* GetCameraDefinition() { return nullptr; }

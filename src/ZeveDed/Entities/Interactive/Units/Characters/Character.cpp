@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -44,27 +45,6 @@ constexpr float ImpulseCapXY = 16000.0f;
 constexpr float ImpulseCapZ = 3000.0f;
 // The entity flags a character sets while enabled (visible and solid).
 constexpr qlr::uint EnabledFlags = 3;
-
-bool Finite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool Finite(const qlr::Matrix33& m)
-{
-    for (const qlr::Vector3& row : m.m)
-        if (!Finite(row))
-            return false;
-    return true;
-}
-
-bool Finite(const qlr::Matrix43& m)
-{
-    for (const qlr::Vector3& row : m.m)
-        if (!Finite(row))
-            return false;
-    return true;
-}
 
 
 } // namespace
@@ -362,15 +342,11 @@ void Character::OnAutoPilotChanged(bool on)
     Unit::OnAutoPilotChanged(on);
 }
 
-bool Character::GetBurnEffect(float& interval, float& damage)
+const CEffectTemplate* Character::GetBurnEffectRow() const
 {
     const CCharactersTemplate* row = GetCharacterRow();
     const CEffectTemplate* effect = row ? row->BurnEffectRef : nullptr;
-    if (!effect || effect->ID == -1)
-        return false;
-    interval = effect->Interval;
-    damage = effect->Damage;
-    return true;
+    return effect && effect->ID != -1 ? effect : nullptr;
 }
 
 qlr::Matrix43 Character::GetCameraMatrix()
@@ -632,10 +608,10 @@ bool Character::ReadClassRecord(qlr::SerializeInputAdapter& in)
     for (float value : read->floats)
         ok = ok && std::isfinite(value);
     ok = ok && std::isfinite(read->heading) && std::isfinite(read->blinkSpeed);
-    ok = ok && Finite(read->lookDirection) && Finite(read->headLook) && Finite(read->eyeLook) &&
-         Finite(read->lastProbePos) && Finite(read->contactPush) && Finite(read->moveDirection);
+    ok = ok && IsFinite(read->lookDirection) && IsFinite(read->headLook) && IsFinite(read->eyeLook) &&
+         IsFinite(read->lastProbePos) && IsFinite(read->contactPush) && IsFinite(read->moveDirection);
     for (const SavedBone& bone : read->bones)
-        ok = ok && Finite(bone.transform) && Finite(bone.linear) && Finite(bone.angular);
+        ok = ok && IsFinite(bone.transform) && IsFinite(bone.linear) && IsFinite(bone.angular);
     if (!ok)
         return false;
     m_read = std::move(read);
@@ -710,7 +686,7 @@ bool Character::OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializ
     const float pitch = reader->ReadFloat();
     const qlr::Vector3 direction = reader->ReadVector3();
     const std::uint32_t flags = reader->ReadUInt32();
-    if (reader->HasError() || !std::isfinite(yaw) || !std::isfinite(pitch) || !Finite(direction)) {
+    if (reader->HasError() || !std::isfinite(yaw) || !std::isfinite(pitch) || !IsFinite(direction)) {
         ++s_droppedMessages;
         return false;
     }

@@ -136,7 +136,7 @@ public:
     void OnViewChanged() override;
     void Forsage(bool walk) override;
     void OnAutoPilotChanged(bool on) override;
-    bool GetBurnEffect(float& interval, float& damage) override;
+    const CEffectTemplate* GetBurnEffectRow() const override;
 
     // ---- engine events
     void EOnVisible(qlr::Entity* other, int extra) override;

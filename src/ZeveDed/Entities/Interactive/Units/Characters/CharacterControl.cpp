@@ -189,9 +189,8 @@ void Character::UpdateBurnEffect()
 {
     CharacterServices& services = CharacterServices::Get();
     if (IsBurning() && !m_burnEffect) {
-        const CCharactersTemplate* row = GetCharacterRow();
-        const CEffectTemplate* effect = row ? row->BurnEffectRef : nullptr;
-        if (effect && effect->ID != -1 && effect->Particle > 0) {
+        const CEffectTemplate* effect = GetBurnEffectRow();
+        if (effect && effect->Particle > 0) {
             m_burnEffect = services.MakeBurnEffect(this, effect->Particle);
             if (m_burnEffect)
                 PlaySetSound("burn");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
@@ -152,7 +153,7 @@ bool Character::MovementForce(qlr::Vector3 wanted, qlr::Vector3 velocity, float 
     if (keptVertical > 0.0f)
         force.z -= 10.0f * keptVertical;
     force = force * ForceScale;
-    return std::isfinite(force.x) && std::isfinite(force.y) && std::isfinite(force.z);
+    return IsFinite(force);
 }
 
 void Character::MovementStep()
