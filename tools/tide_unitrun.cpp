@@ -9,8 +9,10 @@
 // sea and out onto the far shore; its line tells where it ended. Last, a
 // Rizir of a road's rows comes down from 800 units onto the ground and lands:
 // its gear comes down near the ground and its downwash blows while its
-// engines carry it. Prints one line for each with the frame times; exits 1
-// when a step does not happen.
+// engines carry it. Two drones are launched as the game's scripts launch
+// them and fly under their AI on a Bullet world: one to its way point, one
+// onto an enemy, where it destroys itself on contact. Prints one line for
+// each with the frame times; exits 1 when a step does not happen.
 // Usage: tide_unitrun [data root] (the build's tidegame/ folder by default)
 #include <array>
 #include <algorithm>
@@ -22,11 +24,13 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/RizirGrabAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
@@ -496,6 +500,174 @@ bool RunRizirCargo(BenchWorld& runWorld, double& clock)
     manager->Release();
     game::EntityTypeRecord::ForgetAll();
     runWorld.SetCurrent();
+
+
+// The drones: an air row flying 20 m/s, a style that weighs 100 (a body of
+// its own); and the unit of the enemy they meet.
+constexpr int kDroneEntity = 1211;
+constexpr int kDroneTarget = 1212;
+std::map<std::string, Rows> DroneRows()
+{
+    return {{"Constant",
+             {{4368, {{"FloatValue", 1.0f}}},
+              {4369, {{"FloatValue", 1.0f}}},
+              {4370, {{"FloatValue", 1.0f}}},
+              {4371, {{"FloatValue", 1.0f}}}}},
+            {"Entity", {{kDroneEntity, {{"DefaultStyle", 2111}}}, {kDroneTarget, {{"DefaultStyle", 2112}}}}},
+            {"EntityStyle",
+             {{2111,
+               {{"Entity", kDroneEntity}, {"BaseHP", 10.0f}, {"PlayerHP", 10.0f}, {"Weight", 100.0f},
+                {"IDVehicle", 1311}}},
+              {2112, {{"Entity", kDroneTarget}, {"BaseHP", 10.0f}, {"PlayerHP", 10.0f}}}}},
+            {"Vehicle", {{1311, {{"AirVehicle_id", 1411}}}}},
+            {"AirVehicle",
+             {{1411, {{"Speed", 20.0f}, {"Hoovering", 16.0f}, {"MinElevation", 2.0f}, {"MaxElevation", 100.0f},
+                      {"ElevationWarning", 3.0f}}}}}};
+}
+
+class RunDrone : public game::Drone {
+public:
+    RunDrone() : Drone(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kDroneEntity; }
+};
+
+class RunTarget : public game::Unit {
+public:
+    RunTarget() : Unit(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kDroneTarget; }
+};
+
+// Two drones launched by script 400 units up: the autopilot asked (with
+// false, which a drone takes as on), then an order each, a way point and an
+// attack on the enemy's box. Their AI flies them at 60 frames a second;
+// false when the first does not reach its way point or the second does not
+// destroy itself on the enemy.
+bool RunDrones(BenchWorld& world, RunGame& game, double& clock)
+{
+    std::vector<uint8_t> cache;
+    std::string error;
+    if (!WriteTemplateRows(DroneRows(), "drones", cache, &error)) {
+        std::printf("drones: the rows were refused: %s\n", error.c_str());
+        return false;
+    }
+    DataTemplateStore droneStore("", cache.data(), cache.size(), "drones");
+    auto* manager = new qlr::BulletManager();
+    manager->SetCurrent();
+    auto* physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr("drones")));
+    physics->InitWorld(&world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
+    world.SetPhysics(physics);
+    qlr::BulletPhysicsMaterial* metal = manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
+    static const char* const names[] = {"hull", "metal", nullptr};
+    qlr_test::CollWriter hull;
+    hull.Box(0, 1, 24, 24, 8);
+    qlr::ObjectGeometry* geometry = manager->LoadGeometryData(qlr::CStr("models/drone.xob"), hull.bytes.data(),
+                                                              static_cast<qlr::uint>(hull.bytes.size()), names,
+                                                              qlr::Vector3(0, 0, 0));
+    auto model = std::make_unique<qlr_test::GeometryModel>("models/drone.xob", geometry);
+
+    // The enemy: a unit of the other side, a box 96 units wide.
+    auto enemy = tiderun::SpawnOutsideLists<RunTarget>(world);
+    enemy->SetOwnerPlayer(&game.enemy, game.enemy.GetOwnerObject());
+    bool ok = enemy->CreateAI(false);
+    const qlr::Vector3 enemyAt(1600.0f, 0.0f, 400.0f);
+    enemy->SetOrigin(enemyAt);
+    qlr::PhysicsGeomDef box;
+    box.geometry = physics->CreateBoxGeom(qlr::Vector3(48.0f, 48.0f, 48.0f));
+    box.material = metal;
+    physics->CreateStaticBody(enemy.get(), &box, 1, 0xFFFFFFFFu);
+
+    const qlr::Vector3 wayPoint(-1200.0f, 800.0f, 400.0f);
+    std::unique_ptr<RunDrone> drones[2];
+    for (int i = 0; i < 2; ++i) {
+        drones[i] = tiderun::SpawnOutsideLists<RunDrone>(world);
+        RunDrone& drone = *drones[i];
+        // In the world, as a spawned entity is: its body goes into the
+        // world's physics.
+        drone.SetWorld(&world);
+        qlr::Matrix43 at(true);
+        at.m[3] = qlr::Vector3(0.0f, float(i) * 200.0f, 400.0f);
+        drone.SetMatrix(at);
+        drone.SetObject(model.get(), nullptr);
+        drone.CreatePhysics(0);
+        ok = ok && drone.GetAirRow() && drone.GetPhysics() && drone.CreateAI(false);
+        if (!ok) {
+            std::printf("drones: a drone has no air row, body or AI (air row %d, body %d)\n", int(!!drone.GetAirRow()),
+                        int(!!drone.GetPhysics()));
+            break;
+        }
+        drone.GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
+        drone.AutoPilot(false);
+        if (i == 0)
+            drone.GoTo(wayPoint, 0);
+        else
+            drone.Attack(enemy.get(), 0);
+    }
+    game.deferred.Execute();
+    int reached = -1;
+    int destroyed = -1;
+    float topSpeed = 0.0f;
+    float flown = 0.0f;
+    int frames = 0;
+    Clock::duration spent{};
+    const float slice = 1.0f / 60.0f;
+    for (; ok && frames < 1200 && (reached < 0 || destroyed < 0); ++frames) {
+        const Clock::time_point t0 = Clock::now();
+        clock += double(slice) * 1000.0;
+        world.UpdateTimer(slice, clock);
+        const qlr::Vector3 before = drones[0]->GetOrigin();
+        physics->Advance(slice);
+        for (auto& drone : drones)
+            if (drone->GetPhysics())
+                drone->EOnFrame(nullptr, 0);
+        game.deferred.Execute();
+        spent += Clock::now() - t0;
+        if (reached < 0) {
+            flown += (drones[0]->GetOrigin() - before).Length();
+            if (qlr::PhysicsController* body = drones[0]->GetPhysics())
+                topSpeed = std::fmax(topSpeed, body->GetVelocity().Length());
+            if ((drones[0]->GetOrigin() - wayPoint).Length() <= game::EntityAI::ArrivalDistance)
+                reached = frames;
+        }
+        // Destroyed: its body gone and its record marked removed.
+        const game::EntityBasic* record = drones[1]->GetOwner();
+        if (destroyed < 0 && !drones[1]->GetPhysics() && record &&
+            record->HasEntityFlag(game::EntityBasic::EntityRemoved))
+            destroyed = frames;
+    }
+    const bool first = drones[0] && drones[0]->GetPhysics() != nullptr;
+    const float left = drones[1] ? (drones[1]->GetOrigin() - enemyAt).Length() : 0.0f;
+    ok = ok && reached >= 0 && destroyed >= 0 && first;
+    if (ok)
+        std::printf("drones: 2 launched by script under their AI; one flew %.0f units to its way point in %d frames "
+                    "at up to %.0f u/s, one met the enemy %.0f units from its centre at frame %d and destroyed "
+                    "itself on contact; frame mean %.3f ms\n",
+                    double(flown), reached + 1, double(topSpeed), double(left), destroyed + 1,
+                    Milliseconds(spent) / frames);
+    else
+        std::printf("drones: the drones did not fly their orders (way point reached at frame %d, destroyed at "
+                    "frame %d, the attacker at %.0f %.0f %.0f)\n",
+                    reached, destroyed, drones[1] ? double(drones[1]->GetOrigin().x) : 0.0,
+                    drones[1] ? double(drones[1]->GetOrigin().y) : 0.0,
+                    drones[1] ? double(drones[1]->GetOrigin().z) : 0.0);
+    for (auto& drone : drones) {
+        if (!drone)
+            continue;
+        if (drone->GetPhysics())
+            drone->DestroyPhysics();
+        drone->SetObject(nullptr, nullptr);
+        drone->BeforeDelete();
+        drone.reset();
+    }
+    physics->DestroyBody(enemy.get());
+    enemy->BeforeDelete();
+    enemy.reset();
+    world.SetPhysics(nullptr);
+    physics->Destroy();
+    model.reset();
+    if (geometry)
+        geometry->Release();
+    manager->Release();
+    game::EntityTypeRecord::ForgetAll();
     return ok;
 }
 
@@ -745,5 +917,5 @@ int main(int argc, char** argv)
                 Milliseconds(rizirSpent) / (rizirFrames + 1));
     if (!RunRizirCargo(world, clock))
         return 1;
-    return 0;
+    return RunDrones(world, game, clock) ? 0 : 1;
 }

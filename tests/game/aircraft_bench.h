@@ -32,9 +32,16 @@ public:
         gravity = on;
         return true;
     }
+    bool SetActive(int state) override
+    {
+        activeState = state;
+        return unit_test::UnitBody::SetActive(state);
+    }
     qlr::Vector3 force = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Vector3 torque = qlr::Vector3(0.0f, 0.0f, 0.0f);
     bool gravity = true;
+    // The last activation asked (-1: none).
+    int activeState = -1;
 };
 
 // A flyer of the bench: its engine sounds and cargo events are noted.

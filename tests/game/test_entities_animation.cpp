@@ -2,18 +2,60 @@
 // an animation played in slot 0 from its first frame, and a phase of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Entities/BoneFollower.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/PreloadedAnimation.h"
+#include "ZeveDed/Shell/SessionTables.h"
+#include "datalib/DataTemplateStore.h"
+#include "datalib/DbexWriter.h"
 #include "models/anim_writer.h"
 #include "models/slots_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
+
+// A template cache whose only rows are Animation rows of these object names
+// (an empty name: the row's Preload flag is set and its object "row").
+bool WriteAnimationRows(const std::map<int, std::string>& objects, std::vector<uint8_t>& cache)
+{
+    DbexWriter writer;
+    for (const TableInfo* table : TemplateListSet::Tables) {
+        writer.BeginTable(*table);
+        std::map<int, std::string> rows = {{-1, "row"}};
+        if (std::string(table->Name) == "Animation")
+            rows.insert(objects.begin(), objects.end());
+        for (const auto& [id, object] : rows) {
+            writer.WriteInt(id);
+            for (int column = 1; column < table->ColumnCount; ++column) {
+                const std::string name = table->ColumnNames[column];
+                switch (table->CacheTypes[column]) {
+                case DBEX_STRING:
+                    writer.WriteString(name == "Object" && !object.empty() ? object.c_str() : "row");
+                    break;
+                case DBEX_FLOAT:
+                    writer.WriteFloat(0.0f);
+                    break;
+                case DBEX_BOOLEAN:
+                    writer.WriteBool(name == "Preload" && id != -1 && object.empty());
+                    break;
+                default:
+                    writer.WriteInt(0);
+                    break;
+                }
+            }
+        }
+    }
+    return writer.Finish("anims", cache);
+}
 
 class EntityAnimation : public qlr_test::SlotsTest {
 protected:
@@ -116,6 +158,63 @@ TEST_F(EntityAnimation, PlaysTheAnimationResourceOfAName)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->FindAnimSlot(0)->animation, walk);
     EXPECT_EQ(shown->GetAnimSlotFrame(0), 0.0f);
+}
+
+TEST_F(EntityAnimation, PlaysTheAnimationOfASessionPreloadEntry)
+{
+    anim_writer::Channel spine;
+    spine.name = "Spine";
+    spine.transRange = 1.0f;
+    spine.rotBase = -1.0f;
+    spine.rotRange = 2.0f;
+    spine.frames = 8;
+    spine.trans = anim_writer::Keys({{0, 0, 0, 0}, {7, 65535, 0, 0}});
+    spine.rot = anim_writer::Keys({{0, 32768, 32768, 32768, 65535}, {7, 32768, 32768, 32768, 65535}});
+    WriteBytes("anm/gear.anm", anim_writer::File({spine}));
+    Manager();
+    PreloadInfo gearEntry(7, "anm/gear.anm");
+    gearEntry.Load(false);
+    EXPECT_TRUE(gearEntry.IsLoaded()) << "loaded in the background and kept";
+    ASSERT_TRUE(FinishLoads(1));
+    std::vector<uint8_t> cache;
+    // Row 1 is to be loaded with the session but names no loadable object;
+    // row 2 is loaded on use only.
+    ASSERT_TRUE(WriteAnimationRows({{1, ""}, {2, "anm/gear.anm"}}, cache));
+    DataTemplateStore store("", cache.data(), cache.size(), "anims");
+    SessionTables& tables = GetSessionTables();
+    LogCapture seam;
+    tables.PreloadSession(&store);
+    tables.PreloadSession(&store);
+    EXPECT_EQ(tables.GetAnimationPreloadCount(), 2u) << "a second session keeps one entry a row";
+    ASSERT_NE(tables.FindAnimationPreload(1), nullptr);
+    ASSERT_NE(tables.FindAnimationPreload(2), nullptr);
+    EXPECT_EQ(tables.FindAnimationPreload(3), nullptr);
+    EXPECT_FALSE(tables.FindAnimationPreload(1)->IsLoaded()) << "its fetch failed: tried again on use";
+    EXPECT_NE(std::find(seam.lines.begin(), seam.lines.end(), "3 !!! PreloadInfo Object failed: \"row\""),
+              seam.lines.end());
+    EXPECT_FALSE(tables.FindAnimationPreload(2)->IsLoaded());
+
+    EXPECT_EQ(game::SetAnimationFromPreload(*entity, 2), nullptr) << "no animated instance yet";
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    EXPECT_EQ(game::SetAnimationFromPreload(*entity, 3), nullptr) << "no such row";
+    auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
+    ASSERT_NE(shown, nullptr);
+    qlr::Animation* gear = game::SetAnimationFromPreload(*entity, 2);
+    ASSERT_NE(gear, nullptr) << LogText();
+    EXPECT_EQ(gear->GetNumFrames(), 8u);
+    EXPECT_EQ(shown->FindAnimSlot(0)->animation, gear);
+    EXPECT_FALSE(tables.FindAnimationPreload(2)->IsLoaded()) << "fetched on use, not kept";
+    entity->SetAnimPhase(gear, 0.5f);
+    EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 3.5f);
+    EXPECT_EQ(game::SetAnimationFromPreload(*entity, 1), nullptr) << "nothing to play";
+    qlr::Animation* kept = gearEntry.GetAnimation();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetNumFrames(), 8u);
+    kept->Release();
+    entity->SetObject(nullptr, nullptr);
+    tables.FreeSessionPreloads();
+    EXPECT_EQ(tables.GetAnimationPreloadCount(), 0u);
+    EXPECT_EQ(tables.FindAnimationPreload(1), nullptr);
 }
 
 TEST_F(EntityAnimation, AMaterialRemapShowsACopyOfTheDefaultSkin)

@@ -178,6 +178,52 @@ TEST_F(DroneTest, TheAIVelocityPullsTheDroneAndTakesAwayTheMotionThatPointsElsew
     EXPECT_EQ(drone->Drag()->velocity, qlr::Vector3(0.0f, 0.0f, 0.0f));
 }
 
+TEST_F(DroneTest, ThePilotWithoutAScriptedVelocityFliesTheDronesOrders)
+{
+    struct Case {
+        const char* what;
+        qlr::Vector3 goal; // of a move order; an attack's target stands there otherwise
+        bool attack;
+        qlr::Vector3 wanted;
+    };
+    const qlr::Vector3 at(0.0f, 0.0f, 500.0f);
+    const Case cases[] = {
+        {"a far way point: at most 640 u/s", qlr::Vector3(2000.0f, 0.0f, 500.0f), false,
+         qlr::Vector3(640.0f, 0.0f, 0.0f)},
+        {"a near way point: its distance", qlr::Vector3(0.0f, -300.0f, 400.0f), false,
+         qlr::Vector3(0.0f, -300.0f, -100.0f)},
+        {"a way point reached", qlr::Vector3(40.0f, 0.0f, 500.0f), false, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        {"an attacked unit", qlr::Vector3(0.0f, 400.0f, 500.0f), true, qlr::Vector3(0.0f, 400.0f, 0.0f)},
+        {"an attacked unit close by: closed in on", qlr::Vector3(40.0f, 0.0f, 500.0f), true,
+         qlr::Vector3(40.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        auto drone = MakeDrone(at, true);
+        auto enemy = MakeUnit<unit_test::BenchUnit>(" player \"1\"\n");
+        ASSERT_TRUE(enemy->CreateAI(false));
+        Place(*enemy, c.goal);
+        EXPECT_EQ(AirServices().GetDesiredVelocity(drone->GetAI()), qlr::Vector3(0.0f, 0.0f, 0.0f))
+            << c.what << ": no orders";
+        if (c.attack)
+            drone->Attack(enemy.get(), 0);
+        else
+            drone->GoTo(c.goal, 0);
+        game.deferred.Execute();
+        ASSERT_FALSE(drone->GetAI()->m_plan.empty()) << c.what;
+        ExpectNear(AirServices().GetDesiredVelocity(drone->GetAI()), c.wanted, c.what);
+        Simulate(*drone);
+        const qlr::Vector3 force = drone->Drag()->force;
+        if (c.wanted.Length() > 0.0f)
+            EXPECT_GT(qlr::Vector3::Dot(force, c.wanted), 0.0f) << c.what << ": pulled towards the goal";
+        else
+            EXPECT_EQ(force, qlr::Vector3(0.0f, 0.0f, 0.0f)) << c.what;
+        // A scripted velocity still has the say.
+        Pilot(*drone).velocity = qlr::Vector3(0.0f, 0.0f, 5.0f);
+        EXPECT_EQ(AirServices().GetDesiredVelocity(drone->GetAI()), qlr::Vector3(0.0f, 0.0f, 5.0f)) << c.what;
+        drone->GetAI()->ClearAllActions();
+    }
+}
+
 TEST_F(DroneTest, AnOrdinaryDroneSpinsWhateverItsAIAsksACarrierDroneNosesAlongItsMotion)
 {
     for (const qlr::Vector3& wish : {qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(100.0f, 50.0f, -20.0f)}) {

@@ -266,27 +266,45 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
     struct Case {
         const char* what;
         float distance;
+        int launcher; // item template of the launcher (0: none)
         int charges;
         float warning;
         int fired;
     };
     const Case cases[] = {
-        {"half range with charges", 500.0f, 2, 0.0f, 1},
-        {"half range without charges", 500.0f, 0, 0.0f, 0},
-        {"three quarters of the range", 750.0f, 1, 0.5f, 0},
-        {"beyond the range", 1500.0f, 1, 0.0f, 0},
+        {"half range with charges", 500.0f, 13198, 2, 0.0f, 1},
+        {"the second launcher kind", 500.0f, 10352, 1, 0.0f, 1},
+        {"the third launcher kind", 500.0f, 6427, 1, 0.0f, 1},
+        {"half range without charges", 500.0f, 13198, 0, 0.0f, 0},
+        {"no launcher, only a weapon", 500.0f, 0, 0, 0.0f, 0},
+        {"three quarters of the range", 750.0f, 13198, 1, 0.5f, 0},
+        {"beyond the range", 1500.0f, 13198, 1, 0.0f, 0},
     };
     for (const Case& c : cases) {
         Effects().Reset();
         auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
+        rizir->AddEquipmentByTemplate(501, true);
+        ASSERT_NE(rizir->GetRack(), nullptr);
+        game::EquipmentItem* weapon = rizir->GetRack()->GetItems().front();
+        weapon->m_ammo = 5;
+        game::EquipmentItem* launcher = nullptr;
+        if (c.launcher) {
+            launcher = new game::EquipmentItem(c.launcher, 0, 0, -1, false, false);
+            launcher->m_ammo = c.charges;
+            rizir->GetRack()->RackAdd(-1, launcher, false, true);
+        }
+        EXPECT_EQ(rizir->GetCountermeasure(), launcher) << c.what;
         auto locker = MakeUnit<unit_test::BenchUnit>();
         Place(*locker, qlr::Vector3(c.distance, 0.0f, 500.0f));
         Effects().lockRanges[locker.get()] = 1000.0f;
-        Effects().charges[rizir.get()] = c.charges;
         rizir->UpdateLockWarning(locker.get());
         EXPECT_FLOAT_EQ(rizir->GetLockWarning(), c.warning) << c.what;
         EXPECT_EQ(int(Effects().decoyed.size()), c.fired) << c.what;
-        EXPECT_EQ(Effects().charges[rizir.get()], c.charges - c.fired) << c.what;
+        if (launcher) {
+            EXPECT_EQ(launcher->m_ammo, c.charges - c.fired) << c.what;
+            EXPECT_EQ(launcher->m_uses, unsigned(c.fired)) << c.what;
+        }
+        EXPECT_EQ(weapon->m_uses, 0u) << c.what << ": the weapon is no launcher";
         EXPECT_EQ(Effects().lockIndicators, 0) << "not the player's Rizir";
     }
     // The player's Rizir shows the lock; a weapon without a lock range is
@@ -326,6 +344,79 @@ TEST_F(RizirEffectsTest, ATiltedRizirNearTheGroundKeepsTheDefaultViewFor133Secon
     auto level = Rizir(qlr::Vector3(0.0f, 0.0f, 50.0f));
     level->UpdateGroundEffect(1.0f);
     EXPECT_EQ(level->SelectView(Slice), game::Rizir::View::Basic);
+}
+
+TEST_F(RizirEffectsTest, TakingOrReleasingControlEndsTheGroundViewAndWakesTheBody)
+{
+    struct Case {
+        const char* what;
+        bool take;
+        bool dummy;
+        int state;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"taken", true, false, qlr::AS_NEVERSLEEP, 1},
+        {"released", false, false, qlr::AS_ACTIVATE, 1},
+        {"a dummy unit taken", true, true, qlr::AS_NEVERSLEEP, 0},
+        {"a dummy unit released", false, true, qlr::AS_ACTIVATE, 0},
+    };
+    for (const Case& c : cases) {
+        auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 50.0f));
+        game.localUnit = rizir.get();
+        rizir->SetCameraPreference(true);
+        rizir->RefreshCameraMode();
+        ASSERT_EQ(rizir->GetCameraMode(), 1u);
+        rizir->UpdateGroundEffect(1.0f);
+        rizir->SetAngles(0.0f, 0.0f, 70.0f);
+        rizir->SelectView(Slice);
+        ASSERT_GT(game::Rizir::GetGroundViewTimer(), 0.0f) << c.what;
+        ASSERT_NE(rizir->GetOwner(), nullptr);
+        if (c.dummy)
+            rizir->GetOwner()->SetFlags(game::EntityBasic::FlagDummy);
+        if (c.take)
+            rizir->OnControlTaken();
+        else
+            rizir->OnControlReleased();
+        EXPECT_EQ(game::Rizir::GetGroundViewTimer(), 0.0f) << c.what;
+        EXPECT_EQ(rizir->Flight()->activeState, c.state) << c.what;
+        EXPECT_EQ(rizir->GetCameraMode(), c.mode) << c.what;
+        game.localUnit = nullptr;
+        Effects().Reset();
+    }
+}
+
+TEST_F(RizirEffectsTest, RefreshingControlWakesTheCurrentItemAndFollowsOnlyTheSelectedRizir)
+{
+    auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
+    rizir->RefreshControl();
+    EXPECT_TRUE(game.followed.empty()) << "no item, not selected";
+    rizir->AddEquipmentByTemplate(501, true);
+    ASSERT_NE(rizir->GetRack(), nullptr);
+    game::EquipmentItem* item = rizir->GetRack()->GetItems().front();
+    rizir->GetRack()->m_current = item;
+    rizir->RefreshControl();
+    EXPECT_EQ(item->m_engineFlags & 0x40000000u, 0x40000000u);
+    EXPECT_EQ(item->m_dirtyMarks, 1u);
+    EXPECT_EQ(item->m_updates, 1u);
+    EXPECT_TRUE(game.followed.empty());
+    game.localUnit = rizir.get();
+    rizir->RefreshControl();
+    ASSERT_EQ(game.followed.size(), 1u);
+    EXPECT_EQ(game.followed.front(), rizir.get());
+    EXPECT_EQ(item->m_updates, 2u);
+    game.localUnit = nullptr;
+}
+
+TEST_F(RizirEffectsTest, ASeenRizirRefreshesItsEquipment)
+{
+    auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
+    rizir->EOnVisible(nullptr, 0);
+    rizir->AddEquipmentByTemplate(501, true);
+    ASSERT_NE(rizir->GetRack(), nullptr);
+    rizir->GetRack()->m_flags = 0;
+    rizir->EOnVisible(nullptr, 0);
+    EXPECT_TRUE(rizir->GetRack()->m_flags & game::EquipmentRack::RefreshPending);
 }
 
 TEST_F(RizirEffectsTest, TheAircraftViewSwitchChoosesTheCameraRowAndItsHud)

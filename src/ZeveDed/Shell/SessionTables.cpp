@@ -13,6 +13,18 @@ const char* const kSurfaceNames[SessionTables::SurfaceCount] = {
 
 void SessionTables::PreloadSession(const DataTemplateStore* store)
 {
+    m_animations.clear();
+    const CAnimationTemplateList* animations = store ? store->GetAnimationList() : nullptr;
+    if (animations) {
+        for (const CAnimationTemplate* row : animations->GetRecords()) {
+            if (!row || row->ID < 0)
+                continue;
+            auto entry = std::make_unique<PreloadInfo>(row->ID, row->Object);
+            if (row->Preload)
+                entry->Load(false);
+            m_animations[row->ID] = std::move(entry);
+        }
+    }
     m_debris.clear();
     const CDebrisesTemplateList* list = store ? store->GetDebrisesList() : nullptr;
     if (list) {
@@ -31,7 +43,14 @@ void SessionTables::PreloadSession(const DataTemplateStore* store)
 
 void SessionTables::FreeSessionPreloads()
 {
+    m_animations.clear();
     m_debris.clear();
+}
+
+PreloadInfo* SessionTables::FindAnimationPreload(int32_t animationId) const
+{
+    const auto it = m_animations.find(animationId);
+    return it == m_animations.end() ? nullptr : it->second.get();
 }
 
 const DebrisInfo* SessionTables::PickDebris(int32_t objectTypeId) const

@@ -204,9 +204,23 @@ public:
     // The item's use stopped by its owner.
     void StopUse() { ++m_useStops; }
     unsigned m_useStops = 0;
-    // The item used by its owner (its use operation with 1, 0, 0).
-    void Use() { ++m_uses; }
+    // The item used by its owner (its use operation with 1, 0, 0): a
+    // launcher spends one of its charges (m_ammo).
+    void Use()
+    {
+        ++m_uses;
+        if (m_ammo > 0)
+            --m_ammo;
+    }
     unsigned m_uses = 0;
+    // The item's entity: engine flags set on it, and its marks dirty and
+    // updates as its owner asks them.
+    void SetEngineFlags(std::uint32_t flags) { m_engineFlags |= flags; }
+    void MarkDirty() { ++m_dirtyMarks; }
+    void Update() { ++m_updates; }
+    std::uint32_t m_engineFlags = 0;
+    unsigned m_dirtyMarks = 0;
+    unsigned m_updates = 0;
     // The mount record's absolute-yaw flag, the cameras the item template
     // links (null: none) and the item's own turret test.
     bool m_absoluteYaw = false;

@@ -1,8 +1,36 @@
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 
+#include <cmath>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
 namespace game {
+
+qlr::Vector3 StandInAircraftServices::GetDesiredVelocity(EntityAI* ai)
+{
+    const Pilot& pilot = pilots[ai];
+    const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
+    if (!(pilot.velocity == zero) || !ai || ai->m_plan.empty() || !ai->GetEntity())
+        return pilot.velocity;
+    const EntityAI::Task& order = ai->m_plan.front();
+    qlr::Vector3 goal;
+    if (order.kind == KindMove)
+        goal = order.point;
+    else if (order.kind == KindAttack && order.target)
+        goal = order.target->GetOrigin();
+    else
+        return zero;
+    // A way point is reached within the arrival distance; an attacker
+    // closes in on its target.
+    const qlr::Vector3 way = goal - ai->GetEntity()->GetOrigin();
+    const float distance = way.Length();
+    const float arrival = order.kind == KindMove ? EntityAI::ArrivalDistance : 0.0f;
+    if (!std::isfinite(distance) || distance <= arrival || distance <= 0.0f)
+        return zero;
+    return way * (std::fmin(distance, OrderSpeed) / distance);
+}
 
 void StandInAircraftServices::AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second)
 {

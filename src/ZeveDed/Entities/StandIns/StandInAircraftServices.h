@@ -3,9 +3,12 @@
 // and the hook's cargo are noted in order, the control input is a field the
 // owner fills, the AI pilot of each AI object is a scripted record (the
 // velocity and facing it reports, its motion target), and a grab action is
-// planned on the AI object as a task of kind KindGrab. The zone records and
-// flight helpers an AI set-up makes are kept here with their state (made,
-// registered, freed), so that a test sees what is left behind.
+// planned on the AI object as a task of kind KindGrab. A pilot whose record
+// gives no velocity flies the AI object's orders: towards the point of a
+// move order until it is reached, or onto the target of an attack, the one
+// first in its plan. The zone records and flight helpers an AI set-up makes
+// are kept here with their state (made, registered, freed), so that a test
+// sees what is left behind.
 #pragma once
 
 #include <map>
@@ -20,6 +23,11 @@ namespace game {
 class StandInAircraftServices : public AircraftServices {
 public:
     static constexpr int KindGrab = 10;
+    // The orders a pilot flies (a move and an attack) and the speed it
+    // asks at most.
+    static constexpr int KindMove = 1;
+    static constexpr int KindAttack = 2;
+    static constexpr float OrderSpeed = 640.0f;
 
     struct Pilot {
         qlr::Vector3 velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -46,7 +54,7 @@ public:
 
     void SetViewTarget(GameEntity* unit, int type) override { viewTargets.push_back({unit, type}); }
     ControlInput GetControlInput(GameEntity*) override { return input; }
-    qlr::Vector3 GetDesiredVelocity(EntityAI* ai) override { return pilots[ai].velocity; }
+    qlr::Vector3 GetDesiredVelocity(EntityAI* ai) override;
     qlr::Vector3 GetFacingDirection(EntityAI* ai) override { return pilots[ai].facing; }
     bool HasMotionTarget(EntityAI* ai) override { return pilots[ai].motionTarget; }
     void SetIdleHover(EntityAI* ai, bool on) override { pilots[ai].noIdleHover = !on; }

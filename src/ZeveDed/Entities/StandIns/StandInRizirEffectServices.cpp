@@ -142,16 +142,6 @@ float StandInRizirEffectServices::GetLockRange(GameEntity* locker, const void*& 
     return it == lockRanges.end() ? 0.0f : it->second;
 }
 
-bool StandInRizirEffectServices::FireCountermeasure(GameEntity* unit)
-{
-    int& left = charges[unit];
-    if (left <= 0)
-        return false;
-    --left;
-    log.push_back("countermeasure fired");
-    return true;
-}
-
 void StandInRizirEffectServices::NotifyDecoy(GameEntity* locker)
 {
     decoyed.push_back(locker);

@@ -2,8 +2,8 @@
 // haze visuals, the wreck pieces, the launchers and the heads-up display
 // take them: every effect made, shown, hidden, stopped or deleted is noted
 // as a line of the log in order; the ground under a trace is a flat floor
-// (or water) the owner sets; bones, lock ranges, countermeasure charges and
-// the view switches are fields the owner fills.
+// (or water) the owner sets; bones, lock ranges and the view switches are
+// fields the owner fills.
 #pragma once
 
 #include <map>
@@ -39,7 +39,6 @@ public:
     void SpawnWreckPiece(GameEntity* unit, const qlr::Matrix43& world, float lifetime, const qlr::Vector3& offset,
                          const qlr::Vector3& velocity) override;
     float GetLockRange(GameEntity* locker, const void*& row) override;
-    bool FireCountermeasure(GameEntity* unit) override;
     void NotifyDecoy(GameEntity* locker) override;
     void ShowLockIndicator(GameEntity*) override { ++lockIndicators; }
     void SetHUDTarget(GameEntity*, const Telemetry& shown) override
@@ -69,7 +68,6 @@ public:
     std::map<std::string, qlr::Matrix43> bones;
     std::vector<WreckPiece> wreckPieces;
     std::map<GameEntity*, float> lockRanges;
-    std::map<GameEntity*, int> charges;
     std::vector<GameEntity*> decoyed;
     int lockIndicators = 0;
     int hudTargets = 0;

@@ -18,6 +18,7 @@
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"
+#include "models/qlr_animation.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -89,6 +90,7 @@ Rizir::~Rizir()
 {
     // A Rizir freed without its deletion step still takes its effects.
     DeleteFlames();
+    ReleaseGearAnimation();
 }
 
 // ---------------------------------------------------------------------------
@@ -133,6 +135,7 @@ void Rizir::OnDelete()
     StopDustEffect(true);
     DeleteFlames();
     DisableAnimator(this);
+    ReleaseGearAnimation();
     Aircraft::OnDelete();
     m_flameFlags = 0;
 }

@@ -83,6 +83,10 @@ public:
     void GetLabel(char* text, std::size_t size) override;
     void EOnVisible(qlr::Entity* other, int extra) override;
     void OnUnitDestroyed() override;
+    // The ground view starts over, the body stays awake (always while
+    // controlled) and a dummy unit goes back to the basic view.
+    void OnControlTaken() override;
+    void OnControlReleased() override;
     void OnAutoPilotChanged(bool on) override;
     void RefreshControl() override;
     const CCameraTemplate* GetCameraDefinition() override;
@@ -145,6 +149,9 @@ public:
     static constexpr float HazeSize = 80.0f;
     // The gear travels from one end to the other in 2 seconds.
     static constexpr float GearRate = 0.5f;
+    // The Animation row of the gear's preloaded animation.
+    static constexpr int GearAnimationKey = 1;
+    const qlr::Animation* GetGearAnimation() const { return m_gearAnimation; }
     void UpdateEngineVisuals();
     void ApplyEngineVisuals(float x);
     void UpdateGear();
@@ -171,6 +178,10 @@ public:
     float GetGustTimer() const { return m_gustTimer; }
     // A weapon with a lock on the Rizir calls this each step.
     void UpdateLockWarning(GameEntity* locker);
+    // The item templates of the countermeasure launchers.
+    static constexpr int CountermeasureTemplates[3] = {13198, 10352, 6427};
+    // The first countermeasure launcher of the equipment (null: none).
+    EquipmentItem* GetCountermeasure() const;
     float GetLockWarning() const { return m_lockWarning; }
     void SettleOnGround(const qlr::Vector3& position, float heading);
     void PlaceAt(const qlr::Vector3& point, float heading) override;
@@ -239,8 +250,10 @@ protected:
     void AttitudeStep(float dt);
     void UpdateEngineValues();
     bool IsFuelledOut() const;
-    // The engine bones' animator on the animated model (not for a wreck).
+    // The engine bones' animator on the animated model and the gear's
+    // preloaded animation in its first slot (not for a wreck).
     void InstallAnimator();
+    void ReleaseGearAnimation();
     // Flames shown while the engine runs and they are allowed.
     void RefreshFlames();
     void DeleteFlames();

@@ -1,9 +1,9 @@
 // What the Rizir's frame effects ask of the game's parts: particle effects
 // (the ground dust and water spray), the engine flames with their heat
 // haze, the ground traces under it, the action camera's water spray, the
-// wreck pieces it throws off, the countermeasure items and the weapons that
-// lock on it, the heads-up display's target telemetry and lock indicator,
-// and the owner's aircraft-view switch. Effects are known by handles (0:
+// wreck pieces it throws off, the weapons that lock on it, the heads-up
+// display's target telemetry and lock indicator, and the owner's
+// aircraft-view switch. Effects are known by handles (0:
 // none). The real parts implement it; Get answers the one chosen for the
 // process.
 #pragma once
@@ -80,12 +80,9 @@ public:
     virtual void SpawnWreckPiece(GameEntity* unit, const qlr::Matrix43& world, float lifetime,
                                  const qlr::Vector3& offset, const qlr::Vector3& velocity) = 0;
 
-    // The lock range of the locker's weapon row (0: none) with that row; the
-    // unit's first
-    // countermeasure item with charges left fires (false: none did); the
-    // locker is told a decoy flew.
+    // The lock range of the locker's weapon row (0: none) with that row;
+    // the locker is told a decoy flew.
     virtual float GetLockRange(GameEntity* locker, const void*& row) = 0;
-    virtual bool FireCountermeasure(GameEntity* unit) = 0;
     virtual void NotifyDecoy(GameEntity* locker) = 0;
 
     // The heads-up display's lock indicator and target telemetry.

@@ -9,11 +9,13 @@
 
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirEffectServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+#include "ZeveDed/Entities/PreloadedAnimation.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
@@ -23,6 +25,7 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"
+#include "models/qlr_animation.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "physicsapi/qlr_physics.h"
@@ -47,6 +50,8 @@ constexpr float SprayFullHeight = 96.0f;
 constexpr float SprayRange = 224.0f;
 // The countermeasure's lock warning threshold.
 constexpr float LockAlarm = 1.0f;
+// The engine flag the current item gets as control comes back.
+constexpr std::uint32_t ItemRefreshFlag = 0x40000000u;
 // A record flag that keeps the default views.
 constexpr std::uint32_t RecordNoAircraftView = 0x2000u;
 // The ground view holds this long after the Rizir was last near the ground.
@@ -107,6 +112,9 @@ void Rizir::EOnVisible(qlr::Entity*, int)
         }
     }
     m_visibleFrame = world ? world->GetFrameCount() : 0;
+    // The equipment is seen in this frame: its items refresh.
+    if (EquipmentRack* rack = GetRack())
+        rack->m_flags |= EquipmentRack::RefreshPending;
 }
 
 void Rizir::UpdateEngineVisuals()
@@ -122,6 +130,7 @@ void Rizir::InstallAnimator()
 {
     if (IsWreck())
         return;
+    ReleaseGearAnimation();
     auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
     const qlr::MeshObject* model = instance ? instance->GetMeshObject() : nullptr;
     if (!instance || !model)
@@ -129,6 +138,18 @@ void Rizir::InstallAnimator()
     instance->SetAnimator(nullptr, qlr::BitField64<128>());
     m_animator.SetPose({m_animValues, m_angles, m_engineLoad});
     instance->SetAnimator(&m_animator, RizirAnimator::EngineMask(model->GetSkeleton()));
+    // The gear's animation stands in slot 0; the Rizir keeps a reference
+    // of its own, as the slot may take another animation.
+    m_gearAnimation = SetAnimationFromPreload(*this, GearAnimationKey);
+    if (m_gearAnimation)
+        m_gearAnimation->AddRef();
+}
+
+void Rizir::ReleaseGearAnimation()
+{
+    if (m_gearAnimation)
+        m_gearAnimation->Release();
+    m_gearAnimation = nullptr;
 }
 
 void Rizir::ApplyEngineVisuals(float x)
@@ -398,8 +419,11 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
     if (r > d && r > 0.0f) {
         m_lockWarning += (1.0f - d / r) * 2.0f;
         if (m_lockWarning >= LockAlarm) {
-            if (services.FireCountermeasure(this))
+            EquipmentItem* decoy = GetCountermeasure();
+            if (decoy && decoy->m_ammo > 0) {
+                decoy->Use();
                 services.NotifyDecoy(locker);
+            }
             m_lockWarning = 0.0f;
         }
     }
@@ -407,6 +431,18 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
         services.ShowLockIndicator(this);
         CallOnGameEvent("beinglocked");
     }
+}
+
+EquipmentItem* Rizir::GetCountermeasure() const
+{
+    const EquipmentRack* rack = GetRack();
+    if (!rack)
+        return nullptr;
+    for (EquipmentItem* item : rack->GetItems())
+        if (std::find(std::begin(CountermeasureTemplates), std::end(CountermeasureTemplates),
+                      item->GetTemplateId()) != std::end(CountermeasureTemplates))
+            return item;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -652,8 +688,33 @@ void Rizir::OnAutoPilotChanged(bool on)
 
 void Rizir::RefreshControl()
 {
+    if (EquipmentItem* item = GetCurrentItem()) {
+        item->SetEngineFlags(ItemRefreshFlag);
+        item->MarkDirty();
+        item->Update();
+    }
     if (IsSelected() && IsPlayerControlled())
         ResumeControl();
+}
+
+void Rizir::OnControlTaken()
+{
+    s_groundViewTimer = 0.0f;
+    if (qlr::PhysicsController* body = GetPhysics())
+        body->SetActive(qlr::AS_NEVERSLEEP);
+    if (IsDummyUnit())
+        m_cameraMode = 0;
+    Aircraft::OnControlTaken();
+}
+
+void Rizir::OnControlReleased()
+{
+    s_groundViewTimer = 0.0f;
+    if (qlr::PhysicsController* body = GetPhysics())
+        body->SetActive(qlr::AS_ACTIVATE);
+    if (IsDummyUnit())
+        m_cameraMode = 0;
+    Aircraft::OnControlReleased();
 }
 
 Rizir::View Rizir::SelectView(float dt)

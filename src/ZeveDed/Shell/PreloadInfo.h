@@ -1,0 +1,42 @@
+// A preloadable visual object of the static data: the template id of its
+// row, the object's file name and, once loaded, the object itself (one
+// counted reference the entry holds until it goes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace qlr {
+class Animation;
+class VObjectResource;
+} // namespace qlr
+
+class PreloadInfo {
+public:
+    PreloadInfo(std::int32_t id, std::string name) : m_id(id), m_name(std::move(name)) {}
+    virtual ~PreloadInfo();
+    PreloadInfo(const PreloadInfo&) = delete;
+    PreloadInfo& operator=(const PreloadInfo&) = delete;
+
+    std::int32_t GetId() const { return m_id; }
+    const std::string& GetName() const { return m_name; }
+    bool IsLoaded() const { return m_object != nullptr; }
+
+    // Fetches and keeps the object when none is held and the name is set:
+    // in the background unless deferred. A fetch that fails is logged and
+    // tried again by the next call.
+    virtual void Load(bool deferred);
+    // The held object with a reference added, or, when none is held, the
+    // object fetched now and not kept. The caller owns the reference; null
+    // when there is none to be had.
+    qlr::VObjectResource* GetObject();
+    // The same object when it is an animation (null otherwise; nothing is
+    // then owed).
+    qlr::Animation* GetAnimation();
+
+private:
+    std::int32_t m_id;
+    std::string m_name;
+    qlr::VObjectResource* m_object = nullptr;
+};
