@@ -500,7 +500,8 @@ bool RunRizirCargo(BenchWorld& runWorld, double& clock)
     manager->Release();
     game::EntityTypeRecord::ForgetAll();
     runWorld.SetCurrent();
-
+    return ok;
+}
 
 // The drones: an air row flying 20 m/s, a style that weighs 100 (a body of
 // its own); and the unit of the enemy they meet.
