@@ -348,8 +348,10 @@ fi
 # Two drones launched as the game's scripts launch them fly under their AI
 # on a Bullet world: one to its way point, one onto an enemy, where it
 # destroys itself on contact.
-toolline tide_unitrun '^drones: 2 launched by script under their AI; one flew [0-9]+ units to its way point in [0-9]+ frames at up to [0-9]+ u/s, one met the enemy [0-9]+ units from its centre at frame [0-9]+ and destroyed itself on contact; frame mean [0-9]+\.[0-9]{3} ms$' \
-  "the drones did not fly their AI's orders, or the one on the enemy did not destroy itself"
+if ! grep -Eq '^drones: 2 launched by script under their AI; one flew [0-9]+ units to its way point in [0-9]+ frames at up to [0-9]+ u/s, one met the enemy [0-9]+ units from its centre at frame [0-9]+ and destroyed itself on contact; frame mean [0-9]+\.[0-9]{3} ms$' "$home/tide_unitrun.log"; then
+  echo "run.sh: the drones did not fly their AI's orders, or the one on the enemy did not destroy itself" >&2
+  exit 1
+fi
 # The character stub's face speaks a line of the data folder through the
 # lip-sync player (the line loaded in the background); the line with the
 # morph targets it moved at 200 ms is printed.
