@@ -106,13 +106,18 @@ public:
     // The entity the local player steers (its current unit), the map's
     // origin (the current island's position) and its scale to the action
     // world (1 / 0.01), the outdoor light (none indoors), the campaign's
-    // "OnDiscovered", and the action world's water level.
+    // "OnDiscovered", the action world's water level, and the ground along
+    // a line in the world of the entity that asks (the action world for
+    // none): terrains and solid entities, never the entity itself; water
+    // is not ground.
     game::GameEntity* GetControlledEntity() override { return GetLocalCurrentUnit(); }
     qlr::Vector3 GetMapOrigin() override { return m_currentIslandPos; }
     float GetMapToWorldScale() override { return 100.0f; }
     float GetOutdoorLight() override { return m_indoor ? 0.0f : 1.0f; }
     void OnDiscovered(game::GameEntity* entity) override;
     bool GetWaterLevel(float& level) override;
+    bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, bool partsOff,
+                     GroundHit& hit) override;
     // The player by its script object; a player the session does not know
     // spawns nothing.
     game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override;

@@ -1,6 +1,7 @@
 // What the game object answers its interactive entities: players by number,
 // identifier and script object, the owner of the current island, the menu
-// background, entity registration, the owner registry, sounds and events.
+// background, entity registration, the owner registry, sounds and events,
+// the water level and the ground below a unit.
 #include <algorithm>
 
 #include <string>
@@ -9,7 +10,7 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
-#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/SessionGroundTrace.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "standins/GameStandIns.h"
@@ -115,6 +116,13 @@ void CGame::OnDiscovered(game::GameEntity* entity)
 bool CGame::GetWaterLevel(float& level)
 {
     return m_actionWorld && m_actionWorld->GetTerrainWaterLevel(level);
+}
+
+bool CGame::TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, bool partsOff,
+                        GroundHit& hit)
+{
+    qlr::BaseWorld* world = self && self->GetWorld() ? self->GetWorld() : m_actionWorld;
+    return SessionGroundTrace::Run(world, from, to, self, partsOff, hit);
 }
 
 void CGame::ForgetAI(const void* ai)
