@@ -14,6 +14,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
 #include "materials/qlr_materialsystem.h"
+#include "models/qlr_meshobject.h"
 #include "standins/qlr_standindecalmaterials.h"
 #include "standins/qlr_standindecalterrain.h"
 #include "world/qlr_decal.h"
@@ -77,6 +78,66 @@ public:
 
 private:
     qlr::BaseWorld* m_world;
+};
+
+// The least model with a skin: one triangle of material "paint" built from
+// code, with "paint_red" known to the material system for the remaps. It
+// is made after the entities it is shown on: going first, it takes itself
+// off them.
+class SkinnedModel {
+public:
+    SkinnedModel()
+    {
+        materials = std::make_unique<qlr::IMaterialSystem>(nullptr);
+        materials->SetCurrent();
+        for (const char* name : {"paint", "paint_red"})
+            materials->GetMaterial(qlr::CStr(name));
+        const qlr::uint vertices[1] = {3};
+        const qlr::uint indices[1] = {3};
+        const char* names[1] = {"paint"};
+        mesh = new qlr::MeshObject();
+        built = mesh->Create(1, vertices, indices, names, 0) == 1;
+    }
+    ~SkinnedModel()
+    {
+        for (qlr::Entity* entity : m_shown)
+            entity->SetObject(nullptr, nullptr);
+        delete mesh;
+        materials.reset();
+    }
+    SkinnedModel(const SkinnedModel&) = delete;
+    SkinnedModel& operator=(const SkinnedModel&) = delete;
+
+    // Shows the model on the entity; the entity must outlive this model.
+    bool Show(qlr::Entity* entity)
+    {
+        if (!entity || !entity->SetObject(mesh, ""))
+            return false;
+        m_shown.push_back(entity);
+        return true;
+    }
+    // The first material of the skin the entity's instance shows; empty
+    // without an instance or skin.
+    std::string MaterialOf(const qlr::Entity* entity) const
+    {
+        const qlr::VObjectInstance* instance = entity ? entity->GetInstance() : nullptr;
+        const qlr::VObjectSkin* skin =
+            instance && instance->GetSkinIndex() < mesh->GetNumSkins() ? mesh->GetSkin(instance->GetSkinIndex())
+                                                                       : nullptr;
+        return skin ? skin->GetDef().GetMaterialName(0) : std::string();
+    }
+    static int SkinOf(const qlr::Entity* entity)
+    {
+        const qlr::VObjectInstance* instance = entity ? entity->GetInstance() : nullptr;
+        return instance ? int(instance->GetSkinIndex()) : -1;
+    }
+
+    std::unique_ptr<qlr::IMaterialSystem> materials;
+    qlr::MeshObject* mesh = nullptr;
+    bool built = false;
+
+private:
+    std::vector<qlr::Entity*> m_shown;
 };
 
 class RoriduTest : public GroundVehicleTest {

@@ -1122,7 +1122,10 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     onLine->m_marker = playerObject;
     game->ReassignTrackedEntities(enemy);
     EXPECT_EQ(onLine->GetPlayer(), playerObject);
-    EXPECT_EQ(onLine->GetTraits() & 1u, 1u);
+    // The remap is applied with the owner's booking, which takes the request.
+    EXPECT_EQ(onLine->GetTraits() & 1u, 0u);
+    EXPECT_EQ(game->GetOwnerRegistry()->OwnerOf(onLine), int(enemy->GetOwnerId()));
+    EXPECT_NE(game->GetOwnerRegistry()->OwnerOf(wide), int(enemy->GetOwnerId())) << "no remap, no booking";
     EXPECT_EQ(onLine->m_markerRefreshes, 1u);
     EXPECT_EQ(offLine->m_markerRefreshes, 0u);
     EXPECT_EQ(wide->GetPlayer(), playerObject);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,99 @@ TEST_F(RoriduActionTest, WheelsAreMadeFromTheRowAndThrownOffAsDebris)
     GroundServices().makeWheels = true;
     wreck->CreateWheelEntities();
     EXPECT_TRUE(GroundServices().wheels.empty());
+}
+
+TEST_F(RoriduActionTest, ARemapReachesTheBodyTheSixWheelsAndTheUsableItem)
+{
+    GroundServices().makeWheels = true;
+    auto roridu = MakeRoridu();
+    roridu->m_matRemap = "$remap 'paint' 'paint_red'";
+    roridu->CreateWheelEntities();
+    ASSERT_EQ(GroundServices().wheels.size(), 6u);
+    // The type-one item is not usable: the type-two item takes the remap.
+    auto gunOne = std::make_unique<game::GameEntity>(nullptr, nullptr);
+    auto gunTwo = std::make_unique<game::GameEntity>(nullptr, nullptr);
+    EquipmentItem* one = Carry(*roridu, 700);
+    EquipmentItem* two = Carry(*roridu, 701);
+    one->Deactivate();
+    two->Activate();
+    one->m_entity = gunOne.get();
+    two->m_entity = gunTwo.get();
+    roridu->GetRack()->m_typeOneItem = one;
+    roridu->GetRack()->m_typeTwoItem = two;
+
+    SkinnedModel model;
+    ASSERT_TRUE(model.built);
+    std::vector<qlr::Entity*> shown = {roridu.get(), gunOne.get(), gunTwo.get()};
+    for (const auto& wheel : GroundServices().wheels)
+        shown.push_back(wheel.entity.get());
+    for (qlr::Entity* entity : shown)
+        ASSERT_TRUE(model.Show(entity));
+    auto allShow = [&](const char* material) {
+        for (qlr::Entity* entity : shown)
+            if (model.MaterialOf(entity) != material)
+                return false;
+        return true;
+    };
+
+    // The same side on both ends: nothing, the request is taken all the same.
+    roridu->EnableMaterialRemap();
+    EXPECT_FALSE(roridu->ApplyMaterialRemap(10, 10));
+    EXPECT_EQ(roridu->GetTraits() & game::InteractiveEntity::RemapPending, 0u);
+    EXPECT_TRUE(allShow("paint"));
+
+    // A wreck keeps its look.
+    const unsigned traits = roridu->GetTraits();
+    roridu->AddTraits(game::InteractiveEntity::Wreck);
+    EXPECT_FALSE(roridu->ApplyMaterialRemap(10, 20));
+    EXPECT_TRUE(allShow("paint"));
+    roridu->SetTraits(traits);
+
+    EXPECT_TRUE(roridu->ApplyMaterialRemap(10, 20));
+    EXPECT_EQ(model.MaterialOf(roridu.get()), "paint_red");
+    EXPECT_EQ(model.MaterialOf(gunTwo.get()), "paint_red");
+    EXPECT_EQ(model.MaterialOf(gunOne.get()), "paint") << "not usable";
+    const int wheelSkin = SkinnedModel::SkinOf(roridu->GetWheelEntity(0));
+    EXPECT_GT(wheelSkin, 0);
+    for (unsigned i = 0; i < 6; ++i) {
+        EXPECT_EQ(model.MaterialOf(roridu->GetWheelEntity(i)), "paint_red") << i;
+        EXPECT_EQ(SkinnedModel::SkinOf(roridu->GetWheelEntity(i)), wheelSkin) << "one skin for the six";
+    }
+    EXPECT_STREQ(model.mesh->GetDefaultSkin()->GetMaterialName(0), "paint") << "the default skin stays";
+}
+
+TEST_F(RoriduActionTest, AForcedOwnerChangeRemapsAndAPlainOneDoesNot)
+{
+    auto roridu = MakeRoridu();
+    roridu->m_matRemap = "$remap 'paint' 'paint_red'";
+    SkinnedModel model;
+    ASSERT_TRUE(model.built);
+    ASSERT_TRUE(model.Show(roridu.get()));
+
+    roridu->ChangeOwner(game.players[2]->object);
+    EXPECT_EQ(model.MaterialOf(roridu.get()), "paint") << "no remap asked for";
+    roridu->ForcePlayer(game.players[2]->object);
+    EXPECT_EQ(model.MaterialOf(roridu.get()), "paint") << "the same side";
+    EXPECT_EQ(roridu->GetTraits() & game::InteractiveEntity::RemapPending, 0u);
+    roridu->ForcePlayer(game.players[0]->object);
+    EXPECT_EQ(model.MaterialOf(roridu.get()), "paint_red");
+    EXPECT_EQ(roridu->GetTraits() & game::InteractiveEntity::RemapPending, 0u);
+}
+
+TEST_F(RoriduActionTest, CargoIsDeployedFromAStorageSlotAndNotWhileHooked)
+{
+    auto roridu = MakeRoridu();
+    ASSERT_NE(roridu->GetOwner(), nullptr);
+    EXPECT_FALSE(roridu->CanDeployCargo()) << "no storage slot";
+    roridu->GetOwner()->SetSlot(0);
+    EXPECT_TRUE(roridu->CanDeployCargo());
+    auto rizir = MakeUnit<BenchUnit>();
+    roridu->OnHooked(rizir.get());
+    EXPECT_FALSE(roridu->CanDeployCargo()) << "hanging from a hook";
+    roridu->OnUnhooked();
+    EXPECT_TRUE(roridu->CanDeployCargo());
+    roridu->GetOwner()->SetSlot(game::EntityBasic::NoSlot);
+    EXPECT_FALSE(roridu->CanDeployCargo());
 }
 
 TEST_F(RoriduActionTest, TheAIIsBuiltInOrderAndClientsGetOnlyTheSelector)

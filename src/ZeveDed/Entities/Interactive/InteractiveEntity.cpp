@@ -354,8 +354,11 @@ void InteractiveEntity::SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player)
         OwnerRegistry* registry = session ? session->GetOwnerRegistry() : nullptr;
         const int from = IsBuilding() ? 0 : RegistryOwnerId();
         UnitOwner* target = (m_traits & EnemyOwned) && session ? session->GetEnemyOwner() : owner;
+        const int to = target ? int(target->GetOwnerId()) : 0;
         if (registry)
-            registry->Move(this, from, target ? int(target->GetOwnerId()) : 0);
+            registry->Move(this, from, to);
+        // The entity takes its new owner's look with the booking.
+        ApplyMaterialRemap(from, to);
     }
     m_player = player;
     // A script object that names no side leaves the record's side as it is.

@@ -193,6 +193,9 @@ public:
     void EnsureDefaultItem();
     // The player's use key sends none: the Roridu itself is the source.
     void ToggleCargoHook(GameEntity* source);
+    // Its cargo may be deployed while it does not hang from a hook and its
+    // record holds a storage slot.
+    bool CanDeployCargo() override;
     bool CanUseCapsuleAtCommandCenter();
     bool UseCapsuleAtCommandCenter();
     // The first item of the cargo kinds (the capsules 3218, 3520, 3521 and

@@ -181,6 +181,11 @@ void Roridu::OnUnitDestroyed()
     DestroyWheelEntities();
 }
 
+bool Roridu::CanDeployCargo()
+{
+    return !m_hooker.Get() && InStorage();
+}
+
 bool Roridu::ApplyMaterialRemap(int from, int to)
 {
     const bool changed = GroundVehicle::ApplyMaterialRemap(from, to);
