@@ -190,9 +190,13 @@ constexpr float kShoreStart = 3200.0f;
 
 // The course: 60 frames settling, then full throttle at 60 frames a second.
 // Prints its line; false when the Roridu did not drive through the water
-// and out again.
+// and out again, or when the world's lists do not end as they began.
 bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
 {
+    // The shores, the sea and the Roridu live in the world's lists while
+    // their bodies do: the run owns them, so it takes them out again before
+    // they go.
+    const qlr::uint listed = world.GetNumEntities();
     auto& services = static_cast<game::StandInGroundVehicleServices&>(game::GroundVehicleServices::Get());
     auto* manager = new qlr::BulletManager();
     manager->SetCurrent();
@@ -286,9 +290,12 @@ bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
     roridu->DestroyPhysics();
     roridu->SetObject(nullptr, nullptr);
     roridu->BeforeDelete();
+    world.RemoveEntity(roridu.get());
     roridu.reset();
     physics->DestroyBody(&ground);
     physics->DestroyBody(&sea);
+    world.RemoveEntity(&ground);
+    world.RemoveEntity(&sea);
     world.SetPhysics(nullptr);
     physics->Destroy();
     model.reset();
@@ -296,6 +303,11 @@ bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
         geometry->Release();
     manager->Release();
     game.hasWater = false;
+    if (world.GetNumEntities() != listed) {
+        std::printf("roridu course: the world lists %u entities after the course, %u before\n",
+                    world.GetNumEntities(), listed);
+        return false;
+    }
     return ok;
 }
 

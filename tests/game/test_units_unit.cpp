@@ -219,6 +219,53 @@ TEST_F(UnitDataTest, APartInAContainerBindsTheContainerAndDeletionLetsItGo)
     other->ClearActivator();
 }
 
+TEST_F(UnitDataTest, ABoundActivatorThatIsDeletedLeavesTheUnitUnbound)
+{
+    auto unit = MakeUnit();
+    unit->SetHealth(0.4f);
+
+    // Deleted the way the game deletes a part (its deletion step, its
+    // memory later), and freed bare: either way the unit lets it go.
+    auto pad = MakePad(game::ActivatorPart::Heals, world);
+    unit->SetActivator(pad.get());
+    ASSERT_TRUE(unit->HasActivator());
+    pad->BeforeDelete();
+    EXPECT_FALSE(unit->HasActivator());
+    EXPECT_EQ(unit->GetActivatorEntity(), nullptr);
+    pad.reset();
+    EXPECT_TRUE(unit->ApplyService(0.9f)) << "nothing bound";
+    EXPECT_FLOAT_EQ(unit->GetHealth(), 0.4f);
+
+    auto bare = MakePad(game::ActivatorPart::Heals, world);
+    unit->SetActivator(bare.get());
+    bare.reset();
+    EXPECT_FALSE(unit->HasActivator());
+    EXPECT_TRUE(unit->ApplyService(0.9f));
+    EXPECT_FLOAT_EQ(unit->GetHealth(), 0.4f);
+
+    // A container that goes lets go of the unit it served; its part stays
+    // free for another unit.
+    auto part = MakePad(game::ActivatorPart::Heals, world);
+    auto container = MakePad(game::ActivatorPart::Refuels, world);
+    part->m_container = container.get();
+    unit->SetActivator(part.get());
+    ASSERT_EQ(container->GetUser(), unit.get());
+    container->BeforeDelete();
+    EXPECT_FALSE(unit->HasActivator());
+    EXPECT_EQ(container->GetUser(), nullptr);
+    part->m_container = nullptr;
+    container.reset();
+    auto other = MakeUnit();
+    other->SetActivator(part.get());
+    EXPECT_EQ(part->GetUser(), other.get());
+
+    // The unit's own deletion reaches no part that is gone, and a part freed
+    // after its unit holds no link into it.
+    unit->OnDelete();
+    part.reset();
+    EXPECT_FALSE(other->HasActivator());
+}
+
 TEST_F(UnitDataTest, ArmourOfAnotherVariantSwapsTheModelAndReloadsTheSoundSet)
 {
     soundtest::RecordingSystem sounds;

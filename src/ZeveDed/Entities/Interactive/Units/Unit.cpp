@@ -454,8 +454,14 @@ void Unit::SetActivator(GameEntity* part)
         qlr::LogSeamF(0, "Duplicate Activator at %s", GetSourceName().cstr());
     ActivatorPart* face = ActivatorPart::Of(part);
     GameEntity* owner = face ? face->GetActivatorOwner() : nullptr;
-    m_activator = owner ? owner : part;
-    if (ActivatorPart* activator = m_activator ? ActivatorPart::Of(m_activator->GetActivator()) : nullptr)
+    GameEntity* bound = owner ? owner : part;
+    // Held by the anchor every activator part and interactive entity
+    // carries; an entity without one could not be let go when it is deleted.
+    auto* anchor = dynamic_cast<ReferenceAnchor*>(bound);
+    if (bound && !anchor)
+        qlr::LogSeamF(3, "!!! %s: the activator cannot be held", GetSourceName().cstr());
+    m_activator.Set(anchor);
+    if (ActivatorPart* activator = anchor ? ActivatorPart::Of(bound->GetActivator()) : nullptr)
         activator->SetUser(this);
 }
 
@@ -463,9 +469,29 @@ void Unit::ClearActivator()
 {
     InteractiveSession* session = InteractiveSession::Get();
     const bool tearingDown = session && session->IsWorldTearingDown();
-    if (ActivatorPart* activator = m_activator && !tearingDown ? ActivatorPart::Of(m_activator->GetActivator()) : nullptr)
+    GameEntity* bound = GetActivatorEntity();
+    if (ActivatorPart* activator = bound && !tearingDown ? ActivatorPart::Of(bound->GetActivator()) : nullptr)
         activator->SetUser(nullptr);
-    m_activator = nullptr;
+    m_activator.Reset();
+}
+
+GameEntity* Unit::GetActivatorEntity() const
+{
+    return dynamic_cast<GameEntity*>(m_activator.Get());
+}
+
+void Unit::ActivatorLink::OnAnchorReset(ReferenceAnchor* anchor)
+{
+    // The bound entity is going (and is still there): an activator of its
+    // own that serves the unit is let go, as ClearActivator does. While its
+    // own destructors run it is no entity any more and has nothing to free.
+    InteractiveSession* session = InteractiveSession::Get();
+    if (session && session->IsWorldTearingDown())
+        return;
+    auto* bound = dynamic_cast<GameEntity*>(anchor);
+    ActivatorPart* activator = bound ? ActivatorPart::Of(bound->GetActivator()) : nullptr;
+    if (activator && activator->GetUser() == m_unit)
+        activator->SetUser(nullptr);
 }
 
 float Unit::GetServiceLevel(GameEntity* activator)
@@ -485,7 +511,8 @@ float Unit::GetServiceLevel(GameEntity* activator)
 
 bool Unit::ApplyService(float level)
 {
-    ActivatorPart* activator = m_activator ? ActivatorPart::Of(m_activator->GetActivator()) : nullptr;
+    GameEntity* bound = GetActivatorEntity();
+    ActivatorPart* activator = bound ? ActivatorPart::Of(bound->GetActivator()) : nullptr;
     if (!activator)
         return true;
     const std::uint32_t flags = activator->GetServiceFlags();
@@ -919,7 +946,7 @@ void Unit::Serialize(qlr::SerializeOutputAdapter& out)
 {
     InteractiveEntity::Serialize(out);
     out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(m_target.Get()));
-    out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(m_activator));
+    out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(GetActivatorEntity()));
     out.WriteUInt32(m_armour ? std::uint32_t(m_armour->ID) : NoArmour);
     out.WriteUInt8(static_cast<qlr::uchar>(m_armourVariant));
     out.WriteUInt32(std::uint32_t(m_surfaceType));
@@ -994,7 +1021,7 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
     auto* target = static_cast<qlr::Instance*>(targetRef);
     m_target.Set(target ? dynamic_cast<InteractiveEntity*>(target) : nullptr);
     auto* activator = static_cast<qlr::Instance*>(activatorRef);
-    m_activator = activator ? dynamic_cast<GameEntity*>(activator) : nullptr;
+    m_activator.Set(activator ? dynamic_cast<ReferenceAnchor*>(activator) : nullptr);
     m_armour = armour && armour->ID != -1 ? armour : nullptr;
     m_armourVariant = m_armour ? variant : 0;
     m_surfaceType = int(surface);

@@ -163,8 +163,8 @@ public:
     // activator's user; a second binding is logged and replaces the first.
     void SetActivator(GameEntity* part);
     void ClearActivator();
-    bool HasActivator() const { return m_activator != nullptr; }
-    GameEntity* GetActivatorEntity() const { return m_activator; }
+    bool HasActivator() const { return bool(m_activator); }
+    GameEntity* GetActivatorEntity() const;
     // What an activator would replenish, as a level the activator starts
     // from: health, fuel, or 1 when the equipment is ready (0.99 when not);
     // 1 for anything else. An activator does not start at 1.
@@ -394,7 +394,18 @@ protected:
     float m_forsageCooldown = 0.0f;
     HangarBay* m_currentBay = nullptr;
     bool m_inAnimatedMotion = false;
-    GameEntity* m_activator = nullptr;
+    // The bound activator: its entity's deletion unbinds the unit.
+    class ActivatorLink : public TrackingRef<ReferenceAnchor> {
+    public:
+        explicit ActivatorLink(Unit* unit) : m_unit(unit) {}
+
+    protected:
+        void OnAnchorReset(ReferenceAnchor* anchor) override;
+
+    private:
+        Unit* m_unit;
+    };
+    ActivatorLink m_activator{this};
     float m_receivedTiming = 0.0f;
     GameEntity* m_aimPart = nullptr;
     qlr::Vector3 m_aimPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
