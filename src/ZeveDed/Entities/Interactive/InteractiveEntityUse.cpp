@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/CommandCenter.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "script/qlr_scriptclass.h"
@@ -17,7 +18,6 @@ namespace game {
 
 namespace {
 
-constexpr float RadiansPerDegree = 3.14159265358979f / 180.0f;
 // The event bit an activation adds to the mask (the frame).
 constexpr qlr::uint ActivationEvents = 64;
 // The engine flag an undocked unit gets.

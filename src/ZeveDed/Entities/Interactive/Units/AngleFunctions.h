@@ -6,6 +6,9 @@
 #include "math/qlr_vector.h"
 
 // a moved into [0, 360) by whole turns. An infinity or not a number gives 0.
+// Degrees to radians, as the units' angle arithmetic takes it.
+constexpr float RadiansPerDegree = 0.017453292519943295f;
+
 float WrapAngle360(float a);
 
 // a moved into [-180, 180]: WrapAngle360, then a whole turn off above 180.

@@ -13,12 +13,6 @@
 
 namespace game {
 
-namespace {
-
-constexpr float RadiansPerDegree = 0.017453292519943295f;
-
-} // namespace
-
 Barque::Barque(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source)
 {
     SetFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID);
