@@ -116,19 +116,57 @@ Scene& GetScene()
     return scene;
 }
 
+// A physics world of a pass's own on the scene's world, with a plane under
+// the characters at z = 0 (on a body that nobody walks).
+class Arena {
+public:
+    Arena(Scene& s, const char* name) : m_scene(s)
+    {
+        physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr(name)));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        s.world->SetPhysics(physics);
+        m_ground = new Walker();
+        PhysicsGeomDef plane;
+        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
+        plane.material = s.material;
+        physics->CreateStaticBody(m_ground, &plane, 1, ~0u);
+    }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // The characters' bodies, the ground's and the world go, then the
+    // characters and the ground (the characters' figures let go first when
+    // they show one).
+    void End(const std::vector<Walker*>& walkers, bool shown)
+    {
+        for (Walker* w : walkers)
+            physics->DestroyBody(w);
+        physics->DestroyBody(m_ground);
+        m_scene.world->SetPhysics(nullptr);
+        physics->Destroy();
+        for (Walker* w : walkers) {
+            if (shown)
+                w->SetObject(nullptr, nullptr);
+            w->Delete();
+        }
+        m_ground->Delete();
+        m_scene.world->FreeDeletedEntities();
+    }
+
+    BulletWorld* physics = nullptr;
+
+private:
+    Scene& m_scene;
+    Walker* m_ground = nullptr;
+};
+
 void BM_Characters_ours(benchmark::State& state)
 {
     Scene& s = GetScene();
     for (auto _ : state) {
         state.PauseTiming();
-        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("characters")));
-        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
-        s.world->SetPhysics(physics);
-        auto* ground = new Walker();
-        PhysicsGeomDef plane;
-        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
-        plane.material = s.material;
-        physics->CreateStaticBody(ground, &plane, 1, ~0u);
+        Arena arena(s, "characters");
+        BulletWorld* physics = arena.physics;
         std::vector<Walker*> walkers;
         std::vector<PhysicsController*> bodies;
         for (int i = 0; i < kCharacters; ++i) {
@@ -158,16 +196,7 @@ void BM_Characters_ours(benchmark::State& state)
         int moved = 0;
         for (int i = 0; i < kCharacters; ++i)
             moved += (walkers[size_t(i)]->IGetMatrix().m[3] - Start(i)).Length() > 32.0f;
-
-        for (Walker* w : walkers)
-            physics->DestroyBody(w);
-        physics->DestroyBody(ground);
-        s.world->SetPhysics(nullptr);
-        physics->Destroy();
-        for (Walker* w : walkers)
-            w->Delete();
-        ground->Delete();
-        s.world->FreeDeletedEntities();
+        arena.End(walkers, false);
         state.ResumeTiming();
         if (moved < kCharacters / 2) {
             state.SkipWithError("the characters did not walk");
@@ -270,14 +299,8 @@ void BM_RagdollBurst_ours(benchmark::State& state)
     RagdollFigure& figure = GetFigure();
     for (auto _ : state) {
         state.PauseTiming();
-        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("burst")));
-        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
-        s.world->SetPhysics(physics);
-        auto* ground = new Walker();
-        PhysicsGeomDef plane;
-        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
-        plane.material = s.material;
-        physics->CreateStaticBody(ground, &plane, 1, ~0u);
+        Arena arena(s, "burst");
+        BulletWorld* physics = arena.physics;
         std::vector<Walker*> dead;
         for (int i = 0; i < kDeaths; ++i) {
             auto* w = new Walker();
@@ -295,17 +318,7 @@ void BM_RagdollBurst_ours(benchmark::State& state)
         for (int step = 0; step < kFallSteps; ++step)
             physics->Advance(kTick);
         state.PauseTiming();
-        for (Walker* w : dead)
-            physics->DestroyBody(w);
-        physics->DestroyBody(ground);
-        s.world->SetPhysics(nullptr);
-        physics->Destroy();
-        for (Walker* w : dead) {
-            w->SetObject(nullptr, nullptr);
-            w->Delete();
-        }
-        ground->Delete();
-        s.world->FreeDeletedEntities();
+        arena.End(dead, true);
         state.ResumeTiming();
         if (!made) {
             state.SkipWithError("the ragdolls were not made");

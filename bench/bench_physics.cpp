@@ -422,8 +422,12 @@ const char* const kRagdollText = "ragdoll \"Bench\"\n{\n"
 RagdollFigure& GetRagdollFigure()
 {
     static RagdollFigure figure(*GetScene().manager, kNodes, kRagdollText, "models/benchman.xob");
-    static const bool checked = figure.Loaded() || std::fprintf(stderr, "bench_physics: the ragdoll definition did not load\n") < 0;
-    (void)checked;
+    // Said once, when the figure is made.
+    [[maybe_unused]] static const bool loaded = [](bool ok) {
+        if (!ok)
+            std::fprintf(stderr, "bench_physics: the ragdoll definition did not load\n");
+        return ok;
+    }(figure.Loaded());
     return figure;
 }
 
