@@ -390,38 +390,13 @@ const RagdollFigure::Node kNodes[kBones] = {
     {"LShin", 8, Vector3(0, 0, -32)},      {"RThigh", 0, Vector3(0, -12, -32)},
 };
 
-const char* const kRagdollText = "ragdoll \"Bench\"\n{\n"
-                                 " bone \"Pelvis\", true, 3\n {\n"
-                                 "  bone \"Spine\", true, 2\n  {\n   balljoint \"0 0 1\", 20, 20, 0.5\n"
-                                 "   bone \"Chest\", true, 2\n   {\n    balljoint \"0 0 1\", 20, 20, 0.5\n"
-                                 "    bone \"Head\", true, 1\n    {\n     balljoint \"0 0 1\", 30, 30, 0.5\n    }\n"
-                                 "    bone \"LArm\", true, 1\n    {\n     balljoint \"0 1 0\", 60, 30, 0.5\n"
-                                 "     bone \"LForearm\", true, 1\n     {\n      balljoint \"0 1 0\", 60, 30, 0.5\n     }\n"
-                                 "    }\n"
-                                 "    bone \"RArm\", true, 1\n    {\n     balljoint \"0 -1 0\", 60, 30, 0.5\n"
-                                 "     bone \"RForearm\", true, 1\n     {\n      balljoint \"0 -1 0\", 60, 30, 0.5\n     }\n"
-                                 "    }\n"
-                                 "   }\n  }\n"
-                                 "  bone \"LThigh\", true, 2\n  {\n   balljoint \"0 0 -1\", 45, 20, 0.5\n"
-                                 "   bone \"LShin\", true, 1\n   {\n    balljoint \"0 0 -1\", 45, 20, 0.5\n   }\n  }\n"
-                                 "  bone \"RThigh\", true, 2\n  {\n   balljoint \"0 0 -1\", 45, 20, 0.5\n  }\n"
-                                 " }\n"
-                                 " geometry \"Pelvis\", \"Spine\", 8, \"material/bench\"\n"
-                                 " geometry \"Spine\", \"Chest\", 8, \"material/bench\"\n"
-                                 " geometry \"Chest\", \"Head\", 8, \"material/bench\"\n"
-                                 " geometry \"Head\", \"Head\", 8, \"material/bench\"\n"
-                                 " geometry \"LArm\", \"LForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"LForearm\", \"LForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"RArm\", \"RForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"RForearm\", \"RForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"LThigh\", \"LShin\", 7, \"material/bench\"\n"
-                                 " geometry \"LShin\", \"LShin\", 7, \"material/bench\"\n"
-                                 " geometry \"RThigh\", \"RThigh\", 7, \"material/bench\"\n"
-                                 "}\n";
+// Its bodies' radii, as written into its ragdoll definition.
+const char* const kRadii[kBones] = {"8", "8", "8", "8", "6", "6", "6", "6", "7", "7", "7"};
 
 RagdollFigure& GetRagdollFigure()
 {
-    static RagdollFigure figure(*GetScene().manager, kNodes, kRagdollText, "models/benchman.xob");
+    static RagdollFigure figure(*GetScene().manager, kNodes, RagdollFigure::Definition("Bench", "material/bench", kRadii),
+                                 "models/benchman.xob");
     // Said once, when the figure is made.
     [[maybe_unused]] static const bool loaded = [](bool ok) {
         if (!ok)

@@ -31,7 +31,7 @@ public:
     // The standard man, his ragdoll under the given name with the given
     // material on every body.
     RagdollFigure(qlr::BulletManager& manager, const char* ragdollName, const char* material)
-        : RagdollFigure(manager, Nodes(), Definition(ragdollName, material), "models/figure.xob")
+        : RagdollFigure(manager, Nodes(), Definition(ragdollName, material, kRadii), "models/figure.xob")
     {
         mesh->SetBoundingBox(qlr::AAB(-16.0f, -16.0f, 0.0f, 16.0f, 16.0f, 64.0f), 40.0f);
     }
@@ -79,21 +79,10 @@ public:
 
     qlr::MeshObject* mesh = new qlr::MeshObject();
 
-private:
-    static const Node* Nodes()
-    {
-        static const Node nodes[BoneCount] = {
-            {"Pelvis", -1, qlr::Vector3(0, 0, 32)}, {"Spine", 0, qlr::Vector3(0, 0, 10)},
-            {"Chest", 1, qlr::Vector3(0, 0, 10)},   {"Head", 2, qlr::Vector3(0, 0, 8)},
-            {"LArm", 2, qlr::Vector3(0, 10, 0)},    {"LForearm", 4, qlr::Vector3(0, 12, 0)},
-            {"RArm", 2, qlr::Vector3(0, -10, 0)},   {"RForearm", 6, qlr::Vector3(0, -12, 0)},
-            {"LThigh", 0, qlr::Vector3(0, 5, -14)}, {"LShin", 8, qlr::Vector3(0, 0, -14)},
-            {"RThigh", 0, qlr::Vector3(0, -5, -14)},
-        };
-        return nodes;
-    }
-
-    static std::string Definition(const char* name, const char* material)
+    // The ragdoll of the eleven bones under the given name: ten joints and a
+    // body to each bone, of the given radii (as they are to be written) and
+    // material.
+    static std::string Definition(const char* name, const char* material, const char* const (&radii)[BoneCount])
     {
         const std::string m = std::string("\"") + material + "\"\n";
         std::string text = std::string("ragdoll \"") + name + "\"\n{\n";
@@ -112,19 +101,31 @@ private:
                 "   bone \"LShin\", true, 1\n   {\n    balljoint \"0 0 -1\", 45, 20, 0.5\n   }\n  }\n"
                 "  bone \"RThigh\", true, 2\n  {\n   balljoint \"0 0 -1\", 45, 20, 0.5\n  }\n"
                 " }\n";
-        text += " geometry \"Pelvis\", \"Spine\", 6, " + m;
-        text += " geometry \"Spine\", \"Chest\", 6, " + m;
-        text += " geometry \"Chest\", \"Head\", 5, " + m;
-        text += " geometry \"Head\", \"Head\", 5, " + m;
-        text += " geometry \"LArm\", \"LForearm\", 3, " + m;
-        text += " geometry \"LForearm\", \"LForearm\", 3, " + m;
-        text += " geometry \"RArm\", \"RForearm\", 3, " + m;
-        text += " geometry \"RForearm\", \"RForearm\", 3, " + m;
-        text += " geometry \"LThigh\", \"LShin\", 4, " + m;
-        text += " geometry \"LShin\", \"LShin\", 3.5, " + m;
-        text += " geometry \"RThigh\", \"RThigh\", 4, " + m;
+        static const char* const bodies[BoneCount][2] = {
+            {"Pelvis", "Spine"}, {"Spine", "Chest"},       {"Chest", "Head"}, {"Head", "Head"},
+            {"LArm", "LForearm"}, {"LForearm", "LForearm"}, {"RArm", "RForearm"}, {"RForearm", "RForearm"},
+            {"LThigh", "LShin"}, {"LShin", "LShin"},       {"RThigh", "RThigh"},
+        };
+        for (unsigned i = 0; i < BoneCount; ++i)
+            text += std::string(" geometry \"") + bodies[i][0] + "\", \"" + bodies[i][1] + "\", " + radii[i] + ", " + m;
         text += "}\n";
         return text;
+    }
+
+private:
+    static constexpr const char* kRadii[BoneCount] = {"6", "6", "5", "5", "3", "3", "3", "3", "4", "3.5", "4"};
+
+    static const Node* Nodes()
+    {
+        static const Node nodes[BoneCount] = {
+            {"Pelvis", -1, qlr::Vector3(0, 0, 32)}, {"Spine", 0, qlr::Vector3(0, 0, 10)},
+            {"Chest", 1, qlr::Vector3(0, 0, 10)},   {"Head", 2, qlr::Vector3(0, 0, 8)},
+            {"LArm", 2, qlr::Vector3(0, 10, 0)},    {"LForearm", 4, qlr::Vector3(0, 12, 0)},
+            {"RArm", 2, qlr::Vector3(0, -10, 0)},   {"RForearm", 6, qlr::Vector3(0, -12, 0)},
+            {"LThigh", 0, qlr::Vector3(0, 5, -14)}, {"LShin", 8, qlr::Vector3(0, 0, -14)},
+            {"RThigh", 0, qlr::Vector3(0, -5, -14)},
+        };
+        return nodes;
     }
 
     bool m_loaded = false;
