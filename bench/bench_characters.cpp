@@ -26,6 +26,7 @@
 #include "bench_bullet_scene.h"
 #include "bench_ragdoll_figure.h"
 #include "bench_common.h"
+#include "bench_ragdoll_capture.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "physics/qlr_bulletmanager.h"
@@ -51,6 +52,7 @@ constexpr float kSpeed = 32.0f * kLength;
 // The mass of a dead man's ragdoll.
 constexpr float kRagdollMass = 60.0f;
 
+using benchscene::RagdollCapture;
 using benchscene::RagdollFigure;
 
 // Where character i starts: a ring of 20 by 10 rows around the centre.
@@ -114,19 +116,57 @@ Scene& GetScene()
     return scene;
 }
 
+// A physics world of a pass's own on the scene's world, with a plane under
+// the characters at z = 0 (on a body that nobody walks).
+class Arena {
+public:
+    Arena(Scene& s, const char* name) : m_scene(s)
+    {
+        physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr(name)));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        s.world->SetPhysics(physics);
+        m_ground = new Walker();
+        PhysicsGeomDef plane;
+        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
+        plane.material = s.material;
+        physics->CreateStaticBody(m_ground, &plane, 1, ~0u);
+    }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // The characters' bodies, the ground's and the world go, then the
+    // characters and the ground (the characters' figures let go first when
+    // they show one).
+    void End(const std::vector<Walker*>& walkers, bool shown)
+    {
+        for (Walker* w : walkers)
+            physics->DestroyBody(w);
+        physics->DestroyBody(m_ground);
+        m_scene.world->SetPhysics(nullptr);
+        physics->Destroy();
+        for (Walker* w : walkers) {
+            if (shown)
+                w->SetObject(nullptr, nullptr);
+            w->Delete();
+        }
+        m_ground->Delete();
+        m_scene.world->FreeDeletedEntities();
+    }
+
+    BulletWorld* physics = nullptr;
+
+private:
+    Scene& m_scene;
+    Walker* m_ground = nullptr;
+};
+
 void BM_Characters_ours(benchmark::State& state)
 {
     Scene& s = GetScene();
     for (auto _ : state) {
         state.PauseTiming();
-        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("characters")));
-        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
-        s.world->SetPhysics(physics);
-        auto* ground = new Walker();
-        PhysicsGeomDef plane;
-        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
-        plane.material = s.material;
-        physics->CreateStaticBody(ground, &plane, 1, ~0u);
+        Arena arena(s, "characters");
+        BulletWorld* physics = arena.physics;
         std::vector<Walker*> walkers;
         std::vector<PhysicsController*> bodies;
         for (int i = 0; i < kCharacters; ++i) {
@@ -156,16 +196,7 @@ void BM_Characters_ours(benchmark::State& state)
         int moved = 0;
         for (int i = 0; i < kCharacters; ++i)
             moved += (walkers[size_t(i)]->IGetMatrix().m[3] - Start(i)).Length() > 32.0f;
-
-        for (Walker* w : walkers)
-            physics->DestroyBody(w);
-        physics->DestroyBody(ground);
-        s.world->SetPhysics(nullptr);
-        physics->Destroy();
-        for (Walker* w : walkers)
-            w->Delete();
-        ground->Delete();
-        s.world->FreeDeletedEntities();
+        arena.End(walkers, false);
         state.ResumeTiming();
         if (moved < kCharacters / 2) {
             state.SkipWithError("the characters did not walk");
@@ -268,14 +299,8 @@ void BM_RagdollBurst_ours(benchmark::State& state)
     RagdollFigure& figure = GetFigure();
     for (auto _ : state) {
         state.PauseTiming();
-        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("burst")));
-        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
-        s.world->SetPhysics(physics);
-        auto* ground = new Walker();
-        PhysicsGeomDef plane;
-        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
-        plane.material = s.material;
-        physics->CreateStaticBody(ground, &plane, 1, ~0u);
+        Arena arena(s, "burst");
+        BulletWorld* physics = arena.physics;
         std::vector<Walker*> dead;
         for (int i = 0; i < kDeaths; ++i) {
             auto* w = new Walker();
@@ -293,17 +318,7 @@ void BM_RagdollBurst_ours(benchmark::State& state)
         for (int step = 0; step < kFallSteps; ++step)
             physics->Advance(kTick);
         state.PauseTiming();
-        for (Walker* w : dead)
-            physics->DestroyBody(w);
-        physics->DestroyBody(ground);
-        s.world->SetPhysics(nullptr);
-        physics->Destroy();
-        for (Walker* w : dead) {
-            w->SetObject(nullptr, nullptr);
-            w->Delete();
-        }
-        ground->Delete();
-        s.world->FreeDeletedEntities();
+        arena.End(dead, true);
         state.ResumeTiming();
         if (!made) {
             state.SkipWithError("the ragdolls were not made");
@@ -318,62 +333,20 @@ void BM_RagdollBurst_bullet(benchmark::State& state)
 {
     Scene& s = GetScene();
     RagdollFigure& figure = GetFigure();
-    struct BodySpec {
-        bool capsule;
-        float radius;
-        float halfHeight;
-        float mass;
-        btTransform local; // relative to the figure's placement
-    };
-    struct JointSpec {
-        int a, b;
-        btTransform frameA, frameB;
-        float swing1, swing2, twist;
-    };
-    std::vector<BodySpec> bodies;
-    std::vector<JointSpec> joints;
-    {
+    const RagdollCapture capture = [&] {
         auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("burst")));
         physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
         auto* e = new Walker();
         e->SetObject(figure.mesh, nullptr);
-        BulletRagdollController* ragdoll = physics->CreateRagdoll(e, CStr("Burst"), kRagdollMass, ~0u);
-        for (uint i = 0; ragdoll && i < ragdoll->GetNumBones(); ++i) {
-            BulletBoneController* bone = ragdoll->GetBone(i);
-            const btCollisionShape* shape = bone->GetCollisionObject()->getCollisionShape();
-            BodySpec b;
-            b.capsule = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
-            b.radius = b.capsule ? static_cast<const btCapsuleShape*>(shape)->getRadius()
-                                 : static_cast<const btSphereShape*>(shape)->getRadius();
-            b.halfHeight = b.capsule ? static_cast<const btCapsuleShape*>(shape)->getHalfHeight() : 0.0f;
-            b.mass = bone->GetMass();
-            b.local = bone->GetRigidBody()->getWorldTransform();
-            bodies.push_back(b);
-        }
-        for (uint j = 0; ragdoll && j < ragdoll->GetNumJoints(); ++j) {
-            auto* cone = static_cast<btConeTwistConstraint*>(ragdoll->GetJoint(j).constraint());
-            JointSpec spec;
-            spec.a = spec.b = -1;
-            for (uint i = 0; i < ragdoll->GetNumBones(); ++i) {
-                if (&cone->getRigidBodyA() == ragdoll->GetBone(i)->GetRigidBody())
-                    spec.a = static_cast<int>(i);
-                if (&cone->getRigidBodyB() == ragdoll->GetBone(i)->GetRigidBody())
-                    spec.b = static_cast<int>(i);
-            }
-            spec.frameA = cone->getAFrame();
-            spec.frameB = cone->getBFrame();
-            spec.swing1 = cone->getSwingSpan1();
-            spec.swing2 = cone->getSwingSpan2();
-            spec.twist = cone->getTwistSpan();
-            joints.push_back(spec);
-        }
+        RagdollCapture read(physics->CreateRagdoll(e, CStr("Burst"), kRagdollMass, ~0u));
         physics->DestroyBody(e);
         e->SetObject(nullptr, nullptr);
         physics->Destroy();
         e->Delete();
         s.world->FreeDeletedEntities();
-    }
-    if (bodies.empty()) {
+        return read;
+    }();
+    if (capture.bodies.empty()) {
         state.SkipWithError("the figure made no ragdoll");
         return;
     }
@@ -402,27 +375,9 @@ void BM_RagdollBurst_bullet(benchmark::State& state)
             placement.m[3] = Standing(f);
             const btTransform figureAt = BulletWorld::Matrix2btTransform(placement);
             std::vector<btRigidBody*> made;
-            for (const BodySpec& b : bodies) {
-                btCollisionShape* shape = bare->Own(b.capsule ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(
-                                                                    b.radius, 2 * b.halfHeight))
-                                                              : new btSphereShape(b.radius));
-                btVector3 inertia;
-                shape->calculateLocalInertia(b.mass, inertia);
-                btRigidBody::btRigidBodyConstructionInfo info(b.mass, new btDefaultMotionState(figureAt * b.local),
-                                                              shape, inertia);
-                info.m_linearDamping = 0.3f;
-                info.m_angularDamping = 0.6f;
-                info.m_linearSleepingThreshold = 0.9f;
-                info.m_angularSleepingThreshold = 1.1f;
-                made.push_back(bare->AddBody(info));
-            }
-            for (const JointSpec& j : joints) {
-                if (j.a < 0 || j.b < 0)
-                    continue;
-                auto* cone = new btConeTwistConstraint(*made[size_t(j.a)], *made[size_t(j.b)], j.frameA, j.frameB);
-                cone->setLimit(j.swing1, j.swing2, j.twist, 0.5f, 0.3f, 1.0f);
-                bare->AddConstraint(cone, true);
-            }
+            for (size_t i = 0; i < capture.bodies.size(); ++i)
+                made.push_back(capture.AddBody(*bare, i, new btDefaultMotionState(figureAt * capture.bodies[i].local)));
+            capture.AddJoints(*bare, made.data());
             made[0]->applyImpulse(blow, btVector3(0, 0, 0));
             made[0]->activate(true);
         }

@@ -27,6 +27,8 @@
 #include "bench_bare_bullet.h"
 #include "bench_bullet_scene.h"
 #include "bench_common.h"
+#include "bench_ragdoll_capture.h"
+#include "bench_ragdoll_figure.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "models/qlr_animationsystem.h"
@@ -41,6 +43,8 @@
 #include "world/qlr_world.h"
 
 using namespace qlr;
+using benchscene::RagdollCapture;
+using benchscene::RagdollFigure;
 
 namespace {
 
@@ -376,88 +380,30 @@ void BM_Vehicles_bullet(benchmark::State& state)
 // Ragdolls
 
 constexpr int kRagdolls = 20;
-constexpr uint kBones = 11;
+constexpr uint kBones = RagdollFigure::BoneCount;
 
-// Node i: its name, parent and offset from the parent.
-struct BenchNode {
-    const char* name;
-    int parent;
-    Vector3 offset;
-};
-const BenchNode kNodes[kBones] = {
+// A man bigger than the standard figure: pelvis on the origin, thicker bodies.
+const RagdollFigure::Node kNodes[kBones] = {
     {"Pelvis", -1, Vector3(0, 0, 0)},      {"Spine", 0, Vector3(0, 0, 32)},    {"Chest", 1, Vector3(0, 0, 32)},
     {"Head", 2, Vector3(0, 0, 24)},        {"LArm", 2, Vector3(0, 24, 0)},     {"LForearm", 4, Vector3(0, 24, 0)},
     {"RArm", 2, Vector3(0, -24, 0)},       {"RForearm", 6, Vector3(0, -24, 0)}, {"LThigh", 0, Vector3(0, 12, -32)},
     {"LShin", 8, Vector3(0, 0, -32)},      {"RThigh", 0, Vector3(0, -12, -32)},
 };
 
-const char* const kRagdollText = "ragdoll \"Bench\"\n{\n"
-                                 " bone \"Pelvis\", true, 3\n {\n"
-                                 "  bone \"Spine\", true, 2\n  {\n   balljoint \"0 0 1\", 20, 20, 0.5\n"
-                                 "   bone \"Chest\", true, 2\n   {\n    balljoint \"0 0 1\", 20, 20, 0.5\n"
-                                 "    bone \"Head\", true, 1\n    {\n     balljoint \"0 0 1\", 30, 30, 0.5\n    }\n"
-                                 "    bone \"LArm\", true, 1\n    {\n     balljoint \"0 1 0\", 60, 30, 0.5\n"
-                                 "     bone \"LForearm\", true, 1\n     {\n      balljoint \"0 1 0\", 60, 30, 0.5\n     }\n"
-                                 "    }\n"
-                                 "    bone \"RArm\", true, 1\n    {\n     balljoint \"0 -1 0\", 60, 30, 0.5\n"
-                                 "     bone \"RForearm\", true, 1\n     {\n      balljoint \"0 -1 0\", 60, 30, 0.5\n     }\n"
-                                 "    }\n"
-                                 "   }\n  }\n"
-                                 "  bone \"LThigh\", true, 2\n  {\n   balljoint \"0 0 -1\", 45, 20, 0.5\n"
-                                 "   bone \"LShin\", true, 1\n   {\n    balljoint \"0 0 -1\", 45, 20, 0.5\n   }\n  }\n"
-                                 "  bone \"RThigh\", true, 2\n  {\n   balljoint \"0 0 -1\", 45, 20, 0.5\n  }\n"
-                                 " }\n"
-                                 " geometry \"Pelvis\", \"Spine\", 8, \"material/bench\"\n"
-                                 " geometry \"Spine\", \"Chest\", 8, \"material/bench\"\n"
-                                 " geometry \"Chest\", \"Head\", 8, \"material/bench\"\n"
-                                 " geometry \"Head\", \"Head\", 8, \"material/bench\"\n"
-                                 " geometry \"LArm\", \"LForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"LForearm\", \"LForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"RArm\", \"RForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"RForearm\", \"RForearm\", 6, \"material/bench\"\n"
-                                 " geometry \"LThigh\", \"LShin\", 7, \"material/bench\"\n"
-                                 " geometry \"LShin\", \"LShin\", 7, \"material/bench\"\n"
-                                 " geometry \"RThigh\", \"RThigh\", 7, \"material/bench\"\n"
-                                 "}\n";
+// Its bodies' radii, as written into its ragdoll definition.
+const char* const kRadii[kBones] = {"8", "8", "8", "8", "6", "6", "6", "6", "7", "7", "7"};
 
-struct RagdollScene {
-    AnimationSystem* animation = new AnimationSystem();
-    MeshObject* mesh = new MeshObject();
-    explicit RagdollScene(Scene& s)
-    {
-        animation->SetCurrent();
-        for (const BenchNode& n : kNodes)
-            animation->FindOrCreateBone(CStr(n.name));
-        if (!s.manager->LoadRagdollsText("physics/ragdolls.h", kRagdollText, static_cast<int>(std::strlen(kRagdollText))))
-            std::fprintf(stderr, "bench_physics: the ragdoll definition did not load\n");
-        mesh->SetName("models/benchman.xob");
-        Skeleton& skeleton = mesh->GetSkeleton();
-        skeleton.AllocHierarchy(kBones);
-        int last[kBones];
-        for (uint i = 0; i < kBones; ++i) {
-            last[i] = -1;
-            skeleton.GetNode(i).name = kNodes[i].name;
-            skeleton.GetNode(i).child = -1;
-            skeleton.GetNode(i).sibling = -1;
-            skeleton.GetRestKey(i).SetIdentity();
-            skeleton.GetRestKey(i).translation = kNodes[i].offset;
-        }
-        for (uint i = 1; i < kBones; ++i) {
-            const int p = kNodes[i].parent;
-            if (last[p] < 0)
-                skeleton.GetNode(static_cast<uint>(p)).child = static_cast<int>(i);
-            else
-                skeleton.GetNode(static_cast<uint>(last[p])).sibling = static_cast<int>(i);
-            last[p] = static_cast<int>(i);
-        }
-        skeleton.ComputeInverseBindPose();
-    }
-};
-
-RagdollScene& GetRagdollScene()
+RagdollFigure& GetRagdollFigure()
 {
-    static RagdollScene scene(GetScene());
-    return scene;
+    static RagdollFigure figure(*GetScene().manager, kNodes, RagdollFigure::Definition("Bench", "material/bench", kRadii),
+                                 "models/benchman.xob");
+    // Said once, when the figure is made.
+    [[maybe_unused]] static const bool loaded = [](bool ok) {
+        if (!ok)
+            std::fprintf(stderr, "bench_physics: the ragdoll definition did not load\n");
+        return ok;
+    }(figure.Loaded());
+    return figure;
 }
 
 Vector3 RagdollStart(int i)
@@ -478,7 +424,7 @@ Matrix43 RagdollPlacement(int i)
 void BM_Ragdolls_world(benchmark::State& state)
 {
     Scene& s = GetScene();
-    RagdollScene& r = GetRagdollScene();
+    RagdollFigure& r = GetRagdollFigure();
     for (auto _ : state) {
         state.PauseTiming();
         auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("bench")));
@@ -544,64 +490,19 @@ private:
 void BM_Ragdolls_bullet(benchmark::State& state)
 {
     Scene& s = GetScene();
-    RagdollScene& r = GetRagdollScene();
-    struct BodySpec {
-        int shapeType;
-        float radius;
-        float halfHeight;
-        float mass;
-        btTransform local; // relative to the figure's first body
-        Matrix43 bodyToNode;
-    };
-    struct JointSpec {
-        int a, b;
-        btTransform frameA, frameB;
-        float swing1, swing2, twist;
-    };
-    std::vector<BodySpec> bodies;
-    std::vector<JointSpec> joints;
-    {
+    RagdollFigure& r = GetRagdollFigure();
+    const RagdollCapture capture = [&] {
         auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("bench")));
         physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
         auto* e = static_cast<Entity*>(s.cls->New(nullptr));
         e->SetObject(r.mesh, nullptr);
-        BulletRagdollController* ragdoll = physics->CreateRagdoll(e, CStr("Bench"), 80.0f, ~0u);
-        for (uint i = 0; ragdoll && i < ragdoll->GetNumBones(); ++i) {
-            BulletBoneController* bone = ragdoll->GetBone(i);
-            const btCollisionShape* shape = bone->GetCollisionObject()->getCollisionShape();
-            BodySpec b;
-            b.shapeType = shape->getShapeType();
-            b.radius = b.shapeType == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(shape)->getRadius()
-                                                              : static_cast<const btSphereShape*>(shape)->getRadius();
-            b.halfHeight =
-                b.shapeType == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(shape)->getHalfHeight() : 0;
-            b.mass = bone->GetMass();
-            b.local = bone->GetRigidBody()->getWorldTransform();
-            b.bodyToNode = bone->GetBodyToNode();
-            bodies.push_back(b);
-        }
-        for (uint j = 0; ragdoll && j < ragdoll->GetNumJoints(); ++j) {
-            auto* cone = static_cast<btConeTwistConstraint*>(ragdoll->GetJoint(j).constraint());
-            JointSpec spec;
-            spec.a = spec.b = -1;
-            for (uint i = 0; i < ragdoll->GetNumBones(); ++i) {
-                if (&cone->getRigidBodyA() == ragdoll->GetBone(i)->GetRigidBody())
-                    spec.a = static_cast<int>(i);
-                if (&cone->getRigidBodyB() == ragdoll->GetBone(i)->GetRigidBody())
-                    spec.b = static_cast<int>(i);
-            }
-            spec.frameA = cone->getAFrame();
-            spec.frameB = cone->getBFrame();
-            spec.swing1 = cone->getSwingSpan1();
-            spec.swing2 = cone->getSwingSpan2();
-            spec.twist = cone->getTwistSpan();
-            joints.push_back(spec);
-        }
+        RagdollCapture read(physics->CreateRagdoll(e, CStr("Bench"), 80.0f, ~0u));
         physics->DestroyBody(e);
         e->SetObject(nullptr, nullptr);
         physics->Destroy();
         FreeEntities(s, {e});
-    }
+        return read;
+    }();
     std::vector<Matrix43> nodes(kRagdolls * kBones);
     for (auto _ : state) {
         state.PauseTiming();
@@ -612,31 +513,12 @@ void BM_Ragdolls_bullet(benchmark::State& state)
             const Matrix43 placement = RagdollPlacement(f);
             const btTransform figure = BulletWorld::Matrix2btTransform(placement);
             const size_t first = made.size();
-            for (size_t i = 0; i < bodies.size(); ++i) {
-                const BodySpec& b = bodies[i];
-                btCollisionShape* shape = bare->Own(b.shapeType == CAPSULE_SHAPE_PROXYTYPE
-                                                        ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(b.radius, 2 * b.halfHeight))
-                                                        : new btSphereShape(b.radius));
-                const btTransform start = figure * b.local;
-                auto* motion = new NodeWriter(start, b.bodyToNode, placement, &nodes[size_t(f) * kBones + i]);
-                btVector3 inertia;
-                shape->calculateLocalInertia(b.mass, inertia);
-                btRigidBody::btRigidBodyConstructionInfo info(b.mass, motion, shape, inertia);
-                info.m_linearDamping = 0.3f;
-                info.m_angularDamping = 0.6f;
-                info.m_linearSleepingThreshold = 0.9f;
-                info.m_angularSleepingThreshold = 1.1f;
-                btRigidBody* body = bare->AddBody(info);
-                made.push_back(body);
+            for (size_t i = 0; i < capture.bodies.size(); ++i) {
+                const RagdollCapture::Body& b = capture.bodies[i];
+                auto* motion = new NodeWriter(figure * b.local, b.bodyToNode, placement, &nodes[size_t(f) * kBones + i]);
+                made.push_back(capture.AddBody(*bare, i, motion));
             }
-            for (const JointSpec& j : joints) {
-                if (j.a < 0 || j.b < 0)
-                    continue;
-                auto* cone = new btConeTwistConstraint(*made[first + size_t(j.a)], *made[first + size_t(j.b)],
-                                                       j.frameA, j.frameB);
-                cone->setLimit(j.swing1, j.swing2, j.twist, 0.5f, 0.3f, 1.0f);
-                bare->AddConstraint(cone, true);
-            }
+            capture.AddJoints(*bare, made.data() + first);
         }
         state.ResumeTiming();
         bare->Step(kSteps, kTick);

@@ -156,6 +156,54 @@ std::unique_ptr<RunUnit> Spawn(BenchWorld& world, const qlr::Vector3& at)
     return unit;
 }
 
+// A run's own Bullet world: a manager made current, a physics world of the
+// given name on the bench world and set as its physics, and (when a run
+// asks for one) a model whose collision geometry is one box, hull and
+// metal. End() lets go of them in the order they must go, once the run has
+// destroyed its bodies.
+class BulletRun {
+public:
+    BulletRun(BenchWorld& world, const char* name) : m_world(world)
+    {
+        manager->SetCurrent();
+        physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr(name)));
+        physics->InitWorld(&world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
+        world.SetPhysics(physics);
+    }
+    BulletRun(const BulletRun&) = delete;
+    BulletRun& operator=(const BulletRun&) = delete;
+
+    // The box's half sizes are x, y and z.
+    qlr_test::GeometryModel* LoadBoxModel(const char* path, float x, float y, float z)
+    {
+        static const char* const names[] = {"hull", "metal", nullptr};
+        qlr_test::CollWriter box;
+        box.Box(0, 1, x, y, z);
+        m_geometry = manager->LoadGeometryData(qlr::CStr(path), box.bytes.data(),
+                                               static_cast<qlr::uint>(box.bytes.size()), names, qlr::Vector3(0, 0, 0));
+        m_model = std::make_unique<qlr_test::GeometryModel>(path, m_geometry);
+        return m_model.get();
+    }
+
+    void End()
+    {
+        m_world.SetPhysics(nullptr);
+        physics->Destroy();
+        m_model.reset();
+        if (m_geometry)
+            m_geometry->Release();
+        manager->Release();
+    }
+
+    qlr::BulletManager* const manager = new qlr::BulletManager();
+    qlr::BulletWorld* physics = nullptr;
+
+private:
+    BenchWorld& m_world;
+    qlr::ObjectGeometry* m_geometry = nullptr;
+    std::unique_ptr<qlr_test::GeometryModel> m_model;
+};
+
 // The Roridu of the course: the data root's course entity row (its style
 // 2012 with the vehicle rows), a model with six steering bones, its sounds
 // noted.
@@ -198,23 +246,15 @@ bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
     // they go.
     const qlr::uint listed = world.GetNumEntities();
     auto& services = static_cast<game::StandInGroundVehicleServices&>(game::GroundVehicleServices::Get());
-    auto* manager = new qlr::BulletManager();
-    manager->SetCurrent();
-    auto* physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr("course")));
-    physics->InitWorld(&world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
-    world.SetPhysics(physics);
+    BulletRun run(world, "course");
+    qlr::BulletManager* manager = run.manager;
+    qlr::BulletWorld* physics = run.physics;
     qlr::BulletPhysicsMaterial* groundMaterial = manager->CloneMaterial(qlr::CStr("material/ground"), 0, nullptr);
     groundMaterial->SetFlags(13u << 24);
     qlr::BulletPhysicsMaterial* liquid = manager->CloneMaterial(qlr::CStr("material/liquid"), 0, nullptr);
     liquid->SetFlags(5u << 24);
     manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
-    static const char* const names[] = {"hull", "metal", nullptr};
-    qlr_test::CollWriter chassis;
-    chassis.Box(0, 1, 80, 40, 6);
-    qlr::ObjectGeometry* geometry = manager->LoadGeometryData(qlr::CStr("models/roridu.xob"), chassis.bytes.data(),
-                                                              static_cast<qlr::uint>(chassis.bytes.size()), names,
-                                                              qlr::Vector3(0, 0, 0));
-    auto model = std::make_unique<qlr_test::GeometryModel>("models/roridu.xob", geometry);
+    qlr_test::GeometryModel* model = run.LoadBoxModel("models/roridu.xob", 80, 40, 6);
 
     // The two shores (their tops at z = 0) and the sea bottom far below.
     game::GameEntity ground(nullptr, nullptr);
@@ -243,7 +283,7 @@ bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
     qlr::Matrix43 at(true);
     at.m[3] = qlr::Vector3(0.0f, 0.0f, 60.0f);
     roridu->SetMatrix(at);
-    roridu->SetObject(model.get(), nullptr);
+    roridu->SetObject(model, nullptr);
     roridu->BuildGroundContacts();
     roridu->CreatePhysics(0);
     bool ok = roridu->GetStyleInfo() && roridu->GetStyleInfo()->id == kCourseStyle && roridu->GetWheeledBody();
@@ -296,12 +336,7 @@ bool RunRoriduCourse(BenchWorld& world, RunGame& game, double& clock)
     physics->DestroyBody(&sea);
     world.RemoveEntity(&ground);
     world.RemoveEntity(&sea);
-    world.SetPhysics(nullptr);
-    physics->Destroy();
-    model.reset();
-    if (geometry)
-        geometry->Release();
-    manager->Release();
+    run.End();
     game.hasWater = false;
     if (world.GetNumEntities() != listed) {
         std::printf("roridu course: the world lists %u entities after the course, %u before\n",
@@ -410,12 +445,9 @@ bool RunRizirCargo(BenchWorld& runWorld, double& clock)
     }
     DataTemplateStore cargoStore("", cache.data(), cache.size(), "cargo");
     auto& pilots = static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
-    auto* manager = new qlr::BulletManager();
-    manager->SetCurrent();
-    auto* physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr("cargo")));
-    physics->InitWorld(&world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
-    world.SetPhysics(physics);
-    qlr::BulletPhysicsMaterial* material = manager->CloneMaterial(qlr::CStr("material/cargo"), 0, nullptr);
+    BulletRun run(world, "cargo");
+    qlr::BulletWorld* physics = run.physics;
+    qlr::BulletPhysicsMaterial* material = run.manager->CloneMaterial(qlr::CStr("material/cargo"), 0, nullptr);
     game::GameEntity ground(nullptr, nullptr);
     qlr::PhysicsGeomDef plane;
     plane.geometry = physics->CreatePlaneGeom(qlr::Vector3(0, 0, 1), 0.0f);
@@ -507,9 +539,7 @@ bool RunRizirCargo(BenchWorld& runWorld, double& clock)
     pilots.Reset();
     physics->DestroyBody(&ground);
     world.RemoveEntity(&ground);
-    world.SetPhysics(nullptr);
-    physics->Destroy();
-    manager->Release();
+    run.End();
     game::EntityTypeRecord::ForgetAll();
     runWorld.SetCurrent();
     return ok;
@@ -564,19 +594,10 @@ bool RunDrones(BenchWorld& world, RunGame& game, double& clock)
         return false;
     }
     DataTemplateStore droneStore("", cache.data(), cache.size(), "drones");
-    auto* manager = new qlr::BulletManager();
-    manager->SetCurrent();
-    auto* physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr("drones")));
-    physics->InitWorld(&world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
-    world.SetPhysics(physics);
-    qlr::BulletPhysicsMaterial* metal = manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
-    static const char* const names[] = {"hull", "metal", nullptr};
-    qlr_test::CollWriter hull;
-    hull.Box(0, 1, 24, 24, 8);
-    qlr::ObjectGeometry* geometry = manager->LoadGeometryData(qlr::CStr("models/drone.xob"), hull.bytes.data(),
-                                                              static_cast<qlr::uint>(hull.bytes.size()), names,
-                                                              qlr::Vector3(0, 0, 0));
-    auto model = std::make_unique<qlr_test::GeometryModel>("models/drone.xob", geometry);
+    BulletRun run(world, "drones");
+    qlr::BulletWorld* physics = run.physics;
+    qlr::BulletPhysicsMaterial* metal = run.manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
+    qlr_test::GeometryModel* model = run.LoadBoxModel("models/drone.xob", 24, 24, 8);
 
     // The enemy: a unit of the other side, a box 96 units wide.
     auto enemy = tiderun::SpawnOutsideLists<RunTarget>(world);
@@ -600,7 +621,7 @@ bool RunDrones(BenchWorld& world, RunGame& game, double& clock)
         qlr::Matrix43 at(true);
         at.m[3] = qlr::Vector3(0.0f, float(i) * 200.0f, 400.0f);
         drone.SetMatrix(at);
-        drone.SetObject(model.get(), nullptr);
+        drone.SetObject(model, nullptr);
         drone.CreatePhysics(0);
         ok = ok && drone.GetAirRow() && drone.GetPhysics() && drone.CreateAI(false);
         if (!ok) {
@@ -674,12 +695,7 @@ bool RunDrones(BenchWorld& world, RunGame& game, double& clock)
     physics->DestroyBody(enemy.get());
     enemy->BeforeDelete();
     enemy.reset();
-    world.SetPhysics(nullptr);
-    physics->Destroy();
-    model.reset();
-    if (geometry)
-        geometry->Release();
-    manager->Release();
+    run.End();
     game::EntityTypeRecord::ForgetAll();
     return ok;
 }
