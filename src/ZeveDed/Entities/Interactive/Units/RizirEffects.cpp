@@ -697,23 +697,30 @@ void Rizir::RefreshControl()
         ResumeControl();
 }
 
+namespace {
+
+// Control changing hands ends the ground view, wakes the body as asked and
+// puts a dummy unit back to the default camera.
+void EndGroundView(Rizir& rizir, qlr::ActiveState wake, auto& cameraMode)
+{
+    Rizir::ResetGroundViewTimer();
+    if (qlr::PhysicsController* body = rizir.GetPhysics())
+        body->SetActive(wake);
+    if (rizir.IsDummyUnit())
+        cameraMode = 0;
+}
+
+} // namespace
+
 void Rizir::OnControlTaken()
 {
-    s_groundViewTimer = 0.0f;
-    if (qlr::PhysicsController* body = GetPhysics())
-        body->SetActive(qlr::AS_NEVERSLEEP);
-    if (IsDummyUnit())
-        m_cameraMode = 0;
+    EndGroundView(*this, qlr::AS_NEVERSLEEP, m_cameraMode);
     Aircraft::OnControlTaken();
 }
 
 void Rizir::OnControlReleased()
 {
-    s_groundViewTimer = 0.0f;
-    if (qlr::PhysicsController* body = GetPhysics())
-        body->SetActive(qlr::AS_ACTIVATE);
-    if (IsDummyUnit())
-        m_cameraMode = 0;
+    EndGroundView(*this, qlr::AS_ACTIVATE, m_cameraMode);
     Aircraft::OnControlReleased();
 }
 
