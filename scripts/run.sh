@@ -303,18 +303,6 @@ toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of 
 # at the warp's speed, and it stands, built once.
 toolline tide_buildingrun '^building run: ruin of style 2011 built for its side under time warp 4 through stages 3 4 5 6 7 in [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ s \(BuildSpeed 0\.5 minutes of strategic time\); standing, built once$' \
   "the ruin was not built through its stages under time warp"
-# A Roridu of the data root's course style drove at full throttle over a
-# shore, into the sea and out onto the far shore; a second run of the same
-# program ends it at the same place.
-if ! grep -Eq '^roridu course: style 2012 drove 1800 frames, into the water at frame [0-9]+ \(towater\), out at frame [0-9]+ \(fromwater\), ended at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_unitrun.log"; then
-  echo "run.sh: the Roridu did not drive its course through the water and out" >&2
-  exit 1
-fi
-build/release/bin/tide_unitrun > "$home/tide_unitrun_again.log" 2>&1 || true
-if [ "$(grep '^roridu course:' "$home/tide_unitrun.log")" != "$(grep '^roridu course:' "$home/tide_unitrun_again.log")" ]; then
-  echo "run.sh: the Roridu's course did not end at the same place on a second run" >&2
-  exit 1
-fi
 # The Rizir of a road comes down onto the ground: its gear comes down near
 # the ground, its downwash blows while the engines carry it, and it lands in
 # its grass dust with the wind gone.
@@ -334,17 +322,28 @@ if ! grep -Eq '^slot deploy: a Roridu through the ramp bay in [0-9]+ ticks, a Ri
   echo "run.sh: the slot building did not deploy and dock its units, or the captured centre kept its buildings" >&2
   exit 1
 fi
-# A Rizir on the engine's Bullet world takes a cargo on its hook, carries it
-# 500 units at the cargo's slow-down and lets it go onto the ground; a
-# second run of the same program ends both at the same places.
-if ! grep -Eq '^rizir cargo: hooked -?[0-9]+ units below, carried [0-9]+ units in [0-9]+ frames at thrust factor 0\.[0-9]{2}, released at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+; the cargo came down at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_unitrun.log"; then
-  echo "run.sh: the Rizir did not carry its cargo and let it go" >&2
+# The game started in the tool's process on the data root's test world
+# (worlds/Test.ent, as the game run loads it); a course laid into that
+# world beyond the file's entities: a Roridu of the data root's course style
+# drove at full throttle over a shore, leaving its tracks, into the sea and
+# out onto the far shore; a Rizir of its lifter style took off from the far
+# shore, hovered within its band, lifted the Roridu on its hook, carried it
+# 500 units, let it go and landed. A second run of the same program ends
+# both lines the same.
+toolline tide_worldrun '^rizir lift: took off in [0-9]+ frames, hovered 600 frames within [0-9.]+ units of its rest height, lifted the Roridu [0-9]+ units below after [0-9]+ frames, carried it (49[6-9]|50[0-4]) units in [0-9]+ frames at thrust factor 0\.[0-9]{2}, released it at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+; the Roridu came down at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+, the Rizir landed at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+ in [0-9]+ frames$' \
+  "the Rizir did not take off, lift the Roridu, carry it, let it go and land on the test world"
+if ! grep -Eq '^test world: worlds/Test\.ent on island Medusa, [0-9]+ entities, the course at y [0-9]+$' "$home/tide_worldrun.log" ||
+   ! grep -Eq '^roridu course: style 2012 on worlds/Test\.ent drove 1800 frames, into the water at frame [0-9]+ \(towater\), out at frame [0-9]+ \(fromwater\), [1-6] tracks up to [1-9][0-9]* units long together on the near shore, ended at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_worldrun.log"; then
+  echo "run.sh: the Roridu did not drive its course on the test world through the water and out" >&2
   exit 1
 fi
-if [ "$(grep '^rizir cargo:' "$home/tide_unitrun.log")" != "$(grep '^rizir cargo:' "$home/tide_unitrun_again.log")" ]; then
-  echo "run.sh: the Rizir's cargo did not end at the same place on a second run" >&2
-  exit 1
-fi
+build/release/bin/tide_worldrun > "$home/tide_worldrun_again.log" 2>&1 || true
+for line in 'roridu course:' 'rizir lift:'; do
+  if [ "$(grep "^$line" "$home/tide_worldrun.log")" != "$(grep "^$line" "$home/tide_worldrun_again.log")" ]; then
+    echo "run.sh: '$line' did not end the same on a second run of the test world" >&2
+    exit 1
+  fi
+done
 # Two drones launched as the game's scripts launch them fly under their AI
 # on a Bullet world: one to its way point, one onto an enemy, where it
 # destroys itself on contact.

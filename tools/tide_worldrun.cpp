@@ -1,0 +1,465 @@
+// Runs units of the data root's templates on its test world, headless: the
+// game starts in this process on the data root with "Test.ent" as the game
+// program does, and once its action world stands (the world file's entities
+// loaded into it, with its physics) the run lays a course into that world
+// far from the file's entities: a shore, the sea and a far shore, the sea's
+// surface the world's water. A Roridu of the course style drives over the
+// shore into the sea and out onto the far shore, leaving its tracks. Then a
+// Rizir of the lifter style stands landed on the far shore, takes off,
+// hovers, flies over the Roridu and lifts it on its hook (the Roridu's
+// wheels on the ground), carries it 500 units, lets it go and lands. Every
+// step is 1/60 s of the world's clock and of its physics, so two runs end
+// the same. Prints one line for each; exits 1 when a step does not happen.
+// Usage: tide_worldrun [data root] (the build's tidegame/ folder by default)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
+#include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
+#include "support/game_start.h"
+#include "tide_bulletrun.h"
+#include "materials/qlr_materialsystem.h"
+#include "standins/qlr_standindecalmaterials.h"
+#include "standins/qlr_standindecalterrain.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_landmarkdecal.h"
+#include "world/qlr_worldrenderers.h"
+
+namespace {
+
+constexpr const char* kCommandLine = "Test.ent -nosplash -campaign none -nowaitres 1";
+constexpr float kSlice = 1.0f / 60.0f;
+constexpr int kCourseFrames = 1800;
+// The course lies along x at this y, beyond the world file's entities. The
+// near shore ends and the far one starts at these x; the sea between has
+// its physics water plane 8 units below the shores, whose tops are at 0.
+constexpr float kCourseY = 6000.0f;
+constexpr float kCourseStart = 256.0f;
+constexpr float kShoreEnd = 1600.0f;
+constexpr float kShoreStart = 3200.0f;
+constexpr float kWaterLevel = 53.0f - 8.0f;
+// The lifter's entity row and the way it carries the Roridu.
+constexpr int kLifterList = 1109;
+constexpr float kCarry = 500.0f;
+constexpr float kCarryHeight = 160.0f;
+
+// The sea's surface as the world knows it: a level, nothing drawn.
+class CourseSea : public qlr::WaterSurfaceRenderer {
+public:
+    void Render(qlr::Pipeline*, const qlr::CameraParams&, const qlr::ViewFrustum&, qlr::RenderType) override {}
+};
+
+// The Rizir of the lifter style: a Bullet sphere 32 units round that flies
+// on its own forces, asleep while it is landed.
+class LifterRizir : public game::Rizir {
+public:
+    LifterRizir() : Rizir(nullptr, nullptr) {}
+    int GetTemplateListId() override { return kLifterList; }
+    void CreatePhysics(int) override
+    {
+        qlr::BaseWorld* world = GetWorld();
+        auto* physics = world ? dynamic_cast<qlr::BulletWorld*>(world->GetPhysics()) : nullptr;
+        if (!physics || GetPhysics() || !material)
+            return;
+        qlr::PhysicsGeomDef def;
+        def.geometry = physics->CreateSphereGeom(32.0f);
+        def.material = material;
+        physics->CreateDynamicBody(this, qlr::Vector3(0.0f, 0.0f, 0.0f), &def, 1, 40.0f, 0xFFFFFFFFu);
+        if (qlr::PhysicsController* body = GetPhysics()) {
+            body->EnableGravity(false);
+            body->SetActive(IsLanded() ? qlr::AS_DEACTIVATE : qlr::AS_NEVERSLEEP);
+        }
+    }
+    void DestroyPhysics() override
+    {
+        qlr::BaseWorld* world = GetWorld();
+        if (auto* physics = world ? dynamic_cast<qlr::BulletWorld*>(world->GetPhysics()) : nullptr)
+            physics->DestroyBody(this);
+    }
+    qlr::BulletPhysicsMaterial* material = nullptr;
+};
+
+// The course laid into the action world: the two shores and the sea bottom
+// as one ground entity, the sea as an entity of a liquid body, and the
+// world's water surface. The ground shows a flat decal terrain over the
+// near shore from the world's origin on, where tracks of the ground's
+// surface lie. The destructor takes them out again.
+class Course {
+public:
+    Course(qlr::BaseWorld& world, qlr::BulletManager& manager, qlr::BulletWorld& physics)
+        : m_world(world), m_physics(physics)
+    {
+        ground = manager.CloneMaterial(qlr::CStr("material/ground"), 0, nullptr);
+        ground->SetFlags(13u << 24);
+        qlr::BulletPhysicsMaterial* liquid = manager.CloneMaterial(qlr::CStr("material/liquid"), 0, nullptr);
+        liquid->SetFlags(5u << 24);
+        world.SetCurrent();
+        m_ground = std::make_unique<game::GameEntity>(nullptr, nullptr);
+        qlr::PhysicsGeomDef shores[3];
+        const float centres[2] = {kShoreEnd - 4800.0f, kShoreStart + 4800.0f};
+        for (int i = 0; i < 2; ++i) {
+            shores[i].geometry = physics.CreateBoxGeom(qlr::Vector3(9600.0f, 4800.0f, 400.0f));
+            shores[i].material = ground;
+            shores[i].transform.m[3] = qlr::Vector3(centres[i], kCourseY, -200.0f);
+        }
+        shores[2].geometry = physics.CreatePlaneGeom(qlr::Vector3(0, 0, 1), -2000.0f);
+        shores[2].material = ground;
+        physics.CreateStaticBody(m_ground.get(), shores, 3, 0xFFFFFFFFu);
+        m_ground->SetObject(&m_trackGround, nullptr);
+        m_trackMaterial = qlr::GetMaterialSystem()->GetMaterial(qlr::CStr("decals/tyre"));
+        qlr::DecalMaterialInfo info;
+        info.textureWidth = 64;
+        info.textureHeight = 64;
+        qlr::StandInDecalMaterials::Set(m_trackMaterial, info);
+        Services().trackMaterials[13] = m_trackMaterial;
+        m_sea = std::make_unique<game::GameEntity>(nullptr, nullptr);
+        qlr::PhysicsGeomDef box;
+        box.geometry = physics.CreateBoxGeom(qlr::Vector3(1, 1, 1));
+        box.material = liquid;
+        box.transform.m[3] = qlr::Vector3(0.0f, kCourseY, -5000.0f);
+        physics.CreateStaticBody(m_sea.get(), &box, 1, 0xFFFFFFFFu);
+        Services().waterBody = m_sea->GetPhysics();
+        auto* surface = new CourseSea();
+        surface->SetWaterLevel(kWaterLevel);
+        world.SetWaterSurfaceRenderer(surface);
+    }
+    ~Course()
+    {
+        Services().Reset();
+        m_world.SetWaterSurfaceRenderer(nullptr);
+        m_trackGround.ReleaseData(&m_world);
+        m_ground->SetObject(nullptr, nullptr);
+        qlr::StandInDecalMaterials::Clear();
+        for (game::GameEntity* entity : {m_ground.get(), m_sea.get()}) {
+            m_physics.DestroyBody(entity);
+            m_world.RemoveEntity(entity);
+        }
+    }
+    Course(const Course&) = delete;
+    Course& operator=(const Course&) = delete;
+
+    static game::StandInGroundVehicleServices& Services()
+    {
+        return static_cast<game::StandInGroundVehicleServices&>(game::GroundVehicleServices::Get());
+    }
+
+    qlr::BulletPhysicsMaterial* ground = nullptr;
+
+private:
+    qlr::BaseWorld& m_world;
+    qlr::BulletWorld& m_physics;
+    // 2048 by 6656 units: the near shore up to the sea at the course's y.
+    qlr::StandInDecalTerrain m_trackGround{64, 208, 32.0f, 1.0f};
+    qlr::Material* m_trackMaterial = nullptr;
+    std::unique_ptr<game::GameEntity> m_ground;
+    std::unique_ptr<game::GameEntity> m_sea;
+};
+
+// One step of the world: its clock, the Roridu's frame, the Rizir's
+// simulation, the physics, then what the physics moved.
+class Stepper {
+public:
+    Stepper(qlr::BaseWorld& world, qlr::BulletWorld& physics) : m_world(world), m_physics(physics) {}
+    void Step(tiderun::CourseRoridu* roridu, LifterRizir* rizir)
+    {
+        m_clock += double(kSlice) * 1000.0;
+        m_world.UpdateTimer(kSlice, m_clock);
+        if (roridu) {
+            roridu->EOnVisible(nullptr, 0);
+            roridu->EOnFrame(nullptr, 0);
+        }
+        if (rizir)
+            rizir->EOnSimulate(nullptr, kSlice);
+        m_physics.Advance(kSlice);
+        if (roridu) {
+            roridu->EOnPostSimulate(nullptr, kSlice);
+            roridu->EOnPhysicsMove(nullptr, 0);
+        }
+        // A sleeping body does not move.
+        if (rizir && rizir->GetPhysics() && rizir->GetPhysics()->IsActive())
+            rizir->EOnPhysicsMove(nullptr, 0);
+    }
+
+private:
+    qlr::BaseWorld& m_world;
+    qlr::BulletWorld& m_physics;
+    double m_clock = 1000.0;
+};
+
+// The length of the Roridu's tracks standing now (the strips' distances
+// along the ground); the strips counted in `strips`.
+float TrackLength(const tiderun::CourseRoridu& roridu, int& strips)
+{
+    float length = 0.0f;
+    for (unsigned i = 0; i < 6; ++i)
+        if (roridu.GetTrack(i).decal) {
+            ++strips;
+            length += roridu.GetTrack(i).distance;
+        }
+    return length;
+}
+
+// The course: 60 frames settling, then full throttle from the player's
+// controls. Prints its line; false when the Roridu did not drive through
+// the water and out again.
+bool RunCourse(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper)
+{
+    auto& services = Course::Services();
+    VHPlayer* player = game.GetControlledPlayer();
+    bool ok = roridu.GetStyleInfo() && roridu.GetStyleInfo()->id == tiderun::CourseRoridu::Style &&
+              roridu.GetWheeledBody() && player;
+    int entered = -1;
+    int left = -1;
+    int strips = 0;
+    float tracks = 0.0f;
+    if (ok) {
+        roridu.GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
+        roridu.SetDriveState(game::RoriduDriveState::Braked);
+        player->SetCurrentUnit(&roridu);
+        services.hasInput = true;
+        for (int frame = 0; frame < kCourseFrames; ++frame) {
+            services.input.throttle[0] = frame < 60 ? 0.0f : 1.0f;
+            stepper.Step(&roridu, nullptr);
+            if (roridu.IsInWater() && entered < 0)
+                entered = frame;
+            if (!roridu.IsInWater() && entered >= 0 && left < 0)
+                left = frame;
+            int laid = 0;
+            const float now = TrackLength(roridu, laid);
+            if (now > tracks) {
+                tracks = now;
+                strips = laid;
+            }
+        }
+        services.input.throttle[0] = 0.0f;
+        services.hasInput = false;
+        player->SetCurrentUnit(nullptr);
+    }
+    const qlr::Vector3 end = roridu.GetOrigin();
+    ok = ok && entered >= 0 && left > entered && end.x > kShoreStart && !roridu.IsInWater() &&
+         roridu.Played("towater") && roridu.Played("fromwater") && tracks > 0.0f;
+    if (ok)
+        std::printf("roridu course: style %d on %s drove %d frames, into the water at frame %d (towater), out at "
+                    "frame %d (fromwater), %d tracks up to %.0f units long together on the near shore, ended at %.1f %.1f "
+                    "%.1f\n",
+                    tiderun::CourseRoridu::Style, game.GetActionWorldName(), kCourseFrames, entered, left, strips,
+                    double(tracks), double(end.x), double(end.y), double(end.z));
+    else
+        std::printf("roridu course: the Roridu did not drive through the water and out (style %d, entered %d, left "
+                    "%d, tracks %.0f units long, at %.1f %.1f %.1f)\n",
+                    roridu.GetStyleInfo() ? roridu.GetStyleInfo()->id : -1, entered, left, double(tracks), double(end.x),
+                    double(end.y), double(end.z));
+    return ok;
+}
+
+// The lifter's pilot: each frame a velocity towards its goal, a quarter of
+// the way a second, at most 160 and at least `least` units a second. Runs
+// until the Rizir has been within `within` units of the goal for a second
+// (true) or `limit` frames have gone; the frames taken in `frames`.
+struct Flight {
+    float within = 32.0f;
+    float least = 0.0f;
+    int limit = 1800;
+};
+bool FlyTo(LifterRizir& rizir, tiderun::CourseRoridu* roridu, Stepper& stepper,
+           const std::function<qlr::Vector3()>& goal, const Flight& flight, int& frames)
+{
+    auto& pilots = static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
+    game::EntityAI* ai = rizir.GetAI();
+    int near = 0;
+    for (frames = 0; frames < flight.limit && near < 60; ++frames) {
+        const qlr::Vector3 way = goal() - rizir.GetOrigin();
+        const float length = way.Length();
+        const float speed = std::clamp(length * 0.25f, std::min(flight.least, length * 60.0f), 160.0f);
+        pilots.pilots[ai].velocity = length > 0.0f ? way * (speed / length) : way;
+        stepper.Step(roridu, &rizir);
+        near = length < flight.within ? near + 1 : 0;
+    }
+    pilots.pilots[ai].velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    return near >= 60;
+}
+
+// The lifter beside the Roridu on the far shore. Prints its line; false
+// when a stage did not happen.
+bool RunLift(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper, qlr::BulletPhysicsMaterial* material)
+{
+    auto& pilots = static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
+    qlr::BaseWorld* world = game.GetActionWorld();
+    world->SetCurrent();
+    auto rizir = std::make_unique<LifterRizir>();
+    rizir->material = material;
+    rizir->InitFromSource(nullptr);
+    const qlr::Vector3 start = roridu.GetOrigin() + qlr::Vector3(0.0f, 400.0f, 0.0f);
+    rizir->SetOrigin(qlr::Vector3(start.x, start.y, 32.0f));
+    rizir->SetLanded(true);
+    rizir->CreatePhysics(32);
+    const CAirVehicleTemplate* row = rizir->GetAirRow();
+    bool ok = row && rizir->GetPhysics() && rizir->CreateAI(false);
+    std::string failed = ok ? "" : "no air row, body or AI";
+    int takeOff = 0, approach = 0, carried = 0;
+    float band = 0.0f, below = 0.0f, slowed = 1.0f;
+    qlr::Vector3 released, came, landedAt;
+    int hovered = 0;
+    if (ok) {
+        rizir->GetAI()->Enable(true);
+        // Off the ground to 512 units over it.
+        const qlr::Vector3 top = rizir->GetOrigin() + qlr::Vector3(0.0f, 0.0f, game::Rizir::TakeOffHeight);
+        ok = FlyTo(*rizir, &roridu, stepper, [&] { return top; }, Flight(), takeOff) && !rizir->IsLanded();
+        failed = ok ? "" : "it did not take off";
+    }
+    if (ok) {
+        // Idle at its rest point, within its hover band.
+        const float rest = rizir->GetRestPoint().z;
+        for (; hovered < 600; ++hovered) {
+            stepper.Step(&roridu, rizir.get());
+            band = std::max(band, std::fabs(rizir->GetOrigin().z - rest));
+        }
+        ok = band <= row->Hoovering + 1.0f;
+        failed = ok ? "" : "it left its hover band by " + std::to_string(band - row->Hoovering) + " units";
+    }
+    if (ok) {
+        // Over the Roridu, where the hook reaches it; the hook takes it only
+        // while its wheels are on the ground.
+        const auto over = [&] { return roridu.GetOrigin() + qlr::Vector3(0.0f, 0.0f, 60.0f); };
+        ok = FlyTo(*rizir, &roridu, stepper, over, Flight(), approach);
+        if (ok)
+            rizir->GrabCargoInstant(&roridu);
+        ok = ok && rizir->GetCargo() == &roridu && roridu.IsCargo();
+        failed = ok ? "" : "it did not take the Roridu on its hook";
+    }
+    qlr::Vector3 hook;
+    if (ok) {
+        hook = rizir->GetOrigin();
+        below = hook.z - roridu.GetOrigin().z;
+        const qlr::Vector3 goal = hook + qlr::Vector3(kCarry, 0.0f, kCarryHeight);
+        Flight carry;
+        carry.within = 4.0f;
+        carry.least = 16.0f;
+        int frames = 0;
+        ok = FlyTo(*rizir, &roridu, stepper,
+                   [&] {
+                       slowed = std::min(slowed, rizir->GetThrustFactor());
+                       return goal;
+                   },
+                   carry, frames);
+        carried = frames;
+        released = rizir->GetOrigin();
+        ok = ok && rizir->GetCargo() == &roridu;
+        failed = ok ? "" : "it did not carry the Roridu";
+        rizir->ReleaseCargo();
+        ok = ok && !rizir->GetCargo() && !roridu.IsCargo();
+    }
+    int landing = 0;
+    if (ok) {
+        // Down beside the Roridu's fall, at least 32 units a second until it
+        // rests on the ground; there it lands and its body sleeps.
+        const qlr::Vector3 pad = released + qlr::Vector3(0.0f, -300.0f, 32.0f - released.z);
+        Flight down;
+        down.within = 1.0f;
+        down.least = 32.0f;
+        ok = FlyTo(*rizir, &roridu, stepper, [&] { return pad; }, down, landing);
+        if (ok) {
+            rizir->SetLanded(true);
+            rizir->GetPhysics()->SetActive(qlr::AS_DEACTIVATE);
+        }
+        for (int i = 0; i < 120; ++i)
+            stepper.Step(&roridu, rizir.get());
+        landedAt = rizir->GetOrigin();
+        came = roridu.GetOrigin();
+        ok = ok && rizir->IsLanded() && std::fabs(landedAt.z - 32.0f) < 2.0f && !roridu.IsCargo() &&
+             std::fabs(came.x - released.x) < 64.0f && came.z < 24.0f;
+        failed = ok ? "" : "it did not land, or the Roridu did not come down";
+    }
+    const float distance = std::sqrt((released.x - hook.x) * (released.x - hook.x) +
+                                     (released.y - hook.y) * (released.y - hook.y));
+    if (ok)
+        std::printf("rizir lift: took off in %d frames, hovered %d frames within %.1f units of its rest height, "
+                    "lifted the Roridu %.0f units below after %d frames, carried it %.0f units in %d frames at thrust "
+                    "factor %.2f, released it at %.1f %.1f %.1f; the Roridu came down at %.1f %.1f %.1f, the Rizir "
+                    "landed at %.1f %.1f %.1f in %d frames\n",
+                    takeOff, hovered, double(band), double(below), approach, double(distance), carried,
+                    double(slowed), double(released.x), double(released.y), double(released.z), double(came.x),
+                    double(came.y), double(came.z), double(landedAt.x), double(landedAt.y), double(landedAt.z),
+                    landing);
+    else
+        std::printf("rizir lift: %s (Rizir at %.1f %.1f %.1f, Roridu at %.1f %.1f %.1f)\n", failed.c_str(),
+                    double(rizir->GetOrigin().x), double(rizir->GetOrigin().y), double(rizir->GetOrigin().z),
+                    double(roridu.GetOrigin().x), double(roridu.GetOrigin().y), double(roridu.GetOrigin().z));
+    rizir->ReleaseCargo();
+    rizir->DestroyPhysics();
+    rizir->BeforeDelete();
+    world->RemoveEntity(rizir.get());
+    rizir.reset();
+    pilots.Reset();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
+    InProcessGame process;
+    if (!process.Create(root, kCommandLine) || !process.RunStartupSequence()) {
+        std::printf("test world: the game did not start on %s: %s\n", root.c_str(), process.Message());
+        return 1;
+    }
+    auto* game = dynamic_cast<CGame*>(GetGame());
+    for (int pass = 0; game && pass < 8 && !game->HasActionWorld(); ++pass)
+        process.Api().UpdateStateMachine();
+    qlr::BaseWorld* world = game ? game->GetActionWorld() : nullptr;
+    auto* physics = world ? dynamic_cast<qlr::BulletWorld*>(world->GetPhysics()) : nullptr;
+    auto* manager = dynamic_cast<qlr::BulletManager*>(qlr::PhysicsManager::GetEngineManager());
+    if (!physics || !manager) {
+        std::printf("test world: no action world with Bullet physics after the start\n");
+        return 1;
+    }
+    const IslandModel* island = game->GetCurrentIsland();
+    std::printf("test world: %s on island %s, %u entities, the course at y %.0f\n", game->GetActionWorldName(),
+                island ? island->GetName().c_str() : "none", world->GetNumEntities(), double(kCourseY));
+    const qlr::uint listed = world->GetNumEntities();
+
+    bool ok = false;
+    {
+        Course course(*world, *manager, *physics);
+        manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
+        tiderun::BoxModel model(manager, "models/roridu.xob", 80, 40, 6);
+        Stepper stepper(*world, *physics);
+        world->SetCurrent();
+        auto roridu = std::make_unique<tiderun::CourseRoridu>();
+        roridu->InitFromSource(nullptr);
+        qlr::Matrix43 at(true);
+        at.m[3] = qlr::Vector3(kCourseStart, kCourseY, 60.0f);
+        roridu->SetMatrix(at);
+        roridu->SetObject(model.Get(), nullptr);
+        roridu->BuildGroundContacts();
+        roridu->CreatePhysics(0);
+        ok = RunCourse(*game, *roridu, stepper) && RunLift(*game, *roridu, stepper, course.ground);
+        roridu->DestroyPhysics();
+        roridu->SetObject(nullptr, nullptr);
+        roridu->BeforeDelete();
+        world->RemoveEntity(roridu.get());
+        roridu.reset();
+    }
+    game::EntityTypeRecord::ForgetAll();
+    if (world->GetNumEntities() != listed) {
+        std::printf("test world: the world lists %u entities after the run, %u before\n", world->GetNumEntities(),
+                    listed);
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
