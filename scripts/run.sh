@@ -310,18 +310,10 @@ if ! grep -Eq '^rizir road: gear down at [0-9]+ units in [0-9]+ frames, downwash
   echo "run.sh: the Rizir of the road did not lower its gear and show its downwash to land" >&2
   exit 1
 fi
-# A slot building's ramp bay deploys a Roridu and its lift bay a Rizir;
-# both dock back at their side's request, the aircraft announced first; a
-# captured command centre hands the island's buildings over; 16 bays'
+# 16 bays of two hangars deploy and dock units frame after frame; their
 # frames are timed (the time is printed, not checked).
 toolline tide_slotrun '^bay frame: 16 bays, 200 frames, [0-9]+ deployments, frame mean [0-9]+\.[0-9]{3} ms, slowest [0-9]+\.[0-9]{3} ms$' \
   "the 16 bays' frames did not run"
-if ! grep -Eq '^slot deploy: a Roridu through the ramp bay in [0-9]+ ticks, a Rizir through the lift bay in [0-9]+ ticks \(roridudeploy rizirdeploy\); the building services both$' "$home/tide_slotrun.log" ||
-   ! grep -Eq '^slot dock: the Rizir through the lift and the Roridu at its side.s request, rizirdock roridudock in [0-9]+ ticks; the building services none$' "$home/tide_slotrun.log" ||
-   ! grep -Eq '^command centre: captured for side 2, the slot building handed over, the ruin under construction for side 2 \(state [3-7]\)$' "$home/tide_slotrun.log"; then
-  echo "run.sh: the slot building did not deploy and dock its units, or the captured centre kept its buildings" >&2
-  exit 1
-fi
 # The game started in the tool's process on the data root's test world
 # (worlds/Test.ent, as the game run loads it); a course laid into that
 # world beyond the file's entities: a Roridu of the data root's course style
@@ -335,6 +327,18 @@ toolline tide_worldrun '^rizir lift: took off in [0-9]+ frames, hovered 600 fram
 if ! grep -Eq '^test world: worlds/Test\.ent on island Medusa, [0-9]+ entities, the course at y [0-9]+$' "$home/tide_worldrun.log" ||
    ! grep -Eq '^roridu course: style 2012 on worlds/Test\.ent drove 1800 frames, into the water at frame [0-9]+ \(towater\), out at frame [0-9]+ \(fromwater\), [1-6] tracks up to [1-9][0-9]* units long together on the near shore, ended at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_worldrun.log"; then
   echo "run.sh: the Roridu did not drive its course on the test world through the water and out" >&2
+  exit 1
+fi
+# On the same world a slot building of the data root's slot style (its
+# hangar a ramp and a lift bay of its content rows) deploys a Roridu through
+# the ramp and a Rizir through the lift; both dock back at their side's
+# request, the aircraft announced first; the world's command post "Post",
+# captured and built for the other side, hands the island's buildings over
+# and a ruin starts its construction for that side.
+if ! grep -Eq '^slot deploy: style 2014 on worlds/Test\.ent: a Roridu through the ramp bay in [0-9]+ ticks, a Rizir through the lift bay in [0-9]+ ticks \(roridudeploy rizirdeploy\); the building services both$' "$home/tide_worldrun.log" ||
+   ! grep -Eq '^slot dock: the Rizir through the lift and the Roridu at its side.s request, rizirdock roridudock in [0-9]+ ticks; the building services none$' "$home/tide_worldrun.log" ||
+   ! grep -Eq '^command centre: Post of worlds/Test\.ent captured for Enemy, the slot building handed over \(([0-9]+) of the island.s \1 standing buildings Enemy.s\), the ruin under construction for Enemy \(state [3-7]\)$' "$home/tide_worldrun.log"; then
+  echo "run.sh: the test world's slot building did not deploy and dock its units, or the captured Post kept its island's buildings" >&2
   exit 1
 fi
 build/release/bin/tide_worldrun > "$home/tide_worldrun_again.log" 2>&1 || true

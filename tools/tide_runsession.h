@@ -52,7 +52,7 @@ inline std::unique_ptr<qlr::StaticBuffer> UseScriptPool()
 // An entity of the run made outside the world's lists (the run owns it),
 // then started from no source with the world current.
 template <class U, class... Args>
-std::unique_ptr<U> SpawnOutsideLists(BenchWorld& world, Args&&... args)
+std::unique_ptr<U> SpawnOutsideLists(qlr::BaseWorld& world, Args&&... args)
 {
     qlr::BaseWorld::MakeCurrent(nullptr);
     auto entity = std::make_unique<U>(std::forward<Args>(args)...);

@@ -18,12 +18,15 @@
 #include <memory>
 #include <string>
 
+#include "ZeveDed/Entities/CommandCenter.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/SlotBuilding.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -32,6 +35,8 @@
 #include "physics/qlr_bulletworld.h"
 #include "support/game_start.h"
 #include "tide_bulletrun.h"
+#include "tide_hangarrig.h"
+#include "tide_runsession.h"
 #include "materials/qlr_materialsystem.h"
 #include "standins/qlr_standindecalmaterials.h"
 #include "standins/qlr_standindecalterrain.h"
@@ -408,6 +413,150 @@ bool RunLift(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper, qlr::
     return ok;
 }
 
+// The slot building of the data root's slot style, its hangar a ramp bay
+// (bay 0) and a lift bay (bay 1) of its content rows, stands on the test
+// world's island beyond the file's entities, held by the controlled side.
+// A Roridu of the course style leaves through the ramp and a Rizir of the
+// lifter style through the lift; both come back in, the Rizir drawn in
+// through the lift first and the Roridu at its side's request. Then the
+// world's command post is captured for the other side and built for it:
+// the island's buildings (the world file's and the slot building) change
+// hands, and a ruin of the slot style starts its construction for that
+// side. Prints a line for each step; false when one does not happen.
+constexpr int kSlotContent = 2;
+constexpr int kSlotFirstRow = 8011;
+bool RunSlot(CGame& game)
+{
+    qlr::BaseWorld& world = *game.GetActionWorld();
+    auto& island = static_cast<game::StandInIslandBuildingServices&>(game::IslandBuildingServices::Get());
+    VHPlayer* side = game.GetControlledPlayer();
+    VHPlayer* other = nullptr;
+    int playerNumber = -1;
+    for (unsigned i = 1; i < game.GetPlayerCount(); ++i) {
+        if (game.GetPlayer(i) == side)
+            playerNumber = int(i);
+        else if (game.GetPlayer(i)->GetScriptObject())
+            other = game.GetPlayer(i);
+    }
+    auto* post = dynamic_cast<game::CommandCenter*>(world.FindNamedEntity(qlr::CStr("Post")));
+    if (!side || playerNumber < 0 || !side->GetScriptObject() || !other || !post) {
+        std::printf("slot run: the test world has no controlled side, other side or command post \"Post\"\n");
+        return false;
+    }
+    const qlr::Vector3 at(-3000.0f, -3000.0f, 0.0f);
+    auto slot = tiderun::SpawnOutsideLists<game::SlotBuilding>(world, nullptr, nullptr);
+    slot->SetOrigin(at);
+    slot->SetPlayer(side->GetScriptObject());
+    // The hangar and its doors, like the building, are the run's, outside
+    // the world's lists.
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    tiderun::HangarRig rig(kSlotContent, kSlotFirstRow, 2, at + qlr::Vector3(64.0f, 0.0f, 0.0f));
+    world.SetCurrent();
+    slot->AddHangar(rig.hangar.get());
+    game::HangarBays& bays = rig.Bays();
+    auto roridu = tiderun::SpawnOutsideLists<tiderun::CourseRoridu>(world);
+    auto rizir = tiderun::SpawnOutsideLists<LifterRizir>(world);
+    for (game::InteractiveEntity* unit : {static_cast<game::InteractiveEntity*>(roridu.get()),
+                                          static_cast<game::InteractiveEntity*>(rizir.get())}) {
+        unit->SetOrigin(at);
+        if (!unit->GetOwner())
+            unit->MakeEntityBasic(playerNumber);
+    }
+    bool ok = slot->GetBuildingType() == 2 && bays.GetBayCount() == 2 && bays.GetBay(0)->IsRamp() &&
+              bays.GetBay(1)->IsLift();
+    if (!ok)
+        std::printf("slot run: style %d made no slot building with a ramp and a lift bay (type %d, %d bays)\n",
+                    slot->GetStyleInfo() ? slot->GetStyleInfo()->id : -1, slot->GetBuildingType(),
+                    bays.GetBayCount());
+
+    // Out through the ramp and through the lift.
+    if (ok) {
+        bays.BeginDeploy(0, roridu.get());
+        const int rampTicks = rig.TickUntil(0, game::HangarBay::StateDeployed);
+        bays.BeginDeploy(1, rizir.get());
+        const int liftTicks = rig.TickUntil(1, game::HangarBay::StateDeployed);
+        ok = rampTicks >= 0 && liftTicks >= 0 && slot->GetServicedUnits().size() == 2 &&
+             roridu->m_servicingBuilding.Get() == slot.get() && rizir->m_servicingBuilding.Get() == slot.get();
+        if (ok)
+            std::printf("slot deploy: style %d on %s: a Roridu through the ramp bay in %d ticks, a Rizir through "
+                        "the lift bay in %d ticks (%s); the building services both\n",
+                        slot->GetStyleInfo()->id, game.GetActionWorldName(), rampTicks, liftTicks,
+                        tiderun::Joined(rig.hangar->events).c_str());
+        else
+            std::printf("slot run: the units did not leave through their bays (ramp %d, lift %d, serviced %zu)\n",
+                        rampTicks, liftTicks, slot->GetServicedUnits().size());
+        rig.hangar->events.clear();
+    }
+
+    // Back in: the Rizir through the lift, then the Roridu asks its side,
+    // which sends it to the building that services it, over the ramp.
+    if (ok) {
+        rizir->SetOrigin(at + qlr::Vector3(160.0f, 0.0f, 0.0f));
+        const bool liftTaken = bays.BeginDock(1, rizir.get());
+        int ticks = rig.TickUntil(1, game::HangarBay::StateHeld);
+        side->RequestDock(roridu.get());
+        const bool rampTaken = bays.GetBay(0)->GetUnit() == roridu.get();
+        const int rampTicks = rig.TickUntil(0, game::HangarBay::StateHeld);
+        const std::vector<std::string> events = rig.hangar->events;
+        ok = liftTaken && rampTaken && ticks >= 0 && rampTicks >= 0 &&
+             events == std::vector<std::string>{"rizirdock", "roridudock"} && slot->GetServicedUnits().empty();
+        if (ok)
+            std::printf("slot dock: the Rizir through the lift and the Roridu at its side's request, %s in %d "
+                        "ticks; the building services none\n",
+                        tiderun::Joined(events).c_str(), ticks + rampTicks);
+        else
+            std::printf("slot run: the units did not dock back in order (lift %d, ramp %d: %s)\n", ticks, rampTicks,
+                        tiderun::Joined(events).c_str());
+        bays.EmptyBay(0);
+        bays.EmptyBay(1);
+    }
+
+    // The command post captured and built for the other side: the island's
+    // buildings go with it.
+    std::unique_ptr<game::SlotBuilding> ruin;
+    if (ok) {
+        ruin = tiderun::SpawnOutsideLists<game::SlotBuilding>(world, nullptr, nullptr);
+        ruin->SetOrigin(at + qlr::Vector3(0.0f, 512.0f, 0.0f));
+        ruin->ResetToSite();
+        island.trackedBuildings.clear();
+        for (qlr::Entity* entity = world.GetNextEntity(nullptr, nullptr); entity;
+             entity = world.GetNextEntity(entity, nullptr))
+            if (auto* building = dynamic_cast<game::Building*>(entity))
+                island.trackedBuildings.push_back(building);
+        const std::size_t fromFile = island.trackedBuildings.size();
+        island.trackedBuildings.push_back(slot.get());
+        island.trackedBuildings.push_back(ruin.get());
+        island.commandCenter = post;
+        qlr::Instance* enemy = other->GetScriptObject();
+        post->OnHacked(enemy, true);
+        post->OnBuilt(enemy, true);
+        post->AnnounceCapture();
+        std::size_t handed = 0;
+        for (game::GameEntity* building : island.trackedBuildings)
+            if (building != ruin.get() && building->GetPlayer() == enemy)
+                ++handed;
+        const bool building = ruin->GetPendingOwner() == enemy && !ruin->IsConstructionSite();
+        ok = post->GetPlayer() == enemy && slot->GetPlayer() == enemy && handed == fromFile + 1 && building;
+        if (ok)
+            std::printf("command centre: Post of %s captured for %s, the slot building handed over (%zu of the "
+                        "island's %zu standing buildings %s's), the ruin under construction for %s (state %u)\n",
+                        game.GetActionWorldName(), other->GetName().c_str(), handed, fromFile + 1,
+                        other->GetName().c_str(), other->GetName().c_str(), unsigned(ruin->GetState()));
+        else
+            std::printf("slot run: the captured Post did not hand its island over (%zu of %zu handed, site %d)\n",
+                        handed, fromFile + 1, int(building));
+        island.trackedBuildings.clear();
+        island.commandCenter = nullptr;
+    }
+    for (game::InteractiveEntity* entity : {static_cast<game::InteractiveEntity*>(roridu.get()),
+                                            static_cast<game::InteractiveEntity*>(rizir.get()),
+                                            static_cast<game::InteractiveEntity*>(slot.get()),
+                                            static_cast<game::InteractiveEntity*>(ruin.get())})
+        if (entity)
+            entity->BeforeDelete();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -455,6 +604,7 @@ int main(int argc, char** argv)
         world->RemoveEntity(roridu.get());
         roridu.reset();
     }
+    ok = ok && RunSlot(*game);
     game::EntityTypeRecord::ForgetAll();
     if (world->GetNumEntities() != listed) {
         std::printf("test world: the world lists %u entities after the run, %u before\n", world->GetNumEntities(),
