@@ -321,8 +321,10 @@ toolline tide_slotrun '^bay frame: 16 bays, 200 frames, [0-9]+ deployments, fram
 # out onto the far shore; a Rizir of its lifter style took off from the far
 # shore, hovered within its band, lifted the Roridu on its hook, carried it
 # 500 units, let it go and landed. A second run of the same program ends
-# both lines the same.
-toolline tide_worldrun '^rizir lift: took off in [0-9]+ frames, hovered 600 frames within [0-9.]+ units of its rest height, lifted the Roridu [0-9]+ units below after [0-9]+ frames, carried it (49[6-9]|50[0-4]) units in [0-9]+ frames at thrust factor 0\.[0-9]{2}, released it at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+; the Roridu came down at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+, the Rizir landed at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+ in [0-9]+ frames$' \
+# both lines the same. The game's profile goes into a home folder of the
+# run's own.
+mkdir -p "$home/worldrun"
+HOME="$home/worldrun" toolline tide_worldrun '^rizir lift: took off in [0-9]+ frames, hovered 600 frames within [0-9.]+ units of its rest height, lifted the Roridu [0-9]+ units below after [0-9]+ frames, carried it (49[6-9]|50[0-4]) units in [0-9]+ frames at thrust factor 0\.[0-9]{2}, released it at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+; the Roridu came down at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+, the Rizir landed at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+ in [0-9]+ frames$' \
   "the Rizir did not take off, lift the Roridu, carry it, let it go and land on the test world"
 if ! grep -Eq '^test world: worlds/Test\.ent on island Medusa, [0-9]+ entities, the course at y [0-9]+$' "$home/tide_worldrun.log" ||
    ! grep -Eq '^roridu course: style 2012 on worlds/Test\.ent drove 1800 frames, into the water at frame [0-9]+ \(towater\), out at frame [0-9]+ \(fromwater\), [1-6] tracks up to [1-9][0-9]* units long together on the near shore, ended at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_worldrun.log"; then
@@ -341,7 +343,7 @@ if ! grep -Eq '^slot deploy: style 2014 on worlds/Test\.ent: a Roridu through th
   echo "run.sh: the test world's slot building did not deploy and dock its units, or the captured Post kept its island's buildings" >&2
   exit 1
 fi
-build/release/bin/tide_worldrun > "$home/tide_worldrun_again.log" 2>&1 || true
+HOME="$home/worldrun" build/release/bin/tide_worldrun > "$home/tide_worldrun_again.log" 2>&1 || true
 for line in 'roridu course:' 'rizir lift:'; do
   if [ "$(grep "^$line" "$home/tide_worldrun.log")" != "$(grep "^$line" "$home/tide_worldrun_again.log")" ]; then
     echo "run.sh: '$line' did not end the same on a second run of the test world" >&2

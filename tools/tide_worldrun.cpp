@@ -9,7 +9,10 @@
 // hovers, flies over the Roridu and lifts it on its hook (the Roridu's
 // wheels on the ground), carries it 500 units, lets it go and lands. Every
 // step is 1/60 s of the world's clock and of its physics, so two runs end
-// the same. Prints one line for each; exits 1 when a step does not happen.
+// the same. Last, a slot building stands on the island, deploys a Roridu
+// and a Rizir through its bays and docks them back, and the world's command
+// post, captured for the other side, hands the island's buildings over.
+// Prints one line for each; exits 1 when a step does not happen.
 // Usage: tide_worldrun [data root] (the build's tidegame/ folder by default)
 #include <algorithm>
 #include <cmath>
@@ -33,20 +36,21 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "materials/qlr_materialsystem.h"
+#include "standins/qlr_standindecalmaterials.h"
+#include "standins/qlr_standindecalterrain.h"
 #include "support/game_start.h"
 #include "tide_bulletrun.h"
 #include "tide_hangarrig.h"
 #include "tide_runsession.h"
-#include "materials/qlr_materialsystem.h"
-#include "standins/qlr_standindecalmaterials.h"
-#include "standins/qlr_standindecalterrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_worldrenderers.h"
 
 namespace {
 
-constexpr const char* kCommandLine = "Test.ent -nosplash -campaign none -nowaitres 1";
+// The game run's command line, without its automatic exit and checks.
+constexpr const char* kCommandLine = "Test.ent -nosplash -nowaitres 1";
 constexpr float kSlice = 1.0f / 60.0f;
 constexpr int kCourseFrames = 1800;
 // The course lies along x at this y, beyond the world file's entities. The
