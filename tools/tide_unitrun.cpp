@@ -4,9 +4,10 @@
 // units, takes collision damage and dies into a wreck. Then 200 such units
 // run 100 frames of contacts, falls, crash timers and shakes. Between them a
 // unit runs an AI plan: an attack on an enemy until the enemy is gone, a
-// turn, and a grab of cargo it flies to. Last, a Rizir of a road's rows comes down from 800 units onto the ground and lands:
-// its gear comes down near the ground and its downwash blows while its
-// engines carry it. Two drones are launched as the game's scripts launch
+// turn, and a grab of cargo it flies to. Then a Rizir of a road's rows
+// comes down from 800 units onto the ground and lands: its gear comes down
+// near the ground and its downwash blows while its engines carry it. Two
+// drones are launched as the game's scripts launch
 // them and fly under their AI on a Bullet world: one to its way point, one
 // onto an enemy, where it destroys itself on contact. Prints one line for
 // each with the frame times; exits 1 when a step does not happen.
