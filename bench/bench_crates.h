@@ -1,0 +1,38 @@
+// Static entity boxes for the world-trace benchmarks: an entity whose box is
+// the one it is given, its class, and the world's placement of a crate as a
+// static solid entity.
+#pragma once
+
+#include "world/qlr_world.h"
+
+namespace benchcrates {
+
+class Crate : public qlr::Entity {
+public:
+    using Entity::Entity;
+    qlr::AAB GetUserBoundBox() override { return box; }
+    qlr::AAB box = qlr::AAB(0, 0, 0, 0, 0, 0);
+};
+
+class CrateClass : public qlr::EntityClass {
+public:
+    explicit CrateClass(qlr::ScriptModule* module) : EntityClass(module, "Crate", sizeof(Crate), nullptr) {}
+    void Initialize(qlr::Instance* instance, const void* data) const override
+    {
+        auto* e =
+            ::new (static_cast<void*>(instance)) Crate(this, static_cast<const qlr::EntitySource*>(data));
+        AfterConstruct(e, static_cast<const qlr::EntitySource*>(data));
+    }
+    // A crate of that box in the current world, static and solid.
+    Crate* Place(const qlr::AAB& box)
+    {
+        auto* e = static_cast<Crate*>(New(nullptr));
+        e->box = box;
+        e->SetFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID | qlr::TFL_STATIC | qlr::TFL_USERBBOX | qlr::TFL_FORCEBBOX);
+        e->DirtyFlags(qlr::TFL_RELINK);
+        e->Update();
+        return e;
+    }
+};
+
+} // namespace benchcrates
