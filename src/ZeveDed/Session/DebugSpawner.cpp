@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -243,6 +244,13 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
         qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",
                       entity->GetName(), entity->GetClass()->GetName(), entity->GetStyleInfo()->id, OwnerName(*entity),
                       enabled ? "enabled" : "not enabled", saved.size(), same ? "equal" : "different");
+        // A stored unit's copy took its side's record from storage: the
+        // record goes back to the entity, and the copy lets go of it before
+        // it goes.
+        if (game::EntityBasic* record = entity->GetOwner(); record && copy && copy->GetOwner() == record) {
+            record->Adopt(entity);
+            copy->SetOwner(nullptr);
+        }
         if (copy)
             copy->Delete();
     }
