@@ -1,11 +1,19 @@
 // Static entity boxes for the world-trace benchmarks: an entity whose box is
-// the one it is given, its class, and the world's placement of a crate as a
-// static solid entity.
+// the one it is given, its class, the world's placement of a crate as a
+// static solid entity, and the deterministic numbers the scenes are drawn
+// from.
 #pragma once
 
 #include "world/qlr_world.h"
 
 namespace benchcrates {
+
+// The next number in [0, 1) of the stream the seed holds.
+inline float NextUnit(unsigned& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+}
 
 class Crate : public qlr::Entity {
 public:

@@ -27,11 +27,7 @@ constexpr float kHudReach = 32000.0f;
 const AAB kHudBounds(0, 0, 0, 4096, 4096, 512);
 
 unsigned g_hudSeed = 24680;
-float NextHud()
-{
-    g_hudSeed = g_hudSeed * 1664525u + 1013904223u;
-    return static_cast<float>(g_hudSeed >> 8) / static_cast<float>(1u << 24);
-}
+float NextHud() { return benchcrates::NextUnit(g_hudSeed); }
 
 // Deterministic boxes and aim lines shared by both sides: the eyes stand
 // over the scene and look out at most 20 degrees below the horizon.

@@ -23,12 +23,8 @@ constexpr uint kBoxes = 10000;
 constexpr uint kSegments = 100000;
 const AAB kBounds(0, 0, 0, 4096, 4096, 256);
 
-uint g_Seed = 12345;
-float Next()
-{
-    g_Seed = g_Seed * 1664525u + 1013904223u;
-    return static_cast<float>(g_Seed >> 8) / static_cast<float>(1u << 24);
-}
+unsigned g_Seed = 12345;
+float Next() { return benchcrates::NextUnit(g_Seed); }
 
 // Deterministic boxes, segments and query boxes shared by both sides.
 struct Input {
