@@ -1,6 +1,7 @@
 // The aim's traces of the controlled unit's heads-up target (the session's
 // aim trace over the engine world, as the game object answers them) over a
-// scene of 1,000 static boxes, against plain Bullet's
+// scene of 1,000 static boxes, each a solid entity with a static Bullet box
+// body of the engine's physics world, against plain Bullet's
 // btCollisionWorld::rayTest with the closest-hit callback over the same
 // boxes as static collision objects: 10,000 lines of 32,000 units from eye
 // points above the scene, in traces per second (the ratio is the time per
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/Session/SessionGroundTrace.h"
+#include "physics/qlr_bulletworld.h"
 #include "bench_bare_bullet.h"
 #include "bench_bullet_scene.h"
 #include "bench_common.h"
@@ -30,7 +32,9 @@ unsigned g_hudSeed = 24680;
 float NextHud() { return benchcrates::NextUnit(g_hudSeed); }
 
 // Deterministic boxes and aim lines shared by both sides: the eyes stand
-// over the scene and look out at most 20 degrees below the horizon.
+// above every box (a line that starts inside a box is met at once by the
+// world's trace, never by Bullet's) and look out at most 20 degrees below
+// the horizon.
 struct HudInput {
     std::vector<AAB> boxes;
     std::vector<Vector3> from, to;
@@ -42,7 +46,7 @@ struct HudInput {
             boxes.push_back(AAB(c - h, c + h));
         }
         for (unsigned i = 0; i < kHudRays; ++i) {
-            const Vector3 eye(NextHud() * 4096, NextHud() * 4096, 64 + NextHud() * 256);
+            const Vector3 eye(NextHud() * 4096, NextHud() * 4096, 200 + NextHud() * 256);
             const float heading = NextHud() * 6.2831853f;
             const float pitch = -NextHud() * 0.34906585f;
             const Vector3 u(std::cos(heading) * std::cos(pitch), std::sin(heading) * std::cos(pitch),
@@ -65,11 +69,22 @@ struct HudScene {
     benchscene::BulletScene scene{"bench_hudtrace", "hudtrace", kHudBounds, Vector3(128, 128, 128), true};
     benchcrates::CrateClass* crates = new benchcrates::CrateClass(scene.context);
     benchscene::BareBulletWorld bare{scene.manager->GetCollisionConfiguration(), 0.0f};
+    BulletWorld* physics = static_cast<BulletWorld*>(scene.manager->CreatePhysicsWorld(CStr("hudtrace")));
     HudScene()
     {
+        physics->InitWorld(scene.world, false, AAB(0, 0, 0, 0, 0, 0));
         for (const AAB& b : GetHudInput().boxes) {
-            crates->Place(b);
             const Vector3 half = (b.max - b.min) * 0.5f;
+            benchcrates::Crate* crate = crates->Place(b);
+            Matrix43 at(true);
+            at.m[3] = (b.min + b.max) * 0.5f;
+            crate->ISetMatrix(at);
+            crate->DirtyFlags(TFL_RELINK);
+            crate->Update();
+            PhysicsGeomDef box;
+            box.geometry = physics->CreateBoxGeom(b.max - b.min);
+            box.material = scene.material;
+            physics->CreateStaticBody(crate, &box, 1, ~0u);
             btCollisionObject* object = bare.AddStatic(new btBoxShape(ToBt(half)), btCollisionObject::CF_STATIC_OBJECT);
             object->getWorldTransform().setOrigin(ToBt((b.min + b.max) * 0.5f));
             bare.World()->updateSingleAabb(object);
