@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_crates.h"
 #include "common/qlr_staticbuffer.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_world.h"
@@ -22,12 +23,8 @@ constexpr uint kBoxes = 10000;
 constexpr uint kSegments = 100000;
 const AAB kBounds(0, 0, 0, 4096, 4096, 256);
 
-uint g_Seed = 12345;
-float Next()
-{
-    g_Seed = g_Seed * 1664525u + 1013904223u;
-    return static_cast<float>(g_Seed >> 8) / static_cast<float>(1u << 24);
-}
+unsigned g_Seed = 12345;
+float Next() { return benchcrates::NextUnit(g_Seed); }
 
 // Deterministic boxes, segments and query boxes shared by both sides.
 struct Input {
@@ -58,41 +55,18 @@ const Input& GetInput()
     return input;
 }
 
-// An entity whose box is the one it is given.
-class Crate : public Entity {
-public:
-    using Entity::Entity;
-    AAB GetUserBoundBox() override { return box; }
-    AAB box = AAB(0, 0, 0, 0, 0, 0);
-};
-
-class CrateClass : public EntityClass {
-public:
-    explicit CrateClass(ScriptModule* module) : EntityClass(module, "Crate", sizeof(Crate), nullptr) {}
-    void Initialize(Instance* instance, const void* data) const override
-    {
-        auto* e = ::new (static_cast<void*>(instance)) Crate(this, static_cast<const EntitySource*>(data));
-        AfterConstruct(e, static_cast<const EntitySource*>(data));
-    }
-};
-
 struct Scene {
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
     ScriptContext* context = new ScriptContext(pool);
-    CrateClass* crates = new CrateClass(context);
+    benchcrates::CrateClass* crates = new benchcrates::CrateClass(context);
     World* world = new World();
     Scene()
     {
         ScriptContext::m_pCurrent = context;
         world->Create(CStr("bench"), kBounds, Vector3(128, 128, 128), 0xFFFFFF, nullptr, 0, false);
         world->SetCurrent();
-        for (const AAB& b : GetInput().boxes) {
-            auto* e = static_cast<Crate*>(crates->New(nullptr));
-            e->box = b;
-            e->SetFlags(TFL_VISIBLE | TFL_SOLID | TFL_STATIC | TFL_USERBBOX | TFL_FORCEBBOX);
-            e->DirtyFlags(TFL_RELINK);
-            e->Update();
-        }
+        for (const AAB& b : GetInput().boxes)
+            crates->Place(b);
     }
 };
 

@@ -47,7 +47,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -68,10 +68,28 @@ if ! grep -q '^Island defence type 1 level 1: style 2008, skill 0\.75$' "$log" |
   echo "run.sh: the campaign did not choose the island defence's turrets, or they did not reload equal" >&2
   exit 1
 fi
+# The test world's owned carrier, scout drone and gate: the drone and the
+# gate were enabled and reloaded equal from their saved records like the
+# post. Once the world was filled, the spawner's drill hit the carrier,
+# which holds its side's carrier record, past its "damaged" threshold, and
+# the campaign's script heard of it; the drone, destroyed by its script as
+# the world loaded, stayed a wreck for its style's expiry (one and a half
+# seconds) and was then taken out of play; the gate's use, started by the
+# drill, ran its two seconds to "usefinished".
+if ! grep -Eq '^Interactive Scout: TestScout style 2017 of player Me, not enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   ! grep -Eq '^Interactive Gate: TestGate style 2018 of player Me, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   ! grep -q '^Hit Flagship: Carrier of player Me in storage slot 0, health 1\.00 to 0\.20$' "$log" ||
+   ! grep -q "^'Campaign: damaged Flagship'$" "$log" ||
+   ! grep -q "^'Scout Scout: destroyed'$" "$log" ||
+   ! grep -Eq '^Wreck Scout: (disabled|removed) 1\.[5-7] s into the drill$' "$log" ||
+   ! grep -q "^'Gate Gate: usefinished'$" "$log"; then
+  echo "run.sh: the test world's stored unit was not damaged, its wreck not taken out on its timer, or its gate's use did not finish" >&2
+  exit 1
+fi
 # The debug spawner filled the mission with units of the data root's unit
-# templates up to the tracked limit (the command post and the two turrets
-# hold three places), and with markers for them by side.
-if ! grep -q '^Spawner: 509 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# templates up to the tracked limit (the command post, the two turrets, the
+# carrier and the gate hold five places), and with markers for them by side.
+if ! grep -q '^Spawner: 507 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi

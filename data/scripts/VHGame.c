@@ -84,6 +84,12 @@ class Campaign extends VHCampaign
     {
         newGames = newGames + 1;
     }
+    // The events about a side's stored units ("damaged", "destroy" and the
+    // rest) are written to the log.
+    void OnCarrierUnitEvent(InteractiveEntity unit, string name)
+    {
+        Print("Campaign: " + name + " " + unit.GetName());
+    }
 }
 
 Campaign InitCampaign(int first)

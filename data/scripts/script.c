@@ -51,6 +51,30 @@ class TestCutscene extends CutscenePoint
     }
 }
 
+// The test world's scout drone: destroyed as the world loads, it stays a
+// wreck until its style's expiry removes it.
+class TestScout extends Drone
+{
+    void OnLoad(GameEntity world)
+    {
+        Damage(1.0, 0);
+    }
+    void OnDestroyed()
+    {
+        Print("Scout " + GetName() + ": destroyed");
+    }
+}
+
+// The test world's gate, whose use the run starts: its game events are
+// written to the log.
+class TestGate extends Building
+{
+    void OnGameEvent(string name)
+    {
+        Print("Gate " + GetName() + ": " + name);
+    }
+}
+
 // The program declares the achievements' native class; its body here lets
 // the game's achievements extend it.
 class VHAchievements

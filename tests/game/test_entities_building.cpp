@@ -244,6 +244,26 @@ TEST_F(BuildingTest, ACaptureByAnotherPlayerEndsInTheHack)
     EXPECT_EQ(building->GetState(), game::Building::Standing);
 }
 
+TEST_F(BuildingTest, AnActivationStartedByItsScriptRunsInItsFramesToTheEnd)
+{
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    ASSERT_EQ(building->GetState(), game::Building::Standing);
+    building->EnableComplex();
+    building->UpdateActivity(false);
+    ASSERT_EQ(building->GetFlags() & qlr::TFL_ACTIVE, 0u) << "an idle standing building runs no frames";
+    building->SetActivationTime(0.5f);
+    building->StartActivation(nullptr);
+    EXPECT_NE(building->GetFlags() & qlr::TFL_ACTIVE, 0u);
+    EXPECT_NE(building->GetEventMask() & qlr::EV_FRAME, 0u);
+    ASSERT_EQ(buildGame.campaign.size(), 1u);
+    EXPECT_EQ(buildGame.campaign[0], "OnAction4Building");
+    for (int i = 0; i < 6; ++i)
+        building->Frame(0.1f, 0.1f);
+    EXPECT_FALSE(building->IsActivationInProgress());
+    EXPECT_EQ(IntOf("Hacks"), 1) << "the finished use ends as the hack of the pending owner";
+}
+
 TEST_F(BuildingTest, TheMapTelemetryHudAndEffectsHearOfEachChange)
 {
     using Notices = std::vector<std::string>;

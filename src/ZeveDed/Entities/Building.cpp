@@ -526,6 +526,9 @@ void Building::RunPostedTakeover()
 void Building::StartActivation(GameEntity* activator)
 {
     InteractiveEntity::StartActivation(activator);
+    // The activation advances in the building's frames: it runs them
+    // while the activation does.
+    UpdateActivity(false);
     RaiseCampaign("OnAction4Building", nullptr);
 }
 

@@ -118,6 +118,12 @@ public:
     bool GetWaterLevel(float& level) override;
     bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, bool partsOff,
                      GroundHit& hit) override;
+    // The aim's trace along a line in the world of the entity that asks
+    // (the action world for none): the ground's, and besides the water,
+    // bones and ragdolls; never the entity itself nor the entity of the
+    // aim item (an equipment item, or none).
+    bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, const void* item,
+                  AimHit& hit) override;
     // The player by its script object; a player the session does not know
     // spawns nothing.
     game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_matfilmgrain.h"
@@ -141,6 +142,8 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
     // The debug manager is stepped here and nowhere else. Its step may end
     // the game, which destroys the world.
     m_debug.Update(*this, t);
+    if (m_spawner && m_actionWorld)
+        m_spawner->WatchDrill(*this, static_cast<float>(m_actionWorld->GetTimeSlice()));
     m_persistent->Recover(t);
     if (m_actionWorld)
         m_actionWorld->SetCurrent();

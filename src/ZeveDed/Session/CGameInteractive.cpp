@@ -1,7 +1,7 @@
 // What the game object answers its interactive entities: players by number,
 // identifier and script object, the owner of the current island, the menu
 // background, entity registration, the owner registry, sounds and events,
-// the water level and the ground below a unit.
+// the water level, the ground below a unit and the line of its aim.
 #include <algorithm>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -123,6 +124,14 @@ bool CGame::TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::
 {
     qlr::BaseWorld* world = self && self->GetWorld() ? self->GetWorld() : m_actionWorld;
     return SessionGroundTrace::Run(world, from, to, self, partsOff, hit);
+}
+
+bool CGame::TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, const void* item,
+                     AimHit& hit)
+{
+    qlr::BaseWorld* world = self && self->GetWorld() ? self->GetWorld() : m_actionWorld;
+    const auto* aimItem = game::EquipmentItem::IsLive(item) ? static_cast<const game::EquipmentItem*>(item) : nullptr;
+    return SessionGroundTrace::RunAim(world, from, to, self, aimItem ? aimItem->m_entity : nullptr, hit);
 }
 
 void CGame::ForgetAI(const void* ai)

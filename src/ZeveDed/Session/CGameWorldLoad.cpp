@@ -134,6 +134,8 @@ void CGame::RunDebugSpawner(unsigned flags)
     const unsigned units = m_spawner->Fill(*this, MaxMarkers);
     qlr::LogSeamF(0, "Spawner: %u units, %zu tracked, %u markers (%u own, %u other), %zu AI objects", units,
                   m_trackedEntities.size(), m_spawner->GetMarkerCount(), m_ownCount, m_otherCount, m_entityAIs.size());
+    // The players have their script objects now, which a hit asks for.
+    m_spawner->BeginDrill(*this);
 }
 
 bool CGame::LoadAndActivateWorld(int island, unsigned flags)

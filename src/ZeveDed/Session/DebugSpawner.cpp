@@ -1,12 +1,15 @@
 #include "ZeveDed/Session/DebugSpawner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -153,22 +156,74 @@ void DebugSpawner::ReleasePlayers(CGame& game)
     m_playersGiven.clear();
 }
 
-unsigned DebugSpawner::CheckInteractive(CGame& game)
+std::vector<game::InteractiveEntity*> DebugSpawner::NamedInteractive(CGame& game)
 {
+    std::vector<game::InteractiveEntity*> named;
     qlr::BaseWorld* world = game.GetActionWorld();
-    Framework* framework = GetFramework();
-    qlr::ScriptModule* module =
-        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
-    if (!world || !module || !boundclass::InteractiveEntity)
-        return 0;
-    std::vector<game::InteractiveEntity*> checked;
+    if (!world || !boundclass::InteractiveEntity)
+        return named;
     for (qlr::Entity* it = world->GetNextEntity(nullptr, boundclass::InteractiveEntity); it;
          it = world->GetNextEntity(it, boundclass::InteractiveEntity)) {
         auto* entity = dynamic_cast<game::InteractiveEntity*>(it);
         const char* name = entity ? entity->GetName() : nullptr;
         if (entity && name && *name && entity->GetStyleInfo())
-            checked.push_back(entity);
+            named.push_back(entity);
     }
+    return named;
+}
+
+void DebugSpawner::BeginDrill(CGame& game)
+{
+    game.MakeActionWorldCurrent();
+    m_wrecks.clear();
+    m_drillTime = 0.0f;
+    for (game::InteractiveEntity* entity : NamedInteractive(game)) {
+        if (entity->GetTraits() & game::InteractiveEntity::Wreck) {
+            m_wrecks.push_back({entity->GetName(), false});
+            continue;
+        }
+        if (entity->IsCarrierUnit()) {
+            const float before = entity->GetHealth();
+            game::HitRecord hit;
+            hit.point = entity->GetOrigin();
+            hit.damage = StoredUnitHitShare * entity->GetAbsHealth();
+            entity->TakeHit(hit, 1.0f);
+            qlr::LogSeamF(0, "Hit %s: %s of player %s in storage slot %d, health %.2f to %.2f", entity->GetName(),
+                          entity->GetClass()->GetName(), OwnerName(*entity), entity->GetCarrierIndex(),
+                          double(before), double(entity->GetHealth()));
+        }
+        if (entity->IsBuilding() && entity->IsUseEnabled())
+            entity->StartActivation(nullptr);
+    }
+}
+
+void DebugSpawner::WatchDrill(CGame& game, float timeSlice)
+{
+    qlr::BaseWorld* world = game.GetActionWorld();
+    if (!world || m_wrecks.empty())
+        return;
+    if (std::isfinite(timeSlice) && timeSlice > 0.0f)
+        m_drillTime += timeSlice;
+    for (WatchedWreck& wreck : m_wrecks) {
+        if (wreck.reported)
+            continue;
+        auto* entity = dynamic_cast<game::GameEntity*>(world->FindNamedEntity(qlr::CStr(wreck.name.c_str())));
+        if (entity && !entity->IsComplexlyDisabled())
+            continue;
+        wreck.reported = true;
+        qlr::LogSeamF(0, "Wreck %s: %s %.1f s into the drill", wreck.name.c_str(),
+                      entity ? "disabled" : "removed", double(m_drillTime));
+    }
+}
+
+unsigned DebugSpawner::CheckInteractive(CGame& game)
+{
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module =
+        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    if (!game.GetActionWorld() || !module)
+        return 0;
+    const std::vector<game::InteractiveEntity*> checked = NamedInteractive(game);
     unsigned equal = 0;
     game.MakeActionWorldCurrent();
     for (game::InteractiveEntity* entity : checked) {
@@ -189,6 +244,13 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
         qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",
                       entity->GetName(), entity->GetClass()->GetName(), entity->GetStyleInfo()->id, OwnerName(*entity),
                       enabled ? "enabled" : "not enabled", saved.size(), same ? "equal" : "different");
+        // A stored unit's copy took its side's record from storage: the
+        // record goes back to the entity, and the copy lets go of it before
+        // it goes.
+        if (game::EntityBasic* record = entity->GetOwner(); record && copy && copy->GetOwner() == record) {
+            record->Adopt(entity);
+            copy->SetOwner(nullptr);
+        }
         if (copy)
             copy->Delete();
     }

@@ -4,6 +4,7 @@
 // every island world the session activates.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CGame;
@@ -15,6 +16,7 @@ class Instance;
 
 namespace game {
 class GameEntity;
+class InteractiveEntity;
 } // namespace game
 
 class DebugSpawner {
@@ -24,6 +26,9 @@ public:
     // the action world's origin.
     static constexpr unsigned GridColumns = 32;
     static constexpr float GridSpacing = 10.0f;
+    // The share of its maximum health a stored unit's hit takes: from full
+    // health past the "damaged" threshold.
+    static constexpr float StoredUnitHitShare = 0.8f;
 
     DebugSpawner() = default;
     DebugSpawner(const DebugSpawner&) = delete;
@@ -50,8 +55,31 @@ public:
     // of its class, which must save the same bytes; one line each tells.
     // Answers the count that came back equal.
     unsigned CheckInteractive(CGame& game);
+    // The drill of the action world's named interactive entities that have
+    // a style, once the world is filled: each one that stands for a record
+    // of its side's storage takes a hit of StoredUnitHitShare of its
+    // maximum health, as a hit without attacker at its position (one line
+    // each tells its health before and after); each building whose use is
+    // enabled starts its activation; each wreck is watched until it goes.
+    void BeginDrill(CGame& game);
+    // Each frame of the action world: a watched wreck that is gone from
+    // the world, or disabled for good, is told once with the world time
+    // since the drill began.
+    void WatchDrill(CGame& game, float timeSlice);
 
 private:
+    // The named interactive entities of the action world that have a
+    // style, in the world's order.
+    static std::vector<game::InteractiveEntity*> NamedInteractive(CGame& game);
+
+    // A wreck the drill watches, by its name in the world.
+    struct WatchedWreck {
+        std::string name;
+        bool reported = false;
+    };
+
     std::vector<game::GameEntity*> m_markers;
+    std::vector<WatchedWreck> m_wrecks;
+    float m_drillTime = 0.0f;
     std::vector<VHPlayer*> m_playersGiven;
 };

@@ -4,10 +4,10 @@
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 
-SessionGroundTrace::SessionGroundTrace(game::GameEntity* self, bool partsOff)
+SessionGroundTrace::SessionGroundTrace(game::GameEntity* self, bool partsOff, unsigned traceFlags)
     : m_self(self), m_carrier(self && partsOff ? self->GetCargoTransfer() : nullptr), m_partsOff(partsOff)
 {
-    flags = GroundFlags;
+    flags = traceFlags;
     entityMask = qlr::TFL_SOLID;
     entity = self;
 }
@@ -50,5 +50,21 @@ bool SessionGroundTrace::Run(qlr::BaseWorld* world, const qlr::Vector3& from, co
         if (terrain && qlr::Entity::From(terrain->GetEntity()) == trace.hitEntity)
             hit.terrain = true;
     }
+    return true;
+}
+
+bool SessionGroundTrace::RunAim(qlr::BaseWorld* world, const qlr::Vector3& from, const qlr::Vector3& to,
+                                game::GameEntity* self, qlr::Entity* item, game::InteractiveSession::AimHit& hit)
+{
+    if (!world)
+        return false;
+    SessionGroundTrace trace(self, false, AimFlags);
+    if (item)
+        trace.AddIgnore(item);
+    if (!world->TraceMove(nullptr, from, to, &trace))
+        return false;
+    hit.position = trace.end;
+    hit.entity = trace.hitEntity == world->GetWorldEntity() ? nullptr
+                                                            : dynamic_cast<game::GameEntity*>(trace.hitEntity);
     return true;
 }
