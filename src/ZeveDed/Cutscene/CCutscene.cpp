@@ -12,6 +12,8 @@
 #include "ZeveDed/Cutscene/CutsceneEffects.h"
 #include "ZeveDed/Cutscene/CutsceneScriptErrorHandler.h"
 #include "ZeveDed/Cutscene/CutsceneStage.h"
+#include "ZeveDed/Cutscene/DialogFiles.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/LipsyncPlayer.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
@@ -675,7 +677,7 @@ void CCutscene::Seek(float time, int camera, int)
     for (auto& action : data.actions) {
         if (action->start <= time && time <= action->start + action->length) {
             action->flags |= CutsceneAction::APPLIED;
-            ShowAction(*action, time);
+            ShowAction(*action, time, true);
             dialog = dialog || action->kind == CUTSCENE_DIALOG;
         }
     }
@@ -685,7 +687,7 @@ void CCutscene::Seek(float time, int camera, int)
         m_stage->ClearDialogs(0);
 }
 
-void CCutscene::ShowAction(CutsceneAction& action, float time)
+void CCutscene::ShowAction(CutsceneAction& action, float time, bool seeking)
 {
     if (!m_stage || !m_data)
         return;
@@ -714,15 +716,36 @@ void CCutscene::ShowAction(CutsceneAction& action, float time)
         break;
     }
     case CUTSCENE_DIALOG:
-        if (action.actor && m_stage->IsCharacter(action.actor) && m_stage->IsEditor()) {
-            // The editor follows the dialog's lip-sync by its time.
-            const float position = Clamp(time - action.start, 0.0f, std::max(0.0f, action.length - action.overtime));
-            (void)position;
-        }
+        ShowLipsync(action, time, seeking);
         break;
     default:
         break;
     }
+}
+
+void CCutscene::ShowLipsync(const CutsceneAction& action, float time, bool seeking)
+{
+    // A seek gives the speaking character its line at the dialog's time;
+    // afterwards the dialog display carries it on, except in the editor,
+    // where the mouth follows the cutscene's own time.
+    if (!action.actor || action.actor == m_stage->GetStageEntity() || (!seeking && !m_stage->IsEditor()))
+        return;
+    game::LipsyncPlayer* speech = m_stage->GetLipsyncPlayer(action.actor);
+    if (!speech)
+        return;
+    if (seeking) {
+        const std::size_t key = static_cast<std::size_t>(action.dialogIndex);
+        if (key >= m_data->dialogKeys.size())
+            return;
+        const std::string file = ResolveLipsyncFile(m_data->dialogKeys[key].c_str());
+        if (!speech->Play(file.c_str(), false, true, true))
+            return;
+    } else if (speech->GetLength() <= 0.0f) {
+        return;
+    }
+    // Dialog time in hundredths, the player's in milliseconds.
+    const float position = Clamp(time - action.start, 0.0f, std::max(0.0f, action.length - action.overtime));
+    speech->Evaluate(position * 10.0f);
 }
 
 int CCutscene::SoundGroup(const CutsceneAction& action) const
@@ -819,7 +842,7 @@ float CCutscene::Process(float timeSlice)
     // The active actions.
     std::vector<CutsceneAction*> ended;
     for (CutsceneAction* action : data.active) {
-        ShowAction(*action, now);
+        ShowAction(*action, now, false);
         const bool silent = action->kind == CUTSCENE_DIALOG && action->length == CutsceneAction::OPEN_LENGTH &&
                             action->sound && m_stage && !m_stage->IsDialogPlaying(action->sound);
         if (silent || action->start + action->EffectiveLength() <= now)
