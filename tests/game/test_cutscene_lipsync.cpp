@@ -109,13 +109,13 @@ TEST_F(CutsceneLipsyncTest, InTheEditorTheMouthFollowsTheCutscenesClockUntilTheO
 {
     stage.editor = true;
     LoadAndStart();
-    cutscene->Seek(100.0f, 0, 1);
-    EXPECT_EQ(Weight("aa"), 0.0f);
+    cutscene->Seek(110.0f, 0, 1);
+    EXPECT_NEAR(Weight("aa"), 0.05f, 1e-5f);
     const struct {
         float seconds;
         float aa;
     } steps[] = {
-        {0.4f, 0.2f},  // 400 ms into the line
+        {0.3f, 0.2f},  // 400 ms into the line
         {0.6f, 0.5f},  // 1000 ms
         {0.8f, 0.75f}, // held at 200 - 50 hundredths: the overtime shows no mouth
     };
