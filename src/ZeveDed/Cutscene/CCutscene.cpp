@@ -81,6 +81,36 @@ double Finite(const char* text)
 {
     if (!text || !*text)
         return 0.0;
+    // The usual attribute is a plain decimal ("800", "-2", "12.5"): at most
+    // 15 digits make an exact integer and a power of ten up to 1e15 is
+    // exact, so one division rounds as strtod would. Anything else
+    // (blanks, exponents, other text after the number) goes to strtod.
+    {
+        const char* p = text;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        long long mantissa = 0;
+        int digits = 0, fraction = 0;
+        bool point = false;
+        for (; digits <= 15; ++p) {
+            if (*p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + (*p - '0');
+                ++digits;
+                fraction += point ? 1 : 0;
+            } else if (*p == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        if (*p == '\0' && digits > 0 && digits <= 15) {
+            static const double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = static_cast<double>(mantissa) / kTens[fraction];
+            return negative ? -value : value;
+        }
+    }
     const double value = std::strtod(text, nullptr);
     return std::isfinite(value) ? value : 0.0;
 }
@@ -484,16 +514,20 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
                 runningEnd = start + length;
                 if (action) {
                     action->sequence = data.nextSequence++;
-                    auto at = std::upper_bound(data.actions.begin(), data.actions.end(), action.get(),
-                                               [](const CutsceneAction* x, const std::unique_ptr<CutsceneAction>& y) {
-                                                   return x->start < y->start ||
-                                                          (x->start == y->start && x->sequence < y->sequence);
-                                               });
-                    data.actions.insert(at, std::move(action));
+                    data.actions.push_back(std::move(action));
                 }
             }
         }
     }
+    // Sorted once by start, those that start together in the order they
+    // were made (the sequence numbers are unique). Times that overflowed
+    // into no number sort last, so the order stays a strict one.
+    std::sort(data.actions.begin(), data.actions.end(),
+              [](const std::unique_ptr<CutsceneAction>& x, const std::unique_ptr<CutsceneAction>& y) {
+                  const float a = std::isnan(x->start) ? HUGE_VALF : x->start;
+                  const float b = std::isnan(y->start) ? HUGE_VALF : y->start;
+                  return a < b || (a == b && x->sequence < y->sequence);
+              });
     if (!data.targetKeys.empty() && data.targetKeys.back().time < data.endTime) {
         CutsceneTargetKey last;
         last.time = data.endTime;
