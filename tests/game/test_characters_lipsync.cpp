@@ -12,19 +12,13 @@
 
 #include "ZeveDed/Entities/Interactive/Units/Characters/LipsyncPlayer.h"
 #include "character_fixture.h"
-#include "resources/lipsync_form.h"
-#include "resources/qlr_lipsyncdef.h"
+#include "lipsync_fixture.h"
 
 namespace {
 
 using game::LipsyncPlayer;
-using lipsync_form::IffWriter;
 using lipsync_form::Key;
-
-struct Channel {
-    std::string name;
-    std::vector<Key> keys;
-};
+using lipsync_test::Channel;
 
 class LipsyncTest : public character_test::CharacterTest {
 protected:
@@ -44,22 +38,8 @@ protected:
     // A definition of the channels entered into the manager under the name.
     qlr::LipsyncDef* Define(const char* name, const std::vector<Channel>& channels)
     {
-        std::vector<std::pair<std::string, unsigned>> records;
-        std::vector<Key> keys;
-        for (const Channel& c : channels) {
-            records.emplace_back(c.name, static_cast<unsigned>(c.keys.size()));
-            keys.insert(keys.end(), c.keys.begin(), c.keys.end());
-        }
-        IffWriter form;
-        form.Hunk("CHAN", IffWriter::Channels(records));
-        form.Hunk("KEYS", IffWriter::Keys(keys));
-        const std::vector<unsigned char> bytes = form.Form();
-        auto* def = new qlr::LipsyncDef();
+        qlr::LipsyncDef* def = lipsync_test::Define(Manager(), name, channels);
         definitions.push_back(def);
-        qlr::CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        EXPECT_TRUE(def->Load(&stream));
-        def->SetName(name);
-        EXPECT_TRUE(Manager().AddVObject(def));
         return def;
     }
     float Weight(const char* morph) const

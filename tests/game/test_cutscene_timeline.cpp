@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "cutscene_fixture.h"
 #include "ZeveDed/Cutscene/CutsceneEffects.h"
@@ -43,6 +44,20 @@ TEST_F(CutsceneTest, FileTimesAreHundredthsWithTheFadesClampedToHalfTheRun)
         EXPECT_FLOAT_EQ(Data().resumeTime, c.start) << c.times;
         EXPECT_FLOAT_EQ(Data().fadeIn, c.fadeIn) << c.times;
         EXPECT_FLOAT_EQ(Data().fadeOut, c.fadeOut) << c.times;
+    }
+}
+
+// Numbers read as the C library reads them: the plain decimals that take
+// the short road and the texts that do not give the same values.
+TEST_F(CutsceneTest, NumericAttributesReadAsTheLibraryReadsThem)
+{
+    const char* texts[] = {"800",   "-2",   "+3",    "12.5",   "0.1",          "-0",   ".5",
+                           "5.",    "007",  "1e3",   " 7",     "12abc",        "1.2.3", "999999999999999",
+                           "1234567890123456", "0.000000000000001", "123456.789012345", "-",   "."};
+    for (const char* text : texts) {
+        ASSERT_TRUE(LoadFile(File(std::string("EndTime=\"") + text + "\"", "", ""))) << text;
+        const double library = std::strtod(text, nullptr);
+        EXPECT_EQ(Data().endTime, static_cast<float>(library * 0.1)) << text;
     }
 }
 

@@ -12,6 +12,8 @@
 #include "ZeveDed/Cutscene/CutsceneEffects.h"
 #include "ZeveDed/Cutscene/CutsceneScriptErrorHandler.h"
 #include "ZeveDed/Cutscene/CutsceneStage.h"
+#include "ZeveDed/Cutscene/DialogFiles.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/LipsyncPlayer.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
@@ -79,6 +81,36 @@ double Finite(const char* text)
 {
     if (!text || !*text)
         return 0.0;
+    // The usual attribute is a plain decimal ("800", "-2", "12.5"): at most
+    // 15 digits make an exact integer and a power of ten up to 1e15 is
+    // exact, so one division rounds as strtod would. Anything else
+    // (blanks, exponents, other text after the number) goes to strtod.
+    {
+        const char* p = text;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        long long mantissa = 0;
+        int digits = 0, fraction = 0;
+        bool point = false;
+        for (; digits <= 15; ++p) {
+            if (*p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + (*p - '0');
+                ++digits;
+                fraction += point ? 1 : 0;
+            } else if (*p == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        if (*p == '\0' && digits > 0 && digits <= 15) {
+            static const double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = static_cast<double>(mantissa) / kTens[fraction];
+            return negative ? -value : value;
+        }
+    }
     const double value = std::strtod(text, nullptr);
     return std::isfinite(value) ? value : 0.0;
 }
@@ -482,16 +514,20 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
                 runningEnd = start + length;
                 if (action) {
                     action->sequence = data.nextSequence++;
-                    auto at = std::upper_bound(data.actions.begin(), data.actions.end(), action.get(),
-                                               [](const CutsceneAction* x, const std::unique_ptr<CutsceneAction>& y) {
-                                                   return x->start < y->start ||
-                                                          (x->start == y->start && x->sequence < y->sequence);
-                                               });
-                    data.actions.insert(at, std::move(action));
+                    data.actions.push_back(std::move(action));
                 }
             }
         }
     }
+    // Sorted once by start, those that start together in the order they
+    // were made (the sequence numbers are unique). Times that overflowed
+    // into no number sort last, so the order stays a strict one.
+    std::sort(data.actions.begin(), data.actions.end(),
+              [](const std::unique_ptr<CutsceneAction>& x, const std::unique_ptr<CutsceneAction>& y) {
+                  const float a = std::isnan(x->start) ? HUGE_VALF : x->start;
+                  const float b = std::isnan(y->start) ? HUGE_VALF : y->start;
+                  return a < b || (a == b && x->sequence < y->sequence);
+              });
     if (!data.targetKeys.empty() && data.targetKeys.back().time < data.endTime) {
         CutsceneTargetKey last;
         last.time = data.endTime;
@@ -675,7 +711,7 @@ void CCutscene::Seek(float time, int camera, int)
     for (auto& action : data.actions) {
         if (action->start <= time && time <= action->start + action->length) {
             action->flags |= CutsceneAction::APPLIED;
-            ShowAction(*action, time);
+            ShowAction(*action, time, true);
             dialog = dialog || action->kind == CUTSCENE_DIALOG;
         }
     }
@@ -685,7 +721,7 @@ void CCutscene::Seek(float time, int camera, int)
         m_stage->ClearDialogs(0);
 }
 
-void CCutscene::ShowAction(CutsceneAction& action, float time)
+void CCutscene::ShowAction(CutsceneAction& action, float time, bool seeking)
 {
     if (!m_stage || !m_data)
         return;
@@ -714,15 +750,36 @@ void CCutscene::ShowAction(CutsceneAction& action, float time)
         break;
     }
     case CUTSCENE_DIALOG:
-        if (action.actor && m_stage->IsCharacter(action.actor) && m_stage->IsEditor()) {
-            // The editor follows the dialog's lip-sync by its time.
-            const float position = Clamp(time - action.start, 0.0f, std::max(0.0f, action.length - action.overtime));
-            (void)position;
-        }
+        ShowLipsync(action, time, seeking);
         break;
     default:
         break;
     }
+}
+
+void CCutscene::ShowLipsync(const CutsceneAction& action, float time, bool seeking)
+{
+    // A seek gives the speaking character its line at the dialog's time;
+    // afterwards the dialog display carries it on, except in the editor,
+    // where the mouth follows the cutscene's own time.
+    if (!action.actor || action.actor == m_stage->GetStageEntity() || (!seeking && !m_stage->IsEditor()))
+        return;
+    game::LipsyncPlayer* speech = m_stage->GetLipsyncPlayer(action.actor);
+    if (!speech)
+        return;
+    if (seeking) {
+        const std::size_t key = static_cast<std::size_t>(action.dialogIndex);
+        if (key >= m_data->dialogKeys.size())
+            return;
+        const std::string file = ResolveLipsyncFile(m_data->dialogKeys[key].c_str());
+        if (!speech->Play(file.c_str(), false, true, true))
+            return;
+    } else if (speech->GetLength() <= 0.0f) {
+        return;
+    }
+    // Dialog time in hundredths, the player's in milliseconds.
+    const float position = Clamp(time - action.start, 0.0f, std::max(0.0f, action.length - action.overtime));
+    speech->Evaluate(position * 10.0f);
 }
 
 int CCutscene::SoundGroup(const CutsceneAction& action) const
@@ -819,7 +876,7 @@ float CCutscene::Process(float timeSlice)
     // The active actions.
     std::vector<CutsceneAction*> ended;
     for (CutsceneAction* action : data.active) {
-        ShowAction(*action, now);
+        ShowAction(*action, now, false);
         const bool silent = action->kind == CUTSCENE_DIALOG && action->length == CutsceneAction::OPEN_LENGTH &&
                             action->sound && m_stage && !m_stage->IsDialogPlaying(action->sound);
         if (silent || action->start + action->EffectiveLength() <= now)

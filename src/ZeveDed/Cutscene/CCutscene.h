@@ -148,7 +148,10 @@ private:
     void InsertAction(std::unique_ptr<CutsceneAction> action);
     void AddTargetKey(const std::string& target, float time);
     void BeginAction(CutsceneAction& action);
-    void ShowAction(CutsceneAction& action, float time);
+    // An action at a time: a seek shows it afresh (a dialog starts its
+    // speaker's lip-sync), a frame carries it on.
+    void ShowAction(CutsceneAction& action, float time, bool seeking);
+    void ShowLipsync(const CutsceneAction& action, float time, bool seeking);
     void StepActive(float slice);
     void ApplyFade();
     int SoundGroup(const CutsceneAction& action) const;

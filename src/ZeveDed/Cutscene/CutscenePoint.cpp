@@ -5,6 +5,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/WorldEntityByName.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -320,6 +321,15 @@ qlr::Entity* CutscenePoint::FindActor(const char* name)
 bool CutscenePoint::IsGameEntity(qlr::Entity* actor)
 {
     return dynamic_cast<GameEntity*>(actor) != nullptr;
+}
+
+LipsyncPlayer* CutscenePoint::GetLipsyncPlayer(qlr::Entity* actor)
+{
+    auto* character = dynamic_cast<Character*>(actor);
+    if (!character)
+        return nullptr;
+    LipsyncPlayer& speech = character->GetSpeech();
+    return speech.IsBound() || speech.Bind(character) ? &speech : nullptr;
 }
 
 qlr::ScriptModule* CutscenePoint::GetWorldScriptModule()

@@ -91,6 +91,7 @@ public:
     qlr::BaseWorld* GetStageWorld() override { return GetWorld(); }
     qlr::Entity* FindActor(const char* name) override;
     bool IsGameEntity(qlr::Entity* actor) override;
+    LipsyncPlayer* GetLipsyncPlayer(qlr::Entity* actor) override;
     bool HasVideo() const override { return !m_videoFile.empty(); }
     bool IsVideoActive() const override
     {

@@ -13,6 +13,10 @@ class Matrix43;
 class ScriptModule;
 } // namespace qlr
 
+namespace game {
+class LipsyncPlayer;
+}
+
 class CutsceneStage {
 public:
     virtual ~CutsceneStage() = default;
@@ -28,7 +32,9 @@ public:
     // Whether an actor is one of the game's entities (it then takes the
     // cutscene's animation through its own operations).
     virtual bool IsGameEntity(qlr::Entity* actor) = 0;
-    virtual bool IsCharacter(qlr::Entity*) { return false; }
+    // The lip-sync player of a character actor, bound to its face; null
+    // for any other actor and for a face without morph targets.
+    virtual game::LipsyncPlayer* GetLipsyncPlayer(qlr::Entity*) { return nullptr; }
 
     // The point's video: whether it has one, and whether its playback is
     // running or paused.
