@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,4 +49,33 @@ TEST(ScanFloats, SixteenAtMost)
     float untouched = 3.0f;
     EXPECT_EQ(ScanFloats(nullptr, &untouched, 1), 0u);
     EXPECT_EQ(untouched, 3.0f);
+}
+
+// Plain decimals come out bit for bit as strtof makes them, on both sides of
+// the limits of the short road (2^24 as a whole number of digits, ten digits
+// after the point) and for decimals that lie close to halfway between two
+// floats.
+TEST(ScanFloats, PlainDecimalsAsStrtofMakesThem)
+{
+    std::vector<std::string> texts = {
+        "16777216", "16777217", "16777218", "-16777217", "1677721.6", "1677721.7", "0.0000000001",
+        "0.00000000001", "1.0000000000", "1.00000000000", "-0", "-.0", "0.", ".5", "+.25", "0.1", "0.3",
+        "3.4028235", "0.000000014", "2.5000001", "8388608.5", "8388609.5", "0.16777217", "167772.17",
+        "00000000000000000000012.5", "1234567890123456789012345",
+    };
+    std::mt19937 rng(26);
+    for (int i = 0; i < 20000; ++i) {
+        const uint digits = 1 + rng() % 12;
+        std::string text = i % 2 ? "-" : "";
+        for (uint d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + rng() % 10);
+        text.insert(text.size() - rng() % (digits + 1), ".");
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        float ours = -7.0f;
+        ASSERT_EQ(ScanFloats(text.c_str(), &ours, 1), 1u) << text;
+        const float theirs = std::strtof(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << " " << ours << " " << theirs;
+    }
 }

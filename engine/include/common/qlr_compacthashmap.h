@@ -67,7 +67,7 @@ public:
             return false;
         if (m_iCount == m_iCapacity && !Grow())
             return false;
-        uint i = hash & m_iMask;
+        uint i = Home(hash, m_iShift);
         while (m_pSlots[i])
             i = (i + 1) & m_iMask;
         m_pEntries[m_iCount] = Entry{hash, key, value};
@@ -80,7 +80,7 @@ public:
         if (m_iCount == 0)
             return false;
         const uint hash = Traits::Hash(key);
-        uint i = hash & m_iMask;
+        uint i = Home(hash, m_iShift);
         for (;; i = (i + 1) & m_iMask) {
             const uint slot = m_pSlots[i];
             if (slot == 0)
@@ -94,7 +94,7 @@ public:
         const uint last = --m_iCount;
         if (position != last) {
             const Entry& moved = m_pEntries[last];
-            uint j = moved.hash & m_iMask;
+            uint j = Home(moved.hash, m_iShift);
             while ((m_pSlots[j] & POSITION) != last + 1)
                 j = (j + 1) & m_iMask;
             m_pSlots[j] = Tag(moved.hash) | (position + 1);
@@ -123,6 +123,12 @@ public:
 private:
     static constexpr uint POSITION = 0x00FFFFFFu;
     static uint Tag(uint hash) { return hash & ~POSITION; }
+    // The slot a hash probes first: the top bits of the hash times 2^32
+    // divided by the golden ratio. Keys that differ in their last
+    // characters (names numbered in sequence) have hashes close together,
+    // and their low bits would fill one run of neighbouring slots, where
+    // linear probing grows long; the product spreads them over the table.
+    static uint Home(uint hash, uint shift) { return (hash * 0x9E3779B1u) >> shift; }
 
     bool Matches(uint slot, uint hash, const K& key) const
     {
@@ -135,7 +141,7 @@ private:
     const Entry* Lookup(const K& key) const { return m_iCount ? Lookup(key, Traits::Hash(key)) : nullptr; }
     const Entry* Lookup(const K& key, uint hash) const
     {
-        for (uint i = hash & m_iMask;; i = (i + 1) & m_iMask) {
+        for (uint i = Home(hash, m_iShift);; i = (i + 1) & m_iMask) {
             const uint slot = m_pSlots[i];
             if (slot == 0)
                 return nullptr;
@@ -150,7 +156,7 @@ private:
     void FreeSlot(uint i)
     {
         for (uint j = (i + 1) & m_iMask; m_pSlots[j]; j = (j + 1) & m_iMask) {
-            const uint home = m_pEntries[(m_pSlots[j] & POSITION) - 1].hash & m_iMask;
+            const uint home = Home(m_pEntries[(m_pSlots[j] & POSITION) - 1].hash, m_iShift);
             const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
             if (stays)
                 continue;
@@ -179,8 +185,11 @@ private:
         }
         std::memset(slots, 0, size * sizeof(uint));
         const uint mask = size - 1;
+        uint shift = 32;
+        for (uint s = size; s > 1; s >>= 1)
+            --shift;
         for (uint p = 0; p < m_iCount; ++p) {
-            uint i = entries[p].hash & mask;
+            uint i = Home(entries[p].hash, shift);
             while (slots[i])
                 i = (i + 1) & mask;
             slots[i] = Tag(entries[p].hash) | (p + 1);
@@ -189,6 +198,7 @@ private:
             MemoryManager::Free(m_pSlots);
         m_pSlots = slots;
         m_iMask = mask;
+        m_iShift = shift;
         m_pEntries = entries;
         m_iCapacity = capacity;
         return true;
@@ -196,6 +206,7 @@ private:
 
     uint* m_pSlots = nullptr; // tag | position + 1; 0 for an empty slot
     uint m_iMask = 0;         // table size - 1 (the size is a power of two)
+    uint m_iShift = 31;       // 32 - log2(table size), once there is a table
     Entry* m_pEntries = nullptr;
     uint m_iCount = 0;
     uint m_iCapacity = 0; // entries that fit: half the table size

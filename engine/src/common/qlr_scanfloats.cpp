@@ -21,24 +21,47 @@ bool IsDigit(char c)
 // The end of a plain decimal at p (an optional sign, digits with an optional
 // fraction, or a fraction alone) that white space or the end follows, or
 // null when there is none: its conversion is then the same for strtof as
-// for "%f".
-const char* PlainEnd(const char* p)
+// for "%f". When its digits, read as a whole number, are at most 2^24 and
+// it has at most ten of them after the point, *value receives the number
+// and *exact is set: both that whole number and the power of ten are
+// floats without rounding, so their quotient is rounded once, to the float
+// nearest the decimal, which is what strtof answers.
+const char* PlainEnd(const char* p, float* value, bool* exact)
 {
+    static constexpr float kScanPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr uint kMostExactMantissa = 1u << 24;
+    const bool negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
     bool digits = false;
-    while (IsDigit(*p)) {
-        ++p;
+    uint mantissa = 0;
+    uint scale = 0;
+    bool fits = true;
+    auto take = [&](char c) {
         digits = true;
-    }
+        if (fits) {
+            mantissa = mantissa * 10u + static_cast<uint>(c - '0');
+            fits = mantissa <= kMostExactMantissa;
+        }
+    };
+    while (IsDigit(*p))
+        take(*p++);
     if (*p == '.') {
         ++p;
-        while (IsDigit(*p)) {
-            ++p;
-            digits = true;
+        for (; IsDigit(*p); ++p) {
+            take(*p);
+            ++scale;
         }
     }
-    return digits && (*p == 0 || IsBlank(*p)) ? p : nullptr;
+    if (!digits || !(*p == 0 || IsBlank(*p)))
+        return nullptr;
+    *exact = fits && scale <= 10;
+    if (*exact) {
+        const float v = static_cast<float>(mantissa) / kScanPowersOfTen[scale];
+        *value = negative ? -v : v;
+    }
+    return p;
 }
 
 } // namespace
@@ -59,12 +82,14 @@ uint ScanFloats(const char* text, float* out, uint count)
             ++p;
         if (!*p)
             break;
-        const char* end = PlainEnd(p);
+        float value = 0.0f;
+        bool exact = false;
+        const char* end = PlainEnd(p, &value, &exact);
         if (!end) {
             plain = false;
             break;
         }
-        values[read++] = std::strtof(p, nullptr);
+        values[read++] = exact ? value : std::strtof(p, nullptr);
         p = end;
     }
     if (plain) {
