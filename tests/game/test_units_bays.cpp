@@ -496,8 +496,12 @@ TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)
     }
     bays->BuildFromTemplates(LiftContent);
     carrier->m_bayNumber = 1;
+    auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRizir, -1);
     auto unit = MakeUnit();
-    bays->PlaceDocked(1, unit.get());
+    record->SetSlot(2);
+    record->Adopt(unit.get());
+    bays->PlaceDocked(0, unit.get());
+    ASSERT_EQ(bays->GetBay(0)->GetUnit(), unit.get());
 
     // The carrier's whole record, its doors and its docked unit saved as
     // objects of one save and read back into a fresh carrier.
@@ -528,8 +532,8 @@ TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)
     ASSERT_EQ(again->GetDoors().size(), 2u);
     EXPECT_EQ(again->GetDoors()[0], doors[0]);
     EXPECT_EQ(again->GetDoors()[1], doors[1]);
-    EXPECT_EQ(again->GetBay(1)->GetUnit(), unit.get());
-    EXPECT_EQ(again->GetBay(1)->GetState(), bays->GetBay(1)->GetState());
+    EXPECT_EQ(again->GetBay(0)->GetUnit(), unit.get());
+    EXPECT_EQ(again->GetBay(0)->GetState(), bays->GetBay(0)->GetState());
 }
 
 TEST_F(BayTest, AUnitIsNearItsDockingBayWithinReachAndHeight)
