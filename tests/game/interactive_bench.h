@@ -318,8 +318,8 @@ protected:
         game.enemy = game.players[2].get();
         game.controlled = game.players[1].get();
         game::EntityAI::Log().clear();
-        // The store: list 617 with styles 11 (default) and 12, two slots
-        // on mount points 70 and 71, items 501 to 505.
+        // The store: list 617 with styles 11 (default, of model 95) and 12,
+        // two slots on mount points 70 and 71, items 501 to 505.
         Store({{"Constant",
                 {{4369, {{"FloatValue", 2.0f}}},
                  {4368, {{"FloatValue", 3.0f}}},
@@ -327,8 +327,9 @@ protected:
                  {4371, {{"FloatValue", 1.0f}}}}},
                {"Entity", {{617, {{"DefaultStyle", 11}}}}},
                {"EntityStyle",
-                {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}, {"Controllable", 1.0f}}},
+                {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}, {"Controllable", 1.0f}, {"Model", 95}}},
                  {12, {{"Entity", 617}, {"BaseHP", 80.0f}, {"Weight", 5.0f}}}}},
+               {"Component", {{95, {}}}},
                {"MountPoint", {{70, {{"Bone", 2.0f}}}, {71, {{"Bone", -1.0f}}}}},
                {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}, {2, {{"Entity", 617}, {"MountPoint", 71}}}}},
                {"Item",

@@ -13,7 +13,6 @@
 #include "ZeveDed/Entities/BoneFollower.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/PreloadedAnimation.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
@@ -194,19 +193,19 @@ TEST_F(EntityAnimation, PlaysTheAnimationOfASessionPreloadEntry)
               seam.lines.end());
     EXPECT_FALSE(tables.FindAnimationPreload(2)->IsLoaded());
 
-    EXPECT_EQ(game::SetAnimationFromPreload(*entity, 2), nullptr) << "no animated instance yet";
+    EXPECT_EQ(entity->SetAnimationFromPreload(2), nullptr) << "no animated instance yet";
     ASSERT_TRUE(entity->SetObject(object, ""));
-    EXPECT_EQ(game::SetAnimationFromPreload(*entity, 3), nullptr) << "no such row";
+    EXPECT_EQ(entity->SetAnimationFromPreload(3), nullptr) << "no such row";
     auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
     ASSERT_NE(shown, nullptr);
-    qlr::Animation* gear = game::SetAnimationFromPreload(*entity, 2);
+    qlr::Animation* gear = entity->SetAnimationFromPreload(2);
     ASSERT_NE(gear, nullptr) << LogText();
     EXPECT_EQ(gear->GetNumFrames(), 8u);
     EXPECT_EQ(shown->FindAnimSlot(0)->animation, gear);
     EXPECT_FALSE(tables.FindAnimationPreload(2)->IsLoaded()) << "fetched on use, not kept";
     entity->SetAnimPhase(gear, 0.5f);
     EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 3.5f);
-    EXPECT_EQ(game::SetAnimationFromPreload(*entity, 1), nullptr) << "nothing to play";
+    EXPECT_EQ(entity->SetAnimationFromPreload(1), nullptr) << "nothing to play";
     qlr::Animation* kept = gearEntry.GetAnimation();
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetNumFrames(), 8u);

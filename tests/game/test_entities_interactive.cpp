@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -13,6 +14,7 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "core/qlr_serialize.h"
 #include "interactive_bench.h"
+#include "resources/qlr_vobject.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/sound_fixture.h"
 #include "support/log_capture.h"
@@ -33,6 +35,10 @@ std::string InteractiveLogText(const LogCapture& log)
 constexpr const char* kStyleWarning = "!!! Attempt to create InteractiveEntity with no entity style!";
 
 class InteractiveEntityTest : public InteractiveTest {};
+
+// The preloaded object the session hands out for the default style's model.
+class StyleModelObject : public qlr::VObject {
+};
 
 TEST_F(InteractiveEntityTest, TheStyleComesFromTheEntityFileOrTheDefault)
 {
@@ -116,19 +122,34 @@ TEST_F(InteractiveEntityTest, TheFilesOtherKeysAreTaken)
 TEST_F(InteractiveEntityTest, ASpawnValueOfTwoPlacesAWreck)
 {
     // Both may be used by their angle and distance; the wreck may not.
+    // The default style's model 95 comes from the session's preloads: its
+    // alternative object for the wreck.
+    StyleModelObject model;
+    game.preloadedModel = &model;
     const std::string use = " useangle \"30\"\n usedistance \"100\"\n";
     auto wreck = FromKeys(" spawn \"2\"\n" + use);
     EXPECT_FLOAT_EQ(wreck->GetHealth(), 0.0f);
     EXPECT_FLOAT_EQ(wreck->GetOwner()->GetHealth(), 0.0f);
     EXPECT_TRUE(wreck->UsesAlternativeModel());
+    ASSERT_EQ(game.modelRequests.size(), 1u);
+    EXPECT_EQ(game.modelRequests.back(), std::make_pair(95, true));
+    EXPECT_EQ(wreck->GetVObject(), &model);
     EXPECT_FALSE(wreck->IsUseEnabled());
     EXPECT_FALSE(wreck->IsFunctional());
     auto intact = FromKeys(use);
     EXPECT_FLOAT_EQ(intact->GetHealth(), 1.0f);
     EXPECT_FALSE(intact->UsesAlternativeModel());
+    EXPECT_EQ(game.modelRequests.back(), std::make_pair(95, false));
     EXPECT_TRUE(intact->IsUseEnabled());
     // A building's wreck keeps its main model.
-    EXPECT_FALSE(FromKeys(" spawn \"2\"\n", 617, true)->UsesAlternativeModel());
+    auto ruin = FromKeys(" spawn \"2\"\n", 617, true);
+    EXPECT_FALSE(ruin->UsesAlternativeModel());
+    EXPECT_EQ(game.modelRequests.back(), std::make_pair(95, false));
+    // Without a preloaded object the entity keeps none.
+    game.preloadedModel = nullptr;
+    EXPECT_EQ(FromKeys(" spawn \"2\"\n")->GetVObject(), nullptr);
+    for (auto* shown : {wreck.get(), intact.get(), ruin.get()})
+        shown->SetObject(nullptr, nullptr);
 }
 
 TEST_F(InteractiveEntityTest, SpawnLayerZeroIsInEveryLayerAndHostOnlyFollowsTheHost)

@@ -482,6 +482,60 @@ TEST_F(BayTest, AUnitDeletedInItsBayFreesTheBay)
     EXPECT_EQ(lift.GetState(), HangarBay::StateDeployReleasing) << "the bay serves the next unit";
 }
 
+TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)
+{
+    auto* carrier = New<game::Carrier>("Carrier");
+    ASSERT_NE(carrier, nullptr);
+    game::HangarBays* bays = carrier->MakeBays();
+    std::vector<qlr::Entity*> doors;
+    for (int id : {1, 2}) {
+        auto* door = New<game::Door2>("Door2");
+        door->m_contentRowId = id;
+        bays->AddDoor(door);
+        doors.push_back(door);
+    }
+    bays->BuildFromTemplates(LiftContent);
+    carrier->m_bayNumber = 1;
+    auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRizir, -1);
+    auto unit = MakeUnit();
+    record->SetSlot(2);
+    record->Adopt(unit.get());
+    bays->PlaceDocked(0, unit.get());
+    ASSERT_EQ(bays->GetBay(0)->GetUnit(), unit.get());
+
+    // The carrier's whole record, its doors and its docked unit saved as
+    // objects of one save and read back into a fresh carrier.
+    ObjectSave save;
+    std::vector<ObjectSave::Entry<qlr::Entity>> entries = {
+        {1, unit.get()}, {2, doors[0]}, {3, doors[1]}, {4, carrier}};
+    ASSERT_TRUE(save.Save<qlr::Entity>(entries, [&](qlr::SerializeOutputAdapter& out, qlr::Entity* e) {
+        if (e == carrier)
+            carrier->Serialize(out);
+    }));
+    auto* restored = New<game::Carrier>("Carrier");
+    ASSERT_NE(restored, nullptr);
+    bool readError = true;
+    ASSERT_TRUE(save.Load<qlr::Entity>({unit.get(), doors[0], doors[1], restored},
+                                       [&](qlr::SerializeInputAdapter& in, qlr::Entity* e) {
+                                           if (e == restored) {
+                                               restored->Serialize(in);
+                                               readError = in.HasReadError();
+                                           }
+                                       }));
+    ASSERT_FALSE(readError);
+    game::HangarBays* again = restored->GetHangarBays();
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, bays);
+    EXPECT_TRUE(again->IsCarrier());
+    EXPECT_EQ(restored->m_bayNumber, 1);
+    ASSERT_EQ(again->GetBayCount(), bays->GetBayCount());
+    ASSERT_EQ(again->GetDoors().size(), 2u);
+    EXPECT_EQ(again->GetDoors()[0], doors[0]);
+    EXPECT_EQ(again->GetDoors()[1], doors[1]);
+    EXPECT_EQ(again->GetBay(0)->GetUnit(), unit.get());
+    EXPECT_EQ(again->GetBay(0)->GetState(), bays->GetBay(0)->GetState());
+}
+
 TEST_F(BayTest, AUnitIsNearItsDockingBayWithinReachAndHeight)
 {
     auto* carrier = New<game::Carrier>("Carrier");

@@ -284,6 +284,8 @@ TEST_F(UnitDataTest, ArmourOfAnotherVariantSwapsTheModelAndReloadsTheSoundSet)
     game.preloadedModel = &model;
     auto unit = MakeUnit();
     EXPECT_EQ(unit->GetSoundSet(), nullptr) << "the unit's own style has no set";
+    // The unit's own style asked for its model as the unit was made.
+    game.modelRequests.clear();
 
     // Another variant: the armour's style, its preloaded model and its set.
     unit->SetArmour(601);

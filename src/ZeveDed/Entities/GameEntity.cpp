@@ -9,6 +9,7 @@
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
 #include "common/qlr_stream.h"
@@ -478,6 +479,17 @@ qlr::Animation* GameEntity::SetAnimation(const char* name)
     }
     qlr::Animation* played = PlayAnimation(animation);
     // The slot keeps a reference of its own.
+    animation->Release();
+    return played;
+}
+
+qlr::Animation* GameEntity::SetAnimationFromPreload(int key)
+{
+    PreloadInfo* entry = GetSessionTables().FindAnimationPreload(key);
+    qlr::Animation* animation = entry ? entry->GetAnimation() : nullptr;
+    if (!animation)
+        return nullptr;
+    qlr::Animation* played = PlayAnimation(animation);
     animation->Release();
     return played;
 }

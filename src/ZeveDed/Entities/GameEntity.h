@@ -257,6 +257,11 @@ public:
     // it; null for a name that names no animation or without an animated
     // instance.
     virtual qlr::Animation* SetAnimation(const char* name);
+    // The animation of the session's preload entry of that Animation row,
+    // played the same way (the slot keeps a reference of its own); null
+    // for an absent key, an entry without an animation, or without an
+    // animated instance.
+    virtual qlr::Animation* SetAnimationFromPreload(int key);
     // Puts the animation into slot 0 of the animated instance (30 frames a
     // second, no blending) at its first frame; the animation, or null
     // without an animated instance.

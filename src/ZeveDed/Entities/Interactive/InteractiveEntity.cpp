@@ -216,7 +216,17 @@ void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
     }
 }
 
-void InteractiveEntity::ApplyModel(const CComponentTemplate*, std::uint32_t flags)
+bool InteractiveEntity::ShowPreloadedModel(const CComponentTemplate* row, bool alternative)
+{
+    InteractiveSession* session = Session();
+    qlr::VObject* model = session && row && row->ID != -1 ? session->GetPreloadedModel(row, alternative) : nullptr;
+    if (!model)
+        return false;
+    SetObject(model, m_matRemap.c_str());
+    return true;
+}
+
+void InteractiveEntity::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
 {
     qlr::BaseWorld* world = GetWorld();
     const bool edit = world && world->IsEditMode();
@@ -231,8 +241,9 @@ void InteractiveEntity::ApplyModel(const CComponentTemplate*, std::uint32_t flag
     if (wreck)
         SetHealth(0.0f);
     // A wreck shows its preload entry's alternative object (not a building,
-    // and not once its intact bit is gone).
-    m_alternativeModel = !(IsBuilding() || !wreck || !(m_stateBits & Intact));
+    // not a character, and not once its intact bit is gone).
+    m_alternativeModel = !(IsBuilding() || !wreck || !(m_stateBits & Intact) || IsCharacter());
+    ShowPreloadedModel(model ? model : (m_style ? m_style->model : nullptr), m_alternativeModel);
     ReloadStyleSoundSet();
     InteractiveSession* session = Session();
     if (session && session->IsSkyDark())

@@ -148,8 +148,14 @@ public:
     // ID in use.
     virtual int SetEntityStyle(int id);
     virtual void InitStyle(int playerNumber, int styleId, std::uint32_t ignored);
-    // Null model record: the style's model.
+    // Null model record: the style's model. The entity shows the model's
+    // preloaded object, or its alternative one while it is an intact wreck
+    // (no building, no character).
     virtual void ApplyModel(const CComponentTemplate* model, std::uint32_t flags);
+    // The session's preloaded object of a Component row (or its alternative
+    // one) becomes the visual object, with the entity's remap list; false
+    // when the session has none for the row.
+    bool ShowPreloadedModel(const CComponentTemplate* row, bool alternative);
     virtual void RegisterWithGame();
     virtual void InitEntityBasic();
     // Flag 4 of the record follows on while the show-all setting is on or

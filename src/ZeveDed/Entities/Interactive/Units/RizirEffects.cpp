@@ -15,7 +15,6 @@
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirEffectServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
-#include "ZeveDed/Entities/PreloadedAnimation.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
@@ -140,7 +139,7 @@ void Rizir::InstallAnimator()
     instance->SetAnimator(&m_animator, RizirAnimator::EngineMask(model->GetSkeleton()));
     // The gear's animation stands in slot 0; the Rizir keeps a reference
     // of its own, as the slot may take another animation.
-    m_gearAnimation = SetAnimationFromPreload(*this, GearAnimationKey);
+    m_gearAnimation = SetAnimationFromPreload(GearAnimationKey);
     if (m_gearAnimation)
         m_gearAnimation->AddRef();
 }

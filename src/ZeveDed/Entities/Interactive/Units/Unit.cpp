@@ -549,11 +549,8 @@ void Unit::SetArmourRow(const CItemTemplate* row)
     if (!(sameVariant && GetInstance()) && equipment && equipment->ModelRef && equipment->ModelRef->ID != -1) {
         // A stored unit of the placeholder trait (no building) shows the
         // model's placeholder object.
-        InteractiveSession* session = InteractiveSession::Get();
         const bool placeholder = IsCarrierUnit() && (m_traits & PlaceholderModel) && !IsBuilding();
-        qlr::VObject* model = session ? session->GetPreloadedModel(equipment->ModelRef, placeholder) : nullptr;
-        if (model)
-            SetObject(model, m_matRemap.c_str());
+        ShowPreloadedModel(equipment->ModelRef, placeholder);
     }
     m_armour = row;
     m_armourVariant = variant;
