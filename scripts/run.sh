@@ -68,22 +68,24 @@ if ! grep -q '^Island defence type 1 level 1: style 2008, skill 0\.75$' "$log" |
   echo "run.sh: the campaign did not choose the island defence's turrets, or they did not reload equal" >&2
   exit 1
 fi
-# The test world's owned carrier, scout drone and gate: the drone and the
-# gate were enabled and reloaded equal from their saved records like the
-# post. Once the world was filled, the spawner's drill hit the carrier,
+# The test world's owned carrier, scout drone and gate: each reloaded equal
+# from its saved record like the post (the carrier's copy read while the
+# carrier let go of its side's storage slot, as a saved game is read with
+# the carrier gone), and the carrier and the gate were enabled. Once the world was filled, the spawner's drill hit the carrier,
 # which holds its side's carrier record, past its "damaged" threshold, and
 # the campaign's script heard of it; the drone, destroyed by its script as
 # the world loaded, stayed a wreck for its style's expiry (one and a half
 # seconds) and was then taken out of play; the gate's use, started by the
 # drill, ran its two seconds to "usefinished".
-if ! grep -Eq '^Interactive Scout: TestScout style 2017 of player Me, not enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   ! grep -Eq '^Interactive Scout: TestScout style 2017 of player Me, not enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
    ! grep -Eq '^Interactive Gate: TestGate style 2018 of player Me, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
    ! grep -q '^Hit Flagship: Carrier of player Me in storage slot 0, health 1\.00 to 0\.20$' "$log" ||
    ! grep -q "^'Campaign: damaged Flagship'$" "$log" ||
    ! grep -q "^'Scout Scout: destroyed'$" "$log" ||
    ! grep -Eq '^Wreck Scout: (disabled|removed) 1\.[5-7] s into the drill$' "$log" ||
    ! grep -q "^'Gate Gate: usefinished'$" "$log"; then
-  echo "run.sh: the test world's stored unit was not damaged, its wreck not taken out on its timer, or its gate's use did not finish" >&2
+  echo "run.sh: the test world's carrier, drone or gate did not reload equal, its stored unit was not damaged, its wreck not taken out on its timer, or its gate's use did not finish" >&2
   exit 1
 fi
 # The debug spawner filled the mission with units of the data root's unit

@@ -491,9 +491,11 @@ TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
 
 TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
 {
-    // A storage slot the owner no longer holds, and an owner the game does
-    // not know.
-    for (bool stored : {true, false}) {
+    // A storage slot the owner no longer holds, a slot another live entity
+    // holds, and an owner the game does not know.
+    enum class Refusal { SlotGone, SlotHeld, OwnerUnknown };
+    for (Refusal way : {Refusal::SlotGone, Refusal::SlotHeld, Refusal::OwnerUnknown}) {
+        const bool stored = way != Refusal::OwnerUnknown;
         auto entity = FromKeys(" player \"1\"\n");
         auto& slot = game.players[2]->storage[7];
         slot = std::make_unique<game::EntityBasic>();
@@ -504,10 +506,10 @@ TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
         MemorySave save;
         ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
         std::unique_ptr<FakePlayer> gone;
-        if (stored) {
+        if (way == Refusal::SlotGone) {
             entity.reset();
             game.players[2]->storage.clear();
-        } else {
+        } else if (way == Refusal::OwnerUnknown) {
             gone = std::move(game.players[2]);
             game.players.pop_back();
         }
@@ -521,6 +523,11 @@ TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
         EXPECT_EQ(copy->GetRack(), nullptr);
         EXPECT_EQ(copy->GetPhysics(), nullptr);
         EXPECT_EQ(game.registry.OwnerOf(copy.get()), -1);
+        if (way == Refusal::SlotHeld) {
+            // The holder keeps its slot.
+            EXPECT_EQ(slot->GetEntity(), entity.get());
+            EXPECT_EQ(entity->GetOwner(), slot.get());
+        }
         if (gone)
             game.players.push_back(std::move(gone));
     }

@@ -233,6 +233,13 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
         entity->Update();
         const bool enabled = !entity->IsComplexlyDisabled() && entity->GetAI();
         const std::vector<unsigned char> saved = SaveRecord(*entity);
+        // A stored unit's record sits in its side's storage, and a reader
+        // takes it only from a slot no other entity holds. A saved game is
+        // read with the original gone, so the original lets go of the slot
+        // here while its copy is read, and takes it back below.
+        game::EntityBasic* stored = entity->IsCarrierUnit() ? entity->GetOwner() : nullptr;
+        if (stored)
+            stored->Unbind();
         auto* copy = dynamic_cast<game::InteractiveEntity*>(module->New(entity->GetClass(), false, nullptr));
         bool same = copy && !saved.empty() && LoadRecord(*copy, saved);
         if (same) {
@@ -244,12 +251,12 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
         qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",
                       entity->GetName(), entity->GetClass()->GetName(), entity->GetStyleInfo()->id, OwnerName(*entity),
                       enabled ? "enabled" : "not enabled", saved.size(), same ? "equal" : "different");
-        // A stored unit's copy took its side's record from storage: the
-        // record goes back to the entity, and the copy lets go of it before
-        // it goes.
-        if (game::EntityBasic* record = entity->GetOwner(); record && copy && copy->GetOwner() == record) {
-            record->Adopt(entity);
-            copy->SetOwner(nullptr);
+        // The slot goes back to the entity, and a copy that took it lets go
+        // of it before it goes.
+        if (stored) {
+            if (copy && copy->GetOwner() == stored)
+                copy->SetOwner(nullptr);
+            stored->Adopt(entity);
         }
         if (copy)
             copy->Delete();
