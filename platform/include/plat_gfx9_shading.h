@@ -21,6 +21,7 @@ namespace plat::gfx9 {
 
 class BaseTexture;
 class Device;
+class Surface;
 
 // What a pixel function reads: the pixel shader's float constants and the
 // textures bound to the pixel samplers, sampled with their sampler states.
@@ -44,9 +45,22 @@ public:
     uint32_t StageHeight(uint32_t stage) const;
 
 private:
+    // What a stage's samples read of the device: its texture's top level
+    // and its sampler states. The device's state stays as it is for the
+    // whole draw, so each stage is looked up once, at its first sample.
+    struct StageView {
+        bool known = false;
+        uint32_t texelBytes = 0;
+        const Surface* top = nullptr;
+        uint32_t modeU = 0, modeV = 0, border = 0;
+        bool linear = false;
+    };
+    const StageView& View(uint32_t stage) const;
+
     const Device& m_Device;
     uint32_t m_iWidth;
     uint32_t m_iHeight;
+    mutable StageView m_Stages[PIXEL_SAMPLERS];
 };
 
 // (u, v) is texture coordinate 0 at the pixel centre; out receives the

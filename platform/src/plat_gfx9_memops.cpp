@@ -224,14 +224,21 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
                         set |= stencil & 0xFF;
                     }
                 }
+                // A pixel that keeps none of its bits takes the same
+                // pattern as every other: filled like a colour.
+                if (size == 2 || (size == 4 && keep == 0)) {
+                    uint8_t pattern[4];
+                    const uint16_t half = uint16_t(set);
+                    if (size == 2)
+                        std::memcpy(pattern, &half, 2);
+                    else
+                        std::memcpy(pattern, &set, 4);
+                    FillPixels(depth, d, pattern, size);
+                    continue;
+                }
                 for (int32_t y = d.top; y < d.bottom; ++y) {
                     uint8_t* p = depth->Bits() + size_t(y) * depth->Pitch() + size_t(d.left) * size;
                     for (int32_t x = d.left; x < d.right; ++x, p += size) {
-                        if (size == 2) {
-                            const uint16_t v = uint16_t(set);
-                            std::memcpy(p, &v, 2);
-                            continue;
-                        }
                         uint32_t v;
                         std::memcpy(&v, p, 4);
                         v = (v & keep) | set;

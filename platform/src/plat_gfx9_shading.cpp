@@ -137,11 +137,30 @@ uint32_t PixelInputs::StageHeight(uint32_t stage) const
     return top ? top->GetHeight() : 0;
 }
 
+const PixelInputs::StageView& PixelInputs::View(uint32_t stage) const
+{
+    StageView& view = m_Stages[stage];
+    if (!view.known) {
+        view.known = true;
+        view.top = StageTopLevel(m_Device, stage, &view.texelBytes);
+        if (view.top) {
+            view.modeU = m_Device.PeekSamplerState(stage, SAMP_ADDRESSU);
+            view.modeV = m_Device.PeekSamplerState(stage, SAMP_ADDRESSV);
+            view.border = m_Device.PeekSamplerState(stage, SAMP_BORDERCOLOR);
+            view.linear = m_Device.PeekSamplerState(stage, SAMP_MAGFILTER) == SHADE_FILTER_LINEAR;
+        }
+    }
+    return view;
+}
+
 void PixelInputs::Fetch(uint32_t stage, int64_t x, int64_t y, float out[4]) const
 {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
-    uint32_t bytes;
-    const Surface* top = StageTopLevel(m_Device, stage, &bytes);
+    if (stage >= PIXEL_SAMPLERS)
+        return;
+    const StageView& view = View(stage);
+    const Surface* top = view.top;
+    const uint32_t bytes = view.texelBytes;
     if (!top)
         return;
     x = ShadeAddressTexel(x, top->GetWidth(), SHADE_ADDRESS_CLAMP);
@@ -152,14 +171,15 @@ void PixelInputs::Fetch(uint32_t stage, int64_t x, int64_t y, float out[4]) cons
 void PixelInputs::Sample(uint32_t stage, float u, float v, float out[4]) const
 {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
-    uint32_t bytes;
-    const Surface* top = StageTopLevel(m_Device, stage, &bytes);
+    if (stage >= PIXEL_SAMPLERS)
+        return;
+    const StageView& view = View(stage);
+    const Surface* top = view.top;
     if (!top)
         return;
+    const uint32_t bytes = view.texelBytes;
     const int64_t w = top->GetWidth(), h = top->GetHeight();
-    const uint32_t modeU = m_Device.PeekSamplerState(stage, SAMP_ADDRESSU);
-    const uint32_t modeV = m_Device.PeekSamplerState(stage, SAMP_ADDRESSV);
-    const uint32_t border = m_Device.PeekSamplerState(stage, SAMP_BORDERCOLOR);
+    const uint32_t modeU = view.modeU, modeV = view.modeV, border = view.border;
     auto texel = [&](int64_t x, int64_t y, float c[4]) {
         x = ShadeAddressTexel(x, w, modeU);
         y = ShadeAddressTexel(y, h, modeV);
@@ -173,7 +193,7 @@ void PixelInputs::Sample(uint32_t stage, float u, float v, float out[4]) const
         ReadTexel(top->GetFormat(), top->Bits() + size_t(y) * top->Pitch() + size_t(x) * bytes, c);
     };
     const double x = double(u) * double(w), y = double(v) * double(h);
-    if (m_Device.PeekSamplerState(stage, SAMP_MAGFILTER) != SHADE_FILTER_LINEAR) {
+    if (!view.linear) {
         texel(int64_t(std::floor(x)), int64_t(std::floor(y)), out);
         return;
     }
