@@ -62,8 +62,8 @@ TEST(XmlElementTable, PlainDocumentsReadAsTheDocumentReadsThem)
         "<r><p name='a' index='1' name='b'/></r>",
         // Texts: condensed, first child only, blank ones dropped, a comment
         // or element first gives none.
-        "<r><anm id='x'>  two \t\n words  </anm><anm id='y'><!-- c --> text</anm><anm id='z'>  <q/>later</anm>"
-        "<anm id='w'>first<q/>second</anm><anm id='v'></anm><anm id='u'>a>b</anm></r>",
+        ("<r><anm id='x'>  two \t\n words  </anm><anm id='y'><!-- c --> text</anm><anm id='z'>  <q/>later</anm>"
+         "<anm id='w'>first<q/>second</anm><anm id='v'></anm><anm id='u'>a>b</anm></r>"),
         // Comments at either level, markup characters inside quotes, white
         // space around the equals sign, names with the other name bytes.
         "<!-- head --><r:x a-b.c = 'x<y>z' _d=\"'\"><!--in--><e\xC3\xA9/></r:x><!-- tail -->trailing text",

@@ -33,7 +33,7 @@ public:
         // The text of the element's first child when that child is a text
         // (what TiXmlElement::FirstChild()->ToText() holds), else null.
         const char* text;
-        const Attribute* attributes;
+        const XmlElementTable::Attribute* attributes;
         uint attributeCount;
         const Element* firstChild;
         const Element* next;
