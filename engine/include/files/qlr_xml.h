@@ -451,10 +451,6 @@ public:
     // Leaves the file open.
     bool LoadFile(VFile* file, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     bool LoadFile(CInputStream& stream, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
-    // Line ends of a file's text become LF: CR LF and a lone CR alike; the
-    // text (size bytes, zero-terminated after them) ends at its first zero
-    // byte. What LoadFile does before it parses.
-    static void NormaliseLineEnds(char* text, uint size);
     bool SaveFile() const;
     bool SaveFile(const char* name) const;
     bool SaveFile(COutputStream& stream) const;

@@ -2291,13 +2291,13 @@ bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
         return false;
     }
     buffer[size] = 0;
-    NormaliseLineEnds(buffer, static_cast<uint>(size));
+    xmlbytes::NormaliseLineEnds(buffer, static_cast<uint>(size));
     Parse(buffer, nullptr, encoding);
     MemoryManager::Free(buffer);
     return !Error();
 }
 
-void TiXmlDocument::NormaliseLineEnds(char* text, uint size)
+void xmlbytes::NormaliseLineEnds(char* text, uint size)
 {
     // Done in place, as the text only ever gets shorter.
     char* end = static_cast<char*>(std::memchr(text, '\r', size));

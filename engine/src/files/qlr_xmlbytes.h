@@ -1,6 +1,7 @@
-// The classes of a byte in XML text, looked up: names and white space are
-// scanned a byte at a time over the whole text. Shared by the document
-// parser and the element table, which must agree on every byte.
+// What the document parser and the element table share, as they must agree
+// on every byte: the classes of a byte in XML text, looked up (names and
+// white space are scanned a byte at a time over the whole text), and the
+// line ends of a file's text.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -47,5 +48,10 @@ inline const char* NameEnd(const char* p)
         ++p;
     return p;
 }
+
+// Line ends of a file's text become LF: CR LF and a lone CR alike; the text
+// (size bytes, zero-terminated after them) ends at its first zero byte. What
+// a document does to a file before it parses it.
+void NormaliseLineEnds(char* text, uint size);
 
 } // namespace qlr::xmlbytes

@@ -111,7 +111,7 @@ bool XmlElementTable::LoadFile(const char* path)
         return false;
     }
     m_pText[size] = 0;
-    TiXmlDocument::NormaliseLineEnds(m_pText, static_cast<uint>(size));
+    xmlbytes::NormaliseLineEnds(m_pText, static_cast<uint>(size));
     if (!Build(static_cast<uint>(size))) {
         Free();
         return false;
