@@ -271,7 +271,7 @@ TEST_F(AnimSystemTest, TheFilesFillTheSameRegistriesWhetherReadAsTablesOrAsDocum
               std::string::npos)
         << results[0];
     EXPECT_NE(results[0].find("pivot Root 1"), std::string::npos) << results[0];
-    EXPECT_EQ(messages[0].size(), 4u) << LogText();
+    EXPECT_EQ(messages[0].size(), 5u) << LogText();
 }
 
 } // namespace qlr_test

@@ -124,7 +124,7 @@ struct KeyPair {
     uint j;
 };
 
-inline KeyPair LocatePair(const Keys& k, int frameA, int frameB, uint hint)
+[[gnu::noinline]] KeyPair SearchKeyPair(const Keys& k, int frameA, int frameB, uint hint)
 {
     const uint i = LocateKey(k, static_cast<uint>(frameA), hint);
     if (frameA == frameB)
@@ -135,6 +135,26 @@ inline KeyPair LocatePair(const Keys& k, int frameA, int frameB, uint hint)
     if (static_cast<int>(k.times[j]) < frameB && j + 1 < k.count)
         ++j;
     return KeyPair{i, j};
+}
+
+// The same pair. Playing frame after frame, both frames mostly lie between
+// the hinted key and the next: then the pair is the hinted key and, unless
+// the frames are one, the next key, as the searches find it (also where
+// times repeat: a frame on the next key's time takes it only when no later
+// key shares that time; a frame on the first time is left to the search).
+[[gnu::always_inline]] inline KeyPair LocatePair(const Keys& k, int frameA, int frameB, uint hint)
+{
+    if (hint < k.count - 1) {
+        const uint a = static_cast<uint>(frameA), b = static_cast<uint>(frameB);
+        const uint t0 = k.times[hint], t1 = k.times[hint + 1];
+        if (t0 <= a && a < t1 && a > k.firstTime) {
+            if (a == b)
+                return KeyPair{hint, hint};
+            if (t0 < b && (b < t1 || (b == t1 && (hint + 2 == k.count || k.times[hint + 2] > t1))))
+                return KeyPair{hint, hint + 1};
+        }
+    }
+    return SearchKeyPair(k, frameA, frameB, hint);
 }
 
 // The blend weight of key j between keys i and j at time.
