@@ -4,15 +4,17 @@
 // 10,000 frames, each bone sampled between its enclosing frames with its
 // search hint, against the same keys decoded beforehand and blended with GLM
 // (glm::mix for translations, glm::slerp for rotations) after the same
-// hinted key search. What each side decodes per sample: GLM nothing (its
-// keys are floats made before the runs); ours nothing for rotations (the
-// animation decodes them once when it is read) and, for translations, the
-// 16-bit quanta of the two keys to floats (its blend is defined on them).
+// hinted key search. What each side decodes per sample: nothing. GLM's keys
+// are floats made before the runs; the animation decodes its rotation keys
+// once when it is read, and widens its translation quanta to floats then
+// (the translation blend is defined on the quanta: quantum × scale × u +
+// base × u, one such term per key), so a sample only loads and blends.
 // Time per bone sample.
 //
 // Start-up: the four files the game reads at start (set definitions, pivots,
 // skeletons, bone groups; 96 bones, 20 definitions) read by a fresh
-// animation system, against a pugixml parse of the same four files.
+// animation system (plain files: read through element tables), against a
+// pugixml parse of the same four files.
 #include <sys/stat.h>
 #include <unistd.h>
 

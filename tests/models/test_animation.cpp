@@ -315,6 +315,48 @@ TEST_F(AnimationTest, TracksKeyedAtTheSameFramesSampleAsTracksSearchedApart)
     }
 }
 
+TEST_F(AnimationTest, HintedSamplesFindTheKeysTheSearchFindsForAnyPairOfFrames)
+{
+    // Repeated times, at the start, inside and at the end; pairs of frames
+    // a step, several steps, no step and a step back apart.
+    aw::Channel c;
+    c.name = "Spine";
+    c.transRange = 4.0f;
+    c.rotBase = -1.0f;
+    c.rotRange = 2.0f;
+    const uint16_t times[] = {2, 2, 5, 6, 6, 6, 9, 14, 14};
+    uint16_t q = 1;
+    for (uint16_t t : times) {
+        q = static_cast<uint16_t>(q * 40503u + 7);
+        c.trans.times.push_back(t);
+        c.trans.quanta.push_back({q, static_cast<uint16_t>(q / 3), static_cast<uint16_t>(q ^ 0x5555)});
+        c.rot.times.push_back(t);
+        c.rot.quanta.push_back({static_cast<uint16_t>(q / 5), q, static_cast<uint16_t>(q / 7), 40000});
+    }
+    Animation anim;
+    ASSERT_TRUE(LoadBytes(anim, aw::File({c})));
+    const Animation::Channel* ch = anim.GetChannel(0);
+    for (int step : {1, 0, 2, 4, 9, -1, -3}) {
+        UnpackInfo hint;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int a = 0; a <= 16; ++a) {
+                const int frameA = pass ? 16 - a : a; // forwards, then backwards
+                const int frameB = frameA + step;
+                const float time = static_cast<float>(frameA) + (step ? 0.4f : 0.0f);
+                QKey hinted, searched;
+                ch->Keyframe(hinted, frameA, frameB, time, hint);
+                ch->Keyframe(searched, frameA, frameB, time);
+                EXPECT_EQ(std::memcmp(&hinted, &searched, sizeof(float) * 7), 0) << frameA << " " << frameB;
+                UnpackInfo fresh;
+                QKey unused;
+                ch->Keyframe(unused, frameA, frameB, time, fresh);
+                EXPECT_EQ(hint.rotationKey, fresh.rotationKey) << frameA << " " << frameB;
+                EXPECT_EQ(hint.translationKey, fresh.translationKey) << frameA << " " << frameB;
+            }
+        }
+    }
+}
+
 TEST_F(AnimationTest, OppositeQuaternionsBlendWithoutAFlip)
 {
     // q and -q: the second is negated and the linear path taken.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/qlr_staticbuffer.h"
+#include "files/qlr_xmlelementtable.h"
 #include "models/models_fixture.h"
 #include "models/qlr_animationsystem.h"
 
@@ -181,6 +182,96 @@ TEST_F(AnimSystemTest, TheStatisticCountsTheModuleItsSkeletonsAndGroups)
     EXPECT_GT(MemoryManager::GetUsage(MEMUSAGE_ANIMATIONS), withModule);
     system->UnloadBoneGroups();
     EXPECT_EQ(system->GetBoneGroup("all"), nullptr);
+}
+
+// Everything the four files fill that can be asked for, as text.
+std::string AnimRegistryText(AnimationSystem& s)
+{
+    std::string out;
+    for (uint i = 0; i < s.GetNumBones(); ++i)
+        out += std::string("bone ") + s.GetBoneName(i) + " " + std::to_string(s.GetBoneExternIndex(i)) + " " +
+               std::to_string(s.GetBonePivotIndex(i)) + "\n";
+    for (const char* pivot : {"Hand", "Root", "Big", "hand"})
+        out += std::string("pivot ") + pivot + " " + std::to_string(s.GetPivotIndex(pivot)) + "\n";
+    for (const char* skeleton : {"A", "B"})
+        for (uint e = 0; e < MAX_BONES; ++e)
+            if (s.GetSkeletonBonePosition(skeleton, e) >= 0)
+                out += std::string("skeleton ") + skeleton + " " + std::to_string(e) + " " +
+                       std::to_string(s.GetSkeletonBonePosition(skeleton, e)) + "\n";
+    for (const char* group : {"upper", "lower", "all"}) {
+        const BoneGroupDef* g = s.GetBoneGroup(group);
+        out += std::string("group ") + group;
+        for (uint w = 0; g && w < 4; ++w)
+            out += " " + std::to_string(g->GetMask().GetUInt32(w));
+        out += "\n";
+    }
+    for (AnimsetDef* def : s.GetAnimsetDefs()) {
+        out += std::string("def ") + (def->GetName().cstr() ? def->GetName().cstr() : "(null)") + ":";
+        for (const AnimsetDef::Def& d : def->GetDefs())
+            out += std::string(" ") + d.id + "=" + (d.value ? "'" + std::string(d.value) + "'" : "null");
+        for (const AnimAttr& a : def->GetAttributes())
+            out += std::string(" @") + a.name + "/" + std::to_string(a.type);
+        for (const AnimAction& a : def->GetActions())
+            out += std::string(" !") + a.name + "/" + (a.handler ? a.handler : "null") + "/" +
+                   std::to_string(a.paramType);
+        out += "\n";
+    }
+    return out;
+}
+
+TEST_F(AnimSystemTest, TheFilesFillTheSameRegistriesWhetherReadAsTablesOrAsDocuments)
+{
+    const char* files[][2] = {
+        {"anm/pivots.xml", "<pivots><!-- hands --><pivot name='Hand' index='3'/>\r\n"
+                           "<pivot name=\"Root\" index=\"0\" index=\"1\"/><pivot name='Big' index='300'/>"
+                           "<pivot name='Hand' index='5'/><pivot index='2'/></pivots>"},
+        {"anm/skeletons.xml", "<skeletons><skeleton name='A'><bone name='Spine' pivot='Hand'/>"
+                              "<bone name='Head' index='4'/><bone name='spine'/><bone name='Jaw' pivot='Root'/>"
+                              "</skeleton>\n<skeleton name='B'><bone name='spine'/><bone name='Arm' pivot='7'/>"
+                              "<bone name='head' index='5'/><bone/></skeleton><skeleton><bone name='x'/></skeleton>"
+                              "</skeletons>"},
+        {"anm/bonegroups.xml", "<groups><bonegroup name='Upper'><bone name='spine' weight='1'/>"
+                               "<bone name='leg' weight='1'/><bone name='arm' weight='0.5'/></bonegroup>"
+                               "<bonegroup name='upper'/><bonegroup name='lower'><bone name='JAW' weight='0.7'/>"
+                               "<bone name='head' weight='1' weight='0'/></bonegroup></groups>"},
+        {"anm/animsetdef.xml",
+         "<defs><setdef name='Base'><attributes><attribute name='speed' type='float'/>"
+         "<attribute name='speed' type='int'/><attribute type='bool'/></attributes>"
+         "<actions><action name='Step' handler='script' param='int'/><action name='Wave' handler=''/></actions>"
+         "<anm id='walk'>  two \t words  </anm><anm id='idle'><!-- none --></anm><anm id='run'/><anm>x</anm>"
+         "</setdef><other/><setdef name='Child' parent='BASE'><anm id='walk'>other</anm>"
+         "<anm id='jump'>up<x/>more</anm></setdef><setdef parent='nobody'><anm id='a'>b</anm></setdef></defs>"},
+    };
+    // Read once as they are (element tables), once with a declaration in
+    // front, which leaves them to the document.
+    std::string results[2];
+    std::vector<std::string> messages[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string lead = pass ? "<?xml version='1.0'?>\n" : "";
+        for (auto& file : files) {
+            Write(file[0], lead + file[1]);
+            XmlElementTable table;
+            EXPECT_EQ(table.Parse((lead + file[1]).c_str()), pass == 0) << file[0];
+        }
+        const size_t before = Logged(4).size();
+        AnimationSystem s;
+        s.SetCurrent();
+        EXPECT_TRUE(s.LoadAnimsetDefinitions("anm/animsetdef.xml"));
+        EXPECT_TRUE(s.LoadPivots("anm/pivots.xml"));
+        EXPECT_TRUE(s.LoadSkeletons("anm/skeletons.xml"));
+        EXPECT_TRUE(s.LoadBoneGroups("anm/bonegroups.xml"));
+        results[pass] = AnimRegistryText(s);
+        const std::vector<std::string> all = Logged(4);
+        messages[pass].assign(all.begin() + static_cast<long>(before), all.end());
+        system->SetCurrent();
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_NE(results[0].find("def Base: idle=null run=null walk='two words' @speed/3 !Step/script/2 !Wave//0"),
+              std::string::npos)
+        << results[0];
+    EXPECT_NE(results[0].find("pivot Root 1"), std::string::npos) << results[0];
+    EXPECT_EQ(messages[0].size(), 5u) << LogText();
 }
 
 } // namespace qlr_test

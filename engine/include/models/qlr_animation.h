@@ -39,8 +39,10 @@ public:
         float scale = 0.0f;
         ushort* values = nullptr; // count × n quanta, key after key
         ushort* times = nullptr;  // count frame numbers, ascending
-        // A rotation track of two keys or more keeps its keys decoded as
-        // well, four floats each (16-byte aligned), as the sampler reads them.
+        // A track of two keys or more keeps its keys as well as the sampler
+        // reads them, four floats each (16-byte aligned): a rotation track
+        // its keys decoded, a translation track its three quanta as floats
+        // and a zero (its blend is defined on the quanta).
         float* decoded = nullptr;
         float constant[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         uint count = 0;
@@ -58,6 +60,9 @@ public:
         // Fills `decoded` from the quanta of a rotation track of two keys or
         // more; false when its block cannot be had.
         bool DecodeRotations();
+        // Fills `decoded` from the quanta of a translation track of two keys
+        // or more; false when its block cannot be had.
+        bool WidenTranslations();
     };
 
     struct QLR_API Channel {

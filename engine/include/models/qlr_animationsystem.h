@@ -17,8 +17,6 @@
 
 namespace qlr {
 
-class TiXmlDocument;
-
 // Extern bone indices run from 0 to MAX_BONES - 1.
 constexpr uint MAX_BONES = 96;
 using BoneMask = BitField64<128>;
@@ -136,7 +134,15 @@ private:
 
     const BoneDef* FindBone(CStr name) const;
     const SkeletonDef* FindSkeleton(CStr name) const;
-    bool LoadDocument(TiXmlDocument& document, CStr path, bool report);
+    // The readers of the files, over a document's or an element table's
+    // root element.
+    template <class Node> void ReadPivots(const Node* root);
+    template <class Node> void ReadSkeletons(const Node* root);
+    template <class Node> void ReadBoneGroups(const Node* root);
+    template <class Node> void ReadAnimsetDefinitions(const Node* root);
+    // Gives every bone of the skeletons read its extern index, then
+    // publishes them.
+    void AssignBoneIndices();
     void PublishBoneIndices();
 
     Array<AnimsetDef*> m_AnimsetDefs;

@@ -6,6 +6,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
+#include "files/qlr_xmlelementtable.h"
 #include "models/qlr_animhooks.h"
 
 namespace qlr {
@@ -57,6 +58,8 @@ public:
     // Adds what one "setdef" element declares; true when it had an "anm"
     // with an id.
     bool Load(const TiXmlNode* setdef);
+    // The same from the "setdef" element of an element table.
+    bool Load(const XmlElementTable::Element* setdef);
 
     CStr GetName() const { return CStr(m_pName); }
     const Set<Def>& GetDefs() const { return m_Defs; }
@@ -77,6 +80,8 @@ private:
     // only on the main thread); without, the hook keeps its texts until
     // AnimInfo::ResolveAnimHooks.
     bool SetupAnimHook(AnimHook& hook, float frame, uint action, CStr param, bool resolve = true) const;
+    // Load over either kind of element.
+    template <class Node> bool LoadFrom(const Node* setdef);
 
     const char* m_pName = nullptr;
     Set<Def> m_Defs;

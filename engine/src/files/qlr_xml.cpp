@@ -13,6 +13,7 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_vfile.h"
+#include "qlr_xmlbytes.h"
 
 namespace qlr {
 
@@ -192,26 +193,9 @@ bool IsContinuation(char c)
     return (static_cast<uchar>(c) & 0xC0) == 0x80;
 }
 
-// The classes of a byte, looked up: names and white space are scanned a byte
-// at a time over the whole text.
-enum : uchar { kWhiteSpace = 1, kNameStart = 2, kNameChar = 4 };
-
-constexpr auto kByteClasses = [] {
-    std::array<uchar, 256> classes{};
-    for (int c = 0; c < 256; ++c) {
-        const bool space = (c >= 9 && c <= 13) || c == ' ';
-        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x7F;
-        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-        classes[static_cast<size_t>(c)] =
-            static_cast<uchar>((space ? kWhiteSpace : 0) | (start ? kNameStart : 0) | (name ? kNameChar : 0));
-    }
-    return classes;
-}();
-
-bool IsWhiteSpace(char c)
-{
-    return kByteClasses[static_cast<uchar>(c)] & kWhiteSpace;
-}
+using xmlbytes::IsNameStart;
+using xmlbytes::IsWhiteSpace;
+using xmlbytes::NameEnd;
 
 // The three byte sequences that UTF-8 white-space skipping passes over.
 bool IsSkippedUtf8(const char* p)
@@ -234,26 +218,6 @@ const char* SkipWhiteSpace(const char* p, TiXmlEncoding encoding)
         else
             break;
     }
-    return p;
-}
-
-bool IsNameStart(uchar c)
-{
-    return kByteClasses[c] & kNameStart;
-}
-
-bool IsNameChar(uchar c)
-{
-    return kByteClasses[c] & kNameChar;
-}
-
-// The end of the name that starts at p; null when none starts there.
-const char* NameEnd(const char* p)
-{
-    if (!p || !IsNameStart(static_cast<uchar>(*p)))
-        return nullptr;
-    while (*p && IsNameChar(static_cast<uchar>(*p)))
-        ++p;
     return p;
 }
 
@@ -2327,31 +2291,33 @@ bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
         return false;
     }
     buffer[size] = 0;
-
-    // Line ends become LF: CR LF and a lone CR alike; the text ends at its
-    // first zero byte. Done in place, as the text only ever gets shorter.
-    char* end = static_cast<char*>(std::memchr(buffer, '\r', static_cast<size_t>(size)));
-    if (end) {
-        const char* p = end;
-        while (*p) {
-            if (*p == '\r') {
-                *end++ = '\n';
-                if (*++p == '\n')
-                    ++p;
-                continue;
-            }
-            const char* cr = std::strchr(p, '\r');
-            size_t run = cr ? static_cast<size_t>(cr - p) : std::strlen(p);
-            std::memmove(end, p, run);
-            end += run;
-            p += run;
-        }
-        *end = 0;
-    }
-
+    xmlbytes::NormaliseLineEnds(buffer, static_cast<uint>(size));
     Parse(buffer, nullptr, encoding);
     MemoryManager::Free(buffer);
     return !Error();
+}
+
+void xmlbytes::NormaliseLineEnds(char* text, uint size)
+{
+    // Done in place, as the text only ever gets shorter.
+    char* end = static_cast<char*>(std::memchr(text, '\r', size));
+    if (!end)
+        return;
+    const char* p = end;
+    while (*p) {
+        if (*p == '\r') {
+            *end++ = '\n';
+            if (*++p == '\n')
+                ++p;
+            continue;
+        }
+        const char* cr = std::strchr(p, '\r');
+        size_t run = cr ? static_cast<size_t>(cr - p) : std::strlen(p);
+        std::memmove(end, p, run);
+        end += run;
+        p += run;
+    }
+    *end = 0;
 }
 
 bool TiXmlDocument::SaveFile() const

@@ -124,7 +124,7 @@ struct KeyPair {
     uint j;
 };
 
-inline KeyPair LocatePair(const Keys& k, int frameA, int frameB, uint hint)
+[[gnu::noinline]] KeyPair SearchKeyPair(const Keys& k, int frameA, int frameB, uint hint)
 {
     const uint i = LocateKey(k, static_cast<uint>(frameA), hint);
     if (frameA == frameB)
@@ -135,6 +135,26 @@ inline KeyPair LocatePair(const Keys& k, int frameA, int frameB, uint hint)
     if (static_cast<int>(k.times[j]) < frameB && j + 1 < k.count)
         ++j;
     return KeyPair{i, j};
+}
+
+// The same pair. Playing frame after frame, both frames mostly lie between
+// the hinted key and the next: then the pair is the hinted key and, unless
+// the frames are one, the next key, as the searches find it (also where
+// times repeat: a frame on the next key's time takes it only when no later
+// key shares that time; a frame on the first time is left to the search).
+[[gnu::always_inline]] inline KeyPair LocatePair(const Keys& k, int frameA, int frameB, uint hint)
+{
+    if (hint < k.count - 1) {
+        const uint a = static_cast<uint>(frameA), b = static_cast<uint>(frameB);
+        const uint t0 = k.times[hint], t1 = k.times[hint + 1];
+        if (t0 <= a && a < t1 && a > k.firstTime) {
+            if (a == b)
+                return KeyPair{hint, hint};
+            if (t0 < b && (b < t1 || (b == t1 && (hint + 2 == k.count || k.times[hint + 2] > t1))))
+                return KeyPair{hint, hint + 1};
+        }
+    }
+    return SearchKeyPair(k, frameA, frameB, hint);
 }
 
 // The blend weight of key j between keys i and j at time.
@@ -179,18 +199,6 @@ inline void Constant(const Keys& k, uint n, float* out)
         out[c] = k.constant[c];
 }
 
-#if defined(__SSE2__)
-// Three quanta as floats in the low lanes (exact: they are 16-bit), reading
-// no further than the key.
-inline __m128 Quanta3(const ushort* q)
-{
-    uint xy;
-    std::memcpy(&xy, q, sizeof(xy));
-    const __m128i packed = _mm_insert_epi16(_mm_cvtsi32_si128(static_cast<int>(xy)), q[2], 2);
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(packed, _mm_setzero_si128()));
-}
-#endif
-
 // A decoded rotation key.
 inline void CopyRotation(const Keys& k, uint key, float* out)
 {
@@ -203,27 +211,27 @@ inline void BlendRotation(const Keys& k, KeyPair p, float u, float* out)
     SlerpRotation(k.decoded + 4 * p.i, k.decoded + 4 * p.j, u, out);
 }
 
-// The translation between keys i and j (i != j) at weight u, straight from
-// the quanta.
+// The translation between keys i and j (i != j) at weight u, from the
+// quanta (widened to floats, which is exact: they are 16-bit).
 inline void BlendTranslation(const Keys& k, KeyPair p, float u, float* out)
 {
     const float v = 1.0f - u;
     const float su = k.scale * u, bu = k.base * u;
     const float sv = k.scale * v, bv = k.base * v;
-    const ushort* qi = k.values + p.i * 3;
-    const ushort* qj = k.values + p.j * 3;
+    const float* qi = k.decoded + p.i * 4;
+    const float* qj = k.decoded + p.j * 4;
 #if defined(__SSE2__)
     // The same single-precision products and sums, the three components
     // side by side (the fourth lane is zero and dropped).
-    const __m128 fromJ = _mm_add_ps(_mm_mul_ps(Quanta3(qj), _mm_set1_ps(su)), _mm_set1_ps(bu));
-    const __m128 fromI = _mm_add_ps(_mm_mul_ps(Quanta3(qi), _mm_set1_ps(sv)), _mm_set1_ps(bv));
+    const __m128 fromJ = _mm_add_ps(_mm_mul_ps(_mm_load_ps(qj), _mm_set1_ps(su)), _mm_set1_ps(bu));
+    const __m128 fromI = _mm_add_ps(_mm_mul_ps(_mm_load_ps(qi), _mm_set1_ps(sv)), _mm_set1_ps(bv));
     const __m128 sum = _mm_add_ps(fromJ, fromI);
     _mm_storel_pi(reinterpret_cast<__m64*>(out), sum);
     _mm_store_ss(out + 2, _mm_movehl_ps(sum, sum));
 #else
     for (uint c = 0; c < 3; ++c) {
-        const float fromJ = static_cast<float>(qj[c]) * su + bu;
-        const float fromI = static_cast<float>(qi[c]) * sv + bv;
+        const float fromJ = qj[c] * su + bu;
+        const float fromI = qi[c] * sv + bv;
         out[c] = fromJ + fromI;
     }
 #endif
@@ -305,6 +313,19 @@ void TrackEnd(const Keys& k, uint n, bool last, float* out)
 uint Animation::Keys::FindKey(uint f, uint hint) const
 {
     return LocateKey(*this, f, hint);
+}
+
+bool Animation::Keys::WidenTranslations()
+{
+    decoded = static_cast<float*>(MemoryManager::Alloc16(count * 4 * static_cast<uint>(sizeof(float))));
+    if (!decoded)
+        return false;
+    for (uint key = 0; key < count; ++key) {
+        for (uint c = 0; c < 3; ++c)
+            decoded[4 * key + c] = static_cast<float>(values[3 * key + c]);
+        decoded[4 * key + 3] = 0.0f;
+    }
+    return true;
 }
 
 bool Animation::Keys::DecodeRotations()
@@ -602,10 +623,12 @@ bool Animation::Load(CInputStream* stream)
                     ok = false;
                 ch.sharedTimes = ch.HasSharedTimes();
             }
-            // The rotations as the sampler reads them, decoded once.
+            // The keys as the sampler reads them, made once.
             for (uint i = 0; i < parsed.count && ok; ++i) {
-                Keys& k = parsed.channels[i].quat;
-                ok = k.count < 2 || k.DecodeRotations();
+                Keys& rotations = parsed.channels[i].quat;
+                Keys& translations = parsed.channels[i].trans;
+                ok = (rotations.count < 2 || rotations.DecodeRotations()) &&
+                     (translations.count < 2 || translations.WidenTranslations());
             }
         } else {
             ok = false;

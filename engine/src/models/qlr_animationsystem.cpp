@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/qlr_memory.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
+#include "files/qlr_xmlelementtable.h"
 #include "script/qlr_scriptvariable.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "qlr_animxml.h"
 
 namespace qlr {
 
@@ -87,9 +90,36 @@ bool LowerBoneName(const char* text, char (&out)[MAX_BONE_NAME + 1])
     return true;
 }
 
-CStr Attr(const TiXmlElement* element, const char* name)
+// Reads the file at path: through an element table, or as a document (with
+// the tags registered) when the table declines it. Hands the root element
+// to read and answers true; false when the file cannot be loaded, which is
+// reported when asked.
+template <class Read> bool ReadAnimationFile(CStr path, std::initializer_list<const char*> tags, bool report, Read read)
 {
-    return element->Attribute(name, static_cast<const char*>(nullptr));
+    if (path.cstr()) {
+        XmlElementTable table;
+        if (table.LoadFile(path.cstr())) {
+            // The tags are interned as the document registers them.
+            if (TiXmlDocument::staticBuffer)
+                for (const char* tag : tags)
+                    TiXmlDocument::staticBuffer->AddString(tag);
+            read(table.Root());
+            return true;
+        }
+    }
+    TiXmlDocument document;
+    for (const char* tag : tags)
+        document.RegisterTag(tag);
+    if (path.cstr() && document.LoadFile(path.cstr()) && !document.Error() && document.RootElement()) {
+        read(static_cast<const TiXmlElement*>(document.RootElement()));
+        return true;
+    }
+    if (report) {
+        LogSeamF(4, "Can't load %s", path.cstr() ? path.cstr() : "");
+        if (document.Error())
+            LogSeamF(4, "%s, line %d, column %d", document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
+    }
+    return false;
 }
 
 } // namespace
@@ -226,32 +256,20 @@ uint AnimationSystem::GetPivotIndex(CStr name) const
     return i < 0 ? 0xFFFFFFFFu : m_Pivots[static_cast<uint>(i)].index;
 }
 
-bool AnimationSystem::LoadDocument(TiXmlDocument& document, CStr path, bool report)
-{
-    if (path.cstr() && document.LoadFile(path.cstr()) && !document.Error() && document.RootElement())
-        return true;
-    if (report) {
-        LogSeamF(4, "Can't load %s", path.cstr() ? path.cstr() : "");
-        if (document.Error())
-            LogSeamF(4, "%s, line %d, column %d", document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
-    }
-    return false;
-}
-
 bool AnimationSystem::LoadPivots(CStr path)
 {
-    TiXmlDocument document;
-    document.RegisterTag("pivot");
-    document.RegisterTag("name");
-    document.RegisterTag("index");
-    if (!LoadDocument(document, path, true))
-        return false;
-    for (const TiXmlElement* e = document.RootElement()->FirstChildElement("pivot"); e;
-         e = e->NextSiblingElement("pivot")) {
-        CStr name = Attr(e, "name");
+    return ReadAnimationFile(path, {"pivot", "name", "index"}, true, [this](const auto* root) {
+        ReadPivots(root);
+    });
+}
+
+template <class Node> void AnimationSystem::ReadPivots(const Node* root)
+{
+    for (const auto* e = root->FirstChildElement("pivot"); e; e = e->NextSiblingElement("pivot")) {
+        CStr name = AnimXmlAttribute(e, "name");
         if (name.IsEmpty())
             continue;
-        CStr indexText = Attr(e, "index");
+        CStr indexText = AnimXmlAttribute(e, "index");
         long index = indexText.cstr() ? std::atol(indexText.cstr()) : 0;
         if (index < 0 || index > 255) {
             LogSeamF(4, "Pivot's '%s' index (%d) is out of range", name.cstr(), static_cast<int>(index));
@@ -262,27 +280,28 @@ bool AnimationSystem::LoadPivots(CStr path)
         pivot.index = static_cast<uint>(index);
         m_Pivots.Insert(pivot); // the first of a name wins
     }
-    return true;
 }
 
 bool AnimationSystem::LoadSkeletons(CStr path)
 {
     if (m_Skeletons.Count())
         return false;
-    TiXmlDocument document;
-    const char* const tags[] = {"skeleton", "bone", "name", "pivot", "index"};
-    for (const char* tag : tags)
-        document.RegisterTag(tag);
-    if (!LoadDocument(document, path, true))
+    if (!ReadAnimationFile(path, {"skeleton", "bone", "name", "pivot", "index"}, true,
+                           [this](const auto* root) { ReadSkeletons(root); }))
         return false;
+    AssignBoneIndices();
+    return true;
+}
 
-    for (const TiXmlElement* s = document.RootElement()->FirstChildElement("skeleton"); s;
+template <class Node> void AnimationSystem::ReadSkeletons(const Node* root)
+{
+    for (const auto* s = root->FirstChildElement("skeleton"); s;
          s = s->NextSiblingElement("skeleton")) {
-        CStr skeletonName = Attr(s, "name");
+        CStr skeletonName = AnimXmlAttribute(s, "name");
         if (skeletonName.IsEmpty())
             continue;
         uint children = 0;
-        for (const TiXmlElement* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone"))
+        for (const auto* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone"))
             ++children;
         auto* skeleton = new SkeletonDef(Intern(skeletonName.cstr()));
         skeleton->bones.SetCapacity(children < MAX_BONES ? children : MAX_BONES);
@@ -293,8 +312,8 @@ bool AnimationSystem::LoadSkeletons(CStr path)
         // The bones so far by name. The names are lower case and interned:
         // one text, one address, so the address is the key.
         HashMap<uintptr_t, uint> listed;
-        for (const TiXmlElement* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
-            CStr boneText = Attr(b, "name");
+        for (const auto* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
+            CStr boneText = AnimXmlAttribute(b, "name");
             if (boneText.IsEmpty())
                 continue;
             char lower[MAX_BONE_NAME + 1];
@@ -316,7 +335,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             BoneDef* bone = FindOrCreateBone(boneName);
             if (!bone)
                 continue;
-            CStr pivot = Attr(b, "pivot");
+            CStr pivot = AnimXmlAttribute(b, "pivot");
             if (!pivot.IsEmpty()) {
                 Variable* variable = g_pScript ? g_pScript->GetVariable(pivot.cstr()) : nullptr;
                 if (variable) {
@@ -327,7 +346,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
                     bone->pivotIndex = index != 0xFFFFFFFFu ? index : static_cast<uint>(std::atol(pivot.cstr()));
                 }
             }
-            CStr indexText = Attr(b, "index");
+            CStr indexText = AnimXmlAttribute(b, "index");
             if (indexText.cstr()) {
                 long index = std::atol(indexText.cstr());
                 if (index < 0 || index >= static_cast<long>(MAX_BONES)) {
@@ -356,7 +375,10 @@ bool AnimationSystem::LoadSkeletons(CStr path)
         if (!m_Skeletons.Insert(skeleton))
             delete skeleton;
     }
+}
 
+void AnimationSystem::AssignBoneIndices()
+{
     // Fixed indices first, in registry order.
     for (BoneSlot& slot : m_Bones) {
         BoneDef& bone = *slot.def;
@@ -407,7 +429,6 @@ bool AnimationSystem::LoadSkeletons(CStr path)
         }
     }
     PublishBoneIndices();
-    return true;
 }
 
 void AnimationSystem::PublishBoneIndices()
@@ -462,12 +483,15 @@ int AnimationSystem::GetSkeletonBonePosition(CStr skeletonName, uint externIndex
 
 bool AnimationSystem::LoadBoneGroups(CStr path)
 {
-    TiXmlDocument document;
-    if (!LoadDocument(document, path, true))
-        return true;
-    for (const TiXmlElement* g = document.RootElement()->FirstChildElement("bonegroup"); g;
+    ReadAnimationFile(path, {}, true, [this](const auto* root) { ReadBoneGroups(root); });
+    return true;
+}
+
+template <class Node> void AnimationSystem::ReadBoneGroups(const Node* root)
+{
+    for (const auto* g = root->FirstChildElement("bonegroup"); g;
          g = g->NextSiblingElement("bonegroup")) {
-        CStr name = Attr(g, "name");
+        CStr name = AnimXmlAttribute(g, "name");
         if (name.IsEmpty())
             continue;
         if (GetBoneGroup(name)) {
@@ -475,8 +499,8 @@ bool AnimationSystem::LoadBoneGroups(CStr path)
             continue;
         }
         auto* group = new BoneGroupDef(name);
-        for (const TiXmlElement* b = g->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
-            CStr bone = Attr(b, "name");
+        for (const auto* b = g->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
+            CStr bone = AnimXmlAttribute(b, "name");
             if (bone.IsEmpty())
                 continue;
             uint e = GetBoneExternIndex(bone);
@@ -484,14 +508,13 @@ bool AnimationSystem::LoadBoneGroups(CStr path)
                 LogSeamF(4, "Bone '%s' in bonegroup '%s' is not defined", bone.cstr(), name.cstr());
                 continue;
             }
-            CStr weight = Attr(b, "weight");
+            CStr weight = AnimXmlAttribute(b, "weight");
             if (weight.cstr() && static_cast<float>(std::atof(weight.cstr())) > 0.5f)
                 group->GetMask().SetBit(e < MAX_BONES ? e : MAX_BONES);
         }
         if (!InsertBoneGroup(group))
             delete group;
     }
-    return true;
 }
 
 const BoneGroupDef* AnimationSystem::GetBoneGroup(CStr name) const
@@ -527,16 +550,19 @@ bool AnimationSystem::LoadAnimsetDefinitions(CStr path)
 {
     if (m_AnimsetDefs.Count())
         return false;
-    TiXmlDocument document;
-    if (!LoadDocument(document, path, true))
-        return true;
-    for (const TiXmlElement* e = document.RootElement()->FirstChildElement("setdef"); e;
+    ReadAnimationFile(path, {}, true, [this](const auto* root) { ReadAnimsetDefinitions(root); });
+    return true;
+}
+
+template <class Node> void AnimationSystem::ReadAnimsetDefinitions(const Node* root)
+{
+    for (const auto* e = root->FirstChildElement("setdef"); e;
          e = e->NextSiblingElement("setdef")) {
         AnimsetDef* parent = nullptr;
-        CStr parentName = Attr(e, "parent");
+        CStr parentName = AnimXmlAttribute(e, "parent");
         if (!parentName.IsEmpty())
             parent = GetAnimsetDef(parentName);
-        auto* def = new AnimsetDef(Attr(e, "name"), parent);
+        auto* def = new AnimsetDef(AnimXmlAttribute(e, "name"), parent);
         ReleaseRef(parent);
         def->Load(e);
         if (m_AnimsetDefs.Insert(def) < 0) {
@@ -546,7 +572,6 @@ bool AnimationSystem::LoadAnimsetDefinitions(CStr path)
         if (def->GetName().cstr())
             m_AnimsetDefIndex.Insert(def->GetName(), def);
     }
-    return true;
 }
 
 AnimsetDef* AnimationSystem::GetAnimsetDef(CStr name)

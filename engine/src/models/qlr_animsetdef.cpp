@@ -1,8 +1,11 @@
 #include "models/qlr_animsetdef.h"
 
+#include <type_traits>
+
 #include "common/qlr_staticbuffer.h"
 #include "files/qlr_xml.h"
 #include "models/qlr_animationsystem.h"
+#include "qlr_animxml.h"
 
 namespace qlr {
 
@@ -11,11 +14,6 @@ namespace {
 const char* Intern(const char* text)
 {
     return text && g_pStatic ? g_pStatic->AddString(text) : text;
-}
-
-CStr Attr(const TiXmlElement* element, const char* name)
-{
-    return element->Attribute(name, static_cast<const char*>(nullptr));
 }
 
 template <class T> uint IndexOf(const Set<T>& set, const T& key)
@@ -64,63 +62,73 @@ AnimsetDef& AnimsetDef::operator=(const AnimsetDef& other)
     return *this;
 }
 
-bool AnimsetDef::Load(const TiXmlNode* setdef)
+template <class Node> bool AnimsetDef::LoadFrom(const Node* setdef)
 {
     if (!setdef)
         return false;
     // Each animation's element and id.
-    const TiXmlElement* collected[MAX_ANIM_IDS];
+    using Element = std::remove_cv_t<std::remove_pointer_t<decltype(setdef->FirstChildElement())>>;
+    const Element* collected[MAX_ANIM_IDS];
     const char* ids[MAX_ANIM_IDS];
     uint count = 0;
-    for (const TiXmlElement* child = setdef->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const Element* child = setdef->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const char* kind = child->Value();
         if (!kind)
             continue;
         // Animations are most of the children: looked for first.
         if (qlr::strcmp(kind, "anm") == 0) {
             if (count < MAX_ANIM_IDS) {
-                CStr id = Attr(child, "id");
+                CStr id = AnimXmlAttribute(child, "id");
                 if (!id.IsEmpty()) {
                     collected[count] = child;
                     ids[count++] = id.cstr();
                 }
             }
         } else if (qlr::strcmp(kind, "attributes") == 0) {
-            for (const TiXmlElement* e = child->FirstChildElement("attribute"); e;
+            for (const Element* e = child->FirstChildElement("attribute"); e;
                  e = e->NextSiblingElement("attribute")) {
-                CStr name = Attr(e, "name");
+                CStr name = AnimXmlAttribute(e, "name");
                 if (name.IsEmpty())
                     continue;
                 AnimAttr attribute;
                 attribute.name = Intern(name.cstr());
-                attribute.type = AnimAttrTypeOf(Attr(e, "type").cstr());
+                attribute.type = AnimAttrTypeOf(AnimXmlAttribute(e, "type").cstr());
                 m_Attributes.Insert(attribute); // an earlier entry wins
             }
         } else if (qlr::strcmp(kind, "actions") == 0) {
-            for (const TiXmlElement* e = child->FirstChildElement("action"); e; e = e->NextSiblingElement("action")) {
-                CStr name = Attr(e, "name");
+            for (const Element* e = child->FirstChildElement("action"); e; e = e->NextSiblingElement("action")) {
+                CStr name = AnimXmlAttribute(e, "name");
                 if (name.IsEmpty())
                     continue;
                 AnimAction action;
                 action.name = Intern(name.cstr());
-                action.handler = Intern(Attr(e, "handler").cstr());
-                action.paramType = AnimAttrTypeOf(Attr(e, "param").cstr());
+                action.handler = Intern(AnimXmlAttribute(e, "handler").cstr());
+                action.paramType = AnimAttrTypeOf(AnimXmlAttribute(e, "param").cstr());
                 m_Actions.Insert(action);
             }
         }
     }
     m_Defs.SetCapacity(m_Defs.Count() + count);
     for (uint i = 0; i < count; ++i) {
-        const TiXmlElement* e = collected[i];
+        const Element* e = collected[i];
         Def def;
         def.id = Intern(ids[i]);
-        const TiXmlNode* first = e->FirstChild();
-        const TiXmlText* text = first ? first->ToText() : nullptr;
         // A first child that is no text (a comment, an element) gives no value.
-        def.value = text ? Intern(text->Value()) : nullptr;
+        const char* text = AnimXmlText(e);
+        def.value = text ? Intern(text) : nullptr;
         m_Defs.Insert(def); // the first of an id wins
     }
     return count > 0;
+}
+
+bool AnimsetDef::Load(const TiXmlNode* setdef)
+{
+    return LoadFrom(setdef);
+}
+
+bool AnimsetDef::Load(const XmlElementTable::Element* setdef)
+{
+    return LoadFrom(setdef);
 }
 
 uint AnimsetDef::GetIndex(CStr id) const

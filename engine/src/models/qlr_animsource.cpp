@@ -107,7 +107,7 @@ bool FillTrack(Animation::Keys& k, const Array<QKey>& keys, const Array<ushort>&
         }
         k.firstTime = frames[0];
         k.lastTime = frames[count - 1];
-        if (n == 4 && !k.DecodeRotations())
+        if (!(n == 4 ? k.DecodeRotations() : k.WidenTranslations()))
             return false; // the channel's arrays go with the channels
     }
     dataSize += count * (n == 4 ? 10 : 8);
