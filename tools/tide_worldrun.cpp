@@ -20,16 +20,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Entities/CommandCenter.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/SlotBuilding.h"
+#include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -417,6 +419,143 @@ bool RunLift(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper, qlr::
     return ok;
 }
 
+// The test world's ruin "Ruin", built for the controlled side by its
+// script (the method BuildFor, which calls the building's Build) under the
+// game's time warp, one world step of 1/60 s after another and the session's
+// deferred calls after each, as the game's frame runs them. The stages'
+// seconds of world and of strategic time are counted; the strategic stage
+// takes BuildSpeed minutes of strategic time, the others their seconds of
+// world time whatever the warp. Prints a line for each stage and one for
+// the whole; false when a stage does not happen or takes another time.
+constexpr const char* kRuinName = "Ruin";
+constexpr int kRuinFrameLimit = 60 * 60;
+bool RunRuin(CGame& game)
+{
+    qlr::BaseWorld& world = *game.GetActionWorld();
+    auto* ruin = dynamic_cast<game::Building*>(world.FindNamedEntity(qlr::CStr(kRuinName)));
+    VHPlayer* side = game.GetControlledPlayer();
+    const CBuildingTemplate* row = ruin ? ruin->GetBuildingRow() : nullptr;
+    if (!ruin || !row || !side || !side->GetScriptObject() || ruin->GetState() != game::Building::Ruin) {
+        std::printf("ruin run: the test world has no ruin \"%s\" with a building row, or no controlled side\n",
+                    kRuinName);
+        return false;
+    }
+    const auto scriptCount = [&](const char* name) {
+        qlr::IVariable* member = ruin->GetIVariable(name);
+        return member ? member->GetInt() : -1;
+    };
+    if (!ruin->CallMethod("BuildFor", side->GetScriptObject())) {
+        std::printf("ruin run: the ruin's script has no method BuildFor\n");
+        return false;
+    }
+    const bool warped = game.TimeWarp(true, false) && game.IsTimeWarp();
+    const float warp = game.GetGameSpeed();
+    // The stages in the order they ran, each with its frames and strategic
+    // seconds.
+    struct Stage {
+        std::uint32_t state;
+        int frames;
+        double strategic;
+    };
+    std::vector<Stage> stages;
+    double clock = 1000.0;
+    game.GetDeferredCalls()->Execute();
+    for (int frame = 0; frame < kRuinFrameLimit && ruin->GetState() != game::Building::Standing; ++frame) {
+        if (stages.empty() || stages.back().state != ruin->GetState())
+            stages.push_back({ruin->GetState(), 0, 0.0});
+        clock += double(kSlice) * 1000.0;
+        world.UpdateTimer(kSlice, clock);
+        ++stages.back().frames;
+        stages.back().strategic += double(game.GetStrategicTimeStep());
+        ruin->EOnFrame(nullptr, 0);
+        game.GetDeferredCalls()->Execute();
+    }
+    game.TimeWarp(false, false);
+
+    // World seconds of the stages 3, 4, 6 and 7; strategic ones of stage 5.
+    const float worldSeconds[] = {3.0f, 2.0f, 0.0f, 2.0f, 3.0f};
+    bool timed = stages.size() == 5;
+    for (std::size_t i = 0; timed && i < stages.size(); ++i) {
+        const Stage& stage = stages[i];
+        const double real = stage.frames * double(kSlice);
+        const bool strategic = stage.state == game::Building::Growing;
+        const double wanted = strategic ? double(row->BuildSpeed) * 60.0 : double(worldSeconds[i]);
+        const double taken = strategic ? stage.strategic : real;
+        // The strategic stage passes the warp's times faster in world time.
+        const bool shortened = !strategic || std::fabs(real - wanted / warp) <= 3.0 * kSlice;
+        timed = stage.state == game::Building::Preparing + i && shortened &&
+                std::fabs(taken - wanted) <= 3.0 * kSlice * (strategic ? warp : 1.0f);
+        std::printf("ruin stage %u: %.2f s real, %.2f s strategic\n", stage.state, real, stage.strategic);
+    }
+    const bool owned = ruin->GetPlayer() == side->GetScriptObject();
+    const int raised = scriptCount("shieldRaised");
+    const int built = scriptCount("built");
+    const int failures = scriptCount("failures");
+    const bool ok = warped && warp > 1.0f && timed && ruin->GetState() == game::Building::Standing && owned &&
+                    raised == 1 && built == 1 && failures == 0 && !ruin->GetShield() && !ruin->GetSiteModel();
+    if (ok)
+        std::printf("ruin run: %s of style %d on %s built for %s by its script under time warp %g through stages 3 4 "
+                    "5 6 7 (BuildSpeed %g minutes of strategic time); standing, its script heard the shield raised "
+                    "once and the building built once\n",
+                    kRuinName, ruin->GetStyleInfo() ? ruin->GetStyleInfo()->id : -1, game.GetActionWorldName(),
+                    side->GetName().c_str(), double(warp), double(row->BuildSpeed));
+    else
+        std::printf("ruin run: the ruin was not built through its timed stages (warp %g%s, state %u, %zu stages, "
+                    "owner %s, shield raised %d, built %d, failures %d)\n",
+                    double(warp), warped ? "" : " not started", ruin->GetState(), stages.size(),
+                    owned ? "the side" : "another", raised, built, failures);
+    return ok;
+}
+
+// The test world's spawn point "Landing" spawns three units of its default
+// style for the controlled side in its formation, one row of three slots;
+// each stands where its slot is. They leave the world again. Prints a line;
+// false when a unit is missing or off its slot.
+constexpr const char* kSpawnPointName = "Landing";
+bool RunSpawnPoint(CGame& game)
+{
+    qlr::BaseWorld& world = *game.GetActionWorld();
+    auto* point = dynamic_cast<game::SpawnPoint*>(world.FindNamedEntity(qlr::CStr(kSpawnPointName)));
+    VHPlayer* side = game.GetControlledPlayer();
+    if (!point || !side || !side->GetScriptObject() || point->GetDefaultStyle() == game::SpawnPoint::NoStyle) {
+        std::printf("spawn run: the test world has no spawn point \"%s\" with a style, or no controlled side\n",
+                    kSpawnPointName);
+        return false;
+    }
+    std::vector<game::GameEntity*> units;
+    std::string places;
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) {
+        qlr::Vector3 box;
+        const qlr::Vector3 slot = point->GetFormationPosition(i, box);
+        game::GameEntity* unit = point->SpawnInFormation(side->GetScriptObject(), point->GetDefaultStyle());
+        if (!unit) {
+            ok = false;
+            break;
+        }
+        units.push_back(unit);
+        const qlr::Vector3 at = unit->GetOrigin();
+        ok = ok && (at - slot).Length() < 0.01f && unit->GetPlayer() == side->GetScriptObject();
+        char text[96];
+        std::snprintf(text, sizeof text, "%s%.1f %.1f %.1f", places.empty() ? "" : ", ", double(at.x), double(at.y),
+                      double(at.z));
+        places += text;
+    }
+    const float apart = units.size() == 3 ? (units[1]->GetOrigin() - units[0]->GetOrigin()).Length() : 0.0f;
+    if (ok)
+        std::printf("spawn point: %s of %s spawned 3 units of style %d for %s in formation %.1f apart at %s\n",
+                    kSpawnPointName, game.GetActionWorldName(), point->GetDefaultStyle(), side->GetName().c_str(),
+                    double(apart), places.c_str());
+    else
+        std::printf("spawn point: %s did not spawn 3 units on their formation slots (%zu spawned: %s)\n",
+                    kSpawnPointName, units.size(), places.c_str());
+    // Deleted, as the world's frame frees what was deleted during it.
+    for (game::GameEntity* unit : units)
+        unit->Delete();
+    world.FreeDeletedEntities();
+    return ok;
+}
+
 // The slot building of the data root's slot style, its hangar a ramp bay
 // (bay 0) and a lift bay (bay 1) of its content rows, stands on the test
 // world's island beyond the file's entities, held by the controlled side.
@@ -432,7 +571,6 @@ constexpr int kSlotFirstRow = 8011;
 bool RunSlot(CGame& game)
 {
     qlr::BaseWorld& world = *game.GetActionWorld();
-    auto& island = static_cast<game::StandInIslandBuildingServices&>(game::IslandBuildingServices::Get());
     VHPlayer* side = game.GetControlledPlayer();
     VHPlayer* other = nullptr;
     int playerNumber = -1;
@@ -522,35 +660,38 @@ bool RunSlot(CGame& game)
         ruin = tiderun::SpawnOutsideLists<game::SlotBuilding>(world, nullptr, nullptr);
         ruin->SetOrigin(at + qlr::Vector3(0.0f, 512.0f, 0.0f));
         ruin->ResetToSite();
-        island.trackedBuildings.clear();
+        // The buildings standing in the world's lists, and the slot building.
+        std::size_t standing = 1;
         for (qlr::Entity* entity = world.GetNextEntity(nullptr, nullptr); entity;
              entity = world.GetNextEntity(entity, nullptr))
-            if (auto* building = dynamic_cast<game::Building*>(entity))
-                island.trackedBuildings.push_back(building);
-        const std::size_t fromFile = island.trackedBuildings.size();
-        island.trackedBuildings.push_back(slot.get());
-        island.trackedBuildings.push_back(ruin.get());
-        island.commandCenter = post;
+            if (dynamic_cast<game::Building*>(entity))
+                ++standing;
         qlr::Instance* enemy = other->GetScriptObject();
         post->OnHacked(enemy, true);
         post->OnBuilt(enemy, true);
         post->AnnounceCapture();
+        // The game's tracked buildings, as the island's services answer them:
+        // every standing one now the other side's.
+        std::size_t tracked = 0;
         std::size_t handed = 0;
-        for (game::GameEntity* building : island.trackedBuildings)
-            if (building != ruin.get() && building->GetPlayer() == enemy)
-                ++handed;
+        for (game::GameEntity* building : game::IslandBuildingServices::Get().GetTrackedBuildings())
+            if (building != ruin.get()) {
+                ++tracked;
+                if (building->GetPlayer() == enemy)
+                    ++handed;
+            }
         const bool building = ruin->GetPendingOwner() == enemy && !ruin->IsConstructionSite();
-        ok = post->GetPlayer() == enemy && slot->GetPlayer() == enemy && handed == fromFile + 1 && building;
+        ok = post->GetPlayer() == enemy && slot->GetPlayer() == enemy && tracked == standing && handed == tracked &&
+             building;
         if (ok)
             std::printf("command centre: Post of %s captured for %s, the slot building handed over (%zu of the "
                         "island's %zu standing buildings %s's), the ruin under construction for %s (state %u)\n",
-                        game.GetActionWorldName(), other->GetName().c_str(), handed, fromFile + 1,
+                        game.GetActionWorldName(), other->GetName().c_str(), handed, tracked,
                         other->GetName().c_str(), other->GetName().c_str(), unsigned(ruin->GetState()));
         else
-            std::printf("slot run: the captured Post did not hand its island over (%zu of %zu handed, site %d)\n",
-                        handed, fromFile + 1, int(building));
-        island.trackedBuildings.clear();
-        island.commandCenter = nullptr;
+            std::printf("slot run: the captured Post did not hand its island over (%zu of %zu tracked handed, %zu "
+                        "standing, site %d)\n",
+                        handed, tracked, standing, int(building));
     }
     for (game::InteractiveEntity* entity : {static_cast<game::InteractiveEntity*>(roridu.get()),
                                             static_cast<game::InteractiveEntity*>(rizir.get()),
@@ -608,7 +749,7 @@ int main(int argc, char** argv)
         world->RemoveEntity(roridu.get());
         roridu.reset();
     }
-    ok = ok && RunSlot(*game);
+    ok = ok && RunRuin(*game) && RunSpawnPoint(*game) && RunSlot(*game);
     game::EntityTypeRecord::ForgetAll();
     if (world->GetNumEntities() != listed) {
         std::printf("test world: the world lists %u entities after the run, %u before\n", world->GetNumEntities(),

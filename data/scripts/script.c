@@ -75,6 +75,36 @@ class TestGate extends Building
     }
 }
 
+// The test world's ruin: a side's order builds it through the building's
+// Build; it counts the stages its construction announces and the failures
+// it reports, and writes them to the log.
+class TestRuin extends Building
+{
+    int shieldRaised;
+    int built;
+    int failures;
+
+    void BuildFor(VHPlayer player)
+    {
+        Build(player);
+    }
+    void OnBuildShieldRaised()
+    {
+        shieldRaised = shieldRaised + 1;
+        Print("Ruin " + GetName() + ": shield raised");
+    }
+    void OnBuilt()
+    {
+        built = built + 1;
+        Print("Ruin " + GetName() + ": built");
+    }
+    void OnBuildFail(int code)
+    {
+        failures = failures + 1;
+        Print("Ruin " + GetName() + ": build failed with " + itoa(code));
+    }
+}
+
 // The program declares the achievements' native class; its body here lets
 // the game's achievements extend it.
 class VHAchievements

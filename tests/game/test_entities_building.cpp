@@ -175,6 +175,7 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
     EXPECT_EQ(IntOf("Built"), 1);
     EXPECT_EQ(IntOf("Raised"), 1);
     EXPECT_EQ(ruin->GetPlayer(), Side(2));
+    EXPECT_EQ(ruin->GetPendingOwner(), nullptr);
     EXPECT_EQ(ruin->GetActionId(), game::Building::NoAction);
     EXPECT_EQ(services.GetShield(), nullptr);
     EXPECT_EQ(services.GetSite(), nullptr);
@@ -184,6 +185,9 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
         ruin->Frame(0.1f, 0.1f);
     EXPECT_EQ(IntOf("Built"), 1);
     EXPECT_EQ(ruin->GetState(), game::Building::Standing);
+    // Built, it changes hands like any standing building.
+    ruin->SetPlayer(Side(1));
+    EXPECT_EQ(ruin->GetPlayer(), Side(1));
 }
 
 TEST_F(BuildingTest, TimeWarpShortensOnlyTheStrategicStage)
@@ -242,6 +246,9 @@ TEST_F(BuildingTest, ACaptureByAnotherPlayerEndsInTheHack)
     EXPECT_EQ(services.hackNotices[0].first, Side(2));
     EXPECT_EQ(building->GetActionId(), game::Building::NoAction);
     EXPECT_EQ(building->GetState(), game::Building::Standing);
+    // Captured, it changes hands again like any standing building.
+    building->SetPlayer(Side(1));
+    EXPECT_EQ(building->GetPlayer(), Side(1));
 }
 
 TEST_F(BuildingTest, AnActivationStartedByItsScriptRunsInItsFramesToTheEnd)

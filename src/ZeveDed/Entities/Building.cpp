@@ -571,6 +571,8 @@ void Building::OnActivationFinished()
         services->RefreshTelemetry(this);
     DeleteShield();
     OnHacked(m_pendingOwner, true);
+    // The capturer owns the building now; a later hand-over is its owner's.
+    m_pendingOwner = nullptr;
     m_actionId = NoAction;
 }
 
@@ -709,6 +711,9 @@ void Building::RunStage(float worldSlice, float strategicSlice)
                 services->EnableMapEntity(this);
             DeleteShield();
             OnBuilt(m_pendingOwner, true);
+            // The builder owns the building now; a later hand-over is its
+            // owner's.
+            m_pendingOwner = nullptr;
             m_actionId = NoAction;
         }
         break;

@@ -151,7 +151,8 @@ game::GameEntity* CGame::SpawnUnitFor(qlr::Instance* player, int style, const ql
 
 float CGame::GetStrategicTimeStep()
 {
-    return float(GetWorldTimeSlice()) * GetTimeScale();
+    // The time warp speeds the strategic clock, not the world's.
+    return float(GetWorldTimeSlice()) * GetTimeScale() * GetGameSpeed();
 }
 
 void CGame::ReportBuildFailure(int code)
