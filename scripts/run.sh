@@ -47,7 +47,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -56,6 +56,13 @@ fi
 # entity that saves the same bytes.
 if ! grep -Eq '^Interactive Post: CommandCenter style 2006 of player Me, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log"; then
   echo "run.sh: the test world's command post was not enabled or did not reload equal" >&2
+  exit 1
+fi
+# The test world's ruin, a plain building of the ruin style placed as a
+# wreck, stays a construction site (not enabled) and reloads equal from its
+# saved record.
+if ! grep -Eq '^Interactive Ruin: TestRuin style 2019 of player [A-Za-z]+, not enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log"; then
+  echo "run.sh: the test world's ruin did not reload equal as a construction site" >&2
   exit 1
 fi
 # The test world's island defence: the campaign chose the style and crew
@@ -90,8 +97,9 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
 fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
-# carrier and the gate hold five places), and with markers for them by side.
-if ! grep -q '^Spawner: 507 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# carrier, the gate and the ruin hold six places), and with markers for them
+# by side.
+if ! grep -q '^Spawner: 506 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -351,12 +359,39 @@ if ! grep -Eq '^test world: worlds/Test\.ent on island Medusa, [0-9]+ entities, 
   echo "run.sh: the Roridu did not drive its course on the test world through the water and out" >&2
   exit 1
 fi
+# On the same world its ruin "Ruin" (a plain building of the ruin style,
+# whose building row takes half a minute of strategic time) is built for the
+# controlled side through its script's Build under the game's time warp of
+# 4, each stage printed with its world and strategic seconds: the strategic
+# stage takes its half minute of strategic time in a quarter of that of world
+# time, the other four their 3, 2, 2 and 3 s of world time (a frame or two
+# more as the stage's end is seen); its script hears the shield raised and
+# the building built once each. Then the world's spawn point "Landing"
+# spawns three units of its style for that side on the three slots of its
+# one-row formation, 32 units over the ground.
+worldline() { # worldline <extended pattern> <what failed>
+  if ! grep -Eq "$1" "$home/tide_worldrun.log"; then
+    echo "run.sh: $2" >&2
+    exit 1
+  fi
+}
+worldline '^ruin stage 3: 3\.0[0-9] s real, 12\.[01][0-9] s strategic$' "the test world's ruin did not prepare its construction in 3 s"
+worldline '^ruin stage 4: 2\.0[0-9] s real, 8\.[01][0-9] s strategic$' "the test world's ruin did not raise its shield in 2 s"
+worldline '^ruin stage 5: 7\.5[0-9] s real, 30\.[01][0-9] s strategic$' "the test world's ruin did not grow in half a minute of strategic time under the time warp"
+worldline '^ruin stage 6: 2\.0[0-9] s real, 8\.[01][0-9] s strategic$' "the test world's ruin did not lower its shield in 2 s"
+worldline '^ruin stage 7: 3\.0[0-9] s real, 12\.[01][0-9] s strategic$' "the test world's ruin did not finish in 3 s"
+worldline '^ruin run: Ruin of style 2019 on worlds/Test\.ent built for Me by its script under time warp 4 through stages 3 4 5 6 7 \(BuildSpeed 0\.5 minutes of strategic time\); standing, its script heard the shield raised once and the building built once$' \
+  "the test world's ruin was not built by its script through its stages"
+worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me in formation 68\.1 apart at 91\.9 -160\.0 32\.0, 160\.0 -160\.0 32\.0, 228\.1 -160\.0 32\.0$' \
+  "the test world's spawn point did not spawn three units in its formation"
 # On the same world a slot building of the data root's slot style (its
 # hangar a ramp and a lift bay of its content rows) deploys a Roridu through
 # the ramp and a Rizir through the lift; both dock back at their side's
 # request, the aircraft announced first; the world's command post "Post",
 # captured and built for the other side, hands the island's buildings over
-# and a ruin starts its construction for that side.
+# (those the game tracks: the world file's, its ruin built above among
+# them, and the slot building) and a ruin starts its construction for that
+# side.
 if ! grep -Eq '^slot deploy: style 2014 on worlds/Test\.ent: a Roridu through the ramp bay in [0-9]+ ticks, a Rizir through the lift bay in [0-9]+ ticks \(roridudeploy rizirdeploy\); the building services both$' "$home/tide_worldrun.log" ||
    ! grep -Eq '^slot dock: the Rizir through the lift and the Roridu at its side.s request, rizirdock roridudock in [0-9]+ ticks; the building services none$' "$home/tide_worldrun.log" ||
    ! grep -Eq '^command centre: Post of worlds/Test\.ent captured for Enemy, the slot building handed over \(([0-9]+) of the island.s \1 standing buildings Enemy.s\), the ruin under construction for Enemy \(state [3-7]\)$' "$home/tide_worldrun.log"; then
@@ -364,7 +399,7 @@ if ! grep -Eq '^slot deploy: style 2014 on worlds/Test\.ent: a Roridu through th
   exit 1
 fi
 HOME="$home/worldrun" build/release/bin/tide_worldrun > "$home/tide_worldrun_again.log" 2>&1 || true
-for line in 'roridu course:' 'rizir lift:'; do
+for line in 'roridu course:' 'rizir lift:' 'ruin stage' 'ruin run:' 'spawn point:'; do
   if [ "$(grep "^$line" "$home/tide_worldrun.log")" != "$(grep "^$line" "$home/tide_worldrun_again.log")" ]; then
     echo "run.sh: '$line' did not end the same on a second run of the test world" >&2
     exit 1

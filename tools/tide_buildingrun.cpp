@@ -6,9 +6,7 @@
 // the strategic stage, BuildSpeed minutes of strategic time, passes that
 // many times faster. Prints one line; exits 1 when a step does not happen.
 // Usage: tide_buildingrun [data root] (the build's tidegame/ folder by default)
-#include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "script/qlr_scriptcontext.h"
 #include "standins/StandInBuildingServices.h"
 #include "support/bench_world.h"
+#include "tide_buildstages.h"
 #include "tide_runsession.h"
 #include "world/qlr_entitydef.h"
 #include "world/qlr_entitysource.h"
@@ -122,13 +121,10 @@ int main(int argc, char** argv)
     depot->Build(game.builder.GetOwnerObject());
     game.deferred.Execute();
     game.warping = true;
-    std::vector<std::uint32_t> order;
-    std::map<std::uint32_t, int> frames;
+    tiderun::BuildStages stages;
     double clock = 1000.0;
     for (int i = 0; i < 4000 && depot->GetState() != game::Building::Standing; ++i) {
-        if (order.empty() || order.back() != depot->GetState())
-            order.push_back(depot->GetState());
-        ++frames[depot->GetState()];
+        stages.Count(depot->GetState(), double(game.GetStrategicTimeStep()));
         clock += kFrame * 1000.0;
         world.UpdateTimer(kFrame, clock);
         depot->EOnFrame(nullptr, 0);
@@ -138,23 +134,22 @@ int main(int argc, char** argv)
     const bool ownedByBuilder = depot->GetPlayer() == game.builder.GetOwnerObject();
     // The real-time stages last 3, 2, 2 and 3 s whatever the warp; the
     // strategic one BuildSpeed minutes over the warp factor.
-    const std::map<std::uint32_t, float> wanted = {
-        {3, 3.0f}, {4, 2.0f}, {5, row->BuildSpeed * 60.0f / game.warp}, {6, 2.0f}, {7, 3.0f}};
-    bool timed = true;
-    for (const auto& [state, seconds] : wanted)
-        timed = timed && std::fabs(float(frames[state]) * kFrame - seconds) <= 3.0f * kFrame;
-    if (depot->GetState() != game::Building::Standing || order != std::vector<std::uint32_t>{3, 4, 5, 6, 7} ||
-        depot->built != 1 || !ownedByBuilder || !game.failures.empty() || !timed) {
+    const bool timed = stages.Timed(kFrame, row->BuildSpeed, game.warp);
+    if (depot->GetState() != game::Building::Standing || !timed || depot->built != 1 || !ownedByBuilder ||
+        !game.failures.empty()) {
         std::printf("building run: the ruin was not built through its timed stages (state %u, %zu stages, built %d, "
                     "owner %s, %zu failures, timed %d)\n",
-                    depot->GetState(), order.size(), depot->built, ownedByBuilder ? "the builder" : "another",
+                    depot->GetState(), stages.Stages().size(), depot->built, ownedByBuilder ? "the builder" : "another",
                     game.failures.size(), int(timed));
         return 1;
     }
+    double seconds[5] = {};
+    for (std::size_t i = 0; i < 5; ++i)
+        seconds[i] = tiderun::BuildStages::Seconds(stages.Stages()[i], kFrame);
     std::printf("building run: ruin of style %d built for its side under time warp %g through stages 3 4 5 6 7 in "
                 "%.1f %.1f %.1f %.1f %.1f s (BuildSpeed %g minutes of strategic time); standing, built once\n",
-                kDepotStyle, double(game.warp), frames[3] * kFrame, frames[4] * kFrame, frames[5] * kFrame,
-                frames[6] * kFrame, frames[7] * kFrame, double(row->BuildSpeed));
+                kDepotStyle, double(game.warp), seconds[0], seconds[1], seconds[2], seconds[3], seconds[4],
+                double(row->BuildSpeed));
     depot->BeforeDelete();
     depot.reset();
     SetBuildingServices(nullptr);

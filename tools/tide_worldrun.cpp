@@ -9,10 +9,13 @@
 // hovers, flies over the Roridu and lifts it on its hook (the Roridu's
 // wheels on the ground), carries it 500 units, lets it go and lands. Every
 // step is 1/60 s of the world's clock and of its physics, so two runs end
-// the same. Last, a slot building stands on the island, deploys a Roridu
-// and a Rizir through its bays and docks them back, and the world's command
-// post, captured for the other side, hands the island's buildings over.
-// Prints one line for each; exits 1 when a step does not happen.
+// the same. Then the world file's ruin is built for the controlled side
+// through its script under the game's time warp, and the file's spawn point
+// spawns three units in its formation. Last, a slot building stands on the
+// island, deploys a Roridu and a Rizir through its bays and docks them
+// back, and the world's command post, captured for the other side, hands
+// the island's buildings over. Prints one line for each (and one for each
+// stage of the ruin's construction); exits 1 when a step does not happen.
 // Usage: tide_worldrun [data root] (the build's tidegame/ folder by default)
 #include <algorithm>
 #include <cmath>
@@ -42,6 +45,7 @@
 #include "standins/qlr_standindecalmaterials.h"
 #include "standins/qlr_standindecalterrain.h"
 #include "support/game_start.h"
+#include "tide_buildstages.h"
 #include "tide_bulletrun.h"
 #include "tide_hangarrig.h"
 #include "tide_runsession.h"
@@ -450,43 +454,21 @@ bool RunRuin(CGame& game)
     }
     const bool warped = game.TimeWarp(true, false) && game.IsTimeWarp();
     const float warp = game.GetGameSpeed();
-    // The stages in the order they ran, each with its frames and strategic
-    // seconds.
-    struct Stage {
-        std::uint32_t state;
-        int frames;
-        double strategic;
-    };
-    std::vector<Stage> stages;
+    tiderun::BuildStages stages;
     double clock = 1000.0;
     game.GetDeferredCalls()->Execute();
     for (int frame = 0; frame < kRuinFrameLimit && ruin->GetState() != game::Building::Standing; ++frame) {
-        if (stages.empty() || stages.back().state != ruin->GetState())
-            stages.push_back({ruin->GetState(), 0, 0.0});
         clock += double(kSlice) * 1000.0;
         world.UpdateTimer(kSlice, clock);
-        ++stages.back().frames;
-        stages.back().strategic += double(game.GetStrategicTimeStep());
+        stages.Count(ruin->GetState(), double(game.GetStrategicTimeStep()));
         ruin->EOnFrame(nullptr, 0);
         game.GetDeferredCalls()->Execute();
     }
     game.TimeWarp(false, false);
-
-    // World seconds of the stages 3, 4, 6 and 7; strategic ones of stage 5.
-    const float worldSeconds[] = {3.0f, 2.0f, 0.0f, 2.0f, 3.0f};
-    bool timed = stages.size() == 5;
-    for (std::size_t i = 0; timed && i < stages.size(); ++i) {
-        const Stage& stage = stages[i];
-        const double real = stage.frames * double(kSlice);
-        const bool strategic = stage.state == game::Building::Growing;
-        const double wanted = strategic ? double(row->BuildSpeed) * 60.0 : double(worldSeconds[i]);
-        const double taken = strategic ? stage.strategic : real;
-        // The strategic stage passes the warp's times faster in world time.
-        const bool shortened = !strategic || std::fabs(real - wanted / warp) <= 3.0 * kSlice;
-        timed = stage.state == game::Building::Preparing + i && shortened &&
-                std::fabs(taken - wanted) <= 3.0 * kSlice * (strategic ? warp : 1.0f);
-        std::printf("ruin stage %u: %.2f s real, %.2f s strategic\n", stage.state, real, stage.strategic);
-    }
+    for (const tiderun::BuildStages::Stage& stage : stages.Stages())
+        std::printf("ruin stage %u: %.2f s real, %.2f s strategic\n", stage.state,
+                    tiderun::BuildStages::Seconds(stage, kSlice), stage.strategic);
+    const bool timed = stages.Timed(kSlice, row->BuildSpeed, warp);
     const bool owned = ruin->GetPlayer() == side->GetScriptObject();
     const int raised = scriptCount("shieldRaised");
     const int built = scriptCount("built");
@@ -502,7 +484,7 @@ bool RunRuin(CGame& game)
     else
         std::printf("ruin run: the ruin was not built through its timed stages (warp %g%s, state %u, %zu stages, "
                     "owner %s, shield raised %d, built %d, failures %d)\n",
-                    double(warp), warped ? "" : " not started", ruin->GetState(), stages.size(),
+                    double(warp), warped ? "" : " not started", ruin->GetState(), stages.Stages().size(),
                     owned ? "the side" : "another", raised, built, failures);
     return ok;
 }

@@ -1444,6 +1444,43 @@ TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
     EXPECT_EQ(islands[0]->GetDayState(), rest);
 }
 
+// A time warp that runs at four times the speed once started.
+class FourfoldWarp : public TimeWarpController {
+public:
+    float GetFactor() const override { return m_factor; }
+    bool StartOrStop(bool start, bool) override
+    {
+        m_factor = start ? 4.0f : 1.0f;
+        return true;
+    }
+    void Advance(float) override {}
+
+private:
+    float m_factor = 1.0f;
+};
+
+TEST_F(SessionWorlds, TheTimeWarpSpeedsTheStrategicTimeStepNotTheWorlds)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    game->SetTargetTimeScale(2.0f);
+    game->UpdateFrame(0.1, 0.1);
+    game->UpdateFrame(0.1, 0.2);
+    const double slice = game->GetWorldTimeSlice();
+    const float scale = game->GetTimeScale();
+    ASSERT_GT(slice, 0.0);
+    ASSERT_GT(scale, 1.0f);
+    EXPECT_FLOAT_EQ(game->GetStrategicTimeStep(), float(slice) * scale);
+    TimeWarpController* before = game->GetTimeWarpController();
+    FourfoldWarp warp;
+    game->SetTimeWarpController(&warp);
+    ASSERT_TRUE(game->TimeWarp(true, false));
+    EXPECT_FLOAT_EQ(game->GetStrategicTimeStep(), float(slice) * scale * 4.0f);
+    EXPECT_EQ(game->GetWorldTimeSlice(), slice);
+    ASSERT_TRUE(game->TimeWarp(false, false));
+    EXPECT_FLOAT_EQ(game->GetStrategicTimeStep(), float(slice) * scale);
+    game->SetTimeWarpController(before);
+}
+
 // The application as the game over asks it: whether a key is held, its
 // quit splash screens (shown or not) and frames drawn at once.
 class GameOverApplication : public GameApplication {
