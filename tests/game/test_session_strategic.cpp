@@ -18,10 +18,10 @@
 #include "ZeveDed/Session/FilmGrainFlicker.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "bridge_fixture.h"
+#include "fixed_warp.h"
 #include "math/qlr_random.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInGameView.h"
@@ -51,19 +51,6 @@ class MapGame : public CGame {
 public:
     void OnGameEvent(const char* name) override { events.emplace_back(name); }
     std::vector<std::string> events;
-};
-
-// A time warp running at the factor the test sets.
-class FixedWarp : public TimeWarpController {
-public:
-    float GetFactor() const override { return factor; }
-    bool StartOrStop(bool start, bool) override
-    {
-        factor = start ? 4.0f : 1.0f;
-        return true;
-    }
-    void Advance(float) override {}
-    float factor = 1.0f;
 };
 
 // Islands A (1000, 1000) and B (3000, 1000), radius 100 and area size 100;

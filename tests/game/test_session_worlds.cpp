@@ -27,6 +27,7 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "bridge_fixture.h"
+#include "fixed_warp.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "recording_effects.h"
@@ -1444,21 +1445,6 @@ TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
     EXPECT_EQ(islands[0]->GetDayState(), rest);
 }
 
-// A time warp that runs at four times the speed once started.
-class FourfoldWarp : public TimeWarpController {
-public:
-    float GetFactor() const override { return m_factor; }
-    bool StartOrStop(bool start, bool) override
-    {
-        m_factor = start ? 4.0f : 1.0f;
-        return true;
-    }
-    void Advance(float) override {}
-
-private:
-    float m_factor = 1.0f;
-};
-
 TEST_F(SessionWorlds, TheTimeWarpSpeedsTheStrategicTimeStepNotTheWorlds)
 {
     ASSERT_TRUE(PlayMissionWithPlayers());
@@ -1471,7 +1457,7 @@ TEST_F(SessionWorlds, TheTimeWarpSpeedsTheStrategicTimeStepNotTheWorlds)
     ASSERT_GT(scale, 1.0f);
     EXPECT_FLOAT_EQ(game->GetStrategicTimeStep(), float(slice) * scale);
     TimeWarpController* before = game->GetTimeWarpController();
-    FourfoldWarp warp;
+    FixedWarp warp;
     game->SetTimeWarpController(&warp);
     ASSERT_TRUE(game->TimeWarp(true, false));
     EXPECT_FLOAT_EQ(game->GetStrategicTimeStep(), float(slice) * scale * 4.0f);
