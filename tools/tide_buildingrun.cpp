@@ -139,8 +139,8 @@ int main(int argc, char** argv)
         !game.failures.empty()) {
         std::printf("building run: the ruin was not built through its timed stages (state %u, %zu stages, built %d, "
                     "owner %s, %zu failures, timed %d)\n",
-                    depot->GetState(), stages.Stages().size(), depot->built, ownedByBuilder ? "the builder" : "another",
-                    game.failures.size(), int(timed));
+                    depot->GetState(), stages.Stages().size(), depot->built,
+                    ownedByBuilder ? "the builder" : "another", game.failures.size(), int(timed));
         return 1;
     }
     double seconds[5] = {};
