@@ -74,9 +74,12 @@ qlr::Entity* StandInDamageParticleServices::Spawn(qlr::Entity* owner, int partic
     qlr::Entity* entity = manager->CreateEntity(owner->GetWorld(), nullptr, qlr::CStr("ParticleEffect"));
     if (!entity)
         return nullptr;
-    if (!refuseAttach && owner->AddChild(entity, 0))
+    const bool attached = !refuseAttach && owner->AddChild(entity, 0);
+    if (attached)
         entity->SetMatrix(local * owner->IGetMatrix());
     Particle& record = m_particles[entity];
+    record.owner = owner;
+    record.attached = attached;
     record.row = particle;
     record.onVehicle = onVehicle;
     log.push_back("spawn " + std::to_string(particle) + (onVehicle ? " vehicle" : ""));
@@ -85,7 +88,8 @@ qlr::Entity* StandInDamageParticleServices::Spawn(qlr::Entity* owner, int partic
 
 bool StandInDamageParticleServices::IsAttached(qlr::Entity* particle)
 {
-    return particle && particle->GetParent() != nullptr;
+    auto it = m_particles.find(particle);
+    return it != m_particles.end() && it->second.attached;
 }
 
 void StandInDamageParticleServices::StartEmitter(qlr::Entity* particle, unsigned seed, unsigned flags)
@@ -126,8 +130,15 @@ void StandInDamageParticleServices::Finish(qlr::Entity* particle)
     if (it == m_particles.end())
         return;
     log.push_back("finish " + std::to_string(it->second.row));
+    qlr::Entity* owner = it->second.owner;
+    const bool attached = it->second.attached;
     m_particles.erase(it);
-    if (!particle->IsDeleted())
+    // An entity the world deleted has left its owner's children: it is not
+    // touched again. One that never joined them is deleted at once.
+    bool alive = !attached;
+    for (qlr::Entity* child = owner ? owner->GetChildren() : nullptr; child && !alive; child = child->GetSibling())
+        alive = child == particle;
+    if (alive && !particle->IsDeleted())
         particle->Delete();
 }
 

@@ -4,7 +4,8 @@
 // entities that show them, recorded. A particle is a "ParticleEffect"
 // entity of the game's script classes made a child of its owner; it
 // reports fire or smoke from its Particles row, plays until the test says
-// it has finished, and is deleted when told to finish.
+// it has finished, and is deleted when told to finish while it is still
+// its owner's child (one the world has deleted already has left it).
 #pragma once
 
 #include <map>
@@ -19,6 +20,8 @@ class StandInDamageParticleServices : public DamageParticleServices {
 public:
     // What the stand-in knows of one particle entity it made.
     struct Particle {
+        qlr::Entity* owner = nullptr;
+        bool attached = false;
         int row = -1;
         bool onVehicle = false;
         bool started = false;

@@ -967,6 +967,22 @@ TEST_F(BuildingParticleTest, AParticleTheWorldCannotAttachIsLetGoAtOnce)
     EXPECT_FALSE(b->IsFlagSet(qlr::TFL_ACTIVE));
 }
 
+TEST_F(BuildingParticleTest, AParticleTheWorldFreedFirstIsNotTouchedAgain)
+{
+    // As when the world unloads its entities one by one: the particle goes
+    // first, then the building stops what it still links.
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    b->Damage(0.5f, nullptr);
+    qlr::Entity* particle = b->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(particle, nullptr);
+    particle->Delete();
+    world->FreeDeletedEntities();
+    b->DestroyEntity();
+    EXPECT_FALSE(b->HasDamageParticle());
+    EXPECT_TRUE(particles.GetParticles().empty());
+}
+
 TEST_F(BuildingParticleTest, ARecordWithAnchorsReadsBackToTheSameBytes)
 {
     game::Building* b = MakeModelled();
