@@ -7,9 +7,10 @@
 //    fresh point of its class and saved again: the same bytes.
 //  - odd: the rest is a save of map point and building records ("INST"
 //    objects named by their class). A building read whole holds a state of
-//    the nine, a progress in 0..1 and a finite rest pose. A save read without
-//    error is saved again, read back into fresh objects and saved once more:
-//    the two saves are the same bytes.
+//    the nine, a progress in 0..1, a finite rest pose and damage-particle
+//    anchors of known definitions only. A save read without error is saved
+//    again, read back into fresh objects and saved once more: the two saves
+//    are the same bytes.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/mappoints).
@@ -26,12 +27,14 @@
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/DockPoint.h"
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/DummyPoint.h"
 #include "ZeveDed/Entities/KeyPoint.h"
 #include "ZeveDed/Entities/Route.h"
 #include "ZeveDed/Entities/RoutePoint.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/WayPoint.h"
+#include "ZeveDed/Shell/DamageParticleServices.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -62,7 +65,41 @@ const char* const kClasses[] = {"NullObject", "DummyPoint", "DockPoint",  "Spawn
 constexpr int kPointClasses = 8;
 constexpr int kClassCount = 9;
 
+// The damage-particle definitions a building record may name: two of type
+// 617; no particle entity is ever made.
+class FuzzDamageParticles : public DamageParticleServices {
+public:
+    static constexpr std::uint32_t kType = 617;
+    FuzzDamageParticles()
+    {
+        for (std::uint32_t id = 0; id < 2; ++id) {
+            DamageParticleDefinition definition;
+            definition.listId = kType;
+            definition.id = id;
+            definition.fireParticle = 31;
+            definition.zone = id == 0 ? -1 : 7;
+            m_definitions.push_back(definition);
+        }
+    }
+    const std::vector<DamageParticleDefinition>& GetDefinitions(int type) override
+    {
+        return type == int(kType) ? m_definitions : m_none;
+    }
+    Entity* Spawn(Entity*, int, const Matrix43&, bool) override { return nullptr; }
+    bool IsAttached(Entity*) override { return false; }
+    void StartEmitter(Entity*, unsigned, unsigned) override {}
+    unsigned GetKind(Entity*) override { return 0; }
+    bool HasFinished(Entity*) override { return true; }
+    void Advance(Entity*, float) override {}
+    void Finish(Entity*) override {}
+
+private:
+    std::vector<DamageParticleDefinition> m_definitions;
+    std::vector<DamageParticleDefinition> m_none;
+};
+
 struct Setup {
+    FuzzDamageParticles particles;
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
     ScriptContext* context = new ScriptContext(pool);
     GameEntityClass* root = new GameEntityClass(context, "GameEntity", GameEntityClass::NATIVE_SIZE, nullptr);
@@ -75,6 +112,7 @@ struct Setup {
     }
     Setup()
     {
+        SetDamageParticleServices(&particles);
         classes[0] = Make<game::NullObject>(kClasses[0]);
         classes[1] = Make<game::DummyPoint>(kClasses[1]);
         classes[2] = Make<game::DockPoint>(kClasses[2]);
@@ -198,6 +236,10 @@ public:
                 !(building->GetProgress() <= 1.0f) || !std::isfinite(angles.x + angles.y + angles.z) ||
                 !std::isfinite(at.x + at.y + at.z))
                 __builtin_trap();
+            for (const auto& anchor : building->GetDamageParticleAnchors())
+                if (anchor->GetDefinition().listId != FuzzDamageParticles::kType || anchor->GetDefinition().id > 1 ||
+                    anchor->HasParticle())
+                    __builtin_trap();
         }
     }
 
@@ -373,6 +415,31 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     growing->SetRestPose(growing->IGetMatrix());
     growing->ApplyState(game::Building::Growing, true);
     inputs.push_back(Tagged(1, Save(buildings)));
+    // A standing building with both damage-particle anchors.
+    Points holder;
+    game::GameEntity* anchored = holder.Make(kPointClasses, nullptr);
+    inputs.push_back(Tagged(1, fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+        out.BeginObject(Entity::INSTANCE_TAG, "Building", static_cast<Instance*>(anchored));
+        out.WriteUInt8(game::Building::Standing);
+        out.WriteUInt32(0xFFFFFFFFu);
+        out.WriteUInt32(0);
+        out.WriteFloat(0.0f);
+        out.WriteVector3(Vector3(0.0f, 0.0f, 0.0f));
+        out.WriteVector3(Vector3(100.0f, 200.0f, 50.0f));
+        static_cast<game::Building*>(anchored)->game::InteractiveEntity::Serialize(out);
+        out.WriteUInt8(255);
+        out.WriteReference(Entity::INSTANCE_TAG, nullptr);
+        out.WriteBool(false);
+        out.WriteUInt8(2);
+        for (std::uint32_t id = 0; id < 2; ++id) {
+            out.WriteUInt32(FuzzDamageParticles::kType);
+            out.WriteUInt32(id);
+            out.WriteUInt32(game::DamageParticleAnchor::NoIndex);
+            out.WriteUInt32(game::DamageParticleAnchor::NoIndex);
+            out.WriteReference(Entity::INSTANCE_TAG, nullptr);
+        }
+        out.EndObject();
+    })));
     return inputs;
 }
 

@@ -15,9 +15,11 @@
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/BuildingServices.h"
+#include "ZeveDed/Shell/DamageParticleServices.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInBuildingServices.h"
+#include "standins/StandInDamageParticleServices.h"
 
 void ChooseGameParts()
 {
@@ -54,4 +56,6 @@ void ChooseGameParts()
     SetGameParts(parts);
     static gamestandins::StandInBuildingServices buildingServices;
     SetBuildingServices(&buildingServices);
+    static gamestandins::StandInDamageParticleServices damageParticles;
+    SetDamageParticleServices(&damageParticles);
 }

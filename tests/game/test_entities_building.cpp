@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -16,7 +17,9 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "interactive_bench.h"
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "standins/StandInBuildingServices.h"
+#include "standins/StandInDamageParticleServices.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
 #include "standins/qlr_clipmodelstandin.h"
@@ -52,6 +55,11 @@ struct Row {
     float dtws = 0.0f, dtwl = 2.0f;
     float dtax = 10.0f, dtay = 20.0f, dtaz = 0.0f;
     bool destroyedOnNeutral = false;
+    // Damage rows of the building's type: one for the whole building (fire
+    // row 31 below 25 %, smoke row 32 below 60 %), one for a hit zone.
+    bool damageRows = false;
+    // The whole building's fire row is of neither kind.
+    bool fireOfNoKind = false;
 };
 
 class BuildingTest : public interactive_test::SidedInteractiveTest {
@@ -109,7 +117,19 @@ protected:
                    {"DTAX", r.dtax},
                    {"DTAY", r.dtay},
                    {"DTAZ", r.dtaz},
-                   {"DestroyedOnNeutral", r.destroyedOnNeutral ? 1.0f : 0.0f}}}}}});
+                   {"DestroyedOnNeutral", r.destroyedOnNeutral ? 1.0f : 0.0f}}}}},
+               {"Particles",
+                {{31, {{"Fire", r.fireOfNoKind ? 0.0f : 1.0f}}}, {32, {{"Smoke", 1.0f}}}, {33, {{"Fire", 1.0f}}}}},
+               {"Damage",
+                r.damageRows ? Rows{{1,
+                                     {{"EntityType", 617},
+                                      {"FireParticle", 31},
+                                      {"SmokeParticle", 32},
+                                      {"DmgFire", 25.0f},
+                                      {"DmgSmoke", 60.0f}}},
+                                    {2, {{"EntityType", 617}, {"FireParticle", 33}, {"DmgFire", 90.0f}}}}
+                             : Rows{}},
+               {"HitZone", {{7, {{"Damage", 2}}}}}});
     }
     qlr::Instance* Side(int i) { return reinterpret_cast<qlr::Instance*>(&sides[i]); }
     // A building of player 0 (the game's number 1) from entity keys.
@@ -761,6 +781,298 @@ TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
             EXPECT_FLOAT_EQ(weapon->m_aimSlice, 0.1f);
         }
         EXPECT_EQ(weapon->m_aimUpdates, updates) << c.chosen;
+    }
+}
+
+// A building of a type with damage rows, shown by a model without a
+// skeleton (its anchors stand at its origin), and the recording particle
+// services.
+class BuildingParticleTest : public BuildingTest {
+protected:
+    static qlr::AAB ModelBox()
+    {
+        qlr::AAB box;
+        box.min = qlr::Vector3(-50.0f, -50.0f, 0.0f);
+        box.max = qlr::Vector3(50.0f, 50.0f, 300.0f);
+        return box;
+    }
+    void SetUp() override
+    {
+        BuildingTest::SetUp();
+        SetDamageParticleServices(&particles);
+        Row row;
+        row.damageRows = true;
+        UseRow(row);
+    }
+    void TearDown() override
+    {
+        for (game::Building* b : made)
+            b->SetObject(nullptr, nullptr);
+        BuildingTest::TearDown();
+        SetDamageParticleServices(nullptr);
+    }
+    game::Building* MakeModelled()
+    {
+        game::Building* b = Make();
+        if (b) {
+            b->SetObject(&model, "box");
+            b->SetHealth(1.0f);
+        }
+        return b;
+    }
+    // The particle row the anchor plays; -1 while none plays.
+    int Playing(const game::Building* b, std::size_t anchor) const
+    {
+        const auto& anchors = b->GetDamageParticleAnchors();
+        qlr::Entity* particle = anchor < anchors.size() ? anchors[anchor]->GetParticle() : nullptr;
+        return particle ? particles.RowOf(particle) : -1;
+    }
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(particles.log);
+        return log;
+    }
+
+    qlr::ClipModelStandIn model{ModelBox()};
+    gamestandins::StandInDamageParticleServices particles;
+};
+
+TEST_F(BuildingParticleTest, TheModelGivesOneAnchorPerDamageRowOfItsType)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    const auto& anchors = b->GetDamageParticleAnchors();
+    ASSERT_EQ(anchors.size(), 2u);
+    const DamageParticleDefinition& whole = anchors[0]->GetDefinition();
+    EXPECT_EQ(whole.listId, 617u);
+    EXPECT_EQ(whole.id, 0u);
+    EXPECT_EQ(whole.fireParticle, 31);
+    EXPECT_EQ(whole.smokeParticle, 32);
+    EXPECT_FLOAT_EQ(whole.fireThreshold, 0.25f);
+    EXPECT_FLOAT_EQ(whole.smokeThreshold, 0.6f);
+    EXPECT_EQ(whole.zone, -1);
+    EXPECT_EQ(anchors[1]->GetDefinition().id, 1u);
+    EXPECT_EQ(anchors[1]->GetDefinition().smokeParticle, -1);
+    EXPECT_EQ(anchors[1]->GetDefinition().zone, 7);
+    // The model has no node of the bone: the particle stands at the origin.
+    EXPECT_EQ(anchors[0]->GetNodeIndex(), game::DamageParticleAnchor::NoIndex);
+    // A second model keeps the anchors the first gave.
+    qlr::ClipModelStandIn other(ModelBox());
+    b->SetObject(&other, "other");
+    EXPECT_EQ(&b->GetDamageParticleAnchors()[0]->GetDefinition(), &whole);
+    b->SetObject(&model, "box");
+}
+
+TEST_F(BuildingParticleTest, ParticlesFollowTheHealthAsItFalls)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->IsFlagSet(qlr::TFL_ACTIVE));
+    const std::vector<std::string> startSmoke = {"spawn 32", "start 32 flags 8192"};
+    const std::vector<std::string> startFire = {"spawn 31", "start 31 flags 8192"};
+    struct Step {
+        const char* name;
+        float health;     // below the health now: a hurt; above: a repair
+        bool playedOut;   // instead: the particle plays out and a frame runs
+        int playing;      // the whole building's particle row, -1 none
+        std::vector<std::string> log;
+        // Per-frame active: from the first particle on until the next
+        // activity update, which a particle that plays out does not run.
+        bool active;
+    };
+    const std::vector<Step> steps = {
+        {"above both thresholds", 0.7f, false, -1, {}, false},
+        {"below the smoke threshold", 0.5f, false, 32, startSmoke, true},
+        {"a further hurt restarts the smoke", 0.45f, false, 32, {"finish 32", "spawn 32", "start 32 flags 8192"},
+         true},
+        {"below the fire threshold while smoke plays", 0.2f, false, 32, {}, true},
+        {"the smoke plays out", 0.0f, true, -1, {"finish 32"}, true},
+        {"burning with nothing playing", 0.15f, false, 31, startFire, true},
+        {"a further hurt restarts the fire", 0.1f, false, 31, {"finish 31", "spawn 31", "start 31 flags 8192"},
+         true},
+        {"a repair leaves the fire", 0.9f, false, 31, {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.playedOut) {
+            qlr::Entity* particle = b->GetDamageParticleAnchors()[0]->GetParticle();
+            ASSERT_NE(particle, nullptr);
+            particles.MarkFinished(particle);
+            b->Frame(0.1f, 0.1f);
+        } else if (step.health < b->GetHealth()) {
+            b->Damage(b->GetHealth() - step.health, nullptr);
+        } else {
+            b->SetHealth(step.health);
+        }
+        EXPECT_EQ(Playing(b, 0), step.playing);
+        // The hit zone's definition is not the whole building's: its low
+        // fire threshold never starts it here.
+        EXPECT_EQ(Playing(b, 1), -1);
+        EXPECT_EQ(TakeLog(), step.log);
+        EXPECT_EQ(b->HasDamageParticle(), step.playing != -1);
+        EXPECT_EQ(b->IsFlagSet(qlr::TFL_ACTIVE), step.active);
+    }
+    // The destruction stops the fire.
+    b->DestroyEntity();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"finish 31"});
+    EXPECT_FALSE(b->HasDamageParticle());
+    EXPECT_TRUE(particles.GetParticles().empty());
+    // Put back to a site, a building's particles stop and the ruin rests.
+    game::Building* other = MakeModelled();
+    ASSERT_NE(other, nullptr);
+    other->Damage(0.5f, nullptr);
+    ASSERT_EQ(Playing(other, 0), 32);
+    other->ResetToSite();
+    EXPECT_FALSE(other->HasDamageParticle());
+    EXPECT_FALSE(other->IsFlagSet(qlr::TFL_ACTIVE));
+}
+
+TEST_F(BuildingParticleTest, OnlyAStandingBuildingShowsDamage)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_NE(ruin, nullptr);
+    ruin->SetObject(&model, "box");
+    ASSERT_EQ(ruin->GetDamageParticleAnchors().size(), 2u);
+    ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+    ruin->SetHealth(1.0f);
+    ruin->Damage(0.9f, nullptr);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_FALSE(ruin->HasDamageParticle());
+}
+
+TEST_F(BuildingParticleTest, AParticleOfNeitherKindIsWarnedAboutAndTakenForFire)
+{
+    Row row;
+    row.damageRows = true;
+    row.fireOfNoKind = true;
+    UseRow(row);
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    b->Damage(0.8f, nullptr);
+    ASSERT_EQ(Playing(b, 0), 31);
+    TakeLog();
+    LogCapture log;
+    // Taken for fire: smoke does not replace it, and burning restarts it.
+    b->SetHealth(0.5f);
+    b->Damage(0.05f, nullptr);
+    b->Damage(0.3f, nullptr);
+    const std::string warning = "3 !!! Damage particle \"row\" has to be set either Fire or Smoke";
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), warning), 2);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"finish 31", "spawn 31", "start 31 flags 8192"}));
+    EXPECT_EQ(Playing(b, 0), 31);
+}
+
+TEST_F(BuildingParticleTest, AParticleTheWorldCannotAttachIsLetGoAtOnce)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    particles.refuseAttach = true;
+    b->Damage(0.5f, nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"spawn 32", "finish 32"}));
+    EXPECT_FALSE(b->HasDamageParticle());
+    EXPECT_FALSE(b->IsFlagSet(qlr::TFL_ACTIVE));
+}
+
+TEST_F(BuildingParticleTest, AParticleTheWorldFreedFirstIsNotTouchedAgain)
+{
+    // As when the world unloads its entities one by one: the particle goes
+    // first, then the building stops what it still links.
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    b->Damage(0.5f, nullptr);
+    qlr::Entity* particle = b->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(particle, nullptr);
+    particle->Delete();
+    world->FreeDeletedEntities();
+    b->DestroyEntity();
+    EXPECT_FALSE(b->HasDamageParticle());
+    EXPECT_TRUE(particles.GetParticles().empty());
+}
+
+TEST_F(BuildingParticleTest, ARecordWithAnchorsReadsBackToTheSameBytes)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { b->Serialize(out); }));
+    // Read into buildings without a model, which have no anchors of their
+    // own: the record's anchors are made.
+    game::Building* fresh = New<game::Building>("TestBuilding");
+    game::Building* third = New<game::Building>("TestBuilding");
+    ASSERT_TRUE(fresh && third);
+    made.push_back(fresh);
+    made.push_back(third);
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+        fresh->Serialize(in);
+        EXPECT_FALSE(in.HasReadError());
+    }));
+    ASSERT_EQ(fresh->GetDamageParticleAnchors().size(), 2u);
+    EXPECT_EQ(fresh->GetDamageParticleAnchors()[1]->GetDefinition().zone, 7);
+    MemorySave again;
+    ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { fresh->Serialize(out); }));
+    ASSERT_TRUE(again.Load([&](qlr::SerializeInputAdapter& in) { third->Serialize(in); }));
+    MemorySave settled;
+    ASSERT_TRUE(settled.Save([&](qlr::SerializeOutputAdapter& out) { third->Serialize(out); }));
+    EXPECT_EQ(settled.Bytes(), again.Bytes());
+    EXPECT_EQ(save.Bytes().size(), again.Bytes().size());
+}
+
+TEST_F(BuildingParticleTest, ARecordWithBrokenAnchorsIsRefusedWhole)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    struct Case {
+        const char* name;
+        std::uint8_t count;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> anchors; // list, place
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"one anchor of the second definition", 1, {{617, 1}}, true},
+        {"a count past the anchors written", 2, {{617, 0}}, false},
+        {"a place past the type's definitions", 1, {{617, 2}}, false},
+        {"a type without definitions", 1, {{618, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Building* target = MakeModelled();
+        ASSERT_NE(target, nullptr);
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) {
+            out.WriteUInt8(game::Building::Growing);
+            out.WriteUInt32(std::uint32_t(game::Building::BuildItem));
+            out.WriteUInt32(0);
+            out.WriteFloat(0.5f);
+            out.WriteVector3(qlr::Vector3(0.0f, 0.0f, 0.0f));
+            out.WriteVector3(qlr::Vector3(1.0f, 2.0f, 3.0f));
+            b->game::InteractiveEntity::Serialize(out);
+            out.WriteUInt8(255);
+            out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
+            out.WriteBool(false);
+            out.WriteUInt8(c.count);
+            for (const auto& [list, place] : c.anchors) {
+                out.WriteUInt32(list);
+                out.WriteUInt32(place);
+                out.WriteUInt32(game::DamageParticleAnchor::NoIndex);
+                out.WriteUInt32(game::DamageParticleAnchor::NoIndex);
+                out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
+            }
+        }));
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            target->Serialize(in);
+            EXPECT_EQ(in.HasReadError(), !c.accepted);
+        }));
+        const auto& anchors = target->GetDamageParticleAnchors();
+        if (c.accepted) {
+            EXPECT_EQ(target->GetState(), game::Building::Growing);
+            ASSERT_EQ(anchors.size(), 1u);
+            EXPECT_EQ(anchors[0]->GetDefinition().id, 1u);
+        } else {
+            EXPECT_EQ(target->GetState(), game::Building::Standing);
+            EXPECT_EQ(target->GetProgress(), 0.0f);
+            EXPECT_EQ(anchors.size(), 2u);
+        }
     }
 }
 

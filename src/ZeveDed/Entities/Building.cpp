@@ -8,6 +8,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/CommandCenter.h"
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -28,6 +29,8 @@ namespace game {
 namespace {
 
 constexpr std::uint8_t NoPlayerId = 255;
+// The record counts its damage-particle anchors in a byte.
+constexpr std::size_t MaxSavedAnchors = 255;
 
 // The weapon controllers' keys start at 2.
 constexpr int ControllerKeyBase = 2;
@@ -61,6 +64,7 @@ Building::Building(const qlr::Class* cls, const qlr::EntitySource* source) : Int
 
 Building::~Building()
 {
+    ReleaseDamageParticleAnchors();
     ReleaseActivator();
     RemoveOccluders();
 }
@@ -400,7 +404,8 @@ void Building::UpdateActivity(bool force)
     bool active = force || IsAlwaysActive();
     if (!active && !IsComplexlyDisabled()) {
         const CBuildingTemplate* row = GetBuildingRow();
-        active = m_controllerCount > 0 || (m_state != Ruin && m_state != Standing) || IsActivationInProgress() ||
+        active = HasDamageParticle() || m_controllerCount > 0 || (m_state != Ruin && m_state != Standing) ||
+                 IsActivationInProgress() ||
                  (m_state != Ruin && row && row->AlwaysUpdate);
     }
     if (active) {
@@ -417,6 +422,7 @@ void Building::ResetToSite()
     ApplyState(Ruin, true);
     m_state = Ruin;
     SetHealth(0.0f);
+    StopDamageParticles();
     DetachParts(4);
     if (BuildingServices* services = Services())
         services->HideMapEntity(this);
@@ -623,6 +629,7 @@ void Building::Frame(float worldSlice, float strategicSlice)
 {
     const float world = std::isfinite(worldSlice) && worldSlice > 0.0f ? worldSlice : 0.0f;
     const float strategic = std::isfinite(strategicSlice) && strategicSlice > 0.0f ? strategicSlice : 0.0f;
+    UpdateDamageParticles(world);
     if ((m_traits & Wreck) && m_wreckTime > 0.0f) {
         TickWreck(world);
         return;
@@ -875,6 +882,7 @@ void Building::DestroyEntity()
     m_pendingOwner = nullptr;
     if (session)
         session->ReregisterMapEntity(this);
+    StopDamageParticles();
     if (services)
         services->RefreshTelemetry(this);
     if (session)
@@ -889,6 +897,65 @@ void Building::DestroyEntity()
         if (cls && (cls->IsInherited("Component") || cls->IsInherited("Turret")))
             dependent->DisableComplex();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Damage particles
+
+qlr::VObjectInstance* Building::SetObject(qlr::VObject* object, const char* name)
+{
+    qlr::VObjectInstance* instance = InteractiveEntity::SetObject(object, name);
+    if (object && m_anchors.empty())
+        CreateDamageParticleAnchors(m_anchors);
+    return instance;
+}
+
+void Building::ReleaseDamageParticleAnchors()
+{
+    m_anchors.clear();
+}
+
+void Building::OnHurt(float before, float now)
+{
+    InteractiveEntity::OnHurt(before, now);
+    if (m_state != Standing || m_anchors.empty())
+        return;
+    bool touched = false;
+    for (const std::unique_ptr<DamageParticleAnchor>& anchor : m_anchors) {
+        const DamageParticleDefinition& definition = anchor->GetDefinition();
+        if (definition.zone != -1)
+            continue;
+        // A building never stands in water: nothing douses its fire.
+        const bool burning = now < definition.fireThreshold;
+        const bool smoking = now < definition.smokeThreshold;
+        if (burning || smoking) {
+            UpdateDamageParticle(*anchor, burning, smoking);
+            touched = true;
+        }
+    }
+    if (touched)
+        UpdateActivity(false);
+}
+
+void Building::StopDamageParticles()
+{
+    for (const std::unique_ptr<DamageParticleAnchor>& anchor : m_anchors)
+        anchor->Stop();
+    UpdateActivity(false);
+}
+
+void Building::UpdateDamageParticles(float timeSlice)
+{
+    for (const std::unique_ptr<DamageParticleAnchor>& anchor : m_anchors)
+        anchor->Update(timeSlice);
+}
+
+bool Building::HasDamageParticle() const
+{
+    for (const std::unique_ptr<DamageParticleAnchor>& anchor : m_anchors)
+        if (anchor->HasParticle())
+            return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -914,6 +981,9 @@ void Building::OnDelete()
     if (BuildingServices* services = Services())
         services->ReleaseAIObject(this);
     InteractiveEntity::OnDelete();
+    // The particles are the building's children: they go with it.
+    for (const std::unique_ptr<DamageParticleAnchor>& anchor : m_anchors)
+        anchor->Stop();
     ReleaseActivator();
     ReleaseVisual();
     DeleteSiteModel();
@@ -1035,8 +1105,10 @@ void Building::Serialize(qlr::SerializeOutputAdapter& out)
     InteractiveEntity* activator = m_activatorLink.Get();
     out.WriteReference(INSTANCE_TAG, activator ? static_cast<qlr::Instance*>(activator) : nullptr);
     out.WriteBool(m_shield != nullptr);
-    // The damage-particle anchors: none are kept.
-    out.WriteUInt8(0);
+    const std::size_t anchors = std::min<std::size_t>(m_anchors.size(), MaxSavedAnchors);
+    out.WriteUInt8(static_cast<std::uint8_t>(anchors));
+    for (std::size_t i = 0; i < anchors; ++i)
+        m_anchors[i]->Serialize(out);
 }
 
 void Building::Serialize(qlr::SerializeInputAdapter& in)
@@ -1063,9 +1135,17 @@ void Building::Serialize(qlr::SerializeInputAdapter& in)
     const std::uint8_t pendingId = in.ReadUInt8();
     void* activatorRef = in.ReadReference(INSTANCE_TAG);
     const bool shield = in.ReadBool();
-    const std::uint8_t anchors = in.ReadUInt8();
-    // Damage-particle anchors are not kept: a record with any is refused.
-    if (in.HasReadError() || anchors != 0) {
+    const std::uint8_t anchorCount = in.ReadUInt8();
+    std::vector<std::unique_ptr<DamageParticleAnchor>> anchors;
+    for (unsigned i = 0; i < anchorCount && !in.HasReadError(); ++i) {
+        anchors.push_back(std::make_unique<DamageParticleAnchor>());
+        anchors.back()->Serialize(in);
+    }
+    if (in.HasReadError()) {
+        // What was read of the anchors goes without touching the particles
+        // their references name.
+        for (std::unique_ptr<DamageParticleAnchor>& anchor : anchors)
+            anchor->SetParticle(nullptr);
         in.SetReadError();
         return;
     }
@@ -1085,6 +1165,8 @@ void Building::Serialize(qlr::SerializeInputAdapter& in)
     DeleteShield();
     if (shield)
         CreateShield();
+    ReleaseDamageParticleAnchors();
+    m_anchors = std::move(anchors);
     UpdateActivity(false);
 }
 

@@ -25,6 +25,8 @@ class WorldOccluder;
 
 namespace game {
 
+class DamageParticleAnchor;
+
 class Building : public InteractiveEntity, public MemorableBuilding {
 public:
     enum State : std::uint32_t {
@@ -89,6 +91,11 @@ public:
     void OnDestroyed() override;
     void OnActivationFinished() override;
     float GetHeight() override { return m_restPosition.z; }
+    // A model set on a building without anchors gives it one damage-particle
+    // anchor per definition of its type.
+    qlr::VObjectInstance* SetObject(qlr::VObject* object, const char* name) override;
+    // Damage particles while standing, see the source.
+    void OnHurt(float before, float now) override;
 
     // ---- the building's own operations
     virtual void OnHacked(qlr::Instance* player, bool notify);
@@ -147,6 +154,17 @@ public:
     void ResetToSite();
     // The per-frame work with the world's and the strategic time step.
     void Frame(float worldSlice, float strategicSlice);
+    // ---- the damage particles
+    // Every anchor's particle is stopped, then the activity is updated.
+    void StopDamageParticles();
+    // Every anchor with a particle lets a finished one go and advances the
+    // others by the time slice.
+    void UpdateDamageParticles(float timeSlice);
+    // Any anchor has a particle.
+    bool HasDamageParticle() const;
+    // Every anchor goes (their particles stopped).
+    void ReleaseDamageParticleAnchors();
+    const std::vector<std::unique_ptr<DamageParticleAnchor>>& GetDamageParticleAnchors() const { return m_anchors; }
 
     // ---- what tests and the game read
     std::uint32_t GetState() const { return m_state; }
@@ -199,6 +217,7 @@ private:
     std::unique_ptr<SiteModel> m_siteModel;
     TrackingRef<InteractiveEntity> m_activatorLink;
     std::unique_ptr<ConstructionShieldModel> m_shield;
+    std::vector<std::unique_ptr<DamageParticleAnchor>> m_anchors;
     std::vector<qlr::uint> m_dependents;
     std::vector<qlr::WorldOccluder*> m_occluders;
     qlr::Instance* m_takeoverPlayer = nullptr;

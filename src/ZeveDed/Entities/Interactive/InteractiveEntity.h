@@ -34,6 +34,7 @@ class VObjectSkinDef;
 namespace game {
 
 class AttachedParts;
+class DamageParticleAnchor;
 class EntityTypeRecord;
 class EquipmentRack;
 class EquipmentItem;
@@ -405,6 +406,14 @@ public:
     virtual void OnKilled(float) {}
     virtual void OnUnitState(int) {}
     virtual bool IsDead() { return false; }
+    // One damage-particle anchor per damage-particle definition of the
+    // entity's type, appended, each at the first node of the model whose
+    // name contains the definition's bone (none: the entity's origin).
+    void CreateDamageParticleAnchors(std::vector<std::unique_ptr<DamageParticleAnchor>>& anchors);
+    // The anchor's particle as the health asks (the hurt hooks run it):
+    // burning starts a fire unless smoke plays, smoking starts smoke unless
+    // a fire plays or burning is asked (see the source).
+    void UpdateDamageParticle(DamageParticleAnchor& anchor, bool burning, bool smoking);
     // The shield item of the rack; null without one.
     EquipmentItem* GetShield() const;
     void SetShieldHealth(float value);

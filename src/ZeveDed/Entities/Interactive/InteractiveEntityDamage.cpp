@@ -1,13 +1,16 @@
 // The interactive entity's damage: health in the storage record, hits with
 // their shield, zones, repair system and "damaged" threshold, destruction
-// and the expiring wreck, the hit zones, the shield's values and events,
-// and the combat ratings of the items.
+// and the expiring wreck, the hit zones, the damage particles, the shield's
+// values and events, and the combat ratings of the items.
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -19,9 +22,11 @@
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_animationsystem.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "models/qlr_skeleton.h"
+#include "script/qlr_scriptclass.h"
 #include "world/qlr_baseworld.h"
 
 namespace game {
@@ -308,6 +313,82 @@ void InteractiveEntity::InitHitZones()
         m_ai->AddZone(zone);
     }
     m_ai->m_size = size;
+}
+
+// ---------------------------------------------------------------------------
+// Damage particles
+
+void InteractiveEntity::CreateDamageParticleAnchors(std::vector<std::unique_ptr<DamageParticleAnchor>>& anchors)
+{
+    DamageParticleServices* services = GetDamageParticleServices();
+    const int type = m_style && m_style->entity ? m_style->entity->ID : -1;
+    if (!services || type == -1)
+        return;
+    auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    const qlr::MeshObject* mesh = instance ? instance->GetMeshObject() : nullptr;
+    const qlr::uint nodes = mesh ? std::min(mesh->GetSkeleton().GetNumNodes(), instance->GetNumNodes()) : 0;
+    for (const DamageParticleDefinition& definition : services->GetDefinitions(type)) {
+        std::uint32_t node = DamageParticleAnchor::NoIndex;
+        std::uint32_t bone = DamageParticleAnchor::NoIndex;
+        for (qlr::uint i = 0; i < nodes && !definition.bone.empty(); ++i) {
+            const char* name = mesh->GetSkeleton().GetNodeName(i).cstr();
+            if (!name || !std::strstr(name, definition.bone.c_str()))
+                continue;
+            node = i;
+            if (qlr::g_pAnimationSystem)
+                bone = qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(name));
+            break;
+        }
+        anchors.push_back(std::make_unique<DamageParticleAnchor>(definition, bone, node));
+    }
+}
+
+void InteractiveEntity::UpdateDamageParticle(DamageParticleAnchor& anchor, bool burning, bool smoking)
+{
+    DamageParticleServices* services = GetDamageParticleServices();
+    if (!services)
+        return;
+    const DamageParticleDefinition& definition = anchor.GetDefinition();
+    bool isFire = false;
+    bool isSmoke = false;
+    if (qlr::Entity* particle = anchor.GetParticle()) {
+        const unsigned kind = services->GetKind(particle);
+        isFire = (kind & DamageParticleServices::KindFire) != 0;
+        isSmoke = (kind & DamageParticleServices::KindSmoke) != 0;
+        if (!isFire && !isSmoke) {
+            qlr::LogSeamF(3, "!!! Damage particle \"%s\" has to be set either Fire or Smoke",
+                          definition.name.c_str());
+            isFire = true;
+        }
+    }
+    int spawn = -1;
+    if (burning && !isSmoke && definition.fireParticle != -1) {
+        if (isFire)
+            anchor.Stop();
+        spawn = definition.fireParticle;
+    } else if (smoking && !isFire && !burning && definition.smokeParticle != -1) {
+        if (isSmoke)
+            anchor.Stop();
+        spawn = definition.smokeParticle;
+    }
+    if (spawn == -1)
+        return;
+    // The particle stands at the anchor's node, or at the entity's origin.
+    qlr::Matrix43 local(true);
+    auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    if (instance && anchor.GetNodeIndex() < instance->GetNumNodes())
+        local = instance->GetNodeTransform(anchor.GetNodeIndex());
+    const qlr::Class* cls = GetClass();
+    const bool onVehicle = cls && cls->IsInherited("GroundVehicle");
+    qlr::Entity* particle = services->Spawn(this, spawn, local, onVehicle);
+    if (!particle)
+        return;
+    if (services->IsAttached(particle)) {
+        services->StartEmitter(particle, static_cast<unsigned>(RandomValue()), DamageParticleServices::EmitterAttached);
+        anchor.SetParticle(particle);
+    } else {
+        services->Finish(particle);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,60 @@
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
+
+#include "script/qlr_scriptcontext.h"
+#include "world/qlr_entity.h"
+
+namespace game {
+
+void DamageParticleAnchor::Stop()
+{
+    if (!m_particle)
+        return;
+    qlr::Entity* particle = m_particle;
+    m_particle = nullptr;
+    if (DamageParticleServices* services = GetDamageParticleServices())
+        services->Finish(particle);
+}
+
+void DamageParticleAnchor::Update(float timeSlice)
+{
+    DamageParticleServices* services = GetDamageParticleServices();
+    if (!m_particle || !services)
+        return;
+    if (services->HasFinished(m_particle))
+        Stop();
+    else
+        services->Advance(m_particle, timeSlice);
+}
+
+void DamageParticleAnchor::Serialize(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteUInt32(m_definition.listId);
+    out.WriteUInt32(m_definition.id);
+    out.WriteUInt32(m_boneIndex);
+    out.WriteUInt32(m_nodeIndex);
+    out.WriteReference(qlr::Entity::INSTANCE_TAG, m_particle ? static_cast<qlr::Instance*>(m_particle) : nullptr);
+}
+
+void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const std::uint32_t listId = in.ReadUInt32();
+    const std::uint32_t id = in.ReadUInt32();
+    const std::uint32_t bone = in.ReadUInt32();
+    const std::uint32_t node = in.ReadUInt32();
+    void* reference = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    DamageParticleServices* services = GetDamageParticleServices();
+    const DamageParticleDefinition* definition = services ? services->FindDefinition(listId, id) : nullptr;
+    if (in.HasReadError() || !definition) {
+        in.SetReadError();
+        return;
+    }
+    auto* instance = static_cast<qlr::Instance*>(reference);
+    Stop();
+    m_definition = *definition;
+    m_boneIndex = bone;
+    m_nodeIndex = node;
+    m_particle = instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<qlr::Entity*>(instance)
+                                                                               : nullptr;
+}
+
+} // namespace game
