@@ -65,6 +65,7 @@
 #include "plat_audio.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2system.h"
+#include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_rendertargetwidget.h"
 #include "widgets/qlr_widget.h"
 #include "support/tick_wav.h"
@@ -2261,7 +2262,9 @@ TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
         EXPECT_FALSE(view.IsShown());
         EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
     }
-    EXPECT_EQ(widgets->GetFirstChild(), nullptr) << "the view takes its widgets with it";
+    auto* manager = dynamic_cast<qlr::IWidgetManager*>(widgets.get());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetFirstChild(), nullptr) << "the view takes its widgets with it";
     framework.m_misc.subtitles = false;
 }
 
