@@ -452,7 +452,8 @@ TEST_F(CutsceneTest, FadesFollowTheirWindowsFromTimeZero)
     cutscene->Process(1.0f);
     cutscene->Process(0.5f);
     cutscene->Process(0.5f);
-    EXPECT_EQ(stage.log, (std::vector<std::string>{"place actors", "fade 1.00", "fade 0.50", "fade 0.00"}));
+    EXPECT_EQ(stage.log, (std::vector<std::string>{"camera effect stop", "place actors", "fade 1.00", "fade 0.50",
+                                                   "fade 0.00"}));
 }
 
 TEST_F(CutsceneTest, TheLetterboxBarsTakeWhatAWideScreenLeaves)
