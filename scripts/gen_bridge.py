@@ -534,6 +534,16 @@ LINKED = {
 # Members of the generated native classes: state that the linked accessors
 # read and the small bodies of those accessors.
 MEMBERS = {
+    'CameraController': '''    // What a cutscene asks of the camera it views through: the camera's
+    // own effect stopped (counted), and the smart gamma it shows.
+    void StopEffect() { ++m_effectStops; }
+    unsigned GetEffectStops() const { return m_effectStops; }
+    void SetSmartGammaMaterial(const char* name) { m_smartGamma.SetMaterial(GetWorld(), name); }
+    void SetSmartGammaLerp(float value) { m_smartGamma.SetLerp(GetWorld(), value); }
+    const CameraSmartGamma& GetSmartGamma() const { return m_smartGamma; }
+    CameraSmartGamma m_smartGamma;
+    unsigned m_effectStops = 0;
+    std::uint32_t m_cameraControllerData = 0;''',
     'Carrier': '''    // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     // Its bays: the bay host's set, made as a carrier's; their points; its
@@ -755,6 +765,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
+             '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
              '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:

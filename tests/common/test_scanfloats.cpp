@@ -79,3 +79,63 @@ TEST(ScanFloats, PlainDecimalsAsStrtofMakesThem)
         ASSERT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << " " << ours << " " << theirs;
     }
 }
+
+// The plain decimal reader in both widths: where a decimal ends, and its
+// value bit for bit as strtof and strtod make it on both sides of each
+// width's limits (2^24 and ten places, 2^53 and 22 places); beyond them no
+// value is given.
+TEST(ScanFloats, PlainDecimalsReadInBothWidthsAsTheLibraryReadsThem)
+{
+    struct Case {
+        const char* text;
+        int end; // characters read; -1: no decimal
+        bool floatExact, doubleExact;
+    };
+    const Case cases[] = {
+        {"800", 3, true, true},          {"-2 x", 2, true, true},       {"+.25", 4, true, true},
+        {"5.", 2, true, true},           {"1e3", 1, true, true},        {"-", -1, false, false},
+        {".", -1, false, false},         {"x1", -1, false, false},      {"16777217", 8, false, true},
+        {"9007199254740992", 16, false, true}, {"9007199254740993", 16, false, false},
+        {"0.0000000000000000000001", 24, false, true}, {"0.00000000000000000000001", 25, false, false},
+        {"-0", 2, true, true},           {"123456.789012345", 16, false, true},
+    };
+    for (const Case& c : cases) {
+        float f = -7.0f;
+        double d = -7.0;
+        bool fe = true, de = true;
+        const char* fEnd = ReadPlainDecimal(c.text, &f, &fe);
+        const char* dEnd = ReadPlainDecimal(c.text, &d, &de);
+        EXPECT_EQ(fEnd ? static_cast<int>(fEnd - c.text) : -1, c.end) << c.text;
+        EXPECT_EQ(dEnd, fEnd) << c.text;
+        EXPECT_EQ(fe, c.floatExact) << c.text;
+        EXPECT_EQ(de, c.doubleExact) << c.text;
+        const std::string number(c.text, c.end > 0 ? static_cast<std::size_t>(c.end) : 0);
+        if (fe) {
+            const float theirs = std::strtof(number.c_str(), nullptr);
+            EXPECT_EQ(std::memcmp(&f, &theirs, sizeof f), 0) << c.text;
+        } else {
+            EXPECT_EQ(f, -7.0f) << c.text;
+        }
+        if (de) {
+            const double theirs = std::strtod(number.c_str(), nullptr);
+            EXPECT_EQ(std::memcmp(&d, &theirs, sizeof d), 0) << c.text;
+        } else {
+            EXPECT_EQ(d, -7.0) << c.text;
+        }
+    }
+    std::mt19937 rng(53);
+    for (int i = 0; i < 20000; ++i) {
+        const uint digits = 1 + rng() % 17;
+        std::string text = i % 2 ? "-" : "";
+        for (uint d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + rng() % 10);
+        text.insert(text.size() - rng() % (digits + 1), ".");
+        double ours = 0.0;
+        bool exact = false;
+        ASSERT_EQ(ReadPlainDecimal(text.c_str(), &ours, &exact), text.c_str() + text.size()) << text;
+        if (!exact)
+            continue;
+        const double theirs = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text;
+    }
+}

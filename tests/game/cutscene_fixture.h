@@ -45,7 +45,7 @@ public:
                 return actors[i];
         return "?";
     }
-    bool IsGameEntity(qlr::Entity*) override { return false; }
+    bool IsGameEntity(qlr::Entity* actor) override { return gameEntities && actor != Address(0); }
     bool HasVideo() const override { return video; }
     bool IsVideoActive() const override { return videoActive; }
     qlr::ScriptModule* GetWorldScriptModule() override { return nullptr; }
@@ -85,10 +85,24 @@ public:
                       blendOut, fps, blendMode);
         Note(line);
     }
-    void ShowActorFrame(qlr::Entity* actor, qlr::Animation*, float frame, float, bool) override
+    void ShowActorFrame(qlr::Entity* actor, qlr::Animation*, float frame, float progress, bool byTime,
+                        float timeSlice) override
     {
         lastFrame[NameOf(actor)] = frame;
+        if (gameEntities) {
+            char line[160];
+            if (byTime)
+                std::snprintf(line, sizeof line, "advance %s by %.2f to %.2f", NameOf(actor).c_str(), timeSlice,
+                              progress);
+            else
+                std::snprintf(line, sizeof line, "frame %s %.1f", NameOf(actor).c_str(), frame);
+            Note(line);
+        }
     }
+    // With game-entity actors their own steps are written too.
+    void BeginActor(qlr::Entity* actor) override { Note("begin " + NameOf(actor)); }
+    void UpdateActor(qlr::Entity* actor) override { Note("update " + NameOf(actor)); }
+    void EndActor(qlr::Entity* actor) override { Note("end " + NameOf(actor)); }
     bool ShowCameraFrame(qlr::Animation* animation, float frame, qlr::Matrix43& fov, qlr::Matrix43& camera) override
     {
         if (!animation)
@@ -145,6 +159,14 @@ public:
         height = 1024;
     }
     void PlaceActors() override { Note("place actors"); }
+    void StopCameraEffect() override { Note("camera effect stop"); }
+    void SetCameraSmartGamma(const char* material) override { Note(std::string("camera gamma ") + material); }
+    void SetCameraSmartGammaLerp(float value) override
+    {
+        char line[40];
+        std::snprintf(line, sizeof line, "camera gamma lerp %.2f", value);
+        Note(line);
+    }
 
     void Note(const std::string& line) { log.push_back(line); }
 
@@ -153,6 +175,7 @@ public:
     std::map<std::string, std::vector<float>> targets;
     std::map<std::string, float> lastFrame;
     std::vector<std::string> log;
+    bool gameEntities = false;
     bool video = false;
     bool videoActive = false;
     int dialogSound = 0;

@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 #include "cutscene_fixture.h"
+#include "files/qlr_xmlelementtable.h"
 #include "ZeveDed/Cutscene/CutsceneEffects.h"
+#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
@@ -58,6 +60,74 @@ TEST_F(CutsceneTest, NumericAttributesReadAsTheLibraryReadsThem)
         ASSERT_TRUE(LoadFile(File(std::string("EndTime=\"") + text + "\"", "", ""))) << text;
         const double library = std::strtod(text, nullptr);
         EXPECT_EQ(Data().endTime, static_cast<float>(library * 0.1)) << text;
+    }
+}
+
+// A file reads into the same timeline whether its plain text is read as an
+// element table or, declined by the table (here for a declaration that says
+// more than the defaults), as a document.
+TEST_F(CutsceneTest, TheSameTimelineWhetherReadAsATableOrAsADocument)
+{
+    stage.frames = {{"anm/walk.anm", 31}};
+    const std::string body =
+        "<!-- two actors --><cutscene StartTime=\"1000\" EndTime=\"9000.5\" FadeInTime=\"300\" FadeOutTime=\"2e3\">"
+        "<resources><resgroup type=\"anim\"><anim data=\"anm/walk.anm\"/></resgroup>"
+        "<resgroup type=\"dialog\"><dialog data=\"intro_a\"/><dialog data=\"intro_b\"/></resgroup>"
+        "<resgroup type=\"sound\"><sound data=\"boom\"/><sound/></resgroup></resources>\n<actors>\n"
+        "<actor name=\"Hero\"><actions type=\"anim\"><action offset=\"12.5\" length=\"70\" fps=\"30\" "
+        "blendin=\"3\" blendout=\"2\" deadframes=\"4,5, 9\" index=\"0\"/><action offset=\" 7\" length=\"1e2\"/>"
+        "</actions><actions type=\"dialog\" enabled=\"true\"><action offset=\"0\" length=\"500\" index=\"1\" "
+        "overtime=\"25.5\"/></actions><actions type=\"camera\" enabled=\"false\"><action fps=\"30\" "
+        "animindex=\"0\"/></actions></actor>\n"
+        "<actor name=\"Villain\" name=\"Hero\"><actions type=\"sound\"><action offset=\"-20\" length=\"300\" "
+        "index=\"0\"/><action offset=\"0\" offset=\"40\" length=\"0\" index=\"1\"/></actions>"
+        "<actions type=\"CameraTarget\"><action offset=\"100\" target=\"Villain\"/><action offset=\"0\" "
+        "target=\"$this\"/></actions><actions type=\"script\"><action offset=\"300\">  heard = 1;\n  "
+        "heard = 2;  </action></actions><actions type=\"unknown\"><action/></actions></actor>\n"
+        "<actor name=\"Nobody\"><actions type=\"anim\"><action/></actions></actor></actors></cutscene>\n";
+    struct Read {
+        std::vector<std::string> lines;
+        std::vector<float> times;
+    };
+    auto read = [&](const std::string& text) {
+        Read r;
+        if (!LoadFile(text))
+            return r;
+        const CutsceneData& d = Data();
+        r.times = {d.startTime, d.endTime, d.currentTime, d.fadeIn, d.fadeOut};
+        for (const std::string& name : d.actorNames)
+            r.lines.push_back("actor " + name);
+        for (const std::string& key : d.dialogKeys)
+            r.lines.push_back("dialog " + key);
+        for (const std::string& name : d.soundNames)
+            r.lines.push_back("sound " + name);
+        for (const auto& a : d.actions) {
+            char line[256];
+            std::snprintf(line, sizeof line, "%u %a %a %u %s %u %d %d %u %d %s %a %d %u %s %d", a->kind, a->start,
+                          a->length, a->sequence, stage.NameOf(a->actor).c_str(), a->anim.index, a->anim.fps,
+                          a->anim.blendIn, a->anim.blendOut, a->enabled ? 1 : 0,
+                          std::to_string(a->anim.deadFrames.size()).c_str(), a->overtime, a->dialogIndex,
+                          a->soundIndex, a->function.c_str(), a->event);
+            r.lines.push_back(line);
+        }
+        for (const CutsceneTargetKey& key : d.targetKeys) {
+            char line[128];
+            std::snprintf(line, sizeof line, "key %s %a", key.target.c_str(), key.time);
+            r.lines.push_back(line);
+        }
+        return r;
+    };
+    qlr::XmlElementTable table;
+    ASSERT_TRUE(table.Parse(body.c_str())) << "the table takes the plain file";
+    const Read plain = read(body);
+    ASSERT_FALSE(plain.lines.empty());
+    for (const std::string& head : {std::string("<?xml version=\"1.0\"?>\n"),
+                                    std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"),
+                                    std::string("<?xml version=\"1.0\" standalone=\"yes\"?>\n"),
+                                    std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")}) {
+        const Read other = read(head + body);
+        EXPECT_EQ(other.lines, plain.lines) << head;
+        EXPECT_EQ(other.times, plain.times) << head;
     }
 }
 
@@ -382,7 +452,8 @@ TEST_F(CutsceneTest, FadesFollowTheirWindowsFromTimeZero)
     cutscene->Process(1.0f);
     cutscene->Process(0.5f);
     cutscene->Process(0.5f);
-    EXPECT_EQ(stage.log, (std::vector<std::string>{"place actors", "fade 1.00", "fade 0.50", "fade 0.00"}));
+    EXPECT_EQ(stage.log, (std::vector<std::string>{"camera effect stop", "place actors", "fade 1.00", "fade 0.50",
+                                                   "fade 0.00"}));
 }
 
 TEST_F(CutsceneTest, TheLetterboxBarsTakeWhatAWideScreenLeaves)
@@ -442,6 +513,40 @@ TEST_F(CutsceneTest, ASeekMarksStartedAndFinishedActionsAndShowsThoseAtTheTime)
     // Half way through the second: frame 5 is dead, and so is 4.
     EXPECT_FLOAT_EQ(stage.lastFrame["Hero"], 3.0f);
     EXPECT_EQ(Data().active.size(), 2u);
+}
+
+// Actors that are game entities are told when the cutscene begins, each
+// frame, and when it ends; they advance their animation by the frame's time
+// slice unless dead frames must be skipped, and a seek sets the frame.
+TEST_F(CutsceneTest, GameEntityActorsTakeTheirStepsAndTheFramesTimeSlice)
+{
+    stage.gameEntities = true;
+    stage.frames = {{"anm/a.anm", 11}};
+    const std::string resources = "<resgroup type=\"anim\"><anim data=\"anm/a.anm\"/></resgroup>";
+    const std::string actors = "<actor name=\"Hero\"><actions type=\"anim\"><action fps=\"10\"/></actions></actor>"
+                               "<actor name=\"Villain\"><actions type=\"anim\"><action fps=\"10\" "
+                               "deadframes=\"5\"/></actions></actor>";
+    ASSERT_TRUE(LoadFile(File("StartTime=\"0\" EndTime=\"5000\"", resources, actors)));
+    Start(false, true);
+    cutscene->Process(0.25f);
+    cutscene->Process(0.25f);
+    cutscene->Seek(40.0f, 0, 1);
+    cutscene->Process(5.0f);
+    const std::vector<std::string> expected = {
+        "place actors", "begin Hero", "begin Villain",
+        // The begin's seek shows both at their first frame.
+        "frame Hero 0.0", "frame Villain 0.0",
+        // The first frame starts both.
+        "anim Hero in 0 out 0 fps 10 mode 5", "anim Villain in 0 out 0 fps 10 mode 5", "update Hero",
+        "update Villain",
+        // Half way: Hero by its own time, Villain's frame 5 is dead.
+        "advance Hero by 0.25 to 0.50", "frame Villain 4.0", "update Hero", "update Villain",
+        // A seek sets both to their frames.
+        "frame Hero 4.0", "frame Villain 4.0",
+        // The last frame, then the end.
+        "advance Hero by 5.00 to 1.00", "frame Villain 10.0", "update Hero", "update Villain", "end Hero",
+        "end Villain"};
+    EXPECT_EQ(stage.log, expected);
 }
 
 // The engine's material system (without a renderer) with the depth-of-field
@@ -535,6 +640,70 @@ TEST_F(CutsceneTest, DepthOfFieldAndTheOtherSettings)
     EXPECT_FLOAT_EQ(materials.Variable("hyper_focal"), 2.0f);
     EXPECT_FALSE(post.HasDepthOfField());
     cutscene.reset();
+}
+
+// The viewing camera's own effect stops when a main cutscene plays, and
+// only a main cutscene gives it a smart-gamma material and a blend; an
+// unloaded one logs the call.
+TEST_F(CutsceneTest, OnlyAMainCutsceneSetsTheViewingCamerasSmartGamma)
+{
+    CCutscene never(&stage, nullptr);
+    never.SetName("cutscenes/never.xml");
+    never.SetSmartGammaLerp(0.5f);
+    EXPECT_EQ(Logged(4),
+              std::vector<std::string>{"Call to unloaded cutscene cutscenes/never.xml detected (SetSmartGammaLerp)"});
+    EXPECT_TRUE(stage.log.empty());
+
+    for (const bool main : {false, true}) {
+        ASSERT_TRUE(LoadFile(File(kTimes, "", "")));
+        stage.log.clear();
+        Start(main, false);
+        cutscene->SetSmartGammaMaterial("postprocess/smartgamma_dusk");
+        cutscene->SetSmartGammaLerp(0.25f);
+        std::vector<std::string> camera;
+        for (const std::string& line : stage.log)
+            if (line.rfind("camera ", 0) == 0 && line.rfind("camera 0 ", 0) != 0)
+                camera.push_back(line);
+        const std::vector<std::string> expected =
+            main ? std::vector<std::string>{"camera effect stop", "camera gamma postprocess/smartgamma_dusk",
+                                            "camera gamma lerp 0.25"}
+                 : std::vector<std::string>{};
+        EXPECT_EQ(camera, expected) << main;
+    }
+}
+
+// The camera's smart gamma blends from its own picture (the class's
+// defaults) towards the material it was given, variable by variable; a
+// missing material changes nothing.
+TEST_F(CutsceneTest, TheCamerasSmartGammaBlendsFromItsOwnPictureTowardsTheMaterial)
+{
+    DepthOfFieldMaterials materials;
+    const qlr::uint power = materials.cls->GetVariableIndex(qlr::CStr("hyper_focal"));
+    game::CameraSmartGamma gamma;
+    gamma.SetLerp(nullptr, 0.5f);
+    EXPECT_EQ(gamma.GetBlend(), nullptr) << "no material given yet";
+    gamma.SetMaterial(nullptr, "postprocess/none");
+    EXPECT_EQ(gamma.GetBlend(), nullptr);
+    EXPECT_TRUE(gamma.GetMaterialName().empty());
+
+    gamma.SetMaterial(nullptr, "postprocess/dof_far");
+    ASSERT_NE(gamma.GetBlend(), nullptr);
+    EXPECT_EQ(gamma.GetMaterialName(), "postprocess/dof_far");
+    auto* own = new qlr::Material(materials.system, qlr::CStr("own"));
+    ASSERT_TRUE(own->SetMaterialClass(materials.cls));
+    own->Finalize();
+    const float from = own->GetScalarDef(power, 0.0f);
+    own->Release();
+    const struct {
+        float lerp, expected;
+    } cases[] = {{0.5f, from + (7.0f - from) * 0.5f}, {1.0f, 7.0f}, {0.0f, from}, {3.0f, 7.0f}, {-1.0f, from}};
+    for (const auto& c : cases) {
+        gamma.SetLerp(nullptr, c.lerp);
+        EXPECT_FLOAT_EQ(gamma.GetBlend()->GetScalarDef(power, -1.0f), c.expected) << c.lerp;
+    }
+    gamma.SetMaterial(nullptr, "postprocess/none");
+    EXPECT_EQ(gamma.GetMaterialName(), "postprocess/dof_far") << "a missing material changes nothing";
+    EXPECT_FLOAT_EQ(gamma.GetBlend()->GetScalarDef(power, -1.0f), from);
 }
 
 } // namespace

@@ -133,6 +133,28 @@ TEST_F(EntityAnimation, AUnitsCutsceneAnimationPlaysOnceAdvancesAndTakesAFrame)
     unit->SetObject(nullptr, nullptr);
 }
 
+// Any game entity a cutscene moves plays the cutscene's animation as a
+// unit does; no animation clears the slot and the cutscene's mark.
+TEST_F(EntityAnimation, AnEntitysCutsceneAnimationIsClearedByNone)
+{
+    qlr::Animation* walk = Make({{"Spine", {{0, At(0, 0, 0)}, {10, At(1, 0, 0)}}}});
+    const game::GameEntity::PlacementTrack track;
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(entity->PlayAnimation(track, walk, 10.0f, 0.0f, 0.0f));
+    ASSERT_NE(shown->FindAnimSlot(0), nullptr);
+    EXPECT_EQ(shown->FindAnimSlot(0)->animation, walk);
+    EXPECT_TRUE(shown->IsFlagSet(game::GameEntity::AnimatedByCutscene));
+    EXPECT_NE(entity->AdvanceAnimation(track, walk, 0.3f, 0.4f), -1.0f);
+    EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 4.0f);
+
+    EXPECT_TRUE(entity->PlayAnimation(track, nullptr, 30.0f, 0.0f, 0.0f));
+    const qlr::AnimSlot* slot = shown->FindAnimSlot(0);
+    EXPECT_TRUE(!slot || !slot->animation);
+    EXPECT_FALSE(shown->IsFlagSet(game::GameEntity::AnimatedByCutscene));
+}
+
 TEST_F(EntityAnimation, PlaysTheAnimationResourceOfAName)
 {
     anim_writer::Channel spine;

@@ -41,6 +41,7 @@
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
+#include "standins/StandInCutsceneView.h"
 #include "support/recording_achievements.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
@@ -65,6 +66,8 @@
 #include "plat_audio.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2system.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_rendertargetwidget.h"
 #include "widgets/qlr_widget.h"
 #include "support/tick_wav.h"
 
@@ -2197,6 +2200,95 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
     shaders.reset();
     audio->Release();
     plat::SetAudioDeviceConfig(savedAudio);
+}
+
+// A main cutscene that is not ingame takes the controlled player's
+// selection and gives it back by name when it stops; an ingame one leaves
+// it; a selection of nothing stays nothing.
+TEST_F(SessionWorlds, AMainCutsceneTakesTheSelectionAndGivesItBack)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers()) << LogText();
+    VHPlayer* me = game->GetControlledPlayer();
+    ASSERT_NE(me, nullptr);
+    game::GameEntity* light = FindEntityByName("Light1");
+    ASSERT_NE(light, nullptr);
+    auto* point = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_NE(point, nullptr);
+    struct Case {
+        bool ingame;
+        qlr::Entity* selected;
+        qlr::Entity* during;
+    };
+    const Case cases[] = {{false, light, nullptr}, {true, light, light}, {false, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        me->SetCurrentObject(c.selected, false, false, false);
+        ASSERT_GT(Director()->StartCutscene(point, true, c.ingame, 0, 0.0f, 0.0f, true, false, false, ""), 0);
+        EXPECT_EQ(me->GetCurrentUnit(), c.during) << c.ingame;
+        EXPECT_STREQ(game->GetSelectedObjectName(), c.during ? "Light1" : "");
+        Director()->StopCutscenePoint(point);
+        EXPECT_EQ(me->GetCurrentUnit(), c.selected) << c.ingame;
+    }
+}
+
+// The cutscene view shows a main cutscene's world through camera 3 over the
+// whole workspace, and an ingame one in its layout's render view, whose
+// frame leaves room for subtitles only while they are on; it is hidden
+// until shown, and taken down with the cutscene.
+TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
+{
+    fsfix::Write(folder.File("data/gui/layouts/cutsceneview.layout"),
+                 ReadDataRoot("gui/layouts/cutsceneview.layout"));
+    std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 1024));
+    ASSERT_NE(widgets, nullptr);
+    ASSERT_TRUE(PlayMissionWithPlayers()) << LogText();
+    auto* point = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_NE(point, nullptr);
+    {
+        gamestandins::StandInCutsceneView view;
+        ASSERT_NE(view.GetLayoutRoot(), nullptr) << LogText();
+        ASSERT_TRUE(view.GetRenderView() && view.GetBack() && view.GetInterlaceLine());
+        EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
+
+        view.Attach(point, false);
+        qlr::RenderTargetWidget* full = view.GetFullScreenView();
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->GetWorld(), point->GetWorld());
+        EXPECT_EQ(full->GetCamera(), 3u);
+        EXPECT_EQ(full->GetRect().width, 1280.0f);
+        EXPECT_EQ(full->GetRect().height, 1024.0f);
+        EXPECT_FALSE(full->IsVisible()) << "hidden until the cutscene has started";
+        view.Show(true);
+        EXPECT_TRUE(full->IsVisible());
+        EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
+        view.Attach(point, false);
+        EXPECT_EQ(view.GetFullScreenView(), full) << "made once";
+
+        // Ingame: the layout's render view, the full-screen view gone.
+        const float layoutWidth = view.GetBack()->GetSize().x;
+        const qlr::Rect2D picture = view.GetRenderView()->GetRect();
+        for (const bool subtitles : {false, true}) {
+            framework.m_misc.subtitles = subtitles;
+            view.Attach(point, true);
+            EXPECT_EQ(view.GetFullScreenView(), nullptr);
+            EXPECT_EQ(view.GetRenderView()->GetWorld(), point->GetWorld());
+            EXPECT_EQ(view.GetRenderView()->GetCamera(), 3u);
+            EXPECT_EQ(view.GetBack()->GetSize().x, subtitles ? layoutWidth : picture.x * 2.0f + picture.width)
+                << subtitles;
+            EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
+            view.Show(true);
+            EXPECT_TRUE(view.GetLayoutRoot()->IsVisible());
+        }
+        view.Attach(point, false);
+        ASSERT_NE(view.GetFullScreenView(), nullptr) << "full-screen again: a new view";
+        view.Attach(nullptr, false);
+        EXPECT_EQ(view.GetFullScreenView(), nullptr);
+        EXPECT_FALSE(view.IsShown());
+        EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
+    }
+    auto* manager = dynamic_cast<qlr::IWidgetManager*>(widgets.get());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetFirstChild(), nullptr) << "the view takes its widgets with it";
+    framework.m_misc.subtitles = false;
 }
 
 TEST_F(SessionWorlds, AnIngameCutsceneStartedAgainRestartsAndIsHeldOnce)

@@ -82,6 +82,43 @@ IslandModel* IslandOfTable(void* context, int area)
 
 } // namespace
 
+// The selection: an object becomes current with its record as the current
+// assembly; a wreck is refused unless forced; the group is cleared only when
+// asked; none clears the selection and the assembly.
+TEST(StrategyPlayerTest, SelectingAnObjectTakesItsRecordAndRefusesAWreckUnlessForced)
+{
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedRows());
+    game::Unit unit(nullptr, nullptr), wreck(nullptr, nullptr), wingman(nullptr, nullptr);
+    player.GetAssembly(1)->Adopt(&unit);
+    wreck.AddTraits(game::InteractiveEntity::Wreck);
+    player.AddToGroup(&unit);
+    player.AddToGroup(&wingman);
+    player.SetHoverTarget(&wingman);
+
+    EXPECT_EQ(player.SetCurrentObject(&unit, false, false, false), &unit);
+    EXPECT_EQ(player.GetCurrentUnit(), &unit);
+    EXPECT_EQ(player.GetCurrentAssembly(), player.GetAssembly(1));
+    EXPECT_EQ(player.GetHoverTarget(), nullptr);
+    EXPECT_EQ(player.GetGroupCount(), 2u) << "the group is kept unless asked";
+    EXPECT_EQ(player.SetCurrentObject(&unit, false, false, true), &unit);
+    EXPECT_EQ(player.GetGroupCount(), 2u) << "the current object again changes nothing";
+
+    EXPECT_EQ(player.SetCurrentObject(&wreck, false, false, true), nullptr);
+    EXPECT_EQ(player.GetCurrentUnit(), &unit) << "a wreck is refused";
+    EXPECT_EQ(player.GetGroupCount(), 2u);
+    EXPECT_EQ(player.SetCurrentObject(&wreck, true, false, true), &wreck);
+    EXPECT_EQ(player.GetPreviousObject(), &unit);
+    EXPECT_EQ(player.GetCurrentAssembly(), nullptr) << "the wreck has no record";
+    EXPECT_EQ(player.GetGroupCount(), 0u);
+
+    player.SetCurrentObject(&unit, false, false, false);
+    EXPECT_EQ(player.SetCurrentObject(nullptr, false, false, false), nullptr);
+    EXPECT_EQ(player.GetCurrentUnit(), nullptr);
+    EXPECT_EQ(player.GetPreviousObject(), &unit);
+    EXPECT_EQ(player.GetCurrentAssembly(), nullptr);
+}
+
 TEST(StrategyPlayerTest, EdgesOfTheMechanicalNatives)
 {
     VHPlayer player(1, "Me");

@@ -20,7 +20,7 @@ public:
     qlr::Animation* LoadAnimation(const char*, bool) override { return nullptr; }
     void ReleaseAnimation(qlr::Animation*) override {}
     void StartActorAnimation(qlr::Entity*, qlr::Animation*, int, unsigned, int, int) override {}
-    void ShowActorFrame(qlr::Entity*, qlr::Animation*, float, float, bool) override {}
+    void ShowActorFrame(qlr::Entity*, qlr::Animation*, float, float, bool, float) override {}
     bool ShowCameraFrame(qlr::Animation*, float, qlr::Matrix43&, qlr::Matrix43&) override { return false; }
     void ApplyCamera(int, float, float, float, const qlr::Matrix43&) override {}
     bool FindTargetPosition(const std::string&, float*) override { return false; }

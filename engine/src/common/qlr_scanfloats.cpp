@@ -18,31 +18,27 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The end of a plain decimal at p (an optional sign, digits with an optional
-// fraction, or a fraction alone) that white space or the end follows, or
-// null when there is none: its conversion is then the same for strtof as
-// for "%f". When its digits, read as a whole number, are at most 2^24 and
-// it has at most ten of them after the point, *value receives the number
-// and *exact is set: both that whole number and the power of ten are
-// floats without rounding, so their quotient is rounded once, to the float
-// nearest the decimal, which is what strtof answers.
-const char* PlainEnd(const char* p, float* value, bool* exact)
+// The plain decimal of ReadPlainDecimal in the width of T, whose whole
+// numbers are exact up to `most` and whose powers of ten are exact up to
+// tens[places].
+template <class T, uint64 Most, uint Places>
+const char* ReadPlainIn(const char* p, T* value, bool* exact, const T (&tens)[Places + 1])
 {
-    static constexpr float kScanPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    constexpr uint kMostExactMantissa = 1u << 24;
+    *exact = false;
+    if (!p)
+        return nullptr;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
     bool digits = false;
-    uint mantissa = 0;
+    uint64 mantissa = 0;
     uint scale = 0;
     bool fits = true;
     auto take = [&](char c) {
         digits = true;
         if (fits) {
-            mantissa = mantissa * 10u + static_cast<uint>(c - '0');
-            fits = mantissa <= kMostExactMantissa;
+            mantissa = mantissa * 10u + static_cast<uint64>(c - '0');
+            fits = mantissa <= Most;
         }
     };
     while (IsDigit(*p))
@@ -54,17 +50,31 @@ const char* PlainEnd(const char* p, float* value, bool* exact)
             ++scale;
         }
     }
-    if (!digits || !(*p == 0 || IsBlank(*p)))
+    if (!digits)
         return nullptr;
-    *exact = fits && scale <= 10;
-    if (*exact) {
-        const float v = static_cast<float>(mantissa) / kScanPowersOfTen[scale];
+    if (fits && scale <= Places) {
+        const T v = static_cast<T>(mantissa) / tens[scale];
         *value = negative ? -v : v;
+        *exact = true;
     }
     return p;
 }
 
+constexpr float kFloatTens[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double kDoubleTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 } // namespace
+
+const char* ReadPlainDecimal(const char* text, float* value, bool* exact)
+{
+    return ReadPlainIn<float, (1ull << 24), 10>(text, value, exact, kFloatTens);
+}
+
+const char* ReadPlainDecimal(const char* text, double* value, bool* exact)
+{
+    return ReadPlainIn<double, (1ull << 53), 22>(text, value, exact, kDoubleTens);
+}
 
 uint ScanFloats(const char* text, float* out, uint count)
 {
@@ -84,7 +94,11 @@ uint ScanFloats(const char* text, float* out, uint count)
             break;
         float value = 0.0f;
         bool exact = false;
-        const char* end = PlainEnd(p, &value, &exact);
+        // A plain decimal that white space or the end follows converts the
+        // same for strtof as for "%f".
+        const char* end = ReadPlainDecimal(p, &value, &exact);
+        if (end && !(*end == 0 || IsBlank(*end)))
+            end = nullptr;
         if (!end) {
             plain = false;
             break;

@@ -15,10 +15,12 @@
 #include "ZeveDed/Cutscene/DialogFiles.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/LipsyncPlayer.h"
 #include "ZeveDed/Shell/BusyJob.h"
+#include "common/qlr_scanfloats.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_tparser.h"
 #include "files/qlr_xml.h"
+#include "files/qlr_xmlelementtable.h"
 #include "models/qlr_animation.h"
 #include "script/qlr_scriptcompiler.h"
 #include "script/qlr_scriptcontext.h"
@@ -40,14 +42,87 @@ float Clamp(float v, float lo, float hi)
 // A numeric attribute read as text; missing or not a number reads as 0.
 double Finite(const char* text);
 
-double Number(const qlr::TiXmlElement* element, const char* name)
+// What the file's reader takes from an element, whether it comes from a
+// document tree or from an element table: an attribute's text (null when
+// absent), the element's first text (null when its first child is no
+// text), and its attributes in their order.
+const char* AttributeOf(const qlr::TiXmlElement* element, const char* name)
 {
-    return Finite(element->Attribute(name, "").cstr());
+    return element->Attribute(name, static_cast<const char*>(nullptr)).cstr();
 }
 
-std::string Text(const qlr::TiXmlElement* element, const char* name, const char* fallback)
+const char* AttributeOf(const qlr::XmlElementTable::Element* element, const char* name)
 {
-    const char* text = element->Attribute(name, fallback).cstr();
+    return element->Attribute(name);
+}
+
+const char* TextOf(const qlr::TiXmlElement* element)
+{
+    return element->GetText();
+}
+
+const char* TextOf(const qlr::XmlElementTable::Element* element)
+{
+    return element->text;
+}
+
+template <class F>
+void ForEachAttribute(const qlr::TiXmlElement* element, F&& take)
+{
+    for (const qlr::TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+        take(a->Name(), a->Value());
+}
+
+template <class F>
+void ForEachAttribute(const qlr::XmlElementTable::Element* element, F&& take)
+{
+    for (qlr::uint i = 0; i < element->attributeCount; ++i)
+        take(element->attributes[i].name, element->attributes[i].value);
+}
+
+// The text after a leading declaration that says no more than the
+// document's defaults (version "1.0", and the encoding "UTF-8" if any); the
+// text itself when it starts otherwise. A declared UTF-8 document passes
+// over the byte-order marks within it as white space, which a plain text
+// does not: a text with a byte 0xEF keeps its declaration.
+const char* SkipPlainDeclaration(const char* text)
+{
+    static constexpr char kOpen[] = "<?xml";
+    if (!text || std::strncmp(text, kOpen, sizeof kOpen - 1) != 0)
+        return text;
+    const char* p = text + sizeof kOpen - 1;
+    auto blanks = [&p]() {
+        const char* from = p;
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+        return p != from;
+    };
+    auto take = [&p](const char* word) {
+        const std::size_t n = std::strlen(word);
+        if (std::strncmp(p, word, n) != 0)
+            return false;
+        p += n;
+        return true;
+    };
+    if (!blanks() || !(take("version=\"1.0\"") || take("version='1.0'")))
+        return text;
+    const bool spaced = blanks();
+    if (spaced && (take("encoding=\"UTF-8\"") || take("encoding=\"utf-8\"") || take("encoding='UTF-8'") ||
+                   take("encoding='utf-8'")))
+        blanks();
+    return take("?>") && !std::strchr(p, '\xEF') ? p : text;
+}
+
+template <class E>
+double Number(const E* element, const char* name)
+{
+    return Finite(AttributeOf(element, name));
+}
+
+template <class E>
+std::string Text(const E* element, const char* name, const char* fallback)
+{
+    const char* text = AttributeOf(element, name);
     return text ? text : fallback;
 }
 
@@ -81,36 +156,14 @@ double Finite(const char* text)
 {
     if (!text || !*text)
         return 0.0;
-    // The usual attribute is a plain decimal ("800", "-2", "12.5"): at most
-    // 15 digits make an exact integer and a power of ten up to 1e15 is
-    // exact, so one division rounds as strtod would. Anything else
-    // (blanks, exponents, other text after the number) goes to strtod.
-    {
-        const char* p = text;
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        long long mantissa = 0;
-        int digits = 0, fraction = 0;
-        bool point = false;
-        for (; digits <= 15; ++p) {
-            if (*p >= '0' && *p <= '9') {
-                mantissa = mantissa * 10 + (*p - '0');
-                ++digits;
-                fraction += point ? 1 : 0;
-            } else if (*p == '.' && !point) {
-                point = true;
-            } else {
-                break;
-            }
-        }
-        if (*p == '\0' && digits > 0 && digits <= 15) {
-            static const double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double value = static_cast<double>(mantissa) / kTens[fraction];
-            return negative ? -value : value;
-        }
-    }
+    // The usual attribute is a plain decimal ("800", "-2", "12.5"), read
+    // directly as strtod would read it; anything else (blanks, exponents,
+    // other text after the number) goes to strtod.
+    double plain = 0.0;
+    bool exact = false;
+    const char* end = qlr::ReadPlainDecimal(text, &plain, &exact);
+    if (end && *end == '\0' && exact)
+        return plain;
     const double value = std::strtod(text, nullptr);
     return std::isfinite(value) ? value : 0.0;
 }
@@ -133,53 +186,55 @@ struct ActionAttributes {
     const char* deadFrames = "";
     const char* target = "";
 
-    explicit ActionAttributes(const qlr::TiXmlElement* element)
+    template <class E>
+    explicit ActionAttributes(const E* element)
     {
-        for (const qlr::TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-            const char* name = a->Name();
-            const char* value = a->Value();
-            if (!name || !value)
-                continue;
-            switch (name[0]) {
-            case 'o':
-                if (std::strcmp(name, "offset") == 0)
-                    offset = Finite(value);
-                else if (std::strcmp(name, "overtime") == 0)
-                    overtime = Finite(value);
-                break;
-            case 'l':
-                if (std::strcmp(name, "length") == 0)
-                    length = Finite(value);
-                break;
-            case 'f':
-                if (std::strcmp(name, "fps") == 0)
-                    fps = ToInt(Finite(value));
-                break;
-            case 'b':
-                if (std::strcmp(name, "blendin") == 0)
-                    blendIn = ToInt(Finite(value));
-                else if (std::strcmp(name, "blendout") == 0)
-                    blendOut = ToInt(Finite(value));
-                break;
-            case 'i':
-                if (std::strcmp(name, "index") == 0)
-                    index = ToInt(Finite(value));
-                break;
-            case 'a':
-                if (std::strcmp(name, "animindex") == 0)
-                    animIndex = ToInt(Finite(value));
-                break;
-            case 'd':
-                if (std::strcmp(name, "deadframes") == 0)
-                    deadFrames = value;
-                break;
-            case 't':
-                if (std::strcmp(name, "target") == 0)
-                    target = value;
-                break;
-            default:
-                break;
-            }
+        ForEachAttribute(element, [this](const char* name, const char* value) { Take(name, value); });
+    }
+
+    void Take(const char* name, const char* value)
+    {
+        if (!name || !value)
+            return;
+        switch (name[0]) {
+        case 'o':
+            if (std::strcmp(name, "offset") == 0)
+                offset = Finite(value);
+            else if (std::strcmp(name, "overtime") == 0)
+                overtime = Finite(value);
+            break;
+        case 'l':
+            if (std::strcmp(name, "length") == 0)
+                length = Finite(value);
+            break;
+        case 'f':
+            if (std::strcmp(name, "fps") == 0)
+                fps = ToInt(Finite(value));
+            break;
+        case 'b':
+            if (std::strcmp(name, "blendin") == 0)
+                blendIn = ToInt(Finite(value));
+            else if (std::strcmp(name, "blendout") == 0)
+                blendOut = ToInt(Finite(value));
+            break;
+        case 'i':
+            if (std::strcmp(name, "index") == 0)
+                index = ToInt(Finite(value));
+            break;
+        case 'a':
+            if (std::strcmp(name, "animindex") == 0)
+                animIndex = ToInt(Finite(value));
+            break;
+        case 'd':
+            if (std::strcmp(name, "deadframes") == 0)
+                deadFrames = value;
+            break;
+        case 't':
+            if (std::strcmp(name, "target") == 0)
+                target = value;
+            break;
+        default:
+            break;
         }
     }
 };
@@ -331,12 +386,24 @@ bool CCutscene::LoadText(const char* text, std::size_t length)
 
 bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
 {
+    (void)length;
+    // A plain file is read into an element table; anything the table
+    // declines is read as a document, with the same result.
+    {
+        qlr::XmlElementTable table;
+        if (table.Parse(SkipPlainDeclaration(text)))
+            return ParseRoot(table.Root(), out);
+    }
     qlr::TiXmlDocument document;
     document.Parse(text);
-    (void)length;
     if (document.Error())
         return false;
-    const qlr::TiXmlElement* root = document.RootElement();
+    return ParseRoot(document.RootElement(), out);
+}
+
+template <class E>
+bool CCutscene::ParseRoot(const E* root, ParseResult& out)
+{
     if (!root || std::strcmp(root->Value() ? root->Value() : "", "cutscene") != 0)
         return false;
     CutsceneData& data = out.data;
@@ -348,9 +415,9 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
     data.fadeIn = Clamp(static_cast<float>(Number(root, "FadeInTime") * 0.1), 0.0f, half);
     data.fadeOut = Clamp(static_cast<float>(Number(root, "FadeOutTime") * 0.1), 0.0f, half);
 
-    const qlr::TiXmlElement* resources = nullptr;
-    const qlr::TiXmlElement* actors = nullptr;
-    for (const qlr::TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const E* resources = nullptr;
+    const E* actors = nullptr;
+    for (const E* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char* name = e->Value();
         if (name && std::strcmp(name, "resources") == 0)
             resources = e;
@@ -362,11 +429,11 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
 
     if (m_stage)
         m_stage->BeginLoading();
-    for (const qlr::TiXmlElement* group = resources->FirstChildElement("resgroup"); group;
+    for (const E* group = resources->FirstChildElement("resgroup"); group;
          group = group->NextSiblingElement("resgroup")) {
         const std::string type = Text(group, "type", "");
         if (type == "anim") {
-            for (const qlr::TiXmlElement* a = group->FirstChildElement("anim"); a; a = a->NextSiblingElement("anim")) {
+            for (const E* a = group->FirstChildElement("anim"); a; a = a->NextSiblingElement("anim")) {
                 if (data.animations.size() >= kMaxAnimations)
                     break;
                 const std::string path = Text(a, "data", "");
@@ -378,11 +445,11 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
                 data.animations.push_back(animation);
             }
         } else if (type == "dialog") {
-            for (const qlr::TiXmlElement* d = group->FirstChildElement("dialog"); d;
+            for (const E* d = group->FirstChildElement("dialog"); d;
                  d = d->NextSiblingElement("dialog"))
                 data.dialogKeys.push_back(Text(d, "data", ""));
         } else if (type == "sound") {
-            for (const qlr::TiXmlElement* s = group->FirstChildElement("sound"); s; s = s->NextSiblingElement("sound"))
+            for (const E* s = group->FirstChildElement("sound"); s; s = s->NextSiblingElement("sound"))
                 data.soundNames.push_back(Text(s, "data", ""));
         }
     }
@@ -407,7 +474,7 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
                    : static_cast<std::uint16_t>(index);
     };
 
-    for (const qlr::TiXmlElement* actor = actors->FirstChildElement("actor"); actor;
+    for (const E* actor = actors->FirstChildElement("actor"); actor;
          actor = actor->NextSiblingElement("actor")) {
         const std::string name = Text(actor, "name", "");
         qlr::Entity* entity = m_stage ? m_stage->FindActor(name.c_str()) : nullptr;
@@ -417,7 +484,7 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
             data.actorNames.push_back(name);
             out.actors.push_back(entity);
         }
-        for (const qlr::TiXmlElement* track = actor->FirstChildElement("actions"); track;
+        for (const E* track = actor->FirstChildElement("actions"); track;
              track = track->NextSiblingElement("actions")) {
             const int type = TrackType(Text(track, "type", ""));
             const bool enabled = Text(track, "enabled", "true") == "true";
@@ -426,7 +493,7 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
             if (type == CUTSCENE_SCRIPT && !scripts)
                 continue;
             float runningEnd = 0.0f;
-            for (const qlr::TiXmlElement* a = track->FirstChildElement("action"); a;
+            for (const E* a = track->FirstChildElement("action"); a;
                  a = a->NextSiblingElement("action")) {
                 const ActionAttributes attributes(a);
                 const float start = static_cast<float>(attributes.offset * 0.1) + runningEnd;
@@ -500,7 +567,7 @@ bool CCutscene::Parse(const char* text, std::size_t length, ParseResult& out)
                         break;
                     char function[160];
                     std::snprintf(function, sizeof function, "Cutscene_%s_Event%d", pointName, number);
-                    const char* body = a->GetText();
+                    const char* body = TextOf(a);
                     std::string source = std::string("void ") + function + "()\n{\n" + (body ? body : "") + "\n}\n\n\n";
                     out.scripts.push_back({function, std::move(source)});
                     action = std::make_unique<CutsceneAction>(CUTSCENE_SCRIPT, start, length);
@@ -646,6 +713,8 @@ bool CCutscene::Play(int camera, int otherWorld, bool ingame, int loopMode, bool
     SetFlag(LETTERBOX, !ingame);
     SetFlag(OPTION, option);
     SetFlag(FINISHED, false);
+    if (IsMain() && m_stage)
+        m_stage->StopCameraEffect();
     if (IsMain() && m_post && m_post->FindDepthOfField() && !m_dofSaved) {
         m_post->SaveDOF();
         m_dofSaved = true;
@@ -711,7 +780,7 @@ void CCutscene::Seek(float time, int camera, int)
     for (auto& action : data.actions) {
         if (action->start <= time && time <= action->start + action->length) {
             action->flags |= CutsceneAction::APPLIED;
-            ShowAction(*action, time, true);
+            ShowAction(*action, time, true, 0.0f);
             dialog = dialog || action->kind == CUTSCENE_DIALOG;
         }
     }
@@ -721,7 +790,7 @@ void CCutscene::Seek(float time, int camera, int)
         m_stage->ClearDialogs(0);
 }
 
-void CCutscene::ShowAction(CutsceneAction& action, float time, bool seeking)
+void CCutscene::ShowAction(CutsceneAction& action, float time, bool seeking, float timeSlice)
 {
     if (!m_stage || !m_data)
         return;
@@ -734,7 +803,10 @@ void CCutscene::ShowAction(CutsceneAction& action, float time, bool seeking)
         if (!animation || !action.actor)
             return;
         const float frame = action.anim.FrameAt(p, animation->GetNumFrames());
-        m_stage->ShowActorFrame(action.actor, animation, frame, p, action.anim.deadFrames.empty());
+        // An actor plays by its own time unless frames must be skipped;
+        // a seek puts it at the frame.
+        m_stage->ShowActorFrame(action.actor, animation, frame, p, action.anim.deadFrames.empty() && !seeking,
+                                timeSlice);
         break;
     }
     case CUTSCENE_CAMERA: {
@@ -876,7 +948,7 @@ float CCutscene::Process(float timeSlice)
     // The active actions.
     std::vector<CutsceneAction*> ended;
     for (CutsceneAction* action : data.active) {
-        ShowAction(*action, now, false);
+        ShowAction(*action, now, false, timeSlice);
         const bool silent = action->kind == CUTSCENE_DIALOG && action->length == CutsceneAction::OPEN_LENGTH &&
                             action->sound && m_stage && !m_stage->IsDialogPlaying(action->sound);
         if (silent || action->start + action->EffectiveLength() <= now)
@@ -1270,15 +1342,14 @@ void CCutscene::RestoreSSAOMaterial()
 
 void CCutscene::SetSmartGammaMaterial(const char* name)
 {
-    if (!Unloaded("SetSmartGammaMaterial") && IsMain() && m_post)
-        m_post->SetSmartGammaMaterial(StageWorld(), name ? name : "");
+    if (!Unloaded("SetSmartGammaMaterial") && IsMain() && m_stage)
+        m_stage->SetCameraSmartGamma(name ? name : "");
 }
 
-void CCutscene::SetSmartGammaLerp(float)
+void CCutscene::SetSmartGammaLerp(float value)
 {
-    // The blend is the viewing camera's own (its smart-gamma defaults and
-    // the material it was given); the game's camera entities keep none yet.
-    Unloaded("SetSmartGammaLerp");
+    if (!Unloaded("SetSmartGammaLerp") && IsMain() && m_stage)
+        m_stage->SetCameraSmartGammaLerp(value);
 }
 
 qlr::BaseWorld* CCutscene::StageWorld() const

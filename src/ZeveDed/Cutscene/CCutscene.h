@@ -143,6 +143,9 @@ public:
 private:
     struct ParseResult;
     bool Parse(const char* text, std::size_t length, ParseResult& out);
+    // The file's elements, from a document or an element table.
+    template <class E>
+    bool ParseRoot(const E* root, ParseResult& out);
     void Adopt(ParseResult& parsed);
     void CompileScripts(ParseResult& parsed);
     void InsertAction(std::unique_ptr<CutsceneAction> action);
@@ -150,7 +153,8 @@ private:
     void BeginAction(CutsceneAction& action);
     // An action at a time: a seek shows it afresh (a dialog starts its
     // speaker's lip-sync), a frame carries it on.
-    void ShowAction(CutsceneAction& action, float time, bool seeking);
+    // An action at the time: by a seek, or by a frame of the time slice.
+    void ShowAction(CutsceneAction& action, float time, bool seeking, float timeSlice);
     void ShowLipsync(const CutsceneAction& action, float time, bool seeking);
     void StepActive(float slice);
     void ApplyFade();

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Entities/PostProcessSlot.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
 #include "world/qlr_baseworld.h"
-#include "world/qlr_postprocesseffect.h"
-#include "world/qlr_postprocessmanagerbase.h"
 #include "world/qlr_worldmanager.h"
 
 namespace {
@@ -18,22 +17,18 @@ namespace {
 constexpr qlr::uint kNoVariable = 0xFFFFFFFFu;
 constexpr float kDefaultFar = 160000.0f;
 
-// The named effect with the material (both found, neither made) in the
-// slot of the world; nothing when one of them is missing.
+// The named effect with the material (found, not made) in the slot of the
+// world; nothing when one of them is missing.
 void InstallEffect(qlr::BaseWorld* world, qlr::uint slot, const char* effectName, const std::string& material,
                    int priority)
 {
     qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
-    qlr::PostProcessManagerBase* effects = qlr::PostProcessManagerBase::GetCurrent();
-    if (!world || !materials || !effects || material.empty())
+    if (!world || !materials || material.empty())
         return;
     qlr::Material* found = materials->FindMaterial(qlr::CStr(material.c_str()));
     if (!found)
         return;
-    if (qlr::PostProcessEffect* effect = effects->FindOrCreate(qlr::CStr(effectName))) {
-        world->SetPostprocessEffect(slot, effect, static_cast<qlr::uint>(priority), found);
-        effect->Release();
-    }
+    game::InstallPostProcessEffect(world, slot, effectName, found, priority);
     found->Release();
 }
 
@@ -156,9 +151,4 @@ void CutsceneEffects::ApplySSAO(const char* material)
     CutsceneDirector* director = CutsceneDirector::Get();
     if (CutsceneHost* host = director ? director->GetHost() : nullptr)
         host->ApplySSAOMaterial(material ? material : "", true, -1);
-}
-
-void CutsceneEffects::SetSmartGammaMaterial(qlr::BaseWorld* world, const char* material)
-{
-    InstallEffect(world, 3, "SmartGammaEffect", material ? material : "", -3);
 }

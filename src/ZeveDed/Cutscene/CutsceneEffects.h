@@ -3,8 +3,9 @@
 // material "postprocess/depthoffield" with its four variables and the copy
 // "_saveDOF" taken when a main cutscene plays, the film grain effect of a
 // world's post-process slot 5, the ambient-occlusion material of the action
-// and bridge worlds, and the smart-gamma effect of a world's slot 3. The depth-of-field material is held from the play of a main
-// cutscene to its unload, so no reference outlives the material system.
+// and bridge worlds. The depth-of-field material is held from the play of
+// a main cutscene to its unload, so no reference outlives the material
+// system.
 #pragma once
 
 #include <string>
@@ -59,9 +60,6 @@ public:
     // set; an empty name returns to the worlds' own material. Installed
     // with "SSAOEffect" in slot 0 of the action and bridge worlds.
     void ApplySSAO(const char* material);
-    // The smart-gamma effect of the world's slot 3 (priority -3) with the
-    // material; nothing when the effect or the material is missing.
-    void SetSmartGammaMaterial(qlr::BaseWorld* world, const char* material);
 
 private:
     unsigned VariableIndex(const char* name) const;

@@ -358,26 +358,41 @@ void CutscenePoint::ReleaseAnimation(qlr::Animation* animation)
         animation->Release();
 }
 
+GameEntity::PlacementTrack CutscenePoint::GetPlacementTrack() const
+{
+    GameEntity::PlacementTrack track;
+    track.reference = IGetMatrix();
+    track.wantsVelocity = true;
+    track.speedScale = 1.0f;
+    return track;
+}
+
 void CutscenePoint::StartActorAnimation(qlr::Entity* actor, qlr::Animation* animation, int blendIn,
                                         unsigned blendOut, int fps, int blendMode)
 {
+    // Blend times in the file are tenths of a second.
+    const float in = static_cast<float>(blendIn) * 0.1f;
+    const float out = static_cast<float>(blendOut) * 0.1f;
+    const float rate = static_cast<float>(fps > 0 ? fps : 30);
+    if (auto* entity = dynamic_cast<GameEntity*>(actor)) {
+        entity->PlayAnimation(GetPlacementTrack(), animation, rate, in, out);
+        return;
+    }
     qlr::MeshObjectAnimatedInstance* instance =
         actor ? qlr::MeshObjectAnimatedInstance::SafeCast(actor->GetInstance()) : nullptr;
     if (!instance)
         return;
-    instance->SetAnimSlot(actor, 0, animation, nullptr, static_cast<float>(blendIn) * 0.1f,
-                          static_cast<float>(blendOut) * 0.1f, nullptr, static_cast<float>(fps > 0 ? fps : 30),
-                          static_cast<qlr::uint>(blendMode));
+    instance->SetAnimSlot(actor, 0, animation, nullptr, in, out, nullptr, rate, static_cast<qlr::uint>(blendMode));
 }
 
 void CutscenePoint::ShowActorFrame(qlr::Entity* actor, qlr::Animation* animation, float frame, float progress,
-                                   bool byTime)
+                                   bool byTime, float timeSlice)
 {
     if (auto* entity = dynamic_cast<GameEntity*>(actor)) {
         if (byTime)
-            entity->SetAnimPhase(animation, progress);
-        else if (animation && animation->GetNumFrames() > 1)
-            entity->SetAnimPhase(animation, frame / static_cast<float>(animation->GetNumFrames() - 1));
+            entity->AdvanceAnimation(GetPlacementTrack(), animation, progress, timeSlice);
+        else
+            entity->SetAnimationTime(GetPlacementTrack(), animation, frame);
         return;
     }
     qlr::MeshObjectAnimatedInstance* instance =
@@ -388,17 +403,64 @@ void CutscenePoint::ShowActorFrame(qlr::Entity* actor, qlr::Animation* animation
     instance->Update(actor);
 }
 
+void CutscenePoint::BeginActor(qlr::Entity* actor)
+{
+    if (auto* entity = dynamic_cast<GameEntity*>(actor))
+        entity->BeginAnimatedMotion();
+}
+
+void CutscenePoint::UpdateActor(qlr::Entity* actor)
+{
+    if (auto* entity = dynamic_cast<GameEntity*>(actor))
+        entity->UpdateAnimatedMotion();
+}
+
+void CutscenePoint::EndActor(qlr::Entity* actor)
+{
+    if (auto* entity = dynamic_cast<GameEntity*>(actor))
+        entity->EndAnimatedMotion();
+}
+
 void CutscenePoint::ResetActor(qlr::Entity* actor)
 {
     CutsceneDirector* director = CutsceneDirector::Get();
-    if (director && director->IsDestroyingWorld())
+    if (!actor || (director && director->IsDestroyingWorld()))
         return;
-    qlr::MeshObjectAnimatedInstance* instance =
-        actor ? qlr::MeshObjectAnimatedInstance::SafeCast(actor->GetInstance()) : nullptr;
+    if (auto* entity = dynamic_cast<GameEntity*>(actor)) {
+        entity->PlayAnimation(GetPlacementTrack(), nullptr, 30.0f, 0.0f, 0.0f);
+        entity->Update();
+        return;
+    }
+    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(actor->GetInstance());
     if (!instance)
         return;
     instance->SetAnimSlot(actor, 0, nullptr, nullptr, 0.0f, 0.0f, nullptr, 30.0f, 0);
     instance->Update(actor);
+}
+
+CameraController* CutscenePoint::GetGameCamera() const
+{
+    CutsceneDirector* director = CutsceneDirector::Get();
+    CutsceneHost* host = director ? director->GetHost() : nullptr;
+    return host ? dynamic_cast<CameraController*>(host->GetCutsceneCamera()) : nullptr;
+}
+
+void CutscenePoint::StopCameraEffect()
+{
+    if (CameraController* camera = GetGameCamera())
+        camera->StopEffect();
+}
+
+void CutscenePoint::SetCameraSmartGamma(const char* material)
+{
+    if (CameraController* camera = GetGameCamera())
+        camera->SetSmartGammaMaterial(material);
+}
+
+void CutscenePoint::SetCameraSmartGammaLerp(float value)
+{
+    if (CameraController* camera = GetGameCamera())
+        camera->SetSmartGammaLerp(value);
 }
 
 void CutscenePoint::PlaceActors()

@@ -103,8 +103,11 @@ public:
     void ReleaseAnimation(qlr::Animation* animation) override;
     void StartActorAnimation(qlr::Entity* actor, qlr::Animation* animation, int blendIn, unsigned blendOut, int fps,
                              int blendMode) override;
-    void ShowActorFrame(qlr::Entity* actor, qlr::Animation* animation, float frame, float progress,
-                        bool byTime) override;
+    void ShowActorFrame(qlr::Entity* actor, qlr::Animation* animation, float frame, float progress, bool byTime,
+                        float timeSlice) override;
+    void BeginActor(qlr::Entity* actor) override;
+    void UpdateActor(qlr::Entity* actor) override;
+    void EndActor(qlr::Entity* actor) override;
     void ResetActor(qlr::Entity* actor) override;
     void PlaceActors() override;
     bool ShowCameraFrame(qlr::Animation* animation, float frame, qlr::Matrix43& fov, qlr::Matrix43& camera) override;
@@ -119,12 +122,21 @@ public:
     void PauseSound(int id) override;
     void ResumeSound(int id) override;
     void StopSound(int id) override;
+    void StopCameraEffect() override;
+    void SetCameraSmartGamma(const char* material) override;
+    void SetCameraSmartGammaLerp(float value) override;
     float GetFade() const override;
     void SetFade(float fade) override;
     void GetScreenSize(int& width, int& height) const override;
     void ShowLetterbox(int width, int height, int bar) override;
     void RemoveLetterbox() override;
     bool IsListedByGame() const override;
+
+    // The track the point's cutscene moves its actors along: the point's
+    // matrix as the reference, with velocities.
+    GameEntity::PlacementTrack GetPlacementTrack() const;
+    // The game's current camera entity when it is a camera controller.
+    CameraController* GetGameCamera() const;
 
 private:
     std::string m_cutsceneFile;

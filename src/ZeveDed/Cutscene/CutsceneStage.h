@@ -57,13 +57,14 @@ public:
     virtual void BeginLoading() {}
     virtual void EndLoading() {}
 
-    // Actors: an animation started, shown at a frame (or at a progress when
-    // the actor plays it by its own time), the actor's state around the
-    // cutscene and its per-frame step, and its reset at the unload.
+    // Actors: an animation started, shown at a frame (or, when the actor
+    // plays it by its own time, advanced by the frame's time slice in
+    // seconds to the progress), the actor's state around the cutscene and
+    // its per-frame step, and its reset at the unload.
     virtual void StartActorAnimation(qlr::Entity* actor, qlr::Animation* animation, int blendIn, unsigned blendOut,
                                      int fps, int blendMode) = 0;
     virtual void ShowActorFrame(qlr::Entity* actor, qlr::Animation* animation, float frame, float progress,
-                                bool byTime) = 0;
+                                bool byTime, float timeSlice) = 0;
     virtual void BeginActor(qlr::Entity*) {}
     virtual void UpdateActor(qlr::Entity*) {}
     virtual void EndActor(qlr::Entity*) {}
@@ -94,6 +95,13 @@ public:
     virtual void PauseSound(int) {}
     virtual void ResumeSound(int) {}
     virtual void StopSound(int id) = 0;
+
+    // The game's current camera entity: its own effect stopped when a main
+    // cutscene plays, the smart-gamma material it shows and its blend
+    // towards that material.
+    virtual void StopCameraEffect() {}
+    virtual void SetCameraSmartGamma(const char*) {}
+    virtual void SetCameraSmartGammaLerp(float) {}
 
     // The UI manager's screen fade (0 clear, 1 black).
     virtual float GetFade() const = 0;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "net/qlr_netobject.h"
 #include "sound/qlr_xsoundsource.h"
@@ -271,6 +272,32 @@ public:
     void RemapMaterial(const char* from, const char* to);
     // Slot 0's frame at phase (0 first, 1 last) of the animation's frames.
     void SetAnimPhase(qlr::Animation* animation, float phase);
+
+    // ---- a cutscene that moves the entity (GameEntityCutscene.cpp)
+    // The instance flag of a mesh a cutscene animates.
+    static constexpr qlr::uint AnimatedByCutscene = 16;
+    // What a cutscene's track tells an entity it moves: the matrix of its
+    // reference entity, whether it asks for velocities and its speed scale.
+    struct PlacementTrack {
+        qlr::Matrix43 reference = qlr::Matrix43(true);
+        bool wantsVelocity = false;
+        float speedScale = 0.0f;
+    };
+    // The cutscene begins and ends with the entity among its actors;
+    // nothing here.
+    virtual void BeginAnimatedMotion() {}
+    virtual void EndAnimatedMotion() {}
+    // The cutscene's animation of the entity's mesh: played in slot 0 at
+    // fps with the blend times (false without an animated mesh; no
+    // animation empties the slot), advanced by dt (the instance's answer;
+    // -1 without one), or set to a frame.
+    virtual bool PlayAnimation(const PlacementTrack& track, qlr::Animation* animation, float fps, float blendIn,
+                               float blendOut);
+    virtual float AdvanceAnimation(const PlacementTrack& track, qlr::Animation* animation, float progress, float dt);
+    virtual void SetAnimationTime(const PlacementTrack& track, qlr::Animation* animation, float t);
+    // Once a frame while the cutscene plays, after its actions; nothing
+    // here.
+    virtual void UpdateAnimatedMotion() {}
     // Of the matrix's first row, in [0, 360); 0 when it has no heading.
     float GetHeading() const;
     float DistanceTo(const qlr::Vector3& point) const;

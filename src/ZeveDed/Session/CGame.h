@@ -76,6 +76,13 @@ public:
     int NextCutsceneId() override { return static_cast<int>(NextUniqueId()); }
     void SwitchCutsceneRendering() override;
     void FadeInAfterCutscene(float duration) override { FadeIn(duration); }
+    qlr::Entity* GetCutsceneCamera() const override { return m_currentCamera; }
+    // The controlled player's selection, which a main cutscene clears and
+    // gives back: the selected object's name ("" for none), the selection
+    // cleared, and a game entity of the action world selected by name.
+    const char* GetSelectedObjectName() const override;
+    void ClearSelectedObject() override;
+    void SelectObjectByName(const char* name) override;
     void PauseCutscenes(bool paused) override;
     void PauseCutsceneVideo(bool paused) override;
     // The scripts' cutscene starts and stop by play id.

@@ -1,9 +1,12 @@
 // What the cutscenes ask of the game object, and its pauses of them.
 #include "ZeveDed/Session/CGame.h"
 
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/WorldEntityByName.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 
 void CGame::SwitchCutsceneRendering()
 {
@@ -38,4 +41,24 @@ void CGame::PauseCutsceneVideo(bool paused)
 {
     if (m_cutscenes)
         m_cutscenes->PauseVideo(paused);
+}
+
+const char* CGame::GetSelectedObjectName() const
+{
+    const qlr::Entity* selected = m_controlledPlayer ? m_controlledPlayer->GetCurrentUnit() : nullptr;
+    const char* name = selected ? selected->GetName() : nullptr;
+    return name ? name : "";
+}
+
+void CGame::ClearSelectedObject()
+{
+    if (m_controlledPlayer)
+        m_controlledPlayer->SetCurrentObject(nullptr, false, false, false);
+}
+
+void CGame::SelectObjectByName(const char* name)
+{
+    auto* entity = dynamic_cast<game::GameEntity*>(FindWorldEntityByName(GetActionWorld(), name));
+    if (entity && m_controlledPlayer)
+        m_controlledPlayer->SetCurrentObject(entity, false, false, false);
 }

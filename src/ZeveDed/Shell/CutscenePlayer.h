@@ -30,6 +30,8 @@ public:
     virtual void SelectObjectByName(const char*) {}
     virtual void ViewCurrentUnit() {}
     virtual void FadeInAfterCutscene(float) {}
+    // The game's current camera entity; null without one.
+    virtual qlr::Entity* GetCutsceneCamera() const { return nullptr; }
     // The ambient-occlusion material of the game's worlds: a cutscene's own
     // (the quality's variant of the name, the game's stored one when empty).
     virtual void ApplySSAOMaterial(const char*, bool, int) {}

@@ -6,6 +6,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
@@ -346,6 +347,27 @@ void VHPlayer::SetCurrentUnit(qlr::Entity* unit)
     m_previous = m_current;
     m_current = unit;
     m_readout.RequestRefresh();
+}
+
+qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool /*keepLiveFeed*/, bool clearGroup)
+{
+    if (object && object == m_current)
+        return object;
+    m_hover = nullptr;
+    auto* interactive = dynamic_cast<game::InteractiveEntity*>(object);
+    if (interactive && !force && (interactive->GetTraits() & game::InteractiveEntity::Wreck) &&
+        !dynamic_cast<game::Character*>(object))
+        return nullptr;
+    if (clearGroup)
+        m_group.clear();
+    SetCurrentUnit(object);
+    if (!object) {
+        m_currentAssembly = nullptr;
+        return nullptr;
+    }
+    if (!m_currentAssembly || m_currentAssembly->GetEntity() != interactive || !interactive)
+        m_currentAssembly = interactive ? interactive->GetOwner() : nullptr;
+    return object;
 }
 
 void VHPlayer::SetLockedTarget(qlr::Entity* target)

@@ -207,6 +207,11 @@ public:
     // the other references a save keeps.
     qlr::Entity* GetCurrentUnit() const { return m_current; }
     void SetCurrentUnit(qlr::Entity* unit);
+    // The selection: the object becomes the side's current object (none
+    // clears it, and the current assembly with it); a wreck that is no
+    // character is refused unless forced. The group is cleared when asked.
+    // The object now current; none when refused or cleared.
+    qlr::Entity* SetCurrentObject(qlr::Entity* object, bool force, bool keepLiveFeed, bool clearGroup);
     qlr::Entity* GetPreviousObject() const { return m_previous; }
     qlr::Entity* GetActor() const override { return m_actor; }
     void SetActor(qlr::Entity* actor) override { m_actor = actor; }

@@ -23,6 +23,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
+#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
 
 namespace game {
@@ -665,7 +666,15 @@ public:
 class CameraController : public InteractiveEntity {
 public:
     CameraController(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
-    // What the real class adds to its parent.
+    // What a cutscene asks of the camera it views through: the camera's
+    // own effect stopped (counted), and the smart gamma it shows.
+    void StopEffect() { ++m_effectStops; }
+    unsigned GetEffectStops() const { return m_effectStops; }
+    void SetSmartGammaMaterial(const char* name) { m_smartGamma.SetMaterial(GetWorld(), name); }
+    void SetSmartGammaLerp(float value) { m_smartGamma.SetLerp(GetWorld(), value); }
+    const CameraSmartGamma& GetSmartGamma() const { return m_smartGamma; }
+    CameraSmartGamma m_smartGamma;
+    unsigned m_effectStops = 0;
     std::uint32_t m_cameraControllerData = 0;
 };
 

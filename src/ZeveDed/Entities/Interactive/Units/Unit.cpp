@@ -303,38 +303,6 @@ void Unit::EndAnimatedMotion()
     ResetFallTracking();
 }
 
-bool Unit::PlayAnimation(const PlacementTrack&, qlr::Animation* animation, float fps, float blendIn, float blendOut)
-{
-    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
-    if (!instance)
-        return false;
-    // Played once; with a blend-out time the slot empties itself at its end.
-    const qlr::uint flags = blendOut > 0.0f ? qlr::AF_ONCE | qlr::AF_RESET | qlr::AF_BLENDOUT
-                                            : qlr::AF_ONCE | qlr::AF_RESET;
-    instance->SetAnimSlot(this, 0, animation, nullptr, blendIn, blendOut, nullptr, fps, flags);
-    instance->SetFlags(AnimatedByCutscene);
-    return true;
-}
-
-float Unit::AdvanceAnimation(const PlacementTrack&, qlr::Animation*, float, float dt)
-{
-    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
-    if (!instance)
-        return -1.0f;
-    const int result = qlr::WorldVisual::Of(GetVObject())->UpdateAnim(this, instance, dt, 0, nullptr);
-    Update();
-    return float(result);
-}
-
-void Unit::SetAnimationTime(const PlacementTrack&, qlr::Animation*, float t)
-{
-    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
-    if (!instance)
-        return;
-    instance->SetFrame(this, 0, t);
-    Update();
-}
-
 void Unit::EnableAI()
 {
     if (EntityBasic* record = GetOwner())

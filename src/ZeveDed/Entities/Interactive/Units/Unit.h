@@ -54,8 +54,6 @@ public:
     static constexpr std::uint32_t RecordDestroyedCarrierUnit = 0x200000;
     // The trait of a stored unit that shows its model's placeholder.
     static constexpr std::uint32_t PlaceholderModel = 4;
-    // The instance flag of a mesh a cutscene animates.
-    static constexpr qlr::uint AnimatedByCutscene = 16;
 
     // A bone-attached particle effect: its setting (particle row, bone name,
     // the two damage thresholds; an id of -1 marks a damage setting), the
@@ -71,14 +69,6 @@ public:
         // The damage particle's state as health changes last set it.
         bool burning = false;
         bool smoking = false;
-    };
-
-    // What a cutscene's track tells a unit it moves: the matrix of its
-    // reference entity, whether it asks for velocities and its speed scale.
-    struct PlacementTrack {
-        qlr::Matrix43 reference = qlr::Matrix43(true);
-        bool wantsVelocity = false;
-        float speedScale = 0.0f;
     };
 
     Unit(const qlr::Class* cls, const qlr::EntitySource* source);
@@ -201,16 +191,8 @@ public:
     // ---- unit hooks the unit classes answer
     virtual bool CanForsage() { return false; }
     virtual bool CanMove() { return true; }
-    virtual void BeginAnimatedMotion() { m_inAnimatedMotion = true; }
-    virtual void EndAnimatedMotion();
-    // The cutscenes' animation of the unit's mesh: played in slot 0 at fps
-    // with the blend times (false without an animated mesh), advanced by
-    // dt (the instance's answer; -1 without one), or set to a frame.
-    using GameEntity::PlayAnimation;
-    virtual bool PlayAnimation(const PlacementTrack& track, qlr::Animation* animation, float fps, float blendIn,
-                               float blendOut);
-    virtual float AdvanceAnimation(const PlacementTrack& track, qlr::Animation* animation, float ignored, float dt);
-    virtual void SetAnimationTime(const PlacementTrack& track, qlr::Animation* animation, float t);
+    void BeginAnimatedMotion() override { m_inAnimatedMotion = true; }
+    void EndAnimatedMotion() override;
     virtual void RefreshControl() {}
     virtual void OnViewChanged() {}
     virtual void OnWaterLanding() {}
