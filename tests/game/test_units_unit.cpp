@@ -435,6 +435,17 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         EXPECT_EQ(back->GetBoneEffect()->particleRow, 66);
         EXPECT_EQ(back->GetBoneEffect()->nodeIndex, 2);
         EXPECT_EQ(back->GetBoneEffect()->bone, "exhaust");
+
+        // A unit that joins the game with its preloaded model learns its
+        // object as it registers.
+        Services().effectSettings[&bare].bone = "body";
+        game.preloadedModel = &bare;
+        auto registered = MakeUnit();
+        game.preloadedModel = nullptr;
+        ASSERT_EQ(registered->GetVObject(), &bare);
+        ASSERT_NE(registered->GetBoneEffect(), nullptr);
+        EXPECT_EQ(registered->GetBoneEffect()->nodeIndex, 0);
+        registered->SetObject(nullptr, nullptr);
     }
     qlr::g_pAnimationSystem = previous;
 }
