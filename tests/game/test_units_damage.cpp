@@ -302,6 +302,69 @@ TEST_F(UnitDamageTest, DeathMakesAWreckThatTopplesWhenItRested)
     }
 }
 
+// The wreck shows the alternative object of the style's model row, which
+// the preloaded resources hand out; without one the model stays.
+TEST_F(UnitDamageTest, TheWreckShowsTheAlternativeObjectOfItsModel)
+{
+    qlr::VObject intactModel;
+    qlr::VObject wreckModel;
+    for (const bool preloaded : {true, false}) {
+        auto unit = MakeUnit();
+        unit->SetObject(&intactModel, nullptr);
+        unit->CreatePhysics(1);
+        game.modelRequests.clear();
+        game.preloadedModel = preloaded ? &wreckModel : nullptr;
+        unit->Kill();
+        EXPECT_TRUE(game.modelRequests.empty()) << "the swap waits for the destruction";
+        game.deferred.Execute();
+        ASSERT_EQ(game.modelRequests.size(), 1u);
+        EXPECT_EQ(game.modelRequests[0], std::make_pair(95, true)) << "the model row's alternative object";
+        EXPECT_EQ(unit->GetVObject(), preloaded ? &wreckModel : &intactModel);
+        EXPECT_EQ(unit->createdLayer, 1024);
+        unit->SetObject(nullptr, nullptr);
+    }
+    // A unit that is no longer intact keeps its model.
+    auto broken = MakeUnit();
+    broken->m_stateBits &= std::uint8_t(~game::InteractiveEntity::Intact);
+    game.modelRequests.clear();
+    game.preloadedModel = &wreckModel;
+    broken->Kill();
+    game.deferred.Execute();
+    EXPECT_TRUE(game.modelRequests.empty());
+    game.preloadedModel = nullptr;
+}
+
+// Only the player's own intact carrier unit turns the camera to its death
+// view as it dies.
+TEST_F(UnitDamageTest, APlayersIntactCarrierUnitDiesIntoTheDeathView)
+{
+    const struct {
+        bool stored;
+        bool controlled;
+        bool intact;
+        bool view;
+    } cases[] = {{true, true, true, true},
+                 {false, true, true, false},
+                 {true, false, true, false},
+                 {true, true, false, false}};
+    for (const auto& c : cases) {
+        Services().deathViews.clear();
+        auto unit = MakeUnit();
+        ASSERT_NE(unit->GetOwner(), nullptr);
+        if (c.stored)
+            unit->GetOwner()->SetSlot(2);
+        game.localUnit = c.controlled ? unit.get() : nullptr;
+        if (!c.intact)
+            unit->m_stateBits &= std::uint8_t(~game::InteractiveEntity::Intact);
+        unit->Kill();
+        const std::vector<game::GameEntity*> expected =
+            c.view ? std::vector<game::GameEntity*>{unit.get()} : std::vector<game::GameEntity*>{};
+        EXPECT_EQ(Services().deathViews, expected) << c.stored << c.controlled << c.intact;
+        game.deferred.Execute();
+        game.localUnit = nullptr;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -13,6 +13,8 @@
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_animationsystem.h"
+#include "models/qlr_meshobject.h"
 #include "net/net_packet.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -311,6 +313,218 @@ TEST_F(UnitDataTest, ArmourOfAnotherVariantSwapsTheModelAndReloadsTheSoundSet)
     EXPECT_EQ(game.modelRequests.size(), 2u);
     EXPECT_EQ(unit->GetSoundSet(), set);
     unit->SetObject(nullptr, nullptr);
+}
+
+// The environment hears of every armour change except while the world is
+// edited or a save loads, and never of a stored unit that shows its
+// placeholder; an enemy-owned unit reports for the controlled side.
+TEST_F(UnitDataTest, ArmourChangesAreReportedToTheEnvironmentForTheirSide)
+{
+    const struct {
+        const char* what;
+        bool edit;
+        bool loading;
+        bool storedPlaceholder;
+        bool enemyOwned;
+        bool reported;
+    } cases[] = {{"plain", false, false, false, false, true},
+                 {"edit mode", true, false, false, false, false},
+                 {"loading", false, true, false, false, false},
+                 {"stored placeholder", false, false, true, false, false},
+                 {"enemy owned", false, false, false, true, true}};
+    game.controlled = game.players[0].get();
+    for (const auto& c : cases) {
+        auto unit = MakeUnit();
+        if (c.storedPlaceholder) {
+            unit->GetOwner()->SetSlot(2);
+            unit->AddTraits(game::Unit::PlaceholderModel);
+        }
+        if (c.enemyOwned)
+            unit->AddTraits(game::InteractiveEntity::EnemyOwned);
+        // The unit is made outside the world; it answers the world's mode
+        // only while it names the world.
+        unit->SetWorld(world);
+        world->SetEditMode(c.edit);
+        game.loading = c.loading;
+        Services().armourReports.clear();
+        unit->SetArmour(601);
+        unit->SetArmour(601);
+        world->SetEditMode(false);
+        unit->SetWorld(nullptr);
+        game.loading = false;
+        ASSERT_EQ(Services().armourReports.size(), c.reported ? 1u : 0u) << c.what << ": once per change";
+        if (!c.reported)
+            continue;
+        EXPECT_EQ(Services().armourReports[0].first, unit.get());
+        game::UnitOwner* side = c.enemyOwned ? game.controlled : unit->GetOwner()->GetPlayer();
+        EXPECT_EQ(Services().armourReports[0].second, side) << c.what;
+        EXPECT_NE(side, nullptr);
+    }
+    game.controlled = nullptr;
+}
+
+// A mesh whose skeleton has the nodes named.
+class BoneMesh : public qlr::MeshObject {
+public:
+    explicit BoneMesh(const std::vector<const char*>& names)
+    {
+        qlr::Skeleton& skeleton = GetSkeleton();
+        skeleton.AllocHierarchy(qlr::uint(names.size()));
+        for (qlr::uint i = 0; i < names.size(); ++i) {
+            skeleton.GetNode(i).name = names[i];
+            skeleton.GetNode(i).child = -1;
+            skeleton.GetNode(i).sibling = -1;
+            skeleton.GetNode(i).externIndex = -1;
+            skeleton.GetRestKey(i).SetIdentity();
+        }
+    }
+};
+
+// The bone effect comes from the visual object's first effect setting, on
+// the first node whose name holds the setting's bone; nothing else makes
+// one and a unit keeps the one it has.
+TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
+{
+    qlr::AnimationSystem* previous = qlr::g_pAnimationSystem;
+    {
+        qlr::AnimationSystem animation;
+        animation.SetCurrent();
+        for (const char* bone : {"body", "exhaust_l", "exhaust_r"})
+            ASSERT_NE(animation.FindOrCreateBone(qlr::CStr(bone)), nullptr);
+        BoneMesh mesh({"", "body", "exhaust_l", "exhaust_r"});
+        BoneMesh bare({"body", "wheel"});
+        game::BoneEffectSetting setting;
+        setting.id = -1;
+        setting.particle = 66;
+        setting.bone = "exhaust";
+        setting.fireThreshold = 0.3f;
+        setting.smokeThreshold = 0.6f;
+        Services().effectSettings[&mesh] = setting;
+        Services().effectSettings[&bare] = setting;
+
+        auto unit = MakeUnit();
+        unit->SetVisualObject(nullptr);
+        unit->SetVisualObject(&bare);
+        EXPECT_EQ(unit->GetBoneEffect(), nullptr) << "no node names the bone";
+        qlr::VObject plain;
+        unit->SetVisualObject(&plain);
+        EXPECT_EQ(unit->GetBoneEffect(), nullptr) << "no effect setting";
+        unit->SetVisualObject(&mesh);
+        const game::Unit::BoneEffect* effect = unit->GetBoneEffect();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->nodeIndex, 2) << "the first match in index order";
+        EXPECT_EQ(effect->boneIndex, int(animation.GetBoneExternIndex(qlr::CStr("exhaust_l"))));
+        EXPECT_EQ(effect->particleRow, 66);
+        EXPECT_EQ(effect->settingId, -1);
+        EXPECT_FALSE(unit->IsBoneEffectPlaying());
+
+        // The unit keeps its effect through another object.
+        Services().effectSettings[&bare].bone = "wheel";
+        unit->SetVisualObject(&bare);
+        EXPECT_EQ(unit->GetBoneEffect(), effect);
+
+        // Saved and read back whole.
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { unit->Serialize(out); }));
+        auto back = MakeUnit();
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            back->Serialize(in);
+            EXPECT_FALSE(in.HasReadError());
+        }));
+        ASSERT_NE(back->GetBoneEffect(), nullptr);
+        EXPECT_EQ(back->GetBoneEffect()->particleRow, 66);
+        EXPECT_EQ(back->GetBoneEffect()->nodeIndex, 2);
+        EXPECT_EQ(back->GetBoneEffect()->bone, "exhaust");
+
+        // A unit that joins the game with its preloaded model learns its
+        // object as it registers.
+        Services().effectSettings[&bare].bone = "body";
+        game.preloadedModel = &bare;
+        auto registered = MakeUnit();
+        game.preloadedModel = nullptr;
+        ASSERT_EQ(registered->GetVObject(), &bare);
+        ASSERT_NE(registered->GetBoneEffect(), nullptr);
+        EXPECT_EQ(registered->GetBoneEffect()->nodeIndex, 0);
+        registered->SetObject(nullptr, nullptr);
+    }
+    qlr::g_pAnimationSystem = previous;
+}
+
+// A damage setting's particle starts on its bone once health falls below
+// a threshold; it stops at once when forced, else once it has finished;
+// a restart and the frame step reach it while it plays; it goes with the
+// unit.
+TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
+{
+    auto MakeEffect = [](int id) {
+        auto effect = std::make_unique<game::Unit::BoneEffect>();
+        effect->settingId = id;
+        effect->particleRow = 66;
+        effect->nodeIndex = 3;
+        effect->fireThreshold = 0.3f;
+        effect->smokeThreshold = 0.6f;
+        return effect;
+    };
+    // Damage brings the unit's health down to the level given.
+    auto HurtTo = [](game::Unit& unit, float health) {
+        unit.ApplyDamage(unit.GetHealth() - health, unit.GetOrigin(), 0.0f);
+        EXPECT_FLOAT_EQ(unit.GetHealth(), health);
+    };
+    auto& particles = Services().boneParticles;
+    auto unit = MakeUnit();
+    unit->SetBoneEffect(MakeEffect(-1));
+    HurtTo(*unit, 0.8f);
+    EXPECT_FALSE(unit->IsBoneEffectPlaying()) << "above both thresholds";
+    HurtTo(*unit, 0.5f);
+    ASSERT_TRUE(unit->IsBoneEffectPlaying()) << "smoking";
+    const std::uint32_t handle = unit->GetBoneEffect()->particle;
+    EXPECT_EQ(particles.at(handle).particle, 66);
+    EXPECT_EQ(particles.at(handle).node, 3);
+    EXPECT_EQ(particles.at(handle).unit, unit.get());
+    HurtTo(*unit, 0.2f);
+    EXPECT_EQ(unit->GetBoneEffect()->particle, handle) << "one particle plays on";
+    EXPECT_EQ(particles.size(), 1u);
+
+    Tick(0.05f);
+    unit->UpdateBoneEffect();
+    EXPECT_GT(particles.at(handle).elapsed, 0.0f);
+    unit->RestartBoneEffect();
+    EXPECT_EQ(particles.at(handle).restarts, 1);
+    unit->StopBoneEffect(false);
+    EXPECT_TRUE(unit->IsBoneEffectPlaying()) << "still playing";
+    particles.at(handle).finished = true;
+    unit->StopBoneEffect(false);
+    EXPECT_FALSE(unit->IsBoneEffectPlaying());
+    EXPECT_TRUE(particles.empty());
+    unit->RestartBoneEffect();
+    unit->UpdateBoneEffect();
+
+    // A setting that is no damage setting starts nothing from health.
+    auto other = MakeUnit();
+    other->SetBoneEffect(MakeEffect(7));
+    HurtTo(*other, 0.1f);
+    EXPECT_FALSE(other->IsBoneEffectPlaying());
+
+    // Forced stops, a replaced effect and the unit's end let the particle go.
+    HurtTo(*unit, 0.1f);
+    ASSERT_TRUE(unit->IsBoneEffectPlaying());
+    unit->StopBoneEffect(true);
+    EXPECT_TRUE(particles.empty());
+    HurtTo(*unit, 0.05f);
+    EXPECT_EQ(particles.size(), 1u);
+    unit->SetBoneEffect(MakeEffect(-1));
+    EXPECT_TRUE(particles.empty()) << "the replaced effect's particle stopped";
+    HurtTo(*unit, 0.04f);
+    EXPECT_EQ(particles.size(), 1u);
+    unit.reset();
+    EXPECT_TRUE(particles.empty());
+
+    // No particle can be made: nothing plays.
+    Services().particlesAvailable = false;
+    auto starved = MakeUnit();
+    starved->SetBoneEffect(MakeEffect(-1));
+    HurtTo(*starved, 0.1f);
+    EXPECT_FALSE(starved->IsBoneEffectPlaying());
 }
 
 TEST_F(UnitDataTest, OrdersRunFromTheQueueAndHandTheHandlerTheirModeFlags)

@@ -263,6 +263,8 @@ void InteractiveEntity::RegisterWithGame()
         if (m_owner)
             session->RegisterEntity(this, m_owner->m_entityFlags);
     }
+    if (!IsSaveLoading() && GetInstance())
+        SetVisualObject(GetVObject());
     if (!IsSaveLoading())
         MoveInRegistry(DefaultRegistryOwner());
 }

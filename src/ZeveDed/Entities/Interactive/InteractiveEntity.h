@@ -157,6 +157,9 @@ public:
     // one) becomes the visual object, with the entity's remap list; false
     // when the session has none for the row.
     bool ShowPreloadedModel(const CComponentTemplate* row, bool alternative);
+    // The entity learns the visual object of its preload entry (the effects
+    // that go with the object); the interactive entity keeps nothing of it.
+    virtual void SetVisualObject(qlr::VObject*) {}
     virtual void RegisterWithGame();
     virtual void InitEntityBasic();
     // Flag 4 of the record follows on while the show-all setting is on or

@@ -1,10 +1,14 @@
 // The units' services until the radio, heads-up display, impact manager,
-// action camera and strategic map take them: what the units ask is noted
-// in order, the camera advances the shake entries by the world's time
-// slice, and the map answers from its fields (map units are world units
-// times 0.01).
+// action camera, strategic map, environment manager and preloaded
+// resources take them: what the units ask is noted in order, the camera
+// advances the shake entries by the world's time slice, the map answers
+// from its fields (map units are world units times 0.01), the effect
+// settings come from a table by visual object, and each bone particle is
+// a numbered record that lives from its start to its stop.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +45,7 @@ public:
         pitch = freeLookPitch;
         return hasCamera;
     }
+    void ShowDeathView(GameEntity* unit) override { deathViews.push_back(unit); }
     bool IsMapShown() override { return mapShown; }
     qlr::Vector3 ActionToStrategy(const qlr::Vector3& world) override { return world * MapScale; }
     qlr::Vector3 StrategyToAction(const qlr::Vector3& map) override { return map * (1.0f / MapScale); }
@@ -48,6 +53,12 @@ public:
     bool ShowsPlanPaths() override { return planPaths; }
     void ShowPlanAction(GameEntity* unit, const EntityAI::Task* action) override { shownActions.push_back({unit, action}); }
     GameEntity* PickTarget(const qlr::Matrix43&, GameEntity* self) override { return pick == self ? nullptr : pick; }
+    void ReportArmourChange(GameEntity* unit, UnitOwner* side) override { armourReports.push_back({unit, side}); }
+    bool GetFirstEffectSetting(const qlr::VObject* object, BoneEffectSetting& setting) override;
+    std::uint32_t StartBoneParticle(GameEntity* unit, int particle, int node) override;
+    void AdvanceBoneParticle(std::uint32_t particle, float dt) override;
+    void RestartBoneParticle(std::uint32_t particle) override;
+    bool StopBoneParticle(std::uint32_t particle, bool force) override;
 
     // Back to the state of a new process.
     void Reset() { *this = StandInUnitServices(); }
@@ -71,6 +82,25 @@ public:
     bool planPaths = false;
     std::vector<std::pair<GameEntity*, const EntityAI::Task*>> shownActions;
     GameEntity* pick = nullptr;
+    std::vector<GameEntity*> deathViews;
+    std::vector<std::pair<GameEntity*, UnitOwner*>> armourReports;
+    // The first effect setting of each visual object that has one.
+    std::map<const qlr::VObject*, BoneEffectSetting> effectSettings;
+    // A bone particle while it lives: where it plays, how far it has run,
+    // how often it was restarted and whether it has finished (the test
+    // says when).
+    struct BoneParticle {
+        GameEntity* unit = nullptr;
+        int particle = 0;
+        int node = -1;
+        float elapsed = 0.0f;
+        int restarts = 0;
+        bool finished = false;
+    };
+    std::map<std::uint32_t, BoneParticle> boneParticles;
+    std::uint32_t lastBoneParticle = 0;
+    // Whether a particle can be made at all.
+    bool particlesAvailable = true;
 };
 
 } // namespace game

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ZeveDed/Entities/AttackAction.h"
 #include "ZeveDed/Entities/CarrierLandAction.h"
@@ -29,7 +30,9 @@
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "models/qlr_animationsystem.h"
 #include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobject.h"
 #include "physicsapi/qlr_physics.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_worldvisual.h"
@@ -70,6 +73,7 @@ Unit::~Unit()
     // The spark is a child entity: it goes with the unit.
     ClearShakes();
     m_crashSpark = nullptr;
+    DetachBoneEffect();
 }
 
 float Unit::TimeSlice() const
@@ -111,6 +115,69 @@ void Unit::OnDelete()
         ReleaseSparkEntity(m_crashSpark);
         m_crashSpark = nullptr;
     }
+    StopBoneEffect(true);
+}
+
+// ---------------------------------------------------------------------------
+// The bone effect
+
+void Unit::SetBoneEffect(std::unique_ptr<BoneEffect> effect)
+{
+    DetachBoneEffect();
+    m_boneEffect = std::move(effect);
+}
+
+void Unit::DetachBoneEffect()
+{
+    StopBoneEffect(true);
+    m_boneEffect.reset();
+}
+
+void Unit::SetVisualObject(qlr::VObject* object)
+{
+    BoneEffectSetting setting;
+    if (m_boneEffect || !object || !UnitServices::Get().GetFirstEffectSetting(object, setting))
+        return;
+    const auto* mesh = dynamic_cast<const qlr::MeshObject*>(object);
+    if (!mesh || setting.bone.empty())
+        return;
+    const qlr::Skeleton& skeleton = mesh->GetSkeleton();
+    for (qlr::uint node = 0; node < skeleton.GetNumNodes(); ++node) {
+        const char* name = skeleton.GetNodeName(node).cstr();
+        if (!name || !*name || !std::strstr(name, setting.bone.c_str()))
+            continue;
+        auto effect = std::make_unique<BoneEffect>();
+        effect->settingId = setting.id;
+        effect->particleRow = setting.particle;
+        effect->bone = setting.bone;
+        effect->fireThreshold = setting.fireThreshold;
+        effect->smokeThreshold = setting.smokeThreshold;
+        effect->boneIndex =
+            qlr::g_pAnimationSystem ? int(qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(name))) : -1;
+        effect->nodeIndex = int(node);
+        m_boneEffect = std::move(effect);
+        return;
+    }
+}
+
+void Unit::StopBoneEffect(bool force)
+{
+    if (!m_boneEffect || !m_boneEffect->particle)
+        return;
+    if (UnitServices::Get().StopBoneParticle(m_boneEffect->particle, force))
+        m_boneEffect->particle = 0;
+}
+
+void Unit::RestartBoneEffect()
+{
+    if (IsBoneEffectPlaying())
+        UnitServices::Get().RestartBoneParticle(m_boneEffect->particle);
+}
+
+void Unit::UpdateBoneEffect()
+{
+    if (IsBoneEffectPlaying())
+        UnitServices::Get().AdvanceBoneParticle(m_boneEffect->particle, TimeSlice());
 }
 
 void Unit::SetLights(bool on)
@@ -524,6 +591,24 @@ void Unit::SetArmourRow(const CItemTemplate* row)
     m_armourVariant = variant;
     if (!(sameVariant && GetStyleSoundSet()))
         ReloadStyleSoundSet();
+    ReportArmourChange();
+}
+
+void Unit::ReportArmourChange()
+{
+    const qlr::BaseWorld* world = GetWorld();
+    GameSession* game = GetGame();
+    InteractiveSession* session = InteractiveSession::Get();
+    if ((world && world->IsEditMode()) || (game && game->IsLoadingGame()) ||
+        (IsCarrierUnit() && (m_traits & PlaceholderModel)))
+        return;
+    // A unit of the enemy-owned trait reports for the game's controlled side.
+    UnitOwner* side = nullptr;
+    if (m_traits & EnemyOwned)
+        side = session ? session->GetControlledOwner() : nullptr;
+    else if (EntityBasic* record = GetOwner())
+        side = record->GetPlayer();
+    UnitServices::Get().ReportArmourChange(this, side);
 }
 
 void Unit::SetArmour(int templateId)
@@ -927,6 +1012,7 @@ void Unit::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteBool(m_boneEffect != nullptr);
     if (m_boneEffect) {
         out.WriteInt32(m_boneEffect->settingId);
+        out.WriteInt32(m_boneEffect->particleRow);
         out.WriteString(qlr::CStr(m_boneEffect->bone.c_str()));
         out.WriteFloat(m_boneEffect->fireThreshold);
         out.WriteFloat(m_boneEffect->smokeThreshold);
@@ -958,6 +1044,7 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
     if (hasBone && !in.HasReadError()) {
         bone = std::make_unique<BoneEffect>();
         bone->settingId = in.ReadInt32();
+        bone->particleRow = in.ReadInt32();
         const char* name = in.ReadString();
         bone->bone = name ? name : "";
         bone->fireThreshold = in.ReadFloat();
@@ -1003,7 +1090,7 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
     m_viewHeading = WrapDegrees(viewHeading);
     m_viewPitch = WrapDegrees(viewPitch);
     m_inAnimatedMotion = animated;
-    m_boneEffect = std::move(bone);
+    SetBoneEffect(std::move(bone));
     TakeClassRecord();
 }
 

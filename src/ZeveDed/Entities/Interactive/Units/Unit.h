@@ -57,13 +57,15 @@ public:
 
     // A bone-attached particle effect: its setting (particle row, bone name,
     // the two damage thresholds; an id of -1 marks a damage setting), the
-    // particle entity while it plays, and the bone it follows.
+    // particle while it plays (a handle of the units' services, 0 none),
+    // and the bone it follows.
     struct BoneEffect {
         int settingId = -1;
+        int particleRow = 0;
         std::string bone;
         float fireThreshold = 0.0f;
         float smokeThreshold = 0.0f;
-        qlr::Entity* particle = nullptr;
+        std::uint32_t particle = 0;
         int boneIndex = -1;
         int nodeIndex = -1;
         // The damage particle's state as health changes last set it.
@@ -104,6 +106,17 @@ public:
     void SetArmour(int templateId) override;
     int GetArmour() override;
     void Kill() override;
+    // Without a bone effect: one from the object's first effect setting, on
+    // the first skeleton node (in index order) whose name contains the
+    // setting's bone name; none when no node matches.
+    void SetVisualObject(qlr::VObject* object) override;
+    // The bone effect's particle: stopped and let go (unless forced, only
+    // once it has finished), restarted, playing, advanced by the world's
+    // time slice.
+    void StopBoneEffect(bool force);
+    void RestartBoneEffect();
+    bool IsBoneEffectPlaying() const { return m_boneEffect && m_boneEffect->particle != 0; }
+    void UpdateBoneEffect();
     void OnDestroyed() override;
     void DestroyEntity() override;
 
@@ -270,6 +283,8 @@ public:
     // or no active body.
     virtual bool UpdateFall();
     virtual void OnHealthChanged(float before, float now);
+    // Damage that leaves the unit alive tells its health change.
+    void OnHurt(float before, float now) override { OnHealthChanged(before, now); }
     // A row whose divisor is 0 or not finite warned once (per row).
     static unsigned GetRowWarnings() { return s_rowWarnings; }
 
@@ -324,8 +339,9 @@ public:
 
     // ---- members
     BoneEffect* GetBoneEffect() const { return m_boneEffect.get(); }
-    void SetBoneEffect(std::unique_ptr<BoneEffect> effect) { m_boneEffect = std::move(effect); }
-    void DetachBoneEffect() { m_boneEffect.reset(); }
+    void SetBoneEffect(std::unique_ptr<BoneEffect> effect);
+    // Its particle is stopped at once; the record goes.
+    void DetachBoneEffect();
     float GetFallStartHeight() const { return m_fallStartHeight; }
     float GetLastFallCheckHeight() const { return m_lastFallCheckHeight; }
     int GetSurfaceType() const { return m_surfaceType; }
@@ -397,6 +413,9 @@ private:
     void PlanOrder(EntityAI::Task task, int mode);
     void ApplyCollisionHit(float damage, float shakeAmount, const qlr::Vector3& point);
     bool IsDisplayedActionListed() const;
+    // The environment manager hears of a new armour, outside edit mode and
+    // loading, and not for a stored unit that shows its placeholder.
+    void ReportArmourChange();
     static inline unsigned s_rowWarnings = 0;
     static inline unsigned s_droppedUpdates = 0;
 };

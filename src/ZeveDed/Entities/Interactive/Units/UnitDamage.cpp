@@ -328,6 +328,10 @@ void Unit::OnHealthChanged(float, float now)
     if (burning || smoking) {
         m_boneEffect->burning = burning;
         m_boneEffect->smoking = smoking;
+        // The damage particle starts on its bone once, and plays on.
+        if (!m_boneEffect->particle)
+            m_boneEffect->particle =
+                UnitServices::Get().StartBoneParticle(this, m_boneEffect->particleRow, m_boneEffect->nodeIndex);
     }
 }
 
@@ -351,6 +355,8 @@ void Unit::Kill()
     if (RadarMarker* marker = GetRadarMarker())
         marker->ClearDisplayBits();
     if (EntityBasic* record = GetOwner(); record && InStorage()) {
+        if ((m_stateBits & Intact) && IsPlayerControlled())
+            UnitServices::Get().ShowDeathView(this);
         record->MarkDestroyed();
         ++record->m_destroyedNotices;
         record->SetFlags(RecordDestroyedCarrierUnit);
@@ -400,6 +406,9 @@ void Unit::OnDestroyed()
                 spin = body->GetAngularVelocity();
             }
             DestroyPhysics();
+            // The wreck shows the model row's alternative object, when the
+            // preloaded resources hold one.
+            ShowPreloadedModel(model, true);
             CreatePhysics(1024);
             if (qlr::PhysicsController* wreck = GetPhysics()) {
                 if (velocity == qlr::Vector3(0.0f, 0.0f, 0.0f)) {

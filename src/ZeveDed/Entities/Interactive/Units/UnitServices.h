@@ -1,22 +1,31 @@
 // What units ask of the game's parts beyond the interactive entity's
 // session: the radio and the heads-up display, the impact manager's
-// effects, the action camera (the shake list it advances, its shake state
-// and free-look offsets), the strategic map (shown or not, its coordinates
-// and zoom, the plan-path view setting and the action shown for a unit)
-// and the game's target pick along an aim. The real parts implement it;
-// Get answers the one chosen for the process.
+// effects, the action camera (the shake list it advances, its shake state,
+// free-look offsets and death view), the strategic map (shown or not, its
+// coordinates and zoom, the plan-path view setting and the action shown for
+// a unit), the game's target pick along an aim, the environment manager's
+// armour notice, the effect settings of the preloaded models and the
+// particles a unit plays on its bones. The real parts implement it; Get
+// answers the one chosen for the process.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/Units/BoneEffectSetting.h"
 #include "ZeveDed/Entities/Interactive/Units/ShakeEntry.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
+namespace qlr {
+class VObject;
+}
+
 namespace game {
 
 class GameEntity;
+class UnitOwner;
 
 class UnitServices {
 public:
@@ -51,6 +60,8 @@ public:
     virtual void TakeShakes(const std::vector<ShakeEntry*>& shakes, bool playerControlled) = 0;
     virtual void ResetShakeState() = 0;
     virtual bool GetFreeLookOffsets(float& heading, float& pitch) = 0;
+    // The controlled camera turns to its death view of the unit.
+    virtual void ShowDeathView(GameEntity* unit) = 0;
 
     // The strategic map: whether it is shown, a world point on the map and
     // back, the strategy camera's zoom over its base zoom, whether its view
@@ -64,6 +75,23 @@ public:
 
     // The nearest entity within 10 degrees of the aim; null without one.
     virtual GameEntity* PickTarget(const qlr::Matrix43& aim, GameEntity* self) = 0;
+
+    // The environment manager hears that the unit's armour changed, for the
+    // side it reports (null: none).
+    virtual void ReportArmourChange(GameEntity* unit, UnitOwner* side) = 0;
+
+    // The preloaded resources: the first effect setting of a visual object
+    // (false when the object has none).
+    virtual bool GetFirstEffectSetting(const qlr::VObject* object, BoneEffectSetting& setting) = 0;
+    // A particle that follows a skeleton node of the unit, known by a
+    // handle (0: none could be made): started with the particle row,
+    // advanced by a time slice, restarted, and stopped and let go — unless
+    // forced, only once it has finished (false while it still plays, the
+    // handle then stays valid).
+    virtual std::uint32_t StartBoneParticle(GameEntity* unit, int particle, int node) = 0;
+    virtual void AdvanceBoneParticle(std::uint32_t particle, float dt) = 0;
+    virtual void RestartBoneParticle(std::uint32_t particle) = 0;
+    virtual bool StopBoneParticle(std::uint32_t particle, bool force) = 0;
 };
 
 } // namespace game
