@@ -33,6 +33,16 @@ public:
         if (m_iSize < m_iPosition)
             m_iSize = m_iPosition;
     }
+    // The next n bytes in place with the position moved past them, as Read
+    // would copy them; null, and nothing moved, when fewer remain.
+    const uchar* Take(uint n)
+    {
+        if (n > m_iSize - m_iPosition)
+            return nullptr;
+        const uchar* bytes = m_pData + m_iPosition;
+        m_iPosition += n;
+        return bytes;
+    }
     // Makes room for n bytes at the position, counts them in the size and
     // answers their address without moving the position; null when no room
     // could be made.

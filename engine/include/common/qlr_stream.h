@@ -118,6 +118,19 @@ public:
     // Answers the bytes passed over.
     int Skip(int count) override;
 
+    // For readers that know the stream's kind and take small values without
+    // a call: the position, and the next n bytes in place with the position
+    // moved past them (null, and nothing moved, when fewer remain).
+    int Tell() const { return m_iPosition; }
+    const uchar* Take(uint n)
+    {
+        if (!m_pBlock || n > static_cast<uint>(m_iLength - m_iPosition))
+            return nullptr;
+        const uchar* bytes = m_pBlock + m_iPosition;
+        m_iPosition += static_cast<int>(n);
+        return bytes;
+    }
+
 private:
     const uchar* m_pBlock = nullptr;
     int m_iPosition = 0;

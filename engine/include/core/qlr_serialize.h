@@ -16,6 +16,7 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_endian.h"
+#include "common/qlr_hashmap.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "common/qlr_strings.h"
@@ -122,7 +123,7 @@ public:
 
 protected:
     Array<TOCItem> m_TOC;
-    Set<Pair<uint, int>> m_AddressMap; // key -> table-of-contents index
+    HashMap<uint, int> m_AddressMap; // key -> table-of-contents index (the first item of a key)
     Array<const char*> m_Strings;
 };
 
@@ -159,16 +160,25 @@ public:
     void WriteDString(const BaseString<CStrTraits>& text);
     void WriteUnicodeString(const wchar* text);
     void WritePointer(const void* pointer);
-    void WriteBool(bool value);
-    void WriteInt8(signed char value);
-    void WriteUInt8(uchar value);
-    void WriteInt16(short value);
-    void WriteUInt16(ushort value);
-    void WriteInt32(int value);
-    void WriteUInt32(uint value);
+    // The values of a fixed size go straight into a memory stream's buffer
+    // when it has room: no call per value.
+    void WriteBool(bool value) { PutTaggedValue(ST_BOOL, value ? 1 : 0); }
+    void WriteInt8(signed char value) { PutTaggedValue(ST_INT8, static_cast<uchar>(value)); }
+    void WriteUInt8(uchar value) { PutTaggedValue(ST_UINT8, value); }
+    void WriteInt16(short value) { PutTaggedUInt16(ST_INT16, static_cast<ushort>(value)); }
+    void WriteUInt16(ushort value) { PutTaggedUInt16(ST_UINT16, value); }
+    void WriteInt32(int value) { PutTaggedWord(ST_INT32, static_cast<uint>(value)); }
+    void WriteUInt32(uint value) { PutTaggedWord(ST_UINT32, value); }
     void WriteIdentifier(uint value) { WriteUInt32(value); }
-    void WriteFloat(float value);
-    void WriteDouble(double value);
+    void WriteFloat(float value) { PutTaggedWord(ST_FLOAT, __builtin_bit_cast(uint, value)); }
+    void WriteDouble(double value)
+    {
+        const auto bits = __builtin_bit_cast(uint64, value);
+        uchar bytes[8];
+        StoreLE32(bytes, static_cast<uint>(bits));
+        StoreLE32(bytes + 4, static_cast<uint>(bits >> 32));
+        PutTagged(ST_DOUBLE, bytes);
+    }
     // The math types are written in their memory order: any type made of
     // the right number of floats.
     template <class V> void WriteVector2(const V& v) { WriteFloats(ST_VECTOR2, &v, sizeof v, 2); }
@@ -198,9 +208,6 @@ private:
         PutStream(data, size);
     }
     void PutStream(const void* data, uint size);
-    void PutTag(uchar tag) { Put(&tag, 1); }
-    void PutUInt32(uint value);
-    void PutUInt32BE(uint value);
     // A tag and its value, written as one piece (of a size known here, so
     // that the copies stay inline).
     template <uint N> void PutTagged(uchar tag, const uchar (&value)[N])
@@ -215,13 +222,43 @@ private:
         const uchar bytes[2] = {tag, value};
         Put(bytes, 2);
     }
-    void PutTaggedUInt32(uint value)
+    void PutTaggedUInt16(uchar tag, ushort value)
+    {
+        uchar bytes[2];
+        StoreLE16(bytes, value);
+        PutTagged(tag, bytes);
+    }
+    void PutTaggedWord(uchar tag, uint value)
     {
         uchar bytes[4];
         StoreLE32(bytes, value);
-        PutTagged(ST_UINT32, bytes);
+        PutTagged(tag, bytes);
     }
-    void WriteFloats(uchar tag, const void* data, size_t size, uint count);
+    void PutTaggedUInt32(uint value) { PutTaggedWord(ST_UINT32, value); }
+    // An outer tag, then a tagged unsigned 32-bit value (strings, pointers,
+    // references), as one piece.
+    void PutTwiceTagged(uchar tag, uint value)
+    {
+        uchar bytes[6] = {tag, ST_UINT32};
+        StoreLE32(bytes + 2, value);
+        Put(bytes, 6);
+    }
+    // At most 16 floats (a 4 x 4 matrix), each from the value's memory
+    // (0 past its size); the tag and the values go as one.
+    void WriteFloats(uchar tag, const void* data, size_t size, uint count)
+    {
+        const auto* floats = static_cast<const uchar*>(data);
+        uchar bytes[1 + 16 * 4];
+        bytes[0] = tag;
+        const uint n = count < 16 ? count : 16;
+        for (uint i = 0; i < n; ++i) {
+            uint bits = 0;
+            if ((i + 1) * 4 <= size)
+                __builtin_memcpy(&bits, floats + i * 4, 4);
+            StoreLE32(bytes + 1 + i * 4, bits);
+        }
+        Put(bytes, 1 + n * 4);
+    }
     void WriteHeader();
 
     COutputStream* m_pStream = nullptr;
@@ -229,8 +266,8 @@ private:
     CMemoryOutputStream* m_pMemory = nullptr;
     StaticBuffer* m_pStatic = nullptr;
     Header m_Header{};
-    Set<Pair<const char*, int>> m_StringMap;
-    Set<Pair<const void*, uint>> m_Keys;
+    HashMap<uintptr_t, int> m_StringMap; // text address -> string index
+    HashMap<uintptr_t, uint> m_Keys;     // object address -> key
     uint m_iNextKey = 1;
     Array<int> m_Stored; // table-of-contents indices in begin order
     int m_Stack[MAX_OPEN] = {};
@@ -281,17 +318,57 @@ public:
     // next such read.
     const char* ReadString();
     const wchar* ReadUnicodeString();
-    uint ReadPointer();
-    bool ReadBool();
-    signed char ReadInt8();
-    uchar ReadUInt8();
-    short ReadInt16();
-    ushort ReadUInt16();
-    int ReadInt32();
-    uint ReadUInt32();
+    // The values of a fixed size come straight from a stream whose bytes
+    // lie in memory when they are all there; otherwise (and for a short
+    // read) through the stream's calls.
+    uint ReadPointer()
+    {
+        AdjustPosition();
+        return GetTwiceTaggedUInt32();
+    }
+    bool ReadBool() { return ReadUInt8() == 1; }
+    signed char ReadInt8() { return static_cast<signed char>(ReadUInt8()); }
+    uchar ReadUInt8()
+    {
+        AdjustPosition();
+        if (const uchar* bytes = TakeInPlace(2))
+            return bytes[1];
+        uchar b = 0;
+        GetTagged(&b, 1);
+        return b;
+    }
+    short ReadInt16() { return static_cast<short>(ReadUInt16()); }
+    ushort ReadUInt16()
+    {
+        AdjustPosition();
+        if (const uchar* bytes = TakeInPlace(3))
+            return LoadLE16(bytes + 1);
+        uchar bytes[2];
+        GetTagged(bytes, 2);
+        return LoadLE16(bytes);
+    }
+    int ReadInt32() { return static_cast<int>(ReadUInt32()); }
+    uint ReadUInt32()
+    {
+        AdjustPosition();
+        return GetTaggedUInt32();
+    }
     uint ReadIdentifier() { return ReadUInt32(); }
-    float ReadFloat();
-    double ReadDouble();
+    float ReadFloat() { return __builtin_bit_cast(float, ReadUInt32()); }
+    double ReadDouble()
+    {
+        AdjustPosition();
+        uint64 low, high;
+        if (const uchar* bytes = TakeInPlace(9)) {
+            low = LoadLE32(bytes + 1);
+            high = LoadLE32(bytes + 5);
+        } else {
+            SkipTag();
+            low = GetUInt32();
+            high = GetUInt32();
+        }
+        return __builtin_bit_cast(double, low | high << 32);
+    }
     template <class V> void ReadVector2(V& v) { ReadFloats(&v, sizeof v, 2); }
     template <class V> void ReadVector3(V& v) { ReadFloats(&v, sizeof v, 3); }
     template <class V> void ReadVector4(V& v) { ReadFloats(&v, sizeof v, 4); }
@@ -314,8 +391,36 @@ private:
     // Reads the tagged length (or pooled index) in front of a string; false
     // for a null string or a short read.
     bool ReadStringHeader(uint& value);
-    // Passes over nested objects' data before a value.
-    void AdjustPosition();
+    // Exactly n bytes at the stream's position, taken in place when the
+    // stream's bytes lie in memory (the stream's position moves past them);
+    // null when the stream is of another kind or fewer bytes remain.
+    const uchar* TakeInPlace(uint n)
+    {
+        if (m_pBlockStream)
+            return m_pBlockStream->Take(n);
+        if (m_pMemoryStream) {
+            MemoryBuffer* buffer = m_pMemoryStream->GetBuffer();
+            return buffer ? buffer->Take(n) : nullptr;
+        }
+        return nullptr;
+    }
+    uint StreamPosition()
+    {
+        if (m_pBlockStream)
+            return static_cast<uint>(m_pBlockStream->Tell());
+        if (m_pMemoryStream && m_pMemoryStream->GetBuffer())
+            return m_pMemoryStream->GetBuffer()->Tell();
+        return static_cast<uint>(m_pStream->GetCurrentPosition());
+    }
+    // Passes over nested objects' data before a value: only once the
+    // position has reached the next object's data is there anything to do.
+    void AdjustPosition()
+    {
+        const uint next = static_cast<uint>(m_iCurrent) + 1;
+        if (m_iCurrent >= 0 && next < m_TOC.Count() && StreamPosition() >= m_TOC[next].offset)
+            PassNestedObjects();
+    }
+    void PassNestedObjects();
     // Reads exactly size bytes or zero-fills and sets the read-error flag.
     bool Get(void* data, uint size);
     // A value's tag and its bytes read in one go; the tag is passed over.
@@ -323,12 +428,47 @@ private:
     bool GetTagged(void* data, uint size);
     void SkipTag();
     uint GetUInt32();
-    uint GetTaggedUInt32();
-    void ReadFloats(void* data, size_t size, uint count);
+    uint GetTaggedUInt32()
+    {
+        if (const uchar* bytes = TakeInPlace(5))
+            return LoadLE32(bytes + 1);
+        uchar bytes[4];
+        GetTagged(bytes, 4);
+        return LoadLE32(bytes);
+    }
+    // An outer tag passed over, then a tagged unsigned 32-bit value.
+    uint GetTwiceTaggedUInt32()
+    {
+        if (const uchar* bytes = TakeInPlace(6))
+            return LoadLE32(bytes + 2);
+        SkipTag();
+        return GetTaggedUInt32();
+    }
+    // The tag and count floats; the first size / 4 of them are stored.
+    void ReadFloats(void* data, size_t size, uint count)
+    {
+        AdjustPosition();
+        if (const uchar* bytes = TakeInPlace(1 + 4 * count)) {
+            auto* out = static_cast<uchar*>(data);
+            const size_t stored = count < size / 4 ? count : size / 4;
+            for (size_t i = 0; i < stored; ++i)
+            {
+                const uint bits = LoadLE32(bytes + 1 + i * 4);
+                __builtin_memcpy(out + i * 4, &bits, 4);
+            }
+            return;
+        }
+        ReadFloatsFromStream(data, size, count);
+    }
+    void ReadFloatsFromStream(void* data, size_t size, uint count);
     bool ReadTableOfContents();
     bool ReadStringTable(uint offset);
 
     CInputStream* m_pStream = nullptr;
+    // The stream when its bytes lie in memory (exactly these kinds: another
+    // kind derived from them might read differently).
+    CBufferInputStream* m_pBlockStream = nullptr;
+    CMemoryInputStream* m_pMemoryStream = nullptr;
     StaticBuffer* m_pStatic = nullptr;
     Header m_Header{};
     uint m_iStreamSize = 0; // bytes from the adapter's first byte

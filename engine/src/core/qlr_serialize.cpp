@@ -1,6 +1,7 @@
 #include "core/qlr_serialize.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "common/qlr_endian.h"
 #include "common/qlr_memoryallocator.h"
@@ -153,8 +154,8 @@ const char* SerializeAdapter::GetTypeName(int index) const
 
 int SerializeAdapter::FindTOCItemIndex(uint address) const
 {
-    int i = m_AddressMap.Find(Pair<uint, int>(address, 0));
-    return i < 0 ? -1 : m_AddressMap[static_cast<uint>(i)].value;
+    int index;
+    return m_AddressMap.Find(address, index) ? index : -1;
 }
 
 SerializeAdapter::TOCItem* SerializeAdapter::FindTOCItem(uint address)
@@ -202,31 +203,19 @@ void SerializeOutputAdapter::PutStream(const void* data, uint size)
         m_bWriteError = true;
 }
 
-void SerializeOutputAdapter::PutUInt32(uint value)
-{
-    uchar bytes[4];
-    StoreLE32(bytes, value);
-    Put(bytes, 4);
-}
-
-void SerializeOutputAdapter::PutUInt32BE(uint value)
-{
-    PutUInt32(SwapBytes(value));
-}
-
 uint SerializeOutputAdapter::GetKey(const void* address)
 {
     if (!address)
         return 0;
-    Pair<const void*, uint> probe(address, 0);
-    int i = m_Keys.Find(probe);
-    if (i >= 0)
-        return m_Keys[static_cast<uint>(i)].value;
-    probe.value = m_iNextKey++;
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    uint key;
+    if (m_Keys.Find(at, key))
+        return key;
+    key = m_iNextKey++;
     // Without its entry the address would get another key next time.
-    if (!m_Keys.Insert(probe))
+    if (!m_Keys.Insert(at, key))
         m_bWriteError = true;
-    return probe.value;
+    return key;
 }
 
 int SerializeOutputAdapter::AddObjectReference(uint type, const void* address)
@@ -237,7 +226,7 @@ int SerializeOutputAdapter::AddObjectReference(uint type, const void* address)
         return i;
     TOCItem item{type, -1, key, 0, 0, 0};
     i = m_TOC.Insert(item);
-    if (i < 0 || !m_AddressMap.Insert(Pair<uint, int>(key, i)))
+    if (i < 0 || !m_AddressMap.Insert(key, i))
         m_bWriteError = true;
     return i;
 }
@@ -246,18 +235,18 @@ int SerializeOutputAdapter::AddString(const char* text)
 {
     if (!text)
         return -1;
-    Pair<const char*, int> probe(text, 0);
-    int i = m_StringMap.Find(probe);
-    if (i >= 0)
-        return m_StringMap[static_cast<uint>(i)].value;
-    probe.value = static_cast<int>(m_Strings.Count());
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    int index;
+    if (m_StringMap.Find(at, index))
+        return index;
+    index = static_cast<int>(m_Strings.Count());
     if (m_Strings.Insert(text) < 0) {
         m_bWriteError = true;
         return -1;
     }
-    if (!m_StringMap.Insert(probe))
+    if (!m_StringMap.Insert(at, index))
         m_bWriteError = true;
-    return probe.value;
+    return index;
 }
 
 const void* SerializeOutputAdapter::BeginObject(uint type, const char* className, const void* address)
@@ -311,12 +300,19 @@ bool SerializeOutputAdapter::Close()
     PutTaggedUInt32(m_Stored.Count());
     for (int index : m_Stored) {
         const TOCItem& item = m_TOC[static_cast<uint>(index)];
-        PutTaggedUInt32(SwapBytes(item.type));
-        PutTaggedUInt32(static_cast<uint>(item.name));
-        PutTag(ST_POINTER);
-        PutTaggedUInt32(item.address);
-        PutTaggedUInt32(item.offset);
-        PutTaggedUInt32(item.size);
+        uchar bytes[TOC_ITEM_SIZE];
+        bytes[0] = ST_UINT32;
+        StoreLE32(bytes + 1, SwapBytes(item.type));
+        bytes[5] = ST_UINT32;
+        StoreLE32(bytes + 6, static_cast<uint>(item.name));
+        bytes[10] = ST_POINTER;
+        bytes[11] = ST_UINT32;
+        StoreLE32(bytes + 12, item.address);
+        bytes[16] = ST_UINT32;
+        StoreLE32(bytes + 17, item.offset);
+        bytes[21] = ST_UINT32;
+        StoreLE32(bytes + 22, item.size);
+        Put(bytes, TOC_ITEM_SIZE);
     }
     m_Header.stringsOffset = static_cast<uint>(m_pStream->GetCurrentPosition());
     m_Header.tocSize = m_Header.stringsOffset - m_Header.tocOffset;
@@ -332,9 +328,8 @@ bool SerializeOutputAdapter::Close()
 
 void SerializeOutputAdapter::WriteString(CStr text)
 {
-    PutTag(ST_STRING);
     if (text.IsNull()) {
-        PutTaggedUInt32(NONE);
+        PutTwiceTagged(ST_STRING, NONE);
         return;
     }
     if (m_pStatic) {
@@ -342,125 +337,50 @@ void SerializeOutputAdapter::WriteString(CStr text)
         if (pooled) {
             int index = AddString(pooled);
             if (index >= 0) {
-                PutTaggedUInt32(static_cast<uint>(index) | POOLED);
+                PutTwiceTagged(ST_STRING, static_cast<uint>(index) | POOLED);
                 return;
             }
         }
     }
     uint n = text.Length();
-    PutTaggedUInt32(n);
+    PutTwiceTagged(ST_STRING, n);
     Put(text.cstr(), n);
 }
 
 void SerializeOutputAdapter::WriteDString(const BaseString<CStrTraits>& text)
 {
-    PutTag(ST_STRING);
-    PutTaggedUInt32(text.Length());
+    PutTwiceTagged(ST_STRING, text.Length());
     Put(text.cstr(), text.Length());
 }
 
 void SerializeOutputAdapter::WriteUnicodeString(const wchar* text)
 {
-    PutTag(ST_UNICODESTRING);
     if (!text) {
-        PutTaggedUInt32(NONE);
+        PutTwiceTagged(ST_UNICODESTRING, NONE);
         return;
     }
     uint n = estrlen(text);
-    PutTaggedUInt32(n);
-    for (uint i = 0; i < n; ++i) {
-        uchar unit[2];
-        StoreLE16(unit, static_cast<ushort>(text[i]));
-        Put(unit, 2);
+    PutTwiceTagged(ST_UNICODESTRING, n);
+    // The units little-endian, a chunk at a time.
+    uchar chunk[256];
+    for (uint i = 0; i < n;) {
+        uint units = n - i < sizeof chunk / 2 ? n - i : sizeof chunk / 2;
+        for (uint k = 0; k < units; ++k)
+            StoreLE16(chunk + 2 * k, static_cast<ushort>(text[i + k]));
+        Put(chunk, 2 * units);
+        i += units;
     }
 }
 
 void SerializeOutputAdapter::WritePointer(const void* pointer)
 {
-    PutTag(ST_POINTER);
-    PutTaggedUInt32(GetKey(pointer));
-}
-
-void SerializeOutputAdapter::WriteBool(bool value)
-{
-    PutTaggedValue(ST_BOOL, value ? 1 : 0);
-}
-
-void SerializeOutputAdapter::WriteInt8(signed char value)
-{
-    PutTaggedValue(ST_INT8, static_cast<uchar>(value));
-}
-
-void SerializeOutputAdapter::WriteUInt8(uchar value)
-{
-    PutTaggedValue(ST_UINT8, value);
-}
-
-void SerializeOutputAdapter::WriteInt16(short value)
-{
-    uchar bytes[2];
-    StoreLE16(bytes, static_cast<ushort>(value));
-    PutTagged(ST_INT16, bytes);
-}
-
-void SerializeOutputAdapter::WriteUInt16(ushort value)
-{
-    uchar bytes[2];
-    StoreLE16(bytes, value);
-    PutTagged(ST_UINT16, bytes);
-}
-
-void SerializeOutputAdapter::WriteInt32(int value)
-{
-    uchar bytes[4];
-    StoreLE32(bytes, static_cast<uint>(value));
-    PutTagged(ST_INT32, bytes);
-}
-
-void SerializeOutputAdapter::WriteUInt32(uint value)
-{
-    PutTaggedUInt32(value);
-}
-
-void SerializeOutputAdapter::WriteFloat(float value)
-{
-    uint bits;
-    std::memcpy(&bits, &value, 4);
-    uchar bytes[4];
-    StoreLE32(bytes, bits);
-    PutTagged(ST_FLOAT, bytes);
-}
-
-void SerializeOutputAdapter::WriteDouble(double value)
-{
-    PutTag(ST_DOUBLE);
-    uint64 bits;
-    std::memcpy(&bits, &value, 8);
-    PutUInt32(static_cast<uint>(bits));
-    PutUInt32(static_cast<uint>(bits >> 32));
-}
-
-void SerializeOutputAdapter::WriteFloats(uchar tag, const void* data, size_t size, uint count)
-{
-    // At most 16 floats (a 4 x 4 matrix): the tag and the values go as one.
-    const auto* floats = static_cast<const uchar*>(data);
-    uchar bytes[1 + 16 * 4];
-    bytes[0] = tag;
-    const uint n = count < 16 ? count : 16;
-    for (uint i = 0; i < n; ++i) {
-        uint bits = 0;
-        if ((i + 1) * 4 <= size)
-            std::memcpy(&bits, floats + i * 4, 4);
-        StoreLE32(bytes + 1 + i * 4, bits);
-    }
-    Put(bytes, 1 + n * 4);
+    PutTwiceTagged(ST_POINTER, GetKey(pointer));
 }
 
 void SerializeOutputAdapter::WriteReference(uint type, const void* address)
 {
-    PutTag(ST_REFERENCE);
     uint key = GetKey(address);
-    PutTaggedUInt32(key);
+    PutTwiceTagged(ST_REFERENCE, key);
     if (!address)
         return;
     TOCItem* item = FindTOCItem(key);
@@ -487,6 +407,10 @@ SerializeInputAdapter::SerializeInputAdapter(uint type, ushort major, ushort min
                                              StaticBuffer* pool)
     : m_pStream(stream), m_pStatic(pool)
 {
+    if (stream && typeid(*stream) == typeid(CBufferInputStream))
+        m_pBlockStream = static_cast<CBufferInputStream*>(stream);
+    else if (stream && typeid(*stream) == typeid(CMemoryInputStream))
+        m_pMemoryStream = static_cast<CMemoryInputStream*>(stream);
     if (!stream || !stream->IsOpen() || !pool)
         return;
     int size = stream->GetSize();
@@ -524,7 +448,7 @@ bool SerializeInputAdapter::ReadTableOfContents()
         return false;
     // All the room first: a table that could not grow half-way would lose
     // objects or references without a word.
-    if (!m_TOC.SetCapacity(count) || !m_Objects.SetCapacity(count) || !m_AddressMap.SetCapacity(count))
+    if (!m_TOC.SetCapacity(count) || !m_Objects.SetCapacity(count))
         return false;
     for (uint i = 0; i < count; ++i) {
         TOCItem item{};
@@ -540,8 +464,10 @@ bool SerializeInputAdapter::ReadTableOfContents()
             return false;
         m_TOC.Insert(item);
         m_Objects.Insert(nullptr);
-        // A duplicate address keeps its first item.
-        m_AddressMap.Insert(Pair<uint, int>(item.address, static_cast<int>(i)));
+        // A duplicate address keeps its first item; an address the map had
+        // no room for would lose its references.
+        if (!m_AddressMap.Insert(item.address, static_cast<int>(i)) && !m_AddressMap.FindEntry(item.address))
+            return false;
     }
     return true;
 }
@@ -579,6 +505,12 @@ bool SerializeInputAdapter::CreateAllObjects()
 {
     if (!m_bValid)
         return false;
+    // The class table is asked once per class name, not once per object: per
+    // string index 0 (not asked yet), 1 (registered) or 2 (not).
+    Array<uchar> known;
+    const bool remember = known.SetCapacity(m_Strings.Count());
+    for (uint i = 0; remember && i < m_Strings.Count(); ++i)
+        known.Insert(0);
     for (uint i = 0; i < m_TOC.Count(); ++i) {
         const TOCItem& item = m_TOC[i];
         if (!item.stored)
@@ -587,7 +519,18 @@ bool SerializeInputAdapter::CreateAllObjects()
         // An index past the string list is damage: the owner gets no name.
         if (item.name != -1 && !className)
             m_bReadError = true;
-        if (className && !SerializeFactory::IsRegistered(className)) {
+        bool registered = true;
+        if (className) {
+            uchar* verdict = remember ? &known[static_cast<uint>(item.name)] : nullptr;
+            if (verdict && *verdict) {
+                registered = *verdict == 1;
+            } else {
+                registered = SerializeFactory::IsRegistered(className);
+                if (verdict)
+                    *verdict = registered ? 1 : 2;
+            }
+        }
+        if (!registered) {
             m_bReadError = true;
             LogSeamF(4, "SerializeInputAdapter::CreateAllObjects - Unregistered class '%s'. Type '%s'", className,
                      TypeCodeText(item.type));
@@ -617,13 +560,13 @@ bool SerializeInputAdapter::RestoreAllObjects()
     return true;
 }
 
-void SerializeInputAdapter::AdjustPosition()
+void SerializeInputAdapter::PassNestedObjects()
 {
     uint n = m_TOC.Count();
     if (m_iCurrent < 0 || n == 0 || static_cast<uint>(m_iCurrent) >= n - 1)
         return;
     uint c = static_cast<uint>(m_iCurrent);
-    uint start = static_cast<uint>(m_pStream->GetCurrentPosition());
+    uint start = StreamPosition();
     uint position = start;
     while (c < n - 1 && position >= m_TOC[c + 1].offset) {
         ++c;
@@ -640,6 +583,10 @@ bool SerializeInputAdapter::Get(void* data, uint size)
 {
     if (!size)
         return true;
+    if (const uchar* bytes = TakeInPlace(size)) {
+        std::memcpy(data, bytes, size);
+        return true;
+    }
     int got = m_pStream ? m_pStream->Read(data, static_cast<int>(size)) : 0;
     if (got == static_cast<int>(size))
         return true;
@@ -687,13 +634,6 @@ uint SerializeInputAdapter::GetUInt32()
 {
     uchar bytes[4];
     Get(bytes, 4);
-    return LoadLE32(bytes);
-}
-
-uint SerializeInputAdapter::GetTaggedUInt32()
-{
-    uchar bytes[4];
-    GetTagged(bytes, 4);
     return LoadLE32(bytes);
 }
 
@@ -760,8 +700,7 @@ bool SerializeInputAdapter::ReadStringHeader(uint& value)
     AdjustPosition();
     bool failedBefore = m_bReadError;
     m_bReadError = false;
-    SkipTag();
-    value = GetTaggedUInt32();
+    value = GetTwiceTaggedUInt32();
     bool shortRead = m_bReadError;
     m_bReadError = failedBefore || shortRead;
     return !shortRead && value != NONE;
@@ -811,91 +750,23 @@ const wchar* SerializeInputAdapter::ReadUnicodeString()
         }
         return nullptr;
     }
-    for (uint i = 0; i < value; ++i) {
-        uchar unit[2];
-        if (!Get(unit, 2))
-            return nullptr;
-        g_UnicodeBuffer[i] = static_cast<wchar>(LoadLE16(unit));
+    if (const uchar* units = TakeInPlace(2 * value)) {
+        for (uint i = 0; i < value; ++i)
+            g_UnicodeBuffer[i] = static_cast<wchar>(LoadLE16(units + 2 * i));
+    } else {
+        for (uint i = 0; i < value; ++i) {
+            uchar unit[2];
+            if (!Get(unit, 2))
+                return nullptr;
+            g_UnicodeBuffer[i] = static_cast<wchar>(LoadLE16(unit));
+        }
     }
     g_UnicodeBuffer[value] = 0;
     return g_UnicodeBuffer;
 }
 
-uint SerializeInputAdapter::ReadPointer()
+void SerializeInputAdapter::ReadFloatsFromStream(void* data, size_t size, uint count)
 {
-    AdjustPosition();
-    SkipTag();
-    return GetTaggedUInt32();
-}
-
-bool SerializeInputAdapter::ReadBool()
-{
-    AdjustPosition();
-    uchar b = 0;
-    GetTagged(&b, 1);
-    return b == 1;
-}
-
-signed char SerializeInputAdapter::ReadInt8()
-{
-    return static_cast<signed char>(ReadUInt8());
-}
-
-uchar SerializeInputAdapter::ReadUInt8()
-{
-    AdjustPosition();
-    uchar b = 0;
-    GetTagged(&b, 1);
-    return b;
-}
-
-short SerializeInputAdapter::ReadInt16()
-{
-    return static_cast<short>(ReadUInt16());
-}
-
-ushort SerializeInputAdapter::ReadUInt16()
-{
-    AdjustPosition();
-    uchar bytes[2];
-    GetTagged(bytes, 2);
-    return LoadLE16(bytes);
-}
-
-int SerializeInputAdapter::ReadInt32()
-{
-    return static_cast<int>(ReadUInt32());
-}
-
-uint SerializeInputAdapter::ReadUInt32()
-{
-    AdjustPosition();
-    return GetTaggedUInt32();
-}
-
-float SerializeInputAdapter::ReadFloat()
-{
-    uint bits = ReadUInt32();
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
-double SerializeInputAdapter::ReadDouble()
-{
-    AdjustPosition();
-    SkipTag();
-    uint64 low = GetUInt32();
-    uint64 high = GetUInt32();
-    uint64 bits = low | high << 32;
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-}
-
-void SerializeInputAdapter::ReadFloats(void* data, size_t size, uint count)
-{
-    AdjustPosition();
     SkipTag();
     auto* out = static_cast<uchar*>(data);
     for (uint i = 0; i < count; ++i) {
@@ -908,8 +779,7 @@ void SerializeInputAdapter::ReadFloats(void* data, size_t size, uint count)
 void* SerializeInputAdapter::ReadReference(uint type)
 {
     AdjustPosition();
-    SkipTag();
-    uint address = GetTaggedUInt32();
+    uint address = GetTwiceTaggedUInt32();
     if (!address)
         return nullptr;
     int index = FindTOCItemIndex(address);
