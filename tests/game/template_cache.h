@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,11 +16,29 @@
 
 #include "support/template_rows.h"
 
+// The identifier and the tables as one text, values by their bits (so that
+// a NaN names itself, and 0 and -0 stay apart).
+inline std::string TemplateCacheKey(const std::map<std::string, Rows>& tables, const char* identifier)
+{
+    std::string key = identifier ? identifier : "";
+    for (const auto& [table, rows] : tables) {
+        key += '\n' + table;
+        for (const auto& [id, columns] : rows) {
+            key += '\t' + std::to_string(id);
+            for (const auto& [column, value] : columns) {
+                uint32_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                key += ' ' + column + '=' + std::to_string(bits);
+            }
+        }
+    }
+    return key;
+}
+
 inline std::vector<uint8_t> TemplateCache(const std::map<std::string, Rows>& tables, const char* identifier)
 {
-    using Key = std::pair<std::string, std::map<std::string, Rows>>;
-    static std::map<Key, std::vector<uint8_t>> written;
-    Key key{identifier ? identifier : "", tables};
+    static std::map<std::string, std::vector<uint8_t>> written;
+    std::string key = TemplateCacheKey(tables, identifier);
     const auto found = written.find(key);
     if (found != written.end())
         return found->second;
