@@ -41,6 +41,7 @@
 #include "fuzz_seeds.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "standins/GameStandIns.h"
 #include "support/template_rows.h"
 
 using namespace qlr;
@@ -413,5 +414,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadBuildings(data + 1, size - 1, data[0] % 4 == 2);
         break;
     }
+    // The players' steps went to the stand-in step log, which no input
+    // reads: emptied, so that the log does not grow with every input.
+    gamestandins::StepLog().clear();
     return 0;
 }

@@ -25,6 +25,7 @@ Texture* FontTexture()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzzrender::InputLines inputLines;
     Texture* texture = FontTexture();
     CBufferInputStream stream(data, static_cast<int>(size));
     FontFile file;

@@ -11,6 +11,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
+#include "standins/GameStandIns.h"
 #include "standins/StandInInputManager.h"
 
 using namespace qlr;
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
 
     gamestandins::StandInInputManager controls;
+    // The stand-in notes its making in the step log, which no input reads:
+    // emptied here, so that the log does not grow with every input.
+    gamestandins::StepLog().clear();
     controls.ReadSettings(root->FirstChildElement("controls"));
     size_t bindings = 0;
     for (const InputAction& action : controls.GetActions()) {

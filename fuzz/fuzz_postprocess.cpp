@@ -317,6 +317,7 @@ void RunWeather(Scene* scene, fuzz_bytes::FuzzBytes& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzzrender::InputLines inputLines;
     static Scene* scene = MakeScene();
     fuzz_bytes::FuzzBytes in(data, size);
     plat::gfx9::Device* device = scene->renderer->GetDXDevice();

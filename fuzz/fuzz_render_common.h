@@ -30,6 +30,15 @@ inline void Sink(int, const char* text, void*)
     Lines().push_back(text ? text : "");
 }
 
+// Held for the length of an input: the lines go when it ends, so that the
+// log holds only the input's own lines and does not grow with every input.
+struct InputLines {
+    InputLines() = default;
+    InputLines(const InputLines&) = delete;
+    InputLines& operator=(const InputLines&) = delete;
+    ~InputLines() { Lines().clear(); }
+};
+
 inline bool Logged(const char* part)
 {
     for (const std::string& line : Lines())

@@ -16,6 +16,7 @@ using namespace qlr;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzzrender::InputLines inputLines;
     static fuzzrender::World* world = fuzzrender::MakeWorld("");
     if (size == 0)
         return 0;

@@ -44,6 +44,7 @@ bool Claimed(const uint8_t* data, size_t size, ImageInfo& info)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzzrender::InputLines inputLines;
     static fuzzrender::World* world = fuzzrender::MakeWorld("");
     static IResourceManager* manager = [] {
         auto* m = new IResourceManager(world->renderer);

@@ -135,6 +135,7 @@ Setup& Shared()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzzrender::InputLines inputLines;
     if (size == 0)
         return 0;
     Setup& setup = Shared();

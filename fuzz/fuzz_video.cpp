@@ -28,6 +28,7 @@ Texture* VideoTexture()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzzrender::InputLines inputLines;
     Texture* texture = VideoTexture();
     VFileInMemory file(data, static_cast<int>(size));
     WMVStream stream;

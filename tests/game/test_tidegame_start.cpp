@@ -169,27 +169,6 @@ TEST_F(TidegameStart, DamagedPhysicsMaterialsOrWorldEndTheirStep)
     EXPECT_NE(run.output.find("!!! Cannot load world worlds/Empty.ent"), std::string::npos) << run.output;
 }
 
-TEST_F(TidegameStart, APositionInTheScriptGlobalMovesTheCameraOnce)
-{
-    const std::string game = root + "/scripts/VHGame.c";
-    std::string text;
-    {
-        std::ifstream in(game);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::string start = "torpedo = ITEM_TORPEDO;";
-    const size_t at = text.find(start);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + start.size(), "\n        setpos = \"10 0 20\";");
-    Write("scripts/VHGame.c", text);
-    const ProcessRun run = Start(kArgs);
-    EXPECT_EQ(run.code, 0) << run.output;
-    const size_t moved = run.output.find("Camera moved to 10 0 20");
-    ASSERT_NE(moved, std::string::npos) << run.output;
-    // The global is reset: later frames move nothing.
-    EXPECT_EQ(run.output.find("Camera moved", moved + 1), std::string::npos) << run.output;
-}
-
 TEST_F(TidegameStart, ScriptFailuresAndAnOldCacheEndTheStart)
 {
     const std::string script = root + "/scripts/script.c";
@@ -228,6 +207,60 @@ TEST_F(TidegameStart, ScriptFailuresAndAnOldCacheEndTheStart)
     EXPECT_NE(run.output.find("db/dbexport.bin"), std::string::npos) << run.output;
 }
 
+// Changes to the data root that each leave a run to the automatic exit,
+// made together so that one run of the game checks them all: a position in
+// the script global, optional files missing, settings whose "start" text
+// names other parameters, a template name the scripts take, and the
+// settings asking for the development database while the parameter asks
+// for the local cache.
+TEST_F(TidegameStart, ChangedDataStillRunsTheTestWorldAndLeavesEachMark)
+{
+    // A position in the script global moves the camera once.
+    const std::string game = root + "/scripts/VHGame.c";
+    std::string text;
+    {
+        std::ifstream in(game);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string start = "torpedo = ITEM_TORPEDO;";
+    const size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + start.size(), "\n        setpos = \"10 0 20\";");
+    Write("scripts/VHGame.c", text);
+    // Optional files missing.
+    fs::remove(root + "/sounds/hello.anno");
+    fs::remove_all(root + "/shaders");
+    // A template name the scripts take keeps the scripts' variable.
+    {
+        std::ifstream in(root + "/scripts/script.c");
+        const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Write("scripts/script.c", original + "\nint ITEM_CANNON = 7;\n");
+    }
+    // A "start" text that names other parameters adds none of them: the
+    // world still loads and the automatic exit is not armed by it. Without
+    // the local cache the development database is asked: no database
+    // client is set up in the game program yet, so the store reports that
+    // the database could not be reached and the start fails.
+    Write("vhsettings.xml", "<config version=\"1.0\"><gamemode start=\"-load evil -server 1\"/>"
+                            "<database localdb=\"false\"/></config>");
+    ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("the development database: store status 9"), std::string::npos) << run.output;
+
+    // The parameter wins over the settings.
+    run = Start(std::string(kArgs) + " -localdb 1");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("LOADING MAP: \"worlds/Test.ent\""), std::string::npos) << run.output;
+    const size_t moved = run.output.find("Camera moved to 10 0 20");
+    ASSERT_NE(moved, std::string::npos) << run.output;
+    // The global is reset: later frames move nothing.
+    EXPECT_EQ(run.output.find("Camera moved", moved + 1), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("!!! Attempt to duplicate variable [Item][ITEM_CANNON == 1002], already defined as "
+                              "[ITEM_CANNON == 7]"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST_F(TidegameStart, NoRootMeansNoFileSystem)
 {
     const std::string command = "cd '" + root + "' && HOME='" + home + "' TIDEGAME_ROOT='" + root +
@@ -247,29 +280,11 @@ TEST_F(TidegameStart, NoRootMeansNoFileSystem)
         << output;
 }
 
-TEST_F(TidegameStart, OptionalFilesMissingStillRun)
-{
-    fs::remove(root + "/sounds/hello.anno");
-    fs::remove_all(root + "/shaders");
-    const ProcessRun run = Start(kArgs);
-    EXPECT_EQ(run.code, 0) << run.output;
-}
-
 TEST_F(TidegameStart, ACrashNeverEndsWithZero)
 {
     const ProcessRun run = Start(std::string(kArgs) + " -crash");
     EXPECT_NE(run.code, 0) << run.output;
     EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos) << run.output;
-}
-
-TEST_F(TidegameStart, TheSettingsForceOnlyTheSplashSkip)
-{
-    // A "start" text that names other parameters adds none of them: the
-    // world still loads and the automatic exit is not armed by it.
-    Write("vhsettings.xml", "<config version=\"1.0\"><gamemode start=\"-load evil -server 1\"/></config>");
-    const ProcessRun run = Start(kArgs);
-    EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_NE(run.output.find("LOADING MAP: \"worlds/Test.ent\""), std::string::npos) << run.output;
 }
 
 TEST_F(TidegameStart, TwoQuitSignalsEndARunningMission)
@@ -285,32 +300,6 @@ TEST_F(TidegameStart, TwoQuitSignalsEndARunningMission)
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-}
-
-TEST_F(TidegameStart, ATemplateNameTakenByTheScriptsKeepsTheScriptsVariable)
-{
-    std::ifstream in(root + "/scripts/script.c");
-    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Write("scripts/script.c", original + "\nint ITEM_CANNON = 7;\n");
-    const ProcessRun run = Start(kArgs);
-    EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_NE(run.output.find("!!! Attempt to duplicate variable [Item][ITEM_CANNON == 1002], already defined as "
-                              "[ITEM_CANNON == 7]"),
-              std::string::npos)
-        << run.output;
-}
-
-TEST_F(TidegameStart, WithoutTheLocalCacheTheDevelopmentDatabaseIsAsked)
-{
-    // No database client is set up in the game program yet: the store
-    // reports that the database could not be reached and the start fails.
-    Write("vhsettings.xml", "<config version=\"1.0\"><database localdb=\"false\"/></config>");
-    ProcessRun run = Start(kArgs);
-    EXPECT_EQ(run.code, -1) << run.output;
-    EXPECT_NE(run.output.find("the development database: store status 9"), std::string::npos) << run.output;
-    // The parameter wins over the settings.
-    run = Start(std::string(kArgs) + " -localdb 1");
-    EXPECT_EQ(run.code, 0) << run.output;
 }
 
 TEST_F(TidegameStart, ScriptsThatLackABoundClassOrCallAnUnlinkedNativeEndTheStart)

@@ -378,6 +378,41 @@ TEST_F(WidgetNativesTest, AnOldWordNeverReachesANewWidget)
         EXPECT_EQ(w->GetPos().x, 1.0f);
 }
 
+// A widget with a script class that went keeps its memory only while a
+// script word names it: one that no word names is given back at once; one
+// that a word names stays readable (a method called through the word does
+// nothing, no error) until the word names something else and the next
+// widget that goes looks the kept ones over.
+TEST_F(WidgetNativesTest, AWidgetThatWentIsGivenBackOnceNoScriptNamesIt)
+{
+    ASSERT_TRUE(LoadMain("", "void Later()\n{\n r = w.GetTypeID(); w.SetPos(7, 7);\n}\n")) << LogText();
+    // What the manager keeps from its first widgets on.
+    for (int i = 0; i < 2; ++i)
+        Made(4001)->DestroyWithChildren();
+    const int before = MemoryManager::GetTotalAllocations();
+    Made(4001)->DestroyWithChildren();
+    EXPECT_EQ(MemoryManager::GetTotalAllocations(), before);
+
+    Widget* named = Made(4001);
+    Put("w", named);
+    named->DestroyWithChildren();
+    EXPECT_EQ(MemoryManager::GetTotalAllocations(), before + 1);
+    Global("r")->value.SetInt(-7);
+    ASSERT_TRUE(Call("Later"));
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(IntOf("r"), 0);
+    // (The call kept what the context keeps for its threads.)
+    const int kept = MemoryManager::GetTotalAllocations();
+    Made(4001)->DestroyWithChildren();
+    EXPECT_EQ(MemoryManager::GetTotalAllocations(), kept);
+
+    int elsewhere = 0;
+    Put("w", &elsewhere);
+    Made(4001)->DestroyWithChildren();
+    EXPECT_EQ(MemoryManager::GetTotalAllocations(), kept - 1);
+    EXPECT_EQ(widgets->GetNumLiveWidgets(), 0u);
+}
+
 // Up to eight images; an index outside them, or one whose slot holds no
 // texture, changes nothing. Without a resource manager no file loads.
 TEST_F(WidgetNativesTest, ImageIndicesStayWithinTheEightImages)

@@ -141,6 +141,16 @@ public:
     // an instance after it is deleted (a use of such a reference is the
     // error RTE_NullPointerError, a second delete too).
     void ClearReferences(Instance* instance);
+    // Hands visit every word that ClearReferences looks at (the class
+    // registers, `this`, the instance Variables of the modules, the
+    // instance members of live instances, the frames and data stacks of the
+    // threads). visit may change the word.
+    void VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data);
+    // For each of the count candidates (sorted by address), whether scripts
+    // may still reach it: one of those words holds it, a thread belongs to
+    // it or runs for it. While the context closes only a candidate's own
+    // threads count.
+    void FindReachable(Instance* const* candidates, uint count, bool* reached);
     // The live instances of a class that goes away are no longer looked
     // at by ClearReferences (their class is gone with their members); those
     // of a class without a native part are freed.

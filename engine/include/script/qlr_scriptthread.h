@@ -128,6 +128,10 @@ protected:
     // address in the data stack (push blocks and register saves of class
     // values) becomes null.
     void ClearReferences(const Instance* instance);
+    // Hands visit each word of the thread that holds an instance: the
+    // instance of every frame and the class values of the data stack (push
+    // blocks and register saves). visit may change the word.
+    void VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data);
     // The words of the register saves `mask` asks for when the entries at
     // `position` (below `end`) are exactly those saves; ~0u when they are not.
     uint MatchSaves(uint position, uint end, uint mask) const;

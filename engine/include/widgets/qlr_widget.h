@@ -92,8 +92,9 @@ public:
     // has a script class, and the interpreter reads the class of a method's
     // object before any native checks it: such a widget's memory is kept
     // as a retired script instance of the same class (whose "delete" does
-    // nothing) and never used again while the process runs, so an old
-    // reference neither reads freed memory nor reaches another widget.
+    // nothing) for as long as a script word or thread still names it, and
+    // given back once none does, so an old reference neither reads freed
+    // memory nor reaches another widget.
     static void Free(Widget* widget);
 
     // --- flags

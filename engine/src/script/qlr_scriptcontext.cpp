@@ -2,6 +2,8 @@
 
 #include "qlr_growntext.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -570,24 +572,45 @@ void ScriptContext::FreeInstanceMemory(Class* cls, Instance* instance)
 
 namespace {
 
-// Nulls the instance's address in the value (or, for inline storage, in
+// Hands visit the instance word of the value (or, for inline storage, of
 // each element).
-void ClearValue(const Variable* variable, IVariable* value, std::uintptr_t word)
+void VisitValueWords(const Variable* variable, IVariable* value, void (*visit)(std::uintptr_t& word, void* data),
+                     void* data)
 {
     if (!variable->IsPtr()) {
-        if (value->w == word)
-            value->w = 0;
+        visit(value->w, data);
         return;
     }
     auto* elements = static_cast<std::uintptr_t*>(value->p);
     if (!elements)
         return;
     for (uint i = 0, n = variable->ArraySize(); i < n; ++i)
-        if (elements[i] == word)
-            elements[i] = 0;
+        visit(elements[i], data);
 }
 
 } // namespace
+
+void ScriptContext::VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data)
+{
+    if (Variable* registers = m_pRegisters[REG_CLASS]) {
+        for (int r = 0; r < NUM_REGISTERS; ++r)
+            visit(registers[r].value.w, data);
+    }
+    if (m_pThis)
+        visit(m_pThis->value.w, data);
+    for (ScriptModule* module : m_Modules)
+        for (Variable* variable : module->GetInstanceVariables())
+            VisitValueWords(variable, &variable->value, visit, data);
+    for (Instance* holder : m_Holders) {
+        const Class* cls = holder->GetClass();
+        for (const ushort index : cls->GetInstanceMembers())
+            VisitValueWords(cls->GetVariable(index), holder->GetIVariable(index), visit, data);
+    }
+    for (ScriptThread* thread : m_ThreadRecords) {
+        if (thread->m_iDepth > 0 || thread->m_iDataCount > 0)
+            thread->VisitInstanceWords(visit, data);
+    }
+}
 
 void ScriptContext::ClearReferences(Instance* instance)
 {
@@ -599,27 +622,52 @@ void ScriptContext::ClearReferences(Instance* instance)
         if (instance->GetThreads() == thread)
             break; // not linked through its back link: nothing more to unlink
     }
-    const auto word = reinterpret_cast<std::uintptr_t>(instance);
-    if (Variable* registers = m_pRegisters[REG_CLASS]) {
-        for (int r = 0; r < NUM_REGISTERS; ++r)
-            if (registers[r].value.w == word)
-                registers[r].value.w = 0;
-    }
-    if (m_pThis && m_pThis->value.w == word)
-        m_pThis->value.w = 0;
-    for (ScriptModule* module : m_Modules)
-        for (Variable* variable : module->GetInstanceVariables())
-            ClearValue(variable, &variable->value, word);
-    for (Instance* holder : m_Holders) {
-        const Class* cls = holder->GetClass();
-        for (const ushort index : cls->GetInstanceMembers())
-            ClearValue(cls->GetVariable(index), holder->GetIVariable(index), word);
-    }
+    auto word = reinterpret_cast<std::uintptr_t>(instance);
+    VisitInstanceWords(
+        [](std::uintptr_t& held, void* data) {
+            if (held == *static_cast<const std::uintptr_t*>(data))
+                held = 0;
+        },
+        &word);
     for (ScriptThread* thread : m_ThreadRecords) {
-        if (thread->m_iDepth > 0 || thread->m_iDataCount > 0)
-            thread->ClearReferences(instance);
         if (thread->m_pOwner == instance)
             thread->m_pOwner = nullptr;
+    }
+}
+
+void ScriptContext::FindReachable(Instance* const* candidates, uint count, bool* reached)
+{
+    struct Search {
+        Instance* const* candidates;
+        uint count;
+        bool* reached;
+        // The candidate at the address, or count.
+        uint Find(std::uintptr_t word) const
+        {
+            const auto* end = candidates + count;
+            const auto* at = std::lower_bound(candidates, end, word, [](Instance* candidate, std::uintptr_t w) {
+                return reinterpret_cast<std::uintptr_t>(candidate) < w;
+            });
+            return at != end && reinterpret_cast<std::uintptr_t>(*at) == word ? static_cast<uint>(at - candidates)
+                                                                                : count;
+        }
+    } search{candidates, count, reached};
+    for (uint i = 0; i < count; ++i)
+        reached[i] = candidates[i]->GetThreads() != nullptr;
+    if (m_bClosing)
+        return;
+    VisitInstanceWords(
+        [](std::uintptr_t& word, void* data) {
+            const auto* s = static_cast<const Search*>(data);
+            const uint at = word ? s->Find(word) : s->count;
+            if (at < s->count)
+                s->reached[at] = true;
+        },
+        &search);
+    for (ScriptThread* thread : m_ThreadRecords) {
+        const uint at = thread->m_pOwner ? search.Find(reinterpret_cast<std::uintptr_t>(thread->m_pOwner)) : count;
+        if (at < count)
+            reached[at] = true;
     }
 }
 

@@ -101,10 +101,22 @@ void ScriptThread::ReleaseData(uint from)
 
 void ScriptThread::ClearReferences(const Instance* instance)
 {
-    for (int i = 1; i <= m_iDepth && i < MAX_FRAMES; ++i)
-        if (m_Frames[i].instance == instance)
-            m_Frames[i].instance = nullptr;
-    const auto word = reinterpret_cast<std::uintptr_t>(instance);
+    auto word = reinterpret_cast<std::uintptr_t>(instance);
+    VisitInstanceWords(
+        [](std::uintptr_t& held, void* data) {
+            if (held == *static_cast<const std::uintptr_t*>(data))
+                held = 0;
+        },
+        &word);
+}
+
+void ScriptThread::VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data)
+{
+    for (int i = 1; i <= m_iDepth && i < MAX_FRAMES; ++i) {
+        auto word = reinterpret_cast<std::uintptr_t>(m_Frames[i].instance);
+        visit(word, data);
+        m_Frames[i].instance = reinterpret_cast<Instance*>(word);
+    }
     const int count = m_iDataCount < DATA_WORDS ? m_iDataCount : DATA_WORDS;
     for (int i = 0; i < count;) {
         const std::uintptr_t entry = m_Data[i++];
@@ -113,15 +125,14 @@ void ScriptThread::ClearReferences(const Instance* instance)
             const int n = static_cast<int>(entry & 0xFFFF);
             if (kind == VT_CLASS) {
                 for (int j = 0; j < n && i + j < count; ++j)
-                    if (m_Data[i + j] == word)
-                        m_Data[i + j] = 0;
+                    visit(m_Data[i + j], data);
             }
             i += kind == VT_VECTOR ? 3 * n : n;
         } else if (entry == VT_VECTOR) {
             i += 3;
         } else {
-            if (entry == VT_CLASS && i < count && m_Data[i] == word)
-                m_Data[i] = 0;
+            if (entry == VT_CLASS && i < count)
+                visit(m_Data[i], data);
             i += 1;
         }
     }

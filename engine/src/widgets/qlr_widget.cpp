@@ -1,12 +1,17 @@
 #include "widgets/qlr_widget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "common/qlr_memory.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptcontext.h"
+#include "script/qlr_scriptmodule.h"
 
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widgetclass.h"
@@ -35,9 +40,9 @@ bool WidgetNameHasPrefix(const char* name, const char* segment, size_t length)
     return std::strncmp(name, segment, length) == 0 && std::strlen(name) >= length;
 }
 
-// What stays of a widget with a script class once it ended: a script
-// instance of that class that nothing answers for; its "delete" does
-// nothing.
+// What stays of a widget with a script class once it ended, while scripts
+// may still reach it: a script instance of that class that nothing answers
+// for; its "delete" does nothing.
 class RetiredWidget : public Instance {
 public:
     // The script header as it was (class, size, threads): the class itself
@@ -46,7 +51,10 @@ public:
     void Delete() override {}
 };
 
-// The memory of the retired widgets, given back when the process ends.
+// The retired widgets. Each keeps its memory only while a script word (or a
+// script thread) still names it; every widget with a script class that
+// ends looks the list over, and what no script reaches any more is given
+// back. What is left when the process ends goes then.
 class RetiredWidgetMemory {
 public:
     RetiredWidgetMemory() = default;
@@ -54,20 +62,42 @@ public:
     RetiredWidgetMemory& operator=(const RetiredWidgetMemory&) = delete;
     ~RetiredWidgetMemory()
     {
-        for (RetiredWidget* retired : m_Kept) {
-            retired->~RetiredWidget();
-            MemoryManager::Free(retired);
-        }
+        for (Instance* retired : m_Kept)
+            Release(retired);
     }
-    void Keep(RetiredWidget* retired)
+    // Keeps the retired widget, then gives back every retired widget that
+    // the scripts of the widgets' script context no longer reach (all of
+    // them when there is no such context).
+    void KeepAndSweep(RetiredWidget* retired)
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Kept.push_back(retired);
+        std::sort(m_Kept.begin(), m_Kept.end());
+        const Class* widgetClass = Widget::m_pClassPtr;
+        ScriptModule* module = widgetClass ? widgetClass->GetModule() : nullptr;
+        ScriptContext* context = module ? module->GetContext() : nullptr;
+        std::unique_ptr<bool[]> reached(new bool[m_Kept.size()]());
+        if (context)
+            context->FindReachable(m_Kept.data(), static_cast<uint>(m_Kept.size()), reached.get());
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Kept.size(); ++i) {
+            if (reached[i])
+                m_Kept[kept++] = m_Kept[i];
+            else
+                Release(m_Kept[i]);
+        }
+        m_Kept.resize(kept);
     }
 
 private:
+    static void Release(Instance* retired)
+    {
+        static_cast<RetiredWidget*>(retired)->~RetiredWidget();
+        MemoryManager::Free(retired);
+    }
+
     std::mutex m_Lock;
-    std::vector<RetiredWidget*> m_Kept;
+    std::vector<Instance*> m_Kept; // sorted by address after each sweep
 };
 
 RetiredWidgetMemory& Retired()
@@ -89,7 +119,7 @@ void Widget::Free(Widget* widget)
     }
     const Instance header(*static_cast<Instance*>(widget));
     widget->~Widget();
-    Retired().Keep(::new (memory) RetiredWidget(header));
+    Retired().KeepAndSweep(::new (memory) RetiredWidget(header));
 }
 
 const CMutex* Widget::Mutex(const IWidgetManager* manager)
