@@ -91,6 +91,10 @@ template <class V> bool SameValue(const V& a, const V& b)
         return a == b;
 }
 
+// The first column (then TemplateId) in which two records of a table
+// differ: "column Weight: 1.5 against 2"; empty when they agree.
+std::string ColumnDifference(const TableLayout& table, const void* a, const void* b);
+
 template <class Set> class Comparison {
 public:
     Comparison(const Set& a, const Set& b) : m_A(a), m_B(b) {}
@@ -168,25 +172,10 @@ private:
     template <class Schema, class T> void CompareRecord(const T& a, const T& b, const std::string& which)
     {
         using List = typename Schema::List;
-        const TableDef<T>& table = List::Table;
-        for (int i = 0; i < table.Info.ColumnCount && m_Equal; ++i) {
-            VisitColumn(table.Columns[i], a, [&](const auto& x) {
-                using V = std::decay_t<decltype(x)>;
-                const V* y = nullptr;
-                VisitColumn(table.Columns[i], b, [&](const auto& field) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(field)>, V>)
-                        y = &field;
-                    return true;
-                });
-                if (!SameValue(x, *y))
-                    Fail(which, std::string("column ") + table.Info.ColumnNames[i] + ": " + ValueText(x) +
-                                    " against " + ValueText(*y));
-                return true;
-            });
+        if (std::string column = ColumnDifference(List::Layout, &a, &b); !column.empty()) {
+            Fail(which, column);
+            return;
         }
-        if (m_Equal && table.TemplateId && a.*table.TemplateId != b.*table.TemplateId)
-            Fail(which,
-                 "TemplateId: " + ValueText(a.*table.TemplateId) + " against " + ValueText(b.*table.TemplateId));
 
         Schema::ForEachReference([&](const auto& reference) {
             if (!m_Equal)

@@ -51,10 +51,11 @@
 #include <utility>
 #include <vector>
 
+#include "datalib/TemplateLayout.h"
+#include "datalib/TemplateListCore.h"
+
 class DataTemplateStore;
 class DbexReader;
-
-enum class ColumnType { Int, Bool, Float, String };
 
 // True for a list's dummy record (ID -1), which lookups of a missing ID and
 // references to "none" yield.
@@ -275,30 +276,18 @@ public:
 private:
     friend class CTemplateBaseList<T>;
 
-    void Append(int id, T* record) { m_Entries.emplace_back(id, record); }
-    // Sorts by ID; of several entries with one ID the first appended stays.
-    void Seal()
+    // Takes the sealed index of a loaded table.
+    void Assign(const TemplateListCore& core)
     {
-        auto byId = [](const value_type& a, const value_type& b) { return a.first < b.first; };
-        if (!std::is_sorted(m_Entries.begin(), m_Entries.end(), byId))
-            std::stable_sort(m_Entries.begin(), m_Entries.end(), byId);
-        auto same = [](const value_type& a, const value_type& b) { return a.first == b.first; };
-        m_Entries.erase(std::unique(m_Entries.begin(), m_Entries.end(), same), m_Entries.end());
-        m_Entries.shrink_to_fit();
-
-        // IDs that lie close together (the usual case) are also found by
-        // their distance from the smallest one.
-        m_Dense.clear();
-        if (m_Entries.empty())
-            return;
-        int64_t low = m_Entries.front().first;
-        int64_t span = static_cast<int64_t>(m_Entries.back().first) - low + 1;
-        if (span > 4 * static_cast<int64_t>(m_Entries.size()) + 64)
-            return;
-        m_DenseBase = low;
-        m_Dense.assign(static_cast<std::size_t>(span), nullptr);
-        for (const value_type& entry : m_Entries)
-            m_Dense[static_cast<std::size_t>(entry.first - low)] = entry.second;
+        const std::vector<std::pair<int, void*>>& entries = core.IndexEntries();
+        m_Entries.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            m_Entries[i] = value_type(entries[i].first, static_cast<T*>(entries[i].second));
+        const std::vector<void*>& dense = core.DenseIndex();
+        m_Dense.resize(dense.size());
+        for (std::size_t i = 0; i < dense.size(); ++i)
+            m_Dense[i] = static_cast<T*>(dense[i]);
+        m_DenseBase = core.DenseBase();
     }
 
     std::vector<value_type> m_Entries;
@@ -341,108 +330,30 @@ public:
 protected:
     CTemplateBaseList() = default;
 
-    // Deleted through the list's own class only.
-    ~CTemplateBaseList()
-    {
-        for (T* record : Records)
-            DeleteRecord(record);
-        if (m_FirstDummyRow != Dummy)
-            DeleteRecord(m_FirstDummyRow);
-        DeleteRecord(Dummy);
-        RecordsById.clear();
-        for (T* block : m_Blocks)
-            ::operator delete(block, std::align_val_t(alignof(T)));
-    }
+    // Deleted through the list's own class only; the records go with the
+    // loader that made them.
+    ~CTemplateBaseList() = default;
 
     // Reads the whole table from the source given to the list.
-    void Load(const TableDef<T>& table, DataTemplateStore* store, DbexReader* reader)
+    void Load(const TableLayout& table, DataTemplateStore* store, DbexReader* reader)
     {
         RowSourceHolder holder(table.Info, store, reader);
         LoadRows(table, holder.Get());
     }
 
-    void LoadRows(const TableDef<T>& table, RowSource& source)
+    void LoadRows(const TableLayout& table, RowSource& source)
     {
-        int row = 0;
-        if (source.Begin()) {
-            for (row = 1; source.NextRow(); ++row) {
-                T* record = NewRecord();
-                if (!ReadRow(*record, table, source)) {
-                    DeleteRecord(record);
-                    break;
-                }
-                if (table.TemplateId)
-                    record->*table.TemplateId = record->ID;
-                Add(record);
-            }
-        }
-        source.End();
-        if (source.Failed()) {
-            bool dummy = source.DummyOnFailure();
-            ReportTableFailure(table.Info.Name, row, source.Failure(), Records.size(), dummy);
-            if (dummy) {
-                T* record = NewRecord();
-                record->ID = -1;
-                if (table.TemplateId)
-                    record->*table.TemplateId = -1;
-                Add(record);
-            }
-        }
-        RecordsById.Seal();
+        m_Core.LoadRows(table, source);
+        const std::vector<void*>& records = m_Core.Records();
+        Records.resize(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            Records[i] = static_cast<T*>(records[i]);
+        Dummy = static_cast<T*>(m_Core.Dummy());
+        RecordsById.Assign(m_Core);
+        m_Core.ReleaseIndex();
     }
 
 private:
-    static bool ReadRow(T& record, const TableDef<T>& table, RowSource& source)
-    {
-        for (int i = 0; i < table.Info.ColumnCount; ++i) {
-            bool read =
-                VisitColumn(table.Columns[i], record, [&](auto& field) { return source.Read(i + 1, field); });
-            if (!read)
-                return false;
-        }
-        return source.EndRow();
-    }
-
-    void Add(T* record)
-    {
-        if (record->ID == -1) {
-            // A dummy replaced by a later one is unreachable unless it is
-            // the first row of ID -1, which lookups of -1 keep finding.
-            if (Dummy != m_FirstDummyRow)
-                DeleteRecord(Dummy);
-            Dummy = record;
-            if (m_FirstDummyRow)
-                return;
-            m_FirstDummyRow = record;
-        } else {
-            Records.push_back(record);
-        }
-        RecordsById.Append(record->ID, record);
-    }
-
-    // Records are made in blocks that the list owns, many rows to one
-    // allocation; each record is destroyed exactly once, and the blocks go
-    // with the list.
-    T* NewRecord()
-    {
-        if (m_BlockUsed == m_BlockSize) {
-            std::size_t size = m_BlockSize ? std::min<std::size_t>(m_BlockSize * 2, 4096) : 16;
-            if (m_Blocks.size() == m_Blocks.capacity())
-                m_Blocks.reserve(m_Blocks.size() * 2 + 4); // push_back below cannot throw
-            m_Blocks.push_back(static_cast<T*>(::operator new(sizeof(T) * size, std::align_val_t(alignof(T)))));
-            m_BlockSize = size;
-            m_BlockUsed = 0;
-        }
-        return new (m_Blocks.back() + m_BlockUsed++) T();
-    }
-    static void DeleteRecord(T* record)
-    {
-        if (record)
-            record->~T();
-    }
-
-    T* m_FirstDummyRow = nullptr;
-    std::vector<T*> m_Blocks;
-    std::size_t m_BlockSize = 0;
-    std::size_t m_BlockUsed = 0;
+    static constexpr RecordShape kShape = ShapeOfRecord<T>();
+    TemplateListCore m_Core{kShape};
 };

@@ -619,6 +619,10 @@ TEST_F(FullSchemaTest, EqualStoresNamesTheFirstDifference)
     CShakeTemplate& shake = *s.GetShakeList()->Records[0];
     float otherPower = shake._1stPower + 1.0f;
     std::vector<CItemTemplate*> fewerItems(s.GetItemList()->Records.begin(), s.GetItemList()->Records.end() - 1);
+    CItemTemplate& item = *s.GetItemList()->Records[1];
+    std::string otherName = item.Name + " (changed)";
+    int32_t otherWeapon = item.Weapon + 1;
+    int32_t otherTemplateId = item.TemplateId + 1;
     CEntityTemplate* entity = s.GetEntityList()->Records[0];
     CCameraTemplate* noCamera = s.GetCameraList()->Dummy;
     CCameraTemplate* firstCamera = s.GetCameraList()->Records[0];
@@ -638,6 +642,14 @@ TEST_F(FullSchemaTest, EqualStoresNamesTheFirstDifference)
          "table Item, record 1 (ID 4902): column IsDummy: " +
              storecompare::ValueText(a->GetItemList()->Records[1]->IsDummy) + " against " +
              storecompare::ValueText(!a->GetItemList()->Records[1]->IsDummy)},
+        {"a string column", [&] { std::swap(item.Name, otherName); },
+         "table Item, record 1 (ID 4902): column Name: " + storecompare::ValueText(item.Name) + " against " +
+             storecompare::ValueText(otherName)},
+        {"an integer column, its reference left alone", [&] { std::swap(item.Weapon, otherWeapon); },
+         "table Item, record 1 (ID 4902): column Weapon: " + storecompare::ValueText(item.Weapon) + " against " +
+             storecompare::ValueText(otherWeapon)},
+        {"the TemplateId copy of the ID", [&] { std::swap(item.TemplateId, otherTemplateId); },
+         "table Item, record 1 (ID 4902): TemplateId: 4902 against 4903"},
         {"a reference to another record", [&] { std::swap(entity->CameraWeaponRef, firstCamera); },
          "table Entity, record 0 (ID 101): reference CameraWeapon: record 2 (ID 3602) against record 0 (ID 2569)"},
         {"a reference to the dummy instead of a row", [&] { std::swap(entity->CameraDeathRef, noCamera); },

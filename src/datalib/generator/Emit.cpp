@@ -32,6 +32,7 @@ std::vector<Field> QueryColumns(const TableDesc& table)
 
 // How each kind of column appears in the record, the database and the cache.
 struct KindText {
+    const char* Slot; // the ColumnType
     const char* Cpp;
     const char* Initialiser;
     const char* Sql;
@@ -41,11 +42,11 @@ struct KindText {
 const KindText& Text(ColumnKind kind)
 {
     static const std::map<ColumnKind, KindText> texts = {
-        {ColumnKind::Int, {"int32_t", " = 0", "INTEGER", "DBEX_INTEGER"}},
-        {ColumnKind::Ref, {"int32_t", " = 0", "INTEGER", "DBEX_INTEGER"}},
-        {ColumnKind::Bool, {"bool", " = false", "SMALLINT", "DBEX_BOOLEAN"}},
-        {ColumnKind::Float, {"float", " = 0.0f", "DOUBLE PRECISION", "DBEX_FLOAT"}},
-        {ColumnKind::String, {"std::string", "", "VARCHAR(1024)", "DBEX_STRING"}},
+        {ColumnKind::Int, {"Int", "int32_t", " = 0", "INTEGER", "DBEX_INTEGER"}},
+        {ColumnKind::Ref, {"Int", "int32_t", " = 0", "INTEGER", "DBEX_INTEGER"}},
+        {ColumnKind::Bool, {"Bool", "bool", " = false", "SMALLINT", "DBEX_BOOLEAN"}},
+        {ColumnKind::Float, {"Float", "float", " = 0.0f", "DOUBLE PRECISION", "DBEX_FLOAT"}},
+        {ColumnKind::String, {"String", "std::string", "", "VARCHAR(1024)", "DBEX_STRING"}},
     };
     return texts.at(kind);
 }
@@ -167,7 +168,8 @@ std::string Lists(const Description& description, const EmitOptions& options)
         const std::string list = table.ListClass();
         out << "\nclass " << list << " final : public CTemplateBaseList<" << table.RecordClass() << "> {\npublic:\n"
             << "    static const TableInfo Info;\n"
-            << "    static const TableDef<" << table.RecordClass() << "> Table;\n\n"
+            << "    static const TableDef<" << table.RecordClass() << "> Table;\n"
+            << "    static const TableLayout Layout;\n\n"
             << "    // Loads the table from the cache when a reader is given, else from\n"
             << "    // the store's database.\n"
             << "    " << list << "(DataTemplateStore* store, DbexReader* reader);\n"
@@ -253,7 +255,7 @@ std::string Tables(const Description& description, const EmitOptions& options)
 {
     std::ostringstream out;
     out << Banner(options) << "// Column tables, queries, loaders and linking steps of every table.\n"
-        << "#include <new>\n\n#include \"datalib/DbexReader.h\"\n#include \"" << options.IncludeDir
+        << "#include <cstddef>\n#include <new>\n\n#include \"datalib/DbexReader.h\"\n#include \"" << options.IncludeDir
         << "/TemplateLists.h\"\n\n"
         << OpenNamespace(options) << "namespace {\n";
     for (const TableDesc& table : description.Tables) {
@@ -268,6 +270,19 @@ std::string Tables(const Description& description, const EmitOptions& options)
         for (const Field& field : fields)
             out << "    Column(&" << table.RecordClass() << "::" << field.Member << "),\n";
         out << "};\n";
+        // The records hold strings, so they are not standard-layout; the
+        // compilers the game builds with give their members fixed offsets.
+        out << "#pragma GCC diagnostic push\n#pragma GCC diagnostic ignored \"-Winvalid-offsetof\"\n"
+            << "const ColumnSlot k" << table.Name << "Slots[] = {\n";
+        for (const Field& field : fields)
+            out << "    {ColumnType::" << Text(field.Kind).Slot << ", offsetof(" << table.RecordClass() << ", "
+                << field.Member << ")},\n";
+        out << "};\nconstexpr std::ptrdiff_t k" << table.Name << "TemplateIdOffset = ";
+        if (table.HasTemplateId)
+            out << "static_cast<std::ptrdiff_t>(offsetof(" << table.RecordClass() << ", TemplateId));\n";
+        else
+            out << "-1;\n";
+        out << "#pragma GCC diagnostic pop\n";
     }
     out << "\n} // namespace\n";
 
@@ -284,9 +299,11 @@ std::string Tables(const Description& description, const EmitOptions& options)
             << "    k" << table.Name << "ColumnNames,\n"
             << "    k" << table.Name << "CacheTypes,\n};\n"
             << "const TableDef<" << record << "> " << list << "::Table = {Info, k" << table.Name << "Columns, "
-            << (table.HasTemplateId ? "&" + record + "::TemplateId" : std::string("nullptr")) << "};\n\n"
+            << (table.HasTemplateId ? "&" + record + "::TemplateId" : std::string("nullptr")) << "};\n"
+            << "const TableLayout " << list << "::Layout = {Info, k" << table.Name << "Slots, k" << table.Name
+            << "TemplateIdOffset};\n\n"
             << list << "::" << list << "(DataTemplateStore* store, DbexReader* reader)\n{\n"
-            << "    Load(Table, store, reader);\n}\n\n"
+            << "    Load(Layout, store, reader);\n}\n\n"
             << "const char* " << list << "::GetRecordClassName() const\n{\n    return " << CppString(record)
             << ";\n}\n";
         if (table.HasLink())
