@@ -38,6 +38,19 @@ void SessionTables::PreloadSession(const DataTemplateStore* store)
             m_debris[row->ID] = info;
         }
     }
+    m_components.clear();
+    const CComponentTemplateList* components = store ? store->GetComponentList() : nullptr;
+    if (components) {
+        for (const CComponentTemplate* row : components->GetRecords()) {
+            if (!row || row->ID < 0)
+                continue;
+            const int32_t impact = row->ImpactRef ? row->ImpactRef->ID : row->Impact;
+            auto entry = std::make_unique<PreloadComponent>(row->ID, row->Object, row->Alternative, impact);
+            if (row->Preload)
+                entry->Load(false);
+            m_components[row->ID] = std::move(entry);
+        }
+    }
     m_surfaceNames.assign(kSurfaceNames, kSurfaceNames + SurfaceCount);
 }
 
@@ -45,12 +58,19 @@ void SessionTables::FreeSessionPreloads()
 {
     m_animations.clear();
     m_debris.clear();
+    m_components.clear();
 }
 
 PreloadInfo* SessionTables::FindAnimationPreload(int32_t animationId) const
 {
     const auto it = m_animations.find(animationId);
     return it == m_animations.end() ? nullptr : it->second.get();
+}
+
+PreloadComponent* SessionTables::FindPreloadInfo(int32_t componentId) const
+{
+    const auto it = m_components.find(componentId);
+    return it == m_components.end() ? nullptr : it->second.get();
 }
 
 const DebrisInfo* SessionTables::PickDebris(int32_t objectTypeId) const
