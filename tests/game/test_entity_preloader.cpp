@@ -172,7 +172,7 @@ TEST_F(EntityPreloadTest, TheSessionHandsOutTheModelsOfItsComponentPreloads)
     // A row marked Preload is loaded with the session and its entry keeps
     // the object: the same object is handed out every time.
     Store({{"Component", {{95, {{"Preload", 1.0f}}}}}},
-          {{"Component", {{95, {{"Object", "models/soldier.fake"}, {"Alternative", "models/wreck.fake"}}}}}}});
+          {{"Component", {{95, {{"Object", "models/soldier.fake"}, {"Alternative", "models/wreck.fake"}}}}}});
     GetSessionTables().PreloadSession(store.get());
     ASSERT_TRUE(GetSessionTables().FindPreloadInfo(95)->IsLoaded());
     ASSERT_TRUE(GetSessionTables().FindPreloadInfo(95)->IsAltLoaded());
@@ -202,7 +202,12 @@ TEST_F(EntityPreloadTest, AnEntityTheGameMakesShowsItsStylesPreloadedModel)
     EXPECT_STREQ(soldier->GetVObject()->GetName().cstr(), "models/soldier.fake");
     crate->SetObject(nullptr, nullptr);
     soldier->SetObject(nullptr, nullptr);
-    EXPECT_TRUE(Held("models/crate.fake")) << "the entity's reference went back to the manager";
+    // Nothing holds the two models once the entities let go of them: both
+    // wait in the manager's cache.
+    qlr::ResourceInfo info{};
+    resources->GetInfo(info);
+    EXPECT_EQ(info.objects, 0u);
+    EXPECT_EQ(info.cached, 2u);
 }
 
 } // namespace
