@@ -218,14 +218,6 @@ void InteractiveEntity::PreloadStyle(const EntityStyleInfo* style, EntityWorldPr
     }
 }
 
-const EntityStyleInfo* InteractiveEntity::PreloadEntitySource(const qlr::EntitySource* source, int templateList,
-                                                              EntityWorldPreloader* worlds)
-{
-    const EntityStyleInfo* style = SourceStyle(source, templateList);
-    PreloadStyle(style, worlds);
-    return style;
-}
-
 void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
 {
     if (m_owner)

@@ -148,19 +148,15 @@ public:
     // The style of that ID in the type record, or its default; answers the
     // ID in use.
     virtual int SetEntityStyle(int id);
-    // Before the entities of a world are made, what an entity of the
-    // template list made from the source will show: the style the source
-    // names (the list's default for none or one the list lacks), then what
-    // PreloadStyle preloads of it. Answers the style; null when the list
-    // has none.
-    static const EntityStyleInfo* PreloadEntitySource(const qlr::EntitySource* source, int templateList,
-                                                      EntityWorldPreloader* worlds);
-    // The style an entity of the template list made from the source takes.
+    // The style an entity of the template list made from the source takes:
+    // the one the source names, or the list's default for none or one the
+    // list lacks; null when the list has none.
     static const EntityStyleInfo* SourceStyle(const qlr::EntitySource* source, int templateList);
-    // The entities of the style's entity world (through the preloader, when
-    // one is given), its model and the models of its equipment (the mount
-    // points' objects and the items' models), each queued for loading from
-    // the session's component preloads.
+    // Before the entities of a world are made, what an entity of the style
+    // will show: the entities of its entity world (through the preloader,
+    // when one is given), its model and the models of its equipment (the
+    // mount points' objects and the items' models), each queued for
+    // loading from the session's component preloads.
     static void PreloadStyle(const EntityStyleInfo* style, EntityWorldPreloader* worlds);
     virtual void InitStyle(int playerNumber, int styleId, std::uint32_t ignored);
     // Null model record: the style's model. The entity shows the model's
