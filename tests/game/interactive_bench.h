@@ -19,6 +19,7 @@
 #include "bridge_fixture.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_vobject.h"
 #include "standins/StandInOwnerRegistry.h"
 #include "support/bench_game.h"
 #include "support/bench_world.h"
@@ -128,10 +129,13 @@ public:
     bool IsLoadingGame() const override { return loading; }
     void ShowDamageDirection(float angle, float intensity) override { directions.push_back({angle, intensity}); }
     game::GameEntity* GetControlledEntity() override { return controlledEntity; }
-    // Each request for a preloaded model is noted (row, placeholder).
-    qlr::VObject* GetPreloadedModel(const CComponentTemplate* row, bool placeholder) override
+    // Each request for a preloaded model is noted (row, alternative); the
+    // model is handed out with a reference for the caller.
+    qlr::VObject* GetPreloadedModel(const CComponentTemplate* row, bool alternative) override
     {
-        modelRequests.push_back({row ? row->ID : -1, placeholder});
+        modelRequests.push_back({row ? row->ID : -1, alternative});
+        if (preloadedModel)
+            preloadedModel->AddRef();
         return preloadedModel;
     }
     std::vector<std::pair<int, bool>> modelRequests;
@@ -357,11 +361,11 @@ protected:
         BridgeTest::TearDown();
     }
 
-    void Store(const std::map<std::string, Rows>& tables)
+    void Store(const std::map<std::string, Rows>& tables, const Texts& texts = {})
     {
         game::EntityTypeRecord::ForgetAll();
         store.reset();
-        cache = TemplateCache(tables, kCacheId);
+        cache = TemplateCache(tables, kCacheId, texts);
         store = std::make_unique<DataTemplateStore>("", cache.data(), cache.size(), kCacheId);
         ASSERT_EQ(store->Result, 0);
         GetGameConstants().Load(store.get());

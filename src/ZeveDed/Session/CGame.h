@@ -131,6 +131,10 @@ public:
     // aim item (an equipment item, or none).
     bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, const void* item,
                   AimHit& hit) override;
+    // The object (or the alternative object) of the session's component
+    // preload of the row, with a reference for the caller; none for a row
+    // the session has no preload of, or while no session runs.
+    qlr::VObject* GetPreloadedModel(const CComponentTemplate* row, bool alternative) override;
     // The player by its script object; a player the session does not know
     // spawns nothing.
     game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override;

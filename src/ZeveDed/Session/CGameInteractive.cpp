@@ -12,9 +12,12 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "standins/GameStandIns.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 
 game::UnitOwner* CGame::GetPlayerByNumber(int number)
@@ -68,6 +71,17 @@ bool CGame::GetCurrentIslandType(int& type)
         return false;
     type = island->GetType();
     return true;
+}
+
+qlr::VObject* CGame::GetPreloadedModel(const CComponentTemplate* row, bool alternative)
+{
+    PreloadComponent* entry = row ? GetSessionTables().FindPreloadInfo(row->ID) : nullptr;
+    qlr::VObjectResource* object = entry ? (alternative ? entry->GetAltObject() : entry->GetObject()) : nullptr;
+    qlr::VObject* model = qlr::VObject::SafeCast(object);
+    // A resource that is no visual object is nothing to show.
+    if (object && !model)
+        object->Release();
+    return model;
 }
 
 bool CGame::IsMenuBackground()

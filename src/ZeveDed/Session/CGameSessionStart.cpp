@@ -471,5 +471,8 @@ bool CGame::ResetSession()
     m_persistent->Clear();
     m_islandImportance->Clear();
     ReleaseIslandMaps();
+    // The session's preloads go with it; the next new game builds them
+    // again.
+    GetSessionTables().FreeSessionPreloads();
     return true;
 }

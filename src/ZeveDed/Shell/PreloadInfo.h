@@ -27,6 +27,10 @@ public:
     // in the background unless deferred. A fetch that fails is logged and
     // tried again by the next call.
     virtual void Load(bool deferred);
+    // Asks the resource manager for the object in the background when none
+    // is held and lets go of it at once: the manager loads it now and finds
+    // it again on use; the entry keeps nothing.
+    void Preload() const;
     // The held object with a reference added, or, when none is held, the
     // object fetched now and not kept. The caller owns the reference; null
     // when there is none to be had.
@@ -34,6 +38,18 @@ public:
     // The same object when it is an animation (null otherwise; nothing is
     // then owed).
     qlr::Animation* GetAnimation();
+
+    // The resource of a file name queued for loading in the background and
+    // let go of at once (nothing for an empty name or without a resource
+    // manager).
+    static void PreloadName(const std::string& name);
+
+protected:
+    // The shared steps of an entry's objects: a name and the slot that
+    // holds its object. A failed load logs the format with the name.
+    static void LoadInto(const std::string& name, qlr::VObjectResource*& slot, bool deferred, const char* failure);
+    static void PreloadInto(const std::string& name, const qlr::VObjectResource* slot);
+    static qlr::VObjectResource* HandOut(const std::string& name, qlr::VObjectResource* slot);
 
 private:
     std::int32_t m_id;

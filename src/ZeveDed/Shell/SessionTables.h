@@ -1,6 +1,6 @@
-// Run-time tables a session builds from the static data: the animation
-// preloads by row, the debris by object type, and the names of the surface
-// kinds. Used from the main thread only.
+// Run-time tables a session builds from the static data: the animation and
+// component preloads by row, the debris by object type, and the names of
+// the surface kinds. Used from the main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Shell/PreloadComponent.h"
 #include "ZeveDed/Shell/PreloadInfo.h"
 
 class DataTemplateStore;
@@ -24,18 +25,23 @@ class SessionTables {
 public:
     static constexpr unsigned SurfaceCount = 18;
 
-    // The session's start: the animation preloads (a row marked Preload
-    // loaded at once), the debris rows (each table emptied first, so a
-    // second session keeps one entry a row) and the surface names.
+    // The session's start: the animation preloads, the debris rows and
+    // the component preloads (a row marked Preload loaded at once; each
+    // table emptied first, so a second session keeps one entry a row) and
+    // the surface names.
     void PreloadSession(const DataTemplateStore* store);
-    // The session's end: the animation preloads (with their objects) and
-    // the debris go; the surface names stay.
+    // The session's end: the animation preloads, the debris and the
+    // component preloads (with their objects) go; the surface names stay.
     void FreeSessionPreloads();
 
     // The preload entry of an Animation row; null when the key is absent.
     // Valid until the next free.
     PreloadInfo* FindAnimationPreload(int32_t animationId) const;
     size_t GetAnimationPreloadCount() const { return m_animations.size(); }
+    // The preload entry of a Component row; null when the key is absent.
+    // Valid until the next free.
+    PreloadComponent* FindPreloadInfo(int32_t componentId) const;
+    size_t GetComponentPreloadCount() const { return m_components.size(); }
 
     // Adds or replaces the debris entry of a row.
     void SetDebris(int32_t rowId, const DebrisInfo& info) { m_debris[rowId] = info; }
@@ -50,6 +56,7 @@ public:
 private:
     std::map<int32_t, std::unique_ptr<PreloadInfo>> m_animations;
     std::map<int32_t, DebrisInfo> m_debris;
+    std::map<int32_t, std::unique_ptr<PreloadComponent>> m_components;
     std::vector<std::string> m_surfaceNames;
 };
 

@@ -6,18 +6,21 @@
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/EntityWorldPreloader.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_netserver.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
 #include "sound/qlr_xsoundset.h"
 #include "standins/OwnerRegistry.h"
@@ -175,13 +178,44 @@ void InteractiveEntity::ResolveTypeRecord()
     m_typeRecord = EntityTypeRecord::Find(GetTemplateListId());
 }
 
+const EntityStyleInfo* InteractiveEntity::StyleOrDefault(const EntityTypeRecord* record, int id)
+{
+    const EntityStyleInfo* style = record && id != 0 ? record->GetStyle(id) : nullptr;
+    return style || !record ? style : record->GetDefaultStyle();
+}
+
 int InteractiveEntity::SetEntityStyle(int id)
 {
-    const EntityStyleInfo* style = m_typeRecord && id != 0 ? m_typeRecord->GetStyle(id) : nullptr;
-    if (!style && m_typeRecord)
-        style = m_typeRecord->GetDefaultStyle();
+    const EntityStyleInfo* style = StyleOrDefault(m_typeRecord, id);
     m_style = style;
     return style ? style->id : id;
+}
+
+const EntityStyleInfo* InteractiveEntity::SourceStyle(const qlr::EntitySource* source, int templateList)
+{
+    const int id = source ? source->GetIntDef(qlr::CStr("style"), 0) : 0;
+    return StyleOrDefault(EntityTypeRecord::Find(templateList), id);
+}
+
+void InteractiveEntity::PreloadStyle(const EntityStyleInfo* style, EntityWorldPreloader* worlds)
+{
+    if (!style || !style->row)
+        return;
+    if (worlds && !style->row->EntityWorld.empty())
+        worlds->PreloadEntityWorld(style->row->EntityWorld.c_str());
+    auto preloadModel = [](const CComponentTemplate* model) {
+        if (const PreloadComponent* entry = model ? GetSessionTables().FindPreloadInfo(model->ID) : nullptr)
+            entry->Preload();
+    };
+    preloadModel(style->model);
+    for (const CEntityEquipmentTemplate* row : style->row->EntityEquipmentByEntityStyle) {
+        if (!row)
+            continue;
+        if (row->MountPointRef)
+            preloadModel(row->MountPointRef->MountObjectRef);
+        if (row->ItemRef && row->ItemRef->EquipmentRef)
+            preloadModel(row->ItemRef->EquipmentRef->ModelRef);
+    }
 }
 
 void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
@@ -222,7 +256,9 @@ bool InteractiveEntity::ShowPreloadedModel(const CComponentTemplate* row, bool a
     qlr::VObject* model = session && row && row->ID != -1 ? session->GetPreloadedModel(row, alternative) : nullptr;
     if (!model)
         return false;
+    // The instance keeps a reference of its own.
     SetObject(model, m_matRemap.c_str());
+    model->Release();
     return true;
 }
 

@@ -38,6 +38,7 @@ class DamageParticleAnchor;
 class EntityTypeRecord;
 class EquipmentRack;
 class EquipmentItem;
+class EntityWorldPreloader;
 class InteractiveSession;
 class RadarMarker;
 class RepairBook;
@@ -148,6 +149,16 @@ public:
     // The style of that ID in the type record, or its default; answers the
     // ID in use.
     virtual int SetEntityStyle(int id);
+    // The style an entity of the template list made from the source takes:
+    // the one the source names, or the list's default for none or one the
+    // list lacks; null when the list has none.
+    static const EntityStyleInfo* SourceStyle(const qlr::EntitySource* source, int templateList);
+    // Before the entities of a world are made, what an entity of the style
+    // will show: the entities of its entity world (through the preloader,
+    // when one is given), its model and the models of its equipment (the
+    // mount points' objects and the items' models), each queued for
+    // loading from the session's component preloads.
+    static void PreloadStyle(const EntityStyleInfo* style, EntityWorldPreloader* worlds);
     virtual void InitStyle(int playerNumber, int styleId, std::uint32_t ignored);
     // Null model record: the style's model. The entity shows the model's
     // preloaded object, or its alternative one while it is an intact wreck
@@ -684,6 +695,9 @@ protected:
     bool PostRemovalOnce(const char* what);
 
 private:
+    // The record's style of that ID, or its default one for ID 0 or an ID
+    // the record lacks; null without a record.
+    static const EntityStyleInfo* StyleOrDefault(const EntityTypeRecord* record, int id);
     void NoteSpawnStep(const char* step)
     {
         if (!m_spawnSteps.empty())

@@ -89,8 +89,9 @@ public:
     virtual qlr::Vector3 GetMapOrigin() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
     virtual float GetMapToWorldScale() { return 1.0f; }
     virtual float GetOutdoorLight() { return 1.0f; }
-    // The preloaded model of a component row, or its placeholder object;
-    // none without the preloaded resources.
+    // The preloaded model of a component row, or its alternative object;
+    // none without the preloaded resources. The caller owns the reference
+    // it is handed.
     virtual qlr::VObject* GetPreloadedModel(const CComponentTemplate*, bool) { return nullptr; }
     virtual void OnDiscovered(GameEntity*) {}
     virtual bool AddDiscoveredId(int) { return false; }

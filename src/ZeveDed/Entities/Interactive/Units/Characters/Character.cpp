@@ -88,6 +88,18 @@ const CCharactersTemplate* Character::GetCharacterRow() const
     return row && row->ID != -1 ? row : nullptr;
 }
 
+const EntityStyleInfo* Character::Preload(const qlr::EntitySource* source, EntityWorldPreloader* worlds)
+{
+    const EntityStyleInfo* style = SourceStyle(source, CharacterList);
+    const CCharactersTemplate* row = style && style->row ? style->row->IDCharacterRef : nullptr;
+    if (row && row->ID != -1) {
+        PreloadInfo::PreloadName(row->AnimSet);
+        PreloadInfo::PreloadName(row->ReloadAnim);
+    }
+    PreloadStyle(style, worlds);
+    return style;
+}
+
 bool Character::UsableDivisor(const CCharactersTemplate& row, float value, unsigned column)
 {
     if (std::isfinite(value) && value != 0.0f)

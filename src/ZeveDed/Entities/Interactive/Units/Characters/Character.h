@@ -125,7 +125,15 @@ public:
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void SetFireTrigger(float value, bool forced) override;
     void OnUndocked() override;
-    int GetTemplateListId() override { return 108; }
+    // The template list of the characters.
+    static constexpr int CharacterList = 108;
+    // An entity source's preload, before the world makes its entities: the
+    // character row of the source's style (the list's default for none)
+    // has its animation set and reload animation queued for loading, then
+    // the style is preloaded as every interactive entity's is. Answers the
+    // style; null when the list has none.
+    static const EntityStyleInfo* Preload(const qlr::EntitySource* source, EntityWorldPreloader* worlds);
+    int GetTemplateListId() override { return CharacterList; }
     void PlaceAt(const qlr::Vector3& position, float yaw) override;
     void OnDestroyed() override;
     bool IsRagdoll() override { return (m_traits & NoAI2) != 0; }
