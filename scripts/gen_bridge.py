@@ -180,6 +180,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
                 'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
                 'Door2': 'ZeveDed/Entities/StandIns/Door2.h', 'Hangar': 'ZeveDed/Entities/StandIns/Hangar.h',
+                'Component': 'ZeveDed/Entities/StandIns/Component.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -375,6 +376,8 @@ LINKED = {
     'InteractiveEntity.EnableCameraExterior': ('void EnableCameraExterior(bool enable)', 'InteractiveEntity'),
     'InteractiveEntity.GetActivator': ('GameEntity GetActivator()', 'GameEntity'),
     'InteractiveEntity.GetCargo': ('GameEntity GetCargo()', 'InteractiveEntity'),
+    'InteractiveEntity.GetAI': ('Object GetAI()', 'InteractiveEntity', 'GetAIScript'),
+    'InteractiveEntity.GetAssembly': ('EntityBasic GetAssembly()', 'InteractiveEntity', 'GetAssemblyScript'),
     'InteractiveEntity.SetStance': ('void SetStance(int stance)', 'InteractiveEntity'),
     'InteractiveEntity.GetStance': ('int GetStance()', 'InteractiveEntity'),
     'InteractiveEntity.EnableBehavior': ('void EnableBehavior(string name)', 'InteractiveEntity'),
@@ -821,6 +824,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
+             '#include "ZeveDed/Entities/StandIns/Component.h"',
              '#include "ZeveDed/Entities/StandIns/Door2.h"',
              '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',
@@ -948,6 +952,17 @@ PLAYER_NATIVES = [
 ]
 
 
+# The unit record's natives, linked by its class object
+# (EntityBasicClass::Bind).
+ENTITYBASIC_NATIVES = [
+    'float GetHealth()', '_entity GetEntity()', 'bool IsDeployable()', 'void RequestDeploy()', 'bool IsDummy()',
+    'bool IsDestroyed()', 'bool IsActive()', 'bool IsFullyDeployed()',
+]
+
+# The AI object's natives, linked by its class object (AIObjectClass::Bind).
+AIOBJECT_NATIVES = ['float GetRelHealth()', 'VHPlayer GetPlayer()']
+
+
 # The session-level classes the session's registration binds
 # (ScriptBinding::BindGameClasses), in binding order, with the subsystem
 # that owns their natives; None names the free functions.
@@ -1027,6 +1042,8 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in CGAME_NATIVES}
     if cls == 'VHPlayer':
         return {re.search(r'(\w+)\(', d).group(1) for d in PLAYER_NATIVES}
+    if cls == 'EntityBasic':
+        return {re.search(r'(\w+)\(', d).group(1) for d in ENTITYBASIC_NATIVES}
     return set(SESSION_LINKED.get(cls, '').split())
 
 
@@ -1048,6 +1065,11 @@ def script_header():
              '    proto native int GetOwner();', '}', '',
              '// The sides of the game; the entity classes name them.', 'class VHPlayer', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
+    lines += ['}', '']
+    lines += ['// A unit\'s record among its player\'s assemblies.', 'class EntityBasic', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in ENTITYBASIC_NATIVES]
+    lines += ['}', '', '// The AI object of an entity.', 'class Object', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in AIOBJECT_NATIVES]
     lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'

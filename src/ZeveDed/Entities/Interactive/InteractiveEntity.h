@@ -189,6 +189,9 @@ public:
     // The session's form: an AI object made for a strategic-map marker.
     virtual EntityAI* CreateAI(GameEntity* marker);
     EntityAI* GetAI() const { return m_ai.get(); }
+    // The scripts' GetAI: the AI object as their "Object" (null without
+    // one, or while that class is not bound).
+    EntityAI* GetAIScript() const;
     void DeleteAI() { m_ai.reset(); }
 
     // ---- items, equipment and parts
@@ -230,6 +233,9 @@ public:
     // The cargo the entity's hook holds (lifting units answer).
     virtual GameEntity* GetCargo() { return nullptr; }
     EntityBasic* GetAssembly() const { return m_owner; }
+    // The scripts' GetAssembly: the record as their "EntityBasic" (null
+    // without one, or while that class is not bound).
+    EntityBasic* GetAssemblyScript() const;
     void EquipStyle(int styleId);
     // The scripts' AddEquipment and ClearEquipment: posted on the game's
     // deferred-call queue.

@@ -256,11 +256,6 @@ public:
     std::uint32_t m_partData = 0;
 };
 
-class Component : public CPart {
-public:
-    Component(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-};
-
 class Activator : public CPart, public ActivatorPart {
 public:
     Activator(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}

@@ -1,0 +1,51 @@
+// The loose piece of the parts as far as the game is built: a part made of
+// a Component row (the session's preloaded object of that row is its look),
+// its part flags, a lifetime counted down by the world's time slice after
+// which it removes itself, a moving body from its object's geometry in the
+// world's physics, and the impulse posted on the game's deferred calls.
+// Parts of an entity world are Components as well: their root is the
+// entity that loaded them.
+#pragma once
+
+#include <cstdint>
+
+#include "ZeveDed/Entities/DebrisPart.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+
+namespace game {
+
+class Component : public CPart, public DebrisPart {
+public:
+    Component(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+
+    // ---- the debris face
+    void SetStyle(const CComponentTemplate* style) override;
+    void SetPartFlags(std::uint32_t bits) override { m_partFlags |= bits; }
+    void SetLifetime(float seconds) override;
+    void StartEffect(float mass, int mode, unsigned layers) override;
+    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
+
+    const CComponentTemplate* GetComponentStyle() const { return m_style; }
+    std::uint32_t GetPartFlags() const { return m_partFlags; }
+    // Any of the bits.
+    bool HasPartFlag(std::uint32_t bits) const { return (m_partFlags & bits) != 0; }
+    // The time left; 0 while no countdown runs.
+    float GetLifetime() const { return m_lifetime; }
+    // The posted impulse: at the world point, on the body (none without).
+    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
+
+    void SetRootLink(GameEntity* root) override { m_rootLink = root; }
+    GameEntity* GetRootLink() override { return m_rootLink ? m_rootLink : this; }
+    // Counts the lifetime down; at its end the piece asks for its removal.
+    void EOnFrame(qlr::Entity* other, int extra) override;
+    // The removal the deferred calls run: the piece is deleted.
+    void Remove() override { Delete(); }
+
+private:
+    const CComponentTemplate* m_style = nullptr;
+    std::uint32_t m_partFlags = 0;
+    float m_lifetime = 0.0f;
+    GameEntity* m_rootLink = nullptr;
+};
+
+} // namespace game
