@@ -8,6 +8,7 @@
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "interactive_bench.h"
@@ -28,7 +29,10 @@ protected:
                "        unit = record.GetEntity();\n        record.RequestDeploy();\n"
                "        deployable = record.IsDeployable();\n    }\n"
                "    if (brain)\n    {\n        relHealth = brain.GetRelHealth();\n        side = brain.GetPlayer();\n"
-               "    }\n}\n";
+               "    }\n}\n"
+               "Item held;\nfloat heldHealth;\n"
+               "void Hold(InteractiveEntity e)\n{\n    held = e.GetCurrentItem();\n    heldHealth = -1;\n"
+               "    if (held)\n        heldHealth = held.GetHealth();\n}\n";
     }
     struct Deleter {
         void operator()(game::InteractiveEntity* entity) const { entity->Delete(); }
@@ -48,10 +52,11 @@ protected:
         EXPECT_NE(v, nullptr) << name;
         return v ? v->value.p : nullptr;
     }
-    bool Ask(game::InteractiveEntity& entity)
+    bool Call(const char* function, game::InteractiveEntity& entity)
     {
-        return context->CallFunction("Ask", static_cast<qlr::Instance*>(&entity)) != nullptr;
+        return context->CallFunction(function, static_cast<qlr::Instance*>(&entity)) != nullptr;
     }
+    bool Ask(game::InteractiveEntity& entity) { return Call("Ask", entity); }
 };
 
 TEST_F(ScriptObjectsTest, TheScriptsGetTheUnitsRecordAndAIObjectAndCallOnThem)
@@ -114,6 +119,36 @@ TEST_F(ScriptObjectsTest, ObjectsTheScriptsMakeThemselvesAreWholeNativeObjects)
     EXPECT_EQ(ai->GetEntity(), nullptr);
     EXPECT_EQ(ai->GetPlayer(), nullptr);
     ai->Delete();
+}
+
+TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
+{
+    Made unit = Character();
+    ASSERT_NE(unit, nullptr) << LogText();
+    // No rack: no item.
+    ASSERT_TRUE(Call("Hold", *unit)) << LogText();
+    EXPECT_EQ(PointerOf("held"), nullptr);
+    EXPECT_FLOAT_EQ(FloatOf("heldHealth"), -1.0f);
+
+    game::EquipmentItem* item = unit->Equip(0, 501, true);
+    ASSERT_NE(item, nullptr) << LogText();
+    ASSERT_EQ(unit->GetCurrentItem(), item);
+    const qlr::uint listed = world->GetNumEntities();
+    ASSERT_TRUE(Call("Hold", *unit)) << LogText();
+    auto* held = static_cast<qlr::Instance*>(PointerOf("held"));
+    ASSERT_NE(held, nullptr);
+    // An entity of the item's class, outside every world, that the
+    // scripts call on.
+    auto* entity = dynamic_cast<game::Item*>(held);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(held->InstanceOf(context->FindClass(item->GetClassName().c_str())));
+    EXPECT_EQ(entity->GetWorld(), nullptr);
+    EXPECT_EQ(world->GetNumEntities(), listed) << "the world lists no item";
+    EXPECT_FLOAT_EQ(FloatOf("heldHealth"), 1.0f);
+    // The same item answers the same object.
+    ASSERT_TRUE(Call("Hold", *unit));
+    EXPECT_EQ(PointerOf("held"), held);
+    // The item's object goes with the item (the unit's deletion frees both).
 }
 
 } // namespace

@@ -220,6 +220,9 @@ public:
     void RemoveSpentItems();
     bool HasEquip(int templateId) const;
     EquipmentItem* GetCurrentItem() const;
+    // The scripts' GetCurrentItem: the current item as their entity of its
+    // class (null without one).
+    GameEntity* GetCurrentItemScript() const;
     int GetAmmo() const;
     void AddAmmo(int count);
     void UseItem(int templateId);
