@@ -377,7 +377,7 @@ LINKED = {
     'InteractiveEntity.GetActivator': ('GameEntity GetActivator()', 'GameEntity'),
     'InteractiveEntity.GetCargo': ('GameEntity GetCargo()', 'InteractiveEntity'),
     'InteractiveEntity.GetAI': ('Object GetAI()', 'InteractiveEntity', 'GetAIScript'),
-    'InteractiveEntity.GetCurrentItem': ('Item GetCurrentItem()', 'InteractiveEntity', 'GetCurrentItemScript'),
+    'InteractiveEntity.GetCurrentItem': ('GameEntity GetCurrentItem()', 'InteractiveEntity', 'GetCurrentItemScript'),
     'InteractiveEntity.GetAssembly': ('EntityBasic GetAssembly()', 'InteractiveEntity', 'GetAssemblyScript'),
     'InteractiveEntity.SetStance': ('void SetStance(int stance)', 'InteractiveEntity'),
     'InteractiveEntity.GetStance': ('int GetStance()', 'InteractiveEntity'),

@@ -313,7 +313,7 @@ class InteractiveEntity extends GameEntity
     proto native EntityBasic GetAssembly();
     proto native void SetActivationMessage(string text);
     proto native int IsRepairRayReceiever();
-    proto native Item GetCurrentItem();
+    proto native GameEntity GetCurrentItem();
     proto native void ForceStartFire();
     proto native void ForceStopFire();
     proto native int IsIndoor();

@@ -4,6 +4,7 @@
 // lifetime the piece removes itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,8 @@ protected:
     void SetUp() override
     {
         InteractiveTest::SetUp();
+        if (HasFatalFailure())
+            return;
         physicsManager = new qlr::BulletManager();
         physicsManager->SetCurrent();
         physics = static_cast<qlr::BulletWorld*>(physicsManager->CreatePhysicsWorld(qlr::CStr("debris")));
@@ -51,10 +54,13 @@ protected:
     }
     void TearDown() override
     {
+        if (!physics) {
+            InteractiveTest::TearDown();
+            return;
+        }
         // The pieces still there go before the physics they live in.
-        for (qlr::uint id : pieces)
-            if (qlr::Entity* piece = world->FindEntityByID(id))
-                piece->Delete();
+        for (game::Component* piece : pieces)
+            piece->Delete();
         game.deferred.FlushAllCalls();
         game.preloadedModel = nullptr;
         world->SetPhysics(nullptr);
@@ -70,19 +76,18 @@ protected:
         auto* piece = dynamic_cast<game::Component*>(made);
         EXPECT_EQ(made == nullptr, piece == nullptr);
         if (piece)
-            pieces.push_back(piece->GetID());
+            pieces.push_back(piece);
         return piece;
     }
-    bool Alive(qlr::uint id) const { return world->FindEntityByID(id) != nullptr; }
-    // Frames of the given slice; the deferred calls run after each.
-    void Frames(int count, double slice)
+    // A piece the test saw go (or deleted itself).
+    void Forget(game::Component* piece) { pieces.erase(std::find(pieces.begin(), pieces.end(), piece)); }
+    // Frames of 0.1 s on the piece; the deferred calls run after each.
+    void Frames(game::Component* piece, int count)
     {
         for (int i = 0; i < count; ++i) {
-            world->UpdateTimer(slice, 0.0);
-            for (qlr::uint id : pieces)
-                if (auto* piece = dynamic_cast<game::Component*>(world->FindEntityByID(id)))
-                    if (piece->GetEventMask() & qlr::EV_FRAME)
-                        piece->EOnFrame(nullptr, 0);
+            world->UpdateTimer(0.1, 0.0);
+            if (piece->GetEventMask() & qlr::EV_FRAME)
+                piece->EOnFrame(nullptr, 0);
             game.deferred.Execute();
         }
     }
@@ -92,7 +97,7 @@ protected:
     qlr::ObjectGeometry* geometry = nullptr;
     qlr_test::GeometryModel* wheel = nullptr;
     game::GameEntity* thrower = nullptr;
-    std::vector<qlr::uint> pieces;
+    std::vector<game::Component*> pieces;
 };
 
 TEST_F(DebrisTest, APieceIsAComponentOfTheStyleAtTheEntityWithItsFlagsLifetimeBodyAndPush)
@@ -121,7 +126,6 @@ TEST_F(DebrisTest, APieceIsAComponentOfTheStyleAtTheEntityWithItsFlagsLifetimeBo
         game::Component* piece = Throw(c.effect, c.lifetime, thrower->GetOrigin(), c.impulse);
         ASSERT_NE(piece, nullptr) << LogText();
         EXPECT_EQ(piece->GetWorld(), world);
-        EXPECT_NE(piece->GetID(), 0u);
         EXPECT_EQ(piece->GetOrigin(), thrower->GetOrigin());
         EXPECT_EQ(piece->IGetMatrix().m[0], thrower->IGetMatrix().m[0]);
         EXPECT_EQ(piece->GetComponentStyle(), store->GetComponentList()->Get(95));
@@ -162,31 +166,36 @@ TEST_F(DebrisTest, APieceGoesAtTheEndOfItsLifetimeAndAStayingPieceDoesNot)
     game::Component* lasting = Throw(50.0f, 1.0f, thrower->GetOrigin(), qlr::Vector3(0.0f, 0.0f, 0.0f));
     game::Component* staying = Throw(50.0f, 0.0f, thrower->GetOrigin(), qlr::Vector3(0.0f, 0.0f, 0.0f));
     ASSERT_TRUE(lasting && staying);
-    const qlr::uint lastingId = lasting->GetID();
-    const qlr::uint stayingId = staying->GetID();
+    game.deferred.Execute();
     const float life = lasting->GetLifetime();
     ASSERT_GT(life, 0.5f);
     ASSERT_LE(life, 1.0f);
-    // Frames of 0.1 s: alive while time is left, gone in the frame that
-    // uses it up.
+    // Frames of 0.1 s: there while time is left, gone after the frame that
+    // uses it up (a deleted entity stays readable until its world sweeps).
     const int frames = int(std::ceil(life / 0.1f - 1e-4f));
-    Frames(frames - 1, 0.1);
-    EXPECT_TRUE(Alive(lastingId));
+    Frames(lasting, frames - 1);
+    EXPECT_FALSE(lasting->IsDeleted());
     EXPECT_GT(lasting->GetLifetime(), 0.0f);
-    Frames(1, 0.1);
-    EXPECT_FALSE(Alive(lastingId));
-    Frames(20, 0.1);
-    EXPECT_TRUE(Alive(stayingId));
+    world->UpdateTimer(0.1, 0.0);
+    lasting->EOnFrame(nullptr, 0);
+    EXPECT_EQ(lasting->GetLifetime(), 0.0f);
+    EXPECT_EQ(lasting->GetEventMask() & qlr::EV_FRAME, 0u);
+    EXPECT_FALSE(lasting->IsDeleted()) << "the removal waits for the deferred calls";
+    game.deferred.Execute();
+    EXPECT_TRUE(lasting->IsDeleted());
+    Forget(lasting);
+    Frames(staying, 20);
+    EXPECT_FALSE(staying->IsDeleted());
 }
 
 TEST_F(DebrisTest, APieceDeletedBeforeItsPushRunsIsNotPushed)
 {
     game::Component* piece = Throw(50.0f, 5.0f, thrower->GetOrigin(), qlr::Vector3(0.0f, 0.0f, 500.0f));
     ASSERT_NE(piece, nullptr);
-    const qlr::uint id = piece->GetID();
     ASSERT_EQ(game.deferred.GetCallCount(), 1u);
     piece->Delete();
-    EXPECT_FALSE(Alive(id));
+    Forget(piece);
+    EXPECT_TRUE(piece->IsDeleted());
     // Its push went with it: nothing runs on the freed piece.
     EXPECT_EQ(game.deferred.GetCallCount(), 0u);
     game.deferred.Execute();

@@ -30,7 +30,7 @@ protected:
                "        deployable = record.IsDeployable();\n    }\n"
                "    if (brain)\n    {\n        relHealth = brain.GetRelHealth();\n        side = brain.GetPlayer();\n"
                "    }\n}\n"
-               "Item held;\nfloat heldHealth;\n"
+               "GameEntity held;\nfloat heldHealth;\n"
                "void Hold(InteractiveEntity e)\n{\n    held = e.GetCurrentItem();\n    heldHealth = -1;\n"
                "    if (held)\n        heldHealth = held.GetHealth();\n}\n";
     }
@@ -95,7 +95,7 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheUnitsRecordAndAIObjectAndCallOnThem)
     EXPECT_EQ(PointerOf("unit"), static_cast<qlr::Instance*>(unit.get()));
     // The script's deploy request reached the record.
     EXPECT_TRUE(record.GetFlags() & game::EntityBasic::DeployRequested);
-    EXPECT_EQ(IntOf("deployable"), 1);
+    EXPECT_EQ(IntOf("deployable"), 0) << "an active record is not deployable";
     EXPECT_EQ(PointerOf("brain"), static_cast<qlr::Instance*>(ai));
     EXPECT_TRUE(ai->InstanceOf(context->FindClass("Object")));
     EXPECT_FLOAT_EQ(FloatOf("relHealth"), 0.75f);
@@ -130,6 +130,14 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
     EXPECT_EQ(PointerOf("held"), nullptr);
     EXPECT_FLOAT_EQ(FloatOf("heldHealth"), -1.0f);
 
+    // Characters are of template list 108: one slot for item 501.
+    Store({{"Entity", {{108, {{"DefaultStyle", 11}}}}},
+           {"EntityStyle", {{11, {{"Entity", 108}}}}},
+           {"MountPoint", {{70, {}}}},
+           {"EntityMountPoint", {{1, {{"Entity", 108}, {"MountPoint", 70}}}}},
+           {"Item", {{501, {{"Selectable", 1.0f}}}}},
+           {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}}});
+    unit->ResolveTypeRecord();
     game::EquipmentItem* item = unit->Equip(0, 501, true);
     ASSERT_NE(item, nullptr) << LogText();
     ASSERT_EQ(unit->GetCurrentItem(), item);
