@@ -589,7 +589,14 @@ MEMBERS = {
     }
     static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
     static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
-    std::uint32_t m_partData = 0;''',
+    std::uint32_t m_partData = 0;
+    // The part's state as far as the game is built (a loose piece keeps
+    // it): its Component row, its part flags, the lifetime left and its
+    // root (none: the part itself).
+    const CComponentTemplate* m_partStyle = nullptr;
+    std::uint32_t m_partFlags = 0;
+    float m_partLifetime = 0.0f;
+    GameEntity* m_partRoot = nullptr;''',
     'SModel': '''    // The definition keys this family's constructors read.
     static void RecordDefinitionKeys(const qlr::EntityDef* def)
     {

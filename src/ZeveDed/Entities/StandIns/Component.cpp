@@ -30,7 +30,7 @@ private:
 
 void Component::SetStyle(const CComponentTemplate* style)
 {
-    m_style = style;
+    m_partStyle = style;
     InteractiveSession* session = InteractiveSession::Get();
     qlr::VObject* look = session && style ? session->GetPreloadedModel(style, false) : nullptr;
     if (look)
@@ -41,19 +41,19 @@ void Component::SetLifetime(float seconds)
 {
     if (!(seconds > 0.0f))
         return;
-    m_lifetime = seconds;
+    m_partLifetime = seconds;
     SetEventMask(qlr::EV_FRAME);
 }
 
 void Component::EOnFrame(qlr::Entity*, int)
 {
-    if (m_lifetime <= 0.0f)
+    if (m_partLifetime <= 0.0f)
         return;
     const qlr::BaseWorld* world = GetWorld();
-    m_lifetime -= world ? float(world->GetTimeSlice()) : 0.0f;
-    if (m_lifetime > 0.0f)
+    m_partLifetime -= world ? float(world->GetTimeSlice()) : 0.0f;
+    if (m_partLifetime > 0.0f)
         return;
-    m_lifetime = 0.0f;
+    m_partLifetime = 0.0f;
     ClearEventMask(qlr::EV_FRAME);
     Destroy();
 }

@@ -4,7 +4,8 @@
 // which it removes itself, a moving body from its object's geometry in the
 // world's physics, and the impulse posted on the game's deferred calls.
 // Parts of an entity world are Components as well: their root is the
-// entity that loaded them.
+// entity that loaded them. Its state is the part's own (CPart): the class
+// adds no data.
 #pragma once
 
 #include <cstdint>
@@ -25,27 +26,21 @@ public:
     void StartEffect(float mass, int mode, unsigned layers) override;
     void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
 
-    const CComponentTemplate* GetComponentStyle() const { return m_style; }
+    const CComponentTemplate* GetComponentStyle() const { return m_partStyle; }
     std::uint32_t GetPartFlags() const { return m_partFlags; }
     // Any of the bits.
     bool HasPartFlag(std::uint32_t bits) const { return (m_partFlags & bits) != 0; }
     // The time left; 0 while no countdown runs.
-    float GetLifetime() const { return m_lifetime; }
+    float GetLifetime() const { return m_partLifetime; }
     // The posted impulse: at the world point, on the body (none without).
     void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
 
-    void SetRootLink(GameEntity* root) override { m_rootLink = root; }
-    GameEntity* GetRootLink() override { return m_rootLink ? m_rootLink : this; }
+    void SetRootLink(GameEntity* root) override { m_partRoot = root; }
+    GameEntity* GetRootLink() override { return m_partRoot ? m_partRoot : this; }
     // Counts the lifetime down; at its end the piece asks for its removal.
     void EOnFrame(qlr::Entity* other, int extra) override;
     // The removal the deferred calls run: the piece is deleted.
     void Remove() override { Delete(); }
-
-private:
-    const CComponentTemplate* m_style = nullptr;
-    std::uint32_t m_partFlags = 0;
-    float m_lifetime = 0.0f;
-    GameEntity* m_rootLink = nullptr;
 };
 
 } // namespace game
