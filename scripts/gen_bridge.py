@@ -590,6 +590,14 @@ MEMBERS = {
     static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
     static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
     std::uint32_t m_partData = 0;
+    // ---- the loose piece's face (StandIns/CPart.cpp)
+    void SetStyle(const CComponentTemplate* style) override;
+    void SetPartFlags(std::uint32_t bits) override { m_partFlags |= bits; }
+    void SetLifetime(float seconds) override;
+    void StartEffect(float mass, int mode, unsigned layers) override;
+    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
+    // The posted impulse: at the world point, on the body (none without).
+    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
     // The part's state as far as the game is built (a loose piece keeps
     // it): its Component row, its part flags, the lifetime left and its
     // root (none: the part itself).
@@ -673,7 +681,7 @@ MEMBERS = {
 }
 
 # Faces the stand-ins implement beside their parent.
-FACES = {'Activator': 'ActivatorPart'}
+FACES = {'Activator': 'ActivatorPart', 'CPart': 'DebrisPart'}
 
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
@@ -757,7 +765,7 @@ def standin_header():
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
-             '#include "ZeveDed/Entities/Building.h"',
+             '#include "ZeveDed/Entities/Building.h"', '#include "ZeveDed/Entities/DebrisPart.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/ActivatorPart.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',

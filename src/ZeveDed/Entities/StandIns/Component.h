@@ -4,27 +4,19 @@
 // which it removes itself, a moving body from its object's geometry in the
 // world's physics, and the impulse posted on the game's deferred calls.
 // Parts of an entity world are Components as well: their root is the
-// entity that loaded them. Its state is the part's own (CPart): the class
-// adds no data.
+// entity that loaded them. Its state and the loose piece's face are the
+// part's own (CPart): the class adds no data.
 #pragma once
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/DebrisPart.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 namespace game {
 
-class Component : public CPart, public DebrisPart {
+class Component : public CPart {
 public:
     Component(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-
-    // ---- the debris face
-    void SetStyle(const CComponentTemplate* style) override;
-    void SetPartFlags(std::uint32_t bits) override { m_partFlags |= bits; }
-    void SetLifetime(float seconds) override;
-    void StartEffect(float mass, int mode, unsigned layers) override;
-    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
 
     const CComponentTemplate* GetComponentStyle() const { return m_partStyle; }
     std::uint32_t GetPartFlags() const { return m_partFlags; }
@@ -32,8 +24,6 @@ public:
     bool HasPartFlag(std::uint32_t bits) const { return (m_partFlags & bits) != 0; }
     // The time left; 0 while no countdown runs.
     float GetLifetime() const { return m_partLifetime; }
-    // The posted impulse: at the world point, on the body (none without).
-    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
 
     void SetRootLink(GameEntity* root) override { m_partRoot = root; }
     GameEntity* GetRootLink() override { return m_partRoot ? m_partRoot : this; }
