@@ -180,6 +180,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
                 'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
                 'Door2': 'ZeveDed/Entities/StandIns/Door2.h', 'Hangar': 'ZeveDed/Entities/StandIns/Hangar.h',
+                'Component': 'ZeveDed/Entities/StandIns/Component.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -375,6 +376,9 @@ LINKED = {
     'InteractiveEntity.EnableCameraExterior': ('void EnableCameraExterior(bool enable)', 'InteractiveEntity'),
     'InteractiveEntity.GetActivator': ('GameEntity GetActivator()', 'GameEntity'),
     'InteractiveEntity.GetCargo': ('GameEntity GetCargo()', 'InteractiveEntity'),
+    'InteractiveEntity.GetAI': ('Object GetAI()', 'InteractiveEntity', 'GetAIScript'),
+    'InteractiveEntity.GetCurrentItem': ('GameEntity GetCurrentItem()', 'InteractiveEntity', 'GetCurrentItemScript'),
+    'InteractiveEntity.GetAssembly': ('EntityBasic GetAssembly()', 'InteractiveEntity', 'GetAssemblyScript'),
     'InteractiveEntity.SetStance': ('void SetStance(int stance)', 'InteractiveEntity'),
     'InteractiveEntity.GetStance': ('int GetStance()', 'InteractiveEntity'),
     'InteractiveEntity.EnableBehavior': ('void EnableBehavior(string name)', 'InteractiveEntity'),
@@ -595,7 +599,22 @@ MEMBERS = {
     }
     static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
     static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
-    std::uint32_t m_partData = 0;''',
+    std::uint32_t m_partData = 0;
+    // ---- the loose piece's face (StandIns/CPart.cpp)
+    void SetStyle(const CComponentTemplate* style) override;
+    void SetPartFlags(std::uint32_t bits) override { m_partFlags |= bits; }
+    void SetLifetime(float seconds) override;
+    void StartEffect(float mass, int mode, unsigned layers) override;
+    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
+    // The posted impulse: at the world point, on the body (none without).
+    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
+    // The part's state as far as the game is built (a loose piece keeps
+    // it): its Component row, its part flags, the lifetime left and its
+    // root (none: the part itself).
+    const CComponentTemplate* m_partStyle = nullptr;
+    std::uint32_t m_partFlags = 0;
+    float m_partLifetime = 0.0f;
+    GameEntity* m_partRoot = nullptr;''',
     'SModel': '''    // The definition keys this family's constructors read.
     static void RecordDefinitionKeys(const qlr::EntityDef* def)
     {
@@ -672,7 +691,7 @@ MEMBERS = {
 }
 
 # Faces the stand-ins implement beside their parent.
-FACES = {'Activator': 'ActivatorPart'}
+FACES = {'Activator': 'ActivatorPart', 'CPart': 'DebrisPart'}
 
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
@@ -756,7 +775,7 @@ def standin_header():
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
-             '#include "ZeveDed/Entities/Building.h"',
+             '#include "ZeveDed/Entities/Building.h"', '#include "ZeveDed/Entities/DebrisPart.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/ActivatorPart.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
@@ -832,6 +851,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
+             '#include "ZeveDed/Entities/StandIns/Component.h"',
              '#include "ZeveDed/Entities/StandIns/Door2.h"',
              '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',
@@ -959,6 +979,17 @@ PLAYER_NATIVES = [
 ]
 
 
+# The unit record's natives, linked by its class object
+# (EntityBasicClass::Bind).
+ENTITYBASIC_NATIVES = [
+    'float GetHealth()', '_entity GetEntity()', 'bool IsDeployable()', 'void RequestDeploy()', 'bool IsDummy()',
+    'bool IsDestroyed()', 'bool IsActive()', 'bool IsFullyDeployed()',
+]
+
+# The AI object's natives, linked by its class object (AIObjectClass::Bind).
+AIOBJECT_NATIVES = ['float GetRelHealth()', 'VHPlayer GetPlayer()']
+
+
 # The session-level classes the session's registration binds
 # (ScriptBinding::BindGameClasses), in binding order, with the subsystem
 # that owns their natives; None names the free functions.
@@ -1038,6 +1069,8 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in CGAME_NATIVES}
     if cls == 'VHPlayer':
         return {re.search(r'(\w+)\(', d).group(1) for d in PLAYER_NATIVES}
+    if cls == 'EntityBasic':
+        return {re.search(r'(\w+)\(', d).group(1) for d in ENTITYBASIC_NATIVES}
     return set(SESSION_LINKED.get(cls, '').split())
 
 
@@ -1059,6 +1092,11 @@ def script_header():
              '    proto native int GetOwner();', '}', '',
              '// The sides of the game; the entity classes name them.', 'class VHPlayer', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
+    lines += ['}', '']
+    lines += ['// A unit\'s record among its player\'s assemblies.', 'class EntityBasic', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in ENTITYBASIC_NATIVES]
+    lines += ['}', '', '// The AI object of an entity.', 'class Object', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in AIOBJECT_NATIVES]
     lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'

@@ -48,6 +48,26 @@ class VHPlayer
     proto native void LoadAllCargo();
 }
 
+// A unit's record among its player's assemblies.
+class EntityBasic
+{
+    proto native float GetHealth();
+    proto native _entity GetEntity();
+    proto native int IsDeployable();
+    proto native void RequestDeploy();
+    proto native int IsDummy();
+    proto native int IsDestroyed();
+    proto native int IsActive();
+    proto native int IsFullyDeployed();
+}
+
+// The AI object of an entity.
+class Object
+{
+    proto native float GetRelHealth();
+    proto native VHPlayer GetPlayer();
+}
+
 class GameEntity extends _entity
 {
     proto native vector GetPosition();
@@ -220,6 +240,7 @@ class DockPoint extends NullObject
 class InteractiveEntity extends GameEntity
 {
     int LightColor;
+    proto native Object GetAI();
     proto native void EnableAI();
     proto native void DisableAI();
     proto native void PlanSuspend();
@@ -289,8 +310,10 @@ class InteractiveEntity extends GameEntity
     proto native void SetSkill(float value);
     proto native int CallForHelp(float radius);
     proto native int IsHealer();
+    proto native EntityBasic GetAssembly();
     proto native void SetActivationMessage(string text);
     proto native int IsRepairRayReceiever();
+    proto native GameEntity GetCurrentItem();
     proto native void ForceStartFire();
     proto native void ForceStopFire();
     proto native int IsIndoor();

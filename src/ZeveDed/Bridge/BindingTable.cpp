@@ -30,6 +30,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/StandIns/Component.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "script/qlr_scriptmodule.h"
@@ -372,6 +373,7 @@ void LinkSoundPoint(qlr::ScriptModule* module)
 
 void LinkInteractiveEntity(qlr::ScriptModule* module)
 {
+    module->LinkMethod("InteractiveEntity", "GetAI", &game::InteractiveEntity::GetAIScript);
     module->LinkMethod("InteractiveEntity", "EnableAI", &game::InteractiveEntity::EnableAI);
     module->LinkMethod("InteractiveEntity", "DisableAI", &game::InteractiveEntity::DisableAI);
     module->LinkMethod("InteractiveEntity", "PlanSuspend", &game::InteractiveEntity::PlanSuspend);
@@ -441,8 +443,10 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "SetSkill", &game::InteractiveEntity::SetSkill);
     module->LinkMethod("InteractiveEntity", "CallForHelp", &game::InteractiveEntity::CallForHelp);
     module->LinkMethod("InteractiveEntity", "IsHealer", &game::InteractiveEntity::IsHealer);
+    module->LinkMethod("InteractiveEntity", "GetAssembly", &game::InteractiveEntity::GetAssemblyScript);
     module->LinkMethod("InteractiveEntity", "SetActivationMessage", &game::InteractiveEntity::SetActivationMessage);
     module->LinkMethod("InteractiveEntity", "IsRepairRayReceiever", &game::InteractiveEntity::IsRepairRayReceiever);
+    module->LinkMethod("InteractiveEntity", "GetCurrentItem", &game::InteractiveEntity::GetCurrentItemScript);
     module->LinkMethod("InteractiveEntity", "ForceStartFire", &game::InteractiveEntity::ForceStartFire);
     module->LinkMethod("InteractiveEntity", "ForceStopFire", &game::InteractiveEntity::ForceStopFire);
     module->LinkMethod("InteractiveEntity", "IsIndoor", &game::InteractiveEntity::IsIndoor);

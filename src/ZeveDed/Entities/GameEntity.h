@@ -29,6 +29,7 @@ class SerializeOutputAdapter;
 } // namespace qlr
 
 struct CCargoTemplate;
+struct CComponentTemplate;
 
 namespace game {
 
@@ -272,6 +273,14 @@ public:
     void RemapMaterial(const char* from, const char* to);
     // Slot 0's frame at phase (0 first, 1 last) of the animation's frames.
     void SetAnimPhase(qlr::Animation* animation, float phase);
+    // A piece thrown off: a Component of the style row at this entity's
+    // matrix, with part flags 1 and 2, a lifetime of (1 - r) x lifetime
+    // (r uniform in [0, 0.5) from the game's generator), a body of mass
+    // effect (activation mode 1, layers 4) when it shows an object, the
+    // impulse posted at point, and no root. Null when no Component can be
+    // made here.
+    virtual GameEntity* SpawnDebris(float effect, float lifetime, const CComponentTemplate* style,
+                                    const qlr::Vector3& point, const qlr::Vector3& impulse);
 
     // ---- a cutscene that moves the entity (GameEntityCutscene.cpp)
     // The instance flag of a mesh a cutscene animates.

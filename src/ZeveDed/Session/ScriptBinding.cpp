@@ -1,6 +1,8 @@
 #include "ZeveDed/Session/ScriptBinding.h"
 
 #include "ZeveDed/Bridge/CustomGameObject.h"
+#include "ZeveDed/Entities/StandIns/AIObjectClass.h"
+#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/ShellNatives.h"
@@ -271,11 +273,14 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     // The game object's natives, then the player's.
     CGame::LinkNatives(module);
     VHPlayerClass::Bind(module);
+    // The unit records and AI objects the entities hand out.
+    game::EntityBasicClass::Bind(module);
+    game::AIObjectClass::Bind(module);
     DeclareConstants(module, kFirstConstants);
     // The repair system, repair zones and the action camera have no natives
     // of their own yet.
     DeclareConstants(module, kRepairPriorities);
-    // Objectives, storages, production, the units' records: not yet.
+    // Objectives, storages, production: not yet.
     DeclareConstants(module, kTeleActions);
     // The tele-control and unit randomiser: not yet.
     LinkShellFunctions(module, false);

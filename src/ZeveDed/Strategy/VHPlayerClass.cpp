@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "ZeveDed/Core/NativeClassBinding.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
-#include "core/qlr_logseam.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"
 
@@ -25,17 +25,11 @@ qlr::Class* VHPlayerClass::NewInheritedClass(qlr::ScriptModule* module, const ch
 
 bool VHPlayerClass::Bind(qlr::ScriptModule* module)
 {
-    qlr::Class* compiled = module ? module->FindClass("VHPlayer") : nullptr;
-    if (!compiled) {
-        qlr::LogSeamF(4, "Cannot bind class %s: the scripts do not declare it", "VHPlayer");
+    auto make = [](qlr::ScriptModule* m, const char* name, qlr::Class* super) -> qlr::Class* {
+        return new VHPlayerClass(m, name, super);
+    };
+    if (!BindNativeClass(module, "VHPlayer", make))
         return false;
-    }
-    auto* object = new VHPlayerClass(module, "VHPlayer", compiled->GetSuper());
-    if (!module->BindClass(object, 0)) {
-        delete object;
-        qlr::LogSeamF(4, "Cannot bind class %s", "VHPlayer");
-        return false;
-    }
     const char* cls = "VHPlayer";
     module->LinkMethod(cls, "GetID", &VHPlayer::GetScriptID);
     module->LinkMethod(cls, "GetName", &VHPlayer::GetNameText);

@@ -204,6 +204,9 @@ public:
     // The session's form: an AI object made for a strategic-map marker.
     virtual EntityAI* CreateAI(GameEntity* marker);
     EntityAI* GetAI() const { return m_ai.get(); }
+    // The scripts' GetAI: the AI object as their "Object" (null without
+    // one, or while that class is not bound).
+    EntityAI* GetAIScript() const;
     void DeleteAI() { m_ai.reset(); }
 
     // ---- items, equipment and parts
@@ -232,6 +235,9 @@ public:
     void RemoveSpentItems();
     bool HasEquip(int templateId) const;
     EquipmentItem* GetCurrentItem() const;
+    // The scripts' GetCurrentItem: the current item as their entity of its
+    // class (null without one).
+    GameEntity* GetCurrentItemScript() const;
     int GetAmmo() const;
     void AddAmmo(int count);
     void UseItem(int templateId);
@@ -245,6 +251,9 @@ public:
     // The cargo the entity's hook holds (lifting units answer).
     virtual GameEntity* GetCargo() { return nullptr; }
     EntityBasic* GetAssembly() const { return m_owner; }
+    // The scripts' GetAssembly: the record as their "EntityBasic" (null
+    // without one, or while that class is not bound).
+    EntityBasic* GetAssemblyScript() const;
     void EquipStyle(int styleId);
     // The scripts' AddEquipment and ClearEquipment: posted on the game's
     // deferred-call queue.

@@ -10,7 +10,8 @@
 // the type code, the handler's plan (the tasks orders made, in order), the
 // objects linked to it, its navigation mode and the calls for help it got.
 // Every AI object is listed in a process-wide index the calls for help
-// search.
+// search. It is the scripts' AI "Object" (AIObjectClass) once it is
+// handed to them.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +22,7 @@
 
 #include "ZeveDed/Entities/Interactive/TrackingLink.h"
 #include "math/qlr_vector.h"
-
-namespace qlr {
-class Instance;
-}
+#include "script/qlr_instance.h"
 
 namespace game {
 
@@ -34,7 +32,7 @@ class InteractiveEntity;
 class ReferenceAnchor;
 class UnitAction;
 
-class EntityAI {
+class EntityAI : public qlr::Instance {
 public:
     struct HitZone {
         qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -136,7 +134,7 @@ public:
     };
 
     EntityAI(InteractiveEntity* entity, GameEntity* marker);
-    ~EntityAI();
+    ~EntityAI() override;
     EntityAI(const EntityAI&) = delete;
     EntityAI& operator=(const EntityAI&) = delete;
 
@@ -209,6 +207,9 @@ public:
 
     // The help another unit asked for (its AI object and the reason).
     void AskForHelp(EntityAI* caller, int reason) { m_helpCalls.push_back({caller, reason}); }
+
+    // The player the object serves (its script object), or none.
+    qlr::Instance* GetPlayer() const { return m_owner; }
 
     int m_stance = 1;
     std::string m_behaviour;

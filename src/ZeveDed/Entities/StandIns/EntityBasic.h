@@ -2,7 +2,9 @@
 // the side it is bound to, its slot among that side's assemblies, its kind
 // and item, its state bits, upgrade flags and health, the mirror of the
 // carrier record, a per-frame step, and a saved record of its own (kind,
-// item, state bits, upgrade flags, health) with no length in front.
+// item, state bits, upgrade flags, health) with no length in front. It is
+// the scripts' "EntityBasic" object (EntityBasicClass) once it is handed to
+// them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "math/qlr_vector.h"
+#include "script/qlr_instance.h"
 
 namespace qlr {
 class SerializeInputAdapter;
@@ -23,7 +26,7 @@ namespace game {
 class InteractiveEntity;
 class UnitOwner;
 
-class EntityBasic {
+class EntityBasic : public qlr::Instance {
 public:
     static constexpr unsigned NoSlot = 255;
     // The unit kinds.
@@ -77,7 +80,7 @@ public:
     EntityBasic() = default;
     EntityBasic(int kind, int item);
     // A record that goes first leaves its entity without one.
-    virtual ~EntityBasic();
+    ~EntityBasic() override;
     EntityBasic(const EntityBasic&) = delete;
     EntityBasic& operator=(const EntityBasic&) = delete;
 

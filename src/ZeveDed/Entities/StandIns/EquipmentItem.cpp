@@ -2,8 +2,12 @@
 
 #include <set>
 
+#include "ZeveDed/Core/CurrentWorldScope.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "script/qlr_scriptmodule.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 namespace game {
 
@@ -23,6 +27,25 @@ bool EquipmentItem::IsLive(const void* address)
 EquipmentItem::~EquipmentItem()
 {
     LiveItems().erase(this);
+    if (m_scriptEntity)
+        m_scriptEntity->Delete();
+}
+
+GameEntity* EquipmentItem::GetScriptEntity()
+{
+    if (m_scriptEntity)
+        return m_scriptEntity;
+    qlr::ScriptModule* module = qlr::g_pScript;
+    if (!module)
+        return nullptr;
+    // Made with no world current: no world lists it or deletes it.
+    CurrentWorldScope scope(nullptr);
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    qlr::Instance* made = module->New(m_className.c_str(), true, nullptr);
+    m_scriptEntity = dynamic_cast<GameEntity*>(made);
+    if (!m_scriptEntity && made)
+        made->Delete();
+    return m_scriptEntity;
 }
 
 EquipmentItem::EquipmentItem(const CItemTemplate* itemTemplate, const char* className)

@@ -239,7 +239,13 @@ public:
     bool m_healer = false;
     bool m_spent = false;
 
+    // The item as the scripts' object: an entity of the item's class, kept
+    // out of every world, made on the first request and deleted with the
+    // item; null when the scripts cannot make that class.
+    GameEntity* GetScriptEntity();
+
 private:
+    GameEntity* m_scriptEntity = nullptr;
     int m_templateId = -1;
     int m_itemType = 0;
     int m_classRecord = 0;

@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
 #include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/DebrisPart.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
 #include "ZeveDed/Entities/Interactive/ActivatorPart.h"
@@ -243,7 +244,7 @@ public:
     std::uint32_t m_unitTelemetryData = 0;
 };
 
-class CPart : public NonInteractiveEntity {
+class CPart : public NonInteractiveEntity, public DebrisPart {
 public:
     CPart(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
     // The definition keys this family's constructors read.
@@ -255,11 +256,21 @@ public:
     static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
     static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
     std::uint32_t m_partData = 0;
-};
-
-class Component : public CPart {
-public:
-    Component(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+    // ---- the loose piece's face (StandIns/CPart.cpp)
+    void SetStyle(const CComponentTemplate* style) override;
+    void SetPartFlags(std::uint32_t bits) override { m_partFlags |= bits; }
+    void SetLifetime(float seconds) override;
+    void StartEffect(float mass, int mode, unsigned layers) override;
+    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
+    // The posted impulse: at the world point, on the body (none without).
+    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
+    // The part's state as far as the game is built (a loose piece keeps
+    // it): its Component row, its part flags, the lifetime left and its
+    // root (none: the part itself).
+    const CComponentTemplate* m_partStyle = nullptr;
+    std::uint32_t m_partFlags = 0;
+    float m_partLifetime = 0.0f;
+    GameEntity* m_partRoot = nullptr;
 };
 
 class Activator : public CPart, public ActivatorPart {

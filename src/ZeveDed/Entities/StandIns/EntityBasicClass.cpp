@@ -1,0 +1,54 @@
+#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+
+#include <new>
+
+#include "ZeveDed/Core/NativeClassBinding.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "script/qlr_scriptmodule.h"
+
+namespace game {
+
+EntityBasicClass::EntityBasicClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
+    : qlr::Class(module, name, static_cast<qlr::uint>(sizeof(EntityBasic)), super)
+{
+}
+
+void EntityBasicClass::Initialize(qlr::Instance* instance, const void*) const
+{
+    if (!instance)
+        return;
+    auto* record = new (static_cast<void*>(instance)) EntityBasic();
+    record->Init(this);
+}
+
+qlr::Class* EntityBasicClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
+{
+    return new EntityBasicClass(module, name, this);
+}
+
+bool EntityBasicClass::Bind(qlr::ScriptModule* module)
+{
+    auto make = [](qlr::ScriptModule* m, const char* name, qlr::Class* super) -> qlr::Class* {
+        return new EntityBasicClass(m, name, super);
+    };
+    if (!BindNativeClass(module, "EntityBasic", make))
+        return false;
+    const char* cls = "EntityBasic";
+    module->LinkMethod(cls, "GetHealth", &EntityBasic::GetHealth);
+    module->LinkMethod(cls, "GetEntity", &EntityBasic::GetEntity);
+    module->LinkMethod(cls, "IsDeployable", &EntityBasic::IsDeployable);
+    module->LinkMethod(cls, "RequestDeploy", &EntityBasic::RequestDeploy);
+    module->LinkMethod(cls, "IsDummy", &EntityBasic::IsDummy);
+    module->LinkMethod(cls, "IsDestroyed", &EntityBasic::IsDestroyed);
+    module->LinkMethod(cls, "IsActive", &EntityBasic::IsActive);
+    module->LinkMethod(cls, "IsFullyDeployed", &EntityBasic::IsFullyDeployed);
+    return true;
+}
+
+EntityBasic* EntityBasicClass::Hand(EntityBasic* record)
+{
+    return GiveScriptClass(record, dynamic_cast<EntityBasicClass*>(FindCurrentClass("EntityBasic"))) ? record : nullptr;
+}
+
+} // namespace game
