@@ -90,6 +90,7 @@ public:
     void StartEmitter(Entity*, unsigned, unsigned) override {}
     unsigned GetKind(Entity*) override { return 0; }
     bool HasFinished(Entity*) override { return true; }
+    void Restart(Entity*) override {}
     void Advance(Entity*, float) override {}
     void Finish(Entity*) override {}
 

@@ -22,6 +22,7 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -30,6 +31,7 @@
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_baseworld.h"
 
@@ -71,7 +73,8 @@ void CheckUnit(game::Unit& unit, bool refused)
         unit.GetSurfaceType() < 0 || unit.GetSurfaceType() > 20)
         __builtin_trap();
     if (const game::Unit::BoneEffect* bone = unit.GetBoneEffect())
-        if (!Finite(bone->fireThreshold) || !Finite(bone->smokeThreshold))
+        if (!Finite(bone->anchor.GetDefinition().fireThreshold) ||
+            !Finite(bone->anchor.GetDefinition().smokeThreshold))
             __builtin_trap();
 }
 
@@ -182,6 +185,31 @@ void ReadCurve(const uint8_t* data, size_t size)
     }
 }
 
+// The one effect setting the saves name: a damage setting on the
+// "exhaust" bones, kept at index 2 of the preload entry 0x5EED.
+const game::BoneEffectSetting& ExhaustSetting()
+{
+    static const game::BoneEffectSetting setting = [] {
+        game::BoneEffectSetting made;
+        made.particle.listId = 0x5EED;
+        made.particle.id = 2;
+        made.particle.bone = "exhaust";
+        made.particle.fireParticle = 66;
+        made.particle.smokeParticle = 67;
+        made.particle.fireThreshold = 0.3f;
+        made.particle.smokeThreshold = 0.6f;
+        return made;
+    }();
+    return setting;
+}
+
+// The units' services know the setting, as the preload registry would.
+void KnowExhaustSetting()
+{
+    static const VObject object;
+    static_cast<game::StandInUnitServices&>(game::UnitServices::Get()).effectSettings[&object] = ExhaustSetting();
+}
+
 std::vector<uint8_t> Saved(bool vehicle)
 {
     MemoryBuffer buffer;
@@ -190,8 +218,7 @@ std::vector<uint8_t> Saved(bool vehicle)
         SerializeOutputAdapter out(kSave, 1, 0, &stream);
         game::Unit* unit = vehicle ? new game::Vehicle(nullptr, nullptr) : new game::Unit(nullptr, nullptr);
         unit->SetViewHeading(45.0f);
-        auto bone = std::make_unique<game::Unit::BoneEffect>();
-        bone->bone = "exhaust";
+        auto bone = std::make_unique<game::Unit::BoneEffect>(ExhaustSetting(), 1u, 2u);
         unit->SetBoneEffect(std::move(bone));
         out.BeginObject(Entity::INSTANCE_TAG, vehicle ? "Vehicle" : "Unit", static_cast<Instance*>(unit));
         unit->Serialize(out);
@@ -226,6 +253,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsave::UseRecordContext({"Unit", "Vehicle"});
+    KnowExhaustSetting();
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)

@@ -117,6 +117,16 @@ bool StandInDamageParticleServices::HasFinished(qlr::Entity* particle)
     return it != m_particles.end() && it->second.finished;
 }
 
+void StandInDamageParticleServices::Restart(qlr::Entity* particle)
+{
+    auto it = m_particles.find(particle);
+    if (it == m_particles.end())
+        return;
+    it->second.finished = false;
+    it->second.advanced = 0.0f;
+    ++it->second.restarts;
+}
+
 void StandInDamageParticleServices::Advance(qlr::Entity* particle, float timeSlice)
 {
     auto it = m_particles.find(particle);

@@ -29,6 +29,7 @@ public:
         unsigned flags = 0;
         bool finished = false;
         float advanced = 0.0f;
+        int restarts = 0;
     };
 
     const std::vector<DamageParticleDefinition>& GetDefinitions(int entityTemplateId) override;
@@ -37,6 +38,7 @@ public:
     void StartEmitter(qlr::Entity* particle, unsigned seed, unsigned flags) override;
     unsigned GetKind(qlr::Entity* particle) override;
     bool HasFinished(qlr::Entity* particle) override;
+    void Restart(qlr::Entity* particle) override;
     void Advance(qlr::Entity* particle, float timeSlice) override;
     void Finish(qlr::Entity* particle) override;
 

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "ZeveDed/Entities/Interactive/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -395,10 +399,12 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         BoneMesh bare({"body", "wheel"});
         game::BoneEffectSetting setting;
         setting.id = -1;
-        setting.particle = 66;
-        setting.bone = "exhaust";
-        setting.fireThreshold = 0.3f;
-        setting.smokeThreshold = 0.6f;
+        setting.particle.listId = 0x5EED;
+        setting.particle.id = 2;
+        setting.particle.fireParticle = 66;
+        setting.particle.bone = "exhaust";
+        setting.particle.fireThreshold = 0.3f;
+        setting.particle.smokeThreshold = 0.6f;
         Services().effectSettings[&mesh] = setting;
         Services().effectSettings[&bare] = setting;
 
@@ -412,14 +418,14 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         unit->SetVisualObject(&mesh);
         const game::Unit::BoneEffect* effect = unit->GetBoneEffect();
         ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(effect->nodeIndex, 2) << "the first match in index order";
-        EXPECT_EQ(effect->boneIndex, int(animation.GetBoneExternIndex(qlr::CStr("exhaust_l"))));
-        EXPECT_EQ(effect->particleRow, 66);
+        EXPECT_EQ(effect->anchor.GetNodeIndex(), 2u) << "the first match in index order";
+        EXPECT_EQ(effect->anchor.GetBoneIndex(), std::uint32_t(animation.GetBoneExternIndex(qlr::CStr("exhaust_l"))));
+        EXPECT_EQ(effect->anchor.GetDefinition().fireParticle, 66);
         EXPECT_EQ(effect->settingId, -1);
         EXPECT_FALSE(unit->IsBoneEffectPlaying());
 
         // The unit keeps its effect through another object.
-        Services().effectSettings[&bare].bone = "wheel";
+        Services().effectSettings[&bare].particle.bone = "wheel";
         unit->SetVisualObject(&bare);
         EXPECT_EQ(unit->GetBoneEffect(), effect);
 
@@ -432,99 +438,190 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
             EXPECT_FALSE(in.HasReadError());
         }));
         ASSERT_NE(back->GetBoneEffect(), nullptr);
-        EXPECT_EQ(back->GetBoneEffect()->particleRow, 66);
-        EXPECT_EQ(back->GetBoneEffect()->nodeIndex, 2);
-        EXPECT_EQ(back->GetBoneEffect()->bone, "exhaust");
+        EXPECT_EQ(back->GetBoneEffect()->settingId, -1);
+        EXPECT_EQ(back->GetBoneEffect()->anchor.GetDefinition().fireParticle, 66);
+        EXPECT_EQ(back->GetBoneEffect()->anchor.GetDefinition().bone, "exhaust");
+        EXPECT_EQ(back->GetBoneEffect()->anchor.GetNodeIndex(), 2u);
+        EXPECT_EQ(back->GetBoneEffect()->anchor.GetBoneIndex(), effect->anchor.GetBoneIndex());
+
+        // The record keeps the setting's preload key and index, the bone
+        // and node indices and the particle reference, and nothing of the
+        // setting itself: a setting the registry no longer knows refuses
+        // the record whole.
+        const game::BoneEffectSetting known = Services().effectSettings[&mesh];
+        Services().effectSettings.erase(&mesh);
+        Services().effectSettings[&bare].particle.id = 3;
+        auto refused = MakeUnit();
+        refused->SetViewHeading(12.0f);
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            refused->Serialize(in);
+            EXPECT_TRUE(in.HasReadError());
+        }));
+        EXPECT_EQ(refused->GetBoneEffect(), nullptr);
+        EXPECT_FLOAT_EQ(refused->GetViewHeading(), 12.0f) << "the unit is left as it was";
+        Services().effectSettings[&mesh] = known;
 
         // A unit that joins the game with its preloaded model learns its
         // object as it registers.
-        Services().effectSettings[&bare].bone = "body";
+        Services().effectSettings[&bare].particle.bone = "body";
         game.preloadedModel = &bare;
         auto registered = MakeUnit();
         game.preloadedModel = nullptr;
         ASSERT_EQ(registered->GetVObject(), &bare);
         ASSERT_NE(registered->GetBoneEffect(), nullptr);
-        EXPECT_EQ(registered->GetBoneEffect()->nodeIndex, 0);
+        EXPECT_EQ(registered->GetBoneEffect()->anchor.GetNodeIndex(), 0u);
         registered->SetObject(nullptr, nullptr);
     }
     qlr::g_pAnimationSystem = previous;
 }
 
-// A damage setting's particle starts on its bone once health falls below
-// a threshold; it stops at once when forced, else once it has finished;
-// a restart and the frame step reach it while it plays; it goes with the
-// unit.
+// Particle entities made outside any world: row 66 reports fire, 67
+// smoke; what is spawned, started, restarted, advanced and finished is
+// recorded.
+class BoneParticles : public DamageParticleServices {
+public:
+    struct Made {
+        qlr::Entity* owner = nullptr;
+        int row = -1;
+        int restarts = 0;
+        float advanced = 0.0f;
+        bool finished = false;
+    };
+    const std::vector<DamageParticleDefinition>& GetDefinitions(int) override { return none; }
+    qlr::Entity* Spawn(qlr::Entity* owner, int row, const qlr::Matrix43&, bool) override
+    {
+        entities.push_back(std::make_unique<qlr::Entity>());
+        live[entities.back().get()] = Made{owner, row};
+        log.push_back("spawn " + std::to_string(row));
+        return entities.back().get();
+    }
+    bool IsAttached(qlr::Entity*) override { return attach; }
+    void StartEmitter(qlr::Entity* particle, unsigned, unsigned flags) override
+    {
+        log.push_back("start " + std::to_string(live.at(particle).row) + " flags " + std::to_string(flags));
+    }
+    unsigned GetKind(qlr::Entity* particle) override
+    {
+        const int row = live.count(particle) ? live.at(particle).row : -1;
+        return row == 66 ? KindFire : row == 67 ? KindSmoke : 0u;
+    }
+    bool HasFinished(qlr::Entity* particle) override { return live.count(particle) && live.at(particle).finished; }
+    void Restart(qlr::Entity* particle) override { ++live.at(particle).restarts; }
+    void Advance(qlr::Entity* particle, float slice) override { live.at(particle).advanced += slice; }
+    void Finish(qlr::Entity* particle) override
+    {
+        log.push_back("finish " + std::to_string(live.at(particle).row));
+        live.erase(particle);
+    }
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
+
+    bool attach = true;
+    std::map<qlr::Entity*, Made> live;
+    std::vector<std::string> log;
+
+private:
+    std::vector<DamageParticleDefinition> none;
+    std::vector<std::unique_ptr<qlr::Entity>> entities;
+};
+
+// A damage setting's particle follows the health through the entity's
+// damage-particle update: smoke below its threshold, fire when burning with
+// no smoke playing, each further hurt starting it over; it stops at once
+// when forced, else once it has finished; a restart and the frame step
+// reach it while it plays; it goes with the unit.
 TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
 {
+    BoneParticles particles;
+    // The recorder is the chosen particle face for this test only.
+    struct Chosen {
+        DamageParticleServices* previous = GetDamageParticleServices();
+        ~Chosen() { SetDamageParticleServices(previous); }
+    } chosen;
+    SetDamageParticleServices(&particles);
     auto MakeEffect = [](int id) {
-        auto effect = std::make_unique<game::Unit::BoneEffect>();
-        effect->settingId = id;
-        effect->particleRow = 66;
-        effect->nodeIndex = 3;
-        effect->fireThreshold = 0.3f;
-        effect->smokeThreshold = 0.6f;
-        return effect;
+        game::BoneEffectSetting setting;
+        setting.id = id;
+        setting.particle.fireParticle = 66;
+        setting.particle.smokeParticle = 67;
+        setting.particle.fireThreshold = 0.3f;
+        setting.particle.smokeThreshold = 0.6f;
+        return std::make_unique<game::Unit::BoneEffect>(setting, 5u, 3u);
     };
     // Damage brings the unit's health down to the level given.
     auto HurtTo = [](game::Unit& unit, float health) {
         unit.ApplyDamage(unit.GetHealth() - health, unit.GetOrigin(), 0.0f);
         EXPECT_FLOAT_EQ(unit.GetHealth(), health);
     };
-    auto& particles = Services().boneParticles;
-    auto unit = MakeUnit();
-    unit->SetBoneEffect(MakeEffect(-1));
-    HurtTo(*unit, 0.8f);
-    EXPECT_FALSE(unit->IsBoneEffectPlaying()) << "above both thresholds";
-    HurtTo(*unit, 0.5f);
-    ASSERT_TRUE(unit->IsBoneEffectPlaying()) << "smoking";
-    const std::uint32_t handle = unit->GetBoneEffect()->particle;
-    EXPECT_EQ(particles.at(handle).particle, 66);
-    EXPECT_EQ(particles.at(handle).node, 3);
-    EXPECT_EQ(particles.at(handle).unit, unit.get());
-    HurtTo(*unit, 0.2f);
-    EXPECT_EQ(unit->GetBoneEffect()->particle, handle) << "one particle plays on";
-    EXPECT_EQ(particles.size(), 1u);
+    using Log = std::vector<std::string>;
+    {
+        auto unit = MakeUnit();
+        unit->SetBoneEffect(MakeEffect(-1));
+        HurtTo(*unit, 0.8f);
+        EXPECT_FALSE(unit->IsBoneEffectPlaying()) << "above both thresholds";
+        HurtTo(*unit, 0.5f);
+        ASSERT_TRUE(unit->IsBoneEffectPlaying()) << "smoking";
+        EXPECT_EQ(particles.TakeLog(), (Log{"spawn 67", "start 67 flags 8192"}));
+        qlr::Entity* smoke = unit->GetBoneEffect()->anchor.GetParticle();
+        EXPECT_EQ(particles.live.at(smoke).owner, unit.get());
+        HurtTo(*unit, 0.2f);
+        EXPECT_EQ(unit->GetBoneEffect()->anchor.GetParticle(), smoke) << "burning while smoke plays: smoke plays on";
+        EXPECT_TRUE(particles.TakeLog().empty());
 
-    Tick(0.05f);
-    unit->UpdateBoneEffect();
-    EXPECT_GT(particles.at(handle).elapsed, 0.0f);
-    unit->RestartBoneEffect();
-    EXPECT_EQ(particles.at(handle).restarts, 1);
-    unit->StopBoneEffect(false);
-    EXPECT_TRUE(unit->IsBoneEffectPlaying()) << "still playing";
-    particles.at(handle).finished = true;
-    unit->StopBoneEffect(false);
-    EXPECT_FALSE(unit->IsBoneEffectPlaying());
-    EXPECT_TRUE(particles.empty());
-    unit->RestartBoneEffect();
-    unit->UpdateBoneEffect();
+        Tick(0.05f);
+        unit->UpdateBoneEffect();
+        EXPECT_GT(particles.live.at(smoke).advanced, 0.0f);
+        unit->RestartBoneEffect();
+        EXPECT_EQ(particles.live.at(smoke).restarts, 1);
+        unit->StopBoneEffect(false);
+        EXPECT_TRUE(unit->IsBoneEffectPlaying()) << "still playing";
+        particles.live.at(smoke).finished = true;
+        unit->StopBoneEffect(false);
+        EXPECT_FALSE(unit->IsBoneEffectPlaying());
+        EXPECT_TRUE(particles.live.empty());
+        unit->RestartBoneEffect();
+        unit->UpdateBoneEffect();
+        particles.TakeLog();
 
+        // Burning with nothing playing starts the fire; a further hurt
+        // starts it over.
+        HurtTo(*unit, 0.1f);
+        EXPECT_EQ(particles.TakeLog(), (Log{"spawn 66", "start 66 flags 8192"}));
+        HurtTo(*unit, 0.08f);
+        EXPECT_EQ(particles.TakeLog(), (Log{"finish 66", "spawn 66", "start 66 flags 8192"}));
+        EXPECT_EQ(particles.live.size(), 1u);
+
+        // Forced stops, a replaced effect and the unit's end let the
+        // particle go.
+        unit->StopBoneEffect(true);
+        EXPECT_TRUE(particles.live.empty());
+        HurtTo(*unit, 0.05f);
+        EXPECT_EQ(particles.live.size(), 1u);
+        unit->SetBoneEffect(MakeEffect(-1));
+        EXPECT_TRUE(particles.live.empty()) << "the replaced effect's particle stopped";
+        HurtTo(*unit, 0.04f);
+        EXPECT_EQ(particles.live.size(), 1u);
+        unit.reset();
+        EXPECT_TRUE(particles.live.empty());
+    }
     // A setting that is no damage setting starts nothing from health.
     auto other = MakeUnit();
     other->SetBoneEffect(MakeEffect(7));
     HurtTo(*other, 0.1f);
     EXPECT_FALSE(other->IsBoneEffectPlaying());
 
-    // Forced stops, a replaced effect and the unit's end let the particle go.
-    HurtTo(*unit, 0.1f);
-    ASSERT_TRUE(unit->IsBoneEffectPlaying());
-    unit->StopBoneEffect(true);
-    EXPECT_TRUE(particles.empty());
-    HurtTo(*unit, 0.05f);
-    EXPECT_EQ(particles.size(), 1u);
-    unit->SetBoneEffect(MakeEffect(-1));
-    EXPECT_TRUE(particles.empty()) << "the replaced effect's particle stopped";
-    HurtTo(*unit, 0.04f);
-    EXPECT_EQ(particles.size(), 1u);
-    unit.reset();
-    EXPECT_TRUE(particles.empty());
-
-    // No particle can be made: nothing plays.
-    Services().particlesAvailable = false;
+    // A particle that cannot ride the unit is let go at once: nothing plays.
+    particles.attach = false;
+    particles.TakeLog();
     auto starved = MakeUnit();
     starved->SetBoneEffect(MakeEffect(-1));
     HurtTo(*starved, 0.1f);
     EXPECT_FALSE(starved->IsBoneEffectPlaying());
+    EXPECT_EQ(particles.TakeLog(), (Log{"spawn 66", "finish 66"}));
 }
 
 TEST_F(UnitDataTest, OrdersRunFromTheQueueAndHandTheHandlerTheirModeFlags)

@@ -66,6 +66,8 @@ public:
     virtual unsigned GetKind(qlr::Entity* particle) = 0;
     // Its emitters have played out.
     virtual bool HasFinished(qlr::Entity* particle) = 0;
+    // Its emitters start over.
+    virtual void Restart(qlr::Entity* particle) = 0;
     // Advanced by the time slice.
     virtual void Advance(qlr::Entity* particle, float timeSlice) = 0;
     // Told to finish (its particles die out) and let go: the caller keeps

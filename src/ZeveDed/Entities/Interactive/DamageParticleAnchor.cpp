@@ -37,20 +37,30 @@ void DamageParticleAnchor::Serialize(qlr::SerializeOutputAdapter& out) const
 
 void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in)
 {
+    Serialize(in, [](std::uint32_t listId, std::uint32_t id, DamageParticleDefinition& found) {
+        DamageParticleServices* services = GetDamageParticleServices();
+        const DamageParticleDefinition* definition = services ? services->FindDefinition(listId, id) : nullptr;
+        if (definition)
+            found = *definition;
+        return definition != nullptr;
+    });
+}
+
+void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in, const DefinitionLookup& lookup)
+{
     const std::uint32_t listId = in.ReadUInt32();
     const std::uint32_t id = in.ReadUInt32();
     const std::uint32_t bone = in.ReadUInt32();
     const std::uint32_t node = in.ReadUInt32();
     void* reference = in.ReadReference(qlr::Entity::INSTANCE_TAG);
-    DamageParticleServices* services = GetDamageParticleServices();
-    const DamageParticleDefinition* definition = services ? services->FindDefinition(listId, id) : nullptr;
-    if (in.HasReadError() || !definition) {
+    DamageParticleDefinition definition;
+    if (in.HasReadError() || !lookup(listId, id, definition)) {
         in.SetReadError();
         return;
     }
     auto* instance = static_cast<qlr::Instance*>(reference);
     Stop();
-    m_definition = *definition;
+    m_definition = std::move(definition);
     m_boneIndex = bone;
     m_nodeIndex = node;
     m_particle = instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<qlr::Entity*>(instance)

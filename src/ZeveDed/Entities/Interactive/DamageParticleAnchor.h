@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ZeveDed/Shell/DamageParticleServices.h"
 #include "core/qlr_serialize.h"
@@ -51,6 +52,11 @@ public:
     // record whose definition is not there, or that is cut short, sets the
     // read error and leaves the anchor as it was.
     void Serialize(qlr::SerializeInputAdapter& in);
+    // The same record with the definition found by the lookup (false: no
+    // definition under the pair).
+    using DefinitionLookup =
+        std::function<bool(std::uint32_t listId, std::uint32_t id, DamageParticleDefinition& found)>;
+    void Serialize(qlr::SerializeInputAdapter& in, const DefinitionLookup& lookup);
 
 private:
     DamageParticleDefinition m_definition;

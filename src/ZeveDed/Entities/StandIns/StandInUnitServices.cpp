@@ -39,44 +39,14 @@ bool StandInUnitServices::GetFirstEffectSetting(const qlr::VObject* object, Bone
     return true;
 }
 
-std::uint32_t StandInUnitServices::StartBoneParticle(GameEntity* unit, int particle, int node)
+bool StandInUnitServices::FindEffectSetting(std::uint32_t key, std::uint32_t index, BoneEffectSetting& setting)
 {
-    if (!particlesAvailable)
-        return 0;
-    BoneParticle made;
-    made.unit = unit;
-    made.particle = particle;
-    made.node = node;
-    boneParticles[++lastBoneParticle] = made;
-    return lastBoneParticle;
-}
-
-void StandInUnitServices::AdvanceBoneParticle(std::uint32_t particle, float dt)
-{
-    const auto found = boneParticles.find(particle);
-    if (found != boneParticles.end())
-        found->second.elapsed += dt;
-}
-
-void StandInUnitServices::RestartBoneParticle(std::uint32_t particle)
-{
-    const auto found = boneParticles.find(particle);
-    if (found == boneParticles.end())
-        return;
-    found->second.elapsed = 0.0f;
-    found->second.finished = false;
-    ++found->second.restarts;
-}
-
-bool StandInUnitServices::StopBoneParticle(std::uint32_t particle, bool force)
-{
-    const auto found = boneParticles.find(particle);
-    if (found == boneParticles.end())
-        return true;
-    if (!force && !found->second.finished)
-        return false;
-    boneParticles.erase(found);
-    return true;
+    for (const auto& [object, known] : effectSettings)
+        if (known.particle.listId == key && known.particle.id == index) {
+            setting = known;
+            return true;
+        }
+    return false;
 }
 
 } // namespace game

@@ -55,10 +55,7 @@ public:
     GameEntity* PickTarget(const qlr::Matrix43&, GameEntity* self) override { return pick == self ? nullptr : pick; }
     void ReportArmourChange(GameEntity* unit, UnitOwner* side) override { armourReports.push_back({unit, side}); }
     bool GetFirstEffectSetting(const qlr::VObject* object, BoneEffectSetting& setting) override;
-    std::uint32_t StartBoneParticle(GameEntity* unit, int particle, int node) override;
-    void AdvanceBoneParticle(std::uint32_t particle, float dt) override;
-    void RestartBoneParticle(std::uint32_t particle) override;
-    bool StopBoneParticle(std::uint32_t particle, bool force) override;
+    bool FindEffectSetting(std::uint32_t key, std::uint32_t index, BoneEffectSetting& setting) override;
 
     // Back to the state of a new process.
     void Reset() { *this = StandInUnitServices(); }
@@ -84,23 +81,9 @@ public:
     GameEntity* pick = nullptr;
     std::vector<GameEntity*> deathViews;
     std::vector<std::pair<GameEntity*, UnitOwner*>> armourReports;
-    // The first effect setting of each visual object that has one.
+    // The first effect setting of each visual object that has one; a
+    // setting is found again by its preload key and index among these.
     std::map<const qlr::VObject*, BoneEffectSetting> effectSettings;
-    // A bone particle while it lives: where it plays, how far it has run,
-    // how often it was restarted and whether it has finished (the test
-    // says when).
-    struct BoneParticle {
-        GameEntity* unit = nullptr;
-        int particle = 0;
-        int node = -1;
-        float elapsed = 0.0f;
-        int restarts = 0;
-        bool finished = false;
-    };
-    std::map<std::uint32_t, BoneParticle> boneParticles;
-    std::uint32_t lastBoneParticle = 0;
-    // Whether a particle can be made at all.
-    bool particlesAvailable = true;
 };
 
 } // namespace game

@@ -1,19 +1,19 @@
-// One effect setting of a visual object's preload entry: the particle row
-// it plays on a skeleton bone, the bone's name (a node whose name contains
-// it carries the effect), and, for a damage setting (own id -1), the health
-// below which the unit burns and below which it smokes.
+// One effect setting of a visual object's preload entry: its own id (-1
+// marks a damage setting) and the particle it shows on a skeleton bone.
+// The particle part is kept as a damage-particle definition: the preload
+// entry's key and the setting's index within it, the bone's name (a node
+// whose name contains it carries the effect), the fire and smoke particle
+// rows and the health below which the unit burns and below which it
+// smokes.
 #pragma once
 
-#include <string>
+#include "ZeveDed/Shell/DamageParticleServices.h"
 
 namespace game {
 
 struct BoneEffectSetting {
     int id = -1;
-    int particle = 0;
-    std::string bone;
-    float fireThreshold = 0.0f;
-    float smokeThreshold = 0.0f;
+    DamageParticleDefinition particle;
 };
 
 } // namespace game

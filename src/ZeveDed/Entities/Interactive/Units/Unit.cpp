@@ -139,45 +139,43 @@ void Unit::SetVisualObject(qlr::VObject* object)
     if (m_boneEffect || !object || !UnitServices::Get().GetFirstEffectSetting(object, setting))
         return;
     const auto* mesh = dynamic_cast<const qlr::MeshObject*>(object);
-    if (!mesh || setting.bone.empty())
+    const std::string& boneName = setting.particle.bone;
+    if (!mesh || boneName.empty())
         return;
     const qlr::Skeleton& skeleton = mesh->GetSkeleton();
     for (qlr::uint node = 0; node < skeleton.GetNumNodes(); ++node) {
         const char* name = skeleton.GetNodeName(node).cstr();
-        if (!name || !*name || !std::strstr(name, setting.bone.c_str()))
+        if (!name || !*name || !std::strstr(name, boneName.c_str()))
             continue;
-        auto effect = std::make_unique<BoneEffect>();
-        effect->settingId = setting.id;
-        effect->particleRow = setting.particle;
-        effect->bone = setting.bone;
-        effect->fireThreshold = setting.fireThreshold;
-        effect->smokeThreshold = setting.smokeThreshold;
-        effect->boneIndex =
-            qlr::g_pAnimationSystem ? int(qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(name))) : -1;
-        effect->nodeIndex = int(node);
-        m_boneEffect = std::move(effect);
+        const std::uint32_t bone = qlr::g_pAnimationSystem
+                                       ? std::uint32_t(qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(name)))
+                                       : DamageParticleAnchor::NoIndex;
+        m_boneEffect = std::make_unique<BoneEffect>(setting, bone, std::uint32_t(node));
         return;
     }
 }
 
 void Unit::StopBoneEffect(bool force)
 {
-    if (!m_boneEffect || !m_boneEffect->particle)
+    if (!IsBoneEffectPlaying())
         return;
-    if (UnitServices::Get().StopBoneParticle(m_boneEffect->particle, force))
-        m_boneEffect->particle = 0;
+    DamageParticleServices* services = GetDamageParticleServices();
+    if (force || !services || services->HasFinished(m_boneEffect->anchor.GetParticle()))
+        m_boneEffect->anchor.Stop();
 }
 
 void Unit::RestartBoneEffect()
 {
-    if (IsBoneEffectPlaying())
-        UnitServices::Get().RestartBoneParticle(m_boneEffect->particle);
+    DamageParticleServices* services = GetDamageParticleServices();
+    if (IsBoneEffectPlaying() && services)
+        services->Restart(m_boneEffect->anchor.GetParticle());
 }
 
 void Unit::UpdateBoneEffect()
 {
-    if (IsBoneEffectPlaying())
-        UnitServices::Get().AdvanceBoneParticle(m_boneEffect->particle, TimeSlice());
+    DamageParticleServices* services = GetDamageParticleServices();
+    if (IsBoneEffectPlaying() && services)
+        services->Advance(m_boneEffect->anchor.GetParticle(), TimeSlice());
 }
 
 void Unit::SetLights(bool on)
@@ -1010,15 +1008,8 @@ void Unit::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteFloat(m_viewPitch);
     out.WriteBool(m_inAnimatedMotion);
     out.WriteBool(m_boneEffect != nullptr);
-    if (m_boneEffect) {
-        out.WriteInt32(m_boneEffect->settingId);
-        out.WriteInt32(m_boneEffect->particleRow);
-        out.WriteString(qlr::CStr(m_boneEffect->bone.c_str()));
-        out.WriteFloat(m_boneEffect->fireThreshold);
-        out.WriteFloat(m_boneEffect->smokeThreshold);
-        out.WriteInt32(m_boneEffect->boneIndex);
-        out.WriteInt32(m_boneEffect->nodeIndex);
-    }
+    if (m_boneEffect)
+        m_boneEffect->anchor.Serialize(out);
 }
 
 void Unit::Serialize(qlr::SerializeInputAdapter& in)
@@ -1042,25 +1033,29 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
     const bool hasBone = in.ReadBool();
     std::unique_ptr<BoneEffect> bone;
     if (hasBone && !in.HasReadError()) {
+        // The setting is found again by its preload entry's key and its
+        // index there; the anchor reads the particle definition from it.
         bone = std::make_unique<BoneEffect>();
-        bone->settingId = in.ReadInt32();
-        bone->particleRow = in.ReadInt32();
-        const char* name = in.ReadString();
-        bone->bone = name ? name : "";
-        bone->fireThreshold = in.ReadFloat();
-        bone->smokeThreshold = in.ReadFloat();
-        bone->boneIndex = in.ReadInt32();
-        bone->nodeIndex = in.ReadInt32();
+        BoneEffect& made = *bone;
+        made.anchor.Serialize(in, [&made](std::uint32_t key, std::uint32_t index, DamageParticleDefinition& found) {
+            BoneEffectSetting setting;
+            if (!UnitServices::Get().FindEffectSetting(key, index, setting))
+                return false;
+            made.settingId = setting.id;
+            found = setting.particle;
+            return true;
+        });
     }
     bool ok = !in.HasReadError() && variant <= 2 && surface <= 20u;
     for (float value : {forsageTime, forsageCooldown, viewHeading, viewPitch})
         ok = ok && std::isfinite(value);
     for (float value : timers)
         ok = ok && std::isfinite(value);
-    if (bone)
-        ok = ok && std::isfinite(bone->fireThreshold) && std::isfinite(bone->smokeThreshold);
     ok = ok && ReadClassRecord(in) && !in.HasReadError();
     if (!ok) {
+        // A refused record leaves the particle it names alone.
+        if (bone)
+            bone->anchor.SetParticle(nullptr);
         in.SetReadError();
         return;
     }

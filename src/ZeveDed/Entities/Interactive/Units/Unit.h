@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/BoneEffectSetting.h"
 #include "ZeveDed/Entities/Interactive/Units/ShakeEntry.h"
 
 struct CCameraTemplate;
@@ -55,22 +57,18 @@ public:
     // The trait of a stored unit that shows its model's placeholder.
     static constexpr std::uint32_t PlaceholderModel = 4;
 
-    // A bone-attached particle effect: its setting (particle row, bone name,
-    // the two damage thresholds; an id of -1 marks a damage setting), the
-    // particle while it plays (a handle of the units' services, 0 none),
-    // and the bone it follows.
+    // A bone-attached particle effect: the own id of the setting it was
+    // made from (-1 marks a damage setting) and the damage-particle anchor
+    // that holds the setting's particle definition, the particle entity
+    // while it plays and the bone it follows.
     struct BoneEffect {
+        BoneEffect() = default;
+        BoneEffect(const BoneEffectSetting& setting, std::uint32_t boneIndex, std::uint32_t nodeIndex)
+            : settingId(setting.id), anchor(setting.particle, boneIndex, nodeIndex)
+        {
+        }
         int settingId = -1;
-        int particleRow = 0;
-        std::string bone;
-        float fireThreshold = 0.0f;
-        float smokeThreshold = 0.0f;
-        std::uint32_t particle = 0;
-        int boneIndex = -1;
-        int nodeIndex = -1;
-        // The damage particle's state as health changes last set it.
-        bool burning = false;
-        bool smoking = false;
+        DamageParticleAnchor anchor;
     };
 
     Unit(const qlr::Class* cls, const qlr::EntitySource* source);
@@ -115,7 +113,7 @@ public:
     // time slice.
     void StopBoneEffect(bool force);
     void RestartBoneEffect();
-    bool IsBoneEffectPlaying() const { return m_boneEffect && m_boneEffect->particle != 0; }
+    bool IsBoneEffectPlaying() const { return m_boneEffect && m_boneEffect->anchor.HasParticle(); }
     void UpdateBoneEffect();
     void OnDestroyed() override;
     void DestroyEntity() override;

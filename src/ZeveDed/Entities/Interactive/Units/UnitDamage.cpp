@@ -323,16 +323,11 @@ void Unit::OnHealthChanged(float, float now)
 {
     if (!m_boneEffect || m_boneEffect->settingId != -1)
         return;
-    const bool burning = now < m_boneEffect->fireThreshold && !IsInWater();
-    const bool smoking = now < m_boneEffect->smokeThreshold;
-    if (burning || smoking) {
-        m_boneEffect->burning = burning;
-        m_boneEffect->smoking = smoking;
-        // The damage particle starts on its bone once, and plays on.
-        if (!m_boneEffect->particle)
-            m_boneEffect->particle =
-                UnitServices::Get().StartBoneParticle(this, m_boneEffect->particleRow, m_boneEffect->nodeIndex);
-    }
+    DamageParticleAnchor& anchor = m_boneEffect->anchor;
+    const bool burning = now < anchor.GetDefinition().fireThreshold && !IsInWater();
+    const bool smoking = now < anchor.GetDefinition().smokeThreshold;
+    if (burning || smoking)
+        UpdateDamageParticle(anchor, burning, smoking);
 }
 
 // ---------------------------------------------------------------------------

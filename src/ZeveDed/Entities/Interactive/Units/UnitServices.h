@@ -83,15 +83,9 @@ public:
     // The preloaded resources: the first effect setting of a visual object
     // (false when the object has none).
     virtual bool GetFirstEffectSetting(const qlr::VObject* object, BoneEffectSetting& setting) = 0;
-    // A particle that follows a skeleton node of the unit, known by a
-    // handle (0: none could be made): started with the particle row,
-    // advanced by a time slice, restarted, and stopped and let go — unless
-    // forced, only once it has finished (false while it still plays, the
-    // handle then stays valid).
-    virtual std::uint32_t StartBoneParticle(GameEntity* unit, int particle, int node) = 0;
-    virtual void AdvanceBoneParticle(std::uint32_t particle, float dt) = 0;
-    virtual void RestartBoneParticle(std::uint32_t particle) = 0;
-    virtual bool StopBoneParticle(std::uint32_t particle, bool force) = 0;
+    // The effect setting kept under a preload entry's key at the index
+    // within that entry (false when there is none).
+    virtual bool FindEffectSetting(std::uint32_t key, std::uint32_t index, BoneEffectSetting& setting) = 0;
 };
 
 } // namespace game
