@@ -322,8 +322,14 @@ TEST_F(BuildingTest, TheMapTelemetryHudAndEffectsHearOfEachChange)
     // shows it; the collapse adds nothing, and a reset to a site hides the
     // map entity again.
     services.notices.clear();
+    ASSERT_NE(building->GetOwner(), nullptr);
+    const unsigned refreshes = building->GetOwner()->GetStyleRefreshCount();
     building->DestroyEntity();
     EXPECT_EQ(services.NoticesOf(building), (Notices{"destruction", "map off", "telemetry"}));
+    // The owner record is taken again from the style the building shows.
+    EXPECT_EQ(building->GetOwner()->GetStyleRefreshCount(), refreshes + 1);
+    ASSERT_NE(building->GetStyleInfo(), nullptr);
+    EXPECT_EQ(building->GetOwner()->GetStyleId(), building->GetStyleInfo()->id);
     for (int i = 0; i < 50; ++i)
         building->Frame(0.1f, 0.1f);
     ASSERT_EQ(building->GetState(), game::Building::Ruin);

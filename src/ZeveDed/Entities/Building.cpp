@@ -868,6 +868,8 @@ void Building::DestroyEntity()
     if (services)
         services->PlayDestructionEffects(this);
     SetHealth(0.0f);
+    if (EntityBasic* record = GetOwner())
+        record->RefreshFromStyle(GetStyleInfo() ? GetStyleInfo()->id : record->GetStyleId());
     if (EntityAI* ai = GetAI())
         ai->m_activity = 0.0f;
     // A command centre keeps its place on the strategic map.

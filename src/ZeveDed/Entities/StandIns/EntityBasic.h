@@ -139,6 +139,14 @@ public:
     float GetFuel() const { return m_fuel; }
     void SetStyleId(int id) { m_styleId = id; }
     int GetStyleId() const { return m_styleId; }
+    // The record taken again from the style its entity now shows (a
+    // building's collapse); counted.
+    void RefreshFromStyle(int styleId)
+    {
+        m_styleId = styleId;
+        ++m_styleRefreshes;
+    }
+    unsigned GetStyleRefreshCount() const { return m_styleRefreshes; }
     void SetTemplateList(int list) { m_templateList = list; }
     int GetTemplateList() const { return m_templateList; }
     void SetKind(int kind) { m_kind = kind; }
@@ -255,6 +263,7 @@ private:
     float m_fuel = 1.0f;
     int m_styleId = -1;
     int m_templateList = -1;
+    unsigned m_styleRefreshes = 0;
     unsigned m_updates = 0;
     std::unique_ptr<PathLine> m_pathLine;
 };
