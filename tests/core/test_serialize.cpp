@@ -11,6 +11,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "plat_heap.h"
+#include "support/hex_bytes.h"
 #include "support/alloc_sweep.h"
 #include "support/log_capture.h"
 #include "core/qlr_serialize.h"
@@ -169,32 +170,6 @@ protected:
     IStaticBuffer m_ReadPool{1 << 16, false};
 };
 
-std::vector<uchar> LoadHex(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<uchar> bytes;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word)
-            bytes.push_back(static_cast<uchar>(std::strtoul(word.c_str(), nullptr, 16)));
-    }
-    return bytes;
-}
-
-void SaveHex(const std::string& path, const std::vector<uchar>& bytes)
-{
-    std::ofstream out(path);
-    out << "# A saved game: leading block, ship with nested crew, forward and backward references\n";
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
-        out << hex << ((i % 16 == 15 || i + 1 == bytes.size()) ? "\n" : " ");
-    }
-}
-
 uint LE(const std::vector<uchar>& b, size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint>(b[at + 3]) << 24;
@@ -205,8 +180,8 @@ TEST_F(Serialize, RoundTripMatchesGoldenBytes)
     std::vector<uchar> bytes = WriteGame(&m_WritePool);
     const std::string golden = std::string(QLR_TEST_DATA_DIR) + "/files/save_nested.hex";
     if (std::getenv("QLR_UPDATE_GOLDEN"))
-        SaveHex(golden, bytes);
-    EXPECT_EQ(bytes, LoadHex(golden));
+        hexbytes::Save(golden, bytes, "A saved game: leading block, ship with nested crew, forward and backward references");
+    EXPECT_EQ(bytes, hexbytes::Load(golden));
 
     // The type code is stored most significant byte first: "EMAG".
     ASSERT_GE(bytes.size(), 160u);

@@ -18,6 +18,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "support/hex_bytes.h"
 
 using namespace qlr;
 
@@ -197,32 +198,6 @@ std::vector<uchar> WriteToMemory(StaticBuffer* pool, uint capacity)
     return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
-std::vector<uchar> LoadHex(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<uchar> bytes;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word)
-            bytes.push_back(static_cast<uchar>(std::strtoul(word.c_str(), nullptr, 16)));
-    }
-    return bytes;
-}
-
-void SaveHex(const std::string& path, const std::vector<uchar>& bytes)
-{
-    std::ofstream out(path);
-    out << "# A record of every kind of value, with nested objects and references\n";
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
-        out << hex << ((i % 16 == 15 || i + 1 == bytes.size()) ? "\n" : " ");
-    }
-}
-
 // What a reader saw: every value as text, in order, with the error flag.
 class MixedReader : public SerializeInputAdapter {
 public:
@@ -368,8 +343,8 @@ TEST_F(SerializeStreams, MixedRecordMatchesGoldenBytesThroughEveryStream)
     const std::vector<uchar> bytes = WriteToMemory(&m_WritePool, 1 << 16);
     const std::string golden = std::string(QLR_TEST_DATA_DIR) + "/files/save_mixed.hex";
     if (std::getenv("QLR_UPDATE_GOLDEN"))
-        SaveHex(golden, bytes);
-    EXPECT_EQ(bytes, LoadHex(golden));
+        hexbytes::Save(golden, bytes, "A record of every kind of value, with nested objects and references");
+    EXPECT_EQ(bytes, hexbytes::Load(golden));
 
     // A buffer that must grow on nearly every value, and a stream that is
     // no memory stream at all, give the same bytes.
