@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -299,6 +301,56 @@ TEST(IntersectionLineTriangle, CasesAndBarycentricReference)
         }
     }
     EXPECT_GT(hits, 300);
+}
+
+TEST(IntersectionLineTriangle, EdgeCaseTable)
+{
+    // The triangle (0,0,0), (2,0,0), (0,2,0) in the plane z = 0: u and v are
+    // half the hit point's x and y. A miss leaves u and v as they were.
+    const Vector3 p0(0, 0, 0), p1(2, 0, 0), p2(0, 2, 0);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vector3 origin, dir;
+        bool hit;
+        float u, v;
+    };
+    const Case cases[] = {
+        {"inside, from above", {0.5f, 1, 5}, {0, 0, -1}, true, 0.25f, 0.5f},
+        {"inside, from below (back face)", {0.5f, 1, -5}, {0, 0, 1}, true, 0.25f, 0.5f},
+        {"behind the origin", {0.5f, 1, 5}, {0, 0, 1}, true, 0.25f, 0.5f},
+        {"far beyond the origin", {0.5f, 1, 1e6f}, {0, 0, -1}, true, 0.25f, 0.5f},
+        {"on the edge p1-p2", {1, 1, 3}, {0, 0, -1}, true, 0.5f, 0.5f},
+        {"on the edge p0-p1", {1, 0, 3}, {0, 0, -1}, true, 0.5f, 0.0f},
+        {"on the edge p0-p2", {0, 1, 3}, {0, 0, -1}, true, 0.0f, 0.5f},
+        {"through p0", {0, 0, 3}, {0, 0, -1}, true, 0.0f, 0.0f},
+        {"through p1", {2, 0, 3}, {0, 0, -1}, true, 1.0f, 0.0f},
+        {"through p2", {0, 2, 3}, {0, 0, -1}, true, 0.0f, 1.0f},
+        {"slanted, through the middle", {-1, 1, 2}, {0.75f, 0, -1}, true, 0.25f, 0.5f},
+        {"just past the edge p1-p2", {1, 1.0001f, 3}, {0, 0, -1}, false, 0, 0},
+        {"just past the edge p0-p1", {1, -0.0001f, 3}, {0, 0, -1}, false, 0, 0},
+        {"beyond p1 along its edge", {2.5f, 0, 3}, {0, 0, -1}, false, 0, 0},
+        {"parallel, above the plane (determinant 0)", {0.5f, 0.5f, 1}, {1, 0, 0}, false, 0, 0},
+        {"in the plane, through the inside (0 / 0)", {-1, 0.5f, 0}, {1, 0, 0}, false, 0, 0},
+        {"nearly parallel, determinant below 0.001", {0.5f, 0.5f, 0.0001f}, {1, 0, -0.0002f}, false, 0, 0},
+        {"degenerate triangle, all corners alike", {0.5f, 0.5f, 1}, {0, 0, -1}, false, 0, 0},
+        {"zero direction", {0.5f, 0.5f, 1}, {0, 0, 0}, false, 0, 0},
+        {"infinite origin", {inf, 0.5f, 1}, {0, 0, -1}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const bool degenerate = std::strncmp(c.what, "degenerate", 10) == 0;
+        const Vector3 q1 = degenerate ? p0 : p1, q2 = degenerate ? p0 : p2;
+        float u = -7, v = -7;
+        EXPECT_EQ(IntersectionLineTriangle(c.origin, c.dir, p0, q1, q2, &u, &v), c.hit) << c.what;
+        EXPECT_EQ(u, c.hit ? c.u : -7.0f) << c.what;
+        EXPECT_EQ(v, c.hit ? c.v : -7.0f) << c.what;
+    }
+    // The determinant at the threshold: |det| = 0.001 is taken, a little less is not.
+    float u = -7, v = -7;
+    const Vector3 e1(1, 0, 0), e2(0, 1, 0);
+    EXPECT_TRUE(IntersectionLineTriangleEdges({0.25f, 0.25f, 1}, {0, 0, -0.001f}, p0, e1, e2, &u, &v));
+    EXPECT_FALSE(IntersectionLineTriangleEdges({0.25f, 0.25f, 1}, {0, 0, -0.000999f}, p0, e1, e2, &u, &v));
+    EXPECT_TRUE(IntersectionLineTriangleEdges({0.25f, 0.25f, 1}, {0, 0, 0.001f}, p0, e1, e2, &u, &v));
 }
 
 TEST(IntersectionLineTriangle, DecidesAsTheQuotientsDoAtTheEdges)
