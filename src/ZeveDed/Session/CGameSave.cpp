@@ -15,6 +15,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
@@ -611,6 +612,16 @@ bool CGame::LoadGame(const char* name)
         g_afterLoad.Raise(campaign);
     if (AIManager* ai = GetAIManager(); ai && !IsClient())
         ai->LoadGameDataFromWorld(m_actionWorld);
+    // The tracked entities that are neither disabled nor deactivated run
+    // their activation. A unit stored on its carrier stays in its slot.
+    const std::vector<game::GameEntity*> tracked = m_trackedEntities;
+    for (game::GameEntity* entity : tracked) {
+        auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
+        if (!entity->HasEditableData() || entity->IsDeactivated() ||
+            (interactive && ((interactive->GetTraits() & game::InteractiveEntity::Disabled) || interactive->IsCarrierUnit())))
+            continue;
+        entity->EnableComplex();
+    }
     // The view the game was saved in; the players' start units, which
     // spawn nothing while a save loads.
     if (actionShown)
