@@ -612,16 +612,6 @@ bool CGame::LoadGame(const char* name)
         g_afterLoad.Raise(campaign);
     if (AIManager* ai = GetAIManager(); ai && !IsClient())
         ai->LoadGameDataFromWorld(m_actionWorld);
-    // The tracked entities that are neither disabled nor deactivated run
-    // their activation. A unit stored on its carrier stays in its slot.
-    const std::vector<game::GameEntity*> tracked = m_trackedEntities;
-    for (game::GameEntity* entity : tracked) {
-        auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
-        if (!entity->HasEditableData() || entity->IsDeactivated() ||
-            (interactive && ((interactive->GetTraits() & game::InteractiveEntity::Disabled) || interactive->IsCarrierUnit())))
-            continue;
-        entity->EnableComplex();
-    }
     // The view the game was saved in; the players' start units, which
     // spawn nothing while a save loads.
     if (actionShown)
@@ -641,6 +631,18 @@ bool CGame::LoadGame(const char* name)
         m_players[i]->RefreshIslandLinks();
     m_saveEntityIds.clear();
     m_loadingGame = false;
+    // The tracked entities that are neither disabled nor deactivated run
+    // their activation, once the load is over: a save holds no AI objects,
+    // so their AI is set up anew. A unit stored on its carrier stays in its
+    // slot.
+    const std::vector<game::GameEntity*> tracked = m_trackedEntities;
+    for (game::GameEntity* entity : tracked) {
+        auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
+        if (!entity->HasEditableData() || entity->IsDeactivated() ||
+            (interactive && ((interactive->GetTraits() & game::InteractiveEntity::Disabled) || interactive->IsCarrierUnit())))
+            continue;
+        entity->EnableComplex();
+    }
     if (!m_saveCheck.empty()) {
         const bool same = DescribeSavedContent() == m_saveCheck;
         qlr::LogSeamF(0, "Save check %s: game content %s, %zu tracked entities before, %zu after", name,
