@@ -47,6 +47,20 @@ class Scout extends InteractiveEntity
 }
 )";
 
+// The interface's command bar and menu as the test sets them, and what a
+// load asks of them.
+class InterfaceUI : public RecordingUIManager {
+public:
+    unsigned GetCommandBarState() const override { return state; }
+    void SelectCommandBarButton(unsigned button) override { asked.push_back("select " + std::to_string(button)); }
+    int GetCurrentMenuId() const override { return menu; }
+    void ShowMenuOfKind(int kind) override { asked.push_back("menu " + std::to_string(kind)); }
+    void OpenCommandBar() override { asked.push_back("open"); }
+    unsigned state = 0;
+    int menu = -1;
+    std::vector<std::string> asked;
+};
+
 class SavedWorld : public BridgeTest {
 protected:
     void SetUp() override
@@ -59,7 +73,7 @@ protected:
         std::filesystem::create_directories(folder.File("saves"));
         ASSERT_TRUE(fs->Add(folder.File("saves").c_str(), 0, "saves", 1001));
 
-        ui.reset(new RecordingUIManager());
+        ui.reset(new InterfaceUI());
         SetUIManager(ui.get());
         environment.reset(gamestandins::MakeEnvironmentManager());
         SetEnvironmentManager(environment.get());
@@ -116,7 +130,7 @@ protected:
 
     Framework framework{nullptr};
     GameWorldManager worlds;
-    std::unique_ptr<UIManager> ui;
+    std::unique_ptr<InterfaceUI> ui;
     std::unique_ptr<EnvironmentManager> environment;
     gamestandins::StandInMusicPlayer music;
     std::unique_ptr<IslandModel> island;
@@ -167,6 +181,36 @@ TEST_F(SavedWorld, TheIslandsEntitiesComeBackFromTheSaveOnceWithTheGlobalsThatNa
     EXPECT_TRUE(game->IsMapShown()) << "saved on the map";
     EXPECT_FALSE(game->IsActionShown());
     EXPECT_FALSE(game->IsLoadingGame());
+}
+
+// The command bar's state and the menu shown come back: the bar selects
+// its button when it was open, and the menu is shown again, or else the
+// open bar opens.
+TEST_F(SavedWorld, TheCommandBarAndTheMenuShownComeBack)
+{
+    struct Case {
+        bool open;
+        unsigned state;
+        int menu;
+        std::vector<std::string> asked;
+    } const cases[] = {
+        {false, 0, -1, {}},
+        {true, 3, -1, {"select 3", "open"}},
+        {true, 3, 2, {"select 3", "menu 2"}},
+        {false, 5, 4, {"menu 4"}},
+    };
+    for (const Case& c : cases) {
+        ui->m_commandBarOpen = c.open;
+        ui->state = c.state;
+        ui->menu = c.menu;
+        ASSERT_TRUE(SaveAs("interface_check")) << LogText();
+        ui->m_commandBarOpen = false;
+        ui->state = 0;
+        ui->menu = -1;
+        ui->asked.clear();
+        ASSERT_TRUE(game->LoadGame("interface_check")) << game->GetMessageText();
+        EXPECT_EQ(ui->asked, c.asked) << c.open << " " << c.state << " " << c.menu;
+    }
 }
 
 // Entity blocks name their class: only classes whose entities a save keeps

@@ -36,6 +36,7 @@
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/Versions.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -290,15 +291,16 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
     out.WriteUInt32(static_cast<qlr::uint>(m_controlMode));
     out.WriteBool(m_actionShown);
     // No resources are named for preloading; the running cutscenes are
-    // recorded; the command bar keeps its rest state.
+    // recorded.
     out.WriteUInt32(0);
     if (m_cutscenes)
         m_cutscenes->WriteRecords(out);
     else
         out.WriteUInt32(0);
-    out.WriteBool(false);
-    out.WriteUInt32(0);
-    out.WriteInt32(-1);
+    const UIManager* ui = GetUIManager();
+    out.WriteBool(ui && ui->IsCommandBarOpen());
+    out.WriteUInt32(ui ? ui->GetCommandBarState() : 0);
+    out.WriteInt32(ui ? ui->GetCurrentMenuId() : -1);
     const MusicPlayer* music = GetMusicPlayer();
     SaveGameBlocks::WriteMusic(out, music ? music->GetSavedState() : MusicPlayer::SavedState{});
     out.WriteBool(true); // the action world
@@ -557,9 +559,9 @@ bool CGame::LoadGame(const char* name)
         cutscenesRead = m_cutscenes->ReadPendingRecords(reader);
     else
         cutscenesRead = reader.ReadUInt32() == 0;
-    reader.ReadBool();
-    reader.ReadUInt32();
-    reader.ReadInt32();
+    const bool commandBarOpen = reader.ReadBool();
+    const unsigned commandBarState = reader.ReadUInt32();
+    const int menu = reader.ReadInt32();
     MusicPlayer::SavedState musicState;
     if (!SaveGameBlocks::ReadMusic(reader, musicState))
         reader.SetReadError();
@@ -620,6 +622,16 @@ bool CGame::LoadGame(const char* name)
         FinishSwitchToMap();
     for (unsigned i = 0; i < m_playerCount; ++i)
         m_players[i]->SpawnStartUnits();
+    // The interface as it was: the command bar's button, and the menu
+    // shown, or else the command bar open.
+    if (UIManager* ui = GetUIManager()) {
+        if (commandBarOpen)
+            ui->SelectCommandBarButton(commandBarState);
+        if (menu != -1)
+            ui->ShowMenuOfKind(menu);
+        else if (commandBarOpen)
+            ui->OpenCommandBar();
+    }
     if (m_cutscenes)
         m_cutscenes->RestorePendingRecords();
     ClearGameOver();
