@@ -38,6 +38,13 @@ void StandInEnvironmentManager::ClearWorldEventHandler(qlr::BaseWorld* world)
 void StandInEnvironmentManager::SetMode(int mode)
 {
     StepLog().push_back("EnvironmentMode " + std::to_string(mode));
+    m_saved.mode = static_cast<unsigned>(mode);
+}
+
+void StandInEnvironmentManager::RestoreSavedState(const SavedState& state)
+{
+    StepLog().push_back("RestoreEnvironment " + std::to_string(state.mode));
+    m_saved = state;
 }
 
 void StandInEnvironmentManager::ClearWeather()

@@ -1,5 +1,7 @@
 // Stand-in: the environment manager and the game world's steps, recorded.
-// A world counts as prepared as a game world once it was prepared.
+// A world counts as prepared as a game world once it was prepared. Its
+// saved state holds the last mode it was set to; the rest of the block
+// comes back as a save had it.
 #pragma once
 
 #include <algorithm>
@@ -47,6 +49,8 @@ public:
     void AddCarrierListener(CarrierListener* listener) override;
     void RemoveCarrierListener(CarrierListener* listener) override;
     const std::vector<CarrierListener*>& GetCarrierListeners() const { return m_carrierListeners; }
+    SavedState GetSavedState() const override { return m_saved; }
+    void RestoreSavedState(const SavedState& state) override;
     bool m_darkSky = false;
     const qlr::XEnvironmentVolume* m_soundVolumes = nullptr;
 
@@ -55,6 +59,7 @@ private:
     std::vector<CarrierListener*> m_carrierListeners;
     std::set<const qlr::BaseWorld*> m_prepared;
     unsigned m_steps = 0;
+    SavedState m_saved;
 };
 
 } // namespace gamestandins

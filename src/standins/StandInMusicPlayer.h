@@ -1,5 +1,7 @@
 // Stand-in: the music player records its pauses, resumes, plays and
-// stops; a played track counts as playing until it is stopped.
+// stops; a played track counts as playing until it is stopped. Its saved
+// state is what it was last told (the queued track and the position, which
+// it does not keep itself, come back as a save had them).
 #pragma once
 
 #include <string>
@@ -15,12 +17,13 @@ public:
     void Resume() override;
     bool Play(const char* name, float fade, float time, int mode, bool loop) override;
     void Stop(float fade) override;
-    bool IsPlaying() const override { return m_playing; }
-    bool IsPlaying(const char* name) const override { return m_playing && name && m_track == name; }
+    bool IsPlaying() const override { return m_state.playing; }
+    bool IsPlaying(const char* name) const override { return m_state.playing && name && m_state.track == name; }
+    SavedState GetSavedState() const override { return m_state; }
+    void RestoreSavedState(const SavedState& state) override;
 
 private:
-    bool m_playing = false;
-    std::string m_track;
+    SavedState m_state;
 };
 
 } // namespace gamestandins

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
+#include "ZeveDed/Session/SaveGameBlocks.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/SaveInfo.h"
@@ -29,6 +31,10 @@
 #include "support/save_session.h"
 #include "support/save_writer.h"
 #include "support/temp_folder.h"
+#include "standins/GameStandIns.h"
+#include "standins/StandInEnvironmentManager.h"
+#include "standins/StandInMusicPlayer.h"
+#include "standins/StandInTimeWarp.h"
 
 namespace {
 
@@ -45,6 +51,42 @@ std::vector<unsigned char> WriteGameBlock(CGame& game)
     out.EndObject();
     EXPECT_TRUE(out.Close());
     return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// Values written as one object of a save of their own.
+std::vector<unsigned char> Written(const std::function<void(qlr::SerializeOutputAdapter&)>& write)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
+    out.BeginObject(SaveGameReader::TAG_GAME, nullptr, &buffer);
+    write(out);
+    out.EndObject();
+    EXPECT_TRUE(out.Close());
+    return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// Reads the one object of such a save; what the function answers.
+bool ReadWritten(const std::vector<unsigned char>& bytes, const std::function<bool(qlr::SerializeInputAdapter&)>& read)
+{
+    struct Reader : qlr::SerializeInputAdapter {
+        Reader(qlr::CInputStream* stream, qlr::StaticBuffer* pool)
+            : qlr::SerializeInputAdapter(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, stream, pool)
+        {
+        }
+        void* CreateObject(qlr::uint, qlr::uint, const char*) override { return this; }
+        void RestoreObject(void*, qlr::uint, const char*) override { answer = read && read(*this); }
+        std::function<bool(qlr::SerializeInputAdapter&)> read;
+        bool answer = false;
+    };
+    qlr::MemoryBuffer buffer;
+    buffer.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
+    buffer.Seek(0);
+    qlr::CMemoryInputStream stream(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    Reader reader(&stream, pool.get());
+    reader.read = read;
+    return reader.IsValid() && reader.CreateAllObjects() && reader.RestoreAllObjects() && reader.answer;
 }
 
 bool ReadGameBlock(CGame& game, const std::vector<unsigned char>& bytes)
@@ -219,6 +261,154 @@ TEST(SessionSaves, EachIslandsStateAndOwnerReadBack)
     EXPECT_TRUE(loaded.north.IsEnabledInGame());
 }
 
+// The blocks of the music player, the environment manager and the
+// time-warp controller hold their values in the order and types of their
+// layouts; a block that holds a value of another type where its text is
+// due is refused whole. (A block cut short reads what follows it as its
+// rest; the stream's own end is what refuses it.)
+TEST(SessionSaves, TheOwnersBlocksKeepTheirLayoutAndABrokenBlockIsRefusedWhole)
+{
+    using Value = std::function<void(qlr::SerializeOutputAdapter&)>;
+    MusicPlayer::SavedState music;
+    music.track = "music/battle";
+    music.nextTrack = "music/calm";
+    music.playing = true;
+    music.fade = 150.0f;
+    music.time = 300.0f;
+    music.position = 12.5f;
+    music.mode = 4;
+    music.loop = 1;
+    const EnvironmentManager::SavedState environment{true, 2, 9, "storm"};
+    const TimeWarpController::SavedState warp{6.0f, 1, 1.0f, 0.25f, 3, true, 4, -1};
+
+    struct Block {
+        const char* name;
+        Value write;
+        // The layout, one value at a time.
+        std::vector<Value> values;
+        // The place of its text in the layout (-1 for none).
+        int text;
+        // Reads into a state of its own; whether the read answered true, and
+        // whether the state is the one written (or untouched when refused).
+        std::function<bool(qlr::SerializeInputAdapter&, bool&)> read;
+    };
+    const std::vector<Block> blocks = {
+        {"music",
+         [&](auto& out) { SaveGameBlocks::WriteMusic(out, music); },
+         {[](auto& out) { out.WriteString("music/battle"); }, [](auto& out) { out.WriteString("music/calm"); },
+          [](auto& out) { out.WriteBool(true); }, [](auto& out) { out.WriteBool(false); },
+          [](auto& out) { out.WriteFloat(150.0f); }, [](auto& out) { out.WriteFloat(300.0f); },
+          [](auto& out) { out.WriteFloat(12.5f); }, [](auto& out) { out.WriteUInt8(4); },
+          [](auto& out) { out.WriteUInt8(1); }},
+         1,
+         [&](auto& in, bool& same) {
+             MusicPlayer::SavedState back;
+             back.track = "untouched";
+             const bool read = SaveGameBlocks::ReadMusic(in, back);
+             same = read ? back.track == music.track && back.nextTrack == music.nextTrack && back.playing &&
+                               !back.paused && back.fade == music.fade && back.time == music.time &&
+                               back.position == music.position && back.mode == 4 && back.loop == 1
+                         : back.track == "untouched" && !back.playing;
+             return read;
+         }},
+        {"environment",
+         [&](auto& out) { SaveGameBlocks::WriteEnvironment(out, environment); },
+         {[](auto& out) { out.WriteBool(true); }, [](auto& out) { out.WriteUInt32(2); },
+          [](auto& out) { out.WriteUInt32(9); }, [](auto& out) { out.WriteString("storm"); }},
+         3,
+         [&](auto& in, bool& same) {
+             EnvironmentManager::SavedState back{false, 77, 0, "untouched"};
+             const bool read = SaveGameBlocks::ReadEnvironment(in, back);
+             same = read ? back.indoor && back.mode == 2 && back.value == 9 && back.name == "storm"
+                         : !back.indoor && back.mode == 77 && back.name == "untouched";
+             return read;
+         }},
+        {"time warp",
+         [&](auto& out) { SaveGameBlocks::WriteTimeWarp(out, warp); },
+         {[](auto& out) { out.WriteFloat(6.0f); }, [](auto& out) { out.WriteInt32(1); },
+          [](auto& out) { out.WriteFloat(1.0f); }, [](auto& out) { out.WriteFloat(0.25f); },
+          [](auto& out) { out.WriteUInt32(3); }, [](auto& out) { out.WriteBool(true); },
+          [](auto& out) { out.WriteUInt8(4); }, [](auto& out) { out.WriteUInt8(255); }},
+         -1,
+         [&](auto& in, bool& same) {
+             TimeWarpController::SavedState back;
+             back.state = 77;
+             const bool read = SaveGameBlocks::ReadTimeWarp(in, back);
+             same = read ? back.factor == 6.0f && back.state == 1 && back.from == 1.0f && back.progress == 0.25f &&
+                               back.pending == 3 && back.timed && back.island == 4 && back.otherIsland == -1
+                         : back.state == 77 && back.factor == 1.0f;
+             return read;
+         }},
+    };
+    const auto layout = [](const std::vector<Value>& values) {
+        return Written([&](qlr::SerializeOutputAdapter& out) {
+            for (const Value& value : values)
+                value(out);
+        });
+    };
+    for (const Block& block : blocks) {
+        const std::vector<unsigned char> bytes = Written(block.write);
+        EXPECT_EQ(bytes, layout(block.values)) << block.name;
+        bool same = false;
+        EXPECT_TRUE(ReadWritten(bytes, [&](auto& in) { return block.read(in, same); })) << block.name;
+        EXPECT_TRUE(same) << block.name;
+        if (block.text < 0)
+            continue;
+        std::vector<Value> retyped = block.values;
+        retyped[static_cast<size_t>(block.text)] = [](auto& out) { out.WriteVector3(qlr::Vector3(1.0f, 2.0f, 3.0f)); };
+        same = false;
+        EXPECT_FALSE(ReadWritten(layout(retyped), [&](auto& in) { return block.read(in, same); })) << block.name;
+        EXPECT_TRUE(same) << block.name;
+    }
+}
+
+// The environment manager and the time-warp controller write their state
+// into the game object's content and take it back from a loaded one; a
+// timed change of the time warp runs on from where it was.
+TEST(SessionSaves, TheEnvironmentAndTheTimeWarpReadBackWithTheGame)
+{
+    gamestandins::StandInEnvironmentManager savedEnvironment;
+    gamestandins::StandInTimeWarp savedWarp;
+    Session saved;
+    saved.game.SetTimeWarpController(&savedWarp);
+    savedEnvironment.RestoreSavedState({true, 0, 9, "storm"});
+    savedEnvironment.SetMode(2);
+    savedWarp.StartOrStop(true, true);
+    savedWarp.Advance(0.25f);
+    saved.game.SetSelectedIsland(&saved.west);
+    SetEnvironmentManager(&savedEnvironment);
+    const std::vector<unsigned char> bytes = WriteGameBlock(saved.game);
+
+    gamestandins::StandInEnvironmentManager loadedEnvironment;
+    gamestandins::StandInTimeWarp loadedWarp;
+    Session loaded;
+    loaded.game.SetTimeWarpController(&loadedWarp);
+    SetEnvironmentManager(&loadedEnvironment);
+    const bool read = ReadGameBlock(loaded.game, bytes);
+    SetEnvironmentManager(nullptr);
+    ASSERT_TRUE(read);
+    const EnvironmentManager::SavedState environment = loadedEnvironment.GetSavedState();
+    EXPECT_TRUE(environment.indoor);
+    EXPECT_EQ(environment.mode, 2u);
+    EXPECT_EQ(environment.value, 9u);
+    EXPECT_EQ(environment.name, "storm");
+    EXPECT_EQ(loadedWarp.GetSavedState().state, 1) << "starting";
+    EXPECT_FLOAT_EQ(loadedWarp.GetFactor(), savedWarp.GetFactor());
+    savedWarp.Advance(0.5f);
+    loadedWarp.Advance(0.5f);
+    EXPECT_FLOAT_EQ(loadedWarp.GetFactor(), savedWarp.GetFactor());
+    EXPECT_TRUE(loaded.game.IsTimeWarp() == saved.game.IsTimeWarp());
+    savedWarp.Advance(1.0f);
+    loadedWarp.Advance(1.0f);
+    EXPECT_FLOAT_EQ(loadedWarp.GetFactor(), savedWarp.GetFactor());
+    EXPECT_EQ(loadedWarp.GetSavedState().state, 5) << "started";
+
+    // A game without the owners passes their blocks over and reads on.
+    Session bare;
+    ASSERT_TRUE(ReadGameBlock(bare.game, bytes));
+    EXPECT_EQ(bare.game.GetSelectedIsland(), &bare.west);
+}
+
 TEST(SessionSaves, DisplayNamesOfSaves)
 {
     EXPECT_EQ(CGame::GetSaveDisplayName("my_first_save"), "My first save");
@@ -233,6 +423,8 @@ struct Leading {
     const char* version = "1.5.0026";
     const char* mod = "full";
     qlr::uint kind = 0;
+    // With a music track, every leading value is written.
+    const char* music = nullptr;
 };
 
 struct SaveLoads : ::testing::Test, SavesFolder {
@@ -250,6 +442,22 @@ struct SaveLoads : ::testing::Test, SavesFolder {
                               out.WriteUInt32(leading.kind);
                               out.WriteUInt8(1);
                               out.WriteString("worlds/North.ent");
+                              if (leading.music) {
+                                  out.WriteUInt32(2);   // control mode
+                                  out.WriteBool(true);  // action view
+                                  out.WriteUInt32(0);   // resources
+                                  out.WriteUInt32(0);   // cutscenes
+                                  out.WriteBool(false); // command bar
+                                  out.WriteUInt32(0);
+                                  out.WriteInt32(-1);
+                                  MusicPlayer::SavedState music;
+                                  music.track = leading.music;
+                                  music.playing = true;
+                                  SaveGameBlocks::WriteMusic(out, music);
+                                  out.WriteBool(true); // the world
+                                  out.WriteUInt32(0);  // entity IDs
+                                  out.WriteUInt32(0);  // pending unit records
+                              }
                               out.SetDescription(island);
                           }));
     }
@@ -265,6 +473,7 @@ TEST_F(SaveLoads, UnsuitableSavesAreRefusedBeforeTheSessionChanges)
     Put("nerith", {"1.5.0026", "FULL", CGameManager::FLAG_SECOND});
     Put("plain", {"1.5.0026", "full", 0});
     Put("nowhere", {"1.5.0026", "full", 0}, "ISLAND_ATLANTIS");
+    Put("atlantis", {"1.5.0026", "full", 0, "music/battle"}, "ISLAND_ATLANTIS");
     struct Case {
         const char* name;
         unsigned campaign;
@@ -281,9 +490,13 @@ TEST_F(SaveLoads, UnsuitableSavesAreRefusedBeforeTheSessionChanges)
         {"plain", CGameManager::FLAG_CLASSIC, "#system_load_campaign_none"},
         // Read whole, but its leading values end early.
         {"nowhere", 0, "#system_load_cannotload"},
+        // Whole, but its island is not the session's.
+        {"atlantis", 0, "#system_load_invalidisland"},
     };
     CGame& game = session.game;
     game.SetControlModeCharacter();
+    gamestandins::StandInMusicPlayer music;
+    SetMusicPlayer(&music);
     for (const Case& c : cases) {
         manager->Request(c.campaign);
         manager->Cancel(~c.campaign & CGameManager::FLAG_CAMPAIGNS);
@@ -295,7 +508,9 @@ TEST_F(SaveLoads, UnsuitableSavesAreRefusedBeforeTheSessionChanges)
         EXPECT_FALSE(game.HasActionWorld());
         EXPECT_EQ(game.GetControlMode(), 257);
         EXPECT_EQ(game.GetCurrentIsland(), nullptr);
+        EXPECT_FALSE(music.IsPlaying()) << c.name;
     }
+    SetMusicPlayer(nullptr);
 }
 
 TEST(SessionSaveStorage, ABusyStorageWritesNothing)

@@ -79,7 +79,8 @@ public:
     ScreenHandler* ShowMenu(int kind);
     void CloseMenu(bool deselectCommandBar, bool activateCommandBar);
     ScreenHandler* GetCurrentMenu() const { return GetScreen(m_currentMenuId); }
-    int GetCurrentMenuId() const { return m_currentMenuId; }
+    int GetCurrentMenuId() const override { return m_currentMenuId; }
+    void ShowMenuOfKind(int kind) override { ShowMenu(kind); }
     bool HasCurrentMenu() const { return GetCurrentMenu() != nullptr; }
     bool IsMenuShown() const override { return HasCurrentMenu(); }
     void CloseShownMenu() override { CloseMenu(false, false); }

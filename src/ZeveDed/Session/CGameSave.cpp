@@ -12,22 +12,31 @@
 #include <memory>
 #include <vector>
 
+#include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGame.h"
+#include "ZeveDed/Session/SaveGameBlocks.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Session/SavedPlans.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Shell/SaveManager.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/Versions.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -97,6 +106,24 @@ void WriteCustomObjects(qlr::SerializeOutputAdapter& out, const CustomObjectSet*
         object->Serialize(out);
         out.EndObject();
     }
+}
+
+// The entities of the world a save keeps, in the world's order: the
+// interactive ones (units, buildings and the like) of the classes the
+// classifier saves as entities. The rest come again from the world's file.
+std::vector<game::GameEntity*> SavedWorldEntities(qlr::BaseWorld* world)
+{
+    std::vector<game::GameEntity*> saved;
+    if (!world || !boundclass::GameEntity)
+        return saved;
+    for (qlr::Entity* it = world->GetNextEntity(nullptr, boundclass::GameEntity); it;
+         it = world->GetNextEntity(it, boundclass::GameEntity)) {
+        auto* entity = static_cast<game::GameEntity*>(it);
+        if (!entity->IsDeleted() && entity->IsInteractiveEntity() &&
+            SaveGame::TagOfClass(entity->GetClass()) == SaveGameReader::TAG_ENTITY)
+            saved.push_back(entity);
+    }
+    return saved;
 }
 
 // The threads that wait under the world, each as a reference and its block.
@@ -264,38 +291,43 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
     out.WriteUInt32(static_cast<qlr::uint>(m_controlMode));
     out.WriteBool(m_actionShown);
     // No resources are named for preloading; the running cutscenes are
-    // recorded; the command bar keeps its rest state, the music its
-    // silence.
+    // recorded.
     out.WriteUInt32(0);
     if (m_cutscenes)
         m_cutscenes->WriteRecords(out);
     else
         out.WriteUInt32(0);
-    out.WriteBool(false);
-    out.WriteUInt32(0);
-    out.WriteInt32(-1);
-    out.WriteString("");
-    out.WriteString("");
-    out.WriteBool(false);
-    out.WriteBool(false);
-    out.WriteFloat(0.0f);
-    out.WriteFloat(0.0f);
-    out.WriteFloat(0.0f);
-    out.WriteUInt8(0);
-    out.WriteUInt8(0);
+    const UIManager* ui = GetUIManager();
+    out.WriteBool(ui && ui->IsCommandBarOpen());
+    out.WriteUInt32(ui ? ui->GetCommandBarState() : 0);
+    out.WriteInt32(ui ? ui->GetCurrentMenuId() : -1);
+    const MusicPlayer* music = GetMusicPlayer();
+    SaveGameBlocks::WriteMusic(out, music ? music->GetSavedState() : MusicPlayer::SavedState{});
     out.WriteBool(true); // the action world
     out.SetDescription(m_currentIsland ? m_currentIsland->GetTemplateName().c_str() : "");
-    // The entities the save restores itself: none yet, the world's file
-    // makes them again.
+    // The entities the save restores itself; those of the world's file the
+    // load does not make again, by their IDs in ascending order.
+    const std::vector<game::GameEntity*> entities = SavedWorldEntities(m_actionWorld);
     m_saveEntityIds.clear();
-    out.WriteUInt32(0);
+    for (game::GameEntity* entity : entities)
+        if (entity->GetID() != 0)
+            m_saveEntityIds[entity->GetID()] = entity;
+    out.WriteUInt32(static_cast<qlr::uint>(m_saveEntityIds.size()));
+    for (const auto& [id, entity] : m_saveEntityIds)
+        out.WriteUInt32(id);
     // The unit logic's pending unit records.
     out.WriteUInt32(0);
     out.BeginObject(SaveGameReader::TAG_GAME, nullptr, this);
     Serialize(out);
     out.EndObject();
-    // The world's entities make themselves again from the world's file; its
-    // waiting threads and custom objects are the save's.
+    // The world's kept entities, each with its record; its waiting threads
+    // and custom objects.
+    for (game::GameEntity* entity : entities) {
+        auto* instance = static_cast<qlr::Instance*>(entity);
+        out.BeginObject(SaveGameReader::TAG_ENTITY, entity->GetClass()->GetName(), instance);
+        entity->Serialize(out);
+        out.EndObject();
+    }
     WriteWorldThreads(out, m_actionWorld);
     WriteCustomObjects(out, &m_worldObjects);
     for (CustomSerializable* object : CustomSerializable::GetLive()) {
@@ -346,11 +378,8 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
         m_players[i]->Write(out);
         out.EndObject();
     }
-    // The environment manager's block.
-    out.WriteBool(false);
-    out.WriteUInt32(0);
-    out.WriteUInt32(0);
-    out.WriteString("");
+    const EnvironmentManager* environment = GetEnvironmentManager();
+    SaveGameBlocks::WriteEnvironment(out, environment ? environment->GetSavedState() : EnvironmentManager::SavedState{});
     m_islandImportance->Write(out);
     m_persistent->Write(out);
     std::vector<std::pair<int, int>> links;
@@ -367,15 +396,7 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
     }
     if (world)
         SaveGame::WriteGlobals(out, m_actionWorld->GetScriptModule());
-    // The time-warp controller's block.
-    out.WriteFloat(1.0f);
-    out.WriteInt32(0);
-    out.WriteFloat(0.0f);
-    out.WriteFloat(0.0f);
-    out.WriteUInt32(0);
-    out.WriteBool(false);
-    out.WriteUInt8(255);
-    out.WriteUInt8(255);
+    SaveGameBlocks::WriteTimeWarp(out, m_timeWarp ? m_timeWarp->GetSavedState() : TimeWarpController::SavedState{});
     const auto selected = std::find(m_islands.begin(), m_islands.end(), m_selectedIsland);
     out.WriteUInt32(m_selectedIsland && selected != m_islands.end()
                         ? static_cast<qlr::uint>(selected - m_islands.begin())
@@ -402,10 +423,13 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
         value = in.ReadFloat();
     if (controlled < static_cast<int>(m_playerCount))
         SetControlledPlayer(controlled);
-    in.ReadBool();
-    in.ReadUInt32();
-    in.ReadUInt32();
-    in.ReadString();
+    EnvironmentManager::SavedState environmentState;
+    if (!SaveGameBlocks::ReadEnvironment(in, environmentState)) {
+        in.SetReadError();
+        return;
+    }
+    if (EnvironmentManager* environment = GetEnvironmentManager())
+        environment->RestoreSavedState(environmentState);
     // A table that does not fit the game's islands and players is refused
     // whole, and the rest cannot be read.
     if (!m_islandImportance->Read(in, m_islands.size(), std::vector<VHPlayer*>(m_players, m_players + m_playerCount)))
@@ -428,14 +452,11 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
         a->LinkTo(b);
     if (world && !SaveGame::ReadGlobals(in, m_actionWorld ? m_actionWorld->GetScriptModule() : nullptr))
         in.SetReadError();
-    in.ReadFloat();
-    in.ReadInt32();
-    in.ReadFloat();
-    in.ReadFloat();
-    in.ReadUInt32();
-    in.ReadBool();
-    in.ReadUInt8();
-    in.ReadUInt8();
+    TimeWarpController::SavedState timeWarpState;
+    if (!SaveGameBlocks::ReadTimeWarp(in, timeWarpState))
+        return;
+    if (m_timeWarp)
+        m_timeWarp->RestoreSavedState(timeWarpState);
     const qlr::uint selected = in.ReadUInt32();
     if (selected != NO_ISLAND)
         m_selectedIsland = GetIsland(static_cast<int>(selected));
@@ -538,18 +559,12 @@ bool CGame::LoadGame(const char* name)
         cutscenesRead = m_cutscenes->ReadPendingRecords(reader);
     else
         cutscenesRead = reader.ReadUInt32() == 0;
-    reader.ReadBool();
-    reader.ReadUInt32();
-    reader.ReadInt32();
-    reader.ReadString();
-    reader.ReadString();
-    reader.ReadBool();
-    reader.ReadBool();
-    reader.ReadFloat();
-    reader.ReadFloat();
-    reader.ReadFloat();
-    reader.ReadUInt8();
-    reader.ReadUInt8();
+    const bool commandBarOpen = reader.ReadBool();
+    const unsigned commandBarState = reader.ReadUInt32();
+    const int menu = reader.ReadInt32();
+    MusicPlayer::SavedState musicState;
+    if (!SaveGameBlocks::ReadMusic(reader, musicState))
+        reader.SetReadError();
     const bool hasWorld = reader.ReadBool();
     std::vector<unsigned> ids;
     if (hasWorld) {
@@ -572,6 +587,8 @@ bool CGame::LoadGame(const char* name)
 
     ClearAutoSave();
     m_loadingGame = true;
+    if (MusicPlayer* music = GetMusicPlayer())
+        music->RestoreSavedState(musicState);
     if (!world.empty())
         m_requestedWorld = world;
     m_controlMode = controlMode;
@@ -586,19 +603,58 @@ bool CGame::LoadGame(const char* name)
         return false;
     }
     MakeActionWorldCurrent();
+    reader.UseIslandScripts();
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
     reader.AttachPlans();
     SetCurrentIsland(GetIsland(island));
-    m_actionShown = actionShown;
-    if (m_cutscenes)
-        m_cutscenes->RestorePendingRecords();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
     if (qlr::Instance* campaign = GetCampaign())
         g_afterLoad.Raise(campaign);
+    if (AIManager* ai = GetAIManager(); ai && !IsClient())
+        ai->LoadGameDataFromWorld(m_actionWorld);
+    // The view the game was saved in; the players' start units, which
+    // spawn nothing while a save loads.
+    if (actionShown)
+        FinishSwitchToAction(m_controlledPlayer && m_controlledPlayer->GetCurrentUnit());
+    else
+        FinishSwitchToMap();
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        m_players[i]->SpawnStartUnits();
+    // The interface as it was: the command bar's button, and the menu
+    // shown, or else the command bar open.
+    if (UIManager* ui = GetUIManager()) {
+        if (commandBarOpen)
+            ui->SelectCommandBarButton(commandBarState);
+        if (menu != -1)
+            ui->ShowMenuOfKind(menu);
+        else if (commandBarOpen)
+            ui->OpenCommandBar();
+    }
+    if (m_cutscenes)
+        m_cutscenes->RestorePendingRecords();
+    ClearGameOver();
+    // What the activation leaves to a save's end: the current island's
+    // owner for the environment, the players' island links.
+    if (EnvironmentManager* environment = GetEnvironmentManager())
+        environment->UpdateIslandOwner();
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        m_players[i]->RefreshIslandLinks();
     m_saveEntityIds.clear();
     m_loadingGame = false;
+    // The tracked entities that are neither disabled nor deactivated run
+    // their activation, once the load is over: a save holds no AI objects,
+    // so their AI is set up anew. A unit stored on its carrier stays in its
+    // slot.
+    const std::vector<game::GameEntity*> tracked = m_trackedEntities;
+    for (game::GameEntity* entity : tracked) {
+        auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
+        if (!entity->HasEditableData() || entity->IsDeactivated() ||
+            (interactive && ((interactive->GetTraits() & game::InteractiveEntity::Disabled) || interactive->IsCarrierUnit())))
+            continue;
+        entity->EnableComplex();
+    }
     if (!m_saveCheck.empty()) {
         const bool same = DescribeSavedContent() == m_saveCheck;
         qlr::LogSeamF(0, "Save check %s: game content %s, %zu tracked entities before, %zu after", name,

@@ -11,6 +11,14 @@
 
 namespace {
 
+bool IsGlobalOf(qlr::ScriptModule* module, const qlr::Variable* variable)
+{
+    for (const qlr::Variable* global : module->GetGlobalVariables())
+        if (global == variable)
+            return true;
+    return false;
+}
+
 bool Named(const qlr::Class* cls, const char* name)
 {
     return cls->GetName() && std::strcmp(cls->GetName(), name) == 0;
@@ -106,9 +114,11 @@ bool SaveGame::ReadGlobals(qlr::SerializeInputAdapter& in, qlr::ScriptModule* mo
         const char* read = in.ReadString();
         // The name lives in the adapter's buffer only until the next read.
         const std::string name = read ? read : "";
-        // Only the module's own globals: a name of another module is passed over.
+        // Only the module's own globals: a name of another module is passed
+        // over. (A global's module field need not be the module whose list
+        // holds it.)
         qlr::Variable* variable = context && !name.empty() ? module->GetVariable(name.c_str()) : nullptr;
-        if (variable && variable->module != module)
+        if (variable && !IsGlobalOf(module, variable))
             variable = nullptr;
         qlr::uint tag = 0;
         if (!variable || variable->IsConst() || !ClassifyReference(variable, tag)) {

@@ -1,6 +1,8 @@
 #include "ZeveDed/Session/SaveGameReader.h"
 
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -36,22 +38,29 @@ SaveGameReader::SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::Stat
         m_accepted.push_back(game.GetIsland(i)->GetTemplateName());
     for (unsigned i = 0; i < game.GetPlayerCount(); ++i)
         m_accepted.push_back(game.GetPlayer(i)->GetName());
-    // Function and variable names of threads and references resolve in
-    // the island's scripts.
     m_previousModule = qlr::ScriptContext::m_pDeserializeModule;
-    qlr::BaseWorld* world = game.GetActionWorld();
-    qlr::ScriptModule* module = world && world->GetScriptModule() ? world->GetScriptModule() : GameModule();
-    if (module)
-        qlr::ScriptContext::m_pDeserializeModule = module;
-    // Of the script classes only those a block's tag may make.
+    UseIslandScripts();
+    // Of the script classes only those a block's tag may make. An entity's
+    // class may be one of the island's own scripts, which a load makes only
+    // after the reader opened: it is checked when its block makes it.
     for (const TOCItem& item : GetTOC()) {
         const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
-        if (name && (ClassForTag(item.type, name) || SavedPlans::Accepts(item.type, name)))
+        if (name && (ClassForTag(item.type, name) || SavedPlans::Accepts(item.type, name) || item.type == TAG_ENTITY))
             m_accepted.push_back(name);
     }
     for (const std::string& name : m_accepted)
         if (!qlr::SerializeFactory::IsRegistered(name.c_str()))
             qlr::SerializeFactory::Register(name.c_str(), NoObject);
+}
+
+void SaveGameReader::UseIslandScripts()
+{
+    // Function and variable names of threads and references resolve in
+    // the island's scripts.
+    qlr::BaseWorld* world = m_game.GetActionWorld();
+    qlr::ScriptModule* module = world && world->GetScriptModule() ? world->GetScriptModule() : GameModule();
+    if (module)
+        qlr::ScriptContext::m_pDeserializeModule = module;
 }
 
 qlr::ScriptModule* SaveGameReader::GameModule()
@@ -71,6 +80,23 @@ qlr::Class* SaveGameReader::ClassForTag(qlr::uint type, const char* className)
                                                   : nullptr;
     qlr::Class* cls = base ? module->FindClass(className) : nullptr;
     return cls && cls->IsInherited(base) ? cls : nullptr;
+}
+
+qlr::Class* SaveGameReader::EntityClass(qlr::ScriptModule* module, const char* className)
+{
+    if (!className || !*className)
+        return nullptr;
+    qlr::Class* cls = module ? module->FindClass(className) : nullptr;
+    qlr::ScriptModule* game = GameModule();
+    if (!cls && game)
+        cls = game->FindClass(className);
+    return SaveGame::TagOfClass(cls) == TAG_ENTITY ? cls : nullptr;
+}
+
+qlr::ScriptModule* SaveGameReader::EntityModule() const
+{
+    qlr::BaseWorld* world = m_game.GetActionWorld();
+    return world ? world->GetScriptModule() : nullptr;
 }
 
 SaveGameReader::~SaveGameReader()
@@ -105,6 +131,24 @@ void* SaveGameReader::CreateObject(qlr::uint, qlr::uint type, const char* classN
         qlr::ScriptContext* context = module ? module->GetContext() : nullptr;
         return context ? context->AllocThread() : nullptr;
     }
+    case TAG_ENTITY: {
+        // A block without a class name names a world entity by its ID.
+        if (!className || !*className)
+            return m_plans.CreateObject(type, className);
+        qlr::ScriptModule* module = EntityModule();
+        qlr::Class* cls = EntityClass(module, className);
+        if (!cls || !m_game.GetActionWorld())
+            return nullptr;
+        // Made in the current world, restored rather than constructed: the
+        // record read sets its state.
+        qlr::ScriptModule* maker = module && module->FindClass(className) == cls ? module : GameModule();
+        qlr::Instance* instance = maker ? maker->New(cls, false, nullptr) : nullptr;
+        auto* entity = dynamic_cast<game::GameEntity*>(instance);
+        if (!entity)
+            return nullptr;
+        m_restoredEntities.push_back(entity);
+        return instance;
+    }
     default:
         return m_plans.CreateObject(type, className);
     }
@@ -114,6 +158,15 @@ void SaveGameReader::RestoreObject(void* object, qlr::uint type, const char*)
 {
     if (object)
         ReadObject(object, type);
+}
+
+game::GameEntity* SaveGameReader::RestoredEntity(void* object) const
+{
+    auto* instance = static_cast<qlr::Instance*>(object);
+    for (game::GameEntity* entity : m_restoredEntities)
+        if (static_cast<qlr::Instance*>(entity) == instance)
+            return entity;
+    return nullptr;
 }
 
 bool SaveGameReader::ReadObject(void* object, qlr::uint type)
@@ -144,6 +197,13 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
     }
     case TAG_SERIALIZABLE:
         static_cast<qlr::Instance*>(object)->Serialize(*this);
+        break;
+    case TAG_ENTITY:
+        if (game::GameEntity* entity = RestoredEntity(object)) {
+            entity->Serialize(*this);
+            break;
+        }
+        m_plans.Read(object, type, *this, m_game.GetActionWorld());
         break;
     case qlr::ScriptThread::THREAD_TYPE:
         // The thread waits under the island's world; its own checks refuse

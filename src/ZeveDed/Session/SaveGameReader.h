@@ -3,7 +3,9 @@
 // object ("GAME"), the campaign instance ("CMPG"), the players ("VHPL") and
 // islands ("ISLD") are the running session's own, found by name; custom
 // game objects ("CGOB") are made anew from the game's scripts, script
-// threads from the script context. A block's class name is taken only when
+// threads from the script context, and the island's entities ("INST" with
+// a class name) from the island's scripts in the current world before each
+// reads its record. A block's class name is taken only when
 // it names a class that derives from the base of the block's tag, so a file
 // cannot make objects of any other class; other blocks make nothing and
 // are passed over.
@@ -22,6 +24,10 @@ namespace qlr {
 class Class;
 class ScriptModule;
 } // namespace qlr
+
+namespace game {
+class GameEntity;
+}
 
 class SaveGameReader : public qlr::SerializeInputAdapter, public game::AnchorResolver {
 public:
@@ -50,6 +56,11 @@ public:
     SaveGameReader(const SaveGameReader&) = delete;
     SaveGameReader& operator=(const SaveGameReader&) = delete;
 
+    // Names of the scripts read from now on resolve in the action world's
+    // scripts (the game's without one); a load calls it again once the
+    // save's island world stands.
+    void UseIslandScripts();
+
     void* CreateObject(qlr::uint address, qlr::uint type, const char* className) override;
     void RestoreObject(void* object, qlr::uint type, const char* className) override;
     // Reads the content of one object; true for every tag.
@@ -60,6 +71,12 @@ public:
     // The class of that name in the game's scripts when a block of the tag
     // may make it; null otherwise.
     static qlr::Class* ClassForTag(qlr::uint type, const char* className);
+    // The entity class of that name in the module, else in the game's
+    // scripts, when it is one whose entities a save keeps; null otherwise.
+    static qlr::Class* EntityClass(qlr::ScriptModule* module, const char* className);
+
+    // The entities the entity blocks made, in the order of the blocks.
+    const std::vector<game::GameEntity*>& GetRestoredEntities() const { return m_restoredEntities; }
 
     // The units' plans: their targets and plans as the plan blocks made
     // them, and the actions handed back to their AI objects once every
@@ -73,7 +90,13 @@ public:
 
 private:
     CGame& m_game;
+    // The island's scripts, which entity blocks make their entities from.
+    qlr::ScriptModule* EntityModule() const;
+    // The entity an entity block made of the object, or null.
+    game::GameEntity* RestoredEntity(void* object) const;
+
     std::vector<std::string> m_accepted;
+    std::vector<game::GameEntity*> m_restoredEntities;
     qlr::ScriptModule* m_previousModule = nullptr;
     SavedPlans m_plans;
 };

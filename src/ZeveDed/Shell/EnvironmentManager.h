@@ -4,6 +4,8 @@
 // the worlds it loads and destroys.
 #pragma once
 
+#include <string>
+
 class CarrierListener;
 
 namespace qlr {
@@ -15,6 +17,15 @@ class XEnvironmentVolume;
 class EnvironmentManager {
 public:
     static constexpr int ModeLeaveWorld = 7;
+
+    // What a saved game keeps of the manager, in the order of its block:
+    // the indoor state, the mode, a further value and a name of its own.
+    struct SavedState {
+        bool indoor = false;
+        unsigned mode = 0;
+        unsigned value = 0;
+        std::string name;
+    };
 
     virtual ~EnvironmentManager() = default;
     // The game world's own steps: its preparation as a game world, the
@@ -56,6 +67,9 @@ public:
     // registered; one registers once.
     virtual void AddCarrierListener(CarrierListener* listener) = 0;
     virtual void RemoveCarrierListener(CarrierListener* listener) = 0;
+    // The state a save writes, and taking it back from a loaded one.
+    virtual SavedState GetSavedState() const { return {}; }
+    virtual void RestoreSavedState(const SavedState&) {}
 };
 
 // The environment manager; null while none exists.

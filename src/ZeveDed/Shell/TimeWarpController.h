@@ -5,6 +5,22 @@
 
 class TimeWarpController {
 public:
+    // What a saved game keeps of the controller, in the order of its block:
+    // the speed factor, the state word (0 idle; 1, 2 and 5 engaged), the
+    // factor a timed change started from and how far it has come, a pending
+    // value and whether a timed change runs, and the two islands of a
+    // crossing by number (-1 for none).
+    struct SavedState {
+        float factor = 1.0f;
+        int state = 0;
+        float from = 0.0f;
+        float progress = 0.0f;
+        unsigned pending = 0;
+        bool timed = false;
+        int island = -1;
+        int otherIsland = -1;
+    };
+
     virtual ~TimeWarpController() = default;
     virtual float GetFactor() const = 0;
     // With timed false the factor switches at once; answers whether the
@@ -13,4 +29,7 @@ public:
     virtual void Advance(float seconds) = 0;
     // Its display on the heads-up display, by seconds.
     virtual void AdvanceDisplay(float) {}
+    // The state a save writes, and taking it back from a loaded one.
+    virtual SavedState GetSavedState() const { return {}; }
+    virtual void RestoreSavedState(const SavedState&) {}
 };

@@ -125,6 +125,15 @@ public:
     virtual void ShowBlackScreen(int) {}
     virtual void ForceScoreBoard(bool) {}
     virtual bool IsCommandBarOpen() const { return false; }
+    // What a saved game keeps of the interface and a load restores: the
+    // command bar's state value (its selected button) and its selection,
+    // the menu shown by its kind (-1 none) and showing it again, and the
+    // command bar opened.
+    virtual unsigned GetCommandBarState() const { return 0; }
+    virtual void SelectCommandBarButton(unsigned) {}
+    virtual int GetCurrentMenuId() const { return -1; }
+    virtual void ShowMenuOfKind(int) {}
+    virtual void OpenCommandBar() {}
     virtual bool PrefersJoypad() const { return false; }
     virtual bool IsDialogPlaying(int) const { return false; }
     virtual void StopDialog(int) {}
