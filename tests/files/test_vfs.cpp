@@ -15,6 +15,7 @@
 #include "core/qlr_signstatusevent.h"
 #include "shell/qlr_engine.h"
 #include "files/qlr_ifilesystemposix.h"
+#include "files/qlr_pagecache.h"
 #include "files/qlr_pak.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
@@ -945,6 +946,32 @@ TEST_F(VfsTest, LoadContentCountsOnlyTheBytesThatWereRead)
     buffer.Write("ab", 2);
     EXPECT_FALSE(fs->LoadContent(CONTENT_DEFAULT, "broken.bin", buffer));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), "ab");
+}
+
+// Whole files arrive exactly behind what the buffer held, from a directory
+// (across several cache pages) and from archives, stored or packed.
+TEST_F(VfsTest, LoadContentReadsWholeFilesOfEveryMount)
+{
+    std::string pages(3 * PageCache::PAGE_SIZE + 17, '\0');
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        pages[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    fsfix::Write(root / "data/pages.bin", pages);
+    fsfix::Write(root / "data/empty.bin", "");
+    ASSERT_TRUE(fs->Add((root / "data").c_str(), 1, "data", 0));
+    WritePak(root / "stored.pak", {{"stored.txt", pages}});
+    WritePak(root / "packed.pak", {{"packed.txt", pages}}, true);
+    ASSERT_TRUE(fs->Add((root / "stored.pak").c_str(), 1, "stored", 1));
+    ASSERT_TRUE(fs->Add((root / "packed.pak").c_str(), 1, "packed", 2));
+
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"pages.bin", pages}, {"empty.bin", ""}, {"stored.txt", pages}, {"packed.txt", pages}}) {
+        MemoryBuffer buffer(4);
+        buffer.Write("ab", 2);
+        ASSERT_TRUE(fs->LoadContent(CONTENT_DEFAULT, name.c_str(), buffer)) << name;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), "ab" + content) << name;
+        // The file reads the same afterwards through the cache.
+        EXPECT_EQ(Read(name.c_str()), content) << name;
+    }
 }
 
 TEST_F(VfsTest, SaveContentReportsAWriteThatFailed)

@@ -381,6 +381,26 @@ protected:
             kept.push_back(data);
         return data;
     }
+    // An entity of a script class, deleted through its class like the
+    // world's own entities.
+    struct Deleter {
+        void operator()(game::InteractiveEntity* entity) const { entity->Delete(); }
+    };
+    using Made = std::unique_ptr<game::InteractiveEntity, Deleter>;
+    // A character of the scripts' class in the test's world.
+    Made Character()
+    {
+        world->SetCurrent();
+        Made made(New<game::Character>("Character"));
+        if (made)
+            made->InitFromSource(nullptr);
+        return made;
+    }
+    // Calls a script function of the test's script with the entity.
+    bool Call(const char* function, game::InteractiveEntity& entity)
+    {
+        return context->CallFunction(function, static_cast<qlr::Instance*>(&entity)) != nullptr;
+    }
     // An entity made in code outside any world (the test owns it).
     std::unique_ptr<BenchInteractive> Make(int list = 617, bool building = false)
     {

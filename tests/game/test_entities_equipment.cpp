@@ -385,23 +385,6 @@ protected:
                "void Calm(InteractiveEntity e)\n{\n    e.ForceStopFire();\n    e.ClearBehavior();\n"
                "    healer = e.IsHealer();\n    e.EnableMaterialRemap();\n    e.EquipStyle(12);\n}\n";
     }
-    struct Deleter {
-        void operator()(game::InteractiveEntity* entity) const { entity->Delete(); }
-    };
-    using Made = std::unique_ptr<game::InteractiveEntity, Deleter>;
-    // A character of the scripts' class in the test's world.
-    Made Character()
-    {
-        world->SetCurrent();
-        Made made(New<game::Character>("Character"));
-        if (made)
-            made->InitFromSource(nullptr);
-        return made;
-    }
-    bool Call(const char* function, game::InteractiveEntity& entity)
-    {
-        return context->CallFunction(function, static_cast<qlr::Instance*>(&entity)) != nullptr;
-    }
 };
 
 TEST_F(ItemNativesTest, EquipmentChangesWaitForTheDeferredCalls)

@@ -34,27 +34,11 @@ protected:
                "void Hold(InteractiveEntity e)\n{\n    held = e.GetCurrentItem();\n    heldHealth = -1;\n"
                "    if (held)\n        heldHealth = held.GetHealth();\n}\n";
     }
-    struct Deleter {
-        void operator()(game::InteractiveEntity* entity) const { entity->Delete(); }
-    };
-    using Made = std::unique_ptr<game::InteractiveEntity, Deleter>;
-    Made Character()
-    {
-        world->SetCurrent();
-        Made made(New<game::Character>("Character"));
-        if (made)
-            made->InitFromSource(nullptr);
-        return made;
-    }
     void* PointerOf(const char* name)
     {
         const qlr::Variable* v = Global(name);
         EXPECT_NE(v, nullptr) << name;
         return v ? v->value.p : nullptr;
-    }
-    bool Call(const char* function, game::InteractiveEntity& entity)
-    {
-        return context->CallFunction(function, static_cast<qlr::Instance*>(&entity)) != nullptr;
     }
     bool Ask(game::InteractiveEntity& entity) { return Call("Ask", entity); }
 };

@@ -404,7 +404,9 @@ bool IFileSystem::SaveContent(ContentType, const char* name, const wchar* title,
 
 bool IFileSystem::LoadContent(ContentType, const char* name, MemoryBuffer& buffer)
 {
-    VFile* file = OpenChecked(name, FILEMODE_READ);
+    // Read whole and once: a file of the system goes straight into the
+    // buffer, past the page cache (archive entries read as they always do).
+    VFile* file = OpenChecked(name, FILEMODE_READ | FILEMODE_DIRECT);
     if (!file)
         return false;
     int length = file->GetLength();
