@@ -548,16 +548,15 @@ bool RunSpawnPoint(CGame& game)
 
 // The unit run: a drone of the template of the test world's scout drone
 // "Scout" (its entity row's style) stands for the controlled side on a
-// ledge laid into the world beyond the file's entities (a stone block whose
-// top stands kLedgeTop over the ground, with its edge at x = kLedgeEdge,
-// and the ground beyond), and the script's SendUnitTo orders it to a place
-// beyond the edge. The run drives
-// the unit towards its plan's place at kUnitSpeed, and gravity pulls it
-// down to the ground the world's traces find under it: it walks off the
-// edge, falls, and its fall check lands it with a high fall's damage; the
-// landing is its contact with the ground, whose collision damage kills it,
-// and it dies into a wreck. Prints a line with the frame time; false when a
-// step does not happen.
+// ledge laid into the world beyond the file's entities (a block whose top
+// stands kLedgeTop over the ground, with its edge at x = kLedgeEdge, and the
+// ground beyond), and the script's SendUnitTo orders it to a place beyond
+// the edge. The run drives the unit towards its plan's place at kUnitSpeed,
+// and gravity pulls it down to the ground the world's traces find under it:
+// it walks off the edge, falls, and its fall check lands it with a high
+// fall's damage; the landing is its contact with the ground, whose
+// collision damage kills it, and it dies into a wreck. Prints a line with
+// the frame time; false when a step does not happen.
 constexpr const char* kScoutName = "Scout";
 constexpr float kLedgeY = -6000.0f;
 constexpr float kLedgeEdge = 512.0f;
@@ -646,7 +645,6 @@ bool RunUnitLedge(CGame& game)
         world.FreeDeletedEntities();
         return false;
     }
-    unit->SetOrigin(start);
     unit->ResetFallTracking();
     unit->EnableAI();
 
@@ -728,13 +726,13 @@ bool RunUnitLedge(CGame& game)
     const float health = unit->GetHealth();
     ok = ok && damage > 0.0f && health <= 0.0f && wreck && !unit->GetAI() && unit->m_wreckTime > 0.0f;
     if (ok)
-        std::printf("unit run: a unit of %s's style %d on %s for %s on a ledge %.0f high, its script sent it to %.0f %.0f; "
-                    "it walked %.0f units, fell %.0f units (a high fall, over %.0f) to %.0f%% health, took %.2f of "
+        std::printf("unit run: a unit of %s's style %d on %s for %s on a ledge %.0f high, its script sent it to %.0f "
+                    "%.0f; it walked %.0f units, fell %.0f units (a high fall, over %.0f) to %.0f%% health, took %.2f of "
                     "collision on landing and died into a wreck for %.1f s; %d frames, frame mean %.3f ms\n",
                     kScoutName, style->id, game.GetActionWorldName(), side->GetName().c_str(),
                     double(kLedgeTop), double(goal.x - start.x), double(goal.y - start.y), double(travelled),
-                    double(fallen), double(land->HighFall),
-                    double(healthAfterFall * 100.0f), double(damage), double(unit->m_wreckTime), frames,
+                    double(fallen), double(land->HighFall), double(healthAfterFall * 100.0f), double(damage),
+                    double(unit->m_wreckTime), frames,
                     std::chrono::duration<double, std::milli>(spent).count() / std::max(frames, 1));
     else
         std::printf("unit run: the unit did not take its order, fall off the ledge and die into a wreck (ordered %d, "
