@@ -217,9 +217,11 @@ TEST_F(RoriduActionTest, WheelsAreMadeFromTheRowAndThrownOffAsDebris)
     tables["GroundVehicle"][55]["WheelModel"] = 95;
     Store(tables);
     const CComponentTemplate* wheelModel = store->GetComponentList()->Get(95);
-    GroundServices().makeWheels = true;
     auto roridu = MakeRoridu();
+    // In the world, as a spawned unit is: its wheels are of its world.
+    roridu->SetWorld(world);
     roridu->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    GroundServices().makeWheels = true;
     roridu->CreateWheelEntities();
     ASSERT_EQ(GroundServices().wheels.size(), 6u);
     std::vector<qlr::Vector3> places;
