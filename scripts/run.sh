@@ -279,26 +279,33 @@ netrequire "$serverlog" "^Net server: goodbye said to 1 client$"
 netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' from the server$"
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.
-toolline() { # toolline <program> <extended pattern> <what failed>: runs a tool, requires its line, prints it
-  if ! "build/release/bin/$1" > "$home/$1.log" 2>&1 || ! grep -Eq "$2" "$home/$1.log"; then
-    cat "$home/$1.log" >&2
-    echo "run.sh: $3" >&2
+toolline() { # toolline <program> <extended pattern> <what failed> [arguments]: runs a tool, requires its line, prints it
+  local program=$1 pattern=$2 failed=$3
+  shift 3
+  if ! "build/release/bin/$program" "$@" > "$home/$program.log" 2>&1 || ! grep -Eq "$pattern" "$home/$program.log"; then
+    cat "$home/$program.log" >&2
+    echo "run.sh: $failed" >&2
     exit 1
   fi
-  cat "$home/$1.log"
+  cat "$home/$program.log"
 }
 toolline tide_entitytiming '^game entities: 10000 built in [0-9]+\.[0-9] ms, saved in [0-9]+\.[0-9] ms \([1-9][0-9]* bytes\)$' \
   "the game's entities could not be built and saved"
-# A unit of the data root's templates spawned from its style takes a
-# scripted order, moves off a ledge, falls, takes collision damage and dies
-# into a wreck; then 200 units run their frames of contacts, falls and
-# shakes. Both lines with their frame times are printed.
-toolline tide_unitrun '^unit frame: 200 units, 100 frames, mean [0-9]+\.[0-9]{3} ms, slowest [0-9]+\.[0-9]{3} ms$' \
-  "the units' frames did not run"
-if ! grep -Eq '^unit run: style 2007 ordered to 640, moved 640 units in [0-9]+ frames, fell [0-9]+ \(highfall\) to [0-9]+% health, collision [0-9.]+ to 0%, destroyed into a wreck; frame mean [0-9]+\.[0-9]{3} ms$' "$home/tide_unitrun.log"; then
-  echo "run.sh: the unit did not take its order, fall, crash and die into a wreck" >&2
+# 200 units of the data root's unit style run their frames of contacts,
+# falls, crash timers and shakes; the frame's mean is set against the
+# median of the committed history of earlier runs (tools/history/
+# unit_frame.txt; the ratio is printed, not checked), and this run's line
+# is appended to the build's own history (build/release/unit_frame_history.txt),
+# never to the committed one.
+unithistory=build/release/unit_frame_history.txt
+toolline tide_unitrun '^unit frame: 200 units, 100 frames, mean [0-9]+\.[0-9]{3} ms, slowest [0-9]+\.[0-9]{3} ms; history median [0-9]+\.[0-9]{3} ms over [1-9][0-9]* runs, this run [0-9]+\.[0-9]{2} of it$' \
+  "the units' frames did not run or were not set against their history" \
+  --record "$unithistory" --commit "$(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+if ! tail -n 1 "$unithistory" | grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [^ ]+ [0-9]+\.[0-9]{3} [0-9]+\.[0-9]{3}$'; then
+  echo "run.sh: the unit frame's figures were not appended to $unithistory" >&2
   exit 1
 fi
+echo "unit frame recorded in $unithistory: $(tail -n 1 "$unithistory")"
 # A unit's AI plan runs its actions in turn: an attack until the enemy is
 # gone, a turn, and a grab of cargo the unit flies to.
 if ! grep -Eq '^unit plans: AttackAction, TurnAction, RizirGrabAction in [0-9]+ frames; the cargo hooked -?[0-9]+ units below$' "$home/tide_unitrun.log"; then
@@ -384,6 +391,16 @@ worldline '^ruin run: Ruin of style 2019 on worlds/Test\.ent built for Me by its
   "the test world's ruin was not built by its script through its stages"
 worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me in formation 68\.1 apart at 91\.9 -160\.0 32\.0, 160\.0 -160\.0 32\.0, 228\.1 -160\.0 32\.0$' \
   "the test world's spawn point did not spawn three units in its formation"
+# Then a drone of the template of the world's scout drone "Scout" (style
+# 2017) stands for that side on a ledge 400 units high laid into the world
+# beyond the file's entities; the world's script (SendUnitTo of
+# scripts/script.c) orders it to a place beyond the edge, it walks off,
+# falls with a high fall's damage (its land row's heights: over 160, about
+# half its health at 400), the landing's collision from below (0.80 of its
+# health) kills it and it dies into a wreck for its style's expiry of
+# 1.5 s. Its frame time is printed, not checked.
+worldline '^unit run: a unit of Scout.s style 2017 on worlds/Test\.ent for Me on a ledge 400 high, its script sent it to 1280 0; it walked [0-9]+ units, fell (3[5-9][0-9]|40[0-9]) units \(a high fall, over 160\) to (4[5-9]|5[0-9])% health, took 0\.80 of collision on landing and died into a wreck for 1\.5 s; [0-9]+ frames, frame mean [0-9]+\.[0-9]{3} ms$' \
+  "the test world's unit did not take its scripted order, fall off the ledge and die into a wreck"
 # On the same world a slot building of the data root's slot style (its
 # hangar a ramp and a lift bay of its content rows) deploys a Roridu through
 # the ramp and a Rizir through the lift; both dock back at their side's

@@ -1,21 +1,26 @@
-// Runs a unit of the data root's templates through its life, headless: the
-// unit is spawned from its style (2007) on a ledge, takes a scripted order
-// to go beyond the ledge's edge, moves there frame by frame, falls 400
-// units, takes collision damage and dies into a wreck. Then 200 such units
-// run 100 frames of contacts, falls, crash timers and shakes. Between them a
-// unit runs an AI plan: an attack on an enemy until the enemy is gone, a
-// turn, and a grab of cargo it flies to. Then a Rizir of a road's rows
-// comes down from 800 units onto the ground and lands: its gear comes down
-// near the ground and its downwash blows while its engines carry it. Two
-// drones are launched as the game's scripts launch
-// them and fly under their AI on a Bullet world: one to its way point, one
-// onto an enemy, where it destroys itself on contact. Prints one line for
-// each with the frame times; exits 1 when a step does not happen.
-// Usage: tide_unitrun [data root] (the build's tidegame/ folder by default)
+// Runs units of the data root's templates headless, on a world made in
+// memory: a unit runs an AI plan, an attack on an enemy until the enemy is
+// gone, a turn, and a grab of cargo it flies to. Then 200 units of the
+// data root's unit style (2007) run 100 frames of contacts, falls, crash
+// timers and shakes; their frame is timed and set against the history of
+// earlier runs (tools/history/unit_frame.txt by default: the median of its
+// means), and this run's line is appended to a history of the caller's
+// own when one is named. Then a Rizir of a road's rows comes down from 800
+// units onto the ground and lands: its gear comes down near the ground and
+// its downwash blows while its engines carry it. Two drones are launched as
+// the game's scripts launch them and fly under their AI on a Bullet world:
+// one to its way point, one onto an enemy, where it destroys itself on
+// contact. Prints one line for each with the frame times; exits 1 when a
+// step does not happen.
+// Usage: tide_unitrun [data root] [--history <file>] [--record <file>]
+//        [--commit <id>]
+// (the data root is the build's tidegame/ folder by default; the record's
+// commit "unknown" unless named)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,13 +41,13 @@
 #include "support/bench_world.h"
 #include "support/template_rows.h"
 #include "tide_bulletrun.h"
+#include "tide_framehistory.h"
 #include "tide_runsession.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kStyle = 2007;
 constexpr float kLedgeEdge = 512.0f;
 constexpr float kLedgeHeight = 400.0f;
 constexpr float kFrame = 0.05f;
@@ -50,15 +55,13 @@ constexpr int kCrowd = 200;
 constexpr int kCrowdFrames = 100;
 
 // The game of the run: a deferred-call queue and a ground that is a ledge
-// (400 high up to x = 512, level 0 beyond); the local side owns the run's
-// units, the enemy side is the plan's attack's.
+// (400 high up to x = 512, level 0 beyond) under the crowd; the local side
+// owns the run's units, the enemy side is the plan's attack's.
 class RunGame : public tiderun::RunSession {
 public:
     game::UnitOwner* GetPlayerByNumber(int number) override { return number == 1 ? &owner : nullptr; }
     game::UnitOwner* FindPlayerById(unsigned id) override { return id == 1 ? &owner : nullptr; }
     game::UnitOwner* GetControlledOwner() override { return &owner; }
-    void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { lastEvent = name; }
-    game::GameEntity* GetLocalCurrentUnit() override { return current; }
     bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool,
                      GroundHit& hit) override
     {
@@ -73,21 +76,13 @@ public:
 
     tiderun::RunOwner owner{1, true};
     tiderun::RunOwner enemy{2, false};
-    game::GameEntity* current = nullptr;
-    std::string lastEvent;
 };
 
-// A unit of the data root's unit entity row, whose sounds are noted.
+// A unit of the data root's unit entity row (style 2007).
 class RunUnit : public game::Unit {
 public:
     RunUnit() : Unit(nullptr, nullptr) {}
     int GetTemplateListId() override { return 1105; }
-    bool PlaySetSound(const char* name) override
-    {
-        sounds.push_back(name);
-        return true;
-    }
-    std::vector<std::string> sounds;
 };
 
 // The Rizir of the road: an air row whose gear comes out below 4 m/s, a dust
@@ -300,7 +295,25 @@ bool RunDrones(BenchWorld& world, RunGame& game, double& clock)
 
 int main(int argc, char** argv)
 {
-    const std::string root = argc > 1 ? argv[1] : TIDEGAME_DIR;
+    std::string root = TIDEGAME_DIR;
+    std::string historyPath = UNIT_FRAME_HISTORY;
+    std::string recordPath;
+    std::string commit = "unknown";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string* option = arg == "--history" ? &historyPath
+                              : arg == "--record"  ? &recordPath
+                              : arg == "--commit"  ? &commit
+                                                   : nullptr;
+        if (option && i + 1 < argc)
+            *option = argv[++i];
+        else if (!option && arg.rfind("--", 0) != 0)
+            root = arg;
+        else {
+            std::printf("tide_unitrun: unknown option or missing value: %s\n", arg.c_str());
+            return 1;
+        }
+    }
     const std::unique_ptr<qlr::StaticBuffer> pool = tiderun::UseScriptPool();
     std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "unit run");
     if (!store)
@@ -311,74 +324,6 @@ int main(int argc, char** argv)
     RunGame game;
     game.world = &world;
     double clock = 1000.0;
-
-    // The scenario.
-    std::unique_ptr<RunUnit> unit = Spawn(world, qlr::Vector3(0.0f, 0.0f, kLedgeHeight));
-    if (!unit->GetStyleInfo() || unit->GetStyleInfo()->id != kStyle || !unit->GetOwner() || !unit->CreateAI(false)) {
-        std::printf("unit run: style %d made no unit with a record and an AI\n", kStyle);
-        return 1;
-    }
-    game.current = unit.get();
-    unit->EnableAI();
-    unit->GoTo(qlr::Vector3(kLedgeEdge + 128.0f, 0.0f, 0.0f), 0);
-    game.deferred.Execute();
-    const game::EntityAI* ai = unit->GetAI();
-    if (ai->m_plan.empty() || ai->m_plan.front().kind != 1) {
-        std::printf("unit run: the scripted order reached no plan\n");
-        return 1;
-    }
-    const qlr::Vector3 goal = ai->m_plan.front().point;
-    float fallen = 0.0f;
-    bool landed = false;
-    float healthAfterFall = 1.0f;
-    int frames = 0;
-    Clock::duration spent{};
-    while (frames < 400 && !landed) {
-        const Clock::time_point t0 = Clock::now();
-        clock += kFrame * 1000.0;
-        world.UpdateTimer(kFrame, clock);
-        // The driver of the run: 320 units a second towards the goal; off
-        // the ledge the unit drops 640 units a second.
-        qlr::Vector3 at = unit->GetOrigin();
-        if (at.x < goal.x)
-            at.x = std::fmin(at.x + 320.0f * kFrame, goal.x);
-        const float ground = at.x < kLedgeEdge ? kLedgeHeight : 0.0f;
-        at.z = std::fmax(at.z - 640.0f * kFrame, ground);
-        const float before = unit->GetFallStartHeight();
-        unit->SetOrigin(at);
-        unit->UpdateMotion(true);
-        if (unit->UpdateFall() && before != game::Unit::NotFalling) {
-            landed = true;
-            fallen = before - at.z;
-            healthAfterFall = unit->GetHealth();
-        }
-        unit->UpdateCrashTimers();
-        unit->UpdateShakes();
-        spent += Clock::now() - t0;
-        ++frames;
-    }
-    if (!landed || unit->sounds.empty() || unit->sounds.back() != "highfall") {
-        std::printf("unit run: the unit did not fall off the ledge and land\n");
-        return 1;
-    }
-    const float damage = unit->TakeCollision(FrontContact(*unit, 256.0f), 0.0f);
-    game.deferred.Execute();
-    const float healthAfterCrash = unit->GetHealth();
-    unit->TakeCollision(FrontContact(*unit, 320.0f), 0.0f);
-    game.deferred.Execute();
-    game.deferred.Execute();
-    const bool wreck = (unit->GetTraits() & game::InteractiveEntity::Wreck) != 0;
-    if (!(damage > 0.0f) || unit->GetHealth() > 0.0f || !wreck || game.lastEvent != "destroy") {
-        std::printf("unit run: the collisions did not destroy the unit into a wreck\n");
-        return 1;
-    }
-    std::printf("unit run: style %d ordered to %.0f, moved %.0f units in %d frames, fell %.0f (%s) to %.0f%% health, "
-                "collision %.2f to %.0f%%, destroyed into a wreck; frame mean %.3f ms\n",
-                kStyle, goal.x, unit->GetOrigin().x, frames, fallen, unit->sounds.back().c_str(),
-                healthAfterFall * 100.0f, damage, healthAfterCrash * 100.0f, Milliseconds(spent) / frames);
-    game.current = nullptr;
-    unit->BeforeDelete();
-    unit.reset();
 
     // The plan: attack, turn, grab. The run drives the movement component:
     // 3200 units a second (times its speed factor) towards its destination,
@@ -474,8 +419,24 @@ int main(int argc, char** argv)
     for (auto& u : crowd)
         u->BeforeDelete();
     crowd.clear();
-    std::printf("unit frame: %d units, %d frames, mean %.3f ms, slowest %.3f ms\n", kCrowd, kCrowdFrames,
-                Milliseconds(total) / kCrowdFrames, slowest);
+    // This run against the history; its own line appended to the caller's.
+    tiderun::FrameRecord record;
+    record.date = tiderun::FrameRecordDate();
+    record.commit = commit;
+    record.mean = Milliseconds(total) / kCrowdFrames;
+    record.slowest = slowest;
+    const std::vector<tiderun::FrameRecord> history =
+        tiderun::ParseFrameHistory(tiderun::ReadFrameHistory(historyPath));
+    std::printf("unit frame: %d units, %d frames, mean %.3f ms, slowest %.3f ms; %s\n", kCrowd, kCrowdFrames,
+                record.mean, record.slowest, tiderun::CompareWithHistory(record.mean, history).c_str());
+    if (!recordPath.empty()) {
+        std::ofstream out(recordPath, std::ios::app);
+        out << tiderun::FormatFrameRecord(record) << '\n';
+        if (!out) {
+            std::printf("unit frame: the record could not be appended to %s\n", recordPath.c_str());
+            return 1;
+        }
+    }
     game::EntityTypeRecord::ForgetAll();
 
     // The Rizir of the road comes down onto the ground (level 0 under it)

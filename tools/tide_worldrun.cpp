@@ -11,13 +11,16 @@
 // step is 1/60 s of the world's clock and of its physics, so two runs end
 // the same. Then the world file's ruin is built for the controlled side
 // through its script under the game's time warp, and the file's spawn point
-// spawns three units in its formation. Last, a slot building stands on the
-// island, deploys a Roridu and a Rizir through its bays and docks them
-// back, and the world's command post, captured for the other side, hands
-// the island's buildings over. Prints one line for each (and one for each
+// spawns three units in its formation; a unit of its style, spawned on a
+// ledge laid into the world and sent beyond the edge by the world's script,
+// walks off, falls, takes the landing's collision and dies into a wreck.
+// Last, a slot building stands on the island, deploys a Roridu and a Rizir
+// through its bays and docks them back, and the world's command post,
+// captured for the other side, hands the island's buildings over. Prints one line for each (and one for each
 // stage of the ruin's construction); exits 1 when a step does not happen.
 // Usage: tide_worldrun [data root] (the build's tidegame/ folder by default)
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -28,6 +31,9 @@
 #include "ZeveDed/Entities/CommandCenter.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/SlotBuilding.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
@@ -41,6 +47,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "materials/qlr_materialsystem.h"
 #include "standins/qlr_standindecalmaterials.h"
 #include "standins/qlr_standindecalterrain.h"
@@ -50,6 +57,7 @@
 #include "tide_hangarrig.h"
 #include "tide_runsession.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entitymanager.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_worldrenderers.h"
 
@@ -538,6 +546,207 @@ bool RunSpawnPoint(CGame& game)
     return ok;
 }
 
+// The unit run: a drone of the template of the test world's scout drone
+// "Scout" (its entity row's style) stands for the controlled side on a
+// ledge laid into the world beyond the file's entities (a block whose top
+// stands kLedgeTop over the ground, with its edge at x = kLedgeEdge, and the
+// ground beyond), and the script's SendUnitTo orders it to a place beyond
+// the edge. The run drives the unit towards its plan's place at kUnitSpeed,
+// and gravity pulls it down to the ground the world's traces find under it:
+// it walks off the edge, falls, and its fall check lands it with a high
+// fall's damage; the landing is its contact with the ground, whose
+// collision damage kills it, and it dies into a wreck. Prints a line with
+// the frame time; false when a step does not happen.
+constexpr const char* kScoutName = "Scout";
+constexpr float kLedgeY = -6000.0f;
+constexpr float kLedgeEdge = 512.0f;
+constexpr float kLedgeTop = 400.0f;
+// The unit's origin stands this high over the ground under it.
+constexpr float kUnitStand = 16.0f;
+constexpr float kUnitSpeed = 320.0f;
+constexpr float kGravity = 9.81f * 32.0f;
+
+// The ledge in the action world: two solid entities whose objects are
+// boxes, the block and the ground beyond its edge, where the world's traces
+// meet them. The destructor takes them out again.
+class Ledge {
+public:
+    explicit Ledge(qlr::BaseWorld& world) : m_world(world)
+    {
+        const qlr::Vector3 half[2] = {qlr::Vector3(1024.0f, 512.0f, kLedgeTop * 0.5f),
+                                      qlr::Vector3(1024.0f, 512.0f, 200.0f)};
+        const qlr::Vector3 centre[2] = {qlr::Vector3(kLedgeEdge - 1024.0f, kLedgeY, kLedgeTop * 0.5f),
+                                        qlr::Vector3(kLedgeEdge + 1024.0f, kLedgeY, -200.0f)};
+        world.SetCurrent();
+        for (int i = 0; i < 2; ++i) {
+            m_boxes[i].SetBoundingBox(qlr::AAB(half[i] * -1.0f, half[i]), half[i].Length());
+            m_parts[i] = std::make_unique<game::GameEntity>(nullptr, nullptr);
+            m_parts[i]->SetOrigin(centre[i]);
+            m_parts[i]->SetFlags(qlr::TFL_SOLID);
+            m_parts[i]->SetObject(&m_boxes[i], nullptr);
+            m_parts[i]->Update();
+        }
+    }
+    ~Ledge()
+    {
+        for (auto& part : m_parts) {
+            part->SetObject(nullptr, nullptr);
+            m_world.RemoveEntity(part.get());
+        }
+    }
+    Ledge(const Ledge&) = delete;
+    Ledge& operator=(const Ledge&) = delete;
+
+private:
+    qlr::BaseWorld& m_world;
+    qlr::VObject m_boxes[2];
+    std::unique_ptr<game::GameEntity> m_parts[2];
+};
+
+bool RunUnitLedge(CGame& game)
+{
+    qlr::BaseWorld& world = *game.GetActionWorld();
+    auto* scout = dynamic_cast<game::Drone*>(world.FindNamedEntity(qlr::CStr(kScoutName)));
+    VHPlayer* side = game.GetControlledPlayer();
+    int playerNumber = -1;
+    for (unsigned i = 1; i < game.GetPlayerCount(); ++i)
+        if (game.GetPlayer(i) == side)
+            playerNumber = int(i);
+    game::InteractiveSession* session = game::InteractiveSession::Get();
+    const game::EntityStyleInfo* scoutStyle = scout ? scout->GetStyleInfo() : nullptr;
+    if (!scoutStyle || playerNumber < 0 || !side->GetScriptObject() || !session || !qlr::g_pScript) {
+        std::printf("unit run: the test world has no drone \"%s\" of a style, or no controlled side\n", kScoutName);
+        return false;
+    }
+    Ledge ledge(world);
+    // A drone of the scout's template (its entity row's style) for the
+    // controlled side, made by the world's entity manager as the world's
+    // entities are.
+    world.SetCurrent();
+    auto* unit = dynamic_cast<game::Drone*>(
+        qlr::g_pEntityManager ? qlr::g_pEntityManager->CreateEntity(&world, nullptr, qlr::CStr("Drone")) : nullptr);
+    if (!unit) {
+        std::printf("unit run: the world's entity manager made no drone\n");
+        return false;
+    }
+    if (!unit->GetStyleInfo())
+        unit->InitFromSource(nullptr);
+    const qlr::Vector3 start(0.0f, kLedgeY, kLedgeTop + kUnitStand);
+    unit->SetOrigin(start);
+    if (!unit->GetOwner())
+        unit->MakeEntityBasic(playerNumber);
+    unit->SetPlayer(side->GetScriptObject());
+    const game::EntityStyleInfo* style = unit->GetStyleInfo();
+    const CEntityLandTemplate* land = style && style->entity ? style->entity->LandRef : nullptr;
+    if (!style || style->id != scoutStyle->id || !land || land->ID == -1 || !unit->CreateAI(false)) {
+        std::printf("unit run: no unit of the scout's style %d with a land row and an AI (style %d, land row %d)\n",
+                    scoutStyle->id, style ? style->id : -1, land ? land->ID : -1);
+        unit->Delete();
+        world.FreeDeletedEntities();
+        return false;
+    }
+    unit->ResetFallTracking();
+    unit->EnableAI();
+
+    // The script's order, run from the session's deferred calls.
+    const float place[3] = {kLedgeEdge + 768.0f, kLedgeY, kUnitStand};
+    const qlr::Variable* answer =
+        qlr::g_pScript->CallFunction("SendUnitTo", static_cast<qlr::Instance*>(unit), place);
+    const bool ordered = answer && answer->value.i == 1;
+    game.GetDeferredCalls()->Execute();
+    const game::EntityAI* ai = unit->GetAI();
+    bool ok = ordered && ai && !ai->m_plan.empty() && ai->m_plan.front().kind == 1;
+    const std::size_t planned = ai ? ai->m_plan.size() : 0u;
+    const qlr::Vector3 goal = ok ? ai->m_plan.front().point : start;
+
+    // Frames of 1/60 s until the unit has landed below the ledge.
+    double clock = 1000.0;
+    float fallSpeed = 0.0f;
+    float fallen = 0.0f;
+    float healthAfterFall = 0.0f;
+    game::Unit::Contact landing;
+    int frames = 0;
+    bool landed = false;
+    std::chrono::steady_clock::duration spent{};
+    for (; ok && frames < 600 && !landed; ++frames) {
+        const auto t0 = std::chrono::steady_clock::now();
+        clock += double(kSlice) * 1000.0;
+        world.UpdateTimer(kSlice, clock);
+        // Towards the plan's place at the unit's speed, falling onto the
+        // ground under it.
+        qlr::Vector3 at = unit->GetOrigin();
+        qlr::Vector3 way = goal - at;
+        way.z = 0.0f;
+        const float distance = way.Length();
+        const float step = std::min(kUnitSpeed * kSlice, distance);
+        const qlr::Vector3 walk = distance > 0.0f ? way * (step / distance) : qlr::Vector3(0.0f, 0.0f, 0.0f);
+        at = at + walk;
+        float floor = -1.0e9f;
+        game::InteractiveSession::GroundHit ground;
+        if (session->TraceGround(at + qlr::Vector3(0.0f, 0.0f, 1.0f), at - qlr::Vector3(0.0f, 0.0f, 4096.0f),
+                                 unit, false, ground))
+            floor = ground.point.z + kUnitStand;
+        fallSpeed += kGravity * kSlice;
+        const float impact = fallSpeed;
+        at.z -= fallSpeed * kSlice;
+        if (at.z <= floor) {
+            at.z = floor;
+            fallSpeed = 0.0f;
+        }
+        unit->SetOrigin(at);
+        unit->UpdateMotion(true);
+        const float before = unit->GetFallStartHeight();
+        if (unit->UpdateFall() && before != game::Unit::NotFalling) {
+            landed = true;
+            fallen = before - at.z;
+            healthAfterFall = unit->GetHealth();
+            // The landing is the unit's contact with the ground below it.
+            landing.point = at - qlr::Vector3(0.0f, 0.0f, kUnitStand);
+            landing.velocityBefore = walk * (1.0f / kSlice) - qlr::Vector3(0.0f, 0.0f, impact);
+            landing.velocityAfter = walk * (1.0f / kSlice);
+        }
+        unit->UpdateCrashTimers();
+        unit->UpdateShakes();
+        game.GetDeferredCalls()->Execute();
+        spent += std::chrono::steady_clock::now() - t0;
+    }
+    ok = ok && landed && fallen > land->HighFall && healthAfterFall > 0.0f;
+    const float travelled = unit->GetOrigin().x - start.x;
+    float damage = 0.0f;
+    if (ok) {
+        // The collision's hit runs from the deferred calls, the death after
+        // it.
+        const auto t0 = std::chrono::steady_clock::now();
+        damage = unit->TakeCollision(landing, 0.0f);
+        game.GetDeferredCalls()->Execute();
+        game.GetDeferredCalls()->Execute();
+        spent += std::chrono::steady_clock::now() - t0;
+    }
+    const bool wreck = (unit->GetTraits() & game::InteractiveEntity::Wreck) != 0;
+    const float health = unit->GetHealth();
+    ok = ok && damage > 0.0f && health <= 0.0f && wreck && !unit->GetAI() && unit->m_wreckTime > 0.0f;
+    if (ok)
+        std::printf("unit run: a unit of %s's style %d on %s for %s on a ledge %.0f high, its script sent it to %.0f "
+                    "%.0f; it walked %.0f units, fell %.0f units (a high fall, over %.0f) to %.0f%% health, took %.2f of "
+                    "collision on landing and died into a wreck for %.1f s; %d frames, frame mean %.3f ms\n",
+                    kScoutName, style->id, game.GetActionWorldName(), side->GetName().c_str(),
+                    double(kLedgeTop), double(goal.x - start.x), double(goal.y - start.y), double(travelled),
+                    double(fallen), double(land->HighFall), double(healthAfterFall * 100.0f), double(damage),
+                    double(unit->m_wreckTime), frames,
+                    std::chrono::duration<double, std::milli>(spent).count() / std::max(frames, 1));
+    else
+        std::printf("unit run: the unit did not take its order, fall off the ledge and die into a wreck (ordered %d, "
+                    "plan %zu, landed %d after %d frames at %.1f %.1f %.1f, fell %.0f, health %.2f then %.2f, "
+                    "collision %.2f, wreck %d)\n",
+                    int(ordered), planned, int(landed), frames, double(unit->GetOrigin().x),
+                    double(unit->GetOrigin().y), double(unit->GetOrigin().z), double(fallen),
+                    double(healthAfterFall), double(health), double(damage), int(wreck));
+    // Deleted, as the world's frame frees what was deleted during it.
+    unit->Delete();
+    world.FreeDeletedEntities();
+    return ok;
+}
+
 // The slot building of the data root's slot style, its hangar a ramp bay
 // (bay 0) and a lift bay (bay 1) of its content rows, stands on the test
 // world's island beyond the file's entities, held by the controlled side.
@@ -731,7 +940,7 @@ int main(int argc, char** argv)
         world->RemoveEntity(roridu.get());
         roridu.reset();
     }
-    ok = ok && RunRuin(*game) && RunSpawnPoint(*game) && RunSlot(*game);
+    ok = ok && RunRuin(*game) && RunSpawnPoint(*game) && RunUnitLedge(*game) && RunSlot(*game);
     game::EntityTypeRecord::ForgetAll();
     if (world->GetNumEntities() != listed) {
         std::printf("test world: the world lists %u entities after the run, %u before\n", world->GetNumEntities(),

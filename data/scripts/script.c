@@ -105,6 +105,14 @@ class TestRuin extends Building
     }
 }
 
+// The test world's unit run: the unit its spawn point spawned is sent on to
+// a place, as a campaign orders its units (1 once the order is given).
+int SendUnitTo(Unit unit, vector place)
+{
+    unit.GoTo(place, 0);
+    return 1;
+}
+
 // The program declares the achievements' native class; its body here lets
 // the game's achievements extend it.
 class VHAchievements

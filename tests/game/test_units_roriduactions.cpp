@@ -12,6 +12,7 @@
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/Component.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "roridu_bench.h"
@@ -212,33 +213,53 @@ TEST_F(RoriduActionTest, TheLinkHoldsOnlyWhileItsActivatorIsTheNearestEntity)
 
 TEST_F(RoriduActionTest, WheelsAreMadeFromTheRowAndThrownOffAsDebris)
 {
-    GroundServices().makeWheels = true;
+    auto tables = RoriduTables();
+    tables["GroundVehicle"][55]["WheelModel"] = 95;
+    Store(tables);
+    const CComponentTemplate* wheelModel = store->GetComponentList()->Get(95);
     auto roridu = MakeRoridu();
+    // In the world, as a spawned unit is: its wheels are of its world.
+    roridu->SetWorld(world);
     roridu->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    GroundServices().makeWheels = true;
     roridu->CreateWheelEntities();
     ASSERT_EQ(GroundServices().wheels.size(), 6u);
+    std::vector<qlr::Vector3> places;
     for (unsigned i = 0; i < 6; ++i) {
         const auto& wheel = GroundServices().wheels[i];
         EXPECT_EQ(wheel.slot, 10u + i);
         EXPECT_EQ(wheel.owner, roridu.get());
+        EXPECT_EQ(wheel.model, wheelModel);
         EXPECT_EQ(roridu->GetWheelEntity(i), wheel.entity.get());
         EXPECT_FALSE(wheel.entity->IsFlagSet(512));
-        wheel.entity->SetOrigin(qlr::Vector3(100.0f + ((i & 1) ? 10.0f : -10.0f), 0.0f, 0.0f));
+        places.push_back(qlr::Vector3(100.0f + ((i & 1) ? 10.0f : -10.0f), float(i) * 8.0f, 0.0f));
+        wheel.entity->SetOrigin(places.back());
     }
     // A second call keeps the wheels it has.
     roridu->CreateWheelEntities();
     EXPECT_EQ(GroundServices().wheels.size(), 6u);
 
+    // Each wheel becomes a piece of the world: a Component of the wheel's
+    // model where the wheel was, its lifetime drawn below 30 s.
     roridu->OnUnitDestroyed();
-    ASSERT_EQ(GroundServices().debris.size(), 6u);
+    std::vector<game::Component*> pieces;
+    for (qlr::Entity* e = world->GetNextEntity(nullptr, nullptr); e; e = world->GetNextEntity(e, nullptr))
+        if (auto* piece = dynamic_cast<game::Component*>(e))
+            pieces.push_back(piece);
+    ASSERT_EQ(pieces.size(), 6u) << LogText();
     for (unsigned i = 0; i < 6; ++i) {
-        const auto& piece = GroundServices().debris[i];
-        EXPECT_EQ(piece.speed, 50.0f);
-        EXPECT_EQ(piece.spread, 30.0f);
-        EXPECT_EQ(piece.direction, qlr::Vector3((i & 1) ? 1.0f : -1.0f, 0.0f, 0.0f)) << "away from the body";
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pieces[i]->GetComponentStyle(), wheelModel);
+        EXPECT_EQ(pieces[i]->GetOrigin(), places[i]);
+        EXPECT_GT(pieces[i]->GetLifetime(), 15.0f);
+        EXPECT_LE(pieces[i]->GetLifetime(), 30.0f);
+        EXPECT_EQ(pieces[i]->GetRootLink(), pieces[i]) << "a piece has no root";
         EXPECT_EQ(roridu->GetWheelEntity(i), nullptr);
     }
     EXPECT_TRUE(GroundServices().wheels.empty());
+    for (game::Component* piece : pieces)
+        piece->Delete();
+    game.deferred.FlushAllCalls();
 
     // A wreck makes none.
     GroundServices().makeWheels = false;

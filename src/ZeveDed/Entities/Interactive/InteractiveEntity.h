@@ -28,6 +28,7 @@
 struct CComponentTemplate;
 
 namespace qlr {
+class Skeleton;
 class VObjectSkinDef;
 }
 
@@ -433,6 +434,13 @@ public:
     // entity's type, appended, each at the first node of the model whose
     // name contains the definition's bone (none: the entity's origin).
     void CreateDamageParticleAnchors(std::vector<std::unique_ptr<DamageParticleAnchor>>& anchors);
+    // The first of the skeleton's nodes below nodeLimit (in index order)
+    // whose name contains part, with the animation system's extern index of
+    // that bone (NoIndex without the system). False, with both untouched,
+    // when part is empty or no node matches: each caller has its own
+    // fallback.
+    static bool FindSkeletonNode(const qlr::Skeleton& skeleton, qlr::uint nodeLimit, const std::string& part,
+                                 std::uint32_t& node, std::uint32_t& bone);
     // The anchor's particle as the health asks (the hurt hooks run it):
     // burning starts a fire unless smoke plays, smoking starts smoke unless
     // a fire plays or burning is asked (see the source).

@@ -328,19 +328,31 @@ void InteractiveEntity::CreateDamageParticleAnchors(std::vector<std::unique_ptr<
     const qlr::MeshObject* mesh = instance ? instance->GetMeshObject() : nullptr;
     const qlr::uint nodes = mesh ? std::min(mesh->GetSkeleton().GetNumNodes(), instance->GetNumNodes()) : 0;
     for (const DamageParticleDefinition& definition : services->GetDefinitions(type)) {
+        // Without a matching node the anchor stays at the entity's origin.
         std::uint32_t node = DamageParticleAnchor::NoIndex;
         std::uint32_t bone = DamageParticleAnchor::NoIndex;
-        for (qlr::uint i = 0; i < nodes && !definition.bone.empty(); ++i) {
-            const char* name = mesh->GetSkeleton().GetNodeName(i).cstr();
-            if (!name || !std::strstr(name, definition.bone.c_str()))
-                continue;
-            node = i;
-            if (qlr::g_pAnimationSystem)
-                bone = qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(name));
-            break;
-        }
+        if (mesh)
+            FindSkeletonNode(mesh->GetSkeleton(), nodes, definition.bone, node, bone);
         anchors.push_back(std::make_unique<DamageParticleAnchor>(definition, bone, node));
     }
+}
+
+bool InteractiveEntity::FindSkeletonNode(const qlr::Skeleton& skeleton, qlr::uint nodeLimit, const std::string& part,
+                                         std::uint32_t& node, std::uint32_t& bone)
+{
+    if (part.empty())
+        return false;
+    const qlr::uint nodes = std::min(nodeLimit, skeleton.GetNumNodes());
+    for (qlr::uint i = 0; i < nodes; ++i) {
+        const char* name = skeleton.GetNodeName(i).cstr();
+        if (!name || !std::strstr(name, part.c_str()))
+            continue;
+        node = std::uint32_t(i);
+        bone = qlr::g_pAnimationSystem ? std::uint32_t(qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(name)))
+                                       : DamageParticleAnchor::NoIndex;
+        return true;
+    }
+    return false;
 }
 
 void InteractiveEntity::UpdateDamageParticle(DamageParticleAnchor& anchor, bool burning, bool smoking)

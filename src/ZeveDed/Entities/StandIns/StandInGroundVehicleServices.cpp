@@ -102,6 +102,10 @@ qlr::Entity* StandInGroundVehicleServices::CreateWheel(GameEntity* owner, const 
         return nullptr;
     Wheel wheel;
     wheel.entity = MakeLoose();
+    // Of the owner's world (outside its lists), where a wheel thrown off
+    // makes its piece.
+    if (owner)
+        wheel.entity->SetWorld(owner->GetWorld());
     wheel.owner = owner;
     wheel.model = model;
     wheel.slot = slot;
@@ -151,7 +155,6 @@ void StandInGroundVehicleServices::Reset()
     hackPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     nearBay = false;
     dockRequests.clear();
-    debris.clear();
     wheels.clear();
     makeWheels = false;
     trackMaterials.clear();

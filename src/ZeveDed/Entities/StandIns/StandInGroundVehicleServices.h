@@ -98,11 +98,6 @@ public:
     qlr::Vector3 GetHackPoint(GameEntity*) override { return hackPoint; }
     bool IsNearDockingBay(GameEntity*, GameEntity*) override { return nearBay; }
     void RequestDock(GameEntity* owner, GameEntity* unit) override { dockRequests.push_back({owner, unit}); }
-    void SpawnDebris(qlr::Entity* piece, float speed, float spread, const qlr::Vector3& velocity,
-                     const qlr::Vector3& direction) override
-    {
-        debris.push_back({piece, speed, spread, velocity, direction});
-    }
     qlr::Entity* CreateWheel(GameEntity* owner, const CComponentTemplate* model, unsigned slot) override;
     void DestroyWheel(qlr::Entity* wheel) override;
     qlr::Material* GetTrackMaterial(int surface) override
@@ -163,14 +158,6 @@ public:
     qlr::Vector3 hackPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     bool nearBay = false;
     std::vector<std::pair<GameEntity*, GameEntity*>> dockRequests;
-    struct Debris {
-        qlr::Entity* piece;
-        float speed;
-        float spread;
-        qlr::Vector3 velocity;
-        qlr::Vector3 direction;
-    };
-    std::vector<Debris> debris;
     // The wheels made here, with their owner, model and slot. Loose
     // entities do not follow their unit, so none are made unless a test
     // asks for them.

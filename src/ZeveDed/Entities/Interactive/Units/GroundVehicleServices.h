@@ -122,11 +122,6 @@ public:
     // end.
     virtual qlr::Entity* CreateWheel(GameEntity* owner, const CComponentTemplate* model, unsigned slot) = 0;
     virtual void DestroyWheel(qlr::Entity* wheel) = 0;
-    // A piece of a unit thrown off as debris: the piece's model at its
-    // place, flying at the speed with the spread, carried by the body's
-    // velocity, along the direction.
-    virtual void SpawnDebris(qlr::Entity* piece, float speed, float spread, const qlr::Vector3& velocity,
-                             const qlr::Vector3& direction) = 0;
     // The tyre track material of a surface code (null: the surface keeps
     // no tracks).
     virtual qlr::Material* GetTrackMaterial(int surface) = 0;

@@ -244,6 +244,8 @@ public:
     // wreck), and their end with their tracks.
     void CreateWheelEntities();
     void DestroyWheelEntities();
+    // The model row of the wheel entities (null: none).
+    const CComponentTemplate* GetWheelModelRow() const;
     // A wake decal on the water when the Roridu swims fast enough.
     void UpdateWake(float throttle);
     // While upright, the equipment's elements kept on the body do not touch

@@ -169,14 +169,18 @@ void Roridu::OnUnitDestroyed()
     GroundVehicle::OnUnitDestroyed();
     qlr::PhysicsController* body = GetPhysics();
     const qlr::Vector3 velocity = body ? body->GetVelocity() : qlr::Vector3(0.0f, 0.0f, 0.0f);
-    GroundVehicleServices& services = GroundVehicleServices::Get();
+    // Each wheel is thrown off as a piece of its model at its place: 50
+    // and 30 for the piece's effect and lifetime, the body's velocity and
+    // the direction away from the body for its push.
+    const CComponentTemplate* model = GetWheelModelRow();
     for (qlr::Entity* wheel : m_wheels) {
-        if (!wheel)
+        auto* piece = dynamic_cast<GameEntity*>(wheel);
+        if (!piece)
             continue;
         qlr::Vector3 direction = wheel->GetOrigin() - GetOrigin();
         const float length = direction.Length();
         direction = length > 0.0f ? direction * (1.0f / length) : qlr::Vector3(0.0f, 0.0f, 1.0f);
-        services.SpawnDebris(wheel, 50.0f, 30.0f, velocity, direction);
+        piece->SpawnDebris(50.0f, 30.0f, model, velocity, direction);
     }
     DestroyWheelEntities();
 }

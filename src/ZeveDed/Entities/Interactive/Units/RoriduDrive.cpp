@@ -546,13 +546,17 @@ void Roridu::UpdateWheelPose(unsigned wheel, float rollAngle, float suspension)
                                               qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0f);
 }
 
+const CComponentTemplate* Roridu::GetWheelModelRow() const
+{
+    const CGroundVehicleTemplate* row = GetGroundVehicleRow();
+    return row && row->WheelModelRef && row->WheelModelRef->ID != -1 ? row->WheelModelRef : nullptr;
+}
+
 void Roridu::CreateWheelEntities()
 {
     if (IsWreckNow())
         return;
-    const CGroundVehicleTemplate* row = GetGroundVehicleRow();
-    const CComponentTemplate* model = row && row->WheelModelRef && row->WheelModelRef->ID != -1 ? row->WheelModelRef
-                                                                                               : nullptr;
+    const CComponentTemplate* model = GetWheelModelRow();
     for (unsigned i = 0; i < WheelCount; ++i) {
         if (m_wheels[i])
             continue;

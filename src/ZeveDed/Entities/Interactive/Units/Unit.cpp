@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "ZeveDed/Entities/AttackAction.h"
 #include "ZeveDed/Entities/CarrierLandAction.h"
@@ -30,7 +29,6 @@
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
-#include "models/qlr_animationsystem.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "physicsapi/qlr_physics.h"
@@ -140,19 +138,14 @@ void Unit::SetVisualObject(qlr::VObject* object)
         return;
     const auto* mesh = dynamic_cast<const qlr::MeshObject*>(object);
     const std::string& boneName = setting.particle.bone;
-    if (!mesh || boneName.empty())
+    if (!mesh)
         return;
+    // Without a matching node there is no bone effect.
     const qlr::Skeleton& skeleton = mesh->GetSkeleton();
-    for (qlr::uint node = 0; node < skeleton.GetNumNodes(); ++node) {
-        const char* name = skeleton.GetNodeName(node).cstr();
-        if (!name || !*name || !std::strstr(name, boneName.c_str()))
-            continue;
-        const std::uint32_t bone = qlr::g_pAnimationSystem
-                                       ? std::uint32_t(qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(name)))
-                                       : DamageParticleAnchor::NoIndex;
-        m_boneEffect = std::make_unique<BoneEffect>(setting, bone, std::uint32_t(node));
-        return;
-    }
+    std::uint32_t node = DamageParticleAnchor::NoIndex;
+    std::uint32_t bone = DamageParticleAnchor::NoIndex;
+    if (FindSkeletonNode(skeleton, skeleton.GetNumNodes(), boneName, node, bone))
+        m_boneEffect = std::make_unique<BoneEffect>(setting, bone, node);
 }
 
 void Unit::StopBoneEffect(bool force)
