@@ -196,6 +196,52 @@ TEST_F(CodeRun, AnInstructionBudgetEndsARunawayLoop)
 
 namespace {
 
+// A recursion without end stops at the frame or data-stack limit with
+// "Stack overflow", whichever way its calls go, and leaves nothing behind
+// that would change a second run.
+TEST_F(CodeRun, RunawayRecursionEndsAtTheStackLimits)
+{
+    std::string params = "local int p0";
+    std::string args = "p0";
+    for (int i = 1; i < 16; ++i) {
+        params += ", local int p" + std::to_string(i);
+        args += ", p" + std::to_string(i);
+    }
+    const struct {
+        const char* what;
+        std::string script;
+        int depth;
+    } cases[] = {
+        // main takes frame 1: Deep runs in frames 2 to 63.
+        {"out of frames",
+         "int depth;\nvoid Deep(local int n)\n{\n    depth++;\n    Deep(n + 1);\n}\nvoid main() { Deep(0); }\n",
+         ScriptThread::MAX_FRAMES - 2},
+        // Each call from Deep pushes its sixteen parameters, two words each;
+        // main's call pushes nothing.
+        {"out of data stack",
+         "int depth;\nvoid Deep(" + params + ")\n{\n    depth++;\n    Deep(" + args + ");\n}\n" +
+             "void main() { Deep(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }\n",
+         ScriptThread::DATA_WORDS / 32 + 1},
+    };
+    for (int level : {10, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at level " + std::to_string(level));
+            ASSERT_TRUE(Build(c.script, level)) << (log.lines.empty() ? "" : log.lines[0]);
+            for (int run = 0; run < 2; ++run) {
+                errors.reports.clear();
+                Global("depth")->value.SetInt(0);
+                Run();
+                EXPECT_EQ(LastError(), "Stack overflow");
+                EXPECT_EQ(IntOf("depth"), c.depth);
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
 // A program with most statement forms, also a seed of the compiler's fuzz
 // target.
 TEST_F(CodeRun, AWholeProgram)

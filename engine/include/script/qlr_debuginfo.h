@@ -27,6 +27,11 @@ public:
     // Appends {offset, line, file}; each file name is stored once. Answers
     // the new entry's index, or -1 when a table cannot grow.
     int AddDebugLine(const char* fileName, uint line, uint offset);
+    // The same for the file of index FileIndex gave.
+    int AddDebugLine(int file, uint line, uint offset);
+    // The index of the file name, stored when it is new; -1 when the table
+    // cannot grow.
+    int FileIndex(const char* fileName);
     // The entry covering the offset: the last one at or before it (an
     // offset before the first entry gives the last entry); -1 when empty.
     int GetLineByOffset(uint offset) const;

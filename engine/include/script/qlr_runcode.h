@@ -173,6 +173,10 @@ struct RunCall {
     const RunOp* calleeEntry = nullptr;
     uint calleeId = 0;
     uint generation = 0;
+    // Found with the callee's form: a call that saves no registers, keeps
+    // no waiting results, pushes single words only and copies its
+    // arguments as plain words (or not at all) takes the short way.
+    bool quick = false;
 };
 
 // One run record.

@@ -548,6 +548,10 @@ protected:
     const Variable* m_pRegistersHigh = nullptr;
     uint16_t m_iRegisters[ScriptContext::REG_KINDS] = {};
     uint m_iMark = 0; // the module's static buffer at Begin
+    // The line table's file index of the parser module the last line
+    // entry came from, for the fragment being compiled (-1: none yet).
+    int m_iDebugModule = -1;
+    int m_iDebugFile = -1;
     uint m_iCodeBytes = 0;
     int m_iOptimization = DEFAULT_OPTIMIZATION;
     bool m_bListing = false;

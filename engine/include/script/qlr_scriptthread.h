@@ -128,6 +128,9 @@ protected:
     // address in the data stack (push blocks and register saves of class
     // values) becomes null.
     void ClearReferences(const Instance* instance);
+    // A visit of VisitInstanceWords that clears the word when it holds the
+    // instance whose address `held` points to.
+    static void ClearIfHolding(std::uintptr_t& word, void* held);
     // Hands visit each word of the thread that holds an instance: the
     // instance of every frame and the class values of the data stack (push
     // blocks and register saves). visit may change the word.

@@ -6,26 +6,30 @@ namespace qlr {
 
 int DebugInfo::AddDebugLine(const char* fileName, uint line, uint offset)
 {
+    return AddDebugLine(FileIndex(fileName), line, offset);
+}
+
+int DebugInfo::AddDebugLine(int file, uint line, uint offset)
+{
+    if (file < 0 || static_cast<uint>(file) >= m_FileNames.Count())
+        return -1;
+    m_iLastFile = file;
+    const Line entry{offset, static_cast<ushort>(line), static_cast<ushort>(file)};
+    return m_Lines.Insert(entry);
+}
+
+int DebugInfo::FileIndex(const char* fileName)
+{
     if (!fileName)
         fileName = "";
     // Nearly every entry is of the same file as the one before it.
-    if (m_iLastFile < 0 || std::strcmp(m_FileNames[static_cast<uint>(m_iLastFile)].cstr(), fileName) != 0) {
-        int found = -1;
-        for (uint i = 0; i < m_FileNames.Count(); ++i) {
-            if (qlr::strcmp(m_FileNames[i].cstr(), fileName) == 0) {
-                found = static_cast<int>(i);
-                break;
-            }
-        }
-        if (found < 0) {
-            found = m_FileNames.Insert(BaseString<CStrTraits>(fileName));
-            if (found < 0)
-                return -1;
-        }
-        m_iLastFile = found;
+    if (m_iLastFile >= 0 && std::strcmp(m_FileNames[static_cast<uint>(m_iLastFile)].cstr(), fileName) == 0)
+        return m_iLastFile;
+    for (uint i = 0; i < m_FileNames.Count(); ++i) {
+        if (qlr::strcmp(m_FileNames[i].cstr(), fileName) == 0)
+            return static_cast<int>(i);
     }
-    const Line entry{offset, static_cast<ushort>(line), static_cast<ushort>(m_iLastFile)};
-    return m_Lines.Insert(entry);
+    return m_FileNames.Insert(BaseString<CStrTraits>(fileName));
 }
 
 void DebugInfo::RebaseLines(uint first, uint delta)

@@ -176,6 +176,7 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
     m_iCodeBytes = 0;
     if (m_pModule && !m_pModule->GetDebugInfo())
         m_pModule->SetDebugInfo(new DebugInfo());
+    m_iDebugModule = -1;
 
     std::memset(&m_Scopes[0], 0, sizeof m_Scopes[0]);
     m_iDepth = 0;
@@ -224,6 +225,7 @@ bool CCompiler::CompileFragment(CParser* parser, Class* cls)
     SetThisType(cls);
     m_pCurrentFunction = nullptr;
     m_pParser = parser;
+    m_iDebugModule = -1;
     ForgetWords();
     ResetRegisters();
     parser->ClearErrors();
@@ -667,8 +669,13 @@ void CCompiler::FlushDebugLine()
         return;
     DebugInfo* info = m_pModule->GetDebugInfo();
     const int module = m_pPendingLine->module;
-    if (info && module >= 0 && module < m_pParser->GetNumModules())
-        info->AddDebugLine(m_pParser->GetModule(module)->name, m_pPendingLine->line, m_iWrite * CODE_WORD);
+    if (info && module >= 0 && module < m_pParser->GetNumModules()) {
+        if (module != m_iDebugModule) {
+            m_iDebugFile = info->FileIndex(m_pParser->GetModule(module)->name);
+            m_iDebugModule = m_iDebugFile >= 0 ? module : -1;
+        }
+        info->AddDebugLine(m_iDebugFile, m_pPendingLine->line, m_iWrite * CODE_WORD);
+    }
     m_pPendingLine = nullptr;
 }
 
@@ -691,8 +698,9 @@ Stat* CCompiler::AddStat(uint opcode, uint length)
         return reinterpret_cast<Stat*>(m_Scratch);
     }
     CodeWord* at = &m_Code[m_iWrite];
-    std::memset(at, 0, words * sizeof(CodeWord));
     at[0] = Stat::MakeHeader(opcode, bytes, 0);
+    for (uint i = 1; i < words; ++i)
+        at[i] = 0;
     m_iLastStat = static_cast<int>(m_iWrite);
     m_iWrite += words;
     ++m_iStatements;

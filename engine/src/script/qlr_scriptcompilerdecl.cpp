@@ -1028,9 +1028,19 @@ VarType* CCompiler::FindType(const char* name) const
 
 const char* CCompiler::AddString(const char* text)
 {
+    // The current token's word keeps the interned copy: a name interned
+    // once is not looked up again, by this call or by FindString.
+    const TToken* token = Token();
+    WordEntry* entry = token && token->text == text ? WordEntryOf(token) : nullptr;
+    if (entry && entry->interned)
+        return entry->interned;
     const char* interned = m_pModule->AddString(text);
-    if (!interned)
+    if (!interned) {
         Error("%s", ModuleFullError);
+        return nullptr;
+    }
+    if (entry)
+        entry->interned = interned;
     return interned;
 }
 

@@ -623,12 +623,7 @@ void ScriptContext::ClearReferences(Instance* instance)
             break; // not linked through its back link: nothing more to unlink
     }
     auto word = reinterpret_cast<std::uintptr_t>(instance);
-    VisitInstanceWords(
-        [](std::uintptr_t& held, void* data) {
-            if (held == *static_cast<const std::uintptr_t*>(data))
-                held = 0;
-        },
-        &word);
+    VisitInstanceWords(&ScriptThread::ClearIfHolding, &word);
     for (ScriptThread* thread : m_ThreadRecords) {
         if (thread->m_pOwner == instance)
             thread->m_pOwner = nullptr;

@@ -102,12 +102,13 @@ void ScriptThread::ReleaseData(uint from)
 void ScriptThread::ClearReferences(const Instance* instance)
 {
     auto word = reinterpret_cast<std::uintptr_t>(instance);
-    VisitInstanceWords(
-        [](std::uintptr_t& held, void* data) {
-            if (held == *static_cast<const std::uintptr_t*>(data))
-                held = 0;
-        },
-        &word);
+    VisitInstanceWords(&ClearIfHolding, &word);
+}
+
+void ScriptThread::ClearIfHolding(std::uintptr_t& word, void* held)
+{
+    if (word == *static_cast<const std::uintptr_t*>(held))
+        word = 0;
 }
 
 void ScriptThread::VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data)

@@ -1430,6 +1430,39 @@ L_CALL : {
     top->ip = call->stat;
     top->rip = op;
     top->runId = runId;
+    if (call->quick && call->generation == RunCode::GetGeneration()) [[likely]] {
+        // The short way: the words pushed, the frame put up and the
+        // parameters written with the counts kept at hand.
+        const int count = thread->m_iDataCount;
+        const int depth = thread->m_iDepth;
+        const uint pushes = call->numPushes;
+        if (count + 2 * static_cast<int>(pushes) <= ScriptThread::DATA_WORDS &&
+            depth < ScriptThread::MAX_FRAMES - 1) [[likely]] {
+            std::uintptr_t* data = thread->m_Data + count;
+            for (uint i = 0; i < pushes; ++i, data += 2) {
+                data[0] = call->pushes[i].word;
+                data[1] = call->pushes[i].variable->value.w;
+            }
+            const uint position = static_cast<uint>(count) + 2 * pushes;
+            thread->m_iDataCount = static_cast<int>(position);
+            thread->m_iDepth = depth + 1;
+            VMStack* callee = &thread->m_Frames[depth + 1];
+            Funct* function = call->function;
+            callee->ip = function->GetCode();
+            callee->function = function;
+            callee->instance = nullptr;
+            callee->mask = 0;
+            callee->dataPosition = position;
+            callee->dataFloor = position;
+            callee->rip = nullptr;
+            callee->runId = 0;
+            for (uint i = 0; i < call->numCopies; ++i)
+                call->copies[i].to->w = call->copies[i].from->w;
+            top = callee;
+            runId = call->calleeId;
+            GO(call->calleeEntry);
+        }
+    }
     for (uint i = 0; i < call->numPushes; ++i) {
         const RunBlock& block = call->pushes[i];
         if (block.word && thread->m_iDataCount + 2 <= ScriptThread::DATA_WORDS) [[likely]] {
@@ -1524,6 +1557,11 @@ L_CALL : {
         call->calleeEntry = code->Entry();
         call->calleeId = runId;
         call->generation = RunCode::GetGeneration();
+        bool words = true;
+        for (uint i = 0; i < call->numPushes; ++i)
+            words = words && call->pushes[i].word != 0;
+        call->quick = words && !call->mask && !call->numPending && !callee->instance &&
+                      (call->numCopies || !(call->flags & CALL_COPY));
     }
     GO(code->Entry());
 }
