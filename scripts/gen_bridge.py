@@ -962,6 +962,14 @@ CGAME_NATIVES = [
     'bool SendCarrierToPosition(VHPlayer player, vector position, float heading)',
     'bool SendCarrierToIsland(VHPlayer player, int island)',
     'bool ShowMap()', 'bool ShowAction()',
+    'bool ShowMainMenu()', 'bool HideMainMenu()',
+    'bool ShowHintEx(string text, int kind, float x, float y, int a, int b, int c, int d)',
+    'bool SetBalloonTipText(int a, int b, int c, int d, int e)', 'int PlayDialog(string name, string text, int value)',
+    'VHPlayer GetControlledPlayer()', 'void ArticleName(int item, out string name)',
+    'void SpawnLayerName(int id, out string name)', 'float ArticlePrice(int item)', 'float GetWeaponPower(int item)',
+    'void ClearIslandLinks()', 'void CreateIslandLink(string a, string b)', 'void AddMPMode(string name)',
+    'void AddMPArena(string name, string world)', 'void PlayGameSound(GameEntity entity, string sound)',
+    'void PlaySound(GameEntity entity, string sound)', 'int CheckCarrierPosition(vector from, vector to)',
 ]
 
 

@@ -955,4 +955,21 @@ class CGame
     proto native int SendCarrierToIsland(VHPlayer player, int island);
     proto native int ShowMap();
     proto native int ShowAction();
+    proto native int ShowMainMenu();
+    proto native int HideMainMenu();
+    proto native int ShowHintEx(string text, int kind, float x, float y, int a, int b, int c, int d);
+    proto native int SetBalloonTipText(int a, int b, int c, int d, int e);
+    proto native int PlayDialog(string name, string text, int value);
+    proto native VHPlayer GetControlledPlayer();
+    proto native void ArticleName(int item, out string name);
+    proto native void SpawnLayerName(int id, out string name);
+    proto native float ArticlePrice(int item);
+    proto native float GetWeaponPower(int item);
+    proto native void ClearIslandLinks();
+    proto native void CreateIslandLink(string a, string b);
+    proto native void AddMPMode(string name);
+    proto native void AddMPArena(string name, string world);
+    proto native void PlayGameSound(GameEntity entity, string sound);
+    proto native void PlaySound(GameEntity entity, string sound);
+    proto native int CheckCarrierPosition(vector from, vector to);
 }

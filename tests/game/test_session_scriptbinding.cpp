@@ -2,17 +2,32 @@
 // constants, the shield material variables, and the game object's natives
 // that decide by themselves (the controlled player and its opponent, the
 // control modes, the day time, the stand-alone island's world file and the
-// world names the scripts may ask for).
+// world names the scripts may ask for); and the game object's methods that
+// answer from the data templates, pass through the interface, keep the
+// island links, check a carrier's course and play sounds.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/ScriptBinding.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "bridge_fixture.h"
+#include "plat_audio.h"
+#include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_xaudio2sound.h"
+#include "sound/qlr_xaudio2system.h"
+#include "standins/StandInAIManager.h"
+#include "support/recording_ui.h"
+#include "support/tick_wav.h"
+#include "template_cache.h"
 
 using namespace bridge_test;
 
@@ -152,4 +167,359 @@ TEST_F(ScriptBindingTest, TheGameObjectsNativesDecideAsTheScriptsExpect)
     instance->Delete();
 }
 
+// The game object's script methods that answer from the data templates,
+// pass through the interface, keep the island links and the lobby's lists,
+// check a carrier's course and play sounds, each called by a compiled
+// script.
+const char* const kMethodsScript = R"(
+vector courseFrom;
+vector courseTo;
+string Article(CGame g, int item)
+{
+    string name;
+    g.ArticleName(item, name);
+    return name;
+}
+string Layer(CGame g, int id)
+{
+    string name;
+    g.SpawnLayerName(id, name);
+    return name;
+}
+float Price(CGame g, int item)
+{
+    return g.ArticlePrice(item);
+}
+float Power(CGame g, int item)
+{
+    return g.GetWeaponPower(item);
+}
+int HintEx(CGame g, string text)
+{
+    return g.ShowHintEx(text, 3, 0.25, 0.75, 1, 2, 3, 4);
+}
+int Balloon(CGame g)
+{
+    return g.SetBalloonTipText(5, 6, 7, 8, 9);
+}
+int Dialog(CGame g, string name)
+{
+    return g.PlayDialog(name, "#said", 11);
+}
+int Menu(CGame g, int show)
+{
+    if (show)
+        return g.ShowMainMenu();
+    return g.HideMainMenu();
+}
+VHPlayer Controlled(CGame g)
+{
+    return g.GetControlledPlayer();
+}
+void Lobby(CGame g)
+{
+    g.AddMPMode("Skirmish");
+    g.AddMPArena("Reef", "worlds/Reef.ent");
+}
+void Link(CGame g, string a, string b)
+{
+    g.CreateIslandLink(a, b);
+}
+void Unlink(CGame g)
+{
+    g.ClearIslandLinks();
+}
+int Course(CGame g)
+{
+    return g.CheckCarrierPosition(courseFrom, courseTo);
+}
+void Sound(CGame g, int game, GameEntity at, string name)
+{
+    if (game)
+        g.PlayGameSound(at, name);
+    else
+        g.PlaySound(at, name);
+}
+)";
+
+constexpr const char* kMethodsCacheId = "session-script-methods";
+
+// Its navigation knows one path length for every pair of points, and lets
+// the carrier reach a point or not, as the test sets them.
+class FixedNavigation : public gamestandins::StandInAIManager {
+public:
+    float GetPathLength(const float*, const float*) const override { return pathLength; }
+    bool CanCarrierReach(const float*) const override { return reachable; }
+    float pathLength = -1.0f;
+    bool reachable = true;
+};
+
+class ScriptMethodsTest : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        GetGameConstants() = GameConstants();
+        GameParts parts = GetGameParts();
+        parts.createStrategicView = gamestandins::MakeStrategicView;
+        SetGameParts(parts);
+        ASSERT_TRUE(LoadAndBind(kMethodsScript)) << LogText();
+        gamestandins::StepLog().clear();
+        SetUIManager(&ui);
+        instance = context->New("CGame", true, nullptr);
+        game = dynamic_cast<CGame*>(instance);
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override
+    {
+        if (instance)
+            instance->Delete();
+        SetUIManager(nullptr);
+        SetAIManager(nullptr);
+        BridgeTest::TearDown();
+    }
+    std::string Text(const qlr::Variable* result) const
+    {
+        return result && result->value.GetString() ? result->value.GetString() : "(none)";
+    }
+    void SetVector(const char* name, float x, float y)
+    {
+        auto* at = static_cast<float*>(context->GetVariable(name)->value.p);
+        at[0] = x;
+        at[1] = y;
+        at[2] = 0.0f;
+    }
+
+    RecordingUIManager ui;
+    qlr::Instance* instance = nullptr;
+    CGame* game = nullptr;
+};
+
+TEST_F(ScriptMethodsTest, TheDataTemplatesNameArticlesAndSpawnLayersAndPriceAndWeighWeapons)
+{
+    const std::vector<uint8_t> cache = TemplateCache(
+        {{"ImpactDamage", {{6, {{"ValueC", 40.0f}}}}},
+         {"Projectile", {{5, {{"ImpactDamage", 6}}}, {8, {{"ImpactDamage", 99}}}}},
+         {"WeaponData", {{7, {{"FireRate", 0.5f}}}}},
+         {"ItemCategory", {{2, {}}, {3, {}}}},
+         {"Item",
+          {{1001, {{"Category", 2}, {"Projectile", 5}, {"WeaponData", 7}, {"ProductionValue", 250.0f}}},
+           {1002, {{"Category", 2}, {"Projectile", 5}, {"WeaponData", 42}}},
+           {1003, {{"Category", 2}, {"Projectile", 8}, {"WeaponData", 7}}},
+           {1004, {{"Category", 2}, {"Projectile", 31}}},
+           {1005, {{"Category", 3}, {"Projectile", 5}, {"ProductionValue", 75.0f}}}}},
+         {"Mission", {{4, {}}}}},
+        kMethodsCacheId,
+        {{"Item", {{1001, {{"Title", "Deck gun"}}}}}, {"Mission", {{4, {{"Name", "Ambush"}}}}}});
+    DataTemplateStore store("", cache.data(), cache.size(), kMethodsCacheId);
+    ASSERT_EQ(store.Result, 0);
+
+    // The power of a weapon item: its projectile's impact damage times its
+    // rate of fire, 0.15 for a rate without weapon data, nothing without an
+    // impact damage or a projectile; -1 for another category or no item.
+    const struct {
+        int item;
+        const char* name;
+        float price;
+        float power;
+    } items[] = {{1001, "Deck gun", 250.0f, 20.0f}, {1002, "row", 0.0f, 6.0f}, {1003, "row", 0.0f, 0.0f},
+                 {1004, "row", 0.0f, 0.0f},         {1005, "row", 75.0f, -1.0f}, {77, "", -1.0f, -1.0f}};
+    for (const auto& c : items) {
+        EXPECT_EQ(Text(context->CallFunction("Article", instance, c.item)), c.name) << c.item;
+        const qlr::Variable* price = context->CallFunction("Price", instance, c.item);
+        ASSERT_NE(price, nullptr) << LogText();
+        EXPECT_FLOAT_EQ(price->value.GetFloat(), c.price) << c.item;
+        const qlr::Variable* power = context->CallFunction("Power", instance, c.item);
+        ASSERT_NE(power, nullptr) << LogText();
+        EXPECT_NEAR(power->value.GetFloat(), c.power, 1e-5f) << c.item;
+    }
+
+    // A spawn layer by its row; an id not above 0 or without a row is
+    // logged and does not exist.
+    const struct {
+        int id;
+        const char* name;
+        bool logged;
+    } layers[] = {{4, "Ambush", false}, {0, "DOES NOT EXIST", true}, {-3, "DOES NOT EXIST", true},
+                  {9, "DOES NOT EXIST", true}};
+    for (const auto& c : layers) {
+        log.lines.clear();
+        EXPECT_EQ(Text(context->CallFunction("Layer", instance, c.id)), c.name) << c.id;
+        const std::string line = "!!! SpawnLayerName(" + std::to_string(c.id) + " == invalid ID)";
+        EXPECT_EQ(LogText().find(line) != std::string::npos, c.logged) << c.id << LogText();
+    }
+}
+
+TEST_F(ScriptMethodsTest, HintsBalloonsDialogsTheMenuAndTheLobbyGoToTheirOwners)
+{
+    // The placed hint is also a message with flag 8.
+    ASSERT_NE(context->CallFunction("HintEx", instance, "#hint_dock"), nullptr) << LogText();
+    EXPECT_EQ(gamestandins::StepLog(),
+              (std::vector<std::string>{"ShowHintEx #hint_dock 3 0.25 0.75 1 2 3 4", "ShowMessage 8 #hint_dock"}));
+
+    // The balloon tip only over the map.
+    gamestandins::StepLog().clear();
+    const qlr::Variable* tip = context->CallFunction("Balloon", instance);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->value.GetInt(), 0) << "the action view";
+    game->SetMapShown(true);
+    EXPECT_EQ(context->CallFunction("Balloon", instance)->value.GetInt(), 1);
+    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"ShowBalloonTip 5 6 7 8 9"}));
+
+    // A dialog plays as kind 2 and answers its item, which then plays.
+    gamestandins::StepLog().clear();
+    const int item = context->CallFunction("Dialog", instance, "carrier_hello")->value.GetInt();
+    EXPECT_EQ(item, 1);
+    EXPECT_TRUE(game->DialogIsPlaying(item));
+    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"PlayDialog 2 carrier_hello #said 11"}));
+
+    // The main menu opens; it is not open to hide.
+    gamestandins::StepLog().clear();
+    EXPECT_EQ(context->CallFunction("Menu", instance, 1)->value.GetInt(), 1);
+    EXPECT_EQ(context->CallFunction("Menu", instance, 0)->value.GetInt(), 0);
+    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"ShowMainMenu"}));
+
+    // The controlled player's script object; none without players.
+    EXPECT_EQ(context->CallFunction("Controlled", instance)->value.GetPtr(), nullptr);
+    ASSERT_NE(game->AddPlayer("Neutral", 0u, 0u, 0u), nullptr);
+    game->CreatePlayers();
+    game->SetControlledPlayer(2);
+    ASSERT_NE(game->GetPlayer(2)->GetScriptObject(), nullptr);
+    EXPECT_EQ(context->CallFunction("Controlled", instance)->value.GetPtr(), game->GetPlayer(2)->GetScriptObject());
+
+    // Without an interface nothing shows.
+    SetUIManager(nullptr);
+    EXPECT_EQ(context->CallFunction("HintEx", instance, "#x")->value.GetInt(), 0);
+    EXPECT_EQ(context->CallFunction("Balloon", instance)->value.GetInt(), 0);
+    EXPECT_EQ(context->CallFunction("Dialog", instance, "x")->value.GetInt(), 0);
+
+    // The lobby's lists belong to the framework, when there is one.
+    ASSERT_NE(context->CallFunction("Lobby", instance), nullptr);
+    Framework framework{nullptr};
+    ASSERT_NE(context->CallFunction("Lobby", instance), nullptr);
+    EXPECT_EQ(framework.GetModes(), (std::vector<std::string>{"Skirmish"}));
+    ASSERT_EQ(framework.GetArenas().size(), 1u);
+    EXPECT_EQ(framework.GetArenas()[0].first, "Reef");
+    EXPECT_EQ(framework.GetArenas()[0].second, "worlds/Reef.ent");
+}
+
+TEST_F(ScriptMethodsTest, IslandLinksAreMadeByNameAndClearedWhole)
+{
+    IslandModel north("North", "north", "worlds/north.ent");
+    IslandModel south("South", "south", "worlds/south.ent");
+    IslandModel east("East", "east", "worlds/east.ent");
+    for (IslandModel* island : {&north, &south, &east})
+        game->AddIsland(island);
+    auto neighbours = [](const IslandModel& island) { return island.GetNeighbors(false).size(); };
+
+    // Names without case; an unknown name or an island to itself links
+    // nothing.
+    for (const auto& [a, b] : std::vector<std::pair<const char*, const char*>>{
+             {"north", "SOUTH"}, {"South", "East"}, {"North", "Nowhere"}, {"East", "east"}, {"South", "North"}})
+        ASSERT_NE(context->CallFunction("Link", instance, a, b), nullptr) << LogText();
+    EXPECT_EQ(neighbours(north), 1u);
+    EXPECT_EQ(neighbours(south), 2u);
+    EXPECT_EQ(neighbours(east), 1u);
+    EXPECT_EQ(game->GetIslandIndex(north.GetNeighbors(false)[0]), 1);
+
+    ASSERT_NE(context->CallFunction("Unlink", instance), nullptr);
+    for (const IslandModel* island : {&north, &south, &east})
+        EXPECT_EQ(neighbours(*island), 0u) << island->GetName();
+    game->ClearIslands();
+}
+
+TEST_F(ScriptMethodsTest, TheCarrierCourseCheckAsksTheIslandsThenTheNavigation)
+{
+    IslandModel north("North", "north", "worlds/north.ent");
+    IslandModel south("South", "south", "worlds/south.ent");
+    north.SetPosition(qlr::Vector3(1000.0f, 1000.0f, 0.0f));
+    south.SetPosition(qlr::Vector3(5000.0f, 1000.0f, 0.0f));
+    game->AddIsland(&north);
+    game->AddIsland(&south);
+    FixedNavigation navigation;
+
+    const struct {
+        float fromX, toX;
+        bool withNavigation;
+        float pathLength;
+        bool reachable;
+        int expect;
+    } cases[] = {
+        {-5.0f, 1100.0f, true, 10.0f, true, -1},  // off the map: near no island
+        {1100.0f, 4900.0f, true, 10.0f, true, -2}, // near two islands
+        {900.0f, 1100.0f, false, 10.0f, true, -3}, // no navigation to ask
+        {900.0f, 1100.0f, true, -1.0f, true, -3},  // no path
+        {900.0f, 1100.0f, true, 10.0f, false, -4}, // out of the carrier's reach
+        {900.0f, 1100.0f, true, 10.0f, true, 1},
+    };
+    for (const auto& c : cases) {
+        SetAIManager(c.withNavigation ? &navigation : nullptr);
+        navigation.pathLength = c.pathLength;
+        navigation.reachable = c.reachable;
+        SetVector("courseFrom", c.fromX, 1000.0f);
+        SetVector("courseTo", c.toX, 1000.0f);
+        const qlr::Variable* result = context->CallFunction("Course", instance);
+        ASSERT_NE(result, nullptr) << LogText();
+        EXPECT_EQ(result->value.GetInt(), c.expect) << c.fromX << " to " << c.toX;
+    }
+    SetAIManager(nullptr);
+    game->ClearIslands();
+}
+
+TEST_F(ScriptMethodsTest, ScriptSoundsPlayAtTheGameObjectOnceAsAmbienceInTheirScene)
+{
+    fsfix::Write(folder.File("data/fx/tick.wav"), TickWav());
+    fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
+    const plat::AudioDeviceConfig savedAudio = plat::GetAudioDeviceConfig();
+    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
+    auto* audio = new qlr::XAudio2System();
+    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
+    std::unique_ptr<qlr::SoundShaderCollection> shaders(audio->LoadShaderSources(qlr::CStr("sounds/n.h")));
+    ASSERT_TRUE(shaders && audio->LoadShaders(shaders.get()));
+    audio->SetCurrent();
+
+    // PlaySound in scene 4, PlayGameSound in scene 3, on the entity's
+    // source or, without one, the game object's: ending the other scene
+    // leaves the sound, ending its own ends it.
+    auto* buoy = New<game::GameEntity>("GameEntity");
+    ASSERT_NE(buoy, nullptr);
+    const struct {
+        int game;
+        bool atEntity;
+        unsigned scene, other;
+    } sounds[] = {{0, false, 4, 3}, {1, false, 3, 4}, {0, true, 4, 3}, {1, true, 3, 4}};
+    for (const auto& c : sounds) {
+        qlr::XSoundSource* source = c.atEntity ? static_cast<qlr::XSoundSource*>(buoy) : &game->GetSoundSource();
+        qlr::Instance* at = c.atEntity ? buoy : nullptr;
+        ASSERT_NE(context->CallFunction("Sound", instance, c.game, at, "tick"), nullptr) << LogText();
+        const qlr::uint* handles = nullptr;
+        ASSERT_EQ(audio->GetSourceHandles(source, &handles), 1u) << c.game << c.atEntity;
+        const qlr::XSound* sound = audio->GetSound(handles[0]);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->GetFlags() & 0x0FFF0000u, CGame::ScriptSoundFlags) << c.game << c.atEntity;
+        audio->EndSounds(c.other);
+        EXPECT_EQ(audio->GetSourceHandles(source, &handles), 1u) << c.game << c.atEntity;
+        audio->EndSounds(c.scene);
+        EXPECT_EQ(audio->GetSourceHandles(source, &handles), 0u) << c.game << c.atEntity;
+    }
+    buoy->Delete();
+    // A sound that no shader has plays nothing; the game object ends its
+    // sounds as it goes.
+    qlr::XSoundSource& source = game->GetSoundSource();
+    ASSERT_NE(context->CallFunction("Sound", instance, 0, static_cast<qlr::Instance*>(nullptr), "nothing"), nullptr);
+    EXPECT_EQ(source.GetNumSoundRefs(), 0u);
+    ASSERT_NE(context->CallFunction("Sound", instance, 0, static_cast<qlr::Instance*>(nullptr), "tick"), nullptr);
+    EXPECT_EQ(source.GetNumSoundRefs(), 1u);
+    const qlr::uint* left = nullptr;
+    const qlr::uint playing = audio->GetSourceHandles(&source, &left) == 1u ? left[0] : 0u;
+    ASSERT_NE(playing, 0u);
+    instance->Delete();
+    instance = nullptr;
+    EXPECT_EQ(audio->GetSound(playing), nullptr);
+    shaders.reset();
+    audio->Release();
+    plat::SetAudioDeviceConfig(savedAudio);
+}
+
 } // namespace
+

@@ -55,6 +55,13 @@ public:
     void LogMessage(int category, const char* text, const std::vector<std::string>& args) override;
     // The hint window exists: a hint is shown.
     bool ShowHint(const char* text, float duration, int flag) override;
+    // The placed hint and the balloon tip are shown and recorded with their
+    // values; the dialog player plays each dialog under the next id (from
+    // 1), which then plays.
+    bool ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c, int d) override;
+    bool ShowBalloonTip(int a, int b, int c, int d, int e) override;
+    int PlayDialog(int kind, const char* name, const char* text, int value) override;
+    int m_dialogsPlayed = 0;
     qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
     // The credits run for m_creditsLength seconds of advance, scrolling
     // until then.
@@ -318,6 +325,31 @@ inline bool RecordingUIManager::ShowHint(const char* text, float duration, int f
     std::snprintf(value, sizeof value, "%.2f", duration);
     gamestandins::StepLog().push_back(std::string("ShowHint ") + (text ? text : "") + " " + value + " " + std::to_string(flag));
     return true;
+}
+
+inline bool RecordingUIManager::ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c,
+                                           int d)
+{
+    char values[96];
+    std::snprintf(values, sizeof values, " %d %.2f %.2f %d %d %d %d", kind, x, y, a, b, c, d);
+    gamestandins::StepLog().push_back(std::string("ShowHintEx ") + (text ? text : "") + values);
+    return true;
+}
+
+inline bool RecordingUIManager::ShowBalloonTip(int a, int b, int c, int d, int e)
+{
+    char values[80];
+    std::snprintf(values, sizeof values, "ShowBalloonTip %d %d %d %d %d", a, b, c, d, e);
+    gamestandins::StepLog().push_back(values);
+    return true;
+}
+
+inline int RecordingUIManager::PlayDialog(int kind, const char* name, const char* text, int value)
+{
+    m_dialogId = ++m_dialogsPlayed;
+    gamestandins::StepLog().push_back("PlayDialog " + std::to_string(kind) + " " + (name ? name : "") + " " +
+                                      (text ? text : "") + " " + std::to_string(value));
+    return m_dialogId;
 }
 
 inline void RecordingUIManager::ReturnToMenu()

@@ -29,6 +29,8 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
+#include "sound/qlr_xsoundsource.h"
+#include "sound/qlr_xsoundsystem.h"
 #include "script/qlr_scriptvariable.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -81,6 +83,7 @@ void CGame::MakeParts()
     m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(*this);
     game::IslandBuildingServices::Install(m_islandBuildingServices.get());
     m_islandImportance = std::make_unique<IslandImportanceTable>();
+    m_soundSource = std::make_unique<qlr::XSoundSource>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
     m_playerController.reset(parts.createPlayerController ? parts.createPlayerController() : nullptr);
@@ -110,6 +113,9 @@ CGame::~CGame()
     DestroyWorld();
     ResetSession();
     WithdrawServices();
+    // The sounds played at the game object end before their emitter.
+    if (qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent())
+        sounds->EndSounds(m_soundSource.get());
     if (GetGame() == this)
         SetGame(nullptr);
 }

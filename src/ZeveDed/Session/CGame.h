@@ -21,6 +21,7 @@
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
 class CoursePlanner;
+struct CItemTemplate;
 class CutscenePlayer;
 class IslandHopMatrix;
 class IslandImportanceTable;
@@ -41,6 +42,7 @@ class VHPlayer;
 namespace qlr {
 class BaseWorld;
 class NetHost;
+class XSoundSource;
 class PacketSerializeInputAdapter;
 class PacketSerializeOutputAdapter;
 class SerializeInputAdapter;
@@ -886,6 +888,54 @@ public:
     // The hint window's hint, also shown as a message with flag 8; answers
     // whether the UI manager showed it.
     bool ShowHint(const char* text, float duration, int flag);
+    // The hint window's hint placed by the interface's own values (kind,
+    // position and four more, passed through), also shown as a message with
+    // flag 8; answers whether the UI manager showed it.
+    bool ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c, int d);
+    // The balloon tip with the interface's five values, only while the map
+    // is shown and the strategic camera's target allows one; false when it
+    // was not shown.
+    bool SetBalloonTipText(int a, int b, int c, int d, int e);
+    // The UI manager's dialog player plays the dialog as kind 2; the
+    // dialog's current item while it plays, else 0.
+    static constexpr int ScriptDialogKind = 2;
+    int PlayDialog(const char* name, const char* text, int value);
+    // The controlled player's script object; null without one.
+    qlr::Instance* GetControlledPlayerObject() const;
+    // The data templates' answers about an item: its title, its price (its
+    // production value) and the weapon power of a weapon item (category 2:
+    // its projectile's impact damage times its rate of fire, 0.15 for a
+    // dummy weapon data, 0 for a dummy projectile or impact damage); -1 for
+    // a dummy item or, for the power, another category. A spawn layer's
+    // name; "DOES NOT EXIST" (logged) for an id not above 0 or one that
+    // names no layer. The names go to the scripts' out strings.
+    static constexpr int WeaponItemCategory = 2;
+    void ArticleName(int item, qlr::IVariable* name);
+    float ArticlePrice(int item) const;
+    float GetWeaponPower(int item) const;
+    void SpawnLayerName(int id, qlr::IVariable* name);
+    static const char* FindArticleName(int item);
+    static const char* FindSpawnLayerName(int id);
+    // The multiplayer lobby's lists, kept by the framework.
+    void AddMPMode(const char* name);
+    void AddMPArena(const char* name, const char* world);
+    // The named sound on the entity's sound source, or the game object's
+    // without an entity, once and as ambience (0x50000): PlaySound in sound
+    // scene 4, PlayGameSound in scene 3. Nothing without a sound system.
+    static constexpr unsigned ScriptSoundFlags = 0x50000;
+    void PlaySound(qlr::Instance* entity, const char* sound);
+    void PlayGameSound(qlr::Instance* entity, const char* sound);
+    qlr::XSoundSource& GetSoundSource() { return *m_soundSource; }
+    // Island links by the islands' names (without case) or numbers; a link
+    // needs two different islands. ClearIslandLinks removes every link.
+    void CreateIslandLink(const char* a, const char* b);
+    bool CreateIslandLinkByIndex(int a, int b);
+    void ClearIslandLinks();
+    // Whether the carrier may sail between two map points: -1 when either
+    // lies near no island, -2 when they lie near different islands, -3 when
+    // the navigation has no path between their action positions, -4 when
+    // the carrier cannot reach the target, 1 when it can go.
+    int CheckCarrierPosition(const qlr::Vector3& from, const qlr::Vector3& to);
     // The damage multipliers of the enemy's and the player's units (game
     // constants 4371 and 4370).
     float GetEnemyDamageMultiplier() const;
@@ -1092,6 +1142,12 @@ private:
     std::unique_ptr<SessionDefenseServices> m_defenseServices;
     std::unique_ptr<SessionIslandBuildingServices> m_islandBuildingServices;
     std::unique_ptr<GameView> m_gameView;
+    // Sounds that belong to no entity play here; it outlives them.
+    std::unique_ptr<qlr::XSoundSource> m_soundSource;
+    void PlayScriptSound(unsigned scene, qlr::Instance* entity, const char* sound);
+    // The item's row of the data templates; null for a dummy or without them.
+    static const CItemTemplate* FindItemRow(int item);
+    void ShowHintMessage(const char* text);
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;
     std::unique_ptr<Hud> m_hud;

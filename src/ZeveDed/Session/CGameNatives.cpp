@@ -164,6 +164,23 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetCurrentIsland", &CGame::GetCurrentIslandObject);
     module->LinkMethod(cls, "SendCarrierToPosition", &CGame::SendCarrierToPosition);
     module->LinkMethod(cls, "SendCarrierToIsland", &CGame::SendCarrierToIsland);
+    module->LinkMethod(cls, "ShowMainMenu", &CGame::ShowMainMenu);
+    module->LinkMethod(cls, "HideMainMenu", &CGame::HideMainMenu);
+    module->LinkMethod(cls, "ShowHintEx", &CGame::ShowHintEx);
+    module->LinkMethod(cls, "SetBalloonTipText", &CGame::SetBalloonTipText);
+    module->LinkMethod(cls, "PlayDialog", &CGame::PlayDialog);
+    module->LinkMethod(cls, "GetControlledPlayer", &CGame::GetControlledPlayerObject);
+    module->LinkMethod(cls, "ArticleName", &CGame::ArticleName);
+    module->LinkMethod(cls, "SpawnLayerName", &CGame::SpawnLayerName);
+    module->LinkMethod(cls, "ArticlePrice", &CGame::ArticlePrice);
+    module->LinkMethod(cls, "GetWeaponPower", &CGame::GetWeaponPower);
+    module->LinkMethod(cls, "ClearIslandLinks", &CGame::ClearIslandLinks);
+    module->LinkMethod(cls, "CreateIslandLink", &CGame::CreateIslandLink);
+    module->LinkMethod(cls, "AddMPMode", &CGame::AddMPMode);
+    module->LinkMethod(cls, "AddMPArena", &CGame::AddMPArena);
+    module->LinkMethod(cls, "PlayGameSound", &CGame::PlayGameSound);
+    module->LinkMethod(cls, "PlaySound", &CGame::PlaySound);
+    module->LinkMethod(cls, "CheckCarrierPosition", &CGame::CheckCarrierPosition);
 }
 
 bool CGame::HasDirectControl() const
@@ -436,7 +453,7 @@ bool CGame::ShowHint(const char* text, float duration, int flag)
     if (!ui)
         return false;
     const bool shown = ui->ShowHint(text ? text : "", duration, flag);
-    ui->ShowMessage(text ? text : "", {}, 8u);
+    ShowHintMessage(text);
     return shown;
 }
 
@@ -494,10 +511,8 @@ float CGame::LoadPersistentFloat()
 
 const char* CGame::GetEntitySortForItem(int item) const
 {
-    const DataTemplateStore* store = DataTemplateStore::GetInstance();
-    const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
-    const CItemTemplate* row = items ? items->Get(item) : nullptr;
-    if (!row || IsDummyRecord(*row) || !row->EntitySortRef || IsDummyRecord(*row->EntitySortRef))
+    const CItemTemplate* row = FindItemRow(item);
+    if (!row || !row->EntitySortRef || IsDummyRecord(*row->EntitySortRef))
         return nullptr;
     return row->EntitySortRef->Name.c_str();
 }

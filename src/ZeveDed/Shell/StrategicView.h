@@ -21,6 +21,8 @@ public:
     // level chosen (answered).
     virtual void CenterCamera(const float point[3]) { (void)point; }
     virtual int SetZoomLevel(int level) { return level; }
+    // Whether the camera's target lets a balloon tip show over the map.
+    virtual bool TargetAllowsBalloonTip() const { return true; }
     // The strategic camera as the session's map frame drives it: made the
     // active camera, following an entity, reading its input and its own
     // update; its zoom levels (13 to 16) and zoom fraction, its

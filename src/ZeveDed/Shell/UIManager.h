@@ -116,6 +116,14 @@ public:
     virtual void ShowMessage(const char*, const std::vector<std::string>&, unsigned) {}
     virtual void LogMessage(int, const char*, const std::vector<std::string>&) {}
     virtual bool ShowHint(const char*, float, int) { return false; }
+    // The hint window's hint placed by the interface's own values (kind,
+    // position and four more), and the balloon tip with its five values;
+    // each answers whether it is shown.
+    virtual bool ShowHintEx(const char*, int, float, float, int, int, int, int) { return false; }
+    virtual bool ShowBalloonTip(int, int, int, int, int) { return false; }
+    // The dialog player plays the named dialog with its text and value as
+    // the given kind; the dialog's current item while it plays, else 0.
+    virtual int PlayDialog(int, const char*, const char*, int) { return 0; }
     // The hint of that id shown, the hint hidden, the black screen, the
     // score board forced on or off, the command bar open, the joypad
     // preferred, and the dialog player's dialog of that id playing or

@@ -101,6 +101,17 @@ void IslandModel::LinkTo(IslandModel* other)
     other->m_flags |= FlagLinksDirty;
 }
 
+void IslandModel::ClearLinks()
+{
+    for (IslandModel* other : m_links) {
+        other->m_links.erase(std::remove(other->m_links.begin(), other->m_links.end(), this), other->m_links.end());
+        other->m_flags |= FlagLinksDirty;
+    }
+    if (!m_links.empty())
+        m_flags |= FlagLinksDirty;
+    m_links.clear();
+}
+
 std::vector<IslandModel*> IslandModel::GetNeighbors(bool sameOwnerOnly) const
 {
     std::vector<IslandModel*> result;

@@ -116,6 +116,8 @@ public:
     // Links to neighbouring islands, both ways; a link asks both islands to
     // refresh their links.
     void LinkTo(IslandModel* other);
+    // Drops every link of the island, on both sides.
+    void ClearLinks();
     // The linked islands, all of them or only those of the same owner (an
     // island without owner has no same-owner neighbours).
     std::vector<IslandModel*> GetNeighbors(bool sameOwnerOnly) const;
