@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
@@ -570,9 +571,9 @@ TEST_F(PlayerNativesTest, CarrierSwitchesAnswerTheStoredValue)
 // script's array holds them; the neutral side has none.
 TEST_F(PlayerNativesTest, AssembliesReachTheScriptsByPosition)
 {
-    ASSERT_TRUE(LoadAndBind("EntityBasic Carrier;\nEntityBasic Past;\nEntityBasic Third;\nEntityBasic First;\n"
+    ASSERT_TRUE(LoadAndBind("EntityBasic CarrierRecord;\nEntityBasic Past;\nEntityBasic Third;\nEntityBasic First;\n"
                             "EntityBasic Fourth;\nEntityBasic Eighth;\nint index;\nint foreign;\nint four;\nint twenty;\n"
-                            "void Ask(VHPlayer p, EntityBasic other)\n{\n    Carrier = p.GetCarrierBasic();\n"
+                            "void Ask(VHPlayer p, EntityBasic other)\n{\n    CarrierRecord = p.GetCarrierBasic();\n"
                             "    Past = p.GetAssembly(11);\n    Third = p.GetAssembly(3);\n"
                             "    index = p.GetAssemblyIndex(Third);\n    foreign = p.GetAssemblyIndex(other);\n"
                             "    EntityBasic small[4];\n    four = p.GetAssemblies(small);\n    First = small[0];\n"
@@ -586,12 +587,14 @@ TEST_F(PlayerNativesTest, AssembliesReachTheScriptsByPosition)
     other.BuildAssemblies(ShippedRows());
     neutral.BuildAssemblies(ShippedRows());
     auto object = [&](const char* name) { return static_cast<qlr::Instance*>(Global(name)->value.GetPtr()); };
-    auto record = [](VHPlayer& side, unsigned slot) { return static_cast<qlr::Instance*>(side.GetAssembly(slot)); };
+    auto record = [](VHPlayer& side, unsigned slot) {
+        return static_cast<qlr::Instance*>(game::EntityBasicClass::Hand(side.GetAssembly(slot)));
+    };
 
     ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(&player), record(other, 2)), nullptr)
         << LogText();
     EXPECT_EQ(player.GetAssemblyCount(), 11u);
-    EXPECT_EQ(object("Carrier"), record(player, 0));
+    EXPECT_EQ(object("CarrierRecord"), record(player, 0));
     EXPECT_EQ(object("Past"), nullptr) << "the list size names no record";
     EXPECT_EQ(object("Third"), record(player, 3));
     EXPECT_EQ(IntOf("index"), 3);
@@ -603,7 +606,7 @@ TEST_F(PlayerNativesTest, AssembliesReachTheScriptsByPosition)
     EXPECT_EQ(object("Eighth"), record(player, 8));
 
     ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(&neutral), record(other, 2)), nullptr);
-    EXPECT_EQ(object("Carrier"), nullptr);
+    EXPECT_EQ(object("CarrierRecord"), nullptr);
     EXPECT_EQ(object("Third"), nullptr);
     EXPECT_EQ(IntOf("four"), 0);
     EXPECT_EQ(IntOf("twenty"), 0);
@@ -667,8 +670,9 @@ TEST_F(PlayerNativesTest, OverrideAssemblyPutsAUnitIntoASlot)
     ASSERT_NE(cls, nullptr);
     VHPlayer player(1, "Me", cls);
     player.BuildAssemblies(ShippedRows());
-    game::Unit unit(nullptr, nullptr);
-    game::EntityBasic own(0, -1);
+    // The records outlive their units.
+    game::EntityBasic own(0, -1), spareOwn(0, -1);
+    game::Unit unit(nullptr, nullptr), spare(nullptr, nullptr);
     own.SetHealth(0.25f);
     own.SetFlags(EntityBasic::FlagActive);
     unit.SetOwner(&own);
@@ -700,9 +704,13 @@ TEST_F(PlayerNativesTest, OverrideAssemblyPutsAUnitIntoASlot)
     EXPECT_TRUE(slot->IsActive());
     EXPECT_EQ(player.GetCurrentUnit(), &unit) << "selected again";
     EXPECT_EQ(player.GetCurrentAssembly(), slot);
-    // A slot past the list changes nothing.
-    EXPECT_EQ(put(&unit, 40), 0u);
+    // Now in the side's storage, the unit is a carrier unit.
+    EXPECT_EQ(put(&unit, 3), 1u);
     EXPECT_EQ(unit.GetOwner(), slot);
+    // A slot past the list changes nothing.
+    spare.SetOwner(&spareOwn);
+    EXPECT_EQ(put(&spare, 40), 0u);
+    EXPECT_EQ(spare.GetOwner(), &spareOwn);
 }
 
 // The carrier takes at most four bodies of each kind, counting those it

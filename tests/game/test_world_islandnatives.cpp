@@ -115,22 +115,26 @@ protected:
 
 TEST_F(IslandNativesTest, AnIslandAnswersThroughItsEntity)
 {
-    Build("int all;\nint nearFirst;\nint nearSecond;\nint cut;\nint same;\nint sameFirst;\nint owner;\n"
-          "int connected;\nint climate;\nint areaC;\nint typeC;\nint typeSet;\nint enabled;\nint joined;\n"
-          "float size;\nfloat production;\nfloat resources;\n"
-          "void Ask(IslandModel b, IslandModel c, VHPlayer me)\n{\n"
-          "    IslandModel near[4];\n    all = b.GetNeighbors(near);\n"
-          "    nearFirst = near[0].GetArea();\n    nearSecond = near[1].GetArea();\n"
-          "    IslandModel one[1];\n    cut = b.GetNeighbors(one);\n"
-          "    IslandModel mine[4];\n    same = b.GetConnectedNeighbors(mine);\n    sameFirst = mine[0].GetArea();\n"
-          "    VHPlayer p = c.GetPlayer();\n    owner = p.GetID();\n"
-          "    connected = b.IsConnectedToStockpile() + 2 * c.IsConnectedToStockpile();\n"
-          "    climate = b.GetClimateType();\n    areaC = c.GetArea();\n    typeC = c.GetType();\n"
-          "    c.SetType(4);\n    typeSet = c.GetType();\n"
-          "    b.EnableInGame(0);\n    b.EnableOnMap(0);\n    enabled = b.IsEnabledInGame() + 2 * b.IsEnabledOnMap();\n"
-          "    c.AssignToPlayer(me);\n    joined = c.IsConnectedToStockpile();\n    c.OnConcealed();\n"
-          "    size = b.GetAreaSize();\n    production = b.GetProductionTotal();\n    resources = c.GetResourcesTotal();\n"
-          "}\n");
+    ASSERT_NO_FATAL_FAILURE(Build(
+        "int all;\nint nearFirst;\nint nearSecond;\nint cut;\nint same;\nint sameFirst;\nint owner;\n"
+        "int connectedB;\nint connectedC;\nint climate;\nint areaC;\nint typeC;\nint typeSet;\nint enabled;\nint "
+        "joined;\n"
+        "float size;\nfloat production;\nfloat resources;\n"
+        "void Ask(IslandModel b, IslandModel c, VHPlayer me)\n{\n"
+        "    IslandModel near[4];\n    all = b.GetNeighbors(near);\n"
+        "    nearFirst = near[0].GetArea();\n    nearSecond = near[1].GetArea();\n"
+        "    IslandModel one[1];\n    cut = b.GetNeighbors(one);\n"
+        "    IslandModel mine[4];\n    same = b.GetConnectedNeighbors(mine);\n    sameFirst = mine[0].GetArea();\n"
+        "    VHPlayer p = c.GetPlayer();\n    owner = p.GetID();\n"
+        "    connectedB = b.IsConnectedToStockpile();\n    connectedC = c.IsConnectedToStockpile();\n"
+        "    climate = b.GetClimateType();\n    areaC = c.GetArea();\n    typeC = c.GetType();\n"
+        "    c.SetType(4);\n    typeSet = c.GetType();\n"
+        "    b.EnableInGame(0);\n    b.EnableOnMap(0);\n    enabled = b.IsEnabledInGame() + 2 * "
+        "b.IsEnabledOnMap();\n"
+        "    c.AssignToPlayer(me);\n    joined = c.IsConnectedToStockpile();\n    c.OnConcealed();\n"
+        "    size = b.GetAreaSize();\n    production = b.GetProductionTotal();\n    resources = "
+        "c.GetResourcesTotal();\n"
+        "}\n"));
     islands[1]->SetAreaSize(2.5f);
     islands[1]->SetBaseProduction(20.0f);
     islands[1]->SetSizeFactor(1.5f);
@@ -142,10 +146,21 @@ TEST_F(IslandNativesTest, AnIslandAnswersThroughItsEntity)
         const char* name;
         int expected;
     } ints[] = {
-        {"all", 2},       {"nearFirst", 0}, {"nearSecond", 2}, {"cut", 1},   {"same", 1},
-        {"sameFirst", 0}, {"owner", 2},     {"connected", 1},  {"climate", IslandModel::ClassIcelands},
-        {"areaC", 2},     {"typeC", IslandModel::TypeMine},    {"typeSet", IslandModel::TypeDefence},
-        {"enabled", 0},   {"joined", 1},
+        {"all", 2},
+        {"nearFirst", 0},
+        {"nearSecond", 2},
+        {"cut", 1},
+        {"same", 1},
+        {"sameFirst", 0},
+        {"owner", 2},
+        {"connectedB", 1},
+        {"connectedC", 0},
+        {"climate", IslandModel::ClassIcelands},
+        {"areaC", 2},
+        {"typeC", IslandModel::TypeMine},
+        {"typeSet", IslandModel::TypeDefence},
+        {"enabled", 0},
+        {"joined", 1},
     };
     for (const auto& row : ints)
         EXPECT_EQ(IntOf(row.name), row.expected) << row.name;
@@ -165,10 +180,12 @@ TEST_F(IslandNativesTest, AnIslandAnswersThroughItsEntity)
 // an entity.
 TEST_F(IslandNativesTest, WithoutItsIslandAnEntityAnswersNothing)
 {
-    Build("int type;\nint area;\nint count;\nint connected;\nfloat size;\n"
-          "void Ask(IslandModel x, VHPlayer me)\n{\n    x.SetType(3);\n    x.AssignToPlayer(me);\n"
-          "    type = x.GetType();\n    area = x.GetArea();\n    IslandModel near[2];\n    count = x.GetNeighbors(near);\n"
-          "    connected = x.IsConnectedToStockpile();\n    size = x.GetAreaSize();\n}\n");
+    ASSERT_NO_FATAL_FAILURE(
+        Build("int type;\nint area;\nint count;\nint connected;\nfloat size;\n"
+              "void Ask(IslandModel x, VHPlayer me)\n{\n    x.SetType(3);\n    x.AssignToPlayer(me);\n"
+              "    type = x.GetType();\n    area = x.GetArea();\n    IslandModel near[2];\n    count = "
+              "x.GetNeighbors(near);\n"
+              "    connected = x.IsConnectedToStockpile();\n    size = x.GetAreaSize();\n}\n"));
     auto gone = std::make_unique<IslandModel>("Gone", "Gone", "");
     game::IslandModel* orphan = Show(gone.get());
     gone.reset();
@@ -192,7 +209,7 @@ TEST_F(IslandNativesTest, WithoutItsIslandAnEntityAnswersNothing)
 
 TEST_F(IslandNativesTest, ForcingATypeEndsItsChange)
 {
-    Build("void Force(IslandModel x)\n{\n    x.ForceType(5);\n}\n");
+    ASSERT_NO_FATAL_FAILURE(Build("void Force(IslandModel x)\n{\n    x.ForceType(5);\n}\n"));
     islands[1]->StartTypeChange(IslandModel::TypeDefence, 30.0f);
     ASSERT_TRUE(islands[1]->IsChangingType());
     ASSERT_NE(context->CallFunction("Force", Entity(1)), nullptr) << LogText();
@@ -206,9 +223,10 @@ TEST_F(IslandNativesTest, ForcingATypeEndsItsChange)
 // marks move with the choice; none gives the stockpile up.
 TEST_F(IslandNativesTest, ThePlayerChoosesItsStockpileIsland)
 {
-    Build("_entity Stock;\nfloat distance;\n"
-          "void Choose(VHPlayer p, _entity island)\n{\n    p.SetStockpile(island);\n    Stock = p.GetStockpile();\n"
-          "    distance = p.GetDistanceToStockPile(\"1000 4000 0\");\n}\n");
+    ASSERT_NO_FATAL_FAILURE(Build(
+        "_entity Stock;\nfloat distance;\n"
+        "void Choose(VHPlayer p, _entity island)\n{\n    p.SetStockpile(island);\n    Stock = p.GetStockpile();\n"
+        "    distance = p.GetDistanceToStockPile(\"1000 4000 0\");\n}\n"));
     LogCapture log;
     ASSERT_NE(context->CallFunction("Choose", static_cast<qlr::Instance*>(me.get()), Entity(2)), nullptr)
         << LogText();
@@ -247,7 +265,9 @@ TEST_F(IslandNativesTest, ThePlayerChoosesItsStockpileIsland)
     EXPECT_EQ(game.GetRadio()->GetQueue().size(), 1u) << "only the controlled side is announced";
 
     // None: the stockpile is given up, its mark dropped; no distance.
-    ASSERT_NE(context->CallFunction("Choose", static_cast<qlr::Instance*>(me.get()), nullptr), nullptr);
+    ASSERT_NE(context->CallFunction("Choose", static_cast<qlr::Instance*>(me.get()),
+                                    static_cast<qlr::Instance*>(nullptr)),
+              nullptr);
     EXPECT_EQ(Object("Stock"), nullptr);
     EXPECT_EQ(me->GetStockpile(), nullptr);
     EXPECT_FALSE(islands[1]->IsStockpile());
@@ -259,9 +279,10 @@ TEST_F(IslandNativesTest, ThePlayerChoosesItsStockpileIsland)
 // change runs, counted for their owner.
 TEST_F(IslandNativesTest, TheCarrierIslandAndRunningTypeChanges)
 {
-    Build("_entity Near;\nint at;\nint changing;\n"
-          "void Ask(VHPlayer p)\n{\n    Near = p.GetCurrentIsland();\n    at = p.IsCarrierAtCurrentIsland();\n"
-          "    changing = p.AnyIslandChangingType();\n}\n");
+    ASSERT_NO_FATAL_FAILURE(
+        Build("_entity Near;\nint at;\nint changing;\n"
+              "void Ask(VHPlayer p)\n{\n    Near = p.GetCurrentIsland();\n    at = p.IsCarrierAtCurrentIsland();\n"
+              "    changing = p.AnyIslandChangingType();\n}\n"));
     auto ask = [&](VHPlayer& player) {
         EXPECT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(&player)), nullptr) << LogText();
     };
