@@ -251,6 +251,13 @@ TEST_F(IslandNativesTest, ThePlayerChoosesItsStockpileIsland)
     EXPECT_EQ(islands[1]->GetDiscoveryCount(), 1u) << "the controlled side conceals nothing";
     EXPECT_FLOAT_EQ(FloatOf("distance"), 5000.0f) << "from B's entity";
 
+    // An object that stands for no island changes nothing.
+    ASSERT_NE(context->CallFunction("Choose", static_cast<qlr::Instance*>(me.get()),
+                                    static_cast<qlr::Instance*>(Show())),
+              nullptr);
+    EXPECT_EQ(me->GetStockpile(), islands[1].get());
+    EXPECT_TRUE(islands[1]->IsStockpile());
+
     // Another side: an island the game is not at is concealed; the one it
     // is at is not.
     enemy->SetStockpile(nullptr);

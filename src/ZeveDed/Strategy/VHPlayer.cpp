@@ -452,8 +452,12 @@ qlr::Instance* VHPlayer::GetStockpileObject() const
 
 void VHPlayer::SelectStockpileObject(qlr::Instance* island)
 {
-    // An object that stands for no island chooses none.
-    SelectStockpile(IslandModel::OfEntity(island));
+    // None gives the stockpile up; an object that stands for no island
+    // changes nothing.
+    IslandModel* chosen = IslandModel::OfEntity(island);
+    if (island && !chosen)
+        return;
+    SelectStockpile(chosen);
 }
 
 float VHPlayer::GetDistanceToStockPile(const qlr::Vector3& position) const

@@ -212,7 +212,8 @@ public:
     // "OnStockpileLost" when none is chosen), the campaign hears
     // "OnStockpileSet" with a new one, which takes the mark.
     void SelectStockpile(IslandModel* island);
-    // The scripts' forms, with the islands' entities in the strategy world.
+    // The scripts' forms, with the islands' entities in the strategy world
+    // (an object that stands for no island chooses nothing).
     qlr::Instance* GetStockpileObject() const;
     void SelectStockpileObject(qlr::Instance* island);
     // The distance from the stockpile island's position; 0 without one.
