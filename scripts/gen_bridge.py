@@ -457,18 +457,34 @@ LINKED = {
     'ScriptedEntity.EnableSubsidiaries': ('void EnableSubsidiaries()', 'ScriptedEntity'),
     'ScriptedEntity.DisableSubsidiaries': ('void DisableSubsidiaries()', 'ScriptedEntity'),
     'ScriptedEntity.AreSubsidiariesEnabled': ('bool AreSubsidiariesEnabled()', 'ScriptedEntity'),
+    'IslandModel.ForceType': ('void ForceType(int type)', 'IslandModel'),
+    'IslandModel.GetType': ('int GetType()', 'IslandModel'),
+    'IslandModel.SetType': ('void SetType(int type)', 'IslandModel'),
+    'IslandModel.GetArea': ('int GetArea()', 'IslandModel'),
     'IslandModel.GetVisitedCount': ('int GetVisitedCount()', 'IslandModel'),
+    'IslandModel.AssignToPlayer': ('void AssignToPlayer(VHPlayer player)', 'IslandModel'),
     'IslandModel.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
+    'IslandModel.GetNeighbors': ('int GetNeighbors(out IslandModel islands[])', 'IslandModel'),
+    'IslandModel.GetConnectedNeighbors': ('int GetConnectedNeighbors(out IslandModel islands[])', 'IslandModel'),
+    'IslandModel.EnableInGame': ('void EnableInGame(bool on)', 'IslandModel'),
     'IslandModel.IsEnabledInGame': ('bool IsEnabledInGame()', 'IslandModel'),
+    'IslandModel.EnableOnMap': ('void EnableOnMap(bool on)', 'IslandModel'),
+    'IslandModel.IsEnabledOnMap': ('bool IsEnabledOnMap()', 'IslandModel'),
+    'IslandModel.OnConcealed': ('void OnConcealed()', 'IslandModel'),
     'IslandModel.IsEnabledForSail': ('bool IsEnabledForSail()', 'IslandModel'),
     'IslandModel.IsUnderAttack': ('bool IsUnderAttack()', 'IslandModel'),
     'IslandModel.IsConnected': ('bool IsConnected()', 'IslandModel'),
     'IslandModel.IsProducing': ('bool IsProducing()', 'IslandModel'),
+    'IslandModel.IsConnectedToStockpile': ('bool IsConnectedToStockpile()', 'IslandModel'),
     'IslandModel.SetRepairRateMultiplier': ('void SetRepairRateMultiplier(float multiplier)', 'IslandModel'),
     'IslandModel.GetRepairRateMultiplier': ('float GetRepairRateMultiplier()', 'IslandModel'),
     'IslandModel.GetUniPostType': ('int GetUniPostType()', 'IslandModel'),
     'IslandModel.SetOwnershipMark': ('void SetOwnershipMark(float mark)', 'IslandModel'),
     'IslandModel.GetOwnershipMark': ('float GetOwnershipMark()', 'IslandModel'),
+    'IslandModel.GetClimateType': ('int GetClimateType()', 'IslandModel'),
+    'IslandModel.GetAreaSize': ('float GetAreaSize()', 'IslandModel'),
+    'IslandModel.GetResourcesTotal': ('float GetResourcesTotal()', 'IslandModel'),
+    'IslandModel.GetProductionTotal': ('float GetProductionTotal()', 'IslandModel'),
     'ProjectileRocket.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
     'ProjectileDecoy.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
     'Item.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
@@ -565,14 +581,72 @@ MEMBERS = {
     void Deactivate() { m_active = 0; }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;''',
-    'IslandModel': '''    // Bits of the state byte: 1 in game, 2 on the map, 4 for sail, 8
-    // connected, 16 producing.
+    'IslandModel': '''    // The island the entity answers for (null: none; its natives then
+    // answer 0, false or none and change nothing); the island learns of the
+    // entity's end.
+    ~IslandModel() override
+    {
+        if (m_island)
+            m_island->ForgetEntity(this);
+    }
+    IslandFace* m_island = nullptr;
+    int GetType() { return m_island ? m_island->GetType() : 0; }
+    void SetType(int type)
+    {
+        if (m_island)
+            m_island->SetType(type);
+    }
+    void ForceType(int type)
+    {
+        if (m_island)
+            m_island->ForceType(type);
+    }
+    int GetArea() { return m_island ? m_island->GetArea() : -1; }
+    qlr::Instance* GetPlayer() override { return m_island ? m_island->GetOwnerObject() : nullptr; }
+    void AssignToPlayer(qlr::Instance* player)
+    {
+        if (m_island)
+            m_island->AssignToPlayer(player);
+    }
+    // Script natives (out islands[]): the entities of the linked islands,
+    // all or those of the same owner, as many as the array holds; the
+    // result is the number stored.
+    void GetNeighbors(qlr::IVariable** args, qlr::Variable* result) { AnswerNeighbors(args, result, false); }
+    void GetConnectedNeighbors(qlr::IVariable** args, qlr::Variable* result) { AnswerNeighbors(args, result, true); }
+    void AnswerNeighbors(qlr::IVariable** args, qlr::Variable* result, bool sameOwnerOnly)
+    {
+        ScriptInstanceArray::Answer(args, result,
+                                    m_island ? m_island->GetNeighborObjects(sameOwnerOnly)
+                                             : std::vector<qlr::Instance*>());
+    }
+    float GetAreaSize() { return m_island ? m_island->GetAreaSize() : 0.0f; }
+    float GetResourcesTotal() { return m_island ? m_island->GetResourcesTotal() : 0.0f; }
+    float GetProductionTotal() { return m_island ? m_island->GetProductionTotal() : 0.0f; }
+    void OnConcealed()
+    {
+        if (m_island)
+            m_island->OnConcealed();
+    }
+    bool IsConnectedToStockpile() { return m_island && m_island->IsConnectedToStockpile(); }
+    int GetClimateType() { return m_island ? m_island->GetClimateType() : 0; }
+    void EnableInGame(bool on)
+    {
+        if (m_island)
+            m_island->SetEnabledInGame(on);
+    }
+    bool IsEnabledInGame() { return m_island && m_island->IsEnabledInGame(); }
+    void EnableOnMap(bool on)
+    {
+        if (m_island)
+            m_island->SetEnabledOnMap(on);
+    }
+    bool IsEnabledOnMap() { return m_island && m_island->IsEnabledOnMap(); }
+    bool IsProducing() { return m_island && m_island->IsProducing(); }
+    // Bits of the state byte: 4 for sail, 8 connected.
     int GetVisitedCount() { return m_visitedCount; }
     int GetUniPostType() { return m_uniPostType; }
-    bool IsEnabledInGame() { return (m_islandState & 1u) != 0; }
     bool IsEnabledForSail() { return (m_islandState & 4u) != 0; }
     bool IsConnected() { return (m_islandState & 8u) != 0; }
-    bool IsProducing() { return (m_islandState & 16u) != 0; }
     bool IsUnderAttack() { return m_underAttack; }
     void SetRepairRateMultiplier(float multiplier) { m_repairRate = multiplier; }
     float GetRepairRateMultiplier() { return m_repairRate; }
@@ -776,6 +850,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
              '#include "ZeveDed/Entities/Building.h"', '#include "ZeveDed/Entities/DebrisPart.h"',
+             '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/ActivatorPart.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
@@ -984,6 +1059,11 @@ PLAYER_NATIVES = [
     'void SetUpgradeFlags(int mask)', 'void ClearUpgradeFlags(int mask)', 'void SetColors(int c0, int c1, int c2)',
     'int GetUnitCountMax(int kind)', 'int GetUnitCountCurrent(int kind)', 'int AddUnit(int kind)',
     'bool HasWingmans()', 'void SetStrategySpeedMultiplier(float multiplier)', 'void LoadAllCargo()',
+    '_entity GetStockpile()', 'void SetStockpile(_entity island)', 'float GetDistanceToStockPile(vector position)',
+    '_entity GetCurrentIsland()', 'bool IsCarrierAtCurrentIsland()', 'int AnyIslandChangingType()',
+    'EntityBasic GetCarrierBasic()', 'EntityBasic GetAssembly(int slot)', 'int GetAssemblyIndex(EntityBasic record)',
+    'int GetAssemblies(out EntityBasic records[])', 'void SetNextWaypoint(string name, _entity entity)',
+    'void OverrideAssembly(_entity unit, int slot)',
 ]
 
 
@@ -1098,11 +1178,11 @@ def script_header():
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
              '    proto native int GetOwner();', '}', '',
-             '// The sides of the game; the entity classes name them.', 'class VHPlayer', '{']
-    lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
-    lines += ['}', '']
-    lines += ['// A unit\'s record among its player\'s assemblies.', 'class EntityBasic', '{']
+             '// A unit\'s record among its player\'s assemblies.', 'class EntityBasic', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in ENTITYBASIC_NATIVES]
+    lines += ['}', '', '// The sides of the game; the entity classes name them (the islands they',
+              '// hand out and take are the entities of the class IslandModel).', 'class VHPlayer', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
     lines += ['}', '', '// The AI object of an entity.', 'class Object', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in AIOBJECT_NATIVES]
     lines += ['}', '']

@@ -14,7 +14,21 @@ class CustomGameObject
     proto native int GetOwner();
 }
 
-// The sides of the game; the entity classes name them.
+// A unit's record among its player's assemblies.
+class EntityBasic
+{
+    proto native float GetHealth();
+    proto native _entity GetEntity();
+    proto native int IsDeployable();
+    proto native void RequestDeploy();
+    proto native int IsDummy();
+    proto native int IsDestroyed();
+    proto native int IsActive();
+    proto native int IsFullyDeployed();
+}
+
+// The sides of the game; the entity classes name them (the islands they
+// hand out and take are the entities of the class IslandModel).
 class VHPlayer
 {
     proto native int GetID();
@@ -46,19 +60,18 @@ class VHPlayer
     proto native int HasWingmans();
     proto native void SetStrategySpeedMultiplier(float multiplier);
     proto native void LoadAllCargo();
-}
-
-// A unit's record among its player's assemblies.
-class EntityBasic
-{
-    proto native float GetHealth();
-    proto native _entity GetEntity();
-    proto native int IsDeployable();
-    proto native void RequestDeploy();
-    proto native int IsDummy();
-    proto native int IsDestroyed();
-    proto native int IsActive();
-    proto native int IsFullyDeployed();
+    proto native _entity GetStockpile();
+    proto native void SetStockpile(_entity island);
+    proto native float GetDistanceToStockPile(vector position);
+    proto native _entity GetCurrentIsland();
+    proto native int IsCarrierAtCurrentIsland();
+    proto native int AnyIslandChangingType();
+    proto native EntityBasic GetCarrierBasic();
+    proto native EntityBasic GetAssembly(int slot);
+    proto native int GetAssemblyIndex(EntityBasic record);
+    proto native int GetAssemblies(out EntityBasic records[]);
+    proto native void SetNextWaypoint(string name, _entity entity);
+    proto native void OverrideAssembly(_entity unit, int slot);
 }
 
 // The AI object of an entity.
@@ -591,18 +604,34 @@ class WaterModel extends SModel
 
 class IslandModel extends SModel
 {
+    proto native void ForceType(int type);
+    proto native int GetType();
+    proto native void SetType(int type);
+    proto native int GetArea();
     proto native int GetVisitedCount();
+    proto native void AssignToPlayer(VHPlayer player);
     proto native VHPlayer GetPlayer();
+    proto native int GetNeighbors(out IslandModel islands[]);
+    proto native int GetConnectedNeighbors(out IslandModel islands[]);
+    proto native void EnableInGame(int on);
     proto native int IsEnabledInGame();
+    proto native void EnableOnMap(int on);
+    proto native int IsEnabledOnMap();
     proto native int IsEnabledForSail();
+    proto native void OnConcealed();
     proto native int IsUnderAttack();
     proto native int IsConnected();
     proto native int IsProducing();
+    proto native int IsConnectedToStockpile();
     proto native void SetRepairRateMultiplier(float multiplier);
     proto native float GetRepairRateMultiplier();
     proto native int GetUniPostType();
     proto native void SetOwnershipMark(float mark);
     proto native float GetOwnershipMark();
+    proto native int GetClimateType();
+    proto native float GetAreaSize();
+    proto native float GetResourcesTotal();
+    proto native float GetProductionTotal();
 }
 
 class Projectile extends NonInteractiveEntity

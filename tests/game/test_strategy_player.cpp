@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
@@ -562,6 +563,154 @@ TEST_F(PlayerNativesTest, CarrierSwitchesAnswerTheStoredValue)
     EXPECT_EQ(IntOf("off"), 0);
     EXPECT_FALSE(player.IsCarrierRoamingEnabled());
     EXPECT_FALSE(player.IsMaintenanceEnabled());
+}
+
+// The assemblies as the scripts see them: the carrier record, a record by
+// its position (none past the list), the position of a record (-1 for
+// another side's), and the records of positions 1 to 8 as far as the
+// script's array holds them; the neutral side has none.
+TEST_F(PlayerNativesTest, AssembliesReachTheScriptsByPosition)
+{
+    ASSERT_TRUE(LoadAndBind("EntityBasic CarrierRecord;\nEntityBasic Past;\nEntityBasic Third;\nEntityBasic First;\n"
+                            "EntityBasic Fourth;\nEntityBasic Eighth;\nint index;\nint foreign;\nint four;\nint twenty;\n"
+                            "void Ask(VHPlayer p, EntityBasic other)\n{\n    CarrierRecord = p.GetCarrierBasic();\n"
+                            "    Past = p.GetAssembly(11);\n    Third = p.GetAssembly(3);\n"
+                            "    index = p.GetAssemblyIndex(Third);\n    foreign = p.GetAssemblyIndex(other);\n"
+                            "    EntityBasic small[4];\n    four = p.GetAssemblies(small);\n    First = small[0];\n"
+                            "    Fourth = small[3];\n    EntityBasic big[20];\n    twenty = p.GetAssemblies(big);\n"
+                            "    Eighth = big[7];\n}\n"))
+        << LogText();
+    const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
+    ASSERT_NE(cls, nullptr);
+    VHPlayer player(1, "Me", cls), other(2, "Enemy", cls), neutral(0, "Neutral", cls);
+    player.BuildAssemblies(ShippedRows());
+    other.BuildAssemblies(ShippedRows());
+    neutral.BuildAssemblies(ShippedRows());
+    auto object = [&](const char* name) { return static_cast<qlr::Instance*>(Global(name)->value.GetPtr()); };
+    auto record = [](VHPlayer& side, unsigned slot) {
+        return static_cast<qlr::Instance*>(game::EntityBasicClass::Hand(side.GetAssembly(slot)));
+    };
+
+    ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(&player), record(other, 2)), nullptr)
+        << LogText();
+    EXPECT_EQ(player.GetAssemblyCount(), 11u);
+    EXPECT_EQ(object("CarrierRecord"), record(player, 0));
+    EXPECT_EQ(object("Past"), nullptr) << "the list size names no record";
+    EXPECT_EQ(object("Third"), record(player, 3));
+    EXPECT_EQ(IntOf("index"), 3);
+    EXPECT_EQ(IntOf("foreign"), -1);
+    EXPECT_EQ(IntOf("four"), 4);
+    EXPECT_EQ(object("First"), record(player, 1));
+    EXPECT_EQ(object("Fourth"), record(player, 4));
+    EXPECT_EQ(IntOf("twenty"), 8) << "the mirror and the barque are not handed out";
+    EXPECT_EQ(object("Eighth"), record(player, 8));
+
+    ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(&neutral), record(other, 2)), nullptr);
+    EXPECT_EQ(object("CarrierRecord"), nullptr);
+    EXPECT_EQ(object("Third"), nullptr);
+    EXPECT_EQ(IntOf("four"), 0);
+    EXPECT_EQ(IntOf("twenty"), 0);
+}
+
+// A waypoint is kept by its entity's name: an entity without a name keeps
+// an empty name, and no entity keeps nothing, each with one line.
+TEST_F(PlayerNativesTest, WaypointsAreKeptByTheEntitysName)
+{
+    ASSERT_TRUE(LoadAndBind("void Mark(VHPlayer p, string name, GameEntity entity)\n{\n"
+                            "    p.SetNextWaypoint(name, entity);\n}\n"))
+        << LogText();
+    const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
+    ASSERT_NE(cls, nullptr);
+    VHPlayer player(1, "Me", cls);
+    qlr::EntityData* data = manager->CreateEntityData(qlr::CStr("test"), qlr::EntityManager::MODE_RUNTIME);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->CreateEntity(manager->GetEntityDef(qlr::CStr("GameEntity")), qlr::CStr("Beacon"), 5, nullptr));
+    qlr::Entity* named = manager->CreateEntity(nullptr, data->GetEntity(0), qlr::CStr());
+    qlr::Entity* unnamed = manager->CreateEntity(nullptr, nullptr, qlr::CStr("GameEntity"));
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(unnamed, nullptr);
+    const struct {
+        const char* waypoint;
+        qlr::Entity* entity;
+        const char* name;
+        const char* entityName;
+        const char* line;
+    } cases[] = {
+        {"north", named, "north", "Beacon", nullptr},
+        {"south", unnamed, "south", "", "!!! Trying to set waypoint \"south\" on unnnamed entity of type \"GameEntity\" !"},
+        {"east", nullptr, "south", "", "!!! Trying to set waypoint \"east\" with entity == NULL !"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        ASSERT_NE(context->CallFunction("Mark", static_cast<qlr::Instance*>(&player), c.waypoint,
+                                        static_cast<qlr::Instance*>(c.entity)),
+                  nullptr)
+            << LogText();
+        EXPECT_EQ(player.GetWaypointName(), c.name) << c.waypoint;
+        EXPECT_EQ(player.GetWaypointEntityName(), c.entityName) << c.waypoint;
+        EXPECT_EQ(CountBang(log), c.line ? 1u : 0u) << c.waypoint;
+        if (c.line)
+            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                                    [&](const std::string& line) { return line.find(c.line) != std::string::npos; }))
+                << c.waypoint;
+    }
+    named->Delete();
+    unnamed->Delete();
+    data->Release();
+}
+
+// A unit with a record of its own takes a slot: the slot's record takes
+// its values (keeping its kind) and the unit; a missing unit and a carrier
+// unit are refused with one line.
+TEST_F(PlayerNativesTest, OverrideAssemblyPutsAUnitIntoASlot)
+{
+    ASSERT_TRUE(LoadAndBind("void Put(VHPlayer p, GameEntity unit, int slot)\n{\n    p.OverrideAssembly(unit, slot);\n}\n"))
+        << LogText();
+    const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
+    ASSERT_NE(cls, nullptr);
+    VHPlayer player(1, "Me", cls);
+    player.BuildAssemblies(ShippedRows());
+    // The records outlive their units.
+    game::EntityBasic own(0, -1), spareOwn(0, -1);
+    game::Unit unit(nullptr, nullptr), spare(nullptr, nullptr);
+    own.SetHealth(0.25f);
+    own.SetFlags(EntityBasic::FlagActive);
+    unit.SetOwner(&own);
+    auto put = [&](qlr::Entity* entity, int slot) {
+        LogCapture log;
+        EXPECT_NE(context->CallFunction("Put", static_cast<qlr::Instance*>(&player),
+                                        static_cast<qlr::Instance*>(entity), slot),
+                  nullptr)
+            << LogText();
+        return CountBang(log);
+    };
+
+    EXPECT_EQ(put(nullptr, 2), 1u);
+    EXPECT_EQ(player.GetAssembly(2)->GetEntity(), nullptr);
+    // A carrier unit: its record is in a side's storage.
+    game::Unit docked(nullptr, nullptr);
+    player.GetAssembly(4)->Adopt(&docked);
+    EXPECT_EQ(put(&docked, 2), 1u);
+    EXPECT_EQ(player.GetAssembly(2)->GetEntity(), nullptr);
+    EXPECT_EQ(docked.GetOwner(), player.GetAssembly(4));
+
+    player.SetCurrentObject(&unit, true, false, false);
+    EXPECT_EQ(put(&unit, 2), 0u);
+    EntityBasic* slot = player.GetAssembly(2);
+    EXPECT_EQ(slot->GetEntity(), &unit);
+    EXPECT_EQ(unit.GetOwner(), slot);
+    EXPECT_EQ(slot->GetKind(), EntityBasic::KindRoridu);
+    EXPECT_FLOAT_EQ(slot->GetHealth(), 0.25f);
+    EXPECT_TRUE(slot->IsActive());
+    EXPECT_EQ(player.GetCurrentUnit(), &unit) << "selected again";
+    EXPECT_EQ(player.GetCurrentAssembly(), slot);
+    // Now in the side's storage, the unit is a carrier unit.
+    EXPECT_EQ(put(&unit, 3), 1u);
+    EXPECT_EQ(unit.GetOwner(), slot);
+    // A slot past the list changes nothing.
+    spare.SetOwner(&spareOwn);
+    EXPECT_EQ(put(&spare, 40), 0u);
+    EXPECT_EQ(spare.GetOwner(), &spareOwn);
 }
 
 // The carrier takes at most four bodies of each kind, counting those it

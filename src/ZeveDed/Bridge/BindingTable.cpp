@@ -507,18 +507,34 @@ void LinkCutscenePoint(qlr::ScriptModule* module)
 
 void LinkIslandModel(qlr::ScriptModule* module)
 {
+    module->LinkMethod("IslandModel", "ForceType", &game::IslandModel::ForceType);
+    module->LinkMethod("IslandModel", "GetType", &game::IslandModel::GetType);
+    module->LinkMethod("IslandModel", "SetType", &game::IslandModel::SetType);
+    module->LinkMethod("IslandModel", "GetArea", &game::IslandModel::GetArea);
     module->LinkMethod("IslandModel", "GetVisitedCount", &game::IslandModel::GetVisitedCount);
+    module->LinkMethod("IslandModel", "AssignToPlayer", &game::IslandModel::AssignToPlayer);
     module->LinkMethod("IslandModel", "GetPlayer", &game::GameEntity::GetPlayer);
+    module->LinkMethod("IslandModel", "GetNeighbors", &game::IslandModel::GetNeighbors);
+    module->LinkMethod("IslandModel", "GetConnectedNeighbors", &game::IslandModel::GetConnectedNeighbors);
+    module->LinkMethod("IslandModel", "EnableInGame", &game::IslandModel::EnableInGame);
     module->LinkMethod("IslandModel", "IsEnabledInGame", &game::IslandModel::IsEnabledInGame);
+    module->LinkMethod("IslandModel", "EnableOnMap", &game::IslandModel::EnableOnMap);
+    module->LinkMethod("IslandModel", "IsEnabledOnMap", &game::IslandModel::IsEnabledOnMap);
     module->LinkMethod("IslandModel", "IsEnabledForSail", &game::IslandModel::IsEnabledForSail);
+    module->LinkMethod("IslandModel", "OnConcealed", &game::IslandModel::OnConcealed);
     module->LinkMethod("IslandModel", "IsUnderAttack", &game::IslandModel::IsUnderAttack);
     module->LinkMethod("IslandModel", "IsConnected", &game::IslandModel::IsConnected);
     module->LinkMethod("IslandModel", "IsProducing", &game::IslandModel::IsProducing);
+    module->LinkMethod("IslandModel", "IsConnectedToStockpile", &game::IslandModel::IsConnectedToStockpile);
     module->LinkMethod("IslandModel", "SetRepairRateMultiplier", &game::IslandModel::SetRepairRateMultiplier);
     module->LinkMethod("IslandModel", "GetRepairRateMultiplier", &game::IslandModel::GetRepairRateMultiplier);
     module->LinkMethod("IslandModel", "GetUniPostType", &game::IslandModel::GetUniPostType);
     module->LinkMethod("IslandModel", "SetOwnershipMark", &game::IslandModel::SetOwnershipMark);
     module->LinkMethod("IslandModel", "GetOwnershipMark", &game::IslandModel::GetOwnershipMark);
+    module->LinkMethod("IslandModel", "GetClimateType", &game::IslandModel::GetClimateType);
+    module->LinkMethod("IslandModel", "GetAreaSize", &game::IslandModel::GetAreaSize);
+    module->LinkMethod("IslandModel", "GetResourcesTotal", &game::IslandModel::GetResourcesTotal);
+    module->LinkMethod("IslandModel", "GetProductionTotal", &game::IslandModel::GetProductionTotal);
 }
 
 void LinkProjectileRocket(qlr::ScriptModule* module)

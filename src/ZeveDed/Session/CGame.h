@@ -14,6 +14,8 @@
 #include "ZeveDed/Shell/DebugManager.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/World/IslandDirectory.h"
+#include "ZeveDed/World/RadioProtocol.h"
 #include "core/qlr_callqueue.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
@@ -69,7 +71,7 @@ class InteractiveEntity;
 // script's "CGame" and its subclasses extend it. The game manager and the
 // main loop drive it as the game's session.
 class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession,
-              public CutsceneHost {
+              public CutsceneHost, public IslandDirectory {
 public:
     // What the cutscenes ask of the game (CGameCutscenes.cpp).
     bool IsDestroyingCutsceneWorld() const override { return IsDestroyingWorld(); }
@@ -264,8 +266,8 @@ public:
     // object does not own them.
     void AddIsland(IslandModel* island);
     void ClearIslands();
-    IslandModel* GetIsland(int number) const;
-    int GetNumIslands() const { return int(m_islands.size()); }
+    IslandModel* GetIsland(int number) const override;
+    int GetNumIslands() const override { return int(m_islands.size()); }
     // By name or template name, ignoring case; -1 or null when none.
     int FindIslandIndex(const char* name) const;
     int FindIslandIndexByTemplate(const char* name) const;
@@ -276,7 +278,9 @@ public:
     // strategy world current; and the island nearest to a map point (-1
     // for none).
     CoursePlanner& GetCoursePlanner();
-    int FindNearestIsland2D(float x, float y);
+    int FindNearestIsland2D(float x, float y) override;
+    // The radio of the controlled player's messages.
+    RadioProtocol* GetRadio() override { return &m_radio; }
     // Installs the ambient-occlusion material on the action, menu (not
     // for a cutscene) and bridge worlds. Without a cutscene the world
     // manager keeps the name and the flag.
@@ -340,7 +344,7 @@ public:
     // The island the session is at; the map conversions take its position
     // as their origin.
     void SetCurrentIsland(IslandModel* island);
-    IslandModel* GetCurrentIsland() const { return m_currentIsland; }
+    IslandModel* GetCurrentIsland() const override { return m_currentIsland; }
     // The current island's entity, as the scripts get it; null without one.
     qlr::Instance* GetCurrentIslandObject() const;
     qlr::Vector3 Action2Strategy(const qlr::Vector3& position) const;
@@ -1119,6 +1123,7 @@ private:
     bool m_markerRefresh = false;
     bool m_mapEntityPointed = false;
     IslandModel* m_hoveredIsland = nullptr;
+    RadioProtocol m_radio;
     int m_hoveredIndex = 0;
     qlr::Vector3 m_cursorPos{0.0f, 0.0f, 0.0f};
     // One pass of the strategic view: markers, grid, cameras, hover and

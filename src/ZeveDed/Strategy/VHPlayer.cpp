@@ -1,10 +1,13 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -12,9 +15,13 @@
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"
+#include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/World/RadioProtocol.h"
 #include "common/qlr_strings.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
+#include "world/qlr_entity.h"
 #include "datalib/DataTemplateStore.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -295,6 +302,80 @@ int VHPlayer::AddUnit(int kind)
     return 0;
 }
 
+game::EntityBasic* VHPlayer::GetCarrierBasicObject()
+{
+    return game::EntityBasicClass::Hand(GetCarrierBasic());
+}
+
+game::EntityBasic* VHPlayer::GetAssemblyObject(int slot)
+{
+    return slot < 0 ? nullptr : game::EntityBasicClass::Hand(GetAssembly(unsigned(slot)));
+}
+
+int VHPlayer::GetAssemblyIndex(const game::EntityBasic* record) const
+{
+    for (size_t i = 0; record && i < m_assemblies.size(); ++i)
+        if (m_assemblies[i].get() == record)
+            return int(i);
+    return -1;
+}
+
+void VHPlayer::GetAssemblies(qlr::IVariable** args, qlr::Variable* result)
+{
+    // The Roridu and Rizir slots: positions 1 to 8.
+    std::vector<qlr::Instance*> records;
+    for (unsigned slot = 1; slot < MirrorSlot && slot < m_assemblies.size(); ++slot) {
+        game::EntityBasic* record = game::EntityBasicClass::Hand(m_assemblies[slot].get());
+        if (!record)
+            break;
+        records.push_back(record);
+    }
+    game::ScriptInstanceArray::Answer(args, result, records);
+}
+
+void VHPlayer::OverrideAssembly(qlr::Entity* unit, int slot)
+{
+    if (!unit) {
+        qlr::LogSeamF(4, "!!! OverrideAssembly(pEntity==NULL); Attempt to call override with NULL :-P");
+        return;
+    }
+    auto* entity = dynamic_cast<game::InteractiveEntity*>(unit);
+    if (!entity)
+        return;
+    if (entity->IsCarrierUnit()) {
+        qlr::LogSeamF(4,
+                      "!!! OverrideAssembly(pEntity->GetSlot()==%d iSlot==%d); Attempt to call override on carrier "
+                      "unit :-P",
+                      entity->GetCarrierIndex(), slot);
+        return;
+    }
+    game::EntityBasic* record = slot < 0 ? nullptr : GetAssembly(unsigned(slot));
+    if (!record)
+        return;
+    game::EntityBasic* own = entity->GetOwner();
+    VHPlayer* owner = own ? dynamic_cast<VHPlayer*>(own->GetPlayer()) : nullptr;
+    if (!owner)
+        owner = this;
+    const bool wasCurrent = owner->GetCurrentUnit() == unit;
+    if (wasCurrent)
+        owner->SetCurrentObject(nullptr, true, false, false);
+    if (!record->IsDestroyed()) {
+        // The slot's present unit goes without the record.
+        game::InteractiveEntity* present = record->GetEntity();
+        if (present && present != entity && present->GetOwner() == record)
+            present->SetOwner(nullptr);
+        record->Unbind();
+    }
+    if (own && own != record) {
+        game::EntityBasic::Saved values = own->GetSaved();
+        values.kind = record->GetKind();
+        record->Take(values);
+    }
+    record->Adopt(entity);
+    if (wasCurrent)
+        owner->SetCurrentObject(unit, true, false, false);
+}
+
 bool VHPlayer::AddToGroup(game::InteractiveEntity* unit)
 {
     if (!unit || std::find(m_group.begin(), m_group.end(), unit) != m_group.end())
@@ -319,6 +400,98 @@ int VHPlayer::AnyIslandChangingType(const std::vector<IslandModel*>& islands) co
         if (island && island->GetOwner() == this && island->IsChangingType())
             ++count;
     return count;
+}
+
+int VHPlayer::AnyIslandChangingTypeOfGame() const
+{
+    IslandDirectory* directory = IslandDirectory::OfGame();
+    std::vector<IslandModel*> islands;
+    for (int area = 0; directory && area < directory->GetNumIslands(); ++area)
+        islands.push_back(directory->GetIsland(area));
+    return AnyIslandChangingType(islands);
+}
+
+void VHPlayer::SelectStockpile(IslandModel* island)
+{
+    IslandDirectory* directory = IslandDirectory::OfGame();
+    if (island) {
+        if (island->GetOwner() != static_cast<IslandOwner*>(this)) {
+            const auto* owner = dynamic_cast<const VHPlayer*>(island->GetOwner());
+            qlr::LogSeamF(3, "!!! Cannot set stockpile for player \"%s\" to island which belongs to \"%s\" !",
+                          m_name.c_str(), owner ? owner->GetNameText() : "");
+            return;
+        }
+        if (IsControlled()) {
+            if (RadioProtocol* radio = directory ? directory->GetRadio() : nullptr)
+                radio->QueueMessage(RadioProtocol::StockpileSet);
+        } else if (!directory || island != directory->GetCurrentIsland()) {
+            island->OnConcealed();
+        }
+    }
+    qlr::Instance* campaign = GetCampaign();
+    if (m_stockpile && m_stockpile != island) {
+        m_stockpile->SetStockpileMark(false);
+        if (campaign && !island) {
+            static ScriptEvent onLost("OnStockpileLost");
+            onLost.Raise(campaign, m_stockpile->GetEntity(), GetScriptObject());
+        }
+    }
+    if (campaign && island) {
+        static ScriptEvent onSet("OnStockpileSet");
+        onSet.Raise(campaign, island->GetEntity(), GetScriptObject());
+    }
+    m_stockpile = island;
+    if (island)
+        island->SetStockpileMark(true);
+}
+
+qlr::Instance* VHPlayer::GetStockpileObject() const
+{
+    return m_stockpile ? m_stockpile->GetEntity() : nullptr;
+}
+
+void VHPlayer::SelectStockpileObject(qlr::Instance* island)
+{
+    // None gives the stockpile up; an object that stands for no island
+    // changes nothing.
+    IslandModel* chosen = IslandModel::OfEntity(island);
+    if (island && !chosen)
+        return;
+    SelectStockpile(chosen);
+}
+
+float VHPlayer::GetDistanceToStockPile(const qlr::Vector3& position) const
+{
+    if (!m_stockpile)
+        return 0.0f;
+    const auto* entity = dynamic_cast<const qlr::Entity*>(m_stockpile->GetEntity());
+    const qlr::Vector3 at = entity ? entity->IGetTranslation() : m_stockpile->GetPosition();
+    const qlr::Vector3 d = at - position;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+IslandModel* VHPlayer::GetCurrentIsland() const
+{
+    const game::EntityBasic* carrier = GetAssembly(0);
+    IslandDirectory* directory = IslandDirectory::OfGame();
+    if (!carrier || !directory)
+        return nullptr;
+    const int area = directory->FindNearestIsland2D(carrier->GetCenter().x, carrier->GetCenter().y);
+    return area < 0 ? nullptr : directory->GetIsland(area);
+}
+
+qlr::Instance* VHPlayer::GetCurrentIslandObject() const
+{
+    const IslandModel* island = GetCurrentIsland();
+    return island ? island->GetEntity() : nullptr;
+}
+
+bool VHPlayer::IsCarrierAtCurrentIsland() const
+{
+    const game::EntityBasic* record = GetAssembly(0);
+    IslandDirectory* directory = IslandDirectory::OfGame();
+    const IslandModel* current = directory ? directory->GetCurrentIsland() : nullptr;
+    return GetCarrier() && record && current && record->GetIsland() == current->GetArea();
 }
 
 void VHPlayer::AddMinedResources(float amount)
@@ -381,6 +554,22 @@ void VHPlayer::SetWaypoint(const char* name, const char* entityName)
 {
     m_waypointName = name ? name : "";
     m_waypointEntity = entityName ? entityName : "";
+}
+
+void VHPlayer::SetNextWaypoint(const char* name, qlr::Entity* entity)
+{
+    const char* waypoint = name ? name : "";
+    if (!entity) {
+        qlr::LogSeamF(4, "!!! Trying to set waypoint \"%s\" with entity == NULL !", waypoint);
+        return;
+    }
+    const char* entityName = entity->GetName();
+    SetWaypoint(waypoint, entityName);
+    if (!entityName || !*entityName) {
+        const qlr::Class* cls = entity->GetClass();
+        qlr::LogSeamF(3, "!!! Trying to set waypoint \"%s\" on unnnamed entity of type \"%s\" !", waypoint,
+                      cls && cls->GetName() ? cls->GetName() : "");
+    }
 }
 
 game::InteractiveEntity* VHPlayer::GetActiveUnit(unsigned index) const

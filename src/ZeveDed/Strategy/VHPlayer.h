@@ -21,6 +21,9 @@
 
 namespace qlr {
 class Entity;
+struct IVariable;
+class Variable;
+class Vector3;
 class PacketSerializeInputAdapter;
 class PacketSerializeOutputAdapter;
 class SerializeInputAdapter;
@@ -175,6 +178,22 @@ public:
     // answers 1; else 0.
     int AddUnit(int kind);
 
+    // Script natives over the assemblies: the carrier record (none for an
+    // empty list), the record at a position of the list (none past it),
+    // the position of a record (-1 when it is none of the side's), and
+    // (out records[]) the records of positions 1 to 8, as many as the
+    // script's array holds, answering how many were stored.
+    game::EntityBasic* GetCarrierBasicObject();
+    game::EntityBasic* GetAssemblyObject(int slot);
+    int GetAssemblyIndex(const game::EntityBasic* record) const;
+    void GetAssemblies(qlr::IVariable** args, qlr::Variable* result);
+    // Puts a unit that has a record of its own into one of the side's
+    // slots: the slot's record takes the unit's record values (its kind
+    // stays) and the unit. A missing unit or a carrier unit is refused with
+    // one line and changes nothing; so does a slot that names no record
+    // (without a line).
+    void OverrideAssembly(qlr::Entity* unit, int slot);
+
     // Group: the units following the current object; refuses a member past
     // the capacity with one line.
     bool AddToGroup(game::InteractiveEntity* unit);
@@ -182,13 +201,37 @@ public:
     unsigned GetGroupCount() const { return unsigned(m_group.size()); }
     bool HasWingmans() const { return m_group.size() > 1; }
 
-    // The stockpile island and the second island reference (none: null).
+    // The stockpile island and the second island reference (none: null),
+    // stored as a load or the session's set-up keeps them.
     void SetStockpile(IslandModel* island) { m_stockpile = island; }
+    // The side chooses its stockpile island (none: it gives it up). An
+    // island of another owner is refused with one line and changes
+    // nothing. Otherwise the controlled side's radio announces the choice,
+    // or, for another side, an island the game is not at is concealed
+    // again; an old island loses its mark (the campaign hears
+    // "OnStockpileLost" when none is chosen), the campaign hears
+    // "OnStockpileSet" with a new one, which takes the mark.
+    void SelectStockpile(IslandModel* island);
+    // The scripts' forms, with the islands' entities in the strategy world
+    // (an object that stands for no island chooses nothing).
+    qlr::Instance* GetStockpileObject() const;
+    void SelectStockpileObject(qlr::Instance* island);
+    // The distance from the stockpile island's position; 0 without one.
+    float GetDistanceToStockPile(const qlr::Vector3& position) const;
+    // The island nearest to the carrier record's centre on the map; none
+    // without a record or an island there.
+    IslandModel* GetCurrentIsland() const;
+    qlr::Instance* GetCurrentIslandObject() const;
+    // The side has a carrier, and its record is at the island the game is
+    // at.
+    bool IsCarrierAtCurrentIsland() const;
     IslandModel* GetStockpile() const { return m_stockpile; }
     void SetSecondIsland(IslandModel* island) { m_secondIsland = island; }
     IslandModel* GetSecondIsland() const { return m_secondIsland; }
     // The number of the side's islands whose type change is still running.
     int AnyIslandChangingType(const std::vector<IslandModel*>& islands) const;
+    // The same over the session's islands.
+    int AnyIslandChangingTypeOfGame() const;
 
     GameStorage* GetStockpileStorage() const { return m_storages[0].get(); }
     GameStorage* GetCarrierStorage() const { return m_storages[1].get(); }
@@ -237,6 +280,10 @@ public:
     unsigned GetCaptureQueueSize() const { return unsigned(m_captureQueue.size()); }
 
     void SetWaypoint(const char* name, const char* entityName);
+    // The waypoint on an entity, kept by the entity's name. Without an
+    // entity: one line, nothing kept; an entity without a name keeps an
+    // empty entity name, with one line.
+    void SetNextWaypoint(const char* name, qlr::Entity* entity);
     const std::string& GetWaypointName() const { return m_waypointName; }
     const std::string& GetWaypointEntityName() const { return m_waypointEntity; }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "ZeveDed/Core/NativeClassBinding.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"
@@ -60,6 +61,18 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "HasWingmans", &VHPlayer::HasWingmans);
     module->LinkMethod(cls, "SetStrategySpeedMultiplier", &VHPlayer::SetStrategySpeedMultiplier);
     module->LinkMethod(cls, "LoadAllCargo", &VHPlayer::LoadAllCargoByScript);
+    module->LinkMethod(cls, "GetStockpile", &VHPlayer::GetStockpileObject);
+    module->LinkMethod(cls, "SetStockpile", &VHPlayer::SelectStockpileObject);
+    module->LinkMethod(cls, "GetDistanceToStockPile", &VHPlayer::GetDistanceToStockPile);
+    module->LinkMethod(cls, "GetCurrentIsland", &VHPlayer::GetCurrentIslandObject);
+    module->LinkMethod(cls, "IsCarrierAtCurrentIsland", &VHPlayer::IsCarrierAtCurrentIsland);
+    module->LinkMethod(cls, "AnyIslandChangingType", &VHPlayer::AnyIslandChangingTypeOfGame);
+    module->LinkMethod(cls, "GetCarrierBasic", &VHPlayer::GetCarrierBasicObject);
+    module->LinkMethod(cls, "GetAssembly", &VHPlayer::GetAssemblyObject);
+    module->LinkMethod(cls, "GetAssemblyIndex", &VHPlayer::GetAssemblyIndex);
+    module->LinkMethod(cls, "GetAssemblies", &VHPlayer::GetAssemblies);
+    module->LinkMethod(cls, "SetNextWaypoint", &VHPlayer::SetNextWaypoint);
+    module->LinkMethod(cls, "OverrideAssembly", &VHPlayer::OverrideAssembly);
     return true;
 }
 

@@ -3,8 +3,71 @@
 #include <algorithm>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/World/IslandOwner.h"
 #include "core/qlr_serialize.h"
+
+IslandModel::~IslandModel()
+{
+    if (m_shown && m_shown->m_island == this)
+        m_shown->m_island = nullptr;
+}
+
+void IslandModel::SetEntity(qlr::Instance* entity)
+{
+    if (m_shown && m_shown->m_island == this)
+        m_shown->m_island = nullptr;
+    m_entity = entity;
+    m_shown = dynamic_cast<game::IslandModel*>(entity);
+    if (!m_shown)
+        return;
+    // An entity answers for one island: the one it answered for before
+    // lets go of it.
+    if (m_shown->m_island && m_shown->m_island != this)
+        m_shown->m_island->ForgetEntity(m_shown);
+    m_shown->m_island = this;
+}
+
+void IslandModel::ForgetEntity(const qlr::Instance* entity)
+{
+    if (!entity)
+        return;
+    if (m_shown && static_cast<const qlr::Instance*>(m_shown) == entity)
+        m_shown = nullptr;
+    if (m_entity == entity)
+        m_entity = nullptr;
+}
+
+IslandModel* IslandModel::OfEntity(const qlr::Instance* entity)
+{
+    const auto* shown = dynamic_cast<const game::IslandModel*>(entity);
+    return shown ? dynamic_cast<IslandModel*>(shown->m_island) : nullptr;
+}
+
+qlr::Instance* IslandModel::GetOwnerObject() const
+{
+    return m_owner ? m_owner->GetOwnerObject() : nullptr;
+}
+
+void IslandModel::AssignToPlayer(qlr::Instance* player)
+{
+    SetOwner(dynamic_cast<IslandOwner*>(player));
+}
+
+void IslandModel::ForceType(int type)
+{
+    m_type = type;
+    m_typeChangeElapsed = m_typeChangeDuration;
+}
+
+std::vector<qlr::Instance*> IslandModel::GetNeighborObjects(bool sameOwnerOnly) const
+{
+    std::vector<qlr::Instance*> objects;
+    for (const IslandModel* island : GetNeighbors(sameOwnerOnly))
+        if (island->m_entity)
+            objects.push_back(island->m_entity);
+    return objects;
+}
 
 void IslandModel::SetCustomWorld(const char* file)
 {

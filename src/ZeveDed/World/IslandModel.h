@@ -4,13 +4,15 @@
 // dock points; its owner, type and class, its links to neighbouring
 // islands, the stockpile mark, production and resources with their scales
 // and the two incomes, its discovery list, its flag word and the timer of a
-// running type change.
+// running type change. The scripts reach it through its entity in the
+// strategy world (the island answers for that entity).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/IslandFace.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -21,11 +23,12 @@ class SerializeOutputAdapter;
 
 namespace game {
 class GameEntity;
-}
+class IslandModel;
+} // namespace game
 
 class IslandOwner;
 
-class IslandModel {
+class IslandModel : public game::IslandFace {
 public:
     // The island types.
     static constexpr int TypeFactory = 3;
@@ -42,7 +45,7 @@ public:
         : m_name(name ? name : ""), m_templateName(templateName ? templateName : ""), m_world(world ? world : "")
     {
     }
-    virtual ~IslandModel() = default;
+    ~IslandModel() override;
     IslandModel(const IslandModel&) = delete;
     IslandModel& operator=(const IslandModel&) = delete;
 
@@ -56,15 +59,19 @@ public:
     const std::string& GetCustomWorld() const { return m_customWorld; }
     void SetPosition(const qlr::Vector3& position) { m_position = position; }
     const qlr::Vector3& GetPosition() const { return m_position; }
-    void SetEnabledInGame(bool enabled) { m_enabled = enabled; }
-    bool IsEnabledInGame() const { return m_enabled; }
+    void SetEnabledInGame(bool enabled) override { m_enabled = enabled; }
+    bool IsEnabledInGame() const override { return m_enabled; }
     // Whether the strategic map shows it.
-    void SetEnabledOnMap(bool enabled) { m_enabledOnMap = enabled; }
-    bool IsEnabledOnMap() const { return m_enabledOnMap; }
+    void SetEnabledOnMap(bool enabled) override { m_enabledOnMap = enabled; }
+    bool IsEnabledOnMap() const override { return m_enabledOnMap; }
     // The island's entity in the strategy world (its script object for the
-    // campaign's events); null without one.
-    void SetEntity(qlr::Instance* entity) { m_entity = entity; }
+    // campaign's events); null without one. An island entity answers for
+    // the island from then on, until either goes.
+    void SetEntity(qlr::Instance* entity);
     qlr::Instance* GetEntity() const { return m_entity; }
+    void ForgetEntity(const qlr::Instance* entity) override;
+    // The island an island entity answers for; null for none.
+    static IslandModel* OfEntity(const qlr::Instance* entity);
     // The island's marker on the strategic map (not owned; null without
     // one); its map flags applied: it shows while the island is enabled on
     // the map.
@@ -75,7 +82,7 @@ public:
     // the island's area number, its index in the game's island list.
     void RegisterIndex(int index) { m_index = index; }
     int GetRegisteredIndex() const { return m_index; }
-    int GetArea() const { return m_index; }
+    int GetArea() const override { return m_index; }
     void AddDockPoint(const qlr::Vector3& point);
     const std::vector<qlr::Vector3>& GetDockPoints() const { return m_dockPoints; }
     // The dock point nearest to `near` that no other player holds (ties
@@ -96,10 +103,13 @@ public:
     // refreshed.
     void SetOwner(IslandOwner* owner);
     IslandOwner* GetOwner() const { return m_owner; }
+    qlr::Instance* GetOwnerObject() const override;
+    void AssignToPlayer(qlr::Instance* player) override;
 
     // Type: 3 factory, 4 defence, 5 mine, anything else a plain island.
-    void SetType(int type) { m_type = type; }
-    int GetType() const { return m_type; }
+    void SetType(int type) override { m_type = type; }
+    int GetType() const override { return m_type; }
+    void ForceType(int type) override;
     // A type change runs for `duration` seconds of strategic time.
     void StartTypeChange(int type, float duration);
     void AdvanceTypeChange(float seconds);
@@ -111,6 +121,7 @@ public:
     // 0x40400, any other 0.
     void SetClass(int islandClass) { m_class = islandClass; }
     int GetClass() const { return m_class; }
+    int GetClimateType() const override { return GetClass(); }
     std::uint32_t GetTerrainFlags() const;
 
     // Links to neighbouring islands, both ways; a link asks both islands to
@@ -121,18 +132,19 @@ public:
     // The linked islands, all of them or only those of the same owner (an
     // island without owner has no same-owner neighbours).
     std::vector<IslandModel*> GetNeighbors(bool sameOwnerOnly) const;
+    std::vector<qlr::Instance*> GetNeighborObjects(bool sameOwnerOnly) const override;
 
     // The stockpile mark of the island its owner chose as stockpile.
     void SetStockpileMark(bool on) { m_stockpile = on; }
     bool IsStockpile() const { return m_stockpile; }
     // Reached from the owner's stockpile island over links between islands
     // of the same owner (the stockpile island itself counts).
-    bool IsConnectedToStockpile() const;
+    bool IsConnectedToStockpile() const override;
 
     // Production and resources: each total is the island's base value times
     // its own scale, its size factor and the game's scale.
     void SetProducing(bool producing) { m_producing = producing; }
-    bool IsProducing() const { return m_producing; }
+    bool IsProducing() const override { return m_producing; }
     void SetBaseProduction(float value) { m_baseProduction = value; }
     void SetBaseResources(float value) { m_baseResources = value; }
     void SetScales(float own, float game)
@@ -142,8 +154,8 @@ public:
     }
     void SetSizeFactor(float factor) { m_sizeFactor = factor; }
     float GetSizeFactor() const { return m_sizeFactor; }
-    float GetProductionTotal() const { return m_baseProduction * m_ownScale * m_sizeFactor * m_gameScale; }
-    float GetResourcesTotal() const { return m_baseResources * m_ownScale * m_sizeFactor * m_gameScale; }
+    float GetProductionTotal() const override { return m_baseProduction * m_ownScale * m_sizeFactor * m_gameScale; }
+    float GetResourcesTotal() const override { return m_baseResources * m_ownScale * m_sizeFactor * m_gameScale; }
     // The production total when producing, connected to the stockpile and
     // either a factory or the stockpile island; else 0.
     float GetProductionIncome() const;
@@ -154,7 +166,7 @@ public:
     void AddMinedResources(float seconds);
 
     void SetAreaSize(float size) { m_areaSize = size; }
-    float GetAreaSize() const { return m_areaSize; }
+    float GetAreaSize() const override { return m_areaSize; }
     // The island's circle on the strategic map around its centre.
     void SetRadius(float radius) { m_radius = radius; }
     float GetRadius() const { return m_radius; }
@@ -163,7 +175,7 @@ public:
     void Discover(int player);
     unsigned GetDiscoveryCount() const { return unsigned(m_discoveredBy.size()); }
     // The island is hidden again: its discoveries are forgotten.
-    void OnConcealed() { m_discoveredBy.clear(); }
+    void OnConcealed() override { m_discoveredBy.clear(); }
 
     // The island's record in a save: its owner's number (255 none), type
     // and class, the running type change, its enabled states, production
@@ -191,6 +203,8 @@ private:
     std::vector<qlr::Vector3> m_keyPoints;
     game::GameEntity* m_marker = nullptr;
     qlr::Instance* m_entity = nullptr;
+    // The entity when it is an island entity that answers for the island.
+    game::IslandModel* m_shown = nullptr;
     int m_index = -1;
     float m_dayState = 0.0f;
 

@@ -209,6 +209,10 @@ public:
     MapObject* m_linkedObject = nullptr;
     const qlr::Vector3& GetCenter() const { return m_center; }
     MapObject* GetLinkedObject() const { return m_linkedObject; }
+    // The area number of the island a naval record is at (-1: none).
+    int m_island = -1;
+    int GetIsland() const { return m_island; }
+    void SetIsland(int area) { m_island = area; }
 
     // The bays' calls: a deployment starts and ends, a docking starts (the
     // bay flag 0x200 and 0x6000 set, 0x400 cleared) and ends; the bay flag.

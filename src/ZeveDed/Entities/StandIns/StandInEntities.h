@@ -15,6 +15,8 @@
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/DebrisPart.h"
+#include "ZeveDed/Entities/IslandFace.h"
+#include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
 #include "ZeveDed/Entities/Interactive/ActivatorPart.h"
@@ -508,14 +510,72 @@ public:
 class IslandModel : public SModel {
 public:
     IslandModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
-    // Bits of the state byte: 1 in game, 2 on the map, 4 for sail, 8
-    // connected, 16 producing.
+    // The island the entity answers for (null: none; its natives then
+    // answer 0, false or none and change nothing); the island learns of the
+    // entity's end.
+    ~IslandModel() override
+    {
+        if (m_island)
+            m_island->ForgetEntity(this);
+    }
+    IslandFace* m_island = nullptr;
+    int GetType() { return m_island ? m_island->GetType() : 0; }
+    void SetType(int type)
+    {
+        if (m_island)
+            m_island->SetType(type);
+    }
+    void ForceType(int type)
+    {
+        if (m_island)
+            m_island->ForceType(type);
+    }
+    int GetArea() { return m_island ? m_island->GetArea() : -1; }
+    qlr::Instance* GetPlayer() override { return m_island ? m_island->GetOwnerObject() : nullptr; }
+    void AssignToPlayer(qlr::Instance* player)
+    {
+        if (m_island)
+            m_island->AssignToPlayer(player);
+    }
+    // Script natives (out islands[]): the entities of the linked islands,
+    // all or those of the same owner, as many as the array holds; the
+    // result is the number stored.
+    void GetNeighbors(qlr::IVariable** args, qlr::Variable* result) { AnswerNeighbors(args, result, false); }
+    void GetConnectedNeighbors(qlr::IVariable** args, qlr::Variable* result) { AnswerNeighbors(args, result, true); }
+    void AnswerNeighbors(qlr::IVariable** args, qlr::Variable* result, bool sameOwnerOnly)
+    {
+        ScriptInstanceArray::Answer(args, result,
+                                    m_island ? m_island->GetNeighborObjects(sameOwnerOnly)
+                                             : std::vector<qlr::Instance*>());
+    }
+    float GetAreaSize() { return m_island ? m_island->GetAreaSize() : 0.0f; }
+    float GetResourcesTotal() { return m_island ? m_island->GetResourcesTotal() : 0.0f; }
+    float GetProductionTotal() { return m_island ? m_island->GetProductionTotal() : 0.0f; }
+    void OnConcealed()
+    {
+        if (m_island)
+            m_island->OnConcealed();
+    }
+    bool IsConnectedToStockpile() { return m_island && m_island->IsConnectedToStockpile(); }
+    int GetClimateType() { return m_island ? m_island->GetClimateType() : 0; }
+    void EnableInGame(bool on)
+    {
+        if (m_island)
+            m_island->SetEnabledInGame(on);
+    }
+    bool IsEnabledInGame() { return m_island && m_island->IsEnabledInGame(); }
+    void EnableOnMap(bool on)
+    {
+        if (m_island)
+            m_island->SetEnabledOnMap(on);
+    }
+    bool IsEnabledOnMap() { return m_island && m_island->IsEnabledOnMap(); }
+    bool IsProducing() { return m_island && m_island->IsProducing(); }
+    // Bits of the state byte: 4 for sail, 8 connected.
     int GetVisitedCount() { return m_visitedCount; }
     int GetUniPostType() { return m_uniPostType; }
-    bool IsEnabledInGame() { return (m_islandState & 1u) != 0; }
     bool IsEnabledForSail() { return (m_islandState & 4u) != 0; }
     bool IsConnected() { return (m_islandState & 8u) != 0; }
-    bool IsProducing() { return (m_islandState & 16u) != 0; }
     bool IsUnderAttack() { return m_underAttack; }
     void SetRepairRateMultiplier(float multiplier) { m_repairRate = multiplier; }
     float GetRepairRateMultiplier() { return m_repairRate; }
