@@ -1,6 +1,8 @@
 // Calls in compiled code: what is kept around them ("local" variables,
 // live registers, a shared result still waiting), arguments and defaults,
 // member chains, constructors, and the limits of a module's tables.
+#include <new>
+
 #include "code_fixture.h"
 
 using namespace qlr;
@@ -131,6 +133,111 @@ TEST_F(CodeCalls, CodeRunInBetweenLeavesTheCallersValues)
         EXPECT_EQ(IntOf("r"), 20 + 3 + 1000 + 24);
         EXPECT_EQ(IntOf("s"), 6 + 300);
         EXPECT_EQ(g_inner, 150);
+    }
+}
+
+int EchoNative(int a)
+{
+    return a;
+}
+bool IsSetNative(int a)
+{
+    return a != 0;
+}
+int PairNative(int a, int b)
+{
+    return a * 100 + b;
+}
+
+// The same native twice in one expression: each call's answer counts,
+// whether the first still waits in the shared result (a parenthesised
+// term, an argument, a nested call) or has been consumed already. The
+// expression runs left to right without precedence: a plus followed by a
+// times multiplies the sum.
+TEST_F(CodeCalls, TheSameNativeTwiceKeepsBothAnswers)
+{
+    const struct {
+        const char* expression;
+        int expected;
+    } cases[] = {
+        {"E(1) + 2 * E(0)", 0}, // (1 + 2) * 0
+        {"E(3) + 2 * E(5)", 25},
+        {"B(1) + 2 * B(0)", 0},
+        {"B(0) + 2 * B(1)", 2},
+        {"E(1) + (2 * E(0))", 1},
+        {"B(1) + (2 * B(0))", 1},
+        {"B(0) + (2 * B(1))", 2},
+        {"E(3) + (2 * E(5))", 13},
+        {"E(E(7) + 1)", 8},
+        {"P(E(1), E(2))", 102},
+        {"P(P(1, 2), P(3, 4))", 10504},
+        {"E(4) * 10 + E(2) - E(1)", 41},
+    };
+    for (const auto& c : cases) {
+        for (int level : {10, 0}) {
+            SCOPED_TRACE(std::string(c.expression) + " at level " + std::to_string(level));
+            ASSERT_TRUE(Build(std::string("proto native int E(int a);\nproto native int B(int a);\n"
+                                          "proto native int P(int a, int b);\nint r;\nvoid main() { r = ") +
+                                  c.expression + "; }\n",
+                              level))
+                << (log.lines.empty() ? "" : log.lines[0]);
+            ASSERT_NE(module->LinkFunction("E", &EchoNative), nullptr);
+            ASSERT_NE(module->LinkFunction("B", &IsSetNative), nullptr);
+            ASSERT_NE(module->LinkFunction("P", &PairNative), nullptr);
+            ASSERT_TRUE(Run());
+            EXPECT_TRUE(errors.reports.empty()) << LastError();
+            EXPECT_EQ(IntOf("r"), c.expected);
+        }
+    }
+}
+
+// A bound class whose objects keep a total that a native method adds to.
+struct TallyObject : Instance {
+    explicit TallyObject(const Class* cls) : Instance(cls) {}
+    int Add(int amount) { return total += amount; }
+    int total = 0;
+};
+
+struct TallyClass : Class {
+    explicit TallyClass(ScriptModule* owner) : Class(owner, owner->AddString("Tally"), sizeof(TallyObject), nullptr) {}
+    void Initialize(Instance* instance, const void*) const override
+    {
+        if (instance)
+            new (instance) TallyObject(this);
+    }
+};
+
+// The same native method on two objects in one expression: each object's
+// answer counts, waiting in the method's shared result or not.
+TEST_F(CodeCalls, TheSameNativeMethodOnTwoObjectsKeepsBothAnswers)
+{
+    const struct {
+        const char* expression;
+        int expected;
+    } cases[] = {
+        {"a.Add(1) + (2 * b.Add(10))", 21},
+        {"a.Add(1) + 2 * b.Add(10)", 30}, // (1 + 2) * 10
+        {"a.Add(b.Add(5) + 1)", 6},
+        {"P(a.Add(1), b.Add(2))", 102},
+        {"a.Add(3) - a.Add(4)", -4}, // 3 - 7
+    };
+    for (const auto& c : cases) {
+        for (int level : {10, 0}) {
+            SCOPED_TRACE(std::string(c.expression) + " at level " + std::to_string(level));
+            ASSERT_TRUE(Build(std::string("class Tally\n{\n    proto native int Add(int a);\n}\n"
+                                          "proto native int P(int a, int b);\nTally a; Tally b; int r;\n"
+                                          "void main()\n{\n    a = new Tally;\n    b = new Tally;\n    r = ") +
+                                  c.expression + ";\n    delete a;\n    delete b;\n}\n",
+                              level))
+                << (log.lines.empty() ? "" : log.lines[0]);
+            auto* native = new TallyClass(module);
+            ASSERT_TRUE(module->BindClass(native, 0));
+            ASSERT_NE(module->LinkMethod("Tally", "Add", &TallyObject::Add), nullptr);
+            ASSERT_NE(module->LinkFunction("P", &PairNative), nullptr);
+            ASSERT_TRUE(Run());
+            EXPECT_TRUE(errors.reports.empty()) << LastError();
+            EXPECT_EQ(IntOf("r"), c.expected);
+        }
     }
 }
 
