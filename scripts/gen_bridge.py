@@ -986,7 +986,7 @@ ENTITYBASIC_NATIVES = [
     'bool IsDestroyed()', 'bool IsActive()', 'bool IsFullyDeployed()', 'void SetHealth(float health)',
     'float GetFuel()', 'int GetSlot()', 'bool IsRizir()', 'bool IsRoridu()', 'bool IsTurret()',
     'vector GetCenter()', 'VHPlayer GetPlayer()', 'int GetEquipment(int index)', 'int GetEquipmentCount()',
-    'void ClearAllEquipmentGeneric()',
+    'void ClearAllEquipmentGeneric()', 'void InstantDeploy(vector point, float heading)',
 ]
 
 # The AI object's natives, linked by its class object (AIObjectClass::Bind).

@@ -70,6 +70,7 @@ class EntityBasic
     proto native int GetEquipment(int index);
     proto native int GetEquipmentCount();
     proto native void ClearAllEquipmentGeneric();
+    proto native void InstantDeploy(vector point, float heading);
 }
 
 // The AI object of an entity.

@@ -2,6 +2,8 @@
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/BayUnitCalls.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
@@ -84,6 +86,12 @@ int EntityBasic::GetEquipmentCountScript() const
     for (std::size_t slot = 0; rack && slot < rack->GetSlotCount(); ++slot)
         held += rack->GetSlot(slot) ? 1 : 0;
     return held;
+}
+
+void EntityBasic::InstantDeploy(const qlr::Vector3& point, float heading)
+{
+    if (HangarBay* bay = m_entity ? BayUnitCalls::GetCurrentBay(m_entity) : nullptr)
+        bay->DeployInstantly(point, heading);
 }
 
 bool EntityBasic::RemoveEquipment(int templateId)

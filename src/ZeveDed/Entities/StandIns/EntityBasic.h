@@ -252,6 +252,9 @@ public:
     int GetEquipmentScript(int index) const;
     int GetEquipmentCountScript() const;
     void ClearAllEquipmentGeneric() {}
+    // Passes both values to the launch-at-once of the bay that holds the
+    // entity; nothing without an entity or a bay.
+    void InstantDeploy(const qlr::Vector3& point, float heading);
 
     void WriteOwn(qlr::SerializeOutputAdapter& out) const;
     // False for a kind above 6, health or fuel outside 0..1, or a short

@@ -54,6 +54,7 @@ bool EntityBasicClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetEquipment", &EntityBasic::GetEquipmentScript);
     module->LinkMethod(cls, "GetEquipmentCount", &EntityBasic::GetEquipmentCountScript);
     module->LinkMethod(cls, "ClearAllEquipmentGeneric", &EntityBasic::ClearAllEquipmentGeneric);
+    module->LinkMethod(cls, "InstantDeploy", &EntityBasic::InstantDeploy);
     return true;
 }
 
