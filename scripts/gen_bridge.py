@@ -1071,7 +1071,10 @@ PLAYER_NATIVES = [
 # (EntityBasicClass::Bind).
 ENTITYBASIC_NATIVES = [
     'float GetHealth()', '_entity GetEntity()', 'bool IsDeployable()', 'void RequestDeploy()', 'bool IsDummy()',
-    'bool IsDestroyed()', 'bool IsActive()', 'bool IsFullyDeployed()',
+    'bool IsDestroyed()', 'bool IsActive()', 'bool IsFullyDeployed()', 'void SetHealth(float health)',
+    'float GetFuel()', 'int GetSlot()', 'bool IsRizir()', 'bool IsRoridu()', 'bool IsTurret()',
+    'vector GetCenter()', 'VHPlayer GetPlayer()', 'int GetEquipment(int index)', 'int GetEquipmentCount()',
+    'void ClearAllEquipmentGeneric()', 'void InstantDeploy(vector point, float heading)',
 ]
 
 # The AI object's natives, linked by its class object (AIObjectClass::Bind).

@@ -25,6 +25,18 @@ class EntityBasic
     proto native int IsDestroyed();
     proto native int IsActive();
     proto native int IsFullyDeployed();
+    proto native void SetHealth(float health);
+    proto native float GetFuel();
+    proto native int GetSlot();
+    proto native int IsRizir();
+    proto native int IsRoridu();
+    proto native int IsTurret();
+    proto native vector GetCenter();
+    proto native VHPlayer GetPlayer();
+    proto native int GetEquipment(int index);
+    proto native int GetEquipmentCount();
+    proto native void ClearAllEquipmentGeneric();
+    proto native void InstantDeploy(vector point, float heading);
 }
 
 // The sides of the game; the entity classes name them (the islands they

@@ -8,6 +8,7 @@
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
@@ -31,6 +32,15 @@ protected:
                "    if (brain)\n    {\n        relHealth = brain.GetRelHealth();\n        side = brain.GetPlayer();\n"
                "    }\n}\n"
                "GameEntity held;\nfloat heldHealth;\n"
+               "float fuel;\nint slot;\nint rizir;\nint roridu;\nint turret;\nvector centre;\nVHPlayer owner;\n"
+               "int count;\nint first;\nint second;\nint past;\nint before;\n"
+               "void Probe(EntityBasic r)\n{\n    fuel = r.GetFuel();\n    slot = r.GetSlot();\n"
+               "    rizir = r.IsRizir();\n    roridu = r.IsRoridu();\n    turret = r.IsTurret();\n"
+               "    centre = r.GetCenter();\n    owner = r.GetPlayer();\n    r.ClearAllEquipmentGeneric();\n"
+               "    count = r.GetEquipmentCount();\n    first = r.GetEquipment(0);\n"
+               "    second = r.GetEquipment(1);\n    past = r.GetEquipment(count);\n"
+               "    before = r.GetEquipment(-1);\n}\n"
+               "void Heal(EntityBasic r, float h)\n{\n    r.SetHealth(h);\n    health = r.GetHealth();\n}\n"
                "void Hold(InteractiveEntity e)\n{\n    held = e.GetCurrentItem();\n    heldHealth = -1;\n"
                "    if (held)\n        heldHealth = held.GetHealth();\n}\n";
     }
@@ -88,6 +98,106 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheUnitsRecordAndAIObjectAndCallOnThem)
     unit->DeleteAI();
     unit->SetOwner(nullptr);
     record.Unbind();
+}
+
+TEST_F(ScriptObjectsTest, TheScriptsReadAndHealTheUnitsRecordThroughItsNatives)
+{
+    VHPlayer side(4, "Side", VHPlayerClass::Find(context));
+    game::EntityBasic record(game::EntityBasic::KindRizir, -1);
+    ASSERT_EQ(game::EntityBasicClass::Hand(&record), &record);
+    auto probe = [&] { return context->CallFunction("Probe", static_cast<qlr::Instance*>(&record)) != nullptr; };
+
+    // A free-standing record: outside storage, off the map, no owner, no
+    // entity, nothing held.
+    record.SetFuel(0.5f);
+    ASSERT_TRUE(probe()) << LogText();
+    EXPECT_FLOAT_EQ(FloatOf("fuel"), 0.5f) << "a full tank holds one unit until its capacity is set";
+    EXPECT_EQ(IntOf("slot"), -1);
+    EXPECT_EQ(IntOf("rizir"), 1);
+    EXPECT_EQ(IntOf("roridu"), 0);
+    EXPECT_EQ(IntOf("turret"), 0);
+    EXPECT_EQ(FloatsOf("centre", 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(PointerOf("owner"), nullptr);
+    EXPECT_EQ(IntOf("count"), 0);
+    EXPECT_EQ(IntOf("first"), 0);
+
+    // Stored in slot 3, placed on the map, owned, and bound to a unit
+    // holding two items (501 on mount point 70, 502 on 71).
+    record.SetFuelCapacity(80.0f);
+    record.SetSlot(3);
+    record.m_center = qlr::Vector3(5.0f, 6.0f, 7.0f);
+    game::EntityBasic::MapObject mapObject{true};
+    record.m_linkedObject = &mapObject;
+    record.BindPlayer(&side);
+    auto unit = FromKeys("");
+    ASSERT_NE(unit, nullptr);
+    unit->SetOwner(nullptr);
+    record.Adopt(unit.get());
+    ASSERT_NE(unit->Equip(1, 502, true), nullptr) << LogText();
+    ASSERT_NE(unit->Equip(0, 501, true), nullptr) << LogText();
+    ASSERT_TRUE(probe()) << LogText();
+    EXPECT_FLOAT_EQ(FloatOf("fuel"), 40.0f);
+    EXPECT_EQ(IntOf("slot"), 3);
+    EXPECT_EQ(FloatsOf("centre", 3), (std::vector<float>{5.0f, 6.0f, 7.0f}));
+    EXPECT_EQ(PointerOf("owner"), static_cast<qlr::Instance*>(&side));
+    EXPECT_EQ(IntOf("turret"), 0) << "an interactive entity is no turret";
+    EXPECT_EQ(IntOf("count"), 2);
+    EXPECT_EQ(IntOf("first"), 501);
+    EXPECT_EQ(IntOf("second"), 502);
+    EXPECT_EQ(IntOf("past"), 0) << "past the last item";
+    EXPECT_EQ(IntOf("before"), 0) << "a negative index";
+    EXPECT_EQ(record.GetHealth(), 1.0f);
+
+    // The scripts' health is clamped to 0..1.
+    const struct {
+        float given;
+        float stored;
+    } heals[] = {{1.5f, 1.0f}, {0.25f, 0.25f}, {-0.5f, 0.0f}, {1.0f, 1.0f}};
+    for (const auto& heal : heals) {
+        ASSERT_NE(context->CallFunction("Heal", static_cast<qlr::Instance*>(&record), double(heal.given)), nullptr);
+        EXPECT_FLOAT_EQ(record.GetHealth(), heal.stored) << heal.given;
+        EXPECT_FLOAT_EQ(FloatOf("health"), heal.stored) << heal.given;
+    }
+
+    // Taken off the map and out of storage again.
+    record.m_linkedObject = nullptr;
+    record.SetSlot(game::EntityBasic::NoSlot);
+    ASSERT_TRUE(probe());
+    EXPECT_EQ(FloatsOf("centre", 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(IntOf("slot"), -1);
+    unit->SetOwner(nullptr);
+    record.Unbind();
+}
+
+TEST_F(ScriptObjectsTest, ATurretsRecordSaysSoAndTheUnitKindsAreTold)
+{
+    world->SetCurrent();
+    auto* turret = New<game::InteractiveEntity>("Turret");
+    ASSERT_NE(turret, nullptr) << LogText();
+    const struct {
+        int kind;
+        game::InteractiveEntity* entity;
+        int rizir, roridu, isTurret;
+    } cases[] = {
+        {game::EntityBasic::KindRoridu, turret, 0, 1, 1},
+        {game::EntityBasic::KindRizir, nullptr, 1, 0, 0},
+        {game::EntityBasic::KindCarrier, nullptr, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        game::EntityBasic record(c.kind, -1);
+        ASSERT_EQ(game::EntityBasicClass::Hand(&record), &record);
+        if (c.entity) {
+            c.entity->SetOwner(nullptr);
+            record.Adopt(c.entity);
+        }
+        ASSERT_TRUE(context->CallFunction("Probe", static_cast<qlr::Instance*>(&record))) << LogText();
+        EXPECT_EQ(IntOf("rizir"), c.rizir) << c.kind;
+        EXPECT_EQ(IntOf("roridu"), c.roridu) << c.kind;
+        EXPECT_EQ(IntOf("turret"), c.isTurret) << c.kind;
+        if (c.entity)
+            c.entity->SetOwner(nullptr);
+    }
+    turret->Delete();
 }
 
 TEST_F(ScriptObjectsTest, ObjectsTheScriptsMakeThemselvesAreWholeNativeObjects)

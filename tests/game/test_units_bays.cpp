@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ground_vehicle_bench.h"
@@ -40,6 +41,10 @@ string heard;
 void Forget()
 {
     heard = "";
+}
+void Launch(EntityBasic record, vector point, float heading)
+{
+    record.InstantDeploy(point, heading);
 }
 class EventHangar extends Hangar
 {
@@ -480,6 +485,37 @@ TEST_F(BayTest, AUnitDeletedInItsBayFreesTheBay)
     bays->BeginDeploy(0, next.get());
     hangar->Tick(0.1f);
     EXPECT_EQ(lift.GetState(), HangarBay::StateDeployReleasing) << "the bay serves the next unit";
+}
+
+TEST_F(BayTest, TheScriptsLaunchARecordsUnitAtOnceFromItsBay)
+{
+    game::Hangar* hangar = MakeHangar(LiftContent);
+    game::HangarBays* bays = hangar->GetHangarBays();
+    game::EntityBasic record(game::EntityBasic::KindRizir, -1);
+    ASSERT_EQ(game::EntityBasicClass::Hand(&record), &record) << LogText();
+    auto launch = [&](float x) {
+        const float point[3] = {x, 20.0f, 0.0f};
+        return context->CallFunction("Launch", static_cast<qlr::Instance*>(&record), point, 90.0) != nullptr;
+    };
+    // Neither an entity nor a bay: nothing happens.
+    ASSERT_TRUE(launch(10.0f)) << LogText();
+    auto unit = MakeUnit();
+    record.SetSlot(2);
+    record.Adopt(unit.get());
+    ASSERT_TRUE(launch(10.0f));
+    EXPECT_EQ(record.m_bayCalls.deployStarts, 0u) << "a unit outside every bay stays";
+
+    bays->PlaceDocked(0, unit.get());
+    HangarBay& lift = *bays->GetBay(0);
+    hangar->Tick(0.1f);
+    ASSERT_EQ(lift.GetState(), HangarBay::StateHeld);
+    ASSERT_TRUE(launch(10.0f)) << LogText();
+    EXPECT_EQ(record.m_bayCalls.deployStarts, 1u);
+    EXPECT_EQ(record.m_bayCalls.deployed, 1u);
+    EXPECT_NEAR(unit->GetOrigin().x, 10.0f, 1e-3f) << "placed at the given point";
+    EXPECT_NEAR(unit->GetOrigin().y, 20.0f, 1e-3f);
+    unit->SetOwner(nullptr);
+    record.Unbind();
 }
 
 TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)

@@ -1,6 +1,11 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/BayUnitCalls.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
 
 namespace game {
@@ -48,6 +53,45 @@ void EntityBasic::SetFuel(float fuel)
     m_fuel = fuel < 0.0f ? 0.0f : (fuel > 1.0f ? 1.0f : fuel);
     if (!(m_fuel == m_fuel))
         m_fuel = 0.0f;
+}
+
+qlr::Instance* EntityBasic::GetPlayerScript() const
+{
+    return m_player ? m_player->GetOwnerObject() : nullptr;
+}
+
+bool EntityBasic::IsTurret() const
+{
+    const qlr::Class* cls = m_entity ? m_entity->GetClass() : nullptr;
+    return cls && cls->IsInherited("Turret");
+}
+
+int EntityBasic::GetEquipmentScript(int index) const
+{
+    const EquipmentRack* rack = m_entity ? m_entity->GetRack() : nullptr;
+    if (!rack || index < 0)
+        return 0;
+    int held = 0;
+    for (std::size_t slot = 0; slot < rack->GetSlotCount(); ++slot)
+        if (const EquipmentItem* item = rack->GetSlot(slot))
+            if (held++ == index)
+                return item->GetTemplateId();
+    return 0;
+}
+
+int EntityBasic::GetEquipmentCountScript() const
+{
+    const EquipmentRack* rack = m_entity ? m_entity->GetRack() : nullptr;
+    int held = 0;
+    for (std::size_t slot = 0; rack && slot < rack->GetSlotCount(); ++slot)
+        held += rack->GetSlot(slot) ? 1 : 0;
+    return held;
+}
+
+void EntityBasic::InstantDeploy(const qlr::Vector3& point, float heading)
+{
+    if (HangarBay* bay = m_entity ? BayUnitCalls::GetCurrentBay(m_entity) : nullptr)
+        bay->DeployInstantly(point, heading);
 }
 
 bool EntityBasic::RemoveEquipment(int templateId)

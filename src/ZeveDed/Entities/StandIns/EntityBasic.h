@@ -137,6 +137,11 @@ public:
     // strategic centre).
     void SetFuel(float fuel);
     float GetFuel() const { return m_fuel; }
+    // The fuel a full tank holds (fuel units); the fuel amount is the
+    // fraction times it.
+    void SetFuelCapacity(float capacity) { m_fuelCapacity = capacity; }
+    float GetFuelCapacity() const { return m_fuelCapacity; }
+    float GetFuelAmount() const { return m_fuel * m_fuelCapacity; }
     void SetStyleId(int id) { m_styleId = id; }
     int GetStyleId() const { return m_styleId; }
     // The record taken again from the style its entity now shows (a
@@ -229,6 +234,7 @@ public:
     void OnDocked() { ++m_bayCalls.docked; }
     void SetBayFlag(bool on) { on ? SetFlags(FlagInBay) : ClearFlags(FlagInBay); }
     bool IsRoridu() const { return m_kind == KindRoridu; }
+    bool IsRizir() const { return m_kind == KindRizir; }
     struct BayCalls {
         unsigned deployStarts = 0;
         unsigned deployed = 0;
@@ -236,6 +242,23 @@ public:
         unsigned docked = 0;
     };
     BayCalls m_bayCalls;
+
+    // What the scripts see of the record: the slot (-1 outside storage),
+    // the centre while the record is on the map (origin otherwise), the
+    // owner's script object, whether the entity's script class is a
+    // turret, the template ids of the items the entity holds (0 past the
+    // end or without an entity) and their count, and the generic clear,
+    // which leaves the equipment as it is.
+    int GetSlotScript() const { return m_slot == NoSlot ? -1 : static_cast<int>(m_slot); }
+    qlr::Vector3 GetCenterScript() const { return m_linkedObject ? m_center : qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    qlr::Instance* GetPlayerScript() const;
+    bool IsTurret() const;
+    int GetEquipmentScript(int index) const;
+    int GetEquipmentCountScript() const;
+    void ClearAllEquipmentGeneric() {}
+    // Passes both values to the launch-at-once of the bay that holds the
+    // entity; nothing without an entity or a bay.
+    void InstantDeploy(const qlr::Vector3& point, float heading);
 
     void WriteOwn(qlr::SerializeOutputAdapter& out) const;
     // False for a kind above 6, health or fuel outside 0..1, or a short
@@ -265,6 +288,7 @@ private:
     std::uint32_t m_upgradeFlags = 0;
     float m_health = 1.0f;
     float m_fuel = 1.0f;
+    float m_fuelCapacity = 1.0f;
     int m_styleId = -1;
     int m_templateList = -1;
     unsigned m_styleRefreshes = 0;

@@ -43,6 +43,18 @@ bool EntityBasicClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "IsDestroyed", &EntityBasic::IsDestroyed);
     module->LinkMethod(cls, "IsActive", &EntityBasic::IsActive);
     module->LinkMethod(cls, "IsFullyDeployed", &EntityBasic::IsFullyDeployed);
+    module->LinkMethod(cls, "SetHealth", &EntityBasic::SetHealth);
+    module->LinkMethod(cls, "GetFuel", &EntityBasic::GetFuelAmount);
+    module->LinkMethod(cls, "GetSlot", &EntityBasic::GetSlotScript);
+    module->LinkMethod(cls, "IsRizir", &EntityBasic::IsRizir);
+    module->LinkMethod(cls, "IsRoridu", &EntityBasic::IsRoridu);
+    module->LinkMethod(cls, "IsTurret", &EntityBasic::IsTurret);
+    module->LinkMethod(cls, "GetCenter", &EntityBasic::GetCenterScript);
+    module->LinkMethod(cls, "GetPlayer", &EntityBasic::GetPlayerScript);
+    module->LinkMethod(cls, "GetEquipment", &EntityBasic::GetEquipmentScript);
+    module->LinkMethod(cls, "GetEquipmentCount", &EntityBasic::GetEquipmentCountScript);
+    module->LinkMethod(cls, "ClearAllEquipmentGeneric", &EntityBasic::ClearAllEquipmentGeneric);
+    module->LinkMethod(cls, "InstantDeploy", &EntityBasic::InstantDeploy);
     return true;
 }
 
