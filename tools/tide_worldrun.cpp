@@ -743,6 +743,10 @@ bool RunIslandMemory(CGame& game, double& clock)
     qlr::BaseWorld* world = game.GetActionWorld();
     auto* ruin = world ? dynamic_cast<game::Building*>(world->FindNamedEntity(qlr::CStr(kRuinName))) : nullptr;
     const float fullRepair = ruin ? ruin->GetFullRepairMinutes() * 60.0f : 0.0f;
+    // The ruin stood in the file as a site, not in play: it enters play as
+    // the session enables its entities, which gives it its AI object.
+    if (ruin && !ruin->GetAI())
+        ruin->EnableComplex();
     if (home < 0 || !ruin || !(fullRepair > 0.0f) || !ruin->GetAI()) {
         std::printf("island memory: the test world's island has no ruin \"%s\" with a repair time and an AI object\n",
                     kRuinName);
