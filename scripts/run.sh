@@ -411,12 +411,12 @@ done
 # seconds of the game's frames on the other island recover half of it, and
 # on the return (the world loaded from its file again) the ruin comes back
 # at 70 %. Then 600 of the game's frames are played twice from the same
-# entry into the island and end in the same state (a digest of the world's
-# entities' positions and health and the sides' unit records); the second
-# run of the program prints the same two lines.
+# entry into the island, change its state and end in the same state (a
+# digest of the world's entities' positions and health and the sides' unit
+# records); the second run of the program prints the same two lines.
 worldline '^island memory: Ruin of worlds/Test\.ent at health 1\.00, damaged to 0\.40, left for Reef with 18\.0 s of its 30 s repair remembered, 9\.0 s of it recovered in 540 frames away, back at 0\.70 on the return$' \
   "leaving the test world's island and returning did not bring its damaged ruin back at its recovered health"
-worldline '^600 frames: digest [0-9a-f]{16} of [1-9][0-9]* entities and 3 sides. unit records equal on two runs$' \
+worldline '^600 frames: digest [0-9a-f]{16} \([0-9a-f]{16} at the entry\) of [1-9][0-9]* entities and 3 sides. unit records equal on two runs$' \
   "the game's frames played twice from the same entry into the test world's island did not end the same"
 for line in 'island memory:' '600 frames:'; do
   if [ "$(grep "^$line" "$home/tide_worldrun.log")" != "$(grep "^$line" "$home/tide_worldrun_again.log")" ]; then

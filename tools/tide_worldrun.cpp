@@ -854,29 +854,38 @@ unsigned long long DigestSession(CGame& game, unsigned& entities)
 
 // The game's frames twice from the same start: each time the session comes
 // from the run's own island onto the test world's, whose world loads from
-// its file, and plays the frames; the digests of the state after both runs
-// must be the same. Prints a line; false when they differ.
+// its file, and plays the frames; the digests of the state at both entries
+// must be the same, the frames must change it, and the digests after both
+// runs must be the same. Prints a line; false otherwise.
 constexpr int kDigestFrames = 600;
 bool RunEqualFrames(CGame& game, double& clock)
 {
     const int home = CurrentIslandIndex(game);
     const int away = AwayIsland(game);
+    unsigned long long starts[2] = {0, 0};
     unsigned long long digests[2] = {0, 0};
     unsigned counts[2] = {0, 0};
     bool ok = home >= 0;
     for (int run = 0; run < 2 && ok; ++run) {
         ok = game.LoadAndActivateWorld(away, 0) && game.LoadAndActivateWorld(home, 0);
+        unsigned entered = 0;
+        starts[run] = DigestSession(game, entered);
         if (ok)
             PlayFrames(game, kDigestFrames, clock);
         digests[run] = DigestSession(game, counts[run]);
     }
-    ok = ok && digests[0] == digests[1] && counts[0] == counts[1];
+    // Both runs start alike, the frames change the state, and both end
+    // alike.
+    ok = ok && starts[0] == starts[1] && digests[0] != starts[0] && digests[0] == digests[1] &&
+         counts[0] == counts[1];
     if (ok)
-        std::printf("%d frames: digest %016llx of %u entities and %u sides' unit records equal on two runs\n",
-                    kDigestFrames, digests[0], counts[0], game.GetPlayerCount());
+        std::printf("%d frames: digest %016llx (%016llx at the entry) of %u entities and %u sides' unit records "
+                    "equal on two runs\n",
+                    kDigestFrames, digests[0], starts[0], counts[0], game.GetPlayerCount());
     else
-        std::printf("%d frames: digests %016llx of %u entities and %016llx of %u differ on two runs\n", kDigestFrames,
-                    digests[0], counts[0], digests[1], counts[1]);
+        std::printf("%d frames: digests %016llx of %u entities and %016llx of %u from %016llx and %016llx at the "
+                    "entry, not equal on two runs or unchanged by the frames\n",
+                    kDigestFrames, digests[0], counts[0], digests[1], counts[1], starts[0], starts[1]);
     return ok;
 }
 
@@ -928,14 +937,15 @@ int main(int argc, char** argv)
         roridu.reset();
     }
     ok = ok && RunRuin(*game) && RunSpawnPoint(*game) && RunSlot(*game);
-    game::EntityTypeRecord::ForgetAll();
     if (world->GetNumEntities() != listed) {
         std::printf("test world: the world lists %u entities after the run, %u before\n", world->GetNumEntities(),
                     listed);
         return 1;
     }
-    // The session's island moves replace the action world.
+    // The session's island moves replace the action world; its entities
+    // keep their styles until the type records are forgotten.
     double clock = 1000.0;
     ok = ok && RunIslandMemory(*game, clock) && RunEqualFrames(*game, clock);
+    game::EntityTypeRecord::ForgetAll();
     return ok ? 0 : 1;
 }
