@@ -8,8 +8,8 @@
 // end. Every object of type "AIGL" is made by its class name as an action
 // and reads its record (its reader vouches for no target or plan); a plan
 // read without error saves, reads back and saves again to the same bytes.
-// The game save's plan blocks ("AIPL", "AIGL" and the entity blocks they
-// name) are read as the game's reader reads them, without a world: no
+// The game save's plan blocks ("AIPL" with or without the handler's own
+// tasks, "AIGL" and the entity blocks they name) are read as the game's reader reads them, without a world: no
 // entity or AI object is found, so no action goes back into a plan.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
@@ -232,9 +232,23 @@ void PlanBlocks(const uint8_t* data, size_t size)
 }
 
 // A plan of one unit (entity 7) with a grab of entity 9, as the game's
-// save writes it.
-std::vector<uint8_t> SavePlanBlocks()
+// save writes it; with `handler`, a wait and a route of the handler's own
+// around the grab.
+std::vector<uint8_t> SavePlanBlocks(bool handler)
 {
+    game::EntityAI ai(nullptr, nullptr);
+    if (handler) {
+        game::EntityAI::Task wait;
+        wait.kind = game::EntityAI::KindWait;
+        wait.waitMs = 1500.0f;
+        game::EntityAI::Task route;
+        route.kind = game::EntityAI::KindFollowRoute;
+        route.routeName = "Shore";
+        route.routePoints = {Vector3(1.0f, 2.0f, 3.0f)};
+        game::EntityAI::Task grab;
+        grab.action = game::UnitAction::Create("RizirGrabAction");
+        ai.m_plan = {wait, grab, route};
+    }
     game::ReferenceAnchor cargo;
     int plan = 0;
     game::RizirGrabAction grab(&cargo);
@@ -252,6 +266,8 @@ std::vector<uint8_t> SavePlanBlocks()
         out.WriteUInt32(1);
         out.WriteUInt32(77);
         out.WriteUInt8(3);
+        if (handler)
+            SavedPlans::WriteHandlerTasks(out, ai, nullptr);
         out.EndObject();
         out.BeginObject(game::UnitAction::TAG_ACTION, grab.GetClassName(), &grab);
         grab.Write(out);
@@ -282,7 +298,8 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
                              "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
         plan.push_back(game::UnitAction::Create(name));
     inputs.push_back(fuzzsave::WithMode(1, SavePlan(plan)));
-    inputs.push_back(fuzzsave::WithMode(2, SavePlanBlocks()));
+    inputs.push_back(fuzzsave::WithMode(2, SavePlanBlocks(false)));
+    inputs.push_back(fuzzsave::WithMode(2, SavePlanBlocks(true)));
     return inputs;
 }
 

@@ -422,6 +422,25 @@ for line in 'roridu course:' 'rizir lift:' 'ruin stage' 'ruin run:' 'spawn point
     exit 1
   fi
 done
+# Then the session leaves the test world's island for an island of the
+# run's own (the empty world) with the ruin damaged to 40 %: the island
+# memory remembers the 18 s its half minute of repair still needs, nine
+# seconds of the game's frames on the other island recover half of it, and
+# on the return (the world loaded from its file again) the ruin comes back
+# at 70 %. Then 600 of the game's frames are played twice from the same
+# entry into the island, change its state and end in the same state (a
+# digest of the world's entities' positions and health and the sides' unit
+# records); the second run of the program prints the same two lines.
+worldline '^island memory: Ruin of worlds/Test\.ent at health 1\.00, damaged to 0\.40, left for Reef with 18\.0 s of its 30 s repair remembered, 9\.0 s of it recovered in 540 frames away, back at 0\.70 on the return$' \
+  "leaving the test world's island and returning did not bring its damaged ruin back at its recovered health"
+worldline '^600 frames: digest [0-9a-f]{16} \([0-9a-f]{16} at the entry\) of [1-9][0-9]* entities and 3 sides. unit records equal on two runs$' \
+  "the game's frames played twice from the same entry into the test world's island did not end the same"
+for line in 'island memory:' '600 frames:'; do
+  if [ "$(grep "^$line" "$home/tide_worldrun.log")" != "$(grep "^$line" "$home/tide_worldrun_again.log")" ]; then
+    echo "run.sh: '$line' did not end the same on a second run of the test world" >&2
+    exit 1
+  fi
+done
 # Two drones launched as the game's scripts launch them fly under their AI
 # on a Bullet world: one to its way point, one onto an enemy, where it
 # destroys itself on contact.

@@ -16,8 +16,12 @@
 // walks off, falls, takes the landing's collision and dies into a wreck.
 // Last, a slot building stands on the island, deploys a Roridu and a Rizir
 // through its bays and docks them back, and the world's command post,
-// captured for the other side, hands the island's buildings over. Prints one line for each (and one for each
-// stage of the ruin's construction); exits 1 when a step does not happen.
+// captured for the other side, hands the island's buildings over. Then the
+// session leaves the island with the ruin damaged and comes back after a
+// while to find it at the health it recovered meanwhile, and it plays the
+// game's frames twice from the same entry into the island, which end in the
+// same state. Prints one line for each (and one for each stage of the
+// ruin's construction); exits 1 when a step does not happen.
 // Usage: tide_worldrun [data root] (the build's tidegame/ folder by default)
 #include <algorithm>
 #include <chrono>
@@ -35,9 +39,11 @@
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/SlotBuilding.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
@@ -893,6 +899,205 @@ bool RunSlot(CGame& game)
     return ok;
 }
 
+// The game's frames as the session runs them, one step of 1/60 s of the
+// world's clock after another.
+void PlayFrames(CGame& game, int frames, double& clock)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        clock += double(kSlice) * 1000.0;
+        game.UpdateFrame(kSlice, clock);
+    }
+}
+
+// The session's number of its current island; -1 without one.
+int CurrentIslandIndex(const CGame& game)
+{
+    for (int i = 0; game.GetCurrentIsland() && i < game.GetNumIslands(); ++i)
+        if (game.GetIsland(i) == game.GetCurrentIsland())
+            return i;
+    return -1;
+}
+
+// The number of an island of the run's own that the session leaves the
+// test world's island for: the empty world's, added to the session once
+// and kept to the end of the process, as the session holds it.
+int AwayIsland(CGame& game)
+{
+    static IslandModel reef("Reef", "Reef", "");
+    int index = -1;
+    for (int i = 0; i < game.GetNumIslands(); ++i)
+        if (game.GetIsland(i) == &reef)
+            index = i;
+    if (index < 0) {
+        reef.SetCustomWorld("worlds/EmptyWorld.ent");
+        game.AddIsland(&reef);
+        index = game.GetNumIslands() - 1;
+    }
+    return index;
+}
+
+// The test world's ruin, standing since the ruin run, is damaged to 40 %,
+// then the session leaves the island for the run's own and the island
+// memory records the ruin with the repair time its damage still needs
+// (its full repair time is its building row's half minute). Nine seconds of
+// the game's frames pass on the other island, where the island's records
+// recover at its repair rate; back on the test world's island the world is
+// loaded from its file again and the memory brings the ruin back at the
+// health it recovered to. Prints a line; false when the ruin is not
+// remembered or does not come back at that health.
+constexpr int kAwayFrames = 540;
+bool RunIslandMemory(CGame& game, double& clock)
+{
+    const int home = CurrentIslandIndex(game);
+    qlr::BaseWorld* world = game.GetActionWorld();
+    auto* ruin = world ? dynamic_cast<game::Building*>(world->FindNamedEntity(qlr::CStr(kRuinName))) : nullptr;
+    const float fullRepair = ruin ? ruin->GetFullRepairMinutes() * 60.0f : 0.0f;
+    // The ruin stood in the file as a site, not in play: it enters play as
+    // the session enables its entities, which gives it its AI object.
+    if (ruin && !ruin->GetAI())
+        ruin->EnableComplex();
+    if (home < 0 || !ruin || !(fullRepair > 0.0f) || !ruin->GetAI()) {
+        std::printf("island memory: the test world's island has no ruin \"%s\" with a repair time and an AI object\n",
+                    kRuinName);
+        return false;
+    }
+    const std::uint32_t id = ruin->GetID();
+    const float before = ruin->GetHealth();
+    ruin->ApplyDamage(0.6f, ruin->GetOrigin(), 0.0f);
+    const float leaving = ruin->GetHealth();
+    const int away = AwayIsland(game);
+    const game::IslandMemory& memory = game.GetIslandMemory();
+    const auto remembered = [&]() -> const game::RememberedEntity* {
+        if (const game::IslandMemoryRecord* record = memory.FindRecord(home))
+            for (const game::RememberedEntity& entity : record->entities)
+                if (entity.entity == id)
+                    return &entity;
+        return nullptr;
+    };
+    ruin = nullptr;
+    bool ok = game.LoadAndActivateWorld(away, 0);
+    const game::RememberedEntity* record = ok ? remembered() : nullptr;
+    const float recorded = record ? record->remaining : -1.0f;
+    ok = ok && record && record->regenerating;
+    if (ok)
+        PlayFrames(game, kAwayFrames, clock);
+    record = ok ? remembered() : nullptr;
+    const float left = record ? record->remaining : -1.0f;
+    ok = ok && record && game.LoadAndActivateWorld(home, 0);
+    world = game.GetActionWorld();
+    ruin = ok ? dynamic_cast<game::Building*>(world->FindNamedEntity(qlr::CStr(kRuinName))) : nullptr;
+    const float after = ruin ? ruin->GetHealth() : -1.0f;
+    // The health the remaining time gives back, and the memory's record
+    // gone with the return.
+    const float expected = 1.0f - left / fullRepair;
+    ok = ok && ruin && ruin->GetID() == id && !remembered() && std::fabs(after - expected) < 0.005f &&
+         std::fabs(recorded - (1.0f - leaving) * fullRepair) < 0.01f && after > leaving;
+    if (ok)
+        std::printf("island memory: %s of %s at health %.2f, damaged to %.2f, left for %s with %.1f s of its %.0f s "
+                    "repair remembered, %.1f s of it recovered in %d frames away, back at %.2f on the return\n",
+                    kRuinName, game.GetActionWorldName(), double(before), double(leaving),
+                    game.GetIsland(away)->GetName().c_str(), double(recorded), double(fullRepair),
+                    double(recorded - left), kAwayFrames, double(after));
+    else
+        std::printf("island memory: %s was not brought back at its recovered health (health %.2f, %.2f on leaving, "
+                    "%.1f s remembered, %.1f s left, %.2f after the return)\n",
+                    kRuinName, double(before), double(leaving), double(recorded), double(left), double(after));
+    return ok;
+}
+
+// A digest of the session's state: every entity of the action world in the
+// world's order (its class, name, position and, for an interactive entity,
+// health), then each side's unit records (slot, flags, health, fuel).
+// FNV-1a over the values' bytes.
+class StateDigest {
+public:
+    template <class T>
+    void Add(const T& value)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i)
+            m_hash = (m_hash ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(const char* text)
+    {
+        for (; text && *text; ++text)
+            Add(*text);
+        Add('\0');
+    }
+    unsigned long long Value() const { return m_hash; }
+
+private:
+    unsigned long long m_hash = 1469598103934665603ull;
+};
+
+unsigned long long DigestSession(CGame& game, unsigned& entities)
+{
+    StateDigest digest;
+    entities = 0;
+    qlr::BaseWorld* world = game.GetActionWorld();
+    for (qlr::Entity* entity = world ? world->GetNextEntity(nullptr, nullptr) : nullptr; entity;
+         entity = world->GetNextEntity(entity, nullptr)) {
+        ++entities;
+        digest.Add(entity->GetClass() ? entity->GetClass()->GetName() : "");
+        digest.Add(entity->GetName());
+        const qlr::Vector3 at = entity->GetOrigin();
+        digest.Add(at.x);
+        digest.Add(at.y);
+        digest.Add(at.z);
+        if (auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity))
+            digest.Add(interactive->GetHealth());
+    }
+    for (unsigned i = 0; i < game.GetPlayerCount(); ++i) {
+        const VHPlayer* player = game.GetPlayer(i);
+        digest.Add(player->GetName().c_str());
+        for (unsigned slot = 0; slot < player->GetAssemblyCount(); ++slot)
+            if (const game::EntityBasic* record = player->GetAssembly(slot)) {
+                digest.Add(record->GetSlot());
+                digest.Add(record->GetFlags());
+                digest.Add(record->GetHealth());
+                digest.Add(record->GetFuel());
+            }
+    }
+    return digest.Value();
+}
+
+// The game's frames twice from the same start: each time the session comes
+// from the run's own island onto the test world's, whose world loads from
+// its file, and plays the frames; the digests of the state at both entries
+// must be the same, the frames must change it, and the digests after both
+// runs must be the same. Prints a line; false otherwise.
+constexpr int kDigestFrames = 600;
+bool RunEqualFrames(CGame& game, double& clock)
+{
+    const int home = CurrentIslandIndex(game);
+    const int away = AwayIsland(game);
+    unsigned long long starts[2] = {0, 0};
+    unsigned long long digests[2] = {0, 0};
+    unsigned counts[2] = {0, 0};
+    bool ok = home >= 0;
+    for (int run = 0; run < 2 && ok; ++run) {
+        ok = game.LoadAndActivateWorld(away, 0) && game.LoadAndActivateWorld(home, 0);
+        unsigned entered = 0;
+        starts[run] = DigestSession(game, entered);
+        if (ok)
+            PlayFrames(game, kDigestFrames, clock);
+        digests[run] = DigestSession(game, counts[run]);
+    }
+    // Both runs start alike, the frames change the state, and both end
+    // alike.
+    ok = ok && starts[0] == starts[1] && digests[0] != starts[0] && digests[0] == digests[1] &&
+         counts[0] == counts[1];
+    if (ok)
+        std::printf("%d frames: digest %016llx (%016llx at the entry) of %u entities and %u sides' unit records "
+                    "equal on two runs\n",
+                    kDigestFrames, digests[0], starts[0], counts[0], game.GetPlayerCount());
+    else
+        std::printf("%d frames: digests %016llx of %u entities and %016llx of %u from %016llx and %016llx at the "
+                    "entry, not equal on two runs or unchanged by the frames\n",
+                    kDigestFrames, digests[0], counts[0], digests[1], counts[1], starts[0], starts[1]);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -941,11 +1146,15 @@ int main(int argc, char** argv)
         roridu.reset();
     }
     ok = ok && RunRuin(*game) && RunSpawnPoint(*game) && RunUnitLedge(*game) && RunSlot(*game);
-    game::EntityTypeRecord::ForgetAll();
     if (world->GetNumEntities() != listed) {
         std::printf("test world: the world lists %u entities after the run, %u before\n", world->GetNumEntities(),
                     listed);
         return 1;
     }
+    // The session's island moves replace the action world; its entities
+    // keep their styles until the type records are forgotten.
+    double clock = 1000.0;
+    ok = ok && RunIslandMemory(*game, clock) && RunEqualFrames(*game, clock);
+    game::EntityTypeRecord::ForgetAll();
     return ok ? 0 : 1;
 }

@@ -227,16 +227,36 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
 {
     auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
     auto enemy = Agent(qlr::Vector3(640.0f, 0.0f, 0.0f), " player \"1\"\n");
+    auto ally = Agent(qlr::Vector3(-640.0f, 0.0f, 0.0f));
     auto cargo = MakeUnit();
     Place(*unit, 501);
     Place(*enemy, 502);
     Place(*cargo, 503);
+    Place(*ally, 504);
     game::EntityAI* ai = unit->GetAI();
     unit->Attack(enemy.get(), 1);
     unit->Wait(2.0f, 0);
     unit->TurnAt(qlr::Vector3(0.0f, 1000.0f, 0.0f), 0);
+    unit->GoTo(qlr::Vector3(320.0f, -96.0f, 8.0f), 0);
+    unit->Assist(ally.get(), 0);
     game.deferred.Execute();
+    // A route task as the route orders make it, its target gone from the
+    // world by the time the save is read.
+    game::EntityAI::Task route;
+    route.kind = game::EntityAI::KindFollowRoute;
+    route.routeName = "Shore";
+    route.routeFlag = true;
+    route.pathfinder = false;
+    route.target = cargo.get();
+    route.index1 = 1;
+    route.index2 = 2;
+    route.size = 3;
+    route.queued = true;
+    route.routePoints = {qlr::Vector3(1.0f, 2.0f, 3.0f), qlr::Vector3(-4.0f, 5.5f, 0.0f)};
+    ai->PlanAction(route, true, false);
     ai->PlanUnitAction(std::make_shared<game::RizirGrabAction>(cargo.get()), game::EntityAI::KindAction, false, false);
+    const std::vector<game::EntityAI::Task> planned = ai->m_plan;
+    ASSERT_EQ(planned.size(), 7u);
     ai->RunPlan();
     ai->RegisterToken(77);
     ai->MarkTokenDone(77);
@@ -273,25 +293,55 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
     ASSERT_TRUE(reader.CreateAllObjects());
     ASSERT_TRUE(reader.RestoreAllObjects());
     EXPECT_FALSE(reader.HasReadError());
-    EXPECT_EQ(reader.plans.AttachPlans(), 3u);
+    EXPECT_EQ(reader.plans.AttachPlans(), 7u);
 
+    // The plan comes back in its order: the actions, and between them the
+    // handler's own wait, move, assist and route with their fields; the
+    // route's target is gone, the assist's is the ally again.
     game::EntityAI* read = again->GetAI();
-    ASSERT_EQ(read->m_plan.size(), 3u) << "the wait is the handler's own and is not saved";
+    ASSERT_EQ(read->m_plan.size(), planned.size());
     const struct {
         int kind;
         bool first, second;
         const char* name;
     } tasks[] = {{2, true, false, "AttackAction"},
+                 {game::EntityAI::KindWait, true, true, nullptr},
                  {game::EntityAI::KindTurn, true, true, "TurnAction"},
+                 {1, true, true, nullptr},
+                 {game::EntityAI::KindAssist, true, true, nullptr},
+                 {game::EntityAI::KindFollowRoute, true, false, nullptr},
                  {game::EntityAI::KindAction, false, false, "RizirGrabAction"}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        ASSERT_NE(read->m_plan[i].action, nullptr);
-        EXPECT_EQ(read->m_plan[i].kind, tasks[i].kind) << i;
-        EXPECT_EQ(read->m_plan[i].first, tasks[i].first) << i;
-        EXPECT_EQ(read->m_plan[i].second, tasks[i].second) << i;
-        EXPECT_STREQ(read->m_plan[i].action->GetClassName(), tasks[i].name);
-        EXPECT_EQ(read->m_plan[i].action->GetPlan(), read);
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        const game::EntityAI::Task& task = read->m_plan[i];
+        const game::EntityAI::Task& saved = planned[i];
+        EXPECT_EQ(task.kind, tasks[i].kind) << i;
+        EXPECT_EQ(task.first, tasks[i].first) << i;
+        EXPECT_EQ(task.second, tasks[i].second) << i;
+        if (tasks[i].name) {
+            ASSERT_NE(task.action, nullptr) << i;
+            EXPECT_STREQ(task.action->GetClassName(), tasks[i].name);
+            EXPECT_EQ(task.action->GetPlan(), read);
+            continue;
+        }
+        EXPECT_EQ(task.action, nullptr) << i;
+        EXPECT_EQ(task.variant, saved.variant) << i;
+        EXPECT_EQ(task.point, saved.point) << i;
+        EXPECT_EQ(task.index1, saved.index1) << i;
+        EXPECT_EQ(task.index2, saved.index2) << i;
+        EXPECT_EQ(task.size, saved.size) << i;
+        EXPECT_EQ(task.queued, saved.queued) << i;
+        EXPECT_EQ(task.immediate, saved.immediate) << i;
+        EXPECT_EQ(task.waitMs, saved.waitMs) << i;
+        EXPECT_EQ(task.routeName, saved.routeName) << i;
+        EXPECT_EQ(task.routeFlag, saved.routeFlag) << i;
+        EXPECT_EQ(task.pathfinder, saved.pathfinder) << i;
+        EXPECT_EQ(task.routePoints, saved.routePoints) << i;
     }
+    EXPECT_EQ(read->m_plan[1].waitMs, 2000.0f);
+    EXPECT_EQ(read->m_plan[4].target, ally.get());
+    EXPECT_EQ(read->m_plan[4].targetAI, ally->GetAI());
+    EXPECT_EQ(read->m_plan[5].target, nullptr);
+    EXPECT_EQ(read->m_plan[5].targetAI, nullptr);
     auto& attack = static_cast<game::AttackAction&>(*read->m_plan[0].action);
     EXPECT_TRUE(attack.IsActive());
     EXPECT_EQ(attack.GetTarget(), static_cast<game::ReferenceAnchor*>(enemy.get()));
@@ -305,9 +355,10 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
     EXPECT_EQ(read->m_attack.target.Get(), static_cast<game::ReferenceAnchor*>(enemy.get()));
     // The grab whose cargo is gone has no target.
     std::vector<qlr::Vector3> points;
-    EXPECT_FALSE(read->m_plan[2].action->CollectWaypoints(points));
+    EXPECT_FALSE(read->m_plan[6].action->CollectWaypoints(points));
     Remove(again);
     Remove(enemy);
+    Remove(ally);
     qlr::g_pStatic = kept;
 }
 

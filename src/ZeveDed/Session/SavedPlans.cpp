@@ -1,6 +1,7 @@
 #include "ZeveDed/Session/SavedPlans.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "ZeveDed/Entities/Interactive/EntityActionAgent.h"
@@ -30,7 +31,7 @@ void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
         game::InteractiveEntity* entity = ai->GetEntity();
         if (!entity || entity->GetWorld() != world)
             continue;
-        if (std::any_of(ai->m_plan.begin(), ai->m_plan.end(), [](const auto& task) { return task.action != nullptr; }))
+        if (!ai->m_plan.empty())
             plans.push_back(ai);
     }
     // The entities referred to first, each once, so that their blocks are
@@ -71,6 +72,7 @@ void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
             out.WriteUInt32(token);
             out.WriteUInt8(bits);
         }
+        WriteHandlerTasks(out, *ai, world);
         out.EndObject();
         for (const auto& task : ai->m_plan)
             if (task.action) {
@@ -79,6 +81,114 @@ void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
                 out.EndObject();
             }
     }
+}
+
+namespace {
+
+constexpr std::uint32_t kNoSavedTarget = 0xFFFFFFFFu;
+
+void WriteSavedVector(qlr::SerializeOutputAdapter& out, const qlr::Vector3& v)
+{
+    out.WriteFloat(v.x);
+    out.WriteFloat(v.y);
+    out.WriteFloat(v.z);
+}
+
+bool PlanTargetListed(qlr::BaseWorld* world, const qlr::Entity* entity)
+{
+    for (qlr::Entity* it = world && entity ? world->GetNextEntity(nullptr, nullptr) : nullptr; it;
+         it = world->GetNextEntity(it, nullptr))
+        if (it == entity)
+            return true;
+    return false;
+}
+
+qlr::Vector3 ReadSavedVector(qlr::SerializeInputAdapter& in)
+{
+    const float x = in.ReadFloat();
+    const float y = in.ReadFloat();
+    const float z = in.ReadFloat();
+    return qlr::Vector3(x, y, z);
+}
+
+} // namespace
+
+void SavedPlans::WriteHandlerTasks(qlr::SerializeOutputAdapter& out, const game::EntityAI& ai, qlr::BaseWorld* world)
+{
+    qlr::uint count = 0;
+    for (const auto& task : ai.m_plan)
+        count += task.action ? 0 : 1;
+    out.WriteUInt32(count);
+    for (std::size_t place = 0; place < ai.m_plan.size(); ++place) {
+        const game::EntityAI::Task& task = ai.m_plan[place];
+        if (task.action)
+            continue;
+        out.WriteUInt32(static_cast<qlr::uint>(place));
+        out.WriteInt32(task.kind);
+        out.WriteInt32(task.variant);
+        out.WriteBool(task.first);
+        out.WriteBool(task.second);
+        WriteSavedVector(out, task.point);
+        // The target is named only while the world still lists it: a task
+        // keeps its target after the entity is gone.
+        out.WriteUInt32(PlanTargetListed(world, task.target) ? task.target->GetID() : kNoSavedTarget);
+        out.WriteInt32(task.index1);
+        out.WriteInt32(task.index2);
+        out.WriteInt32(task.size);
+        out.WriteBool(task.queued);
+        out.WriteBool(task.immediate);
+        out.WriteFloat(task.waitMs);
+        out.WriteString(qlr::CStr(task.routeName.c_str()));
+        out.WriteBool(task.routeFlag);
+        out.WriteBool(task.pathfinder);
+        out.WriteUInt32(static_cast<qlr::uint>(task.routePoints.size()));
+        for (const qlr::Vector3& point : task.routePoints)
+            WriteSavedVector(out, point);
+    }
+}
+
+bool SavedPlans::ReadHandlerTasks(qlr::SerializeInputAdapter& in, qlr::BaseWorld* world, PlanBlock& plan)
+{
+    // A block written without them ends after its tokens.
+    if (in.CheckEnd(in.GetCurrentObject()))
+        return true;
+    const qlr::uint count = in.ReadUInt32();
+    // No task takes fewer than 60 bytes.
+    if (!Fits(in, count, 60))
+        return false;
+    for (qlr::uint i = 0; i < count && !in.HasReadError(); ++i) {
+        HandlerTask read{};
+        read.place = in.ReadUInt32();
+        game::EntityAI::Task& task = read.task;
+        task.kind = in.ReadInt32();
+        task.variant = in.ReadInt32();
+        task.first = in.ReadBool();
+        task.second = in.ReadBool();
+        task.point = ReadSavedVector(in);
+        const std::uint32_t target = in.ReadUInt32();
+        qlr::Entity* found = world && target != kNoSavedTarget && !in.HasReadError() ? world->FindEntityByID(target)
+                                                                                       : nullptr;
+        task.target = dynamic_cast<game::GameEntity*>(found);
+        auto* interactive = dynamic_cast<game::InteractiveEntity*>(found);
+        task.targetAI = interactive ? interactive->GetAI() : nullptr;
+        task.index1 = in.ReadInt32();
+        task.index2 = in.ReadInt32();
+        task.size = in.ReadInt32();
+        task.queued = in.ReadBool();
+        task.immediate = in.ReadBool();
+        task.waitMs = in.ReadFloat();
+        const char* route = in.ReadString();
+        task.routeName = route ? route : "";
+        task.routeFlag = in.ReadBool();
+        task.pathfinder = in.ReadBool();
+        const qlr::uint points = in.ReadUInt32();
+        if (!Fits(in, points, 15))
+            return false;
+        for (qlr::uint p = 0; p < points && !in.HasReadError(); ++p)
+            task.routePoints.push_back(ReadSavedVector(in));
+        plan.handlerTasks.push_back(std::move(read));
+    }
+    return !in.HasReadError();
 }
 
 bool SavedPlans::Accepts(qlr::uint type, const char* className)
@@ -148,7 +258,8 @@ void SavedPlans::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& 
         const std::uint32_t token = in.ReadUInt32();
         read[token] = in.ReadUInt8();
     }
-    if (in.HasReadError()) {
+    if (in.HasReadError() || !ReadHandlerTasks(in, world, *plan)) {
+        in.SetReadError();
         plan->ai = nullptr;
         return;
     }
@@ -179,15 +290,31 @@ size_t SavedPlans::AttachPlans()
 {
     size_t attached = 0;
     for (const auto& plan : m_plans) {
+        std::vector<std::shared_ptr<game::UnitAction>> actions;
+        for (const auto& action : m_actions)
+            if (action->GetPlan() == plan.get())
+                actions.push_back(action);
+        if (!plan->ai)
+            continue;
+        // The handler's tasks at their places, the actions in order between.
+        std::vector<HandlerTask> own = plan->handlerTasks;
+        std::stable_sort(own.begin(), own.end(),
+                         [](const HandlerTask& a, const HandlerTask& b) { return a.place < b.place; });
+        auto handler = own.begin();
         size_t next = 0;
-        for (const auto& action : m_actions) {
-            if (action->GetPlan() != plan.get())
+        for (qlr::uint place = 0; handler != own.end() || next < actions.size(); ++place) {
+            if (handler != own.end() && (handler->place <= place || next >= actions.size())) {
+                // Appended as it was: the handler takes it up again.
+                plan->ai->m_plan.push_back(handler->task);
+                ++handler;
+                ++attached;
                 continue;
+            }
             const size_t index = next++;
-            if (!plan->ai || index >= plan->tasks.size())
+            if (index >= plan->tasks.size())
                 continue;
             const TaskRecord& record = plan->tasks[index];
-            plan->ai->RestoreUnitAction(action, record.kind, record.first, record.second);
+            plan->ai->RestoreUnitAction(actions[index], record.kind, record.first, record.second);
             ++attached;
         }
     }
