@@ -20,6 +20,7 @@
 
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
+#include "support/shipped_carrier_rows.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
@@ -40,16 +41,6 @@ namespace {
 
 const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
 const uint kPlayer = MakeTypeCode('P', 'L', 'Y', 'R');
-
-std::vector<VHPlayer::ContentRow> ShippedRows()
-{
-    std::vector<VHPlayer::ContentRow> rows{{1, 3211}};
-    for (int i = 0; i < 4; ++i)
-        rows.push_back({1, 3213});
-    for (int i = 0; i < 4; ++i)
-        rows.push_back({1, 3212});
-    return rows;
-}
 
 void Quiet(int, const char*, void*) {}
 
@@ -73,7 +64,7 @@ void TheSetup()
 std::unique_ptr<VHPlayer> MakeSide()
 {
     auto side = std::make_unique<VHPlayer>(1, "Side");
-    side->BuildAssemblies(ShippedRows());
+    side->BuildAssemblies(ShippedCarrierRows());
     return side;
 }
 

@@ -1181,6 +1181,7 @@ def script_header():
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
              '    proto native int GetOwner();', '}', '',
+             '// The sides and their unit records name each other.', 'class VHPlayer;', '',
              '// A unit\'s record among its player\'s assemblies.', 'class EntityBasic', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in ENTITYBASIC_NATIVES]
     lines += ['}', '', '// The sides of the game; the entity classes name them (the islands they',

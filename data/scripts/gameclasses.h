@@ -14,6 +14,9 @@ class CustomGameObject
     proto native int GetOwner();
 }
 
+// The sides and their unit records name each other.
+class VHPlayer;
+
 // A unit's record among its player's assemblies.
 class EntityBasic
 {

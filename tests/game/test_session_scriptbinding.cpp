@@ -26,7 +26,7 @@
 #include "sound/qlr_xaudio2system.h"
 #include "standins/StandInAIManager.h"
 #include "support/recording_ui.h"
-#include "support/tick_wav.h"
+#include "support/tick_sound_system.h"
 #include "template_cache.h"
 
 using namespace bridge_test;
@@ -468,14 +468,8 @@ TEST_F(ScriptMethodsTest, TheCarrierCourseCheckAsksTheIslandsThenTheNavigation)
 
 TEST_F(ScriptMethodsTest, ScriptSoundsPlayAtTheGameObjectOnceAsAmbienceInTheirScene)
 {
-    fsfix::Write(folder.File("data/fx/tick.wav"), TickWav());
-    fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
-    const plat::AudioDeviceConfig savedAudio = plat::GetAudioDeviceConfig();
-    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
-    auto* audio = new qlr::XAudio2System();
-    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
-    std::unique_ptr<qlr::SoundShaderCollection> shaders(audio->LoadShaderSources(qlr::CStr("sounds/n.h")));
-    ASSERT_TRUE(shaders && audio->LoadShaders(shaders.get()));
+    TickSoundSystem audio;
+    ASSERT_TRUE(audio.Start(folder.File("data")));
     audio->SetCurrent();
 
     // PlaySound in scene 4, PlayGameSound in scene 3, on the entity's
@@ -516,9 +510,6 @@ TEST_F(ScriptMethodsTest, ScriptSoundsPlayAtTheGameObjectOnceAsAmbienceInTheirSc
     instance->Delete();
     instance = nullptr;
     EXPECT_EQ(audio->GetSound(playing), nullptr);
-    shaders.reset();
-    audio->Release();
-    plat::SetAudioDeviceConfig(savedAudio);
 }
 
 } // namespace

@@ -69,7 +69,7 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_rendertargetwidget.h"
 #include "widgets/qlr_widget.h"
-#include "support/tick_wav.h"
+#include "support/tick_sound_system.h"
 
 using namespace bridge_test;
 
@@ -2113,14 +2113,8 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
 {
     std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 1024));
     ASSERT_NE(widgets, nullptr);
-    fsfix::Write(folder.File("data/fx/tick.wav"), TickWav());
-    fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
-    const plat::AudioDeviceConfig savedAudio = plat::GetAudioDeviceConfig();
-    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
-    auto* audio = new qlr::XAudio2System();
-    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
-    std::unique_ptr<qlr::SoundShaderCollection> shaders(audio->LoadShaderSources(qlr::CStr("sounds/n.h")));
-    ASSERT_TRUE(shaders && audio->LoadShaders(shaders.get()));
+    TickSoundSystem audio;
+    ASSERT_TRUE(audio.Start(folder.File("data")));
     audio->SetCurrent();
 
     qlr::MaterialSystem* materials = qlr::CreateMaterialSystem(nullptr, nullptr, false);
@@ -2197,9 +2191,6 @@ TEST_F(SessionWorlds, AMainCutscenesSoundsPictureAndLetterboxGoThroughTheEngine)
     game->DestroyWorld();
     qlr::PostProcessManagerBase::SetCurrent(nullptr);
     delete materials;
-    shaders.reset();
-    audio->Release();
-    plat::SetAudioDeviceConfig(savedAudio);
 }
 
 // A main cutscene that is not ingame takes the controlled player's

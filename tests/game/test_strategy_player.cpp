@@ -31,22 +31,12 @@
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "support/log_capture.h"
+#include "support/shipped_carrier_rows.h"
 #include "support/memory_save.h"
 
 namespace {
 
 using game::EntityBasic;
-
-// The shipped content: the carrier, four Roridu, four Rizir.
-std::vector<VHPlayer::ContentRow> ShippedRows()
-{
-    std::vector<VHPlayer::ContentRow> rows{{1, 3211}};
-    for (int i = 0; i < 4; ++i)
-        rows.push_back({1, 3213});
-    for (int i = 0; i < 4; ++i)
-        rows.push_back({1, 3212});
-    return rows;
-}
 
 size_t CountBang(const LogCapture& log)
 {
@@ -89,7 +79,7 @@ IslandModel* IslandOfTable(void* context, int area)
 TEST(StrategyPlayerTest, SelectingAnObjectTakesItsRecordAndRefusesAWreckUnlessForced)
 {
     VHPlayer player(1, "Me");
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     game::Unit unit(nullptr, nullptr), wreck(nullptr, nullptr), wingman(nullptr, nullptr);
     player.GetAssembly(1)->Adopt(&unit);
     wreck.AddTraits(game::InteractiveEntity::Wreck);
@@ -139,7 +129,7 @@ TEST(StrategyPlayerTest, EdgesOfTheMechanicalNatives)
     EXPECT_TRUE(player.HasWingmans()) << "two group members";
 
     // Without a carrier AddUnit revives nothing.
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     player.GetAssembly(1)->MarkDestroyed();
     EXPECT_EQ(player.AddUnit(EntityBasic::KindRoridu), 0);
     EXPECT_TRUE(player.GetAssembly(1)->IsDestroyed());
@@ -168,12 +158,12 @@ TEST(StrategyPlayerTest, EdgesOfTheMechanicalNatives)
 TEST(StrategyPlayerTest, AssembliesComeFromCarrierContentRowsInTableOrder)
 {
     VHPlayer neutral(0, "Neutral");
-    neutral.BuildAssemblies(ShippedRows());
+    neutral.BuildAssemblies(ShippedCarrierRows());
     EXPECT_EQ(neutral.GetAssemblyCount(), 0u);
     EXPECT_EQ(neutral.GetCarrierBasic(), nullptr);
 
     VHPlayer player(1, "Me");
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     ASSERT_EQ(player.GetAssemblyCount(), 11u);
     const int kinds[11] = {1, 4, 4, 4, 4, 3, 3, 3, 3, 1, 2};
     for (unsigned i = 0; i < 11; ++i) {
@@ -203,7 +193,7 @@ TEST(StrategyPlayerTest, AssembliesComeFromCarrierContentRowsInTableOrder)
 TEST(StrategyPlayerTest, ActiveEntitiesAndRemovals)
 {
     VHPlayer player(1, "Me");
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     game::Unit unit(nullptr, nullptr), wingman(nullptr, nullptr);
     player.GetAssembly(1)->Adopt(&unit);
     player.SetUpgradeFlags(0x100);
@@ -264,7 +254,7 @@ TEST(StrategyPlayerTest, KillsAndLossesCountUnitsOnly)
 TEST(StrategyPlayerTest, FrameStepsProductionAndRecordsButNotTheMirror)
 {
     VHPlayer player(1, "Me");
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     player.Update(0.1f, 0.1f, false);
     player.Update(0.1f, 0.0f, false);
     EXPECT_EQ(player.GetProduction()->GetUpdateCount(), 2u);
@@ -280,7 +270,7 @@ namespace {
 // A side in the state a save of eleven records should keep.
 void Fill(VHPlayer& player, IslandModel& stockpile)
 {
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     player.SetUpgradeFlags(0xF0F00);
     player.EnableCarrierManual(true);
     player.EnableRepairs(false);
@@ -309,7 +299,7 @@ TEST(StrategyPlayerTest, SaveLoadSaveKeepsEveryByte)
     const std::vector<unsigned char> first = SaveOf(player);
 
     VHPlayer loaded(1, "Other");
-    loaded.BuildAssemblies(ShippedRows());
+    loaded.BuildAssemblies(ShippedCarrierRows());
     MemorySave save;
     ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { player.Write(out); }));
     bool read = false;
@@ -334,8 +324,8 @@ TEST(StrategyPlayerTest, NoStockpileIsSavedAs255AndLoadsAsNone)
     island.RegisterIndex(3);
     std::vector<IslandModel*> islands{nullptr, nullptr, nullptr, &island};
     VHPlayer without(1, "Me"), with(1, "Me");
-    without.BuildAssemblies(ShippedRows());
-    with.BuildAssemblies(ShippedRows());
+    without.BuildAssemblies(ShippedCarrierRows());
+    with.BuildAssemblies(ShippedCarrierRows());
     with.SetStockpile(&island);
     // The two saves differ in the one area byte: 255 for none, 3 for the
     // island.
@@ -352,7 +342,7 @@ TEST(StrategyPlayerTest, NoStockpileIsSavedAs255AndLoadsAsNone)
     MemorySave save;
     ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { without.Write(out); }));
     VHPlayer loaded(1, "Me");
-    loaded.BuildAssemblies(ShippedRows());
+    loaded.BuildAssemblies(ShippedCarrierRows());
     loaded.SetStockpile(&island);
     bool read = false;
     ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = loaded.Read(in, IslandOfTable, &islands); }));
@@ -382,7 +372,7 @@ TEST(StrategyPlayerTest, RefusedLoadsLeaveTheSideAsItWas)
 
     // A save cut short: nothing taken either.
     VHPlayer target(1, "Target");
-    target.BuildAssemblies(ShippedRows());
+    target.BuildAssemblies(ShippedCarrierRows());
     const std::vector<unsigned char> untouched = SaveOf(target);
     MemorySave cut;
     ASSERT_TRUE(cut.Save([&](qlr::SerializeOutputAdapter& out) {
@@ -525,7 +515,7 @@ TEST_F(PlayerNativesTest, TheScriptsCallIntoThePlayerItself)
     ASSERT_NE(cls, nullptr);
     VHPlayer player(4, "Me", cls);
     EXPECT_EQ(player.GetScriptObject(), &player) << "the player is its own script object";
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     player.GetAssembly(6)->SetFlags(0x2000);
 
     ASSERT_NE(context->CallFunction("Tune", static_cast<qlr::Instance*>(&player)), nullptr) << LogText();
@@ -583,9 +573,9 @@ TEST_F(PlayerNativesTest, AssembliesReachTheScriptsByPosition)
     const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
     ASSERT_NE(cls, nullptr);
     VHPlayer player(1, "Me", cls), other(2, "Enemy", cls), neutral(0, "Neutral", cls);
-    player.BuildAssemblies(ShippedRows());
-    other.BuildAssemblies(ShippedRows());
-    neutral.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
+    other.BuildAssemblies(ShippedCarrierRows());
+    neutral.BuildAssemblies(ShippedCarrierRows());
     auto object = [&](const char* name) { return static_cast<qlr::Instance*>(Global(name)->value.GetPtr()); };
     auto record = [](VHPlayer& side, unsigned slot) {
         return static_cast<qlr::Instance*>(game::EntityBasicClass::Hand(side.GetAssembly(slot)));
@@ -669,7 +659,7 @@ TEST_F(PlayerNativesTest, OverrideAssemblyPutsAUnitIntoASlot)
     const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
     ASSERT_NE(cls, nullptr);
     VHPlayer player(1, "Me", cls);
-    player.BuildAssemblies(ShippedRows());
+    player.BuildAssemblies(ShippedCarrierRows());
     // The records outlive their units.
     game::EntityBasic own(0, -1), spareOwn(0, -1);
     game::Unit unit(nullptr, nullptr), spare(nullptr, nullptr);

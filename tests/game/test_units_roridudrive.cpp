@@ -55,6 +55,8 @@ protected:
     void SetUp() override
     {
         GroundVehicleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         auto tables = GroundTables();
         tables["EntityStyle"][11]["Weight"] = 1000.0f;
         tables["GroundVehicle"] = {{55,

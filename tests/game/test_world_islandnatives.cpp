@@ -22,19 +22,9 @@
 #include "ZeveDed/World/RadioProtocol.h"
 #include "bridge_fixture.h"
 #include "support/log_capture.h"
+#include "support/shipped_carrier_rows.h"
 
 namespace {
-
-// The shipped content: the carrier, four Roridu, four Rizir.
-std::vector<VHPlayer::ContentRow> CarrierRows()
-{
-    std::vector<VHPlayer::ContentRow> rows{{1, 3211}};
-    for (int i = 0; i < 4; ++i)
-        rows.push_back({1, 3213});
-    for (int i = 0; i < 4; ++i)
-        rows.push_back({1, 3212});
-    return rows;
-}
 
 class IslandNativesTest : public bridge_test::BridgeTest {
 protected:
@@ -299,7 +289,7 @@ TEST_F(IslandNativesTest, TheCarrierIslandAndRunningTypeChanges)
     EXPECT_EQ(Object("Near"), nullptr);
     EXPECT_EQ(IntOf("at"), 0);
 
-    me->BuildAssemblies(CarrierRows());
+    me->BuildAssemblies(ShippedCarrierRows());
     game::EntityBasic* carrier = me->GetCarrierBasic();
     carrier->m_center = qlr::Vector3(5400.0f, 900.0f, 0.0f);
     carrier->SetIsland(1);

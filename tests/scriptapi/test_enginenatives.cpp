@@ -14,7 +14,7 @@
 #include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "widgets/qlr_iwidgetmanager.h"
-#include "support/tick_wav.h"
+#include "support/tick_sound_system.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -220,18 +220,12 @@ TEST_F(NativesTest, SoundHandles)
     EXPECT_EQ(IntOf("set"), 0);
 
     // The engine's sound system on the audio layer's device, playing a
-    const plat::AudioDeviceConfig saved = plat::GetAudioDeviceConfig();
-    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
-    fsfix::Write(folder.File("data/fx/tick.wav"), TickWav());
-    fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
-    auto* sound = new XAudio2System();
-    ASSERT_TRUE(sound->Initialize(nullptr, 0, 0, 44100, 16, true));
-    SoundShaderCollection* sources = sound->LoadShaderSources(CStr("sounds/n.h"));
-    ASSERT_TRUE(sources);
-    ASSERT_TRUE(sound->LoadShaders(sources));
+    // quarter-second tick.
+    TickSoundSystem sound;
+    ASSERT_TRUE(sound.Start(folder.File("data")));
     const uint handle = sound->Play(0, CStr("tick"), 0, nullptr, 0.0f);
     ASSERT_NE(handle, SOUND_NOT_PLAYING);
-    engine.sound = sound;
+    engine.sound = sound.Get();
     Recreate();
     ASSERT_TRUE(Load(std::string(decl) + "void main()\n{\n" + body + "\n}\n"));
     Global("snd")->value.w = handle;
@@ -242,9 +236,6 @@ TEST_F(NativesTest, SoundHandles)
     EXPECT_EQ(IntOf("again"), 0); // the handle names no sound now
     EXPECT_EQ(sound->GetSound(handle), nullptr);
     engine.sound = nullptr;
-    delete sources; // the sources use the system's shader class
-    sound->Release();
-    plat::SetAudioDeviceConfig(saved);
 }
 
 TEST_F(NativesTest, ScreenshotIsATgaOfTheBackBuffer)
