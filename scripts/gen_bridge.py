@@ -14,6 +14,8 @@ Outputs (checked in; never edit them by hand):
                                          the natives each row links
   data/scripts/gameclasses.h            the script declarations of the bound
                                          classes, with the linked natives only
+  data/scripts/ainatives.h              the declarations of the AI scripts'
+                                         natives (linked by ainatives::Link)
 """
 import os
 import sys
@@ -1210,6 +1212,38 @@ def script_header():
     return '\n'.join(lines)
 
 
+# The AI scripts' free natives, linked in the AI's module
+# (ainatives::Link, src/ZeveDed/Bridge/AINatives.cpp).
+AI_NATIVES = [
+    'int DrawPoint(vector point, int colour, float size)',
+    'int DrawLine(vector from, vector to, int colour, float size)',
+    'vector FindClosestReachable(vector position, float radius, Object agent)',
+    'bool CanPath(Object agent, vector target)',
+    'Route FindRouteByName(string name)',
+    'UnitAction CreateHelpAction(Object object)',
+    'UnitAction CreateAttackAction(Object object, int number)',
+    'UnitAction CreateCarrierLandAction()',
+    'MultiObjectHandler CreateEmptyGroup()',
+    'void ShowInGlobalWidget(MultiObjectHandler list)',
+    'void WriteToUnitWidget(int unit, int line, int value)',
+]
+
+# The AI scripts' objects that those natives make (bound to native
+# objects by ainatives::Link).
+AI_CLASSES = [
+    ('UnitAction', 'An action for a unit\'s plan.'),
+    ('MultiObjectHandler', 'A group of AI objects.'),
+]
+
+
+def ai_natives_header():
+    lines = ['// The natives of the AI scripts and the objects they make. ' + HEADER_NOTE, '']
+    for name, note in AI_CLASSES:
+        lines += ['// ' + note, 'class %s' % name, '{', '}', '']
+    lines += ['proto native %s;' % script_declaration(decl) for decl in AI_NATIVES]
+    return '\n'.join(lines) + '\n'
+
+
 def unlinked_report():
     out = {}
     for cls, subsystem, text in NATIVES:
@@ -1233,6 +1267,7 @@ OUTPUTS = {
     'src/ZeveDed/Bridge/BoundClasses.h': bound_classes_header,
     'src/ZeveDed/Bridge/BindingTable.cpp': binding_table_cpp,
     'data/scripts/gameclasses.h': script_header,
+    'data/scripts/ainatives.h': ai_natives_header,
 }
 
 

@@ -1,4 +1,6 @@
 // The AI's scripts: the set-up only counts its start.
+#include "scripts/ainatives.h"
+
 int aiStarts;
 
 void AIStart()

@@ -1,6 +1,7 @@
 // The game's set-up: the one place where each part of the game that the
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
+#include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
@@ -36,6 +37,7 @@ void ChooseGameParts()
     parts.makeGameClass = CGameClass::Make;
     parts.linkGameNatives = ScriptBinding::BindGameClasses;
     parts.linkNetNatives = netnatives::Link;
+    parts.linkAINatives = ainatives::Link;
     parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;

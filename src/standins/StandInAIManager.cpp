@@ -1,31 +1,99 @@
 #include "standins/StandInAIManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ZeveDed/Shell/BusyJob.h"
+#include "ZeveDed/Shell/GameParts.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
+#include "math/qlr_intersection.h"
+#include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/GameStandIns.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
 
 namespace gamestandins {
 
 namespace {
 
-// The path finder's start: a busy job that has nothing to build yet.
-class PathfinderJob : public BusyJob {
+// The path finder's start, run as a busy job of the start-up.
+class PathfinderStartJob : public BusyJob {
 public:
-    bool DoWork(void*) override { return true; }
+    explicit PathfinderStartJob(StandInAIManager& manager) : m_manager(manager) {}
+    bool DoWork(void*) override
+    {
+        m_manager.StartPathfinder();
+        return true;
+    }
+
+private:
+    StandInAIManager& m_manager;
 };
 
+// Whether the segment crosses the box in the plane (its first two
+// coordinates), by the slab test.
+bool SegmentCrossesBox2D(const qlr::Vector3& from, const qlr::Vector3& to, const qlr::AAB& box)
+{
+    float enter = 0.0f;
+    float leave = 1.0f;
+    const float start[2] = {from.x, from.y};
+    const float step[2] = {to.x - from.x, to.y - from.y};
+    const float low[2] = {box.min.x, box.min.y};
+    const float high[2] = {box.max.x, box.max.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (step[axis] == 0.0f) {
+            if (start[axis] < low[axis] || start[axis] > high[axis])
+                return false;
+            continue;
+        }
+        float t0 = (low[axis] - start[axis]) / step[axis];
+        float t1 = (high[axis] - start[axis]) / step[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+qlr::AAB GrownBox(const qlr::AAB& box, float margin)
+{
+    const qlr::Vector3 grow(margin, margin, 0.0f);
+    return qlr::AAB(box.min - grow, box.max + grow);
+}
+
+bool InsideBox2D(const qlr::Vector3& point, const qlr::AAB& box)
+{
+    return point.x > box.min.x && point.x < box.max.x && point.y > box.min.y && point.y < box.max.y;
+}
+
 } // namespace
+
+StandInAIManager::StandInAIManager() : m_pathfinder(std::make_unique<StandInPathfinder>()) {}
+
+StandInAIManager::~StandInAIManager()
+{
+    // The path finder's thread ends before anything it could reach goes.
+    if (m_pathfinder)
+        m_pathfinder->Stop();
+}
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
 {
     qlr::ScriptModule* module = context ? context->CreateModule("scripts/AI.c", context, 1 << 16) : nullptr;
-    if (!module || !context->CompileModule("scripts/AI.c", module, true))
+    if (!module || !context->CompileModule("scripts/AI.c", module, false))
+        return false;
+    if (auto link = GetGameParts().linkAINatives)
+        link(module);
+    if (!module->CheckLinking(nullptr))
         return false;
     ReadUnitTemplates(DataTemplateStore::GetInstance());
-    PathfinderJob job;
+    PathfinderStartJob job(*this);
     job.m_showAnimation = false;
     return RunBusyJob(job, nullptr);
 }
@@ -38,7 +106,25 @@ void StandInAIManager::SetWorldScript(qlr::ScriptModule*)
 bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
 {
     ++m_navigations;
-    return world != nullptr;
+    m_world = world;
+    if (!world) {
+        m_navigationBuilt.store(false);
+        return false;
+    }
+    // The entities the filter takes become the graph's obstacles.
+    std::vector<qlr::AAB> obstacles;
+    for (const qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
+         entity = world->GetNextEntity(entity, nullptr))
+        if (m_filter.Accept(entity, world))
+            obstacles.push_back(entity->GetBBox());
+    BuildNavigationOver(std::move(obstacles));
+    return true;
+}
+
+void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles)
+{
+    m_obstacles = std::move(obstacles);
+    m_navigationBuilt.store(true);
 }
 
 void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld*)
@@ -50,6 +136,208 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld*)
 void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().push_back("AI ResetWorldGlobals");
+    m_world = nullptr;
+    m_navigationBuilt.store(false);
+    m_obstacles.clear();
+}
+
+bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const
+{
+    for (const qlr::AAB& box : m_obstacles)
+        if (InsideBox2D(point, GrownBox(box, margin)))
+            return false;
+    return true;
+}
+
+qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position, float radius, float, int,
+                                                    const qlr::Instance*) const
+{
+    const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
+    if (!m_navigationBuilt.load())
+        return none;
+    if (IsFree(position, 0.0f))
+        return position;
+    // Out of the covering box by its nearest side, when that lies within
+    // the radius and is free.
+    constexpr float kStepOut = 0.01f;
+    for (const qlr::AAB& box : m_obstacles) {
+        if (!InsideBox2D(position, box))
+            continue;
+        const qlr::Vector3 exits[4] = {
+            qlr::Vector3(box.min.x - kStepOut, position.y, position.z),
+            qlr::Vector3(box.max.x + kStepOut, position.y, position.z),
+            qlr::Vector3(position.x, box.min.y - kStepOut, position.z),
+            qlr::Vector3(position.x, box.max.y + kStepOut, position.z),
+        };
+        const qlr::Vector3* best = nullptr;
+        for (const qlr::Vector3& exit : exits)
+            if (!best || qlr::Vector3::DistanceSq(exit, position) < qlr::Vector3::DistanceSq(*best, position))
+                best = &exit;
+        if (qlr::Vector3::DistanceSq(*best, position) <= radius * radius && IsFree(*best, 0.0f))
+            return *best;
+        return none;
+    }
+    return none;
+}
+
+bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float,
+                               const qlr::Instance*) const
+{
+    if (!m_navigationBuilt.load())
+        return false;
+    const float margin = width * 0.5f;
+    for (const qlr::AAB& box : m_obstacles)
+        if (SegmentCrossesBox2D(from, to, GrownBox(box, margin)))
+            return false;
+    return true;
+}
+
+qlr::Instance* StandInAIManager::FindRouteByName(const char* name) const
+{
+    const auto it = m_routes.find(name ? name : "");
+    return it == m_routes.end() ? nullptr : it->second;
+}
+
+void StandInAIManager::ThrottleDistantAgents()
+{
+    GameSession* game = GetGame();
+    ThrottleAround(game ? game->GetControlledUnit() : nullptr);
+}
+
+void StandInAIManager::ThrottleAround(const qlr::Entity* controlledUnit)
+{
+    if (!controlledUnit)
+        return;
+    const double now = m_world ? m_world->GetTime() : 0.0;
+    std::vector<std::pair<float, AIAgent*>> candidates;
+    for (AIAgent& agent : m_agentList) {
+        if (!agent.object || agent.objectFlags != 0 || agent.unit == controlledUnit || !agent.IsBusy())
+            continue;
+        if (agent.important) {
+            agent.suspendUntil = AIAgent::kAwake;
+            continue;
+        }
+        if (!agent.unit)
+            continue;
+        const float distance = qlr::Vector3::Distance(agent.unit->GetOrigin(), controlledUnit->GetOrigin());
+        if (distance > 0.0f)
+            candidates.emplace_back(distance, &agent);
+    }
+    if (candidates.size() <= kAwakeAgents)
+        return;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const size_t sleeping = candidates.size() - kAwakeAgents;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        candidates[i].second->suspendUntil = i < sleeping ? now + kThrottleTime : AIAgent::kAwake;
+}
+
+void StandInAIManager::FindCarriersInSphere(const qlr::Vector3& centre, float radius,
+                                            std::vector<std::pair<float, qlr::Entity*>>& out) const
+{
+    GameSession* game = GetGame();
+    if (!game)
+        return;
+    std::vector<qlr::Entity*> carriers;
+    game->CollectCarriersAtCurrentIsland(carriers);
+    const double radiusSq = double(radius) * double(radius);
+    for (qlr::Entity* carrier : carriers) {
+        if (!carrier || !carrier->GetInstance())
+            continue;
+        const qlr::AAB& box = carrier->GetBBox();
+        if (qlr::IntersectionSphereAABB(centre, radiusSq, box.min, box.max))
+            out.emplace_back(qlr::Vector3::Distance(centre, carrier->GetOrigin()), carrier);
+    }
+}
+
+bool StandInAIManager::StartPathfinder()
+{
+    if (!m_pathfinder)
+        return false;
+    m_pathfinder->StartNamed("Pathfinder");
+    PathfindingParams walkers;
+    walkers.Value(1) = 0.0f;
+    walkers.Value(2) = 1.0f;
+    walkers.Value(3) = 1.0f;
+    walkers.Value(4) = 32.0f;
+    walkers.Value(6) = 16.0f;
+    walkers.Value(7) = 8.0f;
+    walkers.Value(8) = 320.0f;
+    walkers.Value(9) = 64.0f;
+    walkers.Value(PathfindingParams::kValues) = 1.0f;
+    walkers.SetFlag(8, true);
+    walkers.SetFlag(2, false);
+    walkers.SetFlag(16, false);
+    PathfindingParams vehicles;
+    vehicles.Value(1) = 1.0f;
+    vehicles.Value(2) = 1.0f;
+    vehicles.Value(4) = 116.0f;
+    vehicles.Value(6) = 64.0f;
+    vehicles.Value(7) = 160.0f;
+    vehicles.Value(8) = 480.0f;
+    vehicles.Value(9) = 96.0f;
+    vehicles.SetFlag(4, true);
+    vehicles.SetFlag(16, true);
+    vehicles.SetFlag(1, false);
+    vehicles.SetFlag(2, false);
+    PathfindingParams ships;
+    ships.Value(2) = 3.0f;
+    ships.Value(8) = 32000.0f;
+    ships.Value(10) = m_pathTuning[0];
+    ships.SetFlag(16, true);
+    m_pathConfigs = {{2, walkers}, {3, vehicles}, {5, ships}};
+    return true;
+}
+
+void StandInAIManager::PlaceOnIsland(qlr::Instance* object, const qlr::Entity* entity, int island)
+{
+    for (IslandEntry& entry : m_islandMap) {
+        if (entry.object == object) {
+            entry.entity = entity;
+            entry.island = island;
+            return;
+        }
+    }
+    m_islandMap.push_back({object, entity, island});
+}
+
+void StandInAIManager::CollectAtIsland(int island, std::vector<qlr::Instance*>& out) const
+{
+    for (const IslandEntry& entry : m_islandMap)
+        if (entry.island == island)
+            out.push_back(entry.object);
+}
+
+int StandInAIManager::GetIslandAt(const qlr::Vector3& position) const
+{
+    int nearest = -1;
+    float best = 0.0f;
+    for (size_t i = 0; i < m_islandGrid.size(); ++i) {
+        const float dx = m_islandGrid[i].x - position.x;
+        const float dy = m_islandGrid[i].y - position.y;
+        const float distanceSq = dx * dx + dy * dy;
+        if (nearest < 0 || distanceSq < best) {
+            nearest = static_cast<int>(i);
+            best = distanceSq;
+        }
+    }
+    return nearest;
+}
+
+void StandInAIManager::ForgetEntity(const qlr::Entity* entity)
+{
+    if (!entity)
+        return;
+    m_unitWidgets.erase(entity);
+    m_islandMap.erase(std::remove_if(m_islandMap.begin(), m_islandMap.end(),
+                                     [entity](const IslandEntry& entry) { return entry.entity == entity; }),
+                      m_islandMap.end());
+}
+
+void StandInAIManager::LogScriptMessage(const char* text, bool flagged)
+{
+    if (!flagged)
+        qlr::LogSeamF(0, "%s", text ? text : "");
 }
 
 const AIManager::UnitTemplate* StandInAIManager::GetUnitTemplate(int templateId) const

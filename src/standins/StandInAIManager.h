@@ -1,19 +1,32 @@
-// Stand-in: the AI compiles "scripts/AI.c" into its own module and starts
-// the path finder as a busy job, which has nothing to build yet; its frame
-// step has nothing to think about. Its unit template table is read from
-// the static data as far as the tables hold it: each entity style's entity
-// row names the script class; no table holds the highlight flag or the
-// slot kind yet. An action world's navigation builds
-// nothing either: the steps are counted and recorded.
+// Stand-in: the AI compiles "scripts/AI.c" into its own module, links the
+// scripts' AI natives (the game parts' choice) and starts the path finder
+// as a busy job: the thread "Pathfinder", which has no graph to search
+// yet, with its three configurations. Its frame step throttles the agents
+// it was given (the AI that would make them is not built). Its navigation
+// knows no terrain: every point is reachable unless an obstacle's box
+// (given to it) covers it, and a path is a straight line that must pass
+// every obstacle by the agent's half width; before a world's navigation is
+// built nothing is reachable. A world's build takes as obstacles the
+// boxes of the entities the obstacle filter accepts. Its unit template
+// table is read from the static data as far as the tables hold it: each
+// entity style's entity row names the script class; no table holds the
+// highlight flag or the slot kind yet. The steps of an action world's AI
+// are counted and recorded.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Shell/AIManager.h"
+#include "standins/AIAgent.h"
+#include "standins/NavObstacleFilter.h"
+#include "standins/PathfindingParams.h"
+#include "standins/StandInPathfinder.h"
 
 class DataTemplateStore;
 
@@ -21,13 +34,23 @@ namespace gamestandins {
 
 class StandInAIManager : public AIManager {
 public:
-    // False when the script does not compile.
+    // How long a distant busy agent sleeps, in world time.
+    static constexpr double kThrottleTime = 5000.0;
+    // How many busy agents nearest the controlled unit stay awake.
+    static constexpr size_t kAwakeAgents = 6;
+
+    StandInAIManager();
+    ~StandInAIManager() override;
+
+    // False when the script does not compile or a native it calls is not
+    // linked.
     bool SetUp(qlr::QuellarScriptContext* context) override;
-    void Update() override {}
+    void Update() override { ThrottleDistantAgents(); }
 
     void SetWorldScript(qlr::ScriptModule* module) override;
     // On the worker thread: counted, not recorded (the step log belongs to
-    // the main thread); LoadGameDataFromWorld records the counts.
+    // the main thread); LoadGameDataFromWorld records the counts. The
+    // world becomes the AI's world.
     bool BuildNavigation(qlr::BaseWorld* world, float limit, float height) override;
     void CreateNavigationAgents() override { ++m_agents; }
     void BuildPathMeshes(qlr::BaseWorld*) override { ++m_pathMeshes; }
@@ -46,8 +69,83 @@ public:
     const std::vector<std::string>& GetTestNames() const override { return m_testNames; }
     void AddTestName(const char* name) { m_testNames.emplace_back(name ? name : ""); }
 
+
+    qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, float depth, int moveRequest,
+                                      const qlr::Instance* agent) const override;
+    bool CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
+                 const qlr::Instance* agent) const override;
+    qlr::Instance* FindRouteByName(const char* name) const override;
+    void ShowInGlobalWidget(qlr::Instance* list) override { m_globalList = list; }
+    void ThrottleDistantAgents() override;
+    void FindCarriersInSphere(const qlr::Vector3& centre, float radius,
+                              std::vector<std::pair<float, qlr::Entity*>>& out) const override;
+    bool StartPathfinder() override;
+    void CollectAtIsland(int island, std::vector<qlr::Instance*>& out) const override;
+    int GetIslandAt(const qlr::Vector3& position) const override;
+    void ForgetEntity(const qlr::Entity* entity) override;
+    void LogScriptMessage(const char* text, bool flagged) override;
+
+    // ---- The AI's state as far as it is built.
+    // The world the AI thinks in (its time dates the throttle): the one
+    // whose navigation was built last; null before.
+    const qlr::BaseWorld* GetWorld() const { return m_world; }
+    void SetWorld(const qlr::BaseWorld* world) { m_world = world; }
+    // The agents; the throttle works on them.
+    std::vector<AIAgent>& GetAgents() { return m_agentList; }
+    // Throttles around that unit (null: nothing happens).
+    void ThrottleAround(const qlr::Entity* controlledUnit);
+    // The island map: an AI object (of the unit entity) on an island.
+    void PlaceOnIsland(qlr::Instance* object, const qlr::Entity* entity, int island);
+    // The unit widgets of the keyed widget map.
+    void AddUnitWidget(const qlr::Entity* entity) { m_unitWidgets.insert(entity); }
+    bool HasUnitWidget(const qlr::Entity* entity) const { return m_unitWidgets.count(entity) != 0; }
+    // The island grid: the islands' centres on the map, by index.
+    void SetIslandGrid(std::vector<qlr::Vector2> centres) { m_islandGrid = std::move(centres); }
+    void ClearIslandGrid() { m_islandGrid.clear(); }
+    // The route table.
+    void AddRoute(const char* name, qlr::Instance* route) { m_routes[name ? name : ""] = route; }
+    qlr::Instance* GetGlobalList() const { return m_globalList; }
+    // The navigation's obstacles (boxes in the world), and the filter that
+    // decides which entities become obstacles.
+    // The navigation made over these obstacles (a world's build takes the
+    // boxes of the entities the filter accepts).
+    void BuildNavigationOver(std::vector<qlr::AAB> obstacles);
+    NavObstacleFilter& GetObstacleFilter() { return m_filter; }
+    bool IsNavigationBuilt() const { return m_navigationBuilt.load(); }
+    // The path finder, its configurations and the three tuning values the
+    // game reads from its data tables (the third kind takes the first).
+    StandInPathfinder* GetPathfinder() const { return m_pathfinder.get(); }
+    const std::vector<PathfindingConfig>& GetPathConfigs() const { return m_pathConfigs; }
+    void SetPathTuning(float a, float b, float c)
+    {
+        m_pathTuning[0] = a;
+        m_pathTuning[1] = b;
+        m_pathTuning[2] = c;
+    }
+
 private:
+    struct IslandEntry {
+        qlr::Instance* object;
+        const qlr::Entity* entity;
+        int island;
+    };
+    // Whether the point lies outside every obstacle grown by the margin.
+    bool IsFree(const qlr::Vector3& point, float margin) const;
+
     std::atomic<unsigned> m_navigations{0}, m_agents{0}, m_pathMeshes{0};
+    std::atomic<bool> m_navigationBuilt{false};
+    const qlr::BaseWorld* m_world = nullptr;
+    std::vector<AIAgent> m_agentList;
+    std::vector<IslandEntry> m_islandMap;
+    std::set<const qlr::Entity*> m_unitWidgets;
+    std::vector<qlr::Vector2> m_islandGrid;
+    std::map<std::string, qlr::Instance*> m_routes;
+    qlr::Instance* m_globalList = nullptr;
+    std::vector<qlr::AAB> m_obstacles;
+    NavObstacleFilter m_filter;
+    std::unique_ptr<StandInPathfinder> m_pathfinder;
+    std::vector<PathfindingConfig> m_pathConfigs;
+    float m_pathTuning[3] = {0.0f, 0.0f, 0.0f};
     std::map<int, UnitTemplate> m_unitTemplates;
     std::vector<std::string> m_testNames;
 };

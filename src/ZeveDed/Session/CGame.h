@@ -773,6 +773,10 @@ public:
     // the entity's player; an entity with trait bit 2 or a negative kind
     // shows none.
     void SyncUnitMarker(game::GameEntity* entity, game::GameEntity* marker, int kind);
+    // What the AI asks: the controlled player's current unit, and every
+    // player's carrier that lies at the current island.
+    qlr::Entity* GetControlledUnit() const override { return GetCurrentUnit(); }
+    void CollectCarriersAtCurrentIsland(std::vector<qlr::Entity*>& out) const override;
 
     // ---- The pointer and the map click.
     // The pointer index while no menu, screen or dialog decides (18 none).

@@ -417,3 +417,13 @@ void CGame::SyncUnitMarker(game::GameEntity* entity, game::GameEntity* marker, i
     const game::UnitOwner* owner = FindPlayerByObject(entity->GetPlayer());
     RegisterEntity(marker, const_cast<VHPlayer*>(dynamic_cast<const VHPlayer*>(owner)));
 }
+
+void CGame::CollectCarriersAtCurrentIsland(std::vector<qlr::Entity*>& out) const
+{
+    for (unsigned i = 0; i < GetPlayerCount(); ++i) {
+        const VHPlayer* player = GetPlayer(i);
+        qlr::Entity* carrier = player ? player->GetCarrier() : nullptr;
+        if (carrier && player->IsCarrierAtCurrentIsland())
+            out.push_back(carrier);
+    }
+}

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "math/qlr_vector.h"
 
 namespace qlr {
 class BaseWorld;
+class Entity;
+class Instance;
 class QuellarScriptContext;
 class ScriptModule;
 } // namespace qlr
@@ -59,6 +64,44 @@ public:
         (void)to;
         return true;
     }
+
+    // ---- What the AI scripts' natives and the other parts ask of it.
+    // The closest point of the navigation the agent reaches within the
+    // radius of the position (depth and move request as the navigation
+    // query takes them); a point whose coordinates all lie below 0.001 in
+    // absolute value when none is reachable.
+    virtual qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, float depth,
+                                              int moveRequest, const qlr::Instance* agent) const = 0;
+    // Whether the navigation knows a way from one point to the other for
+    // an agent of that width and height.
+    virtual bool CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
+                         const qlr::Instance* agent) const = 0;
+    // The route of that name; null when there is none.
+    virtual qlr::Instance* FindRouteByName(const char* name) const = 0;
+    // The list of AI objects the global widget shows (null: none).
+    virtual void ShowInGlobalWidget(qlr::Instance* list) = 0;
+    // Wakes the busy agents near the controlled player's unit and lets the
+    // farther ones sleep; run by the frame step.
+    virtual void ThrottleDistantAgents() = 0;
+    // Appends (distance from the centre, carrier) for every player's
+    // carrier at the current island whose box the sphere touches.
+    virtual void FindCarriersInSphere(const qlr::Vector3& centre, float radius,
+                                      std::vector<std::pair<float, qlr::Entity*>>& out) const = 0;
+    // Starts the path finder's thread and hands it its configurations;
+    // false without a path finder.
+    virtual bool StartPathfinder() = 0;
+    // Appends the AI objects the island map places on that island.
+    virtual void CollectAtIsland(int island, std::vector<qlr::Instance*>& out) const = 0;
+    // The index of the island nearest to the point (its first two
+    // coordinates); -1 without an island grid.
+    virtual int GetIslandAt(const qlr::Vector3& position) const = 0;
+    // After an entity's own AI went: its unit widget and its place in the
+    // island map go too. Nothing for null.
+    virtual void ForgetEntity(const qlr::Entity* entity) = 0;
+    // The AI script module's message callback: the text is logged unless
+    // the message is flagged.
+    virtual void LogScriptMessage(const char* text, bool flagged) = 0;
+
     // Its script class; null for a template the table does not hold.
     const char* GetUnitClassName(int templateId) const
     {

@@ -50,6 +50,8 @@ struct GameParts {
     void (*linkGameNatives)(qlr::ScriptModule* module) = nullptr;
     // Links the scripts' network console commands.
     void (*linkNetNatives)(qlr::ScriptModule* module) = nullptr;
+    // Links the AI scripts' natives into the AI's script module.
+    void (*linkAINatives)(qlr::ScriptModule* module) = nullptr;
     // The entities of the impact manager's pools, made in the current world.
     qlr::Entity* (*createImpactEntity)(ImpactEntity kind) = nullptr;
     // Made by the framework's set-up.

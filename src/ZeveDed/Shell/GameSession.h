@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "ZeveDed/Shell/CustomObjectSet.h"
 
@@ -131,6 +132,11 @@ public:
     // counter starts again at 0).
     virtual float TakeMinedResources() { return 0.0f; }
     virtual float GetMissionTime() const { return 0.0f; }
+    // What the AI asks of the session: the controlled player's unit (null
+    // without one) and the carriers of the players that lie at the current
+    // island.
+    virtual qlr::Entity* GetControlledUnit() const { return nullptr; }
+    virtual void CollectCarriersAtCurrentIsland(std::vector<qlr::Entity*>&) const {}
     virtual bool IsServer() const { return false; }
     virtual qlr::NetHost* GetNetHost() const { return nullptr; }
     virtual qlr::BaseWorld* GetGameWorld() const { return nullptr; }

@@ -1,0 +1,135 @@
+#include "ZeveDed/Bridge/AINatives.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ZeveDed/Bridge/AIObjectGroup.h"
+#include "ZeveDed/Bridge/AIScriptAction.h"
+#include "ZeveDed/Bridge/NativeObjectClass.h"
+#include "ZeveDed/Entities/AttackAction.h"
+#include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/HelpAction.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "script/qlr_scriptmodule.h"
+
+namespace ainatives {
+
+namespace {
+
+// The scripts' object for the action; null when it cannot be made.
+AIScriptAction* ActionObject(std::shared_ptr<game::UnitAction> action)
+{
+    AIScriptAction* made = NativeObjectClass<AIScriptAction>::Make();
+    if (made)
+        made->m_action = std::move(action);
+    return made;
+}
+
+} // namespace
+
+int DrawPoint(const qlr::Vector3&, int, float)
+{
+    return -1;
+}
+
+int DrawLine(const qlr::Vector3&, const qlr::Vector3&, int, float)
+{
+    return -1;
+}
+
+qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, game::EntityAI* agent)
+{
+    const AIManager* ai = GetAIManager();
+    if (!ai)
+        return qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // The query's depth and move request as the scripts' query asks them.
+    return ai->FindClosestReachable(position, radius, -1.0f, 0, agent);
+}
+
+void AgentSize(const game::EntityAI* agent, float& width, float& height)
+{
+    width = 0.0f;
+    height = 0.0f;
+    const qlr::Entity* unit = agent ? agent->GetEntity() : nullptr;
+    if (!unit)
+        return;
+    const qlr::AAB& box = unit->GetBBox();
+    width = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+    height = box.max.z - box.min.z;
+}
+
+bool CanPath(game::EntityAI* agent, const qlr::Vector3& target)
+{
+    const AIManager* ai = GetAIManager();
+    const qlr::Entity* unit = agent ? agent->GetEntity() : nullptr;
+    if (!ai || !unit)
+        return false;
+    float width = 0.0f;
+    float height = 0.0f;
+    AgentSize(agent, width, height);
+    return ai->CanPath(unit->GetOrigin(), target, width, height, agent);
+}
+
+qlr::Instance* FindRouteByName(const char* name)
+{
+    const AIManager* ai = GetAIManager();
+    return ai ? ai->FindRouteByName(name) : nullptr;
+}
+
+AIScriptAction* CreateHelpAction(game::EntityAI* object)
+{
+    game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
+    return unit ? ActionObject(std::make_shared<game::HelpAction>(unit)) : nullptr;
+}
+
+AIScriptAction* CreateAttackAction(game::EntityAI* object, int number)
+{
+    game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
+    return unit ? ActionObject(std::make_shared<game::AttackAction>(unit, number))
+                : nullptr;
+}
+
+AIScriptAction* CreateCarrierLandAction()
+{
+    return ActionObject(std::make_shared<game::CarrierLandAction>());
+}
+
+AIObjectGroup* CreateEmptyGroup()
+{
+    return NativeObjectClass<AIObjectGroup>::Make();
+}
+
+void ShowInGlobalWidget(AIObjectGroup* list)
+{
+    if (AIManager* ai = GetAIManager())
+        ai->ShowInGlobalWidget(list);
+}
+
+void WriteToUnitWidget(int, int, int)
+{
+    // The unit widget's write has no effect: the value, limited to at most
+    // 2, goes nowhere.
+}
+
+void Link(qlr::ScriptModule* module)
+{
+    if (!module)
+        return;
+    NativeObjectClass<AIScriptAction>::Bind(module, "UnitAction");
+    NativeObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
+    module->LinkFunction("DrawPoint", &DrawPoint);
+    module->LinkFunction("DrawLine", &DrawLine);
+    module->LinkFunction("FindClosestReachable", &FindClosestReachable);
+    module->LinkFunction("CanPath", &CanPath);
+    module->LinkFunction("FindRouteByName", &FindRouteByName);
+    module->LinkFunction("CreateHelpAction", &CreateHelpAction);
+    module->LinkFunction("CreateAttackAction", &CreateAttackAction);
+    module->LinkFunction("CreateCarrierLandAction", &CreateCarrierLandAction);
+    module->LinkFunction("CreateEmptyGroup", &CreateEmptyGroup);
+    module->LinkFunction("ShowInGlobalWidget", &ShowInGlobalWidget);
+    module->LinkFunction("WriteToUnitWidget", &WriteToUnitWidget);
+}
+
+} // namespace ainatives

@@ -1,0 +1,53 @@
+// The natives the AI scripts ("scripts/AI.c") call as free functions: the
+// debug drawing (which draws nothing and answers -1), the navigation's
+// closest reachable point and path test for an agent (the scripts' AI
+// "Object"), the route table's look-up by name, the actions and groups the
+// scripts make ("UnitAction" and "MultiObjectHandler" objects; null when
+// one cannot be made), the list the global widget shows, and the unit
+// widget's write (which has no effect). Link binds the two classes and the
+// natives in the AI's module.
+#pragma once
+
+#include "math/qlr_vector.h"
+
+namespace qlr {
+class Instance;
+class ScriptModule;
+} // namespace qlr
+
+namespace game {
+class EntityAI;
+} // namespace game
+
+class AIObjectGroup;
+class AIScriptAction;
+
+namespace ainatives {
+
+int DrawPoint(const qlr::Vector3& point, int colour, float size);
+int DrawLine(const qlr::Vector3& from, const qlr::Vector3& to, int colour, float size);
+// The closest point the agent reaches within the radius of the position;
+// the zero vector when none is (or without an AI).
+qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, game::EntityAI* agent);
+// Whether the agent's unit finds a way from where it stands to the target;
+// false for an agent without a unit, or without an AI.
+bool CanPath(game::EntityAI* agent, const qlr::Vector3& target);
+qlr::Instance* FindRouteByName(const char* name);
+// A help action for the object's unit, an attack on it (the number is the
+// part aimed at), a carrier landing; an action for an object without a
+// unit is null.
+AIScriptAction* CreateHelpAction(game::EntityAI* object);
+AIScriptAction* CreateAttackAction(game::EntityAI* object, int number);
+AIScriptAction* CreateCarrierLandAction();
+AIObjectGroup* CreateEmptyGroup();
+void ShowInGlobalWidget(AIObjectGroup* list);
+// Writes nothing: the unit widget's write has no effect.
+void WriteToUnitWidget(int unit, int line, int value);
+
+// The agent's two size parameters for the path test: its unit's width (the
+// larger side of its box in the plane) and height.
+void AgentSize(const game::EntityAI* agent, float& width, float& height);
+
+void Link(qlr::ScriptModule* module);
+
+} // namespace ainatives

@@ -1,0 +1,507 @@
+// The AI manager's operations that the other parts call (the throttle of
+// distant agents, the island map, the carrier search, the path finder's
+// start and the navigation's obstacles and queries) and the AI scripts'
+// natives, called from a script as the AI's scripts call them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Bridge/AINatives.h"
+#include "ZeveDed/Bridge/AIObjectGroup.h"
+#include "ZeveDed/Bridge/AIScriptAction.h"
+#include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "bridge_fixture.h"
+#include "resources/qlr_vobject.h"
+#include "standins/StandInAIManager.h"
+#include "world/qlr_entity.h"
+
+using namespace bridge_test;
+using gamestandins::AIAgent;
+using gamestandins::NavObstacleFilter;
+using gamestandins::StandInAIManager;
+
+namespace {
+
+const char* const kAIScript = R"(
+#include "scripts/ainatives.h"
+
+int drawn;
+int lined;
+int reachableFound;
+vector reached;
+int pathFound;
+int routeMissing;
+
+void Draw()
+{
+    drawn = DrawPoint("1 2 3", 4, 0.5);
+    lined = DrawLine("0 0 0", "1 1 1", 4, 0.5);
+}
+void Reach(vector position, float radius)
+{
+    reached = FindClosestReachable(position, radius, null);
+}
+void PathWithoutUnit()
+{
+    Object agent = new Object;
+    pathFound = CanPath(agent, "1 0 0");
+    delete agent;
+}
+void Routes()
+{
+    Route route = FindRouteByName("nowhere");
+    if (route == null)
+        routeMissing = 1;
+}
+void Widget()
+{
+    WriteToUnitWidget(1, 2, 9);
+}
+UnitAction landing1;
+UnitAction landing2;
+UnitAction helpless;
+UnitAction attackless;
+MultiObjectHandler group;
+void Make()
+{
+    landing1 = CreateCarrierLandAction();
+    landing2 = CreateCarrierLandAction();
+    Object agent = new Object;
+    helpless = CreateHelpAction(agent);
+    attackless = CreateAttackAction(agent, 2);
+    group = CreateEmptyGroup();
+    ShowInGlobalWidget(group);
+    delete agent;
+}
+void Drop()
+{
+    delete landing1;
+    delete landing2;
+    delete group;
+}
+)";
+
+// The bridge's context with entities to stand for units, and the stand-in
+// manager as the process's AI.
+class AIManagerTest : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        fsfix::Write(folder.File("data/scripts/ainatives.h"), ReadDataRoot("scripts/ainatives.h"));
+        ASSERT_TRUE(LoadAndBind(kAIScript)) << LogText();
+        ainatives::Link(context);
+        qlr::ScriptContext::m_pCurrent = context;
+        SetAIManager(&ai);
+    }
+    void TearDown() override
+    {
+        SetAIManager(nullptr);
+        units.clear();
+        BridgeTest::TearDown();
+    }
+    // A unit standing at the point.
+    qlr::Entity* Unit(float x, float y, float z = 0.0f)
+    {
+        units.emplace_back(new qlr::Entity());
+        units.back()->ISetOrigin(qlr::Vector3(x, y, z));
+        return units.back().get();
+    }
+    // A busy agent (moving to a point) with an object, driving the unit.
+    AIAgent Busy(const qlr::Entity* unit)
+    {
+        AIAgent agent;
+        agent.object = &objectToken;
+        agent.unit = unit;
+        agent.actionKind = AIAgent::kMoveAction;
+        agent.actionTarget = qlr::Vector3(5.0f, 0.0f, 0.0f);
+        agent.suspendUntil = 1.0;
+        return agent;
+    }
+
+    struct EntityDeleter {
+        void operator()(qlr::Entity* entity) const { delete entity; }
+    };
+    StandInAIManager ai;
+    std::vector<std::unique_ptr<qlr::Entity, EntityDeleter>> units;
+    qlr::Instance objectToken;
+};
+
+// A game whose controlled unit and carriers the test gives.
+class CarrierGame : public StateGame {
+public:
+    qlr::Entity* GetControlledUnit() const override { return controlled; }
+    void CollectCarriersAtCurrentIsland(std::vector<qlr::Entity*>& out) const override
+    {
+        out.insert(out.end(), carriers.begin(), carriers.end());
+    }
+    qlr::Entity* controlled = nullptr;
+    std::vector<qlr::Entity*> carriers;
+};
+
+} // namespace
+
+TEST_F(AIManagerTest, SixBusyAgentsStayAwakeTenLetTheFourFarthestSleep)
+{
+    struct Row {
+        int busy;
+        int sleeping;
+    };
+    for (const Row row : {Row{6, 0}, Row{7, 1}, Row{10, 4}}) {
+        SCOPED_TRACE(row.busy);
+        ai.GetAgents().clear();
+        const qlr::Entity* player = Unit(0.0f, 0.0f);
+        // Agent i stands at 100 * (i + 1): the last ones are the farthest.
+        for (int i = 0; i < row.busy; ++i)
+            ai.GetAgents().push_back(Busy(Unit(100.0f * float(i + 1), 0.0f)));
+        ai.ThrottleAround(player);
+        for (int i = 0; i < row.busy; ++i) {
+            const bool asleep = i >= row.busy - row.sleeping;
+            if (row.busy <= 6)
+                EXPECT_DOUBLE_EQ(ai.GetAgents()[i].suspendUntil, 1.0) << i; // untouched
+            else
+                EXPECT_DOUBLE_EQ(ai.GetAgents()[i].suspendUntil, asleep ? 5000.0 : -1.0) << i;
+        }
+    }
+}
+
+TEST_F(AIManagerTest, OnlyBusyAgentsOfOtherUnitsCountAndImportantOnesWake)
+{
+    const qlr::Entity* player = Unit(0.0f, 0.0f);
+    std::vector<AIAgent>& agents = ai.GetAgents();
+    for (int i = 0; i < 7; ++i)
+        agents.push_back(Busy(Unit(100.0f * float(i + 1), 0.0f)));
+    // Agents that never count: without an object, flagged, the player's
+    // own, idle (a move without a target, no orders), at the player's
+    // very position.
+    AIAgent noObject = Busy(Unit(9000.0f, 0.0f));
+    noObject.object = nullptr;
+    AIAgent flagged = Busy(Unit(9000.0f, 0.0f));
+    flagged.objectFlags = 1;
+    AIAgent own = Busy(player);
+    AIAgent idle = Busy(Unit(9000.0f, 0.0f));
+    idle.actionTarget = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    AIAgent onTop = Busy(Unit(0.0f, 0.0f));
+    // An important agent wakes wherever it is; orders alone make busy.
+    AIAgent important = Busy(Unit(9000.0f, 0.0f));
+    important.important = true;
+    AIAgent ordered = Busy(Unit(50.0f, 0.0f));
+    ordered.actionKind = 0;
+    ordered.orders = 2;
+    for (const AIAgent& agent : {noObject, flagged, own, idle, onTop, important, ordered})
+        agents.push_back(agent);
+
+    // Without a controlled unit nothing changes.
+    ai.ThrottleAround(nullptr);
+    for (const AIAgent& agent : agents)
+        EXPECT_DOUBLE_EQ(agent.suspendUntil, 1.0);
+
+    ai.ThrottleAround(player);
+    // Eight candidates (seven movers and the ordered one): the two
+    // farthest movers sleep.
+    const double expected[] = {-1, -1, -1, -1, -1, 5000, 5000, 1, 1, 1, 1, 1, -1, -1};
+    ASSERT_EQ(agents.size(), std::size(expected));
+    for (size_t i = 0; i < agents.size(); ++i)
+        EXPECT_DOUBLE_EQ(agents[i].suspendUntil, expected[i]) << i;
+}
+
+TEST_F(AIManagerTest, TheFrameStepThrottlesAroundTheGamesControlledUnit)
+{
+    CarrierGame game;
+    SetGame(&game);
+    for (int i = 0; i < 8; ++i)
+        ai.GetAgents().push_back(Busy(Unit(100.0f * float(i + 1), 0.0f)));
+    ai.Update();
+    EXPECT_DOUBLE_EQ(ai.GetAgents()[7].suspendUntil, 1.0);
+    game.controlled = Unit(0.0f, 0.0f);
+    ai.Update();
+    EXPECT_DOUBLE_EQ(ai.GetAgents()[7].suspendUntil, 5000.0);
+    EXPECT_DOUBLE_EQ(ai.GetAgents()[0].suspendUntil, -1.0);
+    SetGame(nullptr);
+}
+
+TEST_F(AIManagerTest, CarriersInTheSphereComeWithTheirDistance)
+{
+    CarrierGame game;
+    SetGame(&game);
+    qlr::VObject model;
+    model.SetBoundingBox(qlr::AAB(qlr::Vector3(-10.0f, -10.0f, -10.0f), qlr::Vector3(10.0f, 10.0f, 10.0f)), 20.0f);
+    qlr::Entity* near = Unit(100.0f, 0.0f);
+    qlr::Entity* far = Unit(1000.0f, 0.0f);
+    qlr::Entity* unseen = Unit(100.0f, 0.0f); // no visual object
+    for (qlr::Entity* carrier : {near, far}) {
+        ASSERT_NE(carrier->SetObject(&model, nullptr), nullptr);
+        // The exact box of the model at the carrier's place.
+        carrier->SetFlags(qlr::TFL_STATIC);
+        carrier->UpdateBBox();
+    }
+    game.carriers = {near, far, unseen, nullptr};
+    std::vector<std::pair<float, qlr::Entity*>> found;
+    ai.FindCarriersInSphere(qlr::Vector3(0.0f, 0.0f, 0.0f), 95.0f, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].second, near);
+    EXPECT_FLOAT_EQ(found[0].first, 100.0f);
+    // A sphere that misses the box finds nothing.
+    found.clear();
+    ai.FindCarriersInSphere(qlr::Vector3(0.0f, 0.0f, 0.0f), 85.0f, found);
+    EXPECT_TRUE(found.empty());
+    for (qlr::Entity* carrier : {near, far})
+        carrier->SetObject(nullptr, nullptr);
+    SetGame(nullptr);
+}
+
+TEST_F(AIManagerTest, IslandMapCollectsForgetsAndTheGridFindsTheNearest)
+{
+    qlr::Instance a, b, c;
+    const qlr::Entity* ua = Unit(0.0f, 0.0f);
+    const qlr::Entity* ub = Unit(1.0f, 0.0f);
+    const qlr::Entity* uc = Unit(2.0f, 0.0f);
+    ai.PlaceOnIsland(&a, ua, 3);
+    ai.PlaceOnIsland(&b, ub, 1);
+    ai.PlaceOnIsland(&c, uc, 3);
+    ai.AddUnitWidget(ua);
+    std::vector<qlr::Instance*> at3;
+    ai.CollectAtIsland(3, at3);
+    EXPECT_EQ(at3, (std::vector<qlr::Instance*>{&a, &c}));
+    // Forgetting the entity drops its widget and its place; null is
+    // nothing.
+    ai.ForgetEntity(nullptr);
+    ai.ForgetEntity(ua);
+    EXPECT_FALSE(ai.HasUnitWidget(ua));
+    at3.clear();
+    ai.CollectAtIsland(3, at3);
+    EXPECT_EQ(at3, (std::vector<qlr::Instance*>{&c}));
+
+    EXPECT_EQ(ai.GetIslandAt(qlr::Vector3(5.0f, 5.0f, 0.0f)), -1); // no grid
+    ai.SetIslandGrid({qlr::Vector2(0.0f, 0.0f), qlr::Vector2(100.0f, 0.0f), qlr::Vector2(0.0f, 100.0f)});
+    EXPECT_EQ(ai.GetIslandAt(qlr::Vector3(10.0f, 80.0f, -500.0f)), 2); // z plays no part
+    EXPECT_EQ(ai.GetIslandAt(qlr::Vector3(60.0f, 0.0f, 0.0f)), 1);
+}
+
+TEST_F(AIManagerTest, PathfinderRunsOnItsThreadWithThreeConfigurationsUntilItsManagerGoes)
+{
+    auto manager = std::make_unique<StandInAIManager>();
+    manager->SetPathTuning(7.5f, 0.0f, 0.0f);
+    ASSERT_TRUE(manager->StartPathfinder());
+    gamestandins::StandInPathfinder* finder = manager->GetPathfinder();
+    ASSERT_NE(finder, nullptr);
+    EXPECT_TRUE(finder->IsRunning());
+    EXPECT_EQ(finder->GetThreadName(), "Pathfinder");
+    const std::vector<gamestandins::PathfindingConfig>& configs = manager->GetPathConfigs();
+    ASSERT_EQ(configs.size(), 3u);
+    struct Row {
+        int kind;
+        float values[13];
+        int flags;
+    };
+    const Row rows[] = {
+        {2, {0, 1, 1, 32, 0, 16, 8, 320, 64, 32000, 0, 1, 1}, 8},
+        {3, {1, 1, 0, 116, 0, 64, 160, 480, 96, 32000, 0, 1, 1}, 4 | 16},
+        {5, {-1, 3, 0, 0, 0, 256, 256, 32000, -1, 7.5f, 0, 1, 1}, 2 | 16},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].kind);
+        EXPECT_EQ(configs[i].kind, rows[i].kind);
+        for (int v = 0; v < 13; ++v)
+            EXPECT_FLOAT_EQ(configs[i].params.values[v], rows[i].values[v]) << v + 1;
+        EXPECT_EQ(configs[i].params.flags, rows[i].flags);
+    }
+    // Requests posted before the stop are served; the manager's end
+    // stops and joins the thread.
+    for (int i = 0; i < 3; ++i)
+        finder->Post();
+    finder->Stop();
+    EXPECT_EQ(finder->GetServed(), 3u);
+    EXPECT_FALSE(finder->IsRunning());
+    ASSERT_TRUE(manager->StartPathfinder());
+    finder->Post();
+    manager.reset();
+}
+
+TEST_F(AIManagerTest, ObstacleFilterTakesTreesAndTallSolidsOnly)
+{
+    NavObstacleFilter filter(100.0f, 20.0f);
+    const qlr::AAB tall(qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(10.0f, 10.0f, 50.0f));
+    const qlr::AAB low(qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(10.0f, 10.0f, 25.0f));
+    const qlr::AAB small(qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(5.0f, 5.0f, 5.0f));
+    const float ground = 10.0f;
+    const float below = -30.0f;
+    struct Row {
+        const char* name;
+        bool visual, physics;
+        unsigned flags;
+        int kind;
+        qlr::AAB box;
+        const float* terrain;
+        bool accepted;
+        int lastKind;
+    };
+    const Row rows[] = {
+        {"tree", true, true, 2, NavObstacleFilter::kTreeKind, small, &ground, true, 1},
+        {"tree without physics", true, false, 2, NavObstacleFilter::kTreeKind, small, &ground, false, 1},
+        {"tree without flag 2", true, true, 1, NavObstacleFilter::kTreeKind, small, &ground, false, 1},
+        {"tall solid", true, true, 3, NavObstacleFilter::kSolidKind, tall, &ground, true, 2},
+        // Extent large, but the top only 15 above the terrain.
+        {"low solid", true, true, 2, NavObstacleFilter::kSolidKind, low, &ground, false, 2},
+        {"small solid", true, true, 2, NavObstacleFilter::kSolidKind, small, nullptr, false, 2},
+        {"low solid, no terrain", true, true, 2, NavObstacleFilter::kSolidKind, low, nullptr, true, 2},
+        // A negative terrain height counts as 0: 25 above it.
+        {"low solid over a hole", true, true, 2, NavObstacleFilter::kSolidKind, low, &below, true, 2},
+        {"solid without a model", false, true, 2, NavObstacleFilter::kSolidKind, tall, &ground, false, 2},
+        {"other class", true, true, 2, NavObstacleFilter::kOtherKind, tall, &ground, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NavObstacleFilter::Candidate candidate;
+        candidate.visual = row.visual;
+        candidate.physics = row.physics;
+        candidate.flags = row.flags;
+        candidate.classKind = row.kind;
+        candidate.box = row.box;
+        EXPECT_EQ(filter.Accept(candidate, row.terrain), row.accepted);
+        EXPECT_EQ(filter.GetLastKind(), row.lastKind);
+    }
+}
+
+TEST_F(AIManagerTest, ObstacleClassKindFollowsTheScriptClassChain)
+{
+    struct Row {
+        const char* cls;
+        int kind;
+    };
+    for (const Row row : {Row{"TreeModel", 1}, Row{"StaticModel", 2}, Row{"Building", 2}, Row{"CommandCenter", 2},
+                          Row{"StaticModelNoObstacle", 0}, Row{"BushModel", 0}}) {
+        SCOPED_TRACE(row.cls);
+        EXPECT_EQ(NavObstacleFilter::ClassKind(context->FindClass(row.cls)), row.kind);
+    }
+    EXPECT_EQ(NavObstacleFilter::ClassKind(nullptr), 0);
+    // An entity without a model or physics is never an obstacle.
+    NavObstacleFilter filter;
+    EXPECT_FALSE(filter.Accept(Unit(0.0f, 0.0f), nullptr));
+    EXPECT_FALSE(filter.Accept(static_cast<const qlr::Entity*>(nullptr), nullptr));
+}
+
+TEST_F(AIManagerTest, NavigationAnswersAroundTheObstaclesOnceBuilt)
+{
+    // Before a world's navigation is built nothing is reachable and no
+    // path is known; a build without a world builds nothing.
+    const qlr::Vector3 free(5.0f, 5.0f, 0.0f);
+    ASSERT_NE(context->CallFunction("Reach", &free, 10.0), nullptr) << LogText();
+    EXPECT_EQ(FloatsOf("reached", 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(ai.CanPath(qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(1.0f, 0.0f, 0.0f), 1.0f, 1.0f, nullptr));
+    EXPECT_FALSE(ai.BuildNavigation(nullptr, 16000.0f, 7400.0f));
+    EXPECT_FALSE(ai.IsNavigationBuilt());
+
+    ai.BuildNavigationOver({qlr::AAB(qlr::Vector3(100.0f, -50.0f, 0.0f), qlr::Vector3(200.0f, 50.0f, 30.0f))});
+    struct ReachRow {
+        const char* name;
+        qlr::Vector3 position;
+        float radius;
+        qlr::Vector3 expected;
+    };
+    const ReachRow reach[] = {
+        {"free", qlr::Vector3(10.0f, 10.0f, 3.0f), 5.0f, qlr::Vector3(10.0f, 10.0f, 3.0f)},
+        {"inside by the near side", qlr::Vector3(105.0f, 0.0f, 0.0f), 10.0f, qlr::Vector3(99.99f, 0.0f, 0.0f)},
+        {"inside beyond the radius", qlr::Vector3(150.0f, 0.0f, 0.0f), 10.0f, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+    };
+    for (const ReachRow& row : reach) {
+        SCOPED_TRACE(row.name);
+        // Through the scripts' native, without an agent.
+        ASSERT_NE(context->CallFunction("Reach", &row.position, double(row.radius)), nullptr) << LogText();
+        const std::vector<float> got = FloatsOf("reached", 3);
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_NEAR(got[0], row.expected.x, 1e-3f);
+        EXPECT_NEAR(got[1], row.expected.y, 1e-3f);
+        EXPECT_NEAR(got[2], row.expected.z, 1e-3f);
+    }
+    struct PathRow {
+        const char* name;
+        qlr::Vector3 from, to;
+        float width;
+        bool found;
+    };
+    const PathRow paths[] = {
+        {"beside", qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(0.0f, 100.0f, 0.0f), 10.0f, true},
+        {"through", qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(300.0f, 0.0f, 0.0f), 10.0f, false},
+        {"past, narrow", qlr::Vector3(0.0f, 60.0f, 0.0f), qlr::Vector3(300.0f, 60.0f, 0.0f), 10.0f, true},
+        {"past, too wide", qlr::Vector3(0.0f, 60.0f, 0.0f), qlr::Vector3(300.0f, 60.0f, 0.0f), 30.0f, false},
+        {"diagonal across a corner", qlr::Vector3(90.0f, 70.0f, 0.0f), qlr::Vector3(120.0f, 40.0f, 0.0f), 0.0f,
+         false},
+    };
+    for (const PathRow& row : paths) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ai.CanPath(row.from, row.to, row.width, 1.0f, nullptr), row.found);
+    }
+    // An agent whose object drives no unit finds no path.
+    context->GetVariable("pathFound")->value.i = 7;
+    ASSERT_TRUE(Run("PathWithoutUnit")) << LogText();
+    EXPECT_EQ(IntOf("pathFound"), 0);
+    // A world's end takes its navigation.
+    ai.ResetWorldGlobals();
+    EXPECT_FALSE(ai.IsNavigationBuilt());
+}
+
+TEST_F(AIManagerTest, ScriptNativesDrawNothingAndWriteNothing)
+{
+    ASSERT_TRUE(Run("Draw")) << LogText();
+    EXPECT_EQ(IntOf("drawn"), -1);
+    EXPECT_EQ(IntOf("lined"), -1);
+    ASSERT_TRUE(Run("Routes")) << LogText();
+    EXPECT_EQ(IntOf("routeMissing"), 1);
+
+    // The unit widget's write (1, 2, 9) leaves the manager as it was.
+    const qlr::Entity* unit = Unit(0.0f, 0.0f);
+    qlr::Instance object;
+    ai.PlaceOnIsland(&object, unit, 1);
+    ai.AddUnitWidget(unit);
+    ASSERT_TRUE(Run("Widget")) << LogText();
+    EXPECT_TRUE(ai.HasUnitWidget(unit));
+    std::vector<qlr::Instance*> at1;
+    ai.CollectAtIsland(1, at1);
+    EXPECT_EQ(at1.size(), 1u);
+    EXPECT_EQ(ai.GetGlobalList(), nullptr);
+    EXPECT_TRUE(ai.GetAgents().empty());
+}
+
+TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
+{
+    ASSERT_TRUE(Run("Make")) << LogText();
+    auto* first = static_cast<AIScriptAction*>(Global("landing1")->value.p);
+    auto* second = static_cast<AIScriptAction*>(Global("landing2")->value.p);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    ASSERT_NE(first->m_action, nullptr);
+    ASSERT_NE(first->m_action, second->m_action);
+    // A landing: kind 3, no landing point, no token, not begun.
+    auto* landing = dynamic_cast<game::CarrierLandAction*>(first->m_action.get());
+    ASSERT_NE(landing, nullptr);
+    EXPECT_EQ(landing->GetKind(), 3);
+    EXPECT_EQ(landing->GetToken(), game::UnitAction::NO_TOKEN);
+    EXPECT_EQ(landing->GetLandingPoint().x, 0.0f);
+    EXPECT_EQ(landing->GetFlags(), 0);
+    // An object without a unit gets no help or attack action.
+    EXPECT_EQ(Global("helpless")->value.p, nullptr);
+    EXPECT_EQ(Global("attackless")->value.p, nullptr);
+    auto* group = static_cast<AIObjectGroup*>(Global("group")->value.p);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->m_members.empty());
+    EXPECT_EQ(ai.GetGlobalList(), group);
+    ai.ShowInGlobalWidget(nullptr);
+    ASSERT_TRUE(Run("Drop")) << LogText();
+}
+
+TEST_F(AIManagerTest, ScriptMessagesAreLoggedUnlessFlagged)
+{
+    ai.LogScriptMessage("patrol lost its route", false);
+    ai.LogScriptMessage("quiet", true);
+    ai.LogScriptMessage(nullptr, false);
+    const std::vector<std::string> lines = Logged(0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "patrol lost its route"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "quiet"), lines.end());
+}
