@@ -42,9 +42,10 @@ void Draw()
     drawn = DrawPoint("1 2 3", 4, 0.5);
     lined = DrawLine("0 0 0", "1 1 1", 4, 0.5);
 }
+Object noAgent;
 void Reach(vector position, float radius)
 {
-    reached = FindClosestReachable(position, radius, null);
+    reached = FindClosestReachable(position, radius, noAgent);
 }
 void PathWithoutUnit()
 {
@@ -55,7 +56,7 @@ void PathWithoutUnit()
 void Routes()
 {
     Route route = FindRouteByName("nowhere");
-    if (route == null)
+    if (!route)
         routeMissing = 1;
 }
 void Widget()
