@@ -20,9 +20,9 @@ namespace gamestandins {
 namespace {
 
 // The path finder's start, run as a busy job of the start-up.
-class PathfinderStartJob : public BusyJob {
+class AIPathfinderStartJob : public BusyJob {
 public:
-    explicit PathfinderStartJob(StandInAIManager& manager) : m_manager(manager) {}
+    explicit AIPathfinderStartJob(StandInAIManager& manager) : m_manager(manager) {}
     bool DoWork(void*) override
     {
         m_manager.StartPathfinder();
@@ -35,7 +35,7 @@ private:
 
 // Whether the segment crosses the box in the plane (its first two
 // coordinates), by the slab test.
-bool SegmentCrossesBox2D(const qlr::Vector3& from, const qlr::Vector3& to, const qlr::AAB& box)
+bool NavSegmentCrossesBox2D(const qlr::Vector3& from, const qlr::Vector3& to, const qlr::AAB& box)
 {
     float enter = 0.0f;
     float leave = 1.0f;
@@ -61,13 +61,13 @@ bool SegmentCrossesBox2D(const qlr::Vector3& from, const qlr::Vector3& to, const
     return true;
 }
 
-qlr::AAB GrownBox(const qlr::AAB& box, float margin)
+qlr::AAB NavGrownBox(const qlr::AAB& box, float margin)
 {
     const qlr::Vector3 grow(margin, margin, 0.0f);
     return qlr::AAB(box.min - grow, box.max + grow);
 }
 
-bool InsideBox2D(const qlr::Vector3& point, const qlr::AAB& box)
+bool NavInsideBox2D(const qlr::Vector3& point, const qlr::AAB& box)
 {
     return point.x > box.min.x && point.x < box.max.x && point.y > box.min.y && point.y < box.max.y;
 }
@@ -93,7 +93,7 @@ bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
     if (!module->CheckLinking(nullptr))
         return false;
     ReadUnitTemplates(DataTemplateStore::GetInstance());
-    PathfinderStartJob job(*this);
+    AIPathfinderStartJob job(*this);
     job.m_showAnimation = false;
     return RunBusyJob(job, nullptr);
 }
@@ -144,7 +144,7 @@ void StandInAIManager::ResetWorldGlobals()
 bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const
 {
     for (const qlr::AAB& box : m_obstacles)
-        if (InsideBox2D(point, GrownBox(box, margin)))
+        if (NavInsideBox2D(point, NavGrownBox(box, margin)))
             return false;
     return true;
 }
@@ -161,7 +161,7 @@ qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position
     // the radius and is free.
     constexpr float kStepOut = 0.01f;
     for (const qlr::AAB& box : m_obstacles) {
-        if (!InsideBox2D(position, box))
+        if (!NavInsideBox2D(position, box))
             continue;
         const qlr::Vector3 exits[4] = {
             qlr::Vector3(box.min.x - kStepOut, position.y, position.z),
@@ -187,7 +187,7 @@ bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to,
         return false;
     const float margin = width * 0.5f;
     for (const qlr::AAB& box : m_obstacles)
-        if (SegmentCrossesBox2D(from, to, GrownBox(box, margin)))
+        if (NavSegmentCrossesBox2D(from, to, NavGrownBox(box, margin)))
             return false;
     return true;
 }

@@ -19,7 +19,7 @@ namespace ainatives {
 namespace {
 
 // The scripts' object for the action; null when it cannot be made.
-AIScriptAction* ActionObject(std::shared_ptr<game::UnitAction> action)
+AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<game::UnitAction> action)
 {
     AIScriptAction* made = NativeObjectClass<AIScriptAction>::Make();
     if (made)
@@ -81,19 +81,19 @@ qlr::Instance* FindRouteByName(const char* name)
 AIScriptAction* CreateHelpAction(game::EntityAI* object)
 {
     game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
-    return unit ? ActionObject(std::make_shared<game::HelpAction>(unit)) : nullptr;
+    return unit ? MakeAIScriptActionObject(std::make_shared<game::HelpAction>(unit)) : nullptr;
 }
 
 AIScriptAction* CreateAttackAction(game::EntityAI* object, int number)
 {
     game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
-    return unit ? ActionObject(std::make_shared<game::AttackAction>(unit, number))
+    return unit ? MakeAIScriptActionObject(std::make_shared<game::AttackAction>(unit, number))
                 : nullptr;
 }
 
 AIScriptAction* CreateCarrierLandAction()
 {
-    return ActionObject(std::make_shared<game::CarrierLandAction>());
+    return MakeAIScriptActionObject(std::make_shared<game::CarrierLandAction>());
 }
 
 AIObjectGroup* CreateEmptyGroup()
