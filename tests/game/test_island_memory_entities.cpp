@@ -46,8 +46,6 @@ TEST_F(IslandMemoryEntitiesTest, OnlyTheIslandOwnersNamedEntitiesOutsideStorageA
         game.hasIsland = c.island;
         game.islandOwner = c.islandOwner < 0 ? nullptr : game.players[size_t(c.islandOwner)].get();
         EXPECT_EQ(entity->IsRememberedOnRemoval(game), c.remembered);
-        if (c.stored)
-            entity->GetOwner()->SetSlot(game::EntityBasic::NoSlot);
         // An entity the world names is only disabled by its removal; the
         // game hears of it first.
         game.remembered.clear();
@@ -57,6 +55,8 @@ TEST_F(IslandMemoryEntitiesTest, OnlyTheIslandOwnersNamedEntitiesOutsideStorageA
             if (c.remembered)
                 EXPECT_EQ(game.remembered[0], entity.get());
         }
+        if (c.stored)
+            entity->GetOwner()->SetSlot(game::EntityBasic::NoSlot);
     }
 }
 
