@@ -78,7 +78,8 @@ public:
         return true;
     }
     float GetGlobalForceMultiplier() override { return 1.0f; }
-    std::vector<ForceGroup> GetForceGroups() override { return {}; }
+    std::vector<ForceGroup> groups;
+    std::vector<ForceGroup> GetForceGroups() override { return groups; }
     std::vector<AIObject> GetAIObjects() override { return {}; }
     bool DescribeEntity(game::GameEntity*, game::MemoryEntityView&) override { return false; }
     game::GameEntity* FindEntity(std::uint32_t) override { return nullptr; }
@@ -86,6 +87,7 @@ public:
     void DeactivateUnit(game::GameEntity*) override {}
     void RestoreEntity(game::GameEntity*, const game::RememberedEntity&, float) override {}
     void RebuildBuilding(int, const game::RememberedEntity&) override {}
+    std::vector<game::RememberedEntity> TakeRebuiltBuildings() override { return {}; }
     void ApplyNamedRecovery(const std::string&, float, float) override {}
     void RunCustomData(const char*) override
     {
@@ -286,11 +288,37 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     memory->SaveFloat(0, 2.5f);
     memory->StartCommandCenterBuild(2, 1, 17);
     memory->SaveInt(3, -1);
+    // A depleted group of island 1, left with nothing of its strength.
+    world.current = 1;
+    world.groups = {{"Harbour", 20.0f, {}}};
+    memory->RecordOnLeave();
     std::vector<std::unique_ptr<IslandMemory>> memories;
     memories.push_back(std::move(memory));
     inputs.push_back(Save(memories));
     memories.push_back(std::make_unique<IslandMemory>());
     inputs.push_back(Save(memories));
+    // Named recoveries come only from saves: a record of island 2 with a
+    // group and two of them.
+    const int marker = 0;
+    inputs.push_back(fuzzsave::SaveWhole(kSave, [&marker](SerializeOutputAdapter& out) {
+        out.BeginObject(kMemory, "IslandMemory", &marker);
+        out.WriteUInt32(1);
+        out.WriteUInt32(2);
+        out.WriteUInt32(0);
+        out.WriteUInt32(0);
+        out.WriteUInt32(1);
+        out.WriteString(CStr("Hill"));
+        out.WriteFloat(20.0f);
+        out.WriteFloat(12.0f);
+        out.WriteUInt32(2);
+        out.WriteString(CStr("Bridge"));
+        out.WriteFloat(0.6f);
+        out.WriteFloat(0.95f);
+        out.WriteString(CStr("Mill"));
+        out.WriteFloat(0.0f);
+        out.WriteFloat(0.0f);
+        out.EndObject();
+    }));
     for (std::vector<uint8_t>& input : inputs)
         input.insert(input.begin(), 0);
     Plan plan;

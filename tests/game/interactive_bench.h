@@ -122,6 +122,8 @@ public:
     bool HasNetworkHost() override { return networkHost; }
     void RegisterEntity(game::GameEntity* entity, std::uint32_t) override { registered.push_back(entity); }
     void ForgetEntity(game::GameEntity* entity) override { forgotten.push_back(entity); }
+    void RememberRemovedEntity(game::GameEntity* entity) override { remembered.push_back(entity); }
+    std::vector<game::GameEntity*> remembered;
     OwnerRegistry* GetOwnerRegistry() override { return &registry; }
     void PlayGameSoundAt(game::GameEntity*, const char* name) override { sounds.push_back(name); }
     void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { carrierEvents.push_back(name); }

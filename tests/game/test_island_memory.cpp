@@ -48,6 +48,7 @@ public:
     game::GameEntity* centre = nullptr;
     std::vector<std::string> notes;
     std::map<game::GameEntity*, float> restored;
+    std::vector<RememberedEntity> restoredRecords;
     // What the scripts do in their custom-data calls.
     std::function<void()> onSave, onLoad, onRestore;
 
@@ -77,6 +78,7 @@ public:
     void RestoreEntity(game::GameEntity* entity, const RememberedEntity& record, float fraction) override
     {
         restored[entity] = fraction;
+        restoredRecords.push_back(record);
         if (onRestore)
             onRestore();
         notes.push_back("restore " + std::to_string(record.entity) + (record.destroyed ? " destroyed" : ""));
@@ -85,6 +87,13 @@ public:
     {
         notes.push_back("rebuild " + std::to_string(island) + " type " + std::to_string(record.buildingType) +
                         " owner " + std::to_string(record.owner) + (record.destroyed ? " destroyed" : ""));
+    }
+    std::vector<RememberedEntity> rebuilt;
+    std::vector<RememberedEntity> TakeRebuiltBuildings() override
+    {
+        std::vector<RememberedEntity> taken;
+        taken.swap(rebuilt);
+        return taken;
     }
     void ApplyNamedRecovery(const std::string& name, float first, float second) override
     {
@@ -280,6 +289,54 @@ TEST_F(IslandMemoryTest, DestroyedUnitsStayDownAndDestroyedBuildingsAreRebuilt)
     EXPECT_NE(std::find(world.notes.begin(), world.notes.end(), "rebuild 0 type 4 owner 2"), world.notes.end());
     // The unit's time ran out as well: it is not held down any more.
     EXPECT_EQ(memory.FindRecord(0), nullptr);
+}
+
+TEST_F(IslandMemoryTest, BuildingsTheIslandBuiltAgainStandWholeOnTheReturn)
+{
+    MemoryEntityView ruinView = Building(51, 0.0f, 2.0f);
+    ruinView.destroyed = true;
+    ruinView.regenerating = false;
+    game::GameEntity* ruin = world.Add(things, ruinView);
+    Thing centre;
+    MemoryEntityView centreView = Building(0xFFFFFFFFu, 0.0f, 2.0f);
+    centreView.buildingType = 1;
+    world.views[centre.Entity()] = centreView;
+    world.centre = centre.Entity();
+    RememberedEntity factory;
+    factory.entity = 51;
+    factory.buildingType = 4;
+    factory.templateId = 41;
+    factory.owner = 3;
+    factory.regenerating = true;
+    RememberedEntity command;
+    command.buildingType = 1;
+    command.owner = 2;
+    command.templateId = 7;
+    RememberedEntity gone = factory;
+    gone.entity = 99;
+    world.rebuilt = {factory, command, gone};
+
+    // Away, nothing is taken.
+    world.current = -1;
+    memory.RestoreOnEnter();
+    EXPECT_EQ(world.rebuilt.size(), 3u);
+    // On the return they stand whole for their builders, with their
+    // templates, even where the memory holds nothing else of the island; a
+    // building the world does not hold is forgotten.
+    world.current = 0;
+    memory.RestoreOnEnter();
+    EXPECT_TRUE(world.rebuilt.empty());
+    ASSERT_EQ(world.restoredRecords.size(), 2u);
+    EXPECT_EQ(world.restored[ruin], 1.0f);
+    EXPECT_EQ(world.restored[centre.Entity()], 1.0f);
+    const RememberedEntity& back = world.restoredRecords[0];
+    EXPECT_EQ(back.entity, 51u);
+    EXPECT_EQ(back.templateId, 41);
+    EXPECT_EQ(back.owner, 3);
+    EXPECT_FALSE(back.destroyed);
+    EXPECT_FALSE(back.regenerating) << "the entity's own answer";
+    EXPECT_EQ(world.restoredRecords[1].owner, 2);
+    EXPECT_EQ(memory.GetRecordCount(), 0u);
 }
 
 TEST_F(IslandMemoryTest, ScriptValuesComeBackInOrderOnce)

@@ -105,21 +105,39 @@ void IslandMemory::RecordOnLeave()
     m_world->RunCustomData("SaveCustomData");
 }
 
+GameEntity* IslandMemory::FindRemembered(const RememberedEntity& remembered, MemoryEntityView& view) const
+{
+    GameEntity* entity = remembered.entity == 0xFFFFFFFFu && remembered.buildingType == 1
+                             ? m_world->GetCommandCenter()
+                             : m_world->FindEntity(remembered.entity);
+    return entity && m_world->DescribeEntity(entity, view) ? entity : nullptr;
+}
+
 void IslandMemory::RestoreOnEnter()
 {
     const int island = m_world ? m_world->GetCurrentIsland() : -1;
-    IslandMemoryRecord* record = island >= 0 ? Find(island) : nullptr;
+    if (island < 0)
+        return;
+    // What the island built again while away stands again, whole and for
+    // its builder; a building its world does not hold is forgotten.
+    for (RememberedEntity rebuilt : m_world->TakeRebuiltBuildings()) {
+        MemoryEntityView view;
+        rebuilt.destroyed = false;
+        if (GameEntity* entity = FindRemembered(rebuilt, view)) {
+            rebuilt.regenerating = view.regenerating;
+            m_world->RestoreEntity(entity, rebuilt, 1.0f);
+        }
+    }
+    IslandMemoryRecord* record = Find(island);
     if (!record)
         return;
     // The world's answers may add records, which moves them: the record is
     // found again after each, and its entries are copied out.
     for (size_t i = 0; (record = Find(island)) != nullptr && i < record->entities.size();) {
         const RememberedEntity remembered = record->entities[i];
-        GameEntity* entity = remembered.entity == 0xFFFFFFFFu && remembered.buildingType == 1
-                                 ? m_world->GetCommandCenter()
-                                 : m_world->FindEntity(remembered.entity);
         MemoryEntityView view;
-        if (!entity || !m_world->DescribeEntity(entity, view)) {
+        GameEntity* entity = FindRemembered(remembered, view);
+        if (!entity) {
             ++i;
             continue;
         }

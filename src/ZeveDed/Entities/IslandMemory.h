@@ -21,6 +21,7 @@ namespace game {
 
 class GameEntity;
 class IslandMemoryWorld;
+struct MemoryEntityView;
 
 struct RememberedEntity {
     // 0xFFFFFFFF for an entity still to be built.
@@ -75,9 +76,10 @@ public:
     // The current island is left: its damaged entities and depleted
     // groups are recorded, then the scripts' "SaveCustomData" runs.
     void RecordOnLeave();
-    // The current island's world has started: its remembered entities
-    // come back, its named objects recover, and the scripts read their
-    // values back in "LoadCustomData"; the values go afterwards.
+    // The current island's world has started: the buildings the island
+    // built again while away stand again, its remembered entities come
+    // back, its named objects recover, and the scripts read their values
+    // back in "LoadCustomData"; the values go afterwards.
     void RestoreOnEnter();
     // One frame of recovery (seconds) of the islands that are not loaded.
     void Recover(float step);
@@ -122,6 +124,10 @@ private:
     IslandMemoryRecord* Find(int island);
     IslandMemoryRecord& FindOrCreate(int island);
     bool MakeRecord(GameEntity* entity, RememberedEntity& record) const;
+    // The loaded world's entity a record stands for (the session's command
+    // centre for one still to be built); null when it is missing or not
+    // interactive.
+    GameEntity* FindRemembered(const RememberedEntity& remembered, MemoryEntityView& view) const;
     bool Next(int island, std::uint32_t& bits);
 
     IslandMemoryWorld* m_world = nullptr;

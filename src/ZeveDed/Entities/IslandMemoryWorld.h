@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/IslandForces.h"
+
 namespace game {
 
 class GameEntity;
@@ -38,11 +40,7 @@ struct MemoryEntityView {
 
 class IslandMemoryWorld {
 public:
-    struct ForceGroup {
-        std::string name;
-        float nominalStrength = 0.0f;
-        std::vector<GameEntity*> members;
-    };
+    using ForceGroup = IslandForces::Group;
     struct AIObject {
         int type = 0;
         GameEntity* entity = nullptr;
@@ -76,6 +74,9 @@ public:
     virtual void RestoreEntity(GameEntity* entity, const RememberedEntity& record, float fraction) = 0;
     // The island builds the remembered building again.
     virtual void RebuildBuilding(int island, const RememberedEntity& record) = 0;
+    // The current island's buildings built again while it was away; the
+    // island forgets them.
+    virtual std::vector<RememberedEntity> TakeRebuiltBuildings() = 0;
     // The current island's named object, when it exists, takes the levels.
     virtual void ApplyNamedRecovery(const std::string& name, float first, float second) = 0;
     // The campaign's script method of that name, then the world entity's.

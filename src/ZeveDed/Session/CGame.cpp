@@ -37,6 +37,8 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Session/SessionDefenseServices.h"
 #include "ZeveDed/Session/SessionIslandBuildingServices.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
@@ -78,6 +80,10 @@ void CGame::MakeParts()
     m_persistent = std::make_unique<game::IslandMemory>();
     m_memoryLink = std::make_unique<IslandMemoryLink>(*this);
     m_persistent->SetWorld(m_memoryLink.get());
+    // The island AI and the island code keep no forces or named objects
+    // yet: their stand-ins do.
+    m_islandForces = std::make_unique<game::StandInIslandForces>();
+    m_namedObjects = std::make_unique<game::StandInIslandNamedObjects>();
     m_defenseServices = std::make_unique<SessionDefenseServices>(*this);
     game::DefenseServices::Install(m_defenseServices.get());
     m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(*this);

@@ -61,7 +61,9 @@ class Instance;
 
 namespace game {
 class EntityAI;
+class IslandForces;
 class IslandMemory;
+class IslandNamedObjects;
 class EntityBasic;
 class GameEntity;
 class InteractiveEntity;
@@ -114,6 +116,8 @@ public:
     void RaiseCarrierUnitEvent(game::GameEntity* entity, const char* name) override;
     game::GameEntity* GetLocalCurrentUnit() override;
     void ForgetAI(const void* ai) override;
+    // The island memory keeps the removed entity of the current island.
+    void RememberRemovedEntity(game::GameEntity* entity) override;
     // The entity the local player steers (its current unit), the map's
     // origin (the current island's position) and its scale to the action
     // world (1 / 0.01), the outdoor light (none indoors), the campaign's
@@ -1017,6 +1021,10 @@ public:
     float LoadPersistentFloat();
     bool LoadPersistentBool() { return LoadPersistentInt() != 0; }
     game::IslandMemory& GetIslandMemory() { return *m_persistent; }
+    // What the island memory counts and hands back on the loaded island:
+    // the island AI's force groups, and the islands' named objects.
+    game::IslandForces& GetIslandForces() { return *m_islandForces; }
+    game::IslandNamedObjects& GetIslandNamedObjects() { return *m_namedObjects; }
     // The data-template questions: the name of the item's entity sort
     // (null for a dummy item or sort).
     const char* GetEntitySortForItem(int item) const;
@@ -1148,6 +1156,8 @@ private:
     // persistent values, and the session's side of it.
     std::unique_ptr<game::IslandMemory> m_persistent;
     std::unique_ptr<IslandMemoryLink> m_memoryLink;
+    std::unique_ptr<game::IslandForces> m_islandForces;
+    std::unique_ptr<game::IslandNamedObjects> m_namedObjects;
     std::unique_ptr<SessionDefenseServices> m_defenseServices;
     std::unique_ptr<SessionIslandBuildingServices> m_islandBuildingServices;
     std::unique_ptr<GameView> m_gameView;

@@ -9,6 +9,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
@@ -97,6 +98,11 @@ void CGame::RegisterEntity(game::GameEntity* entity, std::uint32_t)
 void CGame::ForgetEntity(game::GameEntity* entity)
 {
     UntrackEntity(entity);
+}
+
+void CGame::RememberRemovedEntity(game::GameEntity* entity)
+{
+    m_persistent->RememberEntity(entity);
 }
 
 OwnerRegistry* CGame::GetOwnerRegistry()

@@ -13,6 +13,7 @@
 #include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Session/EntityPreloader.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/IslandForces.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
@@ -537,6 +538,8 @@ void CGame::DestroyWorld()
     // Without a world no entity is left to track.
     ClearTracked();
     m_tactics.clear();
+    if (m_islandForces)
+        m_islandForces->Clear();
     if (m_hud)
         m_hud->ShowMainWorld(nullptr);
     if (environment && m_actionWorld)

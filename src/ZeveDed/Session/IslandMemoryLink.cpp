@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/IslandForces.h"
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/IslandNamedObjects.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/MemorableBuilding.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -71,8 +73,7 @@ float IslandMemoryLink::GetGlobalForceMultiplier()
 
 std::vector<IslandMemoryLink::ForceGroup> IslandMemoryLink::GetForceGroups()
 {
-    // The AI keeps no island forces yet.
-    return {};
+    return m_game.GetIslandForces().GetGroups();
 }
 
 std::vector<IslandMemoryLink::AIObject> IslandMemoryLink::GetAIObjects()
@@ -144,17 +145,21 @@ void IslandMemoryLink::RebuildBuilding(int island, const game::RememberedEntity&
 {
     qlr::LogSeamF(1, "Island %d builds again: building type %d, template %d, player %u", island, record.buildingType,
                   record.templateId, static_cast<unsigned>(record.owner));
-    // A command centre built again gives the island to its builder; the
-    // island keeps no records of its other buildings yet.
-    IslandModel* model = m_game.GetIsland(island);
-    if (model && record.buildingType == 1)
-        if (auto* player = dynamic_cast<VHPlayer*>(m_game.FindPlayerById(record.owner)))
-            model->SetOwner(player);
+    if (IslandModel* model = m_game.GetIsland(island))
+        model->BuildAgain(record, dynamic_cast<VHPlayer*>(m_game.FindPlayerById(record.owner)));
+}
+
+std::vector<game::RememberedEntity> IslandMemoryLink::TakeRebuiltBuildings()
+{
+    IslandModel* island = m_game.GetCurrentIsland();
+    return island ? island->TakeRebuiltBuildings() : std::vector<game::RememberedEntity>();
 }
 
 void IslandMemoryLink::ApplyNamedRecovery(const std::string& name, float first, float second)
 {
-    qlr::LogSeamF(1, "Island object \"%s\" recovers to %g and %g", name.c_str(), first, second);
+    if (!m_game.GetIslandNamedObjects().SetLevels(GetCurrentIsland(), name, first, second))
+        qlr::LogSeamF(1, "Island object \"%s\" is not on the island: its recovery to %g and %g is dropped", name.c_str(),
+                      first, second);
 }
 
 void IslandMemoryLink::RunCustomData(const char* method)

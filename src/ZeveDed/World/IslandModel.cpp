@@ -127,6 +127,25 @@ void IslandModel::SetOwner(IslandOwner* owner)
         other->m_flags |= FlagLinksDirty;
 }
 
+void IslandModel::BuildAgain(const game::RememberedEntity& building, IslandOwner* builder)
+{
+    if (building.buildingType == 1 && builder)
+        SetOwner(builder);
+    for (game::RememberedEntity& rebuilt : m_rebuilt)
+        if (rebuilt.entity == building.entity) {
+            rebuilt = building;
+            return;
+        }
+    m_rebuilt.push_back(building);
+}
+
+std::vector<game::RememberedEntity> IslandModel::TakeRebuiltBuildings()
+{
+    std::vector<game::RememberedEntity> taken;
+    taken.swap(m_rebuilt);
+    return taken;
+}
+
 void IslandModel::StartTypeChange(int type, float duration)
 {
     m_type = type;
@@ -275,6 +294,7 @@ int IslandModel::Read(qlr::SerializeInputAdapter& in)
     m_discoveredBy.clear();
     for (int player : discovered)
         Discover(player);
+    m_rebuilt.clear();
     return owner;
 }
 

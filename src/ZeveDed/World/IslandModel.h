@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/IslandFace.h"
+#include "ZeveDed/Entities/IslandMemory.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -105,6 +106,18 @@ public:
     IslandOwner* GetOwner() const { return m_owner; }
     qlr::Instance* GetOwnerObject() const override;
     void AssignToPlayer(qlr::Instance* player) override;
+
+    // The island builds one of its buildings again while its world is not
+    // loaded (its type, template and owner's identifier, and the entity of
+    // the island's world that stands for it: 0xFFFFFFFF for the command
+    // centre still to come). A command centre gives the island to its
+    // builder at once (null leaves the owner); the building itself stands
+    // again when the island's world is entered (TakeRebuiltBuildings). A
+    // second rebuild of the same entity replaces the first.
+    void BuildAgain(const game::RememberedEntity& building, IslandOwner* builder);
+    // The buildings built again since the world was last entered; the list
+    // empties. A saved game read into the island forgets them.
+    std::vector<game::RememberedEntity> TakeRebuiltBuildings();
 
     // Type: 3 factory, 4 defence, 5 mine, anything else a plain island.
     void SetType(int type) override { m_type = type; }
@@ -225,4 +238,5 @@ private:
     float m_radius = 0.0f;
     std::vector<int> m_discoveredBy;
     std::uint32_t m_flags = 0;
+    std::vector<game::RememberedEntity> m_rebuilt;
 };

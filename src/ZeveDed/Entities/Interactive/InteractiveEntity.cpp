@@ -761,8 +761,19 @@ void InteractiveEntity::OnDelete()
     m_aimedItem.Reset();
 }
 
+bool InteractiveEntity::IsRememberedOnRemoval(InteractiveSession& session) const
+{
+    UnitOwner* islandOwner = nullptr;
+    if (GetID() == 0 || IsCarrierUnit() || !session.GetCurrentIslandOwner(islandOwner) || !islandOwner)
+        return false;
+    return m_owner && m_owner->GetPlayer() == islandOwner;
+}
+
 void InteractiveEntity::DestroyEntity()
 {
+    // Remembered as it goes, with its health and wreck state.
+    if (InteractiveSession* session = Session(); session && IsRememberedOnRemoval(*session))
+        session->RememberRemovedEntity(this);
     if (GetID() != 0) {
         DisableComplex();
         ClearEventMask(GetEventMask());

@@ -179,6 +179,10 @@ public:
     virtual void SetHighlight(bool on);
     static inline bool s_showAllHighlights = true;
     virtual void DestroyEntity();
+    // Whether the island's memory keeps the entity when it is removed: it
+    // has an identifier in the island's world, belongs to the current
+    // island's owner and is not one of a carrier's units.
+    bool IsRememberedOnRemoval(InteractiveSession& session) const;
     virtual void ChangeOwner(qlr::Instance* player);
     virtual void SetFuel(float value);
     void MarkTransferred();

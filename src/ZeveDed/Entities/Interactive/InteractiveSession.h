@@ -53,6 +53,10 @@ public:
     virtual GameEntity* GetLocalCurrentUnit() = 0;
     // The entity's AI object is about to go: the game drops it from its lists.
     virtual void ForgetAI(const void*) {}
+    // An entity of the current island's owner that the island's world
+    // names leaves the world: the game's island memory remembers it for
+    // the island's return.
+    virtual void RememberRemovedEntity(GameEntity*) {}
     // What the damage of an entity tells the game: the heads-up display's
     // damage direction (degrees, intensity), the entity the local player
     // steers (null without one), a hit on a wreck for the achievements
