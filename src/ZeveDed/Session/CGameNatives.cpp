@@ -56,6 +56,7 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetTimeWarp", &CGame::GetGameSpeed);
     module->LinkMethod(cls, "IsTimeWarp", &CGame::IsTimeWarp);
     module->LinkMethod(cls, "TimeWarp", &CGame::StartTimeWarp);
+    module->LinkMethod(cls, "CreateObjective", &CGame::CreateObjective);
     module->LinkMethod(cls, "ControlModeFull", &CGame::SetControlModeFull);
     module->LinkMethod(cls, "ControlModeCharacter", &CGame::SetControlModeCharacter);
     module->LinkMethod(cls, "ControlModeRizir", &CGame::SetControlModeRizir);
