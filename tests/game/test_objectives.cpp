@@ -68,7 +68,7 @@ void Cascade(Objective o, int status)
 {
     o.SetStatusRecursive(status);
 }
-int Completed(Objective o, bool countOptional)
+int Completed(Objective o, int countOptional)
 {
     return o.SubObjectivesCompleted(countOptional);
 }

@@ -31,6 +31,7 @@
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Strategy/Objective.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "world/qlr_baseworld.h"

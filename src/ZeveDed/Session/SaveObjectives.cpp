@@ -1,5 +1,9 @@
 #include "ZeveDed/Session/SaveObjectives.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/Objective.h"
@@ -56,24 +60,56 @@ Objective* SaveObjectives::Resolve(void* context, void* object, bool& broken)
 {
     if (!object)
         return nullptr;
-    for (const auto& [address, objective] : static_cast<SaveObjectives*>(context)->m_byAddress)
-        if (static_cast<qlr::Instance*>(objective) == object)
-            return objective;
+    const auto& read = static_cast<SaveObjectives*>(context)->m_objects;
+    const auto found = read.find(object);
+    if (found != read.end())
+        return found->second;
     broken = true;
     return nullptr;
 }
 
 bool SaveObjectives::Loops() const
 {
-    const size_t count = m_read.Count();
-    for (size_t i = 0; i < count; ++i) {
-        const Objective* objective = m_read.Get(i);
-        size_t steps = 0;
-        for (const Objective* p = objective->GetParent(); p; p = p->GetParent())
-            if (++steps > count)
-                return true;
-        if (objective->Lists(objective))
+    // Each objective is walked once: 1 while on the walk, 2 once done.
+    std::unordered_map<const Objective*, int> state;
+    for (size_t i = 0; i < m_read.Count(); ++i) {
+        const Objective* start = m_read.Get(i);
+        // Up the parents.
+        std::vector<const Objective*> chain;
+        const Objective* p = start;
+        for (; p && state[p] == 0; p = p->GetParent()) {
+            state[p] = 1;
+            chain.push_back(p);
+        }
+        if (p && state[p] == 1)
             return true;
+        for (const Objective* done : chain)
+            state[done] = 2;
+    }
+    // Down the sub-objectives, depth first.
+    std::unordered_map<const Objective*, int> seen;
+    for (size_t i = 0; i < m_read.Count(); ++i) {
+        const Objective* start = m_read.Get(i);
+        if (seen[start] != 0)
+            continue;
+        std::vector<std::pair<const Objective*, size_t>> path{{start, 0}};
+        seen[start] = 1;
+        while (!path.empty()) {
+            auto& [objective, next] = path.back();
+            if (next == objective->GetSubObjectiveCount()) {
+                seen[objective] = 2;
+                path.pop_back();
+                continue;
+            }
+            const Objective* child = objective->GetSubObjective(next++);
+            int& mark = seen[child];
+            if (mark == 1)
+                return true;
+            if (mark == 0) {
+                mark = 1;
+                path.emplace_back(child, 0);
+            }
+        }
     }
     return false;
 }
@@ -82,6 +118,7 @@ bool SaveObjectives::Read(qlr::MemoryBuffer& file, qlr::StaticBuffer* pool, cons
 {
     m_read.Clear();
     m_byAddress.clear();
+    m_objects.clear();
     const qlr::uint at = file.Tell();
     file.Seek(0);
     bool read = false;
@@ -99,9 +136,10 @@ bool SaveObjectives::Read(qlr::MemoryBuffer& file, qlr::StaticBuffer* pool, cons
                         reader.SetObjectPointer(static_cast<int>(i), reader.OtherObject());
                     continue;
                 }
-                auto* objective = new Objective(cls);
-                m_read.Adopt(objective);
-                m_byAddress.emplace_back(toc[i].address, objective);
+                // The default state: no title, no description, status 0.
+                Objective* objective = m_read.Create(nullptr, "", "", 0, false, 0, cls);
+                m_byAddress.emplace(toc[i].address, objective);
+                m_objects.emplace(static_cast<qlr::Instance*>(objective), objective);
                 reader.SetObjectPointer(static_cast<int>(i), static_cast<qlr::Instance*>(objective));
             }
             read = reader.RestoreAllObjects() && !reader.broken && !reader.HasReadError() && !Loops();
@@ -112,14 +150,13 @@ bool SaveObjectives::Read(qlr::MemoryBuffer& file, qlr::StaticBuffer* pool, cons
         qlr::LogSeamF(3, "!!! The save's objectives are broken: none is loaded");
         m_read.Clear();
         m_byAddress.clear();
+        m_objects.clear();
     }
     return read;
 }
 
 void* SaveObjectives::Find(qlr::uint address) const
 {
-    for (const auto& [key, objective] : m_byAddress)
-        if (key == address)
-            return static_cast<qlr::Instance*>(objective);
-    return nullptr;
+    const auto found = m_byAddress.find(address);
+    return found != m_byAddress.end() ? static_cast<qlr::Instance*>(found->second) : nullptr;
 }

@@ -9,8 +9,7 @@
 #pragma once
 
 #include <cstddef>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 #include "ZeveDed/Strategy/ObjectiveList.h"
 #include "core/qlr_serialize.h"
@@ -49,5 +48,8 @@ private:
     bool Loops() const;
 
     ObjectiveList m_read;
-    std::vector<std::pair<qlr::uint, Objective*>> m_byAddress;
+    // By the address of its block (the first block of an address), and by
+    // the object the file's references resolve to.
+    std::unordered_map<qlr::uint, Objective*> m_byAddress;
+    std::unordered_map<const void*, Objective*> m_objects;
 };
