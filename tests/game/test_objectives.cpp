@@ -76,7 +76,7 @@ int Completed(Objective o, int countOptional)
 
 // The interface with a menu shown as the test sets it; it records what the
 // objectives ask of the statistics screen.
-class StatisticsUI : public RecordingUIManager {
+class ObjectiveStatisticsUI : public RecordingUIManager {
 public:
     int GetCurrentMenuId() const override { return menu; }
     void AddStatisticsObjective(qlr::Instance* objective) override
@@ -115,7 +115,7 @@ protected:
     }
 
     Framework framework{nullptr};
-    StatisticsUI ui;
+    ObjectiveStatisticsUI ui;
     qlr::Instance* instance = nullptr;
     CGame* game = nullptr;
 };

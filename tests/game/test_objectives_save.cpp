@@ -38,9 +38,10 @@ using namespace bridge_test;
 
 namespace {
 
-using Body = std::function<void(qlr::SerializeOutputAdapter&)>;
+using ObjectiveBody = std::function<void(qlr::SerializeOutputAdapter&)>;
 
-const SaveInfo kRecord("North", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, "objectives", false);
+const SaveInfo kObjectiveSaveRecord("North", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, "objectives",
+                                    false);
 
 // A string pool for the texts read back, installed while it lives.
 class ObjectivePool {
@@ -59,7 +60,7 @@ private:
     std::unique_ptr<qlr::StaticBuffer> m_pool;
 };
 
-qlr::MemoryBuffer* Buffer(const savefix::Bytes& bytes)
+qlr::MemoryBuffer* ObjectiveFile(const savefix::Bytes& bytes)
 {
     auto* buffer = new qlr::MemoryBuffer();
     buffer->Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
@@ -68,7 +69,7 @@ qlr::MemoryBuffer* Buffer(const savefix::Bytes& bytes)
 }
 
 // One objective's record as the layout gives it.
-struct Record {
+struct ObjectiveRecord {
     const char* text;
     std::vector<const char*> args;
     const char* title;
@@ -76,9 +77,11 @@ struct Record {
     bool optional, expanded;
     const void* parent;
     std::vector<const void*> children;
+    // The count written; the children's by default.
+    qlr::uint count = ~0u;
 };
 
-void WriteRecord(qlr::SerializeOutputAdapter& out, const Record& r)
+void WriteObjectiveRecord(qlr::SerializeOutputAdapter& out, const ObjectiveRecord& r)
 {
     out.WriteUInt16(0); // the script instance's members
     out.WriteUInt16(0); // and threads
@@ -92,7 +95,7 @@ void WriteRecord(qlr::SerializeOutputAdapter& out, const Record& r)
     out.WriteBool(r.optional);
     out.WriteBool(r.expanded);
     out.WriteReference(SaveObjectives::TAG, r.parent);
-    out.WriteUInt32(static_cast<qlr::uint>(r.children.size()));
+    out.WriteUInt32(r.count != ~0u ? r.count : static_cast<qlr::uint>(r.children.size()));
     for (const void* child : r.children)
         out.WriteReference(SaveObjectives::TAG, child);
 }
@@ -111,26 +114,29 @@ TEST(ObjectiveSaves, EachObjectiveIsOneBlockOfItsRecordAndReadsBackWithItsTree)
     west->AddSubObjective(&loose);
     west->AddSubObjective(north);
 
-    const savefix::Bytes bytes =
-        savefix::WriteSave(kRecord, {}, [&](qlr::SerializeOutputAdapter& out) { SaveObjectives::Write(out, list); });
-    const savefix::Bytes layout = savefix::WriteSave(kRecord, {}, [&](qlr::SerializeOutputAdapter& out) {
-        const Record records[] = {
-            {"#obj_root", {}, "Archipelago", 1, 10, false, false, nullptr, {north, west}},
-            {"#obj_north_n", {"3", "ships"}, "North", 2, 11, true, true, root, {}},
-            {"#obj_west", {}, "West", 3, 12, false, false, root, {&loose, north}},
-        };
-        const Objective* order[] = {root, north, west};
-        for (size_t i = 0; i < 3; ++i) {
-            out.BeginObject(SaveObjectives::TAG, nullptr, static_cast<const qlr::Instance*>(order[i]));
-            WriteRecord(out, records[i]);
-            out.EndObject();
-        }
+    const savefix::Bytes bytes = savefix::WriteSave(kObjectiveSaveRecord, {}, [&](qlr::SerializeOutputAdapter& out) {
+        SaveObjectives::Write(out, list);
     });
+    const savefix::Bytes layout =
+        savefix::WriteSave(kObjectiveSaveRecord, {}, [&](qlr::SerializeOutputAdapter& out) {
+            const ObjectiveRecord records[] = {
+                {"#obj_root", {}, "Archipelago", 1, 10, false, false, nullptr, {north, west}},
+                {"#obj_north_n", {"3", "ships"}, "North", 2, 11, true, true, root, {}},
+                {"#obj_west", {}, "West", 3, 12, false, false, root, {&loose, north}},
+            };
+            const Objective* order[] = {root, north, west};
+            for (size_t i = 0; i < 3; ++i) {
+                out.BeginObject(SaveObjectives::TAG, nullptr, static_cast<const qlr::Instance*>(order[i]));
+                WriteObjectiveRecord(out, records[i]);
+                out.EndObject();
+            }
+        });
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes, layout);
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("OBCT"), std::string::npos) << "the tag as a dump shows it";
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("OBCT"), std::string::npos)
+        << "the tag as a dump shows it";
 
-    std::unique_ptr<qlr::MemoryBuffer> file(Buffer(bytes));
+    std::unique_ptr<qlr::MemoryBuffer> file(ObjectiveFile(bytes));
     file->Seek(17);
     SaveObjectives read;
     ASSERT_TRUE(read.Read(*file, pool.Get(), nullptr));
@@ -168,15 +174,22 @@ TEST(ObjectiveSaves, ABrokenObjectiveBlockRefusesThemAll)
     const int a = 0, b = 0;
     const void* first = &a;
     const void* second = &b;
-    const auto block = [](qlr::SerializeOutputAdapter& out, const void* at, const Record& r) {
+    const auto block = [](qlr::SerializeOutputAdapter& out, const void* at, const ObjectiveRecord& r) {
         out.BeginObject(SaveObjectives::TAG, nullptr, at);
-        WriteRecord(out, r);
+        WriteObjectiveRecord(out, r);
         out.EndObject();
     };
-    const Record plain{"#a", {}, "A", 1, 1, false, false, nullptr, {}};
+    // The block opened, with the record up to its description's text.
+    const auto head = [](qlr::SerializeOutputAdapter& out, const void* at) {
+        out.BeginObject(SaveObjectives::TAG, nullptr, at);
+        out.WriteUInt16(0);
+        out.WriteUInt16(0);
+        out.WriteString("#a");
+    };
+    const ObjectiveRecord plain{"#a", {}, "A", 1, 1, false, false, nullptr, {}};
     struct Case {
         const char* name;
-        Body body;
+        ObjectiveBody body;
         bool read;
     };
     const Case cases[] = {
@@ -221,31 +234,21 @@ TEST(ObjectiveSaves, ABrokenObjectiveBlockRefusesThemAll)
          },
          false},
         {"itself below itself",
-         [&](auto& out) { block(out, first, {"#a", {}, "A", 1, 1, false, false, nullptr, {first}}); }, false},
+         [&](auto& out) {
+             block(out, first, {"#a", {}, "A", 1, 1, false, false, nullptr, {first}});
+         },
+         false},
         {"a count past the block",
          [&](auto& out) {
              block(out, second, plain);
-             out.BeginObject(SaveObjectives::TAG, nullptr, first);
-             out.WriteUInt16(0);
-             out.WriteUInt16(0);
-             out.WriteString("#a");
-             out.WriteUInt8(0);
-             out.WriteString("A");
-             out.WriteUInt32(1);
-             out.WriteUInt32(1);
-             out.WriteBool(false);
-             out.WriteBool(false);
-             out.WriteReference(SaveObjectives::TAG, nullptr);
-             out.WriteUInt32(0x7fffffff);
-             out.EndObject();
+             ObjectiveRecord counted = plain;
+             counted.count = 0x7fffffff;
+             block(out, first, counted);
          },
          false},
         {"a title of another type",
          [&](auto& out) {
-             out.BeginObject(SaveObjectives::TAG, nullptr, first);
-             out.WriteUInt16(0);
-             out.WriteUInt16(0);
-             out.WriteString("#a");
+             head(out, first);
              out.WriteUInt8(0);
              out.WriteVector3(qlr::Vector3(1.0f, 2.0f, 3.0f));
              out.EndObject();
@@ -253,23 +256,21 @@ TEST(ObjectiveSaves, ABrokenObjectiveBlockRefusesThemAll)
          false},
         {"cut short at the end",
          [&](auto& out) {
-             out.BeginObject(SaveObjectives::TAG, nullptr, first);
-             out.WriteUInt16(0);
-             out.WriteUInt16(0);
-             out.WriteString("#a");
+             head(out, first);
              out.EndObject();
          },
          false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<qlr::MemoryBuffer> file(Buffer(savefix::WriteSave(kRecord, {}, c.body)));
+        std::unique_ptr<qlr::MemoryBuffer> file(ObjectiveFile(savefix::WriteSave(kObjectiveSaveRecord, {}, c.body)));
         SaveObjectives read;
         EXPECT_EQ(read.Read(*file, pool.Get(), nullptr), c.read) << c.name;
         if (!c.read)
             EXPECT_EQ(read.Count(), 0u) << c.name << ": nothing is kept";
     }
     // The sound case's two objectives name each other as written.
-    std::unique_ptr<qlr::MemoryBuffer> file(Buffer(savefix::WriteSave(kRecord, {}, cases[0].body)));
+    std::unique_ptr<qlr::MemoryBuffer> file(
+        ObjectiveFile(savefix::WriteSave(kObjectiveSaveRecord, {}, cases[0].body)));
     SaveObjectives read;
     ASSERT_TRUE(read.Read(*file, pool.Get(), nullptr));
     ObjectiveList back;
@@ -350,7 +351,10 @@ protected:
         qlr::IVariable* goal = GetCampaign() ? GetCampaign()->GetIVariable("goal") : nullptr;
         return goal ? static_cast<Objective*>(static_cast<qlr::Instance*>(goal->p)) : nullptr;
     }
-    void SetGoal(Objective* objective) { GetCampaign()->GetIVariable("goal")->p = static_cast<qlr::Instance*>(objective); }
+    void SetGoal(Objective* objective)
+    {
+        GetCampaign()->GetIVariable("goal")->p = static_cast<qlr::Instance*>(objective);
+    }
     std::vector<std::string> Titles() const
     {
         std::vector<std::string> titles;
@@ -408,7 +412,7 @@ TEST_F(ObjectivesInASave, ASaveWithABrokenObjectiveIsRefusedBeforeTheSessionChan
     const std::vector<std::string> titles = Titles();
     Objective* goal = Goal();
     const int ints[2] = {};
-    const savefix::Bytes bytes = savefix::WriteSave(kRecord, {}, [&](qlr::SerializeOutputAdapter& out) {
+    const savefix::Bytes bytes = savefix::WriteSave(kObjectiveSaveRecord, {}, [&](qlr::SerializeOutputAdapter& out) {
         out.WriteString("1.5.0026");
         out.WriteString("full");
         out.WriteUInt32(0);
@@ -428,10 +432,10 @@ TEST_F(ObjectivesInASave, ASaveWithABrokenObjectiveIsRefusedBeforeTheSessionChan
         out.SetDescription("Medusa");
         // Two objectives, each the other's parent.
         out.BeginObject(SaveObjectives::TAG, nullptr, &ints[0]);
-        WriteRecord(out, {"#a", {}, "A", 1, 1, false, false, &ints[1], {}});
+        WriteObjectiveRecord(out, {"#a", {}, "A", 1, 1, false, false, &ints[1], {}});
         out.EndObject();
         out.BeginObject(SaveObjectives::TAG, nullptr, &ints[1]);
-        WriteRecord(out, {"#b", {}, "B", 1, 2, false, false, &ints[0], {}});
+        WriteObjectiveRecord(out, {"#b", {}, "B", 1, 2, false, false, &ints[0], {}});
         out.EndObject();
     });
     fsfix::WriteBytes(folder.File("saves/broken_objectives.save"), bytes);

@@ -75,7 +75,10 @@ public:
     int GetNumber() const { return m_number; }
     size_t GetSubObjectiveCount() const { return m_children.size(); }
     // Null past the end.
-    Objective* GetSubObjective(size_t index) const { return index < m_children.size() ? m_children[index] : nullptr; }
+    Objective* GetSubObjective(size_t index) const
+    {
+        return index < m_children.size() ? m_children[index] : nullptr;
+    }
     // Some sub-objective has a status other than 0.
     bool HasShownSubObjectives() const;
     // Whether other is among its parents, following them upwards.
