@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as a save file: the container (header record and
 // picture, as the save list and the picture worker read them), then the
 // body's object blocks restored into a session of three players and three
-// islands, as a load does after its leading values. A picture is never
-// larger than the input, and a refused header leaves its record as it was.
+// islands, as a load does after its leading values (its objectives read
+// first, whole or not at all). A picture is never larger than the input, a
+// refused header leaves its record as it was, and refused objectives leave
+// none behind.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/save).
@@ -17,8 +19,11 @@
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Session/SaveObjectives.h"
 #include "ZeveDed/Shell/SaveFileReader.h"
 #include "ZeveDed/Shell/SaveInfo.h"
+#include "ZeveDed/Strategy/Objective.h"
+#include "ZeveDed/Strategy/ObjectiveList.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -44,7 +49,8 @@ Session& TheSession()
     return *session;
 }
 
-std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body)
+std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body,
+                               const ObjectiveList* objectives = nullptr)
 {
     MemoryBuffer buffer;
     CMemoryOutputStream stream(&buffer);
@@ -64,6 +70,8 @@ std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& pic
         out.BeginObject(SaveGameReader::TAG_GAME, nullptr, &session.game);
         session.game.Serialize(out);
         out.EndObject();
+        if (objectives)
+            SaveObjectives::Write(out, *objectives);
     }
     out.Close();
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
@@ -80,10 +88,16 @@ void WriteSeeds()
     session.game.SetSelectedIsland(&session.west);
     session.game.GetIslandMemory().SaveInt(1, 42);
     session.game.GetIslandMemory().SaveFloat(2, 0.5f);
+    ObjectiveList objectives;
+    Objective* root = objectives.Create(nullptr, "Archipelago", "#obj_root", 1, false, 10, nullptr);
+    Objective* north = objectives.Create(root, "North", "#obj_north", 2, true, 11, nullptr);
+    north->SetDescription("#obj_north_n", "3", "ships", "", "");
+    objectives.Create(root, "West", "#obj_west", 0, false, 12, nullptr)->AddSubObjective(north);
     const std::vector<std::vector<uint8_t>> inputs = {
         WriteSave(session, {}, false),
         WriteSave(session, {'D', 'D', 'S', ' ', 1, 2, 3, 4}, false),
         WriteSave(session, {'D', 'D', 'S', ' '}, true),
+        WriteSave(session, {}, true, &objectives),
     };
     int n = 0;
     for (const std::vector<uint8_t>& input : inputs) {
@@ -132,6 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint picture = reader.ReadUInt32();
     reader.Seek(static_cast<int>(picture > size ? size : picture));
+    // The objectives first, as a load reads them; their blocks then hand
+    // out the objectives read.
+    SaveObjectives objectives;
+    const bool objectivesRead = objectives.Read(file, pool.get(), nullptr);
+    if (!objectivesRead && objectives.Count() != 0)
+        __builtin_trap();
+    reader.SetObjectives(&objectives);
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
     // Whatever was read, the controlled player and the selected island are

@@ -990,7 +990,10 @@ CGAME_NATIVES = [
     'bool EnableStatsScreen(bool enable)', 'bool EnableIslandPropertiesTab(bool enable)',
     'void SwitchToActionView()', 'void SetDayTime(float fraction)', 'float GetDayTime()',
     'float GetCampaignTime()', 'float GetCampaignDays()', 'bool IsGameOver()', 'float GetTimeWarp()',
-    'bool IsTimeWarp()', 'bool TimeWarp(bool start)', 'void ControlModeFull()', 'void ControlModeCharacter()',
+    'bool IsTimeWarp()', 'bool TimeWarp(bool start)',
+    'Objective CreateObjective(Objective parent, string title, string description, int status, bool optional, '
+    'int number)',
+    'void ControlModeFull()', 'void ControlModeCharacter()',
     'void ControlModeRizir()', 'void ControlModeRoridu()', 'void SetWorldNameMenu(string file)',
     'void SetWorldNameMap(string file)', 'void SetWorldBridge(string file)', 'bool CanExecuteThread()',
     'int GetNumEnabledIslands()', 'int ForceStandaloneIsland(string world)', 'void LoadCutScene(string world)',
@@ -1082,6 +1085,14 @@ ENTITYBASIC_NATIVES = [
 # The AI object's natives, linked by its class object (AIObjectClass::Bind).
 AIOBJECT_NATIVES = ['float GetRelHealth()', 'VHPlayer GetPlayer()']
 
+# The objective's natives, linked by its class object (ObjectiveClass::Bind).
+OBJECTIVE_NATIVES = [
+    'void SetStatus(int status)', 'void SetStatusRecursive(int status)', 'int GetStatus()',
+    'void SetDescription(string text, string a, string b, string c, string d)', 'bool IsOptional()',
+    'void AddSubObjective(Objective child)', 'bool SubObjectivesCompleted(bool countOptional)',
+    'Objective GetParent()', 'string GetTitle()', 'void SetTitle(string title)',
+]
+
 
 # The session-level classes the session's registration binds
 # (ScriptBinding::BindGameClasses), in binding order, with the subsystem
@@ -1156,7 +1167,7 @@ SESSION_LINKED = {
 
 
 def session_linked(cls):
-    """CGame and VHPlayer: the names their declarations list."""
+    """CGame, VHPlayer, EntityBasic and Objective: the names their declarations list."""
     import re
     if cls == 'CGame':
         return {re.search(r'(\w+)\(', d).group(1) for d in CGAME_NATIVES}
@@ -1164,6 +1175,8 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in PLAYER_NATIVES}
     if cls == 'EntityBasic':
         return {re.search(r'(\w+)\(', d).group(1) for d in ENTITYBASIC_NATIVES}
+    if cls == 'Objective':
+        return {re.search(r'(\w+)\(', d).group(1) for d in OBJECTIVE_NATIVES}
     return set(SESSION_LINKED.get(cls, '').split())
 
 
@@ -1191,6 +1204,10 @@ def script_header():
     lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
     lines += ['}', '', '// The AI object of an entity.', 'class Object', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in AIOBJECT_NATIVES]
+    lines += ['}', '']
+    lines += ['// A mission goal with its tree of sub-objectives; the game object makes', '// them.',
+              'class Objective', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in OBJECTIVE_NATIVES]
     lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'

@@ -96,6 +96,22 @@ class Object
     proto native VHPlayer GetPlayer();
 }
 
+// A mission goal with its tree of sub-objectives; the game object makes
+// them.
+class Objective
+{
+    proto native void SetStatus(int status);
+    proto native void SetStatusRecursive(int status);
+    proto native int GetStatus();
+    proto native void SetDescription(string text, string a, string b, string c, string d);
+    proto native int IsOptional();
+    proto native void AddSubObjective(Objective child);
+    proto native int SubObjectivesCompleted(int countOptional);
+    proto native Objective GetParent();
+    proto native string GetTitle();
+    proto native void SetTitle(string title);
+}
+
 class GameEntity extends _entity
 {
     proto native vector GetPosition();
@@ -889,6 +905,7 @@ class CGame
     proto native float GetTimeWarp();
     proto native int IsTimeWarp();
     proto native int TimeWarp(int start);
+    proto native Objective CreateObjective(Objective parent, string title, string description, int status, int optional, int number);
     proto native void ControlModeFull();
     proto native void ControlModeCharacter();
     proto native void ControlModeRizir();

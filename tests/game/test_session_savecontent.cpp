@@ -26,7 +26,6 @@ namespace {
 
 const char* const kScript = "int restored;\n"
                             "class GameProduction\n{\n    int size;\n}\n"
-                            "class Objective\n{\n    int state;\n}\n"
                             "class RouteInst\n{\n    int step;\n}\n"
                             "class ObjectHandlerBase\n{\n    int handled;\n}\n"
                             "class SquadHandler extends ObjectHandlerBase\n{\n    int squad;\n}\n"

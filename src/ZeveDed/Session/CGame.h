@@ -16,6 +16,8 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/RadioProtocol.h"
+#include "ZeveDed/Strategy/ObjectiveList.h"
+#include "ZeveDed/Strategy/ObjectiveSession.h"
 #include "core/qlr_callqueue.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
@@ -73,7 +75,7 @@ class InteractiveEntity;
 // script's "CGame" and its subclasses extend it. The game manager and the
 // main loop drive it as the game's session.
 class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession,
-              public CutsceneHost, public IslandDirectory {
+              public CutsceneHost, public IslandDirectory, public ObjectiveSession {
 public:
     // What the cutscenes ask of the game (CGameCutscenes.cpp).
     bool IsDestroyingCutsceneWorld() const override { return IsDestroyingWorld(); }
@@ -1080,7 +1082,24 @@ public:
     bool m_newGamePending = false;
     bool m_loadingGame = false;
 
+    // The mission's objectives (CGameObjectives.cpp), in the order made:
+    // the scripts' new objective (its parent's sub-objective when it has
+    // one), all deleted (a load and the strategic layer's teardown), the
+    // count and the objective at an index (null past the end). Their status
+    // changes reach the campaign's scripts as its events.
+    Objective* CreateObjective(Objective* parent, const char* title, const char* description, int status,
+                               bool optional, int number);
+    void ClearObjectives() { m_objectives.Clear(); }
+    size_t GetObjectiveCount() const { return m_objectives.Count(); }
+    Objective* GetObjective(size_t index) const { return m_objectives.Get(index); }
+    ObjectiveList& GetObjectives() { return m_objectives; }
+    void OnObjectiveAdded(Objective* objective) override;
+    void OnObjectiveCompleted(Objective* objective) override;
+    void OnObjectiveFailed(Objective* objective) override;
+    const qlr::Instance* GetShiplogObjective() override;
+
 private:
+    ObjectiveList m_objectives;
     // The save's file: its header, screenshot and body made and written,
     // each step a busy job.
     bool WriteSave(SaveInfo& record, qlr::FileSystem& files);

@@ -31,6 +31,7 @@
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Strategy/Objective.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "world/qlr_baseworld.h"
@@ -56,6 +57,7 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetTimeWarp", &CGame::GetGameSpeed);
     module->LinkMethod(cls, "IsTimeWarp", &CGame::IsTimeWarp);
     module->LinkMethod(cls, "TimeWarp", &CGame::StartTimeWarp);
+    module->LinkMethod(cls, "CreateObjective", &CGame::CreateObjective);
     module->LinkMethod(cls, "ControlModeFull", &CGame::SetControlModeFull);
     module->LinkMethod(cls, "ControlModeCharacter", &CGame::SetControlModeCharacter);
     module->LinkMethod(cls, "ControlModeRizir", &CGame::SetControlModeRizir);

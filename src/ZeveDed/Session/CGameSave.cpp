@@ -22,6 +22,7 @@
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameBlocks.h"
 #include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Session/SaveObjectives.h"
 #include "ZeveDed/Session/SavedPlans.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
@@ -38,6 +39,7 @@
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/Versions.h"
+#include "ZeveDed/Strategy/ObjectiveClass.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "common/qlr_memorybuffer.h"
@@ -49,6 +51,7 @@
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptthread.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
 #include "world/qlr_baseworld.h"
 
@@ -336,6 +339,7 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
         object->Serialize(out);
         out.EndObject();
     }
+    SaveObjectives::Write(out, m_objectives);
     // The units' plans, under "AIGL" by class name.
     SavedPlans::Write(out, m_actionWorld);
     const bool closed = out.Close();
@@ -584,6 +588,12 @@ bool CGame::LoadGame(const char* name)
         ReportLoadFailure(1, "#system_load_invalidisland");
         return false;
     }
+    // The objectives, read whole before the session changes.
+    SaveObjectives objectives;
+    if (!objectives.Read(buffer, pool, ObjectiveClass::Find(qlr::g_pScript))) {
+        ReportLoadFailure(1, "#system_load_cannotload");
+        return false;
+    }
 
     ClearAutoSave();
     m_loadingGame = true;
@@ -604,6 +614,9 @@ bool CGame::LoadGame(const char* name)
     }
     MakeActionWorldCurrent();
     reader.UseIslandScripts();
+    ClearObjectives();
+    objectives.MoveInto(m_objectives);
+    reader.SetObjectives(&objectives);
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
     reader.AttachPlans();

@@ -3,6 +3,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGame.h"
+#include "ZeveDed/Session/SaveObjectives.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -107,9 +108,11 @@ SaveGameReader::~SaveGameReader()
             qlr::SerializeFactory::Unregister(name.c_str());
 }
 
-void* SaveGameReader::CreateObject(qlr::uint, qlr::uint type, const char* className)
+void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char* className)
 {
     switch (type) {
+    case TAG_OBJECTIVE:
+        return m_objectives ? m_objectives->Find(address) : nullptr;
     case TAG_GAME:
         return &m_game;
     case TAG_CAMPAIGN:
@@ -187,6 +190,9 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
     }
     case TAG_PLAYER:
         static_cast<VHPlayer*>(object)->Read(*this, IslandByNumber, &m_game);
+        break;
+    case TAG_OBJECTIVE:
+        // Read before the load began.
         break;
     case TAG_CUSTOM: {
         auto* instance = static_cast<qlr::Instance*>(object);

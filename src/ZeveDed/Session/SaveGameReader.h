@@ -19,6 +19,7 @@
 #include "core/qlr_serialize.h"
 
 class CGame;
+class SaveObjectives;
 
 namespace qlr {
 class Class;
@@ -55,6 +56,10 @@ public:
     ~SaveGameReader() override;
     SaveGameReader(const SaveGameReader&) = delete;
     SaveGameReader& operator=(const SaveGameReader&) = delete;
+
+    // The objectives the load read first: each objective block hands out
+    // the one read from it.
+    void SetObjectives(const SaveObjectives* objectives) { m_objectives = objectives; }
 
     // Names of the scripts read from now on resolve in the action world's
     // scripts (the game's without one); a load calls it again once the
@@ -99,4 +104,5 @@ private:
     std::vector<game::GameEntity*> m_restoredEntities;
     qlr::ScriptModule* m_previousModule = nullptr;
     SavedPlans m_plans;
+    const SaveObjectives* m_objectives = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/ShellNatives.h"
 #include "ZeveDed/Shell/VHAchievements.h"
+#include "ZeveDed/Strategy/ObjectiveClass.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
@@ -280,7 +281,8 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     // The repair system, repair zones and the action camera have no natives
     // of their own yet.
     DeclareConstants(module, kRepairPriorities);
-    // Objectives, storages, production: not yet.
+    ObjectiveClass::Bind(module);
+    // Storages, production: not yet.
     DeclareConstants(module, kTeleActions);
     // The tele-control and unit randomiser: not yet.
     LinkShellFunctions(module, false);

@@ -142,6 +142,11 @@ public:
     virtual int GetCurrentMenuId() const { return -1; }
     virtual void ShowMenuOfKind(int) {}
     virtual void OpenCommandBar() {}
+    // The statistics screen's objectives list while that screen is the
+    // menu shown: an objective joins it, and it is refreshed after an
+    // objective's status changed.
+    virtual void AddStatisticsObjective(qlr::Instance*) {}
+    virtual void RefreshStatisticsObjectives() {}
     virtual bool PrefersJoypad() const { return false; }
     virtual bool IsDialogPlaying(int) const { return false; }
     virtual void StopDialog(int) {}
