@@ -2,7 +2,9 @@
 // picture, as the save list and the picture worker read them), then the
 // body's object blocks restored into a session of three players and three
 // islands, as a load does after its leading values. A picture is never
-// larger than the input, and a refused header leaves its record as it was.
+// larger than the input, a refused header leaves its record as it was, and
+// the AI objects the blocks made, which no entity takes here, are all gone
+// once the reader is done.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/save).
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/SaveFileReader.h"
@@ -44,7 +48,34 @@ Session& TheSession()
     return *session;
 }
 
-std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body)
+// An AI object's block with its handler's, and a group handler naming it.
+void WriteAIBlocks(SerializeOutputAdapter& out)
+{
+    game::EntityAI ai(nullptr, nullptr);
+    ai.m_hasHandler = true;
+    ai.m_behaviour = "Guard";
+    ai.m_pauseEnd = 12.5f;
+    ai.SetHealth(0.75f);
+    out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
+    ai.WriteRecord(out, {&ai});
+    out.EndObject();
+    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SingleObjectHandler", ai.HandlerKey());
+    ai.WriteHandlerRecord(out, nullptr);
+    out.EndObject();
+    const int group = 0;
+    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SquadHandler", &group);
+    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, nullptr);
+    out.WriteUInt32(0);
+    out.WriteUInt32(1);
+    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, ai.HandlerKey());
+    for (bool flag : {true, false, false, true})
+        out.WriteBool(flag);
+    out.WriteUInt32(3);
+    out.WriteInt32(2);
+    out.EndObject();
+}
+
+std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body, bool ai = false)
 {
     MemoryBuffer buffer;
     CMemoryOutputStream stream(&buffer);
@@ -64,6 +95,8 @@ std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& pic
         out.BeginObject(SaveGameReader::TAG_GAME, nullptr, &session.game);
         session.game.Serialize(out);
         out.EndObject();
+        if (ai)
+            WriteAIBlocks(out);
     }
     out.Close();
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
@@ -84,6 +117,7 @@ void WriteSeeds()
         WriteSave(session, {}, false),
         WriteSave(session, {'D', 'D', 'S', ' ', 1, 2, 3, 4}, false),
         WriteSave(session, {'D', 'D', 'S', ' '}, true),
+        WriteSave(session, {}, true, true),
     };
     int n = 0;
     for (const std::vector<uint8_t>& input : inputs) {
@@ -134,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.Seek(static_cast<int>(picture > size ? size : picture));
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
+    reader.FinishAIObjects();
+    if (!game::EntityAI::All().empty())
+        __builtin_trap();
     // Whatever was read, the controlled player and the selected island are
     // the session's own.
     VHPlayer* controlled = session.game.GetControlledPlayer();

@@ -832,7 +832,7 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
     if (m_parts)
         m_parts->Write(out);
     WriteBays(out);
-    out.WriteReference(AIObjectTag, m_ai.get());
+    out.WriteReference(AIObjectTag, m_ai ? m_ai->ObjectKey() : nullptr);
     out.WriteBool(m_rack != nullptr);
     if (m_rack)
         m_rack->Write(out);
@@ -884,7 +884,9 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     bays.SetBayOwner(this);
     if (!in.HasReadError())
         bays.ReadBays(in);
-    in.ReadReference(AIObjectTag);
+    // The AI object the save restores for this entity: taken once the
+    // record proved sound, and only when it is one no entity drives.
+    EntityAI* savedAI = EntityAI::FindLive(in.ReadReference(AIObjectTag));
     const bool hasRack = in.ReadBool();
 
     InteractiveSession* session = Session();
@@ -951,6 +953,8 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         stored->Adopt(this);
     }
     const std::uint32_t flagWord = m_owner->m_entityFlags;
+    if (savedAI && !m_ai && savedAI->AttachEntity(this))
+        m_ai.reset(savedAI);
     if (hasParts)
         m_parts = std::make_unique<AttachedParts>(std::move(parts));
     // The owner is the saved one: the style's own owner choice is not used.
