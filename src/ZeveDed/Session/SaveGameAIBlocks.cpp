@@ -116,7 +116,7 @@ bool SaveGameAIBlocks::ReadHandler(HandlerRecord& handler, qlr::SerializeInputAd
         void* object = in.ReadReference(TAG_OBJECT);
         // The plan is restored from its own block.
         in.ReadReference(game::UnitAction::TAG_PLAN);
-        if (in.HasReadError())
+        if (in.HasReadError() || !in.CheckEnd(in.GetCurrentObject()))
             return false;
         auto made = std::find(m_objects.begin(), m_objects.end(), static_cast<game::EntityAI*>(object));
         handler.object = made != m_objects.end() ? *made : nullptr;
@@ -135,7 +135,7 @@ bool SaveGameAIBlocks::ReadHandler(HandlerRecord& handler, qlr::SerializeInputAd
         in.ReadUInt32();
         in.ReadInt32();
     }
-    handler.read = !in.HasReadError();
+    handler.read = !in.HasReadError() && in.CheckEnd(in.GetCurrentObject());
     return handler.read;
 }
 

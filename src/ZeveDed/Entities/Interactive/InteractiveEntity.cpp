@@ -224,9 +224,13 @@ void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
         m_owner->SetStyleId(styleId);
     ResolveTypeRecord();
     int used = styleId;
-    if (!IsSaveLoading())
+    // A restored entity took its style from its saved record before: only a
+    // style the type no longer has is missing then (the record's own style
+    // id may name none).
+    const bool restored = IsSaveLoading();
+    if (!restored)
         used = SetEntityStyle(styleId);
-    if (m_typeRecord && (!m_style || (styleId != 0 && !m_typeRecord->GetStyle(styleId)))) {
+    if (m_typeRecord && (!m_style || (!restored && styleId != 0 && !m_typeRecord->GetStyle(styleId)))) {
         m_style = m_typeRecord->GetDefaultStyle();
         used = m_style ? m_style->id : used;
         qlr::LogSeamF(4, "!!! Attempt to create InteractiveEntity with no entity style! Overriding to default.");
@@ -940,9 +944,9 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     m_skill = skill;
     m_wreckTime = wreckTime;
     m_wreckHealth = wreckHealth;
+    // The saved style; one the type no longer has becomes the default as
+    // the style is set up (InitStyle below), which says so.
     m_style = m_typeRecord ? m_typeRecord->GetStyle(styleId) : nullptr;
-    if (!m_style && m_typeRecord)
-        m_style = m_typeRecord->GetDefaultStyle();
     if (ownRecord) {
         if (!m_ownRecord)
             m_ownRecord = std::make_unique<EntityBasic>();

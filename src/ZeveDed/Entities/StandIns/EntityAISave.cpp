@@ -71,7 +71,9 @@ bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
     const bool attacking = in.ReadBool();
     const std::uint32_t combatBehaviour = in.ReadUInt32();
     EntityAI* target = FindLive(in.ReadReference(UnitAction::TAG_AIOBJECT));
-    if (in.HasReadError() || !std::isfinite(pauseEnd) || !std::isfinite(health) || health < 0.0f ||
+    // A record cut short reads on into what follows its block.
+    const bool whole = !in.HasReadError() && in.CheckEnd(in.GetCurrentObject());
+    if (!whole || !std::isfinite(pauseEnd) || !std::isfinite(health) || health < 0.0f ||
         health > 1.0f || !std::isfinite(reaction) || target == this)
         return false;
     m_references = references;
