@@ -491,8 +491,9 @@ TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
 }
 
 // A restored entity takes the style its record saved, whatever style id
-// its unit record holds (a turret's names none), and says nothing; a saved
-// style the type does not have becomes the default, with the warning.
+// its unit record holds (a turret's names none), and says nothing; one
+// saved without a style takes the default as a new one does; a saved style
+// the type does not have becomes the default, with the warning.
 TEST_F(InteractiveEntityTest, ARestoredEntityTakesItsSavedStyleAndWarnsOnlyOfAnUnknownOne)
 {
     auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
@@ -506,13 +507,16 @@ TEST_F(InteractiveEntityTest, ARestoredEntityTakesItsSavedStyleAndWarnsOnlyOfAnU
     auto at = std::search(unknown.begin(), unknown.end(), styleThenOwner.begin(), styleThenOwner.end());
     ASSERT_NE(at, unknown.end());
     ASSERT_EQ(std::search(at + 1, unknown.end(), styleThenOwner.begin(), styleThenOwner.end()), unknown.end());
+    std::vector<unsigned char> none = unknown;
     at[1] = 77;
+    // Saved without a style (-1).
+    std::fill_n(none.begin() + (at - unknown.begin()) + 1, 4, 0xFF);
 
     struct Case {
         const std::vector<unsigned char> bytes;
         int style;
         bool warns;
-    } const cases[] = {{save.Bytes(), 12, false}, {unknown, 11, true}};
+    } const cases[] = {{save.Bytes(), 12, false}, {none, 11, false}, {unknown, 11, true}};
     for (const Case& c : cases) {
         MemorySave altered;
         altered.SetBytes(c.bytes);

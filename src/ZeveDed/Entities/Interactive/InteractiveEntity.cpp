@@ -944,9 +944,12 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     m_skill = skill;
     m_wreckTime = wreckTime;
     m_wreckHealth = wreckHealth;
-    // The saved style; one the type no longer has becomes the default as
-    // the style is set up (InitStyle below), which says so.
+    // The saved style; an entity saved without one takes the type's default
+    // as a new one does. A style the type no longer has becomes the default
+    // as the style is set up (InitStyle below), which says so.
     m_style = m_typeRecord ? m_typeRecord->GetStyle(styleId) : nullptr;
+    if (!m_style && m_typeRecord && styleId == -1)
+        m_style = m_typeRecord->GetDefaultStyle();
     if (ownRecord) {
         if (!m_ownRecord)
             m_ownRecord = std::make_unique<EntityBasic>();
