@@ -11,22 +11,22 @@
 
 namespace {
 
-constexpr const char* kAIObjectClass = "Object";
-constexpr const char* kSingleHandlerClass = "SingleObjectHandler";
+constexpr const char* kAIBlockObjectClass = "Object";
+constexpr const char* kAIBlockSingleHandler = "SingleObjectHandler";
 
-bool IsHandlerClass(const char* className)
+bool IsAIHandlerClass(const char* className)
 {
     if (!className)
         return false;
-    for (const char* name : {kSingleHandlerClass, "MultiObjectHandler", "SquadHandler"})
+    for (const char* name : {kAIBlockSingleHandler, "MultiObjectHandler", "SquadHandler"})
         if (std::strcmp(className, name) == 0)
             return true;
     return false;
 }
 
 // The bytes a reference takes at the least, and a tagged UInt32.
-constexpr qlr::uint kReferenceSize = 6;
-constexpr qlr::uint kUInt32Size = 5;
+constexpr qlr::uint kAIBlockReferenceSize = 6;
+constexpr qlr::uint kAIBlockUInt32Size = 5;
 
 } // namespace
 
@@ -44,14 +44,14 @@ void SaveGameAIBlocks::Write(qlr::SerializeOutputAdapter& out, const std::vector
             saved.push_back(ai);
     }
     for (const game::EntityAI* ai : saved) {
-        out.BeginObject(TAG_OBJECT, kAIObjectClass, ai->ObjectKey());
+        out.BeginObject(TAG_OBJECT, kAIBlockObjectClass, ai->ObjectKey());
         ai->WriteRecord(out, saved);
         out.EndObject();
         if (!ai->m_hasHandler)
             continue;
         // The plan's block is the object's own (written with the units'
         // plans); an empty plan has none.
-        out.BeginObject(TAG_HANDLER, kSingleHandlerClass, ai->HandlerKey());
+        out.BeginObject(TAG_HANDLER, kAIBlockSingleHandler, ai->HandlerKey());
         ai->WriteHandlerRecord(out, ai->m_plan.empty() ? nullptr : static_cast<const void*>(ai));
         out.EndObject();
     }
@@ -60,8 +60,8 @@ void SaveGameAIBlocks::Write(qlr::SerializeOutputAdapter& out, const std::vector
 bool SaveGameAIBlocks::Accepts(qlr::uint type, const char* className)
 {
     if (type == TAG_OBJECT)
-        return className && std::strcmp(className, kAIObjectClass) == 0;
-    return type == TAG_HANDLER && IsHandlerClass(className);
+        return className && std::strcmp(className, kAIBlockObjectClass) == 0;
+    return type == TAG_HANDLER && IsAIHandlerClass(className);
 }
 
 void* SaveGameAIBlocks::CreateObject(qlr::uint type, const char* className)
@@ -106,13 +106,13 @@ bool SaveGameAIBlocks::ReadHandler(HandlerRecord& handler, qlr::SerializeInputAd
     // method index each), which the stand-in keeps none of.
     in.ReadReference(TAG_HANDLER);
     const qlr::uint callbacks = in.ReadUInt32();
-    if (in.HasReadError() || !SaveGameBlocks::Fits(in, callbacks, kReferenceSize + kUInt32Size))
+    if (in.HasReadError() || !SaveGameBlocks::Fits(in, callbacks, kAIBlockReferenceSize + kAIBlockUInt32Size))
         return false;
     for (qlr::uint i = 0; i < callbacks && !in.HasReadError(); ++i) {
         in.ReadReference(0);
         in.ReadUInt32();
     }
-    if (handler.className == kSingleHandlerClass) {
+    if (handler.className == kAIBlockSingleHandler) {
         void* object = in.ReadReference(TAG_OBJECT);
         // The plan is restored from its own block.
         in.ReadReference(game::UnitAction::TAG_PLAN);
@@ -125,7 +125,7 @@ bool SaveGameAIBlocks::ReadHandler(HandlerRecord& handler, qlr::SerializeInputAd
     }
     // A group: its children, each a handler block of its own.
     const qlr::uint children = in.ReadUInt32();
-    if (in.HasReadError() || !SaveGameBlocks::Fits(in, children, kReferenceSize))
+    if (in.HasReadError() || !SaveGameBlocks::Fits(in, children, kAIBlockReferenceSize))
         return false;
     for (qlr::uint i = 0; i < children && !in.HasReadError(); ++i)
         in.ReadReference(TAG_HANDLER);

@@ -13,7 +13,7 @@ namespace game {
 
 namespace {
 
-constexpr qlr::uint kAIHandlerTag = qlr::MakeTypeCode('N', 'H', 'I', 'A');
+constexpr qlr::uint kEntityAIHandlerTag = qlr::MakeTypeCode('N', 'H', 'I', 'A');
 
 } // namespace
 
@@ -30,7 +30,7 @@ EntityAI* EntityAI::FindLive(const void* address)
 void EntityAI::WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<const EntityAI*>& saved) const
 {
     out.WriteUInt32(m_references);
-    out.WriteReference(kAIHandlerTag, m_hasHandler ? HandlerKey() : nullptr);
+    out.WriteReference(kEntityAIHandlerTag, m_hasHandler ? HandlerKey() : nullptr);
     out.WriteInt32(m_stance);
     out.WriteString(qlr::CStr(m_behaviour.c_str()));
     const std::uint8_t flags =
@@ -55,7 +55,7 @@ void EntityAI::WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<c
 bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
 {
     const std::uint32_t references = in.ReadUInt32();
-    const bool handler = in.ReadReference(kAIHandlerTag) != nullptr;
+    const bool handler = in.ReadReference(kEntityAIHandlerTag) != nullptr;
     const int stance = in.ReadInt32();
     const char* behaviour = in.ReadString();
     const std::string behaviourName = behaviour ? behaviour : "";
@@ -103,7 +103,7 @@ void EntityAI::ResolveSavedTarget()
 
 void EntityAI::WriteHandlerRecord(qlr::SerializeOutputAdapter& out, const void* plan) const
 {
-    out.WriteReference(kAIHandlerTag, nullptr);
+    out.WriteReference(kEntityAIHandlerTag, nullptr);
     out.WriteUInt32(0);
     out.WriteReference(UnitAction::TAG_AIOBJECT, ObjectKey());
     out.WriteReference(UnitAction::TAG_PLAN, plan);
