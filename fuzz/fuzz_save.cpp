@@ -3,8 +3,9 @@
 // body's object blocks restored into a session of three players and three
 // islands, as a load does after its leading values (its objectives read
 // first, whole or not at all). A picture is never larger than the input, a
-// refused header leaves its record as it was, and refused objectives leave
-// none behind.
+// refused header leaves its record as it was, refused objectives leave none
+// behind, and the AI objects the blocks made, which no entity takes here,
+// are all gone once the reader is done.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/save).
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Session/SaveObjectives.h"
@@ -49,8 +52,35 @@ Session& TheSession()
     return *session;
 }
 
+// An AI object's block with its handler's, and a group handler naming it.
+void WriteAIBlocks(SerializeOutputAdapter& out)
+{
+    game::EntityAI ai(nullptr, nullptr);
+    ai.m_hasHandler = true;
+    ai.m_behaviour = "Guard";
+    ai.m_pauseEnd = 12.5f;
+    ai.SetHealth(0.75f);
+    out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
+    ai.WriteRecord(out, {&ai});
+    out.EndObject();
+    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SingleObjectHandler", ai.HandlerKey());
+    ai.WriteHandlerRecord(out, nullptr);
+    out.EndObject();
+    const int group = 0;
+    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SquadHandler", &group);
+    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, nullptr);
+    out.WriteUInt32(0);
+    out.WriteUInt32(1);
+    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, ai.HandlerKey());
+    for (bool flag : {true, false, false, true})
+        out.WriteBool(flag);
+    out.WriteUInt32(3);
+    out.WriteInt32(2);
+    out.EndObject();
+}
+
 std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body,
-                               const ObjectiveList* objectives = nullptr)
+                               const ObjectiveList* objectives = nullptr, bool ai = false)
 {
     MemoryBuffer buffer;
     CMemoryOutputStream stream(&buffer);
@@ -72,6 +102,8 @@ std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& pic
         out.EndObject();
         if (objectives)
             SaveObjectives::Write(out, *objectives);
+        if (ai)
+            WriteAIBlocks(out);
     }
     out.Close();
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
@@ -98,6 +130,7 @@ void WriteSeeds()
         WriteSave(session, {'D', 'D', 'S', ' ', 1, 2, 3, 4}, false),
         WriteSave(session, {'D', 'D', 'S', ' '}, true),
         WriteSave(session, {}, true, &objectives),
+        WriteSave(session, {}, true, nullptr, true),
     };
     int n = 0;
     for (const std::vector<uint8_t>& input : inputs) {
@@ -155,6 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.SetObjectives(&objectives);
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
+    reader.FinishAIObjects();
+    if (!game::EntityAI::All().empty())
+        __builtin_trap();
     // Whatever was read, the controlled player and the selected island are
     // the session's own.
     VHPlayer* controlled = session.game.GetControlledPlayer();

@@ -3,6 +3,7 @@
 // references, the owner registry, and its save record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -486,6 +487,50 @@ TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
         MemorySave again;
         ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { copy->Serialize(out); }));
         EXPECT_EQ(again.Bytes(), save.Bytes()) << stored;
+    }
+}
+
+// A restored entity takes the style its record saved, whatever style id
+// its unit record holds (a turret's names none), and says nothing; one
+// saved without a style takes the default as a new one does; a saved style
+// the type does not have becomes the default, with the warning.
+TEST_F(InteractiveEntityTest, ARestoredEntityTakesItsSavedStyleAndWarnsOnlyOfAnUnknownOne)
+{
+    auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
+    entity->GetOwner()->SetStyleId(-1);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
+    // The same record naming style 77: the tagged style (12) before the
+    // owner's id (20).
+    std::vector<unsigned char> unknown = save.Bytes();
+    const std::vector<unsigned char> styleThenOwner = {9, 12, 0, 0, 0, 9, 20, 0, 0, 0};
+    auto at = std::search(unknown.begin(), unknown.end(), styleThenOwner.begin(), styleThenOwner.end());
+    ASSERT_NE(at, unknown.end());
+    ASSERT_EQ(std::search(at + 1, unknown.end(), styleThenOwner.begin(), styleThenOwner.end()), unknown.end());
+    std::vector<unsigned char> none = unknown;
+    at[1] = 77;
+    // Saved without a style (-1).
+    std::fill_n(none.begin() + (at - unknown.begin()) + 1, 4, 0xFF);
+
+    struct Case {
+        const std::vector<unsigned char> bytes;
+        int style;
+        bool warns;
+    } const cases[] = {{save.Bytes(), 12, false}, {none, 11, false}, {unknown, 11, true}};
+    for (const Case& c : cases) {
+        MemorySave altered;
+        altered.SetBytes(c.bytes);
+        auto copy = Make();
+        LogCapture log;
+        game.loading = true;
+        ASSERT_TRUE(altered.Load([&](qlr::SerializeInputAdapter& in) {
+            copy->Serialize(in);
+            EXPECT_FALSE(in.HasReadError());
+        }));
+        game.loading = false;
+        ASSERT_NE(copy->GetStyleInfo(), nullptr) << c.style;
+        EXPECT_EQ(copy->GetStyleInfo()->id, c.style);
+        EXPECT_EQ(InteractiveLogText(log).find(kStyleWarning) != std::string::npos, c.warns) << c.style;
     }
 }
 

@@ -2,13 +2,17 @@
 // keeps and under which tag, the island script's globals written and read
 // back by name, and custom game objects made again from their blocks (only
 // of classes that derive from the custom object class), attached once and
-// told that they were restored.
+// told that they were restored; experts, AI objects and their handlers made
+// only of the classes of their tags, and an AI object's record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "ZeveDed/Bridge/CustomGameObject.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Session/SaveGameReader.h"
@@ -38,7 +42,10 @@ const char* const kScript = "int restored;\n"
                             "RouteInst route;\nSquadHandler squad;\nCrate crate;\nStaticLight light;\n"
                             "func_terrain terrain;\nOther other;\n"
                             "class CustomSerializable\n{\n}\nclass Note extends CustomSerializable\n{\n    int page;\n}\nNote note;\n"
-                            "int owner;\nvoid Attach(Crate c, int kind)\n{\n    c.SetOwner(kind);\n}\n";
+                            "int owner;\nvoid Attach(Crate c, int kind)\n{\n    c.SetOwner(kind);\n}\n"
+                            "class ScriptedExpert\n{\n    int level;\n}\nclass FieldExpert extends ScriptedExpert\n{\n}\n"
+                            "ScriptedExpert expert;\nvoid MakeExpert(int level)\n{\n    expert = new FieldExpert;\n"
+                            "    expert.level = level;\n}\n";
 
 class SaveContent : public BridgeTest {
 protected:
@@ -97,6 +104,7 @@ TEST_F(SaveContent, TheClassifierKeepsPlainValuesAndTheObjectsTheGameRestores)
         {"squad", true, SaveGameReader::TAG_AI_HANDLER},
         {"crate", true, SaveGameReader::TAG_CUSTOM},
         {"note", true, SaveGameReader::TAG_SERIALIZABLE},
+        {"expert", true, SaveGameReader::TAG_EXPERT},
         {"light", true, SaveGameReader::TAG_ENTITY},
         {"terrain", false, none},
         {"other", false, none},
@@ -222,6 +230,189 @@ TEST_F(SaveContent, CustomSerializableObjectsAreKnownWhileAliveAndComeBack)
     CustomSerializable* loaded = CustomSerializable::GetLive()[0];
     EXPECT_EQ(loaded->GetIVariable("page")->GetInt(), 7);
     loaded->Delete();
+}
+
+// Blocks of experts, AI objects and handlers make objects only of the
+// classes of their tags: experts of the classes that derive from
+// "ScriptedExpert", AI objects of "Object", handlers of the three native
+// handler classes.
+TEST_F(SaveContent, ExpertAIObjectAndHandlerBlocksMakeOnlyTheClassesOfTheirTags)
+{
+    struct Case {
+        qlr::uint tag;
+        const char* className;
+        bool made;
+    } const cases[] = {
+        {SaveGameReader::TAG_EXPERT, "FieldExpert", true},
+        {SaveGameReader::TAG_EXPERT, "ScriptedExpert", true},
+        {SaveGameReader::TAG_EXPERT, "Other", false},
+        {SaveGameReader::TAG_EXPERT, "Note", false},
+        {SaveGameReader::TAG_AI_OBJECT, "Object", true},
+        {SaveGameReader::TAG_AI_OBJECT, "ObjectHandlerBase", false},
+        {SaveGameReader::TAG_AI_OBJECT, "FieldExpert", false},
+        {SaveGameReader::TAG_AI_HANDLER, "SingleObjectHandler", true},
+        {SaveGameReader::TAG_AI_HANDLER, "MultiObjectHandler", true},
+        {SaveGameReader::TAG_AI_HANDLER, "SquadHandler", true},
+        {SaveGameReader::TAG_AI_HANDLER, "ObjectHandlerBase", false},
+        {SaveGameReader::TAG_AI_HANDLER, "Object", false},
+    };
+    const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
+        for (const Case& c : cases) {
+            out.BeginObject(c.tag, c.className, &c);
+            out.WriteUInt32(0);
+            out.EndObject();
+        }
+    });
+    const size_t objectsBefore = game::EntityAI::All().size();
+    {
+        qlr::CMemoryInputStream stream(buffer.get());
+        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+        SaveGameReader reader(game, &stream, pool.get());
+        ASSERT_TRUE(reader.IsValid());
+        reader.CreateAllObjects();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            void* object = reader.GetObject(static_cast<int>(i));
+            EXPECT_EQ(object != nullptr, cases[i].made) << cases[i].className;
+            if (object && cases[i].tag == SaveGameReader::TAG_AI_OBJECT)
+                EXPECT_NE(game::EntityAI::FindLive(object), nullptr);
+            if (object && cases[i].tag == SaveGameReader::TAG_EXPERT) {
+                auto* expert = static_cast<qlr::Instance*>(object);
+                EXPECT_STREQ(expert->GetClass()->GetName(), cases[i].className);
+                expert->Delete();
+            }
+        }
+        EXPECT_EQ(game::EntityAI::All().size(), objectsBefore + 1);
+    }
+    // The object no entity took went with the reader.
+    EXPECT_EQ(game::EntityAI::All().size(), objectsBefore);
+    EXPECT_FALSE(qlr::SerializeFactory::IsRegistered("FieldExpert"));
+    EXPECT_FALSE(qlr::SerializeFactory::IsRegistered("SquadHandler"));
+}
+
+// The expert a global holds is written once, as the block of its own class
+// that the global's reference names, and comes back from it.
+TEST_F(SaveContent, AnExpertAGlobalHoldsComesBackFromItsBlock)
+{
+    ASSERT_NE(context->CallFunction("MakeExpert", 5), nullptr);
+    auto* expert = static_cast<qlr::Instance*>(context->GetVariable("expert")->value.GetPtr());
+    ASSERT_NE(expert, nullptr);
+    const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
+        SaveGame::WriteGlobals(out, context);
+        SaveGame::WriteGlobalExperts(out, context);
+        ASSERT_EQ(out.GetTOC().Count(), 1u) << "the expert once, under the global's reference";
+        EXPECT_EQ(out.GetTOC()[0].type, SaveGameReader::TAG_EXPERT);
+        EXPECT_EQ(out.GetTOC()[0].stored, 1);
+    });
+    expert->GetIVariable("level")->SetInt(0);
+
+    qlr::CMemoryInputStream stream(buffer.get());
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    SaveGameReader reader(game, &stream, pool.get());
+    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(reader.CreateAllObjects());
+    ASSERT_TRUE(reader.RestoreAllObjects());
+    EXPECT_FALSE(reader.HasReadError());
+    auto* loaded = static_cast<qlr::Instance*>(reader.GetObject(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetClass()->GetName(), "FieldExpert");
+    EXPECT_EQ(loaded->GetIVariable("level")->GetInt(), 5);
+    loaded->Delete();
+}
+
+// An AI object's record holds its fields in order; one that does not read
+// whole, or holds a health or time no object can have, changes nothing of
+// the object its block made.
+TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
+{
+    // The record as the file holds it, whole or cut after the pause end.
+    auto record = [](qlr::SerializeOutputAdapter& out, float health, float pauseEnd, bool whole) {
+        out.WriteUInt32(2);
+        out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, nullptr);
+        out.WriteInt32(3);
+        out.WriteString("Guard");
+        for (bool bit : {true, true, false, true, false})
+            out.WriteBool(bit);
+        out.WriteBool(true);
+        out.WriteFloat(pauseEnd);
+        out.WriteUInt32(0x90);
+        if (!whole)
+            return;
+        out.WriteFloat(health);
+        out.WriteFloat(1.5f);
+        out.WriteBool(false);
+        out.WriteBool(true);
+        out.WriteUInt32(4);
+        out.WriteReference(SaveGameAIBlocks::TAG_OBJECT, nullptr);
+    };
+    struct Case {
+        const char* what;
+        float health;
+        float pauseEnd;
+        bool whole;
+        bool read;
+    } const cases[] = {
+        {"whole", 0.75f, 42.5f, true, true},
+        {"health above one", 2.0f, 42.5f, true, false},
+        {"pause end not a number", 0.75f, std::nanf(""), true, false},
+        {"cut short", 0.75f, 42.5f, false, false},
+    };
+    // The same values set on an object write the same bytes.
+    game::EntityAI source(nullptr, nullptr);
+    source.m_references = 2;
+    source.m_stance = 3;
+    source.m_behaviour = "Guard";
+    source.m_objectFlags = 0x0B;
+    source.m_preciseArrival = true;
+    source.m_pauseEnd = 42.5f;
+    source.m_obstacleIgnoreMask = 0x90;
+    source.SetHealth(0.75f);
+    source.m_reaction = 1.5f;
+    source.m_attackable = false;
+    source.m_attacking = true;
+    source.m_combatBehaviour = 4;
+    const std::unique_ptr<qlr::MemoryBuffer> fromObject = Write([&](qlr::SerializeOutputAdapter& out) {
+        out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", source.ObjectKey());
+        source.WriteRecord(out, {});
+        out.EndObject();
+    });
+    const std::unique_ptr<qlr::MemoryBuffer> fromLayout = Write([&](qlr::SerializeOutputAdapter& out) {
+        out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", source.ObjectKey());
+        record(out, 0.75f, 42.5f, true);
+        out.EndObject();
+    });
+    ASSERT_EQ(fromObject->GetSize(), fromLayout->GetSize());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fromObject->GetData()), fromObject->GetSize()),
+              std::string(reinterpret_cast<const char*>(fromLayout->GetData()), fromLayout->GetSize()));
+
+    const size_t objectsBefore = game::EntityAI::All().size();
+    for (const Case& c : cases) {
+        const int key = 0;
+        const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
+            out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", &key);
+            record(out, c.health, c.pauseEnd, c.whole);
+            out.EndObject();
+        });
+        qlr::CMemoryInputStream stream(buffer.get());
+        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+        SaveGameReader reader(game, &stream, pool.get());
+        ASSERT_TRUE(reader.IsValid());
+        ASSERT_TRUE(reader.CreateAllObjects());
+        reader.RestoreAllObjects();
+        EXPECT_EQ(reader.HasReadError(), !c.read) << c.what;
+        game::EntityAI* ai = game::EntityAI::FindLive(reader.GetObject(0));
+        ASSERT_NE(ai, nullptr) << c.what;
+        EXPECT_EQ(ai->m_behaviour, c.read ? "Guard" : "") << c.what;
+        EXPECT_EQ(ai->m_stance, c.read ? 3 : 1) << c.what;
+        EXPECT_FLOAT_EQ(ai->m_pauseEnd, c.read ? 42.5f : -1.0f) << c.what;
+        EXPECT_FLOAT_EQ(ai->GetHealth(), c.read ? 0.75f : 1.0f) << c.what;
+        EXPECT_EQ(ai->m_combatBehaviour, c.read ? 4u : 0u) << c.what;
+        EXPECT_EQ(ai->m_objectFlags, c.read ? 0x0B : 0x19) << c.what;
+        EXPECT_EQ(ai->m_obstacleIgnoreMask, c.read ? 0x90u : 0u) << c.what;
+        EXPECT_EQ(ai->m_attackable, !c.read) << c.what;
+        // No entity took it: it goes once the reader is done.
+        reader.FinishAIObjects();
+        EXPECT_EQ(game::EntityAI::All().size(), objectsBefore) << c.what;
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // A running island saved into the save folder and loaded again into the
 // session: the island's interactive entities come back from their records
 // (those of the world's file once, not again from the file), with the
-// script globals that name them, in the view the game was saved in; the
-// entity blocks of a save make only entities of the classes a save keeps.
+// script globals that name them and with their AI objects, in the view the
+// game was saved in; the entity blocks of a save make only entities of the
+// classes a save keeps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
@@ -181,6 +184,54 @@ TEST_F(SavedWorld, TheIslandsEntitiesComeBackFromTheSaveOnceWithTheGlobalsThatNa
     EXPECT_TRUE(game->IsMapShown()) << "saved on the map";
     EXPECT_FALSE(game->IsActionShown());
     EXPECT_FALSE(game->IsLoadingGame());
+}
+
+// The AI objects of the island's entities come back with them: each entity
+// takes the object its record names, with the object's record, its handler
+// and its target among the restored entities; every reference finds its
+// block, and no object is left over.
+TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
+{
+    auto* first = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
+    auto* second = dynamic_cast<game::InteractiveEntity*>(Named("Scout2"));
+    ASSERT_TRUE(first && second);
+    game::EntityAI* ai = first->CreateAI(static_cast<game::GameEntity*>(nullptr));
+    ASSERT_NE(second->CreateAI(static_cast<game::GameEntity*>(nullptr)), nullptr);
+    ai->m_hasHandler = true;
+    ai->m_stance = 3;
+    ai->m_behaviour = "Guard";
+    ai->m_pauseEnd = 42.5f;
+    ai->m_obstacleIgnoreMask = 0x90;
+    ai->SetHealth(0.75f);
+    ai->m_attackable = false;
+    ai->m_combatBehaviour = 4;
+    ai->m_target.entity = second;
+    ASSERT_TRUE(SaveAs("ai_check")) << LogText();
+    ai->m_behaviour = "Flee";
+    const size_t objects = game::EntityAI::All().size();
+
+    ASSERT_TRUE(game->LoadGame("ai_check")) << game->GetMessageText() << LogText();
+    auto* back = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
+    auto* otherBack = dynamic_cast<game::InteractiveEntity*>(Named("Scout2"));
+    ASSERT_TRUE(back && otherBack);
+    ASSERT_NE(back, first);
+    game::EntityAI* restored = back->GetAI();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetEntity(), back);
+    EXPECT_TRUE(restored->m_hasHandler);
+    EXPECT_EQ(restored->m_stance, 3);
+    EXPECT_EQ(restored->m_behaviour, "Guard");
+    EXPECT_FLOAT_EQ(restored->m_pauseEnd, 42.5f);
+    EXPECT_EQ(restored->m_obstacleIgnoreMask, 0x90u);
+    EXPECT_FLOAT_EQ(restored->GetHealth(), 0.75f);
+    EXPECT_FALSE(restored->m_attackable);
+    EXPECT_EQ(restored->m_combatBehaviour, 4u);
+    EXPECT_EQ(restored->m_target.entity, otherBack);
+    ASSERT_NE(otherBack->GetAI(), nullptr);
+    EXPECT_EQ(otherBack->GetAI()->GetEntity(), otherBack);
+    EXPECT_FALSE(otherBack->GetAI()->m_hasHandler);
+    EXPECT_EQ(game::EntityAI::All().size(), objects) << "the replaced entities' objects are gone, none is left over";
+    EXPECT_EQ(LogText().find("not presented in TOC"), std::string::npos) << LogText();
 }
 
 // The command bar's state and the menu shown come back: the bar selects

@@ -17,9 +17,11 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGame.h"
+#include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SaveGameBlocks.h"
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Session/SaveObjectives.h"
@@ -91,12 +93,6 @@ void SetLoadingText(const char* text)
         application->SetLoadingText(text);
 }
 
-// The remaining bytes can hold at most this many values of the size.
-bool Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize)
-{
-    const int rest = in.GetStream()->GetSize();
-    return rest >= 0 && count <= static_cast<qlr::uint>(rest) / valueSize;
-}
 
 // One block per custom game object of the set, named by its script class.
 void WriteCustomObjects(qlr::SerializeOutputAdapter& out, const CustomObjectSet* objects)
@@ -331,6 +327,8 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
         entity->Serialize(out);
         out.EndObject();
     }
+    // Their AI objects with the handlers.
+    SaveGameAIBlocks::Write(out, entities);
     WriteWorldThreads(out, m_actionWorld);
     WriteCustomObjects(out, &m_worldObjects);
     for (CustomSerializable* object : CustomSerializable::GetLive()) {
@@ -340,6 +338,8 @@ bool CGame::CreateContent(qlr::SerializeOutputAdapter& out)
         out.EndObject();
     }
     SaveObjectives::Write(out, m_objectives);
+    // The experts the island's globals hold.
+    SaveGame::WriteGlobalExperts(out, m_actionWorld->GetScriptModule());
     // The units' plans, under "AIGL" by class name.
     SavedPlans::Write(out, m_actionWorld);
     const bool closed = out.Close();
@@ -441,7 +441,7 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
     if (!m_persistent->Read(in))
         in.SetReadError();
     const qlr::uint links = in.ReadUInt32();
-    if (!Fits(in, links, 10)) {
+    if (!SaveGameBlocks::Fits(in, links, 10)) {
         in.SetReadError();
         return;
     }
@@ -512,7 +512,7 @@ bool CGame::LoadGame(const char* name)
         return false;
     }
     const qlr::uint picture = reader.ReadUInt32();
-    if (!Fits(reader, picture, 1)) {
+    if (!SaveGameBlocks::Fits(reader, picture, 1)) {
         ReportLoadFailure(1, "#system_load_cannotload");
         return false;
     }
@@ -555,7 +555,7 @@ bool CGame::LoadGame(const char* name)
     const int controlMode = static_cast<int>(reader.ReadUInt32());
     const bool actionShown = reader.ReadBool();
     const qlr::uint resources = reader.ReadUInt32();
-    for (qlr::uint i = 0; i < resources && Fits(reader, 1, 5) && !reader.HasReadError(); ++i)
+    for (qlr::uint i = 0; i < resources && SaveGameBlocks::Fits(reader, 1, 5) && !reader.HasReadError(); ++i)
         reader.ReadString();
     // The running cutscenes are read now and started once the world is up.
     bool cutscenesRead = true;
@@ -573,7 +573,7 @@ bool CGame::LoadGame(const char* name)
     std::vector<unsigned> ids;
     if (hasWorld) {
         const qlr::uint count = reader.ReadUInt32();
-        if (!Fits(reader, count, 5))
+        if (!SaveGameBlocks::Fits(reader, count, 5))
             reader.SetReadError();
         for (qlr::uint i = 0; i < count && !reader.HasReadError(); ++i)
             ids.push_back(reader.ReadUInt32());
@@ -617,16 +617,66 @@ bool CGame::LoadGame(const char* name)
     ClearObjectives();
     objectives.MoveInto(m_objectives);
     reader.SetObjectives(&objectives);
+    // The campaign's instance is read from the save as it was: what it
+    // holds now is destroyed first.
+    if (qlr::Instance* campaign = GetCampaign()) {
+        qlr::ScriptModule* module = SaveGameReader::GameModule();
+        qlr::ScriptContext* context = module ? module->GetContext() : nullptr;
+        if (context && campaign->GetClass()) {
+            context->CallDestructors(campaign->GetClass(), campaign);
+            context->ZeroInstance(campaign->GetClass(), campaign);
+        }
+    }
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
     reader.AttachPlans();
-    SetCurrentIsland(GetIsland(island));
+    reader.FinishAIObjects();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
+    AIManager* ai = GetAIManager();
+    if (ai) {
+        qlr::BeginTimeMeasure();
+        SaveStepJob meshes(
+            [&] {
+                ai->BuildPathMeshes(m_actionWorld);
+                return true;
+            },
+            0);
+        RunBusyJob(meshes, nullptr);
+        qlr::EndTimeMeasure("CGame::GameActionActivate - InitAI");
+    }
+    // The strategic map is set up again over the restored islands.
+    SetCurrentIsland(GetIsland(island));
+    ReleaseIslandMaps();
+    InitIslandMaps();
+    SetScriptVariable("CurrentWorld", m_actionWorld->GetWorldEntity());
+    SetScriptVariable("Script", m_actionWorld->GetScriptModule());
     if (qlr::Instance* campaign = GetCampaign())
         g_afterLoad.Raise(campaign);
-    if (AIManager* ai = GetAIManager(); ai && !IsClient())
+    if (ai && !IsClient())
         ai->LoadGameDataFromWorld(m_actionWorld);
+    // The tracked entities that are neither disabled nor deactivated come
+    // to life while the load still runs: a unit that belongs to a carrier
+    // stays in its slot and only sets its AI up again; the others are
+    // activated, an AI object the save restored set up again first (its
+    // record holds the object's state, not the parts the set-up builds).
+    const std::vector<game::GameEntity*> tracked = m_trackedEntities;
+    for (game::GameEntity* entity : tracked) {
+        auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
+        if (!entity->HasEditableData() || entity->IsDeactivated() ||
+            (interactive && (interactive->GetTraits() & game::InteractiveEntity::Disabled)))
+            continue;
+        if (game::EntityAI* restored = interactive ? interactive->GetAI() : nullptr) {
+            // The set-up books the record's damage on a whole object; an
+            // entity whose set-up makes no AI keeps the object as read.
+            const float health = restored->GetHealth();
+            restored->SetHealth(1.0f);
+            if (!interactive->CreateAI(IsClient()) && interactive->GetAI() == restored)
+                restored->SetHealth(health);
+        }
+        if (!interactive || !interactive->IsCarrierUnit())
+            entity->EnableComplex();
+    }
     // The view the game was saved in; the players' start units, which
     // spawn nothing while a save loads.
     if (actionShown)
@@ -656,18 +706,6 @@ bool CGame::LoadGame(const char* name)
         m_players[i]->RefreshIslandLinks();
     m_saveEntityIds.clear();
     m_loadingGame = false;
-    // The tracked entities that are neither disabled nor deactivated run
-    // their activation, once the load is over: a save holds no AI objects,
-    // so their AI is set up anew. A unit stored on its carrier stays in its
-    // slot.
-    const std::vector<game::GameEntity*> tracked = m_trackedEntities;
-    for (game::GameEntity* entity : tracked) {
-        auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
-        if (!entity->HasEditableData() || entity->IsDeactivated() ||
-            (interactive && ((interactive->GetTraits() & game::InteractiveEntity::Disabled) || interactive->IsCarrierUnit())))
-            continue;
-        entity->EnableComplex();
-    }
     if (!m_saveCheck.empty()) {
         const bool same = DescribeSavedContent() == m_saveCheck;
         qlr::LogSeamF(0, "Save check %s: game content %s, %zu tracked entities before, %zu after", name,

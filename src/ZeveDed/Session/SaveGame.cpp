@@ -1,5 +1,6 @@
 #include "ZeveDed/Session/SaveGame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -130,4 +131,30 @@ bool SaveGame::ReadGlobals(qlr::SerializeInputAdapter& in, qlr::ScriptModule* mo
             return false;
     }
     return !in.HasReadError();
+}
+
+void SaveGame::WriteGlobalExperts(qlr::SerializeOutputAdapter& out, qlr::ScriptModule* module)
+{
+    if (!module)
+        return;
+    std::vector<qlr::Instance*> experts;
+    for (qlr::Variable* variable : module->GetGlobalVariables()) {
+        qlr::uint tag = 0;
+        if (!variable || !variable->GetName() || !*variable->GetName() || variable->IsConst() ||
+            !ClassifyReference(variable, tag) || tag != SaveGameReader::TAG_EXPERT)
+            continue;
+        const qlr::uint count = variable->IsPtr() ? variable->ArraySize() : 1;
+        for (qlr::uint i = 0; i < count; ++i) {
+            auto* word = static_cast<void**>(variable->ElementAddress(&variable->value, i));
+            auto* expert = word ? static_cast<qlr::Instance*>(*word) : nullptr;
+            if (expert && std::find(experts.begin(), experts.end(), expert) == experts.end())
+                experts.push_back(expert);
+        }
+    }
+    for (qlr::Instance* expert : experts) {
+        const qlr::Class* cls = expert->GetClass();
+        out.BeginObject(SaveGameReader::TAG_EXPERT, cls ? cls->GetName() : nullptr, expert);
+        expert->Serialize(out);
+        out.EndObject();
+    }
 }

@@ -30,6 +30,10 @@ public:
     // over.
     static bool ReadGlobals(qlr::SerializeInputAdapter& in, qlr::ScriptModule* module);
 
+    // One "EXPT" block for each expert the module's kept globals hold (each
+    // once), so that the references WriteGlobals wrote find their objects.
+    static void WriteGlobalExperts(qlr::SerializeOutputAdapter& out, qlr::ScriptModule* module);
+
     // The one handler.
     static SaveGame& Get();
 };

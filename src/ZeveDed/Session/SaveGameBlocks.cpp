@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/qlr_stream.h"
+
 namespace {
 
 constexpr qlr::uchar kNoIslandNumber = 255;
@@ -106,4 +108,10 @@ bool SaveGameBlocks::ReadTimeWarp(qlr::SerializeInputAdapter& in, TimeWarpContro
         return false;
     state = read;
     return true;
+}
+
+bool SaveGameBlocks::Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize)
+{
+    const int rest = in.GetStream() ? in.GetStream()->GetSize() : -1;
+    return rest >= 0 && valueSize > 0 && count <= static_cast<qlr::uint>(rest) / valueSize;
 }

@@ -23,4 +23,8 @@ public:
     // UInt8 numbers (255 for none).
     static void WriteTimeWarp(qlr::SerializeOutputAdapter& out, const TimeWarpController::SavedState& state);
     static bool ReadTimeWarp(qlr::SerializeInputAdapter& in, TimeWarpController::SavedState& state);
+
+    // Whether the bytes left to read can hold count values of the size: a
+    // count read from a file is taken only then.
+    static bool Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize);
 };

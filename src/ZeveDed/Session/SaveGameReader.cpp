@@ -46,7 +46,8 @@ SaveGameReader::SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::Stat
     // after the reader opened: it is checked when its block makes it.
     for (const TOCItem& item : GetTOC()) {
         const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
-        if (name && (ClassForTag(item.type, name) || SavedPlans::Accepts(item.type, name) || item.type == TAG_ENTITY))
+        if (name && (ClassForTag(item.type, name) || SavedPlans::Accepts(item.type, name) ||
+                     SaveGameAIBlocks::Accepts(item.type, name) || item.type == TAG_ENTITY))
             m_accepted.push_back(name);
     }
     for (const std::string& name : m_accepted)
@@ -78,6 +79,7 @@ qlr::Class* SaveGameReader::ClassForTag(qlr::uint type, const char* className)
         return nullptr;
     const char* base = type == TAG_CUSTOM         ? "CustomGameObject"
                        : type == TAG_SERIALIZABLE ? "CustomSerializable"
+                       : type == TAG_EXPERT       ? "ScriptedExpert"
                                                   : nullptr;
     qlr::Class* cls = base ? module->FindClass(className) : nullptr;
     return cls && cls->IsInherited(base) ? cls : nullptr;
@@ -124,7 +126,8 @@ void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char
     case TAG_PLAYER:
         return className ? m_game.FindPlayerByName(className) : nullptr;
     case TAG_CUSTOM:
-    case TAG_SERIALIZABLE: {
+    case TAG_SERIALIZABLE:
+    case TAG_EXPERT: {
         qlr::Class* cls = ClassForTag(type, className);
         // Restored, not constructed: the content read sets the members.
         return cls ? GameModule()->New(cls, false, nullptr) : nullptr;
@@ -152,6 +155,14 @@ void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char
         m_restoredEntities.push_back(entity);
         return instance;
     }
+    case TAG_AI_OBJECT:
+        // A block without a class name names a world entity's AI object by
+        // the entity's ID.
+        if (!className || !*className)
+            return m_plans.CreateObject(type, className);
+        return m_ai.CreateObject(type, className);
+    case TAG_AI_HANDLER:
+        return m_ai.CreateObject(type, className);
     default:
         return m_plans.CreateObject(type, className);
     }
@@ -202,7 +213,16 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
         break;
     }
     case TAG_SERIALIZABLE:
+    case TAG_EXPERT:
         static_cast<qlr::Instance*>(object)->Serialize(*this);
+        break;
+    case TAG_AI_OBJECT:
+        // Else the block that names an entity's AI object by its ID.
+        if (!m_ai.Read(object, type, *this))
+            m_plans.Read(object, type, *this, m_game.GetActionWorld());
+        break;
+    case TAG_AI_HANDLER:
+        m_ai.Read(object, type, *this);
         break;
     case TAG_ENTITY:
         if (game::GameEntity* entity = RestoredEntity(object)) {

@@ -2,7 +2,9 @@
 // the object of each block by its tag and reads its content. The game
 // object ("GAME"), the campaign instance ("CMPG"), the players ("VHPL") and
 // islands ("ISLD") are the running session's own, found by name; custom
-// game objects ("CGOB") are made anew from the game's scripts, script
+// game objects ("CGOB"), custom serializable objects ("CSTM") and experts
+// ("EXPT") are made anew from the game's scripts, the AI objects and their
+// handlers ("AIOB", "AIHN") as SaveGameAIBlocks makes them, script
 // threads from the script context, and the island's entities ("INST" with
 // a class name) from the island's scripts in the current world before each
 // reads its record. A block's class name is taken only when
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/AnchorResolver.h"
+#include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SavedPlans.h"
 #include "core/qlr_serialize.h"
 
@@ -92,6 +95,9 @@ public:
     }
     const void* ResolvePlan(void* object) override { return m_plans.ResolvePlan(object); }
     size_t AttachPlans() { return m_plans.AttachPlans(); }
+    // The AI objects read: their targets, their handlers; those no entity
+    // took are deleted (answers how many entities took one).
+    size_t FinishAIObjects() { return m_ai.Finish(); }
 
 private:
     CGame& m_game;
@@ -105,4 +111,5 @@ private:
     qlr::ScriptModule* m_previousModule = nullptr;
     SavedPlans m_plans;
     const SaveObjectives* m_objectives = nullptr;
+    SaveGameAIBlocks m_ai;
 };

@@ -224,9 +224,13 @@ void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
         m_owner->SetStyleId(styleId);
     ResolveTypeRecord();
     int used = styleId;
-    if (!IsSaveLoading())
+    // A restored entity took its style from its saved record before: only a
+    // style the type no longer has is missing then (the record's own style
+    // id may name none).
+    const bool restored = IsSaveLoading();
+    if (!restored)
         used = SetEntityStyle(styleId);
-    if (m_typeRecord && (!m_style || (styleId != 0 && !m_typeRecord->GetStyle(styleId)))) {
+    if (m_typeRecord && (!m_style || (!restored && styleId != 0 && !m_typeRecord->GetStyle(styleId)))) {
         m_style = m_typeRecord->GetDefaultStyle();
         used = m_style ? m_style->id : used;
         qlr::LogSeamF(4, "!!! Attempt to create InteractiveEntity with no entity style! Overriding to default.");
@@ -843,7 +847,7 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
     if (m_parts)
         m_parts->Write(out);
     WriteBays(out);
-    out.WriteReference(AIObjectTag, m_ai.get());
+    out.WriteReference(AIObjectTag, m_ai ? m_ai->ObjectKey() : nullptr);
     out.WriteBool(m_rack != nullptr);
     if (m_rack)
         m_rack->Write(out);
@@ -895,7 +899,9 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     bays.SetBayOwner(this);
     if (!in.HasReadError())
         bays.ReadBays(in);
-    in.ReadReference(AIObjectTag);
+    // The AI object the save restores for this entity: taken once the
+    // record proved sound, and only when it is one no entity drives.
+    EntityAI* savedAI = EntityAI::FindLive(in.ReadReference(AIObjectTag));
     const bool hasRack = in.ReadBool();
 
     InteractiveSession* session = Session();
@@ -949,8 +955,11 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     m_skill = skill;
     m_wreckTime = wreckTime;
     m_wreckHealth = wreckHealth;
+    // The saved style; an entity saved without one takes the type's default
+    // as a new one does. A style the type no longer has becomes the default
+    // as the style is set up (InitStyle below), which says so.
     m_style = m_typeRecord ? m_typeRecord->GetStyle(styleId) : nullptr;
-    if (!m_style && m_typeRecord)
+    if (!m_style && m_typeRecord && styleId == -1)
         m_style = m_typeRecord->GetDefaultStyle();
     if (ownRecord) {
         if (!m_ownRecord)
@@ -962,6 +971,8 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         stored->Adopt(this);
     }
     const std::uint32_t flagWord = m_owner->m_entityFlags;
+    if (savedAI && !m_ai && savedAI->AttachEntity(this))
+        m_ai.reset(savedAI);
     if (hasParts)
         m_parts = std::make_unique<AttachedParts>(std::move(parts));
     // The owner is the saved one: the style's own owner choice is not used.

@@ -56,6 +56,8 @@ EntityAI::~EntityAI()
         for (Task& task : other->m_plan)
             if (task.targetAI == this)
                 task.targetAI = nullptr;
+        if (other->m_savedTarget == this)
+            other->m_savedTarget = nullptr;
     }
 }
 

@@ -24,6 +24,11 @@
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
+namespace qlr {
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
 namespace game {
 
 class ActionAgent;
@@ -289,6 +294,46 @@ public:
     // The cargo the unit's hook holds (a lifting unit's).
     TrackingRef<ReferenceAnchor> m_hookedCargo;
 
+    // ---- the object in a save
+    // The AI object's record ("AIOB", class "Object") and its single-object
+    // handler's ("AIHN", "SingleObjectHandler"). The object's own address
+    // files its plan's block; the two records are filed under keys of
+    // their own.
+    const void* ObjectKey() const { return &m_saveKeys[0]; }
+    const void* HandlerKey() const { return &m_saveKeys[1]; }
+    // The object's record: its references (UInt32), its handler (a
+    // reference, none without one), the stance, the behaviour's name, flag
+    // bits 0 to 4 (bit 2 the enable), the precise-arrival flag, the pause
+    // end, the obstacle-ignore mask, then the targeting record: relative
+    // health, reaction time, attackable, attacking, the combat behaviour
+    // and the target's AI object (a reference, named only when it is one of
+    // the saved ones).
+    void WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<const EntityAI*>& saved) const;
+    // Reads that record; a record that does not read whole, or holds a
+    // value no object can have, changes nothing and answers false. The
+    // enable is left to the entity's AI set-up; the target is taken once
+    // every object is read (ResolveSavedTarget).
+    bool ReadRecord(qlr::SerializeInputAdapter& in);
+    void ResolveSavedTarget();
+    // The handler's record: its parent (none), its destroy callbacks (none
+    // are kept), this object, and the plan's block (none for an empty plan).
+    void WriteHandlerRecord(qlr::SerializeOutputAdapter& out, const void* plan) const;
+    // An object read from a save joins the entity whose record names it:
+    // false when it already drives one.
+    bool AttachEntity(InteractiveEntity* entity);
+    // The AI object alive now at that address, or null: a reference read
+    // from a file is only taken once it proves to be one.
+    static EntityAI* FindLive(const void* address);
+
+    // The record's values the rest of the stand-in does not use yet; they
+    // are kept so that a save writes back what it read.
+    std::uint32_t m_references = 1;
+    std::uint8_t m_objectFlags = 0x19; // idle, bit 3, refresh targeting
+    bool m_preciseArrival = false;
+    float m_pauseEnd = -1.0f;
+    std::uint32_t m_obstacleIgnoreMask = 0;
+    std::uint32_t m_combatBehaviour = 0;
+
 private:
     // Deactivates the action of a task that leaves the plan.
     static void Withdraw(Task& task);
@@ -297,6 +342,10 @@ private:
     std::map<std::uint32_t, std::uint8_t> m_tokens;
     InteractiveEntity* m_entity;
     GameEntity* m_marker;
+    // The bytes whose addresses file the saved records.
+    char m_saveKeys[2] = {};
+    // The target's object a read record named, until the entities are read.
+    EntityAI* m_savedTarget = nullptr;
     bool m_enabled = false;
     float m_health = 1.0f;
 };
