@@ -266,6 +266,26 @@ TEST_F(CodeCalls, MemberChainsKeepEachStep)
               21);
 }
 
+// A return goes back to the record after its call: the "local" word popped
+// after it, the caller's instance as `this`, the registers the call saved and
+// the results still waiting, whatever depth the recursion reached.
+TEST_F(CodeCalls, ReturnsGoOnWhereTheirCallsLeftOff)
+{
+    const char* fib = "int fib(local int n)\n{\n    if (n < 2)\n        return n;\n"
+                      "    return fib(n - 1) + fib(n - 2);\n}\n";
+    EXPECT_EQ(RunBoth(std::string(fib) + "int r;\nvoid main() { r = fib(15); }\n"), 610);
+    // A method calls down a recursion and reads its members after it.
+    EXPECT_EQ(RunBoth(std::string(fib) +
+                      "class C\n{\n    int m;\n    int Sum(int k) { return fib(k) * 100 + m + fib(k - 1);\n    }\n}\n"
+                      "int r;\nvoid main() { C c = new C; c.m = 7; r = c.Sum(10); }\n"),
+              55 * 100 + 7 + 34);
+    // Registers and a waiting result kept across a recursive call.
+    EXPECT_EQ(RunBoth("int Down(int n)\n{\n    if (n == 0)\n        return 1;\n    return Down(n - 1) + 1;\n}\n"
+                      "int r;\nvoid main() { int a = 3; int b = 4;\n"
+                      "    r = (a * b + Down(5)) * 1000 + (a + b) * Down(Down(2)) + a * b;\n}\n"),
+              (12 + 6) * 1000 + 7 * 4 + 12);
+}
+
 // The constructors run inside "new": live registers and "local" variables
 // come back as they were.
 TEST_F(CodeCalls, NewKeepsLiveRegisters)

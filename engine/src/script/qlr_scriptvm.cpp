@@ -229,6 +229,7 @@ inline VMStack* ScriptContext::PushFrame(ScriptThread* thread, Funct* function, 
     frame.dataFloor = frame.dataPosition;
     frame.rip = nullptr;
     frame.runId = 0;
+    frame.resume = nullptr;
     return &frame;
 }
 
@@ -277,20 +278,25 @@ VMStack* ScriptContext::IPushCall(ScriptThread* thread, Instance* instance, Clas
     return frame;
 }
 
+[[gnu::always_inline]] inline void ScriptContext::RestoreFrameRegisters(ScriptThread* thread, const VMStack* frame)
+{
+    const uint mask = frame->mask;
+    const uint n = mask & 0xF;
+    // A few int registers, saved right at the frame's position.
+    if (mask == n && frame->dataPosition + 2 * n <= static_cast<uint>(thread->m_iDataCount)) [[likely]] {
+        const std::uintptr_t* at = thread->m_Data + frame->dataPosition;
+        for (uint r = 0; r < n; ++r, at += 2)
+            m_pRegisters[REG_INT][r].value.w = at[1];
+    } else {
+        RestoreRegisters(thread, frame->dataPosition, mask);
+    }
+}
+
 [[gnu::always_inline]] inline VMStack* ScriptContext::PopCallLocal(ScriptThread* thread)
 {
     VMStack* frame = &thread->m_Frames[thread->m_iDepth];
-    if (const uint mask = frame->mask) {
-        const uint n = mask & 0xF;
-        // A few int registers, saved right at the frame's position.
-        if (mask == n && frame->dataPosition + 2 * n <= static_cast<uint>(thread->m_iDataCount)) [[likely]] {
-            const std::uintptr_t* at = thread->m_Data + frame->dataPosition;
-            for (uint r = 0; r < n; ++r, at += 2)
-                m_pRegisters[REG_INT][r].value.w = at[1];
-        } else {
-            RestoreRegisters(thread, frame->dataPosition, mask);
-        }
-    }
+    if (frame->mask)
+        RestoreFrameRegisters(thread, frame);
     // Blocks the frame left behind (only a data stack loaded from a save
     // has them) give their texts back before the stack drops below them.
     if (static_cast<uint>(thread->m_iDataCount) > frame->dataFloor) [[unlikely]]
@@ -1103,6 +1109,9 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     // Frames above this depth were made by this run: the records they were
     // left on are of the forms this run runs.
     const int entryDepth = thread->m_iDepth;
+    // Frames above this one were made by this run: a script call among them
+    // returns straight to the record its frame keeps.
+    const VMStack* const entryTop = &thread->m_Frames[entryDepth];
     uint runId = 0;                 // and the id of the run form it runs in
     uint flags = CMP_GREATER;
     DivisorCache divisors;
@@ -1456,6 +1465,7 @@ L_CALL : {
             callee->dataFloor = position;
             callee->rip = nullptr;
             callee->runId = 0;
+            callee->resume = op->y.next;
             for (uint i = 0; i < call->numCopies; ++i)
                 call->copies[i].to->w = call->copies[i].from->w;
             top = callee;
@@ -1488,6 +1498,7 @@ L_CALL : {
         if (!callee)
             goto fault;
     }
+    callee->resume = op->y.next;
     const uint mask = call->mask;
     callee->mask = mask;
     if (mask) {
@@ -1578,11 +1589,40 @@ L_SUBI_RTS:
     PutInt(op->c, WrapSub(op->a->i, op->b->i));
     goto L_RTS;
 
-L_RTS:
+L_RTS : {
+    // The short way back from a script call this run made, when no results
+    // kept for the caller wait to be put back and the frame left no blocks:
+    // the caller goes on with the record its call kept in the frame. (The
+    // frame on top is always the one top names.)
+    const RunOp* next = top->resume;
+    if (top > entryTop && next && static_cast<uint>(thread->m_iDataCount) <= top->dataFloor &&
+        (!thread->m_iProtected ||
+         thread->m_Protected[thread->m_iProtected - 1].depth < static_cast<int>(top - thread->m_Frames) - 1))
+        [[likely]] {
+        if (top->mask)
+            RestoreFrameRegisters(thread, top);
+        uint count = top->dataPosition;
+        --top;
+        thread->m_iDepth = static_cast<int>(top - thread->m_Frames);
+        SetThis(top->instance);
+        runId = top->runId;
+        // The pop of a "local" word that follows the call is done here, one
+        // dispatch less per call (a record of the checked form passes its
+        // checks instead).
+        if (next->handler == &&L_POP && count >= top->dataFloor + 2 &&
+            thread->m_Data[count - 2] == next->x.word) {
+            count -= 2;
+            next->a->w = thread->m_Data[count + 1];
+            ++next;
+        }
+        thread->m_iDataCount = static_cast<int>(count);
+        GO(next);
+    }
     PopCallLocal(thread);
     if (thread->m_iDepth <= stopDepth)
         goto done;
     goto returned;
+}
 
 L_NEW : {
     SAVE_IP();
