@@ -1109,9 +1109,6 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     // Frames above this depth were made by this run: the records they were
     // left on are of the forms this run runs.
     const int entryDepth = thread->m_iDepth;
-    // Frames above this one were made by this run: a script call among them
-    // returns straight to the record its frame keeps.
-    const VMStack* const entryTop = &thread->m_Frames[entryDepth];
     uint runId = 0;                 // and the id of the run form it runs in
     uint flags = CMP_GREATER;
     DivisorCache divisors;
@@ -1309,6 +1306,10 @@ L_WAIT : {
     }
     thread->m_pNext = m_pWaitingThreads;
     m_pWaitingThreads = thread;
+    // The records the frames' calls kept belong to this run: the run that
+    // resumes the thread goes back to the callers the general way.
+    for (int depth = 1; depth <= thread->m_iDepth; ++depth)
+        thread->m_Frames[depth].resume = nullptr;
     // It goes on after the wait.
     top->ip = reinterpret_cast<const Stat*>(BYTECODE() + op->extra);
     top->rip = op->y.next;
@@ -1590,12 +1591,14 @@ L_SUBI_RTS:
     goto L_RTS;
 
 L_RTS : {
-    // The short way back from a script call this run made, when no results
-    // kept for the caller wait to be put back and the frame left no blocks:
-    // the caller goes on with the record its call kept in the frame. (The
-    // frame on top is always the one top names.)
-    const RunOp* next = top->resume;
-    if (top > entryTop && next && static_cast<uint>(thread->m_iDataCount) <= top->dataFloor &&
+    // The short way back from a script call, when no results kept for the
+    // caller wait to be put back and the frame left no blocks: the caller
+    // goes on with the record its call kept in the frame. Only this run's
+    // calls have made frames that keep one: a run starts on frames pushed
+    // from native code, or on those of a thread whose wait cleared them.
+    // (The frame on top is always the one top names.)
+    if (const RunOp* next = top->resume;
+        next && static_cast<uint>(thread->m_iDataCount) <= top->dataFloor &&
         (!thread->m_iProtected ||
          thread->m_Protected[thread->m_iProtected - 1].depth < static_cast<int>(top - thread->m_Frames) - 1))
         [[likely]] {
