@@ -266,6 +266,29 @@ TEST_F(CodeCalls, MemberChainsKeepEachStep)
               21);
 }
 
+// A return goes back to the record after its call: the "local" word popped
+// after it, the caller's instance as `this`, the registers the call saved and
+// the results still waiting, whatever depth the recursion reached.
+TEST_F(CodeCalls, ReturnsGoOnWhereTheirCallsLeftOff)
+{
+    const char* fib = "int fib(local int n)\n{\n    if (n < 2)\n        return n;\n"
+                      "    return fib(n - 1) + fib(n - 2);\n}\n";
+    EXPECT_EQ(RunBoth(std::string(fib) + "int r;\nvoid main() { r = fib(15); }\n"), 610);
+    // A method calls down a recursion that ends in another object's method,
+    // and reads its own member after it.
+    EXPECT_EQ(RunBoth("class D\n{\n    int k;\n    int Get() { return k;\n    }\n}\nD d;\n"
+                      "int Walk(int n)\n{\n    if (n == 0)\n        return d.Get();\n    return Walk(n - 1) + 1;\n}\n"
+                      "class C\n{\n    int m;\n    int Sum(int k) { return Walk(k) * 100 + m;\n    }\n}\n"
+                      "int r;\nvoid main() { d = new D; d.k = 5; C c = new C; c.m = 7; r = c.Sum(3); }\n"),
+              (5 + 3) * 100 + 7);
+    // A running value in a register and a waiting result kept across
+    // recursive calls (signs apply from left to right).
+    EXPECT_EQ(RunBoth("int Down(int n)\n{\n    if (n == 0)\n        return 1;\n    return Down(n - 1) + 1;\n}\n"
+                      "int r;\nvoid main() { int a = 3; int b = 4;\n"
+                      "    r = a + b * Down(5) + Down(Down(2)) * 10 + a;\n}\n"),
+              ((3 + 4) * 6 + 4) * 10 + 3);
+}
+
 // The constructors run inside "new": live registers and "local" variables
 // come back as they were.
 TEST_F(CodeCalls, NewKeepsLiveRegisters)

@@ -390,6 +390,9 @@ private:
     QLR_VM_LOCAL VMStack* PushCallLocal(ScriptModule* module, ScriptThread* thread, Instance** holder, Class* cls,
                                         uint index);
     QLR_VM_LOCAL VMStack* PopCallLocal(ScriptThread* thread);
+    // Puts back the registers a returning frame's call saved (its mask is
+    // not 0).
+    QLR_VM_LOCAL void RestoreFrameRegisters(ScriptThread* thread, const VMStack* frame);
 #undef QLR_VM_LOCAL
     // Runs a frame whose function has no code: a bound native with its
     // parameters as arguments, then pops it. False (error reported) when

@@ -27,6 +27,10 @@ struct VMStack {
     // whose record is of no form its function has goes on from ip).
     const RunOp* rip;
     uint runId;
+    // Set by a script call: the record its caller goes on with when this
+    // frame returns, good while the interpreter run that made the call
+    // lasts; null for frames made any other way.
+    const RunOp* resume;
 };
 
 class QLR_API ScriptThread {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -730,10 +732,15 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         TToken* slot = m_Tokens.Append();
         if (!slot)
             return OutOfMemory(module);
+        // The type, spacing and number in one store after the text.
+        static_assert(offsetof(TToken, spacing) == offsetof(TToken, type) + 2 &&
+                          offsetof(TToken, word) == offsetof(TToken, type) + 4 && sizeof(TToken) == 16,
+                      "a token's fields after its text fill one 64-bit word");
+        const std::uint64_t fields = static_cast<std::uint16_t>(type) |
+                                     static_cast<std::uint64_t>(static_cast<std::uint16_t>(spacing)) << 16 |
+                                     static_cast<std::uint64_t>(word) << 32;
         slot->text = text;
-        slot->type = static_cast<short>(type);
-        slot->spacing = static_cast<short>(spacing);
-        slot->word = word;
+        std::memcpy(reinterpret_cast<char*>(slot) + offsetof(TToken, type), &fields, sizeof fields);
         ++line->numTokens;
         ++added;
         spacing = 0;
@@ -784,13 +791,30 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         if (kind == BC_QUOTE)
             break;
         if (kind == BC_DIGIT || kind == BC_MINUS) {
-            int type = 0;
-            if (const char* after = ParseNumber(p, end, &type)) {
+            int type = TT_NUMBER;
+            uint hash = kWordHashSeed;
+            const char* after = nullptr;
+            if (kind == BC_DIGIT && c != '0') {
+                // Digits that nothing can continue are a whole number,
+                // hashed as they are scanned.
+                const char* q = p;
+                do {
+                    hash = WordHashStep(hash, *q);
+                    ++q;
+                } while (q < end && kByteClasses[static_cast<uchar>(*q)] == BC_DIGIT);
+                const char next = q < end ? *q : ' ';
+                if (next != '-' && next != '.' && next != 'e' && next != '_')
+                    after = q;
+            }
+            if (!after) {
+                after = ParseNumber(p, end, &type);
+                hash = kWordHashSeed;
+                for (const char* q = p; after && q < after; ++q)
+                    hash = WordHashStep(hash, *q);
+            }
+            if (after) {
                 if (!room())
                     break;
-                uint hash = kWordHashSeed;
-                for (const char* q = p; q < after; ++q)
-                    hash = WordHashStep(hash, *q);
                 uint number = 0;
                 const char* stored = store(p, static_cast<uint>(after - p), hash, &number);
                 if (!stored) {
@@ -845,9 +869,10 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
 
 bool CParser::StartLineRecord(TModule* module)
 {
-    TLine line{m_iModule, static_cast<int>(m_Tokens.Count()), static_cast<ushort>(module->lineNumber), 0};
-    if (m_Lines.Insert(line) < 0)
+    TLine* line = m_Lines.Append();
+    if (!line)
         return OutOfMemory(module);
+    *line = TLine{m_iModule, static_cast<int>(m_Tokens.Count()), static_cast<ushort>(module->lineNumber), 0};
     module->endLine = static_cast<int>(m_Lines.Count());
     module->newLine = false;
     return true;

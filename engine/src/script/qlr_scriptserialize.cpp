@@ -682,7 +682,7 @@ bool ScriptThread::Serialize(SerializeInputAdapter& in)
             failure = "function not found";
         else if (position > static_cast<uint>(DATA_WORDS) || (i > 1 && position < m_Frames[i - 1].dataPosition))
             failure = "data position";
-        frame = {function ? function->GetCode() : nullptr, function, instance, mask, position, position, nullptr, 0};
+        frame = {function ? function->GetCode() : nullptr, function, instance, mask, position, position, nullptr, 0, nullptr};
     }
     // The data stack, rebuilt entry by entry; the count always covers whole
     // entries, so that a thread dropped half-way gives its texts back.

@@ -27,6 +27,7 @@ VMStack* ScriptThread::PushStack(Funct* function, Instance* instance)
     frame.dataFloor = frame.dataPosition;
     frame.rip = nullptr;
     frame.runId = 0;
+    frame.resume = nullptr;
     return &frame;
 }
 

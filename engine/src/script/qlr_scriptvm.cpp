@@ -229,6 +229,7 @@ inline VMStack* ScriptContext::PushFrame(ScriptThread* thread, Funct* function, 
     frame.dataFloor = frame.dataPosition;
     frame.rip = nullptr;
     frame.runId = 0;
+    frame.resume = nullptr;
     return &frame;
 }
 
@@ -277,20 +278,25 @@ VMStack* ScriptContext::IPushCall(ScriptThread* thread, Instance* instance, Clas
     return frame;
 }
 
+[[gnu::always_inline]] inline void ScriptContext::RestoreFrameRegisters(ScriptThread* thread, const VMStack* frame)
+{
+    const uint mask = frame->mask;
+    const uint n = mask & 0xF;
+    // A few int registers, saved right at the frame's position.
+    if (mask == n && frame->dataPosition + 2 * n <= static_cast<uint>(thread->m_iDataCount)) [[likely]] {
+        const std::uintptr_t* at = thread->m_Data + frame->dataPosition;
+        for (uint r = 0; r < n; ++r, at += 2)
+            m_pRegisters[REG_INT][r].value.w = at[1];
+    } else {
+        RestoreRegisters(thread, frame->dataPosition, mask);
+    }
+}
+
 [[gnu::always_inline]] inline VMStack* ScriptContext::PopCallLocal(ScriptThread* thread)
 {
     VMStack* frame = &thread->m_Frames[thread->m_iDepth];
-    if (const uint mask = frame->mask) {
-        const uint n = mask & 0xF;
-        // A few int registers, saved right at the frame's position.
-        if (mask == n && frame->dataPosition + 2 * n <= static_cast<uint>(thread->m_iDataCount)) [[likely]] {
-            const std::uintptr_t* at = thread->m_Data + frame->dataPosition;
-            for (uint r = 0; r < n; ++r, at += 2)
-                m_pRegisters[REG_INT][r].value.w = at[1];
-        } else {
-            RestoreRegisters(thread, frame->dataPosition, mask);
-        }
-    }
+    if (frame->mask)
+        RestoreFrameRegisters(thread, frame);
     // Blocks the frame left behind (only a data stack loaded from a save
     // has them) give their texts back before the stack drops below them.
     if (static_cast<uint>(thread->m_iDataCount) > frame->dataFloor) [[unlikely]]
@@ -1300,6 +1306,10 @@ L_WAIT : {
     }
     thread->m_pNext = m_pWaitingThreads;
     m_pWaitingThreads = thread;
+    // The records the frames' calls kept belong to this run: the run that
+    // resumes the thread goes back to the callers the general way.
+    for (int depth = 1; depth <= thread->m_iDepth; ++depth)
+        thread->m_Frames[depth].resume = nullptr;
     // It goes on after the wait.
     top->ip = reinterpret_cast<const Stat*>(BYTECODE() + op->extra);
     top->rip = op->y.next;
@@ -1456,6 +1466,7 @@ L_CALL : {
             callee->dataFloor = position;
             callee->rip = nullptr;
             callee->runId = 0;
+            callee->resume = op->y.next;
             for (uint i = 0; i < call->numCopies; ++i)
                 call->copies[i].to->w = call->copies[i].from->w;
             top = callee;
@@ -1488,6 +1499,7 @@ L_CALL : {
         if (!callee)
             goto fault;
     }
+    callee->resume = op->y.next;
     const uint mask = call->mask;
     callee->mask = mask;
     if (mask) {
@@ -1578,11 +1590,42 @@ L_SUBI_RTS:
     PutInt(op->c, WrapSub(op->a->i, op->b->i));
     goto L_RTS;
 
-L_RTS:
+L_RTS : {
+    // The short way back from a script call, when no results kept for the
+    // caller wait to be put back and the frame left no blocks: the caller
+    // goes on with the record its call kept in the frame. Only this run's
+    // calls have made frames that keep one: a run starts on frames pushed
+    // from native code, or on those of a thread whose wait cleared them.
+    // (The frame on top is always the one top names.)
+    if (const RunOp* next = top->resume;
+        next && static_cast<uint>(thread->m_iDataCount) <= top->dataFloor &&
+        (!thread->m_iProtected ||
+         thread->m_Protected[thread->m_iProtected - 1].depth < static_cast<int>(top - thread->m_Frames) - 1))
+        [[likely]] {
+        if (top->mask)
+            RestoreFrameRegisters(thread, top);
+        uint count = top->dataPosition;
+        --top;
+        thread->m_iDepth = static_cast<int>(top - thread->m_Frames);
+        SetThis(top->instance);
+        runId = top->runId;
+        // The pop of a "local" word that follows the call is done here, one
+        // dispatch less per call (a record of the checked form passes its
+        // checks instead).
+        if (next->handler == &&L_POP && count >= top->dataFloor + 2 &&
+            thread->m_Data[count - 2] == next->x.word) {
+            count -= 2;
+            next->a->w = thread->m_Data[count + 1];
+            ++next;
+        }
+        thread->m_iDataCount = static_cast<int>(count);
+        GO(next);
+    }
     PopCallLocal(thread);
     if (thread->m_iDepth <= stopDepth)
         goto done;
     goto returned;
+}
 
 L_NEW : {
     SAVE_IP();
