@@ -272,6 +272,7 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     LinkShellFunctions(module, true);
     // The game object's natives, then the player's.
     CGame::LinkNatives(module);
+    module->LinkFunction("PlaySoundEx", &CGame::PlaySoundEx);
     VHPlayerClass::Bind(module);
     // The unit records and AI objects the entities hand out.
     game::EntityBasicClass::Bind(module);
