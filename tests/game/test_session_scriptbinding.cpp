@@ -530,10 +530,15 @@ TEST_F(ScriptMethodsTest, PlaySoundExPlaysInTheGivenSceneFromTheSetOrByNameAtThe
     TickSoundSystem audio;
     ASSERT_TRUE(audio.Start(folder.File("data")));
     audio->SetCurrent();
+    // A spatial sound: at an entity it keeps its position, without one it
+    // plays as ambience.
+    fsfix::Write(folder.File("data/sounds/p.h"), "sound \"ping\"\n{\n  \"fx/tick\"\n  type spatial\n}\n");
+    const std::unique_ptr<qlr::SoundShaderCollection> spatial(audio->LoadShaderSources(qlr::CStr("sounds/p.h")));
+    ASSERT_TRUE(spatial && audio->LoadShaders(spatial.get()));
     fsfix::Write(folder.File("data/sounds/sets.xml"),
                  "<definitions><setdef name=\"buoy\"><sound id=\"bell\"/></setdef></definitions>");
     fsfix::Write(folder.File("data/sets/buoy.sset"),
-                 "<soundset def=\"buoy\"><sound id=\"bell\" shader=\"tick\"/></soundset>");
+                 "<soundset def=\"buoy\"><sound id=\"bell\" shader=\"ping\"/></soundset>");
     ASSERT_TRUE(audio->LoadSoundsetDefinitions(qlr::CStr("sounds/sets.xml")));
     qlr::XSoundset* set = audio->GetSoundset(qlr::CStr("sets/buoy.sset"));
     ASSERT_NE(set, nullptr);
@@ -547,9 +552,9 @@ TEST_F(ScriptMethodsTest, PlaySoundExPlaysInTheGivenSceneFromTheSetOrByNameAtThe
         int flags;
         bool plays;
     } cases[] = {
-        {2, false, false, "tick", 0x10000, true}, {1, true, false, "tick", 0x10000, true},
-        {0, true, true, "bell", 0x10000, true},   {3, false, true, "bell", 0, true},
-        {0, true, true, "tick", 0, false},        // the set has no sound "tick"
+        {2, false, false, "ping", 0x10000, true}, {1, true, false, "ping", 0, true},
+        {0, true, true, "bell", 0, true},         {3, false, true, "bell", 0x10000, true},
+        {0, true, true, "ping", 0, false},        // the set has no sound "ping"
         {0, true, false, "bell", 0, false},       // no shader is named "bell"
     };
     for (const auto& c : cases) {

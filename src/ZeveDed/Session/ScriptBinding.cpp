@@ -12,6 +12,7 @@
 #include "core/qlr_timer.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
+#include "sound/qlr_xsoundset.h"
 
 namespace {
 
