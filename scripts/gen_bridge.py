@@ -1050,6 +1050,14 @@ CGAME_NATIVES = [
     'void ClearIslandLinks()', 'void CreateIslandLink(string a, string b)', 'void AddMPMode(string name)',
     'void AddMPArena(string name, string world)', 'void PlayGameSound(GameEntity entity, string sound)',
     'void PlaySound(GameEntity entity, string sound)', 'int CheckCarrierPosition(vector from, vector to)',
+    'void AddTactic(class tactics)',
+]
+
+# The free natives the session links beside the game object's
+# (ScriptBinding::BindGameClasses); the others are declared by the base
+# script itself.
+SESSION_FUNCTIONS = [
+    'void PlaySoundEx(int scene, _entity entity, hsoundset set, string name, int flags, float volume)',
 ]
 
 
@@ -1161,7 +1169,7 @@ SESSION_NATIVES = [
 SESSION_LINKED = {
     'CustomGameObject': 'GetOwner SetOwner',
     'VHAchievements': 'Achieve IsAchieved IsHidden GetAchievementTitle GetAchievementDesc',
-    None: 'BeginProfile EndProfile GetGame TestFunc AddSplashScreen AddSplashVideo AddCreditsTextLine '
+    None: 'BeginProfile EndProfile GetGame PlaySoundEx TestFunc AddSplashScreen AddSplashVideo AddCreditsTextLine '
           'AddCreditsImageLine AddCreditsSpaceLine net_msg net_kill',
 }
 
@@ -1225,7 +1233,9 @@ def script_header():
     lines += ['class CGame', '{', '    void OnStart(int campaign)', '    {', '    }',
               '    void OnUpdate(float timeSlice)', '    {', '    }']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in CGAME_NATIVES]
-    lines += ['}', '']
+    lines += ['}', '', '// A sound set of the sound system, as the scripts hand one on.', 'typedef vobject hsoundset;', '']
+    lines += ['proto native %s;' % script_declaration(decl) for decl in SESSION_FUNCTIONS]
+    lines += ['']
     return '\n'.join(lines)
 
 

@@ -1033,4 +1033,10 @@ class CGame
     proto native void PlayGameSound(GameEntity entity, string sound);
     proto native void PlaySound(GameEntity entity, string sound);
     proto native int CheckCarrierPosition(vector from, vector to);
+    proto native void AddTactic(class tactics);
 }
+
+// A sound set of the sound system, as the scripts hand one on.
+typedef vobject hsoundset;
+
+proto native void PlaySoundEx(int scene, _entity entity, hsoundset set, string name, int flags, float volume);

@@ -18,6 +18,7 @@
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/DamageParticleServices.h"
 #include "ZeveDed/Shell/GameParts.h"
+#include "ZeveDed/Shell/RunTimeTables.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
@@ -32,7 +33,7 @@ void ChooseGameParts()
         achievements->SetPanel(std::make_unique<frontend::AchievementInfoPanel>());
         return achievements;
     };
-    parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
+    parts.createRunTimeTables = []() { return new RunTimeTables(); };
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
     parts.linkGameNatives = ScriptBinding::BindGameClasses;

@@ -1,6 +1,6 @@
 // Stand-ins for the parts of the game that are not built yet, each behind
 // the interface its real part implements (ZeveDed/Shell): the processor
-// information, the sound scenes, the achievements, the run-time tables, the
+// information, the sound scenes, the achievements, the
 // controls module, the save manager, the music player, the
 // environment manager, the AI, and the game object's views, player
 // controller, cutscenes, heads-up display and strategic view. Each records
@@ -23,7 +23,6 @@ class InputManager;
 class MusicPlayer;
 class OwnerRegistry;
 class PlayerController;
-class RunTimeTables;
 class SoundScenes;
 class StrategicView;
 
@@ -36,7 +35,6 @@ void NoteValue(const char* step, double value);
 
 CpuInfo* MakeCpuInfo();
 SoundScenes* MakeSoundScenes();
-RunTimeTables* MakeRunTimeTables();
 InputManager* MakeInputManager();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();

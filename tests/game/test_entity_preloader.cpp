@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Entities/Interactive/EntitySourcePreparation.h"
 #include "ZeveDed/Session/EntityPreloader.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "interactive_bench.h"
@@ -112,7 +113,7 @@ TEST_F(EntityPreloadTest, EveryCharacterSourceHasItsTemplatesResourcesLoadedBefo
                                          "$ent Character {\n}\n");
     ASSERT_NE(data, nullptr) << LogText();
     EntityPreloader preloader;
-    EXPECT_EQ(preloader.Preload(*data), 2u) << "the other entity is no character";
+    EXPECT_EQ(preloader.Preload(*data), 3u) << "the interactive entity goes to its own kind";
     EXPECT_EQ(preloader.GetCharacterCount(), 3u) << "with the character of style 22's entity world";
     // Style 22: its row's animations, its model, its mount point's object
     // and its item's model; style 21 (the default) and 23 (the entity
@@ -131,7 +132,7 @@ TEST_F(EntityPreloadTest, EveryCharacterSourceHasItsTemplatesResourcesLoadedBefo
     // A second walk reads no file again, and the entity world is not walked
     // a second time by the same preloader.
     const int made = loader->made;
-    EXPECT_EQ(preloader.Preload(*data), 2u);
+    EXPECT_EQ(preloader.Preload(*data), 3u);
     EXPECT_EQ(preloader.GetCharacterCount(), 5u);
     EXPECT_EQ(loader->made, made);
 }
@@ -208,6 +209,59 @@ TEST_F(EntityPreloadTest, AnEntityTheGameMakesShowsItsStylesPreloadedModel)
     resources->GetInfo(info);
     EXPECT_EQ(info.objects, 0u);
     EXPECT_EQ(info.cached, 2u);
+}
+
+// Notes each source it is handed as "class:kind", and whether the resource
+// manager's loading was held meanwhile.
+class RecordingPreparation : public game::EntitySourcePreparation {
+public:
+    void Prepare(const char* kind, const qlr::EntitySource* source, game::EntityWorldPreloader*) override
+    {
+        prepared.push_back(std::string(source->GetDefinition()->GetClass().cstr()) + ":" + kind);
+        heldEveryTime = heldEveryTime && resources && resources->IsPaused();
+    }
+    const qlr::IResourceManager* resources = nullptr;
+    std::vector<std::string> prepared;
+    bool heldEveryTime = true;
+};
+
+TEST_F(EntityPreloadTest, EachSourceGoesToTheFirstKindItsDefinitionInheritsWithinOneLoadingBatch)
+{
+    Definitions("<entdef class=\"GameEntity\"/>\n<entdef class=\"NonInteractiveEntity\" extends=\"GameEntity\"/>\n"
+                "<entdef class=\"CPart\" extends=\"NonInteractiveEntity\"/>\n<entdef class=\"Door2\" extends=\"CPart\"/>\n"
+                "<entdef class=\"Hangar\" extends=\"CPart\"/>\n<entdef class=\"Animated\" extends=\"CPart\"/>\n"
+                "<entdef class=\"SModel\" extends=\"NonInteractiveEntity\"/>\n"
+                "<entdef class=\"TreeModel\" extends=\"SModel\"/>\n"
+                "<entdef class=\"ParticleAncestor\" extends=\"NonInteractiveEntity\"/>\n"
+                "<entdef class=\"ParticleEffect\" extends=\"ParticleAncestor\"/>\n"
+                "<entdef class=\"HitEffect\" extends=\"ParticleAncestor\"/>\n"
+                "<entdef class=\"ParticleAmbient\" extends=\"NonInteractiveEntity\"/>\n"
+                "<entdef class=\"InteractiveEntity\" extends=\"GameEntity\"/>\n"
+                "<entdef class=\"Character\" extends=\"InteractiveEntity\"/>\n"
+                "<entdef class=\"WayPoint\" extends=\"GameEntity\"/>");
+    std::string text;
+    for (const char* cls : {"Door2", "TreeModel", "HitEffect", "Hangar", "Animated", "CPart", "ParticleEffect",
+                            "ParticleAmbient", "WayPoint", "Character", "InteractiveEntity"})
+        text += std::string("$ent ") + cls + " {\n}\n";
+    qlr::EntityData* data = LoadEntities(text);
+    ASSERT_NE(data, nullptr) << LogText();
+
+    RecordingPreparation recording;
+    recording.resources = resources;
+    game::EntitySourcePreparation::Install(&recording);
+    const unsigned prepared = CGame::PrepareEntitySources(*data);
+    game::EntitySourcePreparation::Install(nullptr);
+    // A door is a part and a character an interactive entity too: the
+    // earlier kind takes them. The hit effect and the way point are of no
+    // kind.
+    EXPECT_EQ(recording.prepared,
+              (std::vector<std::string>{"Door2:Door2", "TreeModel:SModel", "Hangar:Hangar", "Animated:Animated",
+                                        "CPart:CPart", "ParticleEffect:ParticleEffect",
+                                        "ParticleAmbient:ParticleAmbient", "Character:Character",
+                                        "InteractiveEntity:InteractiveEntity"}));
+    EXPECT_EQ(prepared, 9u);
+    EXPECT_TRUE(recording.heldEveryTime) << "the loader waits until every source has been prepared";
+    EXPECT_FALSE(resources->IsPaused());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "bridge_fixture.h"
 #include "support/log_capture.h"
 
@@ -53,12 +54,30 @@ class LateGameScript extends GameScript
 }
 class Tactics
 {
+    VHPlayer side;
+    VHPlayer GetPlayer()
+    {
+        return side;
+    }
     void OnCarrierDestroyed() { heard = heard + "tactics-carrier;"; }
     void AssignCarrier(Carrier c) { heard = heard + "assign;"; }
+    void SetCommandCenter(CommandCenter c) { heard = heard + "centre;"; }
     int BeginAssault(GameEntity target)
     {
         return 7;
     }
+}
+// The AI scripts' tactics objects, registered with the game by the side
+// they name.
+Tactics tactics;
+Tactics nameless;
+void RegisterTactics(CGame g, VHPlayer side)
+{
+    tactics = new Tactics;
+    tactics.side = side;
+    g.AddTactic(tactics);
+    nameless = new Tactics;
+    g.AddTactic(nameless);
 }
 )";
 
@@ -119,9 +138,11 @@ TEST_F(SessionEvents, CarrierLossOnlyWithoutHealth)
     ASSERT_NE(carrier, nullptr);
     game::EntityBasic record(game::EntityBasic::KindCarrier, -1);
     record.Adopt(carrier);
-    qlr::Instance* player = context->New("GameScript", true, nullptr);
+    VHPlayer* player = game.AddPlayer("Me", 0u, 0u, 0u);
+    ASSERT_NE(player, nullptr);
+    player->CreateAIPlayer();
     carrier->SetPlayer(player);
-    game.AddTactic(player, context->New("Tactics", true, nullptr));
+    game.AddTactic(player->GetAI(), context->New("Tactics", true, nullptr));
 
     carrier->SetHealth(1.0f);
     game.OnCarrierDestroyed(carrier);
@@ -148,6 +169,54 @@ TEST_F(SessionEvents, CarrierLossOnlyWithoutHealth)
     EXPECT_EQ(Heard(), "assign;");
     EXPECT_EQ(game.BeginAssault(player, nullptr), 7);
     EXPECT_EQ(game.BeginAssault(nullptr, nullptr), -1);
+}
+
+TEST_F(SessionEvents, TheTacticsObjectTheScriptsRegisterHearsTheEventsOfItsSide)
+{
+    qlr::Instance* instance = context->New("CGame", true, nullptr);
+    auto* scripted = dynamic_cast<CGame*>(instance);
+    ASSERT_NE(scripted, nullptr);
+    VHPlayer* me = scripted->AddPlayer("Me", 0u, 0u, 0u);
+    VHPlayer* enemy = scripted->AddPlayer("Enemy", 0u, 0u, 0u);
+    ASSERT_TRUE(me && enemy);
+    me->CreateAIPlayer();
+    auto* carrier = New<game::Carrier>("Carrier");
+    auto* centre = New<game::GameEntity>("CommandCenter");
+    ASSERT_TRUE(carrier && centre);
+    game::EntityBasic record(game::EntityBasic::KindCarrier, -1);
+    record.Adopt(carrier);
+    carrier->SetPlayer(me);
+    carrier->SetHealth(0.0f);
+
+    // Nothing is registered yet: no tactics object hears anything.
+    scripted->OnCarrierDestroyed(carrier);
+    scripted->AssignUnit(carrier);
+    scripted->SetCommandCenter(centre);
+    EXPECT_EQ(Heard(), "");
+    EXPECT_EQ(scripted->BeginAssault(me, nullptr), -1);
+
+    // The scripts register one tactics object for their side and one that
+    // names no side (not registered, logged).
+    LogCapture log;
+    ASSERT_NE(context->CallFunction("RegisterTactics", instance, static_cast<qlr::Instance*>(me)), nullptr)
+        << LogText();
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("AddTactic") != std::string::npos; }),
+              1);
+    scripted->OnCarrierDestroyed(carrier);
+    scripted->AssignUnit(carrier);
+    scripted->SetCommandCenter(centre);
+    EXPECT_EQ(Heard(), "tactics-carrier;assign;centre;");
+    EXPECT_EQ(scripted->BeginAssault(me, nullptr), 7);
+    // The other side has no tactics object; a side without an AI player
+    // finds none either.
+    EXPECT_EQ(scripted->BeginAssault(enemy, nullptr), -1);
+    carrier->SetPlayer(enemy);
+    Forget();
+    scripted->OnCarrierDestroyed(carrier);
+    EXPECT_EQ(Heard(), "");
+    centre->Delete();
+    instance->Delete();
 }
 
 TEST(SessionScriptEvent, NoReceiverRunsNothing)

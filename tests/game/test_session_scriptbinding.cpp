@@ -24,6 +24,8 @@
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2sound.h"
 #include "sound/qlr_xaudio2system.h"
+#include "sound/qlr_xsoundref.h"
+#include "sound/qlr_xsoundset.h"
 #include "standins/StandInAIManager.h"
 #include "support/recording_ui.h"
 #include "support/tick_sound_system.h"
@@ -239,6 +241,10 @@ void Sound(CGame g, int game, GameEntity at, string name)
         g.PlayGameSound(at, name);
     else
         g.PlaySound(at, name);
+}
+void SoundEx(int scene, GameEntity at, hsoundset set, string name, int flags)
+{
+    PlaySoundEx(scene, at, set, name, flags, 0.5);
 }
 )";
 
@@ -510,6 +516,70 @@ TEST_F(ScriptMethodsTest, ScriptSoundsPlayAtTheGameObjectOnceAsAmbienceInTheirSc
     instance->Delete();
     instance = nullptr;
     EXPECT_EQ(audio->GetSound(playing), nullptr);
+}
+
+TEST_F(ScriptMethodsTest, PlaySoundExPlaysInTheGivenSceneFromTheSetOrByNameAtTheEntityOrWithoutAPosition)
+{
+    auto* buoy = New<game::GameEntity>("GameEntity");
+    ASSERT_NE(buoy, nullptr);
+    void* const noSet = nullptr;
+    // Without a sound system nothing plays and nothing fails.
+    ASSERT_NE(context->CallFunction("SoundEx", 0, static_cast<qlr::Instance*>(buoy), noSet, "tick", 0), nullptr)
+        << LogText();
+
+    TickSoundSystem audio;
+    ASSERT_TRUE(audio.Start(folder.File("data")));
+    audio->SetCurrent();
+    // A spatial sound: at an entity it keeps its position, without one it
+    // plays as ambience.
+    fsfix::Write(folder.File("data/sounds/p.h"), "sound \"ping\"\n{\n  \"fx/tick\"\n  type spatial\n}\n");
+    const std::unique_ptr<qlr::SoundShaderCollection> spatial(audio->LoadShaderSources(qlr::CStr("sounds/p.h")));
+    ASSERT_TRUE(spatial && audio->LoadShaders(spatial.get()));
+    fsfix::Write(folder.File("data/sounds/sets.xml"),
+                 "<definitions><setdef name=\"buoy\"><sound id=\"bell\"/></setdef></definitions>");
+    fsfix::Write(folder.File("data/sets/buoy.sset"),
+                 "<soundset def=\"buoy\"><sound id=\"bell\" shader=\"ping\"/></soundset>");
+    ASSERT_TRUE(audio->LoadSoundsetDefinitions(qlr::CStr("sounds/sets.xml")));
+    qlr::XSoundset* set = audio->GetSoundset(qlr::CStr("sets/buoy.sset"));
+    ASSERT_NE(set, nullptr);
+
+    // A sound of the set by its identifier there, or a shader by name; at
+    // the entity, or without one as a sound without a position.
+    const struct {
+        int scene;
+        bool atEntity, fromSet;
+        const char* name;
+        int flags;
+        bool plays;
+    } cases[] = {
+        {2, false, false, "ping", 0x10000, true}, {1, true, false, "ping", 0, true},
+        {0, true, true, "bell", 0, true},         {3, false, true, "bell", 0x10000, true},
+        {0, true, true, "ping", 0, false},        // the set has no sound "ping"
+        {0, true, false, "bell", 0, false},       // no shader is named "bell"
+    };
+    for (const auto& c : cases) {
+        const qlr::XSoundRef* slot = audio->GetFreeList().head;
+        const unsigned freeBefore = audio->GetFreeList().count;
+        qlr::Instance* at = c.atEntity ? buoy : nullptr;
+        void* const from = c.fromSet ? static_cast<void*>(set) : nullptr;
+        ASSERT_NE(context->CallFunction("SoundEx", c.scene, at, from, c.name, c.flags), nullptr) << LogText();
+        const std::string label = std::string(c.name) + (c.atEntity ? " at the buoy" : "") + (c.fromSet ? " from the set" : "");
+        if (!c.plays) {
+            EXPECT_EQ(audio->GetFreeList().count, freeBefore) << label;
+            continue;
+        }
+        ASSERT_EQ(audio->GetFreeList().count, freeBefore - 1) << label;
+        ASSERT_NE(slot->sound, nullptr) << label;
+        EXPECT_EQ(slot->GetScene(), unsigned(c.scene)) << label;
+        const unsigned flags = slot->sound->GetFlags();
+        EXPECT_EQ((flags & CGame::SoundWithoutEntityFlag) != 0, !c.atEntity) << label;
+        EXPECT_EQ(flags & 0x10000u, unsigned(c.flags & 0x10000)) << label;
+        const qlr::uint* handles = nullptr;
+        EXPECT_EQ(audio->GetSourceHandles(buoy, &handles), c.atEntity ? 1u : 0u) << label;
+        audio->EndSounds(unsigned(c.scene));
+    }
+    set->Release();
+    buoy->Delete();
 }
 
 } // namespace

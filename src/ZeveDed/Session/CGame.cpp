@@ -519,15 +519,31 @@ void CGame::OnCarrierUnitEvent(qlr::Instance* unit, const char* name)
         CampaignEvents::OnCarrierUnitEvent(unit, name ? name : "");
 }
 
-void CGame::AddTactic(qlr::Instance* player, qlr::Instance* tactics)
+void CGame::AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics)
 {
-    if (player && tactics)
-        m_tactics[player] = tactics;
+    if (aiPlayer && tactics)
+        m_tactics[aiPlayer] = tactics;
+}
+
+void CGame::AddTacticByScript(qlr::Instance* tactics)
+{
+    static ScriptEvent event("GetPlayer");
+    // Only an object answer names a side.
+    const qlr::Variable* named = event.Raise(tactics);
+    const bool isObject = named && named->kind == qlr::VT_CLASS && !named->IsPtr();
+    const auto* side = isObject ? dynamic_cast<const VHPlayer*>(static_cast<const qlr::Instance*>(named->value.p)) : nullptr;
+    if (!side || !side->GetAI()) {
+        qlr::LogSeamF(3, "!!! AddTactic: the tactics object names no side with an AI player");
+        return;
+    }
+    AddTactic(side->GetAI(), tactics);
 }
 
 qlr::Instance* CGame::GetTactic(const qlr::Instance* player) const
 {
-    const auto it = m_tactics.find(player);
+    const auto* side = dynamic_cast<const VHPlayer*>(player);
+    const AIPlayer* aiPlayer = side ? side->GetAI() : nullptr;
+    const auto it = aiPlayer ? m_tactics.find(aiPlayer) : m_tactics.end();
     return it == m_tactics.end() ? nullptr : it->second;
 }
 

@@ -24,6 +24,7 @@
 #include "standins/OwnerRegistry.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
+class AIPlayer;
 class CoursePlanner;
 struct CItemTemplate;
 class CutscenePlayer;
@@ -47,6 +48,7 @@ namespace qlr {
 class BaseWorld;
 class NetHost;
 class XSoundSource;
+class XSoundset;
 class PacketSerializeInputAdapter;
 class PacketSerializeOutputAdapter;
 class SerializeInputAdapter;
@@ -496,8 +498,17 @@ public:
     void OnUnitEvent(qlr::Instance* entity, const char* name);
     void OnCarrierUnitEvent(qlr::Instance* unit, const char* name);
 
-    // Tactics objects by the player (its script object) they play for.
-    void AddTactic(qlr::Instance* player, qlr::Instance* tactics);
+    // The tactics objects of the AI scripts, one for each AI player (the
+    // side as the AI knows it, VHPlayer::GetAI); a later one for the same
+    // AI player takes the earlier one's place. None without an AI player.
+    void AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics);
+    // The script native: the tactics object names the side it plays for by
+    // its "GetPlayer" (a VHPlayer), whose AI player it is registered under;
+    // a tactics object that names none, or a side without an AI player, is
+    // not registered.
+    void AddTacticByScript(qlr::Instance* tactics);
+    // The tactics object of a player (a VHPlayer object), found by its AI
+    // player; null when none is registered.
     qlr::Instance* GetTactic(const qlr::Instance* player) const;
     // A command centre goes to every tactics object.
     void SetCommandCenter(game::GameEntity* entity);
@@ -514,6 +525,12 @@ public:
     // The units that announced themselves while the mission runs, in the
     // order they came; at most 512.
     static constexpr unsigned MaxTracked = 512;
+    // Before a world makes an entity file's entities, within one loading
+    // batch of the resource manager: every source goes to the preparation
+    // of the first kind its definition inherits (in the order of
+    // EntitySourcePreparation::Kinds); a source of none is passed over.
+    // Answers the number of sources prepared.
+    static unsigned PrepareEntitySources(const qlr::EntityData& data);
     bool CanSpawn() const { return m_trackedEntities.size() < MaxTracked; }
     // An entity's announcement from its initialisation; false (logged once
     // a world) when the list is full. A "CommandCenter" becomes the
@@ -940,6 +957,14 @@ public:
     void PlaySound(qlr::Instance* entity, const char* sound);
     void PlayGameSound(qlr::Instance* entity, const char* sound);
     qlr::XSoundSource& GetSoundSource() { return *m_soundSource; }
+    // The scripts' free "PlaySoundEx": the named sound in the sound scene
+    // given, on the entity's sound source, or with no source and as a
+    // sound without a position (flag 0x40000) without an entity; from the
+    // sound set when one is given (by its identifier there), else by
+    // shader name. Nothing without a sound system.
+    static constexpr unsigned SoundWithoutEntityFlag = 0x40000;
+    static void PlaySoundEx(int scene, qlr::Instance* entity, qlr::XSoundset* set, const char* sound, int flags,
+                            float volume);
     // Island links by the islands' names (without case) or numbers; a link
     // needs two different islands. ClearIslandLinks removes every link.
     void CreateIslandLink(const char* a, const char* b);
@@ -1226,7 +1251,7 @@ private:
     float m_daySpeed = 1.0f;
 
     qlr::Instance* m_script = nullptr;
-    std::map<const qlr::Instance*, qlr::Instance*> m_tactics;
+    std::map<const AIPlayer*, qlr::Instance*> m_tactics;
     bool m_destroyingWorld = false;
     std::vector<game::GameEntity*> m_trackedEntities;
     bool m_reassigning = false;

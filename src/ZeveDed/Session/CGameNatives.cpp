@@ -160,6 +160,7 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetBestStockpile", &CGame::GetBestStockpile);
     module->LinkMethod(cls, "GetMostImportantIslandToChange", &CGame::GetMostImportantIslandToChange);
     module->LinkMethod(cls, "GetMinPathBetweenIslands", &CGame::GetMinPathBetweenIslands);
+    module->LinkMethod(cls, "AddTactic", &CGame::AddTacticByScript);
     module->LinkMethod(cls, "Action2Strategy", &CGame::Action2Strategy);
     module->LinkMethod(cls, "Strategy2Action", &CGame::Strategy2Action);
     module->LinkMethod(cls, "GetNumIslands", &CGame::GetNumIslands);

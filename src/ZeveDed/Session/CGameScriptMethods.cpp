@@ -151,6 +151,23 @@ void CGame::PlayGameSound(qlr::Instance* entity, const char* sound)
     PlayScriptSound(3, entity, sound);
 }
 
+void CGame::PlaySoundEx(int scene, qlr::Instance* entity, qlr::XSoundset* set, const char* sound, int flags,
+                        float volume)
+{
+    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
+    if (!sounds || !sound)
+        return;
+    auto* emitter = dynamic_cast<game::GameEntity*>(entity);
+    unsigned playFlags = static_cast<unsigned>(flags);
+    if (!entity)
+        playFlags |= SoundWithoutEntityFlag;
+    qlr::XSoundSource* source = emitter;
+    if (set)
+        sounds->Play(static_cast<unsigned>(scene), set, qlr::CStr(sound), playFlags, source, volume);
+    else
+        sounds->Play(static_cast<unsigned>(scene), qlr::CStr(sound), playFlags, source, volume);
+}
+
 void CGame::CreateIslandLink(const char* a, const char* b)
 {
     CreateIslandLinkByIndex(FindIslandIndex(a), FindIslandIndex(b));

@@ -5,11 +5,13 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/EntityPreloader.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_matrix.h"
 #include "net/qlr_nethost.h"
+#include "resources/qlr_resourcemanager.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -22,6 +24,20 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "world/qlr_baseworld.h"
+
+unsigned CGame::PrepareEntitySources(const qlr::EntityData& data)
+{
+    // The loader thread starts on the batch once every source has queued
+    // what it needs.
+    qlr::ResourceManager* resources = qlr::g_pResources;
+    if (resources)
+        resources->DisableLoad();
+    EntityPreloader preloader;
+    const unsigned prepared = preloader.Preload(data);
+    if (resources)
+        resources->EnableLoad();
+    return prepared;
+}
 
 game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
                                      int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,

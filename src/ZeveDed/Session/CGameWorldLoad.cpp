@@ -11,7 +11,6 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/EntityDataJob.h"
-#include "ZeveDed/Session/EntityPreloader.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/IslandForces.h"
 #include "ZeveDed/Entities/IslandMemory.h"
@@ -405,11 +404,10 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
         if (framework && !framework->InitMultiplayerMode())
             qlr::LogSeamF(3, "No multiplayer game mode for mode %d", framework->m_selectedMode);
     }
-    // What the world's characters will show is being loaded before the
-    // world makes them.
-    EntityPreloader preloader;
+    // What the world's entities will show is being loaded before the world
+    // makes them.
     if (data)
-        preloader.Preload(*data);
+        PrepareEntitySources(*data);
     if (!m_actionWorld->Load(qlr::CStr(m_requestedWorld.c_str()), data, true)) {
         qlr::LogSeamF(4, "!!! Cannot load world %s", m_requestedWorld.c_str());
         return false;

@@ -1,23 +1,32 @@
 #include "ZeveDed/Session/EntityPreloader.h"
 
-#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include <cstring>
+
+#include "ZeveDed/Entities/Interactive/EntitySourcePreparation.h"
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitydef.h"
 #include "world/qlr_entitymanager.h"
 
 unsigned EntityPreloader::Preload(const qlr::EntityData& data)
 {
-    unsigned characters = 0;
+    game::EntitySourcePreparation& preparation = game::EntitySourcePreparation::Get();
+    unsigned prepared = 0;
     for (qlr::uint i = 0; i < data.GetNumEntities(); ++i) {
         const qlr::EntitySource* source = data.GetEntity(i);
         const qlr::EntityDef* def = source ? source->GetDefinition() : nullptr;
-        if (!def || !def->IsInheritedFrom("Character"))
+        if (!def)
             continue;
-        game::Character::Preload(source, this);
-        ++characters;
+        for (const char* kind : game::EntitySourcePreparation::Kinds) {
+            if (!def->IsInheritedFrom(kind))
+                continue;
+            if (std::strcmp(kind, "Character") == 0)
+                ++m_characters;
+            preparation.Prepare(kind, source, this);
+            ++prepared;
+            break;
+        }
     }
-    m_characters += characters;
-    return characters;
+    return prepared;
 }
 
 void EntityPreloader::PreloadEntityWorld(const char* file)

@@ -13,6 +13,7 @@
 #include "core/qlr_timer.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
+#include "sound/qlr_xsoundset.h"
 
 namespace {
 
@@ -273,6 +274,7 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     LinkShellFunctions(module, true);
     // The game object's natives, then the player's.
     CGame::LinkNatives(module);
+    module->LinkFunction("PlaySoundEx", &CGame::PlaySoundEx);
     VHPlayerClass::Bind(module);
     // The unit records and AI objects the entities hand out.
     game::EntityBasicClass::Bind(module);

@@ -1068,8 +1068,11 @@ void CQuellarAPI::Shutdown()
         m_engine->RemoveModule(this);
         m_inserted = false;
     }
-    if (m_tables)
+    // The tables hold fonts and materials of the engine's systems.
+    if (m_tables) {
         m_tables->ReleasePreloadedFonts();
+        m_tables->FreeMaterialTables();
+    }
     if (m_animations && g_scriptAnimHandler)
         m_animations->RemoveActionHandler(g_scriptAnimHandler);
     delete m_splashScreens;

@@ -8,28 +8,14 @@
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"
 
-VHPlayerClass::VHPlayerClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
-    : qlr::Class(module, name, static_cast<qlr::uint>(sizeof(VHPlayer)), super)
+void VHPlayerClass::Construct(void* at, const VHPlayerClass* cls)
 {
-}
-
-void VHPlayerClass::Initialize(qlr::Instance* instance, const void*) const
-{
-    if (instance)
-        new (static_cast<void*>(instance)) VHPlayer(0, "", this);
-}
-
-qlr::Class* VHPlayerClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
-{
-    return new VHPlayerClass(module, name, this);
+    new (at) VHPlayer(0, "", cls);
 }
 
 bool VHPlayerClass::Bind(qlr::ScriptModule* module)
 {
-    auto make = [](qlr::ScriptModule* m, const char* name, qlr::Class* super) -> qlr::Class* {
-        return new VHPlayerClass(m, name, super);
-    };
-    if (!BindNativeClass(module, "VHPlayer", make))
+    if (!BindByName(module, "VHPlayer"))
         return false;
     const char* cls = "VHPlayer";
     module->LinkMethod(cls, "GetID", &VHPlayer::GetScriptID);

@@ -4,18 +4,19 @@
 // player's natives.
 #pragma once
 
-#include "script/qlr_scriptclass.h"
+#include "ZeveDed/Core/NativeObjectClass.h"
 
 namespace qlr {
 class ScriptModule;
 } // namespace qlr
 
-class VHPlayerClass : public qlr::Class {
+class VHPlayer;
+
+class VHPlayerClass : public NativeObjectClass<VHPlayer, VHPlayerClass> {
 public:
-    VHPlayerClass(qlr::ScriptModule* module, const char* name, qlr::Class* super);
+    using NativeObjectClass::NativeObjectClass;
     // A player the scripts make themselves: identifier 0, no name.
-    void Initialize(qlr::Instance* instance, const void* data) const override;
-    qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;
+    static void Construct(void* at, const VHPlayerClass* cls);
 
     // Binds the module's "VHPlayer" and links the natives; false when the
     // scripts do not declare the class or it does not bind.

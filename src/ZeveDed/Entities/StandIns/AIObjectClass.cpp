@@ -8,30 +8,15 @@
 
 namespace game {
 
-AIObjectClass::AIObjectClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
-    : qlr::Class(module, name, static_cast<qlr::uint>(sizeof(EntityAI)), super)
+void AIObjectClass::Construct(void* at, const AIObjectClass* cls)
 {
-}
-
-void AIObjectClass::Initialize(qlr::Instance* instance, const void*) const
-{
-    if (!instance)
-        return;
-    auto* ai = new (static_cast<void*>(instance)) EntityAI(nullptr, nullptr);
-    ai->Init(this);
-}
-
-qlr::Class* AIObjectClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
-{
-    return new AIObjectClass(module, name, this);
+    auto* ai = new (at) EntityAI(nullptr, nullptr);
+    ai->Init(cls);
 }
 
 bool AIObjectClass::Bind(qlr::ScriptModule* module)
 {
-    auto make = [](qlr::ScriptModule* m, const char* name, qlr::Class* super) -> qlr::Class* {
-        return new AIObjectClass(m, name, super);
-    };
-    if (!BindNativeClass(module, "Object", make))
+    if (!BindByName(module, "Object"))
         return false;
     module->LinkMethod("Object", "GetRelHealth", &EntityAI::GetHealth);
     module->LinkMethod("Object", "GetPlayer", &EntityAI::GetPlayer);

@@ -4,7 +4,7 @@
 // natives.
 #pragma once
 
-#include "script/qlr_scriptclass.h"
+#include "ZeveDed/Core/NativeObjectClass.h"
 
 namespace qlr {
 class ScriptModule;
@@ -14,12 +14,11 @@ namespace game {
 
 class EntityAI;
 
-class AIObjectClass : public qlr::Class {
+class AIObjectClass : public NativeObjectClass<EntityAI, AIObjectClass> {
 public:
-    AIObjectClass(qlr::ScriptModule* module, const char* name, qlr::Class* super);
+    using NativeObjectClass::NativeObjectClass;
     // An object the scripts make themselves: it drives no entity.
-    void Initialize(qlr::Instance* instance, const void* data) const override;
-    qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;
+    static void Construct(void* at, const AIObjectClass* cls);
 
     // Binds the module's "Object" and links the natives; false when the
     // scripts do not declare the class or it does not bind.

@@ -9,30 +9,15 @@
 
 namespace game {
 
-EntityBasicClass::EntityBasicClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
-    : qlr::Class(module, name, static_cast<qlr::uint>(sizeof(EntityBasic)), super)
+void EntityBasicClass::Construct(void* at, const EntityBasicClass* cls)
 {
-}
-
-void EntityBasicClass::Initialize(qlr::Instance* instance, const void*) const
-{
-    if (!instance)
-        return;
-    auto* record = new (static_cast<void*>(instance)) EntityBasic();
-    record->Init(this);
-}
-
-qlr::Class* EntityBasicClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
-{
-    return new EntityBasicClass(module, name, this);
+    auto* record = new (at) EntityBasic();
+    record->Init(cls);
 }
 
 bool EntityBasicClass::Bind(qlr::ScriptModule* module)
 {
-    auto make = [](qlr::ScriptModule* m, const char* name, qlr::Class* super) -> qlr::Class* {
-        return new EntityBasicClass(m, name, super);
-    };
-    if (!BindNativeClass(module, "EntityBasic", make))
+    if (!BindByName(module, "EntityBasic"))
         return false;
     const char* cls = "EntityBasic";
     module->LinkMethod(cls, "GetHealth", &EntityBasic::GetHealth);

@@ -4,7 +4,7 @@
 // record's natives.
 #pragma once
 
-#include "script/qlr_scriptclass.h"
+#include "ZeveDed/Core/NativeObjectClass.h"
 
 namespace qlr {
 class ScriptModule;
@@ -14,12 +14,11 @@ namespace game {
 
 class EntityBasic;
 
-class EntityBasicClass : public qlr::Class {
+class EntityBasicClass : public NativeObjectClass<EntityBasic, EntityBasicClass> {
 public:
-    EntityBasicClass(qlr::ScriptModule* module, const char* name, qlr::Class* super);
+    using NativeObjectClass::NativeObjectClass;
     // A record the scripts make themselves: no kind, no item.
-    void Initialize(qlr::Instance* instance, const void* data) const override;
-    qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;
+    static void Construct(void* at, const EntityBasicClass* cls);
 
     // Binds the module's "EntityBasic" and links the natives; false when
     // the scripts do not declare the class or it does not bind.
