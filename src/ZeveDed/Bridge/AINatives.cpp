@@ -5,7 +5,7 @@
 
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
-#include "ZeveDed/Bridge/NativeObjectClass.h"
+#include "ZeveDed/Bridge/PlainObjectClass.h"
 #include "ZeveDed/Entities/AttackAction.h"
 #include "ZeveDed/Entities/CarrierLandAction.h"
 #include "ZeveDed/Entities/HelpAction.h"
@@ -21,7 +21,7 @@ namespace {
 // The scripts' object for the action; null when it cannot be made.
 AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<game::UnitAction> action)
 {
-    AIScriptAction* made = NativeObjectClass<AIScriptAction>::Make();
+    AIScriptAction* made = PlainObjectClass<AIScriptAction>::Make();
     if (made)
         made->m_action = std::move(action);
     return made;
@@ -98,7 +98,7 @@ AIScriptAction* CreateCarrierLandAction()
 
 AIObjectGroup* CreateEmptyGroup()
 {
-    return NativeObjectClass<AIObjectGroup>::Make();
+    return PlainObjectClass<AIObjectGroup>::Make();
 }
 
 void ShowInGlobalWidget(AIObjectGroup* list)
@@ -117,8 +117,8 @@ void Link(qlr::ScriptModule* module)
 {
     if (!module)
         return;
-    NativeObjectClass<AIScriptAction>::Bind(module, "UnitAction");
-    NativeObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
+    PlainObjectClass<AIScriptAction>::Bind(module, "UnitAction");
+    PlainObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
     module->LinkFunction("DrawPoint", &DrawPoint);
     module->LinkFunction("DrawLine", &DrawLine);
     module->LinkFunction("FindClosestReachable", &FindClosestReachable);

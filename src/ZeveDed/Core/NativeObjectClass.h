@@ -25,13 +25,13 @@ public:
     }
 
 protected:
-    // Binds the module's class of that name; false (logged) when the
-    // scripts do not declare it or it does not bind.
-    static bool BindByName(qlr::ScriptModule* module, const char* name)
+    // Binds the module's class of that name and answers it; null (logged)
+    // when the scripts do not declare it or it does not bind.
+    static qlr::Class* BindByName(qlr::ScriptModule* module, const char* name)
     {
         auto make = [](qlr::ScriptModule* m, const char* made, qlr::Class* super) -> qlr::Class* {
             return new Derived(m, made, super);
         };
-        return BindNativeClass(module, name, make) != nullptr;
+        return BindNativeClass(module, name, make);
     }
 };

@@ -2,32 +2,17 @@
 
 #include <new>
 
-#include "ZeveDed/Core/NativeClassBinding.h"
 #include "ZeveDed/Strategy/Objective.h"
 #include "script/qlr_scriptmodule.h"
 
-ObjectiveClass::ObjectiveClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
-    : qlr::Class(module, name, static_cast<qlr::uint>(sizeof(Objective)), super)
+void ObjectiveClass::Construct(void* at, const ObjectiveClass* cls)
 {
-}
-
-void ObjectiveClass::Initialize(qlr::Instance* instance, const void*) const
-{
-    if (instance)
-        new (static_cast<void*>(instance)) Objective(this);
-}
-
-qlr::Class* ObjectiveClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
-{
-    return new ObjectiveClass(module, name, this);
+    new (at) Objective(cls);
 }
 
 bool ObjectiveClass::Bind(qlr::ScriptModule* module)
 {
-    auto make = [](qlr::ScriptModule* m, const char* name, qlr::Class* super) -> qlr::Class* {
-        return new ObjectiveClass(m, name, super);
-    };
-    if (!BindNativeClass(module, "Objective", make))
+    if (!BindByName(module, "Objective"))
         return false;
     const char* cls = "Objective";
     module->LinkMethod(cls, "SetStatus", &Objective::SetStatus);

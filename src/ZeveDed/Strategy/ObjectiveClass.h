@@ -4,18 +4,19 @@
 // objective's natives.
 #pragma once
 
-#include "script/qlr_scriptclass.h"
+#include "ZeveDed/Core/NativeObjectClass.h"
 
 namespace qlr {
 class ScriptModule;
 } // namespace qlr
 
-class ObjectiveClass : public qlr::Class {
+class Objective;
+
+class ObjectiveClass : public NativeObjectClass<Objective, ObjectiveClass> {
 public:
-    ObjectiveClass(qlr::ScriptModule* module, const char* name, qlr::Class* super);
+    using NativeObjectClass::NativeObjectClass;
     // An objective the scripts make themselves: the default state.
-    void Initialize(qlr::Instance* instance, const void* data) const override;
-    qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;
+    static void Construct(void* at, const ObjectiveClass* cls);
 
     // Binds the module's "Objective" and links the natives; false when the
     // scripts do not declare the class or it does not bind.
