@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
@@ -73,4 +75,38 @@ TEST(MemoryBuffer, Reallocate)
     EXPECT_EQ(m.GetLength(), 77u);
     EXPECT_EQ(m.GetSize(), 0u);
     EXPECT_EQ(m.Tell(), 0u);
+}
+
+TEST(MemoryBuffer, TakeRoomMovesAndGrowsAsWriteDoes)
+{
+    // Room taken in place behaves as a write of the same bytes: the
+    // position and size move past it, the storage grows by the same rule,
+    // and room in the middle leaves the size alone.
+    MemoryBuffer m(8);
+    unsigned char* p = m.TakeRoom(5);
+    ASSERT_EQ(p, m.GetData());
+    std::memcpy(p, "abcde", 5);
+    EXPECT_EQ(m.Tell(), 5u);
+    EXPECT_EQ(m.GetSize(), 5u);
+    EXPECT_EQ(m.GetLength(), 8u);
+
+    p = m.TakeRoom(5); // past the capacity: doubled
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "fghij", 5);
+    EXPECT_EQ(m.GetLength(), 16u);
+    EXPECT_EQ(m.GetSize(), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.GetData()), 10), "abcdefghij");
+
+    m.Seek(2);
+    p = m.TakeRoom(3);
+    ASSERT_EQ(p, m.GetData() + 2);
+    std::memcpy(p, "XYZ", 3);
+    EXPECT_EQ(m.Tell(), 5u);
+    EXPECT_EQ(m.GetSize(), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.GetData()), 10), "abXYZfghij");
+
+    // A request the 32-bit position cannot hold is refused with nothing moved.
+    EXPECT_EQ(m.TakeRoom(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(m.Tell(), 5u);
+    EXPECT_EQ(m.GetSize(), 10u);
 }

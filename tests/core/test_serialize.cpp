@@ -497,6 +497,51 @@ TEST_F(Serialize, AnObjectKeepsTheTypeItIsStoredUnder)
               log.lines.end());
 }
 
+// Keys go to addresses in the order first seen, by pointers and references
+// as well as by objects; the writer's table finds each object's item by its
+// key however the three were mixed, and a key that never named an object has
+// no item.
+TEST_F(Serialize, TheWriterFindsItemsByKeysGivenInAnyOrder)
+{
+    int a = 0, b = 0, c = 0;
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(GAME, 1, 0, &stream);
+    out.WritePointer(&a);
+    out.WriteReference(SHIP, &b);
+    out.BeginObject(CREW, nullptr, &c);
+    out.EndObject();
+    out.BeginObject(SHIP, nullptr, &b);
+    out.EndObject();
+    EXPECT_EQ(out.GetKey(&a), 1u);
+    EXPECT_EQ(out.GetKey(&b), 2u);
+    EXPECT_EQ(out.GetKey(&c), 3u);
+    EXPECT_EQ(out.GetKey(nullptr), 0u);
+    EXPECT_EQ(out.FindTOCItemIndex(0), -1);
+    EXPECT_EQ(out.FindTOCItemIndex(1), -1);
+    EXPECT_EQ(out.FindTOCItemIndex(2), 0);
+    EXPECT_EQ(out.FindTOCItemIndex(3), 1);
+    EXPECT_EQ(out.FindTOCItemIndex(4), -1);
+    EXPECT_TRUE(out.IsStored(2));
+    EXPECT_FALSE(out.IsReferenced(1));
+    // The first key gets its item last.
+    out.BeginObject(SHIP, nullptr, &a);
+    out.EndObject();
+    EXPECT_EQ(out.FindTOCItemIndex(1), 2);
+    ASSERT_TRUE(out.Close());
+
+    std::vector<uchar> bytes = Bytes(buffer);
+    CBufferInputStream input(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 0, &input, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    ASSERT_EQ(in.GetTOC().Count(), 3u);
+    EXPECT_EQ(in.GetTOC()[0].address, 3u);
+    EXPECT_EQ(in.GetTOC()[0].type, CREW);
+    EXPECT_EQ(in.GetTOC()[1].address, 2u);
+    EXPECT_EQ(in.GetTOC()[2].address, 1u);
+    EXPECT_EQ(in.FindTOCItemIndex(1), 2);
+}
+
 TEST_F(Serialize, NullAndEmptyStrings)
 {
     MemoryBuffer buffer;

@@ -237,6 +237,38 @@ TEST_F(SaveFolder, TheHeadersTypeSortsAReadableFile)
     EXPECT_FALSE(saves->GetLatestSave() == nullptr);
 }
 
+TEST_F(SaveFolder, TheScanReadsTheRecordWhateverLiesAroundIt)
+{
+    // The list reads a file's first bytes and its tables: a record longer
+    // than those first bytes, a large picture and a damaged table after
+    // them must all come out as a read of the whole file would give them.
+    const std::string longTitle(5000, 't');
+    const Bytes bigPicture(300000, 0x5A);
+    SaveInfo longRecord(longTitle, Date(2026, 3, 1), SAVE_USER, SAVE_RECORD_VERSION, "strategy_save_user_1", false);
+    Put("strategy_save_user_1.save", longRecord, bigPicture);
+    Put("strategy_save_user_2.save", Record(SAVE_USER, Date(2026, 3, 2), "strategy_save_user_2"), bigPicture);
+    Bytes damaged = savefix::WriteSave(Record(SAVE_USER, Date(2026, 3, 3), "strategy_save_user_3"), bigPicture);
+    damaged.resize(damaged.size() - 3); // the tables at the end cut short
+    fsfix::WriteBytes(root / "saves/strategy_save_user_3.save", damaged);
+    Bytes tiny = savefix::WriteSave(Record(SAVE_USER, Date(2026, 3, 4), "strategy_save_user_4"), {});
+    fsfix::WriteBytes(root / "saves/strategy_save_user_4.save", tiny);
+
+    LogCapture log;
+    ASSERT_TRUE(saves->UpdateSaveList());
+    ASSERT_EQ(saves->GetSaveCount(), 4);
+    EXPECT_EQ(saves->GetSave(0)->fileName, "strategy_save_user_4");
+    EXPECT_FALSE(saves->GetSave(0)->invalid);
+    EXPECT_EQ(saves->GetSave(1)->fileName, "strategy_save_user_2");
+    EXPECT_EQ(saves->GetSave(1)->title, "Island");
+    EXPECT_EQ(saves->GetSave(2)->fileName, "strategy_save_user_1");
+    EXPECT_EQ(saves->GetSave(2)->title, longTitle);
+    EXPECT_FALSE(saves->GetSave(2)->invalid);
+    EXPECT_TRUE(saves->GetSave(3)->invalid);
+    EXPECT_EQ(saves->GetSave(3)->fileName, "strategy_save_user_3");
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"3 Cannot read file structure of save file $saves:strategy_save_user_3.save"});
+}
+
 TEST_F(SaveFolder, AutomaticSavesRotatePerType)
 {
     struct Case {

@@ -23,15 +23,21 @@ public:
     uchar* GetData() { return m_pData; }
     const uchar* GetData() const { return m_pData; }
     bool Eof() const { return m_iPosition == m_iSize; }
-    // Whether n more bytes fit at the position without growing; then
-    // WriteInRoom writes them as Write would, without a call.
-    bool HasRoom(uint n) const { return m_iPosition <= m_iCapacity && n <= m_iCapacity - m_iPosition; }
-    void WriteInRoom(const void* source, uint n)
+    // The next n bytes at the position for the caller to fill, as Write
+    // would have written them: their address, with the position (and the
+    // size, where it passes it) moved past them. The storage grows as Write
+    // grows it (at least doubling); null, and nothing moved, when no room
+    // could be made. The position never passes the capacity, so one
+    // comparison decides whether they fit.
+    uchar* TakeRoom(uint n)
     {
-        __builtin_memcpy(m_pData + m_iPosition, source, n);
+        if (n > m_iCapacity - m_iPosition)
+            return TakeRoomGrowing(n);
+        uchar* bytes = m_pData + m_iPosition;
         m_iPosition += n;
         if (m_iSize < m_iPosition)
             m_iSize = m_iPosition;
+        return bytes;
     }
     // The next n bytes in place with the position moved past them, as Read
     // would copy them; null, and nothing moved, when fewer remain.
@@ -53,6 +59,8 @@ public:
     void Reallocate(uint n);
 
 private:
+    uchar* TakeRoomGrowing(uint n);
+
     uchar* m_pData;
     uint m_iCapacity;
     uint m_iPosition;

@@ -124,6 +124,10 @@ public:
 protected:
     Array<TOCItem> m_TOC;
     HashMap<uint, int> m_AddressMap; // key -> table-of-contents index (the first item of a key)
+    // A writer gives its keys itself, 1, 2, 3... in turn: it finds the item
+    // of key k at m_KeyIndex[k - 1] (-1 for none) instead of in the map.
+    Array<int> m_KeyIndex;
+    bool m_bDenseKeys = false;
     Array<const char*> m_Strings;
 };
 
@@ -160,8 +164,8 @@ public:
     void WriteDString(const BaseString<CStrTraits>& text);
     void WriteUnicodeString(const wchar* text);
     void WritePointer(const void* pointer);
-    // The values of a fixed size go straight into a memory stream's buffer
-    // when it has room: no call per value.
+    // The values of a fixed size are made in place in a memory stream's
+    // buffer: no call and no copy per value.
     void WriteBool(bool value) { PutTaggedValue(ST_BOOL, value ? 1 : 0); }
     void WriteInt8(signed char value) { PutTaggedValue(ST_INT8, static_cast<uchar>(value)); }
     void WriteUInt8(uchar value) { PutTaggedValue(ST_UINT8, value); }
@@ -174,10 +178,11 @@ public:
     void WriteDouble(double value)
     {
         const auto bits = __builtin_bit_cast(uint64, value);
-        uchar bytes[8];
-        StoreLE32(bytes, static_cast<uint>(bits));
-        StoreLE32(bytes + 4, static_cast<uint>(bits >> 32));
-        PutTagged(ST_DOUBLE, bytes);
+        PutFilled<9>(9, [&](uchar* at) {
+            at[0] = ST_DOUBLE;
+            StoreLE32(at + 1, static_cast<uint>(bits));
+            StoreLE32(at + 5, static_cast<uint>(bits >> 32));
+        });
     }
     // The math types are written in their memory order: any type made of
     // the right number of floats.
@@ -194,70 +199,85 @@ public:
     void WriteValidator(uchar value);
 
 private:
-    // Into a memory stream's buffer with room the bytes go straight in;
-    // anything else through the stream.
+    // Room for n bytes at a memory stream's position, taken as the stream's
+    // write would take it (the buffer grows); null for a stream of another
+    // kind or a buffer that could not grow.
+    uchar* Room(uint n)
+    {
+        MemoryBuffer* buffer = m_pMemory ? m_pMemory->GetBuffer() : nullptr;
+        return buffer ? buffer->TakeRoom(n) : nullptr;
+    }
+    // n bytes (at most Max) made by fill: into a memory stream's buffer they
+    // are made in place, with one bounds check and no call; otherwise on
+    // the stack and written through the stream.
+    template <uint Max, class Fill> void PutFilled(uint n, Fill fill)
+    {
+        if (uchar* at = Room(n)) {
+            fill(at);
+            return;
+        }
+        uchar bytes[Max];
+        fill(bytes);
+        PutStream(bytes, n);
+    }
     void Put(const void* data, uint size)
     {
-        if (m_pMemory) {
-            MemoryBuffer* buffer = m_pMemory->GetBuffer();
-            if (buffer && buffer->HasRoom(size)) {
-                buffer->WriteInRoom(data, size);
-                return;
-            }
+        if (!size)
+            return;
+        if (uchar* at = Room(size)) {
+            __builtin_memcpy(at, data, size);
+            return;
         }
         PutStream(data, size);
     }
     void PutStream(const void* data, uint size);
-    // A tag and its value, written as one piece (of a size known here, so
-    // that the copies stay inline).
-    template <uint N> void PutTagged(uchar tag, const uchar (&value)[N])
-    {
-        uchar bytes[1 + N];
-        bytes[0] = tag;
-        __builtin_memcpy(bytes + 1, value, N);
-        Put(bytes, 1 + N);
-    }
     void PutTaggedValue(uchar tag, uchar value)
     {
-        const uchar bytes[2] = {tag, value};
-        Put(bytes, 2);
+        PutFilled<2>(2, [&](uchar* at) {
+            at[0] = tag;
+            at[1] = value;
+        });
     }
     void PutTaggedUInt16(uchar tag, ushort value)
     {
-        uchar bytes[2];
-        StoreLE16(bytes, value);
-        PutTagged(tag, bytes);
+        PutFilled<3>(3, [&](uchar* at) {
+            at[0] = tag;
+            StoreLE16(at + 1, value);
+        });
     }
     void PutTaggedWord(uchar tag, uint value)
     {
-        uchar bytes[4];
-        StoreLE32(bytes, value);
-        PutTagged(tag, bytes);
+        PutFilled<5>(5, [&](uchar* at) {
+            at[0] = tag;
+            StoreLE32(at + 1, value);
+        });
     }
     void PutTaggedUInt32(uint value) { PutTaggedWord(ST_UINT32, value); }
     // An outer tag, then a tagged unsigned 32-bit value (strings, pointers,
     // references), as one piece.
     void PutTwiceTagged(uchar tag, uint value)
     {
-        uchar bytes[6] = {tag, ST_UINT32};
-        StoreLE32(bytes + 2, value);
-        Put(bytes, 6);
+        PutFilled<6>(6, [&](uchar* at) {
+            at[0] = tag;
+            at[1] = ST_UINT32;
+            StoreLE32(at + 2, value);
+        });
     }
     // At most 16 floats (a 4 x 4 matrix), each from the value's memory
     // (0 past its size); the tag and the values go as one.
     void WriteFloats(uchar tag, const void* data, size_t size, uint count)
     {
         const auto* floats = static_cast<const uchar*>(data);
-        uchar bytes[1 + 16 * 4];
-        bytes[0] = tag;
         const uint n = count < 16 ? count : 16;
-        for (uint i = 0; i < n; ++i) {
-            uint bits = 0;
-            if ((i + 1) * 4 <= size)
-                __builtin_memcpy(&bits, floats + i * 4, 4);
-            StoreLE32(bytes + 1 + i * 4, bits);
-        }
-        Put(bytes, 1 + n * 4);
+        PutFilled<1 + 16 * 4>(1 + n * 4, [&](uchar* at) {
+            at[0] = tag;
+            for (uint i = 0; i < n; ++i) {
+                uint bits = 0;
+                if ((i + 1) * 4 <= size)
+                    __builtin_memcpy(&bits, floats + i * 4, 4);
+                StoreLE32(at + 1 + i * 4, bits);
+            }
+        });
     }
     void WriteHeader();
 

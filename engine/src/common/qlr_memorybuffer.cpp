@@ -34,12 +34,21 @@ bool MemoryBuffer::Grow(uint n)
 
 void MemoryBuffer::Write(const void* source, uint n)
 {
-    if (n == 0 || n > 0xFFFFFFFFu - m_iPosition || !Grow(m_iPosition + n))
+    if (n == 0)
         return;
-    CopyBytes(m_pData + m_iPosition, source, n);
+    if (uchar* bytes = TakeRoom(n))
+        CopyBytes(bytes, source, n);
+}
+
+uchar* MemoryBuffer::TakeRoomGrowing(uint n)
+{
+    if (n == 0 || n > 0xFFFFFFFFu - m_iPosition || !Grow(m_iPosition + n))
+        return nullptr;
+    uchar* bytes = m_pData + m_iPosition;
     m_iPosition += n;
     if (m_iSize < m_iPosition)
         m_iSize = m_iPosition;
+    return bytes;
 }
 
 int MemoryBuffer::Read(void* destination, uint n)

@@ -154,6 +154,10 @@ const char* SerializeAdapter::GetTypeName(int index) const
 
 int SerializeAdapter::FindTOCItemIndex(uint address) const
 {
+    if (m_bDenseKeys && address) {
+        const uint at = address - 1;
+        return at < m_KeyIndex.Count() ? m_KeyIndex[at] : -1;
+    }
     int index;
     return m_AddressMap.Find(address, index) ? index : -1;
 }
@@ -176,6 +180,7 @@ bool SerializeAdapter::IsStored(uint address) const
 SerializeOutputAdapter::SerializeOutputAdapter(uint type, ushort major, ushort minor, COutputStream* stream)
     : m_pStream(stream), m_pMemory(dynamic_cast<CMemoryOutputStream*>(stream))
 {
+    m_bDenseKeys = true;
     m_Header.type = type;
     m_Header.version = static_cast<uint>(major) << 16 | minor;
     WriteHeader();
@@ -226,8 +231,15 @@ int SerializeOutputAdapter::AddObjectReference(uint type, const void* address)
         return i;
     TOCItem item{type, -1, key, 0, 0, 0};
     i = m_TOC.Insert(item);
-    if (i < 0 || !m_AddressMap.Insert(key, i))
+    // The key list reaches up to the key (keys given to pointers alone have
+    // no item); key 0, a null address, goes in the map.
+    while (key && m_KeyIndex.Count() < key)
+        if (m_KeyIndex.Insert(-1) < 0)
+            break;
+    if (i < 0 || (key ? m_KeyIndex.Count() < key : !m_AddressMap.Insert(key, i)))
         m_bWriteError = true;
+    else if (key)
+        m_KeyIndex[key - 1] = i;
     return i;
 }
 
@@ -300,19 +312,19 @@ bool SerializeOutputAdapter::Close()
     PutTaggedUInt32(m_Stored.Count());
     for (int index : m_Stored) {
         const TOCItem& item = m_TOC[static_cast<uint>(index)];
-        uchar bytes[TOC_ITEM_SIZE];
-        bytes[0] = ST_UINT32;
-        StoreLE32(bytes + 1, SwapBytes(item.type));
-        bytes[5] = ST_UINT32;
-        StoreLE32(bytes + 6, static_cast<uint>(item.name));
-        bytes[10] = ST_POINTER;
-        bytes[11] = ST_UINT32;
-        StoreLE32(bytes + 12, item.address);
-        bytes[16] = ST_UINT32;
-        StoreLE32(bytes + 17, item.offset);
-        bytes[21] = ST_UINT32;
-        StoreLE32(bytes + 22, item.size);
-        Put(bytes, TOC_ITEM_SIZE);
+        PutFilled<TOC_ITEM_SIZE>(TOC_ITEM_SIZE, [&](uchar* bytes) {
+            bytes[0] = ST_UINT32;
+            StoreLE32(bytes + 1, SwapBytes(item.type));
+            bytes[5] = ST_UINT32;
+            StoreLE32(bytes + 6, static_cast<uint>(item.name));
+            bytes[10] = ST_POINTER;
+            bytes[11] = ST_UINT32;
+            StoreLE32(bytes + 12, item.address);
+            bytes[16] = ST_UINT32;
+            StoreLE32(bytes + 17, item.offset);
+            bytes[21] = ST_UINT32;
+            StoreLE32(bytes + 22, item.size);
+        });
     }
     m_Header.stringsOffset = static_cast<uint>(m_pStream->GetCurrentPosition());
     m_Header.tocSize = m_Header.stringsOffset - m_Header.tocOffset;

@@ -148,17 +148,34 @@ void SaveManager::ScanFile(const char* name, const char* prefix)
 
     const std::string path = "$saves:" + asFound;
     auto record = std::make_unique<SaveInfo>();
-    qlr::MemoryBuffer file(1024);
+    // The list needs the header record alone: the file's first bytes and its
+    // tables are read, not the picture and the content between them. A
+    // record that runs past the first bytes is read again from the whole
+    // file.
+    qlr::MemoryBuffer file(4096);
+    qlr::uint head = 0;
+    bool opened = LoadSaveFileHeader(path.c_str(), file, head);
     bool read = false;
-    if (LoadSaveFile(path.c_str(), file)) {
+    bool whole = false;
+    for (;;) {
+        if (!opened)
+            break;
         SaveFileReader reader(file);
         if (reader.IsValid())
             read = reader.ReadHeader(*record);
-        if (!read)
-            qlr::LogSeamF(3, "Cannot read file structure of save file %s", path.c_str());
-    } else {
-        qlr::LogSeamF(3, "Cannot open save file %s", path.c_str());
+        const int reached = reader.GetAdapter().GetStream()->GetCurrentPosition();
+        if (whole || !reader.IsValid() || reached <= static_cast<int>(head))
+            break;
+        record = std::make_unique<SaveInfo>();
+        read = false;
+        whole = true;
+        file.Reallocate(file.GetSize());
+        opened = LoadSaveFile(path.c_str(), file);
     }
+    if (!opened)
+        qlr::LogSeamF(3, "Cannot open save file %s", path.c_str());
+    else if (!read)
+        qlr::LogSeamF(3, "Cannot read file structure of save file %s", path.c_str());
     record->invalid = !read;
     if (!read) {
         record->type = slotType;

@@ -1,5 +1,6 @@
 #include "ZeveDed/Shell/SaveFileReader.h"
 
+#include "common/qlr_endian.h"
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_filesystem.h"
 
@@ -83,4 +84,33 @@ bool LoadSaveFile(const char* path, qlr::MemoryBuffer& buffer)
 {
     qlr::FileSystem* fs = qlr::GetFileSystem();
     return fs && path && fs->LoadContent(qlr::ContentType(1), path, buffer);
+}
+
+bool LoadSaveFileHeader(const char* path, qlr::MemoryBuffer& buffer, qlr::uint& head)
+{
+    // The header, the record after it and the screenshot's length fit
+    // in this many bytes unless the record's texts are long.
+    constexpr int kHeadBytes = 2048;
+    head = 0;
+    qlr::FileSystem* fs = qlr::GetFileSystem();
+    qlr::VFile* file = fs && path ? fs->OpenChecked(path, qlr::FILEMODE_READ | qlr::FILEMODE_DIRECT) : nullptr;
+    if (!file)
+        return false;
+    const int length = file->GetLength();
+    qlr::uchar* bytes = length > 0 ? buffer.Append(static_cast<qlr::uint>(length)) : nullptr;
+    bool ok = length == 0 || bytes;
+    if (ok && length > 0) {
+        const int first = length < kHeadBytes ? length : kHeadBytes;
+        ok = file->Read(bytes, 0, first) == first;
+        // The table of contents (and the string table after it) to the end:
+        // an offset inside the first bytes takes the rest whole, one past
+        // the file nothing (the container's checks refuse it).
+        const int toc = ok && first >= 20 ? static_cast<int>(qlr::LoadLE32(bytes + 16) & 0x7FFFFFFFu) : length;
+        const int from = toc < first ? first : toc;
+        if (ok && from < length)
+            ok = file->Read(bytes + from, from, length - from) == length - from;
+        head = static_cast<qlr::uint>(first);
+    }
+    file->Close();
+    return ok;
 }
