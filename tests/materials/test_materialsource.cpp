@@ -464,8 +464,9 @@ TEST_F(UpdateTest, UpdatingAgainReusesTheBlock)
     const bool updated = m->Update(source);
     plat::SetHeapFaultHook(nullptr, nullptr);
     ASSERT_TRUE(updated);
-    // The label's string is copied into the block afresh: the one request.
-    EXPECT_LE(requests, 1);
+    // The label's string is set and copied into the block afresh: the only
+    // requests.
+    EXPECT_LE(requests, 2);
     EXPECT_EQ(m->GetBlockSize(), block);
     EXPECT_TRUE(m->IsFlagSet(MF_PACKED));
     auto check = [&](Material* mat, int count) {

@@ -71,41 +71,24 @@ QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, con
 
 // Infinite line against both faces (Moeller-Trumbore); u runs along e1 =
 // p1 - p0, v along e2 = p2 - p0, and both are written only on a hit. Inline,
-// for loops over many triangles; the library exports both as well.
-//
-// A line that misses is mostly turned away on the numerators of u and v,
-// compared against the determinant with its sign folded in, before any
-// division. Each of those early tests only rejects what the quotient tests
-// reject as well (a numerator above the determinant gives a quotient that
-// rounds above 1; one below -2^-100 times it a quotient below 0; a sum of
-// numerators beyond the determinant by 2^-20 of it a sum of quotients above
-// 1), and a line that passes them goes through the quotient tests: the
-// answers and coordinates are those of dividing first, bit for bit.
+// for loops over many triangles; the library exports both as well. The plain
+// steps are also the fastest form measured: tests on the numerators before
+// dividing (to skip a division for a line that misses) cost more in their
+// extra operations than the division they save.
 QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
                                                   const Vector3& e1, const Vector3& e2, float* u, float* v)
 {
-    const Vector3 h = Vector3::Cross(dir, e2);
-    const float det = Vector3::Dot(e1, h);
+    Vector3 h = Vector3::Cross(dir, e2);
+    float det = Vector3::Dot(e1, h);
     if (det > -0.001f && det < 0.001f)
         return false;
-    // Negating a numerator with a negative determinant is exact: the
-    // quotient keeps its sign and value.
-    const float flip = det < 0.0f ? -1.0f : 1.0f;
-    const float size = det * flip;
-    const Vector3 s = origin - p0;
-    const float un = Vector3::Dot(s, h);
-    const float uf = un * flip;
-    const float below = size * -0x1p-100f;
-    if (uf > size || uf < below)
+    Vector3 s = origin - p0;
+    float uu = Vector3::Dot(s, h) / det;
+    if (uu < 0.0f || uu > 1.0f)
         return false;
-    const Vector3 q = Vector3::Cross(s, e1);
-    const float vn = Vector3::Dot(dir, q);
-    const float vf = vn * flip;
-    if (vf < below || uf + vf > size * (1.0f + 0x1p-20f))
-        return false;
-    const float uu = un / det;
-    const float vv = vn / det;
-    if (uu < 0.0f || uu > 1.0f || vv < 0.0f || uu + vv > 1.0f)
+    Vector3 q = Vector3::Cross(s, e1);
+    float vv = Vector3::Dot(dir, q) / det;
+    if (vv < 0.0f || uu + vv > 1.0f)
         return false;
     *u = uu;
     *v = vv;
