@@ -170,6 +170,71 @@ TEST_F(FileTest, FixtureLoadsWithIncludes)
     EXPECT_TRUE(basalt->GetMaterial()->NeedsVertexProcessing());
 }
 
+// Read without keeping, each block's source lives in memory that serves
+// the next block again; every material is updated as a kept read does.
+TEST_F(FileTest, ReadingWithoutKeepingUpdatesEveryMaterial)
+{
+    Write("materials/materials.h", MAIN);
+    Write("materials/trees.h", TREES);
+    Write("materials/rocks.h", ROCKS);
+    MaterialSourceCollection loose(system, script);
+    ASSERT_TRUE(loose.LoadMaterialsFromScript("materials/materials.h", false)) << ::testing::PrintToString(log);
+    EXPECT_EQ(loose.GetMaterials().Count(), 0u);
+    Material* oak = system->FindMaterial("materials/trees/oak");
+    ASSERT_NE(oak, nullptr);
+    EXPECT_FLOAT_EQ(oak->GetScalar(V_SCALE), 0.75f);
+    ASSERT_NE(oak->GetTexture(V_DIFFUSE), nullptr);
+    EXPECT_EQ(oak->GetTexture(V_DIFFUSE)->count, 2u);
+    EXPECT_EQ(oak->GetSurfParms(), 0x80u | (3u << 24));
+    ASSERT_EQ(oak->GetNumDeformFuncs(), 2u);
+    EXPECT_EQ(oak->GetDeformFunc(0)->type, 7);
+    EXPECT_EQ(oak->GetDeformFunc(1)->parms[0]->ref, gScale);
+    oak->Release();
+    Material* basalt = system->FindMaterial("materials/rocks/basalt");
+    ASSERT_NE(basalt, nullptr);
+    EXPECT_TRUE(basalt->NeedsVertexProcessing());
+    ASSERT_NE(basalt->GetTexture(V_DIFFUSE), nullptr);
+    EXPECT_EQ(basalt->GetTexture(V_DIFFUSE)->ref, speed);
+    basalt->Release();
+}
+
+// Kept sources share their collection's memory. One taken out of the
+// collection outlives it, with its texts, variables and deform functions,
+// and stays editable; one destroyed in the collection goes at once.
+TEST_F(FileTest, SourceTakenOutOutlivesItsCollection)
+{
+    ASSERT_TRUE(LoadBlock("material \"materials/a\": Rec\n{\n\tdescription \"first of two\"\n\tcount 4\n"
+                          "\tdiffuse \"textures/x\", \"textures/y\" clamp\n\ttcmod shift 0.5 0.25\n}\n"
+                          "material \"materials/b\": Rec\n{\n\tcount 5\n}\n"));
+    MaterialSource* a = Source("materials/a");
+    ASSERT_NE(a, nullptr);
+    collection->RemoveMaterial(a);
+    collection->DestroyMaterial(Source("materials/b"));
+    delete collection;
+    collection = nullptr;
+
+    EXPECT_STREQ(a->GetDescription(), "first of two");
+    EXPECT_STREQ(a->GetVariable(CStr("count"))->GetText(), "4");
+    const std::string longText(200, '7');
+    ASSERT_NE(a->SetVariable(CStr("count"), CStr(longText.c_str())), nullptr);
+    ASSERT_NE(a->SetVariable(CStr("label"), CStr("new")), nullptr);
+    ASSERT_EQ(a->GetNumDeformFuncs(), 1u);
+    EXPECT_STREQ(a->GetDeformFuncs(0)->parms[1].GetText(), "0.25");
+    auto* tex = dynamic_cast<MaterialSource::MatSrcVarTexture*>(a->GetVariable(CStr("diffuse")));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->GetNumTextures(), 2u);
+    EXPECT_TRUE(tex->IsFlagSet("clamp"));
+    a->SetVariable(CStr("count"), CStr("6"));
+    a->UpdateMaterial();
+    EXPECT_EQ(a->GetMaterial()->GetInteger(V_COUNT), 6);
+    EXPECT_STREQ(a->GetMaterial()->GetString(V_LABEL), "new");
+    auto* copy = new MaterialSource(*a);
+    delete a;
+    EXPECT_STREQ(copy->GetVariable(CStr("label"))->GetText(), "new");
+    EXPECT_STREQ(copy->GetDescription(), "first of two");
+    delete copy;
+}
+
 // A read of material files that memory refuses fails, or reads every
 // material with its variables as the unfailed read did; the collection and
 // the material system it filled give everything back.

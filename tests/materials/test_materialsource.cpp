@@ -9,6 +9,7 @@
 
 #include "materials/qlr_vertexdeform.h"
 #include "matsrc_fixture.h"
+#include "plat_heap.h"
 
 using namespace qlr;
 using namespace matsrc;
@@ -191,6 +192,41 @@ TEST_F(MatSrcTest, TextureVariablesCopyDeeply)
     EXPECT_FLOAT_EQ(c->m_fAnimRate, 4.0f);
     t->ClearTextures();
     EXPECT_EQ(c->GetNumTextures(), 2u);
+}
+
+// Texts short enough to stay inside their variable and long ones, replaced
+// by each other and copied both ways.
+TEST_F(MatSrcTest, ShortAndLongTextsReplaceEachOther)
+{
+    const std::string longText(300, 'x');
+    const std::string longer = longText + " 1 2 3";
+    const std::string name = "materials/" + std::string(100, 'n');
+    MaterialSource source(CStr(name.c_str()), nullptr, cls);
+    EXPECT_EQ(std::strlen(source.GetName()), 110u);
+    source.SetDescription(CStr(longText.c_str()));
+    EXPECT_EQ(source.GetDescription(), longText);
+    source.SetDescription(CStr("short"));
+    EXPECT_STREQ(source.GetDescription(), "short");
+    const MaterialVarDef& def = *cls->GetVariableDef(V_LABEL);
+    const char* texts[] = {"a", longText.c_str(), "b c", longer.c_str(), longText.c_str(), "", "0.5"};
+    std::string want;
+    for (const char* text : texts) {
+        MaterialSource::MatSrcVar* v = source.SetVariable(def, CStr(text));
+        ASSERT_NE(v, nullptr);
+        if (*text)
+            want = text; // an empty text keeps the old one
+        EXPECT_EQ(v->GetText(), want);
+        MaterialSource copy(source);
+        EXPECT_EQ(copy.GetVariable(def)->GetText(), want);
+        EXPECT_STREQ(copy.GetName(), source.GetName());
+    }
+    // A text assigned from itself, inline and on the heap.
+    MaterialSource::MatSrcVar* v = source.GetVariable(def);
+    v->m_Text = v->GetText();
+    EXPECT_STREQ(v->GetText(), "0.5");
+    v->m_Text = longText.c_str();
+    v->m_Text = v->GetText();
+    EXPECT_EQ(v->GetText(), longText);
 }
 
 // ---- Update ------------------------------------------------------------------------------
@@ -394,6 +430,70 @@ TEST_F(UpdateTest, LoadedMaterialStaysLoadedAndFinalizesAgain)
     EXPECT_GT(m->GetBlockSize(), block);
     m->Unload();
     m->Unload();
+}
+
+// Rebuilding a material builds its records in the material system's scratch
+// memory and packs them into the block it had, when that is large enough:
+// an update from the same source asks the heap for nothing. A source that
+// needs more room gets a larger block; the values and the clones follow.
+TEST_F(UpdateTest, UpdatingAgainReusesTheBlock)
+{
+    source->SetVariable(*cls->GetVariableDef(V_COUNT), CStr("3"));
+    source->SetVariable(*cls->GetVariableDef(V_LABEL), CStr("deck"));
+    MaterialSource::MatSrcVarTexture* t = source->SetVariableTexture(*cls->GetVariableDef(V_DIFFUSE));
+    t->AddTexture("textures/a");
+    t->AddTexture("textures/b");
+    const uint shift = source->AddDeformFunc(*Deform(system, "tcmod shift"));
+    source->SetDeformFuncVariable(shift, 0, MaterialSource::VariableRef{gScale, nullptr});
+    source->SetDeformFuncVariable(shift, 1, CStr("0.25"));
+    ASSERT_TRUE(m->Update(source));
+    Material* clone = m->CreateClone(4);
+    ASSERT_NE(clone, nullptr);
+    const uint block = m->GetBlockSize();
+
+    source->SetVariable(*cls->GetVariableDef(V_COUNT), CStr("5"));
+    struct Counter {
+        static bool Count(size_t, void* user)
+        {
+            ++*static_cast<int*>(user);
+            return false;
+        }
+    };
+    int requests = 0;
+    plat::SetHeapFaultHook(&Counter::Count, &requests);
+    const bool updated = m->Update(source);
+    plat::SetHeapFaultHook(nullptr, nullptr);
+    ASSERT_TRUE(updated);
+    // The label's string is set and copied into the block afresh: the only
+    // requests.
+    EXPECT_LE(requests, 2);
+    EXPECT_EQ(m->GetBlockSize(), block);
+    EXPECT_TRUE(m->IsFlagSet(MF_PACKED));
+    auto check = [&](Material* mat, int count) {
+        EXPECT_EQ(mat->GetInteger(V_COUNT), count);
+        EXPECT_STREQ(mat->GetString(V_LABEL), "deck");
+        MaterialVarTexture* r = mat->GetTexture(V_DIFFUSE);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->count, 2u);
+        EXPECT_STREQ(r->Entry(0)->name, "textures/a");
+        EXPECT_STREQ(r->Entry(1)->name, "textures/b");
+        ASSERT_EQ(mat->GetNumDeformFuncs(), 1u);
+        EXPECT_EQ(mat->GetDeformFunc(0)->parms[0]->ref, gScale);
+        EXPECT_FLOAT_EQ(mat->GetDeformFunc(0)->parms[1]->value, 0.25f);
+    };
+    check(m, 5);
+    check(clone, 5);
+    EXPECT_EQ(clone->GetVariable(V_COUNT), m->GetVariable(V_COUNT));
+
+    source->SetVariable(*cls->GetVariableDef(V_XFORM), CStr("2 0 0 0 0 2"));
+    source->SetVariable(*cls->GetVariableDef(V_OFFSET), CStr("1 2 3 4"));
+    ASSERT_TRUE(m->Update(source));
+    EXPECT_GT(m->GetBlockSize(), block);
+    check(m, 5);
+    check(clone, 5);
+    EXPECT_FLOAT_EQ(m->GetMatrix(V_XFORM)[1][1], 2.0f);
+    EXPECT_FLOAT_EQ(clone->GetVector(V_OFFSET).z, 3.0f);
+    clone->Release();
 }
 
 TEST_F(UpdateTest, ChangingTheClassRebuildsTheMaterial)

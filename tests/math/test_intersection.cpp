@@ -406,6 +406,34 @@ TEST(IntersectionLineTriangle, DecidesAsTheQuotientsDoAtTheEdges)
     }
     EXPECT_GT(hits, 20000);
     EXPECT_GT(nearEdge, 10000) << "the edges were hit often enough to matter";
+
+    // Far outside the usual sizes: a quotient that rounds to -0 (taken, as
+    // -0 is not below 0), a determinant that overflows to infinity (every
+    // quotient 0), both faces; the signs of zero must agree as well.
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Extreme {
+        const char* what;
+        Vector3 origin, dir, p0, p1, p2;
+    };
+    const Extreme extremes[] = {
+        {"u rounds to -0", {-1e-30f, 0.25e18f, 5}, {0, 0, -1}, {0, 0, 0}, {1e18f, 0, 0}, {0, 1e18f, 0}},
+        {"v rounds to -0", {0.25e18f, -1e-30f, 5}, {0, 0, -1}, {0, 0, 0}, {1e18f, 0, 0}, {0, 1e18f, 0}},
+        {"u rounds to -0, back face", {-1e-30f, 0.25e18f, -5}, {0, 0, 1}, {0, 0, 0}, {0, 1e18f, 0}, {1e18f, 0, 0}},
+        {"determinant overflows", {-1e-30f, 0.5e20f, 5}, {0, 0, -1}, {0, 0, 0}, {1e20f, 0, 0}, {0, 1e20f, 0}},
+        {"determinant overflows, far off", {-3e20f, 0.5e20f, 5}, {0, 0, -1}, {0, 0, 0}, {1e20f, 0, 0}, {0, 1e20f, 0}},
+        {"infinite direction", {0.25f, 0.25f, 5}, {0, 0, -inf}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"u just above 1", {1.0000001f, 0, 5}, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"u + v just above 1", {0.5f, 0.50000006f, 5}, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"u + v just above 1, back face", {0.5f, 0.50000006f, -5}, {0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
+    };
+    for (const Extreme& e : extremes) {
+        float u = -7, v = -7, ru = -7, rv = -7;
+        const bool got = IntersectionLineTriangle(e.origin, e.dir, e.p0, e.p1, e.p2, &u, &v);
+        const bool want = plain(e.origin, e.dir, e.p0, e.p1, e.p2, &ru, &rv);
+        EXPECT_EQ(got, want) << e.what;
+        EXPECT_EQ(std::memcmp(&u, &ru, sizeof u), 0) << e.what << ": " << u << " / " << ru;
+        EXPECT_EQ(std::memcmp(&v, &rv, sizeof v), 0) << e.what << ": " << v << " / " << rv;
+    }
 }
 
 TEST(IntersectionSphere, RayBoxAndTriangleCases)

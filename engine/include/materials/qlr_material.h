@@ -347,7 +347,9 @@ private:
     void SetPropertyFromSource(const MaterialVarDef& property, const MaterialSource::MatSrcVar& var);
     float DeformParm(const FuncParm* parm) const;
     void AllocVariables(uint n);
-    void FreeVariables();
+    // With keepBlock, the table (the packed block) is handed over there
+    // with its size instead of freed.
+    void FreeVariables(void** keepBlock = nullptr, uint* keepSize = nullptr);
     void FreeRecord(MaterialVar* record, DataVarType type);
     DataVarType SlotType(uint index) const;
     template <class R> R* NewRecord(uint index);

@@ -12,6 +12,7 @@
 namespace qlr {
 
 class CParser;
+class MaterialSourcePool;
 class MaterialSystem;
 class ScriptModule;
 struct TToken;
@@ -66,6 +67,8 @@ private:
     ScriptModule* m_pScript = nullptr;
     Array<const char*> m_Files; // interned, in the order first met
     Array<uchar> m_Changed;     // one per file
+    // The memory of the sources the reader keeps (created with the first).
+    MaterialSourcePool* m_pPool = nullptr;
 };
 
 } // namespace qlr

@@ -5,10 +5,13 @@
 // a source into the material's typed records. Editing marks a source
 // changed so that only the files of changed materials are written again.
 #pragma once
+#include <new>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
 #include "common/qlr_variabledef.h"
+#include "materials/qlr_materialsourcetext.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -17,6 +20,7 @@ class Class;
 class Material;
 class MaterialClass;
 class MaterialSourceCollection;
+class MaterialSourcePool;
 class Matrix44;
 class Variable;
 struct FColor;
@@ -70,7 +74,7 @@ public:
         DataVarType m_Type = DVT_UNKNOWN;
         VariableRef m_Ref;
         const char* m_pName = nullptr;
-        String m_Text;
+        MaterialSourceText<32> m_Text;
         const ParmEnum* m_pConstant = nullptr;
         MaterialSource* m_pOwner = nullptr;
     };
@@ -135,8 +139,14 @@ public:
     MaterialSource();
     MaterialSource(CStr name, Material* material, MaterialClass* cls);
     MaterialSource(const MaterialSource& other);
+    // Copies every field but the memory the source lives in: a copy is
+    // allocated on its own.
     MaterialSource& operator=(const MaterialSource& other);
     ~MaterialSource();
+
+    // A source carved from a collection's pool gives its bytes back with
+    // the pool; any other goes back to the small-block allocator.
+    static void operator delete(MaterialSource* source, std::destroying_delete_t) noexcept;
 
     void Init(CStr name, Material* material, MaterialClass* cls);
 
@@ -195,6 +205,16 @@ public:
 private:
     friend class MaterialSourceCollection;
 
+    // A source whose variables and deform functions are carved from the
+    // pool as well; null when memory refuses it or its name.
+    static MaterialSource* NewInPool(MaterialSourcePool* pool, CStr name, Material* material, MaterialClass* cls);
+    template <class T> T* NewPart();
+    template <class T> T* CopyPart(const T& other);
+    MatSrcVar* CopyVariable(const MatSrcVar& var);
+    void DestroyVariable(MatSrcVar* var);
+    void DestroyDeformFunc(DeformFunc* func);
+    DeformFunc* NewDeformFunc(const ParmEnumMaterialDeform& desc);
+
     int GetVariableIndex(CStr name) const;
     MatSrcVar* FindVariable(CStr name) const;
     MatSrcVar* AddVariable(const MaterialVarDef& def);
@@ -205,13 +225,14 @@ private:
 
     MaterialSourceCollection* m_pCollection = nullptr;
     int m_iFileIndex = -1;
-    String m_Name;
+    MaterialSourceText<64> m_Name;
     Array<MatSrcVar*> m_Variables;
     Material* m_pMaterial = nullptr;
     MaterialClass* m_pClass = nullptr;
-    String m_Description;
+    MaterialSourceText<48> m_Description;
     bool m_bChanged = false;
     Array<DeformFunc*> m_Deforms;
+    MaterialSourcePool* m_pPool = nullptr; // the pool the source is carved from, or null
 };
 
 // A copy of a source variable of the same kind (plain, flags or texture).

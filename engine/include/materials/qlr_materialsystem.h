@@ -341,6 +341,13 @@ private:
     std::vector<Matrix34> m_Matrices34;
     std::vector<Vector4> m_Vectors;
     std::vector<Texture*> m_Textures;
+
+    // The scratch buffer in which Material::Update builds a material's
+    // records before it packs them: taken and given back under the lock,
+    // kept from one update to the next, freed with the system.
+    friend class Material;
+    uchar* m_pUpdateScratch = nullptr;
+    uint m_iUpdateScratchSize = 0;
 };
 
 // The material system: the one implementation of the module above.

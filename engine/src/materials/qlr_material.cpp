@@ -50,12 +50,50 @@ uint RecordSize(DataVarType type)
     }
 }
 
+// Update builds a material's records in a scratch buffer of its material
+// system (the slot table at its start, the records carved behind it), then
+// packs them into the material's block, which is the block of the previous
+// update whenever it is large enough: a rebuilt material costs no
+// allocation of its own.
+// The update running on this thread: whose records are carved from which
+// buffer, and the previous block kept for the packing.
+struct MaterialUpdateStaging {
+    const Material* owner = nullptr;
+    uchar* buffer = nullptr;
+    uint capacity = 0;
+    uint used = 0;
+    void* reuse = nullptr;
+    uint reuseSize = 0;
+};
+thread_local MaterialUpdateStaging* t_pMaterialUpdateStaging = nullptr;
+
+// Room for size bytes in the scratch buffer of the update of m, or null
+// (no such update, or the buffer is full: the caller allocates as usual).
+void* StageMaterialBytes(const Material* m, uint size)
+{
+    MaterialUpdateStaging* st = t_pMaterialUpdateStaging;
+    if (!st || st->owner != m || !st->buffer)
+        return nullptr;
+    const uint at = (st->used + 7u) & ~7u;
+    if (at > st->capacity || st->capacity - at < size)
+        return nullptr;
+    st->used = at + size;
+    return st->buffer + at;
+}
+
+bool IsMaterialStagingTable(const void* p)
+{
+    const MaterialUpdateStaging* st = t_pMaterialUpdateStaging;
+    return st && st->buffer && st->buffer == p;
+}
+
 // A texture name without its extension (cut at the last '.'), interned.
 const char* TextureName(const char* name)
 {
     char buffer[MAX_TEXTURE_NAME + 1];
-    std::strncpy(buffer, name, MAX_TEXTURE_NAME);
-    buffer[MAX_TEXTURE_NAME] = 0;
+    const size_t length = strnlen(name, MAX_TEXTURE_NAME);
+    std::memcpy(buffer, name, length);
+    buffer[length] = 0;
     if (char* dot = std::strrchr(buffer, '.'))
         *dot = 0;
     return CStr(buffer).Static().cstr();
@@ -200,6 +238,14 @@ void Material::AllocVariables(uint n)
         return;
     }
     const uint bytes = n * static_cast<uint>(sizeof(MaterialVar*));
+    if (void* staged = StageMaterialBytes(this, bytes)) {
+        // The whole scratch buffer counts as the block: nothing carved from
+        // it is freed on its own.
+        std::memset(staged, 0, bytes);
+        m_pVariables = static_cast<MaterialVar**>(staged);
+        m_iBlockSize = t_pMaterialUpdateStaging->capacity;
+        return;
+    }
     auto* table = static_cast<MaterialVar**>(MemoryManager::Alloc(bytes));
     if (!table) {
         m_iNumVariables = 0;
@@ -243,7 +289,7 @@ void Material::FreeRecord(MaterialVar* record, DataVarType type)
         SmallBlockDelete(record, RecordSize(type) ? RecordSize(type) : sizeof(MaterialVar));
 }
 
-void Material::FreeVariables()
+void Material::FreeVariables(void** keepBlock, uint* keepSize)
 {
     for (uint d = 0; d < m_iNumDeforms; ++d)
         for (FuncParm* parm : m_pDeforms[d].parms)
@@ -257,8 +303,14 @@ void Material::FreeVariables()
         MemoryManager::Free(m_pDeforms);
     m_pDeforms = nullptr;
     m_iNumDeforms = 0;
-    if (m_pVariables != m_pEmptyVariables)
-        MemoryManager::Free(m_pVariables);
+    if (m_pVariables != m_pEmptyVariables && !IsMaterialStagingTable(m_pVariables)) {
+        if (keepBlock && !*keepBlock) {
+            *keepBlock = m_pVariables;
+            *keepSize = m_iBlockSize;
+        } else {
+            MemoryManager::Free(m_pVariables);
+        }
+    }
     m_pVariables = m_pEmptyVariables;
     m_iNumVariables = 0;
     m_iBlockSize = 0;
@@ -363,7 +415,16 @@ void Material::Finalize()
             for (const FuncParm* parm : root->m_pDeforms[d].parms)
                 if (parm)
                     size += Align(sizeof(FuncParm));
-        auto* block = static_cast<uchar*>(MemoryManager::Alloc(size));
+        // The block of the previous update serves again when it is large
+        // enough.
+        uchar* block = nullptr;
+        MaterialUpdateStaging* st = t_pMaterialUpdateStaging;
+        if (st && st->owner == root && st->reuse && st->reuseSize >= size) {
+            block = static_cast<uchar*>(st->reuse);
+            st->reuse = nullptr;
+        } else {
+            block = static_cast<uchar*>(MemoryManager::Alloc(size));
+        }
         if (!block)
             return; // stays unpacked; the separate records still serve
         std::memset(block, 0, size);
@@ -442,7 +503,9 @@ void Material::Finalize()
 
 template <class R> R* Material::NewRecord(uint index)
 {
-    void* p = SmallBlockNew(sizeof(R), nullptr, 0);
+    void* p = StageMaterialBytes(this, sizeof(R));
+    if (!p)
+        p = SmallBlockNew(sizeof(R), nullptr, 0);
     if (!p)
         return nullptr;
     auto* r = new (p) R();
@@ -594,15 +657,21 @@ MaterialVarTexture* Material::SetTexture(uint index, const char** names, uint co
         }
     }
     UnsetVariable(index);
-    void* p = SmallBlockNew(sizeof(MaterialVarTexture), nullptr, 0);
+    void* p = StageMaterialBytes(this, sizeof(MaterialVarTexture));
+    const bool staged = p != nullptr;
+    if (!p)
+        p = SmallBlockNew(sizeof(MaterialVarTexture), nullptr, 0);
     if (!p)
         return nullptr;
     auto* r = new (p) MaterialVarTexture();
     std::memset(static_cast<void*>(r), 0, sizeof *r);
     if (count > 1) {
-        r->entries = static_cast<TextureMap*>(MemoryManager::Alloc(count * static_cast<uint>(sizeof(TextureMap))));
+        const uint bytes = count * static_cast<uint>(sizeof(TextureMap));
+        void* entries = staged ? StageMaterialBytes(this, bytes) : nullptr;
+        r->entries = static_cast<TextureMap*>(entries ? entries : MemoryManager::Alloc(bytes));
         if (!r->entries) {
-            SmallBlockDelete(r, sizeof *r);
+            if (!staged)
+                SmallBlockDelete(r, sizeof *r);
             return nullptr;
         }
         std::memset(r->entries, 0, count * sizeof(TextureMap));
@@ -1350,10 +1419,42 @@ bool Material::Update(const MaterialSource* source)
         root->m_iLoadCount = 1;
         root->Unload();
     }
-    root->FreeVariables();
+    MaterialUpdateStaging staging;
+    MaterialUpdateStaging* outer = t_pMaterialUpdateStaging;
+    root->FreeVariables(&staging.reuse, &staging.reuseSize);
     root->InitDefaults();
-    if (root->m_pClass)
-        root->AllocVariables(root->m_pClass->GetNumVariables());
+    const uint numSlots = root->m_pClass ? root->m_pClass->GetNumVariables() : 0;
+    if (numSlots) {
+        // Room for the table and, generously, every record the source can set.
+        uint need = 1024 + numSlots * 8u;
+        if (source) {
+            need += source->GetNumVariables() * 96u + source->GetNumDeformFuncs() * 96u;
+            for (uint i = 0; i < source->GetNumVariables(); ++i) {
+                const MaterialSource::MatSrcVar* var = source->GetVariable(i);
+                if (var && var->GetType() == DVT_TEXTURE)
+                    need += static_cast<const MaterialSource::MatSrcVarTexture*>(var)->GetNumTextures() * 16u;
+            }
+        }
+        if (system && system->m_pUpdateScratch && system->m_iUpdateScratchSize < need) {
+            MemoryManager::Free(system->m_pUpdateScratch);
+            system->m_pUpdateScratch = nullptr;
+            system->m_iUpdateScratchSize = 0;
+        }
+        if (system && !system->m_pUpdateScratch) {
+            const uint capacity = need < 16384 ? 16384 : need;
+            system->m_pUpdateScratch = static_cast<uchar*>(MemoryManager::Alloc(capacity));
+            system->m_iUpdateScratchSize = system->m_pUpdateScratch ? capacity : 0;
+        }
+        if (system && system->m_pUpdateScratch) {
+            staging.owner = root;
+            staging.buffer = system->m_pUpdateScratch;
+            staging.capacity = system->m_iUpdateScratchSize;
+            system->m_pUpdateScratch = nullptr;
+            system->m_iUpdateScratchSize = 0;
+            t_pMaterialUpdateStaging = &staging;
+        }
+        root->AllocVariables(numSlots);
+    }
 
     const uint numVars = source ? source->GetNumVariables() : 0;
     for (uint i = 0; i < numVars; ++i) {
@@ -1376,7 +1477,8 @@ bool Material::Update(const MaterialSource* source)
     const uint numFuncs = source ? source->GetNumDeformFuncs() : 0;
     if (numFuncs) {
         const uint bytes = numFuncs * static_cast<uint>(sizeof(CFunc));
-        auto* funcs = static_cast<CFunc*>(MemoryManager::Alloc(bytes));
+        void* stagedFuncs = StageMaterialBytes(root, bytes);
+        auto* funcs = static_cast<CFunc*>(stagedFuncs ? stagedFuncs : MemoryManager::Alloc(bytes));
         if (funcs) {
             std::memset(static_cast<void*>(funcs), 0, bytes);
             root->m_pDeforms = funcs;
@@ -1388,7 +1490,9 @@ bool Material::Update(const MaterialSource* source)
                 root->m_iFlags |= f.type >= 1 && f.type <= 3 ? MF_VERTEXPROCESSING : MF_NEEDTMAT;
                 const uint n = src->numParms < 4 ? src->numParms : 4;
                 for (uint p = 0; p < n; ++p) {
-                    void* mem = SmallBlockNew(sizeof(FuncParm), nullptr, 0);
+                    void* mem = StageMaterialBytes(root, sizeof(FuncParm));
+                    if (!mem)
+                        mem = SmallBlockNew(sizeof(FuncParm), nullptr, 0);
                     if (!mem)
                         continue;
                     auto* parm = new (mem) FuncParm();
@@ -1409,6 +1513,20 @@ bool Material::Update(const MaterialSource* source)
     }
 
     root->Finalize();
+    t_pMaterialUpdateStaging = outer;
+    if (staging.buffer) {
+        // Unpacked (no memory for the block): the scratch buffer stays with
+        // the material as its block; else it waits for the next update.
+        const bool kept = root->m_pVariables == reinterpret_cast<MaterialVar**>(staging.buffer);
+        if (!kept && !system->m_pUpdateScratch) {
+            system->m_pUpdateScratch = staging.buffer;
+            system->m_iUpdateScratchSize = staging.capacity;
+        } else if (!kept) {
+            MemoryManager::Free(staging.buffer);
+        }
+    }
+    if (staging.reuse)
+        MemoryManager::Free(staging.reuse);
     if (loadCount) {
         root->Load();
         root->m_iLoadCount = loadCount;

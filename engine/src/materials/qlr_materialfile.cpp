@@ -13,6 +13,7 @@
 #include "files/qlr_tparser.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsourcepool.h"
 #include "materials/qlr_materialsystem.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
@@ -149,10 +150,14 @@ MaterialSourceCollection& MaterialSourceCollection::operator=(const MaterialSour
 
 MaterialSourceCollection::~MaterialSourceCollection()
 {
+    // The sources carved from the pool run their destructors only; the
+    // pool's chunks go at once with its last reference.
     for (MaterialSource* s : m_Materials)
         delete s;
     m_Materials.Clear();
     m_Names.Clear();
+    if (m_pPool)
+        m_pPool->Release();
 }
 
 MaterialSource* MaterialSourceCollection::FindMaterial(CStr name) const
@@ -632,6 +637,21 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
     EParser parser;
     if (parser.Parse(fileName, true) != PE_OK)
         return false;
+    // Kept sources are carved from the collection's pool; the others, which
+    // live for one block each, from a pool of this reading, whose memory
+    // serves again for every block.
+    if (keep && !m_pPool)
+        m_pPool = MaterialSourcePool::Create();
+    MaterialSourcePool* pool = keep ? m_pPool : MaterialSourcePool::Create();
+    struct PoolReference {
+        MaterialSourcePool* pool;
+        bool own;
+        ~PoolReference()
+        {
+            if (own && pool)
+                pool->Release();
+        }
+    } poolReference{pool, !keep};
     const MaterialVarDef* physical = m_pSystem->FindProperty(CStr("physmaterial"));
     bool result = true;
     Reader reader{*this, parser, result};
@@ -665,6 +685,8 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
             if (!added)
                 delete source;
             source = nullptr;
+            if (!keep && pool && pool->GetRefCount() == 1)
+                pool->Rewind();
             if (keep && !added) {
                 LogSeamF(4, "%s: no memory to keep the materials", fileName.cstr());
                 result = false;
@@ -755,11 +777,16 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                 result = false;
                 continue;
             }
-            source = new MaterialSource(CStr(name), material, material ? material->GetMaterialClass() : nullptr);
-            // The copy of the name comes out empty when memory refuses it.
-            if (source && std::strcmp(source->GetName(), name) != 0) {
-                delete source;
-                source = nullptr;
+            MaterialClass* sourceClass = material ? material->GetMaterialClass() : nullptr;
+            if (pool) {
+                source = MaterialSource::NewInPool(pool, CStr(name), material, sourceClass);
+            } else {
+                source = new MaterialSource(CStr(name), material, sourceClass);
+                // The copy of the name comes out empty when memory refuses it.
+                if (source && std::strcmp(source->GetName(), name) != 0) {
+                    delete source;
+                    source = nullptr;
+                }
             }
             if (!source) {
                 LogSeamF(4, "%s: no memory for material '%s'", fileName.cstr(), name);

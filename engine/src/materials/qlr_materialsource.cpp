@@ -10,6 +10,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialfile.h"
+#include "materials/qlr_materialsourcepool.h"
 #include "materials/qlr_materialsystem.h"
 #include "math/qlr_matrix.h"
 
@@ -237,19 +238,94 @@ MaterialSource::~MaterialSource()
     FreeDeformFuncs();
 }
 
+void MaterialSource::operator delete(MaterialSource* source, std::destroying_delete_t) noexcept
+{
+    MaterialSourcePool* pool = source->m_pPool;
+    source->~MaterialSource();
+    if (pool)
+        pool->Release();
+    else
+        SmallBlockDelete(source, sizeof(MaterialSource));
+}
+
+MaterialSource* MaterialSource::NewInPool(MaterialSourcePool* pool, CStr name, Material* material, MaterialClass* cls)
+{
+    void* p = pool ? pool->Alloc(sizeof(MaterialSource)) : nullptr;
+    if (!p)
+        return nullptr;
+    auto* source = new (p) MaterialSource(name, material, cls);
+    source->m_pPool = pool;
+    pool->AddRef();
+    // The copy of the name comes out empty when memory refuses it.
+    if (std::strcmp(source->GetName(), name.cstr() ? name.cstr() : "") != 0) {
+        delete source;
+        return nullptr;
+    }
+    return source;
+}
+
+template <class T> T* MaterialSource::NewPart()
+{
+    if (!m_pPool)
+        return new T();
+    void* p = m_pPool->Alloc(sizeof(T));
+    return p ? new (p) T() : nullptr;
+}
+
+template <class T> T* MaterialSource::CopyPart(const T& other)
+{
+    if (!m_pPool)
+        return new T(other);
+    void* p = m_pPool->Alloc(sizeof(T));
+    return p ? new (p) T(other) : nullptr;
+}
+
+MaterialSource::MatSrcVar* MaterialSource::CopyVariable(const MatSrcVar& var)
+{
+    if (!m_pPool)
+        return CloneSourceVariable(var);
+    if (var.m_Type == DVT_TEXTURE)
+        if (auto* t = dynamic_cast<const MatSrcVarTexture*>(&var))
+            return CopyPart(*t);
+    if (var.m_Type == DVT_FLAGS || var.m_Type == DVT_TEXTURE)
+        if (auto* f = dynamic_cast<const MatSrcVarFlags*>(&var))
+            return CopyPart(*f);
+    return CopyPart(var);
+}
+
+void MaterialSource::DestroyVariable(MatSrcVar* var)
+{
+    if (!var)
+        return;
+    if (m_pPool)
+        var->~MatSrcVar(); // its bytes go with the pool
+    else
+        delete var;
+}
+
+void MaterialSource::DestroyDeformFunc(DeformFunc* func)
+{
+    if (!func)
+        return;
+    if (m_pPool)
+        func->~DeformFunc();
+    else
+        delete func;
+}
+
 void MaterialSource::CopyLists(const MaterialSource& other)
 {
     FreeVariables();
     FreeDeformFuncs();
     for (const MatSrcVar* v : other.m_Variables) {
-        MatSrcVar* copy = CloneSourceVariable(*v);
+        MatSrcVar* copy = CopyVariable(*v);
         if (!copy)
             continue;
         copy->m_pOwner = this;
         m_Variables.Insert(copy);
     }
     for (const DeformFunc* f : other.m_Deforms) {
-        auto* copy = new DeformFunc(*f);
+        auto* copy = CopyPart(*f);
         if (copy)
             m_Deforms.Insert(copy);
     }
@@ -307,9 +383,9 @@ MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def
         return nullptr;
     MatSrcVar* v = nullptr;
     switch (def.Type()) {
-    case DVT_TEXTURE: v = new MatSrcVarTexture(); break;
-    case DVT_FLAGS: v = new MatSrcVarFlags(); break;
-    default: v = new MatSrcVar(); break;
+    case DVT_TEXTURE: v = NewPart<MatSrcVarTexture>(); break;
+    case DVT_FLAGS: v = NewPart<MatSrcVarFlags>(); break;
+    default: v = NewPart<MatSrcVar>(); break;
     }
     if (!v)
         return nullptr;
@@ -321,7 +397,7 @@ MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def
     if (m_Variables.Capacity() == 0)
         m_Variables.SetCapacity(8);
     if (m_Variables.Insert(v) < 0) {
-        delete v;
+        DestroyVariable(v);
         return nullptr;
     }
     m_bChanged = true;
@@ -401,14 +477,14 @@ void MaterialSource::DeleteVariable(CStr name)
 {
     const int i = GetVariableIndex(name);
     if (i >= 0)
-        delete m_Variables.RemoveAtSwap(static_cast<uint>(i));
+        DestroyVariable(m_Variables.RemoveAtSwap(static_cast<uint>(i)));
     m_bChanged = true;
 }
 
 void MaterialSource::FreeVariables()
 {
     for (MatSrcVar* v : m_Variables)
-        delete v;
+        DestroyVariable(v);
     m_Variables.Clear();
     m_bChanged = true;
 }
@@ -416,15 +492,13 @@ void MaterialSource::FreeVariables()
 void MaterialSource::FreeDeformFuncs()
 {
     for (DeformFunc* f : m_Deforms)
-        delete f;
+        DestroyDeformFunc(f);
     m_Deforms.Clear();
 }
 
-namespace {
-
-MaterialSource::DeformFunc* NewDeformFunc(const ParmEnumMaterialDeform& desc)
+MaterialSource::DeformFunc* MaterialSource::NewDeformFunc(const ParmEnumMaterialDeform& desc)
 {
-    auto* f = new MaterialSource::DeformFunc();
+    auto* f = NewPart<DeformFunc>();
     if (!f)
         return nullptr;
     f->type = desc.parm.value.i;
@@ -436,15 +510,13 @@ MaterialSource::DeformFunc* NewDeformFunc(const ParmEnumMaterialDeform& desc)
     return f;
 }
 
-} // namespace
-
 uint MaterialSource::AddDeformFunc(const ParmEnumMaterialDeform& desc)
 {
     m_bChanged = true;
     DeformFunc* f = NewDeformFunc(desc);
     const int index = f ? m_Deforms.Insert(f) : -1;
     if (index < 0) {
-        delete f;
+        DestroyDeformFunc(f);
         return 0xFFFFFFFFu;
     }
     return static_cast<uint>(index);
@@ -455,7 +527,7 @@ uint MaterialSource::InsertDeformFunc(const ParmEnumMaterialDeform& desc, uint i
     m_bChanged = true;
     DeformFunc* f = NewDeformFunc(desc);
     if (!f || m_Deforms.Insert(f) < 0) {
-        delete f;
+        DestroyDeformFunc(f);
         return m_Deforms.Count();
     }
     if (index > m_Deforms.Count() - 1)
@@ -469,7 +541,7 @@ uint MaterialSource::InsertDeformFunc(const ParmEnumMaterialDeform& desc, uint i
 void MaterialSource::RemoveDeformFunc(uint index)
 {
     if (index < m_Deforms.Count())
-        delete m_Deforms.RemoveAt(index);
+        DestroyDeformFunc(m_Deforms.RemoveAt(index));
     m_bChanged = true;
 }
 
@@ -482,13 +554,13 @@ void MaterialSource::UpdateDeformFunc(uint index, const DeformFunc& func)
 
 bool MaterialSource::AppendDeformFunc(const DeformFunc& func)
 {
-    auto* f = new DeformFunc(func);
+    auto* f = CopyPart(func);
     bool whole = f != nullptr;
     // A parameter text the copy could not take comes out empty.
     for (int i = 0; whole && i < 4; ++i)
         whole = std::strcmp(f->parms[i].m_Text.cstr(), func.parms[i].m_Text.cstr()) == 0;
     if (!whole || m_Deforms.Insert(f) < 0) {
-        delete f;
+        DestroyDeformFunc(f);
         return false;
     }
     m_bChanged = true;

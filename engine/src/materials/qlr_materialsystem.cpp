@@ -79,6 +79,7 @@ MaterialSystem::~MaterialSystem()
         if (m_Textures[i])
             m_Textures[i]->Release();
     m_Textures.clear();
+    MemoryManager::Free(m_pUpdateScratch);
     if (s_pCurrent == this)
         s_pCurrent = nullptr;
 }
