@@ -25,6 +25,7 @@
 #include "ZeveDed/Strategy/ObjectiveList.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "bridge_fixture.h"
+#include "island_save_session.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "standins/GameStandIns.h"
@@ -307,44 +308,14 @@ void Build(CGame g)
 }
 )";
 
-class ObjectivesInASave : public BridgeTest {
+class ObjectivesInASave : public IslandSaveSession {
 protected:
     void SetUp() override
     {
-        BridgeTest::SetUp();
+        IslandSaveSession::SetUp();
         Definitions("<entdef class=\"World\"/>\n<entdef class=\"IslandModel\"/>\n");
         ASSERT_TRUE(LoadAndBind(kObjectiveSaveScript)) << LogText();
-        fsfix::Write(folder.File("data/worlds/Mission.ent"), "$ent World Mission {\n}\n");
-        std::filesystem::create_directories(folder.File("saves"));
-        ASSERT_TRUE(fs->Add(folder.File("saves").c_str(), 0, "saves", 1001));
-        SetUIManager(&ui);
-        environment.reset(gamestandins::MakeEnvironmentManager());
-        SetEnvironmentManager(environment.get());
-        SetMusicPlayer(&music);
-        worlds.SetCurrent();
-        framework.m_gameModule = context;
-        ASSERT_TRUE(framework.InitCampaign());
-        game = dynamic_cast<CGame*>(context->New("MyGame", true, nullptr));
-        ASSERT_NE(game, nullptr);
-        SetGame(game);
-        island = std::make_unique<IslandModel>("Medusa", "Medusa", "");
-        island->SetCustomWorld("worlds/Mission.ent");
-        game->AddIsland(island.get());
-        game->AddPlayer("Neutral", 0u, 0u, 0u);
-        game->CreatePlayers();
-        game->RequestWorld("worlds/Mission.ent", true);
-        ASSERT_TRUE(game->ProcessWorldRequest());
-    }
-    void TearDown() override
-    {
-        SetGame(nullptr);
-        if (game)
-            game->Delete();
-        SetMusicPlayer(nullptr);
-        SetEnvironmentManager(nullptr);
-        SetUIManager(nullptr);
-        island.reset();
-        BridgeTest::TearDown();
+        StartIsland("$ent World Mission {\n}\n", &ui, true);
     }
     Objective* Goal() const
     {
@@ -363,13 +334,7 @@ protected:
         return titles;
     }
 
-    Framework framework{nullptr};
-    GameWorldManager worlds;
     RecordingUIManager ui;
-    std::unique_ptr<EnvironmentManager> environment;
-    gamestandins::StandInMusicPlayer music;
-    std::unique_ptr<IslandModel> island;
-    CGame* game = nullptr;
 };
 
 TEST_F(ObjectivesInASave, TheSavesObjectivesReplaceTheGamesAndTheScriptsNameThem)

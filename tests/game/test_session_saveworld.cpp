@@ -24,7 +24,7 @@
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/World/IslandModel.h"
-#include "bridge_fixture.h"
+#include "island_save_session.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -64,47 +64,16 @@ public:
     std::vector<std::string> asked;
 };
 
-class SavedWorld : public BridgeTest {
+class SavedWorld : public IslandSaveSession {
 protected:
     void SetUp() override
     {
-        BridgeTest::SetUp();
+        IslandSaveSession::SetUp();
         Definitions("<entdef class=\"World\"/>\n<entdef class=\"Scout\"/>\n<entdef class=\"IslandModel\"/>\n");
         ASSERT_TRUE(LoadAndBind(kSavedWorldScript)) << LogText();
-        fsfix::Write(folder.File("data/worlds/Mission.ent"),
-                     "$ent World Mission {\n}\n$ent Scout Scout1 {\n}\n$ent Scout Scout2 {\n}\n");
-        std::filesystem::create_directories(folder.File("saves"));
-        ASSERT_TRUE(fs->Add(folder.File("saves").c_str(), 0, "saves", 1001));
-
         ui.reset(new InterfaceUI());
-        SetUIManager(ui.get());
-        environment.reset(gamestandins::MakeEnvironmentManager());
-        SetEnvironmentManager(environment.get());
-        SetMusicPlayer(&music);
-        worlds.SetCurrent();
-        framework.m_gameModule = context;
-        game = dynamic_cast<CGame*>(context->New("MyGame", true, nullptr));
-        ASSERT_NE(game, nullptr);
-        SetGame(game);
-        island = std::make_unique<IslandModel>("Medusa", "Medusa", "");
-        island->SetCustomWorld("worlds/Mission.ent");
-        game->AddIsland(island.get());
-        game->AddPlayer("Neutral", 0u, 0u, 0u);
-        game->CreatePlayers();
-        game->RequestWorld("worlds/Mission.ent", true);
-        ASSERT_TRUE(game->ProcessWorldRequest());
+        StartIsland("$ent World Mission {\n}\n$ent Scout Scout1 {\n}\n$ent Scout Scout2 {\n}\n", ui.get(), false);
         gamestandins::StepLog().clear();
-    }
-    void TearDown() override
-    {
-        if (game)
-            game->Delete();
-        game = nullptr;
-        SetMusicPlayer(nullptr);
-        SetEnvironmentManager(nullptr);
-        SetUIManager(nullptr);
-        island.reset();
-        BridgeTest::TearDown();
     }
 
     // The world's entities of the class, in the world's order.
@@ -131,13 +100,7 @@ protected:
         return game->Save(record);
     }
 
-    Framework framework{nullptr};
-    GameWorldManager worlds;
     std::unique_ptr<InterfaceUI> ui;
-    std::unique_ptr<EnvironmentManager> environment;
-    gamestandins::StandInMusicPlayer music;
-    std::unique_ptr<IslandModel> island;
-    CGame* game = nullptr;
 };
 
 TEST_F(SavedWorld, TheIslandsEntitiesComeBackFromTheSaveOnceWithTheGlobalsThatNameThem)
