@@ -18,6 +18,7 @@
 #include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/SaveInfo.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "bridge_fixture.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -148,6 +149,58 @@ TEST_F(SaveContent, GlobalsReadBackByNameAndUnknownNamesArePassedOver)
         if (buffer == written.get())
             EXPECT_FLOAT_EQ(context->GetVariable("ratio")->value.GetFloat(), 0.5f);
     }
+}
+
+// A global declared of a class the game restores takes back only an object
+// stored under the tag of that class: a file whose objective names a
+// player's block leaves it null, the objective's own block gives the
+// objective, and the player's block the player.
+TEST_F(SaveContent, AGlobalTakesBackOnlyAnObjectStoredUnderItsClassTag)
+{
+    VHPlayer* player = game.AddPlayer("Admiral", 0u, 0u, 0u);
+    ASSERT_NE(player, nullptr);
+    qlr::Instance* objective = context->New("Objective", true, nullptr);
+    ASSERT_NE(objective, nullptr);
+    struct Case {
+        const char* what;
+        const char* global;
+        qlr::Instance* held;
+        bool kept;
+    } const cases[] = {
+        {"objective names the objective", "goal", objective, true},
+        {"objective names a player", "goal", player, false},
+        {"player names the player", "player", player, true},
+    };
+    for (const Case& c : cases) {
+        qlr::Variable* global = context->GetVariable(c.global);
+        ASSERT_NE(global, nullptr) << c.what;
+        // Only a damaged file pairs a global with another tag's object: the
+        // global holds it by hand while the save is written.
+        global->value.SetPtr(c.held);
+        const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
+            SaveGame::WriteGlobals(out, context);
+            out.BeginObject(SaveGameReader::TAG_OBJECTIVE, nullptr, objective);
+            out.EndObject();
+            out.BeginObject(SaveGameReader::TAG_PLAYER, "Admiral", static_cast<qlr::Instance*>(player));
+            out.EndObject();
+        });
+        global->value.SetPtr(nullptr);
+
+        qlr::CMemoryInputStream stream(buffer.get());
+        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+        SaveGameReader reader(game, &stream, pool.get());
+        ASSERT_TRUE(reader.IsValid()) << c.what;
+        ASSERT_TRUE(reader.CreateAllObjects()) << c.what;
+        // The objective block hands out the objective, as the objectives
+        // read ahead of the load do.
+        for (qlr::uint i = 0; i < reader.GetTOC().Count(); ++i)
+            if (reader.GetTOC()[i].type == SaveGameReader::TAG_OBJECTIVE)
+                reader.SetObjectPointer(static_cast<int>(i), objective);
+        EXPECT_TRUE(SaveGame::ReadGlobals(reader, context)) << c.what;
+        EXPECT_EQ(global->value.GetPtr(), c.kept ? c.held : nullptr) << c.what;
+        global->value.SetPtr(nullptr);
+    }
+    objective->Delete();
 }
 
 TEST_F(SaveContent, CustomObjectsComeBackOnceAndOnlyOfTheirOwnClasses)

@@ -428,6 +428,45 @@ TEST_F(SerializeState, AnObjectReferencedBeforeItIsStoredKeepsItsType)
     a->GetIVariable("other")->SetPtr(nullptr);
 }
 
+// A member declared of a class takes back only an instance of that class or
+// of one derived from it: a file that names an instance of another class
+// leaves the member null, logged as a mismatch, and goes on reading.
+TEST_F(SerializeState, ClassMemberTakesBackOnlyInstancesOfItsClass)
+{
+    ASSERT_TRUE(Build("class Base\n{\n    int n;\n}\nclass Derived extends Base\n{\n    int extra;\n}\n"
+                      "class Unrelated\n{\n    float f;\n}\nclass Holder\n{\n    Base member;\n    int after;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    for (const char* name : {"Base", "Derived", "Unrelated"})
+        SerializeFactory::Register(name, NoObject);
+    struct Case {
+        const char* target;
+        bool kept;
+    } const cases[] = {{"Base", true}, {"Derived", true}, {"Unrelated", false}};
+    for (const Case& c : cases) {
+        Instance* holder = module->New("Holder", true, nullptr);
+        Instance* target = module->New(c.target, true, nullptr);
+        ASSERT_TRUE(holder && target) << c.target;
+        // Only a damaged file pairs the member with another class: set by
+        // hand here.
+        holder->GetIVariable("member")->SetPtr(target);
+        holder->GetIVariable("after")->SetInt(6);
+        const std::vector<uchar> bytes = Save({holder, target});
+        holder->GetIVariable("member")->SetPtr(nullptr);
+        log.lines.clear();
+        ScriptLoader* in = Load(bytes);
+        ASSERT_EQ(in->instances.size(), 2u) << c.target;
+        EXPECT_FALSE(in->HasReadError()) << c.target;
+        Instance* loaded = in->instances[0];
+        EXPECT_EQ(loaded->GetIVariable("member")->GetPtr(), c.kept ? in->instances[1] : nullptr) << c.target;
+        EXPECT_EQ(Member(loaded, "after"), 6) << c.target;
+        size_t refused = 0;
+        for (const std::string& line : log.lines)
+            refused += line.rfind("0 Script variable 'member'", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(refused, c.kept ? 0u : 1u) << c.target;
+        loaded->GetIVariable("member")->SetPtr(nullptr);
+    }
+}
+
 // Two suspended threads of one instance: count 2, both nested objects, both
 // back in the instance's list with the loading key.
 TEST_F(SerializeState, TwoThreadsOfOneInstance)

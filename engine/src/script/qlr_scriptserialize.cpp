@@ -150,20 +150,33 @@ bool SkipItem(SerializeInputAdapter& in)
     return !in.HasReadError();
 }
 
+// The object a reference item names when the loader created it, and the
+// type its block was stored under; null for a miss. The item is consumed.
+struct StoredReference {
+    void* object = nullptr;
+    uint type = 0;
+};
+
+StoredReference ReadStoredReference(SerializeInputAdapter& in)
+{
+    const uint key = in.ReadPointer();
+    if (!key || in.HasReadError())
+        return {};
+    const int index = in.FindTOCItemIndex(key);
+    if (index < 0)
+        return {};
+    const SerializeAdapter::TOCItem& item = in.GetTOC()[static_cast<uint>(index)];
+    if (!item.stored)
+        return {};
+    return {in.GetObject(index), item.type};
+}
+
 // The object a reference item names when the loader created it under the
 // wanted type (any type for 0); null otherwise. The item is consumed.
 void* ReadTypedReference(SerializeInputAdapter& in, uint type)
 {
-    const uint key = in.ReadPointer();
-    if (!key || in.HasReadError())
-        return nullptr;
-    const int index = in.FindTOCItemIndex(key);
-    if (index < 0)
-        return nullptr;
-    const SerializeAdapter::TOCItem& item = in.GetTOC()[static_cast<uint>(index)];
-    if (!item.stored || (type && item.type != type))
-        return nullptr;
-    return in.GetObject(index);
+    const StoredReference read = ReadStoredReference(in);
+    return !type || read.type == type ? read.object : nullptr;
 }
 
 // A reference that must name a live script instance.
@@ -171,6 +184,52 @@ Instance* ReadInstanceReference(SerializeInputAdapter& in, uint type)
 {
     auto* instance = static_cast<Instance*>(ReadTypedReference(in, type));
     return instance && ScriptContext::IsRegisteredInstance(instance) ? instance : nullptr;
+}
+
+// The class a variable is declared to hold an instance of; null when its
+// type is not a class.
+const Class* DeclaredClass(const Variable* variable)
+{
+    const VarType* type = variable->GetType();
+    return type && type->GetVType() == VT_CLASS ? static_cast<const Class*>(type) : nullptr;
+}
+
+// A reference read into a variable that cannot hold what it names.
+void LogRefusedReference(const Variable* variable, uint stored, const char* className)
+{
+    const Class* declared = DeclaredClass(variable);
+    LogSeamF(0, "Script variable '%s' of type '%s' cannot hold the object stored as '%s' (class '%s')",
+             variable->name ? variable->name : "", declared && declared->GetName() ? declared->GetName() : "",
+             TypeCodeText(stored), className ? className : "");
+}
+
+// What a reference item gives an element of the variable: under a reference
+// mode, only an object stored under that mode, and of a class variable only
+// an instance of the declared class or one derived from it where the object
+// is a script instance at all; by value, of a class variable only a live
+// script instance of the declared class or one derived from it. A class&
+// element holds a Variable's address, which no stored object is: it takes
+// none. Anything else the variable cannot hold is logged and gives null.
+void* ReadVariableReference(SerializeInputAdapter& in, const Variable* variable, uint mode)
+{
+    const StoredReference read = ReadStoredReference(in);
+    if (!read.object)
+        return nullptr;
+    const Class* declared = DeclaredClass(variable);
+    auto* instance = static_cast<const Instance*>(read.object);
+    const bool registered = ScriptContext::IsRegisteredInstance(instance);
+    bool fits;
+    if (variable->kind == VT_CLASSREF)
+        fits = false;
+    else if (mode)
+        fits = read.type == mode && (!registered || !declared || instance->InstanceOf(declared));
+    else
+        fits = registered && (!declared || instance->InstanceOf(declared));
+    if (fits)
+        return read.object;
+    const Class* cls = registered ? instance->GetClass() : nullptr;
+    LogRefusedReference(variable, read.type, cls ? cls->GetName() : nullptr);
+    return nullptr;
 }
 
 ScriptContext* ContextOf(const Instance* instance)
@@ -297,7 +356,7 @@ bool ScriptContext::SerializeVariable(SerializeInputAdapter& in, const Variable*
                     return false;
                 continue;
             }
-            void* object = ReadTypedReference(in, 0);
+            void* object = ReadVariableReference(in, variable, mode);
             if (fits)
                 WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(object));
             continue;
@@ -357,7 +416,7 @@ bool ScriptContext::SerializeVariable(SerializeInputAdapter& in, const Variable*
             break;
         }
         case VT_CLASS:
-            WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(ReadInstanceReference(in, 0)));
+            WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(ReadVariableReference(in, variable, 0)));
             break;
         default: {
             // Handles name objects of other subsystems: one the loader
