@@ -22,6 +22,7 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "script/qlr_scriptmodule.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_shapes.h"
 
