@@ -733,6 +733,7 @@ void CGame::AddIsland(IslandModel* island)
 
 void CGame::ClearIslands()
 {
+    DeleteIslandLinks();
     m_islands.clear();
     SetCurrentIsland(nullptr);
 }

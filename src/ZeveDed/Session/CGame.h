@@ -71,6 +71,7 @@ class IslandNamedObjects;
 class EntityBasic;
 class GameEntity;
 class InteractiveEntity;
+class StrategyLink;
 } // namespace game
 
 // The game script makes it through its class object (CGameClass); the
@@ -967,9 +968,14 @@ public:
                             float volume);
     // Island links by the islands' names (without case) or numbers; a link
     // needs two different islands. ClearIslandLinks removes every link.
+    // With a strategy world, each linked pair of islands has one line
+    // entity there ("StrategyLink", made hidden); the strategic map shows the
+    // lines while islands can be selected at its zoom and hides them when
+    // zoomed out. ClearIslandLinks deletes the lines too.
     void CreateIslandLink(const char* a, const char* b);
     bool CreateIslandLinkByIndex(int a, int b);
     void ClearIslandLinks();
+    const std::vector<game::StrategyLink*>& GetIslandLinks() const { return m_islandLinks; }
     // Whether the carrier may sail between two map points: -1 when either
     // lies near no island, -2 when they lie near different islands, -3 when
     // the navigation has no path between their action positions, -4 when
@@ -1301,6 +1307,10 @@ private:
     float m_targetTimeScale = 1.0f;
     TimeWarpController* m_timeWarp = nullptr;
     std::vector<IslandModel*> m_islands;
+    // The line entities of the island links, in the strategy world.
+    std::vector<game::StrategyLink*> m_islandLinks;
+    void DeleteIslandLinks();
+    void UpdateIslandLinks();
     IslandModel* m_currentIsland = nullptr;
     qlr::Vector3 m_currentIslandPos{0.0f, 0.0f, 0.0f};
     unsigned m_cycleIndex = 0;

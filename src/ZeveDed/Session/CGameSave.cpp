@@ -445,15 +445,14 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
         in.SetReadError();
         return;
     }
-    std::vector<std::pair<IslandModel*, IslandModel*>> pairs;
+    std::vector<std::pair<int, int>> pairs;
     for (qlr::uint i = 0; i < links && !in.HasReadError(); ++i) {
-        IslandModel* a = GetIsland(static_cast<int>(in.ReadUInt32()));
-        IslandModel* b = GetIsland(static_cast<int>(in.ReadUInt32()));
-        if (a && b && a != b)
-            pairs.emplace_back(a, b);
+        const auto a = static_cast<int>(in.ReadUInt32());
+        const auto b = static_cast<int>(in.ReadUInt32());
+        pairs.emplace_back(a, b);
     }
     for (const auto& [a, b] : pairs)
-        a->LinkTo(b);
+        CreateIslandLinkByIndex(a, b);
     if (world && !SaveGame::ReadGlobals(in, m_actionWorld ? m_actionWorld->GetScriptModule() : nullptr))
         in.SetReadError();
     TimeWarpController::SavedState timeWarpState;

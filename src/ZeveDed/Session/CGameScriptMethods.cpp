@@ -173,22 +173,6 @@ void CGame::CreateIslandLink(const char* a, const char* b)
     CreateIslandLinkByIndex(FindIslandIndex(a), FindIslandIndex(b));
 }
 
-bool CGame::CreateIslandLinkByIndex(int a, int b)
-{
-    IslandModel* first = GetIsland(a);
-    IslandModel* second = GetIsland(b);
-    if (!first || !second || first == second)
-        return false;
-    first->LinkTo(second);
-    return true;
-}
-
-void CGame::ClearIslandLinks()
-{
-    for (IslandModel* island : m_islands)
-        island->ClearLinks();
-}
-
 int CGame::CheckCarrierPosition(const qlr::Vector3& from, const qlr::Vector3& to)
 {
     const int start = FindNearestIsland2D(from.x, from.y);

@@ -3,12 +3,16 @@
 // and the map's press and click.
 #include <cfloat>
 
+#include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/CoursePlanner.h"
+#include "ZeveDed/Session/SaveGameReader.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameView.h"
@@ -18,6 +22,7 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "script/qlr_scriptmodule.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_shapes.h"
 
@@ -249,12 +254,64 @@ void CGame::UpdateStrategic(bool force)
         m_strategicView->ReadCameraInput();
     if (m_strategicRefresh || m_mapShown)
         RunStrategicViewUpdate();
+    if (m_mapShown)
+        UpdateIslandLinks();
     m_strategicRefresh = false;
     if (m_zoomChosen) {
         for (IslandModel* island : m_islands)
             island->ApplyMapFlags();
         m_zoomChosen = false;
     }
+}
+
+void CGame::UpdateIslandLinks()
+{
+    // Zoomed out, where no island can be selected, the lines are hidden.
+    const bool hide = !(m_strategicView && m_strategicView->IsIslandSelection());
+    for (game::StrategyLink* link : m_islandLinks)
+        link->UpdateVisibility(false, hide);
+}
+
+bool CGame::CreateIslandLinkByIndex(int a, int b)
+{
+    IslandModel* first = GetIsland(a);
+    IslandModel* second = GetIsland(b);
+    if (!first || !second || first == second)
+        return false;
+    first->LinkTo(second);
+    if (!m_strategyWorld || !boundclass::StrategyLink)
+        return true;
+    for (const game::StrategyLink* link : m_islandLinks)
+        if (link->GetOther(first) == second)
+            return true;
+    qlr::ScriptModule* module = SaveGameReader::GameModule();
+    CurrentWorldScope scope(m_strategyWorld);
+    qlr::Instance* made = module ? module->New(boundclass::StrategyLink, false, nullptr) : nullptr;
+    auto* link = dynamic_cast<game::StrategyLink*>(made);
+    if (!link) {
+        if (made)
+            made->Delete();
+        return true;
+    }
+    link->SetIslands(first, second);
+    link->SetVisible(false);
+    m_islandLinks.push_back(link);
+    return true;
+}
+
+void CGame::ClearIslandLinks()
+{
+    for (IslandModel* island : m_islands)
+        island->ClearLinks();
+    DeleteIslandLinks();
+}
+
+void CGame::DeleteIslandLinks()
+{
+    std::vector<game::StrategyLink*> links;
+    links.swap(m_islandLinks);
+    for (game::StrategyLink* link : links)
+        link->Delete();
 }
 
 void CGame::RunStrategicViewUpdate()

@@ -1,0 +1,115 @@
+// The lines of the island links on the strategic map: one line entity in the
+// strategy world for each linked pair of islands, and the map's frame that
+// shows them while islands can be selected at the camera's zoom and hides
+// them when zoomed out.
+#include "session_worlds_fixture.h"
+
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+
+using namespace session_worlds_test;
+
+namespace {
+
+// A new game over the strategy world's islands Medusa, Kraken and Siren,
+// all on the map, with its strategic view set up.
+class IslandLinkLines : public SessionWorlds {
+protected:
+    void SetUp() override
+    {
+        SessionWorlds::SetUp();
+        fsfix::Write(folder.File("data/worlds/StrategyWorld.ent"), "$ent World Strategy {\n}\n"
+                                                                  "$ent IslandModel Medusa {\n}\n"
+                                                                  "$ent IslandModel Kraken {\n}\n"
+                                                                  "$ent IslandModel Siren {\n}\n");
+        fsfix::Write(folder.File("data/worlds/CarrierControlRoom.ent"), "$ent World Bridge {\n}\n");
+        ASSERT_TRUE(game->StartNewGame());
+        ASSERT_TRUE(game->InitStrategic());
+        ASSERT_TRUE(game->ActivateStrategic());
+        ASSERT_EQ(game->GetNumIslands(), 3);
+        for (int i = 0; i < 3; ++i)
+            game->GetIsland(i)->SetEnabledOnMap(true);
+        view = dynamic_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
+        ASSERT_NE(view, nullptr);
+        static_cast<RecordingUIManager*>(ui.get())->m_cursorMode = true;
+    }
+    static bool EntityVisible(const game::StrategyLink* link) { return (link->GetFlags() & qlr::TFL_VISIBLE) != 0; }
+
+    gamestandins::StandInStrategicView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(IslandLinkLines, EachLinkedPairHasOneLineInTheStrategyWorldUntilTheLinksAreCleared)
+{
+    for (const auto& [a, b] : std::vector<std::pair<const char*, const char*>>{
+             {"Medusa", "Kraken"}, {"kraken", "MEDUSA"}, {"Medusa", "Nowhere"}, {"Siren", "Siren"}, {"Kraken", "Siren"}})
+        game->CreateIslandLink(a, b);
+    IslandModel* medusa = game->GetIsland(0);
+    IslandModel* kraken = game->GetIsland(1);
+    IslandModel* siren = game->GetIsland(2);
+    const auto& links = game->GetIslandLinks();
+    ASSERT_EQ(links.size(), 2u) << "a pair linked again, an unknown island and an island to itself add none";
+    EXPECT_EQ(links[0]->GetOther(medusa), kraken);
+    EXPECT_EQ(links[0]->GetOther(kraken), medusa);
+    EXPECT_EQ(links[0]->GetOther(siren), nullptr);
+    EXPECT_EQ(links[1]->GetOther(siren), kraken);
+    for (const game::StrategyLink* link : links) {
+        EXPECT_EQ(link->GetWorld(), game->GetStrategyWorld());
+        EXPECT_FALSE(link->IsShown()) << "a new line waits for the map";
+        EXPECT_FALSE(EntityVisible(link));
+    }
+    EXPECT_EQ(kraken->GetNeighbors(false).size(), 2u) << "the islands are linked as before";
+
+    game->ClearIslandLinks();
+    EXPECT_TRUE(game->GetIslandLinks().empty());
+    EXPECT_TRUE(kraken->GetNeighbors(false).empty());
+
+    // The session's reset takes the lines with the islands.
+    game->CreateIslandLink("Medusa", "Siren");
+    ASSERT_EQ(game->GetIslandLinks().size(), 1u);
+    ASSERT_TRUE(game->ResetSession());
+    EXPECT_TRUE(game->GetIslandLinks().empty());
+}
+
+TEST_F(IslandLinkLines, TheLinesFollowTheZoomOnlyOnTheMap)
+{
+    game->CreateIslandLink("Medusa", "Kraken");
+    game->CreateIslandLink("Kraken", "Siren");
+    const auto& links = game->GetIslandLinks();
+    ASSERT_EQ(links.size(), 2u);
+    ASSERT_TRUE(game->ShowMap());
+    ASSERT_TRUE(game->IsMapShown());
+
+    // One strategic frame per row, in order; each row starts from the one
+    // before it.
+    struct Frame {
+        const char* what;
+        bool map;             // the map (else the action view) is shown
+        bool islandSelection; // the zoom lets islands be selected
+        bool sirenOnMap;
+        bool medusaKraken, krakenSiren; // the lines shown after the frame
+    };
+    const Frame frames[] = {
+        {"zoomed in", true, true, true, true, true},
+        {"zoomed out", true, false, true, false, false},
+        {"zoomed in again", true, true, true, true, true},
+        {"zoomed in, Siren off the map", true, true, false, true, false},
+        {"Siren back", true, true, true, true, true},
+        {"the action view keeps the lines as they were", false, false, true, true, true},
+        {"and zooming there changes nothing", false, true, false, true, true},
+        {"back on the map, zoomed out", true, false, true, false, false},
+    };
+    for (const Frame& frame : frames) {
+        if (frame.map)
+            ASSERT_TRUE(game->ShowMap()) << frame.what;
+        else
+            ASSERT_TRUE(game->ShowAction()) << frame.what;
+        view->m_islandSelection = frame.islandSelection;
+        game->GetIsland(2)->SetEnabledOnMap(frame.sirenOnMap);
+        game->UpdateStrategic(false);
+        EXPECT_EQ(links[0]->IsShown(), frame.medusaKraken) << frame.what;
+        EXPECT_EQ(EntityVisible(links[0]), frame.medusaKraken) << frame.what;
+        EXPECT_EQ(links[1]->IsShown(), frame.krakenSiren) << frame.what;
+        EXPECT_EQ(EntityVisible(links[1]), frame.krakenSiren) << frame.what;
+    }
+}
