@@ -199,12 +199,12 @@ public:
     std::uint32_t m_strategyTelemetryData = 0;
 };
 
-// The line on the strategic map between two linked islands. It is shown
-// while both islands are on the map and the map's zoom lets islands be
-// selected; its drawing and colours come with the strategy layer.
 class StrategyLink : public StrategyTelemetry {
 public:
     StrategyLink(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
+    // The line on the strategic map between two linked islands: shown
+    // while both islands are on the map and the map's zoom lets islands be
+    // selected; its drawing and colours come with the strategy layer.
     void SetIslands(IslandFace* a, IslandFace* b)
     {
         m_islandA = a;
