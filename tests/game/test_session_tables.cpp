@@ -15,7 +15,10 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
 #include "standins/StandInAIManager.h"
+#include "common/qlr_memory.h"
+#include "core/qlr_thread.h"
 #include "standins/StandInTimeWarp.h"
+#include "support/flush_list.h"
 #include "support/log_capture.h"
 #include "template_cache.h"
 
@@ -66,6 +69,37 @@ TEST(SessionTablesTest, DebrisPicksSpreadEvenlyAndASecondSessionKeepsOneEntryARo
     EXPECT_EQ(tables.GetDebrisCount(), 0u);
     EXPECT_EQ(tables.PickDebris(7), nullptr);
     EXPECT_STREQ(tables.GetSurfaceName(0), "default") << "the names stay";
+}
+
+TEST(SessionTablesTest, AFlushOfAnyLevelKeepsTheSessionsEntriesAndTheTablesLeaveTheListWhenGone)
+{
+    qlr::SetMainThread(); // the memory manager walks its flush list on the main thread only
+    const std::vector<uint8_t> cache = Cache({{"ObjectType", {{7, {}}}},
+                                              {"Animation", {{21, {}}, {22, {}}}},
+                                              {"Component", {{95, {}}}},
+                                              {"Debrises", {{1, {{"ObjectType", 7}}}, {2, {{"ObjectType", 7}}}}}});
+    LogCapture log;
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    const qlr::FlushableObject* gone = nullptr;
+    {
+        SessionTables tables;
+        gone = &tables;
+        EXPECT_TRUE(IsOnFlushList(&tables));
+        tables.PreloadSession(&store);
+        for (unsigned level : {100u, 1u}) {
+            qlr::MemoryManager::Flush(level);
+            EXPECT_NE(tables.FindAnimationPreload(21), nullptr) << level;
+            EXPECT_NE(tables.FindAnimationPreload(22), nullptr) << level;
+            EXPECT_NE(tables.FindPreloadInfo(95), nullptr) << level;
+            EXPECT_EQ(tables.GetDebrisCount(), 2u) << level;
+            EXPECT_NE(tables.PickDebris(7), nullptr) << level;
+            EXPECT_STREQ(tables.GetSurfaceName(17), "field") << level;
+        }
+    }
+    // Gone from the list with the tables: this flush must not reach them.
+    EXPECT_FALSE(IsOnFlushList(gone));
+    qlr::MemoryManager::Flush(100);
 }
 
 TEST(SessionTablesTest, DayClockReadsItsConstantsAndRefusesADayWithoutHours)

@@ -10,9 +10,12 @@
 
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
+#include "common/qlr_memory.h"
+#include "core/qlr_thread.h"
 #include "interactive_bench.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "support/flush_list.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -145,6 +148,73 @@ TEST_F(RunTimeTablesTest, TheEquipTableSortsTheMountableItemsByTheirMountPointsN
                                  "and 1 for soldiers."),
                   1);
     }
+}
+
+TEST_F(RunTimeTablesTest, AFlushOfAnyLevelKeepsTheEntriesAndGivesBackOnlyStorageNotInUse)
+{
+    qlr::SetMainThread(); // the memory manager walks its flush list on the main thread only
+    qlr::IMaterialSystem materials(nullptr);
+    materials.SetCurrent();
+    Store({{"MaterialSource", {{1, {{"SupressLoad", 1.0f}}}}},
+           {"Decal", {{10, {}}}},
+           {"Cammo", {{5, {}}}},
+           {"CammoMaterial", {{1, {{"Cammo", 5}}}, {2, {{"Cammo", 5}}}, {3, {{"Cammo", 5}}}}},
+           {"MountPoint", {{70, {}}, {73, {}}}},
+           {"Item", {{601, {}}, {603, {}}, {604, {}}}},
+           {"ItemMountPoint",
+            {{1, {{"Item", 601}, {"MountPoint", 70}}},
+             {2, {{"Item", 603}, {"MountPoint", 70}}},
+             {3, {{"Item", 604}, {"MountPoint", 70}}},
+             {4, {{"Item", 603}, {"MountPoint", 73}}}}}},
+          {{"MaterialSource", {{1, {{"Material", "lava"}}}}},
+           {"Decal", {{10, {{"Object", "water"}}}}},
+           {"CammoMaterial",
+            {{1, {{"PlayerNeutral", "grey"}}}, {2, {{"PlayerNeutral", "sand"}}}, {3, {{"PlayerNeutral", "olive"}}}}},
+           {"MountPoint", {{70, {{"Name", "RizDorazIzuLeft"}}}, {73, {{"Name", "VurovoZezaAAHeavy"}}}}},
+           {"Item", {{601, {{"Name", "cannon"}}}, {603, {{"Name", "rockets"}}}, {604, {{"Name", "flak"}}}}}});
+
+    const qlr::FlushableObject* gone = nullptr;
+    {
+        RunTimeTables tables;
+        gone = &tables;
+        EXPECT_TRUE(IsOnFlushList(&tables));
+        LogCapture log;
+        tables.LoadGameConstants();
+        tables.BuildEquipmentTables();
+        // Grown one entry at a time, both arrays have room to spare.
+        ASSERT_GT(tables.FindCammoMaterials(5)->capacity(), 3u);
+        ASSERT_GT(tables.GetRizirEquipment().capacity(), 3u);
+
+        for (unsigned level : {1u, 100u}) {
+            qlr::MemoryManager::Flush(level);
+            ASSERT_NE(tables.FindMaterialSource(1), nullptr) << level;
+            EXPECT_EQ(tables.FindMaterialSource(1)->GetName(), "lava") << level;
+            ASSERT_NE(tables.FindDecal(10), nullptr) << level;
+            EXPECT_EQ(tables.FindDecal(10)->material.GetName(), "water") << level;
+            const std::vector<CammoMaterialSet>* five = tables.FindCammoMaterials(5);
+            ASSERT_NE(five, nullptr) << level;
+            ASSERT_EQ(five->size(), 3u) << level;
+            EXPECT_EQ((*five)[0].names[0] + (*five)[1].names[0] + (*five)[2].names[0], "greysandolive") << level;
+            EXPECT_EQ(five->capacity(), 3u) << level;
+            EXPECT_EQ(Items(tables.GetRizirEquipment()), (std::vector<int>{601, 603, 604})) << level;
+            EXPECT_EQ(tables.GetRizirEquipment().capacity(), 3u) << level;
+            EXPECT_EQ(Items(tables.GetRoriduEquipment()), (std::vector<int>{603})) << level;
+        }
+
+        // Emptied by a rebuild without static data, the arrays keep their
+        // storage until a flush of any level.
+        store.reset();
+        tables.BuildEquipmentTables();
+        ASSERT_TRUE(tables.GetRizirEquipment().empty());
+        ASSERT_GT(tables.GetRizirEquipment().capacity(), 0u);
+        qlr::MemoryManager::Flush(1);
+        EXPECT_EQ(tables.GetRizirEquipment().capacity(), 0u);
+        EXPECT_EQ(tables.GetRoriduEquipment().capacity(), 0u);
+        EXPECT_NE(tables.FindDecal(10), nullptr) << "the material tables are not the equip table's to free";
+    }
+    // Gone from the list with the tables: this flush must not reach them.
+    EXPECT_FALSE(IsOnFlushList(gone));
+    qlr::MemoryManager::Flush(100);
 }
 
 } // namespace

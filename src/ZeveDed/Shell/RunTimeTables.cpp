@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/TableStorage.h"
+#include "common/qlr_memory.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -38,10 +40,27 @@ const EquipMountName kEquipMountNames[] = {
 
 } // namespace
 
+RunTimeTables::RunTimeTables()
+{
+    qlr::MemoryManager::RegisterFlushableObject(this);
+}
+
 RunTimeTables::~RunTimeTables()
 {
+    qlr::MemoryManager::UnregisterFlushableObject(this);
     FreeMaterialTables();
     ReleasePreloadedFonts();
+}
+
+void RunTimeTables::Flush(unsigned)
+{
+    // The maps keep no spare storage; the camouflage sets of a row do.
+    for (auto& [cammoId, sets] : m_cammo)
+        ReleaseSpareTableStorage(sets);
+    ReleaseSpareTableStorage(m_rizirItems);
+    ReleaseSpareTableStorage(m_roriduItems);
+    ReleaseSpareTableStorage(m_soldierItems);
+    ReleaseSpareTableStorage(m_fonts);
 }
 
 void RunTimeTables::LoadGameConstants()

@@ -5,7 +5,8 @@
 // the game's fonts, loaded once after the engine set-up and kept until the
 // API module's shutdown. The API module makes it when it is created and
 // keeps it; the shell frees the material tables while the material system
-// still exists. Used from the main thread only.
+// still exists. Used from the main thread only (where the memory manager's
+// flushes run too).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ZeveDed/Shell/MaterialPair.h"
+#include "common/qlr_refcount.h"
 
 class DataTemplateStore;
 struct CCammoMaterialTemplate;
@@ -55,14 +57,19 @@ struct EquipTableEntry {
     bool mainMount = false;
 };
 
-class RunTimeTables {
+// On the memory manager's flush list while it exists.
+class RunTimeTables : public qlr::FlushableObject {
 public:
     static constexpr unsigned FontSizes = 5;
 
-    RunTimeTables() = default;
-    ~RunTimeTables();
+    RunTimeTables();
+    ~RunTimeTables() override;
     RunTimeTables(const RunTimeTables&) = delete;
     RunTimeTables& operator=(const RunTimeTables&) = delete;
+
+    // Gives back the storage the tables do not use, at any level: the
+    // entries stay until their own free or rebuild.
+    void Flush(unsigned level) override;
 
     // Called at every load of the static data, between the resource
     // manager's DisableLoad and EnableLoad: the game constants, then the

@@ -1,6 +1,8 @@
 #include "ZeveDed/Shell/SessionTables.h"
 
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Shell/TableStorage.h"
+#include "common/qlr_memory.h"
 #include "datalib/DataTemplateStore.h"
 #include "resources/qlr_resourcemanager.h"
 
@@ -24,6 +26,22 @@ void RefillSessionTable(const List* list, Table& table, Make make)
 }
 
 } // namespace
+
+SessionTables::SessionTables()
+{
+    qlr::MemoryManager::RegisterFlushableObject(this);
+}
+
+SessionTables::~SessionTables()
+{
+    qlr::MemoryManager::UnregisterFlushableObject(this);
+}
+
+void SessionTables::Flush(unsigned)
+{
+    // The preload and debris maps keep no spare storage.
+    ReleaseSpareTableStorage(m_surfaceNames);
+}
 
 void SessionTables::PreloadSession(const DataTemplateStore* store)
 {

@@ -1,6 +1,7 @@
 // Run-time tables a session builds from the static data: the animation and
 // component preloads by row, the debris by object type, and the names of
-// the surface kinds. Used from the main thread only.
+// the surface kinds. Used from the main thread only (where the memory
+// manager's flushes run too).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "ZeveDed/Shell/PreloadComponent.h"
 #include "ZeveDed/Shell/PreloadInfo.h"
+#include "common/qlr_refcount.h"
 
 class DataTemplateStore;
 
@@ -21,9 +23,19 @@ struct DebrisInfo {
     float remain = 0.0f;
 };
 
-class SessionTables {
+// On the memory manager's flush list while it exists.
+class SessionTables : public qlr::FlushableObject {
 public:
     static constexpr unsigned SurfaceCount = 18;
+
+    SessionTables();
+    ~SessionTables() override;
+    SessionTables(const SessionTables&) = delete;
+    SessionTables& operator=(const SessionTables&) = delete;
+
+    // Gives back the storage the tables do not use, at any level: the
+    // entries stay until the session's end.
+    void Flush(unsigned level) override;
 
     // The session's start: the animation preloads, the debris rows and
     // the component preloads (a row marked Preload loaded at once; each
