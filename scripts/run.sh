@@ -435,6 +435,11 @@ worldline '^island memory: Ruin of worlds/Test\.ent at health 1\.00, damaged to 
   "leaving the test world's island and returning did not bring its damaged ruin back at its recovered health"
 worldline '^600 frames: digest [0-9a-f]{16} \([0-9a-f]{16} at the entry\) of [1-9][0-9]* entities and 3 sides. unit records equal on two runs$' \
   "the game's frames played twice from the same entry into the test world's island did not end the same"
+# The island memory's recovery over 64 islands the session is away from,
+# each with two depleted force groups, a command centre on order and two
+# script values: the time a frame takes is printed (a figure, not a check).
+worldline '^island recovery: 64 islands away, 64 records \(2 depleted groups, a command centre on order and 2 values each\), 1000 frames at [0-9]+\.[0-9]{2} microseconds a frame$' \
+  "the island memory did not recover the records of 64 islands it is away from"
 for line in 'island memory:' '600 frames:'; do
   if [ "$(grep "^$line" "$home/tide_worldrun.log")" != "$(grep "^$line" "$home/tide_worldrun_again.log")" ]; then
     echo "run.sh: '$line' did not end the same on a second run of the test world" >&2

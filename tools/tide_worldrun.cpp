@@ -40,6 +40,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/IslandMemoryWorld.h"
 #include "ZeveDed/Entities/SlotBuilding.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -48,6 +49,7 @@
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/IslandMemoryLink.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -1005,6 +1007,87 @@ bool RunIslandMemory(CGame& game, double& clock)
     return ok;
 }
 
+// An archipelago of islands the session is not on, for timing the island
+// memory's recovery: each island repairs at its own rate, the game's
+// parameter rows come from the session, a command centre takes ten minutes,
+// and every island has two force groups of nominal strength 20 whose
+// members are gone.
+class RecoveryArchipelago : public game::IslandMemoryWorld {
+public:
+    explicit RecoveryArchipelago(CGame& game) : m_link(game) {}
+    int GetCurrentIsland() override { return m_current; }
+    float GetRepairRateMultiplier(int island) override { return 1.0f + 0.25f * float(island % 4); }
+    float GetGameParameter(int row) override { return m_link.GetGameParameter(row); }
+    bool GetCommandCenterBuildMinutes(float& minutes) override
+    {
+        minutes = 10.0f;
+        return true;
+    }
+    float GetGlobalForceMultiplier() override { return 1.0f; }
+    std::vector<ForceGroup> GetForceGroups() override
+    {
+        return {{"North guard", 20.0f, {}}, {"Harbour watch", 20.0f, {}}};
+    }
+    std::vector<AIObject> GetAIObjects() override { return {}; }
+    bool DescribeEntity(game::GameEntity*, game::MemoryEntityView&) override { return false; }
+    game::GameEntity* FindEntity(std::uint32_t) override { return nullptr; }
+    game::GameEntity* GetCommandCenter() override { return nullptr; }
+    void DeactivateUnit(game::GameEntity*) override {}
+    void RestoreEntity(game::GameEntity*, const game::RememberedEntity&, float) override {}
+    void RebuildBuilding(int, const game::RememberedEntity&) override { ++m_rebuilt; }
+    std::vector<game::RememberedEntity> TakeRebuiltBuildings() override { return {}; }
+    void ApplyNamedRecovery(const std::string&, float, float) override {}
+    void RunCustomData(const char*) override {}
+
+    int m_current = -1;
+    int m_rebuilt = 0;
+
+private:
+    IslandMemoryLink m_link;
+};
+
+// The island memory's recovery over 64 islands the session is away from:
+// each island is left with two depleted force groups, a command centre on
+// order and two script values, then every frame recovers them all. Prints
+// the time a frame takes (a figure of the run, never a check); false when
+// the records are not all there or the frames recover nothing.
+constexpr int kRecoveryIslands = 64;
+constexpr int kRecoveryFrames = 1000;
+bool RunArchipelagoRecovery(CGame& game)
+{
+    RecoveryArchipelago archipelago(game);
+    game::IslandMemory memory;
+    memory.SetWorld(&archipelago);
+    for (int island = 0; island < kRecoveryIslands; ++island) {
+        archipelago.m_current = island;
+        memory.RecordOnLeave();
+        memory.SaveInt(island, island);
+        memory.SaveFloat(island, 0.5f);
+        memory.StartCommandCenterBuild(island, 1, -1);
+    }
+    archipelago.m_current = -1;
+    const game::IslandMemoryRecord* first = memory.FindRecord(0);
+    const float before = first && !first->entities.empty() ? first->entities[0].remaining : -1.0f;
+    const size_t records = memory.GetRecordCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < kRecoveryFrames; ++frame)
+        memory.Recover(1.0f / 30.0f);
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    first = memory.FindRecord(0);
+    const float after = first && !first->entities.empty() ? first->entities[0].remaining : -1.0f;
+    const bool ok = records == size_t(kRecoveryIslands) && first && !first->groups.empty() && before > 0.0f &&
+                    after >= 0.0f && after < before;
+    if (ok)
+        std::printf("island recovery: %d islands away, %zu records (2 depleted groups, a command centre on order and "
+                    "2 values each), %d frames at %.2f microseconds a frame\n",
+                    kRecoveryIslands, records, kRecoveryFrames, us / kRecoveryFrames);
+    else
+        std::printf("island recovery: %zu records of %d islands, the command centre's time %.1f s before and %.1f s "
+                    "after the frames\n",
+                    records, kRecoveryIslands, double(before), double(after));
+    return ok;
+}
+
 // A digest of the session's state: every entity of the action world in the
 // world's order (its class, name, position and, for an interactive entity,
 // health), then each side's unit records (slot, flags, health, fuel).
@@ -1154,7 +1237,7 @@ int main(int argc, char** argv)
     // The session's island moves replace the action world; its entities
     // keep their styles until the type records are forgotten.
     double clock = 1000.0;
-    ok = ok && RunIslandMemory(*game, clock) && RunEqualFrames(*game, clock);
+    ok = ok && RunIslandMemory(*game, clock) && RunEqualFrames(*game, clock) && RunArchipelagoRecovery(*game);
     game::EntityTypeRecord::ForgetAll();
     return ok ? 0 : 1;
 }
