@@ -8,19 +8,9 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Session/SaveGameBlocks.h"
 #include "common/qlr_stream.h"
 #include "world/qlr_baseworld.h"
-
-namespace {
-
-// The remaining bytes can hold this many values of the size.
-bool Fits(qlr::SerializeInputAdapter& in, qlr::uint count, qlr::uint valueSize)
-{
-    const int rest = in.GetStream() ? in.GetStream()->GetSize() : -1;
-    return rest >= 0 && count <= static_cast<qlr::uint>(rest) / valueSize;
-}
-
-} // namespace
 
 void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
 {
@@ -154,7 +144,7 @@ bool SavedPlans::ReadHandlerTasks(qlr::SerializeInputAdapter& in, qlr::BaseWorld
         return true;
     const qlr::uint count = in.ReadUInt32();
     // No task takes fewer than 60 bytes.
-    if (!Fits(in, count, 60))
+    if (!SaveGameBlocks::Fits(in, count, 60))
         return false;
     for (qlr::uint i = 0; i < count && !in.HasReadError(); ++i) {
         HandlerTask read{};
@@ -182,7 +172,7 @@ bool SavedPlans::ReadHandlerTasks(qlr::SerializeInputAdapter& in, qlr::BaseWorld
         task.routeFlag = in.ReadBool();
         task.pathfinder = in.ReadBool();
         const qlr::uint points = in.ReadUInt32();
-        if (!Fits(in, points, 15))
+        if (!SaveGameBlocks::Fits(in, points, 15))
             return false;
         for (qlr::uint p = 0; p < points && !in.HasReadError(); ++p)
             task.routePoints.push_back(ReadSavedVector(in));
@@ -235,7 +225,7 @@ void SavedPlans::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& 
     auto* plan = static_cast<PlanBlock*>(object);
     plan->ai = entity ? entity->GetAI() : nullptr;
     const qlr::uint tasks = in.ReadUInt32();
-    if (!Fits(in, tasks, 9)) {
+    if (!SaveGameBlocks::Fits(in, tasks, 9)) {
         in.SetReadError();
         plan->ai = nullptr;
         return;
@@ -248,7 +238,7 @@ void SavedPlans::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& 
         plan->tasks.push_back(record);
     }
     const qlr::uint tokens = in.ReadUInt32();
-    if (!Fits(in, tokens, 7)) {
+    if (!SaveGameBlocks::Fits(in, tokens, 7)) {
         in.SetReadError();
         plan->ai = nullptr;
         return;
