@@ -1284,6 +1284,7 @@ AI_NATIVES = [
     'vector FindClosestReachable(vector position, float radius, Object agent)',
     'bool CanPath(Object agent, vector target)',
     'Route FindRouteByName(string name)',
+    'UnitAction CreateAssistAction(Object object)',
     'UnitAction CreateHelpAction(Object object)',
     'UnitAction CreateAttackAction(Object object, int number)',
     'UnitAction CreateCarrierLandAction()',

@@ -15,6 +15,7 @@ proto native int DrawLine(vector from, vector to, int colour, float size);
 proto native vector FindClosestReachable(vector position, float radius, Object agent);
 proto native int CanPath(Object agent, vector target);
 proto native Route FindRouteByName(string name);
+proto native UnitAction CreateAssistAction(Object object);
 proto native UnitAction CreateHelpAction(Object object);
 proto native UnitAction CreateAttackAction(Object object, int number);
 proto native UnitAction CreateCarrierLandAction();

@@ -13,6 +13,8 @@
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "bridge_fixture.h"
@@ -66,6 +68,7 @@ void Widget()
 UnitAction landing1;
 UnitAction landing2;
 UnitAction helpless;
+UnitAction assistless;
 UnitAction attackless;
 MultiObjectHandler group;
 void Make()
@@ -74,6 +77,7 @@ void Make()
     landing2 = CreateCarrierLandAction();
     Object agent = new Object;
     helpless = CreateHelpAction(agent);
+    assistless = CreateAssistAction(agent);
     attackless = CreateAttackAction(agent, 2);
     group = CreateEmptyGroup();
     ShowInGlobalWidget(group);
@@ -486,8 +490,9 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     EXPECT_EQ(landing->GetToken(), game::UnitAction::NO_TOKEN);
     EXPECT_EQ(landing->GetLandingPoint().x, 0.0f);
     EXPECT_EQ(landing->GetFlags(), 0);
-    // An object without a unit gets no help or attack action.
+    // An object without a unit gets no help, assist or attack action.
     EXPECT_EQ(Global("helpless")->value.p, nullptr);
+    EXPECT_EQ(Global("assistless")->value.p, nullptr);
     EXPECT_EQ(Global("attackless")->value.p, nullptr);
     auto* group = static_cast<AIObjectGroup*>(Global("group")->value.p);
     ASSERT_NE(group, nullptr);
@@ -495,6 +500,38 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     EXPECT_EQ(ai.GetGlobalList(), group);
     ai.ShowInGlobalWidget(nullptr);
     ASSERT_TRUE(Run("Drop")) << LogText();
+}
+
+TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)
+{
+    auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
+    game::EntityAI* object = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
+    ASSERT_NE(object, nullptr);
+    AIScriptAction* first = ainatives::CreateAssistAction(object);
+    AIScriptAction* second = ainatives::CreateAssistAction(object);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->m_action, second->m_action);
+    auto* assist = dynamic_cast<game::AssistAction*>(first->m_action.get());
+    ASSERT_NE(assist, nullptr);
+    EXPECT_EQ(assist->GetKind(), 5);
+    EXPECT_STREQ(assist->GetClassName(), "AssistAction");
+    EXPECT_EQ(assist->GetAssisted(), static_cast<game::ReferenceAnchor*>(unit.get()));
+    EXPECT_FALSE(assist->IsFinished());
+    EXPECT_EQ(assist->GetFlags(), 0);
+    const std::unique_ptr<game::UnitAction> copy = assist->Clone();
+    EXPECT_EQ(static_cast<game::AssistAction&>(*copy).GetAssisted(), assist->GetAssisted());
+    // A save's reader makes it by its name, with its kind and no object.
+    const std::unique_ptr<game::UnitAction> read = game::UnitAction::Create("AssistAction");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetKind(), 5);
+    EXPECT_TRUE(read->IsFinished());
+    // The unit gone, the action ends.
+    unit.reset();
+    EXPECT_TRUE(assist->IsFinished());
+    EXPECT_TRUE(copy->IsFinished());
+    first->Delete();
+    second->Delete();
 }
 
 TEST_F(AIManagerTest, ScriptMessagesAreLoggedUnlessFlagged)

@@ -8,11 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
+#include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
+#include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
@@ -50,7 +53,19 @@ public:
 class MapGame : public CGame {
 public:
     void OnGameEvent(const char* name) override { events.emplace_back(name); }
+    void OnCarrierUnitEvent(qlr::Instance* unit, const char* name) override
+    {
+        unitEvents.emplace_back(unit, name);
+    }
     std::vector<std::string> events;
+    std::vector<std::pair<qlr::Instance*, std::string>> unitEvents;
+};
+
+// An interactive entity that answers the building test, as a building does.
+class MapBuilding : public game::InteractiveEntity {
+public:
+    MapBuilding() : InteractiveEntity(nullptr, nullptr) {}
+    bool IsBuilding() override { return true; }
 };
 
 // Islands A (1000, 1000) and B (3000, 1000), radius 100 and area size 100;
@@ -109,11 +124,15 @@ protected:
             me->GetCarrierBasic()->Adopt(nullptr);
         for (auto& unit : units)
             unit->SetOwner(nullptr);
+        for (auto& entity : others)
+            entity->SetOwner(nullptr);
         game->SetTimeWarpController(nullptr);
         game->ClearIslands();
         SetGame(nullptr);
         game.reset();
         units.clear();
+        others.clear();
+        records.clear();
         markers.clear();
         SetInputManager(nullptr);
         SetUIManager(nullptr);
@@ -152,6 +171,32 @@ protected:
         game->UpdateStrategic(false);
         game->UpdateStrategic(false);
     }
+    // A building of the side (none: of no side), or an interactive entity
+    // that is neither building nor unit.
+    game::InteractiveEntity* AddOther(VHPlayer* side, bool building)
+    {
+        others.push_back(building ? std::make_unique<MapBuilding>()
+                                  : std::make_unique<game::InteractiveEntity>(nullptr, nullptr));
+        others.back()->m_player = side;
+        return others.back().get();
+    }
+    // A record of the kind in the slot of the carrier's storage, owning
+    // the entity.
+    game::EntityBasic* Record(game::InteractiveEntity* entity, int kind, unsigned slot)
+    {
+        records.push_back(std::make_unique<game::EntityBasic>(kind, -1));
+        records.back()->SetSlot(slot);
+        entity->SetOwner(records.back().get());
+        return records.back().get();
+    }
+    game::StandInMapOrderQueries& Queries()
+    {
+        return static_cast<game::StandInMapOrderQueries&>(game->GetMapOrderQueries());
+    }
+    std::vector<game::StandInPlayerOrders::Order>& Orders()
+    {
+        return static_cast<game::StandInPlayerOrders&>(game->GetPlayerOrders()).orders;
+    }
     ToggleCutscenes& Cutscenes() { return *static_cast<ToggleCutscenes*>(game->GetCutscenePlayer()); }
     size_t Logged(const char* step) const
     {
@@ -165,6 +210,8 @@ protected:
     std::unique_ptr<MapGame> game;
     std::vector<std::unique_ptr<IslandModel>> islands;
     std::vector<std::unique_ptr<game::Unit>> units;
+    std::vector<std::unique_ptr<game::InteractiveEntity>> others;
+    std::vector<std::unique_ptr<game::EntityBasic>> records;
     std::vector<std::unique_ptr<game::GameEntity>> markers;
     VHPlayer* me = nullptr;
     VHPlayer* enemy = nullptr;
@@ -380,6 +427,210 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
     }
 }
 
+TEST_F(StrategicMap, APointedBuildingOfAnotherSideAsksItsTargetTestsThenItsAttachedObject)
+{
+    VHPlayer* neutralSide = game->GetPlayer(0);
+    neutralSide->SetScriptObject(neutralSide);
+    game::Unit* current = AddUnit(me);
+    game::InteractiveEntity* hostile = AddOther(enemy, true);
+    game::InteractiveEntity* neutral = AddOther(neutralSide, true);
+    game::GameEntity* hostileMarker = AddMarker(2100.0f, 2000.0f, hostile, enemy);
+    game::GameEntity* neutralMarker = AddMarker(2200.0f, 2000.0f, neutral, neutralSide);
+    ui.m_menuPointerShape = 4;
+    ASSERT_TRUE(game->ShowMap());
+    gameView->m_mapUnderPointer = true;
+    const struct Case {
+        const char* name;
+        bool neutral;
+        bool tests[3];
+        bool attached;
+        std::uint32_t flags;
+        std::uint32_t traits;
+        int shape;
+    } cases[] = {
+        {"no test holds", false, {false, false, false}, false, 0, 0, 3},
+        {"no test holds, the neutral side's", true, {false, false, false}, false, 0, 0, 1},
+        {"the second test", false, {false, true, false}, false, 0, 0, 9},
+        {"the second before the first", true, {true, true, false}, false, 0, 0, 9},
+        {"the third before the first", false, {true, false, true}, false, 0, 0, 10},
+        {"the first test", false, {true, false, false}, true, 1, 0, 16},
+        {"attached, bit 2 before the others", false, {false, false, false}, true, 7, 0, 11},
+        {"attached, bit 1", true, {false, false, false}, true, 2, 0, 12},
+        {"attached, bit 0", false, {false, false, false}, true, 1, 0, 13},
+        {"attached, none of the three bits", true, {false, false, false}, true, 8, 0, 1},
+        {"the current unit takes no orders", false, {true, true, true}, true, 4, 2, 5},
+    };
+    for (const Case& c : cases) {
+        game::InteractiveEntity* building = c.neutral ? neutral : hostile;
+        Queries().Clear();
+        auto& told = Queries().Of(building);
+        std::copy(std::begin(c.tests), std::end(c.tests), std::begin(told.targetTests));
+        told.attached = c.attached;
+        told.attachedFlags = c.flags;
+        current->SetTraits(c.traits);
+        me->SetCurrentUnit(current);
+        game->SetPointedMarker(c.neutral ? neutralMarker : hostileMarker);
+        ASSERT_NE(game->GetPointedUnit(), nullptr) << c.name;
+        EXPECT_EQ(game->GetPointerShape(), c.shape) << c.name;
+    }
+    game->SetPointedMarker(nullptr);
+    me->SetCurrentUnit(nullptr);
+}
+
+TEST_F(StrategicMap, APointedMarkerOfTheLocalSideGivesTheBuildingPairingAndSlotShapes)
+{
+    game::Unit* current = AddUnit(me);
+    game::Unit* mate = AddUnit(me);
+    game::InteractiveEntity* building = AddOther(me, true);
+    game::InteractiveEntity* thing = AddOther(me, false);
+    game::EntityBasic* currentRecord = Record(current, game::EntityBasic::KindRoridu, 1);
+    game::EntityBasic* mateRecord = Record(mate, game::EntityBasic::KindRizir, 0);
+    game::GameEntity* mateMarker = AddMarker(2100.0f, 2000.0f, mate, me);
+    game::GameEntity* buildingMarker = AddMarker(2200.0f, 2000.0f, building, me);
+    game::GameEntity* thingMarker = AddMarker(2300.0f, 2000.0f, thing, me);
+    ASSERT_TRUE(game->ShowMap());
+    gameView->m_mapUnderPointer = true;
+    const struct Case {
+        const char* name;
+        game::GameEntity* marker;
+        std::function<void()> set;
+        int shape;
+    } cases[] = {
+        {"a building", buildingMarker, [] {}, 5},
+        {"a building whose third test holds", buildingMarker, [&] { Queries().Of(building).targetTests[2] = true; },
+         10},
+        {"a building's attached object before its test", buildingMarker, [&] {
+             Queries().Of(building).targetTests[2] = true;
+             Queries().Of(building).attached = true;
+             Queries().Of(building).attachedFlags = 2;
+         }, 12},
+        {"a building while the current unit takes no orders", buildingMarker, [&] {
+             Queries().Of(building).targetTests[2] = true;
+             current->SetTraits(2);
+         }, 5},
+        {"neither building nor unit", thingMarker, [] {}, 2},
+        {"a unit failing its pointer test", mateMarker, [&] { Queries().Of(mate).pointerTest = false; }, 5},
+        {"the input's pointer flag clear", mateMarker, [&] { input.m_pointerFlag = false; }, 2},
+        {"no current unit", mateMarker, [&] { me->SetCurrentUnit(nullptr); }, 5},
+        {"the two records pair", mateMarker, [&] { Queries().Pair(mateRecord, currentRecord); }, 15},
+        {"the unit in the carrier's first slot", mateMarker, [] {}, 14},
+        {"the first slot outside full control", mateMarker, [&] { game->SetControlModeRizir(); }, 5},
+        {"the unit in another slot", mateMarker, [&] { mateRecord->SetSlot(2); }, 5},
+        {"the current unit is the carrier", mateMarker, [&] { currentRecord->SetKind(game::EntityBasic::KindCarrier); },
+         5},
+        {"the current unit is no carrier unit", mateMarker, [&] { currentRecord->SetSlot(game::EntityBasic::NoSlot); },
+         5},
+    };
+    for (const Case& c : cases) {
+        Queries().Clear();
+        current->SetTraits(0);
+        input.m_pointerFlag = true;
+        game->SetControlModeFull();
+        currentRecord->SetKind(game::EntityBasic::KindRoridu);
+        currentRecord->SetSlot(1);
+        mateRecord->SetSlot(0);
+        me->SetCurrentUnit(current);
+        game->SetPointedMarker(c.marker);
+        c.set();
+        ASSERT_EQ(game->GetPointedUnit(), nullptr) << c.name;
+        EXPECT_EQ(game->GetPointerShape(), c.shape) << c.name;
+    }
+    game->SetPointedMarker(nullptr);
+    me->SetCurrentUnit(nullptr);
+}
+
+TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
+{
+    game::Unit* unit = AddUnit(me);
+    Record(unit, game::EntityBasic::KindRoridu, 1);
+    unit->m_marker = AddMarker(1900.0f, 2000.0f, unit, me);
+    game::Unit* hostile = AddUnit(enemy);
+    ASSERT_NE(hostile->CreateAI(static_cast<game::GameEntity*>(nullptr)), nullptr);
+    game::GameEntity* hostileMarker = AddMarker(2100.0f, 2000.0f, hostile, enemy);
+    game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    game::GameEntity* carrierMarker = AddMarker(2200.0f, 2000.0f, carrier, me);
+    game::Unit* mate = AddUnit(me);
+    game::GameEntity* mateMarker = AddMarker(2300.0f, 2000.0f, mate, me);
+    const Vector3 at(5.0f, 6.0f, 0.0f);
+    const struct Case {
+        const char* name;
+        int state;
+        game::GameEntity* marker;
+        std::function<void()> set;
+        bool replace;
+        const char* order;
+        game::GameEntity* target;
+        int kind;
+        std::uint32_t flags;
+    } cases[] = {
+        {"the pointer rests", 0, hostileMarker, [&] { hostile->SetAttackable(true); }, false, "", nullptr, 0, 0},
+        {"the pointer rests in state 5", 5, hostileMarker, [&] { hostile->SetAttackable(true); }, false, "", nullptr, 0,
+         0},
+        {"boarding the pointed unit", 1, hostileMarker, [&] {
+             Queries().Of(hostile).takesAboard = true;
+             Queries().Of(hostile).hangarTakes = true;
+             hostile->SetAttackable(true);
+         }, false, "board", hostile, 0, 0},
+        {"docking in its hangar", 1, hostileMarker, [&] {
+             Queries().Of(hostile).hangarTakes = true;
+             hostile->SetAttackable(true);
+         }, false, "dock", hostile, 0, 0},
+        {"attacking it", 2, hostileMarker, [&] { hostile->SetAttackable(true); }, false, "attack", hostile, 0, 0},
+        {"nothing the pointed unit offers", 4, hostileMarker, [] {}, false, "", nullptr, 0, 0},
+        {"the units to the carrier", 1, carrierMarker, [] {}, false, "move", nullptr, 4, 1},
+        {"the carrier outside full control", 1, carrierMarker, [&] { game->SetControlModeRizir(); }, false, "",
+         nullptr, 0, 0},
+        {"boarding a unit of the side", 1, mateMarker, [&] { Queries().Of(mate).takesAboard = true; }, false, "board",
+         mate, 0, 0},
+        {"docking at a unit of the side", 4, mateMarker, [&] { Queries().Of(mate).hangarTakes = true; }, false, "dock",
+         mate, 0, 0},
+        {"a move appended in the move mode", 4, nullptr, [] {}, false, "move", nullptr, 1, 1},
+        {"a move replacing the route", 4, nullptr, [] {}, true, "move", nullptr, 1, 0},
+        {"no move outside the move mode", 1, nullptr, [] {}, false, "", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Queries().Clear();
+        hostile->SetAttackable(false);
+        game->SetControlModeFull();
+        Orders().clear();
+        game->unitEvents.clear();
+        ui.m_pointerState = c.state;
+        game->SetPointedMarker(c.marker);
+        c.set();
+        game->CommandUnit(unit, at, c.replace, true);
+        if (!*c.order) {
+            EXPECT_TRUE(Orders().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(Orders().size(), 1u) << c.name;
+        const auto& order = Orders()[0];
+        EXPECT_EQ(order.what, c.order) << c.name;
+        EXPECT_EQ(order.player, me) << c.name;
+        EXPECT_EQ(order.target, c.target) << c.name;
+        EXPECT_EQ(order.kind, c.kind) << c.name;
+        EXPECT_EQ(order.flags, c.flags) << c.name;
+        if (order.what == "move")
+            EXPECT_EQ(order.position.y, at.y) << c.name;
+        // A unit of the carrier that moves tells the scripts of its new
+        // waypoint.
+        const bool waypoint = c.kind == game::PlayerOrders::MoveToPoint;
+        EXPECT_EQ(game->unitEvents.size(), waypoint ? 1u : 0u) << c.name;
+        if (waypoint && !game->unitEvents.empty()) {
+            EXPECT_EQ(game->unitEvents[0].first, static_cast<qlr::Instance*>(unit)) << c.name;
+            EXPECT_EQ(game->unitEvents[0].second, "waypoint") << c.name;
+        }
+    }
+
+    // A unit without a marker (and no course of its own) takes no order.
+    Orders().clear();
+    game->SetPointedMarker(nullptr);
+    unit->m_marker = nullptr;
+    ui.m_pointerState = 4;
+    game->CommandUnit(unit, at, false, true);
+    EXPECT_TRUE(Orders().empty());
+}
+
 TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsFull)
 {
     game::Unit* carrier = AddUnit(me);
@@ -407,6 +658,18 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
             EXPECT_EQ(naval.m_path.GetPath().back().x, 1020.0f);
     }
 
+    // A busy carrier, or one whose record refuses the point, takes no order.
+    input.m_modifier = false;
+    for (const bool busy : {true, false}) {
+        Queries().Clear();
+        Queries().Of(carrier).busy = busy;
+        Queries().Of(carrier).acceptsTarget = busy;
+        naval.m_path.Reset();
+        game->OnMapClick();
+        EXPECT_EQ(naval.m_path.GetPointCount(), 0u) << busy;
+    }
+    Queries().Clear();
+
     // The time warp carries the carrier: the course fails, no order.
     FixedWarp warp;
     warp.factor = 4.0f;
@@ -417,6 +680,31 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
     EXPECT_EQ(naval.m_path.GetPointCount(), 0u);
     game->SetTimeWarpController(nullptr);
     me->GetCarrierBasic()->SetNavalUnit(nullptr);
+}
+
+TEST_F(StrategicMap, AClickOnAnotherSidesUnitOrdersTheCurrentUnitsAttackUnlessItIsBusy)
+{
+    game::Unit* unit = AddUnit(me);
+    Record(unit, game::EntityBasic::KindRoridu, 1);
+    unit->m_marker = AddMarker(1000.0f, 1000.0f, unit, me);
+    game::Unit* hostile = AddUnit(enemy);
+    ASSERT_NE(hostile->CreateAI(static_cast<game::GameEntity*>(nullptr)), nullptr);
+    hostile->SetAttackable(true);
+    game::GameEntity* hostileMarker = AddMarker(1020.0f, 1010.0f, hostile, enemy);
+    me->SetCurrentUnit(unit);
+    ASSERT_TRUE(game->ShowMap());
+    PointAt(1020.0f, 1010.0f);
+    ASSERT_EQ(game->GetPointedUnit(), hostileMarker);
+    ui.m_pointerState = 1;
+    for (const bool busy : {true, false}) {
+        Queries().Of(unit).busy = busy;
+        game->OnMapClick();
+        ASSERT_EQ(Orders().size(), busy ? 0u : 1u) << busy;
+    }
+    EXPECT_EQ(Orders()[0].what, "attack");
+    EXPECT_EQ(Orders()[0].target, hostile);
+    game->SetPointedMarker(nullptr);
+    me->SetCurrentUnit(nullptr);
 }
 
 TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)

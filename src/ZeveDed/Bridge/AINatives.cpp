@@ -10,6 +10,7 @@
 #include "ZeveDed/Entities/CarrierLandAction.h"
 #include "ZeveDed/Entities/HelpAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "script/qlr_scriptmodule.h"
@@ -78,6 +79,12 @@ qlr::Instance* FindRouteByName(const char* name)
     return ai ? ai->FindRouteByName(name) : nullptr;
 }
 
+AIScriptAction* CreateAssistAction(game::EntityAI* object)
+{
+    game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
+    return unit ? MakeAIScriptActionObject(std::make_shared<game::AssistAction>(unit)) : nullptr;
+}
+
 AIScriptAction* CreateHelpAction(game::EntityAI* object)
 {
     game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
@@ -124,6 +131,7 @@ void Link(qlr::ScriptModule* module)
     module->LinkFunction("FindClosestReachable", &FindClosestReachable);
     module->LinkFunction("CanPath", &CanPath);
     module->LinkFunction("FindRouteByName", &FindRouteByName);
+    module->LinkFunction("CreateAssistAction", &CreateAssistAction);
     module->LinkFunction("CreateHelpAction", &CreateHelpAction);
     module->LinkFunction("CreateAttackAction", &CreateAttackAction);
     module->LinkFunction("CreateCarrierLandAction", &CreateCarrierLandAction);

@@ -33,9 +33,10 @@ qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, ga
 // false for an agent without a unit, or without an AI.
 bool CanPath(game::EntityAI* agent, const qlr::Vector3& target);
 qlr::Instance* FindRouteByName(const char* name);
-// A help action for the object's unit, an attack on it (the number is the
-// part aimed at), a carrier landing; an action for an object without a
-// unit is null.
+// An assist action and a help action for the object's unit, an attack on
+// it (the number is the part aimed at), a carrier landing; an action for an
+// object without a unit is null.
+AIScriptAction* CreateAssistAction(game::EntityAI* object);
 AIScriptAction* CreateHelpAction(game::EntityAI* object);
 AIScriptAction* CreateAttackAction(game::EntityAI* object, int number);
 AIScriptAction* CreateCarrierLandAction();

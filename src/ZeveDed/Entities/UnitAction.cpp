@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
 #include "ZeveDed/Entities/ReplenishAction.h"
 #include "ZeveDed/Entities/RizirGrabAction.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/TurnAction.h"
 #include "ZeveDed/Entities/UndockAction.h"
 
@@ -88,6 +89,7 @@ std::unique_ptr<UnitAction> UnitAction::Create(const char* className)
     static const Maker makers[] = {
         {"AttackAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<AttackAction>(); }},
         {"CarrierLandAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<CarrierLandAction>(); }},
+        {"AssistAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<AssistAction>(); }},
         {"HelpAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<HelpAction>(); }},
         {"TurnAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<TurnAction>(); }},
         {"UndockAction", []() -> std::unique_ptr<UnitAction> { return std::make_unique<UndockAction>(); }},

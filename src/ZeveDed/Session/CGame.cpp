@@ -39,6 +39,8 @@
 #include "ZeveDed/Session/IslandMemoryLink.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
+#include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
+#include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Session/SessionDefenseServices.h"
 #include "ZeveDed/Session/SessionIslandBuildingServices.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
@@ -84,6 +86,10 @@ void CGame::MakeParts()
     // yet: their stand-ins do.
     m_islandForces = std::make_unique<game::StandInIslandForces>();
     m_namedObjects = std::make_unique<game::StandInIslandNamedObjects>();
+    // Nor do the units, buildings and the strategy layer answer the map's
+    // queries or carry out the players' orders.
+    m_mapOrderQueries = std::make_unique<game::StandInMapOrderQueries>();
+    m_playerOrders = std::make_unique<game::StandInPlayerOrders>();
     m_defenseServices = std::make_unique<SessionDefenseServices>(*this);
     game::DefenseServices::Install(m_defenseServices.get());
     m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(*this);

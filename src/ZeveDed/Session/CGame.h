@@ -71,6 +71,8 @@ class IslandNamedObjects;
 class EntityBasic;
 class GameEntity;
 class InteractiveEntity;
+class MapOrderQueries;
+class PlayerOrders;
 class StrategyLink;
 } // namespace game
 
@@ -314,10 +316,18 @@ public:
     // then the order is carried out (CommandUnit). False when no island is
     // near the target, the unit or the session, or no route exists.
     bool PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue);
-    // The carrier's order: over the network only the event
-    // "carriernetwork" (and the order is cleared); else, while it holds an
-    // order, its waypoints are built from its path.
-    void CommandUnit(NavalUnit* unit, bool issue);
+    // The order of a clicked unit. While the pointer controller rests
+    // (states 0 and 5) only the carrier takes one. The carrier: over the
+    // network only the event "carriernetwork" (and the order is cleared);
+    // else, while it holds an order, its waypoints are built from its path.
+    // Another unit: with a pointed unit of another player, boarding or
+    // docking at it, else its attack; with a pointed marker, the units to
+    // the controlled player's carrier (control mode full), else boarding or
+    // docking at the marker's unit; else, in the pointer's move mode, a
+    // move to the position (appended unless replace), and a carrier's unit
+    // raises its "waypoint" event. The controlled player gives the orders.
+    void CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bool replace, bool issue);
+    void CommandCarrier(NavalUnit* unit, bool issue);
     int BuildCarrierWaypoints(NavalUnit* unit, bool routed);
     // Appends the rim approach from the point to the island's free dock
     // point nearest to it, which becomes the unit's dock position.
@@ -497,7 +507,7 @@ public:
     // A unit's or a carrier unit's event for the campaign; none while the
     // world is being destroyed.
     void OnUnitEvent(qlr::Instance* entity, const char* name);
-    void OnCarrierUnitEvent(qlr::Instance* unit, const char* name);
+    virtual void OnCarrierUnitEvent(qlr::Instance* unit, const char* name);
 
     // The tactics objects of the AI scripts, one for each AI player (the
     // side as the AI knows it, VHPlayer::GetAI); a later one for the same
@@ -1320,5 +1330,16 @@ private:
     IslandModel* m_selectedIsland = nullptr;
     std::string m_saveCheck;
     size_t m_saveCheckTracked = 0;
+
+public:
+    // What the map's pointer and orders ask of entities and unit records
+    // whose owners answer them, and the players' orders: stand-ins until
+    // the units, buildings and the strategy layer take them.
+    game::MapOrderQueries& GetMapOrderQueries() { return *m_mapOrderQueries; }
+    game::PlayerOrders& GetPlayerOrders() { return *m_playerOrders; }
+
+private:
+    std::unique_ptr<game::MapOrderQueries> m_mapOrderQueries;
+    std::unique_ptr<game::PlayerOrders> m_playerOrders;
 };
 

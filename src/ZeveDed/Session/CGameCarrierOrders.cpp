@@ -5,12 +5,15 @@
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/NavalUnit.h"
+#include "ZeveDed/Entities/MapOrderQueries.h"
+#include "ZeveDed/Entities/PlayerOrders.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_logseam.h"
@@ -135,7 +138,7 @@ bool CGame::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool a
     }
     unit->OnPathChanged();
     if (!append)
-        CommandUnit(unit, issue);
+        CommandCarrier(unit, issue);
     return true;
 }
 
@@ -153,16 +156,66 @@ void CGame::AddLocalMove(NavalUnit* unit, const qlr::Vector2& target)
     unit->GetStrategyObject().AppendPoint(target);
 }
 
-void CGame::CommandUnit(NavalUnit* unit, bool issue)
+void CGame::CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bool replace, bool issue)
 {
-    if (!unit)
+    auto* entity = dynamic_cast<game::InteractiveEntity*>(unit);
+    game::EntityBasic* record = entity ? entity->GetOwner() : nullptr;
+    NavalUnit* naval = record ? record->GetNavalUnit() : nullptr;
+    // The unit's strategy object: a naval unit's course, else its marker on
+    // the map.
+    if (!entity || (!naval && !entity->GetMarker()))
         return;
+    if (record && record->GetKind() == game::EntityBasic::KindCarrier) {
+        CommandCarrier(naval, issue);
+        return;
+    }
+    const UIManager* ui = GetUIManager();
+    const int pointerState = ui ? ui->GetPointerControllerState() : 0;
+    if (pointerState == 0 || pointerState == 5 || !m_controlledPlayer)
+        return;
+    game::MapOrderQueries& queries = GetMapOrderQueries();
+    game::PlayerOrders& orders = GetPlayerOrders();
+    game::UnitOwner* player = m_controlledPlayer;
+    const std::uint32_t appendFlag = replace ? 0u : 1u;
+    if (m_pointedUnit) {
+        auto* target = dynamic_cast<game::InteractiveEntity*>(m_pointedUnit->GetShownEntity());
+        if (!target || !target->IsInteractive())
+            return;
+        if (queries.CanTakeAboard(target, entity))
+            orders.OrderBoard(player, target);
+        else if (queries.HangarTakes(target, entity))
+            orders.OrderDock(player, target);
+        else if (target->IsAttackable())
+            orders.OrderAttack(player, target);
+        return;
+    }
+    if (m_pointedMarker) {
+        game::GameEntity* target = m_pointedMarker->GetShownEntity();
+        if (!target)
+            return;
+        if (target == m_controlledPlayer->GetCarrier() && IsControlModeFull())
+            orders.OrderMove(player, game::PlayerOrders::MoveToCarrier, appendFlag, position);
+        else if (queries.CanTakeAboard(target, entity))
+            orders.OrderBoard(player, target);
+        else if (queries.HangarTakes(target, entity))
+            orders.OrderDock(player, target);
+        return;
+    }
+    if (pointerState == 4) {
+        orders.OrderMove(player, game::PlayerOrders::MoveToPoint, appendFlag, position);
+        if (entity->IsCarrierUnit())
+            OnCarrierUnitEvent(entity, "waypoint");
+    }
+}
+
+void CGame::CommandCarrier(NavalUnit* unit, bool issue)
+{
     if (m_netHost) {
         OnGameEvent("carriernetwork");
         ClearCarrierOrder(true, true);
         return;
     }
-    if (unit->HasOrderState())
+    if (unit && unit->HasOrderState())
         BuildCarrierWaypoints(unit, issue);
 }
 

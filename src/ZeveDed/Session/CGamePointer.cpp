@@ -1,8 +1,12 @@
 // The pointer shape the session's views choose, the cursor over the map,
 // the map click's action and the display's resize.
+#include <utility>
+
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/NavalUnit.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/MapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "ZeveDed/Entities/UnitOwner.h"
@@ -28,6 +32,26 @@ constexpr int kPointerNeutral = 1;
 constexpr int kPointerNoEntity = 2;
 constexpr int kPointerAttack = 3;
 constexpr int kPointerRefused = 5;
+constexpr int kPointerBuildingThird = 10;
+constexpr int kPointerFirstSlot = 14;
+constexpr int kPointerPair = 15;
+// A building's target tests in the order they are asked, with the shapes
+// they give.
+constexpr std::pair<int, int> kBuildingTargetShapes[] = {{2, 9}, {3, kPointerBuildingThird}, {1, 16}};
+
+// The shape the flag word of a building's attached object gives: 11 for
+// bit 2, 12 for bit 1, 13 for bit 0; 0 for none of them.
+int AttachedObjectShape(game::MapOrderQueries& queries, game::GameEntity* building)
+{
+    std::uint32_t flags = 0;
+    if (!queries.GetAttachedObjectFlags(building, flags))
+        return 0;
+    if (flags & 4)
+        return 11;
+    if (flags & 2)
+        return 12;
+    return (flags & 1) ? 13 : 0;
+}
 
 game::InteractiveEntity* AsInteractive(qlr::Entity* entity)
 {
@@ -81,6 +105,7 @@ int CGame::GetPointerShape()
                 return switched[i];
     }
     const bool pointerFlag = !input || input->GetPointerFlag();
+    game::MapOrderQueries& queries = GetMapOrderQueries();
     game::InteractiveEntity* current = AsInteractive(GetCurrentUnit());
     const bool currentRefused = current && (current->GetTraits() & kNoCommand);
     game::GameEntity* pointed = m_pointedUnit ? m_pointedUnit->GetShownEntity() : nullptr;
@@ -89,8 +114,15 @@ int CGame::GetPointerShape()
         if (!(owner && owner->IsLocalOwner())) {
             if (currentRefused)
                 return kPointerRefused;
-            if (pointed->IsBuilding() && owner && owner == GetPlayer(0))
-                return kPointerNeutral;
+            if (pointed->IsBuilding()) {
+                for (const auto& [test, shape] : kBuildingTargetShapes)
+                    if (queries.BuildingTargetTest(pointed, current, test))
+                        return shape;
+                if (const int shape = AttachedObjectShape(queries, pointed))
+                    return shape;
+                if (owner && owner == GetPlayer(0))
+                    return kPointerNeutral;
+            }
             return current->IsNotOwnedBy(pointed->GetPlayer()) ? kPointerAttack : kPointerRefused;
         }
     }
@@ -98,10 +130,30 @@ int CGame::GetPointerShape()
         game::GameEntity* entity = m_pointedMarker->GetShownEntity();
         if (!entity)
             return kPointerNoEntity;
-        if (entity->IsBuilding())
-            return kPointerRefused;
-        if (!entity->IsUnit() || !pointerFlag)
+        if (entity->IsBuilding()) {
+            if (currentRefused)
+                return kPointerRefused;
+            if (const int shape = AttachedObjectShape(queries, entity))
+                return shape;
+            return current && queries.BuildingTargetTest(entity, current, 3) ? kPointerBuildingThird
+                                                                              : kPointerRefused;
+        }
+        if (!entity->IsUnit())
             return kPointerNoEntity;
+        if (!queries.PassesPointerTest(entity))
+            return kPointerRefused;
+        if (!pointerFlag)
+            return kPointerNoEntity;
+        if (!current || currentRefused)
+            return kPointerRefused;
+        const game::EntityBasic* own = current->GetOwner();
+        if (current->IsCarrierUnit() && current != entity && own && own->GetKind() != game::EntityBasic::KindCarrier) {
+            auto* other = AsInteractive(entity);
+            if (queries.RecordsPair(own, other ? other->GetOwner() : nullptr))
+                return kPointerPair;
+            if (other && other->GetCarrierIndex() == 0 && IsControlModeFull())
+                return kPointerFirstSlot;
+        }
         return kPointerRefused;
     }
     if (current) {
@@ -131,8 +183,11 @@ void CGame::OnMapClick()
             return;
         if (m_strategyWorld)
             m_strategyWorld->SetCurrent();
-        if (modifier && unit->IsCarrierUnit() && unit != player->GetCurrentUnit())
+        if (modifier && unit->IsCarrierUnit() && unit != player->GetCurrentUnit()) {
+            if (current && GetMapOrderQueries().IsBusy(current))
+                return;
             player->AddToGroup(unit);
+        }
         else
             player->SetCurrentUnit(unit);
         return;
@@ -144,11 +199,13 @@ void CGame::OnMapClick()
         return;
     }
     // The current unit's order to the cursor's map point.
+    game::MapOrderQueries& queries = GetMapOrderQueries();
     if (!current || (!current->GetMarker() && !current->IsCarrierUnit()) || !current->IsUnit() ||
-        (current->GetTraits() & kNoCommand))
+        (current->GetTraits() & kNoCommand) || queries.IsBusy(current))
         return;
     NavalUnit* naval = NavalOf(current);
-    const bool carrierRecord = m_controlledPlayer && current == m_controlledPlayer->GetCarrier();
+    const game::EntityBasic* record = current->GetOwner();
+    const bool carrierRecord = record && record->GetKind() == game::EntityBasic::KindCarrier;
     if (!carrierRecord && !islandSelection) {
         // Beyond the current island and beyond the carrier's telemetry.
         const qlr::Vector3 centre = m_currentIsland ? m_currentIsland->GetPosition() : qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -169,14 +226,18 @@ void CGame::OnMapClick()
         return;
     if (m_strategyWorld)
         m_strategyWorld->SetCurrent();
-    if (!naval)
+    auto* movable = dynamic_cast<game::Unit*>(current);
+    if (movable && !movable->CanMove())
         return;
-    if (ui && ui->GetPointerControllerState() == 4) {
-        PathProcessNaval(naval, qlr::Vector2(m_cursorPos.x, m_cursorPos.y), modifier, true);
+    if (pointerState == 4) {
+        // A unit that sails plans its course round the islands; the others
+        // plan through the navigation graph, which the AI does not offer yet.
+        if (naval && queries.AcceptsTarget(current, m_cursorPos))
+            PathProcessNaval(naval, qlr::Vector2(m_cursorPos.x, m_cursorPos.y), modifier, true);
         return;
     }
     if (!(m_pointedMarker && m_pointedMarker->GetShownEntity() == current))
-        CommandUnit(naval, true);
+        CommandUnit(current, qlr::Vector3(0.0f, 0.0f, 0.0f), false, true);
 }
 
 void CGame::OnResize(unsigned width, unsigned height)
