@@ -536,9 +536,9 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
         ASSERT_EQ(doubtful.actions.size(), 4u);
         EXPECT_TRUE(doubtful.actions[3]->IsFinished()) << "a grab without its cargo is over";
     }
-    EXPECT_EQ(UnitAction::Create("AssistAction"), nullptr);
-    for (const char* name : {"AttackAction", "CarrierLandAction", "HelpAction", "TurnAction", "UndockAction",
-                             "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
+    EXPECT_EQ(UnitAction::Create("NoSuchAction"), nullptr);
+    for (const char* name : {"AssistAction", "AttackAction", "CarrierLandAction", "HelpAction", "TurnAction",
+                             "UndockAction", "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
         EXPECT_STREQ(UnitAction::Create(name)->GetClassName(), name);
     qlr::g_pStatic = saved;
 }
