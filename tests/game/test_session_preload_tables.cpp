@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/SessionTables.h"
+#include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"
 #include "models/qlr_animationsystem.h"
 #include "resources/qlr_vobjectresource.h"
@@ -389,6 +391,14 @@ TEST_F(PreloadTablesTest, BoneIndicesFollowTheFixedNamesInOrder)
     for (size_t i = bones.size() - 1; i-- > 0;)
         skeleton += "<bone name='" + bones[i] + "'/>";
     WriteData("anm/skeletons.xml", skeleton + "</skeleton></skeletons>");
+    // The bone names live in the engine's string pool.
+    qlr::StaticBuffer* const savedPool = qlr::g_pStatic;
+    const std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    qlr::g_pStatic = pool.get();
+    struct RestorePool {
+        qlr::StaticBuffer* saved;
+        ~RestorePool() { qlr::g_pStatic = saved; }
+    } restorePool{savedPool};
     qlr::AnimationSystem animation;
     animation.SetCurrent();
     ASSERT_TRUE(animation.LoadSkeletons("anm/skeletons.xml"));
