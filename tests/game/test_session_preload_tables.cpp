@@ -33,7 +33,8 @@ using PreloadCallLog = std::vector<std::string>;
 // last reference destroys it.
 class RecordedPreloadObject : public qlr::VObjectResource {
 public:
-    RecordedPreloadObject(std::string name, PreloadCallLog& log, int& live) : m_name(std::move(name)), m_log(log), m_live(live)
+    RecordedPreloadObject(std::string name, PreloadCallLog& log, int& live)
+        : m_name(std::move(name)), m_log(log), m_live(live)
     {
         ++m_live;
     }
@@ -161,7 +162,8 @@ protected:
               {{1, {{"EntityType", 617}, {"SoundSet", 40}, {"DmgFire", 150.0f}, {"DmgSmoke", -5.0f}}},
                {2, {{"EntityType", 617}, {"DmgFire", 25.0f}, {"DmgSmoke", 60.0f}}}}},
              {"HitZone", {{7, {{"Damage", 2}}}, {8, {{"Damage", 2}}}}},
-             {"ImpactSurface", {{1, {{"Particle", 31}}}, {2, {{"Particle", 31}}}, {3, {{"Particle", 32}}}, {4, {}}}}},
+             {"ImpactSurface",
+              {{1, {{"Particle", 31}}}, {2, {{"Particle", 31}}}, {3, {{"Particle", 32}}}, {4, {}}}}},
             kPreloadCacheId,
             {{"Particles", {{31, {{"Object", "particles/fire.ptc"}}}, {32, {{"Object", "particles/smoke.ptc"}}}}},
              {"ExquisiteObject", {{51, {{"Object", "models/island.xob"}}}, {52, {{"Object", "models/base.xob"}}}}},
@@ -222,7 +224,8 @@ TEST_F(PreloadTablesTest, TheSessionsStartAsksForEveryTablesObjectsInOrderWithLo
     EXPECT_LT(exquisite, soundSet);
     EXPECT_LT(soundSet, sprites);
     ASSERT_LE(sprites + kSessionSpriteNames.size(), log.size());
-    PreloadCallLog spriteGets(log.begin() + std::ptrdiff_t(sprites), log.begin() + std::ptrdiff_t(sprites + kSessionSpriteNames.size()));
+    PreloadCallLog spriteGets(log.begin() + std::ptrdiff_t(sprites),
+                              log.begin() + std::ptrdiff_t(sprites + kSessionSpriteNames.size()));
     PreloadCallLog expected;
     for (const std::string& name : kSessionSpriteNames)
         expected.push_back("get " + name + " 3"); // in the background, quietly
@@ -337,9 +340,13 @@ TEST_F(PreloadTablesTest, ASecondSessionKeepsOneEntryARowAndTheEndLetsGoOfEveryt
     for (unsigned array = 0; array < SessionTables::SpriteArrays; ++array)
         EXPECT_EQ(tables->GetSprites(SessionTables::SpriteArray(array)).size(), sizes[array]) << array;
     EXPECT_EQ(tables->GetSprites(SessionTables::SpriteFrost)[2], nullptr) << "a missing sprite keeps its place";
-    auto name = [](const qlr::VObjectResource* object) { return static_cast<const RecordedPreloadObject*>(object)->Name(); };
-    EXPECT_EQ(name(tables->GetSprites(SessionTables::SpriteDustEdges)[11]), "sprites/raindrops/dustedgeLU_right.spr");
-    EXPECT_EQ(name(tables->GetSprite(SessionTables::SpriteBrokenWindowRf)), "sprites/raindrops/broken_window_rf.spr");
+    auto name = [](const qlr::VObjectResource* object) {
+        return static_cast<const RecordedPreloadObject*>(object)->Name();
+    };
+    EXPECT_EQ(name(tables->GetSprites(SessionTables::SpriteDustEdges)[11]),
+              "sprites/raindrops/dustedgeLU_right.spr");
+    EXPECT_EQ(name(tables->GetSprite(SessionTables::SpriteBrokenWindowRf)),
+              "sprites/raindrops/broken_window_rf.spr");
     // Held now: two preloaded objects, 40 sprites, two impact particles and
     // one sound set; nothing of the first session.
     EXPECT_EQ(resources->live, 44);
@@ -347,7 +354,8 @@ TEST_F(PreloadTablesTest, ASecondSessionKeepsOneEntryARowAndTheEndLetsGoOfEveryt
 
     resources->log.clear();
     tables->FreeSessionPreloads();
-    PreloadCallLog expected = {"release set sounds/fire.sset", "release particles/fire.ptc", "release models/base.xob"};
+    PreloadCallLog expected = {"release set sounds/fire.sset", "release particles/fire.ptc",
+                               "release models/base.xob"};
     // Each sprite array from its last to its first, then the two singles.
     const size_t starts[] = {0, 5, 10, 15, 27, 39};
     for (int array = 0; array < 5; ++array)
@@ -377,10 +385,10 @@ TEST_F(PreloadTablesTest, ASecondSessionKeepsOneEntryARowAndTheEndLetsGoOfEveryt
 TEST_F(PreloadTablesTest, BoneIndicesFollowTheFixedNamesInOrder)
 {
     const std::vector<std::string> bones = {
-        "riz_fix_R",     "riz_ring_R",     "riz_thurster_0_R", "riz_scale_R",   "riz_fix_L",
-        "riz_ring_L",    "riz_thurster_0_L", "riz_scale_L",    "riz_thurster",  "riz_leg1d_l",
-        "riz_leg1d_r",   "riz_leg2g_r",    "riz_leg2g_l",      "mhk_roridu_position", "mhk_fr_l_rope",
-        "mhk_fr_r_rope", "mhk_bck_l_rope", "mhk_bck_r_rope",   "hack_rotate",   "hack_arm",
+        "riz_fix_R",     "riz_ring_R",       "riz_thurster_0_R", "riz_scale_R",         "riz_fix_L",
+        "riz_ring_L",    "riz_thurster_0_L", "riz_scale_L",      "riz_thurster",        "riz_leg1d_l",
+        "riz_leg1d_r",   "riz_leg2g_r",      "riz_leg2g_l",      "mhk_roridu_position", "mhk_fr_l_rope",
+        "mhk_fr_r_rope", "mhk_bck_l_rope",   "mhk_bck_r_rope",   "hack_rotate",         "hack_arm",
         "hack_beam"};
     tables->PreloadSession(nullptr);
     for (unsigned i = 0; i < 22; ++i)
@@ -421,7 +429,8 @@ TEST_F(PreloadTablesTest, TheGameLoadsASoundSetFromTheSoundSystemOrSaysItCannot)
 {
     resource_fixture::TakeLog();
     EXPECT_EQ(CGame::LoadSoundSet("sounds/none.sset"), nullptr);
-    EXPECT_EQ(resource_fixture::TakeLog(), (std::vector<std::string>{"4 SoundSet Load Failed!  \"sounds/none.sset\""}));
+    EXPECT_EQ(resource_fixture::TakeLog(),
+              (std::vector<std::string>{"4 SoundSet Load Failed!  \"sounds/none.sset\""}));
 }
 
 } // namespace

@@ -10,17 +10,19 @@
 #include "resources/qlr_vobjectresource.h"
 
 const char* const SessionTables::BoneNames[BoneCount] = {
-    "riz_fix_R",      "riz_ring_R",     "riz_thurster_0_R", "riz_scale_R",         "riz_fix_L",
-    "riz_ring_L",     "riz_thurster_0_L", "riz_scale_L",    "riz_thurster",        "riz_leg1d_l",
-    "riz_leg1d_r",    "riz_leg2g_r",    "riz_leg2g_l",      "mhk_roridu_position", "mhk_fr_l_rope",
-    "mhk_fr_r_rope",  "mhk_bck_l_rope", "mhk_bck_r_rope",   "hack_rotate",         "hack_arm",
+    "riz_fix_R",     "riz_ring_R",       "riz_thurster_0_R", "riz_scale_R",         "riz_fix_L",
+    "riz_ring_L",    "riz_thurster_0_L", "riz_scale_L",      "riz_thurster",        "riz_leg1d_l",
+    "riz_leg1d_r",   "riz_leg2g_r",      "riz_leg2g_l",      "mhk_roridu_position", "mhk_fr_l_rope",
+    "mhk_fr_r_rope", "mhk_bck_l_rope",   "mhk_bck_r_rope",   "hack_rotate",         "hack_arm",
     "hack_beam"};
 
 namespace {
 
-const char* const kSessionSurfaceNames[SessionTables::SurfaceCount] = {
-    "default", "metal",  "iron",  "glass", "plastic", "liquid", "slime", "beton", "rubber",
-    "flesh",   "stone",  "gravel", "sand", "grass",   "wood",   "snow",  "lava",  "field"};
+const char* const kSessionSurfaceNames[SessionTables::SurfaceCount] = {"default", "metal",  "iron",  "glass",
+                                                                       "plastic", "liquid", "slime", "beton",
+                                                                       "rubber",  "flesh",  "stone", "gravel",
+                                                                       "sand",    "grass",  "wood",  "snow",
+                                                                       "lava",    "field"};
 
 constexpr const char* kSessionSpriteFolder = "sprites/raindrops/";
 // The numbered sprites of the first three arrays, 1 to 5 each.
@@ -34,8 +36,7 @@ const char* const kSessionSingleSprites[SessionTables::SingleSprites] = {"broken
 
 // Empties the table, then enters what make builds of each row of the list
 // under the row's ID (the table's dummy row left out).
-template <class List, class Table, class Make>
-void RefillSessionTable(const List* list, Table& table, Make make)
+template <class List, class Table, class Make> void RefillSessionTable(const List* list, Table& table, Make make)
 {
     table.clear();
     if (!list)
@@ -180,15 +181,16 @@ void SessionTables::PreloadSession(const DataTemplateStore* store, const SoundSe
         const CParticlesTemplate* particle = surface ? surface->ParticleRef : nullptr;
         if (!particle || particle->ID < 0 || m_impactParticles.count(particle->ID))
             continue;
-        m_impactParticles[particle->ID] = resources && !particle->Object.empty()
-                                              ? resources->GetVObject(qlr::CStr(particle->Object.c_str()), qlr::VOBJ_ASYNC)
-                                              : nullptr;
+        m_impactParticles[particle->ID] =
+            resources && !particle->Object.empty()
+                ? resources->GetVObject(qlr::CStr(particle->Object.c_str()), qlr::VOBJ_ASYNC)
+                : nullptr;
     }
 
     m_boneIndices.clear();
     for (const char* bone : BoneNames)
-        m_boneIndices.push_back(qlr::g_pAnimationSystem ? qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(bone))
-                                                        : 0xFFFFFFFFu);
+        m_boneIndices.push_back(
+            qlr::g_pAnimationSystem ? qlr::g_pAnimationSystem->GetBoneExternIndex(qlr::CStr(bone)) : 0xFFFFFFFFu);
     if (resources)
         resources->EnableLoad();
 }

@@ -41,7 +41,14 @@ public:
     // The sprite arrays, in the order they are loaded: five rain drops,
     // five frost and five dust patches, then the twelve frost edges and the
     // twelve dust edges (each corner's up, centre and right piece).
-    enum SpriteArray : unsigned { SpriteDrops, SpriteFrost, SpriteDust, SpriteFrostEdges, SpriteDustEdges, SpriteArrays };
+    enum SpriteArray : unsigned {
+        SpriteDrops,
+        SpriteFrost,
+        SpriteDust,
+        SpriteFrostEdges,
+        SpriteDustEdges,
+        SpriteArrays
+    };
     // The two single sprites of a broken window.
     enum SingleSprite : unsigned { SpriteBrokenWindowCa, SpriteBrokenWindowRf, SingleSprites };
     // The bone an index of the bone table stands for (0 to 20).
