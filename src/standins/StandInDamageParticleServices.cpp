@@ -1,7 +1,8 @@
 #include "standins/StandInDamageParticleServices.h"
 
-#include <algorithm>
+#include <memory>
 
+#include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "world/qlr_entity.h"
@@ -14,14 +15,6 @@ namespace {
 int ParticleRowOf(const CParticlesTemplate* row)
 {
     return row && row->ID != -1 ? row->ID : -1;
-}
-
-// A damage level in percent as the fraction of health below which it shows.
-float DamageFraction(float percent)
-{
-    if (!(percent > 0.0f))
-        return 0.0f;
-    return std::min(percent, 100.0f) * 0.01f;
 }
 
 const CParticlesTemplate* ParticlesRow(int id)
@@ -40,25 +33,22 @@ const std::vector<DamageParticleDefinition>& StandInDamageParticleServices::GetD
 {
     std::vector<DamageParticleDefinition>& list = m_lists[entityTemplateId];
     list.clear();
-    DataTemplateStore* store = DataTemplateStore::GetInstance();
-    const CEntityTemplateList* entities = store ? store->GetEntityList() : nullptr;
-    const CEntityTemplate* entity = entities && entityTemplateId != -1 ? entities->Get(entityTemplateId) : nullptr;
-    if (!entity || entity->ID != entityTemplateId)
+    const DamageEffects* effects = GetSessionTables().FindDamageEffects(entityTemplateId);
+    if (!effects)
         return list;
-    for (const CDamageTemplate* row : entity->DamageByEntityType) {
+    for (const std::unique_ptr<DamageEffect>& effect : effects->effects) {
+        const CDamageTemplate* row = effect->row;
         if (!row)
             continue;
         DamageParticleDefinition definition;
         definition.listId = static_cast<std::uint32_t>(entityTemplateId);
-        definition.id = static_cast<std::uint32_t>(list.size());
+        definition.id = static_cast<std::uint32_t>(effect->index);
         definition.name = row->Name;
         definition.fireParticle = ParticleRowOf(row->FireParticleRef);
         definition.smokeParticle = ParticleRowOf(row->SmokeParticleRef);
-        definition.fireThreshold = DamageFraction(row->DmgFire);
-        definition.smokeThreshold = DamageFraction(row->DmgSmoke);
-        definition.zone = row->HitZoneByDamage.empty() || !row->HitZoneByDamage.front()
-                              ? -1
-                              : row->HitZoneByDamage.front()->ID;
+        definition.fireThreshold = effect->fireFraction;
+        definition.smokeThreshold = effect->smokeFraction;
+        definition.zone = effect->firstLinkedId;
         definition.bone = row->BoneSuffix;
         list.push_back(std::move(definition));
     }

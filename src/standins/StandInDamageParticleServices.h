@@ -1,7 +1,6 @@
-// Stand-in: the damage-particle definitions read straight from the static
-// data (each Entity row's Damage rows, in the Damage table's order, with
-// DmgFire and DmgSmoke clamped to 0..100 percent) and the particle
-// entities that show them, recorded. A particle is a "ParticleEffect"
+// Stand-in: the damage-particle definitions of the session's damage effects
+// (each entity template's Damage rows, in the Damage table's order) and the
+// particle entities that show them, recorded. A particle is a "ParticleEffect"
 // entity of the game's script classes made a child of its owner; it
 // reports fire or smoke from its Particles row, plays until the test says
 // it has finished, and is deleted when told to finish while it is still

@@ -19,6 +19,7 @@
 #include "interactive_bench.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "standins/StandInBuildingServices.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "standins/StandInDamageParticleServices.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
@@ -92,6 +93,7 @@ protected:
         made.clear();
         SetBuildingServices(nullptr);
         SetGame(nullptr);
+        GetSessionTables().FreeSessionPreloads();
         SidedInteractiveTest::TearDown();
     }
     void UseRow(const Row& r)
@@ -130,6 +132,9 @@ protected:
                                     {2, {{"EntityType", 617}, {"FireParticle", 33}, {"DmgFire", 90.0f}}}}
                              : Rows{}},
                {"HitZone", {{7, {{"Damage", 2}}}}}});
+        // The damage rows reach the buildings as the session's damage
+        // effects.
+        GetSessionTables().PreloadSession(store.get());
     }
     qlr::Instance* Side(int i) { return reinterpret_cast<qlr::Instance*>(&sides[i]); }
     // A building of player 0 (the game's number 1) from entity keys.

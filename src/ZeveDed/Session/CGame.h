@@ -976,6 +976,9 @@ public:
     static constexpr unsigned SoundWithoutEntityFlag = 0x40000;
     static void PlaySoundEx(int scene, qlr::Instance* entity, qlr::XSoundset* set, const char* sound, int flags,
                             float volume);
+    // The sound system's set of that name with a reference for the caller;
+    // null, logged, without one.
+    static qlr::XSoundset* LoadSoundSet(const char* name);
     // Island links by the islands' names (without case) or numbers; a link
     // needs two different islands. ClearIslandLinks removes every link.
     // With a strategy world, each linked pair of islands has one line

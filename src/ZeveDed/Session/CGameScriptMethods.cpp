@@ -168,6 +168,15 @@ void CGame::PlaySoundEx(int scene, qlr::Instance* entity, qlr::XSoundset* set, c
         sounds->Play(static_cast<unsigned>(scene), qlr::CStr(sound), playFlags, source, volume);
 }
 
+qlr::XSoundset* CGame::LoadSoundSet(const char* name)
+{
+    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
+    qlr::XSoundset* set = sounds && name ? sounds->GetSoundset(qlr::CStr(name)) : nullptr;
+    if (!set)
+        qlr::LogSeamF(4, "SoundSet Load Failed!  \"%s\"", name ? name : "");
+    return set;
+}
+
 void CGame::CreateIslandLink(const char* a, const char* b)
 {
     CreateIslandLinkByIndex(FindIslandIndex(a), FindIslandIndex(b));

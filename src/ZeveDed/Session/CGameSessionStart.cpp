@@ -262,7 +262,7 @@ void CGame::CollectIslands(qlr::BaseWorld* world)
 
 bool CGame::StartNewGame()
 {
-    GetSessionTables().PreloadSession(DataTemplateStore::GetInstance());
+    GetSessionTables().PreloadSession(DataTemplateStore::GetInstance(), &CGame::LoadSoundSet);
     m_controlMode = ControlModeFull;
     m_newGameStarted = true;
     Framework* framework = GetFramework();
