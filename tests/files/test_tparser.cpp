@@ -380,6 +380,38 @@ TEST(TParser, PlainStretchesReadAsTheGeneralPathDoes)
     }
 }
 
+TEST(TParser, LongWordsAndSpaceRunsInPlainStretches)
+{
+    // Words that share their first eight or sixteen bytes are different
+    // words; equal long words share one; the last word of the text and a
+    // run of spaces longer than eight are read whole up to the text's end.
+    const std::string text = "abcdefgh abcdefgh1 abcdefgh2 abcdefghijklmnop abcdefghijklmnopq\n"
+                             "             abcdefgh1  \t   abcdefghijklmnopq 12345678901 12345678902\n"
+                             "abcdefgh2                 abcdefghijklmnopq";
+    for (const bool general : {false, true}) {
+        MemoryParser parser;
+        parser.files["t"] = general ? "#define ZQ 0\n" + text : text;
+        ASSERT_EQ(parser.Parse(CStr("t"), true), PE_OK);
+        bool shared = false;
+        const std::vector<std::string> tokens = TokensWithSharing(parser, general ? 1 : 0, &shared);
+        const std::vector<std::string> expected{
+            "1/0/5:abcdefgh",          "1/1/5:abcdefgh1",     "1/1/5:abcdefgh2",       "1/1/5:abcdefghijklmnop",
+            "1/1/5:abcdefghijklmnopq", "2/13/5:abcdefgh1",    "2/8/5:abcdefghijklmnopq", "2/1/2:12345678901",
+            "2/1/2:12345678902",       "3/0/5:abcdefgh2",     "3/17/5:abcdefghijklmnopq",
+        };
+        EXPECT_EQ(tokens, expected) << (general ? "general" : "plain");
+        EXPECT_TRUE(shared) << (general ? "general" : "plain");
+    }
+    // The words read again after a define, by the general path, are the
+    // words the plain stretch stored.
+    MemoryParser mixed;
+    mixed.files["t"] = text + "\n#define ZQ 0\n" + text;
+    ASSERT_EQ(mixed.Parse(CStr("t"), true), PE_OK);
+    bool shared = false;
+    EXPECT_EQ(TokensWithSharing(mixed, 0, &shared).size(), 22u);
+    EXPECT_TRUE(shared);
+}
+
 TEST(TParser, SpacingAndUnparse)
 {
     MemoryParser parser;

@@ -10,6 +10,8 @@
 // under one lock, and the predefined tokens only change in Init and Cleanup
 // (when no parser runs). Everything else belongs to one parser.
 #pragma once
+#include <cstdint>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
@@ -266,8 +268,9 @@ protected:
     // this parser is shared, so that equal names and numbers of one parse
     // have one pointer. Null when memory runs out.
     const char* StoreWord(TModule* module, const char* text, int n, uint* number);
-    // The same, with the text's hash already formed.
-    const char* StoreHashedWord(TModule* module, const char* text, int n, uint hash, uint* number);
+    // The same, with the text's hash and first bytes already formed.
+    const char* StoreHashedWord(TModule* module, const char* text, int n, uint hash, std::uint64_t prefix,
+                                uint* number);
     // Opens the line record that the module's next token starts.
     bool StartLineRecord(TModule* module);
     // Reads the plain stretch of a source from p on: blanks, line ends,
@@ -305,6 +308,7 @@ protected:
     // full; a copy of a parser starts without one.
     struct StoredWord {
         const char* text; // null: free
+        std::uint64_t prefix; // the first eight bytes, zero past the end
         uint hash;
         uint length;
         uint number;

@@ -353,7 +353,16 @@ protected:
     bool AreTypesRelated(const VarType* a, const VarType* b) const;
     // The folded constant of the instruction over two constants, or null.
     Variable* Compute(uint opcode, VarType* type, const Variable* left, const Variable* right);
-    static uint FindSign(const char* sign, uint kind);
+    // The instruction of an operator sign for a kind of operands, 0 for none.
+    // The answers are kept by sign and kind for the compilation.
+    uint FindSign(const char* sign, uint kind);
+    struct SignAnswer {
+        const char* sign;
+        uint kind;
+        uint opcode;
+    };
+    static constexpr uint kSignAnswers = 32;
+    SignAnswer m_SignAnswers[kSignAnswers] = {};
     static uint Negate(uint opcode);
     // One operand. The subscript of an indexed operand comes back in
     // subscript (their count in m_iSubscripts); as a value, a postfix
@@ -593,7 +602,7 @@ protected:
     int KeywordOfToken() const;
     // The entry of a token's word; null for a token without a number, or
     // one past what the table may hold.
-    WordEntry* WordEntryOf(const TToken* token) const
+    [[gnu::always_inline]] WordEntry* WordEntryOf(const TToken* token) const
     {
         const uint number = token ? token->word : 0;
         if (number == 0 || number >= m_Words.size())

@@ -1,6 +1,7 @@
 #include "files/qlr_tparser.h"
 
 #include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -47,16 +48,50 @@ constexpr auto kBlankBytes = [] {
     blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true;
     return blank;
 }();
-bool IsBlank(char c)
+// The index of stored words knows a word by its first eight bytes, zero
+// past its end and in memory order, and by a hash of all its bytes taken
+// eight at a time: a short word is found by comparing one number.
+constexpr std::uint64_t kWordHashFactor = 0x9E3779B97F4A7C15ull;
+// The first n bytes (n <= 8) of an 8-byte load.
+inline std::uint64_t KeepFirstBytes(std::uint64_t bytes, uint n)
 {
-    return kBlankBytes[static_cast<uchar>(c)];
+    if (n >= 8)
+        return bytes;
+    if constexpr (std::endian::native == std::endian::little)
+        return bytes & ((std::uint64_t{1} << (8 * n)) - 1);
+    else
+        return bytes & ~(~std::uint64_t{0} >> (8 * n));
 }
-// The hash of the index of stored words (FNV-1a), taken a byte at a time
-// so that the tokeniser can form it while it scans a word.
-constexpr uint kWordHashSeed = 2166136261u;
-inline uint WordHashStep(uint hash, char c)
+// Bytes [text, text + n), n <= 8, as the start of a zeroed 8-byte word:
+// one load when the text goes on for eight bytes before end.
+inline std::uint64_t LoadWordBytes(const char* text, uint n, const char* end)
 {
-    return (hash ^ static_cast<uchar>(c)) * 16777619u;
+    std::uint64_t bytes = 0;
+    if (end - text >= 8) {
+        std::memcpy(&bytes, text, sizeof bytes);
+        return KeepFirstBytes(bytes, n);
+    }
+    std::memcpy(&bytes, text, n < 8 ? n : 8);
+    return bytes;
+}
+inline std::uint64_t WordPrefix(const char* text, uint n, const char* end)
+{
+    return LoadWordBytes(text, n < 8 ? n : 8, end);
+}
+inline uint WordHash(const char* text, uint n, std::uint64_t prefix, const char* end)
+{
+    std::uint64_t hash = (prefix ^ n) * kWordHashFactor;
+    for (uint i = 8; i < n; i += 8)
+        hash = (hash ^ LoadWordBytes(text + i, n - i < 8 ? n - i : 8, end)) * kWordHashFactor;
+    return static_cast<uint>(hash >> 32);
+}
+// The leading bytes of a nonzero word that are zero, in memory order.
+inline uint LeadingZeroBytes(std::uint64_t bytes)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<uint>(std::countr_zero(bytes)) / 8;
+    else
+        return static_cast<uint>(std::countl_zero(bytes)) / 8;
 }
 bool IsDigit(char c)
 {
@@ -513,19 +548,20 @@ void CParser::ForgetWords()
 
 const char* CParser::StoreWord(TModule* module, const char* text, int n, uint* number)
 {
-    uint hash = kWordHashSeed;
-    for (int i = 0; i < n; ++i)
-        hash = WordHashStep(hash, text[i]);
-    return StoreHashedWord(module, text, n, hash, number);
+    const uint length = static_cast<uint>(n);
+    const std::uint64_t prefix = WordPrefix(text, length, text + length);
+    return StoreHashedWord(module, text, n, WordHash(text, length, prefix, text + length), prefix, number);
 }
 
-const char* CParser::StoreHashedWord(TModule* module, const char* text, int n, uint hash, uint* number)
+const char* CParser::StoreHashedWord(TModule* module, const char* text, int n, uint hash, std::uint64_t prefix,
+                                     uint* number)
 {
     const uint length = static_cast<uint>(n);
     if (m_pWords) {
         for (uint i = hash & m_iWordMask; m_pWords[i].text; i = (i + 1) & m_iWordMask) {
             const StoredWord& word = m_pWords[i];
-            if (word.hash == hash && word.length == length && SameBytes(word.text, text, length)) {
+            if (word.prefix == prefix && word.length == length &&
+                (length <= 8 || SameBytes(word.text + 8, text + 8, length - 8))) {
                 *number = word.number;
                 return word.text;
             }
@@ -558,7 +594,7 @@ const char* CParser::StoreHashedWord(TModule* module, const char* text, int n, u
     uint i = hash & m_iWordMask;
     while (m_pWords[i].text)
         i = (i + 1) & m_iWordMask;
-    m_pWords[i] = StoredWord{stored, hash, length, *number};
+    m_pWords[i] = StoredWord{stored, prefix, hash, length, *number};
     ++m_iWords;
     return stored;
 }
@@ -746,18 +782,21 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         spacing = 0;
         return true;
     };
-    // The stored copy of a word or number whose hash is known.
-    auto store = [&](const char* text, uint n, uint hash, uint* number) -> const char* {
+    // The stored copy of a word or number.
+    auto store = [&](const char* text, uint n, uint* number) __attribute__((always_inline)) -> const char* {
+        const std::uint64_t prefix = WordPrefix(text, n, end);
+        const uint hash = WordHash(text, n, prefix, end);
         if (words) {
             for (uint i = hash & mask; words[i].text; i = (i + 1) & mask) {
                 const StoredWord& word = words[i];
-                if (word.hash == hash && word.length == n && SameBytes(word.text, text, n)) {
+                if (word.prefix == prefix && word.length == n &&
+                    (n <= 8 || SameBytes(word.text + 8, text + 8, n - 8))) {
                     *number = word.number;
                     return word.text;
                 }
             }
         }
-        const char* stored = StoreHashedWord(module, text, static_cast<int>(n), hash, number);
+        const char* stored = StoreHashedWord(module, text, static_cast<int>(n), hash, prefix, number);
         // The index may have grown.
         words = m_pWords;
         mask = m_iWordMask;
@@ -767,13 +806,32 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
     while (p < end) {
         const char c = *p;
         const uchar kind = kByteClasses[static_cast<uchar>(c)];
-        if (kind == BC_SPACE || kind == BC_TAB) {
-            // A run of blanks at once (indentation, the gap between tokens).
-            char b = c;
-            do {
-                spacing += b == ' ' ? 1 : 3;
-                ++p;
-            } while (p < end && IsSpace(b = *p));
+        if (kind == BC_SPACE) {
+            // A run of spaces eight at a time (indentation, the gap between
+            // tokens); a tab after them comes round again.
+            const char* q = p + 1;
+            for (;;) {
+                if (end - q < 8) {
+                    while (q < end && *q == ' ')
+                        ++q;
+                    break;
+                }
+                std::uint64_t bytes;
+                std::memcpy(&bytes, q, sizeof bytes);
+                bytes ^= 0x2020202020202020ull;
+                if (bytes) {
+                    q += LeadingZeroBytes(bytes);
+                    break;
+                }
+                q += 8;
+            }
+            spacing += static_cast<int>(q - p);
+            p = q;
+            continue;
+        }
+        if (kind == BC_TAB) {
+            spacing += 3;
+            ++p;
             continue;
         }
         if (kind == BC_NEWLINE) {
@@ -792,31 +850,23 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
             break;
         if (kind == BC_DIGIT || kind == BC_MINUS) {
             int type = TT_NUMBER;
-            uint hash = kWordHashSeed;
             const char* after = nullptr;
             if (kind == BC_DIGIT && c != '0') {
-                // Digits that nothing can continue are a whole number,
-                // hashed as they are scanned.
-                const char* q = p;
-                do {
-                    hash = WordHashStep(hash, *q);
+                // Digits that nothing can continue are a whole number.
+                const char* q = p + 1;
+                while (q < end && kByteClasses[static_cast<uchar>(*q)] == BC_DIGIT)
                     ++q;
-                } while (q < end && kByteClasses[static_cast<uchar>(*q)] == BC_DIGIT);
                 const char next = q < end ? *q : ' ';
                 if (next != '-' && next != '.' && next != 'e' && next != '_')
                     after = q;
             }
-            if (!after) {
+            if (!after)
                 after = ParseNumber(p, end, &type);
-                hash = kWordHashSeed;
-                for (const char* q = p; after && q < after; ++q)
-                    hash = WordHashStep(hash, *q);
-            }
             if (after) {
                 if (!room())
                     break;
                 uint number = 0;
-                const char* stored = store(p, static_cast<uint>(after - p), hash, &number);
+                const char* stored = store(p, static_cast<uint>(after - p), &number);
                 if (!stored) {
                     OutOfMemory(module);
                     break;
@@ -838,22 +888,19 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         }
         // A bare word, as ParseString reads it: up to a blank or to where a
         // predefined token starts.
-        uint hash = WordHashStep(kWordHashSeed, c);
         const char* after = p + 1;
         for (; after < end; ++after) {
-            const char b = *after;
-            const uchar stop = g_WordStops[static_cast<uchar>(b)];
+            const uchar stop = g_WordStops[static_cast<uchar>(*after)];
             if (stop != WS_NONE) [[unlikely]] {
                 int length;
                 if (stop == WS_ALWAYS || MatchToken(after, end, &length))
                     break;
             }
-            hash = WordHashStep(hash, b);
         }
         if (!room())
             break;
         uint number = 0;
-        const char* stored = store(p, static_cast<uint>(after - p), hash, &number);
+        const char* stored = store(p, static_cast<uint>(after - p), &number);
         if (!stored) {
             OutOfMemory(module);
             break;

@@ -3,10 +3,12 @@
 // error reports. Declarations are in qlr_scriptcompilerdecl.cpp.
 #include "script/qlr_scriptcompiler.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "files/qlr_tparser.h"
 #include "script/qlr_debuginfo.h"
@@ -167,6 +169,9 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
     m_iNumLabels = 0;
     m_bRes = true;
     m_pPendingLine = nullptr;
+    // The parser's sign tokens may have been made again since the last
+    // compilation.
+    std::fill(std::begin(m_SignAnswers), std::end(m_SignAnswers), SignAnswer{});
     m_pContext = context;
     m_pModule = module ? module : context;
     m_pParser = nullptr;

@@ -4,6 +4,7 @@
 // negation. Expressions have no precedence: operands are combined from left
 // to right, every step in the destination's type.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "files/qlr_tparser.h"
@@ -556,11 +557,21 @@ Variable* CCompiler::ReadElement(Variable* array, Variable* subscript, uint subs
 
 uint CCompiler::FindSign(const char* sign, uint kind)
 {
+    // An expression asks for a few signs over and over: the table is
+    // searched once for each sign and kind.
+    const auto bits = reinterpret_cast<std::uintptr_t>(sign);
+    SignAnswer& answer = m_SignAnswers[((bits >> 2) ^ (bits >> 7) ^ (kind * 7u)) & (kSignAnswers - 1)];
+    if (answer.sign == sign && answer.kind == kind && sign)
+        return answer.opcode;
+    uint opcode = 0;
     for (const SignRow& row : kSigns) {
-        if (*row.sign == sign && (row.kind == ANY || row.kind == kind))
-            return row.opcode;
+        if (*row.sign == sign && (row.kind == ANY || row.kind == kind)) {
+            opcode = row.opcode;
+            break;
+        }
     }
-    return 0;
+    answer = SignAnswer{sign, kind, opcode};
+    return opcode;
 }
 
 uint CCompiler::Negate(uint opcode)
