@@ -52,7 +52,16 @@ bool MaterialSource::MatSrcVar::ToBool() const
 
 float MaterialSource::MatSrcVar::ToFloat() const
 {
-    return m_Text.IsEmpty() ? 0.0f : static_cast<float>(std::atof(m_Text.cstr()));
+    if (m_Text.IsEmpty())
+        return 0.0f;
+    // A plain decimal that is the whole text reads as atof reads it (rounded
+    // once to double); anything else goes to atof itself.
+    double value = 0.0;
+    bool exact = false;
+    const char* end = ReadPlainDecimal(m_Text.cstr(), &value, &exact);
+    if (end && exact && *end == 0)
+        return static_cast<float>(value);
+    return static_cast<float>(std::atof(m_Text.cstr()));
 }
 
 int MaterialSource::MatSrcVar::ToInt() const
