@@ -152,7 +152,7 @@ bool MaterialSource::MatSrcVarFlags::IsFlagSet(CStr flag) const
     if (!flag.cstr())
         return false;
     for (uint i = 0; i < m_iNumFlags; ++i)
-        if (std::strcmp(m_Flags[i], flag.cstr()) == 0)
+        if (MaterialTextEquals(m_Flags[i], flag.cstr()))
             return true;
     return false;
 }
@@ -369,7 +369,7 @@ int MaterialSource::GetVariableIndex(CStr name) const
     if (!name.cstr())
         return -1;
     for (uint i = 0; i < m_Variables.Count(); ++i)
-        if (m_Variables[i]->m_pName && std::strcmp(m_Variables[i]->m_pName, name.cstr()) == 0)
+        if (m_Variables[i]->m_pName && MaterialTextEquals(m_Variables[i]->m_pName, name.cstr()))
             return static_cast<int>(i);
     return -1;
 }
