@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
@@ -416,25 +417,33 @@ struct MaterialSourceCollection::Reader {
         }
         if (!desc)
             return;
-        MaterialSource::DeformFunc func;
-        func.type = desc->parm.value.i;
+        // The function is read straight into the source's own record; only
+        // when memory refuses that record is it read aside and copied.
+        std::optional<MaterialSource::DeformFunc> aside;
+        MaterialSource::DeformFunc* func = source.NewPart<MaterialSource::DeformFunc>();
+        const bool placed = func != nullptr;
+        if (!placed)
+            func = &aside.emplace();
+        func->type = desc->parm.value.i;
         parser.CurrentToken(2);
         while (!parser.EndOfLine()) {
-            if (func.numParms >= 4) {
+            if (func->numParms >= 4) {
                 parser.LError("Too much values for vcmod/tcmod");
                 result = false;
                 break;
             }
-            MaterialSource::MatSrcVar& parm = func.parms[func.numParms];
-            parm.m_Type = desc->parms[func.numParms];
+            MaterialSource::MatSrcVar& parm = func->parms[func->numParms];
+            parm.m_Type = desc->parms[func->numParms];
             const TToken* token = parser.GetCurrentTokenPtr();
             if (token->type == TT_NUMBER) {
                 if (!parm.m_Text.Assign(token->text, static_cast<uint>(std::strlen(token->text)))) {
+                    if (placed)
+                        source.DestroyDeformFunc(func);
                     parser.LError("No memory for vcmod/tcmod");
                     result = false;
                     return;
                 }
-                ++func.numParms;
+                ++func->numParms;
                 parser.NextToken(false);
                 continue;
             }
@@ -444,9 +453,19 @@ struct MaterialSourceCollection::Reader {
                 break;
             }
             parm.m_Ref = ref;
-            ++func.numParms;
+            ++func->numParms;
         }
-        if (!source.AppendDeformFunc(func)) {
+        bool appended;
+        if (placed) {
+            appended = source.m_Deforms.Insert(func) >= 0;
+            if (appended)
+                source.m_bChanged = true;
+            else
+                source.DestroyDeformFunc(func);
+        } else {
+            appended = source.AppendDeformFunc(*func);
+        }
+        if (!appended) {
             parser.LError("No memory for vcmod/tcmod");
             result = false;
         }
