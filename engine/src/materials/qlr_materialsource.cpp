@@ -281,6 +281,9 @@ template <class T> T* MaterialSource::NewPart()
     return p ? new (p) T() : nullptr;
 }
 
+// The file reader builds deform functions in place.
+template MaterialSource::DeformFunc* MaterialSource::NewPart<MaterialSource::DeformFunc>();
+
 template <class T> T* MaterialSource::CopyPart(const T& other)
 {
     if (!m_pPool)
