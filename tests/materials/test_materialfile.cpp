@@ -399,6 +399,41 @@ TEST_F(FileTest, ReferenceConsumesOneMoreTokenWhenNotFound)
     EXPECT_FALSE(Source("s")->GetVariable(CStr("scale"))->IsVariableReference());
 }
 
+TEST_F(FileTest, RepeatedWordsReadAlikeInEveryBlockAndClass)
+{
+    // The same words in blocks of a class, of no class and of another
+    // class: each line is read, and reported, as if it stood alone.
+    const std::string text = "material \"w1\": Rec\n{\n\tscale 0.25\n\tsurfparm wood\n\tsurfparm metal\n"
+                             "\ttcmod shift nope 1\n}\n"
+                             "material \"w2\"\n{\n\tscale 0.5\n\tsurfparm wood\n\ttcmod shift nope 2\n}\n"
+                             "material \"w3\": Other\n{\n\tscale 0.75\n\tsurfparm metal\n"
+                             "\ttcmod shift (gScale) 3\n\tvcmod shift 4\n}\n";
+    EXPECT_FALSE(LoadBlock(text));
+    EXPECT_EQ(CountLogged("Unknown flag switch 'wood'"), 2);
+    EXPECT_EQ(CountLogged("No variable or constant 'nope'"), 2);
+    EXPECT_EQ(CountLogged("Unknown material keyword scale"), 1);
+    MaterialSource* w1 = Source("w1");
+    MaterialSource* w2 = Source("w2");
+    MaterialSource* w3 = Source("w3");
+    ASSERT_TRUE(w1 && w2 && w3);
+    ASSERT_NE(w1->GetVariable(CStr("scale")), nullptr);
+    EXPECT_STREQ(w1->GetVariable(CStr("scale"))->GetText(), "0.25");
+    EXPECT_EQ(w2->GetVariable(CStr("scale")), nullptr);
+    ASSERT_NE(w3->GetVariable(CStr("scale")), nullptr);
+    EXPECT_STREQ(w3->GetVariable(CStr("scale"))->GetText(), "0.75");
+    for (MaterialSource* s : {w1, w3}) {
+        ASSERT_NE(s->GetVariable(CStr("physmaterial")), nullptr);
+        EXPECT_STREQ(s->GetVariable(CStr("physmaterial"))->GetText(), "metal");
+    }
+    // "shift" names a deform function after "tcmod" only.
+    ASSERT_EQ(w1->GetNumDeformFuncs(), 1u);
+    ASSERT_EQ(w2->GetNumDeformFuncs(), 1u);
+    ASSERT_EQ(w3->GetNumDeformFuncs(), 1u);
+    EXPECT_FALSE(w1->GetDeformFuncs(0)->parms[0].IsVariableReference());
+    EXPECT_EQ(w3->GetDeformFuncs(0)->parms[0].GetReference().variable, gScale);
+    EXPECT_STREQ(w3->GetDeformFuncs(0)->parms[1].GetText(), "3");
+}
+
 TEST_F(FileTest, LongLinesAndNamesHaveNoFixedLimits)
 {
     // 40 texture names and 33 distinct flags: the names all stay, the 33rd

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "materials/qlr_vertexdeform.h"
@@ -99,6 +102,34 @@ TEST_F(MatSrcTest, ConversionsOfTheText)
     EXPECT_FLOAT_EQ(m[1][1], 3.0f);
     EXPECT_FLOAT_EQ(m[2][2], 1.0f); // the rest stays identity
     EXPECT_FLOAT_EQ(m[3][3], 1.0f);
+}
+
+TEST_F(MatSrcTest, FloatTextReadsAsAtofBitForBit)
+{
+    // Whatever road the reading takes, the float is atof's, rounded to
+    // float: signs of zero, roundings at the last place, long and odd texts.
+    MaterialSource::MatSrcVar v;
+    const auto same = [&](const std::string& text) {
+        v.m_Text = text.c_str();
+        const float want = static_cast<float>(std::atof(text.c_str()));
+        const float got = v.ToFloat();
+        return std::memcmp(&want, &got, sizeof want) == 0 || (want != want && got != got);
+    };
+    const char* const texts[] = {"0",          "-0",        "-0.0",         "0.1",          "3.",       ".5",
+                                 "-.5",        "+2.5",      " 1.5",         "1.5 2",        "1.5x",     "1e3",
+                                 "1.5e-3",     "0x10",      "inf",          "-nan",         "abc",      "-",
+                                 ".",          "16777217",  "0.1000000014", "3.4028236e38", "1e-46",    "0.30000001192092896",
+                                 "123456789012345678901234567890", "0.000000000000000000000000000000000000000000001"};
+    for (const char* text : texts)
+        EXPECT_TRUE(same(text)) << text;
+    std::mt19937 rng(64);
+    for (int k = 0; k < 20000; ++k) {
+        const uint whole = rng() % 100000u, digits = rng() % 12u;
+        std::string text = (rng() & 1 ? "-" : "") + std::to_string(whole) + ".";
+        for (uint d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + rng() % 10u);
+        ASSERT_TRUE(same(text)) << text;
+    }
 }
 
 TEST_F(MatSrcTest, FlagListsHoldDistinctNamesUpToTheirLimit)

@@ -90,4 +90,14 @@ private:
     };
 };
 
+// Whether two texts are equal (case-sensitive; null equals only null).
+// Material names are compared many times against few candidates: the
+// first characters decide most comparisons without a call.
+inline bool MaterialTextEquals(const char* a, const char* b)
+{
+    if (a == b)
+        return true;
+    return a && b && a[0] == b[0] && std::strcmp(a, b) == 0;
+}
+
 } // namespace qlr

@@ -90,10 +90,15 @@ bool IsMaterialStagingTable(const void* p)
 // A texture name without its extension (cut at the last '.'), interned.
 const char* TextureName(const char* name)
 {
+    const size_t length = strnlen(name, MAX_TEXTURE_NAME + 1);
+    // Nothing to cut: the name itself, which a material source holds
+    // interned already (then the pool answers it without a lookup).
+    if (length <= MAX_TEXTURE_NAME && !std::memchr(name, '.', length))
+        return CStr(name).Static().cstr();
     char buffer[MAX_TEXTURE_NAME + 1];
-    const size_t length = strnlen(name, MAX_TEXTURE_NAME);
-    std::memcpy(buffer, name, length);
-    buffer[length] = 0;
+    const size_t cut = length > MAX_TEXTURE_NAME ? MAX_TEXTURE_NAME : length;
+    std::memcpy(buffer, name, cut);
+    buffer[cut] = 0;
     if (char* dot = std::strrchr(buffer, '.'))
         *dot = 0;
     return CStr(buffer).Static().cstr();
@@ -1237,7 +1242,7 @@ uint TextureKeywordFlags(const MaterialSource::MatSrcVarFlags& var)
     uint flags = 0;
     for (uint i = 0; i < var.GetNumFlags(); ++i)
         for (const KeywordFlag& k : s_TextureKeywords)
-            if (std::strcmp(var.GetFlag(i), k.name) == 0)
+            if (MaterialTextEquals(var.GetFlag(i), k.name))
                 flags |= k.flag;
     return flags;
 }
@@ -1353,32 +1358,33 @@ void Material::SetFromSource(uint index, const MaterialVarDef& def, const Materi
 
 void Material::SetPropertyFromSource(const MaterialVarDef& property, const MaterialSource::MatSrcVar& var)
 {
-    const CStr name(property.m_Name);
-    if (name == "castshadow" || name == "receiveshadow" || name == "mirror") {
-        const uint bit = name == "castshadow" ? MF_CASTSHADOW : (name == "receiveshadow" ? MF_SHADOWRECEIVER : MF_MIRROR);
+    const char* name = property.m_Name;
+    const auto is = [name](const char* text) { return MaterialTextEquals(name, text); };
+    if (is("castshadow") || is("receiveshadow") || is("mirror")) {
+        const uint bit = is("castshadow") ? MF_CASTSHADOW : (is("receiveshadow") ? MF_SHADOWRECEIVER : MF_MIRROR);
         if (IsText(var, "true"))
             m_iFlags |= bit;
         else
             m_iFlags &= ~bit;
-    } else if (name == "distance") {
+    } else if (is("distance")) {
         // A negative distance is the property's "infinity": never hidden.
         const long d = TextToLong(var);
         m_iMaxDistance = d < 0 || d > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(d);
-    } else if (name == "sort") {
+    } else if (is("sort")) {
         int value = 0;
         if (!property.FindEnumInteger(var.GetText(), value))
             value = 0;
         m_iSortType = static_cast<uint>(value);
-    } else if (name == "sortbias") {
+    } else if (is("sortbias")) {
         // The pipeline's sort keys hold -16..15.
         const long bias = TextToLong(var);
         m_iSortBias = static_cast<short>(bias < -16 ? -16 : (bias > 15 ? 15 : bias));
-    } else if (name == "cull") {
+    } else if (is("cull")) {
         if (IsText(var, "none"))
             m_iFlags &= ~MF_CULLING;
         else if (IsText(var, "ccw"))
             m_iFlags |= MF_CULLING;
-    } else if (name == "passmask") {
+    } else if (is("passmask")) {
         const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
         const struct {
             const char* flag;
@@ -1390,14 +1396,14 @@ void Material::SetPropertyFromSource(const MaterialVarDef& property, const Mater
             else
                 m_iPassMask = static_cast<ushort>(m_iPassMask | (1u << p.bit));
         }
-    } else if (name == "surfparm") {
+    } else if (is("surfparm")) {
         const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
         for (uint i = 0; flags && i < flags->GetNumFlags(); ++i) {
             int value = 0;
             if (property.FindEnumInteger(flags->GetFlag(i), value))
                 m_iSurfParms |= static_cast<uint>(value);
         }
-    } else if (name == "physmaterial") {
+    } else if (is("physmaterial")) {
         // The physical materials are listed in lower case; the text may not be.
         for (const ParmEnum* const* e = property.m_pEnums; e && *e; ++e) {
             if ((*e)->name && qlr_strcmpi((*e)->name, var.GetText()) == 0) {

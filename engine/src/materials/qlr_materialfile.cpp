@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
@@ -260,6 +261,80 @@ struct MaterialSourceCollection::Reader {
     EParser& parser;
     bool& result;
 
+    // What the words of this parse name, learnt once per word (the parser
+    // numbers equal words alike): the names a file repeats in every block
+    // are looked up once. Nothing looked up changes while a file is read.
+    struct WordLookups {
+        const MaterialClass* defClass = nullptr; // the class def was looked up in
+        const MaterialVarDef* def = nullptr;     // class variable, else material property
+        VarType* type = nullptr;                 // the script type of that name
+        const Variable* global = nullptr;        // the script global of that name
+        const Variable* surfGlobal = nullptr;    // the script global "MATERIAL_" + the word
+        const MaterialDeformDesc* deform[2] = {};
+        bool defKnown = false;
+        bool typeKnown = false;
+        bool globalKnown = false;
+        bool surfKnown = false;
+        bool deformKnown[2] = {};
+    };
+    Array<WordLookups> words;
+
+    // The lookups of a token's word; null for a token without a number (or
+    // when memory refuses the room: the caller looks up as usual).
+    WordLookups* Word(const TToken* token)
+    {
+        if (!token || token->word == 0)
+            return nullptr;
+        while (words.Count() <= token->word)
+            if (words.Insert(WordLookups()) < 0)
+                return nullptr;
+        return &words[token->word];
+    }
+
+    // The definition a variable line's first word names: the class's
+    // variable of that name, else the material property.
+    const MaterialVarDef* FindDefinition(const MaterialClass* cls, const TToken* t1)
+    {
+        WordLookups* w = Word(t1);
+        if (w && w->defKnown && w->defClass == cls)
+            return w->def;
+        const MaterialVarDef* def = cls ? cls->GetVariableDef(CStr(t1->text)) : nullptr;
+        if (!def)
+            def = collection.m_pSystem->FindProperty(CStr(t1->text));
+        if (w) {
+            w->defClass = cls;
+            w->def = def;
+            w->defKnown = true;
+        }
+        return def;
+    }
+
+    VarType* FindScriptType(ScriptModule* script, const TToken* token)
+    {
+        WordLookups* w = Word(token);
+        if (w && w->typeKnown)
+            return w->type;
+        VarType* type = script ? script->FindType(token->text, false) : nullptr;
+        if (w) {
+            w->type = type;
+            w->typeKnown = true;
+        }
+        return type;
+    }
+
+    const Variable* FindGlobal(ScriptModule* script, const TToken* token)
+    {
+        WordLookups* w = Word(token);
+        if (w && w->globalKnown)
+            return w->global;
+        const Variable* global = script ? script->GetVariable(token->text) : nullptr;
+        if (w) {
+            w->global = global;
+            w->globalKnown = true;
+        }
+        return global;
+    }
+
     // Reads a script reference from the current token: "(" name ")" or
     // "(" Class member ")", or the same without parentheses. A name that is
     // not found takes the token after it along.
@@ -291,7 +366,7 @@ struct MaterialSourceCollection::Reader {
         }
         ScriptModule* script = collection.m_pScript;
         const char* name = token->text;
-        VarType* type = script ? script->FindType(name, false) : nullptr;
+        VarType* type = FindScriptType(script, token);
         if (type && type->GetVType() == VT_CLASS) {
             auto* cls = static_cast<Class*>(type);
             if (!next())
@@ -305,7 +380,7 @@ struct MaterialSourceCollection::Reader {
             out.variable = cls->GetVariable(name);
             out.cls = out.variable ? cls : nullptr;
         } else {
-            out.variable = script ? script->GetVariable(name) : nullptr;
+            out.variable = FindGlobal(script, token);
         }
         if (!out.variable) {
             parser.LError("No variable or constant '%s'", name);
@@ -321,35 +396,54 @@ struct MaterialSourceCollection::Reader {
     void ReadDeform(MaterialSource& source, const char* keyword, const TToken* t2)
     {
         const MaterialDeformDesc* desc = nullptr;
-        for (const MaterialDeformDesc* const* d = collection.m_pSystem->GetDeformFuncs(); d && *d && t2; ++d) {
-            const char* name = (*d)->parm.name;
-            if (name && std::strncmp(name, keyword, 5) == 0 && std::strlen(name) > 6 &&
-                qlr_strcmpi(name + 6, t2->text) == 0) {
-                desc = *d;
-                break;
+        // The keyword is "tcmod" or "vcmod": one remembered answer each.
+        const int kind = keyword[0] == 'v' ? 1 : 0;
+        WordLookups* w = Word(t2);
+        if (w && w->deformKnown[kind]) {
+            desc = w->deform[kind];
+        } else {
+            for (const MaterialDeformDesc* const* d = collection.m_pSystem->GetDeformFuncs(); d && *d && t2; ++d) {
+                const char* name = (*d)->parm.name;
+                if (name && std::strncmp(name, keyword, 5) == 0 && std::strlen(name) > 6 &&
+                    qlr_strcmpi(name + 6, t2->text) == 0) {
+                    desc = *d;
+                    break;
+                }
+            }
+            if (w) {
+                w->deform[kind] = desc;
+                w->deformKnown[kind] = true;
             }
         }
         if (!desc)
             return;
-        MaterialSource::DeformFunc func;
-        func.type = desc->parm.value.i;
+        // The function is read straight into the source's own record; only
+        // when memory refuses that record is it read aside and copied.
+        std::optional<MaterialSource::DeformFunc> aside;
+        MaterialSource::DeformFunc* func = source.NewPart<MaterialSource::DeformFunc>();
+        const bool placed = func != nullptr;
+        if (!placed)
+            func = &aside.emplace();
+        func->type = desc->parm.value.i;
         parser.CurrentToken(2);
         while (!parser.EndOfLine()) {
-            if (func.numParms >= 4) {
+            if (func->numParms >= 4) {
                 parser.LError("Too much values for vcmod/tcmod");
                 result = false;
                 break;
             }
-            MaterialSource::MatSrcVar& parm = func.parms[func.numParms];
-            parm.m_Type = desc->parms[func.numParms];
+            MaterialSource::MatSrcVar& parm = func->parms[func->numParms];
+            parm.m_Type = desc->parms[func->numParms];
             const TToken* token = parser.GetCurrentTokenPtr();
             if (token->type == TT_NUMBER) {
                 if (!parm.m_Text.Assign(token->text, static_cast<uint>(std::strlen(token->text)))) {
+                    if (placed)
+                        source.DestroyDeformFunc(func);
                     parser.LError("No memory for vcmod/tcmod");
                     result = false;
                     return;
                 }
-                ++func.numParms;
+                ++func->numParms;
                 parser.NextToken(false);
                 continue;
             }
@@ -359,9 +453,19 @@ struct MaterialSourceCollection::Reader {
                 break;
             }
             parm.m_Ref = ref;
-            ++func.numParms;
+            ++func->numParms;
         }
-        if (!source.AppendDeformFunc(func)) {
+        bool appended;
+        if (placed) {
+            appended = source.m_Deforms.Insert(func) >= 0;
+            if (appended)
+                source.m_bChanged = true;
+            else
+                source.DestroyDeformFunc(func);
+        } else {
+            appended = source.AppendDeformFunc(*func);
+        }
+        if (!appended) {
             parser.LError("No memory for vcmod/tcmod");
             result = false;
         }
@@ -450,35 +554,23 @@ struct MaterialSourceCollection::Reader {
         return fits;
     }
 
-    void ReadSurfParm(MaterialSource& source, const MaterialVarDef& def, const char* word,
+    void ReadSurfParm(MaterialSource& source, const MaterialVarDef& def, const TToken* t2,
                       const MaterialVarDef* physical)
     {
-        // "MATERIAL_" and the word in capitals: on the stack, as words are
-        // short, else in a string.
-        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        constexpr char kPrefix[] = "MATERIAL_";
-        constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-        char small[64];
-        String large;
-        const char* global = small;
-        const size_t length = std::strlen(word);
-        if (kPrefixLength + length < sizeof small) {
-            std::memcpy(small, kPrefix, kPrefixLength);
-            for (size_t i = 0; i < length; ++i)
-                small[kPrefixLength + i] = upper(word[i]);
-            small[kPrefixLength + length] = 0;
+        const char* word = t2->text;
+        const Variable* global = nullptr;
+        WordLookups* w = Word(t2);
+        if (w && w->surfKnown) {
+            global = w->surfGlobal;
         } else {
-            bool built = large.Assign(kPrefix, kPrefixLength);
-            for (const char* c = word; built && *c; ++c)
-                built = large.Append(upper(*c));
-            if (!built) {
-                parser.LError("No memory for surface parameter '%s'", word);
-                result = false;
+            if (!FindSurfaceGlobal(word, global))
                 return;
+            if (w) {
+                w->surfGlobal = global;
+                w->surfKnown = true;
             }
-            global = large.cstr();
         }
-        if (collection.m_pScript && collection.m_pScript->GetVariable(global)) {
+        if (global) {
             if (physical)
                 Kept(source.SetVariable(*physical, CStr(word)), *physical);
             return;
@@ -493,6 +585,39 @@ struct MaterialSourceCollection::Reader {
             parser.LError("Can't set '%s' variable", def.m_Name);
             result = false;
         }
+    }
+
+    // The script global "MATERIAL_" + the word in capitals (null when the
+    // script has none); false, reported, when memory refuses the name.
+    bool FindSurfaceGlobal(const char* word, const Variable*& global)
+    {
+        // "MATERIAL_" and the word in capitals: on the stack, as words are
+        // short, else in a string.
+        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        constexpr char kPrefix[] = "MATERIAL_";
+        constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+        char small[64];
+        String large;
+        const char* name = small;
+        const size_t length = std::strlen(word);
+        if (kPrefixLength + length < sizeof small) {
+            std::memcpy(small, kPrefix, kPrefixLength);
+            for (size_t i = 0; i < length; ++i)
+                small[kPrefixLength + i] = upper(word[i]);
+            small[kPrefixLength + length] = 0;
+        } else {
+            bool built = large.Assign(kPrefix, kPrefixLength);
+            for (const char* c = word; built && *c; ++c)
+                built = large.Append(upper(*c));
+            if (!built) {
+                parser.LError("No memory for surface parameter '%s'", word);
+                result = false;
+                return false;
+            }
+            name = large.cstr();
+        }
+        global = collection.m_pScript ? collection.m_pScript->GetVariable(name) : nullptr;
+        return true;
     }
 
     void ReadPassMask(MaterialSource& source, const MaterialVarDef& def)
@@ -533,10 +658,7 @@ struct MaterialSourceCollection::Reader {
 
     bool ReadVariable(MaterialSource& source, const TToken* t1, const TToken* t2, const MaterialVarDef* physical)
     {
-        MaterialClass* cls = source.GetMaterialClass();
-        const MaterialVarDef* def = cls ? cls->GetVariableDef(CStr(t1->text)) : nullptr;
-        if (!def)
-            def = collection.m_pSystem->FindProperty(CStr(t1->text));
+        const MaterialVarDef* def = FindDefinition(source.GetMaterialClass(), t1);
         if (!def) {
             if (IsEditorData(t1->text)) {
                 char text[MAX_EDITOR_TEXT + 1];
@@ -613,7 +735,7 @@ struct MaterialSourceCollection::Reader {
             break;
         case DVT_FLAGS:
             if (std::strcmp(def->m_Name, "surfparm") == 0) {
-                ReadSurfParm(source, *def, t2->text, physical);
+                ReadSurfParm(source, *def, t2, physical);
                 break;
             }
             if (std::strcmp(def->m_Name, "passmask") == 0) {
@@ -654,7 +776,7 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
     } poolReference{pool, !keep};
     const MaterialVarDef* physical = m_pSystem->FindProperty(CStr("physmaterial"));
     bool result = true;
-    Reader reader{*this, parser, result};
+    Reader reader{*this, parser, result, {}};
     MaterialSource* source = nullptr;
     bool accept = false;
     const char* lastFile = nullptr;

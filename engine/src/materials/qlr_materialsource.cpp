@@ -52,7 +52,16 @@ bool MaterialSource::MatSrcVar::ToBool() const
 
 float MaterialSource::MatSrcVar::ToFloat() const
 {
-    return m_Text.IsEmpty() ? 0.0f : static_cast<float>(std::atof(m_Text.cstr()));
+    if (m_Text.IsEmpty())
+        return 0.0f;
+    // A plain decimal that is the whole text reads as atof reads it (rounded
+    // once to double); anything else goes to atof itself.
+    double value = 0.0;
+    bool exact = false;
+    const char* end = ReadPlainDecimal(m_Text.cstr(), &value, &exact);
+    if (end && exact && *end == 0)
+        return static_cast<float>(value);
+    return static_cast<float>(std::atof(m_Text.cstr()));
 }
 
 int MaterialSource::MatSrcVar::ToInt() const
@@ -143,7 +152,7 @@ bool MaterialSource::MatSrcVarFlags::IsFlagSet(CStr flag) const
     if (!flag.cstr())
         return false;
     for (uint i = 0; i < m_iNumFlags; ++i)
-        if (std::strcmp(m_Flags[i], flag.cstr()) == 0)
+        if (MaterialTextEquals(m_Flags[i], flag.cstr()))
             return true;
     return false;
 }
@@ -272,6 +281,9 @@ template <class T> T* MaterialSource::NewPart()
     return p ? new (p) T() : nullptr;
 }
 
+// The file reader builds deform functions in place.
+template MaterialSource::DeformFunc* MaterialSource::NewPart<MaterialSource::DeformFunc>();
+
 template <class T> T* MaterialSource::CopyPart(const T& other)
 {
     if (!m_pPool)
@@ -360,7 +372,7 @@ int MaterialSource::GetVariableIndex(CStr name) const
     if (!name.cstr())
         return -1;
     for (uint i = 0; i < m_Variables.Count(); ++i)
-        if (m_Variables[i]->m_pName && std::strcmp(m_Variables[i]->m_pName, name.cstr()) == 0)
+        if (m_Variables[i]->m_pName && MaterialTextEquals(m_Variables[i]->m_pName, name.cstr()))
             return static_cast<int>(i);
     return -1;
 }
