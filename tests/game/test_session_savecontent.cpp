@@ -1,6 +1,7 @@
 // What a save keeps of the scripts: which variables the game's classifier
 // keeps and under which tag, the island script's globals written and read
-// back by name, and custom game objects made again from their blocks (only
+// back by name (a global of a class takes back only a script instance of
+// it, never a record made under its tag), and custom game objects made again from their blocks (only
 // of classes that derive from the custom object class), attached once and
 // told that they were restored; experts, AI objects and their handlers made
 // only of the classes of their tags, and an AI object's record.
@@ -50,8 +51,8 @@ const char* const kScript = "int restored;\n"
 
 // A buffer read back as a load reads it: the save's reader over it, its
 // objects made and (unless the test restores them itself) restored.
-struct ReadBack {
-    ReadBack(CGame& game, qlr::MemoryBuffer* buffer)
+struct SaveReadBack {
+    SaveReadBack(CGame& game, qlr::MemoryBuffer* buffer)
         : stream(buffer), pool(qlr::CreateStaticBuffer(1 << 16, 0)), reader(game, &stream, pool.get())
     {
     }
@@ -88,9 +89,9 @@ protected:
     }
     // Null (with a failure noted) when the reader is not valid or a step
     // fails.
-    std::unique_ptr<ReadBack> ReadBackFrom(qlr::MemoryBuffer* buffer, bool restore = true)
+    std::unique_ptr<SaveReadBack> ReadBackFrom(qlr::MemoryBuffer* buffer, bool restore = true)
     {
-        auto back = std::make_unique<ReadBack>(game, buffer);
+        auto back = std::make_unique<SaveReadBack>(game, buffer);
         SaveGameReader& reader = back->reader;
         const bool read = reader.IsValid() && reader.CreateAllObjects() && (!restore || reader.RestoreAllObjects());
         EXPECT_TRUE(read);
@@ -162,7 +163,7 @@ TEST_F(SaveContent, GlobalsReadBackByNameAndUnknownNamesArePassedOver)
     for (qlr::MemoryBuffer* buffer : {written.get(), renamed.get()}) {
         context->GetVariable("count")->value.SetInt(0);
         context->GetVariable("ratio")->value.SetFloat(0.0f);
-        const std::unique_ptr<ReadBack> back = ReadBackFrom(buffer, false);
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer, false);
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(SaveGame::ReadGlobals(back->reader, context));
         EXPECT_EQ(context->GetVariable("count")->value.GetInt(), 41);
@@ -217,7 +218,7 @@ TEST_F(SaveContent, AGlobalTakesBackOnlyAnInstanceStoredUnderItsClassTag)
         });
         global->value.SetPtr(nullptr);
 
-        const std::unique_ptr<ReadBack> back = ReadBackFrom(buffer.get(), false);
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get(), false);
         ASSERT_NE(back, nullptr) << c.what;
         SaveGameReader& reader = back->reader;
         // The objective block hands out the objective, as the objectives
@@ -267,7 +268,7 @@ TEST_F(SaveContent, CustomObjectsComeBackOnceAndOnlyOfTheirOwnClasses)
     ASSERT_EQ(game.worldObjects.Count(), 0u);
 
     for (qlr::MemoryBuffer* buffer : {saved.get(), foreign.get()}) {
-        const std::unique_ptr<ReadBack> back = ReadBackFrom(buffer);
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer);
         ASSERT_NE(back, nullptr);
         const SaveGameReader& reader = back->reader;
         if (buffer == foreign.get()) {
@@ -305,7 +306,7 @@ TEST_F(SaveContent, CustomSerializableObjectsAreKnownWhileAliveAndComeBack)
     note->Delete();
     ASSERT_TRUE(CustomSerializable::GetLive().empty());
 
-    const std::unique_ptr<ReadBack> back = ReadBackFrom(buffer.get());
+    const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get());
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->reader.HasReadError());
     ASSERT_EQ(CustomSerializable::GetLive().size(), 1u);
@@ -347,7 +348,7 @@ TEST_F(SaveContent, ExpertAIObjectAndHandlerBlocksMakeOnlyTheClassesOfTheirTags)
     });
     const size_t objectsBefore = game::EntityAI::All().size();
     {
-        const std::unique_ptr<ReadBack> back = ReadBackFrom(buffer.get(), false);
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get(), false);
         ASSERT_NE(back, nullptr);
         for (size_t i = 0; i < std::size(cases); ++i) {
             void* object = back->reader.GetObject(static_cast<int>(i));
@@ -384,7 +385,7 @@ TEST_F(SaveContent, AnExpertAGlobalHoldsComesBackFromItsBlock)
     });
     expert->GetIVariable("level")->SetInt(0);
 
-    const std::unique_ptr<ReadBack> back = ReadBackFrom(buffer.get());
+    const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get());
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->reader.HasReadError());
     auto* loaded = static_cast<qlr::Instance*>(back->reader.GetObject(0));
@@ -467,7 +468,7 @@ TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
             record(out, c.health, c.pauseEnd, c.whole);
             out.EndObject();
         });
-        const std::unique_ptr<ReadBack> back = ReadBackFrom(buffer.get(), false);
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get(), false);
         ASSERT_NE(back, nullptr) << c.what;
         SaveGameReader& reader = back->reader;
         reader.RestoreAllObjects();
