@@ -615,7 +615,14 @@ private:
     qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
     bool CanReportSpeed() override { return true; }
     void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
-    std::uint32_t m_carrierData = 0;''',
+    // A unit of the carrier back into its bay slot, and the unit a slot
+    // holds (CarrierBayDeck).
+    void TakeUnitIntoBay(int slot, InteractiveEntity* unit) { m_bayDeck.TakeUnit(*this, slot, unit); }
+    InteractiveEntity* GetBayUnit(int slot) const { return m_bayDeck.GetUnit(slot); }
+    std::uint32_t m_carrierData = 0;
+
+private:
+    CarrierBayDeck m_bayDeck;''',
     'Trigger': '''    void Activate() { m_active = 1; }
     void Deactivate() { m_active = 0; }
     bool IsActive() { return m_active != 0; }

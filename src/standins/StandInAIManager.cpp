@@ -133,6 +133,11 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld*)
                         std::to_string(m_agents.load()) + " path meshes " + std::to_string(m_pathMeshes.load()));
 }
 
+void StandInAIManager::AfterRestore()
+{
+    StepLog().push_back("AI AfterRestore agents " + std::to_string(m_agentList.size()));
+}
+
 void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().push_back("AI ResetWorldGlobals");

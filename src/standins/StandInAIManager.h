@@ -2,7 +2,8 @@
 // scripts' AI natives (the game parts' choice) and starts the path finder
 // as a busy job: the thread "Pathfinder", which has no graph to search
 // yet, with its three configurations. Its frame step throttles the agents
-// it was given (the AI that would make them is not built). Its navigation
+// it was given (the AI that would make them is not built), and a load's
+// end reaches them without anything to restore. Its navigation
 // knows no terrain: every point is reachable unless an obstacle's box
 // (given to it) covers it, and a path is a straight line that must pass
 // every obstacle by the agent's half width; before a world's navigation is
@@ -55,6 +56,9 @@ public:
     void CreateNavigationAgents() override { ++m_agents; }
     void BuildPathMeshes(qlr::BaseWorld*) override { ++m_pathMeshes; }
     void LoadGameDataFromWorld(qlr::BaseWorld* world) override;
+    // Its agents hold nothing a save restores: the step is recorded with
+    // the number of agents it reached.
+    void AfterRestore() override;
     void ResetWorldGlobals() override;
     const UnitTemplate* GetUnitTemplate(int templateId) const override;
     std::vector<int> GetUnitTemplateIds() const override;

@@ -1,6 +1,7 @@
 // What a save keeps of the scripts: which variables the game's classifier
 // keeps and under which tag, the island script's globals written and read
-// back by name, and custom game objects made again from their blocks (only
+// back by name (a global of a class takes back only a script instance of
+// it, never a record made under its tag), and custom game objects made again from their blocks (only
 // of classes that derive from the custom object class), attached once and
 // told that they were restored; experts, AI objects and their handlers made
 // only of the classes of their tags, and an AI object's record.
@@ -48,6 +49,18 @@ const char* const kScript = "int restored;\n"
                             "ScriptedExpert expert;\nvoid MakeExpert(int level)\n{\n    expert = new FieldExpert;\n"
                             "    expert.level = level;\n}\n";
 
+// A buffer read back as a load reads it: the save's reader over it, its
+// objects made and (unless the test restores them itself) restored.
+struct SaveReadBack {
+    SaveReadBack(CGame& game, qlr::MemoryBuffer* buffer)
+        : stream(buffer), pool(qlr::CreateStaticBuffer(1 << 16, 0)), reader(game, &stream, pool.get())
+    {
+    }
+    qlr::CMemoryInputStream stream;
+    std::unique_ptr<qlr::StaticBuffer> pool;
+    SaveGameReader reader;
+};
+
 class SaveContent : public BridgeTest {
 protected:
     void SetUp() override
@@ -73,6 +86,16 @@ protected:
         EXPECT_TRUE(out.Close());
         buffer->Seek(0);
         return buffer;
+    }
+    // Null (with a failure noted) when the reader is not valid or a step
+    // fails.
+    std::unique_ptr<SaveReadBack> ReadBackFrom(qlr::MemoryBuffer* buffer, bool restore = true)
+    {
+        auto back = std::make_unique<SaveReadBack>(game, buffer);
+        SaveGameReader& reader = back->reader;
+        const bool read = reader.IsValid() && reader.CreateAllObjects() && (!restore || reader.RestoreAllObjects());
+        EXPECT_TRUE(read);
+        return read ? std::move(back) : nullptr;
     }
     CustomGameObject* NewCrate(int weight)
     {
@@ -140,64 +163,78 @@ TEST_F(SaveContent, GlobalsReadBackByNameAndUnknownNamesArePassedOver)
     for (qlr::MemoryBuffer* buffer : {written.get(), renamed.get()}) {
         context->GetVariable("count")->value.SetInt(0);
         context->GetVariable("ratio")->value.SetFloat(0.0f);
-        qlr::CMemoryInputStream stream(buffer);
-        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-        SaveGameReader reader(game, &stream, pool.get());
-        ASSERT_TRUE(reader.IsValid());
-        EXPECT_TRUE(SaveGame::ReadGlobals(reader, context));
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer, false);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SaveGame::ReadGlobals(back->reader, context));
         EXPECT_EQ(context->GetVariable("count")->value.GetInt(), 41);
         if (buffer == written.get())
             EXPECT_FLOAT_EQ(context->GetVariable("ratio")->value.GetFloat(), 0.5f);
     }
 }
 
-// A global declared of a class the game restores takes back only an object
-// stored under the tag of that class: a file whose objective names a
-// player's block leaves it null, the objective's own block gives the
-// objective, and the player's block the player.
-TEST_F(SaveContent, AGlobalTakesBackOnlyAnObjectStoredUnderItsClassTag)
+// A global declared of a class the game restores takes back only a script
+// instance of that class stored under the tag of that class: a file whose
+// objective names a player's block leaves it null, the objective's own
+// block gives the objective, and the player's block the player. Blocks
+// that make plain records under a class's tag (a handler's record, the
+// block that names a world entity by its ID) give a global nothing: it
+// stays null, one line says so, and the file reads on.
+TEST_F(SaveContent, AGlobalTakesBackOnlyAnInstanceStoredUnderItsClassTag)
 {
     VHPlayer* player = game.AddPlayer("Admiral", 0u, 0u, 0u);
     ASSERT_NE(player, nullptr);
     qlr::Instance* objective = context->New("Objective", true, nullptr);
     ASSERT_NE(objective, nullptr);
+    const int handlerKey = 0;
+    const int entityKey = 0;
     struct Case {
         const char* what;
         const char* global;
-        qlr::Instance* held;
+        const void* held;
         bool kept;
     } const cases[] = {
         {"objective names the objective", "goal", objective, true},
-        {"objective names a player", "goal", player, false},
-        {"player names the player", "player", player, true},
+        {"objective names a player", "goal", static_cast<qlr::Instance*>(player), false},
+        {"player names the player", "player", static_cast<qlr::Instance*>(player), true},
+        {"handler names a handler's record", "squad", &handlerKey, false},
+        {"entity names a world entity's record", "light", &entityKey, false},
     };
     for (const Case& c : cases) {
         qlr::Variable* global = context->GetVariable(c.global);
         ASSERT_NE(global, nullptr) << c.what;
-        // Only a damaged file pairs a global with another tag's object: the
-        // global holds it by hand while the save is written.
-        global->value.SetPtr(c.held);
+        // Only a damaged file pairs a global with another tag's object or
+        // a record: the global holds it by hand while the save is written.
+        global->value.SetPtr(const_cast<void*>(c.held));
         const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
             SaveGame::WriteGlobals(out, context);
             out.BeginObject(SaveGameReader::TAG_OBJECTIVE, nullptr, objective);
             out.EndObject();
             out.BeginObject(SaveGameReader::TAG_PLAYER, "Admiral", static_cast<qlr::Instance*>(player));
             out.EndObject();
+            out.BeginObject(SaveGameReader::TAG_AI_HANDLER, "SquadHandler", &handlerKey);
+            out.EndObject();
+            out.BeginObject(SaveGameReader::TAG_ENTITY, nullptr, &entityKey);
+            out.EndObject();
         });
         global->value.SetPtr(nullptr);
 
-        qlr::CMemoryInputStream stream(buffer.get());
-        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-        SaveGameReader reader(game, &stream, pool.get());
-        ASSERT_TRUE(reader.IsValid()) << c.what;
-        ASSERT_TRUE(reader.CreateAllObjects()) << c.what;
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get(), false);
+        ASSERT_NE(back, nullptr) << c.what;
+        SaveGameReader& reader = back->reader;
         // The objective block hands out the objective, as the objectives
         // read ahead of the load do.
         for (qlr::uint i = 0; i < reader.GetTOC().Count(); ++i)
             if (reader.GetTOC()[i].type == SaveGameReader::TAG_OBJECTIVE)
                 reader.SetObjectPointer(static_cast<int>(i), objective);
+        log.lines.clear();
         EXPECT_TRUE(SaveGame::ReadGlobals(reader, context)) << c.what;
+        EXPECT_FALSE(reader.HasReadError()) << c.what;
         EXPECT_EQ(global->value.GetPtr(), c.kept ? c.held : nullptr) << c.what;
+        const std::string refusal = std::string("Script variable '") + c.global + "'";
+        size_t refusals = 0;
+        for (const std::string& line : Logged(0))
+            refusals += line.find(refusal) == 0 ? 1 : 0;
+        EXPECT_EQ(refusals, c.kept ? 0u : 1u) << c.what << "\n" << LogText();
         global->value.SetPtr(nullptr);
     }
     objective->Delete();
@@ -231,12 +268,9 @@ TEST_F(SaveContent, CustomObjectsComeBackOnceAndOnlyOfTheirOwnClasses)
     ASSERT_EQ(game.worldObjects.Count(), 0u);
 
     for (qlr::MemoryBuffer* buffer : {saved.get(), foreign.get()}) {
-        qlr::CMemoryInputStream stream(buffer);
-        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-        SaveGameReader reader(game, &stream, pool.get());
-        ASSERT_TRUE(reader.IsValid());
-        ASSERT_TRUE(reader.CreateAllObjects());
-        ASSERT_TRUE(reader.RestoreAllObjects());
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer);
+        ASSERT_NE(back, nullptr);
+        const SaveGameReader& reader = back->reader;
         if (buffer == foreign.get()) {
             EXPECT_TRUE(reader.HasReadError());
             EXPECT_EQ(reader.GetObject(0), nullptr);
@@ -272,13 +306,9 @@ TEST_F(SaveContent, CustomSerializableObjectsAreKnownWhileAliveAndComeBack)
     note->Delete();
     ASSERT_TRUE(CustomSerializable::GetLive().empty());
 
-    qlr::CMemoryInputStream stream(buffer.get());
-    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    SaveGameReader reader(game, &stream, pool.get());
-    ASSERT_TRUE(reader.IsValid());
-    ASSERT_TRUE(reader.CreateAllObjects());
-    ASSERT_TRUE(reader.RestoreAllObjects());
-    EXPECT_FALSE(reader.HasReadError());
+    const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->reader.HasReadError());
     ASSERT_EQ(CustomSerializable::GetLive().size(), 1u);
     CustomSerializable* loaded = CustomSerializable::GetLive()[0];
     EXPECT_EQ(loaded->GetIVariable("page")->GetInt(), 7);
@@ -318,13 +348,10 @@ TEST_F(SaveContent, ExpertAIObjectAndHandlerBlocksMakeOnlyTheClassesOfTheirTags)
     });
     const size_t objectsBefore = game::EntityAI::All().size();
     {
-        qlr::CMemoryInputStream stream(buffer.get());
-        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-        SaveGameReader reader(game, &stream, pool.get());
-        ASSERT_TRUE(reader.IsValid());
-        reader.CreateAllObjects();
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get(), false);
+        ASSERT_NE(back, nullptr);
         for (size_t i = 0; i < std::size(cases); ++i) {
-            void* object = reader.GetObject(static_cast<int>(i));
+            void* object = back->reader.GetObject(static_cast<int>(i));
             EXPECT_EQ(object != nullptr, cases[i].made) << cases[i].className;
             if (object && cases[i].tag == SaveGameReader::TAG_AI_OBJECT)
                 EXPECT_NE(game::EntityAI::FindLive(object), nullptr);
@@ -358,14 +385,10 @@ TEST_F(SaveContent, AnExpertAGlobalHoldsComesBackFromItsBlock)
     });
     expert->GetIVariable("level")->SetInt(0);
 
-    qlr::CMemoryInputStream stream(buffer.get());
-    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    SaveGameReader reader(game, &stream, pool.get());
-    ASSERT_TRUE(reader.IsValid());
-    ASSERT_TRUE(reader.CreateAllObjects());
-    ASSERT_TRUE(reader.RestoreAllObjects());
-    EXPECT_FALSE(reader.HasReadError());
-    auto* loaded = static_cast<qlr::Instance*>(reader.GetObject(0));
+    const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->reader.HasReadError());
+    auto* loaded = static_cast<qlr::Instance*>(back->reader.GetObject(0));
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->GetClass()->GetName(), "FieldExpert");
     EXPECT_EQ(loaded->GetIVariable("level")->GetInt(), 5);
@@ -445,11 +468,9 @@ TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
             record(out, c.health, c.pauseEnd, c.whole);
             out.EndObject();
         });
-        qlr::CMemoryInputStream stream(buffer.get());
-        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-        SaveGameReader reader(game, &stream, pool.get());
-        ASSERT_TRUE(reader.IsValid());
-        ASSERT_TRUE(reader.CreateAllObjects());
+        const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get(), false);
+        ASSERT_NE(back, nullptr) << c.what;
+        SaveGameReader& reader = back->reader;
         reader.RestoreAllObjects();
         EXPECT_EQ(reader.HasReadError(), !c.read) << c.what;
         game::EntityAI* ai = game::EntityAI::FindLive(reader.GetObject(0));

@@ -204,12 +204,12 @@ void LogRefusedReference(const Variable* variable, uint stored, const char* clas
 }
 
 // What a reference item gives an element of the variable: under a reference
-// mode, only an object stored under that mode, and of a class variable only
-// an instance of the declared class or one derived from it where the object
-// is a script instance at all; by value, of a class variable only a live
-// script instance of the declared class or one derived from it. A class&
-// element holds a Variable's address, which no stored object is: it takes
-// none. Anything else the variable cannot hold is logged and gives null.
+// mode, only an object stored under that mode; of a class variable, by
+// value or under a mode, only a live script instance of the declared class
+// or one derived from it (a loader may make plain records under the mode a
+// class is stored under). A class& element holds a Variable's address,
+// which no stored object is: it takes none. Anything else the variable
+// cannot hold is logged and gives null.
 void* ReadVariableReference(SerializeInputAdapter& in, const Variable* variable, uint mode)
 {
     const StoredReference read = ReadStoredReference(in);
@@ -218,13 +218,14 @@ void* ReadVariableReference(SerializeInputAdapter& in, const Variable* variable,
     const Class* declared = DeclaredClass(variable);
     auto* instance = static_cast<const Instance*>(read.object);
     const bool registered = ScriptContext::IsRegisteredInstance(instance);
+    const bool instanceFits = registered && (!declared || instance->InstanceOf(declared));
     bool fits;
     if (variable->kind == VT_CLASSREF)
         fits = false;
     else if (mode)
-        fits = read.type == mode && (!registered || !declared || instance->InstanceOf(declared));
+        fits = read.type == mode && (variable->kind != VT_CLASS || instanceFits);
     else
-        fits = registered && (!declared || instance->InstanceOf(declared));
+        fits = instanceFits;
     if (fits)
         return read.object;
     const Class* cls = registered ? instance->GetClass() : nullptr;

@@ -519,6 +519,22 @@ void CGame::OnUnitEvent(qlr::Instance* entity, const char* name)
         CampaignEvents::OnUnitEvent(entity, name ? name : "");
 }
 
+void CGame::AddPostLoadFixup(std::unique_ptr<PostLoadFixup> fixup)
+{
+    if (fixup)
+        m_postLoadFixups.push_back(std::move(fixup));
+}
+
+void CGame::RunPostLoadFixups()
+{
+    // The list is emptied before the steps run: one the steps add waits for
+    // the next load.
+    std::vector<std::unique_ptr<PostLoadFixup>> fixups;
+    fixups.swap(m_postLoadFixups);
+    for (const std::unique_ptr<PostLoadFixup>& fixup : fixups)
+        fixup->PostLoad();
+}
+
 void CGame::OnCarrierUnitEvent(qlr::Instance* unit, const char* name)
 {
     if (!m_destroyingWorld)

@@ -14,6 +14,7 @@
 #include "ZeveDed/Shell/DebugManager.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Session/PostLoadFixup.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "ZeveDed/Strategy/ObjectiveList.h"
@@ -713,7 +714,7 @@ public:
     void DestroyWorld() override;
     bool ClearSessionState() override;
     void StopAllCutscenes(bool flag);
-    bool IsActivating() const { return m_activateInProgress; }
+    bool IsActivating() const override { return m_activateInProgress; }
     bool IsWorldLoading() const { return m_worldLoadInProgress; }
     int GetGameState() const { return m_gameState; }
     bool IsMapShown() const { return m_mapShown; }
@@ -1125,6 +1126,19 @@ public:
     bool m_worldActive = false;
     bool m_newGamePending = false;
     bool m_loadingGame = false;
+
+    // What a load's last steps use: the objects whose post-load step runs
+    // once the saved objects are restored and the island's entities are
+    // back (each once, in the order added; the list owns them and is
+    // emptied by the load that runs them and by the session's reset), and
+    // the mark that asks for the strategy's recount.
+    void AddPostLoadFixup(std::unique_ptr<PostLoadFixup> fixup);
+    void RunPostLoadFixups();
+    size_t GetPostLoadFixupCount() const { return m_postLoadFixups.size(); }
+    void MarkStrategyDirty() { m_strategyDirty = true; }
+    bool IsStrategyDirty() const { return m_strategyDirty; }
+    std::vector<std::unique_ptr<PostLoadFixup>> m_postLoadFixups;
+    bool m_strategyDirty = false;
 
     // The mission's objectives (CGameObjectives.cpp), in the order made:
     // the scripts' new objective (its parent's sub-objective when it has

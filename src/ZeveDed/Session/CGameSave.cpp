@@ -18,6 +18,9 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGame.h"
@@ -142,6 +145,16 @@ void WriteWorldThreads(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
         thread->Serialize(out);
         out.EndObject();
     }
+}
+
+// A unit of a carrier goes back into its bay slot on its side's carrier.
+void ReturnUnitToCarrierBay(game::InteractiveEntity& unit)
+{
+    const game::EntityBasic* record = unit.GetOwner();
+    const game::UnitOwner* side = record ? record->GetPlayer() : nullptr;
+    auto* carrier = dynamic_cast<game::Carrier*>(side ? side->GetCarrierEntity() : nullptr);
+    if (carrier && carrier != &unit)
+        carrier->TakeUnitIntoBay(unit.GetCarrierIndex(), &unit);
 }
 
 ScriptEvent g_afterLoad("OnAfterLoad");
@@ -656,15 +669,18 @@ bool CGame::LoadGame(const char* name)
         ai->LoadGameDataFromWorld(m_actionWorld);
     // The tracked entities that are neither disabled nor deactivated come
     // to life while the load still runs: a unit that belongs to a carrier
-    // stays in its slot and only sets its AI up again; the others are
-    // activated, an AI object the save restored set up again first (its
-    // record holds the object's state, not the parts the set-up builds).
+    // goes back into its bay slot on its side's carrier and only sets its
+    // AI up again; the others are activated, an AI object the save
+    // restored set up again first (its record holds the object's state, not
+    // the parts the set-up builds).
     const std::vector<game::GameEntity*> tracked = m_trackedEntities;
     for (game::GameEntity* entity : tracked) {
         auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
         if (!entity->HasEditableData() || entity->IsDeactivated() ||
             (interactive && (interactive->GetTraits() & game::InteractiveEntity::Disabled)))
             continue;
+        if (interactive && interactive->IsCarrierUnit())
+            ReturnUnitToCarrierBay(*interactive);
         if (game::EntityAI* restored = interactive ? interactive->GetAI() : nullptr) {
             // The set-up books the record's damage on a whole object; an
             // entity whose set-up makes no AI keeps the object as read.
@@ -676,6 +692,7 @@ bool CGame::LoadGame(const char* name)
         if (!interactive || !interactive->IsCarrierUnit())
             entity->EnableComplex();
     }
+    RunPostLoadFixups();
     // The view the game was saved in; the players' start units, which
     // spawn nothing while a save loads.
     if (actionShown)
@@ -697,6 +714,9 @@ bool CGame::LoadGame(const char* name)
     if (m_cutscenes)
         m_cutscenes->RestorePendingRecords();
     ClearGameOver();
+    MarkStrategyDirty();
+    if (ai)
+        ai->AfterRestore();
     // What the activation leaves to a save's end: the current island's
     // owner for the environment, the players' island links.
     if (EnvironmentManager* environment = GetEnvironmentManager())

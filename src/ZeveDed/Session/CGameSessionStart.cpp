@@ -468,6 +468,7 @@ bool CGame::ResetSession()
     m_instantMissionIsland = -1;
     m_instantMissionWorld.clear();
     m_tactics.clear();
+    m_postLoadFixups.clear();
     ClearObjectives();
     m_persistent->Clear();
     m_islandImportance->Clear();

@@ -104,27 +104,38 @@ qlr::ScriptModule* SaveGameReader::EntityModule() const
 
 SaveGameReader::~SaveGameReader()
 {
+    for (const qlr::Instance* instance : m_vouched)
+        qlr::ScriptContext::UnregisterInstance(instance);
     qlr::ScriptContext::m_pDeserializeModule = m_previousModule;
     for (const std::string& name : m_accepted)
         if (qlr::SerializeFactory::Find(name.c_str()) == NoObject)
             qlr::SerializeFactory::Unregister(name.c_str());
 }
 
+void* SaveGameReader::Vouch(qlr::Instance* instance)
+{
+    if (instance && instance->GetClass() && !qlr::ScriptContext::IsRegisteredInstance(instance)) {
+        qlr::ScriptContext::RegisterInstance(instance);
+        m_vouched.push_back(instance);
+    }
+    return instance;
+}
+
 void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char* className)
 {
     switch (type) {
     case TAG_OBJECTIVE:
-        return m_objectives ? m_objectives->Find(address) : nullptr;
+        return m_objectives ? Vouch(static_cast<qlr::Instance*>(m_objectives->Find(address))) : nullptr;
     case TAG_GAME:
-        return &m_game;
+        return Vouch(&m_game);
     case TAG_CAMPAIGN:
-        return GetCampaign();
+        return Vouch(GetCampaign());
     case TAG_ISLAND: {
         const int index = className ? m_game.FindIslandIndexByTemplate(className) : -1;
         return m_game.GetIsland(index);
     }
     case TAG_PLAYER:
-        return className ? m_game.FindPlayerByName(className) : nullptr;
+        return className ? Vouch(m_game.FindPlayerByName(className)) : nullptr;
     case TAG_CUSTOM:
     case TAG_SERIALIZABLE:
     case TAG_EXPERT: {

@@ -10,7 +10,11 @@
 // reads its record. A block's class name is taken only when
 // it names a class that derives from the base of the block's tag, so a file
 // cannot make objects of any other class; other blocks make nothing and
-// are passed over.
+// are passed over. Of what the blocks give, only script instances may be
+// taken back into script variables: those the session made natively (its
+// players and objectives, the game object) are known to the script context
+// as live instances while the reader lives; plain records (handlers, the
+// blocks that name a world entity by its ID) never are.
 #pragma once
 
 #include <string>
@@ -26,6 +30,7 @@ class SaveObjectives;
 
 namespace qlr {
 class Class;
+class Instance;
 class ScriptModule;
 } // namespace qlr
 
@@ -101,6 +106,10 @@ public:
 
 private:
     CGame& m_game;
+    // The session's own script object as a block's object, known to the
+    // script context as a live instance until the reader goes.
+    void* Vouch(qlr::Instance* instance);
+    std::vector<qlr::Instance*> m_vouched;
     // The island's scripts, which entity blocks make their entities from.
     qlr::ScriptModule* EntityModule() const;
     // The entity an entity block made of the object, or null.

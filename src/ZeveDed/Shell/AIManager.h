@@ -32,6 +32,9 @@ public:
     virtual void CreateNavigationAgents() = 0;
     virtual void BuildPathMeshes(qlr::BaseWorld* world) = 0;
     virtual void LoadGameDataFromWorld(qlr::BaseWorld* world) = 0;
+    // Once a saved game's objects are restored and the interface is set up
+    // again: each of the AI's groups and agents finishes its restore.
+    virtual void AfterRestore() = 0;
     virtual void ResetWorldGlobals() = 0;
     // A unit template as the AI's set-up reads it from the static data: the
     // script class its units are made of, whether they spawn highlighted,

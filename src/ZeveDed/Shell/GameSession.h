@@ -112,6 +112,8 @@ public:
     // entities: a network client, and a save being loaded.
     virtual bool IsClient() const { return false; }
     virtual bool IsLoadingGame() const { return false; }
+    // While an action world's activation runs.
+    virtual bool IsActivating() const { return false; }
     // The in-game menu, and the message a failed load leaves for the player.
     virtual void CloseInGameMenu() {}
     virtual const char* GetMessageCaption() const { return ""; }

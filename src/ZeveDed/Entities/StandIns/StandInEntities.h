@@ -747,7 +747,14 @@ public:
     qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
     bool CanReportSpeed() override { return true; }
     void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
+    // A unit of the carrier back into its bay slot, and the unit a slot
+    // holds (CarrierBayDeck).
+    void TakeUnitIntoBay(int slot, InteractiveEntity* unit) { m_bayDeck.TakeUnit(*this, slot, unit); }
+    InteractiveEntity* GetBayUnit(int slot) const { return m_bayDeck.GetUnit(slot); }
     std::uint32_t m_carrierData = 0;
+
+private:
+    CarrierBayDeck m_bayDeck;
 };
 
 class MirelkDisplay : public AutonomousUnit {
