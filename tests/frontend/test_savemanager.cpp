@@ -252,7 +252,7 @@ TEST_F(SaveFolder, TheScanReadsTheRecordWhateverLiesAroundIt)
     fsfix::WriteBytes(root / "saves/strategy_save_user_3.save", damaged);
     Bytes tiny = savefix::WriteSave(Record(SAVE_USER, Date(2026, 3, 4), "strategy_save_user_4"), {});
     fsfix::WriteBytes(root / "saves/strategy_save_user_4.save", tiny);
-    // A small file with a record past the first bytes: read whole at once.
+    // A small file with a record past the first bytes.
     SaveInfo longSmall(longTitle, Date(2026, 3, 5), SAVE_USER, SAVE_RECORD_VERSION, "strategy_save_user_5", false);
     Put("strategy_save_user_5.save", longSmall, Bytes(100, 0x11));
 

@@ -91,9 +91,6 @@ bool LoadSaveFileHeader(const char* path, qlr::MemoryBuffer& buffer, qlr::uint& 
     // The header, the record after it and the screenshot's length fit
     // in this many bytes unless the record's texts are long.
     constexpr int kHeadBytes = 2048;
-    // A file up to this size is read whole with one call: a second call
-    // for its tables costs more than the bytes between.
-    constexpr int kWholeBytes = 64 * 1024;
     head = 0;
     qlr::FileSystem* fs = qlr::GetFileSystem();
     qlr::VFile* file = fs && path ? fs->OpenChecked(path, qlr::FILEMODE_READ | qlr::FILEMODE_DIRECT) : nullptr;
@@ -103,7 +100,7 @@ bool LoadSaveFileHeader(const char* path, qlr::MemoryBuffer& buffer, qlr::uint& 
     qlr::uchar* bytes = length > 0 ? buffer.Append(static_cast<qlr::uint>(length)) : nullptr;
     bool ok = length == 0 || bytes;
     if (ok && length > 0) {
-        const int first = length <= kWholeBytes ? length : kHeadBytes;
+        const int first = length < kHeadBytes ? length : kHeadBytes;
         ok = file->Read(bytes, 0, first) == first;
         // The table of contents (and the string table after it) to the end:
         // an offset inside the first bytes takes the rest whole, one past

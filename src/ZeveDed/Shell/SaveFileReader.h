@@ -47,8 +47,8 @@ private:
 bool LoadSaveFile(const char* path, qlr::MemoryBuffer& buffer);
 
 // For a reader of the header alone: the buffer (empty on entry) takes the
-// file's size, and of its bytes only the first `head` (all of a file up to
-// 64 KB) and those from the table of contents on, which the container's
+// file's size, and of its bytes only the first `head` (or all of a smaller
+// file) and those from the table of contents on, which the container's
 // checks read, each with one read call; the bytes between are not read.
 // `head` answers how many lie at the start. False when the file cannot be
 // opened or read.
