@@ -252,19 +252,25 @@ TEST_F(SaveFolder, TheScanReadsTheRecordWhateverLiesAroundIt)
     fsfix::WriteBytes(root / "saves/strategy_save_user_3.save", damaged);
     Bytes tiny = savefix::WriteSave(Record(SAVE_USER, Date(2026, 3, 4), "strategy_save_user_4"), {});
     fsfix::WriteBytes(root / "saves/strategy_save_user_4.save", tiny);
+    // A small file with a record past the first bytes.
+    SaveInfo longSmall(longTitle, Date(2026, 3, 5), SAVE_USER, SAVE_RECORD_VERSION, "strategy_save_user_5", false);
+    Put("strategy_save_user_5.save", longSmall, Bytes(100, 0x11));
 
     LogCapture log;
     ASSERT_TRUE(saves->UpdateSaveList());
-    ASSERT_EQ(saves->GetSaveCount(), 4);
-    EXPECT_EQ(saves->GetSave(0)->fileName, "strategy_save_user_4");
+    ASSERT_EQ(saves->GetSaveCount(), 5);
+    EXPECT_EQ(saves->GetSave(0)->fileName, "strategy_save_user_5");
+    EXPECT_EQ(saves->GetSave(0)->title, longTitle);
     EXPECT_FALSE(saves->GetSave(0)->invalid);
-    EXPECT_EQ(saves->GetSave(1)->fileName, "strategy_save_user_2");
-    EXPECT_EQ(saves->GetSave(1)->title, "Island");
-    EXPECT_EQ(saves->GetSave(2)->fileName, "strategy_save_user_1");
-    EXPECT_EQ(saves->GetSave(2)->title, longTitle);
-    EXPECT_FALSE(saves->GetSave(2)->invalid);
-    EXPECT_TRUE(saves->GetSave(3)->invalid);
-    EXPECT_EQ(saves->GetSave(3)->fileName, "strategy_save_user_3");
+    EXPECT_EQ(saves->GetSave(1)->fileName, "strategy_save_user_4");
+    EXPECT_FALSE(saves->GetSave(1)->invalid);
+    EXPECT_EQ(saves->GetSave(2)->fileName, "strategy_save_user_2");
+    EXPECT_EQ(saves->GetSave(2)->title, "Island");
+    EXPECT_EQ(saves->GetSave(3)->fileName, "strategy_save_user_1");
+    EXPECT_EQ(saves->GetSave(3)->title, longTitle);
+    EXPECT_FALSE(saves->GetSave(3)->invalid);
+    EXPECT_TRUE(saves->GetSave(4)->invalid);
+    EXPECT_EQ(saves->GetSave(4)->fileName, "strategy_save_user_3");
     EXPECT_EQ(log.lines,
               std::vector<std::string>{"3 Cannot read file structure of save file $saves:strategy_save_user_3.save"});
 }

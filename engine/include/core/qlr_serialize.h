@@ -14,6 +14,8 @@
 // objects. Short or inconsistent reads set the read-error flag; they never
 // read outside the stream's data or the reader's buffers.
 #pragma once
+#include <bit>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_endian.h"
 #include "common/qlr_hashmap.h"
@@ -31,6 +33,22 @@ class StaticBuffer;
 constexpr uint MakeTypeCode(char a, char b, char c, char d)
 {
     return CharsLE32(a, b, c, d);
+}
+
+// A value's bytes, least significant first, stored as one piece.
+inline void PutLE16(uchar* at, ushort value)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        __builtin_memcpy(at, &value, 2);
+    else
+        StoreLE16(at, value);
+}
+inline void PutLE32(uchar* at, uint value)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        __builtin_memcpy(at, &value, 4);
+    else
+        StoreLE32(at, value);
 }
 
 // The printable form of a type code, from the least significant byte up
@@ -180,8 +198,8 @@ public:
         const auto bits = __builtin_bit_cast(uint64, value);
         PutFilled<9>(9, [&](uchar* at) {
             at[0] = ST_DOUBLE;
-            StoreLE32(at + 1, static_cast<uint>(bits));
-            StoreLE32(at + 5, static_cast<uint>(bits >> 32));
+            PutLE32(at + 1, static_cast<uint>(bits));
+            PutLE32(at + 5, static_cast<uint>(bits >> 32));
         });
     }
     // The math types are written in their memory order: any type made of
@@ -242,14 +260,14 @@ private:
     {
         PutFilled<3>(3, [&](uchar* at) {
             at[0] = tag;
-            StoreLE16(at + 1, value);
+            PutLE16(at + 1, value);
         });
     }
     void PutTaggedWord(uchar tag, uint value)
     {
         PutFilled<5>(5, [&](uchar* at) {
             at[0] = tag;
-            StoreLE32(at + 1, value);
+            PutLE32(at + 1, value);
         });
     }
     void PutTaggedUInt32(uint value) { PutTaggedWord(ST_UINT32, value); }
@@ -260,7 +278,7 @@ private:
         PutFilled<6>(6, [&](uchar* at) {
             at[0] = tag;
             at[1] = ST_UINT32;
-            StoreLE32(at + 2, value);
+            PutLE32(at + 2, value);
         });
     }
     // At most 16 floats (a 4 x 4 matrix), each from the value's memory
@@ -271,11 +289,18 @@ private:
         const uint n = count < 16 ? count : 16;
         PutFilled<1 + 16 * 4>(1 + n * 4, [&](uchar* at) {
             at[0] = tag;
+            // Floats in memory are their bytes in the file here.
+            if constexpr (std::endian::native == std::endian::little) {
+                if (size >= n * 4) {
+                    __builtin_memcpy(at + 1, floats, n * 4);
+                    return;
+                }
+            }
             for (uint i = 0; i < n; ++i) {
                 uint bits = 0;
                 if ((i + 1) * 4 <= size)
                     __builtin_memcpy(&bits, floats + i * 4, 4);
-                StoreLE32(at + 1 + i * 4, bits);
+                PutLE32(at + 1 + i * 4, bits);
             }
         });
     }
@@ -343,15 +368,15 @@ public:
     // read) through the stream's calls.
     uint ReadPointer()
     {
-        AdjustPosition();
+        if (const uchar* bytes = TakeValue(6))
+            return LoadLE32(bytes + 2);
         return GetTwiceTaggedUInt32();
     }
     bool ReadBool() { return ReadUInt8() == 1; }
     signed char ReadInt8() { return static_cast<signed char>(ReadUInt8()); }
     uchar ReadUInt8()
     {
-        AdjustPosition();
-        if (const uchar* bytes = TakeInPlace(2))
+        if (const uchar* bytes = TakeValue(2))
             return bytes[1];
         uchar b = 0;
         GetTagged(&b, 1);
@@ -360,8 +385,7 @@ public:
     short ReadInt16() { return static_cast<short>(ReadUInt16()); }
     ushort ReadUInt16()
     {
-        AdjustPosition();
-        if (const uchar* bytes = TakeInPlace(3))
+        if (const uchar* bytes = TakeValue(3))
             return LoadLE16(bytes + 1);
         uchar bytes[2];
         GetTagged(bytes, 2);
@@ -370,16 +394,16 @@ public:
     int ReadInt32() { return static_cast<int>(ReadUInt32()); }
     uint ReadUInt32()
     {
-        AdjustPosition();
+        if (const uchar* bytes = TakeValue(5))
+            return LoadLE32(bytes + 1);
         return GetTaggedUInt32();
     }
     uint ReadIdentifier() { return ReadUInt32(); }
     float ReadFloat() { return __builtin_bit_cast(float, ReadUInt32()); }
     double ReadDouble()
     {
-        AdjustPosition();
         uint64 low, high;
-        if (const uchar* bytes = TakeInPlace(9)) {
+        if (const uchar* bytes = TakeValue(9)) {
             low = LoadLE32(bytes + 1);
             high = LoadLE32(bytes + 5);
         } else {
@@ -436,11 +460,35 @@ private:
     // position has reached the next object's data is there anything to do.
     void AdjustPosition()
     {
-        const uint next = static_cast<uint>(m_iCurrent) + 1;
-        if (m_iCurrent >= 0 && next < m_TOC.Count() && StreamPosition() >= m_TOC[next].offset)
+        if (StreamPosition() >= m_iNextOffset)
             PassNestedObjects();
     }
+    // The n bytes of a value (tag included) in place, nested objects' data
+    // passed over first, as AdjustPosition and TakeInPlace take them. Bytes
+    // that end at or before the next object's data need no passing over:
+    // for them one bound decides.
+    const uchar* TakeValue(uint n)
+    {
+        if (m_pBlockStream) {
+            if (static_cast<uint64>(static_cast<uint>(m_pBlockStream->Tell())) + n <= m_iNextOffset)
+                if (const uchar* bytes = m_pBlockStream->Take(n))
+                    return bytes;
+        } else if (m_pMemoryStream) {
+            MemoryBuffer* buffer = m_pMemoryStream->GetBuffer();
+            if (buffer && static_cast<uint64>(buffer->Tell()) + n <= m_iNextOffset)
+                if (const uchar* bytes = buffer->Take(n))
+                    return bytes;
+        }
+        AdjustPosition();
+        return TakeInPlace(n);
+    }
     void PassNestedObjects();
+    // Makes an object current and notes where the next one's data begin.
+    void SetCurrentObject(uint index)
+    {
+        m_iCurrent = static_cast<int>(index);
+        m_iNextOffset = index + 1 < m_TOC.Count() ? m_TOC[index + 1].offset : NONE;
+    }
     // Reads exactly size bytes or zero-fills and sets the read-error flag.
     bool Get(void* data, uint size);
     // A value's tag and its bytes read in one go; the tag is passed over.
@@ -467,8 +515,7 @@ private:
     // The tag and count floats; the first size / 4 of them are stored.
     void ReadFloats(void* data, size_t size, uint count)
     {
-        AdjustPosition();
-        if (const uchar* bytes = TakeInPlace(1 + 4 * count)) {
+        if (const uchar* bytes = TakeValue(1 + 4 * count)) {
             auto* out = static_cast<uchar*>(data);
             const size_t stored = count < size / 4 ? count : size / 4;
             for (size_t i = 0; i < stored; ++i)
@@ -496,6 +543,9 @@ private:
     bool m_bReadError = false;
     Array<void*> m_Objects;
     int m_iCurrent = -1;
+    // The data offset of the object after the current one; NONE while no
+    // object is current or none follows it.
+    uint m_iNextOffset = NONE;
 };
 
 } // namespace qlr

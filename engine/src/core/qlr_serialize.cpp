@@ -213,14 +213,18 @@ uint SerializeOutputAdapter::GetKey(const void* address)
     if (!address)
         return 0;
     const auto at = reinterpret_cast<uintptr_t>(address);
-    uint key;
+    // Most addresses are new when asked for: the next key is entered at
+    // once, and only a refused entry asks whether the address has one.
+    uint key = m_iNextKey;
+    if (m_Keys.Insert(at, key)) {
+        ++m_iNextKey;
+        return key;
+    }
     if (m_Keys.Find(at, key))
         return key;
-    key = m_iNextKey++;
     // Without its entry the address would get another key next time.
-    if (!m_Keys.Insert(at, key))
-        m_bWriteError = true;
-    return key;
+    m_bWriteError = true;
+    return m_iNextKey++;
 }
 
 int SerializeOutputAdapter::AddObjectReference(uint type, const void* address)
@@ -564,7 +568,7 @@ bool SerializeInputAdapter::RestoreAllObjects()
         if (!item.stored)
             continue;
         m_pStream->Seek(static_cast<int>(item.offset));
-        m_iCurrent = static_cast<int>(i);
+        SetCurrentObject(i);
         SkipTag();
         GetUInt32();
         RestoreObject(m_Objects[i], item.type, GetString(item.name));
@@ -586,7 +590,7 @@ void SerializeInputAdapter::PassNestedObjects()
         while (c < n - 1 && position >= m_TOC[c + 1].offset + m_TOC[c + 1].size)
             ++c;
     }
-    m_iCurrent = static_cast<int>(c);
+    SetCurrentObject(c);
     if (position != start)
         m_pStream->Seek(static_cast<int>(position));
 }
@@ -709,10 +713,10 @@ bool SerializeInputAdapter::CheckEnd(int index)
 
 bool SerializeInputAdapter::ReadStringHeader(uint& value)
 {
-    AdjustPosition();
     bool failedBefore = m_bReadError;
     m_bReadError = false;
-    value = GetTwiceTaggedUInt32();
+    const uchar* bytes = TakeValue(6);
+    value = bytes ? LoadLE32(bytes + 2) : GetTwiceTaggedUInt32();
     bool shortRead = m_bReadError;
     m_bReadError = failedBefore || shortRead;
     return !shortRead && value != NONE;
@@ -790,8 +794,8 @@ void SerializeInputAdapter::ReadFloatsFromStream(void* data, size_t size, uint c
 
 void* SerializeInputAdapter::ReadReference(uint type)
 {
-    AdjustPosition();
-    uint address = GetTwiceTaggedUInt32();
+    const uchar* bytes = TakeValue(6);
+    uint address = bytes ? LoadLE32(bytes + 2) : GetTwiceTaggedUInt32();
     if (!address)
         return nullptr;
     int index = FindTOCItemIndex(address);
