@@ -26,6 +26,7 @@ public:
     void EndLoadingAnimation() override;
     // The loading screen is shown while it waits for a key.
     bool IsLoadingScreenVisible() const override { return m_waitForKey; }
+    bool IsLoadingScreenReady() const override { return m_loadingScreenReady; }
     void HideLoadingScreen() override;
     void ShowDialog(const char* caption, const char* text, int kind, int userId) override;
     // Records the box and answers m_scriptDialogAnswer.
@@ -128,6 +129,7 @@ private:
     bool m_credits = false;
     bool m_pressAnyKey = false;
     bool m_waitForKey = false;
+    bool m_loadingScreenReady = false;
     qlr::Instance* m_scriptEventHandler = nullptr;
 };
 
