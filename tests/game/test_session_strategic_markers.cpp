@@ -65,10 +65,9 @@ TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedO
 
         // Hidden, then asked for again: the same marker, shown.
         marker->SetShown(false);
-        EXPECT_EQ(game->CreateUnitMarker(record.get(), -1), marker) << c.name;
+        EXPECT_EQ(game->CreateUnitMarker(record.get(), c.askedKind), marker) << c.name;
         EXPECT_TRUE(marker->IsShown()) << c.name;
         marker->Delete();
-        EXPECT_EQ(record->GetMarker(), nullptr) << c.name << ": a deleted marker lets go of its holder";
     }
 
     // Without a holder, -1 is no kind; another kind makes a marker of no
@@ -79,7 +78,8 @@ TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedO
     EXPECT_EQ(loose->GetIsland(), -1);
     loose->Delete();
 
-    // A holder that goes first leaves its marker without one.
+    // A holder that goes first leaves its marker without one; a marker that
+    // goes first leaves its holder without a marker.
     auto record = Record(1, 2);
     auto* marker = dynamic_cast<game::Exquisite*>(game->CreateUnitMarker(record.get(), -1));
     ASSERT_NE(marker, nullptr);
@@ -87,6 +87,15 @@ TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedO
     record.reset();
     EXPECT_EQ(marker->m_markerOwner, nullptr);
     marker->Delete();
+    record = Record(1, 2);
+    {
+        game::Exquisite held(nullptr, nullptr);
+        record->BindMarker(&held, held.m_markerOwner);
+        EXPECT_EQ(record->GetMarker(), &held);
+        if (held.GetWorld())
+            held.GetWorld()->RemoveEntity(&held);
+    }
+    EXPECT_EQ(record->GetMarker(), nullptr);
 }
 
 TEST_F(UnitMarkers, AnInteractiveEntityGetsItsMarkerOnceAndItIsRegistered)
@@ -115,6 +124,8 @@ TEST_F(UnitMarkers, AnInteractiveEntityGetsItsMarkerOnceAndItIsRegistered)
         if (!marker) {
             EXPECT_EQ(game->GetNeutralMarkerCount(), before) << c.name;
             unit.SetOwner(nullptr);
+            if (unit.GetWorld())
+                unit.GetWorld()->RemoveEntity(&unit);
             continue;
         }
         EXPECT_EQ(marker->GetKind(), c.kind) << c.name;
@@ -127,7 +138,8 @@ TEST_F(UnitMarkers, AnInteractiveEntityGetsItsMarkerOnceAndItIsRegistered)
         EXPECT_EQ(unit.GetMarker(), marker) << c.name;
         EXPECT_EQ(game->GetNeutralMarkerCount(), before + 1) << c.name;
         game->DeleteEntity(marker);
-        unit.m_marker = nullptr;
         unit.SetOwner(nullptr);
+        if (unit.GetWorld())
+            unit.GetWorld()->RemoveEntity(&unit);
     }
 }

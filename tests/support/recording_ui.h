@@ -124,12 +124,12 @@ public:
     float m_creditsLength = 2.0f;
     float m_creditsTime = 0.0f;
     float m_updateTime = 0.0f;
+    bool m_loadingScreenReady = false;
 
 private:
     bool m_credits = false;
     bool m_pressAnyKey = false;
     bool m_waitForKey = false;
-    bool m_loadingScreenReady = false;
     qlr::Instance* m_scriptEventHandler = nullptr;
 };
 

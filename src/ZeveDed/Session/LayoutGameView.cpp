@@ -76,6 +76,8 @@ bool LayoutGameView::Load()
         return false;
     }
     m_root = root;
+    // Beneath every other top-level widget: the screens draw over it.
+    root->SetSort(BackSort, false);
     widgets->AddChild(root);
     root->SetHandler(this);
     for (Target& t : targets)

@@ -20,6 +20,8 @@ class Widget;
 class LayoutGameView : public GameView, public qlr::WidgetEventHandler {
 public:
     static constexpr const char* LAYOUT = "gui/layouts/game.layout";
+    // The layout root's sort among the top-level widgets: below the rest.
+    static constexpr int BackSort = -1;
     // Set on the interlace line: its texture coordinates are the view's.
     static constexpr unsigned CustomUVFlag = 0x4000000;
 
