@@ -593,6 +593,33 @@ private:
     IslandFace* m_islandB = nullptr;
     // The visibility last applied; a new link is hidden.
     bool m_shown = false;''',
+    'Exquisite': '''    // A unit's marker on the strategic map: the kind it stands for, the
+    // island its holder was at when it was made, whether it is shown, and
+    // its holder (null: none), which lets go of it when the marker goes.
+    ~Exquisite() override
+    {
+        if (m_markerOwner)
+            m_markerOwner->UnbindMarker();
+    }
+    void InitMarker(int kind, int island)
+    {
+        m_kind = kind;
+        m_island = island;
+    }
+    int GetKind() const { return m_kind; }
+    int GetIsland() const { return m_island; }
+    void SetShown(bool shown)
+    {
+        m_shown = shown;
+        SetVisible(shown);
+    }
+    bool IsShown() const { return m_shown; }
+    MarkerOwner* m_markerOwner = nullptr;
+
+private:
+    int m_kind = -1;
+    int m_island = -1;
+    bool m_shown = false;''',
     'CameraController': '''    // What a cutscene asks of the camera it views through: the camera's
     // own effect stopped (counted), and the smart gamma it shows.
     void StopEffect() { ++m_effectStops; }
@@ -896,7 +923,8 @@ def standin_header():
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
              '#include "ZeveDed/Entities/Building.h"', '#include "ZeveDed/Entities/DebrisPart.h"',
-             '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
+             '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/MarkerOwner.h"',
+             '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/ActivatorPart.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',

@@ -12,6 +12,7 @@
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
+#include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/VHAchievements.h"
@@ -47,7 +48,7 @@ void ChooseGameParts()
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
     parts.createAIManager = gamestandins::MakeAIManager;
-    parts.createGameView = gamestandins::MakeGameView;
+    parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
     parts.createPlayerController = gamestandins::MakePlayerController;
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
     parts.createCutsceneView = gamestandins::MakeCutsceneView;

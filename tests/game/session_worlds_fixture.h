@@ -13,6 +13,7 @@
 
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/DebugSpawner.h"
+#include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
@@ -321,7 +322,7 @@ protected:
         fsfix::Write(folder.File("data/worlds/Other.ent"), "$ent World Other {\n}\n");
 
         GameParts parts = GetGameParts();
-        parts.createGameView = gamestandins::MakeGameView;
+        parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
         parts.createPlayerController = gamestandins::MakePlayerController;
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
         parts.createCutsceneView = gamestandins::MakeCutsceneView;
@@ -362,6 +363,15 @@ protected:
         BridgeTest::TearDown();
     }
 
+    // A widget manager over which the session's game view loads the data
+    // root's layout (without one the view stays unloaded), and the view.
+    std::unique_ptr<qlr::IWidgetManager> GameViewWidgets()
+    {
+        fsfix::Write(folder.File(std::string("data/") + LayoutGameView::LAYOUT), ReadDataRoot(LayoutGameView::LAYOUT));
+        return std::unique_ptr<qlr::IWidgetManager>(
+            dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720)));
+    }
+    LayoutGameView* View() const { return static_cast<LayoutGameView*>(game->GetGameView()); }
     // An island of the session whose custom world is the file.
     void AddIsland(const char* name, const char* world)
     {

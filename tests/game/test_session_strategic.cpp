@@ -19,6 +19,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
+#include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -27,11 +28,13 @@
 #include "fixed_warp.h"
 #include "math/qlr_random.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInGameView.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
 #include "support/recording_ui.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_rendertargetwidget.h"
+#include "widgets/qlr_widget.h"
 
 namespace {
 
@@ -70,8 +73,9 @@ public:
 
 // Islands A (1000, 1000) and B (3000, 1000), radius 100 and area size 100;
 // A is the current island. Player 1 ("Me") is controlled, player 2 the
-// enemy. The strategic view, the heads-up display and the game view are
-// the stand-ins; the UI and the input answer as each test sets them.
+// enemy. The strategic view and the heads-up display are the stand-ins,
+// the game view is loaded from the data root's layout over a widget
+// manager of its own; the UI and the input answer as each test sets them.
 class StrategicMap : public bridge_test::BridgeTest {
 protected:
     void SetUp() override
@@ -79,7 +83,7 @@ protected:
         BridgeTest::SetUp();
         saved = GetGameParts();
         GameParts parts = saved;
-        parts.createGameView = gamestandins::MakeGameView;
+        parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
         parts.createHud = gamestandins::MakeHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;
         parts.createPlayerController = gamestandins::MakePlayerController;
@@ -87,6 +91,10 @@ protected:
         SetGameParts(parts);
         SetUIManager(&ui);
         SetInputManager(&input);
+        fsfix::Write(folder.File(std::string("data/") + LayoutGameView::LAYOUT),
+                     bridge_test::ReadDataRoot(LayoutGameView::LAYOUT));
+        widgets.reset(dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720)));
+        ASSERT_NE(widgets, nullptr);
         game = std::make_unique<MapGame>();
         SetGame(game.get());
         for (const float x : {1000.0f, 3000.0f}) {
@@ -112,7 +120,8 @@ protected:
         game->InitIslandMaps();
         hud = static_cast<gamestandins::StandInHud*>(game->GetHud());
         view = static_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
-        gameView = static_cast<gamestandins::StandInGameView*>(game->GetGameView());
+        gameView = static_cast<LayoutGameView*>(game->GetGameView());
+        ASSERT_TRUE(gameView->Load()) << LogText();
         ui.m_cursorMode = true;
         gamestandins::StepLog().clear();
     }
@@ -130,6 +139,7 @@ protected:
         game->ClearIslands();
         SetGame(nullptr);
         game.reset();
+        widgets.reset();
         units.clear();
         others.clear();
         records.clear();
@@ -165,7 +175,7 @@ protected:
         view->m_cursorOnMap = true;
         view->m_cursor[0] = x;
         view->m_cursor[1] = y;
-        gameView->m_mapUnderPointer = overMap;
+        PointerOverMap(overMap);
         // The markers read the cursor the hover step stored the frame
         // before.
         game->UpdateStrategic(false);
@@ -197,6 +207,18 @@ protected:
     {
         return static_cast<game::StandInPlayerOrders&>(game->GetPlayerOrders()).orders;
     }
+    // The pointer over the middle of the "Map" target, or off it.
+    void PointerOverMap(bool over)
+    {
+        const qlr::Rect2D& map = gameView->GetMapTarget()->GetRect();
+        const unsigned buttons[3] = {0, 0, 0};
+        if (over)
+            widgets->ReportMouse(static_cast<int>(map.x + map.width / 2), static_cast<int>(map.y + map.height / 2),
+                                 buttons, 0, nullptr);
+        else
+            widgets->ReportMouse(2, 2, buttons, 0, nullptr);
+    }
+    bool Shown(const qlr::Widget* widget) const { return widget->IsVisible(); }
     ToggleCutscenes& Cutscenes() { return *static_cast<ToggleCutscenes*>(game->GetCutscenePlayer()); }
     size_t Logged(const char* step) const
     {
@@ -207,6 +229,7 @@ protected:
     GameParts saved;
     RecordingUIManager ui;
     gamestandins::StandInInputManager input;
+    std::unique_ptr<qlr::IWidgetManager> widgets;
     std::unique_ptr<MapGame> game;
     std::vector<std::unique_ptr<IslandModel>> islands;
     std::vector<std::unique_ptr<game::Unit>> units;
@@ -217,7 +240,7 @@ protected:
     VHPlayer* enemy = nullptr;
     gamestandins::StandInHud* hud = nullptr;
     gamestandins::StandInStrategicView* view = nullptr;
-    gamestandins::StandInGameView* gameView = nullptr;
+    LayoutGameView* gameView = nullptr;
 };
 
 } // namespace
@@ -229,7 +252,8 @@ TEST_F(StrategicMap, TheMapAndTheActionViewTakeTurns)
     EXPECT_TRUE(game->IsMapShown());
     EXPECT_FALSE(game->IsActionShown());
     EXPECT_TRUE(game->IsBridgeShown());
-    EXPECT_TRUE(gameView->m_bridge && gameView->m_overlay);
+    EXPECT_TRUE(Shown(gameView->GetBridgeTarget()) && Shown(gameView->GetMapTarget()));
+    EXPECT_TRUE(Shown(gameView->GetInterlaceLine()) && Shown(gameView->GetLeftLight()));
     EXPECT_EQ(view->m_activations, 1u) << "the strategic camera is the active one";
     EXPECT_TRUE(view->IsMapShown());
     EXPECT_FALSE(ui.m_menuShown) << "an open menu closes";
@@ -240,17 +264,19 @@ TEST_F(StrategicMap, TheMapAndTheActionViewTakeTurns)
     EXPECT_EQ(Logged("ViewChange map"), 1u);
 
     gameView->m_pressTaken = 1;
+    gameView->GetMainMenuTarget()->Show(true);
     ASSERT_TRUE(game->ShowAction());
     EXPECT_TRUE(game->IsActionShown());
     EXPECT_FALSE(game->IsMapShown());
     EXPECT_FALSE(game->IsBridgeShown());
-    EXPECT_FALSE(gameView->m_bridge || gameView->m_overlay);
+    EXPECT_FALSE(Shown(gameView->GetBridgeTarget()) || Shown(gameView->GetMapTarget()));
+    EXPECT_FALSE(Shown(gameView->GetBridgeNoise()) || Shown(gameView->GetRightLight()));
     EXPECT_EQ(ui.m_pointerResets, 1);
     EXPECT_EQ(gameView->m_pressTaken, 0) << "leaving the map consumes the press mark";
-    EXPECT_EQ(Logged("GameView HideMainMenu"), 0u) << "the action view was not left";
+    EXPECT_TRUE(Shown(gameView->GetMainMenuTarget())) << "the action view was not left";
     EXPECT_TRUE(game->ShowMap());
     EXPECT_EQ(ui.m_hudMessage, -1) << "the HUD frame's panels go with the action view";
-    EXPECT_EQ(Logged("GameView HideMainMenu"), 1u) << "leaving the action view hides the menu target";
+    EXPECT_FALSE(Shown(gameView->GetMainMenuTarget())) << "leaving the action view hides the menu target";
 }
 
 TEST_F(StrategicMap, AnAnimatedChangeEntersTheBridgeAndEndsWithTheDisplay)
@@ -260,7 +286,7 @@ TEST_F(StrategicMap, AnAnimatedChangeEntersTheBridgeAndEndsWithTheDisplay)
     ASSERT_TRUE(game->SwitchView());
     EXPECT_FALSE(game->IsMapShown()) << "the display ends the change";
     EXPECT_TRUE(game->IsBridgeShown());
-    EXPECT_TRUE(gameView->m_overlay);
+    EXPECT_TRUE(Shown(gameView->GetMapTarget()) && Shown(gameView->GetBridgeTarget()));
     EXPECT_EQ(ui.m_hudMessage, -1);
     EXPECT_EQ(hud->GetStrategicDisplayState(), 3);
     game->FinishSwitchToMap();
@@ -400,7 +426,7 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
              game->ShowAction();
              ui.m_commandBarOpen = true;
          }, 4},
-        {"the map, the pointer off its target", [&] { gameView->m_mapUnderPointer = false; }, 4},
+        {"the map, the pointer off its target", [&] { PointerOverMap(false); }, 4},
         {"the first pointer switch", [&] { input.m_pointerSwitches[0] = true; }, 7},
         {"the second pointer switch", [&] { input.m_pointerSwitches[1] = true; }, 8},
         {"the third pointer switch", [&] { input.m_pointerSwitches[2] = true; }, 6},
@@ -414,7 +440,7 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(game->ShowMap()) << c.name;
-        gameView->m_mapUnderPointer = true;
+        PointerOverMap(true);
         c.set();
         EXPECT_EQ(game->GetPointerShape(), c.shape) << c.name;
         Cutscenes().playing = false;
@@ -438,7 +464,7 @@ TEST_F(StrategicMap, APointedBuildingOfAnotherSideAsksItsTargetTestsThenItsAttac
     game::GameEntity* neutralMarker = AddMarker(2200.0f, 2000.0f, neutral, neutralSide);
     ui.m_menuPointerShape = 4;
     ASSERT_TRUE(game->ShowMap());
-    gameView->m_mapUnderPointer = true;
+    PointerOverMap(true);
     const struct Case {
         const char* name;
         bool neutral;
@@ -489,7 +515,7 @@ TEST_F(StrategicMap, APointedMarkerOfTheLocalSideGivesTheBuildingPairingAndSlotS
     game::GameEntity* buildingMarker = AddMarker(2200.0f, 2000.0f, building, me);
     game::GameEntity* thingMarker = AddMarker(2300.0f, 2000.0f, thing, me);
     ASSERT_TRUE(game->ShowMap());
-    gameView->m_mapUnderPointer = true;
+    PointerOverMap(true);
     const struct Case {
         const char* name;
         game::GameEntity* marker;
@@ -849,4 +875,42 @@ TEST_F(StrategicMap, TheUnitsQuestionsAreAnsweredFromTheSession)
     EXPECT_EQ(session->GetOutdoorLight(), 0.0f);
     float level = 0.0f;
     EXPECT_FALSE(session->GetWaterLevel(level));
+}
+
+TEST_F(StrategicMap, TheInterlaceLineScrollsWithTheLoadingStepsOnlyOverTheShownMap)
+{
+    ASSERT_TRUE(game->ShowMap());
+    const float h = gameView->GetInterlaceLine()->GetParent()->GetSize().y;
+    FixedWarp warp;
+    game->SetTimeWarpController(&warp);
+    // A loading step s scrolls it by s x 0.01 of time at the game's speed:
+    // h x s x 0.01 x speed x 0.1.
+    const struct Case {
+        const char* name;
+        float speed;
+        float step;
+        float moved;
+    } cases[] = {
+        {"a step of 10", 1.0f, 10.0f, h * 0.01f},
+        {"at four times the speed", 4.0f, 10.0f, h * 0.04f},
+        {"a still step", 1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        warp.factor = c.speed;
+        const float before = gameView->GetScrollOffset();
+        game->AdvanceLoadingStep(c.step);
+        EXPECT_FLOAT_EQ(gameView->GetScrollOffset() - before, c.moved) << c.name;
+    }
+    game->SetTimeWarpController(nullptr);
+
+    // Neither in the action view nor without the island maps.
+    ASSERT_TRUE(game->ShowAction());
+    const float before = gameView->GetScrollOffset();
+    game->AdvanceLoadingStep(10.0f);
+    EXPECT_EQ(gameView->GetScrollOffset(), before) << "the action view";
+    ASSERT_TRUE(game->ShowMap());
+    const float shown = gameView->GetScrollOffset();
+    game->ReleaseIslandMaps();
+    game->AdvanceLoadingStep(10.0f);
+    EXPECT_EQ(gameView->GetScrollOffset(), shown) << "no island maps";
 }

@@ -257,7 +257,9 @@ TEST_F(SessionWorlds, ANewGameBuildsTheStrategyWorldIslandsAndPlayers)
 TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
 {
     LogCapture log;
+    const auto widgets = GameViewWidgets();
     ASSERT_TRUE(PlayMissionWithPlayers());
+    ASSERT_TRUE(View()->Load());
     // Without its file the strategic view is not made.
     EXPECT_FALSE(game->InitStrategic());
     EXPECT_EQ(game->GetBridgeWorld(), nullptr);
@@ -273,7 +275,13 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     for (qlr::Entity* e = bridge->GetNextEntity(nullptr, nullptr); e; e = bridge->GetNextEntity(e, nullptr))
         console = console || (e->GetName() && std::string(e->GetName()) == "Console");
     EXPECT_TRUE(console) << "its entities load";
-    EXPECT_TRUE(Logged("GameView SetWorld Bridge world 2"));
+    // The game view's bridge target shows it through camera 2, its map
+    // target the strategy world, with the noise over the map at 240.
+    ASSERT_TRUE(View()->IsLoaded());
+    EXPECT_EQ(View()->GetBridgeTarget()->GetWorld(), bridge);
+    EXPECT_EQ(View()->GetBridgeTarget()->GetCamera(), 2u);
+    EXPECT_EQ(View()->GetMapTarget()->GetWorld(), game->GetStrategyWorld());
+    EXPECT_EQ(View()->GetBridgeNoise()->GetColor(), 0xF0FFFFFFu);
     ASSERT_TRUE(game->InitStrategic());
     EXPECT_EQ(game->GetBridgeWorld(), bridge) << "one control room a session";
 
@@ -298,11 +306,23 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     EXPECT_EQ(bridge->GetCamera(camera).m_fFOV, 40.0f);
     EXPECT_EQ(qlr::BaseWorld::Current(), game->GetActionWorld()) << "the frame ends in the action world";
 
-    // The session's reset lets it go.
+    // While the loading screen is ready neither the control room nor the
+    // action world draws; then both draw again.
+    auto* recording = static_cast<RecordingUIManager*>(ui.get());
+    ASSERT_NE(game->GetActionWorld(), nullptr);
+    for (const bool ready : {true, false}) {
+        recording->m_loadingScreenReady = ready;
+        game->UpdateWorldRendering();
+        for (const qlr::BaseWorld* world : {bridge, game->GetActionWorld()})
+            EXPECT_EQ(world->IsRenderDisabled(), ready) << ready;
+    }
+
+    // The session's reset lets it go, with the view's widgets.
     ASSERT_TRUE(game->ResetSession());
     EXPECT_EQ(game->GetBridgeWorld(), nullptr);
     EXPECT_FALSE(game->IsBridgeShown());
-    EXPECT_TRUE(Logged("GameView SetWorld Bridge none 0"));
+    EXPECT_FALSE(View()->IsLoaded());
+    EXPECT_EQ(widgets->GetFirstChild(), nullptr);
 }
 
 TEST_F(SessionWorlds, ACampaignRequestNoIslandPlaysBecomesAnInstantMission)
@@ -329,6 +349,7 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
                  "$ent World Menu {\n}\n$ent CutscenePoint Cutscene1 {\n cutscene \"cutscenes/menu.xml\"\n}\n");
     fsfix::Write(folder.File("data/cutscenes/menu.xml"),
                  "<cutscene StartTime=\"0\" EndTime=\"1000\"><resources/><actors/></cutscene>");
+    const auto widgets = GameViewWidgets();
     ASSERT_TRUE(game->LoadMenuWorld());
     ASSERT_NE(game->GetMenuWorld(), nullptr);
     EXPECT_FALSE(game->LoadMenuWorld()) << "one menu world at a time";
@@ -342,10 +363,14 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     EXPECT_FALSE(game->IsCutsceneRunning()) << "the menu cutscene is no main cutscene";
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_TRUE(framework.m_menuWorldLoaded);
-    for (const char* step : {"GameView Load", "LoadMenuBackground gui/layouts/mainmenu_background.layout",
-                             "PlayMusic music/menumusic", "ViewTarget 0", "ShowMainMenu", "GameView SetWorld MainMenu world 3",
-                             "GameView ShowMainMenu"})
+    for (const char* step : {"LoadMenuBackground gui/layouts/mainmenu_background.layout", "PlayMusic music/menumusic",
+                             "ViewTarget 0", "ShowMainMenu"})
         EXPECT_TRUE(Logged(step)) << step;
+    // The game view shows the menu world through camera 3 behind the menu.
+    ASSERT_TRUE(View()->IsLoaded());
+    EXPECT_EQ(View()->GetMainMenuTarget()->GetWorld(), game->GetMenuWorld());
+    EXPECT_EQ(View()->GetMainMenuTarget()->GetCamera(), 3u);
+    EXPECT_TRUE(View()->GetMainMenuTarget()->IsVisible());
     EXPECT_GT(game->GetWorldTimeSlice(), -1.0);
 
     // The scripts' own question box answers into the current world's world
@@ -379,9 +404,10 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     EXPECT_EQ(game->GetMenuWorld(), nullptr);
     EXPECT_FALSE(game->IsCutsceneRunning());
     EXPECT_FALSE(music->IsPlaying());
-    for (const char* step : {"DestroyMenuBackground", "GameView SetWorld MainMenu none 0",
-                             "GameView HideMainMenu", "StopMusic"})
+    for (const char* step : {"DestroyMenuBackground", "StopMusic"})
         EXPECT_TRUE(Logged(step)) << step;
+    EXPECT_EQ(View()->GetMainMenuTarget()->GetWorld(), nullptr);
+    EXPECT_FALSE(View()->GetMainMenuTarget()->IsVisible());
 }
 
 TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)

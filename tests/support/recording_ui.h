@@ -26,6 +26,7 @@ public:
     void EndLoadingAnimation() override;
     // The loading screen is shown while it waits for a key.
     bool IsLoadingScreenVisible() const override { return m_waitForKey; }
+    bool IsLoadingScreenReady() const override { return m_loadingScreenReady; }
     void HideLoadingScreen() override;
     void ShowDialog(const char* caption, const char* text, int kind, int userId) override;
     // Records the box and answers m_scriptDialogAnswer.
@@ -123,6 +124,7 @@ public:
     float m_creditsLength = 2.0f;
     float m_creditsTime = 0.0f;
     float m_updateTime = 0.0f;
+    bool m_loadingScreenReady = false;
 
 private:
     bool m_credits = false;

@@ -74,6 +74,7 @@ class GameEntity;
 class InteractiveEntity;
 class MapOrderQueries;
 class PlayerOrders;
+class MarkerOwner;
 class StrategyLink;
 } // namespace game
 
@@ -757,6 +758,22 @@ public:
     void ShowViewOverlay(bool show);
     void EnterBridgeView();
     void SetNoiseAlpha(unsigned alpha);
+    // The bridge noise's alpha over the map.
+    static constexpr unsigned MapNoiseAlpha = 240;
+    // The game view's interlace line scrolled by time x the game speed
+    // (the map's frame); a loading step scrolls it by step x 0.01 while
+    // the session holds its island maps and shows the map.
+    void UpdateInterlaceLine(float time);
+    void AdvanceLoadingStep(float step) override;
+    // The action, strategy and bridge worlds draw unless the loading
+    // screen is ready or a cutscene plays; the world the cutscene plays in
+    // keeps drawing (its view shows it).
+    void UpdateWorldRendering() override;
+    // The owner's marker on the strategic map, shown again, or made in the
+    // strategy world for the kind (-1: the owner's; none for a negative
+    // kind) and the owner's island and bound to the owner. Null without a
+    // kind, or without a strategy world to make it in.
+    game::GameEntity* CreateUnitMarker(game::MarkerOwner* owner, int kind);
 
     // ---- The strategic view: the switch between the map and the action
     // view, the map's frame, its markers and the cursor over it.
@@ -804,10 +821,10 @@ public:
     // An island entity of the strategy world joins the island list with
     // its index.
     void RegisterIsland(IslandModel* island);
-    // The marker an interactive entity shows on the map, registered with
-    // the entity's player; an entity with trait bit 2 or a negative kind
-    // shows none.
-    void SyncUnitMarker(game::GameEntity* entity, game::GameEntity* marker, int kind);
+    // The marker an interactive entity shows on the map: made for the kind
+    // when the entity has none (none for a negative kind or an entity with
+    // trait bit 2), and registered with the entity's player.
+    void SyncUnitMarker(game::GameEntity* entity, int kind);
     // What the AI asks: the controlled player's current unit, and every
     // player's carrier that lies at the current island.
     qlr::Entity* GetControlledUnit() const override { return GetCurrentUnit(); }

@@ -4,15 +4,11 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/WorldEntityByName.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
-#include "ZeveDed/Shell/GameView.h"
-#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 
 void CGame::SwitchCutsceneRendering()
 {
-    UIManager* ui = GetUIManager();
-    if (m_gameView)
-        m_gameView->SetWorldRendering(!(ui && ui->IsLoadingScreenReady()) && !IsCutsceneRunning());
+    UpdateWorldRendering();
 }
 
 int CGame::PlayCarrierCutscene(const char* point, const char* file, bool ingame, const char* commandLine)

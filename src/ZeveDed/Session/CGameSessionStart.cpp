@@ -318,6 +318,9 @@ bool CGame::InitStrategic()
 {
     if (!LoadBridgeWorld())
         return false;
+    SetNoiseAlpha(MapNoiseAlpha);
+    if (m_gameView)
+        m_gameView->SetWorld("Map", m_strategyWorld, 0);
     return !m_strategicView || m_strategicView->Init(m_bridgeWorldFile.c_str());
 }
 
@@ -453,9 +456,10 @@ bool CGame::ResetSession()
     ClearIslands();
     m_ownIslands.clear();
     m_islandTelemetry.clear();
+    // The view's widgets go first: its targets show the worlds let go here.
+    if (m_gameView)
+        m_gameView->Unload();
     ReleaseWorld(m_strategyWorld);
-    if (m_bridgeWorld && m_gameView)
-        m_gameView->SetWorld("Bridge", nullptr, 0);
     if (m_bridgeNoiseMaterial)
         m_bridgeNoiseMaterial->Release();
     m_bridgeNoiseMaterial = nullptr;

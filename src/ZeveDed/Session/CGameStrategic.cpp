@@ -6,6 +6,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/UnitOwner.h"
@@ -31,8 +32,34 @@ namespace {
 // The environment's modes of the two views.
 constexpr int kEnvironmentAction = 1;
 constexpr int kEnvironmentMap = 2;
-// The bridge noise's alpha on the map.
-constexpr unsigned kNoiseAlpha = 240;
+
+// A new instance of the bound class in the strategy world; null without
+// the world, the game's script module or the class, or when the instance
+// is not a T.
+template <class T> T* NewStrategyWorldEntity(qlr::BaseWorld* world, qlr::Class* cls)
+{
+    qlr::ScriptModule* module = SaveGameReader::GameModule();
+    if (!world || !module || !cls)
+        return nullptr;
+    CurrentWorldScope scope(world);
+    qlr::Instance* made = module->New(cls, false, nullptr);
+    auto* entity = dynamic_cast<T*>(made);
+    if (!entity && made)
+        made->Delete();
+    return entity;
+}
+
+// A unit's marker made in the strategy world for the kind and the island,
+// shown.
+game::Exquisite* MakeStrategicUnitMarker(qlr::BaseWorld* world, int kind, int island)
+{
+    auto* marker = NewStrategyWorldEntity<game::Exquisite>(world, boundclass::Exquisite);
+    if (marker) {
+        marker->InitMarker(kind, island);
+        marker->SetShown(true);
+    }
+    return marker;
+}
 
 } // namespace
 
@@ -284,15 +311,9 @@ bool CGame::CreateIslandLinkByIndex(int a, int b)
     for (const game::StrategyLink* link : m_islandLinks)
         if (link->GetOther(first) == second)
             return true;
-    qlr::ScriptModule* module = SaveGameReader::GameModule();
-    CurrentWorldScope scope(m_strategyWorld);
-    qlr::Instance* made = module ? module->New(boundclass::StrategyLink, false, nullptr) : nullptr;
-    auto* link = dynamic_cast<game::StrategyLink*>(made);
-    if (!link) {
-        if (made)
-            made->Delete();
+    auto* link = NewStrategyWorldEntity<game::StrategyLink>(m_strategyWorld, boundclass::StrategyLink);
+    if (!link)
         return true;
-    }
     link->SetIslands(first, second);
     link->SetVisible(false);
     m_islandLinks.push_back(link);
@@ -357,7 +378,8 @@ void CGame::UpdateMarkers(bool)
     walk(m_otherEntities, m_otherCount);
     for (game::GameEntity* marker : m_neutralEntities)
         marker->UpdateMarker(zoom, t);
-    SetNoiseAlpha(kNoiseAlpha);
+    SetNoiseAlpha(MapNoiseAlpha);
+    UpdateInterlaceLine(t);
     if (candidate && !candidate->MarkerHits(m_cursorPos))
         candidate = nullptr;
     if (!(m_mapShown && IsCursorOverMap()))
@@ -464,13 +486,41 @@ void CGame::RegisterIsland(IslandModel* island)
     island->RegisterIndex(GetNumIslands() - 1);
 }
 
-void CGame::SyncUnitMarker(game::GameEntity* entity, game::GameEntity* marker, int kind)
+game::GameEntity* CGame::CreateUnitMarker(game::MarkerOwner* owner, int kind)
+{
+    if (owner && kind == -1)
+        kind = owner->GetMarkerKind();
+    if (kind < 0)
+        return nullptr;
+    if (game::GameEntity* held = owner ? owner->GetMarker() : nullptr) {
+        if (auto* marker = dynamic_cast<game::Exquisite*>(held))
+            marker->SetShown(true);
+        return held;
+    }
+    game::Exquisite* marker = MakeStrategicUnitMarker(m_strategyWorld, kind, owner ? owner->GetMarkerIsland() : -1);
+    if (marker && owner)
+        owner->BindMarker(marker, marker->m_markerOwner);
+    return marker;
+}
+
+void CGame::SyncUnitMarker(game::GameEntity* entity, int kind)
 {
     auto* unit = dynamic_cast<game::InteractiveEntity*>(entity);
-    if (!unit || !marker || kind < 0 || (unit->GetTraits() & 2u))
+    if (!unit)
         return;
-    marker->m_shownEntity = entity;
-    m_markerRefresh = true;
+    auto* marker = dynamic_cast<game::GameEntity*>(unit->GetMarker());
+    if (!marker && kind >= 0 && !(unit->GetTraits() & 2u)) {
+        const game::EntityBasic* record = unit->GetOwner();
+        if (game::Exquisite* made =
+                MakeStrategicUnitMarker(m_strategyWorld, kind, record ? record->GetMarkerIsland() : -1)) {
+            made->m_shownEntity = entity;
+            unit->m_marker = made;
+            marker = made;
+            m_markerRefresh = true;
+        }
+    }
+    if (!marker)
+        return;
     const game::UnitOwner* owner = FindPlayerByObject(entity->GetPlayer());
     RegisterEntity(marker, const_cast<VHPlayer*>(dynamic_cast<const VHPlayer*>(owner)));
 }

@@ -1,11 +1,15 @@
-// The game object's views: the ambient occlusion of its worlds and the
-// course planner over its islands.
+// The game object's views: which of its worlds draw, the map's interlace
+// line, the ambient occlusion of its worlds and the course planner over its
+// islands.
 #include <string>
 
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CoursePlanner.h"
+#include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "world/qlr_postprocessmanagerbase.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldmanager.h"
@@ -17,6 +21,28 @@ constexpr unsigned kSsaoSlot = 0;
 constexpr int kSsaoPriority = -3;
 
 } // namespace
+
+void CGame::UpdateWorldRendering()
+{
+    const UIManager* ui = GetUIManager();
+    const bool render = !(ui && ui->IsLoadingScreenReady()) && !IsCutsceneRunning();
+    const qlr::BaseWorld* playing = m_cutscenes && m_cutscenes->HasCurrent() ? m_cutscenes->GetCurrentWorld() : nullptr;
+    LayoutGameView::SetWorldRendered(m_actionWorld, render || m_actionWorld == playing);
+    if (m_gameView)
+        m_gameView->SetWorldRendering(render, playing);
+}
+
+void CGame::UpdateInterlaceLine(float time)
+{
+    if (m_gameView)
+        m_gameView->ScrollInterlaceLine(time * GetGameSpeed());
+}
+
+void CGame::AdvanceLoadingStep(float step)
+{
+    if (m_islandPathGraph && m_mapShown)
+        UpdateInterlaceLine(step * 0.01f);
+}
 
 CoursePlanner& CGame::GetCoursePlanner()
 {

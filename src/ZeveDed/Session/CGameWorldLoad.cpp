@@ -22,7 +22,6 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/GameApplication.h"
-#include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/ImpactManager.h"
 #include "ZeveDed/Shell/LoadingProgressHandler.h"
@@ -335,12 +334,7 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
         m_missionTime = 0.0f;
     if (!(flags & LoadSessionStart))
         m_worldLoadInProgress = true;
-    UIManager* ui = GetUIManager();
-    auto updateRendering = [&] {
-        if (m_gameView)
-            m_gameView->SetWorldRendering(!(ui && ui->IsLoadingScreenReady()) && !IsCutsceneRunning());
-    };
-    updateRendering();
+    UpdateWorldRendering();
     EntityDataJob job(m_requestedWorld);
     RunBusyJob(job, nullptr);
     const bool activated = job.m_data && GameActionActivate(job.m_data, flags);
@@ -348,11 +342,11 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
         job.m_data->Release();
     if (!activated) {
         m_worldLoadInProgress = false;
-        updateRendering();
+        UpdateWorldRendering();
         ShowLoading(false);
         return false;
     }
-    updateRendering();
+    UpdateWorldRendering();
     if (!(flags & LoadSessionStart)) {
         m_mapShown = showMap;
         m_actionShown = !showMap;

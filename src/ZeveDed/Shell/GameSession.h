@@ -84,6 +84,10 @@ public:
 
     // The screen's new size.
     virtual void OnResize(unsigned, unsigned) {}
+    // Which worlds draw, decided again (the loading screen shown or
+    // hidden); a step of the loading animation (hundredths of a second).
+    virtual void UpdateWorldRendering() {}
+    virtual void AdvanceLoadingStep(float) {}
     // The pointer index the session's views choose when no menu, screen or
     // dialog decides it (18: no pointer).
     virtual int GetPointerShape() { return 18; }

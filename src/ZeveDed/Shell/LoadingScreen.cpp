@@ -189,6 +189,8 @@ void LoadingScreen::Show(bool show, unsigned flags)
         DestroyLayout();
     }
     m_flags = flags;
+    if (GameSession* game = GetGame())
+        game->UpdateWorldRendering();
 }
 
 bool LoadingScreen::WaitsForKey() const

@@ -951,6 +951,8 @@ void CQuellarAPI::EndLoadingAnimation()
 void CQuellarAPI::UpdateLoadingAnimation(float step)
 {
     GetLoadingAnimation()->Update(step);
+    if (GameSession* game = GetGame())
+        game->AdvanceLoadingStep(step);
 }
 
 void CQuellarAPI::SetLoadingText(const char* text)

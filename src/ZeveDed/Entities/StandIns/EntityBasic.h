@@ -1,8 +1,9 @@
 // A unit's owner record as far as the game is built: the entity it owns,
 // the side it is bound to, its slot among that side's assemblies, its kind
 // and item, its state bits, upgrade flags and health, the mirror of the
-// carrier record, a per-frame step, and a saved record of its own (kind,
-// item, state bits, upgrade flags, health) with no length in front. It is
+// carrier record, a per-frame step, its marker on the strategic map, and a
+// saved record of its own (kind, item, state bits, upgrade flags, health)
+// with no length in front. It is
 // the scripts' "EntityBasic" object (EntityBasicClass) once it is handed to
 // them.
 #pragma once
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "ZeveDed/Entities/MarkerOwner.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
@@ -26,7 +28,7 @@ namespace game {
 class InteractiveEntity;
 class UnitOwner;
 
-class EntityBasic : public qlr::Instance {
+class EntityBasic : public qlr::Instance, public MarkerOwner {
 public:
     static constexpr unsigned NoSlot = 255;
     // The unit kinds.
@@ -218,6 +220,12 @@ public:
     int m_island = -1;
     int GetIsland() const { return m_island; }
     void SetIsland(int area) { m_island = area; }
+    // The record's marker on the strategic map: the kind it shows (-1:
+    // none) and the island it is made for (the record's island).
+    void SetMarkerKind(int kind) { m_markerKind = kind; }
+    int GetMarkerKind() const override { return m_markerKind; }
+    int GetMarkerIsland() const override { return m_island; }
+    int m_markerKind = -1;
 
     // The bays' calls: a deployment starts and ends, a docking starts (the
     // bay flag 0x200 and 0x6000 set, 0x400 cleared) and ends; the bay flag.

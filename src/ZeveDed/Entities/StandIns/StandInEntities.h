@@ -16,6 +16,7 @@
 #include "ZeveDed/Entities/Building.h"
 #include "ZeveDed/Entities/DebrisPart.h"
 #include "ZeveDed/Entities/IslandFace.h"
+#include "ZeveDed/Entities/MarkerOwner.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
@@ -358,8 +359,33 @@ public:
 class Exquisite : public Colorizable {
 public:
     Exquisite(const qlr::Class* cls, const qlr::EntitySource* source) : Colorizable(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_exquisiteData = 0;
+    // A unit's marker on the strategic map: the kind it stands for, the
+    // island its holder was at when it was made, whether it is shown, and
+    // its holder (null: none), which lets go of it when the marker goes.
+    ~Exquisite() override
+    {
+        if (m_markerOwner)
+            m_markerOwner->UnbindMarker();
+    }
+    void InitMarker(int kind, int island)
+    {
+        m_kind = kind;
+        m_island = island;
+    }
+    int GetKind() const { return m_kind; }
+    int GetIsland() const { return m_island; }
+    void SetShown(bool shown)
+    {
+        m_shown = shown;
+        SetVisible(shown);
+    }
+    bool IsShown() const { return m_shown; }
+    MarkerOwner* m_markerOwner = nullptr;
+
+private:
+    int m_kind = -1;
+    int m_island = -1;
+    bool m_shown = false;
 };
 
 class Sprite : public NonInteractiveEntity {

@@ -1,0 +1,215 @@
+#include "ZeveDed/Session/LayoutGameView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/LayoutFiles.h"
+#include "ZeveDed/Shell/StrategicView.h"
+#include "core/qlr_logseam.h"
+#include "widgets/qlr_imagewidget.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_rendertargetwidget.h"
+#include "widgets/qlr_widget.h"
+#include "world/qlr_baseworld.h"
+
+namespace {
+
+qlr::IWidgetManager* GameViewWidgets()
+{
+    return dynamic_cast<qlr::IWidgetManager*>(qlr::g_pWidgetManager);
+}
+
+} // namespace
+
+LayoutGameView::~LayoutGameView()
+{
+    Unload();
+}
+
+bool LayoutGameView::IsLoaded() const
+{
+    const qlr::IWidgetManager* widgets = GameViewWidgets();
+    return m_root && widgets && widgets->IsLive(m_root);
+}
+
+void LayoutGameView::Forget()
+{
+    m_root = nullptr;
+    m_mainMenuTarget = m_bridgeTarget = m_mapTarget = nullptr;
+    m_bridgeNoise = m_interlaceLine = m_leftLight = m_rightLight = nullptr;
+    m_scrollOffset = 0.0f;
+}
+
+bool LayoutGameView::Load()
+{
+    if (IsLoaded())
+        return true;
+    Forget();
+    qlr::IWidgetManager* widgets = GameViewWidgets();
+    qlr::Widget* root = CreateLayoutFile(widgets, LAYOUT, false);
+    if (!root)
+        return false;
+    struct Target {
+        const char* name;
+        qlr::RenderTargetWidget*& widget;
+    } targets[] = {{"MainMenu", m_mainMenuTarget}, {"Map", m_mapTarget}, {"Bridge", m_bridgeTarget}};
+    struct Image {
+        const char* name;
+        qlr::ImageWidget*& widget;
+    } images[] = {{"BridgeNoise", m_bridgeNoise},
+                  {"InterlaceLine", m_interlaceLine},
+                  {"LeftLight", m_leftLight},
+                  {"RightLight", m_rightLight}};
+    const char* missing = nullptr;
+    for (Target& t : targets)
+        if (!(t.widget = qlr::RenderTargetWidget::SafeCast(root->FindAnyWidget(qlr::CStr(t.name)))) && !missing)
+            missing = t.name;
+    for (Image& i : images)
+        if (!(i.widget = qlr::ImageWidget::SafeCast(root->FindAnyWidget(qlr::CStr(i.name)))) && !missing)
+            missing = i.name;
+    if (missing) {
+        qlr::LogSeamF(4, "Layout '%s' lacks the game view's widget '%s'", LAYOUT, missing);
+        root->DestroyWithChildren();
+        Forget();
+        return false;
+    }
+    m_root = root;
+    // Beneath every other top-level widget: the screens draw over it.
+    root->SetSort(BackSort, false);
+    widgets->AddChild(root);
+    root->SetHandler(this);
+    for (Target& t : targets)
+        t.widget->Show(false);
+    for (Image& i : images)
+        i.widget->Show(false);
+    return true;
+}
+
+void LayoutGameView::Unload()
+{
+    if (IsLoaded()) {
+        GameViewWidgets()->RemoveChild(m_root);
+        m_root->DestroyWithChildren();
+    }
+    Forget();
+}
+
+qlr::RenderTargetWidget* LayoutGameView::FindTarget(const char* name) const
+{
+    if (!name || !IsLoaded())
+        return nullptr;
+    if (!std::strcmp(name, "MainMenu"))
+        return m_mainMenuTarget;
+    if (!std::strcmp(name, "Bridge"))
+        return m_bridgeTarget;
+    if (!std::strcmp(name, "Map"))
+        return m_mapTarget;
+    return nullptr;
+}
+
+void LayoutGameView::SetWorld(const char* target, qlr::BaseWorld* world, int option)
+{
+    if (qlr::RenderTargetWidget* widget = FindTarget(target))
+        widget->SetWorld(world, static_cast<unsigned>(option), nullptr);
+}
+
+void LayoutGameView::ShowMapAndImages(bool show)
+{
+    for (qlr::Widget* widget : {static_cast<qlr::Widget*>(m_mapTarget), static_cast<qlr::Widget*>(m_bridgeNoise),
+                                static_cast<qlr::Widget*>(m_interlaceLine), static_cast<qlr::Widget*>(m_leftLight),
+                                static_cast<qlr::Widget*>(m_rightLight)})
+        widget->Show(show);
+}
+
+void LayoutGameView::ShowMainMenu(bool show)
+{
+    if (!IsLoaded())
+        return;
+    m_mainMenuTarget->Show(show);
+    if (!show)
+        return;
+    m_bridgeTarget->Show(false);
+    ShowMapAndImages(false);
+}
+
+void LayoutGameView::ShowBridge(bool show)
+{
+    if (!IsLoaded())
+        return;
+    m_bridgeTarget->Show(show);
+    if (show)
+        m_mainMenuTarget->Show(false);
+}
+
+void LayoutGameView::ShowOverlay(bool show)
+{
+    if (IsLoaded())
+        ShowMapAndImages(show);
+}
+
+void LayoutGameView::SetWorldRendered(qlr::BaseWorld* world, bool render)
+{
+    if (!world || world->IsRenderDisabled() != render)
+        return;
+    if (render)
+        world->EnableRender();
+    else
+        world->DisableRender();
+}
+
+void LayoutGameView::SetWorldRendering(bool render, const qlr::BaseWorld* keep)
+{
+    if (!IsLoaded())
+        return;
+    qlr::BaseWorld* map = m_mapTarget->GetWorld();
+    qlr::BaseWorld* bridge = m_bridgeTarget->GetWorld();
+    SetWorldRendered(map, render || map == keep);
+    if (bridge != map)
+        SetWorldRendered(bridge, render || bridge == keep);
+}
+
+void LayoutGameView::SetNoiseAlpha(unsigned alpha)
+{
+    if (IsLoaded())
+        m_bridgeNoise->SetColor((std::min(alpha, 255u) << 24) | 0x00FFFFFFu);
+}
+
+bool LayoutGameView::IsMapUnderPointer() const
+{
+    const qlr::IWidgetManager* widgets = GameViewWidgets();
+    return IsLoaded() && widgets->GetWidgetUnderCursor() == m_mapTarget;
+}
+
+void LayoutGameView::ScrollInterlaceLine(float amount)
+{
+    if (!IsLoaded())
+        return;
+    const qlr::Widget* parent = m_interlaceLine->GetParent();
+    if (!parent)
+        return;
+    const float h = std::max(1.0f, parent->GetSize().y);
+    m_scrollOffset += h * amount * 0.1f;
+    const float v = m_scrollOffset / h;
+    const float uv[qlr::ImageWidget::UV_FLOATS] = {0.0f, v + 1.0f, 1.0f, v + 1.0f, 0.0f, v, 1.0f, v};
+    m_interlaceLine->SetUV(uv);
+    m_interlaceLine->SetFlags(CustomUVFlag);
+    if (m_scrollOffset > h)
+        m_scrollOffset = -m_interlaceLine->GetSize().y;
+}
+
+bool LayoutGameView::OnDoubleClick(const qlr::WidgetEventMouseDoubleClick& event)
+{
+    if (event.m_iButton != 0)
+        return false;
+    const auto* game = dynamic_cast<const CGame*>(GetGame());
+    const game::GameEntity* marker = game ? game->GetPointedMarker() : nullptr;
+    StrategicView* view = game ? game->GetStrategicView() : nullptr;
+    if (marker && view) {
+        const qlr::Vector3 centre = marker->GetOrigin();
+        const float point[3] = {centre.x, centre.y, centre.z};
+        view->CenterCamera(point);
+    }
+    return false;
+}
