@@ -1,7 +1,8 @@
 // The game view over the data root's "gui/layouts/game.layout": its widgets
 // found by name and hidden, the views each operation shows, the worlds its
 // targets show and draw, the map under the pointer, the interlace line's
-// scroll, and a damaged layout refused whole.
+// scroll, and a damaged layout: a missing widget named and left out, no
+// layout at all refused.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -204,7 +205,7 @@ TEST_F(GameViewLayout, TheInterlaceLineScrollsByItsParentsHeightAndStartsAgainAb
     EXPECT_FLOAT_EQ(view->GetScrollOffset(), -lineHeight);
 }
 
-TEST_F(GameViewLayout, ADamagedLayoutIsRefusedWholeAndTheViewStaysEmpty)
+TEST_F(GameViewLayout, AMissingWidgetIsNamedAndLeftOutAndNoLayoutAtAllIsRefused)
 {
     const std::string good = bridge_test::ReadDataRoot(LayoutGameView::LAYOUT);
     auto without = [&](const std::string& from, const std::string& to) {
@@ -227,26 +228,42 @@ TEST_F(GameViewLayout, ADamagedLayoutIsRefusedWholeAndTheViewStaysEmpty)
          "Layout 'gui/layouts/game.layout' lacks the game view's widget 'InterlaceLine'"},
         {"no right light", without("name=\"RightLight\"", "name=\"Right\""),
          "Layout 'gui/layouts/game.layout' lacks the game view's widget 'RightLight'"},
-        {"no layout at all", "<layout>", nullptr},
     };
     for (const Case& c : cases) {
+        view->Unload();
         WriteLayout(c.layout);
         log.lines.clear();
-        EXPECT_FALSE(view->Load()) << c.name;
-        EXPECT_FALSE(view->IsLoaded()) << c.name;
-        if (c.message)
-            EXPECT_EQ(Logged(4), std::vector<std::string>{c.message}) << c.name;
-        EXPECT_EQ(widgets->GetFirstChild(), nullptr) << c.name << ": nothing is left in the workspace";
-        EXPECT_EQ(view->GetMapTarget(), nullptr) << c.name;
-        EXPECT_EQ(view->GetInterlaceLine(), nullptr) << c.name;
-        // Every operation does nothing.
+        ASSERT_TRUE(view->Load()) << c.name;
+        EXPECT_TRUE(view->IsLoaded()) << c.name;
+        EXPECT_EQ(Logged(4), std::vector<std::string>{c.message}) << c.name;
+        // What the missing widget would do is left out; the rest works.
         view->ShowOverlay(true);
-        view->ShowMainMenu(true);
         view->SetNoiseAlpha(10);
         view->ScrollInterlaceLine(1.0f);
         view->SetWorldRendering(false, nullptr);
-        EXPECT_FALSE(view->IsMapUnderPointer()) << c.name;
+        view->ShowMainMenu(true);
+        EXPECT_TRUE(view->GetMainMenuTarget()->IsVisible()) << c.name;
+        if (!view->GetMapTarget())
+            EXPECT_FALSE(view->IsMapUnderPointer()) << c.name;
+        else
+            EXPECT_FALSE(view->GetMapTarget()->IsVisible()) << c.name;
+        if (!view->GetInterlaceLine())
+            EXPECT_FLOAT_EQ(view->GetScrollOffset(), 0.0f) << c.name;
     }
+    // No layout at all: refused, nothing left in the workspace, and every
+    // operation does nothing.
+    view->Unload();
+    WriteLayout("<layout>");
+    EXPECT_FALSE(view->Load());
+    EXPECT_FALSE(view->IsLoaded());
+    EXPECT_EQ(widgets->GetFirstChild(), nullptr) << "nothing is left in the workspace";
+    EXPECT_EQ(view->GetMapTarget(), nullptr);
+    view->ShowOverlay(true);
+    view->ShowMainMenu(true);
+    view->SetNoiseAlpha(10);
+    view->ScrollInterlaceLine(1.0f);
+    view->SetWorldRendering(false, nullptr);
+    EXPECT_FALSE(view->IsMapUnderPointer());
     // Mended, it loads.
     WriteLayout(good);
     EXPECT_TRUE(view->Load());

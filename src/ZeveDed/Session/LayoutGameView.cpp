@@ -62,28 +62,25 @@ bool LayoutGameView::Load()
                   {"InterlaceLine", m_interlaceLine},
                   {"LeftLight", m_leftLight},
                   {"RightLight", m_rightLight}};
-    const char* missing = nullptr;
+    // A widget the layout lacks (or holds as another class) stays unset and
+    // what would use it does nothing; the rest of the view works.
     for (Target& t : targets)
-        if (!(t.widget = qlr::RenderTargetWidget::SafeCast(root->FindAnyWidget(qlr::CStr(t.name)))) && !missing)
-            missing = t.name;
+        if (!(t.widget = qlr::RenderTargetWidget::SafeCast(root->FindAnyWidget(qlr::CStr(t.name)))))
+            qlr::LogSeamF(4, "Layout '%s' lacks the game view's widget '%s'", LAYOUT, t.name);
     for (Image& i : images)
-        if (!(i.widget = qlr::ImageWidget::SafeCast(root->FindAnyWidget(qlr::CStr(i.name)))) && !missing)
-            missing = i.name;
-    if (missing) {
-        qlr::LogSeamF(4, "Layout '%s' lacks the game view's widget '%s'", LAYOUT, missing);
-        root->DestroyWithChildren();
-        Forget();
-        return false;
-    }
+        if (!(i.widget = qlr::ImageWidget::SafeCast(root->FindAnyWidget(qlr::CStr(i.name)))))
+            qlr::LogSeamF(4, "Layout '%s' lacks the game view's widget '%s'", LAYOUT, i.name);
     m_root = root;
     // Beneath every other top-level widget: the screens draw over it.
     root->SetSort(BackSort, false);
     widgets->AddChild(root);
     root->SetHandler(this);
     for (Target& t : targets)
-        t.widget->Show(false);
+        if (t.widget)
+            t.widget->Show(false);
     for (Image& i : images)
-        i.widget->Show(false);
+        if (i.widget)
+            i.widget->Show(false);
     return true;
 }
 
@@ -120,17 +117,20 @@ void LayoutGameView::ShowMapAndImages(bool show)
     for (qlr::Widget* widget : {static_cast<qlr::Widget*>(m_mapTarget), static_cast<qlr::Widget*>(m_bridgeNoise),
                                 static_cast<qlr::Widget*>(m_interlaceLine), static_cast<qlr::Widget*>(m_leftLight),
                                 static_cast<qlr::Widget*>(m_rightLight)})
-        widget->Show(show);
+        if (widget)
+            widget->Show(show);
 }
 
 void LayoutGameView::ShowMainMenu(bool show)
 {
     if (!IsLoaded())
         return;
-    m_mainMenuTarget->Show(show);
+    if (m_mainMenuTarget)
+        m_mainMenuTarget->Show(show);
     if (!show)
         return;
-    m_bridgeTarget->Show(false);
+    if (m_bridgeTarget)
+        m_bridgeTarget->Show(false);
     ShowMapAndImages(false);
 }
 
@@ -138,8 +138,9 @@ void LayoutGameView::ShowBridge(bool show)
 {
     if (!IsLoaded())
         return;
-    m_bridgeTarget->Show(show);
-    if (show)
+    if (m_bridgeTarget)
+        m_bridgeTarget->Show(show);
+    if (show && m_mainMenuTarget)
         m_mainMenuTarget->Show(false);
 }
 
@@ -163,8 +164,8 @@ void LayoutGameView::SetWorldRendering(bool render, const qlr::BaseWorld* keep)
 {
     if (!IsLoaded())
         return;
-    qlr::BaseWorld* map = m_mapTarget->GetWorld();
-    qlr::BaseWorld* bridge = m_bridgeTarget->GetWorld();
+    qlr::BaseWorld* map = m_mapTarget ? m_mapTarget->GetWorld() : nullptr;
+    qlr::BaseWorld* bridge = m_bridgeTarget ? m_bridgeTarget->GetWorld() : nullptr;
     SetWorldRendered(map, render || map == keep);
     if (bridge != map)
         SetWorldRendered(bridge, render || bridge == keep);
@@ -172,19 +173,19 @@ void LayoutGameView::SetWorldRendering(bool render, const qlr::BaseWorld* keep)
 
 void LayoutGameView::SetNoiseAlpha(unsigned alpha)
 {
-    if (IsLoaded())
+    if (IsLoaded() && m_bridgeNoise)
         m_bridgeNoise->SetColor((std::min(alpha, 255u) << 24) | 0x00FFFFFFu);
 }
 
 bool LayoutGameView::IsMapUnderPointer() const
 {
     const qlr::IWidgetManager* widgets = GameViewWidgets();
-    return IsLoaded() && widgets->GetWidgetUnderCursor() == m_mapTarget;
+    return IsLoaded() && m_mapTarget && widgets->GetWidgetUnderCursor() == m_mapTarget;
 }
 
 void LayoutGameView::ScrollInterlaceLine(float amount)
 {
-    if (!IsLoaded())
+    if (!IsLoaded() || !m_interlaceLine)
         return;
     const qlr::Widget* parent = m_interlaceLine->GetParent();
     if (!parent)

@@ -2,8 +2,9 @@
 // targets "MainMenu" (the menu world), "Bridge" (the carrier's control
 // room) and "Map" (the strategy world), and the four bridge images
 // "BridgeNoise", "InterlaceLine", "LeftLight" and "RightLight". The layout
-// is made by the engine's widget manager; a layout that lacks one of these
-// widgets (or holds it as another kind) is refused whole. The view is the
+// is made by the engine's widget manager; a widget the layout lacks (or
+// holds as another kind) is named in the log and left unset, and what would
+// use it does nothing, while the rest of the view works. The view is the
 // layout root's event handler: it takes no click, and a double click of the
 // first button centres the strategic camera on the pointed marker.
 #pragma once
