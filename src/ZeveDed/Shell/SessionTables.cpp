@@ -9,6 +9,8 @@
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobjectresource.h"
 
+#include <type_traits>
+
 const char* const SessionTables::BoneNames[BoneCount] = {
     "riz_fix_R",     "riz_ring_R",       "riz_thurster_0_R", "riz_scale_R",         "riz_fix_L",
     "riz_ring_L",    "riz_thurster_0_L", "riz_scale_L",      "riz_thurster",        "riz_leg1d_l",
@@ -81,6 +83,16 @@ struct SessionSpriteFetch {
         return sprite;
     }
 };
+
+// A table's entry under the key, null when the key is absent.
+template <class Table> auto FindSessionEntry(const Table& table, int32_t key)
+{
+    const auto it = table.find(key);
+    if constexpr (std::is_pointer_v<typename Table::mapped_type>)
+        return it == table.end() ? typename Table::mapped_type{} : it->second;
+    else
+        return it == table.end() ? nullptr : it->second.get();
+}
 
 void ReleaseSessionObject(qlr::VObjectResource*& object)
 {
@@ -228,38 +240,32 @@ void SessionTables::ReleaseImpactParticles()
 
 PreloadInfo* SessionTables::FindParticlePreload(int32_t particleId) const
 {
-    const auto it = m_particles.find(particleId);
-    return it == m_particles.end() ? nullptr : it->second.get();
+    return FindSessionEntry(m_particles, particleId);
 }
 
 PreloadInfo* SessionTables::FindPreloadComponent(int32_t exquisiteObjectId) const
 {
-    const auto it = m_exquisite.find(exquisiteObjectId);
-    return it == m_exquisite.end() ? nullptr : it->second.get();
+    return FindSessionEntry(m_exquisite, exquisiteObjectId);
 }
 
 const DamageEffects* SessionTables::FindDamageEffects(int32_t entityTemplateId) const
 {
-    const auto it = m_damage.find(entityTemplateId);
-    return it == m_damage.end() ? nullptr : it->second.get();
+    return FindSessionEntry(m_damage, entityTemplateId);
 }
 
 qlr::VObjectResource* SessionTables::FindImpactParticle(int32_t particleId) const
 {
-    const auto it = m_impactParticles.find(particleId);
-    return it == m_impactParticles.end() ? nullptr : it->second;
+    return FindSessionEntry(m_impactParticles, particleId);
 }
 
 PreloadInfo* SessionTables::FindAnimationPreload(int32_t animationId) const
 {
-    const auto it = m_animations.find(animationId);
-    return it == m_animations.end() ? nullptr : it->second.get();
+    return FindSessionEntry(m_animations, animationId);
 }
 
 PreloadComponent* SessionTables::FindPreloadInfo(int32_t componentId) const
 {
-    const auto it = m_components.find(componentId);
-    return it == m_components.end() ? nullptr : it->second.get();
+    return FindSessionEntry(m_components, componentId);
 }
 
 const DebrisInfo* SessionTables::PickDebris(int32_t objectTypeId) const
