@@ -80,6 +80,16 @@ clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_UNITY_BUILD=ON -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF)
 
 phase "dependencies" bash scripts/deps.sh
+
+# The two build trees take about 4 GB; a disk that cannot hold them fails
+# the build with the compiler's "No space left on device" far from here, so
+# the free space is printed first, with a warning when it is short.
+free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+printf '== free disk space for the build trees: %.1f GB\n' "$(awk -v k="$free_kb" 'BEGIN { print k / 1048576 }')"
+if (( free_kb < 5 * 1048576 )); then
+  echo "== warning: less than 5 GB free; the build may run out of disk space" >&2
+fi
+
 phase "layer check" bash scripts/check_layers.sh
 
 phase "configure (sanitizers, fuzzers)" \
