@@ -20,6 +20,8 @@ Outputs (checked in; never edit them by hand):
 import os
 import sys
 
+from genfiles import write_outputs
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 
 # The entity classes in binding order: script class, native parent (None:
@@ -1377,20 +1379,7 @@ def main():
     if '--unlinked' in sys.argv:
         sys.stdout.write(unlinked_report())
         return 0
-    stale = []
-    for path, make in OUTPUTS.items():
-        text = make()
-        full = os.path.join(ROOT, path)
-        old = open(full).read() if os.path.exists(full) else None
-        if old != text:
-            stale.append(path)
-            if '--check' not in sys.argv:
-                with open(full, 'w') as f:
-                    f.write(text)
-    if '--check' in sys.argv and stale:
-        print('stale: ' + ', '.join(stale))
-        return 1
-    return 0
+    return write_outputs(ROOT, [(path, make()) for path, make in OUTPUTS.items()])
 
 
 if __name__ == '__main__':

@@ -5,3 +5,10 @@ material "materials/crew/body": GenericSkinned
 	castshadow true
 	receiveshadow true
 }
+
+material "material/soldier": GenericSkinned
+{
+	description "A soldier's uniform"
+	castshadow true
+	receiveshadow true
+}

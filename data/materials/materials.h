@@ -6,3 +6,4 @@
 #include "materials/sky.h"
 #include "materials/particles.h"
 #include "materials/postprocess.h"
+#include "materials/raindrops.h"

@@ -697,14 +697,6 @@ std::string Describe(GameReader& in)
     return text;
 }
 
-// Runs the operation once first: what a first use sets up for good (the
-// small-block allocator's tables of a new size class, say) is no leak.
-template <class Operation> SweepReport Sweep(Operation operation)
-{
-    operation();
-    return RunAllocationSweep(operation);
-}
-
 } // namespace
 
 // A read that memory refuses fails (the save is not valid) and loses
@@ -738,7 +730,7 @@ TEST_F(Serialize, AllocationSweepOfReadingASave)
         out.Close();
         bytes = Bytes(buffer);
     }
-    SweepReport report = Sweep([&]() -> SweepOutcome {
+    SweepReport report = RunAllocationSweep([&]() -> SweepOutcome {
         CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
         GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
         if (!in.IsValid())
@@ -757,7 +749,7 @@ TEST_F(Serialize, AllocationSweepOfReadingASave)
 // reported by the writer; otherwise its bytes are those of an unfailed write.
 TEST_F(Serialize, AllocationSweepOfWritingASave)
 {
-    SweepReport report = Sweep([&]() -> SweepOutcome {
+    SweepReport report = RunAllocationSweep([&]() -> SweepOutcome {
         std::vector<Ship> ships(30);
         std::vector<Crew> crews(10);
         MemoryBuffer buffer(16);

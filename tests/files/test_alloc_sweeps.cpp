@@ -37,14 +37,6 @@ std::string Digest(const unsigned char* data, size_t size)
     return text;
 }
 
-// Runs the operation once first: what a first use sets up for good (the
-// small-block allocator's tables of a new size class, say) is no leak.
-template <class Operation> SweepReport Sweep(Operation operation)
-{
-    operation();
-    return RunAllocationSweep(operation);
-}
-
 void Show(const char* what, const SweepReport& report)
 {
     std::printf("[ sweep    ] %s: %d runs, %d reported failures\n", what, report.runs, report.failures);
@@ -116,7 +108,7 @@ TEST(AllocationSweep, PakOpenAndRead)
     const pakw::Bytes bytes = writer.Finish();
     const std::vector<std::string> paths = {"a.txt", "DIR/PACKED.BIN", "dir/sub/stored.bin", "dir/sub/small.txt",
                                             "empty.txt"};
-    SweepReport report = Sweep([&] { return ReadArchive(bytes, paths); });
+    SweepReport report = RunAllocationSweep([&] { return ReadArchive(bytes, paths); });
     EXPECT_TRUE(report.ok) << report.problem;
     EXPECT_GT(report.failures, 0);
     Show("pak open and read", report);
@@ -203,7 +195,7 @@ TEST(AllocationSweep, ImageLoads)
         }
     }
     for (const Case& c : cases) {
-        SweepReport report = Sweep([&] { return LoadImage(c.file); });
+        SweepReport report = RunAllocationSweep([&] { return LoadImage(c.file); });
         EXPECT_TRUE(report.ok) << c.name << ": " << report.problem;
         EXPECT_GT(report.failures, 0) << c.name;
         Show(c.name, report);
@@ -240,7 +232,7 @@ TEST(AllocationSweep, TextParseWithIncludes)
     {
         EParser warm; // the token pool lives from the first parser on
     }
-    SweepReport report = Sweep([&]() -> SweepOutcome {
+    SweepReport report = RunAllocationSweep([&]() -> SweepOutcome {
         EParser parser;
         ParseError code = parser.Parse(CStr(main.c_str()), true);
         if (code != PE_OK)

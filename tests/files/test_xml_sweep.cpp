@@ -55,15 +55,6 @@ template <class Operation> SweepOutcome OnNewThread(Operation operation)
     return outcome;
 }
 
-// Sweeps an operation after one run of it: what its first run sets up for
-// the whole process (the small-block allocator's own tables, the file
-// system's caches) is no block the operation keeps.
-template <class Operation> SweepReport Sweep(Operation operation)
-{
-    operation();
-    return RunAllocationSweep(operation);
-}
-
 // Every kind of node, references, a repeated attribute, CR LF line ends and
 // texts long enough to make the work buffers grow and to fill a few of the
 // blocks the document keeps its texts in.
@@ -98,7 +89,7 @@ void LoadDocument(TiXmlDocument& doc)
 TEST(XmlSweep, LoadFailsWithItsErrorOrReadsTheSameDocument)
 {
     const std::string text = Document();
-    auto report = Sweep([&text] {
+    auto report = RunAllocationSweep([&text] {
         return OnNewThread([&text] {
             TiXmlDocument doc;
             CBufferInputStream stream(text.data(), static_cast<int>(text.size()));
@@ -125,7 +116,7 @@ TEST(XmlSweep, ParseOfAnotherTextAddsNothingWhenRefused)
     // Parse appends to what the document holds: a refused parse takes back
     // only what it added.
     const std::string text = Document();
-    auto report = Sweep([&text] {
+    auto report = RunAllocationSweep([&text] {
         return OnNewThread([&text] {
             TiXmlDocument doc;
             TiXmlNode* kept = doc.LinkEndChild(new TiXmlComment("kept"));
@@ -147,7 +138,7 @@ TEST(XmlSweep, SaveFailsOrWritesTheSameBytes)
 {
     TiXmlDocument doc;
     ASSERT_NO_FATAL_FAILURE(LoadDocument(doc));
-    auto report = Sweep([&doc] {
+    auto report = RunAllocationSweep([&doc] {
         return OnNewThread([&doc] {
             MemoryBuffer buffer(16);
             CMemoryOutputStream out(&buffer);
@@ -168,7 +159,7 @@ TEST(XmlSweep, CloneAnswersNullOrTheWholeTree)
     // attribute or a child missing) is no copy at all.
     TiXmlDocument doc;
     ASSERT_NO_FATAL_FAILURE(LoadDocument(doc));
-    auto report = Sweep([&doc] {
+    auto report = RunAllocationSweep([&doc] {
         return OnNewThread([&doc] {
             TiXmlNode* copy = doc.Clone();
             if (!copy)
@@ -186,7 +177,7 @@ TEST(XmlSweep, SetAttributeAnswersNullOrStoresNameAndValue)
 {
     // Each set either answers the stored value or answers null with error 3:
     // a refused attribute never stands in the set half made.
-    auto report = Sweep([] {
+    auto report = RunAllocationSweep([] {
         TiXmlDocument doc;
         auto* root = new TiXmlElement("settings");
         if (!root || std::string(root->Value()) != "settings") {
@@ -253,7 +244,7 @@ TEST(XmlSweep, StringTableLoadFailsOrReadsTheSameTable)
 {
     const std::string file = std::string(QLR_TEST_DATA_DIR) + "/files/strings_two_languages.xml";
     for (bool compact : {true, false}) {
-        auto report = Sweep([&file, compact] {
+        auto report = RunAllocationSweep([&file, compact] {
             return OnNewThread([&file, compact] {
                 auto* table = static_cast<StringTableImpl*>(CreateStringTable(compact));
                 if (!table)
@@ -297,7 +288,7 @@ TEST(XmlSweep, StringTableSaveWritesTheWholeFileOrLeavesItAsItWas)
     const std::string original = ReadAll(std::string(QLR_TEST_DATA_DIR) + "/files/strings_two_languages.xml");
     TempFolder folder;
     const std::string path = folder.File("strings.xml");
-    auto report = Sweep([&original, &path] {
+    auto report = RunAllocationSweep([&original, &path] {
         return OnNewThread([&original, &path] {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
             auto* table = static_cast<StringTableImpl*>(CreateStringTable(false));

@@ -287,18 +287,6 @@ TEST_F(FileTest, AllocationSweepOfReadingMaterialFiles)
         delete materials;
         return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
     };
-    // Refused runs take paths the unfailed run never does: with the
-    // collection's pool refused, the sources and their variables and deform
-    // functions come one by one from the small-block allocator, and so does
-    // a material's colour when its storage is refused. A size class that
-    // allocator makes on first use stays for the rest of the process, with
-    // one page kept, and a sweep that meets it first counts it as a leak
-    // (passing or failing by which tests ran before). Uncounted sweeps go
-    // first, until one finds nothing: each stops at the first run that made
-    // a new class, and the next goes past it. A leak of every such run stays
-    // for the counted sweep below to find.
-    for (int pass = 0; pass < 16 && !RunAllocationSweep(read).ok; ++pass) {
-    }
     ExpectCleanSweep("material files", read);
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "common/qlr_staticbuffer.h"
+#include "files/qlr_xml.h"
 #include "files/qlr_xmlelementtable.h"
 #include "models/models_fixture.h"
 #include "models/qlr_animationsystem.h"
+#include "models/qlr_animhooks.h"
 
 namespace qlr_test {
 
@@ -219,36 +222,39 @@ std::string AnimRegistryText(AnimationSystem& s)
     return out;
 }
 
+// The four definition files of a small registry, with the faults the
+// readers skip.
+const char* const kAnimRegistryFiles[][2] = {
+    {"anm/pivots.xml", "<pivots><!-- hands --><pivot name='Hand' index='3'/>\r\n"
+                       "<pivot name=\"Root\" index=\"0\" index=\"1\"/><pivot name='Big' index='300'/>"
+                       "<pivot name='Hand' index='5'/><pivot index='2'/></pivots>"},
+    {"anm/skeletons.xml", "<skeletons><skeleton name='A'><bone name='Spine' pivot='Hand'/>"
+                          "<bone name='Head' index='4'/><bone name='spine'/><bone name='Jaw' pivot='Root'/>"
+                          "</skeleton>\n<skeleton name='B'><bone name='spine'/><bone name='Arm' pivot='7'/>"
+                          "<bone name='head' index='5'/><bone/></skeleton><skeleton><bone name='x'/></skeleton>"
+                          "</skeletons>"},
+    {"anm/bonegroups.xml", "<groups><bonegroup name='Upper'><bone name='spine' weight='1'/>"
+                           "<bone name='leg' weight='1'/><bone name='arm' weight='0.5'/></bonegroup>"
+                           "<bonegroup name='upper'/><bonegroup name='lower'><bone name='JAW' weight='0.7'/>"
+                           "<bone name='head' weight='1' weight='0'/></bonegroup></groups>"},
+    {"anm/animsetdef.xml",
+     "<defs><setdef name='Base'><attributes><attribute name='speed' type='float'/>"
+     "<attribute name='speed' type='int'/><attribute type='bool'/></attributes>"
+     "<actions><action name='Step' handler='script' param='int'/><action name='Wave' handler=''/></actions>"
+     "<anm id='walk'>  two \t words  </anm><anm id='idle'><!-- none --></anm><anm id='run'/><anm>x</anm>"
+     "</setdef><other/><setdef name='Child' parent='BASE'><anm id='walk'>other</anm>"
+     "<anm id='jump'>up<x/>more</anm></setdef><setdef parent='nobody'><anm id='a'>b</anm></setdef></defs>"},
+};
+
 TEST_F(AnimSystemTest, TheFilesFillTheSameRegistriesWhetherReadAsTablesOrAsDocuments)
 {
-    const char* files[][2] = {
-        {"anm/pivots.xml", "<pivots><!-- hands --><pivot name='Hand' index='3'/>\r\n"
-                           "<pivot name=\"Root\" index=\"0\" index=\"1\"/><pivot name='Big' index='300'/>"
-                           "<pivot name='Hand' index='5'/><pivot index='2'/></pivots>"},
-        {"anm/skeletons.xml", "<skeletons><skeleton name='A'><bone name='Spine' pivot='Hand'/>"
-                              "<bone name='Head' index='4'/><bone name='spine'/><bone name='Jaw' pivot='Root'/>"
-                              "</skeleton>\n<skeleton name='B'><bone name='spine'/><bone name='Arm' pivot='7'/>"
-                              "<bone name='head' index='5'/><bone/></skeleton><skeleton><bone name='x'/></skeleton>"
-                              "</skeletons>"},
-        {"anm/bonegroups.xml", "<groups><bonegroup name='Upper'><bone name='spine' weight='1'/>"
-                               "<bone name='leg' weight='1'/><bone name='arm' weight='0.5'/></bonegroup>"
-                               "<bonegroup name='upper'/><bonegroup name='lower'><bone name='JAW' weight='0.7'/>"
-                               "<bone name='head' weight='1' weight='0'/></bonegroup></groups>"},
-        {"anm/animsetdef.xml",
-         "<defs><setdef name='Base'><attributes><attribute name='speed' type='float'/>"
-         "<attribute name='speed' type='int'/><attribute type='bool'/></attributes>"
-         "<actions><action name='Step' handler='script' param='int'/><action name='Wave' handler=''/></actions>"
-         "<anm id='walk'>  two \t words  </anm><anm id='idle'><!-- none --></anm><anm id='run'/><anm>x</anm>"
-         "</setdef><other/><setdef name='Child' parent='BASE'><anm id='walk'>other</anm>"
-         "<anm id='jump'>up<x/>more</anm></setdef><setdef parent='nobody'><anm id='a'>b</anm></setdef></defs>"},
-    };
     // Read once as they are (element tables), once with a declaration in
     // front, which leaves them to the document.
     std::string results[2];
     std::vector<std::string> messages[2];
     for (int pass = 0; pass < 2; ++pass) {
         const std::string lead = pass ? "<?xml version='1.0'?>\n" : "";
-        for (auto& file : files) {
+        for (auto& file : kAnimRegistryFiles) {
             Write(file[0], lead + file[1]);
             XmlElementTable table;
             EXPECT_EQ(table.Parse((lead + file[1]).c_str()), pass == 0) << file[0];
@@ -272,6 +278,62 @@ TEST_F(AnimSystemTest, TheFilesFillTheSameRegistriesWhetherReadAsTablesOrAsDocum
         << results[0];
     EXPECT_NE(results[0].find("pivot Root 1"), std::string::npos) << results[0];
     EXPECT_EQ(messages[0].size(), 5u) << LogText();
+}
+
+// Without the engine's string pool the names the registries keep are
+// pooled all the same: they outlive the documents and buffers they were read
+// from, and the registries fill as they do with the pool.
+TEST_F(AnimSystemTest, NamesOutliveTheirTextsWithoutTheEnginePool)
+{
+    for (auto& file : kAnimRegistryFiles)
+        Write(file[0], file[1]);
+    auto readRegistries = [&] {
+        AnimationSystem s;
+        s.SetCurrent();
+        s.LoadAnimsetDefinitions("anm/animsetdef.xml");
+        s.LoadPivots("anm/pivots.xml");
+        s.LoadSkeletons("anm/skeletons.xml");
+        s.LoadBoneGroups("anm/bonegroups.xml");
+        std::string text = AnimRegistryText(s);
+        system->SetCurrent();
+        return text;
+    };
+    const std::string pooled = readRegistries();
+
+    struct PoolAside {
+        StaticBuffer* saved = g_pStatic;
+        PoolAside() { g_pStatic = nullptr; }
+        ~PoolAside() { g_pStatic = saved; }
+    } aside;
+    EXPECT_EQ(readRegistries(), pooled);
+
+    // Names handed over in a buffer that is overwritten once they are kept.
+    char text[32];
+    AnimsetDef def(CStr(std::strcpy(text, "Walker")), nullptr);
+    BoneGroupDef group(CStr(std::strcpy(text, "Upper")));
+    AnimInfo info;
+    {
+        std::string xml = "<setdef><attributes><attribute name='pace' type='float'/></attributes>"
+                          "<actions><action name='Say' handler='voice' param='string'/></actions>"
+                          "<anm id='talk'>lips</anm></setdef>";
+        TiXmlDocument document;
+        document.Parse(xml.c_str());
+        ASSERT_FALSE(document.Error());
+        ASSERT_TRUE(def.Load(document.RootElement()));
+        ASSERT_EQ(info.AddAnimHook(&def, 2.0f, 0, CStr(std::strcpy(text, "hello"))), 0u);
+        std::fill(xml.begin(), xml.end(), '#');
+    }
+    std::memset(text, '#', sizeof(text));
+    EXPECT_EQ(def.GetName(), CStr("Walker"));
+    EXPECT_EQ(group.GetName(), CStr("Upper"));
+    EXPECT_STREQ(def.GetAttributeName(0), "pace");
+    EXPECT_STREQ(def.GetAction(0).name, "Say");
+    EXPECT_STREQ(def.GetAction(0).handler, "voice");
+    ASSERT_EQ(def.GetDefs().Count(), 1u);
+    EXPECT_STREQ(def.GetDefs()[0].id, "talk");
+    EXPECT_STREQ(def.GetDefs()[0].value, "lips");
+    EXPECT_STREQ(info.GetAnimHook(0).action, "Say");
+    EXPECT_STREQ(info.GetAnimHook(0).param, "hello");
 }
 
 } // namespace qlr_test

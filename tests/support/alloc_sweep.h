@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/qlr_memory.h"
@@ -82,6 +83,14 @@ inline void QuietSink(const char*, void*) {}
 
 // Runs `operation` unfailed, then once per heap request it made, each time
 // refusing that request. `limit` bounds the number of refused runs.
+//
+// What a first use sets up for good is no leak of the operation, and which
+// first use a sweep meets depends on the tests that ran before it (the
+// small-block allocator's tables of a size class, a static made on demand).
+// So the unfailed run is repeated until a run keeps nothing and makes as
+// many requests as the one before it, and a refused run that keeps memory
+// is run once more with the same refusal: requests up to the refused one
+// are the same again, and only memory the repeat keeps as well is a leak.
 template <class Operation> SweepReport RunAllocationSweep(Operation operation, int limit = 200000)
 {
     using namespace sweep_detail;
@@ -90,19 +99,48 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
         qlr::g_pSmallBlockAllocator->Flush();
         return std::make_pair(qlr::MemoryManager::GetTotalAllocations(), qlr::MemoryManager::GetTotalAllocated());
     };
+    struct Run {
+        bool hit = false;  // the refusal was reached
+        long requests = 0; // requests made, up to the refused one
+        SweepOutcome outcome;
+        std::pair<int, int> kept; // blocks and bytes left behind
+    };
+    // One run refusing request k (0: none).
+    auto run = [&](long k) {
+        Refusal refusal;
+        refusal.target = k;
+        const auto before = totals();
+        plat::SetHeapFaultHook(Hook, &refusal);
+        Run r;
+        r.outcome = operation();
+        plat::SetHeapFaultHook(nullptr, nullptr);
+        const auto after = totals();
+        r.hit = refusal.hit;
+        r.requests = refusal.seen;
+        r.kept = {after.first - before.first, after.second - before.second};
+        return r;
+    };
+    auto keeps = [](const Run& r) { return r.kept != std::make_pair(0, 0); };
 
     // What a refusal's recovery flushes, left by earlier work (the scratch
     // arrays of an earlier world pass, say), goes first: the first refusal
     // would give it back and count it against the operation.
     qlr::MemoryManager::Flush(0);
-    auto before = totals();
-    SweepOutcome expected = operation();
-    if (!expected.result) {
-        report.ok = false;
-        report.problem = "the operation fails without any refusal";
-        return report;
+    constexpr int kMaxUnfailedRuns = 8;
+    Run expected;
+    bool settled = false;
+    long previousRequests = -1;
+    for (int i = 0; i < kMaxUnfailedRuns && !settled; ++i) {
+        expected = run(0);
+        if (!expected.outcome.result) {
+            report.ok = false;
+            report.problem = "the operation fails without any refusal";
+            return report;
+        }
+        settled = !keeps(expected) && expected.requests == previousRequests;
+        previousRequests = expected.requests;
     }
-    if (totals() != before) {
+    if (!settled) {
         report.ok = false;
         report.problem = "the unfailed run keeps memory";
         return report;
@@ -111,29 +149,25 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
     void* previousUser = nullptr;
     plat::DebugOutputSink previousSink = plat::SetDebugOutputSink(QuietSink, nullptr, &previousUser);
     for (long k = 1; k <= limit; ++k) {
-        Refusal refusal;
-        refusal.target = k;
-        before = totals();
-        plat::SetHeapFaultHook(Hook, &refusal);
-        SweepOutcome outcome = operation();
-        plat::SetHeapFaultHook(nullptr, nullptr);
-        if (!refusal.hit)
+        Run refused = run(k);
+        if (refused.hit && keeps(refused))
+            refused = run(k);
+        if (!refused.hit)
             break; // the run made fewer than k requests: every request has been refused once
         ++report.runs;
-        if (!outcome.result) {
+        if (!refused.outcome.result) {
             ++report.failures;
-        } else if (*outcome.result != *expected.result) {
+        } else if (*refused.outcome.result != *expected.outcome.result) {
             report.ok = false;
-            report.problem = "refusing request " + std::to_string(k) + " changed the result: \"" + *outcome.result +
-                             "\" instead of \"" + *expected.result + "\"";
+            report.problem = "refusing request " + std::to_string(k) + " changed the result: \"" +
+                             *refused.outcome.result + "\" instead of \"" + *expected.outcome.result + "\"";
             break;
         }
-        auto after = totals();
-        if (after != before) {
+        if (keeps(refused)) {
             report.ok = false;
             report.problem = "refusing request " + std::to_string(k) + " leaked " +
-                             std::to_string(after.first - before.first) + " blocks, " +
-                             std::to_string(after.second - before.second) + " bytes";
+                             std::to_string(refused.kept.first) + " blocks, " + std::to_string(refused.kept.second) +
+                             " bytes";
             break;
         }
     }
@@ -141,18 +175,15 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
     return report;
 }
 
-// A reader's sweep as its test runs it: the operation once first (what a
-// first use sets up for good, the small-block allocator's tables of a new
-// size class say, is no leak), then the sweep, which must find no problem
-// and must see at least one refusal reported as a failure. Prints the
-// counts under `what`.
+// A reader's sweep as its test runs it: the sweep must find no problem and
+// must see at least one refusal reported as a failure. Prints the counts
+// under `what`.
 template <class Operation> void ExpectCleanSweep(const std::string& what, Operation operation)
 {
     // What earlier work left in the memory manager's flushable caches (the
     // world walks' scratch arrays, say) goes first: a refused request's
     // recovery flushes them, which would count as memory the run gave back.
     qlr::MemoryManager::Flush(100);
-    operation();
     const SweepReport report = RunAllocationSweep(operation);
     EXPECT_TRUE(report.ok) << what << ": " << report.problem;
     EXPECT_GT(report.failures, 0) << what;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/qlr_memory.h"
+#include "common/qlr_poolstring.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
@@ -71,11 +72,6 @@ namespace {
 // with its terminator).
 constexpr uint MAX_BONE_NAME = 63;
 
-const char* Intern(const char* text)
-{
-    return text && g_pStatic ? g_pStatic->AddString(text) : text;
-}
-
 // Lower-case copy of at most MAX_BONE_NAME characters; false when the text
 // is longer.
 bool LowerBoneName(const char* text, char (&out)[MAX_BONE_NAME + 1])
@@ -131,7 +127,7 @@ BoneGroupDef::BoneGroupDef()
     MemoryManager::AddUsage(MEMUSAGE_ANIMATIONS, static_cast<int>(sizeof(BoneGroupDef)));
 }
 
-BoneGroupDef::BoneGroupDef(CStr name) : m_pName(Intern(name.cstr()))
+BoneGroupDef::BoneGroupDef(CStr name) : m_pName(PoolString(name.cstr()))
 {
     MemoryManager::AddUsage(MEMUSAGE_ANIMATIONS, static_cast<int>(sizeof(BoneGroupDef)));
 }
@@ -276,7 +272,7 @@ template <class Node> void AnimationSystem::ReadPivots(const Node* root)
             continue;
         }
         Pivot pivot;
-        pivot.name = Intern(name.cstr());
+        pivot.name = PoolString(name.cstr());
         pivot.index = static_cast<uint>(index);
         m_Pivots.Insert(pivot); // the first of a name wins
     }
@@ -303,7 +299,7 @@ template <class Node> void AnimationSystem::ReadSkeletons(const Node* root)
         uint children = 0;
         for (const auto* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone"))
             ++children;
-        auto* skeleton = new SkeletonDef(Intern(skeletonName.cstr()));
+        auto* skeleton = new SkeletonDef(PoolString(skeletonName.cstr()));
         skeleton->bones.SetCapacity(children < MAX_BONES ? children : MAX_BONES);
         // The registry takes the skeleton's bones without growing on the way.
         const uint bones = m_Bones.Count() + (children < MAX_BONES ? children : MAX_BONES);
@@ -327,7 +323,7 @@ template <class Node> void AnimationSystem::ReadSkeletons(const Node* root)
                          lower);
                 continue;
             }
-            const char* boneName = Intern(lower);
+            const char* boneName = PoolString(lower);
             if (listed.Find(reinterpret_cast<uintptr_t>(boneName))) {
                 LogSeamF(4, "Skeleton %s has duplicite bone %s", skeleton->name, boneName);
                 continue;

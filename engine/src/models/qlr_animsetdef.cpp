@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "common/qlr_staticbuffer.h"
+#include "common/qlr_poolstring.h"
 #include "files/qlr_xml.h"
 #include "models/qlr_animationsystem.h"
 #include "qlr_animxml.h"
@@ -10,11 +10,6 @@
 namespace qlr {
 
 namespace {
-
-const char* Intern(const char* text)
-{
-    return text && g_pStatic ? g_pStatic->AddString(text) : text;
-}
 
 template <class T> uint IndexOf(const Set<T>& set, const T& key)
 {
@@ -35,7 +30,7 @@ uint AnimAttrTypeOf(const char* text)
     return ANIMATTR_NONE;
 }
 
-AnimsetDef::AnimsetDef(CStr name, const AnimsetDef* parent) : m_pName(Intern(name.cstr()))
+AnimsetDef::AnimsetDef(CStr name, const AnimsetDef* parent) : m_pName(PoolString(name.cstr()))
 {
     if (!parent)
         return;
@@ -91,7 +86,7 @@ template <class Node> bool AnimsetDef::LoadFrom(const Node* setdef)
                 if (name.IsEmpty())
                     continue;
                 AnimAttr attribute;
-                attribute.name = Intern(name.cstr());
+                attribute.name = PoolString(name.cstr());
                 attribute.type = AnimAttrTypeOf(AnimXmlAttribute(e, "type").cstr());
                 m_Attributes.Insert(attribute); // an earlier entry wins
             }
@@ -101,8 +96,8 @@ template <class Node> bool AnimsetDef::LoadFrom(const Node* setdef)
                 if (name.IsEmpty())
                     continue;
                 AnimAction action;
-                action.name = Intern(name.cstr());
-                action.handler = Intern(AnimXmlAttribute(e, "handler").cstr());
+                action.name = PoolString(name.cstr());
+                action.handler = PoolString(AnimXmlAttribute(e, "handler").cstr());
                 action.paramType = AnimAttrTypeOf(AnimXmlAttribute(e, "param").cstr());
                 m_Actions.Insert(action);
             }
@@ -112,10 +107,10 @@ template <class Node> bool AnimsetDef::LoadFrom(const Node* setdef)
     for (uint i = 0; i < count; ++i) {
         const Element* e = collected[i];
         Def def;
-        def.id = Intern(ids[i]);
+        def.id = PoolString(ids[i]);
         // A first child that is no text (a comment, an element) gives no value.
         const char* text = AnimXmlText(e);
-        def.value = text ? Intern(text) : nullptr;
+        def.value = text ? PoolString(text) : nullptr;
         m_Defs.Insert(def); // the first of an id wins
     }
     return count > 0;
@@ -163,7 +158,7 @@ bool AnimsetDef::SetupAnimHook(AnimHook& hook, float frame, uint action, CStr pa
     const AnimAction& a = m_Actions[action];
     hook.frame = frame;
     hook.action = a.name;
-    hook.param = Intern(param.cstr());
+    hook.param = PoolString(param.cstr());
     hook.method = 0;
     hook.value = nullptr;
     hook.scripted = false;

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "common/qlr_memory.h"
-#include "common/qlr_staticbuffer.h"
+#include "common/qlr_poolstring.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_iff.h"
 #include "materials/qlr_material.h"
@@ -49,8 +49,6 @@ bool Get(IFFInput& in, void* buffer, uint size)
 {
     return size == 0 || in.Read(buffer, static_cast<int>(size)) == static_cast<int>(size);
 }
-
-const char* Intern(const char* text) { return text && g_pStatic ? g_pStatic->AddString(text) : text; }
 
 template <class T> void FreeBlock(T*& p)
 {
@@ -509,7 +507,7 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         const char* name = nullptr;
         if (!state.Name(U32(four), "morph", name))
             return false;
-        const char* interned = Intern(name);
+        const char* interned = PoolString(name);
         if (!interned || m_MorphNames.Insert(interned) < 0)
             return state.Fail("no memory for the morph names");
     }
@@ -556,7 +554,7 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         XPivot pivot;
         const uint index = g_pAnimationSystem ? g_pAnimationSystem->GetPivotIndex(name) : 0xFFFFFFFFu;
         if (index < 256) {
-            pivot.name = Intern(name);
+            pivot.name = PoolString(name);
             pivot.index = static_cast<int>(index);
             if (!pivot.name || !EnterPivot(index, node))
                 return state.Fail("no memory for the pivots");

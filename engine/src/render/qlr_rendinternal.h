@@ -59,11 +59,6 @@ template <class DeviceBuffer> void FreeCounted(DeviceBuffer*& buffer, uint& coun
     }
 }
 
-// The pooled copy of a text (names and define texts are kept pooled so that
-// tables compare and hash their addresses): in the engine's pool, or, while
-// there is none, in one of the renderer's own. Null for null.
-const char* PoolString(const char* text);
-
 // Writes a file of the engine's file system through a temporary file beside
 // it ("<name>.tmp"): `write` fills the stream and answers whether it wrote
 // everything; only when it did, and every byte went out, does the temporary

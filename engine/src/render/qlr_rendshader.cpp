@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/qlr_refcount.h"
+#include "common/qlr_poolstring.h"
 #include "common/qlr_stream.h"
 #include "common/qlr_strings.h"
 #include "core/qlr_logseam.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/qlr_staticbuffer.h"
+#include "common/qlr_poolstring.h"
 #include "plat_gfx9_device.h"
 #include "plat_gfx9_filter.h"
 #include "qlr_rendinternal.h"
@@ -74,28 +74,7 @@ gfx::Rect ToRect(const RRect& r)
     return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
 }
 
-StaticBuffer* OwnPool()
-{
-    // Given back at exit, before the small-block allocator that holds the
-    // pool object goes.
-    static struct Owner {
-        StaticBuffer* pool = CreateStaticBuffer(1u << 18, SBF_THREADSAFE);
-        ~Owner() { delete pool; }
-    } s_Owner;
-    return s_Owner.pool;
-}
-
 } // namespace
-
-const char* PoolString(const char* text)
-{
-    if (!text)
-        return nullptr;
-    StaticBuffer* pool = g_pStatic ? g_pStatic : OwnPool();
-    if (!pool)
-        return nullptr;
-    return pool->IsAllocated(text) ? text : pool->AddString(text);
-}
 
 // ---- Row converter ----------------------------------------------------------------------
 

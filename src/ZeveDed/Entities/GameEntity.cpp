@@ -329,7 +329,7 @@ qlr::XSoundset* GameEntity::LoadSoundSet(const char* name)
     qlr::XSoundSystem* sounds = Sounds();
     qlr::XSoundset* set = sounds && name && *name ? sounds->GetSoundset(qlr::CStr(name)) : nullptr;
     if (!set)
-        qlr::LogSeamF(4, "Cannot load sound set '%s'", name ? name : "");
+        qlr::LogSeamF(4, "SoundSet Load Failed!  \"%s\"", name ? name : "");
     return set;
 }
 

@@ -170,11 +170,7 @@ void CGame::PlaySoundEx(int scene, qlr::Instance* entity, qlr::XSoundset* set, c
 
 qlr::XSoundset* CGame::LoadSoundSet(const char* name)
 {
-    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
-    qlr::XSoundset* set = sounds && name ? sounds->GetSoundset(qlr::CStr(name)) : nullptr;
-    if (!set)
-        qlr::LogSeamF(4, "SoundSet Load Failed!  \"%s\"", name ? name : "");
-    return set;
+    return game::GameEntity::LoadSoundSet(name);
 }
 
 void CGame::CreateIslandLink(const char* a, const char* b)

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ZeveDed/Shell/SessionTables.h"
 #include "models/qlr_meshobject.h"
 #include "models/qlr_skeleton.h"
 
 namespace game {
 
-const char* const RizirAnimator::BoneNames[BoneCount] = {
-    "riz_fix_R", "riz_ring_R", "riz_thurster_0_R", "riz_scale_R", "riz_fix_L",   "riz_ring_L",  "riz_thurster_0_L",
-    "riz_scale_L", "riz_thurster", "riz_leg1d_l",   "riz_leg1d_r", "riz_leg2g_r", "riz_leg2g_l"};
+static_assert(RizirAnimator::BoneCount <= SessionTables::BoneCount, "the Rizir's bones lead the game's table");
 
 namespace {
 
@@ -38,7 +37,7 @@ int RizirAnimator::BoneOfName(const char* name)
     if (!name)
         return -1;
     for (int i = 0; i < BoneCount; ++i)
-        if (std::strcmp(BoneNames[i], name) == 0)
+        if (std::strcmp(SessionTables::BoneNames[i], name) == 0)
             return i;
     return -1;
 }
@@ -76,7 +75,7 @@ qlr::BitField64<128> RizirAnimator::EngineMask(const qlr::Skeleton& skeleton)
 {
     qlr::BitField64<128> mask;
     for (int bone : MaskBones) {
-        const int node = skeleton.FindNode(qlr::CStr(BoneNames[bone]));
+        const int node = skeleton.FindNode(qlr::CStr(SessionTables::BoneNames[bone]));
         if (node >= 0 && node < 128)
             mask.SetBit(qlr::uint(node));
     }

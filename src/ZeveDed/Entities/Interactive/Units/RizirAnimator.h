@@ -15,11 +15,11 @@ namespace game {
 
 class RizirAnimator : public qlr::MeshObjectAnimator {
 public:
-    // The game's interned node names the Rizir poses (indices 0 to 12).
+    // The entries of the game's bone-name table (SessionTables::BoneNames)
+    // that the Rizir poses (indices 0 to 12).
     enum Bone {
         FixR, RingR, ThrusterR, ScaleR, FixL, RingL, ThrusterL, ScaleL, Thruster, Leg1L, Leg1R, Leg2R, Leg2L, BoneCount
     };
-    static const char* const BoneNames[BoneCount];
     // What the pose reads: the engine values (indices 0 to 10), the flight
     // angles (heading, elevation, roll) and the engine load.
     struct Pose {
