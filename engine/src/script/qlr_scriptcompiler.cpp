@@ -668,7 +668,7 @@ void CCompiler::CloseJumpScope()
 // ---------------------------------------------------------------------------
 // Code
 
-void CCompiler::FlushDebugLine()
+[[gnu::noinline]] void CCompiler::FlushDebugLine()
 {
     if (!m_pPendingLine || !m_pParser)
         return;
@@ -686,7 +686,9 @@ void CCompiler::FlushDebugLine()
 
 Stat* CCompiler::AddStat(uint opcode, uint length)
 {
-    if (opcode != OP_LINE)
+    // The line entry is written by a call of its own, once a line: the
+    // statement itself needs no registers saved.
+    if (m_pPendingLine && opcode != OP_LINE)
         FlushDebugLine();
     if (opcode == OP_NOP)
         return nullptr;
