@@ -1021,6 +1021,11 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
                     !put(TT_SYMBOL, token, 0))
                     goto stop;
                 p += length;
+                // Most tokens are followed by one space: taken here.
+                if (p < end && *p == ' ') {
+                    spacing = 1;
+                    ++p;
+                }
                 continue;
             }
             type = TT_STRING;
@@ -1054,6 +1059,10 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         if (!put(type, stored, number))
             break;
         p = after;
+        if (p < end && *p == ' ') {
+            spacing = 1;
+            ++p;
+        }
     }
 stop:
     writeBack();
