@@ -412,6 +412,46 @@ TEST(TParser, LongWordsAndSpaceRunsInPlainStretches)
     EXPECT_TRUE(shared);
 }
 
+TEST(TParser, SignsOfOneToThreeBytesReadAsTheGeneralPathDoes)
+{
+    // Every byte that starts a predefined token, with a letter, a digit and
+    // a blank, in every sequence of three (one to a line) and at the text's
+    // end after one or two: the plain stretch finds the longest sign as the
+    // general path does. A block comment's opening is left out of the
+    // lines, as it would take the lines after it.
+    CParser::Init();
+    std::string bytes = "ai0 ";
+    for (int b = 1; b < 256; ++b)
+        if (CParser::m_pDTokens[b] && b != '"')
+            bytes += static_cast<char>(b);
+    const auto same = [](const std::string& text) {
+        MemoryParser plain;
+        plain.files["t"] = text;
+        plain.Parse(CStr("t"), true);
+        MemoryParser general;
+        general.files["t"] = "#define ZQ 0\n" + text;
+        general.Parse(CStr("t"), true);
+        bool plainShared = false, generalShared = false;
+        EXPECT_EQ(TokensWithSharing(plain, 0, &plainShared), TokensWithSharing(general, 1, &generalShared))
+            << "text: " << text;
+        EXPECT_TRUE(plainShared && generalShared) << "text: " << text;
+        EXPECT_EQ(plain.GetError(), general.GetError()) << "text: " << text;
+    };
+    for (const char first : bytes) {
+        std::string lines;
+        for (const char second : bytes) {
+            same(std::string{first, second});
+            for (const char third : bytes) {
+                const std::string sign{first, second, third};
+                if (sign.find("/*") == std::string::npos)
+                    lines += sign + "\n";
+            }
+        }
+        same(std::string{first});
+        same(lines);
+    }
+}
+
 TEST(TParser, SpacingAndUnparse)
 {
     MemoryParser parser;

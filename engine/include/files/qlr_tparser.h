@@ -290,7 +290,15 @@ protected:
     Array<TTDef> m_Defs;
     int m_iFirstDef = -1;
     CParseErrorHandler* m_pErrorHandler = nullptr;
-    Array<TToken> m_Tokens;
+    // The token array, which the plain stretch fills through a pointer of
+    // its own and counts in at once.
+    class TokenArray : public Array<TToken> {
+    public:
+        // Counts in the slots up to end: written in place, below the
+        // capacity, past the count.
+        void CountUpTo(const TToken* end) { m_iCount = static_cast<uint>(end - m_pData); }
+    };
+    TokenArray m_Tokens;
     Array<TModule*> m_Modules;
     bool m_bError = false;
     bool m_bOwnsModules = true;

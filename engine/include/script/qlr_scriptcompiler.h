@@ -347,6 +347,8 @@ protected:
     // DoConversion reading into the type; "Incompatible parameter" when it
     // does not convert.
     Variable* ReadAs(VarType* type, Variable* source, bool explicitConversion = false);
+    // ReadAs for a value that is not of the type's kind, or a class.
+    Variable* ReadConverted(VarType* type, Variable* source, bool explicitConversion);
     // DoConversion storing; "Incompatible parameter" when it does not
     // convert.
     bool Store(Variable* destination, Variable* destinationSub, Variable* source);

@@ -142,7 +142,7 @@ void FreeStoreBlocks(char* block)
 
 // The bytes the plain stretch of a source tells apart before it looks at
 // the predefined tokens.
-enum ByteClass : uchar { BC_OTHER, BC_SPACE, BC_TAB, BC_RETURN, BC_NEWLINE, BC_DIGIT, BC_MINUS, BC_QUOTE };
+enum ByteClass : uchar { BC_OTHER, BC_SPACE, BC_TAB, BC_RETURN, BC_NEWLINE, BC_DIGIT, BC_MINUS, BC_QUOTE, BC_SIGN };
 constexpr auto kByteClasses = [] {
     std::array<uchar, 256> classes{};
     classes[' '] = BC_SPACE;
@@ -168,6 +168,101 @@ constexpr std::array<uchar, 256> kBlankWordStops = [] {
     return stops;
 }();
 static std::array<uchar, 256> g_WordStops = kBlankWordStops;
+// The byte classes with the other bytes that start a predefined token
+// marked, kept with the predefined tokens: the rest start words.
+static std::array<uchar, 256> g_PlainClasses = kByteClasses;
+
+// The predefined token at a byte as the chain walk finds it (the first token
+// of the byte's chain that the text starts with), told from that byte and
+// the one or two after it. Kept with the predefined tokens, per first byte:
+// for each second byte that a longer token has, the answer when the third
+// byte starts the one three-byte token there and when it does not; for any
+// other second byte, the one-byte token. Tokens of four bytes and more, or
+// more second or third bytes than the record holds, leave the walk to do.
+struct SymbolFollower {
+    uchar second;
+    uchar third; // the three-byte token's last byte, 0 for none
+    uchar twoLength;
+    uchar threeLength;
+    bool walk;
+    const char* two;   // the answer when the third byte is not `third`
+    const char* three; // the answer when it is
+};
+struct SymbolStart {
+    static constexpr uint MAX_FOLLOWERS = 6;
+    const char* single; // the answer when the next byte is no follower's
+    bool walk;
+    uint count;
+    SymbolFollower followers[MAX_FOLLOWERS];
+};
+static std::array<SymbolStart, 256> g_SymbolStarts{};
+
+// The first token of the chain that a text of the given bytes starts with
+// (n of them, n <= 3), as the walk answers it.
+static const CParser::DToken* FirstChainMatch(const CParser::DToken* chain, const uchar* bytes, uint n)
+{
+    for (; chain; chain = chain->next) {
+        const char* t = chain->text;
+        uint i = 0;
+        while (t[i] && i < n && static_cast<uchar>(t[i]) == bytes[i])
+            ++i;
+        if (t[i] == 0)
+            return chain;
+    }
+    return nullptr;
+}
+
+// Forms the record of the tokens that start with the byte.
+static void RebuildSymbolStart(uchar first)
+{
+    SymbolStart start{};
+    const CParser::DToken* chain = CParser::m_pDTokens[first];
+    const uchar alone[1] = {first};
+    const CParser::DToken* single = FirstChainMatch(chain, alone, 1);
+    start.single = single ? single->text : nullptr;
+    for (const CParser::DToken* token = chain; token && !start.walk; token = token->next) {
+        const auto* t = reinterpret_cast<const uchar*>(token->text);
+        if (t[1] == 0)
+            continue;
+        bool known = false;
+        for (uint i = 0; i < start.count; ++i)
+            known = known || start.followers[i].second == t[1];
+        if (known)
+            continue;
+        if (start.count == SymbolStart::MAX_FOLLOWERS) {
+            start.walk = true;
+            break;
+        }
+        SymbolFollower follower{};
+        follower.second = t[1];
+        // The bytes after the second that a token asks for.
+        for (const CParser::DToken* other = chain; other; other = other->next) {
+            const auto* o = reinterpret_cast<const uchar*>(other->text);
+            if (o[1] != t[1] || o[2] == 0)
+                continue;
+            if (o[3] != 0 || (follower.third && follower.third != o[2]))
+                follower.walk = true;
+            else
+                follower.third = o[2];
+        }
+        if (!follower.walk) {
+            // A third byte that no token has stands for any such byte, and
+            // for the text's end after the second.
+            const uchar two[2] = {first, t[1]};
+            const CParser::DToken* answer = FirstChainMatch(chain, two, 2);
+            follower.two = answer ? answer->text : nullptr;
+            follower.twoLength = answer ? static_cast<uchar>(std::strlen(answer->text)) : 0;
+            if (follower.third) {
+                const uchar three[3] = {first, t[1], follower.third};
+                answer = FirstChainMatch(chain, three, 3);
+                follower.three = answer ? answer->text : nullptr;
+                follower.threeLength = answer ? static_cast<uchar>(std::strlen(answer->text)) : 0;
+            }
+        }
+        start.followers[start.count++] = follower;
+    }
+    g_SymbolStarts[first] = start;
+}
 
 // ---------------------------------------------------------------------------
 // Statics.
@@ -211,6 +306,8 @@ void CParser::Init()
         ~AtExit() { Cleanup(); }
     } s_AtExit;
     std::memset(m_pDTokens, 0, sizeof m_pDTokens);
+    g_SymbolStarts = {};
+    g_PlainClasses = kByteClasses;
     m_pStatic = new IStaticBuffer(TOKEN_POOL_SIZE, false);
     m_bInitialized = true;
 
@@ -290,6 +387,9 @@ const char* CParser::AddDefToken(const char* text)
     while (*link)
         link = &(*link)->next;
     *link = token;
+    RebuildSymbolStart(static_cast<uchar>(pooled[0]));
+    if (g_PlainClasses[static_cast<uchar>(pooled[0])] == BC_OTHER)
+        g_PlainClasses[static_cast<uchar>(pooled[0])] = BC_SIGN;
     uchar& stop = g_WordStops[static_cast<uchar>(pooled[0])];
     if (pooled[1] == 0)
         stop = WS_ALWAYS;
@@ -305,6 +405,8 @@ void CParser::Cleanup()
     m_pStatic = nullptr;
     std::memset(m_pDTokens, 0, sizeof m_pDTokens);
     g_WordStops = kBlankWordStops;
+    g_SymbolStarts = {};
+    g_PlainClasses = kByteClasses;
     m_bInitialized = false;
 }
 
@@ -731,16 +833,33 @@ static bool DoesMoreThanStand(const char* token)
             token == CParser::TIfDef || token == CParser::TIfNDef);
 }
 
-// FindToken, answering at once for a byte that starts one predefined token
-// of that one byte (a bracket, a comma).
-static const char* MatchToken(const char* text, const char* end, int* length)
+// FindToken through the records of the predefined tokens' first bytes: the
+// chain is walked only for the tokens of four bytes and more.
+[[gnu::always_inline]] static inline const char* MatchToken(const char* text, const char* end, int* length)
 {
-    const CParser::DToken* chain = CParser::m_pDTokens[static_cast<uchar>(*text)];
-    if (chain && !chain->next && chain->text[1] == 0) {
-        *length = 1;
-        return chain->text;
+    const SymbolStart& start = g_SymbolStarts[static_cast<uchar>(*text)];
+    if (start.walk) [[unlikely]]
+        return CParser::FindToken(text, end, length);
+    if (end - text >= 2) {
+        const auto second = static_cast<uchar>(text[1]);
+        for (uint i = 0; i < start.count; ++i) {
+            const SymbolFollower& follower = start.followers[i];
+            if (follower.second != second)
+                continue;
+            if (follower.walk)
+                return CParser::FindToken(text, end, length);
+            if (follower.third && end - text >= 3 && static_cast<uchar>(text[2]) == follower.third) {
+                *length = follower.threeLength;
+                return follower.three;
+            }
+            if (follower.two)
+                *length = follower.twoLength;
+            return follower.two;
+        }
     }
-    return CParser::FindToken(text, end, length);
+    if (start.single)
+        *length = 1;
+    return start.single;
 }
 
 const char* CParser::LexPlain(TModule* module, const char* p, const char* end, int* spacingInOut)
@@ -749,25 +868,48 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
     // The tokens this parse may still add, and those added here.
     const uint budget = MAX_PARSE_TOKENS - m_iParseTokens;
     uint added = 0;
+    // The line and its token count are kept here and written back before
+    // anything else reads them; null: a line record is due before the next
+    // token.
     TLine* line = module->newLine ? nullptr : &m_Lines[m_Lines.Count() - 1];
+    uint lineTokens = line ? line->numTokens : 0;
     const StoredWord* words = m_pWords;
     uint mask = m_iWordMask;
+    // Tokens are written straight into the array's free slots and counted
+    // in when the stretch ends or something else needs the count.
+    TToken* out = m_Tokens.GetData() + m_Tokens.Count();
+    TToken* limit = m_Tokens.GetData() + m_Tokens.Capacity();
 
+    auto writeBack = [&]() __attribute__((always_inline)) {
+        m_Tokens.CountUpTo(out);
+        if (line)
+            line->numTokens = static_cast<ushort>(lineTokens);
+    };
     // Whether the line, its record opened, takes one more token; false when
     // the general path is to take it (a bound), or memory was refused.
-    auto room = [&] {
+    auto room = [&]() __attribute__((always_inline)) {
         if (!line) {
+            writeBack();
             if (!StartLineRecord(module))
                 return false;
             line = &m_Lines[m_Lines.Count() - 1];
+            lineTokens = 0;
         }
-        return line->numTokens < MAX_LINE_TOKENS && added < budget;
+        return lineTokens < MAX_LINE_TOKENS && added < budget;
     };
     // Appends a token to the line that has room.
-    auto put = [&](int type, const char* text, uint word) {
-        TToken* slot = m_Tokens.Append();
-        if (!slot)
-            return OutOfMemory(module);
+    auto put = [&](int type, const char* text, uint word) __attribute__((always_inline)) {
+        if (out == limit) [[unlikely]] {
+            m_Tokens.CountUpTo(out);
+            TToken* slot = m_Tokens.Append();
+            if (!slot) {
+                writeBack();
+                return OutOfMemory(module);
+            }
+            // The grown array's free slots, from the one taken.
+            out = slot;
+            limit = m_Tokens.GetData() + m_Tokens.Capacity();
+        }
         // The type, spacing and number in one store after the text.
         static_assert(offsetof(TToken, spacing) == offsetof(TToken, type) + 2 &&
                           offsetof(TToken, word) == offsetof(TToken, type) + 4 && sizeof(TToken) == 16,
@@ -775,9 +917,10 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
         const std::uint64_t fields = static_cast<std::uint16_t>(type) |
                                      static_cast<std::uint64_t>(static_cast<std::uint16_t>(spacing)) << 16 |
                                      static_cast<std::uint64_t>(word) << 32;
-        slot->text = text;
-        std::memcpy(reinterpret_cast<char*>(slot) + offsetof(TToken, type), &fields, sizeof fields);
-        ++line->numTokens;
+        out->text = text;
+        std::memcpy(reinterpret_cast<char*>(out) + offsetof(TToken, type), &fields, sizeof fields);
+        ++out;
+        ++lineTokens;
         ++added;
         spacing = 0;
         return true;
@@ -805,110 +948,125 @@ const char* CParser::LexPlain(TModule* module, const char* p, const char* end, i
 
     while (p < end) {
         const char c = *p;
-        const uchar kind = kByteClasses[static_cast<uchar>(c)];
-        if (kind == BC_SPACE) {
+        const char* after = p + 1;
+        int type = TT_STRING;
+        switch (g_PlainClasses[static_cast<uchar>(c)]) {
+        case BC_SPACE:
             // A run of spaces eight at a time (indentation, the gap between
             // tokens); a tab after them comes round again.
-            const char* q = p + 1;
             for (;;) {
-                if (end - q < 8) {
-                    while (q < end && *q == ' ')
-                        ++q;
+                if (end - after < 8) {
+                    while (after < end && *after == ' ')
+                        ++after;
                     break;
                 }
                 std::uint64_t bytes;
-                std::memcpy(&bytes, q, sizeof bytes);
+                std::memcpy(&bytes, after, sizeof bytes);
                 bytes ^= 0x2020202020202020ull;
                 if (bytes) {
-                    q += LeadingZeroBytes(bytes);
+                    after += LeadingZeroBytes(bytes);
                     break;
                 }
-                q += 8;
+                after += 8;
             }
-            spacing += static_cast<int>(q - p);
-            p = q;
+            spacing += static_cast<int>(after - p);
+            p = after;
             continue;
-        }
-        if (kind == BC_TAB) {
+        case BC_TAB:
             spacing += 3;
-            ++p;
+            p = after;
             continue;
-        }
-        if (kind == BC_NEWLINE) {
+        case BC_NEWLINE:
             ++module->lineNumber;
-            module->newLine = true;
-            line = nullptr;
+            if (line) {
+                line->numTokens = static_cast<ushort>(lineTokens);
+                line = nullptr;
+            }
             spacing = 0;
-            ++p;
+            p = after;
             continue;
-        }
-        if (kind == BC_RETURN) {
-            ++p;
+        case BC_RETURN:
+            p = after;
             continue;
-        }
-        if (kind == BC_QUOTE)
-            break;
-        if (kind == BC_DIGIT || kind == BC_MINUS) {
-            int type = TT_NUMBER;
-            const char* after = nullptr;
-            if (kind == BC_DIGIT && c != '0') {
+        case BC_QUOTE:
+            goto stop;
+        case BC_DIGIT:
+        case BC_MINUS: {
+            type = TT_NUMBER;
+            const char* number = nullptr;
+            if (c != '0' && c != '-') {
                 // Digits that nothing can continue are a whole number.
-                const char* q = p + 1;
+                const char* q = after;
                 while (q < end && kByteClasses[static_cast<uchar>(*q)] == BC_DIGIT)
                     ++q;
                 const char next = q < end ? *q : ' ';
                 if (next != '-' && next != '.' && next != 'e' && next != '_')
-                    after = q;
+                    number = q;
             }
-            if (!after)
-                after = ParseNumber(p, end, &type);
-            if (after) {
-                if (!room())
-                    break;
-                uint number = 0;
-                const char* stored = store(p, static_cast<uint>(after - p), &number);
-                if (!stored) {
-                    OutOfMemory(module);
-                    break;
-                }
-                if (!put(type, stored, number))
-                    break;
-                p = after;
-                continue;
+            if (!number)
+                number = ParseNumber(p, end, &type);
+            if (number) {
+                after = number;
+                break;
             }
+            type = TT_STRING;
+            if (!m_pDTokens[static_cast<uchar>(c)])
+                goto word;
         }
-        if (m_pDTokens[static_cast<uchar>(c)]) {
+            [[fallthrough]];
+        case BC_SIGN: {
             int length = 0;
             if (const char* token = MatchToken(p, end, &length)) {
-                if (DoesMoreThanStand(token) || !room() || !put(TT_SYMBOL, token, 0))
-                    break;
+                if (((c == '/' || c == '#' || c == '_') && DoesMoreThanStand(token)) || !room() ||
+                    !put(TT_SYMBOL, token, 0))
+                    goto stop;
                 p += length;
+                // Most tokens are followed by one space: taken here.
+                if (p < end && *p == ' ') {
+                    spacing = 1;
+                    ++p;
+                }
                 continue;
             }
+            type = TT_STRING;
+            after = p + 1;
+            goto word;
         }
-        // A bare word, as ParseString reads it: up to a blank or to where a
-        // predefined token starts.
-        const char* after = p + 1;
-        for (; after < end; ++after) {
-            const uchar stop = g_WordStops[static_cast<uchar>(*after)];
-            if (stop != WS_NONE) [[unlikely]] {
-                int length;
-                if (stop == WS_ALWAYS || MatchToken(after, end, &length))
-                    break;
+        default:
+        word:
+            // A bare word, as ParseString reads it: up to a blank or to where
+            // a predefined token starts.
+            for (; after < end; ++after) {
+                const uchar wordStop = g_WordStops[static_cast<uchar>(*after)];
+                if (wordStop != WS_NONE) [[unlikely]] {
+                    int length;
+                    if (wordStop == WS_ALWAYS || MatchToken(after, end, &length))
+                        break;
+                }
             }
+            break;
         }
+        // A word or a number [p, after) of the type.
         if (!room())
             break;
         uint number = 0;
         const char* stored = store(p, static_cast<uint>(after - p), &number);
         if (!stored) {
+            writeBack();
             OutOfMemory(module);
             break;
         }
-        if (!put(TT_STRING, stored, number))
+        if (!put(type, stored, number))
             break;
         p = after;
+        if (p < end && *p == ' ') {
+            spacing = 1;
+            ++p;
+        }
     }
+stop:
+    writeBack();
+    module->newLine = line == nullptr;
     m_iParseTokens += added;
     *spacingInOut = spacing;
     return p;

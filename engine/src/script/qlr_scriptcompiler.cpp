@@ -668,7 +668,7 @@ void CCompiler::CloseJumpScope()
 // ---------------------------------------------------------------------------
 // Code
 
-void CCompiler::FlushDebugLine()
+[[gnu::noinline]] void CCompiler::FlushDebugLine()
 {
     if (!m_pPendingLine || !m_pParser)
         return;
@@ -686,7 +686,9 @@ void CCompiler::FlushDebugLine()
 
 Stat* CCompiler::AddStat(uint opcode, uint length)
 {
-    if (opcode != OP_LINE)
+    // The line entry is written by a call of its own, once a line: the
+    // statement itself needs no registers saved.
+    if (m_pPendingLine && opcode != OP_LINE)
         FlushDebugLine();
     if (opcode == OP_NOP)
         return nullptr;
@@ -704,8 +706,25 @@ Stat* CCompiler::AddStat(uint opcode, uint length)
     }
     CodeWord* at = &m_Code[m_iWrite];
     at[0] = Stat::MakeHeader(opcode, bytes, 0);
-    for (uint i = 1; i < words; ++i)
-        at[i] = 0;
+    // Most statements take three or four words: written one by one rather
+    // than through a call.
+    switch (words) {
+    default:
+        for (uint i = 4; i < words; ++i)
+            at[i] = 0;
+        [[fallthrough]];
+    case 4:
+        at[3] = 0;
+        [[fallthrough]];
+    case 3:
+        at[2] = 0;
+        [[fallthrough]];
+    case 2:
+        at[1] = 0;
+        [[fallthrough]];
+    case 1:
+        break;
+    }
     m_iLastStat = static_cast<int>(m_iWrite);
     m_iWrite += words;
     ++m_iStatements;

@@ -525,6 +525,11 @@ Variable* CCompiler::ReadAs(VarType* type, Variable* source, bool explicitConver
     const uint kind = type->GetVType();
     if (source->kind == kind && kind != VT_CLASS && kind != VT_CLASSREF && !Failed())
         return source;
+    return ReadConverted(type, source, explicitConversion);
+}
+
+[[gnu::noinline]] Variable* CCompiler::ReadConverted(VarType* type, Variable* source, bool explicitConversion)
+{
     Variable model = Template(type);
     Variable* result = DoConversion(&model, nullptr, source, nullptr, false, explicitConversion);
     if (!result && !Failed())
