@@ -434,6 +434,32 @@ TEST_F(FileTest, RepeatedWordsReadAlikeInEveryBlockAndClass)
     EXPECT_STREQ(w3->GetDeformFuncs(0)->parms[1].GetText(), "3");
 }
 
+TEST_F(FileTest, LinesOfOneVariableNameShareOneVariable)
+{
+    // Text and reference lines of one name, in either order and with a
+    // keyword word between them, all reach the one variable of that name.
+    const std::string text = "material \"v1\": Rec\n{\n\tscale (gScale)\n\tdescription \"d\"\n\tscale 0.5\n}\n"
+                             "material \"v2\": Rec\n{\n\tscale 0.25\n\tscale 0.75\n\tscale (gScale)\n}\n"
+                             "\"material\" \"v3\": Rec\n{\n\tscale 1.5\n\t\"description\" \"quoted\"\n}\n";
+    EXPECT_TRUE(LoadBlock(text));
+    struct Case {
+        const char* material;
+        bool reference;
+        const char* text;
+        const char* description;
+    } cases[] = {{"v1", false, "0.5", "d"}, {"v2", true, "0.75", ""}, {"v3", false, "1.5", "quoted"}};
+    for (const Case& c : cases) {
+        MaterialSource* s = Source(c.material);
+        ASSERT_NE(s, nullptr) << c.material;
+        ASSERT_EQ(s->GetNumVariables(), 1u) << c.material;
+        const MaterialSource::MatSrcVar* v = s->GetVariable(0u);
+        EXPECT_STREQ(v->GetName(), "scale") << c.material;
+        EXPECT_EQ(v->IsVariableReference(), c.reference) << c.material;
+        EXPECT_STREQ(v->GetText(), c.text) << c.material;
+        EXPECT_STREQ(s->GetDescription(), c.description) << c.material;
+    }
+}
+
 TEST_F(FileTest, LongLinesAndNamesHaveNoFixedLimits)
 {
     // 40 texture names and 33 distinct flags: the names all stay, the 33rd

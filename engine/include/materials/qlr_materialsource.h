@@ -217,7 +217,12 @@ private:
 
     int GetVariableIndex(CStr name) const;
     MatSrcVar* FindVariable(CStr name) const;
-    MatSrcVar* AddVariable(const MaterialVarDef& def);
+    // name: def's name, interned already (null: interned here).
+    MatSrcVar* AddVariable(const MaterialVarDef& def, const char* name = nullptr);
+    // SetVariable(def, text) for a reader that holds def's name interned:
+    // the variable is found by that pointer, as every source variable's
+    // name is interned.
+    MatSrcVar* SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text);
     MatSrcVar* FindOrAdd(const MaterialVarDef& def);
     void FreeVariables();
     void FreeDeformFuncs();

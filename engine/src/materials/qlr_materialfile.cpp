@@ -276,6 +276,8 @@ struct MaterialSourceCollection::Reader {
         bool globalKnown = false;
         bool surfKnown = false;
         bool deformKnown[2] = {};
+        signed char keyword = -1; // a LineKeyword once known
+        const char* defName = nullptr; // def's name interned, once known
     };
     Array<WordLookups> words;
 
@@ -291,6 +293,27 @@ struct MaterialSourceCollection::Reader {
         return &words[token->word];
     }
 
+    // What the first word of a line is to the reader.
+    enum LineKeyword : signed char { LINE_OTHER, LINE_MATERIAL, LINE_DESCRIPTION, LINE_DEFORM };
+
+    LineKeyword KeywordOf(const TToken* t1)
+    {
+        WordLookups* w = Word(t1);
+        if (w && w->keyword >= 0)
+            return static_cast<LineKeyword>(w->keyword);
+        const char* text = t1->text;
+        LineKeyword keyword = LINE_OTHER;
+        if (std::strcmp(text, "material") == 0)
+            keyword = LINE_MATERIAL;
+        else if (std::strcmp(text, "description") == 0)
+            keyword = LINE_DESCRIPTION;
+        else if (std::strcmp(text, "tcmod") == 0 || std::strcmp(text, "vcmod") == 0)
+            keyword = LINE_DEFORM;
+        if (w)
+            w->keyword = keyword;
+        return keyword;
+    }
+
     // The definition a variable line's first word names: the class's
     // variable of that name, else the material property.
     const MaterialVarDef* FindDefinition(const MaterialClass* cls, const TToken* t1)
@@ -304,9 +327,22 @@ struct MaterialSourceCollection::Reader {
         if (w) {
             w->defClass = cls;
             w->def = def;
+            w->defName = nullptr;
             w->defKnown = true;
         }
         return def;
+    }
+
+    // The interned name of the definition that FindDefinition answered
+    // for t1, kept with it; null when unknown (the source interns it).
+    const char* DefinitionName(const TToken* t1, const MaterialVarDef& def)
+    {
+        WordLookups* w = Word(t1);
+        if (!w || !w->defKnown || w->def != &def)
+            return nullptr;
+        if (!w->defName)
+            w->defName = CStr(def.m_Name).Static().cstr();
+        return w->defName;
     }
 
     VarType* FindScriptType(ScriptModule* script, const TToken* token)
@@ -704,11 +740,11 @@ struct MaterialSourceCollection::Reader {
                 std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", static_cast<double>(v & 0xFF) / 255.0,
                               static_cast<double>((v >> 8) & 0xFF) / 255.0, static_cast<double>((v >> 16) & 0xFF) / 255.0,
                               static_cast<double>((v >> 24) & 0xFF) / 255.0);
-                if (!Kept(source.SetVariable(*def, CStr(text)), *def))
+                if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(text)), *def))
                     return false;
                 break;
             }
-            if (!Kept(source.SetVariable(*def, CStr(t2->text)), *def))
+            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text)), *def))
                 return false;
             break;
         case DVT_FLOAT:
@@ -716,7 +752,7 @@ struct MaterialSourceCollection::Reader {
         case DVT_VECTOR:
         case DVT_MATRIX:
         case DVT_STRING:
-            if (!Kept(source.SetVariable(*def, CStr(t2->text)), *def))
+            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text)), *def))
                 return false;
             break;
         case DVT_TEXTURE:
@@ -730,7 +766,7 @@ struct MaterialSourceCollection::Reader {
                 parser.LError("Bad boolean value '%s'. Only true/false is allowed!", t2->text);
                 result = false;
             }
-            if (!Kept(source.SetVariable(*def, CStr(t2->text)), *def))
+            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text)), *def))
                 return false;
             break;
         case DVT_FLAGS:
@@ -782,6 +818,7 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
     const char* lastFile = nullptr;
     int fileIndex = -1;
     MaterialClass* lastClass = nullptr;
+    const char* lastClassText = nullptr; // the class name lastClass was found by
     bool stopped = false;
 
     for (int l = 0; l < parser.GetNumLines() && !stopped; ++l) {
@@ -818,7 +855,8 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
         }
         if (source && !accept)
             continue;
-        if (std::strcmp(t1->text, "material") == 0) {
+        const Reader::LineKeyword keyword = reader.KeywordOf(t1);
+        if (keyword == Reader::LINE_MATERIAL) {
             if (source) {
                 parser.LError("%s", CParser::SequenceError);
                 result = false;
@@ -865,11 +903,13 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                 }
                 const char* className = parser.GetToken(3)->text;
                 if (qlr_strcmpi(className, "Null") != 0) {
-                    // Materials of a file mostly share their class.
-                    if (lastClass && std::strcmp(lastClass->GetName(), className) == 0)
+                    // Materials of a file mostly share their class (and
+                    // the parser gives equal words one text).
+                    if (lastClass && (className == lastClassText || std::strcmp(lastClass->GetName(), className) == 0))
                         cls = lastClass;
                     else
                         cls = lastClass = m_pSystem->FindMaterialClass(CStr(className));
+                    lastClassText = className;
                     if (!cls) {
                         parser.LError("Unknown material class %s", className);
                         accept = false;
@@ -916,7 +956,7 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                 break;
             }
             const char* file = parser.GetModule(line->module)->name;
-            if (!lastFile || std::strcmp(lastFile, file) != 0) {
+            if (file != lastFile && (!lastFile || std::strcmp(lastFile, file) != 0)) {
                 fileIndex = AddFile(file);
                 lastFile = file;
                 if (fileIndex < 0) {
@@ -933,11 +973,11 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
             result = false;
             continue;
         }
-        if (std::strcmp(t1->text, "description") == 0) {
+        if (keyword == Reader::LINE_DESCRIPTION) {
             source->SetDescription(CStr(t2 ? t2->text : ""));
             continue;
         }
-        if (std::strcmp(t1->text, "tcmod") == 0 || std::strcmp(t1->text, "vcmod") == 0) {
+        if (keyword == Reader::LINE_DEFORM) {
             reader.ReadDeform(*source, t1->text, t2);
             continue;
         }

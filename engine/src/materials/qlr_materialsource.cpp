@@ -388,9 +388,10 @@ MaterialSource::MatSrcVar* MaterialSource::GetVariable(const MaterialVarDef& def
     return FindVariable(def.m_Name);
 }
 
-MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def)
+MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def, const char* name)
 {
-    const char* name = Intern(def.m_Name);
+    if (!name)
+        name = Intern(def.m_Name);
     if (!name)
         return nullptr;
     MatSrcVar* v = nullptr;
@@ -424,7 +425,24 @@ MaterialSource::MatSrcVar* MaterialSource::FindOrAdd(const MaterialVarDef& def)
 
 MaterialSource::MatSrcVar* MaterialSource::SetVariable(const MaterialVarDef& def, CStr text)
 {
-    MatSrcVar* v = FindOrAdd(def);
+    return SetInternedVariable(def, nullptr, text);
+}
+
+MaterialSource::MatSrcVar* MaterialSource::SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text)
+{
+    MatSrcVar* v = nullptr;
+    if (name) {
+        for (MatSrcVar* var : m_Variables) {
+            if (var->m_pName == name) {
+                v = var;
+                break;
+            }
+        }
+        if (!v)
+            v = AddVariable(def, name);
+    } else {
+        v = FindOrAdd(def);
+    }
     if (!v)
         return nullptr;
     v->m_Ref = VariableRef();
