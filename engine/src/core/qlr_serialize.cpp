@@ -626,8 +626,11 @@ bool SerializeInputAdapter::RestoreAllObjects()
             continue;
         m_pStream->Seek(static_cast<int>(item.offset));
         SetCurrentObject(i);
-        SkipTag();
-        GetUInt32();
+        // The object header: its tag and type code.
+        if (!TakeInPlace(5)) {
+            SkipTag();
+            GetUInt32();
+        }
         RestoreObject(m_Objects[i], item.type, GetString(item.name));
     }
     return true;
