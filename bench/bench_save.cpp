@@ -89,8 +89,7 @@ void WriteOurs(qlr::MemoryBuffer& buffer)
         out.WriteString(b.name.c_str());
         out.WriteVector3(b.position);
         out.WriteVector4(b.rotation);
-        for (float v : b.values)
-            out.WriteFloat(v);
+        out.WriteFloats(b.values, kFloats);
         out.WriteInt32(b.flags);
         out.WriteBool(b.active);
         out.EndObject();

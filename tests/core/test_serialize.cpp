@@ -542,6 +542,62 @@ TEST_F(Serialize, TheWriterFindsItemsByKeysGivenInAnyOrder)
     EXPECT_EQ(in.FindTOCItemIndex(1), 2);
 }
 
+// The reader resolves references whatever values the keys have: the keys
+// this writer gives (1, 2, 3...), far apart values such as the pointers an
+// older writer stored, and keys beyond the count of objects. Where two items
+// share an address, the first keeps it.
+TEST_F(Serialize, ReferencesResolveWhateverTheKeysLookLike)
+{
+    const std::vector<uchar> written = WriteGame(&m_WritePool);
+    const uint toc = LE(written, 16);
+    struct Case {
+        const char* name;
+        uint (*key)(uint);
+    };
+    const Case cases[] = {
+        {"keys as written", [](uint k) { return k; }},
+        {"pointer values", [](uint k) { return 0x08F3A000u + 0x40u * k; }},
+        {"keys past the count", [](uint k) { return k + 1000u; }},
+    };
+    for (const Case& c : cases) {
+        for (bool duplicate : {false, true}) {
+            // Every reference (tag 19, tag 9, key) and table address (tag 2,
+            // tag 9, key) takes the new value of its key.
+            std::vector<uchar> bytes = written;
+            for (size_t at = SerializeAdapter::HEADER_SIZE; at + 6 <= bytes.size(); ++at) {
+                if (!((bytes[at] == ST_REFERENCE || (bytes[at] == ST_POINTER && at >= toc)) &&
+                      bytes[at + 1] == ST_UINT32))
+                    continue;
+                const uint key = LE(bytes, at + 2);
+                if (key == 0 || key > 3)
+                    continue;
+                const uint value = c.key(key);
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + 2 + i] = static_cast<uchar>(value >> (8 * i));
+            }
+            // The third item (the second ship) takes the first ship's address.
+            if (duplicate)
+                for (int i = 0; i < 4; ++i)
+                    bytes[toc + 5 + 2 * SerializeAdapter::TOC_ITEM_SIZE + 12 + i] = bytes[toc + 5 + 12 + i];
+            CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+            GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+            ASSERT_TRUE(in.IsValid()) << c.name;
+            EXPECT_EQ(in.FindTOCItemIndex(c.key(1)), 0) << c.name;
+            EXPECT_EQ(in.FindTOCItemIndex(c.key(2)), 1) << c.name;
+            EXPECT_EQ(in.FindTOCItemIndex(c.key(3)), duplicate ? -1 : 2) << c.name;
+            EXPECT_EQ(in.FindTOCItemIndex(c.key(4)), -1) << c.name;
+            ASSERT_TRUE(in.CreateAllObjects());
+            ASSERT_TRUE(in.RestoreAllObjects());
+            ASSERT_EQ(in.ships.size(), 2u) << c.name;
+            ASSERT_EQ(in.crews.size(), 1u) << c.name;
+            EXPECT_EQ(in.ships[0]->crew, in.crews[0]) << c.name;
+            // Without its own address the second ship is out of reach.
+            EXPECT_EQ(in.ships[0]->target, duplicate ? nullptr : in.ships[1]) << c.name;
+            EXPECT_EQ(in.ships[1]->target, in.ships[0]) << c.name;
+        }
+    }
+}
+
 TEST_F(Serialize, NullAndEmptyStrings)
 {
     MemoryBuffer buffer;

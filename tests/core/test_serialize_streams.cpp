@@ -358,6 +358,53 @@ TEST_F(SerializeStreams, MixedRecordMatchesGoldenBytesThroughEveryStream)
     EXPECT_EQ(plain.bytes, bytes);
 }
 
+// A run of floats gives the bytes of as many single floats, whatever its
+// length against the writer's runs and whether the buffer grows on the way;
+// the values read back one by one.
+TEST_F(SerializeStreams, ARunOfFloatsHasTheBytesOfSingleFloats)
+{
+    for (uint count : {0u, 1u, 63u, 64u, 65u, 150u}) {
+        std::vector<float> values(count);
+        for (uint i = 0; i < count; ++i)
+            values[i] = i % 7 == 3 ? -0.0f : static_cast<float>(i) * 1.5f - 40.0f;
+        auto write = [&](COutputStream* stream, bool run) {
+            SerializeOutputAdapter out(MIXED, 2, 7, stream);
+            out.WriteUInt8(1);
+            if (run)
+                out.WriteFloats(values.data(), count);
+            else
+                for (float v : values)
+                    out.WriteFloat(v);
+            out.WriteUInt8(2);
+            EXPECT_TRUE(out.Close());
+        };
+        MemoryBuffer single(1 << 12);
+        CMemoryOutputStream singleStream(&single);
+        write(&singleStream, false);
+        const std::vector<uchar> expected(single.GetData(), single.GetData() + single.GetSize());
+
+        MemoryBuffer growing(1);
+        CMemoryOutputStream growingStream(&growing);
+        write(&growingStream, true);
+        EXPECT_EQ(std::vector<uchar>(growing.GetData(), growing.GetData() + growing.GetSize()), expected)
+            << count;
+        VectorOutputStream plain;
+        write(&plain, true);
+        EXPECT_EQ(plain.bytes, expected) << count;
+
+        CBufferInputStream stream(expected.data(), static_cast<int>(expected.size()));
+        MixedReader in(&stream, &m_ReadPool);
+        ASSERT_TRUE(in.IsValid());
+        EXPECT_EQ(in.ReadUInt8(), 1);
+        for (uint i = 0; i < count; ++i) {
+            const float got = in.ReadFloat();
+            EXPECT_EQ(std::memcmp(&values[i], &got, 4), 0) << i;
+        }
+        EXPECT_EQ(in.ReadUInt8(), 2);
+        EXPECT_FALSE(in.HasReadError());
+    }
+}
+
 TEST_F(SerializeStreams, EveryStreamReadsTheSameValues)
 {
     const std::vector<uchar> bytes = WriteToMemory(&m_WritePool, 1 << 16);

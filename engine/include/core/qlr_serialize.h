@@ -16,6 +16,7 @@
 #pragma once
 #include <bit>
 
+#include "common/qlr_compacthashmap.h"
 #include "common/qlr_containers.h"
 #include "common/qlr_endian.h"
 #include "common/qlr_hashmap.h"
@@ -176,7 +177,7 @@ public:
     bool Close();
     // A write the stream did not take whole, or a table of the writer that
     // memory refused to grow: the save is incomplete.
-    bool HasWriteError() const { return m_bWriteError; }
+    bool HasWriteError() const { return m_bWriteError || m_Keys.incomplete; }
 
     void WriteString(CStr text);
     void WriteDString(const BaseString<CStrTraits>& text);
@@ -204,14 +205,17 @@ public:
     }
     // The math types are written in their memory order: any type made of
     // the right number of floats.
-    template <class V> void WriteVector2(const V& v) { WriteFloats(ST_VECTOR2, &v, sizeof v, 2); }
-    template <class V> void WriteVector3(const V& v) { WriteFloats(ST_VECTOR3, &v, sizeof v, 3); }
-    template <class V> void WriteVector4(const V& v) { WriteFloats(ST_VECTOR4, &v, sizeof v, 4); }
-    template <class M> void WriteMatrix33(const M& m) { WriteFloats(ST_MATRIX33, &m, sizeof m, 9); }
-    template <class M> void WriteMatrix43(const M& m) { WriteFloats(ST_MATRIX43, &m, sizeof m, 12); }
-    template <class M> void WriteMatrix44(const M& m) { WriteFloats(ST_MATRIX44, &m, sizeof m, 16); }
+    template <class V> void WriteVector2(const V& v) { PutFloats(ST_VECTOR2, &v, sizeof v, 2); }
+    template <class V> void WriteVector3(const V& v) { PutFloats(ST_VECTOR3, &v, sizeof v, 3); }
+    template <class V> void WriteVector4(const V& v) { PutFloats(ST_VECTOR4, &v, sizeof v, 4); }
+    template <class M> void WriteMatrix33(const M& m) { PutFloats(ST_MATRIX33, &m, sizeof m, 9); }
+    template <class M> void WriteMatrix43(const M& m) { PutFloats(ST_MATRIX43, &m, sizeof m, 12); }
+    template <class M> void WriteMatrix44(const M& m) { PutFloats(ST_MATRIX44, &m, sizeof m, 16); }
     // Minimum x, y, z then maximum x, y, z.
-    template <class B> void WriteAAB(const B& b) { WriteFloats(ST_AAB, &b, sizeof b, 6); }
+    template <class B> void WriteAAB(const B& b) { PutFloats(ST_AAB, &b, sizeof b, 6); }
+    // count floats, each tagged as WriteFloat tags it: the same bytes as
+    // count WriteFloat calls, made in one pass.
+    void WriteFloats(const float* values, uint count);
     void WriteReference(uint type, const void* address);
     void WriteData(const void* data, uint size);
     void WriteValidator(uchar value);
@@ -249,6 +253,16 @@ private:
         PutStream(data, size);
     }
     void PutStream(const void* data, uint size);
+    // The stream's position; a memory stream's is its buffer's, read
+    // without a call.
+    uint Position()
+    {
+        if (m_pMemory) {
+            const MemoryBuffer* buffer = m_pMemory->GetBuffer();
+            return buffer ? buffer->Tell() : 0;
+        }
+        return m_pStream ? static_cast<uint>(m_pStream->GetCurrentPosition()) : 0;
+    }
     void PutTaggedValue(uchar tag, uchar value)
     {
         PutFilled<2>(2, [&](uchar* at) {
@@ -283,7 +297,7 @@ private:
     }
     // At most 16 floats (a 4 x 4 matrix), each from the value's memory
     // (0 past its size); the tag and the values go as one.
-    void WriteFloats(uchar tag, const void* data, size_t size, uint count)
+    void PutFloats(uchar tag, const void* data, size_t size, uint count)
     {
         const auto* floats = static_cast<const uchar*>(data);
         const uint n = count < 16 ? count : 16;
@@ -312,7 +326,30 @@ private:
     StaticBuffer* m_pStatic = nullptr;
     Header m_Header{};
     HashMap<uintptr_t, int> m_StringMap; // text address -> string index
-    HashMap<uintptr_t, uint> m_Keys;     // object address -> key
+    // Object address -> key. A copy enters the keys one by one; one that
+    // memory refused marks the copy incomplete (a write error).
+    struct KeyMap : CompactHashMap<uintptr_t, uint> {
+        KeyMap() = default;
+        KeyMap(const KeyMap& other) : CompactHashMap() { Enter(other); }
+        KeyMap& operator=(const KeyMap& other)
+        {
+            if (this != &other) {
+                Clear();
+                incomplete = false;
+                Enter(other);
+            }
+            return *this;
+        }
+        void Enter(const KeyMap& other)
+        {
+            incomplete = other.incomplete;
+            for (uint i = 0; i < other.Count(); ++i)
+                if (!Insert(other.GetEntry(i).key, other.GetEntry(i).value))
+                    incomplete = true;
+        }
+        bool incomplete = false;
+    };
+    KeyMap m_Keys;
     uint m_iNextKey = 1;
     Array<int> m_Stored; // table-of-contents indices in begin order
     int m_Stack[MAX_OPEN] = {};
@@ -467,7 +504,7 @@ private:
     // passed over first, as AdjustPosition and TakeInPlace take them. Bytes
     // that end at or before the next object's data need no passing over:
     // for them one bound decides.
-    const uchar* TakeValue(uint n)
+    [[gnu::always_inline]] const uchar* TakeValue(uint n)
     {
         if (m_pBlockStream) {
             if (static_cast<uint64>(static_cast<uint>(m_pBlockStream->Tell())) + n <= m_iNextOffset)
@@ -529,6 +566,9 @@ private:
     }
     void ReadFloatsFromStream(void* data, size_t size, uint count);
     bool ReadTableOfContents();
+    // Enters the items' addresses for FindTOCItemIndex; false when memory
+    // refused the room.
+    bool IndexAddresses(uint highest);
     bool ReadStringTable(uint offset);
 
     CInputStream* m_pStream = nullptr;

@@ -280,7 +280,7 @@ const void* SerializeOutputAdapter::BeginObject(uint type, const char* className
     item.type = type;
     item.name = AddString(className);
     item.stored = 1;
-    item.offset = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0);
+    item.offset = Position();
     if (m_Stored.Insert(i) < 0)
         m_bWriteError = true;
     m_StackLevel[m_iDepth] = level;
@@ -298,7 +298,7 @@ void SerializeOutputAdapter::EndObject()
     if (m_iDepth <= 0 || m_StackLevel[m_iDepth - 1] != level)
         return;
     TOCItem& item = m_TOC[static_cast<uint>(m_Stack[--m_iDepth])];
-    item.size = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0) - item.offset;
+    item.size = Position() - item.offset;
 }
 
 bool SerializeOutputAdapter::Close()
@@ -312,29 +312,34 @@ bool SerializeOutputAdapter::Close()
         return false;
     }
 
-    m_Header.tocOffset = static_cast<uint>(m_pStream->GetCurrentPosition());
+    m_Header.tocOffset = Position();
     PutTaggedUInt32(m_Stored.Count());
-    for (int index : m_Stored) {
-        const TOCItem& item = m_TOC[static_cast<uint>(index)];
-        PutFilled<TOC_ITEM_SIZE>(TOC_ITEM_SIZE, [&](uchar* bytes) {
-            bytes[0] = ST_UINT32;
-            StoreLE32(bytes + 1, SwapBytes(item.type));
-            bytes[5] = ST_UINT32;
-            StoreLE32(bytes + 6, static_cast<uint>(item.name));
-            bytes[10] = ST_POINTER;
-            bytes[11] = ST_UINT32;
-            StoreLE32(bytes + 12, item.address);
-            bytes[16] = ST_UINT32;
-            StoreLE32(bytes + 17, item.offset);
-            bytes[21] = ST_UINT32;
-            StoreLE32(bytes + 22, item.size);
+    // The items go a run at a time, each run made in one pass.
+    constexpr uint kRun = 64;
+    for (uint first = 0; first < m_Stored.Count(); first += kRun) {
+        const uint n = m_Stored.Count() - first < kRun ? m_Stored.Count() - first : kRun;
+        PutFilled<kRun * TOC_ITEM_SIZE>(n * TOC_ITEM_SIZE, [&](uchar* bytes) {
+            for (uint k = 0; k < n; ++k, bytes += TOC_ITEM_SIZE) {
+                const TOCItem& item = m_TOC[static_cast<uint>(m_Stored[first + k])];
+                bytes[0] = ST_UINT32;
+                PutLE32(bytes + 1, SwapBytes(item.type));
+                bytes[5] = ST_UINT32;
+                PutLE32(bytes + 6, static_cast<uint>(item.name));
+                bytes[10] = ST_POINTER;
+                bytes[11] = ST_UINT32;
+                PutLE32(bytes + 12, item.address);
+                bytes[16] = ST_UINT32;
+                PutLE32(bytes + 17, item.offset);
+                bytes[21] = ST_UINT32;
+                PutLE32(bytes + 22, item.size);
+            }
         });
     }
-    m_Header.stringsOffset = static_cast<uint>(m_pStream->GetCurrentPosition());
+    m_Header.stringsOffset = Position();
     m_Header.tocSize = m_Header.stringsOffset - m_Header.tocOffset;
     for (const char* text : m_Strings)
         Put(text, qlr::strlen(text) + 1);
-    uint end = static_cast<uint>(m_pStream->GetCurrentPosition());
+    uint end = Position();
     m_Header.stringsSize = end - m_Header.stringsOffset;
     m_pStream->Seek(0);
     WriteHeader();
@@ -391,6 +396,25 @@ void SerializeOutputAdapter::WriteUnicodeString(const wchar* text)
 void SerializeOutputAdapter::WritePointer(const void* pointer)
 {
     PutTwiceTagged(ST_POINTER, GetKey(pointer));
+}
+
+void SerializeOutputAdapter::WriteFloats(const float* values, uint count)
+{
+    // A run at a time: into a memory stream's buffer each run is made in
+    // place after one bounds check, the position kept in a register.
+    constexpr uint kRun = 64;
+    constexpr uint kBytes = 5;
+    while (count) {
+        const uint n = count < kRun ? count : kRun;
+        PutFilled<kRun * kBytes>(n * kBytes, [&](uchar* at) {
+            for (uint i = 0; i < n; ++i, at += kBytes) {
+                at[0] = ST_FLOAT;
+                PutLE32(at + 1, __builtin_bit_cast(uint, values[i]));
+            }
+        });
+        values += n;
+        count -= n;
+    }
 }
 
 void SerializeOutputAdapter::WriteReference(uint type, const void* address)
@@ -466,23 +490,56 @@ bool SerializeInputAdapter::ReadTableOfContents()
     // objects or references without a word.
     if (!m_TOC.SetCapacity(count) || !m_Objects.SetCapacity(count))
         return false;
+    uint highest = 0;
     for (uint i = 0; i < count; ++i) {
         TOCItem item{};
-        item.type = SwapBytes(GetTaggedUInt32());
-        item.name = static_cast<int>(GetTaggedUInt32());
-        SkipTag();
-        item.address = GetTaggedUInt32();
-        item.offset = GetTaggedUInt32();
-        item.size = GetTaggedUInt32();
+        if (const uchar* bytes = TakeInPlace(TOC_ITEM_SIZE)) {
+            // The whole item in memory: its five values at their places.
+            item.type = SwapBytes(LoadLE32(bytes + 1));
+            item.name = static_cast<int>(LoadLE32(bytes + 6));
+            item.address = LoadLE32(bytes + 12);
+            item.offset = LoadLE32(bytes + 17);
+            item.size = LoadLE32(bytes + 22);
+        } else {
+            item.type = SwapBytes(GetTaggedUInt32());
+            item.name = static_cast<int>(GetTaggedUInt32());
+            SkipTag();
+            item.address = GetTaggedUInt32();
+            item.offset = GetTaggedUInt32();
+            item.size = GetTaggedUInt32();
+        }
         item.stored = 1;
         if (m_bReadError || item.offset >= m_iStreamSize || item.size >= m_iStreamSize ||
             item.size > m_iStreamSize - item.offset || item.offset < HEADER_SIZE)
             return false;
         m_TOC.Insert(item);
         m_Objects.Insert(nullptr);
-        // A duplicate address keeps its first item; an address the map had
-        // no room for would lose its references.
-        if (!m_AddressMap.Insert(item.address, static_cast<int>(i)) && !m_AddressMap.FindEntry(item.address))
+        if (item.address > highest)
+            highest = item.address;
+    }
+    return IndexAddresses(highest);
+}
+
+bool SerializeInputAdapter::IndexAddresses(uint highest)
+{
+    const uint count = m_TOC.Count();
+    // Keys as this writer gives them (1, 2, 3... with few gaps) are found
+    // by position; other addresses (pointer values an older writer stored)
+    // through the map. A list memory refused leaves the map to do it all.
+    bool dense = highest <= 2 * count + 64 && m_KeyIndex.SetCapacity(highest);
+    for (uint k = 0; dense && k < highest; ++k)
+        m_KeyIndex.Insert(-1);
+    m_bDenseKeys = dense;
+    for (uint i = 0; i < count; ++i) {
+        const uint address = m_TOC[i].address;
+        // A duplicate address keeps its first item.
+        if (dense && address) {
+            if (m_KeyIndex[address - 1] < 0)
+                m_KeyIndex[address - 1] = static_cast<int>(i);
+            continue;
+        }
+        // An address the map had no room for would lose its references.
+        if (!m_AddressMap.Insert(address, static_cast<int>(i)) && !m_AddressMap.FindEntry(address))
             return false;
     }
     return true;
@@ -569,8 +626,11 @@ bool SerializeInputAdapter::RestoreAllObjects()
             continue;
         m_pStream->Seek(static_cast<int>(item.offset));
         SetCurrentObject(i);
-        SkipTag();
-        GetUInt32();
+        // The object header: its tag and type code.
+        if (!TakeInPlace(5)) {
+            SkipTag();
+            GetUInt32();
+        }
         RestoreObject(m_Objects[i], item.type, GetString(item.name));
     }
     return true;
