@@ -296,7 +296,6 @@ int GetLastError()
 
 struct FindState {
     DIR* dir;
-    std::string path;
 };
 
 static bool NextEntry(FindHandle find, FindData* data)
@@ -306,8 +305,9 @@ static bool NextEntry(FindHandle find, FindData* data)
         if (n >= sizeof(data->name))
             continue; // no name of the engine is that long
         std::memcpy(data->name, e->d_name, n + 1);
-        std::string full = find->path + "/" + e->d_name;
-        if (!Fill(AT_FDCWD, full.c_str(), AT_SYMLINK_NOFOLLOW, e->d_name, &data->info))
+        // The status by name within the open folder: no path to build, and
+        // the system walks one name instead of the whole path.
+        if (!Fill(::dirfd(find->dir), e->d_name, AT_SYMLINK_NOFOLLOW, e->d_name, &data->info))
             continue; // vanished meanwhile
         return true;
     }
@@ -319,7 +319,7 @@ FindHandle FindFirstFile(const char* directory, FindData* data)
     DIR* d = ::opendir(directory && *directory ? directory : ".");
     if (!d)
         return nullptr;
-    auto* find = new FindState{d, directory && *directory ? directory : "."};
+    auto* find = new FindState{d};
     if (!NextEntry(find, data)) {
         FindClose(find);
         return nullptr;
