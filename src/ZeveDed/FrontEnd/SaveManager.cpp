@@ -15,6 +15,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
+#include "files/qlr_findfileflags.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_texturesave.h"
@@ -121,7 +122,8 @@ bool SaveManager::UpdateSaveList()
     const char* prefix = GetNamePrefix(SecondCampaign());
     if (qlr::FileSystem* fs = qlr::GetFileSystem()) {
         qlr::SFileDescription found;
-        if (qlr::VFindFile* search = fs->FindFile("$saves:*.save", found, 0)) {
+        // The names alone: each file's size comes with its opening.
+        if (qlr::VFindFile* search = fs->FindFile("$saves:*.save", found, qlr::FINDFILE_NAMES_ONLY)) {
             // One buffer for the whole scan: each file's bytes replace the last's.
             qlr::MemoryBuffer file(4096);
             do
