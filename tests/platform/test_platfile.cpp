@@ -109,7 +109,7 @@ TEST(PlatFile, AttributesAndSearches)
     } while (plat::FindNextFile(find, &data));
     plat::FindClose(find);
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{".:0d", "..:0d", ".hidden:0h", "file.txt:0", "sub:0d"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"..:0d", ".:0d", ".hidden:0h", "file.txt:0", "sub:0d"}));
 
     EXPECT_FALSE(plat::CreateDirectory((dir / "sub").c_str()));
     EXPECT_EQ(plat::GetLastError(), EEXIST);
