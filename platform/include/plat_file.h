@@ -94,7 +94,11 @@ using FindHandle = FindState*;
 
 // Lists the entries of a directory (including "." and ".."), in the order
 // the system gives them. Null when the directory cannot be read or is empty.
-FindHandle FindFirstFile(const char* directory, FindData* data);
+// With `namesOnly` an entry whose type the listing gives takes no status
+// query: its size and times are 0 and its attributes tell directory, other
+// kinds and hidden names only (never read-only); an entry of unknown type is
+// described in full.
+FindHandle FindFirstFile(const char* directory, FindData* data, bool namesOnly = false);
 bool FindNextFile(FindHandle find, FindData* data);
 void FindClose(FindHandle find);
 

@@ -296,8 +296,21 @@ int GetLastError()
 
 struct FindState {
     DIR* dir;
-    std::string path;
+    bool namesOnly;
 };
+
+// The mode an entry's listed type stands for, with the owner's write bit
+// (a listing does not tell it); 0 when the listing does not know the type.
+static mode_t ListedMode(unsigned char type)
+{
+    switch (type) {
+    case DT_UNKNOWN: return 0;
+    case DT_DIR: return S_IFDIR | S_IWUSR;
+    case DT_REG: return S_IFREG | S_IWUSR;
+    case DT_LNK: return S_IFLNK | S_IWUSR;
+    default: return S_IFIFO | S_IWUSR; // devices, sockets, pipes
+    }
+}
 
 static bool NextEntry(FindHandle find, FindData* data)
 {
@@ -306,20 +319,28 @@ static bool NextEntry(FindHandle find, FindData* data)
         if (n >= sizeof(data->name))
             continue; // no name of the engine is that long
         std::memcpy(data->name, e->d_name, n + 1);
-        std::string full = find->path + "/" + e->d_name;
-        if (!Fill(AT_FDCWD, full.c_str(), AT_SYMLINK_NOFOLLOW, e->d_name, &data->info))
+        if (find->namesOnly) {
+            if (const mode_t mode = ListedMode(e->d_type)) {
+                data->info = FileInformation{};
+                data->info.attributes = AttributesOf(e->d_name, mode);
+                return true;
+            }
+        }
+        // The status by name within the open folder: no path to build, and
+        // the system walks one name instead of the whole path.
+        if (!Fill(::dirfd(find->dir), e->d_name, AT_SYMLINK_NOFOLLOW, e->d_name, &data->info))
             continue; // vanished meanwhile
         return true;
     }
     return false;
 }
 
-FindHandle FindFirstFile(const char* directory, FindData* data)
+FindHandle FindFirstFile(const char* directory, FindData* data, bool namesOnly)
 {
     DIR* d = ::opendir(directory && *directory ? directory : ".");
     if (!d)
         return nullptr;
-    auto* find = new FindState{d, directory && *directory ? directory : "."};
+    auto* find = new FindState{d, namesOnly};
     if (!NextEntry(find, data)) {
         FindClose(find);
         return nullptr;

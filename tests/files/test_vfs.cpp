@@ -14,6 +14,7 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_signstatusevent.h"
 #include "shell/qlr_engine.h"
+#include "files/qlr_findfileflags.h"
 #include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_pagecache.h"
 #include "files/qlr_pak.h"
@@ -701,10 +702,10 @@ TEST_F(VfsTest, DirectoriesDescriptionsAndSearches)
     ASSERT_TRUE(fs->Add((root / "three").c_str(), 1, "three", 1));
     ASSERT_TRUE(fs->Add((root / "two").c_str(), 1, "two", 2));
 
-    auto find = [&](const char* pattern) {
+    auto find = [&](const char* pattern, uint flags = 0) {
         std::vector<std::string> names;
         SFileDescription d;
-        VFindFile* search = fs->FindFile(pattern, d, 0);
+        VFindFile* search = fs->FindFile(pattern, d, flags);
         if (!search)
             return names;
         do
@@ -723,6 +724,18 @@ TEST_F(VfsTest, DirectoriesDescriptionsAndSearches)
     EXPECT_EQ(find((root / "two/*.txt").c_str()), (Names{"c.txt:3"}));
     // "three/empty" matches only "." and ".." under "empty/*": the search ends there.
     EXPECT_EQ(find("empty/*"), Names{});
+    // Names alone: the same matches in the same mounts, without sizes.
+    EXPECT_EQ(find("*.txt", FINDFILE_NAMES_ONLY), (Names{"a.txt:0", "c.txt:0"}));
+    EXPECT_EQ(find("$two:*", FINDFILE_NAMES_ONLY), (Names{"c.txt:0", "sub:0"}));
+    EXPECT_EQ(find("empty/*", FINDFILE_NAMES_ONLY), Names{});
+    {
+        SFileDescription d;
+        VFindFile* search = fs->FindFile("$two:s*", d, FINDFILE_NAMES_ONLY);
+        ASSERT_NE(search, nullptr);
+        EXPECT_STREQ(d.name, "sub");
+        EXPECT_NE(d.attributes & FILEATTR_DIRECTORY, 0u);
+        search->Close();
+    }
 
     EXPECT_TRUE(fs->MakeDirectory("newdir"));
     EXPECT_TRUE(std::filesystem::is_directory(root / "one/newdir"));

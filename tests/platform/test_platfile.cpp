@@ -96,6 +96,21 @@ TEST(PlatFile, AttributesAndSearches)
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", ".hidden", "file.txt", "sub"}));
     EXPECT_EQ(plat::FindFirstFile((dir / "missing").c_str(), &data), nullptr);
 
+    // Names alone: the same entries, kinds and hidden names from the listing,
+    // no sizes.
+    find = plat::FindFirstFile(dir.Path().c_str(), &data, true);
+    ASSERT_NE(find, nullptr);
+    std::vector<std::string> listed;
+    do {
+        const uint32_t a = data.info.attributes;
+        listed.push_back(std::string(data.name) + ":" + std::to_string(data.info.size) +
+                         ((a & plat::FILE_ATTRIBUTE_DIRECTORY) ? "d" : "") +
+                         ((a & plat::FILE_ATTRIBUTE_HIDDEN) ? "h" : ""));
+    } while (plat::FindNextFile(find, &data));
+    plat::FindClose(find);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"..:0d", ".:0d", ".hidden:0h", "file.txt:0", "sub:0d"}));
+
     EXPECT_FALSE(plat::CreateDirectory((dir / "sub").c_str()));
     EXPECT_EQ(plat::GetLastError(), EEXIST);
     EXPECT_EQ(plat::CreateFile((dir / "sub").c_str(), plat::FileAccess::Read), plat::INVALID_FILE_HANDLE);

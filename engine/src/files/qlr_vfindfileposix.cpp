@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/qlr_findfileflags.h"
 #include "files/qlr_ifilesystemposix.h"
 
 namespace qlr {
@@ -57,7 +58,7 @@ bool VFindFilePosix::Open(const char* directory)
     char resolved[FileSystem::MAX_NAME];
     if (!plat::ResolvePath(directory, resolved, sizeof resolved, false))
         return false;
-    m_hFind = plat::FindFirstFile(resolved, &m_First);
+    m_hFind = plat::FindFirstFile(resolved, &m_First, (m_iFlags & FINDFILE_NAMES_ONLY) != 0);
     m_bFresh = m_hFind != nullptr;
     return m_hFind != nullptr;
 }

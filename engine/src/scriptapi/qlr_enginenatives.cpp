@@ -10,6 +10,7 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_services.h"
 #include "core/qlr_timer.h"
+#include "files/qlr_findfileflags.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_tparser.h"
 #include "input/qlr_inputdevice.h"
@@ -323,7 +324,8 @@ void Native_FindFile(IVariable** args, Variable* result)
     if (!fs || !handles || !CheckedName(pattern, FILEMODE_READ))
         return;
     SFileDescription description;
-    VFindFile* search = fs->FindFile(pattern, description, static_cast<uint>(args[3]->i));
+    // A script's search always answers sizes and read-only marks.
+    VFindFile* search = fs->FindFile(pattern, description, static_cast<uint>(args[3]->i) & ~FINDFILE_NAMES_ONLY);
     if (!search)
         return;
     const uint id = handles->Add(ScriptHandleTable::SEARCH, search);

@@ -15,6 +15,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
+#include "files/qlr_findfileflags.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_texturesave.h"
@@ -121,9 +122,12 @@ bool SaveManager::UpdateSaveList()
     const char* prefix = GetNamePrefix(SecondCampaign());
     if (qlr::FileSystem* fs = qlr::GetFileSystem()) {
         qlr::SFileDescription found;
-        if (qlr::VFindFile* search = fs->FindFile("$saves:*.save", found, 0)) {
+        // The names alone: each file's size comes with its opening.
+        if (qlr::VFindFile* search = fs->FindFile("$saves:*.save", found, qlr::FINDFILE_NAMES_ONLY)) {
+            // One buffer for the whole scan: each file's bytes replace the last's.
+            qlr::MemoryBuffer file(4096);
             do
-                ScanFile(found.name, prefix);
+                ScanFile(found.name, prefix, file);
             while (search->GetNext(found));
             delete search;
         }
@@ -134,7 +138,7 @@ bool SaveManager::UpdateSaveList()
     return true;
 }
 
-void SaveManager::ScanFile(const char* name, const char* prefix)
+void SaveManager::ScanFile(const char* name, const char* prefix, qlr::MemoryBuffer& file)
 {
     const std::string asFound(name, strnlen(name, qlr::FileSystem::MAX_NAME - 1));
     std::string lower = asFound;
@@ -152,7 +156,7 @@ void SaveManager::ScanFile(const char* name, const char* prefix)
     // tables are read, not the picture and the content between them. A
     // record that runs past the first bytes is read again from the whole
     // file.
-    qlr::MemoryBuffer file(4096);
+    file.Reallocate(file.GetLength());
     qlr::uint head = 0;
     bool opened = LoadSaveFileHeader(path.c_str(), file, head);
     bool read = false;

@@ -94,7 +94,9 @@ private:
         std::unique_ptr<qlr::MemoryBuffer> picture;
     };
 
-    void ScanFile(const char* name, const char* prefix);
+    // Lists one file the folder search found; `file` is the scan's buffer,
+    // reused from file to file.
+    void ScanFile(const char* name, const char* prefix, qlr::MemoryBuffer& file);
     // Appends, sorts, and answers the record's new index.
     int Insert(std::unique_ptr<SaveInfo> save);
     void SortSaves();
