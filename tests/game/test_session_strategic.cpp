@@ -730,6 +730,19 @@ TEST_F(StrategicMap, AUnitThatDoesNotSailMovesToTheNavigationsNearestReachablePo
     const Vector3 reachable(500.0f, -300.0f, 0.0f);
     const qlr::Vector2 reached(1005.0f, 997.0f);
     const qlr::Vector2 earlier(1001.0f, 1001.0f);
+    // What the cases bound goes again however the test ends: the records
+    // let their units go, the pointed unit its body, the session its AI.
+    struct Unbinding {
+        std::vector<game::EntityBasic*> records;
+        game::Unit* hostile;
+        ~Unbinding()
+        {
+            for (game::EntityBasic* record : records)
+                record->Unbind();
+            hostile->SetObject(nullptr, nullptr);
+            SetAIManager(nullptr);
+        }
+    } unbinding{{}, hostile};
     const Agent walker{1, 4.0f, 7.0f};
     const Agent rider{2, 5.0f, 3.0f};
     const Agent fallback{2, 9.0f, 1.0f};
@@ -773,6 +786,8 @@ TEST_F(StrategicMap, AUnitThatDoesNotSailMovesToTheNavigationsNearestReachablePo
     for (const Case& c : cases) {
         game::Unit* unit = AddUnit(c.enemySide ? enemy : me);
         game::EntityBasic* record = Record(unit, c.kind, 1);
+        record->Adopt(unit);
+        unbinding.records.push_back(record);
         unit->m_marker = AddMarker(1900.0f, 2000.0f, unit, c.enemySide ? enemy : me);
         record->GetCourse().AppendPoint(earlier);
         if (c.agent)
@@ -817,15 +832,18 @@ TEST_F(StrategicMap, AUnitThatDoesNotSailMovesToTheNavigationsNearestReachablePo
         }
     }
     EXPECT_FALSE(game->MoveUnitTo(nullptr, target, false));
-    SetAIManager(nullptr);
     game->SetPointedUnit(nullptr);
-    hostile->SetObject(nullptr, nullptr);
 }
 
 TEST_F(StrategicMap, AMapClickInTheMoveModeSendsAUnitThatDoesNotSailThroughTheNavigation)
 {
     game::Unit* unit = AddUnit(me);
     game::EntityBasic* record = Record(unit, game::EntityBasic::KindRoridu, 1);
+    record->Adopt(unit);
+    struct Unbinding {
+        game::EntityBasic* record;
+        ~Unbinding() { record->Unbind(); }
+    } unbinding{record};
     unit->m_marker = AddMarker(1900.0f, 2000.0f, unit, me);
     me->SetCurrentUnit(unit);
     ASSERT_TRUE(game->ShowMap());
