@@ -72,6 +72,13 @@ bool NavInsideBox2D(const qlr::Vector3& point, const qlr::AAB& box)
     return point.x > box.min.x && point.x < box.max.x && point.y > box.min.y && point.y < box.max.y;
 }
 
+// The AI script module's message receiver: the process's AI logs them.
+void ReceiveAIScriptMessage(const qlr::ScriptModule::Message& message, void*)
+{
+    if (AIManager* ai = GetAIManager())
+        ai->LogScriptMessage(message.text, message.flagged);
+}
+
 } // namespace
 
 StandInAIManager::StandInAIManager() : m_pathfinder(std::make_unique<StandInPathfinder>()) {}
@@ -86,8 +93,12 @@ StandInAIManager::~StandInAIManager()
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
 {
     qlr::ScriptModule* module = context ? context->CreateModule("scripts/AI.c", context, 1 << 16) : nullptr;
-    if (!module || !context->CompileModule("scripts/AI.c", module, false))
+    if (!module)
         return false;
+    module->SetMessageCallback(ReceiveAIScriptMessage, nullptr);
+    if (!context->CompileModule("scripts/AI.c", module, false))
+        return false;
+    m_module = module;
     if (auto link = GetGameParts().linkAINatives)
         link(module);
     if (!module->CheckLinking(nullptr))
@@ -183,6 +194,27 @@ qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position
         return none;
     }
     return none;
+}
+
+const AIManager::NavigationAgent* StandInAIManager::GetNavigationAgent(const qlr::Entity* unit) const
+{
+    const auto it = m_unitAgents.find(unit);
+    return unit && it != m_unitAgents.end() ? &it->second : nullptr;
+}
+
+const AIManager::NavigationAgent* StandInAIManager::GetDefaultAgent(int number) const
+{
+    const auto it = m_defaultAgents.find(number);
+    return it == m_defaultAgents.end() ? nullptr : &it->second;
+}
+
+qlr::Vector3 StandInAIManager::FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position,
+                                                    float radius, float depth, unsigned requestFlags) const
+{
+    m_reachQueries.push_back({agent, position, radius, depth, requestFlags});
+    if (m_reachableTold)
+        return m_toldReachable;
+    return FindClosestReachable(position, radius, depth, 0, nullptr);
 }
 
 bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float,

@@ -1,4 +1,5 @@
-// Stand-in: the AI compiles "scripts/AI.c" into its own module, links the
+// Stand-in: the AI compiles "scripts/AI.c" into its own module, whose
+// scripts' messages it logs (LogScriptMessage), links the
 // scripts' AI natives (the game parts' choice) and starts the path finder
 // as a busy job: the thread "Pathfinder", which has no graph to search
 // yet, with its three configurations. Its frame step throttles the agents
@@ -8,7 +9,10 @@
 // (given to it) covers it, and a path is a straight line that must pass
 // every obstacle by the agent's half width; before a world's navigation is
 // built nothing is reachable. A world's build takes as obstacles the
-// boxes of the entities the obstacle filter accepts. Its unit template
+// boxes of the entities the obstacle filter accepts. Its navigation agents
+// are those it was given (per unit, and its default ones by number), and
+// the nearest reachable point a unit's move asks is the answer it was told
+// (else the obstacles' answer); it records those queries. Its unit template
 // table is read from the static data as far as the tables hold it: each
 // entity style's entity row names the script class; no table holds the
 // highlight flag or the slot kind yet. The steps of an action world's AI
@@ -74,6 +78,31 @@ public:
     void AddTestName(const char* name) { m_testNames.emplace_back(name ? name : ""); }
 
 
+    // The agents it was given, per unit and by number.
+    const NavigationAgent* GetNavigationAgent(const qlr::Entity* unit) const override;
+    const NavigationAgent* GetDefaultAgent(int number) const override;
+    void SetNavigationAgent(const qlr::Entity* unit, const NavigationAgent& agent) { m_unitAgents[unit] = agent; }
+    void SetDefaultAgent(int number, const NavigationAgent& agent) { m_defaultAgents[number] = agent; }
+    bool HasNavigationGraph() const override { return m_navigationBuilt.load(); }
+    // The answer it was told (TellNearestReachable), else the obstacles'
+    // answer within the radius; each query is recorded.
+    qlr::Vector3 FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position, float radius,
+                                      float depth, unsigned requestFlags) const override;
+    void TellNearestReachable(const qlr::Vector3& answer)
+    {
+        m_toldReachable = answer;
+        m_reachableTold = true;
+    }
+    struct ReachQuery {
+        NavigationAgent agent;
+        qlr::Vector3 position;
+        float radius;
+        float depth;
+        unsigned requestFlags;
+    };
+    const std::vector<ReachQuery>& GetReachQueries() const { return m_reachQueries; }
+    void ClearReachQueries() { m_reachQueries.clear(); }
+
     qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, float depth, int moveRequest,
                                       const qlr::Instance* agent) const override;
     bool CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
@@ -90,6 +119,8 @@ public:
     void LogScriptMessage(const char* text, bool flagged) override;
 
     // ---- The AI's state as far as it is built.
+    // The AI script module its set-up compiled; null before.
+    qlr::ScriptModule* GetScriptModule() const { return m_module; }
     // The world the AI thinks in (its time dates the throttle): the one
     // whose navigation was built last; null before.
     const qlr::BaseWorld* GetWorld() const { return m_world; }
@@ -139,6 +170,7 @@ private:
     std::atomic<unsigned> m_navigations{0}, m_agents{0}, m_pathMeshes{0};
     std::atomic<bool> m_navigationBuilt{false};
     const qlr::BaseWorld* m_world = nullptr;
+    qlr::ScriptModule* m_module = nullptr;
     std::vector<AIAgent> m_agentList;
     std::vector<IslandEntry> m_islandMap;
     std::set<const qlr::Entity*> m_unitWidgets;
@@ -146,6 +178,11 @@ private:
     std::map<std::string, qlr::Instance*> m_routes;
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
+    std::map<const qlr::Entity*, NavigationAgent> m_unitAgents;
+    std::map<int, NavigationAgent> m_defaultAgents;
+    qlr::Vector3 m_toldReachable = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    bool m_reachableTold = false;
+    mutable std::vector<ReachQuery> m_reachQueries;
     NavObstacleFilter m_filter;
     std::unique_ptr<StandInPathfinder> m_pathfinder;
     std::vector<PathfindingConfig> m_pathConfigs;

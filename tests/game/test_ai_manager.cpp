@@ -19,6 +19,7 @@
 #include "ZeveDed/Shell/AIManager.h"
 #include "bridge_fixture.h"
 #include "resources/qlr_vobject.h"
+#include "script/qlr_scriptmodule.h"
 #include "standins/StandInAIManager.h"
 #include "world/qlr_entity.h"
 
@@ -31,6 +32,13 @@ namespace {
 
 const char* const kAIScript = R"(
 #include "scripts/ainatives.h"
+proto void Print(string text);
+proto void DPrint(string text);
+void SayInGame()
+{
+    Print("heard by the game");
+    DPrint("debugged by the game");
+}
 
 int drawn;
 int lined;
@@ -542,4 +550,33 @@ TEST_F(AIManagerTest, ScriptMessagesAreLoggedUnlessFlagged)
     const std::vector<std::string> lines = Logged(0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "patrol lost its route"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "quiet"), lines.end());
+}
+
+TEST_F(AIManagerTest, TheAIScriptsMessagesReachTheLogOnceAndFlaggedOnesNotAtAll)
+{
+    fsfix::Write(folder.File("data/scripts/AI.c"), "void Report()\n{\n    Print(\"patrol lost its route\");\n"
+                                                  "    DPrint(\"thinking aloud\");\n}\n");
+    ASSERT_TRUE(ai.SetUp(context)) << LogText();
+    qlr::ScriptModule* module = ai.GetScriptModule();
+    ASSERT_NE(module, nullptr);
+    const auto linesWith = [this](const char* text) {
+        return size_t(std::count_if(log.lines.begin(), log.lines.end(), [text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
+    };
+    log.lines.clear();
+    ASSERT_NE(module->CallFunction("Report"), nullptr) << LogText();
+    EXPECT_EQ(linesWith("patrol lost its route"), 1u) << LogText();
+    EXPECT_EQ(Logged(0).size(), 1u) << LogText();
+    // The flagged message leaves no line, nor the stack dump of its kind.
+    EXPECT_EQ(linesWith("thinking aloud"), 0u) << LogText();
+    EXPECT_TRUE(Logged(4).empty()) << LogText();
+
+    // The game's own scripts are not the AI's: their messages take the
+    // log's usual way.
+    log.lines.clear();
+    ASSERT_NE(context->CallFunction("SayInGame"), nullptr);
+    EXPECT_EQ(linesWith("heard by the game"), 1u) << LogText();
+    ASSERT_EQ(Logged(1).size(), 1u) << LogText();
+    EXPECT_EQ(Logged(1)[0], "debugged by the game");
 }

@@ -27,7 +27,9 @@
 #include "bridge_fixture.h"
 #include "fixed_warp.h"
 #include "math/qlr_random.h"
+#include "resources/qlr_vobject.h"
 #include "standins/GameStandIns.h"
+#include "standins/StandInAIManager.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
@@ -706,6 +708,175 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
     EXPECT_EQ(naval.m_path.GetPointCount(), 0u);
     game->SetTimeWarpController(nullptr);
     me->GetCarrierBasic()->SetNavalUnit(nullptr);
+}
+
+TEST_F(StrategicMap, AUnitThatDoesNotSailMovesToTheNavigationsNearestReachablePoint)
+{
+    using Agent = AIManager::NavigationAgent;
+    gamestandins::StandInAIManager ai;
+    ai.BuildNavigationOver({});
+    // A pointed unit of the other side, its visual sphere 10 across its
+    // centre.
+    game::Unit* hostile = AddUnit(enemy);
+    qlr::VObject body;
+    body.SetBoundingBox(qlr::AAB(Vector3(-5.0f, -5.0f, -5.0f), Vector3(5.0f, 5.0f, 5.0f)), 10.0f);
+    ASSERT_NE(hostile->SetObject(&body, nullptr), nullptr);
+    game::GameEntity* hostileMarker = AddMarker(2100.0f, 2000.0f, hostile, enemy);
+    // The map point (1010, 1020) is (1000, 2000) in the action world of
+    // island A; the navigation's answer (500, -300) is (1005, 997) on the
+    // map.
+    const qlr::Vector2 target(1010.0f, 1020.0f);
+    const Vector3 action(1000.0f, 2000.0f, 0.0f);
+    const Vector3 reachable(500.0f, -300.0f, 0.0f);
+    const qlr::Vector2 reached(1005.0f, 997.0f);
+    const qlr::Vector2 earlier(1001.0f, 1001.0f);
+    // What the cases bound goes again however the test ends: the records
+    // let their units go, the pointed unit its body, the session its AI.
+    struct Unbinding {
+        std::vector<game::EntityBasic*> records;
+        game::Unit* hostile;
+        ~Unbinding()
+        {
+            for (game::EntityBasic* record : records)
+                record->Unbind();
+            hostile->SetObject(nullptr, nullptr);
+            SetAIManager(nullptr);
+        }
+    } unbinding{{}, hostile};
+    const Agent walker{1, 4.0f, 7.0f};
+    const Agent rider{2, 5.0f, 3.0f};
+    const Agent fallback{2, 9.0f, 1.0f};
+    const struct Case {
+        const char* name;
+        bool enemySide;
+        int kind;
+        const Agent* agent; // the unit's own; null: none
+        bool pointed;
+        bool withAI;
+        Vector3 answer;
+        bool append;
+        // The query asked (radius < 0: none), the course after, and the
+        // move order's flags (-1: no order).
+        float radius, depth;
+        std::vector<qlr::Vector2> course;
+        int flags;
+    } cases[] = {
+        {"a local unit appends", false, game::EntityBasic::KindRizir, &rider, false, true, reachable, true, 5.0f, 3.0f,
+         {earlier, reached}, 0},
+        {"a new course for a local unit", false, game::EntityBasic::KindRizir, &rider, false, true, reachable, false,
+         5.0f, 3.0f, {reached}, 1},
+        {"another side's unit never appends", true, game::EntityBasic::KindRizir, &rider, false, true, reachable, true,
+         5.0f, 3.0f, {reached}, 1},
+        {"no reachable point adds nothing", false, game::EntityBasic::KindRizir, &rider, false, true,
+         Vector3(0.0009f, -0.0009f, 0.0f), false, 5.0f, 3.0f, {}, -1},
+        {"kind 1 beside a pointed unit reaches round its body", false, game::EntityBasic::KindRizir, &walker, true,
+         true, reachable, false, 24.0f, -1.0f, {reached}, -1},
+        {"kind 1 without a pointed unit", false, game::EntityBasic::KindRizir, &walker, false, true, reachable, false,
+         4.0f, 7.0f, {reached}, 1},
+        {"another kind ignores the pointed unit", false, game::EntityBasic::KindRizir, &rider, true, true, reachable,
+         false, 5.0f, 3.0f, {reached}, -1},
+        {"a Roridu without an agent takes the default one", false, game::EntityBasic::KindRoridu, nullptr, false, true,
+         reachable, false, 9.0f, 1.0f, {reached}, 1},
+        {"another unit without an agent goes to the point", false, game::EntityBasic::KindRizir, nullptr, false, true,
+         reachable, false, -1.0f, 0.0f, {target}, 1},
+        {"without the AI the point itself", false, game::EntityBasic::KindRoridu, &rider, false, false, reachable,
+         false, -1.0f, 0.0f, {target}, 1},
+    };
+    ui.m_pointerState = 4;
+    for (const Case& c : cases) {
+        game::Unit* unit = AddUnit(c.enemySide ? enemy : me);
+        game::EntityBasic* record = Record(unit, c.kind, 1);
+        record->Adopt(unit);
+        unbinding.records.push_back(record);
+        unit->m_marker = AddMarker(1900.0f, 2000.0f, unit, c.enemySide ? enemy : me);
+        record->GetCourse().AppendPoint(earlier);
+        if (c.agent)
+            ai.SetNavigationAgent(unit, *c.agent);
+        ai.SetDefaultAgent(1, fallback);
+        ai.TellNearestReachable(c.answer);
+        ai.ClearReachQueries();
+        SetAIManager(c.withAI ? &ai : nullptr);
+        game->SetPointedMarker(nullptr);
+        game->SetPointedUnit(c.pointed ? hostileMarker : nullptr);
+        game->ClearCarrierOrder(true, false);
+        Orders().clear();
+
+        EXPECT_TRUE(game->MoveUnitTo(record, target, c.append)) << c.name;
+        EXPECT_TRUE(game->IsCarrierOrderGiven()) << c.name;
+        const std::vector<qlr::Vector2>& course = record->GetCourse().GetPath();
+        ASSERT_EQ(course.size(), c.course.size()) << c.name;
+        for (size_t i = 0; i < course.size(); ++i) {
+            EXPECT_NEAR(course[i].x, c.course[i].x, 0.001f) << c.name << " " << i;
+            EXPECT_NEAR(course[i].y, c.course[i].y, 0.001f) << c.name << " " << i;
+        }
+        if (c.radius < 0.0f) {
+            EXPECT_TRUE(ai.GetReachQueries().empty()) << c.name;
+        } else {
+            ASSERT_EQ(ai.GetReachQueries().size(), 1u) << c.name;
+            const auto& query = ai.GetReachQueries()[0];
+            EXPECT_FLOAT_EQ(query.radius, c.radius) << c.name;
+            EXPECT_FLOAT_EQ(query.depth, c.depth) << c.name;
+            EXPECT_EQ(query.requestFlags, 0u) << c.name;
+            EXPECT_FLOAT_EQ(query.position.x, action.x) << c.name;
+            EXPECT_FLOAT_EQ(query.position.y, action.y) << c.name;
+        }
+        if (c.flags < 0) {
+            EXPECT_TRUE(Orders().empty()) << c.name;
+        } else {
+            ASSERT_EQ(Orders().size(), 1u) << c.name;
+            EXPECT_EQ(Orders()[0].what, "move") << c.name;
+            EXPECT_EQ(Orders()[0].kind, game::PlayerOrders::MoveToPoint) << c.name;
+            EXPECT_EQ(Orders()[0].flags, std::uint32_t(c.flags)) << c.name;
+            EXPECT_FLOAT_EQ(Orders()[0].position.x, action.x) << c.name;
+            EXPECT_FLOAT_EQ(Orders()[0].position.y, action.y) << c.name;
+        }
+    }
+    EXPECT_FALSE(game->MoveUnitTo(nullptr, target, false));
+    game->SetPointedUnit(nullptr);
+}
+
+TEST_F(StrategicMap, AMapClickInTheMoveModeSendsAUnitThatDoesNotSailThroughTheNavigation)
+{
+    game::Unit* unit = AddUnit(me);
+    game::EntityBasic* record = Record(unit, game::EntityBasic::KindRoridu, 1);
+    record->Adopt(unit);
+    struct Unbinding {
+        game::EntityBasic* record;
+        ~Unbinding() { record->Unbind(); }
+    } unbinding{record};
+    unit->m_marker = AddMarker(1900.0f, 2000.0f, unit, me);
+    me->SetCurrentUnit(unit);
+    ASSERT_TRUE(game->ShowMap());
+    PointAt(1020.0f, 1010.0f);
+    ASSERT_EQ(game->GetPointedUnit(), nullptr);
+    ui.m_pointerState = 4;
+    // Without the AI the cursor's point joins the course, and the unit
+    // takes its move to the point in the action world.
+    game->OnMapClick();
+    ASSERT_EQ(record->GetCourse().GetPointCount(), 1u);
+    EXPECT_FLOAT_EQ(record->GetCourse().GetPath()[0].x, 1020.0f);
+    EXPECT_FLOAT_EQ(record->GetCourse().GetPath()[0].y, 1010.0f);
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_EQ(Orders()[0].what, "move");
+    EXPECT_FLOAT_EQ(Orders()[0].position.x, 2000.0f);
+    EXPECT_FLOAT_EQ(Orders()[0].position.y, 1000.0f);
+
+    // A record that refuses the point moves nowhere; with the modifier a
+    // full route takes no more, one point short of it takes one.
+    Queries().Of(unit).acceptsTarget = false;
+    game->OnMapClick();
+    EXPECT_EQ(record->GetCourse().GetPointCount(), 1u);
+    Queries().Clear();
+    input.m_modifier = true;
+    for (const size_t points : {size_t(121), size_t(120)}) {
+        record->GetCourse().Reset();
+        for (size_t i = 0; i < points; ++i)
+            record->GetCourse().AppendPoint(qlr::Vector2(1000.0f, 1000.0f));
+        game->OnMapClick();
+        EXPECT_EQ(record->GetCourse().GetPointCount(), 121u) << points;
+    }
+    input.m_modifier = false;
+    me->SetCurrentUnit(nullptr);
 }
 
 TEST_F(StrategicMap, AClickOnAnotherSidesUnitOrdersTheCurrentUnitsAttackUnlessItIsBusy)

@@ -303,6 +303,30 @@ public:
     // true when a function or method of that name ran.
     void _Call(IVariable** args, Variable* result);
 
+    // --- messages of its scripts
+    // A text the module's scripts put out ("Print", and "DPrint" as a
+    // flagged one: a debugging aid).
+    struct Message {
+        const char* text;
+        bool flagged;
+    };
+    using MessageCallback = void (*)(const Message& message, void* user);
+    // The module's own receiver of its scripts' messages (null: none, the
+    // messages go to the log as the natives write them).
+    void SetMessageCallback(MessageCallback callback, void* user)
+    {
+        m_pMessageCallback = callback;
+        m_pMessageUser = user;
+    }
+    // Hands the message to the receiver; false, doing nothing, without one.
+    bool DeliverMessage(const Message& message) const
+    {
+        if (!m_pMessageCallback)
+            return false;
+        m_pMessageCallback(message, m_pMessageUser);
+        return true;
+    }
+
     // Empties the module so that it can be compiled into again.
     virtual void Cleanup();
 
@@ -378,6 +402,8 @@ private:
     uint m_iInstanceVariablesFor = ~0u; // m_iChanges when they were made
     bool m_bCleaning = false;           // Cleanup is taking the tables apart
     uint m_iFirstData = 0;              // the own buffer's use when the module was made
+    MessageCallback m_pMessageCallback = nullptr;
+    void* m_pMessageUser = nullptr;
 };
 
 } // namespace qlr

@@ -18,7 +18,10 @@
 #include "plat_gfx9_resources.h"
 #include "plat_shell.h"
 #include "render/qlr_renderer.h"
+#include "script/qlr_funct.h"
 #include "script/qlr_scriptlibrary.h"
+#include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptthread.h"
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_quellarscript.h"
 
@@ -119,6 +122,19 @@ bool ArgumentValue(IVariable** args, uint index, Variable* out)
     return true;
 }
 
+// Hands the text to the message receiver of the module whose script
+// function made the call; false when that module has none.
+bool DeliverToCallingModule(const char* text, bool flagged)
+{
+    QuellarScriptContext* context = Engine();
+    const ScriptThread* thread = context ? context->GetCurrThread() : nullptr;
+    if (!thread || thread->GetStackPos() < 1)
+        return false;
+    const Funct* caller = thread->GetStack(thread->GetStackPos())->function;
+    const ScriptModule* module = caller ? caller->GetModule() : nullptr;
+    return module && module->DeliverMessage({text, flagged});
+}
+
 void Native_Print(IVariable** args, Variable*)
 {
     Variable value;
@@ -126,12 +142,15 @@ void Native_Print(IVariable** args, Variable*)
         return;
     char text[4096];
     FormatScriptValue(&value, text, sizeof text, false);
-    LogSeamText(0, text);
+    if (!DeliverToCallingModule(text, false))
+        LogSeamText(0, text);
 }
 
 void Native_DPrint(IVariable** args, Variable*)
 {
     const char* text = args[0]->GetString();
+    if (DeliverToCallingModule(text ? text : "", true))
+        return;
     LogSeamText(1, text ? text : "");
     char path[4096];
     if (plat::GetExecutablePath(path, sizeof path) && std::strstr(path, "Dornloft"))

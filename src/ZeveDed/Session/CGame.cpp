@@ -11,6 +11,7 @@
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Session/IslandHopMatrix.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
+#include "ZeveDed/Session/StandInStrategicEvaluation.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -95,6 +96,9 @@ void CGame::MakeParts()
     m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(*this);
     game::IslandBuildingServices::Install(m_islandBuildingServices.get());
     m_islandImportance = std::make_unique<IslandImportanceTable>();
+    // Nor does the strategy layer rate the islands: its evaluation's
+    // stand-in fills the table.
+    m_strategicEvaluation = std::make_unique<StandInStrategicEvaluation>();
     m_soundSource = std::make_unique<qlr::XSoundSource>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);

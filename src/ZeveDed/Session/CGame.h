@@ -41,6 +41,7 @@ class IslandMemoryLink;
 class SessionDefenseServices;
 class SessionIslandBuildingServices;
 class PlayerController;
+class StrategicEvaluation;
 class StrategicView;
 class TimeWarpController;
 class VHPlayer;
@@ -736,8 +737,9 @@ public:
     // world's play, the day clock, mission and game time, the time scale,
     // the time warp and the debug manager's step.
     void Update(double engineSliceSeconds, double engineTime);
-    // Each island enabled in the game advances its day by the last
-    // day-time step (unless the main menu is shown).
+    // Once the strategy changed (and unless the main menu is shown) the
+    // island importance is refilled; then each island enabled in the game
+    // advances its day by the last day-time step.
     void UpdateIslands();
     // The heads-up telemetry of the islands in the game (all on the map,
     // in the action view those within the current unit's telemetry range
@@ -1375,5 +1377,28 @@ public:
 private:
     std::unique_ptr<game::MapOrderQueries> m_mapOrderQueries;
     std::unique_ptr<game::PlayerOrders> m_playerOrders;
+
+public:
+    // A unit that does not sail moves through the action world's
+    // navigation: the append flag counts only for a unit of the local
+    // player; unless appending its course starts again. The AI's nearest
+    // point that the unit's agent reaches (kind 1 near a pointed
+    // interactive unit: a radius grown by twice that unit's visual sphere,
+    // no depth limit) joins the course, and the unit takes the order; no
+    // reachable point adds nothing. Without the AI, its graph or an agent
+    // the map point itself joins. Answers true for a unit.
+    bool MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bool append);
+    // The strategic evaluation that fills the island importance table:
+    // after a new game's start, whenever the strategy changed, and every
+    // ImportanceRefillInterval milliseconds of the action world's time.
+    StrategicEvaluation& GetStrategicEvaluation() { return *m_strategicEvaluation; }
+    void RefillIslandImportance();
+    static constexpr double ImportanceRefillInterval = 30000.0;
+
+private:
+    std::unique_ptr<StrategicEvaluation> m_strategicEvaluation;
+    // The action world's time at the last refill; one mark for the
+    // program's run.
+    double m_lastImportanceRefill = 0.0;
 };
 

@@ -17,6 +17,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_logseam.h"
+#include "resources/qlr_vobject.h"
 
 namespace {
 
@@ -154,6 +155,50 @@ void CGame::AddLocalMove(NavalUnit* unit, const qlr::Vector2& target)
         return;
     }
     unit->GetStrategyObject().AppendPoint(target);
+}
+
+bool CGame::MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bool append)
+{
+    if (!unit)
+        return false;
+    game::InteractiveEntity* entity = unit->GetEntity();
+    const game::UnitOwner* owner = unit->GetPlayer();
+    if (!owner && entity)
+        owner = FindPlayerByObject(entity->GetPlayer());
+    if (!(owner && owner->IsLocalOwner()))
+        append = false;
+    StrategyObject& course = unit->GetCourse();
+    if (!append)
+        course.Reset();
+    m_carrierOrderGiven = true;
+    const qlr::Vector3 action = Strategy2Action(qlr::Vector3(position.x, position.y, 0.0f));
+    const AIManager* ai = GetAIManager();
+    const AIManager::NavigationAgent* agent = nullptr;
+    if (ai && ai->HasNavigationGraph()) {
+        agent = ai->GetNavigationAgent(entity);
+        if (!agent && unit->IsRoridu())
+            agent = ai->GetDefaultAgent(1);
+    }
+    if (agent) {
+        float radius = agent->radius;
+        float depth = agent->depth;
+        auto* pointed = m_pointedUnit ? dynamic_cast<game::InteractiveEntity*>(m_pointedUnit->GetShownEntity()) : nullptr;
+        if (agent->kind == 1 && pointed && pointed->IsInteractive()) {
+            // Near enough to the pointed unit's body, at any depth.
+            const qlr::VObject* body = pointed->GetVObject();
+            radius += 2.0f * (body ? body->GetBoundingSphere() : 0.0f);
+            depth = -1.0f;
+        }
+        const qlr::Vector3 reached =
+            ai->FindNearestReachable(*agent, action, radius, depth, AIManager::DefaultMoveRequest & ~2u);
+        if (std::fabs(reached.x) < 0.001f && std::fabs(reached.y) < 0.001f && std::fabs(reached.z) < 0.001f)
+            return true;
+        course.AppendPoint(MapPoint(Action2Strategy(reached)));
+    } else {
+        course.AppendPoint(position);
+    }
+    CommandUnit(entity, action, append, true);
+    return true;
 }
 
 void CGame::CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bool replace, bool issue)

@@ -189,6 +189,10 @@ void CGame::RemoveLightEntity(game::GameEntity* entity)
 
 void CGame::UpdateIslands()
 {
+    if (m_strategyDirty && !m_mainMenuShown) {
+        RefillIslandImportance();
+        m_strategyDirty = false;
+    }
     const float step = GetLastDayStep();
     for (IslandModel* island : m_islands)
         if (island->IsEnabledInGame())

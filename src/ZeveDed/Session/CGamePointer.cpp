@@ -204,7 +204,7 @@ void CGame::OnMapClick()
         (current->GetTraits() & kNoCommand) || queries.IsBusy(current))
         return;
     NavalUnit* naval = NavalOf(current);
-    const game::EntityBasic* record = current->GetOwner();
+    game::EntityBasic* record = current->GetOwner();
     const bool carrierRecord = record && record->GetKind() == game::EntityBasic::KindCarrier;
     if (!carrierRecord && !islandSelection) {
         // Beyond the current island and beyond the carrier's telemetry.
@@ -222,7 +222,9 @@ void CGame::OnMapClick()
         OnGameEvent("timewarpcoursefailed");
         return;
     }
-    if (modifier && naval && naval->GetStrategyObject().GetPointCount() > kMaxRoutePoints)
+    // The unit's route: a naval unit's course, else its record's.
+    const StrategyObject* route = naval ? &naval->GetStrategyObject() : (record ? &record->GetCourse() : nullptr);
+    if (modifier && route && route->GetPointCount() > kMaxRoutePoints)
         return;
     if (m_strategyWorld)
         m_strategyWorld->SetCurrent();
@@ -231,9 +233,14 @@ void CGame::OnMapClick()
         return;
     if (pointerState == 4) {
         // A unit that sails plans its course round the islands; the others
-        // plan through the navigation graph, which the AI does not offer yet.
-        if (naval && queries.AcceptsTarget(current, m_cursorPos))
-            PathProcessNaval(naval, qlr::Vector2(m_cursorPos.x, m_cursorPos.y), modifier, true);
+        // move through the navigation graph.
+        if (!queries.AcceptsTarget(current, m_cursorPos))
+            return;
+        const qlr::Vector2 target(m_cursorPos.x, m_cursorPos.y);
+        if (naval)
+            PathProcessNaval(naval, target, modifier, true);
+        else if (record)
+            MoveUnitTo(record, target, modifier);
         return;
     }
     if (!(m_pointedMarker && m_pointedMarker->GetShownEntity() == current))

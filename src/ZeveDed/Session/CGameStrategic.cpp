@@ -14,6 +14,7 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Session/StrategicEvaluation.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameView.h"
@@ -284,11 +285,27 @@ void CGame::UpdateStrategic(bool force)
     if (m_mapShown)
         UpdateIslandLinks();
     m_strategicRefresh = false;
+    // The island importance: once a new game started, then again after
+    // every interval of the action world's time.
+    if (m_newGameStarted) {
+        m_newGameStarted = false;
+        RefillIslandImportance();
+    } else if (m_actionWorld && m_actionWorld->GetTime() - m_lastImportanceRefill >= ImportanceRefillInterval) {
+        RefillIslandImportance();
+    }
     if (m_zoomChosen) {
         for (IslandModel* island : m_islands)
             island->ApplyMapFlags();
         m_zoomChosen = false;
     }
+}
+
+void CGame::RefillIslandImportance()
+{
+    m_strategicEvaluation->RefillIslandImportance(*m_islandImportance, m_islands,
+                                                  std::vector<VHPlayer*>(m_players, m_players + m_playerCount));
+    if (m_actionWorld)
+        m_lastImportanceRefill = m_actionWorld->GetTime();
 }
 
 void CGame::UpdateIslandLinks()

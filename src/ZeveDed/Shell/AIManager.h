@@ -68,6 +68,31 @@ public:
         return true;
     }
 
+    // ---- The navigation agents and the graph as a unit's move asks them.
+    // An agent: the kind of navigation it moves by (1: on foot and on the
+    // ground), its radius and its depth value.
+    struct NavigationAgent {
+        int kind = 0;
+        float radius = 0.0f;
+        float depth = 0.0f;
+    };
+    // A move request's flags as made (of the values 1, 2, 4, 8 and 16 only
+    // 2 is set).
+    static constexpr unsigned DefaultMoveRequest = 2;
+    // The agent that the AI of the unit's player keeps for the unit; null
+    // when it keeps none.
+    virtual const NavigationAgent* GetNavigationAgent(const qlr::Entity* unit) const = 0;
+    // The AI's default agent of that number; null when it has none.
+    virtual const NavigationAgent* GetDefaultAgent(int number) const = 0;
+    // Whether the action world's navigation graph is built.
+    virtual bool HasNavigationGraph() const = 0;
+    // The graph's point nearest to the position that the agent reaches
+    // within the radius (depth -1: no depth limit), for a move request with
+    // these flags; a point whose coordinates all lie below 0.001 in
+    // absolute value when none is reachable.
+    virtual qlr::Vector3 FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position,
+                                              float radius, float depth, unsigned requestFlags) const = 0;
+
     // ---- What the AI scripts' natives and the other parts ask of it.
     // The closest point of the navigation the agent reaches within the
     // radius of the position (depth and move request as the navigation

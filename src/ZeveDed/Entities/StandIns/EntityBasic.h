@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/MarkerOwner.h"
+#include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
@@ -216,6 +217,11 @@ public:
     MapObject* m_linkedObject = nullptr;
     const qlr::Vector3& GetCenter() const { return m_center; }
     MapObject* GetLinkedObject() const { return m_linkedObject; }
+    // The unit's strategy object: its course on the map as its moves
+    // through the navigation make it (a naval unit sails the course of its
+    // naval unit instead).
+    StrategyObject& GetCourse() { return m_course; }
+    const StrategyObject& GetCourse() const { return m_course; }
     // The area number of the island a naval record is at (-1: none).
     int m_island = -1;
     int GetIsland() const { return m_island; }
@@ -302,6 +308,7 @@ private:
     unsigned m_styleRefreshes = 0;
     unsigned m_updates = 0;
     std::unique_ptr<PathLine> m_pathLine;
+    StrategyObject m_course;
 };
 
 // The second carrier record: it copies the carrier record's state bits and
