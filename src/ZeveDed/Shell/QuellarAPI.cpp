@@ -602,7 +602,7 @@ bool CQuellarAPI::StartScriptedInput()
     if (m_engine)
         m_inputSource->AttachWindow(static_cast<plat::Window*>(m_engine->GetWindow()));
     plat::SetInputSource(m_inputSource.get());
-    qlr::LogSeamF(0, "Input script %s: %zu key events", m_options.inputScript.c_str(),
+    qlr::LogSeamF(0, "Input script %s: %zu events", m_options.inputScript.c_str(),
                   m_scriptedInput.GetEvents().size());
     return true;
 }
