@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -801,13 +800,15 @@ TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIsl
         mapKey = down;
         input.Update(0.1f);
     };
-    // The press and release of a mouse button at a point of the widgets.
-    auto mouse = [&](int x, int y, int button) {
+    // A mouse button pressed or let go at a point of the widgets, and both.
+    auto button = [&](int x, int y, int which, bool down) {
         unsigned buttons[3] = {0, 0, 0};
-        buttons[button] = 0x80000000u;
+        buttons[which] = down ? 0x80000000u : 0u;
         widgets->ReportMouse(x, y, buttons, 0, nullptr);
-        const unsigned released[3] = {0, 0, 0};
-        widgets->ReportMouse(x, y, released, 0, nullptr);
+    };
+    auto mouse = [&](int x, int y, int which) {
+        button(x, y, which, true);
+        button(x, y, which, false);
     };
     const qlr::Rect2D& map = gameView->GetMapTarget()->GetRect();
     const int mapX = static_cast<int>(map.x + map.width / 2), mapY = static_cast<int>(map.y + map.height / 2);
@@ -826,11 +827,11 @@ TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIsl
     ui.m_pointerState = 4;
     mouse(2, 2, 0);
     ui.m_menuShown = true;
-    mouse(mapX, mapY, 0);
+    button(mapX, mapY, 0, true);
     ui.m_menuShown = false;
+    button(mapX, mapY, 0, false);
     EXPECT_EQ(ui.m_pointerPresses, 0);
-    gameView->m_pressTaken = 0;
-    widgets->ReportMouse(mapX, mapY, std::array<unsigned, 3>{0, 0, 0}.data(), 0, nullptr);
+    EXPECT_EQ(gameView->m_pressTaken, 0);
     EXPECT_TRUE(naval.m_waypoints.empty());
     mouse(mapX, mapY, 2);
     EXPECT_EQ(ui.m_pointerPresses, 1) << "a press of any button goes to the pointer controller";
