@@ -193,7 +193,7 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
         // as a press.
         {CQuellarAPI::STATE_PRESSKEY, true, false, CQuellarAPI::STATE_PRESSKEY, 0, false},
         {CQuellarAPI::STATE_PRESSKEY, true, true, CQuellarAPI::STATE_RELEASEKEY, 0, false},
-        // Released: the loading screen stops waiting and the game fades in.
+        // Released: the loading screen goes and the game fades in.
         {CQuellarAPI::STATE_RELEASEKEY, true, false, CQuellarAPI::STATE_RUNNING, 0, true},
     };
     UIManager* ui = GetUIManager();
@@ -216,6 +216,20 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
         EXPECT_EQ(AnimationDepth(api) - depth, c.animation);
         EXPECT_EQ(FadesInFromBlack(), c.fadeIn);
         EXPECT_FALSE(api.IsQuitRequested());
+    }
+    // The loading screen goes when the loading ends without a wait, or
+    // when the awaited key is let go, and the game fades in.
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait);
+        ui->ShowLoadingScreen(16);
+        ASSERT_TRUE(ui->IsLoadingScreenVisible());
+        ui->SetLoadingScreenWaitForKey(wait);
+        ui->SetFade(0.0f);
+        api.SetState(wait ? CQuellarAPI::STATE_RELEASEKEY : CQuellarAPI::STATE_LOADING);
+        api.UpdateStateMachine();
+        EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+        EXPECT_FALSE(ui->IsLoadingScreenVisible());
+        EXPECT_TRUE(FadesInFromBlack());
     }
     EXPECT_FALSE(LoadingScreenWantsKey());
     ui->HideLoadingScreen();
@@ -260,6 +274,7 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
     EXPECT_TRUE(FadesInFromBlack());
     EXPECT_FALSE(LoadingScreenWantsKey());
+    EXPECT_FALSE(GetUIManager()->IsLoadingScreenVisible()) << "the loading screen goes with the key";
 }
 
 TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
