@@ -313,14 +313,17 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
     EXPECT_FALSE(GetGameManager()->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
 
     const int expected[] = {CQuellarAPI::STATE_LOADING, CQuellarAPI::STATE_RUNNING};
-    // Beside the loading screen's own animation.
+    // Beside the loading screen's own animation, which ends as the loading
+    // screen goes with the end of the loading.
+    ASSERT_TRUE(GetUIManager()->IsLoadingScreenVisible());
     const int before = AnimationDepth(api);
-    const int depths[] = {before + 1, before};
+    const int depths[] = {before + 1, before - 1};
     for (int i = 0; i < 2; ++i) {
         api.UpdateStateMachine();
         EXPECT_EQ(api.GetState(), expected[i]);
         EXPECT_EQ(AnimationDepth(api), depths[i]);
     }
+    EXPECT_FALSE(GetUIManager()->IsLoadingScreenVisible());
     EXPECT_FALSE(api.IsQuitRequested());
 }
 
