@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with optimisation and runs the main job: the game
 # program, headless, from its data root (the build's tidegame/ folder) with a
-# fresh home folder, into the test world and out again by its automatic exit.
+# fresh home folder, into the test world and out again by its automatic exit,
+# switching to the strategic map, clicking it and switching back on the way.
 # Fails unless the game exits 0 after loading the map and the automatic exit,
 # and reports the material frames it ran; then runs the engine's headless
 # program over the repository's data folder, which must pass as well.
@@ -16,9 +17,16 @@ cmake --build build/release -j "$jobs"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 log="$home/run.log"
+# Played by the main run once the island has loaded (the clock counts from
+# the main loop's first frame; the automatic exit comes five seconds of the
+# session's frames later): the map key "m", the pointer onto the middle of
+# the game view's map target (1280 x 720), a click of the first mouse
+# button there, and "m" again.
+printf '%s\n' '# the strategic map, a click on it, back to the action view' \
+  '3.2 press m' '3.5 move 640 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
- HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner) | tee "$log" || status=$?
+ HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") | tee "$log" || status=$?
 if (( status != 0 )); then
   echo "run.sh: Tidegame exited with $status" >&2
   exit 1
@@ -146,6 +154,18 @@ fi
 # game object held what was saved; the game then played on to its exit.
 if ! grep -Eq '^Save check run_check: game content matches, [0-9]+ tracked entities before, [0-9]+ after$' "$log"; then
   echo "run.sh: the game was not saved and loaded again with its content" >&2
+  exit 1
+fi
+# The input script's map key switched the session to the strategic map;
+# the first mouse button's press and release over the map target reached
+# the session's map click (its map point and the island nearest to it are
+# told); the map key again switched back to the action view, in this order
+# and before the automatic exit.
+viewlines=$({ grep -E '^(View switched to the map|View switched to the action view|Map click at .*)$' "$log" || true; } | tr '\n' '|')
+vieworder='View switched to the map\|Map click at [^|]*\|View switched to the action view\|'
+if ! grep -Eq '^Map click at -?[0-9]+\.[0-9]{2} -?[0-9]+\.[0-9]{2}, nearest island Medusa$' "$log" ||
+   ! [[ "$viewlines" =~ $vieworder ]]; then
+  echo "run.sh: the input script did not switch the view to the map, click the map and switch back to the action view" >&2
   exit 1
 fi
 # Every frame ran through the material system's frame calls; the line tells

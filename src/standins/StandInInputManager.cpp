@@ -4,6 +4,7 @@
 
 #include "ZeveDed/Shell/DefaultKeyTable.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_services.h"
 #include "files/qlr_xml.h"
@@ -102,6 +103,21 @@ void StandInInputManager::Update(float timeSlice)
 {
     ++m_steps;
     m_lastSlice = timeSlice;
+    const bool mapKey = IsMapKeyDown();
+    if (mapKey && !m_mapKeyDown)
+        if (GameSession* game = GetGame())
+            game->SwitchView();
+    m_mapKeyDown = mapKey;
+}
+
+bool StandInInputManager::IsMapKeyDown() const
+{
+    for (const InputAction& action : m_actions)
+        if (action.name == "map")
+            for (const KeyBinding& key : action.bindings)
+                if (key.code && KeyDown(key.code))
+                    return true;
+    return false;
 }
 
 KeyBinding StandInInputManager::FindKey(unsigned code) const

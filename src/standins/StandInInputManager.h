@@ -1,7 +1,10 @@
 // Stand-in: the controls module counts its steps and keeps the last time
 // slice. It holds the actions with the default bindings, the keyboard's key
 // names, the key capture over a key-state source (the engine's input device
-// unless one is set), and reads the bindings of the settings.
+// unless one is set), and reads the bindings of the settings. Of the
+// actions' effects it carries out only the map control: a key of the "map"
+// action newly down asks the game to switch between the map and the action
+// view.
 #pragma once
 
 #include <functional>
@@ -42,11 +45,14 @@ public:
 
 private:
     bool KeyDown(unsigned code) const;
+    // Whether a key of the "map" action is down.
+    bool IsMapKeyDown() const;
 
     unsigned m_steps = 0;
     float m_lastSlice = 0.0f;
     std::vector<InputAction> m_actions;
     std::function<bool(unsigned)> m_keyDown;
+    bool m_mapKeyDown = false;
 };
 
 } // namespace gamestandins

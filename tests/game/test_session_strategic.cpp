@@ -952,6 +952,84 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     EXPECT_EQ(ui.m_islandInformation, 1) << "the same island opens nothing";
 }
 
+TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIslandAndTheKeyReturns)
+{
+    game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    game::NavalUnitRecorder naval;
+    naval.m_player = me;
+    naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
+    naval.m_island = 0;
+    me->GetCarrierBasic()->SetNavalUnit(&naval);
+    me->SetCurrentUnit(carrier);
+    // The controls read the "m" key (device number 50), bound to the map
+    // control by default.
+    bool mapKey = false;
+    input.SetKeySource([&mapKey](unsigned code) { return mapKey && code == 50; });
+    input.SetDefaultBindings();
+    auto key = [&](bool down) {
+        mapKey = down;
+        input.Update(0.1f);
+    };
+    // A mouse button pressed or let go at a point of the widgets, and both.
+    auto button = [&](int x, int y, int which, bool down) {
+        unsigned buttons[3] = {0, 0, 0};
+        buttons[which] = down ? 0x80000000u : 0u;
+        widgets->ReportMouse(x, y, buttons, 0, nullptr);
+    };
+    auto mouse = [&](int x, int y, int which) {
+        button(x, y, which, true);
+        button(x, y, which, false);
+    };
+    const qlr::Rect2D& map = gameView->GetMapTarget()->GetRect();
+    const int mapX = static_cast<int>(map.x + map.width / 2), mapY = static_cast<int>(map.y + map.height / 2);
+
+    key(true);
+    ASSERT_TRUE(game->IsMapShown()) << LogText();
+    key(true);
+    EXPECT_TRUE(game->IsMapShown()) << "a key held switches once";
+    key(false);
+    EXPECT_NE(LogText().find("View switched to the map\n"), std::string::npos) << LogText();
+
+    // Presses that are not the map's own go nowhere: off the map target,
+    // with a menu shown, the first button's release of a press that was
+    // not marked, and the second button's release.
+    PointAt(3050.0f, 1000.0f);
+    ui.m_pointerState = 4;
+    mouse(2, 2, 0);
+    ui.m_menuShown = true;
+    button(mapX, mapY, 0, true);
+    ui.m_menuShown = false;
+    button(mapX, mapY, 0, false);
+    EXPECT_EQ(ui.m_pointerPresses, 0);
+    EXPECT_EQ(gameView->m_pressTaken, 0);
+    EXPECT_TRUE(naval.m_waypoints.empty());
+    mouse(mapX, mapY, 2);
+    EXPECT_EQ(ui.m_pointerPresses, 1) << "a press of any button goes to the pointer controller";
+    EXPECT_EQ(gameView->m_pressTaken, 1);
+    EXPECT_TRUE(naval.m_waypoints.empty()) << "only the first button's release clicks";
+
+    // Pointed at the other island's dock point, the first button's press
+    // and release over the map send the carrier there in the move mode: its
+    // course ends at the dock point, and its waypoints are started.
+    mouse(mapX, mapY, 0);
+    EXPECT_EQ(gameView->m_pressTaken, 1);
+    EXPECT_EQ(naval.m_destination, 1);
+    ASSERT_GE(naval.m_waypoints.size(), 2u);
+    EXPECT_EQ(naval.m_waypoints.back().position.x, 3050.0f);
+    EXPECT_EQ(naval.m_waypoints.back().position.y, 1000.0f);
+    EXPECT_EQ(naval.m_starts, 1u);
+    EXPECT_NE(LogText().find("Map click at 3050.00 1000.00, nearest island B\n"), std::string::npos) << LogText();
+
+    // The map key again: back to the action view.
+    key(true);
+    EXPECT_TRUE(game->IsActionShown());
+    EXPECT_NE(LogText().find("View switched to the action view\n"), std::string::npos) << LogText();
+    key(false);
+    me->GetCarrierBasic()->SetNavalUnit(nullptr);
+    me->SetCurrentUnit(nullptr);
+}
+
 TEST_F(StrategicMap, TheBridgeNoiseLevelIsTheUnitsShareOfTheCarriersControlRange)
 {
     EXPECT_EQ(game->GetBridgeNoiseLevel(), -1.0f) << "no carrier, no unit";

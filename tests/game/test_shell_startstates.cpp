@@ -193,7 +193,7 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
         // as a press.
         {CQuellarAPI::STATE_PRESSKEY, true, false, CQuellarAPI::STATE_PRESSKEY, 0, false},
         {CQuellarAPI::STATE_PRESSKEY, true, true, CQuellarAPI::STATE_RELEASEKEY, 0, false},
-        // Released: the loading screen stops waiting and the game fades in.
+        // Released: the loading screen goes and the game fades in.
         {CQuellarAPI::STATE_RELEASEKEY, true, false, CQuellarAPI::STATE_RUNNING, 0, true},
     };
     UIManager* ui = GetUIManager();
@@ -216,6 +216,20 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
         EXPECT_EQ(AnimationDepth(api) - depth, c.animation);
         EXPECT_EQ(FadesInFromBlack(), c.fadeIn);
         EXPECT_FALSE(api.IsQuitRequested());
+    }
+    // The loading screen goes when the loading ends without a wait, or
+    // when the awaited key is let go, and the game fades in.
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait);
+        ui->ShowLoadingScreen(16);
+        ASSERT_TRUE(ui->IsLoadingScreenVisible());
+        ui->SetLoadingScreenWaitForKey(wait);
+        ui->SetFade(0.0f);
+        api.SetState(wait ? CQuellarAPI::STATE_RELEASEKEY : CQuellarAPI::STATE_LOADING);
+        api.UpdateStateMachine();
+        EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+        EXPECT_FALSE(ui->IsLoadingScreenVisible());
+        EXPECT_TRUE(FadesInFromBlack());
     }
     EXPECT_FALSE(LoadingScreenWantsKey());
     ui->HideLoadingScreen();
@@ -260,6 +274,7 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
     EXPECT_TRUE(FadesInFromBlack());
     EXPECT_FALSE(LoadingScreenWantsKey());
+    EXPECT_FALSE(GetUIManager()->IsLoadingScreenVisible()) << "the loading screen goes with the key";
 }
 
 TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
@@ -298,14 +313,17 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
     EXPECT_FALSE(GetGameManager()->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
 
     const int expected[] = {CQuellarAPI::STATE_LOADING, CQuellarAPI::STATE_RUNNING};
-    // Beside the loading screen's own animation.
+    // Beside the loading screen's own animation, which ends as the loading
+    // screen goes with the end of the loading.
+    ASSERT_TRUE(GetUIManager()->IsLoadingScreenVisible());
     const int before = AnimationDepth(api);
-    const int depths[] = {before + 1, before};
+    const int depths[] = {before + 1, before - 1};
     for (int i = 0; i < 2; ++i) {
         api.UpdateStateMachine();
         EXPECT_EQ(api.GetState(), expected[i]);
         EXPECT_EQ(AnimationDepth(api), depths[i]);
     }
+    EXPECT_FALSE(GetUIManager()->IsLoadingScreenVisible());
     EXPECT_FALSE(api.IsQuitRequested());
 }
 

@@ -788,7 +788,7 @@ public:
     // the main menu is open, a cutscene plays or the time warp runs; else
     // the strategic display changes view (at once when it has no
     // animation) and an open menu closes.
-    bool SwitchView();
+    bool SwitchView() override;
     bool FinishSwitchToAction(bool selectCurrent) override;
     void FinishSwitchToMap() override;
     void EnterMapView();

@@ -24,6 +24,7 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "core/qlr_logseam.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_shapes.h"
@@ -159,6 +160,7 @@ bool CGame::FinishSwitchToAction(bool selectCurrent)
     // units' own step; no unit offers it yet.
     (void)selectCurrent;
     CampaignEvents::OnSwitchToAction();
+    qlr::LogSeamF(0, "View switched to the action view");
     return true;
 }
 
@@ -168,6 +170,7 @@ void CGame::FinishSwitchToMap()
         LeaveActionView();
     EnterMapView();
     CampaignEvents::OnSwitchToMap();
+    qlr::LogSeamF(0, "View switched to the map");
 }
 
 void CGame::EnterMapView()
@@ -473,6 +476,9 @@ void CGame::HandleMapClick()
     UIManager* ui = GetUIManager();
     if (ui && (ui->IsOverlayScreenActive() || ui->PointerControllerTakesClick()))
         return;
+    const IslandModel* nearest = GetIsland(FindNearestIsland2D(m_cursorPos.x, m_cursorPos.y));
+    qlr::LogSeamF(0, "Map click at %.2f %.2f, nearest island %s", m_cursorPos.x, m_cursorPos.y,
+                  nearest ? nearest->GetName().c_str() : "none");
     OnMapClick();
 }
 

@@ -7,6 +7,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -212,5 +213,32 @@ bool LayoutGameView::OnDoubleClick(const qlr::WidgetEventMouseDoubleClick& event
         const float point[3] = {centre.x, centre.y, centre.z};
         view->CenterCamera(point);
     }
+    return false;
+}
+
+CGame* LayoutGameView::MapEventSession(const qlr::Widget* widget) const
+{
+    auto* game = dynamic_cast<CGame*>(GetGame());
+    if (!game || !m_mapTarget || widget != m_mapTarget || !game->IsMapShown())
+        return nullptr;
+    const UIManager* ui = GetUIManager();
+    if (ui && (ui->IsMainMenuOpen() || ui->IsMenuShown()))
+        return nullptr;
+    return game;
+}
+
+bool LayoutGameView::OnMouseButtonDown(const qlr::WidgetEventMouseButtonDown& event)
+{
+    if (CGame* game = MapEventSession(event.m_pWidget))
+        m_pressTaken = game->HandleMapPress(true) ? 1 : 0;
+    return false;
+}
+
+bool LayoutGameView::OnMouseButtonUp(const qlr::WidgetEventMouseButtonUp& event)
+{
+    if (event.m_iButton != 0)
+        return false;
+    if (CGame* game = MapEventSession(event.m_pWidget); game && m_pressTaken > 0)
+        game->HandleMapClick();
     return false;
 }

@@ -6,11 +6,17 @@
 // holds as another kind) is named in the log and left unset, and what would
 // use it does nothing, while the rest of the view works. The view is the
 // layout root's event handler: it takes no click, and a double click of the
-// first button centres the strategic camera on the pointed marker.
+// first button centres the strategic camera on the pointed marker. A press
+// on the shown "Map" target (with the main menu closed and no menu shown)
+// goes to the session's map press, whose answer the view keeps as its press
+// mark; the first button's release over the map then runs the session's map
+// click when the mark is set.
 #pragma once
 
 #include "ZeveDed/Shell/GameView.h"
 #include "widgets/qlr_widgeteventhandler.h"
+
+class CGame;
 
 namespace qlr {
 class ImageWidget;
@@ -51,6 +57,8 @@ public:
     static void SetWorldRendered(qlr::BaseWorld* world, bool render);
 
     bool OnDoubleClick(const qlr::WidgetEventMouseDoubleClick& event) override;
+    bool OnMouseButtonDown(const qlr::WidgetEventMouseButtonDown& event) override;
+    bool OnMouseButtonUp(const qlr::WidgetEventMouseButtonUp& event) override;
 
     float GetScrollOffset() const { return m_scrollOffset; }
     qlr::Widget* GetRoot() const { return m_root; }
@@ -67,6 +75,9 @@ private:
     qlr::RenderTargetWidget* FindTarget(const char* name) const;
     // The "Map" target and the four images.
     void ShowMapAndImages(bool show);
+    // The session when the event's widget is the "Map" target shown by the
+    // session's map view, with the main menu closed and no menu shown.
+    CGame* MapEventSession(const qlr::Widget* widget) const;
 
     qlr::Widget* m_root = nullptr;
     qlr::RenderTargetWidget* m_mainMenuTarget = nullptr;

@@ -97,6 +97,9 @@ public:
     virtual void FinishSwitchToMap() {}
     virtual bool HandleMapPress(bool) { return false; }
     virtual void HandleMapClick() {}
+    // The switch between the strategic map and the action view that the
+    // player's map control asks for; false when refused.
+    virtual bool SwitchView() { return false; }
     // The ambient-occlusion material of the game's worlds: name (empty:
     // the world manager's stored one), whether a cutscene asks, and the
     // high-quality flag (1 high, 0 medium, -1 kept).

@@ -602,7 +602,7 @@ bool CQuellarAPI::StartScriptedInput()
     if (m_engine)
         m_inputSource->AttachWindow(static_cast<plat::Window*>(m_engine->GetWindow()));
     plat::SetInputSource(m_inputSource.get());
-    qlr::LogSeamF(0, "Input script %s: %zu key events", m_options.inputScript.c_str(),
+    qlr::LogSeamF(0, "Input script %s: %zu events", m_options.inputScript.c_str(),
                   m_scriptedInput.GetEvents().size());
     return true;
 }
@@ -802,7 +802,17 @@ void CQuellarAPI::UpdateStateMachine()
         } else {
             if (ui)
                 ui->EndLoadingAnimation();
-            SetState(ui && ui->LoadingScreenWaitsForKey() ? STATE_PRESSKEY : STATE_RUNNING);
+            if (ui && ui->LoadingScreenWaitsForKey()) {
+                SetState(STATE_PRESSKEY);
+                break;
+            }
+            // Nothing to wait for: the loading screen goes and the game
+            // fades in from black.
+            if (ui && ui->IsLoadingScreenReady()) {
+                ui->HideLoadingScreen();
+                FadeInFromBlack(GetGame());
+            }
+            SetState(STATE_RUNNING);
         }
         break;
     case STATE_PRESSKEY:
@@ -814,8 +824,10 @@ void CQuellarAPI::UpdateStateMachine()
         if (next != m_state) {
             if (next == STATE_RUNNING) {
                 // The loading screen goes; the game fades in from black.
-                if (ui)
+                if (ui) {
+                    ui->HideLoadingScreen();
                     ui->SetLoadingScreenWaitForKey(false);
+                }
                 FadeInFromBlack(GetGame());
             }
             SetState(next);

@@ -1,0 +1,2 @@
+# The input script reader of the game's headless runs.
+target_link_libraries(fuzz_inputscript PRIVATE tideshell)
