@@ -54,7 +54,7 @@ fi
 # strategy world's island) and activated the requested world on the island
 # whose template names it, raising the campaign's and the start events in
 # their order.
-if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
+if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
    ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
@@ -200,7 +200,7 @@ if ! grep -q '^Splash shown: gui/layouts/splash_studio\.layout$' "$menulog" ||
    ! grep -q '^Splash shown: videos/intro\.wmv$' "$menulog" ||
    ! grep -Eq '^Splash (video ended|skipped): videos/intro\.wmv$' "$menulog" ||
    ! grep -q '^Screen shown: MainMenu$' "$menulog" || ! grep -q '^Screen shown: CampaignMenu$' "$menulog" ||
-   ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$menulog" ||
+   ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$menulog" ||
    ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$menulog"; then
   tail -n 20 "$menulog" >&2
   echo "run.sh: the menu run did not skip its splash, show the menus, start a new game and exit by itself" >&2

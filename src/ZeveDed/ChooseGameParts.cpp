@@ -23,6 +23,7 @@
 #include "standins/GameStandIns.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
+#include "standins/StandInStrategicData.h"
 
 void ChooseGameParts()
 {
@@ -57,6 +58,7 @@ void ChooseGameParts()
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.createHud = gamestandins::MakeHud;
     parts.createStrategicView = gamestandins::MakeStrategicView;
+    parts.createStrategicData = gamestandins::MakeStrategicData;
     SetGameParts(parts);
     static gamestandins::StandInBuildingServices buildingServices;
     SetBuildingServices(&buildingServices);

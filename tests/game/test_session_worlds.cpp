@@ -1335,9 +1335,11 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
 {
     AddIsland("Medusa", "worlds/Mission.ent");
     IslandModel* medusa = islands[0].get();
-    medusa->AddDockPoint(qlr::Vector3(100.0f, 0.0f, 0.0f));
-    medusa->AddDockPoint(qlr::Vector3(0.0f, 0.0f, 100.0f));
-    medusa->AddDockPoint(qlr::Vector3(-400.0f, 0.0f, 0.0f));
+    // Dock points on the map around the island at the origin; the carriers
+    // stand in the action world, 100 of its units to one of the map's.
+    medusa->AddDockPoint(qlr::Vector3(1.0f, 0.0f, 0.0f));
+    medusa->AddDockPoint(qlr::Vector3(0.0f, 1.0f, 0.0f));
+    medusa->AddDockPoint(qlr::Vector3(-4.0f, 0.0f, 0.0f));
     game->AddPlayer("Neutral", 0u, 0u, 0u);
     game->CreatePlayers();
     ASSERT_EQ(game->GetPlayerCount(), 3u);
@@ -1345,13 +1347,13 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
     for (unsigned i = 1; i < 3; ++i) {
         auto* carrier = dynamic_cast<qlr::Entity*>(context->New("Beacon", true, nullptr));
         ASSERT_NE(carrier, nullptr);
-        carrier->SetOrigin(qlr::Vector3(0.0f, 0.0f, 90.0f));
+        carrier->SetOrigin(qlr::Vector3(0.0f, 90.0f, 7.0f));
         game->GetPlayer(i)->SetStartCarrier(carrier);
         carriers.push_back(carrier);
     }
     auto start = [&](int netMode, unsigned flags) {
         for (qlr::Entity* carrier : carriers)
-            carrier->SetOrigin(qlr::Vector3(0.0f, 0.0f, 90.0f));
+            carrier->SetOrigin(qlr::Vector3(0.0f, 90.0f, 7.0f));
         game->SetNetMode(netMode);
         game->LoadCustomWorld("worlds/Mission.ent");
         const bool loaded = game->LoadAndActivateWorld(0, CGame::RequestCustom | flags);
@@ -1360,24 +1362,28 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
     };
     auto at = [&](unsigned player) { return carriers[player - 1]->IGetTranslation(); };
 
-    // Alone, only the own carrier docks, at the nearest point.
+    // Alone, only the own carrier docks, at the nearest point, keeping its
+    // height.
     ASSERT_TRUE(start(0, CGame::LoadSessionStart));
-    EXPECT_EQ(at(1).z, 100.0f);
-    EXPECT_EQ(at(2).z, 90.0f);
+    EXPECT_EQ(at(1).y, 100.0f);
+    EXPECT_EQ(at(1).x, 0.0f);
+    EXPECT_EQ(at(1).z, 7.0f);
+    EXPECT_EQ(at(2).y, 90.0f);
     EXPECT_EQ(medusa->GetDockHolder(1), 1);
     // Without the session's start nothing moves.
     ASSERT_TRUE(start(0, 0));
-    EXPECT_EQ(at(1).z, 90.0f);
+    EXPECT_EQ(at(1).y, 90.0f);
     // A server docks every player's carrier; a point another player holds
     // is passed over for the next nearest.
     ASSERT_TRUE(start(2, CGame::LoadSessionStart));
-    EXPECT_EQ(at(1).z, 100.0f);
+    EXPECT_EQ(at(1).y, 100.0f);
     EXPECT_EQ(at(2).x, 100.0f);
+    EXPECT_EQ(at(2).y, 0.0f);
     EXPECT_EQ(medusa->GetDockHolder(0), 2);
     // A client docks none.
     ASSERT_TRUE(start(3, CGame::LoadSessionStart));
-    EXPECT_EQ(at(1).z, 90.0f);
-    EXPECT_EQ(at(2).z, 90.0f);
+    EXPECT_EQ(at(1).y, 90.0f);
+    EXPECT_EQ(at(2).y, 90.0f);
     game->SetNetMode(0);
     for (unsigned i = 1; i < 3; ++i) {
         game->GetPlayer(i)->SetStartCarrier(nullptr);

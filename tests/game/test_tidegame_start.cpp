@@ -76,7 +76,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // The session made its new game on the strategy world and found the
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
-    const size_t newGame = run.output.find("New game: 3 players, 1 islands in worlds/StrategyWorld.ent\n");
+    const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
     // Its fifteen named entities (the command post, the island defence's
     // two turrets, the opening cutscene's two points and its actor point,
     // the carrier, the scout drone and the gate among them) heard "OnLoad";

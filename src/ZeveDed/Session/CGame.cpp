@@ -769,6 +769,12 @@ IslandModel* CGame::GetIsland(int number) const
     return number >= 0 && number < GetNumIslands() ? m_islands[size_t(number)] : nullptr;
 }
 
+const char* CGame::GetIslandName(int number)
+{
+    const IslandModel* island = GetIsland(number);
+    return island ? island->GetName().c_str() : nullptr;
+}
+
 int CGame::FindIslandIndex(const char* name) const
 {
     for (size_t i = 0; name && i < m_islands.size(); ++i)

@@ -37,6 +37,7 @@ class DebugSpawner;
 class GameView;
 class Hud;
 class IslandModel;
+struct IslandShape;
 class IslandMemoryLink;
 class SessionDefenseServices;
 class SessionIslandBuildingServices;
@@ -138,6 +139,9 @@ public:
     game::GameEntity* GetControlledEntity() override { return GetLocalCurrentUnit(); }
     qlr::Vector3 GetMapOrigin() override { return m_currentIslandPos; }
     float GetMapToWorldScale() override { return 100.0f; }
+    qlr::Vector3 ActionToMap(const qlr::Vector3& action) override { return Action2Strategy(action); }
+    int GetCurrentIslandNumber() override { return GetIslandIndex(m_currentIsland); }
+    const char* GetIslandName(int number) override;
     float GetOutdoorLight() override { return m_indoor ? 0.0f : 1.0f; }
     void OnDiscovered(game::GameEntity* entity) override;
     bool GetWaterLevel(float& level) override;
@@ -1199,6 +1203,11 @@ private:
     int FindIslandIndexByWorld(const std::string& world) const;
     // The strategy world's island entities become the session's islands.
     void CollectIslands(qlr::BaseWorld* world);
+    // The islands' circles, dock points and links from the strategic data of
+    // the strategy world, when it has any. Data that names an island the
+    // world lacks changes no island; either way the reason is logged.
+    void ReadIslandData();
+    bool ApplyIslandData(const std::vector<IslandShape>& shapes, std::string& error);
     // Unloads the world's entities and lets go of the session's reference.
     static void ReleaseWorld(qlr::BaseWorld*& world);
     // The entity of that name: one the world's scripts named, else the

@@ -23,6 +23,8 @@
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/PlayerController.h"
 #include "ZeveDed/Shell/SessionTables.h"
+#include "ZeveDed/Shell/StrategicData.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
@@ -237,6 +239,52 @@ void CGame::EndCampaignForInstantMission(const std::string& world)
     ForceStandaloneIsland(world.c_str());
 }
 
+void CGame::ReadIslandData()
+{
+    const GameParts& parts = GetGameParts();
+    std::unique_ptr<StrategicData> data(parts.createStrategicData ? parts.createStrategicData() : nullptr);
+    if (!data)
+        return;
+    std::vector<IslandShape> shapes;
+    std::string error;
+    const StrategicData::Result result = data->ReadIslands(m_strategyWorldFile.c_str(), shapes, error);
+    if (result == StrategicData::Result::Missing)
+        return;
+    if (result == StrategicData::Result::Read && ApplyIslandData(shapes, error))
+        return;
+    qlr::LogSeamF(0, "!!! Island data of %s not used: %s", m_strategyWorldFile.c_str(), error.c_str());
+}
+
+bool CGame::ApplyIslandData(const std::vector<IslandShape>& shapes, std::string& error)
+{
+    // Every name is checked before any island changes.
+    std::vector<int> numbers;
+    for (const IslandShape& shape : shapes) {
+        const int number = FindIslandIndex(shape.name.c_str());
+        if (number < 0) {
+            error = "island " + shape.name + " is not in the strategy world";
+            return false;
+        }
+        for (const std::string& link : shape.links)
+            if (FindIslandIndex(link.c_str()) < 0) {
+                error = "island " + link + " is not in the strategy world";
+                return false;
+            }
+        numbers.push_back(number);
+    }
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        IslandModel* island = GetIsland(numbers[i]);
+        island->SetRadius(shapes[i].radius);
+        island->SetAreaSize(shapes[i].areaSize);
+        for (const qlr::Vector2& dock : shapes[i].docks)
+            island->AddDockPoint(qlr::Vector3(dock.x, dock.y, 0.0f));
+    }
+    for (size_t i = 0; i < shapes.size(); ++i)
+        for (const std::string& link : shapes[i].links)
+            CreateIslandLinkByIndex(numbers[i], FindIslandIndex(link.c_str()));
+    return true;
+}
+
 void CGame::CollectIslands(qlr::BaseWorld* world)
 {
     // Each island entity of the strategy world is one island; its name is
@@ -301,6 +349,7 @@ bool CGame::StartNewGame()
         FindIslandIndexByWorld(m_requestedWorld) < 0)
         EndCampaignForInstantMission(m_requestedWorld);
     m_strategyWorld = world;
+    ReadIslandData();
     const CGameManager* manager = GetGameManager();
     if (!m_loadingGame && !(manager && manager->IsLoading())) {
         CampaignEvents::OnStrategyMapCreate();

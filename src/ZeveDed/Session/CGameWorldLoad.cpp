@@ -214,12 +214,16 @@ void CGame::PlaceCarriersAtDock()
         qlr::Entity* carrier = m_players[i] ? m_players[i]->GetCarrier() : nullptr;
         if (!carrier)
             continue;
+        // Dock points lie on the strategic map; the carrier in the action
+        // world keeps its height.
         const int player = int(m_players[i]->GetIndex());
-        const int dock = m_currentIsland->FindFreeDockPoint(carrier->IGetTranslation(), player);
+        const qlr::Vector3 at = carrier->GetOrigin();
+        const int dock = m_currentIsland->FindFreeDockPoint(Action2Strategy(at), player);
         if (dock < 0)
             continue;
         m_currentIsland->HoldDockPoint(dock, player);
-        carrier->SetOrigin(m_currentIsland->GetDockPoints()[size_t(dock)]);
+        const qlr::Vector3 placed = Strategy2Action(m_currentIsland->GetDockPoints()[size_t(dock)]);
+        carrier->SetOrigin(qlr::Vector3(placed.x, placed.y, at.z));
     }
 }
 
@@ -463,7 +467,7 @@ void CGame::GameEntityActivate(qlr::EntityData*, qlr::BaseWorld* world, bool ini
             }
             if (init && !campaign && m_currentIsland) {
                 if (boundclass::DockPoint && entity->InstanceOf(boundclass::DockPoint))
-                    m_currentIsland->AddDockPoint(entity->GetPosition());
+                    m_currentIsland->AddDockPoint(Action2Strategy(entity->GetPosition()));
                 else if (boundclass::KeyPoint && entity->InstanceOf(boundclass::KeyPoint))
                     m_currentIsland->AddKeyPoint(entity->GetPosition());
             }

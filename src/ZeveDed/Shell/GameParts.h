@@ -31,6 +31,7 @@ class PlayerController;
 class RunTimeTables;
 class SaveManager;
 class SoundScenes;
+class StrategicData;
 class StrategicView;
 class UIManager;
 
@@ -73,6 +74,8 @@ struct GameParts {
     CutscenePlayer* (*createCutscenePlayer)() = nullptr;
     Hud* (*createHud)() = nullptr;
     StrategicView* (*createStrategicView)() = nullptr;
+    // The islands' strategic data, read by each new game.
+    StrategicData* (*createStrategicData)() = nullptr;
     // What the cutscenes show and play through: the cutscene view, the
     // dialog display and a video player for each video.
     CutsceneView* (*createCutsceneView)() = nullptr;

@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
+#include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -81,6 +82,7 @@ VHPlayer::VHPlayer(unsigned id, const char* name, const qlr::Class* cls) : m_nam
 
 VHPlayer::~VHPlayer()
 {
+    DetachCarrierNaval();
     m_assemblies.clear();
 }
 
@@ -224,6 +226,7 @@ std::vector<VHPlayer::ContentRow> VHPlayer::ReadContentRows(const DataTemplateSt
 
 void VHPlayer::ClearAssemblies()
 {
+    DetachCarrierNaval();
     m_assemblies.clear();
     m_currentAssembly = nullptr;
 }
@@ -631,8 +634,10 @@ void VHPlayer::OnEntityRemoved(qlr::Entity* removed, bool deleted, bool running)
         }
         game::EntityBasic* carrier = GetAssembly(0);
         if (carrier && !carrier->IsMirror() && carrier->GetEntity() == entity) {
-            if (deleted)
+            if (deleted) {
+                DetachCarrierNaval();
                 carrier->Adopt(nullptr);
+            }
             UpdateMirror();
         }
         if (m_lockCandidate == removed)
@@ -729,6 +734,12 @@ void VHPlayer::Shutdown()
 
 void VHPlayer::DropCarrierLinks()
 {
+    // The carrier goes with the world, and with it the selection of it.
+    if (qlr::Entity* carrier = GetCarrier(); carrier && m_current == carrier) {
+        m_readout.Reset();
+        m_current = nullptr;
+    }
+    DetachCarrierNaval();
     m_carrier = nullptr;
     // The units go with the world; their records stay the side's.
     for (auto& record : m_assemblies)
@@ -764,7 +775,33 @@ void VHPlayer::SpawnStartUnits()
 {
     if (!m_carrier)
         m_carrier = m_startCarrier;
+    AttachCarrierNaval();
+    if (IsLocalOwner() && !m_current)
+        if (qlr::Entity* carrier = GetCarrier())
+            SetCurrentObject(carrier, true, false, false);
     NotePlayerStep(m_id, "SpawnStartUnits");
+}
+
+void VHPlayer::AttachCarrierNaval()
+{
+    game::EntityBasic* record = GetCarrierBasic();
+    if (!record || record->IsMirror() || record->GetKind() != game::EntityBasic::KindCarrier || !record->GetEntity())
+        return;
+    if (m_carrierNaval && &m_carrierNaval->GetRecord() != record)
+        DetachCarrierNaval();
+    if (!m_carrierNaval)
+        m_carrierNaval = std::make_unique<game::CarrierNavalUnit>(*record);
+    record->SetNavalUnit(m_carrierNaval.get());
+}
+
+void VHPlayer::DetachCarrierNaval()
+{
+    if (!m_carrierNaval)
+        return;
+    game::EntityBasic& record = m_carrierNaval->GetRecord();
+    if (record.GetNavalUnit() == m_carrierNaval.get())
+        record.SetNavalUnit(nullptr);
+    m_carrierNaval.reset();
 }
 
 void VHPlayer::ClearWaypoint()

@@ -33,6 +33,7 @@ class SerializeOutputAdapter;
 namespace game {
 class EntityBasic;
 class CarrierMirror;
+class CarrierNavalUnit;
 class InteractiveEntity;
 } // namespace game
 
@@ -335,8 +336,14 @@ public:
     bool HasStatistics() const { return m_statistics; }
     void ReadyUnits();
     void RefreshIslandLinks();
+    // Gives each slot its unit; the carrier record that holds its entity
+    // sails as the side's naval unit, and the local side with nothing
+    // selected takes its carrier as its current unit.
     void SpawnStartUnits();
     void ClearWaypoint();
+    // The naval unit the carrier record sails as while it holds its entity
+    // (null: none); it goes with the entity, the record or the world.
+    game::CarrierNavalUnit* GetCarrierNaval() const { return m_carrierNaval.get(); }
 
     // The name as one packet string.
     void WriteNetName(qlr::PacketSerializeOutputAdapter& out) const;
@@ -403,6 +410,9 @@ private:
     qlr::Entity* m_carrier = nullptr;
     qlr::Entity* m_startCarrier = nullptr;
     qlr::Instance* m_scriptObject = nullptr;
+    std::unique_ptr<game::CarrierNavalUnit> m_carrierNaval;
+    void AttachCarrierNaval();
+    void DetachCarrierNaval();
     bool m_statistics = false;
     unsigned m_updates = 0;
 };

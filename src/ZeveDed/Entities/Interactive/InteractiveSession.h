@@ -92,6 +92,18 @@ public:
     virtual void SetCameraZoom(float, float) {}
     virtual qlr::Vector3 GetMapOrigin() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
     virtual float GetMapToWorldScale() { return 1.0f; }
+    // An action-world position on the strategic map (z = 0), as the
+    // session converts it.
+    virtual qlr::Vector3 ActionToMap(const qlr::Vector3& action)
+    {
+        const qlr::Vector3 origin = GetMapOrigin();
+        const float scale = GetMapToWorldScale();
+        return qlr::Vector3(origin.x + action.x / scale, origin.y + action.y / scale, 0.0f);
+    }
+    // The number of the island whose world is loaded (-1: none), and the
+    // name of an island by its number (null for no such island).
+    virtual int GetCurrentIslandNumber() { return -1; }
+    virtual const char* GetIslandName(int) { return nullptr; }
     virtual float GetOutdoorLight() { return 1.0f; }
     // The preloaded model of a component row, or its alternative object;
     // none without the preloaded resources. The caller owns the reference
