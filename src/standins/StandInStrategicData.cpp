@@ -42,6 +42,15 @@ bool Number(const std::string& word, float& value)
     return true;
 }
 
+// Names are printable ASCII without spaces.
+bool GoodName(const std::string& name)
+{
+    for (char c : name)
+        if (c < 0x21 || c > 0x7E)
+            return false;
+    return !name.empty();
+}
+
 bool SameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
@@ -97,8 +106,8 @@ bool StandInStrategicData::Parse(const char* text, size_t size, std::vector<Isla
             continue;
         const std::string& key = words[0];
         if (key == "island") {
-            if (words.size() != 2)
-                return fail(lineNumber, "\"island\" takes one name");
+            if (words.size() != 2 || !GoodName(words[1]))
+                return fail(lineNumber, "\"island\" takes one name of printable letters");
             for (const IslandShape& other : read)
                 if (SameName(other.name, words[1]))
                     return fail(lineNumber, "island " + words[1] + " is given twice");
@@ -127,8 +136,8 @@ bool StandInStrategicData::Parse(const char* text, size_t size, std::vector<Isla
                 return fail(lineNumber, "\"dock\" takes two numbers");
             island.docks.emplace_back(x, y);
         } else if (key == "link") {
-            if (words.size() != 2)
-                return fail(lineNumber, "\"link\" takes one name");
+            if (words.size() != 2 || !GoodName(words[1]))
+                return fail(lineNumber, "\"link\" takes one name of printable letters");
             if (SameName(words[1], island.name))
                 return fail(lineNumber, "island " + island.name + " is linked to itself");
             island.links.push_back(words[1]);

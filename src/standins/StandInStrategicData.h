@@ -3,7 +3,7 @@
 // file of "worlds/StrategyWorld.ent" is "worlds/StrategyWorld.islands":
 //
 //   # a comment; blank lines are skipped
-//   island Medusa     opens an island's block (a name without spaces)
+//   island Medusa     opens an island's block (printable ASCII, no spaces)
 //   radius 10         its circle on the strategic map (map units, > 0)
 //   area 20           its area size (> 0)
 //   dock 8 0          a dock point, map x and y (none or more)

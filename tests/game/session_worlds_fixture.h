@@ -315,7 +315,8 @@ protected:
                 "<entdef class=\"CutsceneActorPoint\"><key name=\"cutscene\" type=\"string\"/>"
                 "<key name=\"actor\" type=\"string\"/></entdef>\n"
                 "<entdef class=\"Scene\"><key name=\"cutscene\" type=\"string\"/>"
-                "<key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n";
+                "<key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n"
+                "<entdef class=\"Carrier\"><key name=\"player\" type=\"int\"/></entdef>\n";
         Definitions(defs);
         ASSERT_TRUE(LoadAndBind(kWorldScript)) << LogText();
         fsfix::Write(folder.File("data/worlds/Mission.ent"), "$ent World Mission {\n}\n$ent Beacon Light1 {\n}\n");
