@@ -308,15 +308,17 @@ protected:
         classes.replace(at, std::string(kWorldClass).size(), kHeardWorldClass);
         fsfix::Write(folder.File("data/scripts/gameclasses.h"), classes);
         std::string defs;
-        for (const char* cls : {"World", "Beacon", "IslandModel"})
+        for (const char* cls : {"World", "Beacon"})
             defs += std::string("<entdef class=\"") + cls + "\"/>\n";
+        defs += "<entdef class=\"IslandModel\"><key name=\"coords\" type=\"vector\"/></entdef>\n";
         defs += "<entdef class=\"CutscenePoint\"><key name=\"cutscene\" type=\"string\"/>"
                 "<key name=\"video\" type=\"string\"/><key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n"
                 "<entdef class=\"CutsceneActorPoint\"><key name=\"cutscene\" type=\"string\"/>"
                 "<key name=\"actor\" type=\"string\"/></entdef>\n"
                 "<entdef class=\"Scene\"><key name=\"cutscene\" type=\"string\"/>"
                 "<key name=\"flags\" type=\"int\" default=\"1\"/></entdef>\n"
-                "<entdef class=\"Carrier\"><key name=\"player\" type=\"int\"/></entdef>\n";
+                "<entdef class=\"Carrier\"><key name=\"coords\" type=\"vector\"/>"
+                "<key name=\"player\" type=\"int\"/></entdef>\n";
         Definitions(defs);
         ASSERT_TRUE(LoadAndBind(kWorldScript)) << LogText();
         fsfix::Write(folder.File("data/worlds/Mission.ent"), "$ent World Mission {\n}\n$ent Beacon Light1 {\n}\n");
