@@ -33,6 +33,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializepool.h"
 #include "support/save_session.h"
 
 using namespace qlr;
@@ -170,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The body's objects into the session, as a load restores them.
     file.Seek(0);
     CMemoryInputStream stream(&file);
-    std::unique_ptr<StaticBuffer> pool(CreateStaticBuffer(static_cast<uint>(size) * 4 + 1024, 0));
+    std::unique_ptr<StaticBuffer> pool(CreateStaticBuffer(SerializeStringPoolSize(file.GetData(), file.GetSize()), 0));
     SaveGameReader reader(session.game, &stream, pool.get());
     if (!reader.IsValid())
         return 0;

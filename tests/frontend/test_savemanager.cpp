@@ -275,6 +275,53 @@ TEST_F(SaveFolder, TheScanReadsTheRecordWhateverLiesAroundIt)
               std::vector<std::string>{"3 Cannot read file structure of save file $saves:strategy_save_user_3.save"});
 }
 
+TEST_F(SaveFolder, TheScanReadsASaveWhoseStringTableIsLarge)
+{
+    // Each pooled string costs the reader's pool a head besides its
+    // characters: a table of many short strings needs a pool many times
+    // the file's size. A table over the reader's limit is refused whole.
+    struct Case {
+        int number;
+        int strings;
+        const char* prefix;
+        bool read;
+    };
+    const Case cases[] = {
+        {1, 60000, "", true},
+        {2, 90000, "unit_", true},
+        {3, 200000, "unit_", false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "strategy_save_user_" + std::to_string(c.number);
+        std::vector<std::string> texts;
+        for (int i = 0; i < c.strings; ++i)
+            texts.push_back(c.prefix + std::to_string(i));
+        const Bytes bytes = savefix::WriteSave(Record(SAVE_USER, Date(2026, 3, c.number), name), {'D', 'D', 'S', ' '},
+                                               [&](qlr::SerializeOutputAdapter& out) {
+                                                   for (const std::string& text : texts)
+                                                       out.AddString(text.c_str());
+                                               });
+        fsfix::WriteBytes(root / ("saves/" + name + ".save"), bytes);
+    }
+
+    LogCapture log;
+    ASSERT_TRUE(saves->UpdateSaveList());
+    ASSERT_EQ(saves->GetSaveCount(), 3);
+    for (const Case& c : cases) {
+        const std::string name = "strategy_save_user_" + std::to_string(c.number);
+        const SaveInfo* found = nullptr;
+        for (int i = 0; i < saves->GetSaveCount(); ++i)
+            if (saves->GetSave(i)->fileName == name)
+                found = saves->GetSave(i);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->invalid, !c.read) << name;
+        if (c.read)
+            EXPECT_EQ(found->time, Date(2026, 3, c.number)) << name;
+    }
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"3 Cannot read file structure of save file $saves:strategy_save_user_3.save"});
+}
+
 TEST_F(SaveFolder, AutomaticSavesRotatePerType)
 {
     struct Case {

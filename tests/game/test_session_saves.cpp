@@ -425,6 +425,9 @@ struct Leading {
     qlr::uint kind = 0;
     // With a music track, every leading value is written.
     const char* music = nullptr;
+    // When not 0: the version and the mod are written as pooled strings,
+    // with this many short strings more in the string table.
+    int pooled = 0;
 };
 
 struct SaveLoads : ::testing::Test, SavesFolder {
@@ -435,10 +438,22 @@ struct SaveLoads : ::testing::Test, SavesFolder {
     void Put(const std::string& name, const Leading& leading, const char* island = "ISLAND_NORTH")
     {
         const SaveInfo info("North", savefix::Date(2026, 1, 1), SAVE_USER, 666, name, false);
+        // The pool and the texts stay until the writer's tables are written.
+        std::unique_ptr<qlr::StaticBuffer> pool;
+        std::vector<std::string> texts;
+        if (leading.pooled) {
+            pool.reset(qlr::CreateStaticBuffer(1 << 16, 0));
+            for (int i = 0; i < leading.pooled; ++i)
+                texts.push_back(std::to_string(i));
+        }
         fsfix::WriteBytes(root / ("saves/" + name + ".save"),
                           savefix::WriteSave(info, {'D', 'D', 'S', ' '}, [&](qlr::SerializeOutputAdapter& out) {
-                              out.WriteString(leading.version);
-                              out.WriteString(leading.mod);
+                              if (pool)
+                                  out.SetStaticBuffer(pool.get());
+                              out.WriteString(pool ? pool->AddString(leading.version) : leading.version);
+                              out.WriteString(pool ? pool->AddString(leading.mod) : leading.mod);
+                              for (const std::string& text : texts)
+                                  out.AddString(text.c_str());
                               out.WriteUInt32(leading.kind);
                               out.WriteUInt8(1);
                               out.WriteString("worlds/North.ent");
@@ -511,6 +526,24 @@ TEST_F(SaveLoads, UnsuitableSavesAreRefusedBeforeTheSessionChanges)
         EXPECT_FALSE(music.IsPlaying()) << c.name;
     }
     SetMusicPlayer(nullptr);
+}
+
+TEST_F(SaveLoads, ASaveWithManyShortPooledStringsOpens)
+{
+    // The load makes its own pool when the engine's is absent; each string
+    // of the table costs it a head besides its characters.
+    qlr::StaticBuffer* engines = qlr::g_pStatic;
+    qlr::g_pStatic = nullptr;
+    Put("pooled", {"1.5.0026", "full", 0, "music/battle", 60000}, "ISLAND_ATLANTIS");
+    CGame& game = session.game;
+    gamestandins::StandInMusicPlayer music;
+    SetMusicPlayer(&music);
+    // Opened and read through its leading values: only its island, which
+    // is not the session's, stops it.
+    EXPECT_FALSE(game.LoadGame("pooled"));
+    EXPECT_STREQ(game.GetMessageText(), "#system_load_invalidisland");
+    SetMusicPlayer(nullptr);
+    qlr::g_pStatic = engines;
 }
 
 TEST(SessionSaveStorage, ABusyStorageWritesNothing)

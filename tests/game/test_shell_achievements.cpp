@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/VHAchievements.h"
+#include "common/qlr_endian.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
 #include "support/saves_folder.h"
@@ -204,6 +205,33 @@ TEST_F(AchievementsTest, TheProfilesFileKeepsTheStatesOfItsVersion)
     EXPECT_TRUE(second->GetStates().at(11).stored);
     EXPECT_FALSE(second->IsLoaded());
     EXPECT_FALSE(second->IsProfile("Alice"));
+}
+
+TEST_F(AchievementsTest, AFileWhoseStringTableHoldsManyShortStringsIsRead)
+{
+    auto first = Make();
+    first->SelectProfile("Alice");
+    ASSERT_TRUE(first->Achieve(11));
+    ASSERT_TRUE(first->Save(false));
+
+    // The string table ends the file: many short strings appended to it,
+    // with its size in the header, cost the reader's pool far more than
+    // their bytes.
+    std::string bytes = fsfix::ReadFileText(root / "saves/achievements.achv");
+    ASSERT_GT(bytes.size(), 16u);
+    std::string table;
+    for (int i = 0; i < 60000; ++i)
+        table += std::to_string(i) + '\0';
+    const qlr::uint tableSize = qlr::LoadLE32(reinterpret_cast<const qlr::uchar*>(&bytes[12])) +
+                                static_cast<qlr::uint>(table.size());
+    qlr::StoreLE32(reinterpret_cast<qlr::uchar*>(&bytes[12]), tableSize);
+    fsfix::Write(root / "saves/achievements.achv", bytes + table);
+
+    auto second = Make();
+    second->SelectProfile("Alice");
+    EXPECT_TRUE(second->IsLoaded());
+    EXPECT_TRUE(second->IsAchieved(11));
+    EXPECT_FALSE(second->IsAchieved(10));
 }
 
 } // namespace

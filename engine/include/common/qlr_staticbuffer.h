@@ -118,6 +118,12 @@ public:
     // Allocates the block, zeroed as it is handed out; false without one.
     bool Init(uint size);
 
+    // The most bytes of the block that storing a string of `length`
+    // characters takes: its head, the characters, the terminator and the
+    // alignment gap in front of the head. A pool sized as the sum of this
+    // over a set of strings takes them all, whatever their order.
+    static uint64 StringBytes(uint length);
+
     bool _IsAllocated(const void* p) override;
     const char* _FindString(const char* text) override;
     const char* _FindString(const char* text, uint length, uint hash) override;

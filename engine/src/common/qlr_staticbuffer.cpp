@@ -332,6 +332,13 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
     return chars;
 }
 
+uint64 IStaticBuffer::StringBytes(uint length)
+{
+    // As Lookup stores a string: a head aligned for its pointers, then the
+    // characters and their terminator.
+    return sizeof(Node) + static_cast<uint64>(length) + 1 + (alignof(Node) - 1);
+}
+
 const char* IStaticBuffer::_AddString(const char* text)
 {
     return Lookup(text, LengthOf(text), true);

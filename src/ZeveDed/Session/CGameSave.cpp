@@ -51,6 +51,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
+#include "core/qlr_serializepool.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
 #include "script/qlr_scriptclass.h"
@@ -514,7 +515,7 @@ bool CGame::LoadGame(const char* name)
     std::unique_ptr<qlr::StaticBuffer> ownPool;
     qlr::StaticBuffer* pool = qlr::g_pStatic;
     if (!pool) {
-        ownPool.reset(qlr::CreateStaticBuffer(buffer.GetSize() * 4 + 1024, 0));
+        ownPool.reset(qlr::CreateStaticBuffer(qlr::SerializeStringPoolSize(buffer.GetData(), buffer.GetSize()), 0));
         pool = ownPool.get();
     }
     SaveGameReader reader(*this, &stream, pool);

@@ -2,6 +2,7 @@
 
 #include "common/qlr_endian.h"
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_serializepool.h"
 #include "files/qlr_filesystem.h"
 
 class SaveFileReader::Adapter : public qlr::SerializeInputAdapter {
@@ -17,11 +18,7 @@ public:
 SaveFileReader::SaveFileReader(qlr::MemoryBuffer& file) : m_stream(&file)
 {
     file.Seek(0);
-    // The string table is at most the file's size; each string takes its
-    // characters, a terminator and rounding to four bytes in the pool.
-    const qlr::uint size = file.GetSize();
-    const qlr::uint poolSize = size < (1u << 22) ? size * 4 + 1024 : (1u << 24);
-    m_pool.reset(qlr::CreateStaticBuffer(poolSize, 0));
+    m_pool.reset(qlr::CreateStaticBuffer(qlr::SerializeStringPoolSize(file.GetData(), file.GetSize()), 0));
     m_adapter = std::make_unique<Adapter>(&m_stream, m_pool.get());
 }
 

@@ -12,6 +12,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializepool.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateLists.h"
 #include "files/qlr_filesystem.h"
@@ -322,7 +323,8 @@ bool VHAchievements::ReadBytes(qlr::MemoryBuffer& buffer, bool withStates)
 {
     buffer.Seek(0);
     qlr::CMemoryInputStream stream(&buffer);
-    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(buffer.GetSize() * 4 + 1024, 0));
+    std::unique_ptr<qlr::StaticBuffer> pool(
+        qlr::CreateStaticBuffer(qlr::SerializeStringPoolSize(buffer.GetData(), buffer.GetSize()), 0));
     AchievementsReader in(static_cast<qlr::uint>(GetVersion()), &stream, pool.get());
     if (!in.IsValid())
         return false;
