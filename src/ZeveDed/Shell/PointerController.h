@@ -10,7 +10,7 @@
 
 class PointerController {
 public:
-    enum : int { StateIdle = 0, StateMove = 4, StateIdleAlt = 5 };
+    enum : int { StateIdle = 0, StateMove = 4 };
     enum : int { IndexArrow = 0, IndexNone = 18 };
 
     virtual ~PointerController() = default;
