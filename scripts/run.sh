@@ -19,11 +19,13 @@ trap 'rm -rf "$home"' EXIT
 log="$home/run.log"
 # Played by the main run once the island has loaded (the clock counts from
 # the main loop's first frame; the automatic exit comes five seconds of the
-# session's frames later): the map key "m", the pointer onto the middle of
-# the game view's map target (1280 x 720), a click of the first mouse
-# button there, and "m" again.
+# session's frames later): the map key "m", the pointer 300 pixels right of
+# the middle of the game view's map target (the middle of the 1280 x 720
+# screen; a pixel is a tenth of a map unit, so 30 units east of the map
+# camera's centre, where the island Gorgon lies), a click of the first
+# mouse button there, and "m" again.
 printf '%s\n' '# the strategic map, a click on it, back to the action view' \
-  '3.2 press m' '3.5 move 640 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
+  '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
  HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") | tee "$log" || status=$?
@@ -157,15 +159,16 @@ if ! grep -Eq '^Save check run_check: game content matches, [0-9]+ tracked entit
   exit 1
 fi
 # The input script's map key switched the session to the strategic map;
-# the first mouse button's press and release over the map target reached
-# the session's map click (its map point and the island nearest to it are
-# told); the map key again switched back to the action view, in this order
-# and before the automatic exit.
-viewlines=$({ grep -E '^(View switched to the map|View switched to the action view|Map click at .*)$' "$log" || true; } | tr '\n' '|')
-vieworder='View switched to the map\|Map click at [^|]*\|View switched to the action view\|'
-if ! grep -Eq '^Map click at -?[0-9]+\.[0-9]{2} -?[0-9]+\.[0-9]{2}, nearest island Medusa$' "$log" ||
-   ! [[ "$viewlines" =~ $vieworder ]]; then
-  echo "run.sh: the input script did not switch the view to the map, click the map and switch back to the action view" >&2
+# the first mouse button's press and release over the map target, 30 map
+# units east of the camera's centre, reached the session's map click (its
+# map point and the island nearest to it, Gorgon, are told); in the move
+# mode of the pointer controller the click sent the controlled carrier
+# there, its waypoints started; the map key again switched back to the
+# action view, in this order and before the automatic exit.
+viewlines=$({ grep -E '^(View switched to the map|View switched to the action view|Map click at .*|Carrier waypoints started: .*)$' "$log" || true; } | tr '\n' '|')
+vieworder='View switched to the map\|Map click at 30\.00 0\.00, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
+if ! [[ "$viewlines" =~ $vieworder ]]; then
+  echo "run.sh: the input script did not switch the view to the map, click the map 30 units east onto Gorgon, send the carrier there and switch back to the action view" >&2
   exit 1
 fi
 # Every frame ran through the material system's frame calls; the line tells

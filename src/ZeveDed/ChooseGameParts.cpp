@@ -45,6 +45,7 @@ void ChooseGameParts()
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = []() -> UIManager* { return frontend::UIManager::CreateForEngine(); };
+    parts.createPointerController = gamestandins::MakePointerController;
     parts.createSaveManager = []() -> SaveManager* { return new frontend::SaveManager(); };
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;

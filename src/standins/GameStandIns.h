@@ -22,6 +22,7 @@ class InputManager;
 class MusicPlayer;
 class OwnerRegistry;
 class PlayerController;
+class PointerController;
 class SoundScenes;
 class StrategicView;
 
@@ -44,6 +45,8 @@ DialogPlayer* MakeDialogPlayer();
 VideoPlayer* MakeVideoPlayer();
 Hud* MakeHud();
 StrategicView* MakeStrategicView();
+// The UI manager's pointer controller.
+PointerController* MakePointerController();
 // The owner registry of the game world's entities.
 OwnerRegistry* MakeOwnerRegistry();
 

@@ -25,11 +25,12 @@ void StandInStrategicView::ShowMap(bool map)
     StepLog().push_back(map ? "ShowMap" : "ShowAction");
 }
 
-bool StandInStrategicView::CursorToMap(qlr::Vector3& point) const
+bool StandInStrategicView::CursorToMap(float x, float y, float width, float height, qlr::Vector3& point) const
 {
-    if (m_cursorOnMap)
-        point = qlr::Vector3(m_cursor[0], m_cursor[1], m_cursor[2]);
-    return m_cursorOnMap;
+    // Screen rows grow downwards, the map's y upwards.
+    point = qlr::Vector3(m_center[0] + (x - width * 0.5f) * UnitsPerPixel,
+                         m_center[1] - (y - height * 0.5f) * UnitsPerPixel, 0.0f);
+    return true;
 }
 
 StrategicView* MakeStrategicView()

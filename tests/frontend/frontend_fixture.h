@@ -14,10 +14,12 @@
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
+#include "standins/GameStandIns.h"
 #include "support/bench_game.h"
 #include "support/fs_fixture.h"
 #include "support/temp_folder.h"
@@ -48,6 +50,7 @@ public:
         cursorX = x;
         cursorY = y;
     }
+    void CaptureCursor(bool capture) override { captures.push_back(capture); }
     float GetWheel() override { return 0.0f; }
     bool IsJoystickConnected(unsigned) override { return joystick; }
     int GetPreferredJoystick() override { return joystick ? 0 : -1; }
@@ -69,6 +72,8 @@ public:
     std::vector<std::string> reads;
     unsigned mouse[3] = {};
     int cursorX = 0, cursorY = 0;
+    // Each time the pointer was held (true) or let go (false).
+    std::vector<bool> captures;
     bool joystick = false;
     int pov = -1;
     int playerMask = 0;
@@ -148,9 +153,15 @@ struct FrontEnd : ::testing::Test {
     FakeSaves saves;
     CGameManager* manager = nullptr;
     frontend::UIManager* ui = nullptr;
+    GameParts savedParts;
 
     void SetUp() override
     {
+        // The pointer controller the game's set-up chooses.
+        savedParts = GetGameParts();
+        GameParts parts = savedParts;
+        parts.createPointerController = gamestandins::MakePointerController;
+        SetGameParts(parts);
         qlr::Timer::Init();
         fs = qlr::CreateFileSystem((root / "profile").c_str(), false);
         ASSERT_TRUE(fs);
@@ -181,6 +192,7 @@ struct FrontEnd : ::testing::Test {
         delete manager;
         delete widgets;
         delete fs;
+        SetGameParts(savedParts);
     }
     void WriteLayout(const std::string& name, const std::string& body)
     {

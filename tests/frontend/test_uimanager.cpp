@@ -344,6 +344,37 @@ TEST_F(FrontEnd, ThePointerFollowsTheFrameStateTheMenusAndTheCredits)
     ui->CancelDialog();
 }
 
+TEST_F(FrontEnd, TheHardwarePointerIsHeldOnlyWhileNoPointerIsShown)
+{
+    FrameApplication application;
+    application.state = 5;
+    ui->SetMenuPointerShape(0);
+    ASSERT_NE(ui->GetPointerController(), nullptr);
+    // No game: no pointer, and the mouse only steers.
+    ui->Update(0.01f);
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetPointerController()->GetShape(), 18);
+    EXPECT_EQ(input.captures, std::vector<bool>{true}) << "told once, not every frame";
+    // A dialog shows the arrow: the pointer is let go and stays where it
+    // is moved.
+    Requester requester;
+    ui->ShowDialog("c", "t", nullptr, 0, 1, &requester);
+    ui->Update(0.01f);
+    EXPECT_EQ(ui->GetPointerController()->GetShape(), 0);
+    EXPECT_TRUE(ui->IsCursorMode());
+    EXPECT_EQ(input.captures, (std::vector<bool>{true, false}));
+    input.cursorX = 940;
+    input.cursorY = 360;
+    ui->Update(0.01f);
+    int x = 0, y = 0;
+    widgets->GetLastMousePos(&x, &y);
+    EXPECT_EQ(x, 940);
+    EXPECT_EQ(y, 360);
+    ui->CancelDialog();
+    ui->Update(0.01f);
+    EXPECT_EQ(input.captures, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(FrontEnd, DeferredCallsRunAtTheEndOfTheFrameAndGoWithTheirScreen)
 {
     std::vector<std::string> ran;

@@ -32,6 +32,7 @@
 #include "standins/StandInAIManager.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
+#include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
 #include "support/recording_ui.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -171,13 +172,18 @@ protected:
         return units.back().get();
     }
     // The cursor at the map point, over the map target (or not), and the
-    // frames of the strategic map that follow it.
+    // frames of the strategic map that follow it: the camera is centred so
+    // that the pointer shows the point.
     void PointAt(float x, float y, bool overMap = true)
     {
-        view->m_cursorOnMap = true;
-        view->m_cursor[0] = x;
-        view->m_cursor[1] = y;
         PointerOverMap(overMap);
+        int px = 0, py = 0;
+        widgets->GetLastMousePos(&px, &py);
+        const qlr::Rect2D& map = gameView->GetMapTarget()->GetPhysicalRect();
+        const float scale = gamestandins::StandInStrategicView::UnitsPerPixel;
+        const float centre[3] = {x - (float(px) - map.x - map.width / 2) * scale,
+                                 y + (float(py) - map.y - map.height / 2) * scale, 0.0f};
+        view->CenterCamera(centre);
         // The markers read the cursor the hover step stored the frame
         // before.
         game->UpdateStrategic(false);
@@ -1028,6 +1034,118 @@ TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIsl
     key(false);
     me->GetCarrierBasic()->SetNavalUnit(nullptr);
     me->SetCurrentUnit(nullptr);
+}
+
+TEST_F(StrategicMap, ThePointerOverTheMapTargetIsAMapPointAroundTheCameraCentre)
+{
+    ASSERT_TRUE(game->ShowMap());
+    // Before any pointer was reported the cursor keeps its point.
+    game->UpdateStrategic(false);
+    EXPECT_EQ(game->GetCursorPos().x, 0.0f);
+    EXPECT_EQ(game->GetCursorPos().y, 0.0f);
+
+    // The map target (960 x 600 at 160, 60) has its middle at 640, 360 of
+    // the 1280 x 720 screen; a pixel is 0.1 map units, x to the right and
+    // y up.
+    const unsigned buttons[3] = {0, 0, 0};
+    const struct Case {
+        const char* name;
+        int x, y;
+        float centre[2];
+        float mapX, mapY;
+    } cases[] = {
+        {"the middle shows the centre", 640, 360, {0.0f, 0.0f}, 0.0f, 0.0f},
+        {"300 pixels right", 940, 360, {0.0f, 0.0f}, 30.0f, 0.0f},
+        {"100 pixels up", 640, 260, {0.0f, 0.0f}, 0.0f, 10.0f},
+        {"the target's top-left corner", 160, 60, {0.0f, 0.0f}, -48.0f, 30.0f},
+        {"around a moved centre", 940, 460, {100.0f, -50.0f}, 130.0f, -60.0f},
+    };
+    for (const Case& c : cases) {
+        const float centre[3] = {c.centre[0], c.centre[1], 0.0f};
+        view->CenterCamera(centre);
+        widgets->ReportMouse(c.x, c.y, buttons, 0, nullptr);
+        game->UpdateStrategic(false);
+        EXPECT_FLOAT_EQ(game->GetCursorPos().x, c.mapX) << c.name;
+        EXPECT_FLOAT_EQ(game->GetCursorPos().y, c.mapY) << c.name;
+    }
+}
+
+TEST_F(StrategicMap, TheStandInPointerControllerMovesWhileTheMapShowsACurrentUnit)
+{
+    gamestandins::StandInPointerController pointer;
+    ui.m_pointer = &pointer;
+    game::Unit* carrier = AddUnit(me);
+    const struct Case {
+        const char* name;
+        bool map;
+        bool unit;
+        int state;
+    } cases[] = {
+        {"the action view", false, false, 0},
+        {"the action view with a current unit", false, true, 0},
+        {"the map without a current unit", true, false, 0},
+        {"the map with a current unit", true, true, 4},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.map ? game->ShowMap() : game->ShowAction()) << c.name;
+        me->SetCurrentUnit(c.unit ? carrier : nullptr);
+        EXPECT_EQ(ui.GetPointerControllerState(), c.state) << c.name;
+        EXPECT_EQ(ui.GetPointerControllerIndex(), 0) << c.name << ": the arrow";
+    }
+    // The click step runs only after a press; it clears the press and never
+    // takes the click. Leaving the map resets a press.
+    EXPECT_FALSE(ui.PointerControllerTakesClick());
+    ui.PointerControllerPress();
+    EXPECT_TRUE(pointer.IsPressed());
+    EXPECT_FALSE(ui.PointerControllerTakesClick());
+    EXPECT_FALSE(pointer.IsPressed());
+    ui.PointerControllerPress();
+    ASSERT_TRUE(game->ShowAction());
+    EXPECT_FALSE(pointer.IsPressed());
+    EXPECT_FALSE(ui.PointerControllerFollows());
+    me->SetCurrentUnit(nullptr);
+    ui.m_pointer = nullptr;
+}
+
+TEST_F(StrategicMap, InTheStandInsMoveModeAClickRightOfTheMiddleSendsTheCarrierThere)
+{
+    gamestandins::StandInPointerController pointer;
+    ui.m_pointer = &pointer;
+    game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    game::NavalUnitRecorder naval;
+    naval.m_player = me;
+    naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
+    naval.m_island = 0;
+    me->GetCarrierBasic()->SetNavalUnit(&naval);
+    me->SetCurrentUnit(carrier);
+    ASSERT_TRUE(game->ShowMap());
+    ASSERT_EQ(ui.GetPointerControllerState(), 4);
+
+    // The camera centred 30 units short of island B's dock point; the
+    // pointer 300 pixels right of the map's middle, pressed and let go.
+    const float centre[3] = {3020.0f, 1000.0f, 0.0f};
+    view->CenterCamera(centre);
+    unsigned buttons[3] = {0, 0, 0};
+    widgets->ReportMouse(940, 360, buttons, 0, nullptr);
+    game->UpdateStrategic(false);
+    game->UpdateStrategic(false);
+    ASSERT_EQ(game->GetPointedMarker(), nullptr);
+    buttons[0] = 0x80000000u;
+    widgets->ReportMouse(940, 360, buttons, 0, nullptr);
+    EXPECT_TRUE(pointer.IsPressed()) << "a press on no marker goes to the pointer controller";
+    buttons[0] = 0;
+    widgets->ReportMouse(940, 360, buttons, 0, nullptr);
+    EXPECT_FALSE(pointer.IsPressed());
+    EXPECT_NE(LogText().find("Map click at 3050.00 1000.00, nearest island B\n"), std::string::npos) << LogText();
+    EXPECT_EQ(naval.m_destination, 1);
+    ASSERT_GE(naval.m_waypoints.size(), 2u);
+    EXPECT_EQ(naval.m_waypoints.back().position.x, 3050.0f);
+    EXPECT_EQ(naval.m_waypoints.back().position.y, 1000.0f);
+    EXPECT_EQ(naval.m_starts, 1u);
+    me->GetCarrierBasic()->SetNavalUnit(nullptr);
+    me->SetCurrentUnit(nullptr);
+    ui.m_pointer = nullptr;
 }
 
 TEST_F(StrategicMap, TheBridgeNoiseLevelIsTheUnitsShareOfTheCarriersControlRange)

@@ -98,11 +98,33 @@ public:
     int GetMenuPointerShape() const override { return m_menuPointerShape; }
     bool IsRadialMenuActive() const override { return m_radialMenu; }
     void ShowIslandInformation() override { ++m_islandInformation; }
-    int GetPointerControllerState() const override { return m_pointerState; }
-    int GetPointerControllerIndex() const override { return m_pointerIndex; }
-    void PointerControllerPress() override { ++m_pointerPresses; }
-    bool PointerControllerTakesClick() override { return m_pointerTakesClick; }
-    void ResetPointerController() override { ++m_pointerResets; }
+    // The pointer controller's answers as the test sets them, or, when the
+    // test gives one, those of that controller (presses and resets are
+    // counted either way).
+    PointerController* GetPointerController() const override { return m_pointer; }
+    int GetPointerControllerState() const override
+    {
+        return m_pointer ? UIManager::GetPointerControllerState() : m_pointerState;
+    }
+    int GetPointerControllerIndex() const override
+    {
+        return m_pointer ? UIManager::GetPointerControllerIndex() : m_pointerIndex;
+    }
+    void PointerControllerPress() override
+    {
+        ++m_pointerPresses;
+        UIManager::PointerControllerPress();
+    }
+    bool PointerControllerTakesClick() override
+    {
+        return m_pointer ? UIManager::PointerControllerTakesClick() : m_pointerTakesClick;
+    }
+    void ResetPointerController() override
+    {
+        ++m_pointerResets;
+        UIManager::ResetPointerController();
+    }
+    PointerController* m_pointer = nullptr;
     bool m_overlayScreen = false;
     bool m_cursorMode = false;
     int m_hudMessage = 0;

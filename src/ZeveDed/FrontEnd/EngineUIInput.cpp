@@ -23,6 +23,12 @@ void EngineUIInput::SetCursorPosition(int x, int y)
         m_device->SetCursorPosition(x, y);
 }
 
+void EngineUIInput::CaptureCursor(bool capture)
+{
+    if (m_device)
+        m_device->CaptureCursor(capture);
+}
+
 float EngineUIInput::GetWheel()
 {
     float x = 0.0f, y = 0.0f, wheel = 0.0f;

@@ -16,6 +16,7 @@ public:
     unsigned GetMouseButton(unsigned button) override;
     bool GetCursorPosition(int* x, int* y) override;
     void SetCursorPosition(int x, int y) override;
+    void CaptureCursor(bool capture) override;
     float GetWheel() override;
     bool IsJoystickConnected(unsigned mask) override;
     int GetPreferredJoystick() override;

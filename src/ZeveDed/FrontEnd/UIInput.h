@@ -12,6 +12,9 @@ public:
     virtual unsigned GetMouseButton(unsigned button) = 0;
     virtual bool GetCursorPosition(int* x, int* y) = 0;
     virtual void SetCursorPosition(int x, int y) = 0;
+    // Whether the hardware pointer is held at the window's centre each
+    // frame (the mouse then only steers).
+    virtual void CaptureCursor(bool capture) = 0;
     virtual float GetWheel() = 0;
     virtual bool IsJoystickConnected(unsigned mask) = 0;
     // The preferred controller, -1 without one.

@@ -14,6 +14,7 @@
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
@@ -101,6 +102,8 @@ bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
     m_widgetManager = widgets;
     if (m_widgetManager && m_input)
         m_input->SetCursorPosition(m_widgetManager->GetWidth() / 2, m_widgetManager->GetHeight() / 2);
+    if (PointerController* (*make)() = GetGameParts().createPointerController)
+        m_pointer.reset(make());
     m_fader = std::make_unique<ScreenFader>();
     m_dialog = std::make_unique<ModalDialog>();
     m_dialog->Create();
@@ -481,24 +484,41 @@ void UIManager::ChoosePointerShape()
     GameApplication* application = GetGameApplication();
     const int state = application ? application->GetFrameState() : kApiRunning;
     if (state == 0 || state == 6) {
-        m_pointerShape = application ? application->GetSplashPointer() : 18;
+        SetPointerShape(application ? application->GetSplashPointer() : 18);
         return;
     }
     if (IsLoadingScreenVisible() || state != kApiRunning) {
-        m_pointerShape = 18;
+        SetPointerShape(18);
         return;
     }
     if (m_credits) {
-        m_pointerShape = 18;
+        SetPointerShape(18);
         return;
     }
     if (IsMainMenuOpen() || HasCurrentMenu() || HasModalDialog() || IsOverlayScreenActive()) {
-        m_pointerShape = m_menuPointerShape;
+        SetPointerShape(m_menuPointerShape);
         return;
     }
     // Otherwise the game's views decide.
     GameSession* game = GetGame();
-    m_pointerShape = game ? game->GetPointerShape() : 18;
+    SetPointerShape(game ? game->GetPointerShape() : 18);
+}
+
+void UIManager::SetPointerShape(int shape)
+{
+    if (m_pointer)
+        m_pointer->SetShape(shape);
+}
+
+void UIManager::CaptureCursorWhenHidden()
+{
+    // Without a pointer the mouse steers and its pointer is held at the
+    // centre; a shown pointer stays where it was moved.
+    const int capture = IsCursorMode() ? 0 : 1;
+    if (!m_input || capture == m_cursorCaptured)
+        return;
+    m_cursorCaptured = capture;
+    m_input->CaptureCursor(capture != 0);
 }
 
 void UIManager::ReportControls(float timeSlice)
@@ -595,9 +615,13 @@ void UIManager::ReadHatSwitch()
 void UIManager::Update(float timeSlice)
 {
     ChoosePointerShape();
+    CaptureCursorWhenHidden();
     ReportControls(timeSlice);
-    if (IsCursorMode())
+    if (IsCursorMode()) {
         ReportMouse();
+        if (m_pointer)
+            m_pointer->Update(timeSlice);
+    }
     ReadHatSwitch();
     if (ScreenHandler* current = GetCurrentMenu())
         current->Update(timeSlice);
@@ -658,7 +682,7 @@ void UIManager::ShowLoadingScreen(unsigned flags)
     if (!m_loadingScreen || IsLoadingScreenVisible())
         return;
     m_loadingScreen->Show(true, flags);
-    m_pointerShape = 18;
+    SetPointerShape(18);
 }
 
 void UIManager::HideLoadingScreen()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
+#include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_module.h"
 #include "standins/KeyRepeater.h"
@@ -97,8 +98,9 @@ public:
     bool IsMainMenuOpen() const override;
     bool HasModalDialog() const;
     bool IsOverlayScreenActive() const override;
-    bool IsCursorMode() const override { return m_pointerShape != 18; }
-    int GetPointerShape() const { return m_pointerShape; }
+    // The pointer controller's shape: 18 (no pointer) without one.
+    bool IsCursorMode() const override { return GetPointerShape() != 18; }
+    int GetPointerShape() const { return m_pointer ? m_pointer->GetShape() : 18; }
     void SetScriptEventHandler(qlr::Instance* handler) override;
     qlr::WidgetEventHandler* GetScriptEventHandler() const { return m_scriptEventHandler; }
     void CancelDialog();
@@ -154,6 +156,10 @@ public:
     bool PadRight() const { return m_padRight; }
     InputActionTagHandler* GetInputActionTag() const { return m_inputActionTag.get(); }
 
+    // The pointer controller, made by Init through the game's parts (null
+    // when none is chosen); it holds the shape chosen each frame.
+    PointerController* GetPointerController() const override { return m_pointer.get(); }
+
     // The screen fader (hundredths of a second).
     float GetFade() const;
     void SetFade(float alpha) override;
@@ -189,6 +195,10 @@ public:
 
 private:
     void ChoosePointerShape();
+    void SetPointerShape(int shape);
+    // The input keeps the hardware pointer at the centre only while no
+    // pointer is shown; told when that changes.
+    void CaptureCursorWhenHidden();
     void ReportControls(float timeSlice);
     void ReportMouse();
     void ReadHatSwitch();
@@ -215,7 +225,10 @@ private:
     std::unique_ptr<CreditsScreen> m_credits;
     std::unique_ptr<ScreenHandler> m_pressAnyKey;
     int m_currentMenuId = -1;
-    int m_pointerShape = 18;
+    std::unique_ptr<PointerController> m_pointer;
+    // Whether the input was last told to hold the hardware pointer (-1 not
+    // told yet).
+    int m_cursorCaptured = -1;
     qlr::IWidgetManager* m_widgetManager = nullptr;
     UIInput* m_input = nullptr;
     std::unique_ptr<UIInput> m_ownedInput;

@@ -723,7 +723,7 @@ public:
     bool IsActivating() const override { return m_activateInProgress; }
     bool IsWorldLoading() const { return m_worldLoadInProgress; }
     int GetGameState() const { return m_gameState; }
-    bool IsMapShown() const { return m_mapShown; }
+    bool IsMapShown() const override { return m_mapShown; }
     // The map or the action view shown (the view switch's last step).
     void SetMapShown(bool shown)
     {

@@ -431,11 +431,14 @@ void CGame::SetPointedMarker(game::GameEntity* marker)
 
 void CGame::UpdateHover()
 {
-    if (m_strategicView) {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    if (m_strategicView && m_gameView && m_gameView->GetMapPointer(x, y, width, height)) {
         qlr::Vector3 point;
-        if (m_strategicView->CursorToMap(point))
+        if (m_strategicView->CursorToMap(x, y, width, height, point))
             m_cursorPos = qlr::Vector3(point.x, point.y, 0.0f);
     }
+    if (UIManager* ui = GetUIManager(); ui && ui->PointerControllerFollows())
+        ui->PointerControllerFollow();
     if (!m_islandPathGraph)
         return;
     IslandModel* hovered = nullptr;

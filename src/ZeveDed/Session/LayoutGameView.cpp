@@ -184,6 +184,23 @@ bool LayoutGameView::IsMapUnderPointer() const
     return IsLoaded() && m_mapTarget && widgets->GetWidgetUnderCursor() == m_mapTarget;
 }
 
+bool LayoutGameView::GetMapPointer(float& x, float& y, float& width, float& height) const
+{
+    qlr::IWidgetManager* widgets = GameViewWidgets();
+    if (!IsLoaded() || !m_mapTarget)
+        return false;
+    int px = -1, py = -1;
+    widgets->GetLastMousePos(&px, &py);
+    if (px < 0 || py < 0)
+        return false;
+    const qlr::Rect2D& rect = m_mapTarget->GetPhysicalRect();
+    x = static_cast<float>(px) - rect.x;
+    y = static_cast<float>(py) - rect.y;
+    width = rect.width;
+    height = rect.height;
+    return true;
+}
+
 void LayoutGameView::ScrollInterlaceLine(float amount)
 {
     if (!IsLoaded() || !m_interlaceLine)

@@ -47,6 +47,7 @@ public:
     void ShowOverlay(bool show) override;
     void SetNoiseAlpha(unsigned alpha) override;
     bool IsMapUnderPointer() const override;
+    bool GetMapPointer(float& x, float& y, float& width, float& height) const override;
     // Nothing while the line has no parent. The offset grows by the
     // parent's height (at least 1) x amount x 0.1; the line's texture
     // coordinates follow it (v = offset / height); past the height the

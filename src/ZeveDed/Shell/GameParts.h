@@ -28,6 +28,7 @@ class Hud;
 class InputManager;
 class MusicPlayer;
 class PlayerController;
+class PointerController;
 class RunTimeTables;
 class SaveManager;
 class SoundScenes;
@@ -58,6 +59,8 @@ struct GameParts {
     // Made by the framework's set-up.
     InputManager* (*createInputManager)() = nullptr;
     UIManager* (*createUIManager)() = nullptr;
+    // The UI manager's pointer controller, made by its Init.
+    PointerController* (*createPointerController)() = nullptr;
     SaveManager* (*createSaveManager)() = nullptr;
     MusicPlayer* (*createMusicPlayer)() = nullptr;
     // The game's network module (the framework's m_multiplayer).

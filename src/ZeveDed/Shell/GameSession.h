@@ -91,6 +91,8 @@ public:
     // The pointer index the session's views choose when no menu, screen or
     // dialog decides it (18: no pointer).
     virtual int GetPointerShape() { return 18; }
+    // Whether the strategic map is the view shown.
+    virtual bool IsMapShown() const { return false; }
     // The calls back into the session: the strategic display's end of an
     // animated view change, and the map target's press and release.
     virtual bool FinishSwitchToAction(bool) { return false; }

@@ -37,6 +37,10 @@ public:
     virtual void ShowOverlay(bool show) = 0;
     virtual void SetNoiseAlpha(unsigned alpha) = 0;
     virtual bool IsMapUnderPointer() const = 0;
+    // The pointer's last reported position over the "Map" target, in
+    // pixels from the target's top-left corner, and the target's size in
+    // pixels; false without the target or before any pointer was reported.
+    virtual bool GetMapPointer(float& x, float& y, float& width, float& height) const = 0;
     // Scrolls the interlace line by the amount (time x game speed).
     virtual void ScrollInterlaceLine(float amount) = 0;
     // Written by the map's press handler on every press: 1 when the press

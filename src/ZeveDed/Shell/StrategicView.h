@@ -26,8 +26,9 @@ public:
     // The strategic camera as the session's map frame drives it: made the
     // active camera, following an entity, reading its input and its own
     // update; its zoom levels (13 to 16) and zoom fraction, its
-    // island-selection state, and the cursor's point on the map plane
-    // (false when the cursor's ray misses it).
+    // island-selection state, and the map plane's point under the pointer
+    // at (x, y) pixels from the top-left corner of the map's view of
+    // width x height pixels (false when the pointer's ray misses it).
     virtual void ActivateCamera() {}
     virtual void TrackEntity(qlr::Entity*) {}
     virtual void ReadCameraInput() {}
@@ -35,6 +36,6 @@ public:
     virtual float GetZoomLevel(int) const { return 1.0f; }
     virtual float GetZoomFraction() const { return 0.0f; }
     virtual bool IsIslandSelection() const { return false; }
-    virtual bool CursorToMap(qlr::Vector3&) const { return false; }
+    virtual bool CursorToMap(float, float, float, float, qlr::Vector3&) const { return false; }
     virtual void CentreOn(qlr::Entity*) {}
 };

@@ -15,6 +15,7 @@ class Instance;
 }
 
 class GameSession;
+class PointerController;
 
 class StrategicAdvisorPanel;
 
@@ -156,7 +157,7 @@ public:
     // island information menu, the command bar and live feed laid out
     // again, and the pointer controller (its state, its click flag taking a
     // click, its press step, its own pointer index, whether it follows the
-    // cursor, its reset).
+    // cursor and its follow step, its reset).
     virtual bool IsOverlayScreenActive() const { return false; }
     virtual bool IsCursorMode() const { return false; }
     virtual void ShowHUDMessage(int) {}
@@ -166,12 +167,18 @@ public:
     virtual bool IsRadialMenuActive() const { return false; }
     virtual void ShowIslandInformation() {}
     virtual void RelayoutBars() {}
-    virtual int GetPointerControllerState() const { return 0; }
-    virtual bool PointerControllerTakesClick() { return false; }
-    virtual void PointerControllerPress() {}
-    virtual int GetPointerControllerIndex() const { return 0; }
-    virtual bool PointerControllerFollows() const { return false; }
-    virtual void ResetPointerController() {}
+    // The pointer controller the manager owns (null without one), which the
+    // questions below go to; without one the state is 0, the index 0 (the
+    // arrow), and it neither follows nor takes a click. Its click step runs
+    // only while its press flag is set.
+    virtual PointerController* GetPointerController() const { return nullptr; }
+    virtual int GetPointerControllerState() const;
+    virtual bool PointerControllerTakesClick();
+    virtual void PointerControllerPress();
+    virtual int GetPointerControllerIndex() const;
+    virtual bool PointerControllerFollows() const;
+    virtual void PointerControllerFollow();
+    virtual void ResetPointerController();
 };
 
 // The UI manager; null while none exists.
