@@ -423,4 +423,69 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
     object->Delete();
 }
 
+// A lookup a call site keeps gives what FindClass gives after each kind of
+// change of the type tables, not the class it found before.
+TEST_F(Binding, AKeptClassFollowsTheTypeTable)
+{
+    using Change = void (*)(ScriptModule* top, ScriptModule* below);
+    auto bindUnit = [](ScriptModule* top, ScriptModule*) {
+        EXPECT_TRUE(top->BindClass(new UnitClass(top, "Unit", nullptr), 0));
+    };
+    struct Case {
+        const char* what;
+        const char* name; // the name the site keeps
+        bool askBelow;    // the site asks the module below
+        Change change;
+    };
+    const Case cases[] = {
+        {"the class bound", "Unit", false, bindUnit},
+        {"its super bound: the subclass made again", "Tank", false, bindUnit},
+        {"the super bound above: a subclass below made again", "Far", true, bindUnit},
+        {"a class declared ahead given its body", "Ahead", false,
+         [](ScriptModule* top, ScriptModule*) {
+             Class* body = top->FindClass("Unit")->NewInheritedClass(top, top->AddString("Ahead"));
+             EXPECT_TRUE(top->ReplaceType(top->FindClass("Ahead")->GetIndex(), body));
+         }},
+        {"a class added under a name that had none", "Later", true,
+         [](ScriptModule* top, ScriptModule*) { EXPECT_NE(top->AddType("Later", VT_CLASS, 0), nullptr); }},
+        {"a native class registered", "Later", false,
+         [](ScriptModule* top, ScriptModule*) { EXPECT_TRUE(top->AddClass(new UnitClass(top, "Later", nullptr), 0)); }},
+        {"the module emptied", "Far", true, [](ScriptModule*, ScriptModule* below) { below->Cleanup(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptModule* top = context->CreateModule("top", nullptr, 1 << 16);
+        ScriptModule* below = context->CreateModule("below", top, 1 << 16);
+        ASSERT_NE(below, nullptr);
+        Class* unit = AddClass(top, "Unit");
+        AddMember(top, unit, "hp", "int");
+        Class* tank = AddClass(top, "Tank", unit);
+        AddClass(below, "Far", tank);
+        AddClass(top, "Ahead")->SetFlags(CF_OPEN);
+        top->AddString("Later");
+
+        ScriptModule* asker = c.askBelow ? below : top;
+        ScriptModule::KeptClass kept;
+        Class* before = asker->FindClassKept(c.name, kept);
+        EXPECT_EQ(before, asker->FindClass(c.name));
+        c.change(top, below);
+        Class* now = asker->FindClass(c.name);
+        EXPECT_NE(now, before);
+        EXPECT_EQ(asker->FindClassKept(c.name, kept), now);
+        below->Release();
+        top->Release();
+    }
+
+    // One slot asked by another module gives that module's answer.
+    ScriptModule* first = context->CreateModule("first", nullptr, 1 << 16);
+    ScriptModule* second = context->CreateModule("second", nullptr, 1 << 16);
+    Class* own1 = AddClass(first, "Unit");
+    Class* own2 = AddClass(second, "Unit");
+    ScriptModule::KeptClass kept;
+    EXPECT_EQ(first->FindClassKept("Unit", kept), own1);
+    EXPECT_EQ(second->FindClassKept("Unit", kept), own2);
+    second->Release();
+    first->Release();
+}
+
 } // namespace

@@ -151,6 +151,27 @@ public:
     bool AddClass(Class* cls, uint flags);
     bool IsClass(const Class* cls) const;
     Class* FindClass(const char* name);
+    // The answer of FindClass for one call site that asks for the same name
+    // again and again: the site keeps the answer in its own slot, and the
+    // answer is taken from there while no type table changed since it was
+    // found (GetTypeTableChanges). The name is the site's own constant text;
+    // the slot belongs to the site and is used on the main thread only.
+    struct KeptClass {
+        const ScriptModule* module = nullptr;
+        const char* name = nullptr;
+        uint64 changes = 0; // GetTypeTableChanges() when found; 0: never
+        Class* cls = nullptr;
+    };
+    Class* FindClassKept(const char* name, KeptClass& kept)
+    {
+        if (kept.changes == s_iTypeTableChanges && kept.module == this && kept.name == name) [[likely]]
+            return kept.cls;
+        return FindClassAnew(name, kept);
+    }
+    // Counts the changes of every module's type table, process-wide: types
+    // added, put in place of others, bound, made again for a bound super or
+    // dropped, and modules gone. Never 0.
+    static uint64 GetTypeTableChanges() { return s_iTypeTableChanges; }
     VarType* FindType(const char* name, bool searchChildren);
     // FindType(name, false) for the name's interned copy, FindString's
     // answer.
@@ -347,6 +368,11 @@ protected:
 private:
     // The module's own type of an interned name, or null.
     VarType* OwnType(const char* name) const;
+    // FindClass, the answer kept in the slot.
+    Class* FindClassAnew(const char* name, KeptClass& kept);
+    // A type table changed: every kept class lookup is made again.
+    static void TypeTableChanged() { ++s_iTypeTableChanges; }
+    static uint64 s_iTypeTableChanges;
     // Asks the module and its parents in turn, each by the copy it files
     // the name under (the first of its pools upwards that holds the text);
     // find(module, key) answers an index, or -1 to go on. The first index

@@ -189,6 +189,9 @@ bool ScriptModule::BindClass(Class* nativeClass, uint flags)
             m->m_Types[index] = nativeClass;
     }
     delete compiled;
+    // The name now gives the native class, and the script subclasses were
+    // made again: every kept lookup is made again.
+    TypeTableChanged();
     return true;
 }
 

@@ -11,6 +11,7 @@
 namespace qlr {
 
 Class* ScriptModule::m_pClassPtr = nullptr;
+uint64 ScriptModule::s_iTypeTableChanges = 1;
 
 namespace {
 
@@ -101,6 +102,9 @@ ScriptModule::ScriptModule(const char* name, ScriptModule* parent, StaticBuffer*
 
 ScriptModule::~ScriptModule()
 {
+    // A kept lookup may name this module or its types: another module made
+    // at the same address later must not take it for its own.
+    TypeTableChanged();
     ScriptContext* context = m_pContext;
     if (static_cast<ScriptModule*>(context) != this) {
         if (context)
@@ -359,6 +363,7 @@ bool ScriptModule::AppendType(VarType* type)
         m_TypeVariables.RemoveAt(index);
         return false;
     }
+    TypeTableChanged();
     return true;
 }
 
@@ -438,6 +443,7 @@ bool ScriptModule::ReplaceType(uint index, VarType* type)
     if (old == type)
         return true;
     ++m_iChanges;
+    TypeTableChanged();
     type->m_iIndex = index;
     type->m_pModule = this;
     m_Types[index] = type;
@@ -467,6 +473,13 @@ Class* ScriptModule::FindClass(const char* name)
 {
     VarType* type = FindType(name, false);
     return type && type->GetVType() == VT_CLASS ? static_cast<Class*>(type) : nullptr;
+}
+
+Class* ScriptModule::FindClassAnew(const char* name, KeptClass& kept)
+{
+    Class* cls = FindClass(name);
+    kept = KeptClass{this, name, s_iTypeTableChanges, cls};
+    return cls;
 }
 
 // ---------------------------------------------------------------------------
@@ -883,6 +896,7 @@ void ScriptModule::DestroyClassMethods(Class* cls)
 void ScriptModule::Cleanup()
 {
     ++m_iChanges;
+    TypeTableChanged();
     m_bCleaning = true;
     delete m_pDebugInfo;
     m_pDebugInfo = nullptr;
@@ -930,6 +944,7 @@ void ScriptModule::Cleanup()
     }
     m_bCleaning = false;
     ++m_iChanges;
+    TypeTableChanged();
 }
 
 } // namespace qlr

@@ -62,12 +62,20 @@ struct PlainBlock {
 };
 PlainBlock g_PlainBlock;
 
+// The root entity class of the current context, the lookup kept.
+const Class* RootEntityClass()
+{
+    static ScriptModule::KeptClass s_root;
+    ScriptContext* context = ScriptContext::m_pCurrent;
+    return context ? context->FindClassKept("_entity", s_root) : nullptr;
+}
+
 void* AllocEntity(size_t size, bool single, const char* file, int line)
 {
     ScriptContext* context = ScriptContext::m_pCurrent;
     // An entity made with plain new is an instance of the root entity
     // class: its script members lie behind the object.
-    const Class* root = single && context ? context->FindClass("_entity") : nullptr;
+    const Class* root = single ? RootEntityClass() : nullptr;
     const size_t total = size + (root ? root->GetVariablesSize() : 0);
     void* block = context && total <= 0xFFFFFFF0u ? context->AllocMem(static_cast<uint>(total), nullptr, file, line)
                                                     : nullptr;
@@ -134,8 +142,7 @@ Entity::Entity(const Class* cls, const EntitySource* source) : Instance(cls)
     InitScriptVariables(source);
 }
 
-Entity::Entity()
-    : Instance(ScriptContext::m_pCurrent ? ScriptContext::m_pCurrent->FindClass("_entity") : nullptr)
+Entity::Entity() : Instance(RootEntityClass())
 {
     InitFields();
     PlaceScriptMembers(true);
