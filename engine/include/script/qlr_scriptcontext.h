@@ -141,11 +141,6 @@ public:
     // an instance after it is deleted (a use of such a reference is the
     // error RTE_NullPointerError, a second delete too).
     void ClearReferences(Instance* instance);
-    // Hands visit every word that ClearReferences looks at (the class
-    // registers, `this`, the instance Variables of the modules, the
-    // instance members of live instances, the frames and data stacks of the
-    // threads). visit may change the word.
-    void VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data);
     // For each of the count candidates (sorted by address), whether scripts
     // may still reach it: one of those words holds it, a thread belongs to
     // it or runs for it. While the context closes only a candidate's own
@@ -382,6 +377,14 @@ private:
     // already destroyed), marks its memory as given back (ISizeof all bits
     // set) and hands it to FreeMem.
     void FreeInstanceMemory(Class* cls, Instance* instance);
+    // Hands visit (called with a std::uintptr_t&) every word that
+    // ClearReferences looks at: the class registers, `this`, the instance
+    // Variables of the modules and the instance members of live instances;
+    // then each thread record to threadVisit (the thread's own words are
+    // its to walk). visit may change the word. Used only where it is
+    // defined.
+    template <class Visit, class ThreadVisit>
+    void VisitInstanceWords(Visit&& visit, ThreadVisit&& threadVisit);
     void RunConstructorChain(Class* cls, Instance* instance, Variable* const* args, uint numArgs, bool destructors);
     // The interpreter's own frame operations (not exported, so that its
     // calls stay direct).

@@ -229,7 +229,10 @@ public:
     // The module's own Variables that hold instances (class values, single
     // or arrays): globals, type variables, the variables and results of its
     // functions and methods. Made when first asked after the module changed.
-    const Array<Variable*>& GetInstanceVariables();
+    const Array<Variable*>& GetInstanceVariables()
+    {
+        return m_iInstanceVariablesFor == m_iChanges ? m_InstanceVariables : MakeInstanceVariables();
+    }
 
     // --- operands (member references below OPERAND_LIMIT)
     IVariable* _GetVariable(const void* operand);
@@ -424,6 +427,8 @@ private:
     };
     static constexpr uint CALL_CACHE_SIZE = 16;
     CallCacheEntry m_CallCache[CALL_CACHE_SIZE] = {};
+    // GetInstanceVariables once the module changed: makes the list again.
+    const Array<Variable*>& MakeInstanceVariables();
     Array<Variable*> m_InstanceVariables;
     uint m_iInstanceVariablesFor = ~0u; // m_iChanges when they were made
     bool m_bCleaning = false;           // Cleanup is taking the tables apart

@@ -45,6 +45,9 @@ public:
 
     static constexpr int MAX_FRAMES = 64; // frame 0 is never used
     static constexpr int DATA_WORDS = 1024;
+    // Data-stack entries from this value up are push-block headers
+    // ((kind << 16) | count); below it they are register-save kind words.
+    static constexpr std::uintptr_t BLOCK_HEADER = 0x10000;
     // The reference type of threads in saves: the bytes "STHR" in memory.
     static constexpr uint THREAD_TYPE = 1380471891u;
 
@@ -132,13 +135,38 @@ protected:
     // address in the data stack (push blocks and register saves of class
     // values) becomes null.
     void ClearReferences(const Instance* instance);
-    // A visit of VisitInstanceWords that clears the word when it holds the
-    // instance whose address `held` points to.
-    static void ClearIfHolding(std::uintptr_t& word, void* held);
     // Hands visit each word of the thread that holds an instance: the
     // instance of every frame and the class values of the data stack (push
-    // blocks and register saves). visit may change the word.
-    void VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data);
+    // blocks and register saves). visit (called with a std::uintptr_t&) may
+    // change the word. Inline, so that a deletion's walk compares in place.
+    template <class Visit>
+    void VisitInstanceWords(Visit&& visit)
+    {
+        for (int i = 1; i <= m_iDepth && i < MAX_FRAMES; ++i) {
+            auto word = reinterpret_cast<std::uintptr_t>(m_Frames[i].instance);
+            visit(word);
+            m_Frames[i].instance = reinterpret_cast<Instance*>(word);
+        }
+        const int count = m_iDataCount < DATA_WORDS ? m_iDataCount : DATA_WORDS;
+        for (int i = 0; i < count;) {
+            const std::uintptr_t entry = m_Data[i++];
+            if (entry >= BLOCK_HEADER) {
+                const uint kind = static_cast<uint>(entry >> 16);
+                const int n = static_cast<int>(entry & 0xFFFF);
+                if (kind == VT_CLASS) {
+                    for (int j = 0; j < n && i + j < count; ++j)
+                        visit(m_Data[i + j]);
+                }
+                i += kind == VT_VECTOR ? 3 * n : n;
+            } else if (entry == VT_VECTOR) {
+                i += 3;
+            } else {
+                if (entry == VT_CLASS && i < count)
+                    visit(m_Data[i]);
+                i += 1;
+            }
+        }
+    }
     // The words of the register saves `mask` asks for when the entries at
     // `position` (below `end`) are exactly those saves; ~0u when they are not.
     uint MatchSaves(uint position, uint end, uint mask) const;

@@ -574,42 +574,41 @@ namespace {
 
 // Hands visit the instance word of the value (or, for inline storage, of
 // each element).
-void VisitValueWords(const Variable* variable, IVariable* value, void (*visit)(std::uintptr_t& word, void* data),
-                     void* data)
+template <class Visit>
+inline void VisitValueWords(const Variable* variable, IVariable* value, Visit& visit)
 {
     if (!variable->IsPtr()) {
-        visit(value->w, data);
+        visit(value->w);
         return;
     }
     auto* elements = static_cast<std::uintptr_t*>(value->p);
     if (!elements)
         return;
     for (uint i = 0, n = variable->ArraySize(); i < n; ++i)
-        visit(elements[i], data);
+        visit(elements[i]);
 }
 
 } // namespace
 
-void ScriptContext::VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data)
+template <class Visit, class ThreadVisit>
+void ScriptContext::VisitInstanceWords(Visit&& visit, ThreadVisit&& threadVisit)
 {
     if (Variable* registers = m_pRegisters[REG_CLASS]) {
         for (int r = 0; r < NUM_REGISTERS; ++r)
-            visit(registers[r].value.w, data);
+            visit(registers[r].value.w);
     }
     if (m_pThis)
-        visit(m_pThis->value.w, data);
+        visit(m_pThis->value.w);
     for (ScriptModule* module : m_Modules)
         for (Variable* variable : module->GetInstanceVariables())
-            VisitValueWords(variable, &variable->value, visit, data);
+            VisitValueWords(variable, &variable->value, visit);
     for (Instance* holder : m_Holders) {
         const Class* cls = holder->GetClass();
         for (const ushort index : cls->GetInstanceMembers())
-            VisitValueWords(cls->GetVariable(index), holder->GetIVariable(index), visit, data);
+            VisitValueWords(cls->GetVariable(index), holder->GetIVariable(index), visit);
     }
-    for (ScriptThread* thread : m_ThreadRecords) {
-        if (thread->m_iDepth > 0 || thread->m_iDataCount > 0)
-            thread->VisitInstanceWords(visit, data);
-    }
+    for (ScriptThread* thread : m_ThreadRecords)
+        threadVisit(thread);
 }
 
 void ScriptContext::ClearReferences(Instance* instance)
@@ -622,45 +621,45 @@ void ScriptContext::ClearReferences(Instance* instance)
         if (instance->GetThreads() == thread)
             break; // not linked through its back link: nothing more to unlink
     }
-    auto word = reinterpret_cast<std::uintptr_t>(instance);
-    VisitInstanceWords(&ScriptThread::ClearIfHolding, &word);
-    for (ScriptThread* thread : m_ThreadRecords) {
+    const auto held = reinterpret_cast<std::uintptr_t>(instance);
+    auto clear = [held](std::uintptr_t& word) {
+        if (word == held)
+            word = 0;
+    };
+    VisitInstanceWords(clear, [&](ScriptThread* thread) {
         if (thread->m_pOwner == instance)
             thread->m_pOwner = nullptr;
-    }
+        if (thread->m_iDepth > 0 || thread->m_iDataCount > 0)
+            thread->VisitInstanceWords(clear);
+    });
 }
 
 void ScriptContext::FindReachable(Instance* const* candidates, uint count, bool* reached)
 {
-    struct Search {
-        Instance* const* candidates;
-        uint count;
-        bool* reached;
-        // The candidate at the address, or count.
-        uint Find(std::uintptr_t word) const
-        {
-            const auto* end = candidates + count;
-            const auto* at = std::lower_bound(candidates, end, word, [](Instance* candidate, std::uintptr_t w) {
-                return reinterpret_cast<std::uintptr_t>(candidate) < w;
-            });
-            return at != end && reinterpret_cast<std::uintptr_t>(*at) == word ? static_cast<uint>(at - candidates)
-                                                                                : count;
-        }
-    } search{candidates, count, reached};
+    // The candidate at the address, or count.
+    auto find = [candidates, count](std::uintptr_t word) -> uint {
+        const auto* end = candidates + count;
+        const auto* at = std::lower_bound(candidates, end, word, [](Instance* candidate, std::uintptr_t w) {
+            return reinterpret_cast<std::uintptr_t>(candidate) < w;
+        });
+        return at != end && reinterpret_cast<std::uintptr_t>(*at) == word ? static_cast<uint>(at - candidates)
+                                                                            : count;
+    };
     for (uint i = 0; i < count; ++i)
         reached[i] = candidates[i]->GetThreads() != nullptr;
     if (m_bClosing)
         return;
-    VisitInstanceWords(
-        [](std::uintptr_t& word, void* data) {
-            const auto* s = static_cast<const Search*>(data);
-            const uint at = word ? s->Find(word) : s->count;
-            if (at < s->count)
-                s->reached[at] = true;
-        },
-        &search);
+    auto mark = [&](std::uintptr_t& word) {
+        const uint at = word ? find(word) : count;
+        if (at < count)
+            reached[at] = true;
+    };
+    VisitInstanceWords(mark, [&](ScriptThread* thread) {
+        if (thread->m_iDepth > 0 || thread->m_iDataCount > 0)
+            thread->VisitInstanceWords(mark);
+    });
     for (ScriptThread* thread : m_ThreadRecords) {
-        const uint at = thread->m_pOwner ? search.Find(reinterpret_cast<std::uintptr_t>(thread->m_pOwner)) : count;
+        const uint at = thread->m_pOwner ? find(reinterpret_cast<std::uintptr_t>(thread->m_pOwner)) : count;
         if (at < count)
             reached[at] = true;
     }
@@ -832,7 +831,12 @@ void ScriptContext::CallConstructors(Class* cls, Instance* instance, Variable* c
 
 void ScriptContext::CallDestructors(Class* cls, Instance* instance)
 {
-    RunConstructorChain(cls, instance, nullptr, 0, true);
+    // Most chains have none, which is found here without setting a run up.
+    const Class* c = cls;
+    while (c && !c->GetDestructor())
+        c = c->GetSuper();
+    if (c)
+        RunConstructorChain(cls, instance, nullptr, 0, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -210,10 +210,8 @@ Variable* ScriptModule::AllocVariable()
     return variable;
 }
 
-const Array<Variable*>& ScriptModule::GetInstanceVariables()
+const Array<Variable*>& ScriptModule::MakeInstanceVariables()
 {
-    if (m_iInstanceVariablesFor == m_iChanges)
-        return m_InstanceVariables;
     m_InstanceVariables.Clear();
     if (m_bCleaning)
         return m_InstanceVariables; // functions half gone: none to look at

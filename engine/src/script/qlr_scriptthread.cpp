@@ -10,7 +10,7 @@ namespace {
 
 // Data-stack words at or above this are push-block headers ((kind << 16) |
 // count); below it they are the kind words of register saves.
-constexpr std::uintptr_t kBlockHeader = 0x10000;
+constexpr std::uintptr_t kBlockHeader = ScriptThread::BLOCK_HEADER;
 
 } // namespace
 
@@ -102,42 +102,11 @@ void ScriptThread::ReleaseData(uint from)
 
 void ScriptThread::ClearReferences(const Instance* instance)
 {
-    auto word = reinterpret_cast<std::uintptr_t>(instance);
-    VisitInstanceWords(&ClearIfHolding, &word);
-}
-
-void ScriptThread::ClearIfHolding(std::uintptr_t& word, void* held)
-{
-    if (word == *static_cast<const std::uintptr_t*>(held))
-        word = 0;
-}
-
-void ScriptThread::VisitInstanceWords(void (*visit)(std::uintptr_t& word, void* data), void* data)
-{
-    for (int i = 1; i <= m_iDepth && i < MAX_FRAMES; ++i) {
-        auto word = reinterpret_cast<std::uintptr_t>(m_Frames[i].instance);
-        visit(word, data);
-        m_Frames[i].instance = reinterpret_cast<Instance*>(word);
-    }
-    const int count = m_iDataCount < DATA_WORDS ? m_iDataCount : DATA_WORDS;
-    for (int i = 0; i < count;) {
-        const std::uintptr_t entry = m_Data[i++];
-        if (entry >= kBlockHeader) {
-            const uint kind = static_cast<uint>(entry >> 16);
-            const int n = static_cast<int>(entry & 0xFFFF);
-            if (kind == VT_CLASS) {
-                for (int j = 0; j < n && i + j < count; ++j)
-                    visit(m_Data[i + j], data);
-            }
-            i += kind == VT_VECTOR ? 3 * n : n;
-        } else if (entry == VT_VECTOR) {
-            i += 3;
-        } else {
-            if (entry == VT_CLASS && i < count)
-                visit(m_Data[i], data);
-            i += 1;
-        }
-    }
+    const auto held = reinterpret_cast<std::uintptr_t>(instance);
+    VisitInstanceWords([held](std::uintptr_t& word) {
+        if (word == held)
+            word = 0;
+    });
 }
 
 uint ScriptThread::MatchSaves(uint position, uint end, uint mask) const

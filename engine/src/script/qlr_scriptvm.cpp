@@ -831,7 +831,7 @@ bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* s
 {
     const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
     PendingSave pending;
-    if (!SavePendingHere(call, pending))
+    if (call->numPending && !SavePendingHere(call, pending))
         return false;
     const CodeWord* parms = m_pParms;
     const uint numParms = m_iNumParms;
@@ -842,7 +842,8 @@ bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* s
     const uint errors = m_iErrors;
     const bool ok = InvokeNative(function, self, args, function->GetReturnVariable());
     m_pLiveRegisters = outer;
-    RestorePendingHere(call, pending);
+    if (pending.count)
+        RestorePendingHere(call, pending);
     m_pParms = parms;
     m_iNumParms = numParms;
     return ok && m_iErrors == errors;
@@ -1639,13 +1640,14 @@ L_NEW : {
     if (!ResolveOperand(module, words[2]))
         goto fault;
     PendingSave pending;
-    if (!SavePendingHere(call, pending))
+    if (call->numPending && !SavePendingHere(call, pending))
         goto fault;
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     Instance* instance = module->New(static_cast<Class*>(type), reinterpret_cast<const void* const*>(words + 3));
     m_pLiveRegisters = outer;
-    RestorePendingHere(call, pending);
+    if (pending.count)
+        RestorePendingHere(call, pending);
     // The constructors may have changed what a member reference reaches.
     // An instance whose constructor failed is stored all the same, so that
     // it can be deleted.
@@ -1684,13 +1686,14 @@ L_DELETE : {
            reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth - leave].instance) == address)
         ++leave;
     PendingSave pending;
-    if (!SavePendingHere(call, pending))
+    if (call->numPending && !SavePendingHere(call, pending))
         goto fault;
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     instance->Delete();
     m_pLiveRegisters = outer;
-    RestorePendingHere(call, pending);
+    if (pending.count)
+        RestorePendingHere(call, pending);
     if (!inside)
         slot->w = 0;
     if (ERRORS_CHANGED())
