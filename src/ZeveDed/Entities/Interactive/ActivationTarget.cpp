@@ -27,11 +27,9 @@ void ActivationTarget::ReadActivation(const qlr::EntitySource* source)
 void ActivationTarget::WriteActivation(qlr::SerializeOutputAdapter& out, const void* activator) const
 {
     out.WriteBool((m_activationFlags & Activating) != 0);
-    out.WriteFloat(m_useDistance);
-    out.WriteFloat(m_useDistanceBase);
-    out.WriteFloat(m_useAngle);
-    out.WriteFloat(m_useRate);
-    out.WriteFloat(m_progress);
+    // The five floats in one pass, each tagged as WriteFloat tags it.
+    const float values[5] = {m_useDistance, m_useDistanceBase, m_useAngle, m_useRate, m_progress};
+    out.WriteFloats(values, 5);
     out.WriteReference(qlr::Entity::INSTANCE_TAG, activator);
 }
 
