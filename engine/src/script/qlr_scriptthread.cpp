@@ -272,7 +272,13 @@ void ScriptContext::ProcessThreads(float timeStep, std::uintptr_t key)
         m_pCurrentThread = thread;
         if (thread->m_iDepth >= 1)
             Run(thread, thread->GetStack(thread->m_iDepth), thread->m_iResumeDepth);
-        QuitThread();
+        // A thread that waits again, the usual case, only stops being the
+        // current one (as QuitThread has it), without a call.
+        if (ScriptThread* now = m_pCurrentThread;
+            now && (now->m_State == ScriptThread::ST_SLEEPING || now->m_State == ScriptThread::ST_WAITING))
+            m_pCurrentThread = now->m_pPrevCurrent;
+        else
+            QuitThread();
     }
     m_pCurrentThread = current;
 }
