@@ -33,6 +33,22 @@ TEST(CompactHashMap, FirstValueStaysAndTextKeysFoldCase)
     EXPECT_EQ(map.Find(CStr("materials/rock")), 4);
 }
 
+// Entering a key that is there answers false and keeps its value at every
+// fill, the fills at which the table is full and grows on the next new key
+// among them.
+TEST(CompactHashMap, APresentKeyIsRefusedAtEveryFill)
+{
+    CompactHashMap<uint, uint> map;
+    for (uint n = 1; n <= 70; ++n) {
+        ASSERT_TRUE(map.Insert(n * 7919, n));
+        for (uint k = 1; k <= n; ++k)
+            ASSERT_FALSE(map.Insert(k * 7919, 1000 + k)) << n << " " << k;
+        ASSERT_EQ(map.Count(), n);
+        for (uint k = 1; k <= n; ++k)
+            ASSERT_EQ(map.Find(k * 7919), k) << n << " " << k;
+    }
+}
+
 // Keys on a stride land in long runs of the table; removals in a random
 // order shift the runs back and move the last entry into each gap. Every
 // answer must match a plain map throughout.

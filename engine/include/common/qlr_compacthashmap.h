@@ -63,13 +63,27 @@ public:
     bool Insert(const K& key, const V& value)
     {
         const uint hash = Traits::Hash(key);
-        if (m_iCount && Lookup(key, hash))
-            return false;
-        if (m_iCount == m_iCapacity && !Grow())
-            return false;
-        uint i = Home(hash, m_iShift);
-        while (m_pSlots[i])
-            i = (i + 1) & m_iMask;
+        uint i;
+        if (m_iCount < m_iCapacity) {
+            // One walk of the run: it meets the key if it is there, and ends
+            // at the free slot the key takes otherwise.
+            for (i = Home(hash, m_iShift);; i = (i + 1) & m_iMask) {
+                const uint slot = m_pSlots[i];
+                if (slot == 0)
+                    break;
+                if (Matches(slot, hash, key))
+                    return false;
+            }
+        } else {
+            // Full: a present key must not make the table grow.
+            if (m_iCount && Lookup(key, hash))
+                return false;
+            if (!Grow())
+                return false;
+            i = Home(hash, m_iShift);
+            while (m_pSlots[i])
+                i = (i + 1) & m_iMask;
+        }
         m_pEntries[m_iCount] = Entry{hash, key, value};
         m_pSlots[i] = Tag(hash) | ++m_iCount;
         return true;

@@ -398,20 +398,46 @@ void SerializeOutputAdapter::WritePointer(const void* pointer)
     PutTwiceTagged(ST_POINTER, GetKey(pointer));
 }
 
+namespace {
+
+// count floats, each behind the float tag, as count WriteFloat calls make
+// them. The values and the count are the function's own: no store into the
+// output can change them, so they stay in registers.
+void PutTaggedFloats(uchar* at, const float* values, uint count)
+{
+    uint i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four tagged values are twenty bytes, made as two eight-byte words
+        // and one four-byte word: T f0 f0 f0 f0 T f1 f1 | f1 f1 T f2 f2 f2
+        // f2 T | f3 f3 f3 f3.
+        constexpr uint64 T = ST_FLOAT;
+        for (; i + 4 <= count; i += 4, at += 20) {
+            uint f[4];
+            __builtin_memcpy(f, values + i, sizeof f);
+            const uint64 w0 = T | uint64(f[0]) << 8 | T << 40 | uint64(f[1]) << 48;
+            const uint64 w1 = uint64(f[1] >> 16) | T << 16 | uint64(f[2]) << 24 | T << 56;
+            __builtin_memcpy(at, &w0, 8);
+            __builtin_memcpy(at + 8, &w1, 8);
+            __builtin_memcpy(at + 16, &f[3], 4);
+        }
+    }
+    for (; i < count; ++i, at += 5) {
+        at[0] = ST_FLOAT;
+        PutLE32(at + 1, __builtin_bit_cast(uint, values[i]));
+    }
+}
+
+} // namespace
+
 void SerializeOutputAdapter::WriteFloats(const float* values, uint count)
 {
     // A run at a time: into a memory stream's buffer each run is made in
-    // place after one bounds check, the position kept in a register.
+    // place after one bounds check.
     constexpr uint kRun = 64;
     constexpr uint kBytes = 5;
     while (count) {
         const uint n = count < kRun ? count : kRun;
-        PutFilled<kRun * kBytes>(n * kBytes, [&](uchar* at) {
-            for (uint i = 0; i < n; ++i, at += kBytes) {
-                at[0] = ST_FLOAT;
-                PutLE32(at + 1, __builtin_bit_cast(uint, values[i]));
-            }
-        });
+        PutFilled<kRun * kBytes>(n * kBytes, [values, n](uchar* at) { PutTaggedFloats(at, values, n); });
         values += n;
         count -= n;
     }
