@@ -3,7 +3,6 @@
 // points, distinct names and links only to other islands of the text; read
 // again from the text written back from them, it gives the same islands. A
 // text it refuses leaves no island and names its reason.
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,16 +26,6 @@ void Check(bool condition, const char* what)
     }
 }
 
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string Write(const std::vector<IslandShape>& islands)
 {
     std::string text;
@@ -57,8 +46,8 @@ std::string Write(const std::vector<IslandShape>& islands)
 }
 
 const char* const kSeeds[] = {
-    "# two islands\nisland Medusa\nradius 10\narea 20\ndock 8 0\ndock 0 8\nlink Gorgon\n\n"
-    "island Gorgon\nradius 6\narea 12\ndock 25 0\n",
+    ("# two islands\nisland Medusa\nradius 10\narea 20\ndock 8 0\ndock 0 8\nlink Gorgon\n\n"
+     "island Gorgon\nradius 6\narea 12\ndock 25 0\n"),
     "island Reef\r\nradius 1.5\r\narea 3\r\n",
     "island A\nradius 1\narea 1\nlink B\nisland B\nradius 2\narea 2\nlink a\n",
     "island A\nradius 0\narea 1\n",
@@ -95,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const qlr::Vector2& dock : island.docks)
             Check(std::isfinite(dock.x) && std::isfinite(dock.y), "a dock point not finite");
         for (size_t k = 0; k < islands.size(); ++k)
-            Check(k == i || !SameName(islands[k].name, island.name), "an island given twice");
+            Check(k == i || !StandInStrategicData::SameName(islands[k].name, island.name), "an island given twice");
         for (const std::string& link : island.links) {
-            Check(!SameName(link, island.name), "an island linked to itself");
+            Check(!StandInStrategicData::SameName(link, island.name), "an island linked to itself");
             bool known = false;
             for (const IslandShape& other : islands)
-                known = known || SameName(other.name, link);
+                known = known || StandInStrategicData::SameName(other.name, link);
             Check(known, "a link to an island the text lacks");
         }
     }

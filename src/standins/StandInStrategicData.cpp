@@ -51,7 +51,9 @@ bool GoodName(const std::string& name)
     return !name.empty();
 }
 
-bool SameName(const std::string& a, const std::string& b)
+} // namespace
+
+bool StandInStrategicData::SameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
@@ -60,8 +62,6 @@ bool SameName(const std::string& a, const std::string& b)
             return false;
     return true;
 }
-
-} // namespace
 
 std::string StandInStrategicData::DataFileOf(const char* strategyWorld)
 {

@@ -32,6 +32,8 @@ public:
     // Reads the text; false with the reason when it cannot be used (the
     // islands are then left empty).
     static bool Parse(const char* text, size_t size, std::vector<IslandShape>& islands, std::string& error);
+    // Island names are one name whatever the case of their letters.
+    static bool SameName(const std::string& a, const std::string& b);
 
     Result ReadIslands(const char* strategyWorld, std::vector<IslandShape>& islands, std::string& error) override;
 };

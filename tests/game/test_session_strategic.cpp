@@ -171,6 +171,19 @@ protected:
         units.back()->m_player = side;
         return units.back().get();
     }
+    // The local side's carrier, current, sailing as the recorder from the
+    // first island's map point (1050, 1000).
+    game::Unit* AddSailingCarrier(game::NavalUnitRecorder& naval)
+    {
+        game::Unit* carrier = AddUnit(me);
+        me->GetCarrierBasic()->Adopt(carrier);
+        naval.m_player = me;
+        naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
+        naval.m_island = 0;
+        me->GetCarrierBasic()->SetNavalUnit(&naval);
+        me->SetCurrentUnit(carrier);
+        return carrier;
+    }
     // The cursor at the map point, over the map target (or not), and the
     // frames of the strategic map that follow it: the camera is centred so
     // that the pointer shows the point.
@@ -667,14 +680,8 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
 
 TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsFull)
 {
-    game::Unit* carrier = AddUnit(me);
-    me->GetCarrierBasic()->Adopt(carrier);
     game::NavalUnitRecorder naval;
-    naval.m_player = me;
-    naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
-    naval.m_island = 0;
-    me->GetCarrierBasic()->SetNavalUnit(&naval);
-    me->SetCurrentUnit(carrier);
+    game::Unit* carrier = AddSailingCarrier(naval);
     ASSERT_TRUE(game->ShowMap());
     PointAt(1020.0f, 1010.0f);
     ui.m_pointerState = 4;
@@ -960,14 +967,8 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
 
 TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIslandAndTheKeyReturns)
 {
-    game::Unit* carrier = AddUnit(me);
-    me->GetCarrierBasic()->Adopt(carrier);
     game::NavalUnitRecorder naval;
-    naval.m_player = me;
-    naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
-    naval.m_island = 0;
-    me->GetCarrierBasic()->SetNavalUnit(&naval);
-    me->SetCurrentUnit(carrier);
+    AddSailingCarrier(naval);
     // The controls read the "m" key (device number 50), bound to the map
     // control by default.
     bool mapKey = false;
@@ -1111,14 +1112,8 @@ TEST_F(StrategicMap, InTheStandInsMoveModeAClickRightOfTheMiddleSendsTheCarrierT
 {
     gamestandins::StandInPointerController pointer;
     ui.m_pointer = &pointer;
-    game::Unit* carrier = AddUnit(me);
-    me->GetCarrierBasic()->Adopt(carrier);
     game::NavalUnitRecorder naval;
-    naval.m_player = me;
-    naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
-    naval.m_island = 0;
-    me->GetCarrierBasic()->SetNavalUnit(&naval);
-    me->SetCurrentUnit(carrier);
+    AddSailingCarrier(naval);
     ASSERT_TRUE(game->ShowMap());
     ASSERT_EQ(ui.GetPointerControllerState(), 4);
 
