@@ -53,10 +53,19 @@ constexpr FileHandle INVALID_FILE_HANDLE = -1;
 // When size is given it receives the file's size as opened (the status the
 // open looks at anyway), so a caller needs no second look at the handle.
 FileHandle CreateFile(const char* path, FileAccess access, uint64_t* size = nullptr);
+// Opens an existing file for reading as given, asking the system nothing
+// more: no status, so a directory opens as well and its reads fail with
+// EISDIR. INVALID_FILE_HANDLE when it cannot be opened.
+FileHandle OpenForReading(const char* path);
 bool CloseFile(FileHandle file);
 // Reads up to count bytes at the offset, retrying short reads until the end
 // of the file; answers the bytes read or -1 (the last error set).
 int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset);
+// One read of up to count bytes at the offset, repeated only when a signal
+// stopped it before any byte; answers the bytes read or -1 (the last error
+// set). A regular file's reads are not cut short otherwise: fewer bytes
+// than asked (count below 1 GiB) mean the file ends there.
+int64_t ReadFileAtOnce(FileHandle file, void* buffer, size_t count, uint64_t offset);
 // Writes at the offset; answers the bytes written or -1.
 int64_t WriteFileAt(FileHandle file, const void* buffer, size_t count, uint64_t offset);
 // Writes at the file's own position, which moves past the bytes (at the

@@ -176,6 +176,15 @@ FileHandle CreateFile(const char* path, FileAccess access, uint64_t* size)
     return fd;
 }
 
+FileHandle OpenForReading(const char* path)
+{
+    int fd;
+    do
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd < 0 ? INVALID_FILE_HANDLE : fd;
+}
+
 bool CloseFile(FileHandle file)
 {
     return file >= 0 && ::close(file) == 0;
@@ -210,6 +219,15 @@ int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset)
     return TransferAll(count, [&](size_t done) {
         return ::pread(file, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
     });
+}
+
+int64_t ReadFileAtOnce(FileHandle file, void* buffer, size_t count, uint64_t offset)
+{
+    ssize_t n;
+    do
+        n = ::pread(file, buffer, count, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    return n;
 }
 
 int64_t WriteFileAt(FileHandle file, const void* buffer, size_t count, uint64_t offset)

@@ -1,6 +1,6 @@
 // A file of the operating system opened by IFileSystemPosix: reads through
 // the page cache (PhysFile) or, opened FILEMODE_DIRECT, straight from the
-// system, writes straight to the system in chunks of
+// system (with FILEMODE_UNSIZED learning its length as it reads), writes straight to the system in chunks of
 // 32 KiB, and its attributes and times.
 #pragma once
 #include "files/qlr_filesystem.h"
@@ -20,11 +20,17 @@ public:
     // Opened FILEMODE_DIRECT: from the system into the buffer; else through
     // the page cache.
     int Read(void* buffer, int offset, int count) override;
+    int GetLength() override;
+    bool IsEOF() override { return m_iPosition == GetLength(); }
     int Write(const void* buffer, int count) override;
     bool GetDescription(SFileDescription& description) override;
     bool SetDescription(const SFileDescription& description) override;
 
-    void SetLength(int length) { m_iLength = length; }
+    void SetLength(int length)
+    {
+        m_iLength = length;
+        m_bLengthKnown = true;
+    }
     int GetSystemHandle() const { return m_hFile; }
     // The path on disk the file was found under.
     void SetPath(const char* path) { CopyPath(path); }
@@ -39,8 +45,14 @@ private:
         m_Path[n] = 0;
     }
 
+    // Opened FILEMODE_UNSIZED, before its length is known: one read of the
+    // system, whose short end tells the length.
+    int ReadUnsized(void* buffer, int offset, int count);
+
     IFileSystemPosix* m_pFileSystem;
     int m_hFile;
+    // False for a file opened FILEMODE_UNSIZED until its length is learned.
+    bool m_bLengthKnown;
     char m_Path[FileSystem::MAX_NAME] = {};
 };
 

@@ -40,6 +40,13 @@ enum FileMode : uint {
     // caller's buffer, past the page cache, and nothing is read on open. For
     // files read whole, once.
     FILEMODE_DIRECT = 0x200,
+    // With FILEMODE_READ | FILEMODE_DIRECT: a file of the system opens
+    // without a status query. Its length comes from the first read that
+    // ends short of what it asked (and reached a byte, or asked at 0), else
+    // from the status when GetLength first wants it: -1 for what has no
+    // length, a directory, whose reads give nothing. For readers that take
+    // parts of a file at places it names itself.
+    FILEMODE_UNSIZED = 0x400,
 };
 
 // The last error of a file operation, kept per thread.

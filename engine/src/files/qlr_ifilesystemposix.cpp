@@ -139,15 +139,20 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
     if (low != FILEMODE_READ && low != FILEMODE_UPDATE && low != FILEMODE_CREATE)
         return nullptr;
 
-    // The open reports the file's size from the status it checks anyway.
+    // An unsized read asks no status; the others take the file's size from
+    // the status the open checks anyway.
+    const bool unsized = low == FILEMODE_READ && (mode & FILEMODE_DIRECT) && (mode & FILEMODE_UNSIZED);
     uint64_t opened = 0;
+    auto openAs = [&](const char* candidate) {
+        return unsized ? plat::OpenForReading(candidate) : plat::CreateFile(candidate, access, &opened);
+    };
     auto open = [&](const char* candidate, char* resolved) {
         if (std::strlen(candidate) >= MAX_NAME)
             return plat::INVALID_FILE_HANDLE;
         // A name that opens as given is its own resolution: the search by
         // listing is for the names that do not.
         if (low == FILEMODE_READ) {
-            plat::FileHandle fd = plat::CreateFile(candidate, access, &opened);
+            plat::FileHandle fd = openAs(candidate);
             if (fd != plat::INVALID_FILE_HANDLE) {
                 std::snprintf(resolved, MAX_NAME, "%s", candidate);
                 return fd;
@@ -160,7 +165,7 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
             if (attributes != FILEATTR_INVALID && (attributes & FILEATTR_READONLY))
                 return plat::INVALID_FILE_HANDLE;
         }
-        return plat::CreateFile(resolved, access, &opened);
+        return openAs(resolved);
     };
 
     if (std::strlen(path) >= MAX_NAME)
@@ -179,7 +184,7 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
         return nullptr;
 
     int64 length = 0;
-    if (low != FILEMODE_CREATE) {
+    if (low != FILEMODE_CREATE && !unsized) {
         // Files are addressed with 32-bit offsets.
         if (opened > INT_MAX) {
             plat::CloseFile(fd);
@@ -193,7 +198,7 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
         return nullptr;
     }
     file->SetPath(resolved);
-    if (low != FILEMODE_CREATE) {
+    if (low != FILEMODE_CREATE && !unsized) {
         file->SetLength(static_cast<int>(length));
         // Room for every page of the file the cache can hold: pages are
         // entered under the cache lock, in the middle of a read, where a

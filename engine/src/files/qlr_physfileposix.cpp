@@ -1,6 +1,7 @@
 #include "files/qlr_physfileposix.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "core/qlr_logseam.h"
@@ -11,8 +12,11 @@
 namespace qlr {
 
 PhysFilePosix::PhysFilePosix(IFileSystemPosix* fs, FileSystemDef* mount, const char* name, uint mode, int handle)
-    : PhysFile(fs, mount, name, mode), m_pFileSystem(fs), m_hFile(handle)
+    : PhysFile(fs, mount, name, mode), m_pFileSystem(fs), m_hFile(handle),
+      m_bLengthKnown(!((mode & 0xFF) == FILEMODE_READ && (mode & FILEMODE_DIRECT) && (mode & FILEMODE_UNSIZED)))
 {
+    if (!m_bLengthKnown)
+        m_iLength = -1;
 }
 
 PhysFilePosix::~PhysFilePosix()
@@ -33,6 +37,8 @@ int PhysFilePosix::Read(void* buffer, int offset, int count)
 {
     if (!(GetMode() & FILEMODE_DIRECT))
         return PhysFile::Read(buffer, offset, count);
+    if (!m_bLengthKnown)
+        return ReadUnsized(buffer, offset, count);
     if (offset < 0 || count <= 0 || offset >= m_iLength)
         return 0;
     if (count > m_iLength - offset)
@@ -47,6 +53,47 @@ int PhysFilePosix::Read(void* buffer, int offset, int count)
     }
     // A file that shrank gives what it still has.
     return static_cast<int>(n);
+}
+
+int PhysFilePosix::ReadUnsized(void* buffer, int offset, int count)
+{
+    if (offset < 0 || count <= 0)
+        return 0;
+    // Offsets stay within 32 bits; within 1 GiB a short read is the end.
+    const int most = INT_MAX - offset < (1 << 30) ? INT_MAX - offset : (1 << 30);
+    if (count > most)
+        count = most;
+    if (count == 0)
+        return 0;
+    int64 n = plat::ReadFileAtOnce(m_hFile, buffer, static_cast<size_t>(count), static_cast<uint64>(offset));
+    if (n < 0) {
+        int error = plat::GetLastError();
+        // Not a file: nothing to read, as a sized open refuses it without a
+        // word.
+        if (error == EISDIR) {
+            SetLength(-1);
+            return 0;
+        }
+        LogSeamF(4, "ReadFile failed with %d", error);
+        if (IFileSystemPosix::IsDeviceError(error))
+            m_pFileSystem->SetLastError(FILEERROR_DEVICE);
+        return 0;
+    }
+    // Nothing at an offset past 0 only says the end lies at or before it.
+    if (n < count && (n > 0 || offset == 0))
+        SetLength(offset + static_cast<int>(n));
+    return static_cast<int>(n);
+}
+
+int PhysFilePosix::GetLength()
+{
+    if (!m_bLengthKnown) {
+        plat::FileInformation info;
+        const bool sized = plat::GetFileInformationByHandle(m_hFile, &info) &&
+                           !(info.attributes & plat::FILE_ATTRIBUTE_DIRECTORY) && info.size <= INT_MAX;
+        SetLength(sized ? static_cast<int>(info.size) : -1);
+    }
+    return m_iLength;
 }
 
 int PhysFilePosix::Write(const void* buffer, int count)

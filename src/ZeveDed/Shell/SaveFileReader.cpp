@@ -1,5 +1,7 @@
 #include "ZeveDed/Shell/SaveFileReader.h"
 
+#include <cstring>
+
 #include "common/qlr_endian.h"
 #include "common/qlr_memorybuffer.h"
 #include "core/qlr_serializepool.h"
@@ -88,26 +90,51 @@ bool LoadSaveFileHeader(const char* path, qlr::MemoryBuffer& buffer, qlr::uint& 
     // The header, the record after it and the screenshot's length fit
     // in this many bytes unless the record's texts are long.
     constexpr int kHeadBytes = 2048;
+    // The tables are asked for by the sizes the header gives them and one
+    // byte more, so that the read which takes them also meets the file's
+    // end; past this much the file's length is asked instead.
+    constexpr qlr::uint64 kMostTables = 1u << 20;
     head = 0;
     qlr::FileSystem* fs = qlr::GetFileSystem();
-    qlr::VFile* file = fs && path ? fs->OpenChecked(path, qlr::FILEMODE_READ | qlr::FILEMODE_DIRECT) : nullptr;
+    qlr::VFile* file =
+        fs && path ? fs->OpenChecked(path, qlr::FILEMODE_READ | qlr::FILEMODE_DIRECT | qlr::FILEMODE_UNSIZED)
+                   : nullptr;
     if (!file)
         return false;
-    const int length = file->GetLength();
-    qlr::uchar* bytes = length > 0 ? buffer.Append(static_cast<qlr::uint>(length)) : nullptr;
-    bool ok = length == 0 || bytes;
-    if (ok && length > 0) {
-        const int first = length < kHeadBytes ? length : kHeadBytes;
-        ok = file->Read(bytes, 0, first) == first;
+    bool ok = buffer.Grow(kHeadBytes);
+    const int first = ok ? file->Read(buffer.GetData(), 0, kHeadBytes) : 0;
+    int length = -1;
+    if (ok && first < kHeadBytes) {
+        // The whole file; its length is known from the short read, and a
+        // directory has none.
+        length = file->GetLength();
+        ok = length == first;
+    } else if (ok) {
         // The table of contents (and the string table after it) to the end:
         // an offset inside the first bytes takes the rest whole, one past
-        // the file nothing (the container's checks refuse it).
-        const int toc = ok && first >= 20 ? static_cast<int>(qlr::LoadLE32(bytes + 16) & 0x7FFFFFFFu) : length;
+        // the file nothing (the container's checks refuse it). They are
+        // read behind the first bytes until the length is known.
+        const qlr::uchar* bytes = buffer.GetData();
+        const int toc = static_cast<int>(qlr::LoadLE32(bytes + 16) & 0x7FFFFFFFu);
         const int from = toc < first ? first : toc;
-        if (ok && from < length)
-            ok = file->Read(bytes + from, from, length - from) == length - from;
-        head = static_cast<qlr::uint>(first);
+        const qlr::uint64 end = static_cast<qlr::uint64>(toc) + qlr::LoadLE32(bytes + 12) + qlr::LoadLE32(bytes + 20);
+        const qlr::uint64 tables = end > static_cast<qlr::uint64>(from) ? end - static_cast<qlr::uint64>(from) : 0;
+        const int ask = static_cast<int>(tables < kMostTables ? tables : kMostTables) + 1;
+        ok = buffer.Grow(static_cast<qlr::uint>(first + ask));
+        const int got = ok ? file->Read(buffer.GetData() + first, from, ask) : 0;
+        length = ok ? file->GetLength() : -1;
+        ok = ok && length >= first && buffer.Grow(static_cast<qlr::uint>(length));
+        if (ok && from < length) {
+            qlr::uchar* data = buffer.GetData();
+            const int kept = got < length - from ? got : length - from;
+            std::memmove(data + from, data + first, static_cast<size_t>(kept));
+            const int rest = length - from - kept;
+            ok = rest == 0 || file->Read(data + from + kept, from + kept, rest) == rest;
+        }
     }
     file->Close();
+    if (ok && length > 0)
+        ok = buffer.Append(static_cast<qlr::uint>(length)) != nullptr;
+    head = static_cast<qlr::uint>(first);
     return ok;
 }

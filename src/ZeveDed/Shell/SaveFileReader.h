@@ -50,6 +50,7 @@ bool LoadSaveFile(const char* path, qlr::MemoryBuffer& buffer);
 // file's size, and of its bytes only the first `head` (or all of a smaller
 // file) and those from the table of contents on, which the container's
 // checks read, each with one read call; the bytes between are not read.
-// `head` answers how many lie at the start. False when the file cannot be
-// opened or read.
+// The file's length comes from those reads where they meet its end, so a
+// well-formed file costs no status query. `head` answers how many lie at
+// the start. False when the file cannot be opened or read.
 bool LoadSaveFileHeader(const char* path, qlr::MemoryBuffer& buffer, qlr::uint& head);
