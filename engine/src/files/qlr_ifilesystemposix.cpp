@@ -147,14 +147,15 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
         return unsized ? plat::OpenForReading(candidate) : plat::CreateFile(candidate, access, &opened);
     };
     auto open = [&](const char* candidate, char* resolved) {
-        if (std::strlen(candidate) >= MAX_NAME)
+        const size_t length = std::strlen(candidate);
+        if (length >= MAX_NAME)
             return plat::INVALID_FILE_HANDLE;
         // A name that opens as given is its own resolution: the search by
         // listing is for the names that do not.
         if (low == FILEMODE_READ) {
             plat::FileHandle fd = openAs(candidate);
             if (fd != plat::INVALID_FILE_HANDLE) {
-                std::snprintf(resolved, MAX_NAME, "%s", candidate);
+                std::memcpy(resolved, candidate, length + 1);
                 return fd;
             }
         }
@@ -172,8 +173,7 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
         return nullptr;
     char system[MAX_NAME];
     char resolved[MAX_NAME];
-    std::snprintf(system, sizeof system, "%s", path);
-    ConvertToSystemName(system, system);
+    ConvertToSystemName(system, path);
     plat::FileHandle fd = open(system, resolved);
     if (fd == plat::INVALID_FILE_HANDLE && system[0] == '.' && system[1] == '/') {
         char beside[2 * MAX_NAME];

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
@@ -27,31 +28,38 @@ namespace frontend {
 namespace {
 
 // The trailing decimal number of a name; -1 without one.
-int TrailingNumber(const std::string& name)
+int TrailingNumber(std::string_view name)
 {
     size_t start = name.size();
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
         --start;
     if (start == name.size() || name.size() - start > 9)
         return -1;
-    return std::atoi(name.c_str() + start);
+    int number = 0;
+    for (size_t i = start; i < name.size(); ++i)
+        number = number * 10 + (name[i] - '0');
+    return number;
 }
 
 // The three words of a lower-case save name: split at '_', ending at the
 // first '.', at the end, or after a third '_'.
-void SplitName(const std::string& name, std::string parts[3])
+void SplitName(std::string_view name, std::string_view parts[3])
 {
     int part = 0;
-    for (char c : name) {
+    size_t start = 0;
+    size_t at = 0;
+    for (; at < name.size(); ++at) {
+        const char c = name[at];
         if (c == '.')
             break;
         if (c == '_') {
+            parts[part] = name.substr(start, at - start);
+            start = at + 1;
             if (++part == 3)
-                break;
-            continue;
+                return;
         }
-        parts[part] += c;
     }
+    parts[part] = name.substr(start, at - start);
 }
 
 } // namespace
@@ -140,17 +148,30 @@ bool SaveManager::UpdateSaveList()
 
 void SaveManager::ScanFile(const char* name, const char* prefix, qlr::MemoryBuffer& file)
 {
-    const std::string asFound(name, strnlen(name, qlr::FileSystem::MAX_NAME - 1));
-    std::string lower = asFound;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string parts[3];
+    // The name as found and a lower-case copy, within the file system's
+    // bound; the path to open.
+    constexpr size_t kMostName = qlr::FileSystem::MAX_NAME - 1;
+    const std::string_view asFound(name, strnlen(name, kMostName));
+    char lowerBytes[qlr::FileSystem::MAX_NAME];
+    for (size_t i = 0; i < asFound.size(); ++i) {
+        const char c = asFound[i];
+        lowerBytes[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    const std::string_view lower(lowerBytes, asFound.size());
+    std::string_view parts[3];
     SplitName(lower, parts);
-    const int slotType = GetSaveTypeFromSlot(parts[2].c_str());
+    char slot[qlr::FileSystem::MAX_NAME];
+    std::memcpy(slot, parts[2].data(), parts[2].size());
+    slot[parts[2].size()] = 0;
+    const int slotType = GetSaveTypeFromSlot(slot);
     if (parts[0] != prefix || parts[1] != "save" || !IsListedType(slotType))
         return;
 
-    const std::string path = "$saves:" + asFound;
+    static constexpr char kFolder[] = "$saves:";
+    char path[sizeof kFolder + kMostName];
+    std::memcpy(path, kFolder, sizeof kFolder - 1);
+    std::memcpy(path + sizeof kFolder - 1, asFound.data(), asFound.size());
+    path[sizeof kFolder - 1 + asFound.size()] = 0;
     auto record = std::make_unique<SaveInfo>();
     // The list needs the header record alone: the file's first bytes and its
     // tables are read, not the picture and the content between them. A
@@ -158,7 +179,7 @@ void SaveManager::ScanFile(const char* name, const char* prefix, qlr::MemoryBuff
     // file.
     file.Reallocate(file.GetLength());
     qlr::uint head = 0;
-    bool opened = LoadSaveFileHeader(path.c_str(), file, head);
+    bool opened = LoadSaveFileHeader(path, file, head);
     bool read = false;
     bool whole = false;
     for (;;) {
@@ -174,18 +195,18 @@ void SaveManager::ScanFile(const char* name, const char* prefix, qlr::MemoryBuff
         read = false;
         whole = true;
         file.Reallocate(file.GetSize());
-        opened = LoadSaveFile(path.c_str(), file);
+        opened = LoadSaveFile(path, file);
     }
     if (!opened)
-        qlr::LogSeamF(3, "Cannot open save file %s", path.c_str());
+        qlr::LogSeamF(3, "Cannot open save file %s", path);
     else if (!read)
-        qlr::LogSeamF(3, "Cannot read file structure of save file %s", path.c_str());
+        qlr::LogSeamF(3, "Cannot read file structure of save file %s", path);
     record->invalid = !read;
     if (!read) {
         record->type = slotType;
         const size_t dot = asFound.rfind('.');
-        record->fileName = asFound.substr(0, dot);
-        std::string title = asFound.substr(0, asFound.find('.'));
+        record->fileName = std::string(asFound.substr(0, dot));
+        std::string title(asFound.substr(0, asFound.find('.')));
         std::replace(title.begin(), title.end(), '_', ' ');
         if (!title.empty())
             title[0] = static_cast<char>(title[0] & ~0x20);
