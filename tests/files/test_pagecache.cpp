@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "files/qlr_physfile.h"
 #include "qlr_cachepage.h" // the pages' locks, from inside the library
 #include "support/fs_fixture.h"
+#include "support/log_capture.h"
 #include "support/pak_writer.h"
 
 using namespace qlr;
@@ -331,6 +333,99 @@ TEST_F(CacheTest, DirectReadsGiveTheFileBytesWithoutPages)
     EXPECT_EQ(buffer, Slice(100, 50));
     file->Close();
     EXPECT_TRUE(fs.requests.empty());
+}
+
+TEST_F(CacheTest, UnsizedReadsLearnTheLengthWhereTheyEnd)
+{
+    // Opened without a status query, the file takes its length from the
+    // first read that ends short of its count; otherwise it asks the status
+    // when the length is wanted. The file grows after the read, so the
+    // length answered shows which of the two it came from.
+    const int length = static_cast<int>(data.size());
+    const uint mode = FILEMODE_READ | FILEMODE_DIRECT | FILEMODE_UNSIZED;
+    struct Case {
+        const char* what;
+        int offset;
+        int count;
+        int expected;
+        int lengthAfterGrowth;
+    } cases[] = {
+        {"a read ending short: the end it met", 100, length, length - 100, length},
+        {"a read filling its count: the status", 0, 1000, 1000, length + 50},
+        {"nothing past the end: the status", length + 10, 10, 0, length + 50},
+        {"a read of the last byte exactly: the status", length - 1, 1, 1, length + 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fsfix::WriteBytes(path, data);
+        CountingFileSystem fs(4);
+        VFile* file = fs.GlobalOpen(path.c_str(), mode);
+        ASSERT_NE(file, nullptr);
+        std::vector<unsigned char> buffer(static_cast<size_t>(c.count));
+        ASSERT_EQ(file->Read(buffer.data(), c.offset, c.count), c.expected);
+        buffer.resize(static_cast<size_t>(c.expected));
+        if (c.expected)
+            EXPECT_EQ(buffer, Slice(c.offset, c.expected));
+        std::vector<unsigned char> grown = data;
+        grown.resize(data.size() + 50, 0x77);
+        fsfix::WriteBytes(path, grown);
+        EXPECT_EQ(file->GetLength(), c.lengthAfterGrowth);
+        // From then on reads stop at that length, as a sized file's do.
+        unsigned char byte = 0;
+        EXPECT_EQ(file->Read(&byte, c.lengthAfterGrowth, 1), 0);
+        EXPECT_TRUE(fs.requests.empty());
+        file->Close();
+    }
+
+    // An empty file ends at 0 with its first read; a sequential read of a
+    // file stops at its end; the mounts resolve names without regard to
+    // case as for every open; a missing file does not open.
+    const std::string empty = dir / "empty.bin";
+    fsfix::WriteBytes(empty, {});
+    IFileSystemPosix fs(nullptr, false, 4);
+    VFile* file = fs.GlobalOpen(empty.c_str(), mode);
+    ASSERT_NE(file, nullptr);
+    unsigned char byte = 0;
+    EXPECT_EQ(file->Read(&byte, 0, 1), 0);
+    fsfix::WriteBytes(empty, {1, 2, 3});
+    EXPECT_EQ(file->GetLength(), 0);
+    file->Close();
+
+    fsfix::WriteBytes(path, data);
+    ASSERT_TRUE(fs.Add(dir.Path().c_str(), 1, "data", 0));
+    file = fs.Open("$data:DATA.BIN", mode);
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> buffer(static_cast<size_t>(length) + 10);
+    EXPECT_EQ(file->Read(buffer.data(), length - 30), length - 30);
+    EXPECT_EQ(file->Read(buffer.data(), 100), 30);
+    buffer.resize(30);
+    EXPECT_EQ(buffer, Slice(length - 30, 30));
+    EXPECT_TRUE(file->IsEOF());
+    EXPECT_EQ(file->GetLength(), length);
+    file->Close();
+    EXPECT_EQ(fs.Open("$data:missing.bin", mode), nullptr);
+}
+
+TEST(CacheLimits, AnUnsizedDirectoryOpensButHasNoLengthNorBytes)
+{
+    // Without the status query a directory opens; it reads nothing and has
+    // no length, quietly, where a sized open refuses it.
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "folder.bin");
+    IFileSystemPosix fs(nullptr, false, 4);
+    LogCapture log;
+    EXPECT_EQ(fs.GlobalOpen((dir / "folder.bin").c_str(), FILEMODE_READ | FILEMODE_DIRECT), nullptr);
+    for (bool lengthFirst : {false, true}) {
+        VFile* file = fs.GlobalOpen((dir / "folder.bin").c_str(), FILEMODE_READ | FILEMODE_DIRECT | FILEMODE_UNSIZED);
+        ASSERT_NE(file, nullptr);
+        if (lengthFirst)
+            EXPECT_EQ(file->GetLength(), -1);
+        unsigned char bytes[16];
+        EXPECT_EQ(file->Read(bytes, 0, 16), 0);
+        EXPECT_EQ(file->GetLength(), -1);
+        file->Close();
+    }
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(CacheLimits, FilesEndingInTheLastPageOfTheOffsetRangeReadToTheirEnd)

@@ -3,6 +3,8 @@
 // main saves, date texts and the picture cache with its worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -273,6 +275,47 @@ TEST_F(SaveFolder, TheScanReadsTheRecordWhateverLiesAroundIt)
     EXPECT_EQ(saves->GetSave(4)->fileName, "strategy_save_user_3");
     EXPECT_EQ(log.lines,
               std::vector<std::string>{"3 Cannot read file structure of save file $saves:strategy_save_user_3.save"});
+}
+
+TEST_F(SaveFolder, TheScanFindsTheEndOfFilesTheirHeadersDoNotDescribe)
+{
+    // The list reads a file's tables by the sizes its header gives them and
+    // takes the file's end from that read: bytes after the tables, a table
+    // of contents past the end, table sizes past the end and a folder named
+    // like a save must all come out as a read of the whole file gives them.
+    const Bytes picture(4000, 0x3C);
+    Bytes trailing = savefix::WriteSave(Record(SAVE_USER, Date(2026, 4, 1), "strategy_save_user_1"), picture);
+    trailing.insert(trailing.end(), 700, 0x55);
+    fsfix::WriteBytes(root / "saves/strategy_save_user_1.save", trailing);
+    Bytes tocPast = savefix::WriteSave(Record(SAVE_USER, Date(2026, 4, 2), "strategy_save_user_2"), picture);
+    const qlr::uint beyond = static_cast<qlr::uint>(tocPast.size() + 1000);
+    std::memcpy(tocPast.data() + 16, &beyond, 4);
+    fsfix::WriteBytes(root / "saves/strategy_save_user_2.save", tocPast);
+    Bytes tablesPast = savefix::WriteSave(Record(SAVE_USER, Date(2026, 4, 3), "strategy_save_user_3"), picture);
+    const qlr::uint huge = 0x7FFFFFF0u;
+    std::memcpy(tablesPast.data() + 12, &huge, 4);
+    fsfix::WriteBytes(root / "saves/strategy_save_user_3.save", tablesPast);
+    std::filesystem::create_directories(root / "saves/strategy_save_user_4.save");
+
+    LogCapture log;
+    ASSERT_TRUE(saves->UpdateSaveList());
+    ASSERT_EQ(saves->GetSaveCount(), 4);
+    EXPECT_EQ(saves->GetSave(0)->fileName, "strategy_save_user_1");
+    EXPECT_FALSE(saves->GetSave(0)->invalid);
+    EXPECT_EQ(saves->GetSave(0)->time, Date(2026, 4, 1));
+    std::vector<std::string> invalid;
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_TRUE(saves->GetSave(i)->invalid);
+        invalid.push_back(saves->GetSave(i)->fileName);
+    }
+    std::sort(invalid.begin(), invalid.end());
+    EXPECT_EQ(invalid, (std::vector<std::string>{"strategy_save_user_2", "strategy_save_user_3",
+                                                 "strategy_save_user_4"}));
+    std::sort(log.lines.begin(), log.lines.end());
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "3 Cannot open save file $saves:strategy_save_user_4.save",
+                             "3 Cannot read file structure of save file $saves:strategy_save_user_2.save",
+                             "3 Cannot read file structure of save file $saves:strategy_save_user_3.save"}));
 }
 
 TEST_F(SaveFolder, TheScanReadsASaveWhoseStringTableIsLarge)

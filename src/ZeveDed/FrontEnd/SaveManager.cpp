@@ -161,7 +161,9 @@ void SaveManager::ScanFile(const char* name, const char* prefix, qlr::MemoryBuff
     std::string_view parts[3];
     SplitName(lower, parts);
     char slot[qlr::FileSystem::MAX_NAME];
-    std::memcpy(slot, parts[2].data(), parts[2].size());
+    // A missing word is an empty view without characters.
+    if (!parts[2].empty())
+        std::memcpy(slot, parts[2].data(), parts[2].size());
     slot[parts[2].size()] = 0;
     const int slotType = GetSaveTypeFromSlot(slot);
     if (parts[0] != prefix || parts[1] != "save" || !IsListedType(slotType))
