@@ -74,7 +74,12 @@ QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, con
 // for loops over many triangles; the library exports both as well. The plain
 // steps are also the fastest form measured: tests on the numerators before
 // dividing (to skip a division for a line that misses) cost more in their
-// extra operations than the division they save.
+// extra operations than the division they save. That held for the exact
+// numerator forms too (with the signs turned so that d = |det|, the quotient
+// rounds above 1 exactly when the numerator exceeds d, and below 0 exactly
+// when it lies under -d * 2^-150), for a branch on the facing side, for one
+// packed division of both numerators, and for the vectors held three lanes
+// to a register (fewer operations, but longer chains before each branch).
 QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
                                                   const Vector3& e1, const Vector3& e2, float* u, float* v)
 {
