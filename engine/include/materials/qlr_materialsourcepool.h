@@ -12,6 +12,22 @@ namespace qlr {
 
 class QLR_API MaterialSourcePool {
 public:
+    // The allocator of the arrays of the sources (their variables, deform
+    // functions and texture names): the pool's memory for an array of a
+    // pooled source, the memory manager's for any other. A pooled block is
+    // never freed on its own; growing one carves a larger block and copies.
+    class QLR_API ArrayAllocator {
+    public:
+        ArrayAllocator() = default;
+        explicit ArrayAllocator(MaterialSourcePool* pool) : m_pPool(pool) {}
+        void* ReAlloc(void* block, unsigned bytes);
+        void Free(void* block);
+        MaterialSourcePool* GetPool() const { return m_pPool; }
+
+    private:
+        MaterialSourcePool* m_pPool = nullptr;
+    };
+
     // A pool with one reference (the caller's); null when memory refuses it.
     static MaterialSourcePool* Create();
 
@@ -25,6 +41,10 @@ public:
 
     // size bytes, aligned for any object, or null when memory refuses a chunk.
     void* Alloc(unsigned size);
+    // A block that knows its size (for growing arrays): size bytes with the
+    // first min(size, old size) bytes of block, which stays carved; null,
+    // block kept, when memory refuses a chunk.
+    void* ReAlloc(void* block, unsigned size);
     // Makes every carved byte free again, keeping the first chunk. Only for
     // a pool none of whose objects is alive any more.
     void Rewind();

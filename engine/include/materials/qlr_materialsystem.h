@@ -7,6 +7,7 @@
 // renumbering of the materials), a cache of render targets lent per frame,
 // the captured render view and the shared colour textures.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -600,6 +601,10 @@ private:
     const char* m_SpecialNames[3] = {};
     Array<MaterialVarDef> m_Properties;
     HashMap<CStr, uint> m_PropertyMap;
+    // The same indices by the address of the pooled name text, as the
+    // material classes keep theirs: entered only for names the text map
+    // took fresh; a miss asks the text map.
+    HashMap<std::uintptr_t, uint> m_PropertyByPooledName;
     Array<ParmEnum> m_Physical;
     Array<const ParmEnum*> m_PhysicalList;
     Set<ISuperShader*> m_SuperShaders;
