@@ -18,6 +18,7 @@
 #include "common/qlr_compacthashmap.h"
 #include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialnametraits.h"
 #include "materials/qlr_materialsystemkeys.h"
 #include "common/qlr_variabledef.h"
 #include "math/qlr_matrix.h"
@@ -610,7 +611,7 @@ private:
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Set<Material*> m_Materials;
-    CompactHashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
+    CompactHashMap<CStr, Material*, MaterialNameTraits> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
     TiXmlElement* m_pSettings = nullptr;
     bool m_bMaterialsChanged = false;

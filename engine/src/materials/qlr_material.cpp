@@ -301,6 +301,8 @@ void Material::FreeVariables(void** keepBlock, uint* keepSize)
             if (parm && !IsInBlock(parm))
                 SmallBlockDelete(parm, sizeof(FuncParm));
     for (uint i = 0; i < m_iNumVariables; ++i) {
+        if (!m_pVariables[i])
+            continue;
         FreeRecord(m_pVariables[i], SlotType(i));
         m_pVariables[i] = nullptr;
     }
