@@ -1,11 +1,12 @@
 // The memory of the material sources a collection reads: the sources, their
-// variables and deform functions are carved one after the other from large
-// chunks, and a collection gives all of it back at once. A carved object is
+// variables and deform functions and the arrays that list them are carved
+// one after the other from large chunks, and a collection gives all of it back at once. A carved object is
 // never freed on its own: destroying it runs its destructor only, and its
 // bytes return with the chunks. Every source carved here holds a reference
 // to the pool, and so does the collection, so the chunks go when the last of
 // them is gone (a source taken out of its collection outlives it).
 #pragma once
+#include "common/qlr_memory.h"
 #include "qlr_api.h"
 
 namespace qlr {
@@ -20,8 +21,15 @@ public:
     public:
         ArrayAllocator() = default;
         explicit ArrayAllocator(MaterialSourcePool* pool) : m_pPool(pool) {}
-        void* ReAlloc(void* block, unsigned bytes);
-        void Free(void* block);
+        void* ReAlloc(void* block, unsigned bytes)
+        {
+            return m_pPool ? m_pPool->ReAlloc(block, bytes) : MemoryManager::ReAlloc(block, bytes);
+        }
+        void Free(void* block)
+        {
+            if (block && !m_pPool)
+                MemoryManager::Free(block);
+        }
         MaterialSourcePool* GetPool() const { return m_pPool; }
 
     private:

@@ -1387,11 +1387,9 @@ PropertyKind KindOfProperty(const char* name)
     case 'm': return is("mirror") ? PROPERTY_MIRROR : PROPERTY_OTHER;
     case 'd': return is("distance") ? PROPERTY_DISTANCE : PROPERTY_OTHER;
     case 's':
-        if (is("sort"))
-            return PROPERTY_SORT;
-        if (is("surfparm"))
-            return PROPERTY_SURFPARM;
-        return is("sortbias") ? PROPERTY_SORTBIAS : PROPERTY_OTHER;
+        if (name[1] == 'u')
+            return is("surfparm") ? PROPERTY_SURFPARM : PROPERTY_OTHER;
+        return is("sort") ? PROPERTY_SORT : (is("sortbias") ? PROPERTY_SORTBIAS : PROPERTY_OTHER);
     case 'p':
         return is("passmask") ? PROPERTY_PASSMASK : (is("physmaterial") ? PROPERTY_PHYSMATERIAL : PROPERTY_OTHER);
     default: return PROPERTY_OTHER;

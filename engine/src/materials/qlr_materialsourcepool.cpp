@@ -96,18 +96,6 @@ void* MaterialSourcePool::ReAlloc(void* block, unsigned size)
     return p + kHeader;
 }
 
-void* MaterialSourcePool::ArrayAllocator::ReAlloc(void* block, unsigned bytes)
-{
-    return m_pPool ? m_pPool->ReAlloc(block, bytes) : MemoryManager::ReAlloc(block, bytes);
-}
-
-void MaterialSourcePool::ArrayAllocator::Free(void* block)
-{
-    // A pooled block goes with the pool's chunks.
-    if (block && !m_pPool)
-        MemoryManager::Free(block);
-}
-
 void MaterialSourcePool::Rewind()
 {
     if (!m_pChunks)
