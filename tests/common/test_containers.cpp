@@ -231,6 +231,87 @@ TEST_F(Containers, SetCapacity)
     EXPECT_EQ(Name::live, 0);
 }
 
+namespace {
+
+// An allocator with state: the blocks of one arena, which counts what is
+// live and refuses requests once its budget is spent.
+struct Arena {
+    int live = 0;
+    int requests = 0;
+    int budget = 1000;
+};
+
+struct ArenaAllocator {
+    Arena* arena = nullptr;
+    void* ReAlloc(void* block, uint bytes)
+    {
+        if (++arena->requests > arena->budget)
+            return nullptr;
+        if (!block)
+            ++arena->live;
+        return MemoryManager::ReAlloc(block, bytes);
+    }
+    void Free(void* block)
+    {
+        if (!block)
+            return;
+        --arena->live;
+        MemoryManager::Free(block);
+    }
+};
+
+} // namespace
+
+static_assert(sizeof(Array<int>) == sizeof(void*) + 2 * sizeof(uint), "a stateless allocator takes no room");
+
+// Every block of an array comes from and goes back to its own allocator: a
+// copy takes the allocator along, an assignment keeps the target's, a swap
+// exchanges them with the blocks, and a refused request leaves the array as
+// it was.
+TEST_F(Containers, ArrayWithAnAllocatorOfItsOwn)
+{
+    Arena first, second;
+    {
+        Array<Name, ArenaAllocator> a(ArenaAllocator{&first});
+        a.Insert("a");
+        a.Insert("b");
+        EXPECT_EQ(first.live, 1);
+        EXPECT_EQ(a.GetAllocator().arena, &first);
+
+        Array<Name, ArenaAllocator> copy(a);
+        EXPECT_EQ(copy.GetAllocator().arena, &first);
+        EXPECT_EQ(first.live, 2);
+
+        Array<Name, ArenaAllocator> other(ArenaAllocator{&second});
+        other = a;
+        EXPECT_EQ(Texts(other), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(other.GetAllocator().arena, &second);
+        EXPECT_EQ(second.live, 1);
+
+        other.Insert("c");
+        a.Swap(other);
+        EXPECT_EQ(Texts(a), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(a.GetAllocator().arena, &second);
+        EXPECT_EQ(other.GetAllocator().arena, &first);
+
+        // The budget spent: growth is refused, contents stay.
+        second.budget = second.requests;
+        while (a.Count() < a.Capacity())
+            a.Insert("x");
+        const std::vector<std::string> before = Texts(a);
+        EXPECT_EQ(a.Insert("y"), -1);
+        EXPECT_EQ(Texts(a), before);
+
+        Array<int, ArenaAllocator> late;
+        late.SetAllocator(ArenaAllocator{&second});
+        second.budget = 1000;
+        late.Insert(1);
+        EXPECT_EQ(second.live, 2);
+    }
+    EXPECT_EQ(first.live, 0);
+    EXPECT_EQ(second.live, 0);
+}
+
 TEST_F(Containers, SetKeepsOrderAndRefusesDuplicates)
 {
     const std::vector<std::vector<int>> inputs = {

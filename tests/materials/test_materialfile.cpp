@@ -198,6 +198,49 @@ TEST_F(FileTest, ReadingWithoutKeepingUpdatesEveryMaterial)
     basalt->Release();
 }
 
+// A kept source's lists outgrow their first room in the collection's
+// memory: every variable, texture name and deform function stays, in order,
+// also once the collection is gone.
+TEST_F(FileTest, KeptSourceListsGrowInOrder)
+{
+    ASSERT_TRUE(LoadBlock("material \"materials/many\": Rec\n{\n"
+                          "\tscale 0.25\n\ttint \"1 0 0 1\"\n\tcount 3\n\tflag false\n\toffset \"1 2 3 4\"\n"
+                          "\tlabel \"x\"\n\tsort translucent\n\tsortbias 2\n\tcastshadow true\n\tqer_note a b\n"
+                          "\tdiffuse \"t/1\", \"t/2\", \"t/3\", \"t/4\", \"t/5\" clamp\n"
+                          "\ttcmod shift 1 2\n\ttcmod rotate 3 0 0\n\ttcmod scale 0 0 2 2\n\ttcmod shift2 4 5\n"
+                          "\tcount 9\n}\n"));
+    MaterialSource* many = Source("materials/many");
+    ASSERT_NE(many, nullptr);
+    collection->RemoveMaterial(many);
+    delete collection;
+    collection = nullptr;
+
+    const std::vector<std::string> names = {"scale",    "tint",       "count",    "flag",    "offset", "label",
+                                            "sort",     "sortbias",   "castshadow", "qer_note", "diffuse"};
+    const std::vector<std::string> texts = {"0.25", "1 0 0 1", "9", "false", "1 2 3 4", "x",
+                                            "translucent", "2", "true", "a b", ""};
+    ASSERT_EQ(many->GetNumVariables(), names.size());
+    for (uint i = 0; i < names.size(); ++i) {
+        EXPECT_STREQ(many->GetVariable(i)->GetName(), names[i].c_str()) << i;
+        EXPECT_STREQ(many->GetVariable(i)->GetText(), texts[i].c_str()) << names[i];
+    }
+    auto* tex = dynamic_cast<MaterialSource::MatSrcVarTexture*>(many->GetVariable(CStr("diffuse")));
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(tex->GetNumTextures(), 5u);
+    for (uint i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(tex->GetTexture(i)), "t/" + std::to_string(i + 1));
+    ASSERT_EQ(many->GetNumDeformFuncs(), 4u);
+    const std::vector<int> types = {8, 9, 6, 12};
+    for (uint i = 0; i < 4; ++i)
+        EXPECT_EQ(many->GetDeformFuncs(i)->type, types[i]) << i;
+    EXPECT_STREQ(many->GetDeformFuncs(3)->parms[1].GetText(), "5");
+    // Still growing once the collection is gone.
+    tex->AddTexture("t/6");
+    EXPECT_STREQ(tex->GetTexture(5), "t/6");
+    EXPECT_STREQ(tex->GetTexture(0), "t/1");
+    delete many;
+}
+
 // Kept sources share their collection's memory. One taken out of the
 // collection outlives it, with its texts, variables and deform functions,
 // and stays editable; one destroyed in the collection goes at once.

@@ -37,6 +37,10 @@ template <class Traits> struct IsRelocatable<BaseString<Traits>, void> : std::tr
 };
 
 // The containers' allocator: no state, every request goes to the manager.
+// An Array may hold an allocator with state instead (one that carves its
+// blocks from a pool, say): any type with ReAlloc(block, bytes), answering
+// the new block or null with the old one kept, and Free(block), each array
+// keeping its own copy.
 struct DefaultAllocator {
     static void* ReAlloc(void* block, uint bytes) { return MemoryManager::ReAlloc(block, bytes); }
     static void Free(void* block)
@@ -117,12 +121,14 @@ template <class T, class A = DefaultAllocator> class Array {
 
 public:
     Array() = default;
+    explicit Array(const A& allocator) : m_Alloc(allocator) {}
 
-    Array(const Array& other)
+    // The copy takes the other array's allocator along.
+    Array(const Array& other) : m_Alloc(other.m_Alloc)
     {
         if (other.m_iCount == 0)
             return;
-        m_pData = static_cast<T*>(A::ReAlloc(nullptr, Bytes(other.m_iCount)));
+        m_pData = static_cast<T*>(m_Alloc.ReAlloc(nullptr, Bytes(other.m_iCount)));
         if (!m_pData)
             return;
         for (uint i = 0; i < other.m_iCount; ++i)
@@ -133,11 +139,12 @@ public:
     ~Array()
     {
         detail::DestroySlots(m_pData, 0, m_iCapacity);
-        A::Free(m_pData);
+        m_Alloc.Free(m_pData);
     }
 
     // Reserves the source's count, then appends element by element over the
-    // old contents: never grows further and never shrinks.
+    // old contents: never grows further and never shrinks. Each array keeps
+    // its own allocator.
     Array& operator=(const Array& other)
     {
         if (this == &other)
@@ -211,12 +218,12 @@ public:
         if (n < m_iCapacity)
             detail::DestroySlots(m_pData, n, m_iCapacity);
         if (n == 0) {
-            A::Free(m_pData);
+            m_Alloc.Free(m_pData);
             m_pData = nullptr;
             m_iCapacity = 0;
             return true;
         }
-        T* block = static_cast<T*>(A::ReAlloc(m_pData, Bytes(n)));
+        T* block = static_cast<T*>(m_Alloc.ReAlloc(m_pData, Bytes(n)));
         if (!block) {
             if (n < m_iCapacity) // the tail was destroyed above: rebuild it
                 detail::ConstructSlots(m_pData, n, m_iCapacity);
@@ -229,9 +236,13 @@ public:
     }
 
     void Clear() { m_iCount = 0; }
-    // Exchanges the blocks, capacities and counts of the two arrays.
+    // Exchanges the blocks, capacities and counts of the two arrays, and
+    // their allocators with them.
     void Swap(Array& other)
     {
+        const A allocator = m_Alloc;
+        m_Alloc = other.m_Alloc;
+        other.m_Alloc = allocator;
         T* data = m_pData;
         m_pData = other.m_pData;
         other.m_pData = data;
@@ -243,6 +254,14 @@ public:
     }
     uint Count() const { return m_iCount; }
     uint Capacity() const { return m_iCapacity; }
+    const A& GetAllocator() const { return m_Alloc; }
+    // Takes another allocator; only while the array holds no block.
+    void SetAllocator(const A& allocator)
+    {
+        QLR_DEBUG_ASSERT(m_pData == nullptr);
+        if (!m_pData)
+            m_Alloc = allocator;
+    }
     T* GetData() { return m_pData; }
     const T* GetData() const { return m_pData; }
 
@@ -285,6 +304,8 @@ protected:
     T* m_pData = nullptr;
     uint m_iCapacity = 0;
     uint m_iCount = 0;
+    // Takes no room when the allocator has no state.
+    [[no_unique_address]] A m_Alloc{};
 };
 
 // The sorted array: elements ascend under T's less-than and no two are equal.

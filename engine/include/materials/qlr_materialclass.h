@@ -11,6 +11,7 @@
 // base also sets the sampler address and filter modes of a material's
 // texture variables.
 #pragma once
+#include <cstdint>
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "common/qlr_memoryallocator.h"
@@ -225,6 +226,12 @@ protected:
     DrawnObject* m_pContext = nullptr;
     Array<MaterialVarDef> m_VarDefs;
     HashMap<CStr, uint> m_VarMap;
+    // The same indices by the address of the pooled name text (a
+    // definition's name lives in the string pool, as does every material
+    // source variable's): a lookup by a pooled name needs no hash of its
+    // text. Only names the text map took fresh are entered, so an answer
+    // here is always the text map's; a miss asks the text map.
+    HashMap<std::uintptr_t, uint> m_VarByPooledName;
     bool m_bComplete = true;
 };
 

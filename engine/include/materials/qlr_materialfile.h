@@ -7,6 +7,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "common/qlr_memory.h"
+#include "materials/qlr_materialnametraits.h"
 #include "materials/qlr_materialsource.h"
 
 namespace qlr {
@@ -62,7 +63,7 @@ private:
     struct Reader;
 
     Set<MaterialSource*> m_Materials;
-    HashMap<CStr, MaterialSource*, HashTraitsI> m_Names;
+    HashMap<CStr, MaterialSource*, MaterialNameTraits> m_Names;
     MaterialSystem* m_pSystem = nullptr;
     ScriptModule* m_pScript = nullptr;
     Array<const char*> m_Files; // interned, in the order first met

@@ -11,6 +11,7 @@
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
 #include "common/qlr_variabledef.h"
+#include "materials/qlr_materialsourcepool.h"
 #include "materials/qlr_materialsourcetext.h"
 #include "math/qlr_vector.h"
 
@@ -20,7 +21,6 @@ class Class;
 class Material;
 class MaterialClass;
 class MaterialSourceCollection;
-class MaterialSourcePool;
 class Matrix44;
 class Variable;
 struct FColor;
@@ -35,6 +35,10 @@ public:
 
     // How many flag names one flags or texture variable holds.
     static constexpr uint MAX_FLAGS = 32;
+
+    // The arrays of a source (and of its texture variables): in the pool
+    // of a pooled source, on the heap otherwise.
+    template <class T> using SourceArray = Array<T, MaterialSourcePool::ArrayAllocator>;
 
     // A script variable a source variable is bound to: a global (no class)
     // or a member of a script class.
@@ -118,7 +122,7 @@ public:
         uint GetNumTextures() const { return m_Textures.Count(); }
         const char* GetTexture(uint index) const { return index < m_Textures.Count() ? m_Textures[index] : nullptr; }
 
-        Array<const char*> m_Textures;
+        SourceArray<const char*> m_Textures;
         float m_fAnimRate = 0.0f;
     };
 
@@ -183,7 +187,7 @@ public:
     void DeleteVariable(CStr name);
 
     uint GetNumDeformFuncs() const { return m_Deforms.Count(); }
-    const Array<DeformFunc*>& GetDeformFuncs() const { return m_Deforms; }
+    const SourceArray<DeformFunc*>& GetDeformFuncs() const { return m_Deforms; }
     DeformFunc* GetDeformFuncs(uint index) const { return index < m_Deforms.Count() ? m_Deforms[index] : nullptr; }
     // Appends a function with one empty parameter per listed type; its index.
     uint AddDeformFunc(const ParmEnumMaterialDeform& desc);
@@ -231,12 +235,12 @@ private:
     MaterialSourceCollection* m_pCollection = nullptr;
     int m_iFileIndex = -1;
     MaterialSourceText<64> m_Name;
-    Array<MatSrcVar*> m_Variables;
+    SourceArray<MatSrcVar*> m_Variables;
     Material* m_pMaterial = nullptr;
     MaterialClass* m_pClass = nullptr;
     MaterialSourceText<48> m_Description;
     bool m_bChanged = false;
-    Array<DeformFunc*> m_Deforms;
+    SourceArray<DeformFunc*> m_Deforms;
     MaterialSourcePool* m_pPool = nullptr; // the pool the source is carved from, or null
 };
 

@@ -7,6 +7,7 @@
 // renumbering of the materials), a cache of render targets lent per frame,
 // the captured render view and the shared colour textures.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "common/qlr_compacthashmap.h"
 #include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialnametraits.h"
 #include "materials/qlr_materialsystemkeys.h"
 #include "common/qlr_variabledef.h"
 #include "math/qlr_matrix.h"
@@ -600,12 +602,16 @@ private:
     const char* m_SpecialNames[3] = {};
     Array<MaterialVarDef> m_Properties;
     HashMap<CStr, uint> m_PropertyMap;
+    // The same indices by the address of the pooled name text, as the
+    // material classes keep theirs: entered only for names the text map
+    // took fresh; a miss asks the text map.
+    HashMap<std::uintptr_t, uint> m_PropertyByPooledName;
     Array<ParmEnum> m_Physical;
     Array<const ParmEnum*> m_PhysicalList;
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Set<Material*> m_Materials;
-    CompactHashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
+    CompactHashMap<CStr, Material*, MaterialNameTraits> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
     TiXmlElement* m_pSettings = nullptr;
     bool m_bMaterialsChanged = false;

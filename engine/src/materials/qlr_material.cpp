@@ -301,6 +301,8 @@ void Material::FreeVariables(void** keepBlock, uint* keepSize)
             if (parm && !IsInBlock(parm))
                 SmallBlockDelete(parm, sizeof(FuncParm));
     for (uint i = 0; i < m_iNumVariables; ++i) {
+        if (!m_pVariables[i])
+            continue;
         FreeRecord(m_pVariables[i], SlotType(i));
         m_pVariables[i] = nullptr;
     }
@@ -1356,35 +1358,76 @@ void Material::SetFromSource(uint index, const MaterialVarDef& def, const Materi
     }
 }
 
+namespace {
+
+enum PropertyKind {
+    PROPERTY_OTHER,
+    PROPERTY_CASTSHADOW,
+    PROPERTY_RECEIVESHADOW,
+    PROPERTY_MIRROR,
+    PROPERTY_DISTANCE,
+    PROPERTY_SORT,
+    PROPERTY_SORTBIAS,
+    PROPERTY_CULL,
+    PROPERTY_PASSMASK,
+    PROPERTY_SURFPARM,
+    PROPERTY_PHYSMATERIAL
+};
+
+// Which property a name is: by its first letter, then one or two whole
+// comparisons.
+PropertyKind KindOfProperty(const char* name)
+{
+    if (!name)
+        return PROPERTY_OTHER;
+    const auto is = [name](const char* text) { return std::strcmp(name, text) == 0; };
+    switch (name[0]) {
+    case 'c': return is("castshadow") ? PROPERTY_CASTSHADOW : (is("cull") ? PROPERTY_CULL : PROPERTY_OTHER);
+    case 'r': return is("receiveshadow") ? PROPERTY_RECEIVESHADOW : PROPERTY_OTHER;
+    case 'm': return is("mirror") ? PROPERTY_MIRROR : PROPERTY_OTHER;
+    case 'd': return is("distance") ? PROPERTY_DISTANCE : PROPERTY_OTHER;
+    case 's':
+        if (name[1] == 'u')
+            return is("surfparm") ? PROPERTY_SURFPARM : PROPERTY_OTHER;
+        return is("sort") ? PROPERTY_SORT : (is("sortbias") ? PROPERTY_SORTBIAS : PROPERTY_OTHER);
+    case 'p':
+        return is("passmask") ? PROPERTY_PASSMASK : (is("physmaterial") ? PROPERTY_PHYSMATERIAL : PROPERTY_OTHER);
+    default: return PROPERTY_OTHER;
+    }
+}
+
+} // namespace
+
 void Material::SetPropertyFromSource(const MaterialVarDef& property, const MaterialSource::MatSrcVar& var)
 {
-    const char* name = property.m_Name;
-    const auto is = [name](const char* text) { return MaterialTextEquals(name, text); };
-    if (is("castshadow") || is("receiveshadow") || is("mirror")) {
-        const uint bit = is("castshadow") ? MF_CASTSHADOW : (is("receiveshadow") ? MF_SHADOWRECEIVER : MF_MIRROR);
+    const PropertyKind kind = KindOfProperty(property.m_Name);
+    const auto is = [kind](PropertyKind k) { return kind == k; };
+    if (is(PROPERTY_CASTSHADOW) || is(PROPERTY_RECEIVESHADOW) || is(PROPERTY_MIRROR)) {
+        const uint bit = is(PROPERTY_CASTSHADOW) ? MF_CASTSHADOW
+                                                 : (is(PROPERTY_RECEIVESHADOW) ? MF_SHADOWRECEIVER : MF_MIRROR);
         if (IsText(var, "true"))
             m_iFlags |= bit;
         else
             m_iFlags &= ~bit;
-    } else if (is("distance")) {
+    } else if (is(PROPERTY_DISTANCE)) {
         // A negative distance is the property's "infinity": never hidden.
         const long d = TextToLong(var);
         m_iMaxDistance = d < 0 || d > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(d);
-    } else if (is("sort")) {
+    } else if (is(PROPERTY_SORT)) {
         int value = 0;
         if (!property.FindEnumInteger(var.GetText(), value))
             value = 0;
         m_iSortType = static_cast<uint>(value);
-    } else if (is("sortbias")) {
+    } else if (is(PROPERTY_SORTBIAS)) {
         // The pipeline's sort keys hold -16..15.
         const long bias = TextToLong(var);
         m_iSortBias = static_cast<short>(bias < -16 ? -16 : (bias > 15 ? 15 : bias));
-    } else if (is("cull")) {
+    } else if (is(PROPERTY_CULL)) {
         if (IsText(var, "none"))
             m_iFlags &= ~MF_CULLING;
         else if (IsText(var, "ccw"))
             m_iFlags |= MF_CULLING;
-    } else if (is("passmask")) {
+    } else if (is(PROPERTY_PASSMASK)) {
         const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
         const struct {
             const char* flag;
@@ -1396,14 +1439,14 @@ void Material::SetPropertyFromSource(const MaterialVarDef& property, const Mater
             else
                 m_iPassMask = static_cast<ushort>(m_iPassMask | (1u << p.bit));
         }
-    } else if (is("surfparm")) {
+    } else if (is(PROPERTY_SURFPARM)) {
         const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
         for (uint i = 0; flags && i < flags->GetNumFlags(); ++i) {
             int value = 0;
             if (property.FindEnumInteger(flags->GetFlag(i), value))
                 m_iSurfParms |= static_cast<uint>(value);
         }
-    } else if (is("physmaterial")) {
+    } else if (is(PROPERTY_PHYSMATERIAL)) {
         // The physical materials are listed in lower case; the text may not be.
         for (const ParmEnum* const* e = property.m_pEnums; e && *e; ++e) {
             if ((*e)->name && qlr_strcmpi((*e)->name, var.GetText()) == 0) {

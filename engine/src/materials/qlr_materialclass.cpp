@@ -123,7 +123,7 @@ MaterialClass::MaterialClass(MaterialSystem* system) : m_pSystem(system)
 
 MaterialClass::MaterialClass(const MaterialClass& other)
     : m_pSystem(other.m_pSystem), m_pHost(other.m_pHost), m_pContext(other.m_pContext), m_VarDefs(other.m_VarDefs),
-      m_VarMap(other.m_VarMap)
+      m_VarMap(other.m_VarMap), m_VarByPooledName(other.m_VarByPooledName)
 {
 }
 
@@ -134,6 +134,7 @@ MaterialClass& MaterialClass::operator=(const MaterialClass& other)
     m_pContext = other.m_pContext;
     m_VarDefs = other.m_VarDefs;
     m_VarMap = other.m_VarMap;
+    m_VarByPooledName = other.m_VarByPooledName;
     return *this;
 }
 
@@ -170,10 +171,15 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     // mapped keeps its first index; one the map could not take fails.
     const CStr name(m_VarDefs[index].m_Name);
     uint known;
-    if (name.cstr() && name.cstr()[0] && !m_VarMap.Insert(name, index) && !m_VarMap.Find(name, known)) {
-        m_VarDefs.RemoveAt(index);
-        m_bComplete = false;
-        return 0xFFFFFFFFu;
+    if (name.cstr() && name.cstr()[0]) {
+        if (m_VarMap.Insert(name, index)) {
+            // Only a shortcut: without its entry the text map answers.
+            m_VarByPooledName.Insert(reinterpret_cast<std::uintptr_t>(name.cstr()), index);
+        } else if (!m_VarMap.Find(name, known)) {
+            m_VarDefs.RemoveAt(index);
+            m_bComplete = false;
+            return 0xFFFFFFFFu;
+        }
     }
     return index;
 }
@@ -191,7 +197,11 @@ uint MaterialClass::AddZWriteVar()
 uint MaterialClass::GetVariableIndex(CStr name) const
 {
     uint index;
-    return name.cstr() && m_VarMap.Find(name, index) ? index : 0xFFFFFFFFu;
+    if (!name.cstr())
+        return 0xFFFFFFFFu;
+    if (m_VarByPooledName.Find(reinterpret_cast<std::uintptr_t>(name.cstr()), index))
+        return index;
+    return m_VarMap.Find(name, index) ? index : 0xFFFFFFFFu;
 }
 
 const IVariable* MaterialClass::GetContextMember(const Variable* v) const

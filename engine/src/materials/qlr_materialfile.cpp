@@ -278,6 +278,7 @@ struct MaterialSourceCollection::Reader {
         bool deformKnown[2] = {};
         signed char keyword = -1; // a LineKeyword once known
         const char* defName = nullptr; // def's name interned, once known
+        const char* pooled = nullptr;  // the word's text interned, once known
     };
     Array<WordLookups> words;
 
@@ -291,6 +292,19 @@ struct MaterialSourceCollection::Reader {
             if (words.Insert(WordLookups()) < 0)
                 return nullptr;
         return &words[token->word];
+    }
+
+    // A word's text as the string pool holds it (flag names are kept
+    // interned), learnt once per word; the token's own text when the word
+    // has no number or the pool refused it (the flag list interns it then).
+    const char* PooledWord(const TToken* token)
+    {
+        WordLookups* w = Word(token);
+        if (!w)
+            return token->text;
+        if (!w->pooled)
+            w->pooled = CStr(token->text).Static().cstr();
+        return w->pooled ? w->pooled : token->text;
     }
 
     // What the first word of a line is to the reader.
@@ -543,7 +557,7 @@ struct MaterialSourceCollection::Reader {
             const TToken* token = parser.GetCurrentTokenPtr();
             if (!parser.AssertType(TT_STRING))
                 return false;
-            flags.Add(token->text);
+            flags.Add(PooledWord(token));
             if (std::strcmp(token->text, "anim") != 0) {
                 parser.NextToken(false);
                 continue;
@@ -617,7 +631,7 @@ struct MaterialSourceCollection::Reader {
             result = false;
             return;
         }
-        if (!flags || !flags->SetFlag(word)) {
+        if (!flags || !flags->SetFlag(PooledWord(t2))) {
             parser.LError("Can't set '%s' variable", def.m_Name);
             result = false;
         }

@@ -100,9 +100,14 @@ uint IMaterialSystem::AddProperty(const MaterialVarDef& def)
     uint known;
     // A known name keeps its first index; an unknown one the map did not
     // take takes the property back with it.
-    if (name.cstr() && !m_PropertyMap.Insert(name, index) && !m_PropertyMap.Find(name, known)) {
-        m_Properties.RemoveAt(index);
-        return 0xFFFFFFFFu;
+    if (name.cstr()) {
+        if (m_PropertyMap.Insert(name, index)) {
+            // Only a shortcut: without its entry the text map answers.
+            m_PropertyByPooledName.Insert(reinterpret_cast<std::uintptr_t>(name.cstr()), index);
+        } else if (!m_PropertyMap.Find(name, known)) {
+            m_Properties.RemoveAt(index);
+            return 0xFFFFFFFFu;
+        }
     }
     return index;
 }
@@ -110,7 +115,11 @@ uint IMaterialSystem::AddProperty(const MaterialVarDef& def)
 int IMaterialSystem::GetPropertyIndex(CStr name) const
 {
     uint index;
-    return name.cstr() && m_PropertyMap.Find(name, index) ? static_cast<int>(index) : -1;
+    if (!name.cstr())
+        return -1;
+    if (m_PropertyByPooledName.Find(reinterpret_cast<std::uintptr_t>(name.cstr()), index))
+        return static_cast<int>(index);
+    return m_PropertyMap.Find(name, index) ? static_cast<int>(index) : -1;
 }
 
 const MaterialDeformDesc* const* IMaterialSystem::GetDeformFuncs() const
@@ -158,6 +167,7 @@ bool IMaterialSystem::RegisterProperties(ScriptContext* script)
 
     m_Properties.Clear();
     m_PropertyMap.Clear();
+    m_PropertyByPooledName.Clear();
     auto add = [&](const MaterialVarDef& def) {
         if (AddProperty(def) == 0xFFFFFFFFu)
             complete = false;

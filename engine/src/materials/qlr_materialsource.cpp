@@ -264,6 +264,8 @@ MaterialSource* MaterialSource::NewInPool(MaterialSourcePool* pool, CStr name, M
         return nullptr;
     auto* source = new (p) MaterialSource(name, material, cls);
     source->m_pPool = pool;
+    source->m_Variables.SetAllocator(MaterialSourcePool::ArrayAllocator(pool));
+    source->m_Deforms.SetAllocator(MaterialSourcePool::ArrayAllocator(pool));
     pool->AddRef();
     // The copy of the name comes out empty when memory refuses it.
     if (std::strcmp(source->GetName(), name.cstr() ? name.cstr() : "") != 0) {
@@ -396,7 +398,13 @@ MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def
         return nullptr;
     MatSrcVar* v = nullptr;
     switch (def.Type()) {
-    case DVT_TEXTURE: v = NewPart<MatSrcVarTexture>(); break;
+    case DVT_TEXTURE: {
+        auto* texture = NewPart<MatSrcVarTexture>();
+        if (texture && m_pPool)
+            texture->m_Textures.SetAllocator(MaterialSourcePool::ArrayAllocator(m_pPool));
+        v = texture;
+        break;
+    }
     case DVT_FLAGS: v = NewPart<MatSrcVarFlags>(); break;
     default: v = NewPart<MatSrcVar>(); break;
     }
