@@ -66,6 +66,32 @@ TEST_F(CodeThreads, SleepWaitsForItsTime)
     EXPECT_EQ(IntOf("done"), 1);
 }
 
+// A thread goes on right after its wait whichever run form resumes it: one
+// that waited in the plain form and is resumed while a budget asks for the
+// checked form runs checked (the budget counts its instructions), and back.
+TEST_F(CodeThreads, AWaitingThreadGoesOnInTheFormItIsResumedIn)
+{
+    ASSERT_TRUE(Build("int ticks;\nvoid Worker()\n{\n    for (;;)\n    {\n        ticks++;\n        Sleep(0);\n"
+                      "    }\n}\n"));
+    module->CallTFunction("Worker");
+    EXPECT_EQ(IntOf("ticks"), 1);
+    Pass();
+    EXPECT_EQ(IntOf("ticks"), 2);
+    context->SetInstructionBudget(1000);
+    Pass();
+    EXPECT_EQ(IntOf("ticks"), 3);
+    EXPECT_LT(context->GetInstructionsLeft(), 1000u);
+    const uint64 left = context->GetInstructionsLeft();
+    Pass();
+    EXPECT_EQ(IntOf("ticks"), 4);
+    EXPECT_LT(context->GetInstructionsLeft(), left);
+    context->ClearInstructionBudget();
+    Pass();
+    Pass();
+    EXPECT_EQ(IntOf("ticks"), 6);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
 // Function variables are shared by every activation; "local" ones are
 // pushed around the wait, so each thread gets its own back.
 TEST_F(CodeThreads, LocalVariablesSurviveAWaitPerThread)
