@@ -1167,16 +1167,6 @@ enter : {
     // The frame on top starts, or goes on where it stopped.
     top = &thread->m_Frames[thread->m_iDepth];
     Funct* function = top->function;
-    if (const RunOp* rip = top->rip) {
-        // A frame left on a record (a thread resumed after its wait): it
-        // goes on there while its function still runs in that form.
-        const RunCode* code = function->GetRunCode(checked);
-        if (code && code->GetId() == top->runId) [[likely]] {
-            runId = top->runId;
-            op = rip;
-            DISPATCH();
-        }
-    }
     if (!function || !function->GetCode()) [[unlikely]] {
         if (!RunNativeFrame(thread, top))
             goto fault;
@@ -1185,6 +1175,13 @@ enter : {
         goto returned;
     }
     const RunCode* code = function->GetRunCode(checked);
+    if (top->rip && code && code->GetId() == top->runId) {
+        // Left on a record of the form that runs (a thread resumed after
+        // its wait): it goes on there.
+        runId = top->runId;
+        op = top->rip;
+        DISPATCH();
+    }
     if (!code || !code->IsBound()) [[unlikely]]
         code = PrepareRunCode(function, checked, kHandlers, &&L_CHECK);
     if (!code)
