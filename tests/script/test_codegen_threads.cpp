@@ -66,6 +66,33 @@ TEST_F(CodeThreads, SleepWaitsForItsTime)
     EXPECT_EQ(IntOf("done"), 1);
 }
 
+// A thread goes on right after its wait in the run form that resumes it:
+// one that waited in the plain form and is resumed while a budget asks for
+// the checked form runs checked (the budget counts its instructions), also
+// when both forms of its function are already made, and back.
+TEST_F(CodeThreads, AWaitingThreadGoesOnInTheFormItIsResumedIn)
+{
+    ASSERT_TRUE(Build("int ticks;\nvoid Worker()\n{\n    for (;;)\n    {\n        ticks++;\n        Sleep(0);\n"
+                      "    }\n}\n"));
+    context->SetInstructionBudget(1000);
+    module->CallTFunction("Worker");
+    EXPECT_EQ(IntOf("ticks"), 1);
+    EXPECT_LT(context->GetInstructionsLeft(), 1000u);
+    context->ClearInstructionBudget();
+    Pass();
+    EXPECT_EQ(IntOf("ticks"), 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        context->SetInstructionBudget(1000);
+        Pass();
+        EXPECT_EQ(IntOf("ticks"), 3 + 2 * pass);
+        EXPECT_LT(context->GetInstructionsLeft(), 1000u);
+        context->ClearInstructionBudget();
+        Pass();
+        EXPECT_EQ(IntOf("ticks"), 4 + 2 * pass);
+    }
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
 // Function variables are shared by every activation; "local" ones are
 // pushed around the wait, so each thread gets its own back.
 TEST_F(CodeThreads, LocalVariablesSurviveAWaitPerThread)

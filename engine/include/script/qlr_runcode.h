@@ -17,6 +17,9 @@
 // instruction is a record of its own that first passes the interpreter's
 // checks (the instruction budget, the debugger's breakpoints and steps).
 #pragma once
+#include <cstdint>
+#include <cstring>
+
 #include "common/qlr_containers.h"
 #include "script/qlr_bytecode.h"
 #include "script/qlr_scriptvariable.h"
@@ -118,7 +121,12 @@ enum RunKind : ushort {
 // Registers by kind, one bit per register (the context's register kinds).
 struct RunRegisters {
     ushort bits[5] = {};
-    bool Any() const { return (bits[0] | bits[1] | bits[2] | bits[3] | bits[4]) != 0; }
+    bool Any() const
+    {
+        std::uint64_t first;
+        std::memcpy(&first, bits, sizeof first);
+        return (first | bits[4]) != 0;
+    }
 };
 
 // A push or pop of a data-stack block (opcodes 21 to 28).

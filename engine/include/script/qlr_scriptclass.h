@@ -96,7 +96,12 @@ public:
 
     // The indices of the members that hold instances (class values, single
     // or in arrays); made when first asked after the members changed.
-    const Array<ushort>& GetInstanceMembers() const;
+    const Array<ushort>& GetInstanceMembers() const
+    {
+        if (m_iInstanceMembersFor != m_Variables.Count()) [[unlikely]]
+            MakeInstanceMembers();
+        return m_InstanceMembers;
+    }
 
 protected:
     friend class ScriptModule;
@@ -105,6 +110,8 @@ protected:
     // The first class of the chain whose own map of that kind has the name,
     // with the index it gives; null and -1 when none has.
     const Class* FindName(HashMap<const char*, int> Class::*names, const char* name, int& index) const;
+    // Fills m_InstanceMembers from the members as they are now.
+    void MakeInstanceMembers() const;
 
     HashMap<const char*, int> m_MethodNames;   // methods this class added
     HashMap<const char*, int> m_VariableNames; // members this class added

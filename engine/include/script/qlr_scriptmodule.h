@@ -369,6 +369,9 @@ protected:
     IVariable* __GetVariable2(uint index, Variable*& variable, Instance**& holder);
 
 private:
+    // Runs the constructors from owner's (the first class of the chain
+    // that has one) on a new instance, the operands resolved first.
+    void Construct(Class* owner, Instance* instance, const void* const* args);
     // The module's own type of an interned name, or null.
     VarType* OwnType(const char* name) const;
     // FindClass, the answer kept in the slot.

@@ -147,13 +147,22 @@ protected:
             visit(word);
             m_Frames[i].instance = reinterpret_cast<Instance*>(word);
         }
+        VisitDataWords<VT_CLASS>(0, visit);
+    }
+    // Hands visit each data-stack word from the entry at `from` up that
+    // holds a value of kind Kind: the elements of Kind's push blocks and the
+    // value of Kind's register saves. visit (called with a std::uintptr_t&)
+    // may change the word.
+    template <uint Kind, class Visit>
+    void VisitDataWords(int from, Visit&& visit)
+    {
         const int count = m_iDataCount < DATA_WORDS ? m_iDataCount : DATA_WORDS;
-        for (int i = 0; i < count;) {
+        for (int i = from; i < count;) {
             const std::uintptr_t entry = m_Data[i++];
             if (entry >= BLOCK_HEADER) {
                 const uint kind = static_cast<uint>(entry >> 16);
                 const int n = static_cast<int>(entry & 0xFFFF);
-                if (kind == VT_CLASS) {
+                if (kind == Kind) {
                     for (int j = 0; j < n && i + j < count; ++j)
                         visit(m_Data[i + j]);
                 }
@@ -161,7 +170,7 @@ protected:
             } else if (entry == VT_VECTOR) {
                 i += 3;
             } else {
-                if (entry == VT_CLASS && i < count)
+                if (entry == Kind && i < count)
                     visit(m_Data[i]);
                 i += 1;
             }

@@ -77,18 +77,15 @@ Class* Class::NewInheritedClass(ScriptModule* module, const char* name)
     return new Class(module, name, static_cast<uint>(sizeof(Instance)), this);
 }
 
-const Array<ushort>& Class::GetInstanceMembers() const
+void Class::MakeInstanceMembers() const
 {
-    if (m_iInstanceMembersFor != m_Variables.Count()) {
-        m_InstanceMembers.Clear();
-        for (uint i = 0; i < m_Variables.Count(); ++i) {
-            const Variable* member = m_Variables[i];
-            if (member && member->kind == VT_CLASS && member->memberIndex >= 0)
-                m_InstanceMembers.Insert(static_cast<ushort>(member->memberIndex));
-        }
-        m_iInstanceMembersFor = m_Variables.Count();
+    m_InstanceMembers.Clear();
+    for (uint i = 0; i < m_Variables.Count(); ++i) {
+        const Variable* member = m_Variables[i];
+        if (member && member->kind == VT_CLASS && member->memberIndex >= 0)
+            m_InstanceMembers.Insert(static_cast<ushort>(member->memberIndex));
     }
-    return m_InstanceMembers;
+    m_iInstanceMembersFor = m_Variables.Count();
 }
 
 uint Class::MemberBytes(const Variable* member)

@@ -518,7 +518,56 @@ void LayoutSlots(Class* cls, Instance* instance, bool clear)
     }
 }
 
+// An instance of the class as a new one starts, its slots in place: no
+// threads, the native part zero and every member zero.
+[[gnu::always_inline]] inline void ResetInstance(Class* cls, Instance* instance)
+{
+    *instance->GetThreadListHead() = nullptr;
+    if (cls->GetNativeSize() > sizeof(Instance))
+        std::memset(reinterpret_cast<char*>(instance) + sizeof(Instance), 0,
+                    cls->GetNativeSize() - sizeof(Instance));
+    LayoutSlots(cls, instance, false);
+}
+
 } // namespace
+
+// Inline: every new instance of a script class passes here.
+[[gnu::always_inline]] inline void ScriptContext::AddLiveInstance(Instance* instance, const Class* cls)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(instance);
+    if (cls->GetInstanceMembers().Count() == 0) {
+        m_LiveInstances.Insert(key, kNoHolder);
+        return;
+    }
+    // Instances whose members hold instances are kept in a list that
+    // ClearReferences walks; the map keeps their place in it.
+    const int at = m_Holders.Insert(instance);
+    if (at < 0 || !m_LiveInstances.Insert(key, static_cast<uint>(at))) {
+        if (at >= 0)
+            m_Holders.RemoveAt(static_cast<uint>(at));
+        Error(RTE_NewClass);
+    }
+}
+
+[[gnu::always_inline]] inline void ScriptContext::RemoveLiveInstance(Instance* instance)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(instance);
+    uint at = kNoHolder;
+    if (!m_LiveInstances.Find(key, at))
+        return;
+    m_LiveInstances.Remove(key);
+    if (at == kNoHolder || at >= m_Holders.Count())
+        return;
+    // The last holder takes the place.
+    const uint last = m_Holders.Count() - 1;
+    if (at != last) {
+        Instance* moved = m_Holders[last];
+        m_Holders[at] = moved;
+        m_LiveInstances.Remove(reinterpret_cast<std::uintptr_t>(moved));
+        m_LiveInstances.Insert(reinterpret_cast<std::uintptr_t>(moved), at);
+    }
+    m_Holders.RemoveAt(last);
+}
 
 Instance* ScriptContext::AllocInstance(Class* cls)
 {
@@ -528,7 +577,7 @@ Instance* ScriptContext::AllocInstance(Class* cls)
     if (instance) {
         cls->m_pPool = instance->m_Link.nextPooled;
         --cls->m_iPoolCount;
-        ZeroInstance(cls, instance);
+        ResetInstance(cls, instance);
     } else {
         void* block = AllocMem(cls->GetSizeof(), nullptr, "qlr_scriptcontext", 1422);
         if (!block) {
@@ -553,11 +602,7 @@ void ScriptContext::ZeroInstance(Class* cls, Instance* instance)
 {
     if (!cls || !instance)
         return;
-    instance->m_Link.threads = nullptr;
-    if (cls->GetNativeSize() > sizeof(Instance))
-        std::memset(reinterpret_cast<char*>(instance) + sizeof(Instance), 0,
-                    cls->GetNativeSize() - sizeof(Instance));
-    LayoutSlots(cls, instance, false);
+    ResetInstance(cls, instance);
 }
 
 void ScriptContext::FreeInstanceMemory(Class* cls, Instance* instance)
@@ -663,43 +708,6 @@ void ScriptContext::FindReachable(Instance* const* candidates, uint count, bool*
         if (at < count)
             reached[at] = true;
     }
-}
-
-void ScriptContext::AddLiveInstance(Instance* instance, const Class* cls)
-{
-    const auto key = reinterpret_cast<std::uintptr_t>(instance);
-    if (cls->GetInstanceMembers().Count() == 0) {
-        m_LiveInstances.Insert(key, kNoHolder);
-        return;
-    }
-    // Instances whose members hold instances are kept in a list that
-    // ClearReferences walks; the map keeps their place in it.
-    const int at = m_Holders.Insert(instance);
-    if (at < 0 || !m_LiveInstances.Insert(key, static_cast<uint>(at))) {
-        if (at >= 0)
-            m_Holders.RemoveAt(static_cast<uint>(at));
-        Error(RTE_NewClass);
-    }
-}
-
-void ScriptContext::RemoveLiveInstance(Instance* instance)
-{
-    const auto key = reinterpret_cast<std::uintptr_t>(instance);
-    uint at = kNoHolder;
-    if (!m_LiveInstances.Find(key, at))
-        return;
-    m_LiveInstances.Remove(key);
-    if (at == kNoHolder || at >= m_Holders.Count())
-        return;
-    // The last holder takes the place.
-    const uint last = m_Holders.Count() - 1;
-    if (at != last) {
-        Instance* moved = m_Holders[last];
-        m_Holders[at] = moved;
-        m_LiveInstances.Remove(reinterpret_cast<std::uintptr_t>(moved));
-        m_LiveInstances.Insert(reinterpret_cast<std::uintptr_t>(moved), at);
-    }
-    m_Holders.RemoveAt(last);
 }
 
 void ScriptContext::ForgetInstancesOf(const Class* cls)

@@ -841,14 +841,21 @@ Instance* ScriptModule::New(Class* cls, const void* const* args)
     Class* owner = cls;
     while (owner && !owner->GetConstructor())
         owner = owner->GetSuper();
-    if (!owner)
-        return instance;
+    if (owner)
+        Construct(owner, instance, args);
+    return instance;
+}
+
+// Apart from New, whose usual class has no constructor: New then puts up
+// no frame for the argument copies below.
+[[gnu::noinline]] void ScriptModule::Construct(Class* owner, Instance* instance, const void* const* args)
+{
     const uint index = owner->GetConstructor() - 1u;
     Funct* constructor = index < owner->GetNumMethods() ? owner->GetMethod(index) : nullptr;
     if (!constructor || !constructor->GetNumParameters() || !args) {
         m_pContext->CallConstructors(owner, instance,
                                      reinterpret_cast<Variable* const*>(const_cast<void* const*>(args)));
-        return instance;
+        return;
     }
     // Member references among the arguments are read now, into copies of
     // their member Variables holding the slot's value.
@@ -871,7 +878,6 @@ Instance* ScriptModule::New(Class* cls, const void* const* args)
         list[i] = &resolved[i];
     }
     m_pContext->CallConstructors(owner, instance, list);
-    return instance;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,14 +6,6 @@
 
 namespace qlr {
 
-namespace {
-
-// Data-stack words at or above this are push-block headers ((kind << 16) |
-// count); below it they are the kind words of register saves.
-constexpr std::uintptr_t kBlockHeader = ScriptThread::BLOCK_HEADER;
-
-} // namespace
-
 VMStack* ScriptThread::PushStack(Funct* function, Instance* instance)
 {
     if (m_iDepth >= MAX_FRAMES - 1)
@@ -72,30 +64,11 @@ void ScriptThread::ReleaseData(uint from)
     if (static_cast<int>(from) >= m_iDataCount)
         return;
     ScriptContext* context = m_pContext;
-    auto release = [context](std::uintptr_t word) {
+    VisitDataWords<VT_STRING>(static_cast<int>(from), [context](std::uintptr_t word) {
         const auto* text = reinterpret_cast<const char*>(word);
         if (context && text && text != context->GetEmptyString() && !context->IsStatic(text))
             context->FreeMem(const_cast<char*>(text));
-    };
-    const int count = m_iDataCount;
-    for (int i = static_cast<int>(from); i < count;) {
-        const std::uintptr_t word = m_Data[i++];
-        if (word >= kBlockHeader) {
-            const uint kind = static_cast<uint>(word >> 16);
-            const int n = static_cast<int>(word & 0xFFFF);
-            if (kind == VT_STRING) {
-                for (int j = 0; j < n && i + j < count; ++j)
-                    release(m_Data[i + j]);
-            }
-            i += kind == VT_VECTOR ? 3 * n : n;
-        } else if (word == VT_VECTOR) {
-            i += 3;
-        } else {
-            if (word == VT_STRING && i < count)
-                release(m_Data[i]);
-            i += 1;
-        }
-    }
+    });
     if (static_cast<int>(from) < m_iDataCount)
         m_iDataCount = static_cast<int>(from);
 }

@@ -1175,6 +1175,13 @@ enter : {
         goto returned;
     }
     const RunCode* code = function->GetRunCode(checked);
+    if (top->rip && code && code->GetId() == top->runId) {
+        // Left on a record of the form that runs (a thread resumed after
+        // its wait): it goes on there.
+        runId = top->runId;
+        op = top->rip;
+        DISPATCH();
+    }
     if (!code || !code->IsBound()) [[unlikely]]
         code = PrepareRunCode(function, checked, kHandlers, &&L_CHECK);
     if (!code)
@@ -1287,7 +1294,6 @@ L_END:
     FAIL("Function '%s' runs past its end", top->function->GetName() ? top->function->GetName() : "");
 
 L_WAIT : {
-    SAVE_IP();
     if (thread->m_State == ScriptThread::ST_MAIN)
         FAIL("%s", kMainThread);
     if (thread->m_iRuns > 1)
@@ -1296,6 +1302,7 @@ L_WAIT : {
     const float sleep = timed ? op->a->f : 0.0f;
     if (thread->m_State == ScriptThread::ST_FINISHED) {
         // Killed while it ran: it ends here.
+        SAVE_IP();
         AbortRun(thread, stopDepth);
         goto done;
     }
@@ -1308,8 +1315,10 @@ L_WAIT : {
     thread->m_pNext = m_pWaitingThreads;
     m_pWaitingThreads = thread;
     // The records the frames' calls kept belong to this run: the run that
-    // resumes the thread goes back to the callers the general way.
-    for (int depth = 1; depth <= thread->m_iDepth; ++depth)
+    // resumes the thread goes back to the callers the general way. Only a
+    // script call keeps one, in the frame it puts above its caller: frame 1
+    // never has one.
+    for (int depth = 2; depth <= thread->m_iDepth; ++depth)
         thread->m_Frames[depth].resume = nullptr;
     // It goes on after the wait.
     top->ip = reinterpret_cast<const Stat*>(BYTECODE() + op->extra);
