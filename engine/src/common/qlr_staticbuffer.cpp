@@ -308,9 +308,14 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
         for (uint i = key & m_iSlotMask; const uint place = m_pSlots[i].place; i = (i + 1) & m_iSlotMask) {
             if (m_pSlots[i].hash != hash)
                 continue;
-            const Node* node = NodeAt(place);
-            if (node->length == n && std::memcmp(node->string, text, n) == 0)
-                return node->string;
+            // The characters follow the head; the head itself is not read,
+            // so a hit touches the cache lines of the characters alone.
+            // Neither text holds a zero before its end, so the comparison
+            // stops at the stored string's end, and one that matches the
+            // wanted n characters and ends there is the wanted string.
+            const char* chars = reinterpret_cast<const char*>(NodeAt(place) + 1);
+            if (std::strncmp(chars, text, n) == 0 && chars[n] == 0)
+                return chars;
         }
     }
     if (!add)
