@@ -64,12 +64,22 @@ const ParmEnum* BaseVariableDef::FindEnum(const char* name) const
                 return *e;
         return nullptr;
     }
-    // Most entries differ from the name in their first letter: only those
-    // that start alike are compared whole.
+    // Most entries differ from the name in their first letter; those that
+    // start alike are short words compared in line up to the first
+    // difference.
     const char first = name[0];
     for (const ParmEnum* const* e = m_pEnums; *e; ++e) {
         const char* n = (*e)->name;
-        if (n == name || (n && n[0] == first && std::strcmp(n, name) == 0))
+        if (n == name)
+            return *e;
+        if (!n || n[0] != first)
+            continue;
+        const char* t = name;
+        while (*n && *n == *t) {
+            ++n;
+            ++t;
+        }
+        if (*n == *t)
             return *e;
     }
     return nullptr;

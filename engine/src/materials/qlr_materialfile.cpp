@@ -291,6 +291,8 @@ struct MaterialSourceCollection::Reader {
         signed char keyword = -1; // a LineKeyword once known
         const char* defName = nullptr; // def's name interned, once known
         const char* pooled = nullptr;  // the word's text interned, once known
+        const MaterialVarDef* enumDef = nullptr; // the definition enumEntry was looked up in
+        const ParmEnum* enumEntry = nullptr;     // enumDef's named value of this word, or null
     };
     Array<WordLookups> words;
 
@@ -638,7 +640,17 @@ struct MaterialSourceCollection::Reader {
             return;
         }
         MaterialSource::MatSrcVarFlags* flags = source.SetVariableFlags(def);
-        if (!def.FindEnum(word)) {
+        const ParmEnum* entry = nullptr;
+        if (w && w->enumDef == &def) {
+            entry = w->enumEntry;
+        } else {
+            entry = def.FindEnum(word);
+            if (w) {
+                w->enumDef = &def;
+                w->enumEntry = entry;
+            }
+        }
+        if (!entry) {
             parser.LError("Unknown flag switch '%s'", word);
             result = false;
             return;
