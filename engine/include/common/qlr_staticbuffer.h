@@ -155,6 +155,8 @@ private:
     // Takes the strings at or past the top (given back by FreeData) out of
     // the index.
     void DropFreedStrings();
+    // The head a slot's place names; null for a free slot.
+    Node* NodeAt(uint place) const;
     void FreeBlock();
 
     Slot* m_pSlots = nullptr; // m_iSlotMask + 1 of them, or none yet

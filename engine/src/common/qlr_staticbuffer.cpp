@@ -25,13 +25,14 @@ struct IStaticBuffer::Node {
     uint unused[3];
 };
 
-// A slot of the index: a string and its hash, so that a lookup that misses
-// reads the slot array alone, not the heads spread over the block. Open
-// addressing, probed in order from the key's slot; at most half are used.
+// A slot of the index: where a string's head lies in the block and its
+// hash, so that a lookup that misses reads the slot array alone, not the
+// heads spread over the block; eight bytes, so that more of the array
+// stays in the cache. Open addressing, probed in order from the key's slot;
+// at most half are used.
 struct IStaticBuffer::Slot {
-    Node* node; // null: free
+    uint place; // the head's offset in the block plus one; 0: free
     uint hash;
-    uint unused;
 };
 
 namespace {
@@ -204,6 +205,11 @@ void IStaticBuffer::FreeData(uint size)
     std::memset(m_pTop, 0, size);
 }
 
+IStaticBuffer::Node* IStaticBuffer::NodeAt(uint place) const
+{
+    return place ? reinterpret_cast<Node*>(m_pData + (place - 1)) : nullptr;
+}
+
 void IStaticBuffer::DropFreedStrings()
 {
     // In place, without memory: the freed strings' slots are emptied, then
@@ -212,21 +218,21 @@ void IStaticBuffer::DropFreedStrings()
     const uint count = m_iSlotMask + 1;
     uint start = count;
     for (uint i = 0; i < count; ++i) {
-        Node* node = m_pSlots[i].node;
+        Node* node = NodeAt(m_pSlots[i].place);
         if (node && reinterpret_cast<uchar*>(node) >= m_pTop) {
-            m_pSlots[i].node = nullptr;
+            m_pSlots[i].place = 0;
             --m_iStrings;
         }
-        if (!m_pSlots[i].node && start == count)
+        if (!m_pSlots[i].place && start == count)
             start = i;
     }
     m_pLastNode = nullptr;
     for (uint k = 0; k < count; ++k) {
         const uint i = (start + k) & m_iSlotMask;
-        Node* node = m_pSlots[i].node;
+        Node* node = NodeAt(m_pSlots[i].place);
         if (!node)
             continue;
-        m_pSlots[i].node = nullptr;
+        m_pSlots[i].place = 0;
         --m_iStrings;
         Index(node);
     }
@@ -245,7 +251,7 @@ bool IStaticBuffer::Refile(uint count)
     m_iStrings = 0;
     m_pLastNode = nullptr;
     for (uint i = 0; i < oldCount; ++i)
-        if (Node* node = old[i].node; node && reinterpret_cast<uchar*>(node) < m_pTop)
+        if (Node* node = NodeAt(old[i].place); node && reinterpret_cast<uchar*>(node) < m_pTop)
             Index(node);
     if (old)
         MemoryManager::Free(old);
@@ -264,9 +270,9 @@ bool IStaticBuffer::RoomInIndex()
 void IStaticBuffer::Index(Node* node)
 {
     uint i = node->key & m_iSlotMask;
-    while (m_pSlots[i].node)
+    while (m_pSlots[i].place)
         i = (i + 1) & m_iSlotMask;
-    m_pSlots[i].node = node;
+    m_pSlots[i].place = static_cast<uint>(reinterpret_cast<uchar*>(node) - m_pData) + 1;
     m_pSlots[i].hash = node->hash;
     ++m_iStrings;
     if (node > m_pLastNode)
@@ -299,9 +305,17 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
     if (m_pSlots) {
         // The stored text must end where the wanted one does, or a shorter
         // text would be answered with a longer string that starts like it.
-        for (uint i = key & m_iSlotMask; const Node* node = m_pSlots[i].node; i = (i + 1) & m_iSlotMask) {
-            if (m_pSlots[i].hash == hash && node->length == n && std::memcmp(node->string, text, n) == 0)
-                return node->string;
+        for (uint i = key & m_iSlotMask; const uint place = m_pSlots[i].place; i = (i + 1) & m_iSlotMask) {
+            if (m_pSlots[i].hash != hash)
+                continue;
+            // The characters follow the head; the head itself is not read,
+            // so a hit touches the cache lines of the characters alone.
+            // Neither text holds a zero before its end, so the comparison
+            // stops at the stored string's end, and one that matches the
+            // wanted n characters and ends there is the wanted string.
+            const char* chars = reinterpret_cast<const char*>(NodeAt(place) + 1);
+            if (std::strncmp(chars, text, n) == 0 && chars[n] == 0)
+                return chars;
         }
     }
     if (!add)

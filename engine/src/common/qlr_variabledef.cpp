@@ -16,11 +16,6 @@ const char* Intern(const char* text)
     return pooled ? pooled : text;
 }
 
-bool SameName(const char* a, const char* b)
-{
-    return a == b || (a && b && std::strcmp(a, b) == 0);
-}
-
 } // namespace
 
 const char* VariableTypeToString(DataVarType type)
@@ -63,9 +58,30 @@ const ParmEnum* BaseVariableDef::FindEnum(const char* name) const
 {
     if (!m_pEnums)
         return nullptr;
-    for (const ParmEnum* const* e = m_pEnums; *e; ++e)
-        if (SameName((*e)->name, name))
+    if (!name) {
+        for (const ParmEnum* const* e = m_pEnums; *e; ++e)
+            if (!(*e)->name)
+                return *e;
+        return nullptr;
+    }
+    // Most entries differ from the name in their first letter; those that
+    // start alike are short words compared in line up to the first
+    // difference.
+    const char first = name[0];
+    for (const ParmEnum* const* e = m_pEnums; *e; ++e) {
+        const char* n = (*e)->name;
+        if (n == name)
             return *e;
+        if (!n || n[0] != first)
+            continue;
+        const char* t = name;
+        while (*n && *n == *t) {
+            ++n;
+            ++t;
+        }
+        if (*n == *t)
+            return *e;
+    }
     return nullptr;
 }
 

@@ -28,6 +28,18 @@ namespace {
 
 constexpr uint MAX_TEXTURE_NAME = 255;
 
+// Whether two texts are equal, compared in line: the words compared
+// against here are short and most differ in their first letter.
+inline bool EqualText(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+
 // Records inside the packed block start on pointer boundaries.
 uint Align(uint n)
 {
@@ -647,7 +659,7 @@ MaterialVar* Material::SetDefaultValue(uint index)
     case DVT_COLOR: ParseFloats(text, f); return SetColor(index, FColor{f[0], f[1], f[2], f[3]});
     case DVT_INT: return SetInteger(index, CStr(text).ToInt());
     case DVT_TEXTURE: return SetTexture(index, &text, 1, 0);
-    case DVT_BOOL: return SetBoolean(index, std::strcmp(text, "true") == 0);
+    case DVT_BOOL: return SetBoolean(index, EqualText(text, "true"));
     case DVT_STRING: return SetString(index, CStr(text));
     default: return nullptr;
     }
@@ -691,14 +703,16 @@ MaterialVarTexture* Material::SetTexture(uint index, const char** names, uint co
         const char* name = names[i];
         if (!name)
             continue;
-        if (std::strcmp(name, "$renderview") == 0)
-            flags |= TKF_RENDERVIEW;
-        else if (std::strcmp(name, "$rendertarget") == 0)
-            flags |= TKF_RENDERTARGET;
-        else if (std::strcmp(name, "$nearestcube") == 0)
-            flags |= TKF_NEARESTCUBE;
-        else if (std::strcmp(name, "$current") == 0)
-            flags |= TKF_CURRENT;
+        if (name[0] == '$') {
+            if (EqualText(name, "$renderview"))
+                flags |= TKF_RENDERVIEW;
+            else if (EqualText(name, "$rendertarget"))
+                flags |= TKF_RENDERTARGET;
+            else if (EqualText(name, "$nearestcube"))
+                flags |= TKF_NEARESTCUBE;
+            else if (EqualText(name, "$current"))
+                flags |= TKF_CURRENT;
+        }
         r->Entry(i)->name = TextureName(name);
     }
     uint load = 0;
@@ -1260,7 +1274,7 @@ ushort FrameRateField(float rate)
 
 bool IsText(const MaterialSource::MatSrcVar& var, const char* text)
 {
-    return std::strcmp(var.GetText(), text) == 0;
+    return EqualText(var.GetText(), text);
 }
 
 long TextToLong(const MaterialSource::MatSrcVar& var)
@@ -1380,7 +1394,7 @@ PropertyKind KindOfProperty(const char* name)
 {
     if (!name)
         return PROPERTY_OTHER;
-    const auto is = [name](const char* text) { return std::strcmp(name, text) == 0; };
+    const auto is = [name](const char* text) { return EqualText(name, text); };
     switch (name[0]) {
     case 'c': return is("castshadow") ? PROPERTY_CASTSHADOW : (is("cull") ? PROPERTY_CULL : PROPERTY_OTHER);
     case 'r': return is("receiveshadow") ? PROPERTY_RECEIVESHADOW : PROPERTY_OTHER;

@@ -26,6 +26,18 @@ namespace {
 
 constexpr uint MAX_EDITOR_TEXT = 255;
 
+// Whether two texts are equal, compared in line: the words compared
+// against here are short and most differ in their first letter.
+inline bool SameWord(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+
 // Appends with geometric growth: saved files are built piece by piece.
 void Put(String& out, const char* text)
 {
@@ -279,6 +291,8 @@ struct MaterialSourceCollection::Reader {
         signed char keyword = -1; // a LineKeyword once known
         const char* defName = nullptr; // def's name interned, once known
         const char* pooled = nullptr;  // the word's text interned, once known
+        const MaterialVarDef* enumDef = nullptr; // the definition enumEntry was looked up in
+        const ParmEnum* enumEntry = nullptr;     // enumDef's named value of this word, or null
     };
     Array<WordLookups> words;
 
@@ -558,7 +572,7 @@ struct MaterialSourceCollection::Reader {
             if (!parser.AssertType(TT_STRING))
                 return false;
             flags.Add(PooledWord(token));
-            if (std::strcmp(token->text, "anim") != 0) {
+            if (!SameWord(token->text, "anim")) {
                 parser.NextToken(false);
                 continue;
             }
@@ -626,7 +640,17 @@ struct MaterialSourceCollection::Reader {
             return;
         }
         MaterialSource::MatSrcVarFlags* flags = source.SetVariableFlags(def);
-        if (!def.FindEnum(word)) {
+        const ParmEnum* entry = nullptr;
+        if (w && w->enumDef == &def) {
+            entry = w->enumEntry;
+        } else {
+            entry = def.FindEnum(word);
+            if (w) {
+                w->enumDef = &def;
+                w->enumEntry = entry;
+            }
+        }
+        if (!entry) {
             parser.LError("Unknown flag switch '%s'", word);
             result = false;
             return;
@@ -776,7 +800,7 @@ struct MaterialSourceCollection::Reader {
             }
             break;
         case DVT_BOOL:
-            if (std::strcmp(t2->text, "true") != 0 && std::strcmp(t2->text, "false") != 0) {
+            if (!SameWord(t2->text, "true") && !SameWord(t2->text, "false")) {
                 parser.LError("Bad boolean value '%s'. Only true/false is allowed!", t2->text);
                 result = false;
             }
@@ -784,11 +808,11 @@ struct MaterialSourceCollection::Reader {
                 return false;
             break;
         case DVT_FLAGS:
-            if (std::strcmp(def->m_Name, "surfparm") == 0) {
+            if (SameWord(def->m_Name, "surfparm")) {
                 ReadSurfParm(source, *def, t2, physical);
                 break;
             }
-            if (std::strcmp(def->m_Name, "passmask") == 0) {
+            if (SameWord(def->m_Name, "passmask")) {
                 ReadPassMask(source, *def);
                 break;
             }
