@@ -1,0 +1,72 @@
+// A run of tagged values of a fixed size, made on the stack and handed to a
+// save writer in one piece: the same bytes as the writer's own WriteBool,
+// WriteUInt8, WriteUInt16, WriteInt32, WriteUInt32 and WriteFloat calls in
+// the same order, with one write for the run instead of one per value.
+//
+// The run holds at most Max bytes; a value that does not fit sends what
+// the run holds first, so the capacity never changes what is written. A
+// run must be flushed (or go out of scope) before anything else is written
+// through the same writer.
+#pragma once
+
+#include "core/qlr_serialize.h"
+
+namespace qlr {
+
+template <uint Max> class SerializeRun {
+    static_assert(Max >= 9, "a run holds at least one value of every kind");
+
+public:
+    explicit SerializeRun(SerializeOutputAdapter& out) : m_Out(out) {}
+    ~SerializeRun() { Flush(); }
+    SerializeRun(const SerializeRun&) = delete;
+    SerializeRun& operator=(const SerializeRun&) = delete;
+
+    void Bool(bool value) { Byte(ST_BOOL, value ? 1 : 0); }
+    void UInt8(uchar value) { Byte(ST_UINT8, value); }
+    void UInt16(ushort value)
+    {
+        uchar* at = Take(3);
+        at[0] = ST_UINT16;
+        PutLE16(at + 1, value);
+    }
+    void Int32(int value) { Word(ST_INT32, static_cast<uint>(value)); }
+    void UInt32(uint value) { Word(ST_UINT32, value); }
+    void Float(float value) { Word(ST_FLOAT, __builtin_bit_cast(uint, value)); }
+
+    // Hands what the run holds to the writer and empties it.
+    void Flush()
+    {
+        if (m_iSize)
+            m_Out.WriteData(m_Bytes, m_iSize);
+        m_iSize = 0;
+    }
+
+private:
+    uchar* Take(uint n)
+    {
+        if (m_iSize + n > Max)
+            Flush();
+        uchar* at = m_Bytes + m_iSize;
+        m_iSize += n;
+        return at;
+    }
+    void Byte(uchar tag, uchar value)
+    {
+        uchar* at = Take(2);
+        at[0] = tag;
+        at[1] = value;
+    }
+    void Word(uchar tag, uint value)
+    {
+        uchar* at = Take(5);
+        at[0] = tag;
+        PutLE32(at + 1, value);
+    }
+
+    SerializeOutputAdapter& m_Out;
+    uint m_iSize = 0;
+    uchar m_Bytes[Max];
+};
+
+} // namespace qlr
