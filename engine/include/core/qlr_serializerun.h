@@ -1,6 +1,7 @@
 // A run of tagged values of a fixed size, made on the stack and handed to a
 // save writer in one piece: the same bytes as the writer's own WriteBool,
-// WriteUInt8, WriteUInt16, WriteInt32, WriteUInt32 and WriteFloat calls in
+// WriteUInt8, WriteUInt16, WriteInt32, WriteUInt32, WriteFloat and
+// WriteMatrix43 calls in
 // the same order, with one write for the run instead of one per value.
 //
 // The run holds at most Max bytes; a value that does not fit sends what
@@ -33,6 +34,24 @@ public:
     void Int32(int value) { Word(ST_INT32, static_cast<uint>(value)); }
     void UInt32(uint value) { Word(ST_UINT32, value); }
     void Float(float value) { Word(ST_FLOAT, __builtin_bit_cast(uint, value)); }
+    // Twelve floats in the value's memory order, as WriteMatrix43 writes
+    // them.
+    template <class M> void Matrix43(const M& m)
+    {
+        static_assert(Max >= 49 && sizeof(M) >= 48, "a run of a 4 x 3 matrix");
+        uchar* at = Take(49);
+        at[0] = ST_MATRIX43;
+        const auto* floats = reinterpret_cast<const uchar*>(&m);
+        if constexpr (std::endian::native == std::endian::little) {
+            __builtin_memcpy(at + 1, floats, 48);
+        } else {
+            for (uint i = 0; i < 12; ++i) {
+                uint bits;
+                __builtin_memcpy(&bits, floats + i * 4, 4);
+                PutLE32(at + 1 + i * 4, bits);
+            }
+        }
+    }
 
     // Hands what the run holds to the writer and empties it.
     void Flush()
