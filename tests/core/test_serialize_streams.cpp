@@ -483,6 +483,32 @@ TEST_F(SerializeStreams, ARunOfValuesHasTheBytesOfSingleWrites)
         const std::vector<uchar> expected(buffer.GetData(), buffer.GetData() + buffer.GetSize());
         EXPECT_EQ(bytesOf(64, 1), expected);
     }
+    // Matrices in a run: the second one no longer fits and sends the first.
+    {
+        const Floats first = Sequence(2);
+        Floats second = Sequence(3);
+        second.f[5] = -0.0f;
+        auto matrices = [&](bool run) {
+            MemoryBuffer buffer(1);
+            CMemoryOutputStream stream(&buffer);
+            SerializeOutputAdapter out(MIXED, 2, 7, &stream);
+            if (run) {
+                SerializeRun<64> values(out);
+                values.Bool(true);
+                values.Matrix43(first);
+                values.Matrix43(second);
+                values.UInt8(9);
+            } else {
+                out.WriteBool(true);
+                out.WriteMatrix43(first);
+                out.WriteMatrix43(second);
+                out.WriteUInt8(9);
+            }
+            EXPECT_TRUE(out.Close());
+            return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        };
+        EXPECT_EQ(matrices(true), matrices(false));
+    }
 }
 
 // Raw data of every short length (copied in place in pieces that overlap)

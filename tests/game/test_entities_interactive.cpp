@@ -442,6 +442,59 @@ TEST_F(InteractiveEntityTest, TheSaveRecordHoldsNineteenFieldsInOrder)
     }
 }
 
+// Every value of the record, the root's included, carries the tag of its
+// kind (the fields of a fixed size are gathered into runs as they are
+// written): read kind by kind after the script members, the tags come in
+// the record's order and the values read back without error.
+TEST_F(InteractiveEntityTest, EveryValueOfTheSaveRecordCarriesItsKindsTag)
+{
+    using namespace qlr;
+    auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
+    entity->activeBodies = true;
+    entity->CreatePhysics(9);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](SerializeOutputAdapter& out) { entity->Serialize(out); }));
+    // Root: id, name, flags, events, placement, its bits. Then activation,
+    // layer, traits, three bits, three floats, discovered, style, owner,
+    // slot, the unit record of its own, parts, bays, AI object, rack,
+    // armour, physics with its layer and velocities.
+    std::vector<int> expected = {ST_UINT32, ST_STRING, ST_UINT32, ST_UINT32, ST_MATRIX43, ST_UINT8, ST_BOOL};
+    expected.insert(expected.end(), 5, ST_FLOAT);
+    for (int tag : {ST_REFERENCE, ST_UINT32, ST_UINT32, ST_BOOL, ST_BOOL, ST_BOOL, ST_FLOAT, ST_FLOAT, ST_FLOAT,
+                    ST_BOOL, ST_UINT32, ST_UINT32, ST_UINT8, ST_UINT8, ST_INT32, ST_UINT32, ST_UINT32, ST_FLOAT,
+                    ST_FLOAT, ST_INT32, ST_UINT32, ST_UINT32, ST_BOOL, ST_UINT8, ST_BOOL, ST_REFERENCE, ST_BOOL,
+                    ST_UINT16, ST_UINT8, ST_UINT32, ST_VECTOR3, ST_VECTOR3})
+        expected.push_back(tag);
+    std::vector<int> tags;
+    bool error = true;
+    auto reader = Make();
+    ASSERT_TRUE(save.Load([&](SerializeInputAdapter& in) {
+        reader->Instance::Serialize(in);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const int tag = in.PeekTag();
+            tags.push_back(tag);
+            Vector3 v;
+            Matrix43 m;
+            switch (tag) {
+            case ST_BOOL:
+            case ST_UINT8: in.ReadUInt8(); break;
+            case ST_UINT16: in.ReadUInt16(); break;
+            case ST_INT32:
+            case ST_UINT32:
+            case ST_FLOAT: in.ReadUInt32(); break;
+            case ST_STRING: in.ReadString(); break;
+            case ST_REFERENCE: in.ReadReference(); break;
+            case ST_VECTOR3: in.ReadVector3(v); break;
+            case ST_MATRIX43: in.ReadMatrix43(m); break;
+            default: return;
+            }
+        }
+        error = in.HasReadError();
+    }));
+    EXPECT_EQ(tags, expected);
+    EXPECT_FALSE(error);
+}
+
 TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
 {
     for (bool stored : {false, true}) {
