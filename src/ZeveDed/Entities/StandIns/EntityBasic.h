@@ -14,7 +14,6 @@
 
 #include "ZeveDed/Entities/MarkerOwner.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
-#include "common/qlr_memoryallocator.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
@@ -32,10 +31,6 @@ class UnitOwner;
 
 class EntityBasic : public qlr::Instance, public MarkerOwner {
 public:
-    // Every entity outside storage makes one as it is built or loaded, and
-    // frees it with itself: the records come from the small-block pages.
-    QLR_SMALLBLOCK_OPERATORS
-
     static constexpr unsigned NoSlot = 255;
     // The unit kinds.
     static constexpr int KindCarrier = 1;
