@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,33 @@ class InteractiveEntityTest : public InteractiveTest {};
 // The preloaded object the session hands out for the default style's model.
 class StyleModelObject : public qlr::VObject {
 };
+
+// The session face follows the game object: each change of the game is
+// seen, even a game of another kind made where the last one lay.
+TEST_F(InteractiveEntityTest, TheSessionFaceFollowsTheGameObject)
+{
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(&game));
+    {
+        BenchGame plain;
+        EXPECT_EQ(game::InteractiveSession::Get(), nullptr);
+    }
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(&game));
+
+    alignas(InteractiveGame) unsigned char place[sizeof(InteractiveGame) > sizeof(BenchGame) ? sizeof(InteractiveGame)
+                                                                                             : sizeof(BenchGame)];
+    auto* other = new (place) InteractiveGame();
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(other));
+    other->~InteractiveGame();
+    auto* plain = new (place) BenchGame();
+    EXPECT_EQ(GetGame(), static_cast<GameSession*>(plain));
+    EXPECT_EQ(game::InteractiveSession::Get(), nullptr);
+    plain->~BenchGame();
+
+    SetGame(nullptr);
+    EXPECT_EQ(game::InteractiveSession::Get(), nullptr);
+    SetGame(&game);
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(&game));
+}
 
 TEST_F(InteractiveEntityTest, TheStyleComesFromTheEntityFileOrTheDefault)
 {

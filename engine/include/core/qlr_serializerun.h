@@ -1,8 +1,9 @@
-// A run of tagged values of a fixed size, made on the stack and handed to a
-// save writer in one piece: the same bytes as the writer's own WriteBool,
-// WriteUInt8, WriteUInt16, WriteInt32, WriteUInt32, WriteFloat and
-// WriteMatrix43 calls in
-// the same order, with one write for the run instead of one per value.
+// A run of tagged values of a fixed size handed to a save writer in one
+// piece: the same bytes as the writer's own WriteBool, WriteUInt8,
+// WriteUInt16, WriteInt32, WriteUInt32, WriteFloat and WriteMatrix43 calls
+// in the same order, with one write for the run instead of one per value.
+// Into a memory stream the values are made in place in its buffer and then
+// taken; into other streams they are made on the stack and written.
 //
 // The run holds at most Max bytes; a value that does not fit sends what
 // the run holds first, so the capacity never changes what is written. A
@@ -56,8 +57,12 @@ public:
     // Hands what the run holds to the writer and empties it.
     void Flush()
     {
-        if (m_iSize)
-            m_Out.WriteData(m_Bytes, m_iSize);
+        if (m_iSize) {
+            if (m_pBase == m_Bytes)
+                m_Out.WriteData(m_Bytes, m_iSize);
+            else
+                m_Out.TakeRun(m_iSize);
+        }
         m_iSize = 0;
     }
 
@@ -66,7 +71,13 @@ private:
     {
         if (m_iSize + n > Max)
             Flush();
-        uchar* at = m_Bytes + m_iSize;
+        // The room is found when a run starts: after a flush the writer may
+        // have written on.
+        if (m_iSize == 0) {
+            uchar* room = m_Out.RunRoom(Max);
+            m_pBase = room ? room : m_Bytes;
+        }
+        uchar* at = m_pBase + m_iSize;
         m_iSize += n;
         return at;
     }
@@ -85,6 +96,7 @@ private:
 
     SerializeOutputAdapter& m_Out;
     uint m_iSize = 0;
+    uchar* m_pBase = m_Bytes;
     uchar m_Bytes[Max];
 };
 
