@@ -483,6 +483,32 @@ TEST_F(SerializeStreams, ARunOfValuesHasTheBytesOfSingleWrites)
         const std::vector<uchar> expected(buffer.GetData(), buffer.GetData() + buffer.GetSize());
         EXPECT_EQ(bytesOf(64, 1), expected);
     }
+    // A value written past the run after a flush, then more of the run:
+    // the run starts again after that value, not where it stopped.
+    {
+        auto interleaved = [&](bool run, uint room) {
+            MemoryBuffer buffer(room);
+            CMemoryOutputStream stream(&buffer);
+            SerializeOutputAdapter out(MIXED, 2, 7, &stream);
+            if (run) {
+                SerializeRun<64> values(out);
+                values.UInt32(0xA1B2C3D4u);
+                values.Flush();
+                out.WriteUInt8(5);
+                values.Float(2.5f);
+                values.Bool(true);
+            } else {
+                out.WriteUInt32(0xA1B2C3D4u);
+                out.WriteUInt8(5);
+                out.WriteFloat(2.5f);
+                out.WriteBool(true);
+            }
+            EXPECT_TRUE(out.Close());
+            return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        };
+        for (uint room : {1u, 1u << 12})
+            EXPECT_EQ(interleaved(true, room), interleaved(false, room)) << room;
+    }
     // Matrices in a run: the second one no longer fits and sends the first.
     {
         const Floats first = Sequence(2);
