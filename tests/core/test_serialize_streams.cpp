@@ -18,6 +18,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializerun.h"
 #include "support/hex_bytes.h"
 
 using namespace qlr;
@@ -402,6 +403,165 @@ TEST_F(SerializeStreams, ARunOfFloatsHasTheBytesOfSingleFloats)
         }
         EXPECT_EQ(in.ReadUInt8(), 2);
         EXPECT_FALSE(in.HasReadError());
+    }
+}
+
+// A run of values gathered on the stack gives the bytes of the single
+// writes, whether it holds them all or must send what it holds on the way
+// (the smallest run holds one word), into a buffer that grows on every
+// write, a roomy one and a stream that is no memory stream.
+TEST_F(SerializeStreams, ARunOfValuesHasTheBytesOfSingleWrites)
+{
+    auto values = [](auto& w) {
+        w.Bool(true);
+        w.UInt32(0xA1B2C3D4u);
+        w.Bool(false);
+        w.Float(-0.0f);
+        w.UInt8(255);
+        w.UInt16(0x1234);
+        w.Int32(-2);
+        w.Float(1.5f);
+        w.UInt8(0);
+        w.UInt32(7);
+    };
+    struct Single {
+        SerializeOutputAdapter& out;
+        void Bool(bool v) { out.WriteBool(v); }
+        void UInt8(uchar v) { out.WriteUInt8(v); }
+        void UInt16(ushort v) { out.WriteUInt16(v); }
+        void Int32(int v) { out.WriteInt32(v); }
+        void UInt32(uint v) { out.WriteUInt32(v); }
+        void Float(float v) { out.WriteFloat(v); }
+    };
+    auto write = [&](COutputStream* stream, int capacity) {
+        SerializeOutputAdapter out(MIXED, 2, 7, stream);
+        out.WriteUInt8(1);
+        if (capacity == 0) {
+            Single single{out};
+            values(single);
+        } else if (capacity == 9) {
+            SerializeRun<9> run(out);
+            values(run);
+        } else if (capacity == 16) {
+            SerializeRun<16> run(out);
+            values(run);
+        } else {
+            SerializeRun<64> run(out);
+            values(run);
+            run.Flush();
+            values(run);
+        }
+        out.WriteUInt8(2);
+        EXPECT_TRUE(out.Close());
+    };
+    auto bytesOf = [&](int capacity, uint room) {
+        MemoryBuffer buffer(room);
+        CMemoryOutputStream stream(&buffer);
+        write(&stream, capacity);
+        return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    };
+    const std::vector<uchar> single = bytesOf(0, 1 << 12);
+    for (int capacity : {9, 16}) {
+        EXPECT_EQ(bytesOf(capacity, 1), single) << capacity;
+        EXPECT_EQ(bytesOf(capacity, 1 << 12), single) << capacity;
+        VectorOutputStream plain;
+        write(&plain, capacity);
+        EXPECT_EQ(plain.bytes, single) << capacity;
+    }
+    // The roomy run, flushed halfway and then left to its scope, writes
+    // the values twice, as twice the single writes do.
+    {
+        MemoryBuffer buffer(1 << 12);
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(MIXED, 2, 7, &stream);
+        out.WriteUInt8(1);
+        Single twice{out};
+        values(twice);
+        values(twice);
+        out.WriteUInt8(2);
+        EXPECT_TRUE(out.Close());
+        const std::vector<uchar> expected(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        EXPECT_EQ(bytesOf(64, 1), expected);
+    }
+    // A value written past the run after a flush, then more of the run:
+    // the run starts again after that value, not where it stopped.
+    {
+        auto interleaved = [&](bool run, uint room) {
+            MemoryBuffer buffer(room);
+            CMemoryOutputStream stream(&buffer);
+            SerializeOutputAdapter out(MIXED, 2, 7, &stream);
+            if (run) {
+                SerializeRun<64> values(out);
+                values.UInt32(0xA1B2C3D4u);
+                values.Flush();
+                out.WriteUInt8(5);
+                values.Float(2.5f);
+                values.Bool(true);
+            } else {
+                out.WriteUInt32(0xA1B2C3D4u);
+                out.WriteUInt8(5);
+                out.WriteFloat(2.5f);
+                out.WriteBool(true);
+            }
+            EXPECT_TRUE(out.Close());
+            return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        };
+        for (uint room : {1u, 1u << 12})
+            EXPECT_EQ(interleaved(true, room), interleaved(false, room)) << room;
+    }
+    // Matrices in a run: the second one no longer fits and sends the first.
+    {
+        const Floats first = Sequence(2);
+        Floats second = Sequence(3);
+        second.f[5] = -0.0f;
+        auto matrices = [&](bool run) {
+            MemoryBuffer buffer(1);
+            CMemoryOutputStream stream(&buffer);
+            SerializeOutputAdapter out(MIXED, 2, 7, &stream);
+            if (run) {
+                SerializeRun<64> values(out);
+                values.Bool(true);
+                values.Matrix43(first);
+                values.Matrix43(second);
+                values.UInt8(9);
+            } else {
+                out.WriteBool(true);
+                out.WriteMatrix43(first);
+                out.WriteMatrix43(second);
+                out.WriteUInt8(9);
+            }
+            EXPECT_TRUE(out.Close());
+            return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        };
+        EXPECT_EQ(matrices(true), matrices(false));
+    }
+}
+
+// Raw data of every short length (copied in place in pieces that overlap)
+// and just past them give the same bytes into a memory buffer, growing or
+// roomy, as through a stream's calls.
+TEST_F(SerializeStreams, RawDataOfEveryShortLengthKeepsItsBytes)
+{
+    uchar raw[80];
+    for (uint i = 0; i < sizeof raw; ++i)
+        raw[i] = static_cast<uchar>(i * 37 + 11);
+    for (uint size = 0; size <= 70; ++size) {
+        auto write = [&](COutputStream* stream) {
+            SerializeOutputAdapter out(MIXED, 2, 7, stream);
+            out.WriteUInt8(1);
+            out.WriteData(raw, size);
+            out.WriteUInt8(2);
+            EXPECT_TRUE(out.Close());
+        };
+        VectorOutputStream plain;
+        write(&plain);
+        for (uint room : {1u, 1u << 12}) {
+            MemoryBuffer buffer(room);
+            CMemoryOutputStream stream(&buffer);
+            write(&stream);
+            EXPECT_EQ(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()), plain.bytes)
+                << size << " " << room;
+        }
     }
 }
 

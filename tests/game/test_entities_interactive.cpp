@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,33 @@ class InteractiveEntityTest : public InteractiveTest {};
 // The preloaded object the session hands out for the default style's model.
 class StyleModelObject : public qlr::VObject {
 };
+
+// The session face follows the game object: each change of the game is
+// seen, even a game of another kind made where the last one lay.
+TEST_F(InteractiveEntityTest, TheSessionFaceFollowsTheGameObject)
+{
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(&game));
+    {
+        BenchGame plain;
+        EXPECT_EQ(game::InteractiveSession::Get(), nullptr);
+    }
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(&game));
+
+    alignas(InteractiveGame) unsigned char place[sizeof(InteractiveGame) > sizeof(BenchGame) ? sizeof(InteractiveGame)
+                                                                                             : sizeof(BenchGame)];
+    auto* other = new (place) InteractiveGame();
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(other));
+    other->~InteractiveGame();
+    auto* plain = new (place) BenchGame();
+    EXPECT_EQ(GetGame(), static_cast<GameSession*>(plain));
+    EXPECT_EQ(game::InteractiveSession::Get(), nullptr);
+    plain->~BenchGame();
+
+    SetGame(nullptr);
+    EXPECT_EQ(game::InteractiveSession::Get(), nullptr);
+    SetGame(&game);
+    EXPECT_EQ(game::InteractiveSession::Get(), static_cast<game::InteractiveSession*>(&game));
+}
 
 TEST_F(InteractiveEntityTest, TheStyleComesFromTheEntityFileOrTheDefault)
 {
@@ -440,6 +468,59 @@ TEST_F(InteractiveEntityTest, TheSaveRecordHoldsNineteenFieldsInOrder)
         ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { trace = ReadTrace(in, *reader); }));
         EXPECT_EQ(Join(trace.fields), c.expect);
     }
+}
+
+// Every value of the record, the root's included, carries the tag of its
+// kind (the fields of a fixed size are gathered into runs as they are
+// written): read kind by kind after the script members, the tags come in
+// the record's order and the values read back without error.
+TEST_F(InteractiveEntityTest, EveryValueOfTheSaveRecordCarriesItsKindsTag)
+{
+    using namespace qlr;
+    auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
+    entity->activeBodies = true;
+    entity->CreatePhysics(9);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](SerializeOutputAdapter& out) { entity->Serialize(out); }));
+    // Root: id, name, flags, events, placement, its bits. Then activation,
+    // layer, traits, three bits, three floats, discovered, style, owner,
+    // slot, the unit record of its own, parts, bays, AI object, rack,
+    // armour, physics with its layer and velocities.
+    std::vector<int> expected = {ST_UINT32, ST_STRING, ST_UINT32, ST_UINT32, ST_MATRIX43, ST_UINT8, ST_BOOL};
+    expected.insert(expected.end(), 5, ST_FLOAT);
+    for (int tag : {ST_REFERENCE, ST_UINT32, ST_UINT32, ST_BOOL, ST_BOOL, ST_BOOL, ST_FLOAT, ST_FLOAT, ST_FLOAT,
+                    ST_BOOL, ST_UINT32, ST_UINT32, ST_UINT8, ST_UINT8, ST_INT32, ST_UINT32, ST_UINT32, ST_FLOAT,
+                    ST_FLOAT, ST_INT32, ST_UINT32, ST_UINT32, ST_BOOL, ST_UINT8, ST_BOOL, ST_REFERENCE, ST_BOOL,
+                    ST_UINT16, ST_UINT8, ST_UINT32, ST_VECTOR3, ST_VECTOR3})
+        expected.push_back(tag);
+    std::vector<int> tags;
+    bool error = true;
+    auto reader = Make();
+    ASSERT_TRUE(save.Load([&](SerializeInputAdapter& in) {
+        reader->Instance::Serialize(in);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const int tag = in.PeekTag();
+            tags.push_back(tag);
+            Vector3 v;
+            Matrix43 m;
+            switch (tag) {
+            case ST_BOOL:
+            case ST_UINT8: in.ReadUInt8(); break;
+            case ST_UINT16: in.ReadUInt16(); break;
+            case ST_INT32:
+            case ST_UINT32:
+            case ST_FLOAT: in.ReadUInt32(); break;
+            case ST_STRING: in.ReadString(); break;
+            case ST_REFERENCE: in.ReadReference(); break;
+            case ST_VECTOR3: in.ReadVector3(v); break;
+            case ST_MATRIX43: in.ReadMatrix43(m); break;
+            default: return;
+            }
+        }
+        error = in.HasReadError();
+    }));
+    EXPECT_EQ(tags, expected);
+    EXPECT_FALSE(error);
 }
 
 TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)

@@ -219,6 +219,23 @@ public:
     void WriteReference(uint type, const void* address);
     void WriteData(const void* data, uint size);
     void WriteValidator(uchar value);
+    // Values made in place in a memory stream's buffer: RunRoom answers
+    // where the next max bytes would go, with room made for them but none
+    // taken (null for a stream of another kind or a buffer that could not
+    // grow); TakeRun then takes the first n of them, filled, as a write of
+    // those bytes would. Nothing else is written through the writer between
+    // the two.
+    uchar* RunRoom(uint max)
+    {
+        MemoryBuffer* buffer = m_pMemory ? m_pMemory->GetBuffer() : nullptr;
+        if (!buffer)
+            return nullptr;
+        const uint at = buffer->Tell();
+        if (max > buffer->GetLength() - at && (max > 0xFFFFFFFFu - at || !buffer->Grow(at + max)))
+            return nullptr;
+        return buffer->GetData() + at;
+    }
+    void TakeRun(uint n) { Room(n); }
 
 private:
     // Room for n bytes at a memory stream's position, taken as the stream's

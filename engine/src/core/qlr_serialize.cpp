@@ -456,8 +456,41 @@ void SerializeOutputAdapter::WriteReference(uint type, const void* address)
         item->type = type;
 }
 
+namespace {
+
+// Copies a short run of bytes (1 to 64) without a call: two pieces of a
+// fixed size that meet or overlap in the middle.
+void CopyShort(uchar* to, const uchar* from, uint size)
+{
+    if (size >= 32) {
+        __builtin_memcpy(to, from, 32);
+        __builtin_memcpy(to + size - 32, from + size - 32, 32);
+    } else if (size >= 16) {
+        __builtin_memcpy(to, from, 16);
+        __builtin_memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+        __builtin_memcpy(to, from, 8);
+        __builtin_memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        __builtin_memcpy(to, from, 4);
+        __builtin_memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+        for (uint i = 0; i < size; ++i)
+            to[i] = from[i];
+    }
+}
+
+} // namespace
+
 void SerializeOutputAdapter::WriteData(const void* data, uint size)
 {
+    // The runs of values that records gather on the stack are short.
+    if (size && size <= 64) {
+        if (uchar* at = Room(size)) {
+            CopyShort(at, static_cast<const uchar*>(data), size);
+            return;
+        }
+    }
     Put(data, size);
 }
 

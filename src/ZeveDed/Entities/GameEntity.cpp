@@ -14,6 +14,7 @@
 #include "core/qlr_logseam.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializerun.h"
 #include "math/qlr_roundtoint.h"
 #include "models/qlr_animation.h"
 #include "models/qlr_animslots.h"
@@ -648,17 +649,21 @@ void GameEntity::Serialize(qlr::SerializeOutputAdapter& out)
     qlr::Instance::Serialize(out);
     out.WriteUInt32(GetID());
     out.WriteString(qlr::CStr(m_name.c_str()));
-    out.WriteUInt32(GetFlags());
-    out.WriteUInt32(GetEventMask());
-    out.WriteMatrix43(WithoutNegativeZeros(IGetMatrix()));
     float period = 0.0f;
     float phase = 0.0f;
     const bool tick = GetTick(period, phase);
     Entity* parent = GetParent();
-    out.WriteUInt8(static_cast<std::uint8_t>((tick ? SAVED_TICK : 0) | (parent ? SAVED_PARENT : 0)));
-    if (tick) {
-        out.WriteFloat(phase);
-        out.WriteFloat(period);
+    {
+        // Flags, events, placement and what follows them as one run.
+        qlr::SerializeRun<64> run(out);
+        run.UInt32(GetFlags());
+        run.UInt32(GetEventMask());
+        run.Matrix43(WithoutNegativeZeros(IGetMatrix()));
+        run.UInt8(static_cast<std::uint8_t>((tick ? SAVED_TICK : 0) | (parent ? SAVED_PARENT : 0)));
+        if (tick) {
+            run.Float(phase);
+            run.Float(period);
+        }
     }
     if (parent) {
         out.WriteReference(INSTANCE_TAG, parent);
@@ -704,7 +709,9 @@ void GameEntity::Serialize(qlr::SerializeInputAdapter& in)
     }
     if (id)
         SetID(id);
-    Rename(name.c_str());
+    // Renaming an unnamed entity to no name changes nothing.
+    if (!name.empty() || !m_name.empty())
+        Rename(name.c_str());
     // The deleted flag is the engine's own: a saved one is not taken.
     ClearFlags(GetFlags() & ~qlr::TFL_DELETED);
     SetFlags(flags & ~qlr::TFL_DELETED);

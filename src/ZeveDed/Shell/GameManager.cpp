@@ -16,6 +16,8 @@
 namespace {
 CGameManager* g_gameManager = nullptr;
 GameSession* g_game = nullptr;
+// Starts above 0, so that a remembered count of 0 is never current.
+unsigned g_gameChanges = 1;
 } // namespace
 
 GameSession* GetGame()
@@ -26,6 +28,13 @@ GameSession* GetGame()
 void SetGame(GameSession* game)
 {
     g_game = game;
+    if (++g_gameChanges == 0)
+        g_gameChanges = 1;
+}
+
+unsigned GetGameChanges()
+{
+    return g_gameChanges;
 }
 
 CGameManager* GetGameManager()

@@ -196,3 +196,6 @@ public:
 // The process's session object, null until the game script made it.
 GameSession* GetGame();
 void SetGame(GameSession* game);
+// Counts the calls of SetGame (never 0): what is worked out from the
+// session object holds while the count stays the same.
+unsigned GetGameChanges();

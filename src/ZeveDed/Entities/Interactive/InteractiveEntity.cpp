@@ -16,6 +16,7 @@
 #include "ZeveDed/Shell/SessionTables.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializerun.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_netserver.h"
@@ -826,22 +827,31 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
     GameEntity::Serialize(out);
     WriteActivation(out, m_activator.GetAnchor() ? static_cast<InteractiveEntity*>(m_activator.GetAnchor()) : nullptr);
     SpawnLayerLink::Write(out);
-    out.WriteUInt32(m_traits);
-    out.WriteBool((m_stateBits & HighBallistic) != 0);
-    out.WriteBool((m_stateBits & CharacterBit) != 0);
-    out.WriteBool((m_stateBits & Intact) != 0);
-    out.WriteFloat(m_skill);
-    out.WriteFloat(m_wreckTime);
-    out.WriteFloat(m_wreckHealth);
-    out.WriteBool(m_radarMarker && m_radarMarker->IsDiscovered());
-    out.WriteUInt32(qlr::uint(m_style ? m_style->id : -1));
-    UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
-    out.WriteUInt32(owner ? owner->GetOwnerId() : 0);
+    // The fields of a fixed size up to the record go as one run.
     const unsigned slot = m_owner ? m_owner->GetSlot() : OwnRecordSlot;
-    out.WriteUInt8(static_cast<qlr::uchar>(slot > 255 ? OwnRecordSlot : slot));
-    if (slot == OwnRecordSlot || slot > 255) {
-        EntityBasic blank;
-        (m_owner ? *m_owner : blank).WriteOwn(out);
+    const bool ownRecord = slot == OwnRecordSlot || slot > 255;
+    {
+        qlr::SerializeRun<48> run(out);
+        run.UInt32(m_traits);
+        run.Bool((m_stateBits & HighBallistic) != 0);
+        run.Bool((m_stateBits & CharacterBit) != 0);
+        run.Bool((m_stateBits & Intact) != 0);
+        run.Float(m_skill);
+        run.Float(m_wreckTime);
+        run.Float(m_wreckHealth);
+        run.Bool(m_radarMarker && m_radarMarker->IsDiscovered());
+        run.UInt32(qlr::uint(m_style ? m_style->id : -1));
+        UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
+        run.UInt32(owner ? owner->GetOwnerId() : 0);
+        run.UInt8(static_cast<qlr::uchar>(slot > 255 ? OwnRecordSlot : slot));
+    }
+    if (ownRecord) {
+        if (m_owner) {
+            m_owner->WriteOwn(out);
+        } else {
+            EntityBasic blank;
+            blank.WriteOwn(out);
+        }
     }
     out.WriteBool(m_parts != nullptr);
     if (m_parts)
@@ -851,16 +861,18 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteBool(m_rack != nullptr);
     if (m_rack)
         m_rack->Write(out);
-    out.WriteUInt16(static_cast<qlr::ushort>(m_armour > 0 && m_armour < 0x10000 ? m_armour : 0));
     qlr::PhysicsController* body = GetPhysics();
     const qlr::uchar physics = !body ? 0 : (body->IsActive() ? 3 : 1);
-    out.WriteUInt8(physics);
-    if (physics) {
-        out.WriteUInt32(m_physicsLayer);
-        if (physics & 2) {
-            out.WriteVector3(body->GetVelocity());
-            out.WriteVector3(body->GetAngularVelocity());
-        }
+    {
+        qlr::SerializeRun<16> run(out);
+        run.UInt16(static_cast<qlr::ushort>(m_armour > 0 && m_armour < 0x10000 ? m_armour : 0));
+        run.UInt8(physics);
+        if (physics)
+            run.UInt32(m_physicsLayer);
+    }
+    if (physics & 2) {
+        out.WriteVector3(body->GetVelocity());
+        out.WriteVector3(body->GetAngularVelocity());
     }
 }
 

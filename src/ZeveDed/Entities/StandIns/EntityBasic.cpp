@@ -7,6 +7,7 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializerun.h"
 
 namespace game {
 
@@ -106,15 +107,16 @@ bool EntityBasic::RemoveEquipment(int templateId)
 
 void EntityBasic::WriteOwn(qlr::SerializeOutputAdapter& out) const
 {
-    out.WriteUInt8(qlr::uchar(m_kind));
-    out.WriteInt32(m_item);
-    out.WriteUInt32(m_flags);
-    out.WriteUInt32(m_upgradeFlags);
-    out.WriteFloat(m_health);
-    out.WriteFloat(m_fuel);
-    out.WriteInt32(m_styleId);
-    out.WriteUInt32(m_entityFlags);
-    out.WriteUInt32(m_stateWord);
+    qlr::SerializeRun<48> run(out);
+    run.UInt8(qlr::uchar(m_kind));
+    run.Int32(m_item);
+    run.UInt32(m_flags);
+    run.UInt32(m_upgradeFlags);
+    run.Float(m_health);
+    run.Float(m_fuel);
+    run.Int32(m_styleId);
+    run.UInt32(m_entityFlags);
+    run.UInt32(m_stateWord);
 }
 
 bool EntityBasic::ReadOwn(qlr::SerializeInputAdapter& in, Own& own)
