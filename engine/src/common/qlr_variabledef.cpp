@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/qlr_staticbuffer.h"
+#include "common/qlr_textequalsinline.h"
 
 namespace qlr {
 
@@ -72,14 +73,7 @@ const ParmEnum* BaseVariableDef::FindEnum(const char* name) const
         const char* n = (*e)->name;
         if (n == name)
             return *e;
-        if (!n || n[0] != first)
-            continue;
-        const char* t = name;
-        while (*n && *n == *t) {
-            ++n;
-            ++t;
-        }
-        if (*n == *t)
+        if (n && n[0] == first && TextEqualsInLine(n, name))
             return *e;
     }
     return nullptr;

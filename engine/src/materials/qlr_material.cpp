@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/qlr_scanfloats.h"
+#include "common/qlr_textequalsinline.h"
 #include "core/qlr_logseam.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsource.h"
@@ -27,18 +28,6 @@ MaterialVar* Material::m_pEmptyVariables[64] = {};
 namespace {
 
 constexpr uint MAX_TEXTURE_NAME = 255;
-
-// Whether two texts are equal, compared in line: the words compared
-// against here are short and most differ in their first letter.
-inline bool EqualText(const char* a, const char* b)
-{
-    while (*a && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
 
 // Records inside the packed block start on pointer boundaries.
 uint Align(uint n)
@@ -659,7 +648,7 @@ MaterialVar* Material::SetDefaultValue(uint index)
     case DVT_COLOR: ParseFloats(text, f); return SetColor(index, FColor{f[0], f[1], f[2], f[3]});
     case DVT_INT: return SetInteger(index, CStr(text).ToInt());
     case DVT_TEXTURE: return SetTexture(index, &text, 1, 0);
-    case DVT_BOOL: return SetBoolean(index, EqualText(text, "true"));
+    case DVT_BOOL: return SetBoolean(index, TextEqualsInLine(text, "true"));
     case DVT_STRING: return SetString(index, CStr(text));
     default: return nullptr;
     }
@@ -704,13 +693,13 @@ MaterialVarTexture* Material::SetTexture(uint index, const char** names, uint co
         if (!name)
             continue;
         if (name[0] == '$') {
-            if (EqualText(name, "$renderview"))
+            if (TextEqualsInLine(name, "$renderview"))
                 flags |= TKF_RENDERVIEW;
-            else if (EqualText(name, "$rendertarget"))
+            else if (TextEqualsInLine(name, "$rendertarget"))
                 flags |= TKF_RENDERTARGET;
-            else if (EqualText(name, "$nearestcube"))
+            else if (TextEqualsInLine(name, "$nearestcube"))
                 flags |= TKF_NEARESTCUBE;
-            else if (EqualText(name, "$current"))
+            else if (TextEqualsInLine(name, "$current"))
                 flags |= TKF_CURRENT;
         }
         r->Entry(i)->name = TextureName(name);
@@ -1274,7 +1263,7 @@ ushort FrameRateField(float rate)
 
 bool IsText(const MaterialSource::MatSrcVar& var, const char* text)
 {
-    return EqualText(var.GetText(), text);
+    return TextEqualsInLine(var.GetText(), text);
 }
 
 long TextToLong(const MaterialSource::MatSrcVar& var)
@@ -1394,7 +1383,7 @@ PropertyKind KindOfProperty(const char* name)
 {
     if (!name)
         return PROPERTY_OTHER;
-    const auto is = [name](const char* text) { return EqualText(name, text); };
+    const auto is = [name](const char* text) { return TextEqualsInLine(name, text); };
     switch (name[0]) {
     case 'c': return is("castshadow") ? PROPERTY_CASTSHADOW : (is("cull") ? PROPERTY_CULL : PROPERTY_OTHER);
     case 'r': return is("receiveshadow") ? PROPERTY_RECEIVESHADOW : PROPERTY_OTHER;

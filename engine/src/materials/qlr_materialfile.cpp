@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/qlr_textequalsinline.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_tparser.h"
@@ -25,18 +26,6 @@ namespace qlr {
 namespace {
 
 constexpr uint MAX_EDITOR_TEXT = 255;
-
-// Whether two texts are equal, compared in line: the words compared
-// against here are short and most differ in their first letter.
-inline bool SameWord(const char* a, const char* b)
-{
-    while (*a && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
 
 // Appends with geometric growth: saved files are built piece by piece.
 void Put(String& out, const char* text)
@@ -572,7 +561,7 @@ struct MaterialSourceCollection::Reader {
             if (!parser.AssertType(TT_STRING))
                 return false;
             flags.Add(PooledWord(token));
-            if (!SameWord(token->text, "anim")) {
+            if (!TextEqualsInLine(token->text, "anim")) {
                 parser.NextToken(false);
                 continue;
             }
@@ -800,7 +789,7 @@ struct MaterialSourceCollection::Reader {
             }
             break;
         case DVT_BOOL:
-            if (!SameWord(t2->text, "true") && !SameWord(t2->text, "false")) {
+            if (!TextEqualsInLine(t2->text, "true") && !TextEqualsInLine(t2->text, "false")) {
                 parser.LError("Bad boolean value '%s'. Only true/false is allowed!", t2->text);
                 result = false;
             }
@@ -808,11 +797,11 @@ struct MaterialSourceCollection::Reader {
                 return false;
             break;
         case DVT_FLAGS:
-            if (SameWord(def->m_Name, "surfparm")) {
+            if (TextEqualsInLine(def->m_Name, "surfparm")) {
                 ReadSurfParm(source, *def, t2, physical);
                 break;
             }
-            if (SameWord(def->m_Name, "passmask")) {
+            if (TextEqualsInLine(def->m_Name, "passmask")) {
                 ReadPassMask(source, *def);
                 break;
             }
