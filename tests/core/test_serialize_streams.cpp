@@ -18,6 +18,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializereadrun.h"
 #include "core/qlr_serializerun.h"
 #include "support/hex_bytes.h"
 
@@ -609,6 +610,181 @@ TEST_F(SerializeStreams, ShortReadsAgreeAtEveryCut)
         }
         EXPECT_EQ(seen[1], seen[0]) << "from " << from;
         EXPECT_EQ(seen[2], seen[0]) << "from " << from;
+    }
+}
+
+// A record of values of a fixed size, with a text among them and a nested
+// object wherever the writer puts it, read by single reads and by one run:
+// both must see the same values, errors and positions, also where the
+// record is short (the reader runs into the next object's data, the tables
+// and the end of the stream) and where nested data lie between values.
+constexpr uint RUNS = MakeTypeCode('R', 'U', 'N', 'S');
+constexpr int kRunItems = 13;
+
+void WriteRunItem(SerializeOutputAdapter& out, int item, const Node* target, const Node* never)
+{
+    const Floats f = Sequence(item);
+    switch (item) {
+    case 0: out.WriteUInt32(0xDEADBEEFu); break;
+    case 1: out.WriteBool(true); break;
+    case 2: out.WriteUInt8(250); break;
+    case 3: out.WriteUInt16(65000); break;
+    case 4: out.WriteInt32(-123456); break;
+    case 5: out.WriteFloat(-2.5f); break;
+    case 6: out.WriteString(CStr("between runs")); break;
+    case 7: out.WriteMatrix43(reinterpret_cast<const float(&)[12]>(f.f)); break;
+    case 8: out.WriteReference(NODE, target); break;
+    case 9: out.WriteReference(NODE, nullptr); break;
+    case 10: out.WriteReference(NODE, never); break;
+    case 11: out.WriteUInt32(7); break;
+    default: out.WriteBool(false); break;
+    }
+}
+
+// Single reads with the run's names.
+struct SingleReads {
+    SerializeInputAdapter& in;
+    bool Bool() { return in.ReadBool(); }
+    uchar UInt8() { return in.ReadUInt8(); }
+    ushort UInt16() { return in.ReadUInt16(); }
+    int Int32() { return in.ReadInt32(); }
+    uint UInt32() { return in.ReadUInt32(); }
+    float Float() { return in.ReadFloat(); }
+    template <class M> void Matrix43(M& m) { in.ReadMatrix43(m); }
+    void* Reference(uint type) { return in.ReadReference(type); }
+    SerializeInputAdapter& Flushed() { return in; }
+};
+
+class RunReader : public SerializeInputAdapter {
+public:
+    RunReader(CInputStream* stream, StaticBuffer* pool, bool run)
+        : SerializeInputAdapter(RUNS, 1, 0, stream, pool), m_pStream(stream), m_bRun(run)
+    {
+    }
+    std::ostringstream log;
+
+    void* CreateObject(uint address, uint, const char*) override
+    {
+        m_Made.push_back(std::make_unique<Node>());
+        m_Made.back()->index = static_cast<int>(address);
+        return m_Made.back().get();
+    }
+    void RestoreObject(void*, uint type, const char*) override
+    {
+        if (type == LEAF) {
+            log << "leaf " << ReadUInt16() << '\n';
+            return;
+        }
+        // The second object reads on past its own data, the tables and the
+        // stream's end.
+        const int items = m_iObjects++ == 0 ? kRunItems : 4 * kRunItems;
+        if (m_bRun) {
+            SerializeReadRun run(*this);
+            for (int i = 0; i < items; ++i)
+                ReadItem(run, i % kRunItems);
+        } else {
+            SingleReads single{*this};
+            for (int i = 0; i < items; ++i)
+                ReadItem(single, i % kRunItems);
+        }
+        log << '@' << m_pStream->GetCurrentPosition() << (HasReadError() ? " error" : "") << '\n';
+    }
+
+private:
+    template <class R> void ReadItem(R& r, int item)
+    {
+        Floats f{};
+        switch (item) {
+        case 0: log << r.UInt32(); break;
+        case 1: log << r.Bool(); break;
+        case 2: log << int(r.UInt8()); break;
+        case 3: log << r.UInt16(); break;
+        case 4: log << r.Int32(); break;
+        case 5: log << r.Float(); break;
+        case 6: {
+            const char* text = r.Flushed().ReadString();
+            log << (text ? text : "null");
+            break;
+        }
+        case 7:
+            r.Matrix43(f);
+            for (int i = 0; i < 12; ++i)
+                log << f.f[i] << ',';
+            break;
+        case 8:
+        case 9:
+        case 10: {
+            const void* object = r.Reference(NODE);
+            log << (object ? std::to_string(static_cast<const Node*>(object)->index) : "null");
+            break;
+        }
+        case 11: log << r.Int32(); break;
+        default: log << r.Bool(); break;
+        }
+        log << (HasReadError() ? "! " : " ");
+    }
+
+    CInputStream* m_pStream;
+    bool m_bRun;
+    int m_iObjects = 0;
+    std::vector<std::unique_ptr<Node>> m_Made;
+};
+
+TEST_F(SerializeStreams, ARunOfReadsSeesWhatSingleReadsSee)
+{
+    Node first, second, leaf, never;
+    auto save = [&](int written, int nestAt) {
+        MemoryBuffer buffer(1 << 12);
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(RUNS, 1, 0, &stream);
+        out.BeginObject(NODE, "Node", &first);
+        for (int i = 0; i < written; ++i) {
+            if (i == nestAt) {
+                out.BeginObject(LEAF, "Leaf", &leaf);
+                out.WriteUInt16(4321);
+                out.EndObject();
+            }
+            WriteRunItem(out, i, &second, &never);
+        }
+        out.EndObject();
+        out.BeginObject(NODE, "Node", &second);
+        for (int i = 0; i < kRunItems; ++i)
+            WriteRunItem(out, i, &first, nullptr);
+        out.EndObject();
+        out.Close();
+        return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    };
+    auto load = [&](const std::vector<uchar>& bytes, int kind, bool run) {
+        PlainInputStream plain(bytes);
+        CBufferInputStream block(bytes.data(), static_cast<int>(bytes.size()));
+        MemoryBuffer buffer;
+        buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
+        buffer.Seek(0);
+        CMemoryInputStream memory(&buffer);
+        CInputStream* streams[3] = {&plain, &block, &memory};
+        RunReader in(streams[kind], &m_ReadPool, run);
+        if (!in.IsValid())
+            return std::string("invalid");
+        in.CreateAllObjects();
+        in.RestoreAllObjects();
+        return in.log.str();
+    };
+
+    // The whole record read back: every value, no error, the object's end.
+    const std::vector<uchar> whole = save(kRunItems, -1);
+    const std::string read = load(whole, 1, true);
+    const std::string first = read.substr(0, read.find('\n'));
+    EXPECT_EQ(first.rfind("3735928559 1 250 65000 -123456 -2.5 between runs 11,11.125,", 0), 0u) << read;
+    EXPECT_EQ(first.find('!'), std::string::npos) << read;
+    EXPECT_EQ(first.find("error"), std::string::npos) << read;
+
+    for (int written = 0; written <= kRunItems; ++written) {
+        for (int nestAt : {-1, 0, 3, 7, 8, 12}) {
+            const std::vector<uchar> bytes = save(written, nestAt);
+            for (int kind = 0; kind < 3; ++kind)
+                EXPECT_EQ(load(bytes, kind, true), load(bytes, kind, false))
+                    << written << " values, nested before " << nestAt << ", stream " << kind;
+        }
     }
 }
 

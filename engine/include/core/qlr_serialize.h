@@ -476,6 +476,40 @@ public:
     template <class B> void ReadAAB(B& b) { ReadFloats(&b, sizeof b, 6); }
     // The created object for the key, or null (with a log line).
     void* ReadReference(uint type = 0);
+    // The object a reference read as its key stands for, answered (and
+    // logged) as ReadReference answers it.
+    void* ResolveReference(uint key, uint type = 0);
+    // Values taken in place by a run (SerializeReadRun). RunWindow answers
+    // where the bytes from the position up to the next object's data (or
+    // the stream's end) lie and how many there are, none taken; null for a
+    // stream whose bytes do not lie in memory. A value within them is one
+    // that a single read takes in place without passing over nested data.
+    // PassRun then moves the position past the first n of them, as the
+    // single reads of those values would.
+    const uchar* RunWindow(uint& size)
+    {
+        uint at, remaining;
+        const uchar* bytes;
+        if (m_pBlockStream) {
+            bytes = m_pBlockStream->Take(0);
+            at = static_cast<uint>(m_pBlockStream->Tell());
+            remaining = static_cast<uint>(m_pBlockStream->CBufferInputStream::GetSize());
+        } else if (MemoryBuffer* buffer = m_pMemoryStream ? m_pMemoryStream->GetBuffer() : nullptr) {
+            bytes = buffer->Take(0);
+            at = buffer->Tell();
+            remaining = buffer->GetSize() - at;
+        } else {
+            bytes = nullptr;
+        }
+        if (!bytes) {
+            size = 0;
+            return nullptr;
+        }
+        const uint before = at < m_iNextOffset ? m_iNextOffset - at : 0;
+        size = remaining < before ? remaining : before;
+        return bytes;
+    }
+    void PassRun(uint n) { TakeInPlace(n); }
     void ReadData(void* data, uint size);
     uchar ReadValidator();
     // The tag of the next value without reading it (nested objects' data

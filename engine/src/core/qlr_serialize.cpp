@@ -914,7 +914,11 @@ void SerializeInputAdapter::ReadFloatsFromStream(void* data, size_t size, uint c
 void* SerializeInputAdapter::ReadReference(uint type)
 {
     const uchar* bytes = TakeValue(6);
-    uint address = bytes ? LoadLE32(bytes + 2) : GetTwiceTaggedUInt32();
+    return ResolveReference(bytes ? LoadLE32(bytes + 2) : GetTwiceTaggedUInt32(), type);
+}
+
+void* SerializeInputAdapter::ResolveReference(uint address, uint type)
+{
     if (!address)
         return nullptr;
     int index = FindTOCItemIndex(address);

@@ -14,6 +14,7 @@
 #include "core/qlr_logseam.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializereadrun.h"
 #include "core/qlr_serializerun.h"
 #include "math/qlr_roundtoint.h"
 #include "models/qlr_animation.h"
@@ -679,25 +680,28 @@ void GameEntity::Serialize(qlr::SerializeInputAdapter& in)
     const qlr::uint id = in.ReadUInt32();
     const char* text = in.ReadString();
     const std::string name = text ? text : "";
-    const qlr::uint flags = in.ReadUInt32();
-    const qlr::uint mask = in.ReadUInt32();
+    // Flags, events, placement and what follows them as one run.
+    qlr::SerializeReadRun run(in);
+    const qlr::uint flags = run.UInt32();
+    const qlr::uint mask = run.UInt32();
     qlr::Matrix43 matrix;
-    in.ReadMatrix43(matrix);
-    const std::uint8_t bits = in.ReadUInt8();
+    run.Matrix43(matrix);
+    const std::uint8_t bits = run.UInt8();
     float phase = 0.0f;
     float period = 0.0f;
     if (bits & SAVED_TICK) {
-        phase = in.ReadFloat();
-        period = in.ReadFloat();
+        phase = run.Float();
+        period = run.Float();
     }
     void* parentRef = nullptr;
     qlr::uint pivot = 0;
     qlr::Matrix43 local;
     if (bits & SAVED_PARENT) {
-        parentRef = in.ReadReference(INSTANCE_TAG);
-        pivot = in.ReadUInt32();
-        in.ReadMatrix43(local);
+        parentRef = run.Reference(INSTANCE_TAG);
+        pivot = run.UInt32();
+        run.Matrix43(local);
     }
+    run.Flush();
     const bool bad = in.HasReadError() || (bits & ~(SAVED_TICK | SAVED_PARENT)) || !PlausibleMatrix(matrix) ||
                      ((bits & SAVED_TICK) && !(std::isfinite(phase) && std::isfinite(period))) ||
                      ((bits & SAVED_PARENT) && !PlausibleMatrix(local));

@@ -2,6 +2,7 @@
 
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializereadrun.h"
 #include "world/qlr_entitysource.h"
 
 bool SpawnLayerLink::IsInCurrentSpawnLayer() const
@@ -14,7 +15,13 @@ bool SpawnLayerLink::IsInCurrentSpawnLayer() const
 
 void SpawnLayerLink::Read(qlr::SerializeInputAdapter& in)
 {
-    const qlr::uint layer = in.ReadUInt32();
+    qlr::SerializeReadRun run(in);
+    Read(run);
+}
+
+void SpawnLayerLink::Read(qlr::SerializeReadRun& in)
+{
+    const qlr::uint layer = in.UInt32();
     if (!in.HasReadError())
         m_spawnLayer = static_cast<int>(layer);
 }

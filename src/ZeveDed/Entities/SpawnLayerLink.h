@@ -7,6 +7,7 @@ namespace qlr {
 class EntitySource;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
+class SerializeReadRun;
 } // namespace qlr
 
 class SpawnLayerLink {
@@ -18,6 +19,8 @@ public:
     virtual bool IsInCurrentSpawnLayer() const;
     // One unsigned 32-bit value.
     virtual void Read(qlr::SerializeInputAdapter& in);
+    // The same value as a run's next.
+    void Read(qlr::SerializeReadRun& in);
     virtual void Write(qlr::SerializeOutputAdapter& out) const;
 
     // The integer key "spawnlayer" (default 0); nothing without a source.

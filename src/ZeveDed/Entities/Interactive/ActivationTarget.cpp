@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializereadrun.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_entitysource.h"
 
@@ -33,13 +34,13 @@ void ActivationTarget::WriteActivation(qlr::SerializeOutputAdapter& out, const v
     out.WriteReference(qlr::Entity::INSTANCE_TAG, activator);
 }
 
-bool ActivationTarget::ReadActivation(qlr::SerializeInputAdapter& in, void*& activator)
+bool ActivationTarget::ReadActivation(qlr::SerializeReadRun& in, void*& activator)
 {
-    const bool activating = in.ReadBool();
+    const bool activating = in.Bool();
     float values[5];
     for (float& v : values)
-        v = in.ReadFloat();
-    activator = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+        v = in.Float();
+    activator = in.Reference(qlr::Entity::INSTANCE_TAG);
     bool ok = !in.HasReadError() && values[4] >= 0.0f && values[4] <= 1.0f;
     for (float v : values)
         ok = ok && std::isfinite(v);

@@ -9,8 +9,8 @@
 
 namespace qlr {
 class EntitySource;
-class SerializeInputAdapter;
 class SerializeOutputAdapter;
+class SerializeReadRun;
 } // namespace qlr
 
 namespace game {
@@ -37,7 +37,7 @@ public:
     // Reads the record whole and answers the activator's reference; false
     // (with the read-error flag) for a value that is not finite or a
     // progress outside 0..1, and the state then stays.
-    bool ReadActivation(qlr::SerializeInputAdapter& in, void*& activator);
+    bool ReadActivation(qlr::SerializeReadRun& in, void*& activator);
 
     std::uint8_t m_activationFlags = 0;
     float m_useAngle = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializereadrun.h"
 #include "world/qlr_entity.h"
 
 namespace game {
@@ -49,20 +50,26 @@ void BayHost::WriteBays(qlr::SerializeOutputAdapter& out) const
 
 void BayHost::ReadBays(qlr::SerializeInputAdapter& in)
 {
-    const unsigned count = in.ReadUInt8();
+    qlr::SerializeReadRun run(in);
+    ReadBays(run);
+}
+
+void BayHost::ReadBays(qlr::SerializeReadRun& run)
+{
+    const unsigned count = run.UInt8();
     std::vector<qlr::Entity*> objects;
-    for (unsigned i = 0; i < count && !in.HasReadError(); ++i)
-        objects.push_back(static_cast<qlr::Entity*>(in.ReadReference(qlr::Entity::INSTANCE_TAG)));
-    const bool hasBay = in.ReadBool();
-    if (in.HasReadError())
+    for (unsigned i = 0; i < count && !run.HasReadError(); ++i)
+        objects.push_back(static_cast<qlr::Entity*>(run.Reference(qlr::Entity::INSTANCE_TAG)));
+    const bool hasBay = run.Bool();
+    if (run.HasReadError())
         return;
     std::unique_ptr<HangarBays> set;
     int bayNumber = -1;
     if (hasBay) {
-        bayNumber = static_cast<int>(in.ReadUInt32());
+        bayNumber = static_cast<int>(run.UInt32());
         set = std::make_unique<HangarBays>(false, m_bayOwner);
-        if (in.HasReadError() || !set->Read(in)) {
-            in.SetReadError();
+        if (run.HasReadError() || !set->Read(run.Flushed())) {
+            run.SetReadError();
             return;
         }
     }

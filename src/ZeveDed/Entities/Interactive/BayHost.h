@@ -9,6 +9,7 @@ namespace qlr {
 class Entity;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
+class SerializeReadRun;
 } // namespace qlr
 
 namespace game {
@@ -28,6 +29,8 @@ public:
     // rebuilt for the bay owner given before; a record that cannot be read
     // sets the adapter's error.
     virtual void ReadBays(qlr::SerializeInputAdapter& in);
+    // The same as a run's next values.
+    void ReadBays(qlr::SerializeReadRun& in);
     virtual void WriteBays(qlr::SerializeOutputAdapter& out) const;
 
     void ClearBays();

@@ -16,6 +16,7 @@
 #include "ZeveDed/Shell/SessionTables.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializereadrun.h"
 #include "core/qlr_serializerun.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "net/qlr_nethost.h"
@@ -882,39 +883,41 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     if (in.HasReadError())
         return;
     // Everything is read first; nothing is applied before the whole record
-    // proved sound.
+    // proved sound. The values of a fixed size are taken as a run; the
+    // records of a variable size are read through the adapter.
+    qlr::SerializeReadRun run(in);
     ActivationTarget activation;
     void* activatorRef = nullptr;
-    activation.ReadActivation(in, activatorRef);
+    activation.ReadActivation(run, activatorRef);
     SpawnLayerLink layer;
-    layer.Read(in);
-    const std::uint32_t traits = in.ReadUInt32();
-    const bool highBallistic = in.ReadBool();
-    const bool characterBit = in.ReadBool();
-    const bool intact = in.ReadBool();
-    const float skill = in.ReadFloat();
-    const float wreckTime = in.ReadFloat();
-    const float wreckHealth = in.ReadFloat();
-    const bool discovered = in.ReadBool();
-    const int styleId = int(in.ReadUInt32());
-    const unsigned ownerId = in.ReadUInt32();
-    const unsigned slot = in.ReadUInt8();
+    layer.Read(run);
+    const std::uint32_t traits = run.UInt32();
+    const bool highBallistic = run.Bool();
+    const bool characterBit = run.Bool();
+    const bool intact = run.Bool();
+    const float skill = run.Float();
+    const float wreckTime = run.Float();
+    const float wreckHealth = run.Float();
+    const bool discovered = run.Bool();
+    const int styleId = int(run.UInt32());
+    const unsigned ownerId = run.UInt32();
+    const unsigned slot = run.UInt8();
     EntityBasic::Own own;
     const bool ownRecord = slot == OwnRecordSlot;
     if (ownRecord)
-        EntityBasic::ReadOwn(in, own);
-    const bool hasParts = in.ReadBool();
+        EntityBasic::ReadOwn(run, own);
+    const bool hasParts = run.Bool();
     AttachedParts parts;
     if (hasParts && !in.HasReadError())
-        parts.Read(in);
+        parts.Read(run.Flushed());
     BayHost bays;
     bays.SetBayOwner(this);
     if (!in.HasReadError())
-        bays.ReadBays(in);
+        bays.ReadBays(run);
     // The AI object the save restores for this entity: taken once the
     // record proved sound, and only when it is one no entity drives.
-    EntityAI* savedAI = EntityAI::FindLive(in.ReadReference(AIObjectTag));
-    const bool hasRack = in.ReadBool();
+    EntityAI* savedAI = EntityAI::FindLive(run.Reference(AIObjectTag));
+    const bool hasRack = run.Bool();
 
     InteractiveSession* session = Session();
     UnitOwner* owner = session ? session->FindPlayerById(ownerId) : nullptr;
@@ -924,19 +927,20 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     std::unique_ptr<EquipmentRack> rack;
     if (hasRack && !in.HasReadError()) {
         rack = std::make_unique<EquipmentRack>(this, slotCount);
-        rack->Read(in);
+        rack->Read(run.Flushed());
     }
-    const unsigned armour = in.ReadUInt16();
-    const unsigned physics = in.ReadUInt8();
+    const unsigned armour = run.UInt16();
+    const unsigned physics = run.UInt8();
     qlr::uint physicsLayer = 0;
     qlr::Vector3 velocity(0.0f, 0.0f, 0.0f);
     qlr::Vector3 spin(0.0f, 0.0f, 0.0f);
     if (physics)
-        physicsLayer = in.ReadUInt32();
+        physicsLayer = run.UInt32();
     if (physics & 2) {
-        in.ReadVector3(velocity);
+        run.Flushed().ReadVector3(velocity);
         in.ReadVector3(spin);
     }
+    run.Flush();
     const bool ok = !in.HasReadError() && std::isfinite(skill) && std::isfinite(wreckTime) &&
                     std::isfinite(wreckHealth) && (physics == 0 || physics == 1 || physics == 3) && IsFinite(velocity) &&
                     IsFinite(spin) && (ownerId == 0 || owner) && (ownRecord || stored) &&

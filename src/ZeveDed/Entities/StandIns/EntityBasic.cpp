@@ -7,6 +7,7 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_serializereadrun.h"
 #include "core/qlr_serializerun.h"
 
 namespace game {
@@ -121,15 +122,21 @@ void EntityBasic::WriteOwn(qlr::SerializeOutputAdapter& out) const
 
 bool EntityBasic::ReadOwn(qlr::SerializeInputAdapter& in, Own& own)
 {
-    own.saved.kind = in.ReadUInt8();
-    own.saved.item = in.ReadInt32();
-    own.saved.flags = in.ReadUInt32();
-    own.saved.upgradeFlags = in.ReadUInt32();
-    own.saved.health = in.ReadFloat();
-    own.fuel = in.ReadFloat();
-    own.styleId = in.ReadInt32();
-    own.entityFlags = in.ReadUInt32();
-    own.stateWord = in.ReadUInt32();
+    qlr::SerializeReadRun run(in);
+    return ReadOwn(run, own);
+}
+
+bool EntityBasic::ReadOwn(qlr::SerializeReadRun& in, Own& own)
+{
+    own.saved.kind = in.UInt8();
+    own.saved.item = in.Int32();
+    own.saved.flags = in.UInt32();
+    own.saved.upgradeFlags = in.UInt32();
+    own.saved.health = in.Float();
+    own.fuel = in.Float();
+    own.styleId = in.Int32();
+    own.entityFlags = in.UInt32();
+    own.stateWord = in.UInt32();
     const bool ok = !in.HasReadError() && own.saved.kind <= KindCharacter && own.saved.health >= 0.0f &&
                     own.saved.health <= 1.0f && own.fuel >= 0.0f && own.fuel <= 1.0f;
     if (!ok)

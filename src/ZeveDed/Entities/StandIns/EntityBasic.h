@@ -20,6 +20,7 @@
 namespace qlr {
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
+class SerializeReadRun;
 } // namespace qlr
 
 class NavalUnit;
@@ -278,6 +279,7 @@ public:
     // False for a kind above 6, health or fuel outside 0..1, or a short
     // record.
     static bool ReadOwn(qlr::SerializeInputAdapter& in, Own& own);
+    static bool ReadOwn(qlr::SerializeReadRun& in, Own& own);
     void TakeOwn(const Own& own);
 
     void Write(qlr::SerializeOutputAdapter& out) const;
