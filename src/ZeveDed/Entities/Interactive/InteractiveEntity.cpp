@@ -135,8 +135,8 @@ EntityBasic* InteractiveEntity::MakeEntityBasic(int playerNumber)
     UnitOwner* player = session ? session->GetPlayerByNumber(playerNumber) : nullptr;
     EntityBasic* record = IsCarrier() && player ? player->GetCarrierBasic() : nullptr;
     if (!record) {
-        m_ownRecord = std::make_unique<EntityBasic>();
-        record = m_ownRecord.get();
+        m_ownRecord.emplace();
+        record = OwnRecord();
     }
     record->Adopt(this);
     record->BindPlayer(player);
@@ -149,10 +149,10 @@ EntityBasic* InteractiveEntity::MakeDefaultOwner(UnitOwner* player)
     if (IsCarrier())
         return TakeCarrierRecord(player);
     if (!m_ownRecord)
-        m_ownRecord = std::make_unique<EntityBasic>();
+        m_ownRecord.emplace();
     m_ownRecord->Adopt(this);
     m_ownRecord->BindPlayer(player);
-    return m_ownRecord.get();
+    return OwnRecord();
 }
 
 EntityBasic* InteractiveEntity::TakeCarrierRecord(UnitOwner* player)
@@ -160,8 +160,8 @@ EntityBasic* InteractiveEntity::TakeCarrierRecord(UnitOwner* player)
     EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
     if (!record) {
         if (!m_ownRecord)
-            m_ownRecord = std::make_unique<EntityBasic>();
-        record = m_ownRecord.get();
+            m_ownRecord.emplace();
+        record = OwnRecord();
     }
     record->Adopt(this);
     record->BindPlayer(player);
@@ -170,7 +170,7 @@ EntityBasic* InteractiveEntity::TakeCarrierRecord(UnitOwner* player)
 
 void InteractiveEntity::ReleaseOwnRecord()
 {
-    if (m_owner == m_ownRecord.get())
+    if (m_owner == OwnRecord())
         m_owner = nullptr;
     m_ownRecord.reset();
 }
@@ -250,7 +250,7 @@ void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
 
     qlr::BaseWorld* world = GetWorld();
     if (world && world->IsEditMode() && m_owner) {
-        if (m_owner == m_ownRecord.get())
+        if (m_owner == OwnRecord())
             ReleaseOwnRecord();
         m_owner = nullptr;
     }
@@ -746,7 +746,7 @@ void InteractiveEntity::OnDelete()
     ClearBays();
     qlr::BaseWorld* world = GetWorld();
     const bool keepRecord = (world && world->IsEditMode()) || (m_owner && m_owner->SurvivesEntity());
-    if (!InStorage() && !keepRecord && m_owner == m_ownRecord.get())
+    if (!InStorage() && !keepRecord && m_owner == OwnRecord())
         ReleaseOwnRecord();
     DestroyAI();
     GameEntity::OnDelete();
@@ -979,7 +979,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         m_style = m_typeRecord->GetDefaultStyle();
     if (ownRecord) {
         if (!m_ownRecord)
-            m_ownRecord = std::make_unique<EntityBasic>();
+            m_ownRecord.emplace();
         m_ownRecord->TakeOwn(own);
         m_ownRecord->BindPlayer(owner);
         m_ownRecord->Adopt(this);

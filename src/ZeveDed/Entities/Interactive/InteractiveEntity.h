@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -736,7 +737,10 @@ private:
     int m_controllerMode = 0;
     std::string m_spawnSteps;
     EntityBasic* m_owner = nullptr;
-    std::unique_ptr<EntityBasic> m_ownRecord;
+    // The record of its own (outside storage) lies in the entity: it never
+    // outlives it.
+    std::optional<EntityBasic> m_ownRecord;
+    EntityBasic* OwnRecord() { return m_ownRecord ? &*m_ownRecord : nullptr; }
     std::unique_ptr<EntityAI> m_ai;
     EntityTypeRecord* m_typeRecord = nullptr;
     const EntityStyleInfo* m_style = nullptr;
