@@ -773,10 +773,10 @@ TEST_F(SerializeStreams, ARunOfReadsSeesWhatSingleReadsSee)
     // The whole record read back: every value, no error, the object's end.
     const std::vector<uchar> whole = save(kRunItems, -1);
     const std::string read = load(whole, 1, true);
-    const std::string first = read.substr(0, read.find('\n'));
-    EXPECT_EQ(first.rfind("3735928559 1 250 65000 -123456 -2.5 between runs 11,11.125,", 0), 0u) << read;
-    EXPECT_EQ(first.find('!'), std::string::npos) << read;
-    EXPECT_EQ(first.find("error"), std::string::npos) << read;
+    const std::string line = read.substr(0, read.find('\n'));
+    EXPECT_EQ(line.rfind("3735928559 1 250 65000 -123456 -2.5 between runs 11,11.125,", 0), 0u) << read;
+    EXPECT_EQ(line.find('!'), std::string::npos) << read;
+    EXPECT_EQ(line.find("error"), std::string::npos) << read;
 
     for (int written = 0; written <= kRunItems; ++written) {
         for (int nestAt : {-1, 0, 3, 7, 8, 12}) {
