@@ -81,7 +81,9 @@ public:
         std::uint32_t stateWord = 0;
     };
 
-    EntityBasic() = default;
+    // Every member has its initial value here: a record made with () is not
+    // cleared first.
+    EntityBasic() {}
     EntityBasic(int kind, int item);
     // A record that goes first leaves its entity without one.
     ~EntityBasic() override;
