@@ -76,6 +76,9 @@ public:
         MaterialSource* GetOwner() const { return m_pOwner; }
 
         DataVarType m_Type = DVT_UNKNOWN;
+        // Where the definition the variable was made from stands in its
+        // class (a hint for the update, which checks it).
+        uint m_iSlotHint = 0xFFFFFFFFu;
         VariableRef m_Ref;
         const char* m_pName = nullptr;
         MaterialSourceText<32> m_Text;

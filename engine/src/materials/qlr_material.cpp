@@ -1514,7 +1514,7 @@ bool Material::Update(const MaterialSource* source)
         if (!var || !var->GetName())
             continue;
         if (root->m_pClass) {
-            const uint index = root->m_pClass->GetVariableIndex(CStr(var->GetName()));
+            const uint index = root->m_pClass->GetVariableIndex(CStr(var->GetName()), var->m_iSlotHint);
             const MaterialVarDef* def = index != 0xFFFFFFFFu ? root->m_pClass->GetVariableDef(index) : nullptr;
             if (def) {
                 root->SetFromSource(index, *def, *var);

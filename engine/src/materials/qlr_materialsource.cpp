@@ -39,6 +39,7 @@ MaterialSource::MatSrcVar& MaterialSource::MatSrcVar::operator=(const MatSrcVar&
         return *this;
     m_pName = other.m_pName;
     m_Type = other.m_Type;
+    m_iSlotHint = other.m_iSlotHint;
     m_Text = other.m_Text;
     m_Ref = other.m_Ref;
     m_pConstant = other.m_pConstant;
@@ -441,6 +442,7 @@ MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def
     if (!v)
         return nullptr;
     v->m_Type = def.Type();
+    v->m_iSlotHint = def.m_iIndex;
     v->m_pName = name;
     v->m_pOwner = this;
     // Room for a material's usual handful at once rather than growing by
