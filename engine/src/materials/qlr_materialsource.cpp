@@ -311,7 +311,8 @@ template <class T> T* MaterialSource::NewPart()
     if (!m_pPool)
         return new T();
     void* p = m_pPool->Alloc(sizeof(T));
-    return p ? new (p) T() : nullptr;
+    // Every member has its initial value: the bytes need no clearing first.
+    return p ? new (p) T : nullptr;
 }
 
 // The file reader builds deform functions in place.
