@@ -66,6 +66,12 @@ struct MaterialUpdateStaging {
     void* reuse = nullptr;
     uint reuseSize = 0;
 };
+// Read by every record an update makes: the engine library is linked to
+// its programs, so the pointer lies in the threads' static block and is read
+// straight from there rather than asked of the dynamic linker each time.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local MaterialUpdateStaging* t_pMaterialUpdateStaging = nullptr;
 
 // Room for size bytes in the scratch buffer of the update of m, or null
