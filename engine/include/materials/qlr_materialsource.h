@@ -116,7 +116,10 @@ public:
         {
             return index < INLINE_FLAGS ? m_Inline[index] : m_pMore[index - INLINE_FLAGS];
         }
-        const char*& FlagSlot(uint index) { return index < INLINE_FLAGS ? m_Inline[index] : m_pMore[index - INLINE_FLAGS]; }
+        const char*& FlagSlot(uint index)
+        {
+            return index < INLINE_FLAGS ? m_Inline[index] : m_pMore[index - INLINE_FLAGS];
+        }
         // Room for the flags past the inline ones; false when memory refuses it.
         bool MakeRoom();
         // Appends an interned name that is not in the list; false when full.

@@ -135,8 +135,9 @@ MaterialSource::MatSrcVarFlags& MaterialSource::MatSrcVarFlags::operator=(const 
     for (uint i = 0; i < m_iNumFlags; ++i)
         FlagSlot(i) = nullptr;
     m_iNumFlags = 0;
-    for (uint i = 0; i < other.m_iNumFlags && Append(other.FlagAt(i)); ++i) {
-    }
+    for (uint i = 0; i < other.m_iNumFlags; ++i)
+        if (!Append(other.FlagAt(i)))
+            break;
     return *this;
 }
 
