@@ -278,6 +278,36 @@ TEST_F(FileTest, SourceTakenOutOutlivesItsCollection)
     delete copy;
 }
 
+// A flag list longer than the names a variable keeps in itself takes its
+// further room in the collection's memory: it stays, in order, with the
+// source once the collection is gone, and grows and copies from there.
+TEST_F(FileTest, LongFlagListOutlivesItsCollection)
+{
+    ASSERT_TRUE(LoadBlock("material \"materials/flags\": Rec\n{\n"
+                          "\tdiffuse \"t/1\" alpha clamp nomipmap noresize cube nofilter\n}\n"));
+    MaterialSource* source = Source("materials/flags");
+    ASSERT_NE(source, nullptr);
+    collection->RemoveMaterial(source);
+    delete collection;
+    collection = nullptr;
+    auto* tex = dynamic_cast<MaterialSource::MatSrcVarTexture*>(source->GetVariable(CStr("diffuse")));
+    ASSERT_NE(tex, nullptr);
+    const std::vector<std::string> flags = {"alpha", "clamp", "nomipmap", "noresize", "cube", "nofilter"};
+    ASSERT_EQ(tex->GetNumFlags(), flags.size());
+    for (uint i = 0; i < flags.size(); ++i)
+        EXPECT_EQ(tex->GetFlag(i), flags[i]) << i;
+    EXPECT_TRUE(tex->SetFlag("anim"));
+    EXPECT_STREQ(tex->GetFlag(6), "anim");
+    auto* copy = new MaterialSource(*source);
+    delete source;
+    auto* copied = dynamic_cast<MaterialSource::MatSrcVarTexture*>(copy->GetVariable(CStr("diffuse")));
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->GetNumFlags(), 7u);
+    EXPECT_STREQ(copied->GetFlag(5), "nofilter");
+    EXPECT_TRUE(copied->IsFlagSet("anim"));
+    delete copy;
+}
+
 // A read of material files that memory refuses fails, or reads every
 // material with its variables as the unfailed read did; the collection and
 // the material system it filled give everything back.

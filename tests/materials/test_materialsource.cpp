@@ -159,6 +159,44 @@ TEST_F(MatSrcTest, FlagListsHoldDistinctNamesUpToTheirLimit)
     EXPECT_TRUE(f->SetFlag("f3")); // present already
 }
 
+// Flag lists of every length around the names a variable keeps in itself:
+// order, lookup, removal (the last name moves into the gap) and copies.
+TEST_F(MatSrcTest, FlagListsAcrossTheirInlineNames)
+{
+    constexpr uint inlineNames = MaterialSource::MatSrcVarFlags::INLINE_FLAGS;
+    for (uint n : {inlineNames - 1, inlineNames, inlineNames + 1, inlineNames + 2, MaterialSource::MAX_FLAGS}) {
+        SCOPED_TRACE(n);
+        MaterialSource source("m", nullptr, cls);
+        MaterialSource::MatSrcVarFlags* f = source.SetVariableFlags(*cls->GetVariableDef(V_BITS));
+        ASSERT_NE(f, nullptr);
+        for (uint i = 0; i < n; ++i)
+            ASSERT_TRUE(f->SetFlag(CStr(("f" + std::to_string(i)).c_str())));
+        ASSERT_EQ(f->GetNumFlags(), n);
+        for (uint i = 0; i < n; ++i)
+            EXPECT_EQ(std::string(f->GetFlag(i)), "f" + std::to_string(i));
+        EXPECT_EQ(f->GetFlag(n), nullptr);
+        EXPECT_TRUE(f->IsFlagSet(CStr(("f" + std::to_string(n - 1)).c_str())));
+
+        MaterialSource copy(source);
+        f->ClearFlag("f0");
+        ASSERT_EQ(f->GetNumFlags(), n - 1);
+        EXPECT_EQ(std::string(f->GetFlag(0)), "f" + std::to_string(n - 1));
+        EXPECT_FALSE(f->IsFlagSet("f0"));
+
+        auto* c = dynamic_cast<MaterialSource::MatSrcVarFlags*>(copy.GetVariable(0u));
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->GetNumFlags(), n);
+        for (uint i = 0; i < n; ++i)
+            EXPECT_EQ(std::string(c->GetFlag(i)), "f" + std::to_string(i));
+        // Assigned over a longer list, and grown again afterwards.
+        *c = *f;
+        ASSERT_EQ(c->GetNumFlags(), n - 1);
+        EXPECT_FALSE(c->IsFlagSet("f0"));
+        EXPECT_TRUE(c->SetFlag("again"));
+        EXPECT_STREQ(c->GetFlag(n - 1), "again");
+    }
+}
+
 TEST_F(MatSrcTest, DeformFunctionsAreEditedInPlace)
 {
     MaterialSource source("m", nullptr, nullptr);
@@ -438,6 +476,35 @@ TEST_F(UpdateTest, DeformFunctionsAndTheirFlags)
     m->Update(&vc);
     EXPECT_TRUE(m->NeedsVertexProcessing());
     EXPECT_FALSE(m->NeedsTMat());
+}
+
+// A class that declares one name twice: the first definition is the one a
+// name finds, also for a source variable made from the second.
+TEST_F(UpdateTest, SharedNameSetsTheFirstDefinition)
+{
+    class TwiceCount : public RecordingClass {
+    public:
+        TwiceCount(MaterialSystem* s) : RecordingClass(s, "Twice")
+        {
+            second = AddVarDef(MaterialVarDef(DVT_INT, "count", "1", nullptr, nullptr, nullptr));
+        }
+        uint second = 0;
+    };
+    auto* twice = new TwiceCount(system);
+    ASSERT_TRUE(system->RegisterMaterialClass(twice));
+    ASSERT_NE(twice->second, 0xFFFFFFFFu);
+    ASSERT_EQ(twice->GetVariableIndex(CStr("count")), static_cast<uint>(V_COUNT));
+    Material* t = system->GetMaterial("materials/twice");
+    ASSERT_TRUE(t->SetMaterialClass(twice));
+    for (const uint def : {static_cast<uint>(V_COUNT), twice->second}) {
+        SCOPED_TRACE(def);
+        MaterialSource s("materials/twice", t, twice);
+        ASSERT_NE(s.SetVariable(*twice->GetVariableDef(def), CStr("6")), nullptr);
+        ASSERT_TRUE(t->Update(&s));
+        ASSERT_TRUE(t->IsVariableSet(V_COUNT));
+        EXPECT_EQ(t->GetInteger(V_COUNT), 6);
+        EXPECT_FALSE(t->IsVariableSet(twice->second));
+    }
 }
 
 TEST_F(UpdateTest, LoadedMaterialStaysLoadedAndFinalizesAgain)

@@ -177,6 +177,17 @@ public:
     uint AddZWriteVar();
     // The index of the definition of that name (exact), or 0xFFFFFFFF.
     uint GetVariableIndex(CStr name) const;
+    // The same for a pooled name that the caller expects at hint (the
+    // position of the definition it was made from): answered without a
+    // lookup when the definition there has that name, which then no other
+    // definition of this class shares.
+    uint GetVariableIndex(CStr name, uint hint) const
+    {
+        const char* text = name.cstr();
+        if (hint < m_VarDefs.Count() && !m_bSharedNames && text && text[0] && m_VarDefs[hint].m_Name == text)
+            return hint;
+        return GetVariableIndex(name);
+    }
     uint GetNumVariables() const { return m_VarDefs.Count(); }
     const MaterialVarDef* GetVariableDef(uint index) const
     {
@@ -233,6 +244,7 @@ protected:
     // here is always the text map's; a miss asks the text map.
     HashMap<std::uintptr_t, uint> m_VarByPooledName;
     bool m_bComplete = true;
+    bool m_bSharedNames = false; // two definitions have one name
 };
 
 // Replaces the float and colour values of the material's own (not

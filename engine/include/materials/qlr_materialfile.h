@@ -4,8 +4,8 @@
 // material from it; a collection that keeps the sources remembers the file
 // each came from and writes changed files back in a canonical form.
 #pragma once
+#include "common/qlr_compacthashmap.h"
 #include "common/qlr_containers.h"
-#include "common/qlr_hashmap.h"
 #include "common/qlr_memory.h"
 #include "materials/qlr_materialnametraits.h"
 #include "materials/qlr_materialsource.h"
@@ -63,7 +63,9 @@ private:
     struct Reader;
 
     Set<MaterialSource*> m_Materials;
-    HashMap<CStr, MaterialSource*, MaterialNameTraits> m_Names;
+    // Each slot keeps a part of its name's hash: a lookup reads the names
+    // of other materials only when the hashes agree.
+    CompactHashMap<CStr, MaterialSource*, MaterialNameTraits> m_Names;
     MaterialSystem* m_pSystem = nullptr;
     ScriptModule* m_pScript = nullptr;
     Array<const char*> m_Files; // interned, in the order first met

@@ -76,6 +76,9 @@ public:
         MaterialSource* GetOwner() const { return m_pOwner; }
 
         DataVarType m_Type = DVT_UNKNOWN;
+        // Where the definition the variable was made from stands in its
+        // class (a hint for the update, which checks it).
+        uint m_iSlotHint = 0xFFFFFFFFu;
         VariableRef m_Ref;
         const char* m_pName = nullptr;
         MaterialSourceText<32> m_Text;
@@ -84,26 +87,48 @@ public:
     };
 
     // A flags variable (and the keyword flags of a texture variable): at
-    // most MAX_FLAGS distinct interned names.
+    // most MAX_FLAGS distinct interned names. The first few stand in the
+    // variable; a list that outgrows them takes room for the rest at once
+    // (from its source's pool when the source has one).
     class QLR_API MatSrcVarFlags : public MatSrcVar {
     public:
         QLR_SMALLBLOCK_OPERATORS
 
+        static constexpr uint INLINE_FLAGS = 4;
+
         MatSrcVarFlags() = default;
         MatSrcVarFlags(const MatSrcVarFlags& other) : MatSrcVar() { *this = other; }
+        ~MatSrcVarFlags() override;
+        // A list that memory refuses room for keeps the flags that fit.
         MatSrcVarFlags& operator=(const MatSrcVarFlags& other);
 
-        // False when the list is full (the flag is not added); a flag
-        // already set is kept once.
+        // False when the list is full or memory refuses its room (the flag
+        // is not added); a flag already set is kept once.
         bool SetFlag(CStr flag);
         void ClearFlag(CStr flag);
         void ClearFlags();
         bool IsFlagSet(CStr flag) const;
         uint GetNumFlags() const { return m_iNumFlags; }
-        const char* GetFlag(uint index) const { return index < m_iNumFlags ? m_Flags[index] : nullptr; }
+        const char* GetFlag(uint index) const { return index < m_iNumFlags ? FlagAt(index) : nullptr; }
+
+    private:
+        const char* FlagAt(uint index) const
+        {
+            return index < INLINE_FLAGS ? m_Inline[index] : m_pMore[index - INLINE_FLAGS];
+        }
+        const char*& FlagSlot(uint index)
+        {
+            return index < INLINE_FLAGS ? m_Inline[index] : m_pMore[index - INLINE_FLAGS];
+        }
+        // Room for the flags past the inline ones; false when memory refuses it.
+        bool MakeRoom();
+        // Appends an interned name that is not in the list; false when full.
+        bool Append(const char* name);
 
         uint m_iNumFlags = 0;
-        const char* m_Flags[MAX_FLAGS] = {};
+        bool m_bMorePooled = false; // m_pMore lies in the owner's pool
+        const char* m_Inline[INLINE_FLAGS] = {};
+        const char** m_pMore = nullptr; // MAX_FLAGS - INLINE_FLAGS slots, or null
     };
 
     // A texture variable: texture names in order (repeats allowed), the

@@ -66,6 +66,12 @@ struct MaterialUpdateStaging {
     void* reuse = nullptr;
     uint reuseSize = 0;
 };
+// Read by every record an update makes: the engine library is linked to
+// its programs, so the pointer lies in the threads' static block and is read
+// straight from there rather than asked of the dynamic linker each time.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local MaterialUpdateStaging* t_pMaterialUpdateStaging = nullptr;
 
 // Room for size bytes in the scratch buffer of the update of m, or null
@@ -1514,7 +1520,7 @@ bool Material::Update(const MaterialSource* source)
         if (!var || !var->GetName())
             continue;
         if (root->m_pClass) {
-            const uint index = root->m_pClass->GetVariableIndex(CStr(var->GetName()));
+            const uint index = root->m_pClass->GetVariableIndex(CStr(var->GetName()), var->m_iSlotHint);
             const MaterialVarDef* def = index != 0xFFFFFFFFu ? root->m_pClass->GetVariableDef(index) : nullptr;
             if (def) {
                 root->SetFromSource(index, *def, *var);

@@ -123,7 +123,7 @@ MaterialClass::MaterialClass(MaterialSystem* system) : m_pSystem(system)
 
 MaterialClass::MaterialClass(const MaterialClass& other)
     : m_pSystem(other.m_pSystem), m_pHost(other.m_pHost), m_pContext(other.m_pContext), m_VarDefs(other.m_VarDefs),
-      m_VarMap(other.m_VarMap), m_VarByPooledName(other.m_VarByPooledName)
+      m_VarMap(other.m_VarMap), m_VarByPooledName(other.m_VarByPooledName), m_bSharedNames(other.m_bSharedNames)
 {
 }
 
@@ -135,6 +135,7 @@ MaterialClass& MaterialClass::operator=(const MaterialClass& other)
     m_VarDefs = other.m_VarDefs;
     m_VarMap = other.m_VarMap;
     m_VarByPooledName = other.m_VarByPooledName;
+    m_bSharedNames = other.m_bSharedNames;
     return *this;
 }
 
@@ -179,6 +180,8 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
             m_VarDefs.RemoveAt(index);
             m_bComplete = false;
             return 0xFFFFFFFFu;
+        } else {
+            m_bSharedNames = true;
         }
     }
     return index;

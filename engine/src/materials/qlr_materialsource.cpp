@@ -39,6 +39,7 @@ MaterialSource::MatSrcVar& MaterialSource::MatSrcVar::operator=(const MatSrcVar&
         return *this;
     m_pName = other.m_pName;
     m_Type = other.m_Type;
+    m_iSlotHint = other.m_iSlotHint;
     m_Text = other.m_Text;
     m_Ref = other.m_Ref;
     m_pConstant = other.m_pConstant;
@@ -98,14 +99,45 @@ Matrix44 MaterialSource::MatSrcVar::ToMatrix() const
 
 // ---- MatSrcVarFlags --------------------------------------------------------------------
 
+MaterialSource::MatSrcVarFlags::~MatSrcVarFlags()
+{
+    if (m_pMore && !m_bMorePooled)
+        MemoryManager::Free(m_pMore);
+}
+
+bool MaterialSource::MatSrcVarFlags::MakeRoom()
+{
+    if (m_pMore)
+        return true;
+    constexpr uint bytes = (MAX_FLAGS - INLINE_FLAGS) * static_cast<uint>(sizeof(const char*));
+    MaterialSourcePool* pool = m_pOwner ? m_pOwner->m_pPool : nullptr;
+    void* room = pool ? pool->Alloc(bytes) : MemoryManager::Alloc(bytes);
+    if (!room)
+        return false;
+    m_pMore = static_cast<const char**>(room);
+    m_bMorePooled = pool != nullptr;
+    return true;
+}
+
+bool MaterialSource::MatSrcVarFlags::Append(const char* name)
+{
+    if (m_iNumFlags >= MAX_FLAGS || (m_iNumFlags >= INLINE_FLAGS && !MakeRoom()))
+        return false;
+    FlagSlot(m_iNumFlags++) = name;
+    return true;
+}
+
 MaterialSource::MatSrcVarFlags& MaterialSource::MatSrcVarFlags::operator=(const MatSrcVarFlags& other)
 {
     if (this == &other)
         return *this;
     MatSrcVar::operator=(other);
-    m_iNumFlags = other.m_iNumFlags;
-    for (uint i = 0; i < MAX_FLAGS; ++i)
-        m_Flags[i] = i < m_iNumFlags ? other.m_Flags[i] : nullptr;
+    for (uint i = 0; i < m_iNumFlags; ++i)
+        FlagSlot(i) = nullptr;
+    m_iNumFlags = 0;
+    for (uint i = 0; i < other.m_iNumFlags; ++i)
+        if (!Append(other.FlagAt(i)))
+            break;
     return *this;
 }
 
@@ -118,9 +150,8 @@ bool MaterialSource::MatSrcVarFlags::SetFlag(CStr flag)
     if (m_iNumFlags >= MAX_FLAGS)
         return false;
     const char* name = Intern(flag);
-    if (!name)
+    if (!name || !Append(name))
         return false;
-    m_Flags[m_iNumFlags++] = name;
     MarkChanged(m_pOwner);
     return true;
 }
@@ -128,9 +159,10 @@ bool MaterialSource::MatSrcVarFlags::SetFlag(CStr flag)
 void MaterialSource::MatSrcVarFlags::ClearFlag(CStr flag)
 {
     for (uint i = 0; i < m_iNumFlags; ++i) {
-        if (flag.cstr() && std::strcmp(m_Flags[i], flag.cstr()) == 0) {
-            m_Flags[i] = m_Flags[--m_iNumFlags];
-            m_Flags[m_iNumFlags] = nullptr;
+        if (flag.cstr() && std::strcmp(FlagAt(i), flag.cstr()) == 0) {
+            --m_iNumFlags;
+            FlagSlot(i) = FlagAt(m_iNumFlags);
+            FlagSlot(m_iNumFlags) = nullptr;
             MarkChanged(m_pOwner);
             return;
         }
@@ -142,7 +174,7 @@ void MaterialSource::MatSrcVarFlags::ClearFlags()
     if (m_iNumFlags == 0)
         return;
     for (uint i = 0; i < m_iNumFlags; ++i)
-        m_Flags[i] = nullptr;
+        FlagSlot(i) = nullptr;
     m_iNumFlags = 0;
     MarkChanged(m_pOwner);
 }
@@ -152,7 +184,7 @@ bool MaterialSource::MatSrcVarFlags::IsFlagSet(CStr flag) const
     if (!flag.cstr())
         return false;
     for (uint i = 0; i < m_iNumFlags; ++i)
-        if (MaterialTextEquals(m_Flags[i], flag.cstr()))
+        if (MaterialTextEquals(FlagAt(i), flag.cstr()))
             return true;
     return false;
 }
@@ -280,7 +312,8 @@ template <class T> T* MaterialSource::NewPart()
     if (!m_pPool)
         return new T();
     void* p = m_pPool->Alloc(sizeof(T));
-    return p ? new (p) T() : nullptr;
+    // Every member has its initial value: the bytes need no clearing first.
+    return p ? new (p) T : nullptr;
 }
 
 // The file reader builds deform functions in place.
@@ -411,6 +444,7 @@ MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def
     if (!v)
         return nullptr;
     v->m_Type = def.Type();
+    v->m_iSlotHint = def.m_iIndex;
     v->m_pName = name;
     v->m_pOwner = this;
     // Room for a material's usual handful at once rather than growing by
