@@ -1,6 +1,7 @@
 // The instruction set on assembled code: compare flags through the
 // branches, arithmetic with its wrapping and guarded edges, element access
 // with bounds, strings, vectors, and the unnamed opcodes.
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -239,6 +240,160 @@ TEST_F(Opcodes, AnOperationIntoARegisterThenAddedLeavesWhatEachStepLeaves)
     EXPECT_EQ(LastError(), "NULL pointer to instance");
     EXPECT_EQ(reg->value.GetInt(), 3);
     EXPECT_EQ(after->value.GetInt(), 0);
+}
+
+// A loop whose body is a float product into a register added to something,
+// closed by a counter step, a compare and a branch: it may run as one
+// record with its values held aside, which must leave every word and the
+// flags as the instructions leave them, whatever words the operands share,
+// whichever way the branch goes round, and however the counter wraps. Each
+// case runs as plain code and under an instruction budget.
+TEST_F(Opcodes, AMultiplyAddLoopLeavesWhatEachStepLeaves)
+{
+    // Four floats; the operands name them by number. The loop either starts
+    // with its body and branches back to it (top), or is laid out as a for
+    // statement is: a jump to the test, the step, the test with a branch
+    // out, the body and a jump back to the step (guarded).
+    struct Case {
+        const char* what;
+        bool guarded;
+        int a, b, x, c; // product = F[a] * F[b] into the register; F[c] = product + F[x]
+        uint branch;
+        bool counterFirst; // cmpi counter, limit (flags from limit - counter); else cmpi limit, counter
+        int start, limit, step;
+    };
+    const Case cases[] = {
+        {"sum is the next factor, blt back", false, 0, 1, 2, 0, OP_BLT, false, 0, 40, 1},
+        {"as a for statement, bge out", true, 0, 1, 2, 0, OP_BGE, false, 0, 40, 1},
+        {"as a for statement counted down, bge out", true, 0, 1, 2, 0, OP_BGE, true, 10, 3, -1},
+        {"factor that stays, ble back by twos", false, 3, 1, 2, 0, OP_BLE, false, 0, 9, 2},
+        {"sum is the second factor", false, 3, 0, 2, 0, OP_BLT, false, 0, 12, 1},
+        {"sum is the addend", false, 0, 1, 0, 0, OP_BLT, false, 0, 12, 1},
+        {"the sum squared", false, 0, 0, 2, 0, OP_BLT, false, 0, 6, 1},
+        {"counter compared first, bgt back", false, 0, 1, 2, 0, OP_BGT, true, 0, 30, 1},
+        {"counted down to zero, bne back", false, 0, 1, 2, 0, OP_BNE, false, 20, 0, -1},
+        {"counter wraps, bne back", false, 0, 1, 2, 0, OP_BNE, false, INT_MAX - 3, INT_MIN + 2, 1},
+        {"beq back runs once", false, 0, 1, 2, 0, OP_BEQ, false, 0, 100, 1},
+        {"bge back runs to the end", false, 0, 1, 2, 0, OP_BGE, true, 0, 25, 3},
+    };
+    const float initial[4] = {0.25f, 1.000001f, 0.5f, -3.0f};
+    auto taken = [](uint branch, uint flags) {
+        switch (branch) {
+        case OP_BGE:
+            return !(flags & CMP_LESS);
+        case OP_BGT:
+            return flags == CMP_GREATER;
+        case OP_BLE:
+            return (flags & (CMP_LESS | CMP_EQUAL)) != 0;
+        case OP_BLT:
+            return flags == CMP_LESS;
+        case OP_BEQ:
+            return flags == CMP_EQUAL;
+        default:
+            return !(flags & CMP_EQUAL);
+        }
+    };
+    Variable* const reg = context->GetRegister(ScriptContext::REG_FLOAT, 0);
+    for (const Case& c : cases) {
+        // What the instructions leave, one after the other.
+        float f[4];
+        std::memcpy(f, initial, sizeof f);
+        float product = -1.0f;
+        int n = c.start;
+        auto flagsNow = [&] {
+            const int d = static_cast<int>(c.counterFirst ? static_cast<uint32_t>(c.limit) - static_cast<uint32_t>(n)
+                                                          : static_cast<uint32_t>(n) - static_cast<uint32_t>(c.limit));
+            return d == 0 ? CMP_EQUAL : d < 0 ? CMP_LESS : CMP_GREATER;
+        };
+        auto body = [&] {
+            product = f[c.a] * f[c.b];
+            f[c.c] = product + f[c.x];
+            n = static_cast<int>(static_cast<uint32_t>(n) + static_cast<uint32_t>(c.step));
+        };
+        uint flags;
+        if (c.guarded) {
+            flags = flagsNow();
+            while (!taken(c.branch, flags)) {
+                body();
+                flags = flagsNow();
+            }
+        } else {
+            do {
+                body();
+                flags = flagsNow();
+            } while (taken(c.branch, flags));
+        }
+        for (bool budget : {false, true}) {
+            Variable* v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = Float(initial[k]);
+            Variable* counter = Int(c.start);
+            Variable* limit = Int(c.limit);
+            Variable* outcome = Int(0);
+            reg->value.SetFloat(-1.0f);
+            if (budget)
+                context->SetInstructionBudget(100000);
+            EXPECT_TRUE(Run([&](A& a) {
+                auto compare = [&] {
+                    if (c.counterFirst)
+                        a.Op3(OP_CMPI, A::V(counter), A::V(limit));
+                    else
+                        a.Op3(OP_CMPI, A::V(limit), A::V(counter));
+                };
+                auto step = [&] {
+                    if (c.step == 1)
+                        a.Inc(A::V(counter));
+                    else if (c.step == -1)
+                        a.Dec(A::V(counter));
+                    else
+                        a.Op4(OP_ADDI, A::V(counter), A::V(Int(c.step, VF_CONST)), A::V(counter));
+                };
+                auto multiplyAdd = [&] {
+                    a.Op4(OP_MULF, A::V(v[c.a]), A::V(v[c.b]), A::V(reg));
+                    a.Op4(OP_ADDF, A::V(reg), A::V(v[c.x]), A::V(v[c.c]));
+                };
+                const int top = a.NewLabel(), test = a.NewLabel(), out = a.NewLabel();
+                if (c.guarded) {
+                    a.Jump(test);
+                    a.Bind(top);
+                    step();
+                    a.Bind(test);
+                    compare();
+                    a.Branch(c.branch, out);
+                    multiplyAdd();
+                    a.Jump(top);
+                } else {
+                    a.Bind(top);
+                    multiplyAdd();
+                    step();
+                    compare();
+                    a.Branch(c.branch, top);
+                }
+                a.Bind(out);
+                // The flags the loop left: 1 less, 2 equal, 3 greater.
+                const int less = a.NewLabel(), equal = a.NewLabel();
+                a.Branch(OP_BLT, less);
+                a.Branch(OP_BEQ, equal);
+                a.Imove(3, A::V(outcome));
+                a.Rts();
+                a.Bind(less);
+                a.Imove(1, A::V(outcome));
+                a.Rts();
+                a.Bind(equal);
+                a.Imove(2, A::V(outcome));
+                a.Rts();
+            }));
+            context->ClearInstructionBudget();
+            const std::string what = std::string(c.what) + (budget ? " (one by one)" : "");
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(v[k]->value.w, static_cast<uint64_t>(std::bit_cast<uint32_t>(f[k]))) << what << ": F" << k;
+            EXPECT_EQ(reg->value.w, static_cast<uint64_t>(std::bit_cast<uint32_t>(product))) << what;
+            EXPECT_EQ(counter->value.GetInt(), n) << what;
+            EXPECT_EQ(limit->value.GetInt(), c.limit) << what;
+            EXPECT_EQ(outcome->value.GetInt(), flags == CMP_LESS ? 1 : flags == CMP_EQUAL ? 2 : 3) << what;
+        }
+    }
+    EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(Opcodes, DivisionByZeroEndsTheRun)

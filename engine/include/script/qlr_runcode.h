@@ -115,6 +115,11 @@ enum RunKind : ushort {
     RK_MOVE_BLOCK,             // move (a call's result), then pops as RK_BLOCK
     RK_MODK_ADDI,              // modi by a constant divisor into a register, then addi of that register
     RK_MULI_ADDI,              // muli into a register, then addi of that register
+    // RK_MADDF whose next record, a counter step and branch, goes back to
+    // it: the two run as one loop with the values in machine registers,
+    // written back when the loop ends (the operands name distinct words;
+    // imm: which compare outcomes, 1 << flags index, go round again)
+    RK_MADDF_LOOP,
     RK_COUNT,
 };
 
@@ -199,6 +204,7 @@ struct RunOp {
         RunBlock* block; // RK_BLOCK: the blocks, numBlocks of them
         Variable* var;   // the Variable of operand A where the kind reads it
         IVariable* operand;
+        const void* place; // RK_WAIT: the bytecode instruction after the wait
         std::uintptr_t word;
     } x;
     union {
@@ -211,7 +217,7 @@ struct RunOp {
     uint at;       // byte offset in the bytecode of the first instruction it runs
     ushort kind;   // RunKind
     ushort weight; // bytecode instructions the record stands for in the checked form, else 0
-    uint extra;    // kind-specific: the blocks of RK_BLOCK; where a wait goes on in the bytecode
+    uint extra;    // kind-specific: the blocks of RK_BLOCK; where a wait goes on in the bytecode (offset)
 };
 static_assert(sizeof(RunOp) == 64, "a run record is one cache line");
 

@@ -249,6 +249,48 @@ uint64 Reciprocal(int d)
 
 uint g_iNextRunId = 0;
 
+// The compare outcomes a branch of the family bge to bne (0 to 5) jumps on,
+// one bit each: 1 greater (flags 0x00), 2 less (0x01), 4 equal (0x40).
+uint TakenOutcomes(uint branch)
+{
+    static constexpr uint kTaken[6] = {0b101, 0b001, 0b110, 0b010, 0b100, 0b011};
+    return branch < 6 ? kTaken[branch] : 0;
+}
+
+// A multiply-add followed by a counter step whose branch goes back to it
+// becomes one loop record, when what the loop writes (the product register,
+// the sum, the counter) are three words that nothing else in it reads, but
+// the sum as the next multiplication's factor.
+void FuseLoop(RunOp* ops, uint r)
+{
+    RunOp& body = ops[r - 1];
+    const RunOp& step = ops[r];
+    if (body.kind != RK_MADDF || step.kind < RK_STEP_B || step.kind >= RK_STEP_B + 6 ||
+        (r >= 2 && ops[r - 2].kind == RK_RESOLVE))
+        return;
+    const bool taken = step.x.target == &body;
+    if (!taken && step.y.next != &body)
+        return;
+    IVariable* const counter = step.c;
+    if ((step.a == counter) == (step.b == counter))
+        return;
+    IVariable* const limit = step.a == counter ? step.b : step.a;
+    IVariable* const written[] = {body.y.operand, body.c, counter};
+    IVariable* const read[] = {body.a, body.b, body.x.operand, limit};
+    if (written[0] == written[1] || written[0] == written[2] || written[1] == written[2])
+        return;
+    for (IVariable* w : written) {
+        if (!w)
+            return;
+        for (uint k = 0; k < 4; ++k)
+            if (!read[k] || (read[k] == w && !(k == 0 && w == body.c)))
+                return;
+    }
+    const uint outcomes = TakenOutcomes(step.kind - RK_STEP_B);
+    body.kind = RK_MADDF_LOOP;
+    body.imm = static_cast<int>(taken ? outcomes : ~outcomes & 7u);
+}
+
 } // namespace
 
 RunTranslator::RunTranslator(Funct* function, bool checked)
@@ -691,6 +733,7 @@ void RunTranslator::EmitOne(uint i)
     case OP_WAIT:
         // Where the thread goes on in the bytecode: after the wait.
         Begin(RK_WAIT, i).extra = in.at + in.words * CODE_WORD;
+        m_Building.x.place = m_pCode + m_Building.extra;
         if (in.words > 1 && w[1])
             Operand(0, w[1]);
         Finish(i, i, -1, static_cast<int>(i + 1));
@@ -1161,6 +1204,24 @@ RunCode* RunTranslator::Link()
                 ops[r] = *target;
             }
         }
+    }
+
+    // A thread goes on after its wait, and a script call after its return,
+    // where a jump there would take it.
+    if (!m_bChecked) {
+        for (uint r = 0; r < count; ++r) {
+            RunOp& op = ops[r];
+            if (op.kind != RK_WAIT && op.kind != RK_CALL && op.kind != RK_ADDK_CALL)
+                continue;
+            for (int hops = 0; hops < 4 && op.y.next && op.y.next->kind == RK_JUMP && op.y.next->x.target; ++hops)
+                op.y.next = op.y.next->x.target;
+        }
+    }
+
+    // A loop of one multiply-add runs as one record.
+    if (!m_bChecked) {
+        for (uint r = 1; r < count; ++r)
+            FuseLoop(ops, r);
     }
 
     // The maps from bytecode offsets.

@@ -110,9 +110,11 @@ inline int TruncateToInt(float f)
 // that divides by the same value again and again multiplies instead
 // (exact for all 32-bit dividends and divisors from 2 up).
 struct DivisorCache {
+    // No divisor is 0 here, so the cache starts empty; magic and ready are
+    // only read once a divisor has been kept, which sets them.
     uint32_t divisor = 0;
-    uint64_t magic = 0;
-    bool ready = false;
+    uint64_t magic;
+    bool ready;
 
     void Divide(uint32_t n, uint32_t d, uint32_t& q, uint32_t& r)
     {
@@ -1087,6 +1089,7 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
         &&L_CROSSV, &&L_SCALEV,  &&L_DOTV,   &&L_DIVI,   &&L_DIVK,   &&L_DIVF,   QLR_KIND_LABELS(L_CMPI_),
         QLR_KIND_LABELS(L_CMPF_), QLR_KIND_LABELS(L_STEP_), &&L_MADDF,  &&L_MOVE_RTS,
         &&L_APPENDK, &&L_ADDK_CALL, &&L_ADDI_RTS, &&L_SUBI_RTS, &&L_MOVE_BLOCK, &&L_MODK_ADDI, &&L_MULI_ADDI,
+        &&L_MADDF_LOOP,
     };
 #undef QLR_KIND_LABELS
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == RK_COUNT, "a label for every run kind");
@@ -1167,6 +1170,16 @@ enter : {
     // The frame on top starts, or goes on where it stopped.
     top = &thread->m_Frames[thread->m_iDepth];
     Funct* function = top->function;
+    if (top->rip && function) {
+        // Left on a record of the form that runs (a thread resumed after
+        // its wait): it goes on there. (A function whose code changed has
+        // no run form left.)
+        if (const RunCode* code = function->GetRunCode(checked); code && code->GetId() == top->runId) [[likely]] {
+            runId = top->runId;
+            op = top->rip;
+            DISPATCH();
+        }
+    }
     if (!function || !function->GetCode()) [[unlikely]] {
         if (!RunNativeFrame(thread, top))
             goto fault;
@@ -1175,13 +1188,6 @@ enter : {
         goto returned;
     }
     const RunCode* code = function->GetRunCode(checked);
-    if (top->rip && code && code->GetId() == top->runId) {
-        // Left on a record of the form that runs (a thread resumed after
-        // its wait): it goes on there.
-        runId = top->runId;
-        op = top->rip;
-        DISPATCH();
-    }
     if (!code || !code->IsBound()) [[unlikely]]
         code = PrepareRunCode(function, checked, kHandlers, &&L_CHECK);
     if (!code)
@@ -1321,7 +1327,7 @@ L_WAIT : {
     for (int depth = 2; depth <= thread->m_iDepth; ++depth)
         thread->m_Frames[depth].resume = nullptr;
     // It goes on after the wait.
-    top->ip = reinterpret_cast<const Stat*>(BYTECODE() + op->extra);
+    top->ip = static_cast<const Stat*>(op->x.place);
     top->rip = op->y.next;
     top->runId = runId;
     thread->m_iResumeDepth = stopDepth;
@@ -2160,6 +2166,37 @@ L_MADDF : {
     PutFloat(op->y.operand, product);
     PutFloat(op->c, product + op->x.operand->f);
     NEXT();
+}
+
+L_MADDF_LOOP : {
+    // The multiply-add and the counter step after it, round and round with
+    // every value in a register; the words are written once the loop ends.
+    // Each step rounds to a float and the counter wraps, as the records do.
+    const RunOp* step = op + 1;
+    IVariable* const counter = step->c;
+    const bool counterSecond = step->b == counter; // the flags come from b - a
+    const int limit = counterSecond ? step->a->i : step->b->i;
+    const int delta = step->imm;
+    const uint again = static_cast<uint>(op->imm);
+    const bool running = op->a == op->c; // the sum is the next factor
+    const float factor = op->b->f, addend = op->x.operand->f;
+    float value = op->a->f, product, sum;
+    int n = counter->i;
+    uint outcome;
+    do {
+        product = value * factor;
+        sum = product + addend;
+        if (running)
+            value = sum;
+        n = WrapAdd(n, delta);
+        const int d = counterSecond ? WrapSub(n, limit) : WrapSub(limit, n);
+        outcome = d == 0 ? 2u : d < 0 ? 1u : 0u;
+    } while ((again >> outcome) & 1u);
+    PutFloat(op->y.operand, product);
+    PutFloat(op->c, sum);
+    PutInt(counter, n);
+    flags = outcome == 2u ? CMP_EQUAL : outcome == 1u ? CMP_LESS : CMP_GREATER;
+    GO(step->x.target == op ? step->y.next : step->x.target);
 }
 
 L_MODK_ADDI : {
