@@ -101,11 +101,8 @@ private:
     // The next n bytes in place, or null for a single read.
     [[gnu::always_inline]] const uchar* Next(uint n)
     {
-        if (static_cast<size_t>(m_pEnd - m_pAt) >= n) {
-            const uchar* at = m_pAt;
-            m_pAt += n;
+        if (const uchar* at = Take(n))
             return at;
-        }
         return Refind(n);
     }
     // The value lies past the bytes found: what was taken is passed over,
@@ -116,13 +113,19 @@ private:
     {
         Flush();
         Find();
-        if (static_cast<size_t>(m_pEnd - m_pAt) >= n) {
-            const uchar* at = m_pAt;
-            m_pAt += n;
+        if (const uchar* at = Take(n))
             return at;
-        }
         m_pStart = m_pAt = m_pEnd = nullptr;
         return nullptr;
+    }
+    // The next n bytes when they lie within the bytes found, else null.
+    [[gnu::always_inline]] const uchar* Take(uint n)
+    {
+        if (static_cast<size_t>(m_pEnd - m_pAt) < n)
+            return nullptr;
+        const uchar* at = m_pAt;
+        m_pAt += n;
+        return at;
     }
     void Find()
     {
