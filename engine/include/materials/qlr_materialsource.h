@@ -253,6 +253,12 @@ private:
     // name is interned.
     MatSrcVar* SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text);
     MatSrcVar* FindOrAdd(const MaterialVarDef& def);
+    // FindOrAdd for a reader that holds def's name interned: found by that
+    // pointer (null name: as FindOrAdd).
+    MatSrcVar* FindOrAddInterned(const MaterialVarDef& def, const char* name);
+    // SetVariableTexture and SetVariableFlags for such a reader.
+    MatSrcVarTexture* SetInternedTexture(const MaterialVarDef& def, const char* name);
+    MatSrcVarFlags* SetInternedFlags(const MaterialVarDef& def, const char* name);
     void FreeVariables();
     void FreeDeformFuncs();
     void CopyLists(const MaterialSource& other);

@@ -525,7 +525,7 @@ struct MaterialSourceCollection::Reader {
     }
 
     // The texture value: names (or one special name), then keyword flags.
-    bool ReadTexture(MaterialSource& source, const MaterialVarDef& def)
+    bool ReadTexture(MaterialSource& source, const MaterialVarDef& def, const TToken* t1)
     {
         LineWords names;
         LineWords flags;
@@ -592,7 +592,7 @@ struct MaterialSourceCollection::Reader {
         }
         if (names.Count() == 0)
             return false;
-        MaterialSource::MatSrcVarTexture* var = source.SetVariableTexture(def);
+        MaterialSource::MatSrcVarTexture* var = source.SetInternedTexture(def, DefinitionName(t1, def));
         if (!var)
             return false;
         var->ClearTextures();
@@ -607,7 +607,7 @@ struct MaterialSourceCollection::Reader {
         return fits;
     }
 
-    void ReadSurfParm(MaterialSource& source, const MaterialVarDef& def, const TToken* t2,
+    void ReadSurfParm(MaterialSource& source, const MaterialVarDef& def, const TToken* t1, const TToken* t2,
                       const MaterialVarDef* physical)
     {
         const char* word = t2->text;
@@ -628,7 +628,7 @@ struct MaterialSourceCollection::Reader {
                 Kept(source.SetVariable(*physical, CStr(word)), *physical);
             return;
         }
-        MaterialSource::MatSrcVarFlags* flags = source.SetVariableFlags(def);
+        MaterialSource::MatSrcVarFlags* flags = source.SetInternedFlags(def, DefinitionName(t1, def));
         const ParmEnum* entry = nullptr;
         if (w && w->enumDef == &def) {
             entry = w->enumEntry;
@@ -683,7 +683,7 @@ struct MaterialSourceCollection::Reader {
         return true;
     }
 
-    void ReadPassMask(MaterialSource& source, const MaterialVarDef& def)
+    void ReadPassMask(MaterialSource& source, const MaterialVarDef& def, const TToken* t1)
     {
         uint mask = 0xFFFFFFFFu;
         parser.CurrentToken(1);
@@ -697,7 +697,7 @@ struct MaterialSourceCollection::Reader {
                 result = false;
             }
         }
-        MaterialSource::MatSrcVarFlags* flags = source.SetVariableFlags(def);
+        MaterialSource::MatSrcVarFlags* flags = source.SetInternedFlags(def, DefinitionName(t1, def));
         bool fits = flags != nullptr;
         for (const ParmEnum* const* e = def.m_pEnums; flags && e && *e; ++e)
             if ((static_cast<uint>((*e)->value.i) & mask) == 0)
@@ -783,7 +783,7 @@ struct MaterialSourceCollection::Reader {
                 return false;
             break;
         case DVT_TEXTURE:
-            if (!ReadTexture(source, *def)) {
+            if (!ReadTexture(source, *def, t1)) {
                 parser.LError("Can't set '%s' variable", t1->text);
                 result = false;
             }
@@ -798,11 +798,11 @@ struct MaterialSourceCollection::Reader {
             break;
         case DVT_FLAGS:
             if (TextEqualsInLine(def->m_Name, "surfparm")) {
-                ReadSurfParm(source, *def, t2, physical);
+                ReadSurfParm(source, *def, t1, t2, physical);
                 break;
             }
             if (TextEqualsInLine(def->m_Name, "passmask")) {
-                ReadPassMask(source, *def);
+                ReadPassMask(source, *def, t1);
                 break;
             }
             [[fallthrough]];

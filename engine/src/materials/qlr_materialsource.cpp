@@ -470,21 +470,19 @@ MaterialSource::MatSrcVar* MaterialSource::SetVariable(const MaterialVarDef& def
     return SetInternedVariable(def, nullptr, text);
 }
 
+MaterialSource::MatSrcVar* MaterialSource::FindOrAddInterned(const MaterialVarDef& def, const char* name)
+{
+    if (!name)
+        return FindOrAdd(def);
+    for (MatSrcVar* var : m_Variables)
+        if (var->m_pName == name)
+            return var;
+    return AddVariable(def, name);
+}
+
 MaterialSource::MatSrcVar* MaterialSource::SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text)
 {
-    MatSrcVar* v = nullptr;
-    if (name) {
-        for (MatSrcVar* var : m_Variables) {
-            if (var->m_pName == name) {
-                v = var;
-                break;
-            }
-        }
-        if (!v)
-            v = AddVariable(def, name);
-    } else {
-        v = FindOrAdd(def);
-    }
+    MatSrcVar* v = FindOrAddInterned(def, name);
     if (!v)
         return nullptr;
     v->m_Ref = VariableRef();
@@ -515,9 +513,14 @@ MaterialSource::MatSrcVar* MaterialSource::SetVariable(CStr name, CStr text)
 
 MaterialSource::MatSrcVarTexture* MaterialSource::SetVariableTexture(const MaterialVarDef& def)
 {
+    return SetInternedTexture(def, nullptr);
+}
+
+MaterialSource::MatSrcVarTexture* MaterialSource::SetInternedTexture(const MaterialVarDef& def, const char* name)
+{
     if (def.Type() != DVT_TEXTURE)
         return nullptr;
-    MatSrcVar* v = FindOrAdd(def);
+    MatSrcVar* v = FindOrAddInterned(def, name);
     m_bChanged = true;
     return v && v->m_Type == DVT_TEXTURE ? static_cast<MatSrcVarTexture*>(v) : nullptr;
 }
@@ -535,9 +538,14 @@ MaterialSource::MatSrcVarTexture* MaterialSource::SetVariableTexture(CStr name, 
 
 MaterialSource::MatSrcVarFlags* MaterialSource::SetVariableFlags(const MaterialVarDef& def)
 {
+    return SetInternedFlags(def, nullptr);
+}
+
+MaterialSource::MatSrcVarFlags* MaterialSource::SetInternedFlags(const MaterialVarDef& def, const char* name)
+{
     if (def.Type() != DVT_FLAGS)
         return nullptr;
-    MatSrcVar* v = FindOrAdd(def);
+    MatSrcVar* v = FindOrAddInterned(def, name);
     if (!v || v->m_Type != DVT_FLAGS)
         return nullptr;
     v->m_Ref = VariableRef();
