@@ -251,7 +251,10 @@ private:
     // SetVariable(def, text) for a reader that holds def's name interned:
     // the variable is found by that pointer, as every source variable's
     // name is interned.
-    MatSrcVar* SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text);
+    // known: def's named value of a text that is not empty, when the
+    // caller has it (null: looked up here).
+    MatSrcVar* SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text,
+                                   const ParmEnum* const* known = nullptr);
     MatSrcVar* FindOrAdd(const MaterialVarDef& def);
     // FindOrAdd for a reader that holds def's name interned: found by that
     // pointer (null name: as FindOrAdd).

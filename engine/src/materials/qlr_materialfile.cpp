@@ -362,6 +362,24 @@ struct MaterialSourceCollection::Reader {
         return w->defName;
     }
 
+    // The named value of def's enumeration that a value word names, learnt
+    // once per word for definitions that have an enumeration; null when
+    // not learnt (the source looks it up).
+    const ParmEnum* const* KnownConstant(const MaterialVarDef& def, const TToken* value)
+    {
+        static const ParmEnum* const none = nullptr;
+        if (!def.m_pEnums)
+            return &none;
+        WordLookups* w = Word(value);
+        if (!w)
+            return nullptr;
+        if (w->enumDef != &def) {
+            w->enumDef = &def;
+            w->enumEntry = def.FindEnum(value->text);
+        }
+        return &w->enumEntry;
+    }
+
     VarType* FindScriptType(ScriptModule* script, const TToken* token)
     {
         WordLookups* w = Word(token);
@@ -771,7 +789,7 @@ struct MaterialSourceCollection::Reader {
                     return false;
                 break;
             }
-            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text)), *def))
+            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text), KnownConstant(*def, t2)), *def))
                 return false;
             break;
         case DVT_FLOAT:
@@ -779,7 +797,7 @@ struct MaterialSourceCollection::Reader {
         case DVT_VECTOR:
         case DVT_MATRIX:
         case DVT_STRING:
-            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text)), *def))
+            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text), KnownConstant(*def, t2)), *def))
                 return false;
             break;
         case DVT_TEXTURE:
@@ -793,7 +811,7 @@ struct MaterialSourceCollection::Reader {
                 parser.LError("Bad boolean value '%s'. Only true/false is allowed!", t2->text);
                 result = false;
             }
-            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text)), *def))
+            if (!Kept(source.SetInternedVariable(*def, DefinitionName(t1, *def), CStr(t2->text), KnownConstant(*def, t2)), *def))
                 return false;
             break;
         case DVT_FLAGS:

@@ -480,7 +480,8 @@ MaterialSource::MatSrcVar* MaterialSource::FindOrAddInterned(const MaterialVarDe
     return AddVariable(def, name);
 }
 
-MaterialSource::MatSrcVar* MaterialSource::SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text)
+MaterialSource::MatSrcVar* MaterialSource::SetInternedVariable(const MaterialVarDef& def, const char* name, CStr text,
+                                                               const ParmEnum* const* known)
 {
     MatSrcVar* v = FindOrAddInterned(def, name);
     if (!v)
@@ -488,7 +489,7 @@ MaterialSource::MatSrcVar* MaterialSource::SetInternedVariable(const MaterialVar
     v->m_Ref = VariableRef();
     if (!text.IsEmpty() && !v->m_Text.Assign(text.cstr(), text.Length()))
         return nullptr; // the old text stays
-    v->m_pConstant = def.FindEnum(v->m_Text.cstr());
+    v->m_pConstant = known && !text.IsEmpty() ? *known : def.FindEnum(v->m_Text.cstr());
     m_bChanged = true;
     return v;
 }
