@@ -1278,6 +1278,15 @@ L_RESOLVE : {
     // The member references of the next record: the value slot of the
     // member in the instance each holder holds now.
     RunOp* next = const_cast<RunOp*>(op) + 1;
+    if (op->imm == 1 && op->a) [[likely]] {
+        // Operand A alone, the common case (a member of `this`).
+        auto* instance = static_cast<Instance*>(op->a->p);
+        const uint member = static_cast<uint>(op->x.word) & 0xFFFF;
+        if (instance && member != 0xFFFF) [[likely]] {
+            next->a = instance->GetIVariable(member);
+            GO(next);
+        }
+    }
     IVariable** slots[3] = {&next->a, &next->b, &next->c};
     IVariable* const holders[3] = {op->a, op->b, op->c};
     for (int k = 0; k < 3; ++k) {
