@@ -313,18 +313,18 @@ TEST_F(CodeCalls, OneMethodCallMeetsInstancesOfManyClasses)
         // round: each instance sums only its own class's steps.
         {"classes in turn",
          "void main()\n{\n    Base a = new Base; Base b = new Twice; Base c = new Thrice;\n    int i;\n    int w;\n"
-         "    for (i = 0; i < 12; i++)\n    {\n        w = (i / 2) % 3;\n"
-         "        if (w == 0)\n            o = a;\n        else if (w == 1)\n            o = b;\n"
-         "        else\n            o = c;\n        o.Step(i + 1);\n    }\n"
-         "    r = a.n * 10000 + b.n * 100 + c.n;\n}\n",
+         "    for (i = 0; i < 12; i++)\n    {\n        w = i / 2 % 3;\n"
+         "        if (w == 0)\n            o = a;\n        if (w == 1)\n            o = b;\n"
+         "        if (w == 2)\n            o = c;\n        o.Step(i + 1);\n    }\n"
+         "    r = a.n * 10000;\n    r += b.n * 100;\n    r += c.n;\n}\n",
          // a: 1 2 7 8, b: 2 x (3 4 9 10), c: 3 x (5 6 11 12)
          18 * 10000 + 52 * 100 + 102},
         // A subclass without an override shares its base's method: one
         // method, two classes.
         {"an inherited method",
-         "void main()\n{\n    Base a = new Base; Base b = new Same;\n    int i;\n"
-         "    for (i = 0; i < 6; i++)\n    {\n        if (i % 2 == 0)\n            o = a;\n"
-         "        else\n            o = b;\n        o.Step(i);\n    }\n    r = a.n * 100 + b.n;\n}\n",
+         "void main()\n{\n    Base a = new Base; Base b = new Same;\n    int i;\n    int w;\n"
+         "    for (i = 0; i < 6; i++)\n    {\n        w = i % 2;\n        if (w == 0)\n            o = a;\n"
+         "        else\n            o = b;\n        o.Step(i);\n    }\n    r = a.n * 100;\n    r += b.n;\n}\n",
          6 * 100 + 9},
         // Arguments of a string and a vector are copied as such, call after
         // call, and a string member grows through `this`.
@@ -340,7 +340,7 @@ TEST_F(CodeCalls, OneMethodCallMeetsInstancesOfManyClasses)
          "    void Relay(int k) { other.Poke(k); n += 100; other.Poke(k); n += 1;\n    }\n}\n"
          "void main()\n{\n    Node a = new Node; Node b = new Node; a.other = b; b.other = a;\n    int i;\n"
          "    for (i = 0; i < 3; i++)\n    {\n        a.Relay(1);\n        b.Relay(10);\n    }\n"
-         "    r = a.n * 10000 + b.n;\n}\n",
+         "    r = a.n * 10000;\n    r += b.n;\n}\n",
          (3 * 101 + 60) * 10000 + 3 * 101 + 6},
     };
     for (const auto& c : cases) {
@@ -360,9 +360,9 @@ TEST_F(CodeCalls, MethodCallsKeepTheirErrors)
         int depth;
     } cases[] = {
         {"an empty holder",
-         "int depth;\nclass C\n{\n    int steps;\n    void Step() { steps++;\n    }\n}\nC o;\n"
+         "int depth;\nclass C\n{\n    int steps;\n    void Step() { steps++;\n    }\n}\nC o; C empty;\n"
          "void main()\n{\n    C c = new C;\n    int i;\n    for (i = 0; i < 3; i++)\n    {\n"
-         "        o = c;\n        if (i == 2)\n            o = null;\n        o.Step();\n"
+         "        o = c;\n        if (i == 2)\n            o = empty;\n        o.Step();\n"
          "        depth = c.steps;\n    }\n}\n",
          "NULL pointer to instance", 2},
         // main takes frame 1: Deep runs in frames 2 to 63.
