@@ -289,6 +289,103 @@ TEST_F(CodeCalls, ReturnsGoOnWhereTheirCallsLeftOff)
               ((3 + 4) * 6 + 4) * 10 + 3);
 }
 
+// A method called through a holder runs the method of the class of the
+// instance the holder holds at each call, with that call's arguments in the
+// method's own parameters, however often the same call met another class
+// before.
+TEST_F(CodeCalls, OneMethodCallMeetsInstancesOfManyClasses)
+{
+    const std::string classes =
+        "class Base\n{\n    int n;\n    void Step(int k) { n += k;\n    }\n}\n"
+        "class Twice extends Base\n{\n    void Step(int k) { n += 2 * k;\n    }\n}\n"
+        "class Thrice extends Base\n{\n    void Step(int k) { n += 3 * k;\n    }\n}\n"
+        "class Same extends Base\n{\n}\n"
+        "class Named extends Base\n{\n    string s;\n    void Step(int k) { n += k; s = s + \"x\";\n    }\n"
+        "    void Set(string t, vector v)\n    {\n        s = t;\n        if (v[1] > 15.0)\n            n = 20;\n"
+        "        else\n            n = 10;\n    }\n}\n"
+        "Base o; int r;\n";
+    const struct {
+        const char* what;
+        const char* main;
+        int expected;
+    } cases[] = {
+        // Two calls in a row on each class, then the next class, round and
+        // round: each instance sums only its own class's steps.
+        {"classes in turn",
+         "void main()\n{\n    Base a = new Base; Base b = new Twice; Base c = new Thrice;\n    int i;\n    int w;\n"
+         "    for (i = 0; i < 12; i++)\n    {\n        w = i / 2 % 3;\n"
+         "        if (w == 0)\n            o = a;\n        if (w == 1)\n            o = b;\n"
+         "        if (w == 2)\n            o = c;\n        o.Step(i + 1);\n    }\n"
+         "    r = a.n * 10000;\n    r += b.n * 100;\n    r += c.n;\n}\n",
+         // a: 1 2 7 8, b: 2 x (3 4 9 10), c: 3 x (5 6 11 12)
+         18 * 10000 + 52 * 100 + 102},
+        // A subclass without an override shares its base's method: one
+        // method, two classes.
+        {"an inherited method",
+         "void main()\n{\n    Base a = new Base; Base b = new Same;\n    int i;\n    int w;\n"
+         "    for (i = 0; i < 6; i++)\n    {\n        w = i % 2;\n        if (w == 0)\n            o = a;\n"
+         "        else\n            o = b;\n        o.Step(i);\n    }\n    r = a.n * 100;\n    r += b.n;\n}\n",
+         6 * 100 + 9},
+        // Arguments of a string and a vector are copied as such, call after
+        // call, and a string member grows through `this`.
+        {"strings and vectors",
+         "void main()\n{\n    Named m = new Named; o = m;\n    vector v;\n    int i;\n    for (i = 0; i < 3; i++)\n"
+         "    {\n        v[1] = i * 10;\n        m.Set(\"ab\", v);\n        o.Step(i);\n        o.Step(1);\n    }\n"
+         "    r = m.n * 10;\n    if (m.s == \"abxx\")\n        r += 1;\n}\n",
+         (20 + 2 + 1) * 10 + 1},
+        // A method that calls another object's method between the uses of
+        // its own members: `this` is its own again each time.
+        {"this after a call",
+         "class Node\n{\n    int n;\n    Node other;\n    void Poke(int k) { n += k;\n    }\n"
+         "    void Relay(int k) { other.Poke(k); n += 100; other.Poke(k); n += 1;\n    }\n}\n"
+         "void main()\n{\n    Node a = new Node; Node b = new Node; a.other = b; b.other = a;\n    int i;\n"
+         "    for (i = 0; i < 3; i++)\n    {\n        a.Relay(1);\n        b.Relay(10);\n    }\n"
+         "    r = a.n * 10000;\n    r += b.n;\n}\n",
+         (3 * 101 + 60) * 10000 + 3 * 101 + 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunBoth(classes + c.main), c.expected);
+    }
+}
+
+// A method call that went in the short way before still reports an empty
+// holder and a recursion without end.
+TEST_F(CodeCalls, MethodCallsKeepTheirErrors)
+{
+    const struct {
+        const char* what;
+        const char* script;
+        const char* error;
+        int depth;
+    } cases[] = {
+        {"an empty holder",
+         "int depth;\nclass C\n{\n    int steps;\n    void Step() { steps++;\n    }\n}\nC o; C empty;\n"
+         "void main()\n{\n    C c = new C;\n    int i;\n    for (i = 0; i < 3; i++)\n    {\n"
+         "        o = c;\n        if (i == 2)\n            o = empty;\n        o.Step();\n"
+         "        depth = c.steps;\n    }\n}\n",
+         "NULL pointer to instance", 2},
+        // main takes frame 1: Deep runs in frames 2 to 63.
+        {"out of frames",
+         "int depth;\nclass C\n{\n    void Deep(int n) { depth++; Deep(n + 1);\n    }\n}\nC o;\n"
+         "void main()\n{\n    o = new C;\n    o.Deep(0);\n}\n",
+         "Stack overflow", ScriptThread::MAX_FRAMES - 2},
+    };
+    for (int level : {10, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at level " + std::to_string(level));
+            ASSERT_TRUE(Build(c.script, level)) << (log.lines.empty() ? "" : log.lines[0]);
+            for (int run = 0; run < 2; ++run) {
+                errors.reports.clear();
+                Global("depth")->value.SetInt(0);
+                Run();
+                EXPECT_EQ(LastError(), c.error);
+                EXPECT_EQ(IntOf("depth"), c.depth);
+            }
+        }
+    }
+}
+
 // The constructors run inside "new": live registers and "local" variables
 // come back as they were.
 TEST_F(CodeCalls, NewKeepsLiveRegisters)

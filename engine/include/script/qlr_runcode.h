@@ -190,6 +190,13 @@ struct RunCall {
     // no waiting results, pushes single words only and copies its
     // arguments as plain words (or not at all) takes the short way.
     bool quick = false;
+    // A method call: the method its instance's class had at the index when
+    // the call last went the general way, whose form calleeEntry and
+    // calleeId name. While the instance's class has that same method there,
+    // the call takes the short way, copying its arguments by the first
+    // methodCopies entries of copies (when quick says it may).
+    Funct* method = nullptr;
+    uint methodCopies = 0;
 };
 
 // One run record.

@@ -450,6 +450,9 @@ private:
     // or an error was reported.
     __attribute__((visibility("hidden"))) bool CallNative(const RunCall* call, Funct* function, Instance* self,
                                                           IVariable** args);
+    // CallNative for a call that keeps results across the native.
+    __attribute__((visibility("hidden"))) bool CallNativeKeeping(const RunCall* call, Funct* function,
+                                                                 Instance* self, IVariable** args);
 
     // Registers kept across a nested run (see m_pLiveRegisters).
     struct LiveRegisterSave {

@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "common/qlr_strings.h"
 #include "script/qlr_debuginfo.h"
@@ -829,11 +830,33 @@ IVariable* ScriptContext::ResolveOperand(ScriptModule* module, CodeWord word)
     return module ? module->__GetVariable(static_cast<uint>(word)) : nullptr;
 }
 
-bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* self, IVariable** args)
+// Called for every native call the interpreter makes: in its body, where
+// a call keeps no results across the native.
+[[gnu::always_inline]] inline bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* self,
+                                                             IVariable** args)
+{
+    if (call->numPending) [[unlikely]]
+        return CallNativeKeeping(call, function, self, args);
+    const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
+    const CodeWord* parms = m_pParms;
+    const uint numParms = m_iNumParms;
+    m_pParms = call->args;
+    m_iNumParms = n;
+    const RunRegisters* outer = m_pLiveRegisters;
+    m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
+    const uint errors = m_iErrors;
+    const bool ok = InvokeNative(function, self, args, function->GetReturnVariable());
+    m_pLiveRegisters = outer;
+    m_pParms = parms;
+    m_iNumParms = numParms;
+    return ok && m_iErrors == errors;
+}
+
+bool ScriptContext::CallNativeKeeping(const RunCall* call, Funct* function, Instance* self, IVariable** args)
 {
     const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
     PendingSave pending;
-    if (call->numPending && !SavePendingHere(call, pending))
+    if (!SavePendingHere(call, pending))
         return false;
     const CodeWord* parms = m_pParms;
     const uint numParms = m_iNumParms;
@@ -1277,6 +1300,15 @@ L_RESOLVE : {
     // The member references of the next record: the value slot of the
     // member in the instance each holder holds now.
     RunOp* next = const_cast<RunOp*>(op) + 1;
+    if (op->imm == 1 && op->a) [[likely]] {
+        // Operand A alone, the common case (a member of `this`).
+        auto* instance = static_cast<Instance*>(op->a->p);
+        const uint member = static_cast<uint>(op->x.word) & 0xFFFF;
+        if (instance && member != 0xFFFF) [[likely]] {
+            next->a = instance->GetIVariable(member);
+            GO(next);
+        }
+    }
     IVariable** slots[3] = {&next->a, &next->b, &next->c};
     IVariable* const holders[3] = {op->a, op->b, op->c};
     for (int k = 0; k < 3; ++k) {
@@ -1490,6 +1522,44 @@ L_CALL : {
             GO(call->calleeEntry);
         }
     }
+    if (call->method && call->generation == RunCode::GetGeneration()) [[likely]] {
+        // A method, the short way as above while the instance's class has
+        // at the index the method the call last went to.
+        auto* instance = static_cast<Instance*>(call->holder->value.p);
+        const Class* cls = instance ? instance->GetClass() : nullptr;
+        const int count = thread->m_iDataCount;
+        const int depth = thread->m_iDepth;
+        const uint pushes = call->numPushes;
+        if (cls && call->index - 1u < cls->GetNumMethods() && cls->GetMethod(call->index - 1u) == call->method &&
+            count + 2 * static_cast<int>(pushes) <= ScriptThread::DATA_WORDS &&
+            depth < ScriptThread::MAX_FRAMES - 1) [[likely]] {
+            std::uintptr_t* data = thread->m_Data + count;
+            for (uint i = 0; i < pushes; ++i, data += 2) {
+                data[0] = call->pushes[i].word;
+                data[1] = call->pushes[i].variable->value.w;
+            }
+            const uint position = static_cast<uint>(count) + 2 * pushes;
+            thread->m_iDataCount = static_cast<int>(position);
+            thread->m_iDepth = depth + 1;
+            VMStack* callee = &thread->m_Frames[depth + 1];
+            Funct* function = call->method;
+            callee->ip = function->GetCode();
+            callee->function = function;
+            callee->instance = instance;
+            callee->mask = 0;
+            callee->dataPosition = position;
+            callee->dataFloor = position;
+            callee->rip = nullptr;
+            callee->runId = 0;
+            callee->resume = op->y.next;
+            for (uint i = 0; i < call->methodCopies; ++i)
+                call->copies[i].to->w = call->copies[i].from->w;
+            SetThis(instance);
+            top = callee;
+            runId = call->calleeId;
+            GO(call->calleeEntry);
+        }
+    }
     for (uint i = 0; i < call->numPushes; ++i) {
         const RunBlock& block = call->pushes[i];
         if (block.word && thread->m_iDataCount + 2 <= ScriptThread::DATA_WORDS) [[likely]] {
@@ -1566,7 +1636,8 @@ L_CALL : {
         SetThis(callee->instance);
     // Into the callee.
     top = callee;
-    if (call->generation == RunCode::GetGeneration()) [[likely]] {
+    if (call->generation == RunCode::GetGeneration() && (call->function || callee->function == call->method))
+        [[likely]] {
         runId = call->calleeId;
         GO(call->calleeEntry);
     }
@@ -1590,6 +1661,36 @@ L_CALL : {
             words = words && call->pushes[i].word != 0;
         call->quick = words && !call->mask && !call->numPending && !callee->instance &&
                       (call->numCopies || !(call->flags & CALL_COPY));
+    } else if (call->holder) {
+        // The method this instance's class has at the index: kept with the
+        // call for the short way when the call saves no registers, keeps
+        // no waiting results, pushes single words and passes plain words.
+        call->method = nullptr;
+        call->calleeEntry = code->Entry();
+        call->calleeId = runId;
+        call->generation = RunCode::GetGeneration();
+        bool quick = !call->mask && !call->numPending && !(call->flags & CALL_RESOLVE);
+        for (uint i = 0; i < call->numPushes; ++i)
+            quick = quick && call->pushes[i].word != 0;
+        uint copies = 0;
+        if (quick && (call->flags & CALL_COPY)) {
+            const uint n = function->GetNumParameters();
+            quick = n <= std::size(call->copies) && n <= call->numArgs;
+            for (uint i = 0; i < n && quick; ++i) {
+                auto* argument = reinterpret_cast<Variable*>(call->args[i]);
+                Variable* parameter = function->GetVariable(i);
+                if (!argument || !parameter) {
+                    quick = false;
+                } else if (argument != parameter) {
+                    quick = !parameter->IsPtr() && parameter->kind != VT_STRING && parameter->kind != VT_VECTOR;
+                    call->copies[copies++] = RunCall::Copy{&argument->value, &parameter->value};
+                }
+            }
+        }
+        if (quick) {
+            call->method = function;
+            call->methodCopies = copies;
+        }
     }
     GO(code->Entry());
 }
