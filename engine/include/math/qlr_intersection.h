@@ -80,6 +80,14 @@ QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, con
 // when it lies under -d * 2^-150), for a branch on the facing side, for one
 // packed division of both numerators, and for the vectors held three lanes
 // to a register (fewer operations, but longer chains before each branch).
+// Slower as well, in a loop that runs the same lines in the same order over
+// and over: one branch for all four range tests (both quotients always
+// formed), one compare of |det| in place of the two, and the split on the
+// facing side with the numerators compared against det and a division only
+// where a quotient could round the other way. In such a loop the predictor
+// learns the outcomes, and the two compares of det seem to help it, as they
+// branch on the facing side early. With the lines in a new order each time,
+// the one compare of |det| is about a sixth faster instead.
 QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
                                                   const Vector3& e1, const Vector3& e2, float* u, float* v)
 {
