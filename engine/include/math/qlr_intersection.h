@@ -71,29 +71,24 @@ QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, con
 
 // Infinite line against both faces (Moeller-Trumbore); u runs along e1 =
 // p1 - p0, v along e2 = p2 - p0, and both are written only on a hit. Inline,
-// for loops over many triangles; the library exports both as well. The plain
-// steps are also the fastest form measured: tests on the numerators before
-// dividing (to skip a division for a line that misses) cost more in their
-// extra operations than the division they save. That held for the exact
-// numerator forms too (with the signs turned so that d = |det|, the quotient
-// rounds above 1 exactly when the numerator exceeds d, and below 0 exactly
-// when it lies under -d * 2^-150), for a branch on the facing side, for one
-// packed division of both numerators, and for the vectors held three lanes
-// to a register (fewer operations, but longer chains before each branch).
-// Slower as well, in a loop that runs the same lines in the same order over
-// and over: one branch for all four range tests (both quotients always
-// formed), one compare of |det| in place of the two, and the split on the
-// facing side with the numerators compared against det and a division only
-// where a quotient could round the other way. In such a loop the predictor
-// learns the outcomes, and the two compares of det seem to help it, as they
-// branch on the facing side early. With the lines in a new order each time,
-// the one compare of |det| is about a sixth faster instead.
+// for loops over many triangles; the library exports both as well.
+// In a loop over lines in no particular order the outcomes cannot be
+// predicted, and every branch that splits lines at random costs the most.
+// So the determinant is tested as |det| in one compare: the two compares of
+// det against -0.001 and 0.001 became a branch on its sign, taken at random,
+// and cost about a third of the time. The plain steps are otherwise the
+// fastest form measured there: forming both quotients and testing all four
+// ranges in one branch came out the same, and the tests on the numerators
+// against |det| before dividing (exact, with the signs turned, but with
+// more operations) came out slower. In a loop that runs the same lines in
+// the same order over and over, the predictor learns the outcomes and the
+// two compares of det measured a little faster; callers do not run so.
 QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
                                                   const Vector3& e1, const Vector3& e2, float* u, float* v)
 {
     Vector3 h = Vector3::Cross(dir, e2);
     float det = Vector3::Dot(e1, h);
-    if (det > -0.001f && det < 0.001f)
+    if (std::fabs(det) < 0.001f)
         return false;
     Vector3 s = origin - p0;
     float uu = Vector3::Dot(s, h) / det;
