@@ -72,17 +72,20 @@ QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, con
 // Infinite line against both faces (Moeller-Trumbore); u runs along e1 =
 // p1 - p0, v along e2 = p2 - p0, and both are written only on a hit. Inline,
 // for loops over many triangles; the library exports both as well.
-// In a loop over lines in no particular order the outcomes cannot be
-// predicted, and every branch that splits lines at random costs the most.
-// So the determinant is tested as |det| in one compare: the two compares of
-// det against -0.001 and 0.001 became a branch on its sign, taken at random,
-// and cost about a third of the time. The plain steps are otherwise the
-// fastest form measured there: forming both quotients and testing all four
-// ranges in one branch came out the same, and the tests on the numerators
-// against |det| before dividing (exact, with the signs turned, but with
-// more operations) came out slower. In a loop that runs the same lines in
-// the same order over and over, the predictor learns the outcomes and the
-// two compares of det measured a little faster; callers do not run so.
+// A caller's loop meets lines in no particular order, so a branch whose
+// outcome varies from line to line is mispredicted often and costs more
+// than the arithmetic. The determinant is therefore tested as |det| in one
+// compare, which answers as -0.001 < det < 0.001 does (neither turns a NaN
+// away): the two compares branched on the facing side at random, and the
+// one compare takes about a third less time per line. Otherwise the plain
+// steps are the fastest form measured in such a loop: both quotients formed
+// and the four range tests in one branch came out the same, and tests on
+// the numerators before dividing came out slower, also in their exact form
+// (signs turned so that d = |det|: the quotient rounds above 1 exactly when
+// the numerator exceeds d, below 0 exactly when it lies under -d * 2^-150).
+// In a loop that runs the same lines in the same order over and over, the
+// predictor learns every outcome and the two compares measured a little
+// faster; no caller runs so.
 QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
                                                   const Vector3& e1, const Vector3& e2, float* u, float* v)
 {
