@@ -5,6 +5,8 @@
 
 #include "bench_common.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -22,6 +24,8 @@ using namespace qlr;
 namespace {
 
 constexpr int kCount = 4096;
+// Shuffles of the lines that the line-triangle loops cycle through.
+constexpr size_t kOrders = 16;
 
 struct Scene {
     ViewFrustum frustum;
@@ -31,6 +35,7 @@ struct Scene {
 
     std::vector<Vector3> origin, dir, p0, p1, p2;
     std::vector<glm::vec3> gOrigin, gDir, g0, g1, g2;
+    std::vector<std::vector<uint16_t>> orders;
 };
 
 glm::vec3 G(const Vector3& v)
@@ -73,6 +78,13 @@ const Scene& GetScene()
             s.g0.push_back(G(a));
             s.g1.push_back(G(b));
             s.g2.push_back(G(d));
+        }
+        std::vector<uint16_t> order(kCount);
+        for (int i = 0; i < kCount; ++i)
+            order[i] = static_cast<uint16_t>(i);
+        for (size_t k = 0; k < kOrders; ++k) {
+            std::shuffle(order.begin(), order.end(), rng);
+            s.orders.push_back(order);
         }
         return s;
     }();
@@ -127,13 +139,23 @@ void BM_FrustumBoxes_Glm(benchmark::State& state)
 // line, which both find the same way from the coordinates (the directions
 // are of unit length). GLM's own distance output is left unused, so that
 // its routine does the same work as ours, which has no such output.
+// The lines come in a new order on every round of the loop, as they do to a
+// caller: a round walks one of the scene's kOrders shuffles of the indices,
+// the next round the next one, and both sides see the same sequence from
+// their first round on, reading the lines through the same index arrays.
+// In one fixed order the branch predictor would learn every line's outcome,
+// which no caller's loop allows, and the figure would favour other forms.
 void BM_RayTriangle_Qlr(benchmark::State& state)
 {
     const Scene& s = GetScene();
+    size_t order = 0;
     for (auto _ : state) {
+        const uint16_t* idx = s.orders[order].data();
+        order = order + 1 == kOrders ? 0 : order + 1;
         int hits = 0;
         float sum = 0;
-        for (int i = 0; i < kCount; ++i) {
+        for (int k = 0; k < kCount; ++k) {
+            const int i = idx[k];
             float u, v;
             const Vector3& p0 = s.p0[i];
             if (IntersectionLineTriangle(s.origin[i], s.dir[i], p0, s.p1[i], s.p2[i], &u, &v)) {
@@ -151,10 +173,14 @@ void BM_RayTriangle_Qlr(benchmark::State& state)
 void BM_RayTriangle_Glm(benchmark::State& state)
 {
     const Scene& s = GetScene();
+    size_t order = 0;
     for (auto _ : state) {
+        const uint16_t* idx = s.orders[order].data();
+        order = order + 1 == kOrders ? 0 : order + 1;
         int hits = 0;
         float sum = 0;
-        for (int i = 0; i < kCount; ++i) {
+        for (int k = 0; k < kCount; ++k) {
+            const int i = idx[k];
             glm::vec2 bary;
             float dist;
             if (glm::intersectRayTriangle(s.gOrigin[i], s.gDir[i], s.g0[i], s.g1[i], s.g2[i], bary, dist)) {

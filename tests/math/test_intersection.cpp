@@ -345,12 +345,18 @@ TEST(IntersectionLineTriangle, EdgeCaseTable)
         EXPECT_EQ(u, c.hit ? c.u : -7.0f) << c.what;
         EXPECT_EQ(v, c.hit ? c.v : -7.0f) << c.what;
     }
-    // The determinant at the threshold: |det| = 0.001 is taken, a little less is not.
-    float u = -7, v = -7;
+    // The determinant at the threshold on either side: |det| = 0.001 is
+    // taken, a little less is not. With these edges det = -dir.z.
     const Vector3 e1(1, 0, 0), e2(0, 1, 0);
-    EXPECT_TRUE(IntersectionLineTriangleEdges({0.25f, 0.25f, 1}, {0, 0, -0.001f}, p0, e1, e2, &u, &v));
-    EXPECT_FALSE(IntersectionLineTriangleEdges({0.25f, 0.25f, 1}, {0, 0, -0.000999f}, p0, e1, e2, &u, &v));
-    EXPECT_TRUE(IntersectionLineTriangleEdges({0.25f, 0.25f, 1}, {0, 0, 0.001f}, p0, e1, e2, &u, &v));
+    const struct {
+        float dirZ;
+        bool hit;
+    } thresholds[] = {{-0.001f, true}, {-0.000999f, false}, {0.001f, true}, {0.000999f, false}};
+    for (const auto& t : thresholds) {
+        float u = -7, v = -7;
+        EXPECT_EQ(IntersectionLineTriangleEdges({0.25f, 0.25f, 1}, {0, 0, t.dirZ}, p0, e1, e2, &u, &v), t.hit)
+            << t.dirZ;
+    }
 }
 
 TEST(IntersectionLineTriangle, DecidesAsTheQuotientsDoAtTheEdges)

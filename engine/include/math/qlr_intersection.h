@@ -71,21 +71,27 @@ QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, con
 
 // Infinite line against both faces (Moeller-Trumbore); u runs along e1 =
 // p1 - p0, v along e2 = p2 - p0, and both are written only on a hit. Inline,
-// for loops over many triangles; the library exports both as well. The plain
-// steps are also the fastest form measured: tests on the numerators before
-// dividing (to skip a division for a line that misses) cost more in their
-// extra operations than the division they save. That held for the exact
-// numerator forms too (with the signs turned so that d = |det|, the quotient
-// rounds above 1 exactly when the numerator exceeds d, and below 0 exactly
-// when it lies under -d * 2^-150), for a branch on the facing side, for one
-// packed division of both numerators, and for the vectors held three lanes
-// to a register (fewer operations, but longer chains before each branch).
+// for loops over many triangles; the library exports both as well.
+// A caller's loop meets lines in no particular order, so a branch whose
+// outcome varies from line to line is mispredicted often and costs more
+// than the arithmetic. The determinant is therefore tested as |det| in one
+// compare, which answers as -0.001 < det < 0.001 does (neither turns a NaN
+// away): the two compares branched on the facing side at random, and the
+// one compare takes about a third less time per line. Otherwise the plain
+// steps are the fastest form measured in such a loop: both quotients formed
+// and the four range tests in one branch came out the same, and tests on
+// the numerators before dividing came out slower, also in their exact form
+// (signs turned so that d = |det|: the quotient rounds above 1 exactly when
+// the numerator exceeds d, below 0 exactly when it lies under -d * 2^-150).
+// In a loop that runs the same lines in the same order over and over, the
+// predictor learns every outcome and the two compares measured a little
+// faster; no caller runs so.
 QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
                                                   const Vector3& e1, const Vector3& e2, float* u, float* v)
 {
     Vector3 h = Vector3::Cross(dir, e2);
     float det = Vector3::Dot(e1, h);
-    if (det > -0.001f && det < 0.001f)
+    if (std::fabs(det) < 0.001f)
         return false;
     Vector3 s = origin - p0;
     float uu = Vector3::Dot(s, h) / det;
