@@ -1488,35 +1488,39 @@ L_CALL : {
     top->ip = call->stat;
     top->rip = op;
     top->runId = runId;
-    if (call->quick && call->generation == RunCode::GetGeneration()) [[likely]] {
-        // The short way: the words pushed, the frame put up and the
-        // parameters written with the counts kept at hand.
+    // The short way: the words pushed, the frame put up and the parameters
+    // written with the counts kept at hand; null when a stack is full.
+    auto putUpFrame = [&](Funct* function, Instance* instance, uint numCopies) __attribute__((always_inline)) {
         const int count = thread->m_iDataCount;
         const int depth = thread->m_iDepth;
         const uint pushes = call->numPushes;
-        if (count + 2 * static_cast<int>(pushes) <= ScriptThread::DATA_WORDS &&
-            depth < ScriptThread::MAX_FRAMES - 1) [[likely]] {
-            std::uintptr_t* data = thread->m_Data + count;
-            for (uint i = 0; i < pushes; ++i, data += 2) {
-                data[0] = call->pushes[i].word;
-                data[1] = call->pushes[i].variable->value.w;
-            }
-            const uint position = static_cast<uint>(count) + 2 * pushes;
-            thread->m_iDataCount = static_cast<int>(position);
-            thread->m_iDepth = depth + 1;
-            VMStack* callee = &thread->m_Frames[depth + 1];
-            Funct* function = call->function;
-            callee->ip = function->GetCode();
-            callee->function = function;
-            callee->instance = nullptr;
-            callee->mask = 0;
-            callee->dataPosition = position;
-            callee->dataFloor = position;
-            callee->rip = nullptr;
-            callee->runId = 0;
-            callee->resume = op->y.next;
-            for (uint i = 0; i < call->numCopies; ++i)
-                call->copies[i].to->w = call->copies[i].from->w;
+        if (count + 2 * static_cast<int>(pushes) > ScriptThread::DATA_WORDS ||
+            depth >= ScriptThread::MAX_FRAMES - 1) [[unlikely]]
+            return static_cast<VMStack*>(nullptr);
+        std::uintptr_t* data = thread->m_Data + count;
+        for (uint i = 0; i < pushes; ++i, data += 2) {
+            data[0] = call->pushes[i].word;
+            data[1] = call->pushes[i].variable->value.w;
+        }
+        const uint position = static_cast<uint>(count) + 2 * pushes;
+        thread->m_iDataCount = static_cast<int>(position);
+        thread->m_iDepth = depth + 1;
+        VMStack* callee = &thread->m_Frames[depth + 1];
+        callee->ip = function->GetCode();
+        callee->function = function;
+        callee->instance = instance;
+        callee->mask = 0;
+        callee->dataPosition = position;
+        callee->dataFloor = position;
+        callee->rip = nullptr;
+        callee->runId = 0;
+        callee->resume = op->y.next;
+        for (uint i = 0; i < numCopies; ++i)
+            call->copies[i].to->w = call->copies[i].from->w;
+        return callee;
+    };
+    if (call->quick && call->generation == RunCode::GetGeneration()) [[likely]] {
+        if (VMStack* callee = putUpFrame(call->function, nullptr, call->numCopies)) [[likely]] {
             top = callee;
             runId = call->calleeId;
             GO(call->calleeEntry);
@@ -1527,37 +1531,14 @@ L_CALL : {
         // at the index the method the call last went to.
         auto* instance = static_cast<Instance*>(call->holder->value.p);
         const Class* cls = instance ? instance->GetClass() : nullptr;
-        const int count = thread->m_iDataCount;
-        const int depth = thread->m_iDepth;
-        const uint pushes = call->numPushes;
-        if (cls && call->index - 1u < cls->GetNumMethods() && cls->GetMethod(call->index - 1u) == call->method &&
-            count + 2 * static_cast<int>(pushes) <= ScriptThread::DATA_WORDS &&
-            depth < ScriptThread::MAX_FRAMES - 1) [[likely]] {
-            std::uintptr_t* data = thread->m_Data + count;
-            for (uint i = 0; i < pushes; ++i, data += 2) {
-                data[0] = call->pushes[i].word;
-                data[1] = call->pushes[i].variable->value.w;
+        if (cls && call->index - 1u < cls->GetNumMethods() && cls->GetMethod(call->index - 1u) == call->method)
+            [[likely]] {
+            if (VMStack* callee = putUpFrame(call->method, instance, call->methodCopies)) [[likely]] {
+                SetThis(instance);
+                top = callee;
+                runId = call->calleeId;
+                GO(call->calleeEntry);
             }
-            const uint position = static_cast<uint>(count) + 2 * pushes;
-            thread->m_iDataCount = static_cast<int>(position);
-            thread->m_iDepth = depth + 1;
-            VMStack* callee = &thread->m_Frames[depth + 1];
-            Funct* function = call->method;
-            callee->ip = function->GetCode();
-            callee->function = function;
-            callee->instance = instance;
-            callee->mask = 0;
-            callee->dataPosition = position;
-            callee->dataFloor = position;
-            callee->rip = nullptr;
-            callee->runId = 0;
-            callee->resume = op->y.next;
-            for (uint i = 0; i < call->methodCopies; ++i)
-                call->copies[i].to->w = call->copies[i].from->w;
-            SetThis(instance);
-            top = callee;
-            runId = call->calleeId;
-            GO(call->calleeEntry);
         }
     }
     for (uint i = 0; i < call->numPushes; ++i) {
