@@ -453,6 +453,10 @@ private:
     // CallNative for a call that keeps results across the native.
     __attribute__((visibility("hidden"))) bool CallNativeKeeping(const RunCall* call, Funct* function,
                                                                  Instance* self, IVariable** args);
+    // The native invoked with the call's arguments and live registers in
+    // place, both put back after it (what CallNative does for every call).
+    __attribute__((visibility("hidden"))) bool InvokeNativeFor(const RunCall* call, Funct* function,
+                                                               Instance* self, IVariable** args);
 
     // Registers kept across a nested run (see m_pLiveRegisters).
     struct LiveRegisterSave {

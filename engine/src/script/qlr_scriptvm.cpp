@@ -832,11 +832,9 @@ IVariable* ScriptContext::ResolveOperand(ScriptModule* module, CodeWord word)
 
 // Called for every native call the interpreter makes: in its body, where
 // a call keeps no results across the native.
-[[gnu::always_inline]] inline bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* self,
-                                                             IVariable** args)
+[[gnu::always_inline]] inline bool ScriptContext::InvokeNativeFor(const RunCall* call, Funct* function,
+                                                                  Instance* self, IVariable** args)
 {
-    if (call->numPending) [[unlikely]]
-        return CallNativeKeeping(call, function, self, args);
     const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
     const CodeWord* parms = m_pParms;
     const uint numParms = m_iNumParms;
@@ -852,26 +850,23 @@ IVariable* ScriptContext::ResolveOperand(ScriptModule* module, CodeWord word)
     return ok && m_iErrors == errors;
 }
 
+[[gnu::always_inline]] inline bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* self,
+                                                             IVariable** args)
+{
+    if (call->numPending) [[unlikely]]
+        return CallNativeKeeping(call, function, self, args);
+    return InvokeNativeFor(call, function, self, args);
+}
+
 bool ScriptContext::CallNativeKeeping(const RunCall* call, Funct* function, Instance* self, IVariable** args)
 {
-    const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
     PendingSave pending;
     if (!SavePendingHere(call, pending))
         return false;
-    const CodeWord* parms = m_pParms;
-    const uint numParms = m_iNumParms;
-    m_pParms = call->args;
-    m_iNumParms = n;
-    const RunRegisters* outer = m_pLiveRegisters;
-    m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
-    const uint errors = m_iErrors;
-    const bool ok = InvokeNative(function, self, args, function->GetReturnVariable());
-    m_pLiveRegisters = outer;
+    const bool ok = InvokeNativeFor(call, function, self, args);
     if (pending.count)
         RestorePendingHere(call, pending);
-    m_pParms = parms;
-    m_iNumParms = numParms;
-    return ok && m_iErrors == errors;
+    return ok;
 }
 
 void ScriptContext::SaveLiveRegisters(const RunRegisters& live, LiveRegisterSave& save)
