@@ -109,6 +109,42 @@ enum CompareFlags : uint {
     CMP_EQUAL = 0x40,
 };
 
+// The flags a compare leaves for the difference it computed (b - a).
+constexpr uint CompareFlagsOf(int difference)
+{
+    return difference == 0 ? CMP_EQUAL : difference < 0 ? CMP_LESS : CMP_GREATER;
+}
+constexpr uint CompareFlagsOf(float difference)
+{
+    return difference == 0.0f ? CMP_EQUAL : difference < 0.0f ? CMP_LESS : CMP_GREATER;
+}
+
+// The three outcomes of a compare by index (greater, less, equal), as the
+// run records count them, and the flags each leaves.
+constexpr uint CompareOutcomeFlags(uint outcome)
+{
+    return outcome == 2u ? CMP_EQUAL : outcome == 1u ? CMP_LESS : CMP_GREATER;
+}
+
+// Whether a branch (bge to bne) jumps on the flags a compare left.
+constexpr bool BranchTaken(uint opcode, uint flags)
+{
+    switch (opcode) {
+    case OP_BGE:
+        return !(flags & CMP_LESS);
+    case OP_BGT:
+        return flags == CMP_GREATER;
+    case OP_BLE:
+        return (flags & (CMP_LESS | CMP_EQUAL)) != 0;
+    case OP_BLT:
+        return flags == CMP_LESS;
+    case OP_BEQ:
+        return flags == CMP_EQUAL;
+    default:
+        return !(flags & CMP_EQUAL);
+    }
+}
+
 // Bits of a line instruction's immediate.
 enum LineFlags : uint {
     LINE_INDEX_MASK = 0x0FFF,

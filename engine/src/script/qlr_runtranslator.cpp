@@ -250,11 +250,14 @@ uint64 Reciprocal(int d)
 uint g_iNextRunId = 0;
 
 // The compare outcomes a branch of the family bge to bne (0 to 5) jumps on,
-// one bit each: 1 greater (flags 0x00), 2 less (0x01), 4 equal (0x40).
-uint TakenOutcomes(uint branch)
+// one bit each by outcome index (greater, less, equal).
+constexpr uint TakenOutcomes(uint branch)
 {
-    static constexpr uint kTaken[6] = {0b101, 0b001, 0b110, 0b010, 0b100, 0b011};
-    return branch < 6 ? kTaken[branch] : 0;
+    uint bits = 0;
+    for (uint outcome = 0; outcome < 3; ++outcome)
+        if (BranchTaken(OP_BGE + branch, CompareOutcomeFlags(outcome)))
+            bits |= 1u << outcome;
+    return branch < 6 ? bits : 0;
 }
 
 // A multiply-add followed by a counter step whose branch goes back to it
@@ -1187,9 +1190,11 @@ RunCode* RunTranslator::Link()
         code->m_Calls.Insert(call);
     m_Calls.clear();
 
-    // A jump to a record that decides where to go by itself takes its
-    // place (the jump back of a loop becomes the loop's test).
+    // The unchecked form takes short ways that skip records; the checked
+    // form passes every instruction's checks and keeps them all.
     if (!m_bChecked) {
+        // A jump to a record that decides where to go by itself takes its
+        // place (the jump back of a loop becomes the loop's test).
         for (uint r = 0; r < count; ++r) {
             for (int hops = 0; hops < 4 && ops[r].kind == RK_JUMP && ops[r].x.target; ++hops) {
                 const RunOp* target = ops[r].x.target;
@@ -1204,11 +1209,9 @@ RunCode* RunTranslator::Link()
                 ops[r] = *target;
             }
         }
-    }
 
-    // A thread goes on after its wait, and a script call after its return,
-    // where a jump there would take it.
-    if (!m_bChecked) {
+        // A thread goes on after its wait, and a script call after its
+        // return, where a jump there would take it.
         for (uint r = 0; r < count; ++r) {
             RunOp& op = ops[r];
             if (op.kind != RK_WAIT && op.kind != RK_CALL && op.kind != RK_ADDK_CALL)
@@ -1216,10 +1219,8 @@ RunCode* RunTranslator::Link()
             for (int hops = 0; hops < 4 && op.y.next && op.y.next->kind == RK_JUMP && op.y.next->x.target; ++hops)
                 op.y.next = op.y.next->x.target;
         }
-    }
 
-    // A loop of one multiply-add runs as one record.
-    if (!m_bChecked) {
+        // A loop of one multiply-add runs as one record.
         for (uint r = 1; r < count; ++r)
             FuseLoop(ops, r);
     }

@@ -18,33 +18,11 @@ namespace {
 uint FlagsOfCompare(const Variable* a, const Variable* b, uint opcode)
 {
     if (opcode == OP_ANDI || opcode == OP_ORI) {
-        const int r = opcode == OP_ANDI ? (a->value.i & b->value.i) : (a->value.i | b->value.i);
-        return r == 0 ? CMP_EQUAL : r < 0 ? CMP_LESS : CMP_GREATER;
+        return CompareFlagsOf(opcode == OP_ANDI ? (a->value.i & b->value.i) : (a->value.i | b->value.i));
     }
-    if (a->kind == VT_FLOAT) {
-        const float d = b->value.f - a->value.f;
-        return d == 0.0f ? CMP_EQUAL : d < 0.0f ? CMP_LESS : CMP_GREATER;
-    }
-    const int d = static_cast<int>(static_cast<uint32_t>(b->value.i) - static_cast<uint32_t>(a->value.i));
-    return d == 0 ? CMP_EQUAL : d < 0 ? CMP_LESS : CMP_GREATER;
-}
-
-bool BranchTaken(uint opcode, uint flags)
-{
-    switch (opcode) {
-    case OP_BGE:
-        return !(flags & CMP_LESS);
-    case OP_BGT:
-        return flags == CMP_GREATER;
-    case OP_BLE:
-        return (flags & (CMP_LESS | CMP_EQUAL)) != 0;
-    case OP_BLT:
-        return flags == CMP_LESS;
-    case OP_BEQ:
-        return flags == CMP_EQUAL;
-    default:
-        return !(flags & CMP_EQUAL);
-    }
+    if (a->kind == VT_FLOAT)
+        return CompareFlagsOf(b->value.f - a->value.f);
+    return CompareFlagsOf(static_cast<int>(static_cast<uint32_t>(b->value.i) - static_cast<uint32_t>(a->value.i)));
 }
 
 bool IsAssignSign(const char* text)

@@ -90,14 +90,6 @@ inline int WrapMul(int a, int b)
 {
     return static_cast<int>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-inline uint FlagsOf(int value)
-{
-    return value == 0 ? CMP_EQUAL : value < 0 ? CMP_LESS : CMP_GREATER;
-}
-inline uint FlagsOf(float value)
-{
-    return value == 0.0f ? CMP_EQUAL : value < 0.0f ? CMP_LESS : CMP_GREATER;
-}
 
 // Float to int, truncated; NaN and values outside the int range give INT_MIN.
 inline int TruncateToInt(float f)
@@ -1167,17 +1159,17 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     } while (0)
 #define BRANCHES(prefix, setup)                                                                                     \
     prefix##BGE : setup;                                                                                            \
-    TAKE_IF(!(flags & CMP_LESS));                                                                                   \
+    TAKE_IF(BranchTaken(OP_BGE, flags));                                                                            \
     prefix##BGT : setup;                                                                                            \
-    TAKE_IF(flags == CMP_GREATER);                                                                                  \
+    TAKE_IF(BranchTaken(OP_BGT, flags));                                                                            \
     prefix##BLE : setup;                                                                                            \
-    TAKE_IF(flags & (CMP_LESS | CMP_EQUAL));                                                                        \
+    TAKE_IF(BranchTaken(OP_BLE, flags));                                                                            \
     prefix##BLT : setup;                                                                                            \
-    TAKE_IF(flags == CMP_LESS);                                                                                     \
+    TAKE_IF(BranchTaken(OP_BLT, flags));                                                                            \
     prefix##BEQ : setup;                                                                                            \
-    TAKE_IF(flags == CMP_EQUAL);                                                                                    \
+    TAKE_IF(BranchTaken(OP_BEQ, flags));                                                                            \
     prefix##BNE : setup;                                                                                            \
-    TAKE_IF(!(flags & CMP_EQUAL))
+    TAKE_IF(BranchTaken(OP_BNE, flags))
 
     if (frame->instance)
         SetThis(frame->instance);
@@ -1941,7 +1933,7 @@ L_ITV : {
 }
 
 L_CMPI:
-    flags = FlagsOf(WrapSub(op->b->i, op->a->i));
+    flags = CompareFlagsOf(WrapSub(op->b->i, op->a->i));
     NEXT();
 
 L_CMPA : {
@@ -1953,12 +1945,12 @@ L_CMPA : {
     if (difference == 0 && a->w != b->w)
         flags = b->w < a->w ? CMP_LESS : CMP_GREATER;
     else
-        flags = FlagsOf(difference);
+        flags = CompareFlagsOf(difference);
     NEXT();
 }
 
 L_CMPF:
-    flags = FlagsOf(op->b->f - op->a->f);
+    flags = CompareFlagsOf(op->b->f - op->a->f);
     NEXT();
 
 L_CMPV : {
@@ -1976,7 +1968,7 @@ L_CMPS : {
     } else {
         const char* x = a->GetString() ? a->GetString() : "";
         const char* y = b->GetString() ? b->GetString() : "";
-        flags = FlagsOf(qlr::strcmp(y, x));
+        flags = CompareFlagsOf(qlr::strcmp(y, x));
     }
     NEXT();
 }
@@ -2113,14 +2105,14 @@ L_ADDS:
 L_ANDI : {
     const int r = op->a->i & op->b->i;
     PutInt(op->c, r);
-    flags = FlagsOf(r);
+    flags = CompareFlagsOf(r);
     NEXT();
 }
 
 L_ORI : {
     const int r = op->a->i | op->b->i;
     PutInt(op->c, r);
-    flags = FlagsOf(r);
+    flags = CompareFlagsOf(r);
     NEXT();
 }
 
@@ -2233,9 +2225,9 @@ L_DIVF:
 
     // --- joined instructions
 
-    BRANCHES(L_CMPI_, flags = FlagsOf(WrapSub(op->b->i, op->a->i)));
-    BRANCHES(L_CMPF_, flags = FlagsOf(op->b->f - op->a->f));
-    BRANCHES(L_STEP_, PutInt(op->c, WrapAdd(op->c->i, op->imm)); flags = FlagsOf(WrapSub(op->b->i, op->a->i)));
+    BRANCHES(L_CMPI_, flags = CompareFlagsOf(WrapSub(op->b->i, op->a->i)));
+    BRANCHES(L_CMPF_, flags = CompareFlagsOf(op->b->f - op->a->f));
+    BRANCHES(L_STEP_, PutInt(op->c, WrapAdd(op->c->i, op->imm)); flags = CompareFlagsOf(WrapSub(op->b->i, op->a->i)));
 
 L_MADDF : {
     // Each step rounds to a float, as the two instructions do.
@@ -2272,7 +2264,7 @@ L_MADDF_LOOP : {
     PutFloat(op->y.operand, product);
     PutFloat(op->c, sum);
     PutInt(counter, n);
-    flags = outcome == 2u ? CMP_EQUAL : outcome == 1u ? CMP_LESS : CMP_GREATER;
+    flags = CompareOutcomeFlags(outcome);
     GO(step->x.target == op ? step->y.next : step->x.target);
 }
 
