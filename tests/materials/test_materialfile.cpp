@@ -308,6 +308,65 @@ TEST_F(FileTest, LongFlagListOutlivesItsCollection)
     delete copy;
 }
 
+// Sources read into one collection come from several chunks of its memory
+// and from several readings: the set stays in address order, so every
+// source is found by name and taken out or destroyed by its address. The
+// same material read again through another collection, in other letters,
+// is the one the system has, and the reading keeps no reference to it.
+TEST_F(FileTest, SourcesOfSeveralReadingsStayInAddressOrder)
+{
+    const auto blocks = [](const std::string& prefix) {
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text += "material \"" + prefix + std::to_string(i) + "\": Rec\n{\n\tdescription \"d\"\n\tscale 0.5\n"
+                    "\tdiffuse \"t/" + prefix + std::to_string(i) + "\" clamp\n\ttcmod shift 1 2\n}\n";
+        return text;
+    };
+    ASSERT_TRUE(LoadBlock(blocks("materials/a"), "materials/a.h"));
+    ASSERT_TRUE(LoadBlock(blocks("materials/b"), "materials/b.h"));
+    const Set<MaterialSource*>& set = collection->GetMaterials();
+    const auto ascending = [&set] {
+        return std::adjacent_find(set.begin(), set.end(), [](const MaterialSource* x, const MaterialSource* y) {
+                   return !(x < y);
+               }) == set.end();
+    };
+    ASSERT_EQ(set.Count(), 600u);
+    EXPECT_TRUE(ascending());
+    for (const char* prefix : {"materials/a", "materials/b"}) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            MaterialSource* source = Source(name.c_str());
+            ASSERT_NE(source, nullptr) << name;
+            EXPECT_EQ(source->GetName(), name);
+            EXPECT_EQ(source->GetCollection(), collection);
+            EXPECT_GE(set.Find(source), 0) << name;
+        }
+    }
+
+    collection->DestroyMaterial(Source("materials/a7"));
+    collection->DestroyMaterial(Source("materials/b299"));
+    MaterialSource* taken = Source("materials/b0");
+    collection->RemoveMaterial(taken);
+    EXPECT_EQ(set.Count(), 597u);
+    EXPECT_TRUE(ascending());
+    EXPECT_EQ(Source("materials/a7"), nullptr);
+    EXPECT_EQ(Source("materials/b0"), nullptr);
+    EXPECT_EQ(set.Find(taken), -1);
+    delete taken;
+
+    Material* material = system->FindMaterial("materials/a1");
+    ASSERT_NE(material, nullptr);
+    const int references = material->RefCount();
+    Write("materials/again.h", "material \"MATERIALS/A1\": Rec\n{\n\tscale 0.25\n}\n");
+    MaterialSourceCollection again(system, script);
+    ASSERT_TRUE(again.LoadMaterialsFromScript("materials/again.h", true));
+    ASSERT_NE(again.FindMaterial("materials/a1"), nullptr);
+    EXPECT_EQ(again.FindMaterial("materials/a1")->GetMaterial(), material);
+    EXPECT_EQ(material->RefCount(), references);
+    EXPECT_FLOAT_EQ(material->GetScalar(V_SCALE), 0.25f);
+    material->Release();
+}
+
 // A read of material files that memory refuses fails, or reads every
 // material with its variables as the unfailed read did; the collection and
 // the material system it filled give everything back.

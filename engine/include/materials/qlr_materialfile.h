@@ -58,6 +58,13 @@ private:
 
     // Moves the source's name-map entry to the new name.
     void RenameSource(MaterialSource* source, CStr name);
+    // AddMaterial for a source the reader has just built, whose name is not
+    // listed and whose file index is set: it joins the set at its end, out
+    // of order, and SortReadSources puts the set in order again once the
+    // reading ends. False, nothing changed, when memory refuses its room.
+    bool AddReadSource(MaterialSource* source, uint nameHash);
+    // Sorts the sources appended past the first `sorted` into the set.
+    void SortReadSources(uint sorted);
     int AddFile(const char* name);
 
     struct Reader;
@@ -65,7 +72,8 @@ private:
     Set<MaterialSource*> m_Materials;
     // Each slot keeps a part of its name's hash: a lookup reads the names
     // of other materials only when the hashes agree.
-    CompactHashMap<CStr, MaterialSource*, MaterialNameTraits> m_Names;
+    // Keyed by each source's own name text.
+    CompactHashMap<HashedMaterialName, MaterialSource*, HashedMaterialNameTraits> m_Names;
     MaterialSystem* m_pSystem = nullptr;
     ScriptModule* m_pScript = nullptr;
     Array<const char*> m_Files; // interned, in the order first met

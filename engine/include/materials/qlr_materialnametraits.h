@@ -29,4 +29,27 @@ struct MaterialNameTraits {
     }
 };
 
+// A material name with its case-free hash, taken once: the file reader
+// looks one name up in its collection and in the material system and
+// enters it in both, and the maps take the hash the key brings.
+struct HashedMaterialName {
+    const char* text = nullptr;
+    uint hash = 0;
+
+    HashedMaterialName() = default;
+    // Hashes the name (a null name hashes as an empty one).
+    explicit HashedMaterialName(CStr name) : text(name.cstr()), hash(MaterialNameTraits::Hash(name)) {}
+    // Another text of the same name (equal without regard to case).
+    HashedMaterialName(const char* sameName, uint nameHash) : text(sameName), hash(nameHash) {}
+    CStr Name() const { return CStr(text); }
+};
+
+struct HashedMaterialNameTraits {
+    static uint Hash(const HashedMaterialName& key) { return key.hash; }
+    static bool Equal(const HashedMaterialName& a, const HashedMaterialName& b)
+    {
+        return MaterialNameTraits::Equal(CStr(a.text), CStr(b.text));
+    }
+};
+
 } // namespace qlr

@@ -112,6 +112,11 @@ public:
         const char* GetFlag(uint index) const { return index < m_iNumFlags ? FlagAt(index) : nullptr; }
 
     private:
+        friend class MaterialSourceCollection;
+
+        // SetFlag of a name the engine's string pool holds already (the
+        // file reader's flag words): compared and kept as it is.
+        bool SetInternedFlag(const char* interned);
         const char* FlagAt(uint index) const
         {
             return index < INLINE_FLAGS ? m_Inline[index] : m_pMore[index - INLINE_FLAGS];

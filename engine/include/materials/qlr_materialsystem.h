@@ -419,6 +419,12 @@ public:
     // reference is the caller's; null without a name or a class for it.
     Material* FindMaterialClone(CStr name, uint creationFlags) override;
     bool HasMaterial(CStr name) override;
+    // The same lookups by a name hashed once (the file reader's): whether
+    // a root material of that name exists, and the root material of that
+    // name, created without a class when absent, with no reference for the
+    // caller (the registry holds it); null when memory refuses a new one.
+    bool HasMaterial(const HashedMaterialName& name);
+    Material* FindOrCreateMaterial(const HashedMaterialName& name);
     // The root materials, sorted by address.
     const Set<Material*>& GetMaterialList() const override { return m_Materials; }
     uint GetNumMaterials() const { return m_Materials.Count(); }
@@ -559,6 +565,10 @@ public:
     uint GetNumScreenCopies() const { return m_iNumCopies; }
 
 private:
+    // A new root material of that name entered in the registry (the lock
+    // held); null when memory refuses it or its entries.
+    Material* CreateMaterial(const HashedMaterialName& name);
+
     struct ViewEntry {
         int x, y, width, height;
         Matrix44 projection;
@@ -611,7 +621,8 @@ private:
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Set<Material*> m_Materials;
-    CompactHashMap<CStr, Material*, MaterialNameTraits> m_MaterialNames;
+    // Keyed by each material's own name text.
+    CompactHashMap<HashedMaterialName, Material*, HashedMaterialNameTraits> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
     TiXmlElement* m_pSettings = nullptr;
     bool m_bMaterialsChanged = false;

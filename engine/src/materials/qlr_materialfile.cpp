@@ -165,7 +165,7 @@ MaterialSourceCollection::~MaterialSourceCollection()
 MaterialSource* MaterialSourceCollection::FindMaterial(CStr name) const
 {
     MaterialSource* s = nullptr;
-    return name.cstr() && m_Names.Find(name, s) ? s : nullptr;
+    return name.cstr() && m_Names.Find(HashedMaterialName(name), s) ? s : nullptr;
 }
 
 bool MaterialSourceCollection::AddMaterial(MaterialSource* source)
@@ -177,7 +177,8 @@ bool MaterialSourceCollection::AddMaterial(MaterialSource* source)
     // A name already listed keeps its first source; one the map could not
     // take takes the source back out.
     MaterialSource* listed = nullptr;
-    if (!m_Names.Insert(CStr(source->GetName()), source) && !m_Names.Find(CStr(source->GetName()), listed)) {
+    const HashedMaterialName key(CStr(source->GetName()));
+    if (!m_Names.Insert(key, source) && !m_Names.Find(key, listed)) {
         m_Materials.Remove(source);
         return false;
     }
@@ -185,6 +186,37 @@ bool MaterialSourceCollection::AddMaterial(MaterialSource* source)
     if (source->m_iFileIndex == -1)
         source->m_iFileIndex = static_cast<int>(FindBestFile(source->GetName()));
     return true;
+}
+
+bool MaterialSourceCollection::AddReadSource(MaterialSource* source, uint nameHash)
+{
+    // A source carved from a chunk below the ones before it would go into
+    // the middle of the set, moving all that lies above it: the reader's
+    // sources are appended and sorted in at the end instead. The room comes
+    // first, so that the append after the name cannot fail.
+    const uint count = m_Materials.Count();
+    if (count == m_Materials.Capacity() && !m_Materials.SetCapacity(2 * count + 16))
+        return false;
+    if (!m_Names.Insert(HashedMaterialName(source->GetName(), nameHash), source))
+        return false;
+    *m_Materials.Append() = source;
+    source->m_pCollection = this;
+    return true;
+}
+
+void MaterialSourceCollection::SortReadSources(uint sorted)
+{
+    MaterialSource** begin = m_Materials.begin();
+    MaterialSource** end = m_Materials.end();
+    MaterialSource** middle = begin + sorted;
+    if (middle == end)
+        return;
+    // The new sources ascend within each chunk of the pool: mostly a few
+    // sorted runs.
+    if (!std::is_sorted(middle, end))
+        std::sort(middle, end);
+    if (middle != begin && *middle < middle[-1])
+        std::inplace_merge(begin, middle, end);
 }
 
 void MaterialSourceCollection::RemoveMaterial(MaterialSource* source)
@@ -195,8 +227,9 @@ void MaterialSourceCollection::RemoveMaterial(MaterialSource* source)
         m_Changed[static_cast<uint>(source->m_iFileIndex)] = 1;
     m_Materials.Remove(source);
     MaterialSource* mapped = nullptr;
-    if (m_Names.Find(CStr(source->GetName()), mapped) && mapped == source)
-        m_Names.Remove(CStr(source->GetName()));
+    const HashedMaterialName key(CStr(source->GetName()));
+    if (m_Names.Find(key, mapped) && mapped == source)
+        m_Names.Remove(key);
     source->m_pCollection = nullptr;
 }
 
@@ -209,12 +242,13 @@ void MaterialSourceCollection::DestroyMaterial(MaterialSource* source)
 void MaterialSourceCollection::RenameSource(MaterialSource* source, CStr name)
 {
     MaterialSource* mapped = nullptr;
-    const bool listed = m_Names.Find(CStr(source->GetName()), mapped) && mapped == source;
+    const HashedMaterialName old(CStr(source->GetName()));
+    const bool listed = m_Names.Find(old, mapped) && mapped == source;
     if (listed)
-        m_Names.Remove(CStr(source->GetName()));
+        m_Names.Remove(old);
     source->m_Name = name.cstr() ? name.cstr() : "";
     if (listed)
-        m_Names.Insert(CStr(source->GetName()), source);
+        m_Names.Insert(HashedMaterialName(CStr(source->GetName())), source);
 }
 
 int MaterialSourceCollection::AddFile(const char* name)
@@ -300,14 +334,20 @@ struct MaterialSourceCollection::Reader {
     // A word's text as the string pool holds it (flag names are kept
     // interned), learnt once per word; the token's own text when the word
     // has no number or the pool refused it (the flag list interns it then).
-    const char* PooledWord(const TToken* token)
+    const char* PooledWord(const TToken* token, bool* pooled = nullptr)
     {
         WordLookups* w = Word(token);
-        if (!w)
-            return token->text;
-        if (!w->pooled)
+        if (w && !w->pooled)
             w->pooled = CStr(token->text).Static().cstr();
-        return w->pooled ? w->pooled : token->text;
+        if (pooled)
+            *pooled = w && w->pooled;
+        return w && w->pooled ? w->pooled : token->text;
+    }
+
+    // Adds a flag word as PooledWord gave it.
+    static bool SetFlagWord(MaterialSource::MatSrcVarFlags& flags, const char* word, bool pooled)
+    {
+        return pooled ? flags.SetInternedFlag(word) : flags.SetFlag(CStr(word));
     }
 
     // What the first word of a line is to the reader.
@@ -547,6 +587,7 @@ struct MaterialSourceCollection::Reader {
     {
         LineWords names;
         LineWords flags;
+        bool flagsPooled = true; // every flag word is interned
         bool special = false;
         float rate = 0.0f;
         MaterialSource::VariableRef ref;
@@ -578,7 +619,9 @@ struct MaterialSourceCollection::Reader {
             const TToken* token = parser.GetCurrentTokenPtr();
             if (!parser.AssertType(TT_STRING))
                 return false;
-            flags.Add(PooledWord(token));
+            bool pooled = false;
+            flags.Add(PooledWord(token, &pooled));
+            flagsPooled = flagsPooled && pooled;
             if (!TextEqualsInLine(token->text, "anim")) {
                 parser.NextToken(false);
                 continue;
@@ -619,7 +662,7 @@ struct MaterialSourceCollection::Reader {
             var->AddTexture(names[i]);
         bool fits = true;
         for (uint i = 0; i < flags.Count(); ++i)
-            fits = var->SetFlag(flags[i]) && fits;
+            fits = SetFlagWord(*var, flags[i], flagsPooled) && fits;
         var->m_fAnimRate = rate;
         var->m_Ref = ref;
         return fits;
@@ -662,7 +705,9 @@ struct MaterialSourceCollection::Reader {
             result = false;
             return;
         }
-        if (!flags || !flags->SetFlag(PooledWord(t2))) {
+        bool pooled = false;
+        const char* flag = PooledWord(t2, &pooled);
+        if (!flags || !SetFlagWord(*flags, flag, pooled)) {
             parser.LError("Can't set '%s' variable", def.m_Name);
             result = false;
         }
@@ -865,6 +910,11 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
     MaterialClass* lastClass = nullptr;
     const char* lastClassText = nullptr; // the class name lastClass was found by
     bool stopped = false;
+    const uint sorted = m_Materials.Count();
+    uint sourceHash = 0; // the hash of the current source's name
+    // The engine's registry answers the reader's lookups by a name hashed
+    // once; any other system through its interface.
+    auto* registry = dynamic_cast<IMaterialSystem*>(m_pSystem);
 
     for (int l = 0; l < parser.GetNumLines() && !stopped; ++l) {
         parser.BeginLine(l);
@@ -885,7 +935,7 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
             if (source->GetMaterial())
                 source->GetMaterial()->Update(source);
             source->ClearChanged();
-            const bool added = keep && AddMaterial(source);
+            const bool added = keep && AddReadSource(source, sourceHash);
             if (!added)
                 delete source;
             source = nullptr;
@@ -919,24 +969,35 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                 break;
             }
             const char* name = t2->text;
-            if ((!keep && m_pSystem->HasMaterial(CStr(name))) || FindMaterial(CStr(name))) {
+            // The name is hashed once for the lookups in the collection and
+            // the registry and for the entries made in both.
+            const HashedMaterialName key{CStr(name)};
+            MaterialSource* listed = nullptr;
+            if ((!keep && (registry ? registry->HasMaterial(key) : m_pSystem->HasMaterial(CStr(name)))) ||
+                m_Names.Find(key, listed)) {
                 parser.LError("Material '%s' already exists!", name);
                 result = false;
                 break;
             }
-            // A listed material comes with a reference of its own, given
-            // back at once: the registry keeps its own.
-            Material* material = m_pSystem->FindMaterial(CStr(name));
-            const bool existed = material != nullptr;
-            if (!material)
-                material = m_pSystem->GetMaterial(CStr(name));
+            Material* material = nullptr;
+            if (registry) {
+                material = registry->FindOrCreateMaterial(key);
+            } else {
+                // A listed material comes with a reference of its own, given
+                // back at once: the registry keeps its own.
+                material = m_pSystem->FindMaterial(CStr(name));
+                const bool existed = material != nullptr;
+                if (!material)
+                    material = m_pSystem->GetMaterial(CStr(name));
+                if (existed)
+                    material->Release();
+            }
             if (!material) {
                 LogSeamF(4, "%s: no memory for material '%s'", fileName.cstr(), name);
                 result = false;
                 break;
             }
-            if (existed)
-                material->Release();
+            sourceHash = key.hash;
             accept = true;
             MaterialClass* cls = nullptr;
             if (line->numTokens > 2 && parser.GetToken(2)->text == CParser::TDoubleDot) {
@@ -1038,6 +1099,7 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
             result = false;
         delete source;
     }
+    SortReadSources(sorted);
     return result;
 }
 

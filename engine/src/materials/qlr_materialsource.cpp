@@ -156,6 +156,20 @@ bool MaterialSource::MatSrcVarFlags::SetFlag(CStr flag)
     return true;
 }
 
+bool MaterialSource::MatSrcVarFlags::SetInternedFlag(const char* interned)
+{
+    if (!interned || !*interned)
+        return false;
+    // Every name in the list is interned: the same name is the same text.
+    for (uint i = 0; i < m_iNumFlags; ++i)
+        if (FlagAt(i) == interned)
+            return true;
+    if (!Append(interned))
+        return false;
+    MarkChanged(m_pOwner);
+    return true;
+}
+
 void MaterialSource::MatSrcVarFlags::ClearFlag(CStr flag)
 {
     for (uint i = 0; i < m_iNumFlags; ++i) {

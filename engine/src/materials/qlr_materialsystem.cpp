@@ -410,23 +410,42 @@ Material* IMaterialSystem::GetMaterial(CStr name)
 {
     if (!name.cstr())
         return nullptr;
+    const HashedMaterialName key(name);
     Lock();
-    Material* material = FindMaterial(name);
-    if (!material) {
-        material = new Material(this, name);
-        if (material) {
-            // A name, entry or map slot that memory refused: no material
-            // (its release takes back what was entered).
-            const char* kept = material->GetName();
-            if (!kept || std::strcmp(kept, name.cstr()) != 0 || !m_Materials.Insert(material) ||
-                !m_MaterialNames.Insert(CStr(kept), material)) {
-                material->Release();
-                material = nullptr;
-            } else {
-                m_bMaterialsChanged = true;
-            }
-        }
+    Material* material = m_MaterialNames.Find(key);
+    if (material)
+        material->AddRef();
+    else
+        material = CreateMaterial(key);
+    Unlock();
+    return material;
+}
+
+Material* IMaterialSystem::CreateMaterial(const HashedMaterialName& name)
+{
+    auto* material = new Material(this, name.Name());
+    if (!material)
+        return nullptr;
+    // A name, entry or map slot that memory refused: no material (its
+    // release takes back what was entered).
+    const char* kept = material->GetName();
+    if (!kept || std::strcmp(kept, name.text) != 0 || !m_Materials.Insert(material) ||
+        !m_MaterialNames.Insert(HashedMaterialName{kept, name.hash}, material)) {
+        material->Release();
+        return nullptr;
     }
+    m_bMaterialsChanged = true;
+    return material;
+}
+
+Material* IMaterialSystem::FindOrCreateMaterial(const HashedMaterialName& name)
+{
+    if (!name.text)
+        return nullptr;
+    Lock();
+    Material* material = m_MaterialNames.Find(name);
+    if (!material)
+        material = CreateMaterial(name);
     Unlock();
     return material;
 }
@@ -434,8 +453,9 @@ Material* IMaterialSystem::GetMaterial(CStr name)
 void IMaterialSystem::RemoveMaterial(Material* material)
 {
     Lock();
-    if (m_Materials.Remove(material) && m_MaterialNames.Find(CStr(material->GetName())) == material)
-        m_MaterialNames.Remove(CStr(material->GetName()));
+    const HashedMaterialName key(CStr(material->GetName()));
+    if (m_Materials.Remove(material) && m_MaterialNames.Find(key) == material)
+        m_MaterialNames.Remove(key);
     Unlock();
 }
 
@@ -443,8 +463,9 @@ Material* IMaterialSystem::FindMaterial(CStr name)
 {
     if (!name.cstr())
         return nullptr;
+    const HashedMaterialName key(name);
     Lock();
-    Material* material = m_MaterialNames.Find(name);
+    Material* material = m_MaterialNames.Find(key);
     if (material)
         material->AddRef();
     Unlock();
@@ -453,7 +474,12 @@ Material* IMaterialSystem::FindMaterial(CStr name)
 
 bool IMaterialSystem::HasMaterial(CStr name)
 {
-    if (!name.cstr())
+    return name.cstr() && HasMaterial(HashedMaterialName(name));
+}
+
+bool IMaterialSystem::HasMaterial(const HashedMaterialName& name)
+{
+    if (!name.text)
         return false;
     Lock();
     const bool found = m_MaterialNames.Find(name) != nullptr;
@@ -466,7 +492,7 @@ Material* IMaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
     if (!name.cstr())
         return nullptr;
     Lock();
-    Material* root = m_MaterialNames.Find(name);
+    Material* root = m_MaterialNames.Find(HashedMaterialName(name));
     Material* result = nullptr;
     if (root && !root->GetMaterialClass() && root->GetNumVariables() == 0) {
         root->AddRef();
