@@ -593,6 +593,49 @@ TEST_F(UpdateTest, SharedNameSetsTheFirstDefinition)
     }
 }
 
+// Source variables made for one class, updated into a material whose class
+// holds the same names elsewhere and declares a property's name as its own
+// variable: every value finds its definition by name, and the class's
+// variable wins over the property.
+TEST_F(UpdateTest, SourceMadeForOneClassUpdatesAnother)
+{
+    class Shuffled : public MaterialClass {
+    public:
+        explicit Shuffled(MaterialSystem* s) : MaterialClass(s)
+        {
+            AddVarDef(MaterialVarDef(DVT_INT, "count", "1", nullptr, nullptr, nullptr));
+            AddVarDef(MaterialVarDef(DVT_INT, "sort", "0", nullptr, nullptr, nullptr));
+            AddVarDef(MaterialVarDef(DVT_FLOAT, "scale", "0", nullptr, nullptr, nullptr));
+        }
+        const char* GetName() const override { return "Shuffled"; }
+    };
+    auto* shuffled = new Shuffled(system);
+    ASSERT_TRUE(system->RegisterMaterialClass(shuffled));
+    source->SetVariable(*cls->GetVariableDef(V_SCALE), CStr("0.75"));
+    source->SetVariable(*cls->GetVariableDef(V_COUNT), CStr("4"));
+    source->SetVariable(*cls->GetVariableDef(V_TINT), CStr("1 1 1 1"));
+    Property("sort", "translucent");
+    Property("sortbias", "3");
+    ASSERT_TRUE(m->Update(source));
+    EXPECT_EQ(m->GetSortType(), 4u);
+
+    ASSERT_TRUE(m->SetMaterialClass(shuffled));
+    ASSERT_TRUE(m->Update(source));
+    ASSERT_EQ(m->GetNumVariables(), 3u);
+    EXPECT_EQ(m->GetInteger(0), 4);
+    EXPECT_EQ(m->GetInteger(1), 4); // the text's named value
+    EXPECT_FLOAT_EQ(m->GetScalar(2), 0.75f);
+    EXPECT_EQ(m->GetSortType(), 0u); // the class's variable took "sort"
+    EXPECT_EQ(m->GetSortBias(), 3);
+
+    ASSERT_TRUE(m->SetMaterialClass(cls));
+    ASSERT_TRUE(m->Update(source));
+    EXPECT_EQ(m->GetInteger(V_COUNT), 4);
+    EXPECT_FLOAT_EQ(m->GetScalar(V_SCALE), 0.75f);
+    EXPECT_TRUE(m->IsVariableSet(V_TINT));
+    EXPECT_EQ(m->GetSortType(), 4u);
+}
+
 TEST_F(UpdateTest, LoadedMaterialStaysLoadedAndFinalizesAgain)
 {
     source->SetVariable(*cls->GetVariableDef(V_COUNT), CStr("3"));
