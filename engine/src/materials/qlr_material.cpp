@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "common/qlr_scanfloats.h"
 #include "common/qlr_textequalsinline.h"
@@ -1296,10 +1297,16 @@ const KeywordFlag s_TextureKeywords[] = {{"alpha", TKF_ALPHA},     {"cube", TKF_
 uint TextureKeywordFlags(const MaterialSource::MatSrcVarFlags& var)
 {
     uint flags = 0;
-    for (uint i = 0; i < var.GetNumFlags(); ++i)
+    for (uint i = 0; i < var.GetNumFlags(); ++i) {
+        const char* flag = var.GetFlag(i);
+        if (!flag)
+            continue;
+        // The keywords are short words: those that share the flag's first
+        // letter are compared in line.
         for (const KeywordFlag& k : s_TextureKeywords)
-            if (MaterialTextEquals(var.GetFlag(i), k.name))
+            if (k.name[0] == flag[0] && TextEqualsInLine(flag, k.name))
                 flags |= k.flag;
+    }
     return flags;
 }
 
@@ -1310,6 +1317,16 @@ ushort FrameRateField(float rate)
     if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0)
         return 0;
     return static_cast<ushort>(static_cast<int>(v));
+}
+
+// The source variable as the kind T, or null when it is not one. The file
+// reader makes each variable exactly of its kind, which the type's identity
+// answers at once; anything else takes the full search.
+template <class T> const T* SourceVariableAs(const MaterialSource::MatSrcVar& var)
+{
+    if (typeid(var) == typeid(T))
+        return static_cast<const T*>(&var);
+    return dynamic_cast<const T*>(&var);
 }
 
 bool IsText(const MaterialSource::MatSrcVar& var, const char* text)
@@ -1375,7 +1392,7 @@ void Material::SetFromSource(uint index, const MaterialVarDef& def, const Materi
         }
         break;
     case DVT_TEXTURE: {
-        const auto* tex = dynamic_cast<const MaterialSource::MatSrcVarTexture*>(&var);
+        const auto* tex = SourceVariableAs<MaterialSource::MatSrcVarTexture>(var);
         if (!tex || tex->GetNumTextures() == 0)
             break;
         const char** names = const_cast<const char**>(tex->m_Textures.GetData());
@@ -1482,7 +1499,7 @@ void Material::SetPropertyFromSource(const MaterialVarDef& property, const Mater
         else if (IsText(var, "ccw"))
             m_iFlags |= MF_CULLING;
     } else if (is(PROPERTY_PASSMASK)) {
-        const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
+        const auto* flags = SourceVariableAs<MaterialSource::MatSrcVarFlags>(var);
         const struct {
             const char* flag;
             uint bit;
@@ -1494,7 +1511,7 @@ void Material::SetPropertyFromSource(const MaterialVarDef& property, const Mater
                 m_iPassMask = static_cast<ushort>(m_iPassMask | (1u << p.bit));
         }
     } else if (is(PROPERTY_SURFPARM)) {
-        const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
+        const auto* flags = SourceVariableAs<MaterialSource::MatSrcVarFlags>(var);
         for (uint i = 0; flags && i < flags->GetNumFlags(); ++i) {
             int value = 0;
             if (property.FindEnumInteger(flags->GetFlag(i), value))
