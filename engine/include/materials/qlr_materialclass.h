@@ -186,6 +186,8 @@ public:
         const char* text = name.cstr();
         if (hint < m_VarDefs.Count() && !m_bSharedNames && text && text[0] && m_VarDefs[hint].m_Name == text)
             return hint;
+        if (!text || !text[0] || !MayDeclare(text))
+            return 0xFFFFFFFFu;
         return GetVariableIndex(name);
     }
     uint GetNumVariables() const { return m_VarDefs.Count(); }
