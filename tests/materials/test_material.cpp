@@ -4,6 +4,8 @@
 // copying and blending, clones and class changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -203,6 +205,43 @@ TEST_F(MaterialTest, NewMaterialDefaultsAndNames)
     // Accessors of a material without variables read empty slots.
     EXPECT_FALSE(m.IsVariableSet(0));
     EXPECT_EQ(m.SetScalar(0, 1.0f), nullptr);
+}
+
+// Names are found by their pooled text and by any copy of it; names that
+// start like a declared one, or share nothing with any, are not; a copy of
+// the class answers alike.
+TEST_F(MaterialTest, ClassFindsDeclaredNamesOnly)
+{
+    class Names : public MaterialClass {
+    public:
+        explicit Names(MaterialSystem* s) : MaterialClass(s)
+        {
+            for (const char* name : {"scale", "scroll", "x", "sort"})
+                AddVarDef(MaterialVarDef(DVT_FLOAT, name, "0", nullptr, nullptr, nullptr));
+        }
+        const char* GetName() const override { return "Names"; }
+    };
+    const Names names(system);
+    Names copy(names);
+    Names assigned(system);
+    assigned = names;
+    const struct {
+        const char* name;
+        uint index;
+    } cases[] = {{"scale", 0},           {"scroll", 1},         {"x", 2},           {"sort", 3},
+                 {"sc", 0xFFFFFFFFu},    {"scal", 0xFFFFFFFFu}, {"scales", 0xFFFFFFFFu},
+                 {"s", 0xFFFFFFFFu},     {"y", 0xFFFFFFFFu},    {"xx", 0xFFFFFFFFu}, {"surfparm", 0xFFFFFFFFu},
+                 {"Scale", 0xFFFFFFFFu}, {"", 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s", c.name);
+        for (const MaterialClass* k : {static_cast<const MaterialClass*>(&names), static_cast<const MaterialClass*>(&copy),
+                                       static_cast<const MaterialClass*>(&assigned)}) {
+            EXPECT_EQ(k->GetVariableIndex(CStr(text)), c.index) << c.name;
+            EXPECT_EQ(k->GetVariableIndex(CStr(c.name).Static()), c.index) << c.name;
+        }
+    }
+    EXPECT_EQ(names.GetVariableIndex(CStr()), 0xFFFFFFFFu);
 }
 
 TEST_F(MaterialTest, ClassDefinitionsAndFallbacks)

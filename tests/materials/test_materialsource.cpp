@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -128,6 +129,91 @@ TEST_F(MatSrcTest, FloatTextReadsAsAtofBitForBit)
         std::string text = (rng() & 1 ? "-" : "") + std::to_string(whole) + ".";
         for (uint d = 0; d < digits; ++d)
             text += static_cast<char>('0' + rng() % 10u);
+        ASSERT_TRUE(same(text)) << text;
+    }
+}
+
+TEST_F(MatSrcTest, IntegerTextReadsAsAtol)
+{
+    // White space, signs, digits up to the first other character, and
+    // numbers past the width of an int or a long.
+    MaterialSource::MatSrcVar v;
+    const char* const texts[] = {"0",
+                                 "-0",
+                                 "7",
+                                 "+12",
+                                 "-12",
+                                 " \t\n\v\f\r42",
+                                 "42abc",
+                                 "3.9",
+                                 "-3.9",
+                                 "1e3",
+                                 "0x1F",
+                                 "- 5",
+                                 "+",
+                                 "-",
+                                 "abc",
+                                 "2147483647",
+                                 "2147483648",
+                                 "-2147483649",
+                                 "4294967297",
+                                 "999999999999999999",
+                                 "1000000000000000000",
+                                 "9223372036854775807",
+                                 "9223372036854775808",
+                                 "-9223372036854775809",
+                                 "00000000000000000000000000012",
+                                 "123456789012345678901234567890"};
+    for (const char* text : texts) {
+        v.m_Text = text;
+        EXPECT_EQ(v.ToInt(), static_cast<int>(std::atol(text))) << text;
+    }
+}
+
+TEST_F(MatSrcTest, ColourAndVectorTextsReadAsScanfBitForBit)
+{
+    // Four numbers from (0, 0, 0, 1) as "%f %f %f %f" reads them, whichever
+    // road the reading takes: short and long texts, numbers a float cannot
+    // hold exactly, text that stops the reading part way.
+    MaterialSource::MatSrcVar v;
+    const auto same = [&](const std::string& text) {
+        v.m_Text = text.c_str();
+        float want[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::sscanf(text.c_str(), "%f %f %f %f", &want[0], &want[1], &want[2], &want[3]);
+        const FColor c = v.ToColor();
+        const Vector4 w = v.ToVector();
+        const float gotColor[4] = {c.r, c.g, c.b, c.a};
+        const float gotVector[4] = {w.x, w.y, w.z, w.w};
+        return std::memcmp(want, gotColor, sizeof want) == 0 && std::memcmp(want, gotVector, sizeof want) == 0;
+    };
+    const char* const texts[] = {"1 0.5 0.25 1",
+                                 "  1\t0.5\n0.25  1  ",
+                                 "-0 -0.0 +.5 5.",
+                                 "16777216 16777217 0.1234567891 0.12345678901",
+                                 "1 2 3 4 5",
+                                 "1 2 x 4",
+                                 "1 2 3x 4",
+                                 "1e2 2 3 4",
+                                 "0.5 inf -nan 1",
+                                 "0x10 1 1 1",
+                                 ". 1 1 1",
+                                 "- 1",
+                                 "1 2",
+                                 "1.",
+                                 "3.4028236e38 1e-46 1 1",
+                                 "123456789012345678901234567890 1 1 1"};
+    for (const char* text : texts)
+        EXPECT_TRUE(same(text)) << text;
+    std::mt19937 rng(7);
+    for (int k = 0; k < 5000; ++k) {
+        std::string text;
+        const uint count = 1 + rng() % 5u;
+        for (uint n = 0; n < count; ++n) {
+            text += n ? " " : "";
+            text += (rng() % 4u == 0 ? "-" : "") + std::to_string(rng() % 20000000u) + ".";
+            for (uint d = rng() % 12u; d > 0; --d)
+                text += static_cast<char>('0' + rng() % 10u);
+        }
         ASSERT_TRUE(same(text)) << text;
     }
 }
@@ -505,6 +591,49 @@ TEST_F(UpdateTest, SharedNameSetsTheFirstDefinition)
         EXPECT_EQ(t->GetInteger(V_COUNT), 6);
         EXPECT_FALSE(t->IsVariableSet(twice->second));
     }
+}
+
+// Source variables made for one class, updated into a material whose class
+// holds the same names elsewhere and declares a property's name as its own
+// variable: every value finds its definition by name, and the class's
+// variable wins over the property.
+TEST_F(UpdateTest, SourceMadeForOneClassUpdatesAnother)
+{
+    class Shuffled : public MaterialClass {
+    public:
+        explicit Shuffled(MaterialSystem* s) : MaterialClass(s)
+        {
+            AddVarDef(MaterialVarDef(DVT_INT, "count", "1", nullptr, nullptr, nullptr));
+            AddVarDef(MaterialVarDef(DVT_INT, "sort", "0", nullptr, nullptr, nullptr));
+            AddVarDef(MaterialVarDef(DVT_FLOAT, "scale", "0", nullptr, nullptr, nullptr));
+        }
+        const char* GetName() const override { return "Shuffled"; }
+    };
+    auto* shuffled = new Shuffled(system);
+    ASSERT_TRUE(system->RegisterMaterialClass(shuffled));
+    source->SetVariable(*cls->GetVariableDef(V_SCALE), CStr("0.75"));
+    source->SetVariable(*cls->GetVariableDef(V_COUNT), CStr("4"));
+    source->SetVariable(*cls->GetVariableDef(V_TINT), CStr("1 1 1 1"));
+    Property("sort", "translucent");
+    Property("sortbias", "3");
+    ASSERT_TRUE(m->Update(source));
+    EXPECT_EQ(m->GetSortType(), 4u);
+
+    ASSERT_TRUE(m->SetMaterialClass(shuffled));
+    ASSERT_TRUE(m->Update(source));
+    ASSERT_EQ(m->GetNumVariables(), 3u);
+    EXPECT_EQ(m->GetInteger(0), 4);
+    EXPECT_EQ(m->GetInteger(1), 4); // the text's named value
+    EXPECT_FLOAT_EQ(m->GetScalar(2), 0.75f);
+    EXPECT_EQ(m->GetSortType(), 0u); // the class's variable took "sort"
+    EXPECT_EQ(m->GetSortBias(), 3);
+
+    ASSERT_TRUE(m->SetMaterialClass(cls));
+    ASSERT_TRUE(m->Update(source));
+    EXPECT_EQ(m->GetInteger(V_COUNT), 4);
+    EXPECT_FLOAT_EQ(m->GetScalar(V_SCALE), 0.75f);
+    EXPECT_TRUE(m->IsVariableSet(V_TINT));
+    EXPECT_EQ(m->GetSortType(), 4u);
 }
 
 TEST_F(UpdateTest, LoadedMaterialStaysLoadedAndFinalizesAgain)

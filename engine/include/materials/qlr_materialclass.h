@@ -186,6 +186,8 @@ public:
         const char* text = name.cstr();
         if (hint < m_VarDefs.Count() && !m_bSharedNames && text && text[0] && m_VarDefs[hint].m_Name == text)
             return hint;
+        if (!text || !text[0] || !MayDeclare(text))
+            return 0xFFFFFFFFu;
         return GetVariableIndex(name);
     }
     uint GetNumVariables() const { return m_VarDefs.Count(); }
@@ -245,6 +247,23 @@ protected:
     HashMap<std::uintptr_t, uint> m_VarByPooledName;
     bool m_bComplete = true;
     bool m_bSharedNames = false; // two definitions have one name
+    // One bit for each pair of first two characters among the mapped
+    // names: a name whose bit is clear is declared by no definition, which
+    // answers a name the class does not declare (the material properties
+    // that material files set beside the class's variables) without
+    // hashing it.
+    uint64_t m_NamePairs[4] = {};
+
+private:
+    static uint NamePairBit(const char* name)
+    {
+        return (static_cast<unsigned char>(name[0]) * 31u + static_cast<unsigned char>(name[1])) & 255u;
+    }
+    bool MayDeclare(const char* name) const
+    {
+        const uint bit = NamePairBit(name);
+        return (m_NamePairs[bit >> 6] >> (bit & 63)) & 1u;
+    }
 };
 
 // Replaces the float and colour values of the material's own (not

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "common/qlr_scanfloats.h"
 #include "common/qlr_textequalsinline.h"
@@ -109,6 +110,28 @@ const char* TextureName(const char* name)
     if (char* dot = std::strrchr(buffer, '.'))
         *dot = 0;
     return CStr(buffer).Static().cstr();
+}
+
+// Copies a record of a type without owned members. Each type's copy has
+// its size fixed, so it compiles to a few moves rather than a copy loop
+// sized at run time.
+template <class R> void CopyRecordAs(MaterialVar* dst, const MaterialVar* src)
+{
+    std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(R));
+}
+
+void CopyPlainRecord(MaterialVar* dst, const MaterialVar* src, DataVarType type)
+{
+    switch (type) {
+    case DVT_FLOAT: CopyRecordAs<MaterialVarScalar>(dst, src); break;
+    case DVT_INT: CopyRecordAs<MaterialVarInteger>(dst, src); break;
+    case DVT_BOOL: CopyRecordAs<MaterialVarBoolean>(dst, src); break;
+    case DVT_UNNAMED_12: CopyRecordAs<MaterialVarPointer>(dst, src); break;
+    case DVT_VECTOR: CopyRecordAs<MaterialVarVector>(dst, src); break;
+    case DVT_COLOR: CopyRecordAs<MaterialVarColor>(dst, src); break;
+    case DVT_MATRIX: CopyRecordAs<MaterialVarMatrix>(dst, src); break;
+    default: break;
+    }
 }
 
 bool IsLoadableName(const char* name)
@@ -414,7 +437,8 @@ void Material::Finalize()
     }
     if (root->m_pVariables != m_pEmptyVariables || root->m_iNumDeforms != 0) {
         const uint n = root->m_iNumVariables;
-        uint size = Align(n * static_cast<uint>(sizeof(MaterialVar*)));
+        const uint tableSize = Align(n * static_cast<uint>(sizeof(MaterialVar*)));
+        uint size = tableSize;
         for (uint i = 0; i < n; ++i) {
             const MaterialVar* r = root->m_pVariables[i];
             if (!r)
@@ -441,9 +465,15 @@ void Material::Finalize()
         }
         if (!block)
             return; // stays unpacked; the separate records still serve
-        std::memset(block, 0, size);
+        // Every record is copied whole into its place; only the table (its
+        // empty slots) and the deform functions start from zero.
+        std::memset(block, 0, tableSize);
         auto** table = reinterpret_cast<MaterialVar**>(block);
-        uchar* at = block + Align(n * static_cast<uint>(sizeof(MaterialVar*)));
+        uchar* at = block + tableSize;
+        // Each old record is given up as soon as it is copied (the walk
+        // FreeVariables would make again): a record of the old block or of
+        // the update's scratch memory stays where it is, one of its own goes
+        // back to the allocator.
         for (uint i = 0; i < n; ++i) {
             MaterialVar* r = root->m_pVariables[i];
             if (!r)
@@ -452,49 +482,65 @@ void Material::Finalize()
             auto* copy = reinterpret_cast<MaterialVar*>(at);
             at += Align(RecordSize(type));
             if (type == DVT_STRING) {
+                auto* src = static_cast<MaterialVarString*>(r);
                 auto* s = new (copy) MaterialVarString();
                 s->ref = r->ref;
-                s->value = static_cast<MaterialVarString*>(r)->value.cstr();
+                s->value = src->value.cstr();
+                src->~MaterialVarString();
             } else if (type == DVT_TEXTURE) {
                 auto* src = static_cast<MaterialVarTexture*>(r);
                 auto* t = reinterpret_cast<MaterialVarTexture*>(copy);
                 std::memcpy(static_cast<void*>(t), src, sizeof *t);
                 auto* room = reinterpret_cast<TextureMap*>(at);
-                at += Align(src->count * static_cast<uint>(sizeof(TextureMap)));
+                const uint roomSize = Align(src->count * static_cast<uint>(sizeof(TextureMap)));
+                at += roomSize;
                 if (src->count > 1) {
                     std::memcpy(room, src->entries, src->count * sizeof(TextureMap));
                     t->entries = room;
+                    // The textures' references moved with the entries.
+                    if (!root->IsInBlock(src->entries))
+                        MemoryManager::Free(src->entries);
+                } else {
+                    std::memset(static_cast<void*>(room), 0, roomSize);
                 }
-                // The textures' references moved with the entries.
-                for (uint e = 0; e < src->count || (e == 0 && src->count == 0); ++e)
-                    src->Entry(e)->texture = nullptr;
             } else {
-                std::memcpy(static_cast<void*>(copy), r, RecordSize(type));
+                CopyPlainRecord(copy, r, type);
             }
+            if (!root->IsInBlock(r))
+                SmallBlockDelete(r, RecordSize(type) ? RecordSize(type) : sizeof(MaterialVar));
             table[i] = copy;
         }
         CFunc* deforms = nullptr;
-        if (root->m_iNumDeforms) {
+        const uint deformCount = root->m_iNumDeforms;
+        if (deformCount) {
             deforms = reinterpret_cast<CFunc*>(at);
-            at += root->m_iNumDeforms * sizeof(CFunc);
-            for (uint d = 0; d < root->m_iNumDeforms; ++d) {
-                deforms[d].type = root->m_pDeforms[d].type;
+            std::memset(static_cast<void*>(deforms), 0, deformCount * sizeof(CFunc));
+            at += deformCount * sizeof(CFunc);
+            for (uint d = 0; d < deformCount; ++d) {
+                const CFunc& src = root->m_pDeforms[d];
+                deforms[d].type = src.type;
                 deforms[d].reserved = 0;
-                deforms[d].fixedRows = root->m_pDeforms[d].fixedRows;
-                std::memcpy(deforms[d].rows, root->m_pDeforms[d].rows, sizeof deforms[d].rows);
+                deforms[d].fixedRows = src.fixedRows;
+                std::memcpy(deforms[d].rows, src.rows, sizeof deforms[d].rows);
                 for (uint p = 0; p < 4; ++p) {
-                    const FuncParm* parm = root->m_pDeforms[d].parms[p];
+                    FuncParm* parm = src.parms[p];
                     if (!parm)
                         continue;
                     auto* copy = reinterpret_cast<FuncParm*>(at);
                     at += Align(sizeof(FuncParm));
                     *copy = *parm;
                     deforms[d].parms[p] = copy;
+                    if (!root->IsInBlock(parm))
+                        SmallBlockDelete(parm, sizeof(FuncParm));
                 }
             }
         }
-        const uint deformCount = root->m_iNumDeforms;
-        root->FreeVariables();
+        if (root->m_pDeforms && !root->IsInBlock(root->m_pDeforms))
+            MemoryManager::Free(root->m_pDeforms);
+        // The old table: the previous block, a table of its own, or the
+        // update's scratch memory (which the update takes back).
+        if (root->m_pVariables != m_pEmptyVariables && !IsMaterialStagingTable(root->m_pVariables))
+            MemoryManager::Free(root->m_pVariables);
         root->m_pVariables = table;
         root->m_iBlockSize = size;
         root->m_iNumVariables = static_cast<ushort>(n);
@@ -1251,10 +1297,16 @@ const KeywordFlag s_TextureKeywords[] = {{"alpha", TKF_ALPHA},     {"cube", TKF_
 uint TextureKeywordFlags(const MaterialSource::MatSrcVarFlags& var)
 {
     uint flags = 0;
-    for (uint i = 0; i < var.GetNumFlags(); ++i)
+    for (uint i = 0; i < var.GetNumFlags(); ++i) {
+        const char* flag = var.GetFlag(i);
+        if (!flag)
+            continue;
+        // The keywords are short words: those that share the flag's first
+        // letter are compared in line.
         for (const KeywordFlag& k : s_TextureKeywords)
-            if (MaterialTextEquals(var.GetFlag(i), k.name))
+            if (k.name[0] == flag[0] && TextEqualsInLine(flag, k.name))
                 flags |= k.flag;
+    }
     return flags;
 }
 
@@ -1265,6 +1317,16 @@ ushort FrameRateField(float rate)
     if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0)
         return 0;
     return static_cast<ushort>(static_cast<int>(v));
+}
+
+// The source variable as the kind T, or null when it is not one. The file
+// reader makes each variable exactly of its kind, which the type's identity
+// answers at once; anything else takes the full search.
+template <class T> const T* SourceVariableAs(const MaterialSource::MatSrcVar& var)
+{
+    if (typeid(var) == typeid(T))
+        return static_cast<const T*>(&var);
+    return dynamic_cast<const T*>(&var);
 }
 
 bool IsText(const MaterialSource::MatSrcVar& var, const char* text)
@@ -1330,7 +1392,7 @@ void Material::SetFromSource(uint index, const MaterialVarDef& def, const Materi
         }
         break;
     case DVT_TEXTURE: {
-        const auto* tex = dynamic_cast<const MaterialSource::MatSrcVarTexture*>(&var);
+        const auto* tex = SourceVariableAs<MaterialSource::MatSrcVarTexture>(var);
         if (!tex || tex->GetNumTextures() == 0)
             break;
         const char** names = const_cast<const char**>(tex->m_Textures.GetData());
@@ -1437,7 +1499,7 @@ void Material::SetPropertyFromSource(const MaterialVarDef& property, const Mater
         else if (IsText(var, "ccw"))
             m_iFlags |= MF_CULLING;
     } else if (is(PROPERTY_PASSMASK)) {
-        const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
+        const auto* flags = SourceVariableAs<MaterialSource::MatSrcVarFlags>(var);
         const struct {
             const char* flag;
             uint bit;
@@ -1449,7 +1511,7 @@ void Material::SetPropertyFromSource(const MaterialVarDef& property, const Mater
                 m_iPassMask = static_cast<ushort>(m_iPassMask | (1u << p.bit));
         }
     } else if (is(PROPERTY_SURFPARM)) {
-        const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
+        const auto* flags = SourceVariableAs<MaterialSource::MatSrcVarFlags>(var);
         for (uint i = 0; flags && i < flags->GetNumFlags(); ++i) {
             int value = 0;
             if (property.FindEnumInteger(flags->GetFlag(i), value))

@@ -125,6 +125,8 @@ MaterialClass::MaterialClass(const MaterialClass& other)
     : m_pSystem(other.m_pSystem), m_pHost(other.m_pHost), m_pContext(other.m_pContext), m_VarDefs(other.m_VarDefs),
       m_VarMap(other.m_VarMap), m_VarByPooledName(other.m_VarByPooledName), m_bSharedNames(other.m_bSharedNames)
 {
+    for (uint i = 0; i < 4; ++i)
+        m_NamePairs[i] = other.m_NamePairs[i];
 }
 
 MaterialClass& MaterialClass::operator=(const MaterialClass& other)
@@ -136,6 +138,8 @@ MaterialClass& MaterialClass::operator=(const MaterialClass& other)
     m_VarMap = other.m_VarMap;
     m_VarByPooledName = other.m_VarByPooledName;
     m_bSharedNames = other.m_bSharedNames;
+    for (uint i = 0; i < 4; ++i)
+        m_NamePairs[i] = other.m_NamePairs[i];
     return *this;
 }
 
@@ -174,6 +178,8 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     uint known;
     if (name.cstr() && name.cstr()[0]) {
         if (m_VarMap.Insert(name, index)) {
+            const uint bit = NamePairBit(name.cstr());
+            m_NamePairs[bit >> 6] |= uint64_t{1} << (bit & 63);
             // Only a shortcut: without its entry the text map answers.
             m_VarByPooledName.Insert(reinterpret_cast<std::uintptr_t>(name.cstr()), index);
         } else if (!m_VarMap.Find(name, known)) {
@@ -200,7 +206,8 @@ uint MaterialClass::AddZWriteVar()
 uint MaterialClass::GetVariableIndex(CStr name) const
 {
     uint index;
-    if (!name.cstr())
+    // Empty names are never mapped.
+    if (!name.cstr() || !name.cstr()[0] || !MayDeclare(name.cstr()))
         return 0xFFFFFFFFu;
     if (m_VarByPooledName.Find(reinterpret_cast<std::uintptr_t>(name.cstr()), index))
         return index;

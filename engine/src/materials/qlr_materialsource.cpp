@@ -46,6 +46,90 @@ MaterialSource::MatSrcVar& MaterialSource::MatSrcVar::operator=(const MatSrcVar&
     return *this;
 }
 
+namespace {
+
+// The value texts of material files are mostly short plain decimals ("0.5",
+// "1 0.5 0.25 1", "3"). The readers below take those in one pass, digits as
+// a whole number and one division by a power of ten, which rounds exactly
+// as the C library's conversion does; any other text (an exponent, "inf",
+// a hexadecimal number, more digits than the whole number holds exactly)
+// goes to the library.
+
+bool IsDecimalDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The white space a "%f" conversion skips (isspace in the C locale).
+bool IsBlankChar(char c)
+{
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
+// Reads the digits of a plain decimal at p (optional sign, digits with an
+// optional fraction, or a fraction alone) into its whole number and the
+// number of places after the point. Answers where it ends, or null when
+// there is no digit or more digits than 19 (the whole number might not fit).
+const char* ReadDecimalDigits(const char* p, bool& negative, uint64& whole, uint& places)
+{
+    negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* first = p;
+    uint64 m = 0;
+    while (IsDecimalDigit(*p))
+        m = m * 10u + static_cast<uint64>(*p++ - '0');
+    uint digits = static_cast<uint>(p - first);
+    places = 0;
+    if (*p == '.') {
+        const char* point = ++p;
+        while (IsDecimalDigit(*p))
+            m = m * 10u + static_cast<uint64>(*p++ - '0');
+        places = static_cast<uint>(p - point);
+        digits += places;
+    }
+    if (digits == 0 || digits > 19)
+        return nullptr;
+    whole = m;
+    return p;
+}
+
+constexpr float kFloatPowers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double kDoublePowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Up to four numbers separated by white space, as "%f %f %f %f" reads
+// them, into out (values not read keep theirs).
+void ReadFourFloats(const char* text, float* out)
+{
+    const char* p = text;
+    float values[4];
+    uint read = 0;
+    for (; read < 4; ++read) {
+        while (IsBlankChar(*p))
+            ++p;
+        if (!*p)
+            break;
+        bool negative;
+        uint64 whole;
+        uint places;
+        const char* end = ReadDecimalDigits(p, negative, whole, places);
+        // Both the whole number and the power of ten exact in a float: the
+        // quotient is the correctly rounded value, as strtof gives it.
+        if (!end || !(*end == 0 || IsBlankChar(*end)) || whole > (1u << 24) || places > 10) {
+            ScanFloats(text, out, 4);
+            return;
+        }
+        const float v = static_cast<float>(whole) / kFloatPowers[places];
+        values[read] = negative ? -v : v;
+        p = end;
+    }
+    for (uint i = 0; i < read; ++i)
+        out[i] = values[i];
+}
+
+} // namespace
+
 bool MaterialSource::MatSrcVar::ToBool() const
 {
     return std::strcmp(m_Text.cstr(), "true") == 0;
@@ -55,32 +139,55 @@ float MaterialSource::MatSrcVar::ToFloat() const
 {
     if (m_Text.IsEmpty())
         return 0.0f;
-    // A plain decimal that is the whole text reads as atof reads it (rounded
-    // once to double); anything else goes to atof itself.
-    double value = 0.0;
-    bool exact = false;
-    const char* end = ReadPlainDecimal(m_Text.cstr(), &value, &exact);
-    if (end && exact && *end == 0)
-        return static_cast<float>(value);
-    return static_cast<float>(std::atof(m_Text.cstr()));
+    // A plain decimal that is the whole text reads as atof reads it: the
+    // quotient in double, exact when the whole number and the power of ten
+    // both are, is atof's value; then rounded to float as atof's is.
+    const char* text = m_Text.cstr();
+    bool negative;
+    uint64 whole;
+    uint places;
+    const char* end = ReadDecimalDigits(text, negative, whole, places);
+    if (end && *end == 0 && whole <= (1ull << 53) && places <= 22) {
+        const double v = static_cast<double>(whole) / kDoublePowers[places];
+        return static_cast<float>(negative ? -v : v);
+    }
+    return static_cast<float>(std::atof(text));
 }
 
 int MaterialSource::MatSrcVar::ToInt() const
 {
-    return m_Text.IsEmpty() ? 0 : static_cast<int>(std::atol(m_Text.cstr()));
+    if (m_Text.IsEmpty())
+        return 0;
+    // atol's reading: white space, a sign, decimal digits up to the first
+    // other character. Up to 18 digits the number fits a long exactly; a
+    // longer one is the library's (it saturates).
+    const char* p = m_Text.cstr();
+    while (IsBlankChar(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* first = p;
+    uint64 m = 0;
+    while (IsDecimalDigit(*p) && p - first < 19)
+        m = m * 10u + static_cast<uint64>(*p++ - '0');
+    if (p - first == 19)
+        return static_cast<int>(std::atol(m_Text.cstr()));
+    const long v = negative ? -static_cast<long>(m) : static_cast<long>(m);
+    return static_cast<int>(v);
 }
 
 FColor MaterialSource::MatSrcVar::ToColor() const
 {
     float f[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    ScanFloats(m_Text.cstr(), f, 4);
+    ReadFourFloats(m_Text.cstr(), f);
     return FColor{f[0], f[1], f[2], f[3]};
 }
 
 Vector4 MaterialSource::MatSrcVar::ToVector() const
 {
     float f[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    ScanFloats(m_Text.cstr(), f, 4);
+    ReadFourFloats(m_Text.cstr(), f);
     return Vector4(f[0], f[1], f[2], f[3]);
 }
 
