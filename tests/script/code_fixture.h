@@ -46,6 +46,24 @@ protected:
         return r.substr(0, r.find('\n'));
     }
 
+    // Builds the script at level 10 and at level 0 and runs each build
+    // twice (a run must leave nothing that changes the next): every run ends
+    // with the error, the global "depth" counted as far as it got.
+    void ExpectEveryRunEndsWith(const std::string& script, const char* error, int depth)
+    {
+        for (int level : {10, 0}) {
+            SCOPED_TRACE("at level " + std::to_string(level));
+            ASSERT_TRUE(Build(script, level)) << (log.lines.empty() ? "" : log.lines[0]);
+            for (int run = 0; run < 2; ++run) {
+                errors.reports.clear();
+                Global("depth")->value.SetInt(0);
+                Run();
+                EXPECT_EQ(LastError(), error);
+                EXPECT_EQ(IntOf("depth"), depth);
+            }
+        }
+    }
+
     // The opcodes of a compiled function, in order; a method as
     // "Class::Method".
     std::vector<uint> Opcodes(const std::string& name)

@@ -371,18 +371,9 @@ TEST_F(CodeCalls, MethodCallsKeepTheirErrors)
          "void main()\n{\n    o = new C;\n    o.Deep(0);\n}\n",
          "Stack overflow", ScriptThread::MAX_FRAMES - 2},
     };
-    for (int level : {10, 0}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " at level " + std::to_string(level));
-            ASSERT_TRUE(Build(c.script, level)) << (log.lines.empty() ? "" : log.lines[0]);
-            for (int run = 0; run < 2; ++run) {
-                errors.reports.clear();
-                Global("depth")->value.SetInt(0);
-                Run();
-                EXPECT_EQ(LastError(), c.error);
-                EXPECT_EQ(IntOf("depth"), c.depth);
-            }
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectEveryRunEndsWith(c.script, c.error, c.depth);
     }
 }
 

@@ -223,18 +223,9 @@ TEST_F(CodeRun, RunawayRecursionEndsAtTheStackLimits)
              "void main() { Deep(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }\n",
          ScriptThread::DATA_WORDS / 32 + 1},
     };
-    for (int level : {10, 0}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " at level " + std::to_string(level));
-            ASSERT_TRUE(Build(c.script, level)) << (log.lines.empty() ? "" : log.lines[0]);
-            for (int run = 0; run < 2; ++run) {
-                errors.reports.clear();
-                Global("depth")->value.SetInt(0);
-                Run();
-                EXPECT_EQ(LastError(), "Stack overflow");
-                EXPECT_EQ(IntOf("depth"), c.depth);
-            }
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectEveryRunEndsWith(c.script, "Stack overflow", c.depth);
     }
 }
 
