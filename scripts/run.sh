@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=ON >/dev/null
-cmake --build build/release -j "$jobs"
+source scripts/optimized_tree.sh
+cmake -S . -B "$optimized_tree" "${optimized_args[@]}" >/dev/null
+cmake --build "$optimized_tree" -j "$jobs"
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

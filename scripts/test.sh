@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The test command. Two trees, both clang unity builds:
+# The test command. Three trees, all unity builds:
 #  - build/clang-sanitize: the libraries with AddressSanitizer,
 #    UndefinedBehaviorSanitizer and the fuzzer's coverage instrumentation,
 #    every test program and every libFuzzer program linked against them;
 #    ctest runs all tests and replays each fuzz program for a bounded number
 #    of inputs, under the leak check and with stack-use-after-return found.
+#  - build/release: the optimised g++ tree that scripts/run.sh builds
+#    (scripts/optimized_tree.sh), with every test program; ctest runs them.
 #  - build/clang-tsan: the libraries and the threaded tests with
 #    ThreadSanitizer; ctest runs them (death tests left out).
+# Every tree takes compiler warnings as errors.
 # Any failing test fails the command: nothing runs a second time. Each
 # phase's wall-clock and CPU time (user + system of every process it ran) is
 # printed when it ends, and the whole table with the total at the end.
@@ -77,7 +80,9 @@ run_tests() { # run_tests <tree> [ctest args...]
 }
 
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
-       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_UNITY_BUILD=ON -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF)
+       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_UNITY_BUILD=ON -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF
+       -DQLR_WERROR=ON)
+source scripts/optimized_tree.sh
 
 phase "dependencies" bash scripts/deps.sh
 
@@ -106,6 +111,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # What outside libraries leave at their exit, named by their own frames.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 phase "tests and fuzz replays" run_tests build/clang-sanitize --timeout 300
+
+# The optimised tree that scripts/run.sh builds and runs, with every test
+# program: a freed block comes back at once here (no quarantine), and the
+# optimiser acts on undefined behaviour that the sanitizer tree's -O1 leaves
+# alone. The sanitizers' options mean nothing to its programs.
+phase "configure (optimized)" quiet cmake -S . -B "$optimized_tree" "${optimized_args[@]}"
+phase "build (optimized)" cmake --build "$optimized_tree" -j "$jobs"
+phase "tests (optimized)" run_tests "$optimized_tree" --timeout 300
 
 phase "configure (threads)" quiet cmake -S . -B build/clang-tsan -G Ninja "${clang[@]}" -DQLR_TSAN=ON
 phase "build (threads)" cmake --build build/clang-tsan -j "$jobs" --target qlr_tsan_tests
