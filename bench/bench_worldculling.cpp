@@ -245,8 +245,18 @@ void BM_VisibleSet_bullet(benchmark::State& state)
             }
             OccluderCollide collide;
             collide.volumes = &volumes;
+            // g++ sees Bullet's box classification take a corner choice
+            // outside the eight its plane signs can give, and warns of
+            // corners never set on that path.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
             btDbvt::collideOCL(tree.m_root, normals, offsets, Bt(layout.views[v].m[0]), static_cast<int>(f.numPlanes),
                                collide, false);
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             visible += collide.found;
         }
         benchmark::DoNotOptimize(visible);

@@ -858,10 +858,14 @@ void ReportEngine(WinEngine* engine, QuellarScriptContext* script, DefaultPipeli
              renderer->GetSetupHeight(), device->GetPresentCount());
         frameCalls = "device calls of the last frame:";
         const plat::gfx9::Counters& last = device->GetLastFrameCounters();
-        for (uint32_t c = 0; c < plat::gfx9::CALL_COUNT; ++c)
-            if (last.calls[c])
-                frameCalls += " " + std::string(plat::gfx9::CallName(plat::gfx9::Call(c))) + " " +
-                              std::to_string(last.calls[c]);
+        for (uint32_t c = 0; c < plat::gfx9::CALL_COUNT; ++c) {
+            if (!last.calls[c])
+                continue;
+            frameCalls += ' ';
+            frameCalls += plat::gfx9::CallName(plat::gfx9::Call(c));
+            frameCalls += ' ';
+            frameCalls += std::to_string(last.calls[c]);
+        }
         frameCalls += ", " + std::to_string(last.primitives) + " primitives";
         if (!last.calls[uint32_t(plat::gfx9::Call::Present)])
             result = Fail("presenting the frames");

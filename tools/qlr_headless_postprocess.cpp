@@ -59,8 +59,11 @@ int RunQuayPostProcess(World* world, Renderer* renderer, DefaultPipeline* pipeli
     for (uint slot = 0; slot < BaseWorld::NUM_POSTPROCESS; ++slot)
         count += world->GetPostprocessEffect(0, slot) ? 1 : 0;
     std::string stages;
-    for (uint i = 0; i < count; ++i)
-        stages += (i ? " " : "") + std::to_string(BaseWorld::GetPostProcessStage(i, count));
+    for (uint i = 0; i < count; ++i) {
+        if (i)
+            stages += ' ';
+        stages += std::to_string(BaseWorld::GetPostProcessStage(i, count));
+    }
     PostProcessEvents events(world->GetWorldEventHandler());
     world->SetWorldEventHandler(&events);
     int result = 0;

@@ -28,8 +28,11 @@ int RunShoalFrame(Terrain* terrain, const GrassMaterialManager* grass)
     terrain->Prepare(view, frame);
     std::string levels;
     uint indices = 0;
-    for (const BlockRenderInfo& info : terrain->GetVisibleBlocks())
-        levels += (levels.empty() ? "" : " ") + std::to_string(info.lod);
+    for (const BlockRenderInfo& info : terrain->GetVisibleBlocks()) {
+        if (!levels.empty())
+            levels += ' ';
+        levels += std::to_string(info.lod);
+    }
     for (const Terrain::RenderTilePass& pass : terrain->GetTilePasses())
         indices += pass.indexCount;
     LogF(0,

@@ -343,7 +343,7 @@ bool RunLift(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper, qlr::
     std::string failed = ok ? "" : "no air row, body or AI";
     int takeOff = 0, approach = 0, carried = 0;
     float band = 0.0f, below = 0.0f, slowed = 1.0f;
-    qlr::Vector3 released, came, landedAt;
+    qlr::Vector3 released(0.0f, 0.0f, 0.0f), came(0.0f, 0.0f, 0.0f), landedAt(0.0f, 0.0f, 0.0f);
     int hovered = 0;
     if (ok) {
         rizir->GetAI()->Enable(true);
@@ -372,7 +372,7 @@ bool RunLift(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper, qlr::
         ok = ok && rizir->GetCargo() == &roridu && roridu.IsCargo();
         failed = ok ? "" : "it did not take the Roridu on its hook";
     }
-    qlr::Vector3 hook;
+    qlr::Vector3 hook(0.0f, 0.0f, 0.0f);
     if (ok) {
         hook = rizir->GetOrigin();
         below = hook.z - roridu.GetOrigin().z;

@@ -20,9 +20,11 @@ constexpr uint32_t kMaxQueuedBuffers = 64;
 constexpr uint32_t kRenderQuantum = 256;
 constexpr float kMinFrequencyRatio = 1.0f / 1024.0f;
 
-enum class VoiceKind { Source, Submix, Mastering };
-
 } // namespace
+
+// (Outside the anonymous namespace: the voice, declared in the header, has
+// a field of it.)
+enum class VoiceKind { Source, Submix, Mastering };
 
 struct AudioSend {
     AudioVoiceImpl* destination = nullptr;

@@ -111,7 +111,7 @@ bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
 
 void StandInAIManager::SetWorldScript(qlr::ScriptModule*)
 {
-    StepLog().push_back("AI SetWorldScript");
+    StepLog().emplace_back("AI SetWorldScript");
 }
 
 bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
@@ -151,7 +151,7 @@ void StandInAIManager::AfterRestore()
 
 void StandInAIManager::ResetWorldGlobals()
 {
-    StepLog().push_back("AI ResetWorldGlobals");
+    StepLog().emplace_back("AI ResetWorldGlobals");
     m_world = nullptr;
     m_navigationBuilt.store(false);
     m_obstacles.clear();

@@ -63,7 +63,8 @@ void StandInCutsceneView::Attach(qlr::Entity* point, bool ingame)
 {
     m_point = point;
     m_ingame = ingame;
-    StepLog().push_back(point ? (ingame ? "CutsceneView attach ingame" : "CutsceneView attach") : "CutsceneView detach");
+    StepLog().emplace_back(point ? (ingame ? "CutsceneView attach ingame" : "CutsceneView attach")
+                                 : "CutsceneView detach");
     if (!point) {
         DestroyFullScreen();
         ShowWidgets(false);
@@ -114,7 +115,7 @@ void StandInCutsceneView::ShowWidgets(bool visible)
 void StandInCutsceneView::Show(bool visible)
 {
     ShowWidgets(visible);
-    StepLog().push_back(visible ? "CutsceneView show" : "CutsceneView hide");
+    StepLog().emplace_back(visible ? "CutsceneView show" : "CutsceneView hide");
 }
 
 CutsceneView* MakeCutsceneView()

@@ -10,29 +10,29 @@ namespace gamestandins {
 void StandInEnvironmentManager::PrepareGameWorld(qlr::BaseWorld* world)
 {
     m_prepared.insert(world);
-    StepLog().push_back("PrepareGameWorld");
+    StepLog().emplace_back("PrepareGameWorld");
 }
 
 void StandInEnvironmentManager::SetUpMenuPostProcess(qlr::BaseWorld*)
 {
-    StepLog().push_back("MenuPostProcess");
+    StepLog().emplace_back("MenuPostProcess");
 }
 
 void StandInEnvironmentManager::AfterWorldLoad(qlr::BaseWorld*)
 {
-    StepLog().push_back("AfterWorldLoad");
+    StepLog().emplace_back("AfterWorldLoad");
 }
 
 void StandInEnvironmentManager::AfterWorldDisplay(qlr::BaseWorld*)
 {
-    StepLog().push_back("AfterWorldDisplay");
+    StepLog().emplace_back("AfterWorldDisplay");
 }
 
 void StandInEnvironmentManager::ClearWorldEventHandler(qlr::BaseWorld* world)
 {
     // The world goes after this: a new world at its address is a new one.
     m_prepared.erase(world);
-    StepLog().push_back("ClearWorldEventHandler");
+    StepLog().emplace_back("ClearWorldEventHandler");
 }
 
 void StandInEnvironmentManager::SetMode(int mode)
@@ -49,22 +49,22 @@ void StandInEnvironmentManager::RestoreSavedState(const SavedState& state)
 
 void StandInEnvironmentManager::ClearWeather()
 {
-    StepLog().push_back("ClearWeather");
+    StepLog().emplace_back("ClearWeather");
 }
 
 void StandInEnvironmentManager::UpdateIslandOwner()
 {
-    StepLog().push_back("UpdateIslandOwner");
+    StepLog().emplace_back("UpdateIslandOwner");
 }
 
 void StandInEnvironmentManager::ReleaseSoundEnvironment()
 {
-    StepLog().push_back("ReleaseSoundEnvironment");
+    StepLog().emplace_back("ReleaseSoundEnvironment");
 }
 
 void StandInEnvironmentManager::StopRadio()
 {
-    StepLog().push_back("StopRadio");
+    StepLog().emplace_back("StopRadio");
 }
 
 void StandInEnvironmentManager::AddCarrierListener(CarrierListener* listener)

@@ -9,7 +9,7 @@ namespace gamestandins {
 
 bool StandInHud::BeginViewChange(bool toMap)
 {
-    StepLog().push_back(toMap ? "ViewChange map" : "ViewChange action");
+    StepLog().emplace_back(toMap ? "ViewChange map" : "ViewChange action");
     if (m_animated)
         m_displayState = 3;
     return m_animated;
@@ -22,17 +22,17 @@ void StandInHud::SetStrategicMode(int mode)
 
 void StandInHud::ShowMainWorld(qlr::BaseWorld* world)
 {
-    StepLog().push_back(world ? "HUD ShowWorld" : "HUD DetachWorld");
+    StepLog().emplace_back(world ? "HUD ShowWorld" : "HUD DetachWorld");
 }
 
 void StandInHud::StopDialog()
 {
-    StepLog().push_back("StopDialog");
+    StepLog().emplace_back("StopDialog");
 }
 
 TimeWarpController* StandInHud::CreateTimeWarp()
 {
-    StepLog().push_back("CreateTimeWarp");
+    StepLog().emplace_back("CreateTimeWarp");
     return new StandInTimeWarp();
 }
 

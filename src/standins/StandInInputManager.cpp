@@ -68,7 +68,7 @@ KeyBinding Bind(const KeyBinding& key, unsigned modifiers)
 
 StandInInputManager::StandInInputManager()
 {
-    StepLog().push_back("CreateControlsModule");
+    StepLog().emplace_back("CreateControlsModule");
     // The actions in the order the default table names them first; the
     // modifier keys' own actions are hidden, and the debug actions share
     // their keys with the others.

@@ -9,18 +9,18 @@ namespace gamestandins {
 
 StandInMusicPlayer::StandInMusicPlayer()
 {
-    StepLog().push_back("CreateMusicPlayer");
+    StepLog().emplace_back("CreateMusicPlayer");
 }
 
 void StandInMusicPlayer::Pause()
 {
-    StepLog().push_back("PauseMusic");
+    StepLog().emplace_back("PauseMusic");
     m_state.paused = m_state.playing;
 }
 
 void StandInMusicPlayer::Resume()
 {
-    StepLog().push_back("ResumeMusic");
+    StepLog().emplace_back("ResumeMusic");
     m_state.paused = false;
 }
 
@@ -40,7 +40,7 @@ bool StandInMusicPlayer::Play(const char* name, float fade, float time, int mode
 
 void StandInMusicPlayer::Stop(float)
 {
-    StepLog().push_back("StopMusic");
+    StepLog().emplace_back("StopMusic");
     m_state.playing = false;
     m_state.paused = false;
 }

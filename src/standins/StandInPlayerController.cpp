@@ -15,7 +15,7 @@ void StandInPlayerController::SetViewTarget(int mode)
 
 void StandInPlayerController::ClearTarget()
 {
-    StepLog().push_back("ClearTarget");
+    StepLog().emplace_back("ClearTarget");
 }
 
 qlr::Entity* StandInPlayerController::CreateStartCamera(qlr::BaseWorld*, const qlr::Vector3& position,

@@ -16,13 +16,13 @@ bool StandInStrategicView::Init(const char* bridgeWorld)
 
 void StandInStrategicView::SetUpMap()
 {
-    StepLog().push_back("SetUpStrategicMap");
+    StepLog().emplace_back("SetUpStrategicMap");
 }
 
 void StandInStrategicView::ShowMap(bool map)
 {
     m_map = map;
-    StepLog().push_back(map ? "ShowMap" : "ShowAction");
+    StepLog().emplace_back(map ? "ShowMap" : "ShowAction");
 }
 
 bool StandInStrategicView::CursorToMap(float x, float y, float width, float height, qlr::Vector3& point) const

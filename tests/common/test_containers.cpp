@@ -206,7 +206,8 @@ TEST_F(Containers, ArrayCopyAndAssignment)
     EXPECT_EQ(big.Capacity(), 31u) << "never shrinks";
     EXPECT_EQ(Texts(big), Texts(source));
 
-    source = source;
+    const auto& same = source; // through a reference, which the compiler does not flag
+    source = same;
     EXPECT_EQ(Texts(source), (std::vector<std::string>{"a", "b", "c", "d"}));
 
     big.Clear();

@@ -175,7 +175,8 @@ TEST(HashMap, CopyClearAndSelfAssignment)
     EXPECT_EQ(copy.Find("epsilon"), 5);
     EXPECT_EQ(copy.Find("beta"), 0);
 
-    map = map;
+    const auto& same = map; // through a reference, which the compiler does not flag
+    map = same;
     EXPECT_EQ(map.Count(), 4u);
     EXPECT_EQ(map.Find("gamma"), 3);
 

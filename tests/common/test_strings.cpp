@@ -424,7 +424,8 @@ TEST(BaseString, EmptyKeepsTheBlockButNullFreesIt)
 TEST(BaseString, AssignFromItsOwnText)
 {
     String s("hello world");
-    s = s; // same text again
+    const String& same = s; // through a reference, which the compiler does not flag
+    s = same;               // same text again
     EXPECT_STREQ(s.cstr(), "hello world");
     s.Assign(s.cstr() + 6, 5); // in place, overlapping move
     EXPECT_STREQ(s.cstr(), "world");

@@ -97,8 +97,9 @@ TEST(AstroTime, JulianDatesAndTheirInverse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.year);
         double jd = AstroJulianDate(int16_t(c.year), int16_t(c.month), int16_t(c.day), c.hour);
-        if (c.jd != 0.0)
+        if (c.jd != 0.0) {
             EXPECT_NEAR(jd, c.jd, 1e-8);
+        }
         double mjd0, mjd;
         ASSERT_EQ(eraCal2jd(c.year, c.month, c.day, &mjd0, &mjd), 0);
         EXPECT_NEAR(jd, mjd0 + mjd + c.hour / 24.0, 1e-8);

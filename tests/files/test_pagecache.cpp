@@ -309,8 +309,9 @@ TEST_F(CacheTest, DirectReadsGiveTheFileBytesWithoutPages)
         std::vector<unsigned char> buffer(static_cast<size_t>(c.count) + 1);
         ASSERT_EQ(file->Read(buffer.data(), c.offset, c.count), c.expected);
         buffer.resize(static_cast<size_t>(c.expected));
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(buffer, Slice(c.offset, c.expected));
+        }
         EXPECT_TRUE(fs.requests.empty());
         EXPECT_EQ(static_cast<PhysFile*>(file)->GetPages().Count(), 0u);
         file->Close();
@@ -364,8 +365,9 @@ TEST_F(CacheTest, UnsizedReadsLearnTheLengthWhereTheyEnd)
         std::vector<unsigned char> buffer(static_cast<size_t>(c.count));
         ASSERT_EQ(file->Read(buffer.data(), c.offset, c.count), c.expected);
         buffer.resize(static_cast<size_t>(c.expected));
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(buffer, Slice(c.offset, c.expected));
+        }
         std::vector<unsigned char> grown = data;
         grown.resize(data.size() + 50, 0x77);
         fsfix::WriteBytes(path, grown);
@@ -418,8 +420,9 @@ TEST(CacheLimits, AnUnsizedDirectoryOpensButHasNoLengthNorBytes)
     for (bool lengthFirst : {false, true}) {
         VFile* file = fs.GlobalOpen((dir / "folder.bin").c_str(), FILEMODE_READ | FILEMODE_DIRECT | FILEMODE_UNSIZED);
         ASSERT_NE(file, nullptr);
-        if (lengthFirst)
+        if (lengthFirst) {
             EXPECT_EQ(file->GetLength(), -1);
+        }
         unsigned char bytes[16];
         EXPECT_EQ(file->Read(bytes, 0, 16), 0);
         EXPECT_EQ(file->GetLength(), -1);

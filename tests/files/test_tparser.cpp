@@ -603,7 +603,7 @@ TEST(TParser, DefineExpansionIsBoundedPerDefineAndPerFile)
     auto chain = [](int levels) {
         std::string text = "#define D0 x x x x\n";
         for (int i = 1; i < levels; ++i) {
-            char line[64];
+            char line[128];
             std::snprintf(line, sizeof line, "#define D%d D%d D%d D%d D%d\n", i, i - 1, i - 1, i - 1, i - 1);
             text += line;
         }

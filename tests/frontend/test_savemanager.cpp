@@ -358,8 +358,9 @@ TEST_F(SaveFolder, TheScanReadsASaveWhoseStringTableIsLarge)
                 found = saves->GetSave(i);
         ASSERT_NE(found, nullptr) << name;
         EXPECT_EQ(found->invalid, !c.read) << name;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(found->time, Date(2026, 3, c.number)) << name;
+        }
     }
     EXPECT_EQ(log.lines,
               std::vector<std::string>{"3 Cannot read file structure of save file $saves:strategy_save_user_3.save"});

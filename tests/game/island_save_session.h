@@ -39,8 +39,9 @@ protected:
         SetMusicPlayer(&music);
         worlds.SetCurrent();
         framework.m_gameModule = context;
-        if (campaign)
+        if (campaign) {
             ASSERT_TRUE(framework.InitCampaign());
+        }
         game = dynamic_cast<CGame*>(context->New("MyGame", true, nullptr));
         ASSERT_NE(game, nullptr);
         SetGame(game);

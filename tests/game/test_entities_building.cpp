@@ -189,8 +189,9 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
             order.push_back(ruin->GetState());
         seconds[ruin->GetState()] += 0.1f;
         ruin->Frame(0.1f, 0.1f);
-        if (ruin->GetState() == game::Building::Growing)
+        if (ruin->GetState() == game::Building::Growing) {
             EXPECT_EQ(services.GetShield()->GetStoredLevel(), 0); // level 1 while it grows
+        }
     }
     order.push_back(ruin->GetState());
     EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 4, 5, 6, 7, 2}));

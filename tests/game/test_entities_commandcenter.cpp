@@ -135,8 +135,9 @@ TEST_F(CommandCenterTest, OnlyAUnitWithAConstructionItemRebuildsARuin)
     } cases[] = {{3218, true}, {3520, true}, {3521, true}, {7028, false}, {501, false}, {0, false}};
     for (const Case& c : cases) {
         auto unit = Make();
-        if (c.item)
+        if (c.item) {
             ASSERT_NE(unit->Equip(0, c.item, true), nullptr) << c.item;
+        }
         EXPECT_EQ(ruin->CanBeRebuiltBy(unit.get()), c.rebuilds) << c.item;
         EXPECT_FALSE(standing->CanBeRebuiltBy(unit.get())) << c.item;
         EXPECT_FALSE(ruin->CanBeCapturedBy(unit.get()));

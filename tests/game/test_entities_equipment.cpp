@@ -461,8 +461,9 @@ TEST_F(ItemNativesTest, AnEntityOfAWorldFileReadsItsSourceAsItsOwnClass)
         // loaded reads the entity from the save instead.
         EXPECT_EQ(pilot->GetStyleInfo() ? pilot->GetStyleInfo()->id : -1, c.style);
         EXPECT_EQ(pilot->GetOwner() != nullptr, !c.loading);
-        if (pilot->GetOwner())
+        if (pilot->GetOwner()) {
             EXPECT_EQ(pilot->GetOwner()->GetPlayer(), game.players[2].get());
+        }
     }
 }
 

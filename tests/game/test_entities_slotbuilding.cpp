@@ -167,8 +167,9 @@ TEST_F(SlotBuildingTest, WithoutARouteAUnitFinishesAtOnceAndTheRampWarns)
         EXPECT_EQ(warnings, c.warns ? 2u : 0u) << c.content;
         const game::HangarBay* first = slot->GetHangarBays()->GetBay(0);
         EXPECT_EQ(first->GetState() == game::HangarBay::StateClosing, c.liftCloses) << c.content;
-        if (c.liftCloses)
+        if (c.liftCloses) {
             EXPECT_EQ(first->GetPending(), game::HangarBay::PendingNone);
+        }
     }
     EXPECT_EQ(Bays().completedDeploys.size(), 2u);
 }
@@ -314,8 +315,9 @@ TEST_F(SlotBuildingTest, MayhemWalksACopyAndSparesCarrierUnits)
         const int fate = disabled ? 0 : defected ? 1 : wrecked ? 2 : -1;
         EXPECT_EQ(fate, expected[i]) << i;
         ++fates[fate];
-        if (disabled)
+        if (disabled) {
             EXPECT_EQ(e->GetOwner()->GetFlags() & game::SlotBuilding::RecordHighlight, 0u);
+        }
     }
     EXPECT_GT(fates[-1], 0);
     EXPECT_GT(fates[0] + fates[1] + fates[2], 0);

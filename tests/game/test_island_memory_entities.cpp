@@ -52,8 +52,9 @@ TEST_F(IslandMemoryEntitiesTest, OnlyTheIslandOwnersNamedEntitiesOutsideStorageA
         if (c.id != 0) {
             entity->DestroyEntity();
             EXPECT_EQ(game.remembered.size(), c.remembered ? 1u : 0u);
-            if (c.remembered)
+            if (c.remembered) {
                 EXPECT_EQ(game.remembered[0], entity.get());
+            }
         }
         if (c.stored)
             entity->GetOwner()->SetSlot(game::EntityBasic::NoSlot);

@@ -266,8 +266,9 @@ TEST(ObjectiveSaves, ABrokenObjectiveBlockRefusesThemAll)
         std::unique_ptr<qlr::MemoryBuffer> file(ObjectiveFile(savefix::WriteSave(kObjectiveSaveRecord, {}, c.body)));
         SaveObjectives read;
         EXPECT_EQ(read.Read(*file, pool.Get(), nullptr), c.read) << c.name;
-        if (!c.read)
+        if (!c.read) {
             EXPECT_EQ(read.Count(), 0u) << c.name << ": nothing is kept";
+        }
     }
     // The sound case's two objectives name each other as written.
     std::unique_ptr<qlr::MemoryBuffer> file(

@@ -288,8 +288,9 @@ TEST(SessionGameTest, TimeScaleRisesSmoothlyToItsTarget)
             const float now = game.GetTimeScale();
             // Moves towards the target and never passes it.
             ASSERT_TRUE(target > 1.0f ? now >= previous && now <= target : now <= previous && now >= target);
-            if (steps == 0)
+            if (steps == 0) {
                 EXPECT_NE(now, target) << "the change is spread over frames";
+            }
             previous = now;
         }
         EXPECT_NEAR(game.GetTimeScale(), target, 1e-3f);

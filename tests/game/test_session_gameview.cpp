@@ -247,8 +247,9 @@ TEST_F(GameViewLayout, AMissingWidgetIsNamedAndLeftOutAndNoLayoutAtAllIsRefused)
             EXPECT_FALSE(view->IsMapUnderPointer()) << c.name;
         else
             EXPECT_FALSE(view->GetMapTarget()->IsVisible()) << c.name;
-        if (!view->GetInterlaceLine())
+        if (!view->GetInterlaceLine()) {
             EXPECT_FLOAT_EQ(view->GetScrollOffset(), 0.0f) << c.name;
+        }
     }
     // No layout at all: refused, nothing left in the workspace, and every
     // operation does nothing.

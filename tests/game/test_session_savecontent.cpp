@@ -138,8 +138,9 @@ TEST_F(SaveContent, TheClassifierKeepsPlainValuesAndTheObjectsTheGameRestores)
         ASSERT_NE(variable, nullptr) << c.global;
         qlr::uint tag = 0xDEAD;
         EXPECT_EQ(SaveGame::ClassifyReference(variable, tag), c.saved) << c.global;
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(tag, c.tag) << c.global;
+        }
     }
 }
 
@@ -167,8 +168,9 @@ TEST_F(SaveContent, GlobalsReadBackByNameAndUnknownNamesArePassedOver)
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(SaveGame::ReadGlobals(back->reader, context));
         EXPECT_EQ(context->GetVariable("count")->value.GetInt(), 41);
-        if (buffer == written.get())
+        if (buffer == written.get()) {
             EXPECT_FLOAT_EQ(context->GetVariable("ratio")->value.GetFloat(), 0.5f);
+        }
     }
 }
 
@@ -353,8 +355,9 @@ TEST_F(SaveContent, ExpertAIObjectAndHandlerBlocksMakeOnlyTheClassesOfTheirTags)
         for (size_t i = 0; i < std::size(cases); ++i) {
             void* object = back->reader.GetObject(static_cast<int>(i));
             EXPECT_EQ(object != nullptr, cases[i].made) << cases[i].className;
-            if (object && cases[i].tag == SaveGameReader::TAG_AI_OBJECT)
+            if (object && cases[i].tag == SaveGameReader::TAG_AI_OBJECT) {
                 EXPECT_NE(game::EntityAI::FindLive(object), nullptr);
+            }
             if (object && cases[i].tag == SaveGameReader::TAG_EXPERT) {
                 auto* expert = static_cast<qlr::Instance*>(object);
                 EXPECT_STREQ(expert->GetClass()->GetName(), cases[i].className);

@@ -98,8 +98,9 @@ TEST_F(ScriptBindingTest, TheConstantsReadAsTheScriptsExpect)
         const qlr::Variable* variable = context->GetVariable(constant.name);
         ASSERT_NE(variable, nullptr) << constant.name;
         EXPECT_EQ(variable->value.i, constant.value) << constant.name;
-        if (std::string(constant.name) != "ECURSOR_NONE")
+        if (std::string(constant.name) != "ECURSOR_NONE") {
             EXPECT_TRUE(variable->IsConst()) << constant.name;
+        }
     }
     EXPECT_EQ(names.size(), 189u);
     // A module compiled later, as the game's, reads them.

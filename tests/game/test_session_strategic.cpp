@@ -405,10 +405,12 @@ TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
         PointAt(c.x, 2000.0f, c.overMap);
         EXPECT_EQ(game->GetPointedMarker(), c.pointed) << c.name;
         EXPECT_EQ(game->GetPointedUnit(), c.pointedUnit) << c.name;
-        if (c.pointed)
+        if (c.pointed) {
             EXPECT_TRUE(c.pointed->GetEventFlags() & game::GameEntity::EventPointed) << c.name;
-        if (before && before != c.pointed)
+        }
+        if (before && before != c.pointed) {
             EXPECT_FALSE(before->GetEventFlags() & game::GameEntity::EventPointed) << c.name << ": the old one";
+        }
         before = c.pointed;
     }
 
@@ -657,8 +659,9 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
         EXPECT_EQ(order.target, c.target) << c.name;
         EXPECT_EQ(order.kind, c.kind) << c.name;
         EXPECT_EQ(order.flags, c.flags) << c.name;
-        if (order.what == "move")
+        if (order.what == "move") {
             EXPECT_EQ(order.position.y, at.y) << c.name;
+        }
         // A unit of the carrier that moves tells the scripts of its new
         // waypoint.
         const bool waypoint = c.kind == game::PlayerOrders::MoveToPoint;
@@ -695,8 +698,9 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
         game->OnMapClick();
         // 121 stay 121; 120 gain the cursor's point.
         EXPECT_EQ(naval.m_path.GetPointCount(), 121u) << points;
-        if (points == 120)
+        if (points == 120) {
             EXPECT_EQ(naval.m_path.GetPath().back().x, 1020.0f);
+        }
     }
 
     // A busy carrier, or one whose record refuses the point, takes no order.

@@ -639,10 +639,11 @@ TEST_F(PlayerNativesTest, WaypointsAreKeptByTheEntitysName)
         EXPECT_EQ(player.GetWaypointName(), c.name) << c.waypoint;
         EXPECT_EQ(player.GetWaypointEntityName(), c.entityName) << c.waypoint;
         EXPECT_EQ(CountBang(log), c.line ? 1u : 0u) << c.waypoint;
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
                                     [&](const std::string& line) { return line.find(c.line) != std::string::npos; }))
                 << c.waypoint;
+        }
     }
     named->Delete();
     unnamed->Delete();

@@ -457,8 +457,9 @@ TEST_F(CharacterUnitTest, AClientsCopyMakesItsAIInClientMode)
         EXPECT_TRUE(character->OnCreate(0, static_cast<qlr::PacketSerializeInputAdapter*>(nullptr)));
         EXPECT_EQ(character->GetEventMask() & game::Character::ClientClearedEvents, 0u);
         ASSERT_EQ(character->GetAI() != nullptr, !noAI);
-        if (!noAI)
+        if (!noAI) {
             EXPECT_FALSE(character->GetAI()->m_hasMovement) << "no movement component on a client";
+        }
         game.client = false;
     }
 }
@@ -683,8 +684,9 @@ TEST_F(CharacterMoveTest, TheProbeFlattensTheTerrainsGrassUnderFoot)
         character->SetOrigin(qlr::Vector3(c.moved, 0.0f, 0.0f));
         character->EOnFrame(nullptr, 0);
         ASSERT_EQ(character->flattened.size(), c.flattens ? 1u : 0u);
-        if (c.flattens)
+        if (c.flattens) {
             EXPECT_EQ(character->flattened[0], qlr::Vector3(c.moved, 0.0f, 0.0f)) << "at the probe point";
+        }
     }
 }
 
@@ -746,8 +748,9 @@ TEST_F(CharacterMoveTest, WaterStepsLeaveDecalsAheadOfTheFeet)
         wader->EOnFrame(nullptr, 0);
         EXPECT_EQ(wader->m_flagsC & game::Character::InWaterSurface, game::Character::InWaterSurface);
         ASSERT_EQ(wader->stepDecals.size(), withDecal ? 1u : 0u);
-        if (withDecal)
+        if (withDecal) {
             EXPECT_EQ(wader->stepDecals[0].desc.position, qlr::Vector3(36.0f, 0.0f, 100.0f));
+        }
     }
 }
 

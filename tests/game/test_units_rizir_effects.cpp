@@ -158,8 +158,9 @@ TEST_F(RizirEffectsTest, WaterSprayFollowsTheHeightOfThePlayersRizirOverWater)
         game.localUnit = rizir.get();
         Effects().waterSpray = -1.0f;
         rizir->UpdateGroundEffect(1.0f);
-        if (c.height < 640.0f)
+        if (c.height < 640.0f) {
             EXPECT_NEAR(Effects().waterSpray, c.spray, 1e-5f) << c.height;
+        }
         ASSERT_NE(rizir->GetDustEffect(), nullptr);
         EXPECT_EQ(rizir->GetDustEffect()->hitPosition.z, 0.0f) << "the particle stands on the water";
         game.localUnit = nullptr;

@@ -97,8 +97,9 @@ TEST_F(RoriduActionTest, CargoIsUsedAtABuildingThatAcceptsThePosition)
             items.push_back(Carry(*roridu, id));
         EXPECT_EQ(roridu->CanUseEquipmentHere(), c.here);
         EXPECT_EQ(roridu->CanUseEquipmentAt(qlr::Vector3(0.0f, 0.0f, 0.0f), false), c.at);
-        if (!GroundServices().buildingQueries.empty())
+        if (!GroundServices().buildingQueries.empty()) {
             EXPECT_EQ(GroundServices().buildingQueries.back().first, roridu->GetOrigin()) << "zero: its own place";
+        }
         roridu->UseEquipmentHere(false);
         for (EquipmentItem* item : items)
             EXPECT_EQ(item->m_uses, (c.building && item == items.front() && item->GetTemplateId() != 7028) ? 1u : 0u);

@@ -295,9 +295,13 @@ TEST(IntersectionLineTriangle, CasesAndBarycentricReference)
             ++hits;
             EXPECT_NEAR(u, U, 1e-4);
             EXPECT_NEAR(v, V, 1e-4);
+            // The edge form writes its results only when it hits.
             float eu, ev;
-            EXPECT_TRUE(IntersectionLineTriangleEdges(o, d, q0, q1 - q0, q2 - q0, &eu, &ev));
-            EXPECT_EQ(eu, u);
+            const bool edges = IntersectionLineTriangleEdges(o, d, q0, q1 - q0, q2 - q0, &eu, &ev);
+            EXPECT_TRUE(edges);
+            if (edges) {
+                EXPECT_EQ(eu, u);
+            }
         }
     }
     EXPECT_GT(hits, 300);

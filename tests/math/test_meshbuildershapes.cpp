@@ -496,8 +496,9 @@ TEST(MeshBuilderShapes, BoxQuadWritesTheSixQuads)
             EXPECT_EQ(b.Position(v).x, c.x * 2.0f) << v;
             EXPECT_EQ(b.Position(v).z, c.z * 6.0f) << v;
         }
-        if (indexed)
+        if (indexed) {
             EXPECT_EQ(std::memcmp(b.indices.data(), Builder::m_iUnitBoxIndQuad, 48), 0);
+        }
     }
 }
 

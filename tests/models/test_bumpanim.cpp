@@ -123,8 +123,9 @@ TEST_F(SlotsTest, AHookThatReplacesTheEntitysObjectEndsTheUpdate)
         EXPECT_EQ(handler.handled.size(), 1u) << replace;
         instance = MeshObjectAnimatedInstance::SafeCast(e->GetInstance());
         EXPECT_EQ(instance != nullptr, replace);
-        if (instance) // the new instance is untouched
+        if (instance) { // the new instance is untouched
             EXPECT_EQ(instance->FindAnimSlot(0), nullptr);
+        }
         handler.step = nullptr;
     }
 }

@@ -79,8 +79,9 @@ TEST_F(FilmGrainTest, FinalisingDefaultsTheVariablesAndClearsTheAnimation)
     // Every permutation of the three flags is a shader of its own.
     for (uint i = 0; i < 8; ++i)
         for (uint k = 0; k < 8; ++k)
-            if (i != k)
+            if (i != k) {
                 EXPECT_NE(cls->GetPixelShader(i & 1, i & 2, i & 4), cls->GetPixelShader(k & 1, k & 2, k & 4));
+            }
 }
 
 TEST_F(FilmGrainTest, TheNoiseMovesOnlyWhenMoreThanTheFrequencyHasGathered)

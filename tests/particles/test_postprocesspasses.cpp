@@ -345,8 +345,9 @@ TEST_F(ScreenPassTest, GaussBlurRunsTwoPassesWithNormalisedWeights)
     for (int i = 0; i < 9; ++i) {
         sum += w[i];
         EXPECT_FLOAT_EQ(w[i], w[8 - i]) << i;
-        if (i < 4)
+        if (i < 4) {
             EXPECT_LT(w[i], w[i + 1]);
+        }
     }
     EXPECT_NEAR(sum, 1.0f, 1e-6f);
     EXPECT_NEAR(w[4], 1.0f / (1.0f + 2.0f * (std::exp(-1.0f / 15.125f) + std::exp(-4.0f / 15.125f) +
@@ -373,8 +374,9 @@ TEST_F(ScreenPassTest, GaussBlurRunsTwoPassesWithNormalisedWeights)
             total += x;
         }
         EXPECT_NEAR(total, 1.0f, 1e-5f);
-        if (o.centre)
+        if (o.centre) {
             EXPECT_FLOAT_EQ(out[4], 1.0f) << o.offset << " " << o.deviation;
+        }
     }
 
     ProbeClass cls(system, MatPostprocess::PP_ALL);
@@ -464,8 +466,9 @@ TEST_F(ScreenPassTest, FxaaClassCompilesItsPermutationsAndTheScreenQuadOnly)
         PixelShader* shader = cls.GetPixelShader(c.full, c.debug);
         ASSERT_NE(shader, nullptr) << c.full << c.debug;
         for (const Case other : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}})
-            if (other.full != c.full || other.debug != c.debug)
+            if (other.full != c.full || other.debug != c.debug) {
                 EXPECT_NE(cls.GetPixelShader(other.full, other.debug), shader);
+            }
     }
     EXPECT_TRUE(cls.HasType(CStr("FXAAEffect")) && cls.HasType(CStr("PostprocessEffect")));
     EXPECT_FALSE(cls.IsAbstract());

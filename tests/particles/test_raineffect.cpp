@@ -246,8 +246,9 @@ TEST_F(RainTest, TheCountsOfAPass)
         }
         EXPECT_EQ(particles, c.particles) << c.name;
         EXPECT_EQ(dropPass ? int(drops) : -1, c.drops) << c.name;
-        if (dropPass)
+        if (dropPass) {
             EXPECT_EQ(VS(50)[1], 1.0f / float(c.drops)) << c.name;
+        }
         EXPECT_EQ(Faults(), 0u) << c.name;
     }
     // Level 0 draws the particles without drops.
@@ -445,8 +446,9 @@ TEST_F(RainTest, VisibilityFollowsItsStateWhileEntitiesAreTraced)
         const auto draws = Pass();
         EXPECT_NEAR(effect->GetVisibilityWeight(), c.weight, 1e-5) << c.state << " " << c.start;
         EXPECT_EQ(!draws.empty(), c.draws) << c.state << " " << c.start;
-        if (c.draws)
+        if (c.draws) {
             EXPECT_NEAR(VS(64)[0], c.weight, 1e-5);
+        }
     }
     // Without tracing the weight is 1 whatever the state.
     material->SetBoolean(MatRain::MV_TRACE, false);
@@ -582,8 +584,9 @@ TEST_F(RainPresetTest, CompatibilityReplacementAndClones)
     for (uint i = 0; i < cls->GetNumVariables(); ++i) {
         const bool kept = cls->GetVariableType(i) == DVT_TEXTURE || i == MatRain::MV_USER_POWER ||
                           i == MatRain::MV_USER_INTENSITY || cls->GetVariableType(i) == DVT_UNNAMED_12;
-        if (!kept)
+        if (!kept) {
             EXPECT_EQ(dst->CompareVariable(b, i), 0) << i;
+        }
     }
     EXPECT_EQ(dst->GetScalar(MatRain::MV_USER_POWER), 500.0f);
     EXPECT_EQ(dst->GetScalar(MatRain::MV_USER_INTENSITY), 500.0f + float(MatRain::MV_USER_INTENSITY));

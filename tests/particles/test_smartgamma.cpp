@@ -77,8 +77,9 @@ TEST_F(SmartGammaTest, ClassRegistersThePresetVariablesInOrder)
         EXPECT_EQ(rows[i].index, i) << rows[i].name;
         EXPECT_EQ(def->Type(), rows[i].type) << rows[i].name;
         EXPECT_STREQ(def->m_Default, rows[i].def) << rows[i].name;
-        if (rows[i].range)
+        if (rows[i].range) {
             EXPECT_STREQ(def->m_EditorParams, rows[i].range) << rows[i].name;
+        }
     }
     // The defaults as a finalised preset holds them.
     EXPECT_EQ(material->GetInteger(MatSmartGamma::MV_BLOOM_RES), 3);

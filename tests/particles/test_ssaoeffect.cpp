@@ -110,8 +110,9 @@ TEST_F(SSAOTest, ClassHasItsVariablesShadersAndFinalisation)
     // Eight occlusion shaders, the blur set, the finals, both vertex shaders.
     for (uint n = 0; n < MatSSAO::SSAO_SHADERS; ++n) {
         ASSERT_NE(cls->GetSSAOPS(n), nullptr) << n;
-        if (n)
+        if (n) {
             EXPECT_NE(cls->GetSSAOPS(n), cls->GetSSAOPS(n - 1));
+        }
     }
     EXPECT_EQ(cls->GetSSAOPS(MatSSAO::SSAO_SHADERS), nullptr);
     std::vector<PixelShader*> blur;
@@ -201,8 +202,9 @@ TEST_F(SSAOTest, NothingIsDrawnBelowLevelTwoForAnotherClassOrAWeakStrength)
         material->SetScalar(MatSSAO::MV_USER_INTENSITY, c.user);
         const uint64_t targets = device()->GetCallCount(gfx::Call::SetRenderTarget);
         EXPECT_EQ(!Frame(c.ownClass ? material : other).empty(), c.draws) << c.what;
-        if (!c.draws)
+        if (!c.draws) {
             EXPECT_EQ(device()->GetCallCount(gfx::Call::SetRenderTarget), targets) << c.what;
+        }
     }
 }
 
@@ -421,8 +423,9 @@ TEST_F(SSAOTest, HalfResolutionsPickTargetsDownsizeAndViewports)
         }
         // After the first vertical step at half resolution the blur goes on
         // at full size; the later steps read what the horizontal ones wrote.
-        if (c.half && !c.blurHalf)
+        if (c.half && !c.blurHalf) {
             EXPECT_FLOAT_EQ(draws[at + 1]->psFloat[0][0], 1.0f / 800);
+        }
         EXPECT_EQ(draws[at + 2]->textures[1], draws.back()->textures[1]);
         const gfx::DrawSnapshot* final = draws.back();
         EXPECT_EQ(final->viewport.width, kWidth);

@@ -89,7 +89,9 @@ TEST(LightLock, ExcludesAndWakesUnderContention)
                 lock.Enter();
                 const long seen = counter;
                 // A little work inside, so that others find the lock held.
-                for (volatile int k = 0; k < 20; k = k + 1) {}
+                volatile int work = 0;
+                for (int k = 0; k < 20; ++k)
+                    work = work + k;
                 counter = seen + 1;
                 lock.Leave();
             }

@@ -209,8 +209,9 @@ TEST_F(Declarations, AWordNamesWhatWasDeclaredSinceItWasLastRead)
         EXPECT_TRUE(log.lines.empty());
         VarType* type = module->FindType(c.type, false);
         ASSERT_NE(type, nullptr);
-        if (type->GetVType() == VT_CLASS)
+        if (type->GetVType() == VT_CLASS) {
             EXPECT_EQ(static_cast<Class*>(type)->GetFlags() & CF_OPEN, 0u);
+        }
         ASSERT_NE(Global("last"), nullptr);
         EXPECT_EQ(Global("last")->GetType(), type);
     }

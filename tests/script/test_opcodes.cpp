@@ -214,12 +214,15 @@ TEST_F(Opcodes, AnOperationIntoARegisterThenAddedLeavesWhatEachStepLeaves)
             const std::string what = std::string(OpcodeMnemonic(c.op)) + " " + std::to_string(c.a) + ", " +
                                      std::to_string(c.b) + (budget ? " (one by one)" : "");
             EXPECT_EQ(target->value.w, static_cast<uint32_t>(sum)) << what;
-            if (c.target != kRegister)
+            if (c.target != kRegister) {
                 EXPECT_EQ(reg->value.w, r) << what;
-            if (c.target != kAddend)
+            }
+            if (c.target != kAddend) {
                 EXPECT_EQ(addend->value.GetInt(), c.addend) << what;
-            if (c.target != kOther)
+            }
+            if (c.target != kOther) {
                 EXPECT_EQ(other->value.GetInt(), 12345) << what;
+            }
         }
     }
 

@@ -316,8 +316,9 @@ TEST_F(PlaybackTest, FortySpatialSoundsMakeRoomOnlyByEndingALowerOneShot)
         EXPECT_EQ(ended, c.makesRoom ? 1u : 0u);
         // The farthest out of its range among equals goes: none is out of
         // range here, so the first of the list stays the victim.
-        if (c.makesRoom)
+        if (c.makesRoom) {
             EXPECT_EQ(emitters[0].ended, std::vector<uint>{handles[0]});
+        }
         audio->EndSounds(0u);
         for (Emitter& e : emitters)
             audio->EndSounds(&e);
@@ -484,8 +485,9 @@ TEST_F(AudioTest, TheAudioSettingChoosesTheSinkAndADeviceThatFailsFallsBackToNul
         EXPECT_EQ(system->GetOutput()->GetKind(), plat::AudioOutput::NULL_SINK);
         const std::vector<std::string> lines = LogWith("Cannot open the audio device");
         ASSERT_EQ(lines.size(), c.warnings);
-        if (!lines.empty())
+        if (!lines.empty()) {
             EXPECT_EQ(lines[0].rfind("3 ", 0), 0u) << lines[0];
+        }
         system->Release();
     }
     if (driver)

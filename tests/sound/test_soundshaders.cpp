@@ -301,8 +301,9 @@ TEST_F(ShaderFileTest, RandomPicksNeverRepeatTheLastOneAndCyclingGoesInOrder)
             got.push_back(pick());
         EXPECT_EQ(got, c.picks);
         for (size_t i = 1; i < got.size(); ++i)
-            if (got[i] == got[i - 1])
+            if (got[i] == got[i - 1]) {
                 EXPECT_EQ(got[i], 3);
+            }
     }
     // Two samples alternate strictly.
     numbers = {5, 31000, 123, 20000, 7};

@@ -294,8 +294,9 @@ TEST_F(StreamTest, OggStreamDecodesWhatTheWholeSampleHoldsAndLoopsFromTheStart)
         EXPECT_EQ(count, loop ? n : 3000u);
         for (uint i = 0; i < count; ++i)
             ASSERT_EQ(buffer[i], decoded[i % 3000]) << i;
-        if (!loop)
+        if (!loop) {
             EXPECT_EQ(s->Read(reinterpret_cast<uint8_t*>(buffer.data()), n, loop, count), XSoundStreaming::READ_END);
+        }
         delete s;
     }
     delete streaming;

@@ -101,8 +101,9 @@ TEST_F(VideoStreamTest, PlayTakesDueFramesThenWaitsThenEnds)
     for (const Step& s : steps) {
         double current = -1.0;
         EXPECT_EQ(stream.Play(nullptr, &texture, nullptr, s.time, current), s.result) << s.time;
-        if (s.result != VIDEO_END)
+        if (s.result != VIDEO_END) {
             EXPECT_EQ(current, s.current) << s.time;
+        }
         EXPECT_EQ(Texels(texture)[0], s.firstTexel) << s.time;
     }
     // Opening again starts the file over.
@@ -239,8 +240,9 @@ TEST_F(VideoStreamTest, TheFileStreamSeeksFromEachOrigin)
         uint position = 0xFFFFFFFFu;
         EXPECT_EQ(stream.Seek(c.offset, c.origin, &position), c.ok) << c.offset;
         EXPECT_EQ(uint(in.GetPos()), c.position) << c.offset;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(position, c.position);
+        }
     }
     uint length = 0;
     EXPECT_TRUE(stream.Stat(length));

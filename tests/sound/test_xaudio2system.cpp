@@ -126,8 +126,9 @@ TEST_F(AudioTest, AudioSettingsGainTheirDefaultsAndClampTheVolumes)
         ASSERT_TRUE(element);
         for (const char* key : {"reverb", "occlusion", "outputrate", "quality", "musicvolume", "effectsvolume"})
             EXPECT_STRNE(element->Attribute(key, "").cstr(), "") << key;
-        if (!c.music)
+        if (!c.music) {
             EXPECT_STREQ(element->Attribute("outputrate", "").cstr(), "44100");
+        }
         EXPECT_FLOAT_EQ(audio->GetMasterMusicVolume(), c.musicVolume) << (c.music ? c.music : "none");
         EXPECT_FLOAT_EQ(audio->GetMasterEffectsVolume(), c.effectsVolume);
     }
@@ -199,8 +200,9 @@ TEST_F(AudioTest, EnvironmentsFileErrors)
         WriteData("sounds/xaudio2env.h", c.text);
         EXPECT_EQ(system->LoadEnvironments(CStr("sounds/xaudio2env.h")), c.result) << c.what;
         EXPECT_EQ(system->GetNumEnvironment(), c.environments) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(LogWith(c.message).size(), 1u) << c.what;
+        }
         system->Release();
     }
 }
@@ -375,8 +377,9 @@ TEST_F(AudioTest, RiffFilesThatCannotLoad)
         EXPECT_TRUE(s->IsCannotLoad()) << c.what;
         EXPECT_FALSE(s->IsLoaded()) << c.what;
         EXPECT_EQ(s->GetData(), nullptr) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(log.lines, std::vector<std::string>{c.message}) << c.what;
+        }
         EXPECT_FALSE(audio->Load(s, XAudio2System::LOAD_AT_ONCE)) << c.what;
         s->Release();
     }

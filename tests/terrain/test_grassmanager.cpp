@@ -647,8 +647,9 @@ TEST_F(GrassDrawTest, FlattenedCellsAgeAndAreUploadedForFifteenSeconds)
                 continue;
             found = true;
             EXPECT_EQ(entry->flattenRecent, u.recent);
-            if (u.recent)
+            if (u.recent) {
                 EXPECT_EQ(entry->flatten[2].y, 40000.0f); // cell 9
+            }
         }
         EXPECT_TRUE(found);
     }

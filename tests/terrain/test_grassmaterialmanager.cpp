@@ -196,8 +196,9 @@ TEST(GrassBlades, BladesSpreadTheirYawsAndTypesComeInRuns)
         runs.push_back(w[p * 4].type);
     for (uint p = 0; p < layout.Count(); ++p) {
         highest = std::max<int>(highest, w[p * 4].yaw);
-        if (w[p * 4].type > 0)
+        if (w[p * 4].type > 0) {
             EXPECT_GE(w[p * 4 + 3].height, 28);
+        }
     }
     EXPECT_EQ(runs, (std::vector<int>{0, 1, 1, 1, 2, 2, 1}));
     EXPECT_GT(highest, 90);

@@ -92,8 +92,9 @@ TEST(TerrainDescriptionTest, NamesThatLeaveTheFolderAreRefused)
         EXPECT_EQ(named, c.taken) << c.name;
         EXPECT_STREQ(d.name.cstr(), c.taken ? c.name.c_str() : "") << c.name;
         ASSERT_EQ(log.lines.size(), c.taken ? 0u : 1u) << c.name;
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(log.lines[0].rfind("4 Terrain: name \"", 0), 0u) << c.name;
+        }
     }
 }
 
@@ -156,9 +157,10 @@ TEST(TerrainDescriptionTest, TheOlderFile)
         EXPECT_EQ(d.coords, c.coords) << c.what;
         EXPECT_EQ(d.layers.Count(), c.layers) << c.what;
         EXPECT_EQ(log.lines.size(), c.olderLine ? 1u : 0u) << c.what;
-        if (c.olderLine)
+        if (c.olderLine) {
             EXPECT_EQ(log.lines[0], "0 Older format of terrain description file used, remove TilesX, TilesY and "
                                     "replace it with BlocksPerTile");
+        }
     }
     // The older file keeps the keys' height scale.
     TerrainDescription d;

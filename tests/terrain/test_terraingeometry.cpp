@@ -312,14 +312,18 @@ TEST(TerrainStripTest, StitchedStripsMeetCoarserNeighboursOnly)
                             const uint x = strip[i] % side, y = strip[i] / side;
                             ASSERT_LT(strip[i], side * side);
                             const auto onGrid = [](uint p, int d) { return p % (1u << d) == 0; };
-                            if (y == 0)
+                            if (y == 0) {
                                 ASSERT_TRUE(onGrid(x, b - k));
-                            if (y == n)
+                            }
+                            if (y == n) {
                                 ASSERT_TRUE(onGrid(x, t - k));
-                            if (x == 0)
+                            }
+                            if (x == 0) {
                                 ASSERT_TRUE(onGrid(y, l - k));
-                            if (x == n)
+                            }
+                            if (x == n) {
                                 ASSERT_TRUE(onGrid(y, r - k));
+                            }
                         }
                     }
     // A level-1 block with a bottom neighbour two levels coarser: its edge
@@ -388,8 +392,9 @@ TEST(TerrainStripTest, SmallCachePiecesMakeABlockForAnyNeighbours)
                     const uint x = band[i] % side, y = band[i] / side;
                     const uint along = edge % 2 ? y : x;
                     const bool outer = edge == 0 ? y == 0 : edge == 1 ? x == n : edge == 2 ? y == n : x == 0;
-                    if (outer)
+                    if (outer) {
                         EXPECT_EQ(along % (1u << (neighbour - k)), 0u) << edge << neighbour;
+                    }
                 }
             }
     }

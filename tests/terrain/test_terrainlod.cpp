@@ -272,8 +272,9 @@ TEST_F(LODTest, TileStripsJoinBlocksWithDegenerateTriangles)
         // A triangle that takes vertices of two blocks is degenerate.
         for (uint i = 2; i < pass.indexCount; ++i) {
             const uint16_t a = strip[i - 2], b = strip[i - 1], c = strip[i];
-            if (owner[a] != owner[b] || owner[b] != owner[c])
+            if (owner[a] != owner[b] || owner[b] != owner[c]) {
                 EXPECT_TRUE(a == b || b == c || a == c) << i;
+            }
         }
     }
     buffer->Unlock();

@@ -169,8 +169,9 @@ TEST_F(TerrainTextureTest, FlagsFollowTheConsoleDataAndTheEditor)
         Texture* texture = Set().LoadTexture(c.fromTerrain ? "_normal" : "textures/plain", c.fromTerrain, 3, 0, 3, -50);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->IsLoading(), c.background);
-        if (!c.background)
+        if (!c.background) {
             EXPECT_EQ(texture->GetWidth(), c.width);
+        }
         EXPECT_EQ(std::string(texture->GetName()),
                   c.fromTerrain ? std::string(c.folder) + "/isle_3_normal" : std::string("textures/plain"));
         texture->Release();

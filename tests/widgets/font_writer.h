@@ -49,7 +49,8 @@ inline std::vector<uint8_t> WriteFont(const FontSpec& s)
     if (s.head) {
         std::vector<uint8_t> b;
         Le(b, uint32_t(s.face.size() + 1), 4);
-        b.insert(b.end(), s.face.begin(), s.face.end());
+        for (const char c : s.face)
+            b.push_back(uint8_t(c));
         b.push_back(0);
         Le(b, s.unscaledHeight, 4);
         Le(b, uint32_t(s.verticalOffset), 4);

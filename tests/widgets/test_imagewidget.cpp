@@ -198,8 +198,9 @@ TEST_F(ImageWidgetTest, CustomCoordinatesAndRenderModesReachTheDevice)
         const auto* draw = DrawOnce(image, ctx);
         ASSERT_NE(draw, nullptr) << c.flags;
         EXPECT_EQ(draw->renderStates[plat::gfx9::RS_ALPHABLENDENABLE], c.blend) << c.flags;
-        if (c.blend)
+        if (c.blend) {
             EXPECT_EQ(draw->renderStates[plat::gfx9::RS_DESTBLEND], c.destBlend) << c.flags;
+        }
         auto v = Verts(draw);
         ASSERT_EQ(v.size(), 4u);
         if (c.custom) {

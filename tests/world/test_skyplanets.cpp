@@ -60,8 +60,9 @@ TEST(SkyPlanets, APlanetCrossesTheSkyOnItsCircle)
         float azimuth = 0, zenith = 0;
         ComputePlanetPos(list, 0, c.time, azimuth, zenith);
         EXPECT_NEAR(zenith / kDegree, c.zenith, 0.05f) << c.end << " " << c.shortest << " at " << c.time;
-        if (c.zenith != 150)
+        if (c.zenith != 150) {
             EXPECT_LT(AzimuthGap(azimuth, c.azimuth), 0.05f) << c.end << " " << c.shortest << " at " << c.time;
+        }
         EXPECT_EQ(list[0].lastAzimuth, azimuth);
         EXPECT_EQ(list[0].lastZenith, zenith);
         // A day later it stands in the same place.

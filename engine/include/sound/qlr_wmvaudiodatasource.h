@@ -44,7 +44,6 @@ private:
     uint m_iCapacity = 0;
     uint m_iChannels = 0;
     uint m_iSampleRate = 0;
-    uint m_iBytesPerValue = 0;
     CMutex m_Lock;
     uint m_iRead = 0;
     uint m_iWrite = 0;

@@ -25,7 +25,6 @@ public:
 
 private:
     float m_fRange;
-    float m_fMinRange;
     float m_fDoppler;
     SoundPositioner::Curve m_VolumeCurve;
 };

@@ -94,11 +94,12 @@ int16_t MakeDeflectors(int16_t accuracy)
 bool CopyName(char* to, int size, const char* from, bool upper)
 {
     const char* name = from ? from : "";
-    size_t length = std::strlen(name);
+    const size_t length = std::strlen(name);
     if (length >= static_cast<size_t>(size))
         return false;
-    for (size_t i = 0; i <= length; ++i)
+    for (size_t i = 0; i < length; ++i)
         to[i] = upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(name[i]))) : name[i];
+    to[length] = '\0';
     return true;
 }
 

@@ -178,7 +178,7 @@ void Polyhedron::Clear()
 
 bool Polyhedron::AddVertex(const Vector3& p, uint a, uint b, uint c)
 {
-    PolyVertex v;
+    PolyVertex v{};
     v.position = p;
     v.numPlanes = 3;
     v.planes[0] = a;
@@ -236,7 +236,7 @@ void Polyhedron::AddApex(uint listed)
     Vector3 p;
     if (Intersect(m_Planes[0], m_Planes[1], m_Planes[2], p))
         m_LastVertex = p;
-    PolyVertex v;
+    PolyVertex v{};
     v.position = m_LastVertex;
     v.numPlanes = listed < PolyVertex::MAX_PLANES ? listed : PolyVertex::MAX_PLANES;
     for (uint i = 0; i < v.numPlanes; ++i)

@@ -148,7 +148,17 @@ enum class Advance { Kept, Gone };
 // Watches the instance for the length of one update.
 class Watch {
 public:
+    // g++ warns that the guard's address outlives the watch on the path
+    // where the destructor finds the guard dead and leaves it pushed; that
+    // path is only taken once the instance, which held the address, is gone.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     explicit Watch(MeshObjectAnimatedInstance* instance) : m_pInstance(instance) { instance->PushLifeGuard(&m_Guard); }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     ~Watch()
     {
         if (m_Guard.alive)

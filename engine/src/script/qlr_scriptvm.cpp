@@ -103,11 +103,10 @@ inline int TruncateToInt(float f)
 // that divides by the same value again and again multiplies instead
 // (exact for all 32-bit dividends and divisors from 2 up).
 struct DivisorCache {
-    // No divisor is 0 here, so the cache starts empty; magic and ready are
-    // only read once a divisor has been kept, which sets them.
+    // No divisor is 0 here, so the cache starts empty.
     uint32_t divisor = 0;
-    uint64_t magic;
-    bool ready;
+    uint64_t magic = 0;
+    bool ready = false;
 
     void Divide(uint32_t n, uint32_t d, uint32_t& q, uint32_t& r)
     {

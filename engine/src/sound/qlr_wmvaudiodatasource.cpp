@@ -5,8 +5,9 @@
 
 namespace qlr {
 
-WMVAudioDataSource::WMVAudioDataSource(uint channels, uint sampleRate, uint bitsPerSample)
-    : m_iChannels(channels), m_iSampleRate(sampleRate), m_iBytesPerValue(bitsPerSample / 8)
+// The ring holds 16-bit values whatever width the stream decodes to.
+WMVAudioDataSource::WMVAudioDataSource(uint channels, uint sampleRate, uint /*bitsPerSample*/)
+    : m_iChannels(channels), m_iSampleRate(sampleRate)
 {
     // Two seconds; a format larger than eight channels at 192 kHz leaves
     // the ring empty.

@@ -10,7 +10,7 @@ namespace qlr {
 
 XAudio2SpatialSound::XAudio2SpatialSound(uint slot, uint flags, uint shaderFlags, float range, float minRange,
                                          float doppler)
-    : XAudio2Sound(slot, flags, shaderFlags), m_fRange(range), m_fMinRange(minRange), m_fDoppler(doppler),
+    : XAudio2Sound(slot, flags, shaderFlags), m_fRange(range), m_fDoppler(doppler),
       m_VolumeCurve(SoundPositioner::VolumeCurve(minRange, range))
 {
 }

@@ -168,7 +168,7 @@ XSoundSample* XSoundShader::GetSample(uint index, bool)
         if (m_iSelection >= n)
             m_iSelection = 0;
         XSoundSample* sample = m_pSamples[m_iSelection];
-        m_iSelection = static_cast<ushort>(m_iSelection + 1 >= n ? 0 : m_iSelection + 1);
+        m_iSelection = static_cast<ushort>(m_iSelection + 1u >= n ? 0 : m_iSelection + 1);
         return sample;
     }
     int r = g_RandomFunction();

@@ -21,19 +21,20 @@ inline bool IsBlank(char c)
     return static_cast<signed char>(c) <= 32;
 }
 
+} // namespace
+
 // The keys collected for the entities of one read. Nested entities apply
 // their keys before the enclosing body goes on, so one buffer serves all;
-// it grows as an entity needs.
-template <class Data> struct KeyBufferOf;
+// it grows as an entity needs. (Outside the anonymous namespace: the
+// parser, a friend of the entity data, holds one.)
+template <class Data> struct EntityFileKeyBuffer;
 
-template <> struct KeyBufferOf<RTEntityData> {
+template <> struct EntityFileKeyBuffer<RTEntityData> {
     Array<RTEntitySource::RTValue> entries;
 };
-template <> struct KeyBufferOf<RWEntityData> {
+template <> struct EntityFileKeyBuffer<RWEntityData> {
     Array<const char*> pairs; // name, value, name, value ...
 };
-
-} // namespace
 
 template <class Data> class EntityFileParser {
 public:
@@ -70,7 +71,7 @@ public:
     }
 
 private:
-    using Buffer = KeyBufferOf<Data>;
+    using Buffer = EntityFileKeyBuffer<Data>;
 
     void SkipBlanks()
     {

@@ -46,7 +46,4 @@ protected:
         auto* entity = new (static_cast<void*>(instance)) T(this, source);
         AfterConstruct(entity, source);
     }
-
-private:
-    std::uint8_t m_reserved = 0;
 };

@@ -20,7 +20,7 @@ public:
             return;
         }
         if (pressed == (m_down != 0)) {
-            m_state = m_down ? HeldFlag : 0;
+            m_state = m_down ? uint32_t(HeldFlag) : 0u;
             return;
         }
         m_state = m_mask & (pressed ? WentDownFlag : WentUpFlag);

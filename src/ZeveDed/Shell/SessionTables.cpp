@@ -170,7 +170,7 @@ void SessionTables::PreloadSession(const DataTemplateStore* store, const SoundSe
     }
 
     ReleaseSprites();
-    SessionSpriteFetch sprites{resources};
+    SessionSpriteFetch sprites{resources, 0, {}};
     for (unsigned array = SpriteDrops; array <= SpriteDust; ++array)
         for (int n = 1; n <= kSessionNumberedSpriteCount; ++n)
             m_sprites[array].push_back(sprites.Fetch(kSessionNumberedSprites[array] + std::to_string(n)));

@@ -131,7 +131,8 @@ bool Objective::Lists(const Objective* other) const
         if (std::find(seen.begin(), seen.end(), next) != seen.end())
             continue;
         seen.push_back(next);
-        open.insert(open.end(), next->m_children.begin(), next->m_children.end());
+        for (const Objective* child : next->m_children)
+            open.push_back(child);
     }
     return false;
 }

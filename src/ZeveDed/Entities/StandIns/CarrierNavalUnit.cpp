@@ -19,8 +19,10 @@ void CarrierNavalUnit::StartWaypoints()
 {
     m_started = true;
     std::string kinds;
-    for (const Waypoint& waypoint : m_waypoints)
-        kinds += " " + std::to_string(waypoint.kind);
+    for (const Waypoint& waypoint : m_waypoints) {
+        kinds += ' ';
+        kinds += std::to_string(waypoint.kind);
+    }
     InteractiveSession* session = InteractiveSession::Get();
     const char* name = session && m_destination >= 0 ? session->GetIslandName(m_destination) : nullptr;
     qlr::LogSeamF(0, "Carrier waypoints started: %zu (kinds%s) to island %s", m_waypoints.size(), kinds.c_str(),

@@ -270,7 +270,7 @@ public:
     // with their controllers, sensors, obstacle boxes, target filters), and
     // the values it set: the agent kind the movement tuning gave and the
     // obstacle mode.
-    void NoteAssembly(std::string line) { m_assembly.push_back(std::move(line)); }
+    void NoteAssembly(const char* line) { m_assembly.emplace_back(line); }
     int m_agentKind = -1;
     int m_obstacleMode = 0;
     // The target filters registered by index: their record size, radius
