@@ -17,6 +17,10 @@ struct Layout {
     uint8_t shift[4];
     uint8_t bits[4]; // 0: the format has no such channel
     bool luminance;  // r is a luminance shown in r, g and b
+
+    // Member by member: the padding after `luminance` holds whatever the
+    // layout's storage held before.
+    bool operator==(const Layout&) const = default;
 };
 
 bool GetLayout(uint32_t format, Layout* l)
@@ -223,7 +227,7 @@ void Resample(const Image& src, uint8_t* dst, int32_t dstPitch, uint32_t dw, uin
     const bool mirrorU = filter != FILTER_DEFAULT && (filter & FILTER_MIRROR_U);
     const bool mirrorV = filter != FILTER_DEFAULT && (filter & FILTER_MIRROR_V);
     const double sx = double(src.width) / dw, sy = double(src.height) / dh;
-    const bool convert = std::memcmp(&src.layout, &out, sizeof(Layout)) != 0;
+    const bool convert = src.layout != out;
     if (mode == Mode::Box && !convert && out.kind == Layout::Packed && src.width == 2 * dw && src.height == 2 * dh) {
         // Exact halves: each channel is (a + b + c + d + 2) / 4, the same as
         // the area average rounded to nearest.

@@ -12,6 +12,17 @@
 namespace qlr_test {
 namespace {
 
+// Fills the stack below the caller with all-ones bytes, a NaN as a float:
+// what a callee leaves unset there then reads as NaN instead of as what an
+// earlier call happened to leave. Its bytes are on the thread's own stack
+// (not the address sanitizer's), where the physics library's frames go.
+[[gnu::noinline, gnu::no_sanitize_address]] void DirtyTheStack()
+{
+    volatile unsigned char bytes[64 * 1024];
+    for (auto& b : bytes)
+        b = 0xFF;
+}
+
 class VehicleTest : public PhysicsWorldTest {
 protected:
     void SetUp() override
@@ -121,6 +132,45 @@ TEST_F(VehicleTest, MakerAndWheelSetUp)
     // Going, the vehicle leaves the dynamics world with its chassis.
     physics->DestroyBody(made.back());
     EXPECT_EQ(physics->GetBulletWorld()->getNumCollisionObjects(), 1);
+}
+
+// Until the first step casts its ray a new wheel touches nothing: its
+// suspension at the rest length, its contact point at the ray's end and its
+// transform at the rest length too, however the stack was left (the
+// physics library sets up none of these for a new wheel).
+TEST_F(VehicleTest, ANewWheelTouchesNothingUntilTheFirstStep)
+{
+    BulletVehicleController* car = Car(Vector3(0, 0, 200));
+    ASSERT_NE(car, nullptr);
+    const VehicleWheelParams params;
+    DirtyTheStack();
+    car->AddWheel(Vector3(64, 32, -16), Vector3(0, 0, -64), Vector3(0, 1, 0), 16.0f, params, material);
+    ASSERT_EQ(car->GetNumWheels(), 1u);
+
+    EXPECT_FLOAT_EQ(car->GetWheelSuspensionLength(0), 2.0f);
+    EXPECT_EQ(car->HasWheelContact(0), nullptr);
+    WheelContactInfo info;
+    EXPECT_FALSE(car->GetWheelContact(0, info));
+    EXPECT_EQ(info.type, WheelContactInfo::NONE);
+    EXPECT_FLOAT_EQ(info.suspensionLength, 64.0f);
+    const Vector3 end = car->GetWheelEndPosition(0);
+    EXPECT_NEAR(info.point.x, end.x, 1e-3f);
+    EXPECT_NEAR(info.point.y, end.y, 1e-3f);
+    EXPECT_NEAR(info.point.z, end.z, 1e-3f);
+
+    const btWheelInfo& w = Wheel(car, 0);
+    EXPECT_FALSE(w.m_raycastInfo.m_isInContact);
+    EXPECT_EQ(w.m_raycastInfo.m_groundObject, nullptr);
+    EXPECT_EQ(w.m_raycastInfo.m_contactNormalWS, btVector3(0, 0, 1));
+    EXPECT_EQ(w.m_suspensionRelativeVelocity, 0.0f);
+    EXPECT_EQ(w.m_clippedInvContactDotSuspension, 1.0f);
+    EXPECT_EQ(w.m_wheelsSuspensionForce, 0.0f);
+    EXPECT_EQ(w.m_skidInfo, 1.0f);
+    // The hard point (2, 1, 5.75) lowered by the rest length.
+    const btVector3 centre = car->GetVehicle()->getWheelTransformWS(0).getOrigin();
+    EXPECT_NEAR(centre.x(), 2.0f, 1e-5f);
+    EXPECT_NEAR(centre.y(), 1.0f, 1e-5f);
+    EXPECT_NEAR(centre.z(), 3.75f, 1e-5f);
 }
 
 // One wheel hanging 128 units below a chassis at height 96 (ray from

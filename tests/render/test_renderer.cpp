@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "plat_gfx9_device.h"
@@ -28,6 +29,17 @@ namespace {
 using qlr::IndexBuffer;
 using qlr::VertexBuffer;
 using qlr::VertexDeclaration;
+
+// Member by member: the padding after `windowed` holds whatever the
+// setup's storage held before.
+bool SameSetup(const RenderSetup& a, const RenderSetup& b)
+{
+    const auto members = [](const RenderSetup& s) {
+        return std::tie(s.width, s.height, s.backBufferCount, s.format, s.depthStencilFormat, s.multiSampleType,
+                        s.multiSampleQuality, s.swapEffect, s.refreshRate, s.vsync, s.presentFlags, s.windowed);
+    };
+    return members(a) == members(b);
+}
 
 // A default-pool resource that notes its frees and allocations in the
 // engine's timeline.
@@ -376,7 +388,7 @@ TEST_F(RendererTest, ResetReopensTheSceneAndKeepsOrReplacesTheSetUp)
     EXPECT_EQ(0u, m_pRenderer->Reset(nullptr));
     EXPECT_TRUE(m_pRenderer->IsInScene());
     EXPECT_TRUE(device()->IsInScene());
-    EXPECT_EQ(0, std::memcmp(&before, &m_pRenderer->GetSetup(), sizeof(before)));
+    EXPECT_TRUE(SameSetup(before, m_pRenderer->GetSetup()));
     EXPECT_EQ(before.width, device()->PeekPresentParameters().backBufferWidth);
 
     RenderSetup bigger = before;

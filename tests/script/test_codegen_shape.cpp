@@ -178,8 +178,10 @@ TEST_F(CodeShape, GoldenListing)
     ASSERT_EQ(parser.Parse(CStr("scripts/codegen.c"), source.c_str(), static_cast<int>(source.size())), PE_OK);
     compiler->SetListing(true);
     ASSERT_TRUE(compiler->Compile(&parser, context, module, path.c_str())) << log.lines[0];
-    // Unnamed variables list by address.
-    const std::string text = std::regex_replace(ReadFile(path), std::regex("\\[0x[0-9a-f]{8,}\\]"), "[tmp]");
+    // Unnamed variables list by address ("[%p]", as short as the allocator
+    // makes it; no zero leads it, as it does a listed index).
+    const std::string text =
+        std::regex_replace(ReadFile(path), std::regex("\\[0x[1-9a-f][0-9a-f]{6,}\\]"), "[tmp]");
     EXPECT_EQ(text, ReadFile(dir + "codegen_listing.lst")) << text;
 }
 

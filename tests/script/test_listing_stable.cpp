@@ -40,9 +40,11 @@ TEST_F(ListingStable, EveryTestScriptListsAsRecorded)
                   PE_OK);
         compiler->SetListing(true);
         compiler->Compile(&parser, context, module, path.c_str());
-        // Unnamed variables list by their addresses, which differ from run
-        // to run.
-        const std::string text = std::regex_replace(ReadText(path), std::regex("0x[0-9a-f]{9,}"), "[tmp]");
+        // Unnamed variables list by their addresses ("[%p]"), which differ
+        // from run to run and are as short as the allocator makes them; no
+        // zero leads one, as it does a listed index ("0x%06x").
+        const std::string text =
+            std::regex_replace(ReadText(path), std::regex("\\[0x[1-9a-f][0-9a-f]{6,}\\]"), "[[tmp]]");
         const std::string recordedPath = dir + "listings/" + name + ".lst";
         ASSERT_TRUE(std::ifstream(recordedPath).good());
         const std::string recorded = ReadText(recordedPath);

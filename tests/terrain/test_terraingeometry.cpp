@@ -440,6 +440,17 @@ QuadCover CoverOf(const uint16_t* strip, uint count)
     return out;
 }
 
+// The cover of the full hole run as it stands. The run is fetched in a
+// statement of its own: as two arguments of one call, the length would be
+// read in an order the language leaves open, and g++ reads it before the
+// call that sets it.
+QuadCover FullRunCover()
+{
+    uint count = 0;
+    const uint16_t* run = TerrainBlock::GetStripHoleFullCache(count);
+    return CoverOf(run, count);
+}
+
 struct HoleStripTest : ::testing::Test {
     void SetUp() override
     {
@@ -549,20 +560,18 @@ TEST_F(HoleStripTest, RunsLeaveOutTheHoleQuadsAndKeepTheWinding)
 
 TEST_F(HoleStripTest, EachHoleChangeRewritesTheRunsAndTheFullRunHasItsPrefixedForm)
 {
-    uint full = 0;
     block.SetHole(4, 4);
-    TerrainBlock::GetStripHoleFullCache(full);
-    const QuadCover one = CoverOf(TerrainBlock::GetStripHoleFullCache(full), full);
-    EXPECT_EQ(one.area[4][4], 0);
+    EXPECT_EQ(FullRunCover().area[4][4], 0);
     block.ResetHole(4, 4);
-    uint count = 0;
-    const QuadCover none = CoverOf(TerrainBlock::GetStripHoleFullCache(count), count);
-    EXPECT_EQ(none.area[4][4], 2);
+    EXPECT_EQ(FullRunCover().area[4][4], 2);
     block.SetHoleOffline(6, 6); // the bit only: the runs stay
-    EXPECT_EQ(CoverOf(TerrainBlock::GetStripHoleFullCache(count), count).area[6][6], 2);
+    EXPECT_EQ(FullRunCover().area[6][6], 2);
     block.RebuildHoleCache();
-    EXPECT_EQ(CoverOf(TerrainBlock::GetStripHoleFullCache(count), count).area[6][6], 0);
+    EXPECT_EQ(FullRunCover().area[6][6], 0);
     EXPECT_EQ(block.GetHolePositionFlags(), 0x1u);
+
+    uint count = 0;
+    ASSERT_TRUE(TerrainBlock::GetStripHoleFullCache(count));
 
     std::vector<uint16_t> out(count + 8, 0xFFFF);
     uint16_t* p = out.data();

@@ -58,6 +58,22 @@ float RollingFriction(btRigidBody* chassis, btRigidBody* ground, const btVector3
     return j;
 }
 
+// The ray-cast state of a wheel whose ray meets nothing: no ground, the
+// suspension at its rest length, the normal against the wheel's direction
+// and the contact point at the ray's end.
+void ClearWheelContact(btWheelInfo& wheel)
+{
+    btWheelInfo::RaycastInfo& ray = wheel.m_raycastInfo;
+    const float rest = wheel.getSuspensionRestLength();
+    ray.m_isInContact = false;
+    ray.m_groundObject = nullptr;
+    ray.m_suspensionLength = rest;
+    ray.m_contactPointWS = ray.m_hardPointWS + ray.m_wheelDirectionWS * (rest + wheel.m_wheelsRadius);
+    ray.m_contactNormalWS = -ray.m_wheelDirectionWS;
+    wheel.m_suspensionRelativeVelocity = 0.0f;
+    wheel.m_clippedInvContactDotSuspension = 1.0f;
+}
+
 // One term of the skid test; a zero impulse counts nothing whatever the
 // stiffness.
 float SkidTerm(float impulse, float stiffness)
@@ -200,12 +216,7 @@ void BulletRaycastVehicle::CastWheel(int index)
     own.contact = type;
     own.fraction = fraction;
     if (type == WheelContactInfo::NONE) {
-        wheel.m_raycastInfo.m_isInContact = false;
-        wheel.m_raycastInfo.m_groundObject = nullptr;
-        wheel.m_raycastInfo.m_suspensionLength = rest;
-        wheel.m_suspensionRelativeVelocity = 0.0f;
-        wheel.m_raycastInfo.m_contactNormalWS = -wheel.m_raycastInfo.m_wheelDirectionWS;
-        wheel.m_clippedInvContactDotSuspension = 1.0f;
+        ClearWheelContact(wheel);
         own.object = nullptr;
         return;
     }
@@ -472,6 +483,13 @@ void BulletVehicleController::AddWheel(const Vector3& connectionPoint, const Vec
         m_pVehicle->addWheel(BulletWorld::Point2btVector(connectionPoint), unit, BulletWorld::Vector2btVector(axle),
                              rest, radius * BulletWorld::TO_PHYSICS + 0.0125f, tuning, false);
     wheel.m_rollInfluence = params.rollInfluence;
+    // The library leaves a new wheel's ray-cast results unset, its
+    // suspension length among them, and places the wheel's transform by that
+    // length. Until the first step casts its ray the wheel touches nothing.
+    ClearWheelContact(wheel);
+    wheel.m_wheelsSuspensionForce = 0.0f;
+    wheel.m_skidInfo = 1.0f;
+    m_pVehicle->updateWheelTransform(m_pVehicle->getNumWheels() - 1, false);
 
     BulletRaycastVehicle::Wheel own;
     own.engineMaterial = material;

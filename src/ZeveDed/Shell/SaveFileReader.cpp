@@ -131,6 +131,14 @@ bool LoadSaveFileHeader(const char* path, qlr::MemoryBuffer& buffer, qlr::uint& 
             const int rest = length - from - kept;
             ok = rest == 0 || file->Read(data + from + kept, from + kept, rest) == rest;
         }
+        // What lies between the first bytes and the tables is not read: it
+        // reads as zeros, not as what the buffer held before (a record that
+        // runs into it is read again from the whole file).
+        if (ok) {
+            const int unread = (from < length ? from : length) - first;
+            if (unread > 0)
+                std::memset(buffer.GetData() + first, 0, static_cast<size_t>(unread));
+        }
     }
     file->Close();
     if (ok && length > 0)
