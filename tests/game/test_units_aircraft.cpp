@@ -283,6 +283,24 @@ TEST_F(AircraftLawTest, RowsWithoutSpeedLimitsAreWarnedOnceAndGiveNoThrustAlongT
     EXPECT_EQ(Aircraft::GetRowWarnings(), before + 1);
 }
 
+// The warning given once per row comes again for the row of a new store,
+// also one made in the memory of the last (its rows in theirs).
+TEST_F(AircraftLawTest, TheRowOfANewStoreIsWarnedAboutAgain)
+{
+    auto tables = AirTables();
+    tables["AirVehicle"][60]["ForwardSpeed"] = 0.0f;
+    Aircraft::ThrustInput in;
+    in.throttle = 1.0f;
+    in.local = qlr::Vector3(5.0f, 0.0f, 0.0f);
+    for (int round = 0; round < 2; ++round) {
+        Store(tables);
+        const unsigned before = Aircraft::GetRowWarnings();
+        Aircraft::Thrust(Row(), in);
+        Aircraft::Thrust(Row(), in);
+        EXPECT_EQ(Aircraft::GetRowWarnings(), before + 1) << round;
+    }
+}
+
 TEST(AircraftAttitude, TorquesLevelTheRollYawAboutTheWorldAndDampTheSpin)
 {
     const qlr::Matrix43 level(true);
