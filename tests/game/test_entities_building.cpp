@@ -252,13 +252,14 @@ TEST_F(BuildingTest, ABuildSpeedOfNoDurationEndsTheStageWithOneWarning)
     EXPECT_EQ(warnings, 1);
 }
 
-// The warning given once per row comes again for the row of a new store,
-// also one made in the memory of the last (its rows in theirs).
+// The warning given once per row comes again for the row of each new
+// store: stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows.
 TEST_F(BuildingTest, TheRowOfANewStoreIsWarnedAboutAgain)
 {
     Row row;
     row.buildSpeed = 0.0f;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 4; ++round) {
         UseRow(row, false);
         LogCapture log;
         game::Building* ruin = Make(" spawn \"2\"\n");

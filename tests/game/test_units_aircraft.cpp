@@ -283,8 +283,9 @@ TEST_F(AircraftLawTest, RowsWithoutSpeedLimitsAreWarnedOnceAndGiveNoThrustAlongT
     EXPECT_EQ(Aircraft::GetRowWarnings(), before + 1);
 }
 
-// The warning given once per row comes again for the row of a new store,
-// also one made in the memory of the last (its rows in theirs).
+// The warning given once per row comes again for the row of each new
+// store: stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows.
 TEST_F(AircraftLawTest, TheRowOfANewStoreIsWarnedAboutAgain)
 {
     auto tables = AirTables();
@@ -292,7 +293,7 @@ TEST_F(AircraftLawTest, TheRowOfANewStoreIsWarnedAboutAgain)
     Aircraft::ThrustInput in;
     in.throttle = 1.0f;
     in.local = qlr::Vector3(5.0f, 0.0f, 0.0f);
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 4; ++round) {
         Store(tables);
         const unsigned before = Aircraft::GetRowWarnings();
         Aircraft::Thrust(Row(), in);

@@ -134,13 +134,14 @@ TEST_F(UnitDamageTest, AUnitDeletedBeforeItsHitRunsTakesNoHit)
     EXPECT_TRUE(game.carrierEvents.empty()) << "no destruction ran for the deleted unit";
 }
 
-// The warning given once per row comes again for the row of a new store,
-// also one made in the memory of the last (its rows in theirs).
+// The warning given once per row comes again for the row of each new
+// store: stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows.
 TEST_F(UnitDamageTest, TheRowOfANewStoreIsWarnedAboutAgain)
 {
     auto tables = Tables();
     tables["Collision"][20]["StrengthMax"] = 10.0f;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 4; ++round) {
         Store(tables);
         const unsigned warnings = game::Unit::GetRowWarnings();
         auto unit = MakeUnit();

@@ -526,14 +526,15 @@ TEST_F(RizirEffectsTest, ThreeDustRowsAreWarnedOnceAndTheReplacedEffectIsFreed)
     EXPECT_EQ(warnings, 1);
 }
 
-// The warnings given once per row come again for the rows of a new store,
-// also one made in the memory of the last (its rows in theirs): the gear's
-// row and the entity row with too many dust rows.
+// The warnings given once per row come again for the rows of each new
+// store (stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows): the gear's row and the entity row with
+// too many dust rows.
 TEST_F(RizirEffectsTest, TheRowsOfANewStoreAreWarnedAboutAgain)
 {
     auto noGear = EffectTables();
     noGear["AirVehicle"][60]["GearOut"] = 0.0f;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         Store(noGear);
         const unsigned before = game::Rizir::GetEffectRowWarnings();

@@ -18,6 +18,7 @@
 #include "models/qlr_meshanimator.h"
 #include "models/qlr_meshobjectinstance.h"
 #include "models/xob6_fixture.h"
+#include "world/qlr_rttexturesource.h"
 
 namespace qlr_test {
 
