@@ -207,7 +207,8 @@ const game::BoneEffectSetting& ExhaustSetting()
 void KnowExhaustSetting()
 {
     static const VObject object;
-    static_cast<game::StandInUnitServices&>(game::UnitServices::Get()).effectSettings[&object] = ExhaustSetting();
+    static_cast<game::StandInUnitServices&>(game::UnitServices::Get()).effectSettings[object.GetHandleSerial()] =
+        ExhaustSetting();
 }
 
 std::vector<uint8_t> Saved(bool vehicle)

@@ -316,11 +316,11 @@ bool FlyTo(LifterRizir& rizir, tiderun::CourseRoridu* roridu, Stepper& stepper,
         const qlr::Vector3 way = goal() - rizir.GetOrigin();
         const float length = way.Length();
         const float speed = std::clamp(length * 0.25f, std::min(flight.least, length * 60.0f), 160.0f);
-        pilots.pilots[ai].velocity = length > 0.0f ? way * (speed / length) : way;
+        pilots.PilotOf(ai).velocity = length > 0.0f ? way * (speed / length) : way;
         stepper.Step(roridu, &rizir);
         near = length < flight.within ? near + 1 : 0;
     }
-    pilots.pilots[ai].velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    pilots.PilotOf(ai).velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
     return near >= 60;
 }
 

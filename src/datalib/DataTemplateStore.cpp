@@ -48,6 +48,11 @@ DataTemplateStore* DataTemplateStore::GetInstance()
     return g_pInstance;
 }
 
+unsigned DataTemplateStore::GetInstanceSerial()
+{
+    return g_pInstance ? g_pInstance->GetSerial() : 0;
+}
+
 void DataTemplateStore::SetDatabaseFactory(IDatabaseFactory* factory)
 {
     g_pDatabaseFactory = factory;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/qlr_handleserial.h"
 #include "datalib/DatabaseClient.h"
 #include "datalib/DbexReader.h"
 #include "datalib/generated/TemplateLists.h"
@@ -63,6 +64,13 @@ public:
 
     // The process-wide store; null before the first and after the last one.
     static DataTemplateStore* GetInstance();
+    // A number no other store of the run has (never 0): what keeps records
+    // made from this store's rows apart from those of a store made later
+    // in the same memory.
+    unsigned GetSerial() const { return m_Serial.Get(); }
+    // The serial of the process-wide store; 0 without one. With a row's ID
+    // it names the row in what is kept of rows past the store's life.
+    static unsigned GetInstanceSerial();
 
     // The database client that the store connects through (set by the game
     // at start-up; without one a database load fails with code 9).
@@ -97,4 +105,7 @@ public:
     std::string LocalDatabasePath;
     std::string RemoteDatabaseLocation;
     DbexReader* Reader = nullptr;
+
+private:
+    qlr::HandleSerial m_Serial;
 };

@@ -198,8 +198,8 @@ qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position
 
 const AIManager::NavigationAgent* StandInAIManager::GetNavigationAgent(const qlr::Entity* unit) const
 {
-    const auto it = m_unitAgents.find(unit);
-    return unit && it != m_unitAgents.end() ? &it->second : nullptr;
+    const auto it = unit ? m_unitAgents.find(unit->GetSerial()) : m_unitAgents.end();
+    return it != m_unitAgents.end() ? &it->second : nullptr;
 }
 
 const AIManager::NavigationAgent* StandInAIManager::GetDefaultAgent(int number) const
@@ -365,7 +365,7 @@ void StandInAIManager::ForgetEntity(const qlr::Entity* entity)
 {
     if (!entity)
         return;
-    m_unitWidgets.erase(entity);
+    m_unitWidgets.erase(entity->GetSerial());
     m_islandMap.erase(std::remove_if(m_islandMap.begin(), m_islandMap.end(),
                                      [entity](const IslandEntry& entry) { return entry.entity == entity; }),
                       m_islandMap.end());

@@ -30,6 +30,7 @@
 #include "ZeveDed/Shell/AIManager.h"
 #include "standins/AIAgent.h"
 #include "standins/NavObstacleFilter.h"
+#include "world/qlr_entity.h"
 #include "standins/PathfindingParams.h"
 #include "standins/StandInPathfinder.h"
 
@@ -81,7 +82,11 @@ public:
     // The agents it was given, per unit and by number.
     const NavigationAgent* GetNavigationAgent(const qlr::Entity* unit) const override;
     const NavigationAgent* GetDefaultAgent(int number) const override;
-    void SetNavigationAgent(const qlr::Entity* unit, const NavigationAgent& agent) { m_unitAgents[unit] = agent; }
+    void SetNavigationAgent(const qlr::Entity* unit, const NavigationAgent& agent)
+    {
+        if (unit)
+            m_unitAgents[unit->GetSerial()] = agent;
+    }
     void SetDefaultAgent(int number, const NavigationAgent& agent) { m_defaultAgents[number] = agent; }
     bool HasNavigationGraph() const override { return m_navigationBuilt.load(); }
     // The answer it was told (TellNearestReachable), else the obstacles'
@@ -132,8 +137,15 @@ public:
     // The island map: an AI object (of the unit entity) on an island.
     void PlaceOnIsland(qlr::Instance* object, const qlr::Entity* entity, int island);
     // The unit widgets of the keyed widget map.
-    void AddUnitWidget(const qlr::Entity* entity) { m_unitWidgets.insert(entity); }
-    bool HasUnitWidget(const qlr::Entity* entity) const { return m_unitWidgets.count(entity) != 0; }
+    void AddUnitWidget(const qlr::Entity* entity)
+    {
+        if (entity)
+            m_unitWidgets.insert(entity->GetSerial());
+    }
+    bool HasUnitWidget(const qlr::Entity* entity) const
+    {
+        return entity && m_unitWidgets.count(entity->GetSerial()) != 0;
+    }
     // The island grid: the islands' centres on the map, by index.
     void SetIslandGrid(std::vector<qlr::Vector2> centres) { m_islandGrid = std::move(centres); }
     void ClearIslandGrid() { m_islandGrid.clear(); }
@@ -173,12 +185,13 @@ private:
     qlr::ScriptModule* m_module = nullptr;
     std::vector<AIAgent> m_agentList;
     std::vector<IslandEntry> m_islandMap;
-    std::set<const qlr::Entity*> m_unitWidgets;
+    // The unit widgets and agents by the entity's serial.
+    std::set<unsigned> m_unitWidgets;
     std::vector<qlr::Vector2> m_islandGrid;
     std::map<std::string, qlr::Instance*> m_routes;
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
-    std::map<const qlr::Entity*, NavigationAgent> m_unitAgents;
+    std::map<unsigned, NavigationAgent> m_unitAgents;
     std::map<int, NavigationAgent> m_defaultAgents;
     qlr::Vector3 m_toldReachable = qlr::Vector3(0.0f, 0.0f, 0.0f);
     bool m_reachableTold = false;

@@ -67,7 +67,9 @@ qlr::Entity* StandInDamageParticleServices::Spawn(qlr::Entity* owner, int partic
     const bool attached = !refuseAttach && owner->AddChild(entity, 0);
     if (attached)
         entity->SetMatrix(local * owner->IGetMatrix());
-    Particle& record = m_particles[entity];
+    // A new record: an entity made in the memory of a particle the world
+    // deleted (whose record stayed) takes nothing of it.
+    Particle& record = m_particles[entity] = Particle();
     record.owner = owner;
     record.attached = attached;
     record.row = particle;

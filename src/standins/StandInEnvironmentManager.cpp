@@ -4,12 +4,27 @@
 #include <string>
 
 #include "standins/GameStandIns.h"
+#include "world/qlr_baseworld.h"
 
 namespace gamestandins {
 
+namespace {
+
+unsigned PreparedKeyOf(const qlr::BaseWorld* world)
+{
+    return world ? world->GetSerial() : 0;
+}
+
+} // namespace
+
+bool StandInEnvironmentManager::IsGameWorldPrepared(qlr::BaseWorld* world) const
+{
+    return m_prepared.count(PreparedKeyOf(world)) != 0;
+}
+
 void StandInEnvironmentManager::PrepareGameWorld(qlr::BaseWorld* world)
 {
-    m_prepared.insert(world);
+    m_prepared.insert(PreparedKeyOf(world));
     StepLog().emplace_back("PrepareGameWorld");
 }
 
@@ -30,8 +45,7 @@ void StandInEnvironmentManager::AfterWorldDisplay(qlr::BaseWorld*)
 
 void StandInEnvironmentManager::ClearWorldEventHandler(qlr::BaseWorld* world)
 {
-    // The world goes after this: a new world at its address is a new one.
-    m_prepared.erase(world);
+    m_prepared.erase(PreparedKeyOf(world));
     StepLog().emplace_back("ClearWorldEventHandler");
 }
 

@@ -15,7 +15,7 @@ namespace gamestandins {
 
 class StandInEnvironmentManager : public EnvironmentManager {
 public:
-    bool IsGameWorldPrepared(qlr::BaseWorld* world) const override { return m_prepared.count(world) != 0; }
+    bool IsGameWorldPrepared(qlr::BaseWorld* world) const override;
     void PrepareGameWorld(qlr::BaseWorld* world) override;
     void SetUpMenuPostProcess(qlr::BaseWorld* world) override;
     void AfterWorldLoad(qlr::BaseWorld* world) override;
@@ -57,7 +57,9 @@ public:
 private:
     std::vector<qlr::Entity*> m_spawnPoints;
     std::vector<CarrierListener*> m_carrierListeners;
-    std::set<const qlr::BaseWorld*> m_prepared;
+    // By the world's serial (0: none): a world made later in the memory of
+    // one released without this being told is not prepared.
+    std::set<unsigned> m_prepared;
     unsigned m_steps = 0;
     SavedState m_saved;
 };

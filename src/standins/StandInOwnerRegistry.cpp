@@ -6,14 +6,14 @@
 
 namespace gamestandins {
 
-void StandInOwnerRegistry::Move(const void* entity, int from, int to)
+void StandInOwnerRegistry::Move(unsigned entity, int from, int to)
 {
     m_owners[entity] = to;
     ++m_moves;
     StepLog().push_back("owner " + std::to_string(from) + " " + std::to_string(to));
 }
 
-int StandInOwnerRegistry::OwnerOf(const void* entity) const
+int StandInOwnerRegistry::OwnerOf(unsigned entity) const
 {
     const auto it = m_owners.find(entity);
     return it == m_owners.end() ? -1 : it->second;

@@ -10,13 +10,13 @@ namespace gamestandins {
 
 class StandInOwnerRegistry : public OwnerRegistry {
 public:
-    void Move(const void* entity, int from, int to) override;
-    int OwnerOf(const void* entity) const override;
-    void Forget(const void* entity) override { m_owners.erase(entity); }
+    void Move(unsigned entity, int from, int to) override;
+    int OwnerOf(unsigned entity) const override;
+    void Forget(unsigned entity) override { m_owners.erase(entity); }
     unsigned GetMoveCount() const { return m_moves; }
 
 private:
-    std::map<const void*, int> m_owners;
+    std::map<unsigned, int> m_owners;
     unsigned m_moves = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -143,6 +144,22 @@ TEST_F(AimTest, TheThirdTraceSetsTheAimTargetAndTheNearTargetFactor)
     auto tilted = FromKeys("");
     tilted->SetAngles(0.0f, 0.0f, 90.0f);
     EXPECT_FLOAT_EQ(tilted->GetAimSpreadFactor(), 0.0f);
+}
+
+// The aim item is let go of when it goes, also when another item is made
+// in its memory.
+TEST_F(AimTest, AnItemMadeWhereTheAimItemLayIsNoAimItem)
+{
+    auto unit = FromKeys("");
+    alignas(game::EquipmentItem) unsigned char place[sizeof(game::EquipmentItem)];
+    auto* old = new (place) game::EquipmentItem(501, 0, 0, -1, true, false);
+    unit->SetAimItem(old);
+    ASSERT_NE(unit->GetAimItem(), nullptr);
+    EXPECT_EQ(unit->GetAimItem()->GetTemplateId(), 501);
+    old->~EquipmentItem();
+    auto* next = new (place) game::EquipmentItem(502, 0, 0, -1, true, false);
+    EXPECT_EQ(unit->GetAimItem(), nullptr);
+    next->~EquipmentItem();
 }
 
 TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)

@@ -96,9 +96,11 @@ protected:
         GetSessionTables().FreeSessionPreloads();
         SidedInteractiveTest::TearDown();
     }
-    void UseRow(const Row& r)
+    // The warnings of earlier rows are forgotten unless asked to keep them.
+    void UseRow(const Row& r, bool forgetWarnings = true)
     {
-        game::Building::ForgetRowWarnings();
+        if (forgetWarnings)
+            game::Building::ForgetRowWarnings();
         Store({{"Constant",
                 {{4368, {{"FloatValue", 1.0f}}},
                  {4369, {{"FloatValue", 1.0f}}},
@@ -249,6 +251,27 @@ TEST_F(BuildingTest, ABuildSpeedOfNoDurationEndsTheStageWithOneWarning)
     for (const std::string& line : log.lines)
         warnings += line.find("BuildSpeed") != std::string::npos;
     EXPECT_EQ(warnings, 1);
+}
+
+// The warning given once per row comes again for the row of each new
+// store: stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows.
+TEST_F(BuildingTest, TheRowOfANewStoreIsWarnedAboutAgain)
+{
+    Row row;
+    row.buildSpeed = 0.0f;
+    for (int round = 0; round < 4; ++round) {
+        UseRow(row, false);
+        LogCapture log;
+        game::Building* ruin = Make(" spawn \"2\"\n");
+        ASSERT_NE(ruin, nullptr);
+        ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
+        RunToStanding(ruin, 1.0f);
+        int warnings = 0;
+        for (const std::string& line : log.lines)
+            warnings += line.find("BuildSpeed") != std::string::npos;
+        EXPECT_EQ(warnings, 1) << round;
+    }
 }
 
 TEST_F(BuildingTest, ACaptureByAnotherPlayerEndsInTheHack)
@@ -1000,6 +1023,28 @@ TEST_F(BuildingParticleTest, AParticleTheWorldFreedFirstIsNotTouchedAgain)
     b->DestroyEntity();
     EXPECT_FALSE(b->HasDamageParticle());
     EXPECT_TRUE(particles.GetParticles().empty());
+}
+
+// A particle the world deleted leaves nothing to the next particle made
+// (script entities are pooled: it comes in the same memory).
+TEST_F(BuildingParticleTest, AParticleMadeAfterOneTheWorldFreedStartsAfresh)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    b->Damage(0.5f, nullptr);
+    qlr::Entity* particle = b->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(particle, nullptr);
+    particles.MarkFinished(particle);
+    particle->Delete();
+    world->FreeDeletedEntities();
+    game::Building* other = MakeModelled();
+    ASSERT_NE(other, nullptr);
+    other->Damage(0.5f, nullptr);
+    qlr::Entity* next = other->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(particles.HasFinished(next));
+    other->Frame(0.1f, 0.1f);
+    EXPECT_EQ(Playing(other, 0), 32) << "the new particle plays on";
 }
 
 TEST_F(BuildingParticleTest, ARecordWithAnchorsReadsBackToTheSameBytes)

@@ -261,11 +261,78 @@ TEST_F(InteractiveEntityTest, TheOwnerRegistryMovesFromTheDefaultOwner)
     };
     for (const Case& c : cases) {
         auto entity = FromKeys(c.keys, 617, c.building);
-        EXPECT_EQ(game.registry.OwnerOf(entity.get()), c.booked) << c.keys;
+        EXPECT_EQ(game.registry.OwnerOf(entity->GetSerial()), c.booked) << c.keys;
     }
     game.players[1] = std::make_unique<FakePlayer>(1);
-    EXPECT_EQ(game.registry.OwnerOf(FromKeys("").get()), -1) << "owner 1 is the default of a unit";
-    EXPECT_EQ(game.registry.OwnerOf(FromKeys("", 617, true).get()), 1);
+    EXPECT_EQ(game.registry.OwnerOf(FromKeys("")->GetSerial()), -1) << "owner 1 is the default of a unit";
+    EXPECT_EQ(game.registry.OwnerOf(FromKeys("", 617, true)->GetSerial()), 1);
+}
+
+// The booking goes with the entity: one made later in the same memory is
+// not booked, whatever the entity before it was.
+TEST_F(InteractiveEntityTest, AnEntityMadeWhereABookedOneLayIsNotBooked)
+{
+    qlr::EntityData* data = LoadEntities("$ent InteractiveEntity {\n player \"1\"\n}\n");
+    ASSERT_NE(data, nullptr) << LogText();
+    alignas(BenchInteractive) unsigned char place[sizeof(BenchInteractive)];
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto* booked = new (place) BenchInteractive();
+    world->SetCurrent();
+    booked->InitFromSource(data->GetEntity(0));
+    ASSERT_EQ(game.registry.OwnerOf(booked->GetSerial()), 20);
+    booked->~BenchInteractive();
+
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto* next = new (place) BenchInteractive();
+    world->SetCurrent();
+    EXPECT_EQ(game.registry.OwnerOf(next->GetSerial()), -1);
+    next->~BenchInteractive();
+}
+
+// The records and styles are those of the store there is now, also when it
+// was made in the memory of the one before (the records of that one go with
+// it).
+TEST_F(InteractiveEntityTest, AStoreMadeWhereTheLastOneLayGivesRecordsOfItsOwn)
+{
+    store.reset();
+    const std::vector<uint8_t> first =
+        TemplateCache({{"Entity", {{617, {{"DefaultStyle", 11}}}}},
+                       {"EntityStyle",
+                        {{11, {{"Entity", 617}, {"Weight", 5.0f}}}, {12, {{"Entity", 617}, {"Weight", 6.0f}}}}},
+                       {"MountPoint", {{70, {}}}},
+                       {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}}},
+                      kCacheId);
+    const std::vector<uint8_t> second =
+        TemplateCache({{"Entity", {{617, {{"DefaultStyle", 12}}}}},
+                       {"EntityStyle",
+                        {{11, {{"Entity", 617}, {"Weight", 7.0f}}}, {12, {{"Entity", 617}, {"Weight", 8.0f}}}}},
+                       {"MountPoint", {{70, {}}, {71, {}}}},
+                       {"EntityMountPoint",
+                        {{1, {{"Entity", 617}, {"MountPoint", 70}}}, {2, {{"Entity", 617}, {"MountPoint", 71}}}}}},
+                      kCacheId);
+    alignas(DataTemplateStore) unsigned char place[sizeof(DataTemplateStore)];
+    auto* old = new (place) DataTemplateStore("", first.data(), first.size(), kCacheId);
+    ASSERT_EQ(old->Result, 0);
+    const game::EntityTypeRecord* record = game::EntityTypeRecord::Find(617);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->GetDefaultStyle(), nullptr);
+    EXPECT_EQ(record->GetDefaultStyle()->weight, 5.0f);
+    ASSERT_NE(record->GetStyle(12), nullptr);
+    EXPECT_EQ(record->GetSlots().size(), 1u);
+    old->~DataTemplateStore();
+
+    auto* now = new (place) DataTemplateStore("", second.data(), second.size(), kCacheId);
+    ASSERT_EQ(now->Result, 0);
+    record = game::EntityTypeRecord::Find(617);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetSlots().size(), 2u);
+    ASSERT_NE(record->GetDefaultStyle(), nullptr);
+    EXPECT_EQ(record->GetDefaultStyle()->id, 12);
+    EXPECT_EQ(record->GetDefaultStyle()->weight, 8.0f);
+    ASSERT_NE(record->GetStyle(11), nullptr);
+    EXPECT_EQ(record->GetStyle(11)->weight, 7.0f);
+    now->~DataTemplateStore();
+    EXPECT_EQ(game::EntityTypeRecord::Find(617), nullptr);
 }
 
 TEST_F(InteractiveEntityTest, ARecordTakesItsKindFromTheTemplateList)
@@ -648,7 +715,7 @@ TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
         EXPECT_EQ(copy->GetStyleInfo(), nullptr);
         EXPECT_EQ(copy->GetRack(), nullptr);
         EXPECT_EQ(copy->GetPhysics(), nullptr);
-        EXPECT_EQ(game.registry.OwnerOf(copy.get()), -1);
+        EXPECT_EQ(game.registry.OwnerOf(copy->GetSerial()), -1);
         if (way == Refusal::SlotHeld) {
             // The holder keeps its slot.
             EXPECT_EQ(slot->GetEntity(), entity.get());

@@ -171,6 +171,33 @@ TEST_F(SessionEvents, CarrierLossOnlyWithoutHealth)
     EXPECT_EQ(game.BeginAssault(nullptr, nullptr), -1);
 }
 
+// A tactics object belongs to its side's AI player: an AI player made
+// later for the side (in the memory of an earlier one, which the allocator
+// hands back) has none, and one of a side removed goes with the side.
+TEST_F(SessionEvents, ATacticsObjectGoesWithItsAIPlayerAndItsSide)
+{
+    VHPlayer* side = game.AddPlayer("Me", 0u, 0u, 0u);
+    ASSERT_NE(side, nullptr);
+    side->CreateAIPlayer();
+    game.AddTactic(side->GetAI(), context->New("Tactics", true, nullptr));
+    ASSERT_NE(game.GetTactic(side), nullptr);
+    side->CreateAIPlayer();
+    side->CreateAIPlayer();
+    EXPECT_EQ(game.GetTactic(side), nullptr) << "a new AI player";
+
+    game.AddTactic(side->GetAI(), context->New("Tactics", true, nullptr));
+    auto* centre = New<game::GameEntity>("CommandCenter");
+    ASSERT_NE(centre, nullptr);
+    Forget();
+    game.RemovePlayer(side->GetIndex());
+    game.SetCommandCenter(centre);
+    EXPECT_EQ(Heard(), "") << "the removed side's object hears nothing";
+    VHPlayer* next = game.AddPlayer("Next", 0u, 0u, 0u);
+    ASSERT_NE(next, nullptr);
+    next->CreateAIPlayer();
+    EXPECT_EQ(game.GetTactic(next), nullptr);
+}
+
 TEST_F(SessionEvents, TheTacticsObjectTheScriptsRegisterHearsTheEventsOfItsSide)
 {
     qlr::Instance* instance = context->New("CGame", true, nullptr);

@@ -172,12 +172,13 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     ASSERT_TRUE(SaveAs("ai_check")) << LogText();
     ai->m_behaviour = "Flee";
     const size_t objects = game::EntityAI::All().size();
+    const unsigned firstKey = first->GetSerial();
 
     ASSERT_TRUE(game->LoadGame("ai_check")) << game->GetMessageText() << LogText();
     auto* back = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
     auto* otherBack = dynamic_cast<game::InteractiveEntity*>(Named("Scout2"));
     ASSERT_TRUE(back && otherBack);
-    ASSERT_NE(back, first);
+    EXPECT_NE(back->GetSerial(), firstKey) << "the load makes the entity anew";
     game::EntityAI* restored = back->GetAI();
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetEntity(), back);

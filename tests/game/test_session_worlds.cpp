@@ -727,8 +727,9 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     EXPECT_EQ(onLine->GetPlayer(), playerObject);
     // The remap is applied with the owner's booking, which takes the request.
     EXPECT_EQ(onLine->GetTraits() & 1u, 0u);
-    EXPECT_EQ(game->GetOwnerRegistry()->OwnerOf(onLine), int(enemy->GetOwnerId()));
-    EXPECT_NE(game->GetOwnerRegistry()->OwnerOf(wide), int(enemy->GetOwnerId())) << "no remap, no booking";
+    EXPECT_EQ(game->GetOwnerRegistry()->OwnerOf(onLine->GetSerial()), int(enemy->GetOwnerId()));
+    EXPECT_NE(game->GetOwnerRegistry()->OwnerOf(wide->GetSerial()), int(enemy->GetOwnerId()))
+        << "no remap, no booking";
     EXPECT_EQ(onLine->m_markerRefreshes, 1u);
     EXPECT_EQ(offLine->m_markerRefreshes, 0u);
     EXPECT_EQ(wide->GetPlayer(), playerObject);

@@ -283,6 +283,25 @@ TEST_F(AircraftLawTest, RowsWithoutSpeedLimitsAreWarnedOnceAndGiveNoThrustAlongT
     EXPECT_EQ(Aircraft::GetRowWarnings(), before + 1);
 }
 
+// The warning given once per row comes again for the row of each new
+// store: stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows.
+TEST_F(AircraftLawTest, TheRowOfANewStoreIsWarnedAboutAgain)
+{
+    auto tables = AirTables();
+    tables["AirVehicle"][60]["ForwardSpeed"] = 0.0f;
+    Aircraft::ThrustInput in;
+    in.throttle = 1.0f;
+    in.local = qlr::Vector3(5.0f, 0.0f, 0.0f);
+    for (int round = 0; round < 4; ++round) {
+        Store(tables);
+        const unsigned before = Aircraft::GetRowWarnings();
+        Aircraft::Thrust(Row(), in);
+        Aircraft::Thrust(Row(), in);
+        EXPECT_EQ(Aircraft::GetRowWarnings(), before + 1) << round;
+    }
+}
+
 TEST(AircraftAttitude, TorquesLevelTheRollYawAboutTheWorldAndDampTheSpin)
 {
     const qlr::Matrix43 level(true);

@@ -134,6 +134,23 @@ TEST_F(UnitDamageTest, AUnitDeletedBeforeItsHitRunsTakesNoHit)
     EXPECT_TRUE(game.carrierEvents.empty()) << "no destruction ran for the deleted unit";
 }
 
+// The warning given once per row comes again for the row of each new
+// store: stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows.
+TEST_F(UnitDamageTest, TheRowOfANewStoreIsWarnedAboutAgain)
+{
+    auto tables = Tables();
+    tables["Collision"][20]["StrengthMax"] = 10.0f;
+    for (int round = 0; round < 4; ++round) {
+        Store(tables);
+        const unsigned warnings = game::Unit::GetRowWarnings();
+        auto unit = MakeUnit();
+        unit->TakeCollision(At(qlr::Vector3(100.0f, 0.0f, 0.0f), 50.0f), 0.0f);
+        unit->TakeCollision(At(qlr::Vector3(100.0f, 0.0f, 0.0f), 50.0f), 0.0f);
+        EXPECT_EQ(game::Unit::GetRowWarnings(), warnings + 1) << round;
+    }
+}
+
 TEST_F(UnitDamageTest, RowsWhoseDivisorsCannotDivideGiveNoNaN)
 {
     auto tables = Tables();

@@ -96,7 +96,7 @@ protected:
     {
         return MakeDrone(at, true, " style \"" + std::to_string(game::Drone::CarrierDroneStyle) + "\"\n");
     }
-    game::StandInAircraftServices::Pilot& Pilot(game::Drone& drone) { return AirServices().pilots[drone.GetAI()]; }
+    game::StandInAircraftServices::Pilot& Pilot(game::Drone& drone) { return AirServices().PilotOf(drone.GetAI()); }
     static void Simulate(BenchDrone& drone, float dt = Dt)
     {
         drone.Drag()->force = drone.Drag()->torque = qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -230,7 +230,7 @@ TEST_F(DroneTest, AnOrdinaryDroneSpinsWhateverItsAIAsksACarrierDroneNosesAlongIt
         auto drone = MakeDrone(qlr::Vector3(0.0f, 0.0f, 1000.0f), true);
         EXPECT_FALSE(drone->IsCarrierDrone());
         Pilot(*drone).velocity = wish;
-        DroneServices().motion[drone->GetAI()] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+        DroneServices().MotionOf(drone->GetAI()) = qlr::Vector3(0.0f, 1.0f, 0.0f);
         Simulate(*drone);
         EXPECT_EQ(drone->Drag()->spin, qlr::Vector3(0.0f, 0.0f, 32.0f));
         ExpectNear(drone->GetAngles(), qlr::Vector3(0.0f, 0.0f, 0.0f), "an ordinary drone is not turned");
@@ -246,14 +246,14 @@ TEST_F(DroneTest, AnOrdinaryDroneSpinsWhateverItsAIAsksACarrierDroneNosesAlongIt
         auto drone = CarrierDrone(qlr::Vector3(0.0f, 0.0f, 1000.0f));
         ASSERT_TRUE(drone->IsCarrierDrone());
         Pilot(*drone).velocity = qlr::Vector3(100.0f, 0.0f, 0.0f);
-        DroneServices().motion[drone->GetAI()] = c.motion;
+        DroneServices().MotionOf(drone->GetAI()) = c.motion;
         Simulate(*drone);
         ExpectNear(drone->GetAngles(), qlr::Vector3(c.heading, c.down, 0.0f), "nose down along the motion", 0.01f);
         EXPECT_EQ(drone->Drag()->spin, qlr::Vector3(0.0f, 0.0f, 0.0f)) << "a carrier drone does not spin";
     }
     // Without a wish the carrier drone keeps its attitude.
     auto idle = CarrierDrone(qlr::Vector3(0.0f, 0.0f, 1000.0f));
-    DroneServices().motion[idle->GetAI()] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+    DroneServices().MotionOf(idle->GetAI()) = qlr::Vector3(0.0f, 1.0f, 0.0f);
     Simulate(*idle);
     ExpectNear(idle->GetAngles(), qlr::Vector3(0.0f, 0.0f, 0.0f), "idle carrier drone");
 }

@@ -43,7 +43,7 @@ protected:
     }
 
 public:
-    game::StandInAircraftServices::Pilot& Pilot(game::Rizir& rizir) { return AirServices().pilots[rizir.GetAI()]; }
+    game::StandInAircraftServices::Pilot& Pilot(game::Rizir& rizir) { return AirServices().PilotOf(rizir.GetAI()); }
 
 protected:
     // Steps the Rizir for the time; the largest distance of its height from

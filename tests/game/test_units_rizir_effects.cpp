@@ -297,7 +297,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
         EXPECT_EQ(rizir->GetCountermeasure(), launcher) << c.what;
         auto locker = MakeUnit<unit_test::BenchUnit>();
         Place(*locker, qlr::Vector3(c.distance, 0.0f, 500.0f));
-        Effects().lockRanges[locker.get()] = 1000.0f;
+        Effects().lockRanges[locker->GetSerial()] = 1000.0f;
         rizir->UpdateLockWarning(locker.get());
         EXPECT_FLOAT_EQ(rizir->GetLockWarning(), c.warning) << c.what;
         EXPECT_EQ(int(Effects().decoyed.size()), c.fired) << c.what;
@@ -525,6 +525,38 @@ TEST_F(RizirEffectsTest, ThreeDustRowsAreWarnedOnceAndTheReplacedEffectIsFreed)
     for (const std::string& line : log.lines)
         warnings += line == "3 !!! EntityDust table contains too many row definitions for class \"\"";
     EXPECT_EQ(warnings, 1);
+}
+
+// The warnings given once per row come again for the rows of each new
+// store (stores made in turn take up the memory of the ones before, and
+// their rows that of earlier rows): the gear's row and the entity row with
+// too many dust rows.
+TEST_F(RizirEffectsTest, TheRowsOfANewStoreAreWarnedAboutAgain)
+{
+    auto noGear = EffectTables();
+    noGear["AirVehicle"][60]["GearOut"] = 0.0f;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Store(noGear);
+        const unsigned before = game::Rizir::GetEffectRowWarnings();
+        {
+            auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 100.0f));
+            Frame(*rizir);
+            Frame(*rizir);
+        }
+        EXPECT_EQ(game::Rizir::GetEffectRowWarnings(), before + 1);
+
+        Store(EffectTables(3));
+        LogCapture log;
+        {
+            auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 100.0f));
+            rizir->UpdateGroundEffect(1.0f);
+        }
+        int warnings = 0;
+        for (const std::string& line : log.lines)
+            warnings += line == "3 !!! EntityDust table contains too many row definitions for class \"\"";
+        EXPECT_EQ(warnings, 1);
+    }
 }
 
 TEST_F(RizirEffectsTest, FlamesShowWhileTheEngineRunsAndTheyAreAllowed)

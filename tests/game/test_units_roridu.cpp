@@ -350,7 +350,7 @@ TEST_F(RoriduTrackTest, EachWheelLaysItsTrackOnTheGroundAndEndsItWhenItLifts)
     // Down again, a new strip starts.
     DriveTo(170.0f);
     ASSERT_NE(roridu->GetTrack(1).decal, nullptr);
-    EXPECT_NE(roridu->GetTrack(1).decal, first);
+    EXPECT_FALSE(roridu->GetTrack(1).decal->IsFinalized()) << "a strip of its own, not the finished one";
     EXPECT_EQ(roridu->GetTrack(1).distance, 0.0f);
 }
 

@@ -405,8 +405,8 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         setting.particle.bone = "exhaust";
         setting.particle.fireThreshold = 0.3f;
         setting.particle.smokeThreshold = 0.6f;
-        Services().effectSettings[&mesh] = setting;
-        Services().effectSettings[&bare] = setting;
+        Services().effectSettings[mesh.GetHandleSerial()] = setting;
+        Services().effectSettings[bare.GetHandleSerial()] = setting;
 
         auto unit = MakeUnit();
         unit->SetVisualObject(nullptr);
@@ -425,7 +425,7 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         EXPECT_FALSE(unit->IsBoneEffectPlaying());
 
         // The unit keeps its effect through another object.
-        Services().effectSettings[&bare].particle.bone = "wheel";
+        Services().effectSettings[bare.GetHandleSerial()].particle.bone = "wheel";
         unit->SetVisualObject(&bare);
         EXPECT_EQ(unit->GetBoneEffect(), effect);
 
@@ -448,9 +448,9 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         // and node indices and the particle reference, and nothing of the
         // setting itself: a setting the registry no longer knows refuses
         // the record whole.
-        const game::BoneEffectSetting known = Services().effectSettings[&mesh];
-        Services().effectSettings.erase(&mesh);
-        Services().effectSettings[&bare].particle.id = 3;
+        const game::BoneEffectSetting known = Services().effectSettings[mesh.GetHandleSerial()];
+        Services().effectSettings.erase(mesh.GetHandleSerial());
+        Services().effectSettings[bare.GetHandleSerial()].particle.id = 3;
         auto refused = MakeUnit();
         refused->SetViewHeading(12.0f);
         ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
@@ -459,11 +459,11 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         }));
         EXPECT_EQ(refused->GetBoneEffect(), nullptr);
         EXPECT_FLOAT_EQ(refused->GetViewHeading(), 12.0f) << "the unit is left as it was";
-        Services().effectSettings[&mesh] = known;
+        Services().effectSettings[mesh.GetHandleSerial()] = known;
 
         // A unit that joins the game with its preloaded model learns its
         // object as it registers.
-        Services().effectSettings[&bare].particle.bone = "body";
+        Services().effectSettings[bare.GetHandleSerial()].particle.bone = "body";
         game.preloadedModel = &bare;
         auto registered = MakeUnit();
         game.preloadedModel = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "models/qlr_meshanimator.h"
 #include "models/qlr_meshobjectinstance.h"
 #include "models/xob6_fixture.h"
+#include "world/qlr_rttexturesource.h"
 
 namespace qlr_test {
 
@@ -116,6 +118,35 @@ TEST(MeshInstanceList, TheLastInstanceReleasesAnUnnamedObject)
     VObjectInstance* instance = object->AllocInstance(nullptr, CStr());
     EXPECT_EQ(object->Release(), 1); // the creator's reference
     instance->Destroy();             // the instance's: the object goes (the leak check sees it)
+}
+
+// A render-to-texture source that counts the askings for its texture.
+class CountingSource : public RTTextureSource {
+public:
+    Texture* GetTexture() override
+    {
+        ++asked;
+        return nullptr;
+    }
+    int asked = 0;
+};
+
+// An instance lets go of the source it was given once the source ends, also
+// when another source is made in its memory.
+TEST(MeshInstanceRTSource, ASourceMadeWhereTheGivenOneLayIsNotAsked)
+{
+    MeshObjectInstance instance;
+    alignas(CountingSource) unsigned char place[sizeof(CountingSource)];
+    auto* old = new (place) CountingSource();
+    instance.SetRTTexture(old);
+    instance.GetRTTexture();
+    ASSERT_EQ(old->asked, 1);
+    old->~CountingSource();
+    auto* next = new (place) CountingSource();
+    EXPECT_EQ(instance.GetRTTexture(), nullptr);
+    EXPECT_EQ(next->asked, 0);
+    EXPECT_EQ(instance.GetRTWidget(), nullptr);
+    next->~CountingSource();
 }
 
 TEST(VObjectReload, InstancesAreUnloadedBeforeAndInitialisedAfterASuccessfulLoad)

@@ -359,12 +359,12 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
     Funct* fire = AddMethod(context, unit, "Fire");
     Class* tank = AddClass(context, "Tank", unit);
     Variable* armor = AddMember(context, tank, "armor", "float");
-    Class* heavy = AddClass(context, "Heavy", tank);
+    AddClass(context, "Heavy", tank);
     Class* open = AddClass(context, "Open", unit);
     open->SetFlags(CF_OPEN);
-    Class* below = AddClass(context, "Below", open);
+    AddClass(context, "Below", open);
     ScriptModule* child = context->CreateModule("child", nullptr, 1 << 16);
-    Class* far = AddClass(child, "Far", tank);
+    AddClass(child, "Far", tank);
     const uint unitIndex = unit->GetIndex();
     const uint tankIndex = tank->GetIndex();
 
@@ -388,10 +388,10 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
     EXPECT_EQ(native->GetMethod("Fire"), fire);
     EXPECT_EQ(native->GetNativeSize(), sizeof(UnitObject));
 
-    // Script subclasses are made again by the native class, same members,
-    // methods and indices.
+    // Script subclasses are made again by the native class (a class object
+    // of its kind), same members, methods and indices.
     Class* newTank = context->FindClass("Tank");
-    ASSERT_NE(newTank, tank);
+    ASSERT_NE(newTank, nullptr);
     EXPECT_NE(dynamic_cast<UnitClass*>(newTank), nullptr);
     EXPECT_EQ(newTank->GetIndex(), tankIndex);
     EXPECT_EQ(newTank->GetSuper(), native);
@@ -400,17 +400,20 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
     EXPECT_EQ(armor->memberIndex, 1);
     EXPECT_EQ(newTank->GetMethod("Fire"), fire);
     Class* newHeavy = context->FindClass("Heavy");
-    EXPECT_NE(newHeavy, heavy);
+    ASSERT_NE(newHeavy, nullptr);
+    EXPECT_NE(dynamic_cast<UnitClass*>(newHeavy), nullptr);
     EXPECT_EQ(newHeavy->GetSuper(), newTank);
     EXPECT_EQ(newHeavy->GetTopSuper(), native);
-    // An open class keeps its object; its own subclasses are made again.
+    // An open class keeps its object; its own subclasses are made again
+    // (plain classes as before, under it).
     EXPECT_EQ(context->FindClass("Open"), open);
     EXPECT_EQ(open->GetSuper(), native);
-    EXPECT_NE(context->FindClass("Below"), below);
+    ASSERT_NE(context->FindClass("Below"), nullptr);
     EXPECT_EQ(context->FindClass("Below")->GetSuper(), open);
     // A subclass in a module below follows too.
     Class* newFar = child->FindClass("Far");
-    EXPECT_NE(newFar, far);
+    ASSERT_NE(newFar, nullptr);
+    EXPECT_NE(dynamic_cast<UnitClass*>(newFar), nullptr);
     EXPECT_EQ(newFar->GetSuper(), newTank);
 
     // Instances of a subclass carry the native part.

@@ -368,6 +368,40 @@ TEST_F(DebuggerLinkTest, BreakReportsModuleStackAndWatches)
     EXPECT_EQ(server.messages.back().type, 2u);
 }
 
+// Two calls, each on a thread of its own: the second thread is made in the
+// record the first left (the context keeps records for the next thread)
+// and breaks at the same depth, and its watches are still built anew.
+TEST_F(DebuggerLinkTest, ABreakOnANewThreadInTheOldOnesRecordRebuildsTheWatches)
+{
+    ASSERT_TRUE(
+        Build("class Ship\n{\n    void Go(int p)\n    {\n        int q;\n        q = p + 1;\n        debug;\n"
+              "    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    FakeDebugger server;
+    Enable(server.port);
+    context->InitDebugger("127.0.0.1", server.port);
+    ASSERT_TRUE(context->IsDebuggerConnected());
+    Instance* ship = module->New("Ship", true, nullptr);
+    ASSERT_NE(ship, nullptr);
+    ship->CallMethod("Go", 7);
+    ship->CallMethod("Go", 8);
+    context->RemoveDebugger();
+    server.Join();
+
+    const std::vector<Packet> stacks = server.Of(6);
+    ASSERT_EQ(stacks.size(), 2u);
+    EXPECT_EQ(LE(&stacks[0].payload[12]), 1u);
+    EXPECT_EQ(LE(&stacks[1].payload[12]), 1u) << "another thread: rebuilt";
+    const std::vector<Packet> watches = server.Of(7);
+    ASSERT_EQ(watches.size(), 2u);
+    bool sawEight = false;
+    for (size_t at = 0; at + 140 <= watches[1].payload.size(); at += 140) {
+        const std::string shown(reinterpret_cast<const char*>(&watches[1].payload[at]));
+        sawEight = sawEight || (shown.rfind("int p =", 0) == 0 && shown.back() == '8');
+    }
+    EXPECT_TRUE(sawEight);
+}
+
 // Each command that ends a session, with its result and debug mode.
 TEST_F(DebuggerLinkTest, CommandsEndTheSessionWithTheirResults)
 {

@@ -350,6 +350,23 @@ TEST_F(GenericListTest, SortingOrdersEachColumnByTheComparison)
     EXPECT_EQ(after, want);
 }
 
+// A row's widget destroyed on its own is let go of by the list box: the
+// next widget made, in the same memory (script instances are pooled), is
+// not destroyed with the list.
+TEST_F(GenericListTest, AWidgetMadeWhereARowsWidgetLayOutlivesTheList)
+{
+    GenericListboxWidget* list = List(100);
+    std::vector<KeyItem*> items = Fill(list, 1);
+    items[0]->GetWidget()->DestroyWithChildren();
+    Widget* other = manager->Create(WIDGETTYPE_WIDGET);
+    ASSERT_NE(other, nullptr);
+    const uint serial = other->GetSerial();
+    list->DestroyWithChildren();
+    EXPECT_TRUE(manager->IsLive(other, serial));
+    if (manager->IsLive(other, serial))
+        other->DestroyWithChildren();
+}
+
 TEST_F(GenericListTest, DestroyingTheListDestroysItsRowsOnce)
 {
     // With its children, and alone: the rows go with the list box either way.

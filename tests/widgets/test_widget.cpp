@@ -2,6 +2,7 @@
 
 #include "support/log_capture.h"
 #include "widget_fixture.h"
+#include "widgets/qlr_widgetref.h"
 #include "widgets/qlr_widgetsource.h"
 
 namespace widgettest {
@@ -121,6 +122,23 @@ TEST_F(WidgetTree, DestroyDetachesTheChildrenAndDestroyWithChildrenFreesTheSubtr
     top->DestroyWithChildren();
     EXPECT_EQ(TestButton::s_iLive, before);
     EXPECT_EQ(manager.GetFirstChild(), nullptr);
+}
+
+// A kept widget is let go of once it ends, also when the next widget of
+// its class is made in its memory (script instances are pooled).
+TEST_F(WidgetTree, AKeptWidgetIsNotTakenForOneMadeInItsMemory)
+{
+    Widget* old = manager.Create("TestButton");
+    ASSERT_NE(old, nullptr);
+    const WidgetRef kept(old);
+    ASSERT_NE(kept.Get(&manager), nullptr);
+    old->DestroyWithChildren();
+    Widget* next = manager.Create("TestButton");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(kept.IsSet());
+    EXPECT_EQ(kept.Get(&manager), nullptr);
+    EXPECT_NE(WidgetRef(next).Get(&manager), nullptr);
+    next->DestroyWithChildren();
 }
 
 TEST_F(WidgetTree, AWidgetDestroyedUnderLockIsUnregisteredAtOnceAndFreedAtUnlock)

@@ -5,6 +5,7 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "resources/qlr_vobject.h"
+#include "world/qlr_rttexturesource.h"
 #include "world/qlr_worldvisualinstance.h"
 
 namespace qlr {
@@ -39,7 +40,11 @@ public:
     void SetVisible(bool visible) override;
     // The widget's texture, null without a widget.
     Texture* GetRTTexture() override;
-    void SetRTTexture(RTTextureSource* widget) override { m_pRTWidget = widget; }
+    void SetRTTexture(RTTextureSource* widget) override
+    {
+        m_pRTWidget = widget;
+        m_iRTSerial = widget ? widget->GetSourceSerial() : 0;
+    }
     RTTextureSource* GetRTWidget() const { return m_pRTWidget; }
     // True when some mesh of the finest loaded level holds a decal.
     bool HasDecals() const;
@@ -63,6 +68,7 @@ protected:
 
     List<Decal>** m_pDecalLists = nullptr;
     RTTextureSource* m_pRTWidget = nullptr;
+    uint m_iRTSerial = 0;
 };
 
 } // namespace qlr

@@ -528,6 +528,7 @@ private:
     Variable* m_pConstEmptyString = nullptr;
     Variable* m_pVoid = nullptr;
     ScriptThread* m_pFreeThreads = nullptr;
+    uint m_iThreadUses = 0; // the last use number a thread was given
     ScriptThread* m_pWaitingThreads = nullptr;
     ScriptThread* m_pCurrentThread = nullptr;
     Array<ScriptThread*> m_ThreadRecords; // every record there is, in no order

@@ -149,6 +149,7 @@ private:
     Set<uint> m_Described; // ids of modules already described
     int m_iLastDepth = -1;
     const ScriptThread* m_pLastThread = nullptr;
+    uint m_iLastThreadUse = 0;
     uchar* m_pPayload; // MAX_PAYLOAD bytes
 };
 

@@ -92,6 +92,10 @@ public:
     int GetResumeDepth() const { return m_iResumeDepth; }
     // Whether an interpreter run is in progress on the thread.
     bool IsRunning() const { return m_iRuns > 0; }
+    // Which taking-up of the thread's record this is: records are kept for
+    // the next thread made, and each one made gets a number of its own
+    // within its context.
+    uint GetUse() const { return m_iUse; }
 
     // Gives the thread to an owner: the key of the passes that resume it,
     // the owner instance, and the head of the owner's thread list, into
@@ -197,6 +201,7 @@ protected:
     int m_iDepth = 0;
     int m_iDataCount = 0;
     int m_iRuns = 0; // interpreter runs in progress
+    uint m_iUse = 0;
     std::uintptr_t m_Data[DATA_WORDS];
     VMStack m_Frames[MAX_FRAMES];
     // Results of earlier calls that a call of frame `depth` keeps for the

@@ -8,6 +8,7 @@
 #include "common/qlr_strings.h"
 #include "input/qlr_inputdevice.h"
 #include "widgets/qlr_uiwidget.h"
+#include "widgets/qlr_widgetref.h"
 
 namespace qlr {
 
@@ -62,7 +63,7 @@ private:
     // The listener before this edit box took the keyboard, and the widget
     // it is when it is one (a widget that has gone is not handed back).
     KeyboardListener* m_pPrevListener = nullptr;
-    const Widget* m_pPrevWidget = nullptr;
+    WidgetRef m_PrevWidget;
 };
 
 } // namespace qlr

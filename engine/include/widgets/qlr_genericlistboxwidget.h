@@ -26,7 +26,7 @@ public:
         enum HighlightType { HT_NONE = 0, HT_SELECTED = 1, HT_FOCUSED = 2 };
 
         Item() = default;
-        explicit Item(Widget* widget) : m_pWidget(widget) {}
+        explicit Item(Widget* widget) : m_pWidget(widget), m_iWidgetSerial(widget ? widget->GetSerial() : 0) {}
         // Two items never own the same widget.
         Item(const Item&) = delete;
         Item& operator=(const Item&) = delete;
@@ -51,6 +51,7 @@ public:
 
     private:
         Widget* m_pWidget = nullptr;
+        uint m_iWidgetSerial = 0;
         float m_fVertOffset = 0.0f;
     };
 

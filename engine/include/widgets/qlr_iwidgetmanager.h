@@ -172,6 +172,9 @@ public:
     void Insert(Widget* widget);
     void Remove(Widget* widget);
     bool IsLive(const void* address) const;
+    // Whether that widget is still live: live at its address and of that
+    // serial (a widget made since in its memory is another).
+    bool IsLive(const Widget* widget, uint serial) const;
     uint GetNumLiveWidgets() const { return m_Live.Count(); }
     void AddChild(Widget* widget) override;
     bool RemoveChild(Widget* widget) override;

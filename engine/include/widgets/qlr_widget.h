@@ -6,6 +6,7 @@
 // with a manager takes the manager's mutex for every change and walk.
 #pragma once
 #include "common/qlr_strings.h"
+#include "core/qlr_handleserial.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_rect2d.h"
 #include "math/qlr_vector.h"
@@ -63,6 +64,10 @@ public:
     Widget* GetSibling() const { return m_pSibling; }
     IWidgetManager* GetManager() const { return m_pManager; }
     WidgetClass* GetClass() const { return m_pClass; }
+    // A number no other widget of the run has (never 0; see HandleSerial):
+    // what a holder keeps beside the widget, as a widget made later in the
+    // memory of one that ended (script instances are pooled) has its own.
+    uint GetSerial() const { return m_Serial.Get(); }
     // Inserts at its sorted place; a child already in the list stays where
     // it is. The child is not taken out of another list.
     void AddChild(Widget* child, bool update);
@@ -248,6 +253,7 @@ private:
     static void SetPointFilter();
 
     IWidgetManager* m_pManager = nullptr;
+    HandleSerial m_Serial;
     WidgetClass* m_pClass = nullptr;
     Widget* m_pParent = nullptr;
     Widget* m_pChildren = nullptr;

@@ -9,6 +9,7 @@
 
 #include "common/qlr_compacthashmap.h"
 #include "common/qlr_hashmap.h"
+#include "core/qlr_handleserial.h"
 #include "core/qlr_thread.h"
 #include "materials/qlr_material.h"
 #include "resources/qlr_instanceenvmap.h"
@@ -96,6 +97,10 @@ public:
     ~BaseWorld() override;
 
     static BaseWorld* Current() { return m_pCurrent; }
+    // A number no other world of the run has (never 0; see HandleSerial):
+    // what keeps a world made later in the memory of one that went apart
+    // from it.
+    uint GetSerial() const { return m_Serial.Get(); }
     // The script context's step for one frame of a world, installed by the
     // engine's script context; null without one.
     using ScriptFrameHook = void (*)(BaseWorld*);
@@ -670,6 +675,7 @@ protected:
     // Decals by address: those that age and those that do not.
     Set<Decal*> m_LiveDecals;
     Set<Decal*> m_PermanentDecals;
+    HandleSerial m_Serial;
 };
 
 } // namespace qlr

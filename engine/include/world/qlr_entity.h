@@ -6,6 +6,7 @@
 // the script class whose instances are entities; the entity event is what
 // the dispatcher hands to a world's entity event handler.
 #pragma once
+#include "core/qlr_handleserial.h"
 #include "core/qlr_item.h"
 #include "math/qlr_matrix.h"
 #include "physicsapi/qlr_physics.h"
@@ -180,6 +181,10 @@ public:
 
     // ---- accessors
     uint GetID() const { return m_iID; }
+    // A number no other entity of the run has (never 0; see HandleSerial):
+    // what registries that outlive entities know one by, as an entity made
+    // later in the memory of one that went has a serial of its own.
+    uint GetSerial() const { return m_Serial.Get(); }
     uint GetFlags() const { return m_iFlags; }
     bool IsFlagSet(uint bits) const { return (m_iFlags & bits) != 0; }
     bool IsDeleted() const { return (m_iFlags & TFL_DELETED) != 0; }
@@ -346,6 +351,7 @@ private:
     BaseWorld* m_pWorld;
     SceneTreeLink* m_pSceneLink;
     uint m_iID;
+    HandleSerial m_Serial;
     Hierarchy* m_pHierarchy;
     PhysicsController* m_pPhysics;
 };

@@ -86,7 +86,7 @@ Texture* MeshObjectInstance::GetRTTexture()
     // A widget destroyed since it was given is let go of. Asking marks the
     // widget's texture as wanted, so the widget draws its children into it
     // at the next drawing pass.
-    if (m_pRTWidget && !RTTextureSource::IsLive(m_pRTWidget))
+    if (m_pRTWidget && !RTTextureSource::IsLive(m_pRTWidget, m_iRTSerial))
         m_pRTWidget = nullptr;
     return m_pRTWidget ? m_pRTWidget->GetTexture() : nullptr;
 }

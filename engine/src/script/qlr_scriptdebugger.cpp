@@ -454,10 +454,13 @@ int DebuggerLink::Session(const Funct* function, uint value)
     }
     ScriptThread* thread = m_pContext->GetCurrThread();
     const int depth = thread ? thread->GetStackPos() : 0;
-    const bool rebuild = thread != m_pLastThread || depth != m_iLastDepth;
+    // A thread made since in the record of the last one is another thread.
+    const uint use = thread ? thread->GetUse() : 0;
+    const bool rebuild = thread != m_pLastThread || use != m_iLastThreadUse || depth != m_iLastDepth;
     if (rebuild) {
         RebuildWatches(function);
         m_pLastThread = thread;
+        m_iLastThreadUse = use;
         m_iLastDepth = depth;
     }
     if (!SendStack(function, value, rebuild) || !SendWatches())

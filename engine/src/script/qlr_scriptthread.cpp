@@ -155,6 +155,7 @@ ScriptThread* ScriptContext::AllocThread()
     thread->m_pContext = this;
     thread->m_State = ScriptThread::ST_THREAD;
     thread->m_pPrevCurrent = nullptr;
+    thread->m_iUse = ++m_iThreadUses;
     return thread;
 }
 

@@ -81,10 +81,10 @@ bool EditBoxWidget::OnFocus(const WidgetEventFocus&)
     if (auto* other = dynamic_cast<EditBoxWidget*>(before)) {
         before = other->m_pPrevListener;
         other->m_pPrevListener = nullptr;
-        other->m_pPrevWidget = nullptr;
+        other->m_PrevWidget.Reset();
     }
     m_pPrevListener = before;
-    m_pPrevWidget = dynamic_cast<const Widget*>(before);
+    m_PrevWidget = dynamic_cast<Widget*>(before);
     return true;
 }
 
@@ -101,11 +101,11 @@ void EditBoxWidget::ReleaseKeyboard()
         // A widget that listened before and has been destroyed since must
         // not be called: the keyboard goes to no one then.
         IWidgetManager* manager = GetManager();
-        const bool gone = m_pPrevWidget && (!manager || !manager->IsLive(m_pPrevWidget));
+        const bool gone = m_PrevWidget.IsSet() && !m_PrevWidget.Get(manager);
         device->SetKeyboardListener(gone ? nullptr : m_pPrevListener);
     }
     m_pPrevListener = nullptr;
-    m_pPrevWidget = nullptr;
+    m_PrevWidget.Reset();
 }
 
 bool EditBoxWidget::OnKey(uint key, uint)

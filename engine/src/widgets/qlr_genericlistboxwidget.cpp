@@ -97,7 +97,7 @@ void GenericListboxWidget::ForgetDeadWidgets()
     for (ItemColumn* column : m_Columns) {
         for (Item* item : column->items) {
             Widget* widget = item->GetWidget();
-            if (widget && !manager->IsLive(widget))
+            if (widget && !manager->IsLive(widget, item->m_iWidgetSerial))
                 item->ForgetWidget();
         }
     }

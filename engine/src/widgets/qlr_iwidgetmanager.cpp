@@ -321,6 +321,12 @@ bool IWidgetManager::IsLive(const void* address) const
     return address && m_Live.Find(static_cast<Widget*>(const_cast<void*>(address))) >= 0;
 }
 
+bool IWidgetManager::IsLive(const Widget* widget, uint serial) const
+{
+    WidgetLock scope(m_Mutex);
+    return widget && m_Live.Find(const_cast<Widget*>(widget)) >= 0 && widget->GetSerial() == serial;
+}
+
 void IWidgetManager::Remove(Widget* widget)
 {
     WidgetLock scope(m_Mutex);

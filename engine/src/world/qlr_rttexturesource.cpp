@@ -35,13 +35,13 @@ RTTextureSource::~RTTextureSource()
     live.sources.erase(this);
 }
 
-bool RTTextureSource::IsLive(const RTTextureSource* source)
+bool RTTextureSource::IsLive(const RTTextureSource* source, uint serial)
 {
     if (!source)
         return false;
     LiveSources& live = Live();
     std::lock_guard<std::mutex> lock(live.mutex);
-    return live.sources.count(source) != 0;
+    return live.sources.count(source) != 0 && source->GetSourceSerial() == serial;
 }
 
 } // namespace qlr

@@ -124,8 +124,7 @@ void CutsceneDirector::GetScreenSize(int& width, int& height) const
 qlr::Widget* CutsceneDirector::GetLetterboxBar(int index) const
 {
     const auto* widgets = dynamic_cast<const qlr::IWidgetManager*>(qlr::g_pWidgetManager);
-    qlr::Widget* bar = index == 0 || index == 1 ? m_bars[index] : nullptr;
-    return bar && widgets && widgets->IsLive(bar) ? bar : nullptr;
+    return index == 0 || index == 1 ? m_bars[index].Get(widgets) : nullptr;
 }
 
 void CutsceneDirector::ShowLetterbox(int width, int height, int bar)
@@ -141,7 +140,7 @@ void CutsceneDirector::ShowLetterbox(int width, int height, int bar)
     for (int i = 0; i < 2; ++i) {
         qlr::Widget* widget = GetLetterboxBar(i);
         if (!widget)
-            widget = m_bars[i] = widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, rects[i], kVisible, kBlack, 0);
+            m_bars[i] = widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, rects[i], kVisible, kBlack, 0);
         else
             widget->SetPos(rects[i], true);
     }
@@ -152,7 +151,7 @@ void CutsceneDirector::RemoveLetterbox()
     for (int i = 0; i < 2; ++i) {
         if (qlr::Widget* bar = GetLetterboxBar(i))
             bar->DestroyWithChildren();
-        m_bars[i] = nullptr;
+        m_bars[i].Reset();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/Shell/CutscenePlayer.h"
+#include "widgets/qlr_widgetref.h"
 
 class CutsceneEffects;
 class CutsceneView;
@@ -152,7 +153,7 @@ private:
     int m_height = 1024;
     std::unique_ptr<CutsceneView> m_view;
     std::unique_ptr<DialogPlayer> m_dialogs;
-    qlr::Widget* m_bars[2] = {nullptr, nullptr};
+    qlr::WidgetRef m_bars[2];
     // The post-process settings live for the program's run (their
     // depth-of-field material is found once), beyond any one director.
     CutsceneEffects* m_post = nullptr;

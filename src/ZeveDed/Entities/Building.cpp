@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <tuple>
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Core/ValueChecks.h"
@@ -169,10 +170,11 @@ bool Building::IsOwnerRemote()
 
 namespace {
 
-// The rows whose timings were warned about, with the timing.
-std::set<std::pair<const void*, std::string>>& WarnedRows()
+// The rows whose timings were warned about (their store's serial and their
+// ID), with the timing.
+std::set<std::tuple<unsigned, int, std::string>>& WarnedRows()
 {
-    static std::set<std::pair<const void*, std::string>> warned;
+    static std::set<std::tuple<unsigned, int, std::string>> warned;
     return warned;
 }
 
@@ -189,7 +191,7 @@ float Building::GuardedRate(float seconds, const char* what) const
         return 1.0f / seconds;
     // One warning for each row (or for buildings without one).
     const CBuildingTemplate* row = GetBuildingRow();
-    if (WarnedRows().insert({row, what}).second)
+    if (WarnedRows().insert({DataTemplateStore::GetInstanceSerial(), row ? row->ID : -1, what}).second)
         qlr::LogSeamF(3, "!!! Building row %d: %s %g is no duration; the stage ends at once", row ? row->ID : -1,
                       what, double(seconds));
     // Any step ends the stage.

@@ -7,6 +7,7 @@
 // to damage, the credit for a kill and the enemy test.
 #pragma once
 
+#include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -22,6 +23,9 @@ class GameEntity;
 class UnitOwner {
 public:
     virtual ~UnitOwner() = default;
+    // A number no other side of the run has (never 0): what services that
+    // outlive a side know it by.
+    unsigned GetOwnerSerial() const { return m_ownerSerial.Get(); }
     // The side's carrier record; null for a side without one.
     virtual EntityBasic* GetCarrierBasic() = 0;
     virtual unsigned GetOwnerId() const { return 0; }
@@ -60,6 +64,9 @@ public:
     virtual unsigned GetColourEntry(unsigned) const { return 0xFFFFFFFFu; }
     virtual void RequestDock(GameEntity*) {}
     virtual void RequestUndock(GameEntity*, unsigned) {}
+
+private:
+    qlr::HandleSerial m_ownerSerial;
 };
 
 } // namespace game

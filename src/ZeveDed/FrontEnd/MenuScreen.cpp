@@ -132,9 +132,9 @@ void MenuScreen::SetVisible(bool visible)
             m_root->Show(true);
     } else if (!visible && IsVisible()) {
         // A saved widget destroyed meanwhile is not given back.
-        widgets->SetModal(widgets->IsLive(m_savedModal) ? m_savedModal : nullptr);
-        widgets->SetActiveWindow(widgets->IsLive(m_savedActiveWindow) ? m_savedActiveWindow : nullptr, false);
-        widgets->SetFocus(widgets->IsLive(m_savedFocus) ? m_savedFocus : nullptr, true);
+        widgets->SetModal(m_savedModal.Get(widgets));
+        widgets->SetActiveWindow(m_savedActiveWindow.Get(widgets), false);
+        widgets->SetFocus(m_savedFocus.Get(widgets), true);
         if (m_root) {
             widgets->RemoveChild(m_root);
             m_root->Show(false);
@@ -145,9 +145,9 @@ void MenuScreen::SetVisible(bool visible)
 
 void MenuScreen::ForgetSaved()
 {
-    m_savedModal = nullptr;
-    m_savedActiveWindow = nullptr;
-    m_savedFocus = nullptr;
+    m_savedModal.Reset();
+    m_savedActiveWindow.Reset();
+    m_savedFocus.Reset();
 }
 
 void MenuScreen::Update(float timeSlice)

@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Shell/ScreenHandler.h"
 #include "math/qlr_rect2d.h"
+#include "widgets/qlr_widgetref.h"
 
 namespace frontend {
 class UIManager;
@@ -71,7 +72,7 @@ protected:
 
     std::unique_ptr<MenuScreen> m_child;
     MenuScreen* m_parent;
-    qlr::Widget* m_savedModal = nullptr;
-    qlr::Widget* m_savedActiveWindow = nullptr;
-    qlr::Widget* m_savedFocus = nullptr;
+    qlr::WidgetRef m_savedModal;
+    qlr::WidgetRef m_savedActiveWindow;
+    qlr::WidgetRef m_savedFocus;
 };

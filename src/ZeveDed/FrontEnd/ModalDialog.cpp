@@ -179,10 +179,12 @@ void ModalDialog::Close()
     m_root->Show(false);
     widgets->RemoveChild(m_root);
     // A saved widget destroyed while the dialog showed is not given back.
-    widgets->SetModal(widgets->IsLive(m_savedModal) ? m_savedModal : nullptr);
-    widgets->SetActiveWindow(widgets->IsLive(m_savedActiveWindow) ? m_savedActiveWindow : nullptr, false);
-    widgets->SetFocus(widgets->IsLive(m_savedFocus) ? m_savedFocus : nullptr, true);
-    m_savedModal = m_savedActiveWindow = m_savedFocus = nullptr;
+    widgets->SetModal(m_savedModal.Get(widgets));
+    widgets->SetActiveWindow(m_savedActiveWindow.Get(widgets), false);
+    widgets->SetFocus(m_savedFocus.Get(widgets), true);
+    m_savedModal.Reset();
+    m_savedActiveWindow.Reset();
+    m_savedFocus.Reset();
 }
 
 void ModalDialog::Answer(qlr::Widget* widget, int userId, int code)

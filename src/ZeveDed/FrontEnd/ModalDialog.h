@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZeveDed/Shell/ScreenHandler.h"
+#include "widgets/qlr_widgetref.h"
 
 class ModalDialog : public ScreenHandler {
 public:
@@ -41,9 +42,9 @@ private:
     bool PrefersController() const;
     void ShowHints(bool show);
 
-    qlr::Widget* m_savedModal = nullptr;
-    qlr::Widget* m_savedActiveWindow = nullptr;
-    qlr::Widget* m_savedFocus = nullptr;
+    qlr::WidgetRef m_savedModal;
+    qlr::WidgetRef m_savedActiveWindow;
+    qlr::WidgetRef m_savedFocus;
     qlr::Widget* m_hintYes = nullptr;
     qlr::Widget* m_hintNo = nullptr;
     qlr::Widget* m_hintCancel = nullptr;

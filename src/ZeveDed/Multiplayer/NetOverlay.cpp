@@ -33,9 +33,7 @@ qlr::TextWidget* NetOverlay::GetWidget(unsigned line) const
     // A widget that went with its manager (or one the manager no longer
     // holds) is not touched.
     const qlr::IWidgetManager* widgets = Widgets();
-    if (line >= Lines || !m_lines[line] || !widgets || !widgets->IsLive(m_lines[line]))
-        return nullptr;
-    return m_lines[line];
+    return line < Lines ? static_cast<qlr::TextWidget*>(m_lines[line].Get(widgets)) : nullptr;
 }
 
 void NetOverlay::SetText(unsigned line, const char* text)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "widgets/qlr_widgetref.h"
+
 namespace qlr {
 class TextWidget;
 } // namespace qlr
@@ -26,6 +28,6 @@ public:
     qlr::TextWidget* GetWidget(unsigned line) const;
 
 private:
-    qlr::TextWidget* m_lines[Lines] = {};
+    qlr::WidgetRef m_lines[Lines];
     std::string m_texts[Lines];
 };

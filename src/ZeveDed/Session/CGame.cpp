@@ -12,6 +12,7 @@
 #include "ZeveDed/Session/IslandHopMatrix.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/StandInStrategicEvaluation.h"
+#include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -224,6 +225,8 @@ void CGame::RemovePlayer(unsigned index)
         m_controlledPlayer = nullptr;
     if (player == m_enemyPlayer)
         m_enemyPlayer = nullptr;
+    if (const AIPlayer* ai = player->GetAI())
+        m_tactics.erase(ai->GetSerial());
     player->Shutdown();
     delete player;
     std::copy(m_players + index + 1, m_players + m_playerCount, m_players + index);
@@ -232,6 +235,7 @@ void CGame::RemovePlayer(unsigned index)
 
 void CGame::DeleteAllPlayers()
 {
+    m_tactics.clear();
     for (unsigned i = 0; i < m_playerCount; ++i) {
         m_players[i]->Shutdown();
         delete m_players[i];
@@ -548,7 +552,7 @@ void CGame::OnCarrierUnitEvent(qlr::Instance* unit, const char* name)
 void CGame::AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics)
 {
     if (aiPlayer && tactics)
-        m_tactics[aiPlayer] = tactics;
+        m_tactics[aiPlayer->GetSerial()] = tactics;
 }
 
 void CGame::AddTacticByScript(qlr::Instance* tactics)
@@ -569,7 +573,7 @@ qlr::Instance* CGame::GetTactic(const qlr::Instance* player) const
 {
     const auto* side = dynamic_cast<const VHPlayer*>(player);
     const AIPlayer* aiPlayer = side ? side->GetAI() : nullptr;
-    const auto it = aiPlayer ? m_tactics.find(aiPlayer) : m_tactics.end();
+    const auto it = aiPlayer ? m_tactics.find(aiPlayer->GetSerial()) : m_tactics.end();
     return it == m_tactics.end() ? nullptr : it->second;
 }
 
@@ -578,8 +582,14 @@ void CGame::SetCommandCenter(game::GameEntity* entity)
     static ScriptEvent event("SetCommandCenter");
     if (!entity || !boundclass::CommandCenter || !entity->InstanceOf(boundclass::CommandCenter))
         return;
-    for (const auto& [player, tactics] : m_tactics)
-        event.Raise(tactics, static_cast<qlr::Instance*>(entity));
+    // The tactics objects of the sides there are now, in their order (an
+    // AI player that was replaced takes its object's turn with it).
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        const AIPlayer* ai = m_players[i]->GetAI();
+        const auto it = ai ? m_tactics.find(ai->GetSerial()) : m_tactics.end();
+        if (it != m_tactics.end())
+            event.Raise(it->second, static_cast<qlr::Instance*>(entity));
+    }
 }
 
 void CGame::AssignUnit(game::GameEntity* unit)

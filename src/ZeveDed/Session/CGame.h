@@ -1312,7 +1312,9 @@ private:
     float m_daySpeed = 1.0f;
 
     qlr::Instance* m_script = nullptr;
-    std::map<const AIPlayer*, qlr::Instance*> m_tactics;
+    // The tactics objects by their AI player's serial; a player's removal
+    // takes its entry with it.
+    std::map<unsigned, qlr::Instance*> m_tactics;
     bool m_destroyingWorld = false;
     std::vector<game::GameEntity*> m_trackedEntities;
     bool m_reassigning = false;

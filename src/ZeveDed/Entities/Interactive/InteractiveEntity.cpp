@@ -326,7 +326,7 @@ void InteractiveEntity::MoveInRegistry(int from)
     OwnerRegistry* registry = session ? session->GetOwnerRegistry() : nullptr;
     const int to = RegistryOwnerId();
     if (registry && to > DefaultRegistryOwner())
-        registry->Move(this, from, to);
+        registry->Move(GetSerial(), from, to);
 }
 
 void InteractiveEntity::InitEntityBasic()
@@ -411,7 +411,7 @@ void InteractiveEntity::SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player)
         UnitOwner* target = (m_traits & EnemyOwned) && session ? session->GetEnemyOwner() : owner;
         const int to = target ? int(target->GetOwnerId()) : 0;
         if (registry)
-            registry->Move(this, from, to);
+            registry->Move(GetSerial(), from, to);
         // The entity takes its new owner's look with the booking.
         ApplyMaterialRemap(from, to);
     }
@@ -758,7 +758,7 @@ void InteractiveEntity::OnDelete()
     if (session) {
         session->ForgetEntity(this);
         if (OwnerRegistry* registry = session->GetOwnerRegistry())
-            registry->Forget(this);
+            registry->Forget(GetSerial());
     }
     // Every weak link to the entity is nulled.
     ResetReferences();
@@ -1023,7 +1023,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         OnComplexDisabled(false);
     if (session && (RegistryOwnerId() > DefaultRegistryOwner() || (m_traits & EnemyOwned)))
         if (OwnerRegistry* registry = session->GetOwnerRegistry())
-            registry->Move(this, 0, RegistryOwnerId());
+            registry->Move(GetSerial(), 0, RegistryOwnerId());
 }
 
 // ---------------------------------------------------------------------------

@@ -508,7 +508,7 @@ public:
     EquipmentItem* GetUsableTypeTwoItem() const;
     // The item the aim and HUD update aims with while the entity is its
     // owner's selected unit; units that point it themselves take it over.
-    virtual void SetAimItem(EquipmentItem* item) { m_aimItem = item; }
+    virtual void SetAimItem(EquipmentItem* item);
     // Null once the item is gone.
     EquipmentItem* GetAimItem() const;
     // The owner's current unit: updated and followed by the camera.
@@ -758,6 +758,7 @@ private:
     unsigned m_droppedMessages = 0;
     bool m_removalPosted = false;
     EquipmentItem* m_aimItem = nullptr;
+    unsigned m_aimItemSerial = 0;
 };
 
 } // namespace game

@@ -77,9 +77,16 @@ EquipmentItem* InteractiveEntity::GetUsableTypeTwoItem() const
     return item && item->IsActive() ? item : nullptr;
 }
 
+void InteractiveEntity::SetAimItem(EquipmentItem* item)
+{
+    m_aimItem = item;
+    m_aimItemSerial = item ? item->GetSerial() : 0;
+}
+
 EquipmentItem* InteractiveEntity::GetAimItem() const
 {
-    return EquipmentItem::IsLive(m_aimItem) ? m_aimItem : nullptr;
+    // An item that went, and one made since in its memory, are no aim item.
+    return EquipmentItem::IsLive(m_aimItem, m_aimItemSerial) ? m_aimItem : nullptr;
 }
 
 qlr::Matrix43 InteractiveEntity::GetAimMatrix() const

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
@@ -149,6 +150,9 @@ public:
 
     InteractiveEntity* GetEntity() const { return m_entity; }
     GameEntity* GetMarker() const { return m_marker; }
+    // A number no other AI object of the run has (never 0): what services
+    // that outlive AI objects know one by.
+    unsigned GetSerial() const { return m_serial.Get(); }
 
     // The owner's enable and disable of the AI.
     void Enable(bool on);
@@ -338,6 +342,7 @@ private:
     // Deactivates the action of a task that leaves the plan.
     static void Withdraw(Task& task);
 
+    qlr::HandleSerial m_serial;
     std::unique_ptr<ActionAgent> m_agent;
     std::map<std::uint32_t, std::uint8_t> m_tokens;
     InteractiveEntity* m_entity;

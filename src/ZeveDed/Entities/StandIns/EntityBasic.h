@@ -14,6 +14,7 @@
 
 #include "ZeveDed/Entities/MarkerOwner.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
+#include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
@@ -101,6 +102,8 @@ public:
 
     void SetSlot(unsigned slot) { m_slot = slot; }
     unsigned GetSlot() const { return m_slot; }
+    // A number no other record of the run has (never 0).
+    unsigned GetSerial() const { return m_serial.Get(); }
     int GetKind() const { return m_kind; }
     int GetItem() const { return m_item; }
     bool IsDummy() const { return (m_flags & FlagDummy) != 0; }
@@ -298,6 +301,7 @@ protected:
     InteractiveEntity* m_entity = nullptr;
 
 private:
+    qlr::HandleSerial m_serial;
     UnitOwner* m_player = nullptr;
     NavalUnit* m_naval = nullptr;
     unsigned m_slot = NoSlot;

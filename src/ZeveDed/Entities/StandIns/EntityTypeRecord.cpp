@@ -8,10 +8,13 @@ namespace game {
 
 namespace {
 
+// The records and styles of one store, known by its serial (0: none): a
+// store made later in the memory of one that went is another store.
+// Styles are kept by their row's ID (IDs are unique within the table).
 struct Cache {
-    const DataTemplateStore* store = nullptr;
+    unsigned store = 0;
     std::map<int, std::unique_ptr<EntityTypeRecord>> records;
-    std::map<const CEntityStyleTemplate*, std::unique_ptr<EntityStyleInfo>> styles;
+    std::map<int, std::unique_ptr<EntityStyleInfo>> styles;
 };
 
 Cache& TheCache()
@@ -23,10 +26,11 @@ Cache& TheCache()
 Cache& CacheFor(const DataTemplateStore* store)
 {
     Cache& cache = TheCache();
-    if (cache.store != store) {
+    const unsigned serial = store ? store->GetSerial() : 0;
+    if (cache.store != serial) {
         cache.records.clear();
         cache.styles.clear();
-        cache.store = store;
+        cache.store = serial;
     }
     return cache;
 }
@@ -70,7 +74,7 @@ const EntityStyleInfo* EntityTypeRecord::StyleOf(const CEntityStyleTemplate* row
     if (!row || row->ID < 0)
         return nullptr;
     Cache& cache = CacheFor(DataTemplateStore::GetInstance());
-    auto& info = cache.styles[row];
+    auto& info = cache.styles[row->ID];
     if (!info)
         info = std::make_unique<EntityStyleInfo>(*row);
     return info.get();
@@ -81,7 +85,7 @@ void EntityTypeRecord::ForgetAll()
     Cache& cache = TheCache();
     cache.records.clear();
     cache.styles.clear();
-    cache.store = nullptr;
+    cache.store = 0;
 }
 
 const EntityStyleInfo* EntityTypeRecord::GetStyle(int id) const

@@ -24,6 +24,11 @@ bool EquipmentItem::IsLive(const void* address)
     return address && LiveItems().count(address) != 0;
 }
 
+bool EquipmentItem::IsLive(const EquipmentItem* item, unsigned serial)
+{
+    return IsLive(static_cast<const void*>(item)) && item->GetSerial() == serial;
+}
+
 EquipmentItem::~EquipmentItem()
 {
     LiveItems().erase(this);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/qlr_handleserial.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
@@ -43,6 +44,11 @@ public:
     // Whether the address is an item that exists now: a saved reference
     // is taken only when it is.
     static bool IsLive(const void* address);
+    // Whether that item still exists: live at its address and of that
+    // serial (an item made since in its memory is another).
+    static bool IsLive(const EquipmentItem* item, unsigned serial);
+    // A number no other item of the run has (never 0).
+    unsigned GetSerial() const { return m_serial.Get(); }
 
     int GetTemplateId() const { return m_templateId; }
     int GetItemType() const { return m_itemType; }
@@ -245,6 +251,7 @@ public:
     GameEntity* GetScriptEntity();
 
 private:
+    qlr::HandleSerial m_serial;
     GameEntity* m_scriptEntity = nullptr;
     int m_templateId = -1;
     int m_itemType = 0;

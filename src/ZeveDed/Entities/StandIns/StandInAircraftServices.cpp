@@ -8,9 +8,14 @@
 
 namespace game {
 
+StandInAircraftServices::Pilot& StandInAircraftServices::PilotOf(const EntityAI* ai)
+{
+    return pilots[ai ? ai->GetSerial() : 0];
+}
+
 qlr::Vector3 StandInAircraftServices::GetDesiredVelocity(EntityAI* ai)
 {
-    const Pilot& pilot = pilots[ai];
+    const Pilot& pilot = PilotOf(ai);
     const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
     if (!(pilot.velocity == zero) || !ai || ai->m_plan.empty() || !ai->GetEntity())
         return pilot.velocity;

@@ -55,9 +55,9 @@ public:
     void SetViewTarget(GameEntity* unit, int type) override { viewTargets.push_back({unit, type}); }
     ControlInput GetControlInput(GameEntity*) override { return input; }
     qlr::Vector3 GetDesiredVelocity(EntityAI* ai) override;
-    qlr::Vector3 GetFacingDirection(EntityAI* ai) override { return pilots[ai].facing; }
-    bool HasMotionTarget(EntityAI* ai) override { return pilots[ai].motionTarget; }
-    void SetIdleHover(EntityAI* ai, bool on) override { pilots[ai].noIdleHover = !on; }
+    qlr::Vector3 GetFacingDirection(EntityAI* ai) override { return PilotOf(ai).facing; }
+    bool HasMotionTarget(EntityAI* ai) override { return PilotOf(ai).motionTarget; }
+    void SetIdleHover(EntityAI* ai, bool on) override { PilotOf(ai).noIdleHover = !on; }
     void AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second) override;
     Handle RegisterZone(EntityAI* ai, float inner, float outer) override
     {
@@ -80,10 +80,13 @@ public:
     }
     // Back to the state of a new process.
     void Reset() { *this = StandInAircraftServices(); }
+    // The pilot of the AI object (of none for null).
+    Pilot& PilotOf(const EntityAI* ai);
 
     std::vector<std::pair<GameEntity*, int>> viewTargets;
     ControlInput input;
-    std::map<EntityAI*, Pilot> pilots;
+    // By the AI object's serial (0: none).
+    std::map<unsigned, Pilot> pilots;
     bool hookItem = true;
     bool hookReady = true;
     std::vector<HookNote> hookNotes;

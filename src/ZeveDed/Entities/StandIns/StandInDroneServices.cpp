@@ -1,5 +1,7 @@
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
 
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+
 namespace game {
 
 StandInDroneServices::~StandInDroneServices()
@@ -30,6 +32,16 @@ DroneServices::Handle StandInDroneServices::CreateSensor(EntityAI* ai, float ran
     sensors.push_back({ai, range});
     m_sensorStore.push_back(new int(int(sensors.size())));
     return m_sensorStore.back();
+}
+
+qlr::Vector3& StandInDroneServices::MotionOf(const EntityAI* ai)
+{
+    return motion[ai ? ai->GetSerial() : 0];
+}
+
+qlr::Vector3 StandInDroneServices::GetMotionDirection(EntityAI* ai)
+{
+    return MotionOf(ai);
 }
 
 void StandInDroneServices::Reset()

@@ -29,7 +29,7 @@ public:
 
     ~StandInDroneServices() override;
 
-    qlr::Vector3 GetMotionDirection(EntityAI* ai) override { return motion[ai]; }
+    qlr::Vector3 GetMotionDirection(EntityAI* ai) override;
     void CreateUnitController(EntityAI* ai, float speed, float turnRate) override
     {
         controllers.push_back({ai, speed, turnRate});
@@ -49,8 +49,11 @@ public:
     void DropFromCarrier(GameEntity* drone, EntityAI* ai) override { carrierDrops.push_back({drone, ai}); }
     // Back to the state of a new process (filters still held are freed).
     void Reset();
+    // The motion direction told for the AI object (for none for null).
+    qlr::Vector3& MotionOf(const EntityAI* ai);
 
-    std::map<EntityAI*, qlr::Vector3> motion;
+    // By the AI object's serial.
+    std::map<unsigned, qlr::Vector3> motion;
     std::vector<Controller> controllers;
     // The sensors made: the AI object and the range.
     std::vector<std::pair<EntityAI*, float>> sensors;

@@ -123,6 +123,16 @@ void StandInGroundVehicleServices::DestroyWheel(qlr::Entity* entity)
     }
 }
 
+void StandInGroundVehicleServices::RegisterLinkedPair(GameEntity* unit, GameEntity* object)
+{
+    pairs[unit ? unit->GetSerial() : 0] = object;
+}
+
+void StandInGroundVehicleServices::DropLinkedPair(GameEntity* unit)
+{
+    pairs.erase(unit ? unit->GetSerial() : 0);
+}
+
 void StandInGroundVehicleServices::Reset()
 {
     byEntity.clear();

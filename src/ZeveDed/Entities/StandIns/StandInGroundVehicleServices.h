@@ -63,8 +63,8 @@ public:
         hudTargets.push_back({heading, pitch, speed});
     }
     void UpdateNetObject(GameEntity* unit, short id) override { netUpdates.push_back({unit, id}); }
-    bool GetExteriorCamera(const void* owner) override { return owner && exterior[owner]; }
-    void SetExteriorCamera(const void* owner, bool on) override
+    bool GetExteriorCamera(unsigned owner) override { return owner && exterior[owner]; }
+    void SetExteriorCamera(unsigned owner, bool on) override
     {
         if (owner)
             exterior[owner] = on;
@@ -76,8 +76,8 @@ public:
     float GetAimDifficulty(bool localPlayer) override { return localPlayer ? localDifficulty : otherDifficulty; }
     float GetAIReactionConstant() override { return reactionConstant; }
     void RegisterAIUnit(GameEntity* unit) override { aiUnits.push_back(unit); }
-    void RegisterLinkedPair(GameEntity* unit, GameEntity* object) override { pairs[unit] = object; }
-    void DropLinkedPair(GameEntity* unit) override { pairs.erase(unit); }
+    void RegisterLinkedPair(GameEntity* unit, GameEntity* object) override;
+    void DropLinkedPair(GameEntity* unit) override;
     GameEntity* FindNearestEntity(GameEntity*, float radius) override
     {
         nearestRadius = radius;
@@ -135,14 +135,16 @@ public:
     };
     std::vector<HUDTarget> hudTargets;
     std::vector<std::pair<GameEntity*, short>> netUpdates;
-    std::map<const void*, bool> exterior;
+    // By the owner's serial.
+    std::map<unsigned, bool> exterior;
     qlr::PhysicsController* waterBody = nullptr;
     int climateKind = 0;
     GameEntity* commandCenter = nullptr;
     bool standing = false;
     float localDifficulty = 1.0f;
     float otherDifficulty = 1.0f;
-    std::map<GameEntity*, GameEntity*> pairs;
+    // The linked object by the unit's serial.
+    std::map<unsigned, GameEntity*> pairs;
     float reactionConstant = 1.0f;
     std::vector<GameEntity*> aiUnits;
     GameEntity* nearest = nullptr;

@@ -1,11 +1,30 @@
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+
 namespace game {
+
+namespace {
+
+unsigned MapQueryKeyOf(const GameEntity* entity)
+{
+    return entity ? entity->GetSerial() : 0;
+}
+
+} // namespace
+
+StandInMapOrderQueries::Answers& StandInMapOrderQueries::Of(const GameEntity* entity)
+{
+    return m_answers[MapQueryKeyOf(entity)];
+}
 
 void StandInMapOrderQueries::Pair(const EntityBasic* first, const EntityBasic* second)
 {
-    m_pairs.insert({first, second});
-    m_pairs.insert({second, first});
+    if (!first || !second)
+        return;
+    m_pairs.insert({first->GetSerial(), second->GetSerial()});
+    m_pairs.insert({second->GetSerial(), first->GetSerial()});
 }
 
 bool StandInMapOrderQueries::BuildingTargetTest(GameEntity* building, GameEntity*, int which)
@@ -22,13 +41,13 @@ bool StandInMapOrderQueries::GetAttachedObjectFlags(GameEntity* building, std::u
 
 bool StandInMapOrderQueries::RecordsPair(const EntityBasic* first, const EntityBasic* second)
 {
-    return first && second && m_pairs.count({first, second}) != 0;
+    return first && second && m_pairs.count({first->GetSerial(), second->GetSerial()}) != 0;
 }
 
 const StandInMapOrderQueries::Answers& StandInMapOrderQueries::Told(const GameEntity* entity) const
 {
     static const Answers untold;
-    const auto it = m_answers.find(entity);
+    const auto it = m_answers.find(MapQueryKeyOf(entity));
     return it == m_answers.end() ? untold : it->second;
 }
 

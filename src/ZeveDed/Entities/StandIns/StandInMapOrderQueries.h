@@ -26,7 +26,7 @@ public:
         bool hangarTakes = false;
     };
     // The answers for the entity, to be told.
-    Answers& Of(const GameEntity* entity) { return m_answers[entity]; }
+    Answers& Of(const GameEntity* entity);
     // The two records pass their pairing test (in either order).
     void Pair(const EntityBasic* first, const EntityBasic* second);
     // Everything told is forgotten.
@@ -47,8 +47,9 @@ public:
 
 private:
     const Answers& Told(const GameEntity* entity) const;
-    std::map<const GameEntity*, Answers> m_answers;
-    std::set<std::pair<const EntityBasic*, const EntityBasic*>> m_pairs;
+    // By the serials of the entities and records (0: none).
+    std::map<unsigned, Answers> m_answers;
+    std::set<std::pair<unsigned, unsigned>> m_pairs;
 };
 
 } // namespace game

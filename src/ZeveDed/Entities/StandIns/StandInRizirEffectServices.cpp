@@ -1,5 +1,7 @@
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 
+#include "ZeveDed/Entities/GameEntity.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -138,7 +140,7 @@ void StandInRizirEffectServices::SpawnWreckPiece(GameEntity* unit, const qlr::Ma
 float StandInRizirEffectServices::GetLockRange(GameEntity* locker, const void*& row)
 {
     row = nullptr;
-    const auto it = lockRanges.find(locker);
+    const auto it = lockRanges.find(locker ? locker->GetSerial() : 0);
     return it == lockRanges.end() ? 0.0f : it->second;
 }
 

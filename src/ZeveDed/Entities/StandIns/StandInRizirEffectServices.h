@@ -67,7 +67,8 @@ public:
     float waterSpray = -1.0f;
     std::map<std::string, qlr::Matrix43> bones;
     std::vector<WreckPiece> wreckPieces;
-    std::map<GameEntity*, float> lockRanges;
+    // By the locking entity's serial.
+    std::map<unsigned, float> lockRanges;
     std::vector<GameEntity*> decoyed;
     int lockIndicators = 0;
     int hudTargets = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 
 namespace game {
@@ -32,8 +33,8 @@ void StandInUnitServices::TakeShakes(const std::vector<ShakeEntry*>& shakes, boo
 
 bool StandInUnitServices::GetFirstEffectSetting(const qlr::VObject* object, BoneEffectSetting& setting)
 {
-    const auto found = effectSettings.find(object);
-    if (!object || found == effectSettings.end())
+    const auto found = object ? effectSettings.find(object->GetHandleSerial()) : effectSettings.end();
+    if (found == effectSettings.end())
         return false;
     setting = found->second;
     return true;

@@ -83,7 +83,8 @@ public:
     std::vector<std::pair<GameEntity*, UnitOwner*>> armourReports;
     // The first effect setting of each visual object that has one; a
     // setting is found again by its preload key and index among these.
-    std::map<const qlr::VObject*, BoneEffectSetting> effectSettings;
+    // By the object's handle serial.
+    std::map<unsigned, BoneEffectSetting> effectSettings;
 };
 
 } // namespace game

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/qlr_handleserial.h"
+
 class AIPlayer {
 public:
     AIPlayer(const char* name, bool controlled, std::uint32_t color)
@@ -15,8 +17,11 @@ public:
     bool IsControlled() const { return m_controlled; }
     void SetColor(std::uint32_t color) { m_color = color; }
     std::uint32_t GetColor() const { return m_color; }
+    // A number no other AI player of the run has (never 0).
+    unsigned GetSerial() const { return m_serial.Get(); }
 
 private:
+    qlr::HandleSerial m_serial;
     std::string m_name;
     bool m_controlled;
     std::uint32_t m_color;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetref.h"
@@ -24,9 +27,11 @@ bool ValidHandle(qlr::uint handle)
     return handle != qlr::SOUND_NOT_PLAYING && handle != qlr::SOUND_NO_SHADER;
 }
 
-std::set<std::pair<const CAirVehicleTemplate*, const char*>>& WarnedRows()
+// The rows warned about, by their store's serial and their ID, with the
+// column.
+std::set<std::tuple<unsigned, int, std::string>>& WarnedRows()
 {
-    static std::set<std::pair<const CAirVehicleTemplate*, const char*>> rows;
+    static std::set<std::tuple<unsigned, int, std::string>> rows;
     return rows;
 }
 
@@ -291,7 +296,9 @@ qlr::Vector3 Aircraft::AttitudeTorque(float bodyCoef, const qlr::Matrix43& matri
 
 void Aircraft::WarnRowOnce(const CAirVehicleTemplate* row, const char* column)
 {
-    if (!WarnedRows().insert({row, column}).second)
+    if (!WarnedRows()
+             .insert({DataTemplateStore::GetInstanceSerial(), row ? row->ID : -1, column ? column : ""})
+             .second)
         return;
     ++s_airRowWarnings;
     qlr::LogSeamF(3, "!!! AirVehicle row %d (%s): %s is 0; no thrust is allowed along the motion",

@@ -71,9 +71,10 @@ public:
     virtual void SetHUDTarget(float heading, float pitch, float speed) = 0;
     // The server's network host refreshes the unit's network object.
     virtual void UpdateNetObject(GameEntity* unit, short id) = 0;
-    // The owner's exterior-camera flag (keyed by the owner; false for none).
-    virtual bool GetExteriorCamera(const void* owner) = 0;
-    virtual void SetExteriorCamera(const void* owner, bool on) = 0;
+    // The owner's exterior-camera flag, keyed by the owner's serial
+    // (UnitOwner::GetOwnerSerial; false for 0, no owner).
+    virtual bool GetExteriorCamera(unsigned owner) = 0;
+    virtual void SetExteriorCamera(unsigned owner, bool on) = 0;
 
     // The physics body of the world entity's water entity (null: none).
     virtual qlr::PhysicsController* GetWaterBody() = 0;

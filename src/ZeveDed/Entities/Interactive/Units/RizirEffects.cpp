@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
+#include <string>
 #include <utility>
 
 #include "ZeveDed/Core/ValueChecks.h"
@@ -59,11 +61,13 @@ const char* const LegBones[4] = {"riz_leg1d_l", "riz_leg1d_r", "riz_leg2g_r", "r
 
 unsigned s_effectRowWarnings = 0;
 
-// One warning for each row and column whose divisor is 0.
-void WarnZeroDivisor(const void* row, const char* table, int id, const char* column, const char* effect)
+// One warning for each row and column whose divisor is 0. A row is known
+// by the serial of its store with its table and ID, a locker without a row
+// by its own serial (serials are never shared).
+void WarnZeroDivisor(unsigned source, const char* table, int id, const char* column, const char* effect)
 {
-    static std::set<std::pair<const void*, std::string>> warned;
-    if (!warned.insert({row, column}).second)
+    static std::set<std::tuple<unsigned, std::string, int, std::string>> warned;
+    if (!warned.insert({source, table, id, column}).second)
         return;
     ++s_effectRowWarnings;
     qlr::LogSeamF(3, "!!! %s row %d: %s is 0; %s", table, id, column, effect);
@@ -186,7 +190,8 @@ void Rizir::UpdateGear()
     const float dt = TimeSlice();
     const float gearOut = row ? row->GearOut : 0.0f;
     if (row && !(gearOut > 0.0f))
-        WarnZeroDivisor(row, "AirVehicle", row->ID, "GearOut", "the gear never lowers");
+        WarnZeroDivisor(DataTemplateStore::GetInstanceSerial(), "AirVehicle", row->ID, "GearOut",
+                        "the gear never lowers");
     const bool mayExtend = s < gearOut * 32.0f;
     const bool mustRetract = m_gearPosition > 0.0f && row && s > row->GearIn * 32.0f;
     SetCargoSearchAllowed(!mustRetract);
@@ -278,9 +283,9 @@ void Rizir::CreateDustEffect()
             continue;
         if (made == 2) {
             // Once for each entity row, however often its dust is made.
-            static std::set<const CEntityTemplate*> warned;
+            static std::set<std::pair<unsigned, int>> warned;
             const char* name = GetClass() ? GetClass()->GetName() : nullptr;
-            if (warned.insert(entity).second)
+            if (warned.insert({DataTemplateStore::GetInstanceSerial(), entity->ID}).second)
                 qlr::LogSeamF(3, "!!! EntityDust table contains too many row definitions for class \"%s\"",
                               name ? name : "");
             break;
@@ -389,7 +394,8 @@ void Rizir::ApplyClimateImpulse(float w)
         return;
     const float timing = climate->ImpulseTiming;
     if (timing == 0.0f || !std::isfinite(timing)) {
-        WarnZeroDivisor(climate, "IslandClimate", climate->ID, "ImpulseTiming", "no gusts blow");
+        WarnZeroDivisor(DataTemplateStore::GetInstanceSerial(), "IslandClimate", climate->ID, "ImpulseTiming",
+                        "no gusts blow");
         return;
     }
     m_gustTimer = w - qlr::NextRandomUnit() + timing / 2.0f;
@@ -414,7 +420,8 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
     const void* row = nullptr;
     const float r = services.GetLockRange(locker, row);
     if (!(r > 0.0f))
-        WarnZeroDivisor(row ? row : locker, "Weapon", -1, "lock range", "the lock gives no warning");
+        WarnZeroDivisor(row ? DataTemplateStore::GetInstanceSerial() : locker->GetSerial(), "Weapon", -1,
+                        "lock range", "the lock gives no warning");
     if (r > d && r > 0.0f) {
         m_lockWarning += (1.0f - d / r) * 2.0f;
         if (m_lockWarning >= LockAlarm) {

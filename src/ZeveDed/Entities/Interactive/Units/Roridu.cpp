@@ -194,14 +194,15 @@ void Roridu::ReleaseFromHook()
         OnUnhooked();
 }
 
-const void* Roridu::OwnerKey() const
+unsigned Roridu::OwnerKey() const
 {
-    return GetOwner() ? static_cast<const void*>(GetOwner()->GetPlayer()) : nullptr;
+    const UnitOwner* player = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
+    return player ? player->GetOwnerSerial() : 0;
 }
 
 void Roridu::EnableCameraExterior(bool on)
 {
-    const void* owner = OwnerKey();
+    const unsigned owner = OwnerKey();
     if (on != GroundVehicleServices::Get().GetExteriorCamera(owner)) {
         GroundVehicleServices::Get().SetExteriorCamera(owner, !GroundVehicleServices::Get().GetExteriorCamera(owner));
         OnCameraModeChanged();

@@ -294,8 +294,8 @@ protected:
     void AddEquipmentGeometry(qlr::BulletVehicleController& vehicle);
     void SetFlagBit(std::uint8_t bit, bool on) { m_flags = on ? std::uint8_t(m_flags | bit) : std::uint8_t(m_flags & ~bit); }
     std::uint32_t UpgradeFlags() const;
-    // The owner player as the key of its camera flag and pairs.
-    const void* OwnerKey() const;
+    // The owner player's serial, the key of its camera flag (0: none).
+    unsigned OwnerKey() const;
     float GetFuelLeft() const;
     bool IsWreckNow() const { return (GetTraits() & Wreck) != 0; }
     float SteeringOf(const CGroundVehicleTemplate& row, bool ai, bool inWater) const;

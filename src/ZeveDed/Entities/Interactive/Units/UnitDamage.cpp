@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -42,11 +43,12 @@ bool Usable(const void* row, int id)
     return row && id != -1;
 }
 
-// One warning per template row whose divisor cannot divide.
-void WarnRow(const void* row, const char* what, unsigned& count)
+// One warning per template row whose divisor cannot divide (a row is its
+// store's serial with its ID).
+void WarnRow(int row, const char* what, unsigned& count)
 {
-    static std::set<const void*> warned;
-    if (!warned.insert(row).second)
+    static std::set<std::pair<unsigned, int>> warned;
+    if (!warned.insert({DataTemplateStore::GetInstanceSerial(), row}).second)
         return;
     ++count;
     qlr::LogSeamF(1, "!!! Collision row: %s cannot divide; its share is 0", what);
@@ -119,7 +121,7 @@ float Unit::TakeCollision(const Contact& contact, float bonus)
             const float a = std::acos(std::clamp(-p.x, -1.0f, 1.0f)) / DegToRad;
             rear = std::clamp(a, 0.0f, rearHalf) / rearHalf;
         } else {
-            WarnRow(row, "the rear cone's half angle", s_rowWarnings);
+            WarnRow(row->ID, "the rear cone's half angle", s_rowWarnings);
         }
     }
     const float sideHalf = (row->AFront + row->ARear) * 0.5f * DegToRad;
@@ -141,7 +143,7 @@ float Unit::TakeCollision(const Contact& contact, float bonus)
     if (range > 0.0f && std::isfinite(range))
         share = (std::clamp(strength, row->StrengthMin, row->StrengthMax) - row->StrengthMin) / range;
     else
-        WarnRow(row, "StrengthMax - StrengthMin", s_rowWarnings);
+        WarnRow(row->ID, "StrengthMax - StrengthMin", s_rowWarnings);
     damage = std::min(damage + share * weighted + bonus, 1.0f);
     if (!(damage > 0.0f))
         return 0.0f;
