@@ -178,6 +178,30 @@ if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias
   echo "run.sh: the game did not report its material frames" >&2
   exit 1
 fi
+# The engine's modules once the game had started: the grass material
+# manager made before the materials were read, the weather manager and the
+# game's world manager after them, the game's own modules and the UI
+# manager, which hears the engine's events as one of them.
+if ! grep -Eq '^engine modules: .* GrassMaterialManager .*WeatherManager WorldManager .*CFramework .*UIManager( |$)' "$log"; then
+  echo "run.sh: the engine's modules did not include the grass material, weather and UI managers in their order" >&2
+  exit 1
+fi
+# The start requested every shader permutation the material classes and the
+# pipeline may draw with; the device took each at once and translated only
+# those a frame's draw bound (the line tells the start's time and both
+# counts).
+if ! grep -Eq '^start-up [0-9]+\.[0-9] ms: [1-9][0-9]* shader permutations requested, [1-9][0-9]* made in all, [1-9][0-9]* bound by a frame$' "$log"; then
+  echo "run.sh: the game did not report its start-up time with the shader permutations requested and bound" >&2
+  exit 1
+fi
+# The sky presets were read after the materials their planets name, so
+# none is an incorrect material; the test world's sky dome drew with its
+# lens flares, and the game advanced the weather and the sky every frame.
+if grep -q 'incorrect material' "$log" ||
+   ! grep -Eq '^World worlds/Test\.ent: weather [1-9][0-9]* steps over [0-9]+\.[0-9] s, sky [1-9][0-9]* updates with the lens flares of sky/lensflares, water [0-9]+ updates$' "$log"; then
+  echo "run.sh: the sky presets named an incorrect material, or the test world's weather and sky were not updated with the sky's lens flares" >&2
+  exit 1
+fi
 # A second run without "nosplash" and without a world, from a fresh home
 # folder, driven by a scripted keyboard (the "inputscript" file of timed
 # key presses): Return skips the start splash (the intro video after it

@@ -354,6 +354,8 @@ private:
     template <class T> Result MakeBuffer(T** out, CreateKind kind, uint32_t length, uint32_t usage, uint32_t format,
                                          uint32_t pool, void* shared);
     template <class T> Result MakeShader(T** out, bool pixel, const void* code, uint32_t size);
+    // The first draw that binds a shader translates it.
+    void BindShadersForDraw();
     Result BuildSwapChain(SwapChain* chain, const PresentParameters& params);
     Result MakeImplicit(const PresentParameters& params);
     void ReleaseImplicit();

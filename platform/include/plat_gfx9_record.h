@@ -117,6 +117,9 @@ struct Counters {
     uint64_t flags[FLAG_COUNT] = {};
     // SetRenderState calls that stored a value, per render state.
     uint64_t renderStateSets[RENDERSTATE_COUNT] = {};
+    // Shaders made, and those a draw bound (translated then) at least once.
+    uint64_t shadersMade = 0;
+    uint64_t shadersBound = 0;
 };
 
 struct StreamSnapshot {

@@ -221,28 +221,40 @@ private:
 
 // A vertex or pixel shader made from a checked blob. Blobs of the shader
 // compiler stand-in (plat_gfx9_shader.h) name their shader: its name, the
-// macros it was compiled with and a hash of its preprocessed text.
+// macros it was compiled with and a hash of its preprocessed text. The
+// device takes a blob at once, checking only its frame (version, end and
+// the bounds of its comments); what the blob says is read out (the shader
+// translated) by the first draw that binds the shader, or by the first
+// question about it.
 class Shader : public Object {
 public:
     Result GetFunction(void* out, uint32_t* size) const;
-    const std::string& GetName() const { return m_Name; }
-    const std::string& GetMacros() const { return m_Macros; }
-    uint64_t GetHash() const { return m_iHash; }
+    const std::string& GetName() const { return Translated().name; }
+    const std::string& GetMacros() const { return Translated().macros; }
+    uint64_t GetHash() const { return Translated().hash; }
     uint32_t GetVersion() const { return m_iVersion; }
     // "name[macros]", or "#id" for a blob that names nothing.
-    const std::string& Label() const { return m_Label; }
+    const std::string& Label() const { return Translated().label; }
+    // Whether a draw has bound the shader since it was made.
+    bool IsBound() const { return m_bBound; }
 
     void Describe(char* out, size_t size) const override;
 
 protected:
     friend class Device;
+    struct Translation {
+        bool done = false;
+        std::string name;
+        std::string macros;
+        std::string label;
+        uint64_t hash = 0;
+    };
     Shader(ObjectKind kind, Device* device) : Object(kind, device) {}
+    const Translation& Translated() const;
     std::vector<uint8_t> m_Code;
-    std::string m_Name;
-    std::string m_Macros;
-    std::string m_Label;
-    uint64_t m_iHash = 0;
+    mutable Translation m_Translation;
     uint32_t m_iVersion = 0;
+    bool m_bBound = false;
 };
 
 class VertexShader : public Shader {

@@ -654,9 +654,9 @@ uint32_t ReadToken(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Checks a blob and reads the names its comments carry.
-bool ParseBlob(const uint8_t* code, uint32_t size, bool pixel, std::string* name, std::string* macros,
-               uint64_t* hash, uint32_t* version)
+// Checks a blob's frame: its version token, its end token and that its
+// comments lie inside it.
+bool CheckBlob(const uint8_t* code, uint32_t size, bool pixel, uint32_t* version)
 {
     if (!code || size < 8 || size % 4)
         return false;
@@ -668,7 +668,6 @@ bool ParseBlob(const uint8_t* code, uint32_t size, bool pixel, std::string* name
         return false;
     if (ReadToken(code + size - 4) != END_TOKEN)
         return false;
-    // Comments must lie inside the blob; the first named one names the shader.
     for (uint32_t i = 1; i + 1 < tokens;) {
         const uint32_t token = ReadToken(code + size_t(i) * 4);
         if ((token & 0xFFFF) != COMMENT_OPCODE) {
@@ -678,6 +677,23 @@ bool ParseBlob(const uint8_t* code, uint32_t size, bool pixel, std::string* name
         const uint32_t length = (token >> 16) & 0x7FFF;
         if (uint64_t(i) + 1 + length > tokens - 1)
             return false;
+        i += 1 + length;
+    }
+    return true;
+}
+
+// Reads the names the comments of a checked blob carry: the first named
+// comment names the shader.
+void ReadBlobNames(const uint8_t* code, uint32_t size, std::string* name, std::string* macros, uint64_t* hash)
+{
+    const uint32_t tokens = size / 4;
+    for (uint32_t i = 1; i + 1 < tokens;) {
+        const uint32_t token = ReadToken(code + size_t(i) * 4);
+        if ((token & 0xFFFF) != COMMENT_OPCODE) {
+            ++i;
+            continue;
+        }
+        const uint32_t length = (token >> 16) & 0x7FFF;
         const uint8_t* body = code + size_t(i + 1) * 4;
         if (length >= 3 && ReadToken(body) == NAME_TAG && name->empty()) {
             *hash = uint64_t(ReadToken(body + 4)) | uint64_t(ReadToken(body + 8)) << 32;
@@ -692,7 +708,6 @@ bool ParseBlob(const uint8_t* code, uint32_t size, bool pixel, std::string* name
         }
         i += 1 + length;
     }
-    return true;
 }
 
 } // namespace
@@ -712,19 +727,36 @@ Result Shader::GetFunction(void* out, uint32_t* size) const
 
 void Shader::Describe(char* out, size_t size) const
 {
-    std::snprintf(out, size, "%s #%u %s", ObjectKindName(GetKind()), GetId(), m_Label.c_str());
+    std::snprintf(out, size, "%s #%u %s", ObjectKindName(GetKind()), GetId(), Label().c_str());
+}
+
+const Shader::Translation& Shader::Translated() const
+{
+    Translation& t = m_Translation;
+    if (t.done)
+        return t;
+    t.done = true;
+    ReadBlobNames(m_Code.data(), uint32_t(m_Code.size()), &t.name, &t.macros, &t.hash);
+    // Built by appending: g++ 12 warns falsely on prepending to a temporary.
+    t.label = t.name.empty() ? std::string("#") : t.name;
+    if (t.name.empty()) {
+        t.label += std::to_string(GetId());
+    } else {
+        t.label += '[';
+        t.label += t.macros;
+        t.label += ']';
+    }
+    return t;
 }
 
 // The checks and steps both kinds of shader share.
 template <class T> Result Device::MakeShader(T** out, bool pixel, const void* code, uint32_t size)
 {
-    std::string name, macros;
-    uint64_t hash = 0;
     uint32_t version = 0;
     const uint32_t supported = pixel ? m_Caps.pixelShaderVersion : m_Caps.vertexShaderVersion;
     if (out)
         *out = nullptr;
-    if (!out || !ParseBlob(static_cast<const uint8_t*>(code), size, pixel, &name, &macros, &hash, &version) ||
+    if (!out || !CheckBlob(static_cast<const uint8_t*>(code), size, pixel, &version) ||
         (version & 0xFFFF) > (supported & 0xFFFF))
         return ERR_INVALIDCALL;
     Result r = OK;
@@ -733,22 +765,22 @@ template <class T> Result Device::MakeShader(T** out, bool pixel, const void* co
     T* shader = new T(this);
     const uint8_t* bytes = static_cast<const uint8_t*>(code);
     shader->m_Code.assign(bytes, bytes + size);
-    shader->m_Name = name;
-    shader->m_Macros = macros;
-    shader->m_iHash = hash;
     shader->m_iVersion = version;
-    // Built by appending: g++ 12 warns falsely on prepending to a temporary.
-    std::string label = name.empty() ? std::string("#") : name;
-    if (name.empty()) {
-        label += std::to_string(shader->GetId());
-    } else {
-        label += '[';
-        label += macros;
-        label += ']';
-    }
-    shader->m_Label = std::move(label);
+    ++m_Counters.shadersMade;
     *out = shader;
     return OK;
+}
+
+void Device::BindShadersForDraw()
+{
+    Shader* shaders[2] = {m_pVertexShader, m_pPixelShader};
+    for (Shader* shader : shaders) {
+        if (!shader || shader->m_bBound)
+            continue;
+        shader->m_bBound = true;
+        shader->Translated();
+        ++m_Counters.shadersBound;
+    }
 }
 
 Result Device::CreateVertexShader(const void* code, uint32_t size, VertexShader** out)

@@ -454,6 +454,7 @@ Result Device::CheckDraw(Call call, uint32_t type, uint32_t primitiveCount, bool
         RaiseFlag(Flag::InstancedDraw, call, "instance data without indexed data on stream 0");
         return ERR_INVALIDCALL;
     }
+    BindShadersForDraw();
     return OK;
 }
 

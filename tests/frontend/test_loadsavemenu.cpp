@@ -3,6 +3,7 @@
 // question, saving into the empty slot, a failed save, loading with and
 // without a running game, the storage refresh, and the picture requests.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "support/save_writer.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "shell/qlr_engine.h"
+#include "support/engine_fixture.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_textlistboxwidget.h"
 
@@ -241,11 +243,48 @@ TEST_F(LoadSave, TheStorageEventDropsItsQuestionAndReadsTheFolderAgain)
     ASSERT_EQ(ShownQuestion(), LoadSaveMenu::kOverwriteQuestion);
     Put(SAVE_USER, 2, 1);
     manager2->MarkListDirty();
-    ui->OnEngineEvent(qlr::StorageEvent());
+    ui->OnEvent(qlr::StorageEvent());
     EXPECT_FALSE(ui->GetDialog()->IsShown());
     EXPECT_EQ(Rows(), "*Island 2/#save_type_user,Island 1/#save_type_user,#load_save_empty_slot");
     EXPECT_TRUE(LoadSaveMenu::IsScreenshotPending());
     EXPECT_TRUE(session.written.empty());
+}
+
+// Inserted into an engine, the UI manager hears the engine's events as one
+// of its modules: a device reset's events pass, then the storage event
+// refreshes the open menu and the after-render event asks for its picture;
+// a manager that goes leaves the engine's modules.
+TEST_F(LoadSave, TheEngineHandsItsEventsToTheUIManagerModule)
+{
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    ASSERT_TRUE(engine->InsertModule(ui));
+    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(ui));
+    Put(SAVE_USER, 1, 5);
+    Open(true);
+    menu->SelectRow(0);
+    ASSERT_TRUE(Click(menu, In("LoadSaveButton")));
+    ASSERT_EQ(ShownQuestion(), LoadSaveMenu::kOverwriteQuestion);
+    engine->BeforeReset();
+    engine->AfterReset();
+    EXPECT_TRUE(ui->GetDialog()->IsShown());
+    Put(SAVE_USER, 2, 1);
+    manager2->MarkListDirty();
+    engine->SendEvent(qlr::StorageEvent());
+    EXPECT_FALSE(ui->GetDialog()->IsShown());
+    EXPECT_EQ(Rows(), "*Island 2/#save_type_user,Island 1/#save_type_user,#load_save_empty_slot");
+    qlr::ImageWidget* picture = menu->GetScreenshot();
+    ASSERT_NE(picture, nullptr);
+    picture->SetColor(0x12345678u);
+    engine->SendEvent(qlr::AfterRenderEvent());
+    EXPECT_EQ(picture->GetColor(), LoadSaveMenu::kPictureBlack);
+    EXPECT_EQ(manager2->GetCachedPaths(), std::vector<std::string>{"$saves:strategy_save_user_2.save"});
+
+    auto* other = new frontend::UIManager();
+    ASSERT_TRUE(engine->InsertModule(other));
+    delete other;
+    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(ui));
+    EXPECT_TRUE(engine->RemoveModule(ui));
+    EXPECT_EQ(engine->FindModule(45678), nullptr);
 }
 
 TEST_F(LoadSave, ClearingTheSaveManagerEmptiesTheOpenList)
@@ -268,7 +307,7 @@ TEST_F(LoadSave, ThePictureIsAskedForTheSelectedReadableSaveAndBlackUntilShown)
     qlr::ImageWidget* picture = menu->GetScreenshot();
     ASSERT_NE(picture, nullptr);
     picture->SetColor(0x12345678u);
-    ui->OnEngineEvent(qlr::AfterRenderEvent());
+    ui->OnEvent(qlr::AfterRenderEvent());
     EXPECT_EQ(picture->GetColor(), LoadSaveMenu::kPictureBlack);
     EXPECT_EQ(manager2->GetCachedPaths(), std::vector<std::string>{"$saves:strategy_save_user_1.save"});
 
@@ -276,7 +315,7 @@ TEST_F(LoadSave, ThePictureIsAskedForTheSelectedReadableSaveAndBlackUntilShown)
     menu->SelectRow(1);
     menu->OnEvent(qlr::WidgetEventSelect(menu->GetList(), 0, 0));
     picture->SetColor(0x12345678u);
-    ui->OnEngineEvent(qlr::AfterRenderEvent());
+    ui->OnEvent(qlr::AfterRenderEvent());
     EXPECT_EQ(picture->GetColor(), LoadSaveMenu::kPictureBlack);
     EXPECT_EQ(manager2->GetCachedPaths().size(), 1u);
 }

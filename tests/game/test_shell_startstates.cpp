@@ -24,7 +24,11 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "shell/qlr_engine.h"
+#include "environment/qlr_skydomerenderer.h"
+#include "environment/qlr_weathermanager.h"
+#include "terrain/qlr_grassmaterialmanager.h"
 #include "world/qlr_baseworld.h"
+#include "ZeveDed/World/WorldEnvironment.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
@@ -34,6 +38,7 @@
 #include "datalib/generated/TemplateLists.h"
 #include "standins/GameStandIns.h"
 #include "support/game_start.h"
+#include "support/log_capture.h"
 #include "support/scoped_state.h"
 #include "support/temp_folder.h"
 
@@ -251,6 +256,61 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
     api.UpdateStateMachine();
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
     EXPECT_TRUE(api.IsQuitRequested() || !(manager->GetRequestedFlags() & CGameManager::FLAG_MAINMENU));
+}
+
+// The engine set-up makes the grass material manager before the materials
+// are read and the weather manager and the world manager after them, so the
+// sky presets find their planets' materials; the framework's UI manager is
+// one of the engine's modules and stays one through a resize, which resets
+// the device. The test world gets a sky dome with its lens flares, and the
+// running game advances the weather and the sky each frame.
+TEST_F(StartStates, TheGameInsertsItsModulesInOrderAndItsWorldGetsItsSky)
+{
+    LogCapture log;
+    InProcessGame game;
+    ASSERT_TRUE(game.Create(root, "Test.ent -nosplash -campaign none")) << game.Message();
+    ASSERT_TRUE(game.RunStartupSequence());
+    qlr::WinEngine* engine = game.Api().GetWinEngine();
+    ASSERT_NE(engine, nullptr);
+    const auto place = [engine](qlr::uint type) {
+        for (qlr::uint i = 0; i < engine->GetNumModules(); ++i)
+            if (engine->GetModule(i)->HasType(type))
+                return int(i);
+        return -1;
+    };
+    const int grass = place(100025), materials = place(100005), weather = place(100024), worlds = place(100021);
+    ASSERT_GE(grass, 0);
+    EXPECT_GT(grass, materials);
+    EXPECT_EQ(engine->FindModule(100025), static_cast<qlr::Module*>(qlr::g_pGrassMaterialManager));
+    EXPECT_GT(weather, grass);
+    EXPECT_GT(worlds, weather);
+    EXPECT_EQ(engine->FindModule(100024), static_cast<qlr::Module*>(qlr::g_pWeatherManager));
+    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(frontend::GetFrontEnd()));
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("incorrect material"), std::string::npos) << line;
+
+    for (int pass = 0; pass < 4 && !GetGame()->HasActionWorld(); ++pass)
+        game.Api().UpdateStateMachine();
+    auto* session = dynamic_cast<CGame*>(GetGame());
+    ASSERT_NE(session, nullptr);
+    qlr::BaseWorld* world = session->GetActionWorld();
+    ASSERT_NE(world, nullptr);
+    // Two frames of the running game.
+    EXPECT_TRUE(WorldEnvironment::TakeCounts(true).lensFlares);
+    for (int pass = 0; pass < 2; ++pass) {
+        game.Api().SetState(CQuellarAPI::STATE_RUNNING);
+        game.Api().UpdateStateMachine();
+    }
+    const qlr::SkyDomeRenderer* sky = qlr::SkyDomeRenderer::SafeCast(world->GetSkyRenderer());
+    ASSERT_NE(sky, nullptr);
+    EXPECT_NE(sky->GetLensFlares(), nullptr);
+    const WorldEnvironment::Counts counts = WorldEnvironment::TakeCounts(false);
+    EXPECT_EQ(counts.weatherSteps, 2u);
+    EXPECT_EQ(counts.skyUpdates, 2u);
+
+    ASSERT_TRUE(engine->Resize(1024, 576, 0, true, false));
+    EXPECT_EQ(game.Api().GetScreenWidth(), 1024);
+    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(frontend::GetFrontEnd()));
 }
 
 TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)

@@ -442,6 +442,40 @@ TEST_F(ParticleFileTest, TheResourceManagerMakesEffectsOfPtcFiles)
     delete manager;
 }
 
+// A load ends with its loader: the background request, applied or
+// refused, leaves the effect not loading once the manager deletes it, and
+// a direct load meanwhile keeps the background request pending.
+TEST_F(ParticleFileTest, TheEffectStopsLoadingWithItsLoader)
+{
+    const std::string good = Emitter("BirthRate \"3\"\n"), bad = "MaxNum \"4\"\n";
+    for (const bool applied : {true, false}) {
+        SCOPED_TRACE(applied ? "applied" : "refused");
+        auto* effect = new ParticleEffect();
+        effect->SetName("particles/pending.ptc");
+        EXPECT_FALSE(effect->IsLoading());
+        LoadResource* loader = effect->CreateResourceLoader();
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(effect->GetPendingRequest(), loader);
+        CBufferInputStream direct(good.data(), int(good.size()));
+        ASSERT_TRUE(effect->Load(&direct));
+        EXPECT_EQ(effect->GetPendingRequest(), loader);
+        const std::string& text = applied ? good : bad;
+        CBufferInputStream stream(text.data(), int(text.size()));
+        auto* particles = static_cast<LoadParticleEffectResource*>(loader);
+        EXPECT_EQ(particles->Load(&stream), applied);
+        if (applied)
+            loader->Apply();
+        EXPECT_TRUE(effect->IsLoading());
+        delete loader;
+        EXPECT_FALSE(effect->IsLoading());
+        EXPECT_EQ(effect->GetPendingRequest(), nullptr);
+        CBufferInputStream again(good.data(), int(good.size()));
+        ASSERT_TRUE(effect->Load(&again));
+        EXPECT_FALSE(effect->IsLoading());
+        effect->Release();
+    }
+}
+
 TEST_F(ParticleFileTest, TheMemoryCountFollowsTheDefinitions)
 {
     const int before = MemoryManager::GetUsage(MEMUSAGE_PARTICLES);

@@ -467,6 +467,37 @@ protected:
     PixelShader* m_pPS = nullptr;
 };
 
+// The device takes shaders at once and translates each at the first draw
+// that binds it: made shaders are counted as made, a shader only set counts
+// as bound once a draw uses it, and a second draw binds nothing new.
+TEST_F(Gfx9Drawing, AShaderIsTranslatedByTheFirstDrawThatBindsIt)
+{
+    const Counters& counts = m_pDevice->GetCounters();
+    EXPECT_EQ(2u, counts.shadersMade);
+    EXPECT_EQ(0u, counts.shadersBound);
+    EXPECT_FALSE(m_pVS->IsBound());
+    m_pDevice->SetVertexShader(m_pVS);
+    m_pDevice->SetPixelShader(m_pPS);
+    EXPECT_EQ(0u, counts.shadersBound);
+    ASSERT_EQ(OK, m_pDevice->BeginScene());
+    // A draw the device refuses binds nothing.
+    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 0));
+    EXPECT_EQ(0u, counts.shadersBound);
+    m_pDevice->SetSnapshotCapacity(2);
+    ASSERT_EQ(OK, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    EXPECT_EQ(2u, counts.shadersBound);
+    EXPECT_TRUE(m_pVS->IsBound());
+    EXPECT_TRUE(m_pPS->IsBound());
+    ASSERT_EQ(OK, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    EXPECT_EQ(2u, counts.shadersBound);
+    // What the translation read: the names of the blobs.
+    const std::vector<const DrawSnapshot*> shots = m_pDevice->GetSnapshots();
+    ASSERT_EQ(2u, shots.size());
+    EXPECT_EQ("vs_draw[SKIN=1]", shots[0]->vertexShaderLabel);
+    EXPECT_EQ("ps_draw[]", shots[0]->pixelShaderLabel);
+    ASSERT_EQ(OK, m_pDevice->EndScene());
+}
+
 TEST_F(Gfx9Drawing, EveryCallIsLoggedAndDrawsKeepSnapshots)
 {
     m_pDevice->SetCallLogCapacity(64);

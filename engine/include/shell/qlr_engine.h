@@ -84,6 +84,8 @@ public:
     virtual void ShowWindow();
     virtual void* GetWindow();
     virtual void Destroy();
+    // From the start of Destroy on: the engine releases its modules itself.
+    bool IsDestroyed() const { return m_bDestroyed; }
     uint OpenVideo(void* surface, CStr name) override;
     virtual uint OpenVideo(void* surface, CStr name, CStr codec, uint flags, float frameRate);
     void CloseVideo() override;

@@ -656,8 +656,14 @@ LoadParticleEffectResource::LoadParticleEffectResource(ParticleEffect* effect)
 LoadParticleEffectResource::~LoadParticleEffectResource()
 {
     FreeRecords();
-    if (m_pEffect)
+    if (m_pEffect) {
+        // The effect's load ends with its loader, the background one and
+        // the private one of ParticleEffect::Load alike; a loader that a
+        // later one replaced leaves that one pending.
+        if (m_pEffect->GetPendingRequest() == this)
+            m_pEffect->FinishLoading(this);
         m_pEffect->Release();
+    }
 }
 
 void LoadParticleEffectResource::FreeRecords()

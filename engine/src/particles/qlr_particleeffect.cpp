@@ -201,10 +201,17 @@ LoadResource* ParticleEffect::CreateResourceLoader()
 
 bool ParticleEffect::Load(CInputStream* stream)
 {
-    LoadParticleEffectResource loader(this);
-    const bool loaded = loader.Load(stream);
-    if (loaded)
-        loader.Apply();
+    // A private loader: a background request still pending stays the
+    // effect's.
+    LoadResource* pending = GetPendingRequest();
+    bool loaded;
+    {
+        LoadParticleEffectResource loader(this);
+        loaded = loader.Load(stream);
+        if (loaded)
+            loader.Apply();
+    }
+    SetPendingRequest(pending);
     return loaded;
 }
 

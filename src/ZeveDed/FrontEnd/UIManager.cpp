@@ -72,6 +72,9 @@ UIManager* UIManager::CreateForEngine()
         if (widgets)
             engine->InsertModule(widgets);
     }
+    // The engine's events reach it as one of the engine's modules.
+    if (engine)
+        engine->InsertModule(manager);
     manager->Init(widgets, manager->m_ownedInput.get());
     return manager;
 }
@@ -79,6 +82,10 @@ UIManager* UIManager::CreateForEngine()
 UIManager::~UIManager()
 {
     m_shuttingDown = true;
+    // The engine that holds it forgets it, unless that engine is releasing
+    // its modules itself.
+    if (auto* engine = dynamic_cast<qlr::Engine*>(GetEngine()); engine && !engine->IsDestroyed())
+        engine->RemoveModule(this);
     m_mainMenu.reset();
     m_dialog.reset();
     m_credits.reset();
@@ -228,7 +235,7 @@ MenuScreen* UIManager::FindLoadSaveMenu() const
     return deepest && deepest->GetKind() == 6 ? deepest : nullptr;
 }
 
-void UIManager::OnEngineEvent(const qlr::Event& event)
+void UIManager::OnEvent(const qlr::Event& event)
 {
     auto* menu = dynamic_cast<LoadSaveMenu*>(FindLoadSaveMenu());
     if (!menu)

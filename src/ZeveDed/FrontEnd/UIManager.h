@@ -61,7 +61,7 @@ public:
     bool Init(qlr::IWidgetManager* widgets, UIInput* input);
     // A manager over the engine's widget manager and input device, with
     // the API module's frame state and loading animation; inserted into the
-    // engine's modules.
+    // engine's modules before its Init, and removed from them as it goes.
     static UIManager* CreateForEngine();
     qlr::IWidgetManager* GetWidgetManager() const { return m_widgetManager; }
     UIInput* GetInput() const { return m_input; }
@@ -69,9 +69,10 @@ public:
 
     // The frame, by the time slice in seconds.
     void Update(float timeSlice) override;
-    // While the load/save menu is the deepest open menu: the storage event
-    // refreshes it, the after-render event updates its picture.
-    void OnEngineEvent(const qlr::Event& event) override;
+    // The engine's events, as the module it is inserted into: while the
+    // load/save menu is the deepest open menu, the storage event refreshes
+    // it and the after-render event updates its picture.
+    void OnEvent(const qlr::Event& event) override;
     void ShowNetInfo(const char* hostType, const char* playerName) override;
     void HideNetInfo() override;
 

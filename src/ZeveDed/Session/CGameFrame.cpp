@@ -20,6 +20,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Shell/UIManager.h"
@@ -57,6 +58,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
         if (m_cutscenes)
             m_cutscenes->Update(static_cast<float>(engineSliceSeconds));
         if (m_menuWorld) {
+            WorldEnvironment::Update(m_menuWorld, GetGameSpeed());
             m_menuWorld->SetCurrent();
             m_menuWorld->Play(engineSliceSeconds, engineTime);
         }
@@ -72,8 +74,10 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     m_timeSlice = engineSliceSeconds;
     Update(engineSliceSeconds, engineTime);
     // The update may have ended the game, which destroys the world.
-    if (m_actionWorld)
+    if (m_actionWorld) {
+        WorldEnvironment::Update(m_actionWorld, GetGameSpeed());
         UpdateStrategic(false);
+    }
     UpdateTelemetry(static_cast<float>(engineSliceSeconds));
     // The update may have ended the game (the debug manager's exit), which
     // destroys the world: the game over runs only with a world.

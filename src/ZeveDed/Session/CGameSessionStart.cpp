@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CampaignEvents.h"
@@ -119,6 +120,7 @@ bool CGame::LoadMenuWorld()
         return false;
     }
     m_menuWorld = world;
+    WorldEnvironment::PrepareSky(world);
     world->SetCurrent();
     if (m_playerController)
         m_playerController->SetViewTarget(PlayerController::ViewNone);

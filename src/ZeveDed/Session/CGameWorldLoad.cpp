@@ -39,6 +39,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "world/qlr_entitydata.h"
@@ -411,6 +412,7 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
         return false;
     }
     m_worldActive = true;
+    WorldEnvironment::PrepareSky(m_actionWorld);
     if (environment)
         environment->AfterWorldLoad(m_actionWorld);
     AIManager* ai = GetAIManager();
@@ -506,6 +508,13 @@ void CGame::DestroyWorld()
     std::snprintf(name, sizeof name, "CGame::DestroyWorld(\"%s\")", m_actionWorld ? m_lastWorld.c_str() : "");
     TimedSection timed(name);
     m_destroyingWorld = true;
+    if (m_actionWorld) {
+        const WorldEnvironment::Counts steps = WorldEnvironment::TakeCounts(true);
+        qlr::LogSeamF(0, "World %s: weather %u steps over %.1f s, sky %u updates%s%s, water %u updates",
+                      m_lastWorld.c_str(), steps.weatherSteps, steps.weatherMs * 0.001, steps.skyUpdates,
+                      steps.lensFlares ? " with the lens flares of " : "",
+                      steps.lensFlares ? WorldEnvironment::LensFlareMaterial : "", steps.waterUpdates);
+    }
     StopAllCutscenes(false);
     if (m_hud)
         m_hud->StopDialog();

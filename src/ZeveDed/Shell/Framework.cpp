@@ -483,14 +483,8 @@ void Framework::OnEvent(const qlr::Event& event)
         if (m_engine && static_cast<int>(m_engine->GetStorageStatus()) == 1 && achievements && manager &&
             !manager->GetProfile().empty() && achievements->IsProfile(manager->GetProfile()))
             achievements->ReloadStatistics();
-        if (UIManager* ui = GetUIManager())
-            ui->OnEngineEvent(event);
         break;
     }
-    case qlr::TYPEID_AFTERRENDEREVENT:
-        if (UIManager* ui = GetUIManager())
-            ui->OnEngineEvent(event);
-        break;
     default:
         break;
     }

@@ -32,7 +32,9 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
+#include "core/qlr_modulemakers.h"
 #include "core/qlr_timer.h"
+#include "environment/qlr_weathermanager.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_tparser.h"
 #include "files/qlr_xml.h"
@@ -244,6 +246,48 @@ static void LogMaterialFrames(qlr::Engine* engine)
               sets(plat::gfx9::RS_DEPTHBIAS), sets(plat::gfx9::RS_CULLMODE));
 }
 
+// The shader permutations the start requested (every one the material
+// classes and the pipeline may draw with) and how long the start took; at
+// the end, how many shaders a frame's draw bound.
+struct StartupShaders {
+    double ms = 0.0;
+    unsigned long long requested = 0;
+};
+
+static plat::gfx9::Device* ShaderDevice(const qlr::Engine* engine)
+{
+    return engine && engine->GetRender() ? engine->GetRender()->GetDXDevice() : nullptr;
+}
+
+static StartupShaders NoteStartupShaders(const qlr::Engine* engine, uint64_t startTicks)
+{
+    StartupShaders startup;
+    startup.ms = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - startTicks, 1000);
+    if (const plat::gfx9::Device* device = ShaderDevice(engine))
+        startup.requested = device->GetCounters().shadersMade;
+    return startup;
+}
+
+static void LogShaders(const qlr::Engine* engine, const StartupShaders& startup)
+{
+    const plat::gfx9::Device* device = ShaderDevice(engine);
+    const unsigned long long made = device ? device->GetCounters().shadersMade : 0;
+    const unsigned long long bound = device ? device->GetCounters().shadersBound : 0;
+    qlr::LogF(0, "start-up %.1f ms: %llu shader permutations requested, %llu made in all, %llu bound by a frame",
+              startup.ms, startup.requested, made, bound);
+}
+
+// The modules the engine holds once the game has started, in their order.
+static void LogEngineModules(const qlr::Engine* engine)
+{
+    std::string names;
+    for (qlr::uint i = 0; engine && i < engine->GetNumModules(); ++i) {
+        names += names.empty() ? "" : " ";
+        names += engine->GetModule(i)->GetTypeName();
+    }
+    qlr::LogF(0, "engine modules: %s", names.c_str());
+}
+
 void DrawBusyFrame(qlr::Engine* engine, bool headless)
 {
     // The render step alone: the engine's frame update would also advance
@@ -427,11 +471,6 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
     m_entityManager = gameEntities ? gameEntities : new qlr::EntityManager();
     m_engine->InsertModule(m_entityManager);
     m_entityManager->SetCurrent();
-    // The game's world manager: the worlds the game makes, with their
-    // post-process effects.
-    auto* worlds = new GameWorldManager();
-    m_engine->InsertModule(worlds);
-    worlds->SetCurrent();
     if (!Require(result, m_entityManager->LoadEntityDefinitions(qlr::CStr("scripts/entities.xml")),
                  "Cannot load entity definition file ", "scripts/entities.xml"))
         return false;
@@ -501,6 +540,11 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
                              m_animations->LoadBoneGroups(qlr::CStr("anm/bonegroups.xml")),
                  "Cannot load bone groups definition file ", "anm/bonegroups.xml"))
         return false;
+    // The grass material module, before the materials it prepares grass
+    // for are read; inserted, it is the current one.
+    if (qlr::Module* grass = qlr::MakeModule(qlr::MODULE_GRASSMATERIALMANAGER))
+        if (!m_engine->InsertModule(grass))
+            grass->Release();
     // The material sources, on the engine's material system. Sound shaders
     // and environments are stand-ins: they need their files to be there.
     m_materialSources = new qlr::MaterialSourceCollection(
@@ -520,6 +564,13 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         !Require(result, physics->LoadRagdolls("physics/ragdolls.h"),
                  "Cannot load physics ragdolls definition file ", "physics/ragdolls.h"))
         return false;
+    // The weather module, current once inserted; then the game's world
+    // manager (the worlds the game makes, with their post-process effects),
+    // which reads the sky presets now that the materials they name exist.
+    m_engine->InsertModule(new qlr::WeatherManager());
+    auto* worlds = new GameWorldManager();
+    m_engine->InsertModule(worlds);
+    worlds->SetCurrent();
     qlr::EntityData* templates = m_entityManager->LoadEntityData(qlr::CStr("scripts/templates.ent"),
                                                                  qlr::EntityManager::MODE_RUNTIME, nullptr);
     if (!templates) {
@@ -1069,7 +1120,19 @@ void CQuellarAPI::RenderFrame()
     qlr::MaterialSystem* materials = qlr::MaterialSystem::SafeCast(m_engine->GetMaterialSystem());
     if (materials)
         materials->BeginFrame(qlr::Matrix43(true), qlr::RENDER_NORMAL);
-    m_engine->UpdateFrame(true);
+    // The previous frame is presented and the engine's frame runs inside a
+    // scene, so that the frame's draws reach the device (the headless one
+    // records them); a device that is lost or not ready skips the frame.
+    qlr::Renderer* renderer = m_engine->GetRender();
+    if (!renderer) {
+        m_engine->UpdateFrame(true);
+    } else {
+        renderer->Present();
+        if (renderer->BeginScene() == 0) {
+            m_engine->UpdateFrame(true);
+            renderer->EndScene();
+        }
+    }
     m_engine->UpdateServices();
     if (materials)
         materials->EndFrame();
@@ -1123,6 +1186,8 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     GetAssertContext().SetDialog(EngineAssertDialog);
     if (headless)
         plat::SetDialogHook(HeadlessDialog, nullptr);
+    const uint64_t startTicks = qlr::Timer::GetTicks();
+    StartupShaders startup;
     auto* api = new CQuellarAPI();
     SetBusyJobHost(&g_busyHost);
     StepTimes& times = GetStepTimes();
@@ -1160,6 +1225,8 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
                 const bool run = api->RunStartupSequence();
                 if (run) {
                     times.End("RunStartupSequence");
+                    LogEngineModules(engine);
+                    startup = NoteStartupShaders(engine, startTicks);
                     api->RunMainLoop();
                     if (GameSession* game = GetGame()) {
                         game->DestroyWorld();
@@ -1183,6 +1250,7 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
         qlr::LogF(0, "session frame: mean %.3f ms, slowest %.3f ms", game->GetMeanFrameMs(),
                   game->GetSlowestFrameMs());
         LogMaterialFrames(api->GetWinEngine());
+        LogShaders(api->GetWinEngine(), startup);
     }
     ShutdownFramework();
     if (api->GetWinEngine())

@@ -10,7 +10,6 @@
 #include <vector>
 
 namespace qlr {
-class Event;
 class Instance;
 }
 
@@ -78,9 +77,6 @@ public:
     virtual void EnableScreenHandler(bool) {}
     // The manager's frame, by a time slice in seconds.
     virtual void Update(float) {}
-    // The engine's events the UI manager acts on; the framework hands them
-    // on.
-    virtual void OnEngineEvent(const qlr::Event&) {}
     // The template name of the island the session is at.
     virtual void SetCurrentIsland(const char*) {}
 

@@ -1,0 +1,36 @@
+// The weather, the sky and the water of the game's worlds: a world the
+// session loads gets the sky dome of the world manager's "SkyDomeRenderer"
+// with its lens flares ("sky/lensflares"), and each frame the session
+// advances the weather manager, the world's sky and its water surface by
+// the world's time slice scaled by the game speed (the weather and the sky
+// count milliseconds, the water seconds).
+#pragma once
+
+namespace qlr {
+class BaseWorld;
+}
+
+class WorldEnvironment {
+public:
+    // The lens flare material the game's skies draw their flares with.
+    static constexpr const char* LensFlareMaterial = "sky/lensflares";
+
+    // What the steps did since the counts were last taken.
+    struct Counts {
+        unsigned weatherSteps = 0;
+        double weatherMs = 0.0;
+        unsigned skyUpdates = 0;
+        unsigned waterUpdates = 0;
+        bool lensFlares = false;
+    };
+
+    // A world without a sky gets the sky dome, loaded, at the default
+    // weather; a sky dome without lens flares gets the game's material.
+    // True when the world's sky draws lens flares.
+    static bool PrepareSky(qlr::BaseWorld* world);
+    // The weather, sky and ocean step of the world (none: the weather
+    // alone).
+    static void Update(qlr::BaseWorld* world, float gameSpeed);
+    // The counts, cleared when asked to.
+    static Counts TakeCounts(bool clear);
+};
