@@ -334,6 +334,9 @@ TEST_F(VideoWidgetTest, AYuvVideoDrawsThePixelsItsPlanesGive)
     EXPECT_EQ(widget->GetFramesDecoded(), 2u);
     EXPECT_EQ(widget->GetFramesDrawn(), 2u);
     widget->Destroy();
+    // The manager lets go of its shaders before the material system goes.
+    delete manager;
+    manager = nullptr;
     materials.reset();
 }
 
