@@ -29,7 +29,7 @@ printf '%s\n' '# the strategic map, a click on it, back to the action view' \
   '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
- HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") | tee "$log" || status=$?
+ HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
 if (( status != 0 )); then
   echo "run.sh: Tidegame exited with $status" >&2
   exit 1
@@ -46,10 +46,24 @@ if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
   exit 1
 fi
-# The sound system started (on the null output without a device) and mixed
-# a generated tone.
+# The sound system started and mixed a generated tone: on the machine's
+# audio device when one opens, else on the null output, which one line of
+# the log tells (the audio library's own error printing held back: no
+# "ALSA lib" line reaches the output). Its eight scene submixes start with
+# the reverb whose parameters the log tells.
 if ! grep -Eq '^sound output (null|sdl): generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "$log"; then
   echo "run.sh: the game's sound output did not mix its tone" >&2
+  exit 1
+fi
+fallbacks=$(grep -c 'Cannot open the audio device' "$log" || true)
+if grep -q 'ALSA lib' "$log" ||
+   { grep -q '^sound output null:' "$log" && (( fallbacks != 1 )); } ||
+   { grep -q '^sound output sdl:' "$log" && (( fallbacks != 0 )); }; then
+  echo "run.sh: the audio library printed its own errors, or the fall back to the null output was not told once" >&2
+  exit 1
+fi
+if ! grep -q '^sound reverb: 8 scene submixes at [0-9]* Hz, room -1000 mB (-3300 mB at 5000 Hz), decay 1\.49 s (high-frequency ratio 0\.54), reflections -2560 mB after 0\.162 s, reverb -613 mB after 0\.088 s, diffusion 79, density 100$' "$log"; then
+  echo "run.sh: the sound scenes' reverb was not set up" >&2
   exit 1
 fi
 # The session started a new game of the data's campaign (the neutral
@@ -142,12 +156,14 @@ fi
 # The test world's opening cutscene plays beside the game as the campaign
 # sees the world loaded: its actor point places the marker, its script
 # action speaks and raises the point's timeline event, and it finishes at
-# its end; the second point plays the intro video through the null video
-# player (requested, playing, ended) and finishes with it.
+# its end; the second point plays the intro video (data/videos/intro.wmv,
+# ten pictures) through the game's video player, a video widget over the
+# screen that decodes its pictures as it is drawn, and finishes with it.
 if ! grep -q '^Cutscene Opening placed Marker at 16 64 0$' "$log" ||
    ! grep -q "^'Cutscene Opening: script action'$" "$log" ||
    ! grep -q "^'Cutscene Opening: timeline event 1'$" "$log" ||
    ! grep -q "^'Cutscene Opening: finished'$" "$log" ||
+   ! grep -Eq '^Video videos/intro\.wmv: 10 frames decoded, [1-9][0-9]* drawn, ended$' "$log" ||
    ! grep -q "^'Cutscene OpeningVideo: finished'$" "$log"; then
   echo "run.sh: the test world's opening cutscene did not play to its end" >&2
   exit 1
@@ -205,7 +221,7 @@ fi
 # A second run without "nosplash" and without a world, from a fresh home
 # folder, driven by a scripted keyboard (the "inputscript" file of timed
 # key presses): Return skips the start splash (the intro video after it
-# plays through its cutscene point to the null player's end), opens the campaign menu from
+# plays through its cutscene point to its end), opens the campaign menu from
 # the main menu over the menu world, and starts its new game; the session
 # enters the campaign's island and leaves by the automatic exit. The log
 # lists each screen as it comes up.
@@ -217,7 +233,7 @@ menulog="$home/menu.log"
 status=0
 (cd build/release/tidegame &&
  HOME="$menuhome" timeout 300 ./Tidegame -nowaitres 1 -autoexit -inputscript "$menuhome/keys.txt") > "$menulog" 2>&1 || status=$?
-grep -E '^(Splash|Screen) |^New game:|^LOADING MAP:|^EXECUTING AUTOEXIT' "$menulog" || true
+grep -E '^(Splash|Screen|Video) |^New game:|^LOADING MAP:|^EXECUTING AUTOEXIT' "$menulog" || true
 if (( status != 0 )); then
   tail -n 20 "$menulog" >&2
   echo "run.sh: the menu run of Tidegame exited with $status" >&2
@@ -227,6 +243,8 @@ if ! grep -q '^Splash shown: gui/layouts/splash_studio\.layout$' "$menulog" ||
    ! grep -q '^Splash skipped: gui/layouts/splash_studio\.layout$' "$menulog" ||
    ! grep -q '^Splash shown: videos/intro\.wmv$' "$menulog" ||
    ! grep -Eq '^Splash (video ended|skipped): videos/intro\.wmv$' "$menulog" ||
+   ! grep -Eq '^Video videos/intro\.wmv: [1-9][0-9]* frames decoded, [1-9][0-9]* drawn, (ended|stopped)$' "$menulog" ||
+   grep -q 'ALSA lib' "$menulog" ||
    ! grep -q '^Screen shown: MainMenu$' "$menulog" || ! grep -q '^Screen shown: CampaignMenu$' "$menulog" ||
    ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$menulog" ||
    ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$menulog"; then

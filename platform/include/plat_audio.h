@@ -1,5 +1,6 @@
 // The audio layer: an audio engine with a mastering voice, submix voices (with
-// a reverb effect that keeps its parameters) and source voices that play
+// a reverb effect, plat_audio_reverb.h, that their parameter record drives)
+// and source voices that play
 // queued buffers of PCM16 or MS-ADPCM data. Changes made with an operation set
 // other than AUDIO_COMMIT_NOW wait for CommitChanges of that set.
 //
@@ -90,7 +91,8 @@ struct AudioFilter {
     float oneOverQ = 1.0f;
 };
 
-// The native parameter record of the reverb effect (52 bytes).
+// The native parameter record of the reverb effect (52 bytes); its fields
+// are described with the effect, plat_audio_reverb.h.
 struct AudioReverbParameters {
     float wetDryMix;
     uint32_t reflectionsDelay;
@@ -147,7 +149,8 @@ public:
     uint32_t SetOutputVoices(const std::vector<AudioVoice*>& destinations);
     std::vector<AudioVoice*> GetOutputVoices() const;
     // Effect parameters: the reverb of a submix voice takes an
-    // AudioReverbParameters; other voices have no effect.
+    // AudioReverbParameters (what each field does: plat_audio_reverb.h);
+    // other voices have no effect.
     uint32_t SetEffectParameters(uint32_t effectIndex, const void* parameters, uint32_t size,
                                  uint32_t operationSet = AUDIO_COMMIT_NOW);
     uint32_t GetEffectParameters(uint32_t effectIndex, void* parameters, uint32_t size) const;

@@ -18,7 +18,9 @@ public:
     enum Kind { NULL_SINK = 0, SDL_SINK = 1 };
 
     // The device's output for the engine's mastering voice (rate and
-    // channels); null with the reason in `error` when no device opens.
+    // channels); null with the reason in `error` when no device opens. The
+    // ALSA library's own error printing is held back: the reason ends with
+    // the number of errors it reported and the first of them.
     static AudioOutput* OpenDevice(AudioEngine* engine, std::string* error);
     // The null sink over the engine.
     static AudioOutput* OpenNull(AudioEngine* engine);

@@ -368,8 +368,9 @@ private:
     Result CheckDraw(Call call, uint32_t type, uint32_t primitiveCount, bool indexed, bool user);
     Result CheckStreamRange(Call call, uint32_t firstVertex, uint32_t vertexCount);
     // Runs the pixel function registered for the bound pixel shader over
-    // the draw's pixels on render target 0 (plat_gfx9_shading.h).
-    void ShadeDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
+    // the draw's pixels on render target 0 (plat_gfx9_shading.h); the
+    // draw's first vertex at `vertices`, `stride` bytes apart.
+    void ShadeDraw(uint32_t type, const uint8_t* vertices, uint32_t stride, uint32_t primitiveCount);
 
     // Query script.
     void ScriptQueryEnd(Query* query);

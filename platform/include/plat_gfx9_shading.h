@@ -1,17 +1,21 @@
 // The pixel stage of the headless device, for the shaders that have one.
 // The device shades nothing by itself; a caller may register a C++ function
-// under a shader name, and then every successful DrawPrimitive whose bound
-// pixel shader's blob names that shader runs the function for each pixel
-// the draw covers on render target 0. The draw's triangles (lists or
-// strips) are read from stream 0: the position (float3, or float4 divided
-// by w) through the viewport, and texture coordinate 0 (float2) interpolated
-// at the pixel centres (x + 0.5, y + 0.5), so a full-screen quad whose
-// corners carry (0, 0) to (1, 1) hands texel centres to the function. Each
-// pixel is shaded at most once per draw. The function's four floats are
-// stored in the target's format (halves rounded to nearest for the 16-bit
-// float formats, packed channels clamped to 0..1); a target of a format the
-// device cannot write, or a draw without stream 0 or a position, is left
-// unshaded. Indexed and user-pointer draws are never shaded.
+// under a shader name, and then every successful DrawPrimitive or
+// DrawPrimitiveUP whose bound pixel shader's blob names that shader runs the
+// function for each pixel the draw covers on render target 0. The draw's
+// triangles (lists or strips) are read from stream 0 (or the user data):
+// the position (float3, or float4 divided by w) through the viewport, and
+// texture coordinate 0 (float2) interpolated at the pixel centres
+// (x + 0.5, y + 0.5), so a full-screen quad whose corners carry (0, 0) to
+// (1, 1) hands texel centres to the function. A vertex function registered
+// under the bound vertex shader's name takes the place of that reading: it
+// gives each vertex's clip-space position and texture coordinate from the
+// vertex's elements and the vertex shader's constants. Each pixel is shaded
+// at most once per draw. The function's four floats are stored in the
+// target's format (halves rounded to nearest for the 16-bit float formats,
+// packed channels clamped to 0..1); a target of a format the device cannot
+// write, or a draw without stream 0 or a position, is left unshaded.
+// Indexed draws are never shaded.
 #pragma once
 #include "plat_gfx9.h"
 
@@ -67,12 +71,41 @@ private:
 // colour (r, g, b, a).
 using PixelFunction = void (*)(const PixelInputs& inputs, float u, float v, float out[4]);
 
+// What a vertex function reads: the vertex shader's float constants and one
+// vertex of the draw, element by element as the bound declaration lays out
+// stream 0.
+class VertexInputs {
+public:
+    VertexInputs(const Device& device, const uint8_t* vertex);
+    // Vertex shader float register `reg` (four floats; zeros past the file).
+    const float* Constant(uint32_t reg) const;
+    // The vertex's element of that usage and usage index: FLOAT1 to FLOAT4
+    // filled up with (0, 0, 0, 1), D3DCOLOR as red, green, blue and alpha
+    // in 0..1; false (and zeros) when the declaration has none the device
+    // reads.
+    bool Element(uint32_t usage, uint32_t usageIndex, float out[4]) const;
+    // Whether the bound vertex shader was compiled with that macro.
+    bool Defines(const char* macro) const;
+
+private:
+    const Device& m_Device;
+    const uint8_t* m_pVertex;
+};
+
+// position receives the clip-space position (x, y, z, w), texcoord texture
+// coordinate 0.
+using VertexFunction = void (*)(const VertexInputs& inputs, float position[4], float texcoord[2]);
+
 // Registers `function` for the pixel shaders whose blob names `shaderName`
 // (the name without macros); registering a name again replaces its
 // function, a null function removes it. The registry is process-wide.
 void RegisterPixelFunction(const char* shaderName, PixelFunction function);
 // The function registered for a shader name, or null.
 PixelFunction FindPixelFunction(const std::string& shaderName);
+// Registers `function` for the vertex shaders whose blob names
+// `shaderName`, as RegisterPixelFunction does for pixel shaders.
+void RegisterVertexFunction(const char* shaderName, VertexFunction function);
+VertexFunction FindVertexFunction(const std::string& shaderName);
 // How many draws ran a registered function since the process started.
 uint64_t GetShadedDrawCount();
 

@@ -1,5 +1,6 @@
 // The audio layer's engine, voices, operation sets and deterministic mixer.
 #include "plat_audio.h"
+#include "plat_audio_reverb.h"
 #include "plat_sync.h"
 
 #include <algorithm>
@@ -56,9 +57,10 @@ public:
     bool defaultSends = true;
     // submix and mastering voices: the input of the current quantum
     std::vector<float> input;
-    // the reverb effect of a submix
+    // the reverb effect of a submix: its parameters and its network
     AudioReverbEffect* effect = nullptr;
     AudioReverbParameters reverb{};
+    std::unique_ptr<AudioReverb> reverbNetwork;
     // source voices
     AudioFormat format;
     AudioVoiceCallback* callback = nullptr;
@@ -135,7 +137,11 @@ void Run(const AudioChange& c) {
         if (AudioSend* send = FindSend(v, c.destination))
             send->filter = c.filter;
         break;
-    case AudioChange::REVERB: v->reverb = c.reverb; break;
+    case AudioChange::REVERB:
+        v->reverb = c.reverb;
+        if (v->reverbNetwork)
+            v->reverbNetwork->SetParameters(c.reverb);
+        break;
     case AudioChange::START: v->started = true; break;
     case AudioChange::STOP: v->started = false; break;
     case AudioChange::EXIT_LOOP:
@@ -394,6 +400,8 @@ uint32_t AudioEngine::CreateSubmixVoice(AudioSubmixVoice** voice, uint32_t chann
     impl->channels = channels;
     impl->sampleRate = sampleRate;
     impl->effect = effect;
+    if (effect)
+        impl->reverbNetwork = std::make_unique<AudioReverb>(sampleRate);
     impl->wrapper = new AudioSubmixVoice(impl);
     ResetDefaultSends(impl);
     m_State->voices.push_back(impl);
@@ -498,6 +506,8 @@ void AudioEngine::Render(uint32_t frames, std::vector<std::vector<float>>& out) 
                     if (v->kind != VoiceKind::Submix)
                         continue;
                     signal = v->input;
+                    if (v->reverbNetwork)
+                        v->reverbNetwork->Process(signal.data(), n, v->channels);
                     for (float& x : signal)
                         x *= v->volume;
                     Send(v, signal, n);

@@ -3,12 +3,74 @@
 #include "plat_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace plat {
+
+namespace {
+
+// ALSA's library, which SDL's ALSA driver loads, prints its own errors to
+// the standard error stream (a machine without a sound card gets a screen of
+// them while the device is looked for). Its printing goes to a handler of
+// ours instead, which counts the reports and keeps the first; OpenDevice
+// tells them in its error. The library stays loaded for the process, so the
+// handler stays its own while SDL loads and unloads it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                  ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+std::mutex g_AlsaReportLock;
+unsigned g_iAlsaReports = 0;
+char g_AlsaFirstReport[160] = {};
+
+void NoteAlsaReport(const char*, int, const char*, int, const char* format, ...)
+{
+    std::lock_guard<std::mutex> lock(g_AlsaReportLock);
+    if (g_iAlsaReports++ == 0 && format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(g_AlsaFirstReport, sizeof g_AlsaFirstReport, format, args);
+        va_end(args);
+    }
+}
+
+void RouteAlsaReports()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return; // no ALSA on this machine: nothing prints
+        if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library, "snd_lib_error_set_handler")))
+            set(NoteAlsaReport);
+    });
+    std::lock_guard<std::mutex> lock(g_AlsaReportLock);
+    g_iAlsaReports = 0;
+    g_AlsaFirstReport[0] = 0;
+}
+
+// SDL's reason, and what ALSA reported meanwhile.
+std::string DeviceError()
+{
+    std::string error = SDL_GetError();
+    std::lock_guard<std::mutex> lock(g_AlsaReportLock);
+    if (g_iAlsaReports) {
+        char text[256];
+        std::snprintf(text, sizeof text, "; the audio library reported %u errors, the first: %s", g_iAlsaReports,
+                      g_AlsaFirstReport);
+        error += text;
+    }
+    return error;
+}
+
+} // namespace
 
 AudioOutput* AudioOutput::OpenNull(AudioEngine* engine)
 {
@@ -24,9 +86,10 @@ AudioOutput* AudioOutput::OpenDevice(AudioEngine* engine, std::string* error)
         return nullptr;
     }
     const AudioVoiceDetails details = mastering->GetVoiceDetails();
+    RouteAlsaReports();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error)
-            *error = SDL_GetError();
+            *error = DeviceError();
         return nullptr;
     }
     auto* output = new AudioOutput(engine, SDL_SINK);
@@ -44,7 +107,7 @@ AudioOutput* AudioOutput::OpenDevice(AudioEngine* engine, std::string* error)
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         if (error)
-            *error = SDL_GetError();
+            *error = DeviceError();
         delete output; // quits the subsystem
         return nullptr;
     }

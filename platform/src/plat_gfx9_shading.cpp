@@ -15,14 +15,37 @@ namespace plat::gfx9 {
 
 namespace {
 
-struct ShadingRegistry {
+template <class Function> struct ShadingRegistry {
     std::mutex mutex;
-    std::map<std::string, PixelFunction> functions;
+    std::map<std::string, Function> functions;
+
+    void Set(const char* name, Function function)
+    {
+        if (!name)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (function)
+            functions[name] = function;
+        else
+            functions.erase(name);
+    }
+    Function Find(const std::string& name)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = functions.find(name);
+        return it == functions.end() ? nullptr : it->second;
+    }
 };
 
-ShadingRegistry& PixelFunctionRegistry()
+ShadingRegistry<PixelFunction>& PixelFunctionRegistry()
 {
-    static ShadingRegistry registry;
+    static ShadingRegistry<PixelFunction> registry;
+    return registry;
+}
+
+ShadingRegistry<VertexFunction>& VertexFunctionRegistry()
+{
+    static ShadingRegistry<VertexFunction> registry;
     return registry;
 }
 
@@ -77,22 +100,22 @@ double ShadeEdgeSide(const ShadedCorner& a, const ShadedCorner& b, double px, do
 
 void RegisterPixelFunction(const char* shaderName, PixelFunction function)
 {
-    if (!shaderName)
-        return;
-    ShadingRegistry& r = PixelFunctionRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    if (function)
-        r.functions[shaderName] = function;
-    else
-        r.functions.erase(shaderName);
+    PixelFunctionRegistry().Set(shaderName, function);
 }
 
 PixelFunction FindPixelFunction(const std::string& shaderName)
 {
-    ShadingRegistry& r = PixelFunctionRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.functions.find(shaderName);
-    return it == r.functions.end() ? nullptr : it->second;
+    return PixelFunctionRegistry().Find(shaderName);
+}
+
+void RegisterVertexFunction(const char* shaderName, VertexFunction function)
+{
+    VertexFunctionRegistry().Set(shaderName, function);
+}
+
+VertexFunction FindVertexFunction(const std::string& shaderName)
+{
+    return VertexFunctionRegistry().Find(shaderName);
 }
 
 uint64_t GetShadedDrawCount()
@@ -209,17 +232,82 @@ void PixelInputs::Sample(uint32_t stage, float u, float v, float out[4]) const
         out[c] = float((c00[c] * (1 - ax) + c10[c] * ax) * (1 - ay) + (c01[c] * (1 - ax) + c11[c] * ax) * ay);
 }
 
+// ---- VertexInputs ------------------------------------------------------------------------
+
+VertexInputs::VertexInputs(const Device& device, const uint8_t* vertex) : m_Device(device), m_pVertex(vertex) {}
+
+const float* VertexInputs::Constant(uint32_t reg) const
+{
+    const float* row = m_Device.PeekVertexConstant(reg);
+    return row ? row : g_ZeroRegister;
+}
+
+bool VertexInputs::Element(uint32_t usage, uint32_t usageIndex, float out[4]) const
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    const VertexDeclaration* declaration = m_Device.PeekDeclaration();
+    if (!declaration || !m_pVertex)
+        return false;
+    for (const VertexElement& e : declaration->Elements()) {
+        if (e.stream == 0xFF)
+            break;
+        if (e.stream != 0 || e.usage != usage || e.usageIndex != usageIndex)
+            continue;
+        const uint8_t* at = m_pVertex + e.offset;
+        if (e.type <= DECLTYPE_FLOAT4) {
+            std::memcpy(out, at, size_t(e.type + 1) * sizeof(float));
+            return true;
+        }
+        if (e.type == DECLTYPE_D3DCOLOR) {
+            // Stored as blue, green, red, alpha bytes.
+            out[0] = float(at[2]) / 255.0f;
+            out[1] = float(at[1]) / 255.0f;
+            out[2] = float(at[0]) / 255.0f;
+            out[3] = float(at[3]) / 255.0f;
+            return true;
+        }
+        break;
+    }
+    out[3] = 0.0f;
+    return false;
+}
+
+bool VertexInputs::Defines(const char* macro) const
+{
+    const VertexShader* shader = m_Device.PeekVertexShader();
+    if (!shader || !macro || !*macro)
+        return false;
+    // "NAME NAME=value ...".
+    const std::string& macros = shader->GetMacros();
+    const size_t length = std::strlen(macro);
+    for (size_t at = 0; at < macros.size();) {
+        size_t end = macros.find(' ', at);
+        if (end == std::string::npos)
+            end = macros.size();
+        const size_t equals = macros.find('=', at);
+        const size_t nameEnd = equals < end ? equals : end;
+        if (nameEnd - at == length && macros.compare(at, length, macro) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 // ---- The draw ----------------------------------------------------------------------------
 
-void Device::ShadeDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
+void Device::ShadeDraw(uint32_t type, const uint8_t* vertices, uint32_t stride, uint32_t primitiveCount)
 {
     if (!m_pPixelShader || m_pPixelShader->GetName().empty() || (type != PT_TRIANGLELIST && type != PT_TRIANGLESTRIP))
         return;
     const PixelFunction function = FindPixelFunction(m_pPixelShader->GetName());
     Surface* target = m_RenderTargets[0];
     const uint32_t texelBytes = target ? TexelBytes(target->GetFormat()) : 0;
-    if (!function || !texelBytes || !m_Streams[0] || !m_pDeclaration)
+    if (!function || !texelBytes || !vertices || !stride || !m_pDeclaration)
         return;
+    const VertexFunction vertexFunction =
+        m_pVertexShader && !m_pVertexShader->GetName().empty() ? FindVertexFunction(m_pVertexShader->GetName())
+                                                               : nullptr;
     const VertexElement* position = nullptr;
     const VertexElement* coordinate = nullptr;
     for (const VertexElement& e : m_pDeclaration->Elements()) {
@@ -232,7 +320,7 @@ void Device::ShadeDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCo
         else if (e.usage == DECLUSAGE_TEXCOORD && e.type == DECLTYPE_FLOAT2)
             coordinate = &e;
     }
-    if (!position)
+    if (!position && !vertexFunction)
         return;
 
     // The corners in pixels. The draw was range checked already.
@@ -244,23 +332,24 @@ void Device::ShadeDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCo
     vp.width = vp.width > tw - vp.x ? tw - vp.x : vp.width;
     vp.height = vp.height > th - vp.y ? th - vp.y : vp.height;
     std::vector<ShadedCorner> corners(vertexCount);
-    const uint8_t* base = m_Streams[0]->Bits() + m_StreamOffset[0];
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        const uint8_t* vertex = base + size_t(startVertex + i) * m_StreamStride[0];
+        const uint8_t* vertex = vertices + size_t(i) * stride;
         float p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        std::memcpy(p, vertex + position->offset, position->type == DECLTYPE_FLOAT4 ? 16 : 12);
+        float uv[2] = {0.0f, 0.0f};
+        if (vertexFunction) {
+            vertexFunction(VertexInputs(*this, vertex), p, uv);
+        } else {
+            std::memcpy(p, vertex + position->offset, position->type == DECLTYPE_FLOAT4 ? 16 : 12);
+            if (coordinate)
+                std::memcpy(uv, vertex + coordinate->offset, 8);
+        }
         if (p[3] == 0.0f)
             p[3] = 1.0f;
         ShadedCorner& c = corners[i];
         c.x = vp.x + (double(p[0]) / p[3] + 1.0) * 0.5 * vp.width;
         c.y = vp.y + (1.0 - double(p[1]) / p[3]) * 0.5 * vp.height;
-        c.u = c.v = 0.0f;
-        if (coordinate) {
-            float uv[2];
-            std::memcpy(uv, vertex + coordinate->offset, 8);
-            c.u = uv[0];
-            c.v = uv[1];
-        }
+        c.u = uv[0];
+        c.v = uv[1];
     }
 
     PixelInputs inputs(*this, tw, th);

@@ -9,7 +9,7 @@ namespace plat::gfx9 {
 
 namespace {
 
-uint32_t Bits(float f)
+uint32_t StateFloatBits(float f)
 {
     uint32_t u;
     std::memcpy(&u, &f, 4);
@@ -143,8 +143,8 @@ Result Device::SetViewport(const Viewport* viewport)
         m_Viewport = *viewport;
     }
     Record(Call::SetViewport, r, viewport ? viewport->x : 0, viewport ? viewport->y : 0,
-           viewport ? viewport->width : 0, viewport ? viewport->height : 0, viewport ? Bits(viewport->minZ) : 0,
-           viewport ? Bits(viewport->maxZ) : 0);
+           viewport ? viewport->width : 0, viewport ? viewport->height : 0, viewport ? StateFloatBits(viewport->minZ) : 0,
+           viewport ? StateFloatBits(viewport->maxZ) : 0);
     return r;
 }
 
@@ -185,9 +185,9 @@ Result Device::SetClipPlane(uint32_t index, const float* plane)
     Result r = index < MAX_CLIPPLANES && plane ? OK : ERR_INVALIDCALL;
     if (r == OK)
         std::memcpy(m_ClipPlanes[index], plane, sizeof(m_ClipPlanes[index]));
-    Record(Call::SetClipPlane, r, index, plane && r == OK ? Bits(plane[0]) : 0,
-           plane && r == OK ? Bits(plane[1]) : 0, plane && r == OK ? Bits(plane[2]) : 0,
-           plane && r == OK ? Bits(plane[3]) : 0);
+    Record(Call::SetClipPlane, r, index, plane && r == OK ? StateFloatBits(plane[0]) : 0,
+           plane && r == OK ? StateFloatBits(plane[1]) : 0, plane && r == OK ? StateFloatBits(plane[2]) : 0,
+           plane && r == OK ? StateFloatBits(plane[3]) : 0);
     return r;
 }
 
@@ -499,7 +499,7 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primi
             m_Streams[0] ? m_Streams[0]->Bits() + m_StreamOffset[0] + size_t(startVertex) * m_StreamStride[0] : nullptr;
         TakeSnapshot(Call::DrawPrimitive, args, bytes,
                      size_t(VertexCount(type, primitiveCount)) * m_StreamStride[0]);
-        ShadeDraw(type, startVertex, primitiveCount);
+        ShadeDraw(type, bytes, m_StreamStride[0], primitiveCount);
     }
     Record(Call::DrawPrimitive, r, type, startVertex, primitiveCount);
     return r;
@@ -562,6 +562,7 @@ Result Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         m_bUserStream = true;
         m_Counters.primitives += primitiveCount;
         TakeSnapshot(Call::DrawPrimitiveUP, args, data, size_t(VertexCount(type, primitiveCount)) * stride);
+        ShadeDraw(type, static_cast<const uint8_t*>(data), stride, primitiveCount);
     }
     // The user data stream is gone after the draw.
     Bind<VertexBuffer>(m_Streams[0], nullptr);

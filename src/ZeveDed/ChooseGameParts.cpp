@@ -5,6 +5,7 @@
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
+#include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
@@ -55,7 +56,7 @@ void ChooseGameParts()
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
     parts.createCutsceneView = gamestandins::MakeCutsceneView;
     parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
-    parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
+    parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.createHud = gamestandins::MakeHud;
     parts.createStrategicView = gamestandins::MakeStrategicView;

@@ -15,7 +15,6 @@ class AIManager;
 class CpuInfo;
 class CutsceneView;
 class DialogPlayer;
-class VideoPlayer;
 class EnvironmentManager;
 class Hud;
 class InputManager;
@@ -42,7 +41,6 @@ AIManager* MakeAIManager();
 PlayerController* MakePlayerController();
 CutsceneView* MakeCutsceneView();
 DialogPlayer* MakeDialogPlayer();
-VideoPlayer* MakeVideoPlayer();
 Hud* MakeHud();
 StrategicView* MakeStrategicView();
 // The UI manager's pointer controller.

@@ -47,6 +47,7 @@
 #include "standins/StandInCutsceneView.h"
 #include "support/recording_achievements.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
+#include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "standins/StandInHud.h"
@@ -330,7 +331,7 @@ protected:
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
         parts.createCutsceneView = gamestandins::MakeCutsceneView;
         parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
-        parts.createVideoPlayer = gamestandins::MakeVideoPlayer;
+        parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
         parts.createHud = gamestandins::MakeHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;
         SetGameParts(parts);

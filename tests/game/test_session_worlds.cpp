@@ -4,6 +4,9 @@
 // empties what the world held, and a new game builds the strategy world
 // with its islands and players.
 #include "session_worlds_fixture.h"
+#include "support/render_fixture.h"
+#include "widgets/qlr_videoclock.h"
+#include "widgets/qlr_videowidget.h"
 
 using namespace session_worlds_test;
 
@@ -1978,25 +1981,59 @@ TEST_F(SessionWorlds, RunningCutscenesAreSavedAndStartAgainWhereTheyWere)
     Director()->StopAll();
 }
 
+// The splash video plays the data root's intro through the game's video
+// player: a widget over the screen that decodes a picture each time the
+// widget manager draws it (here with a clock of one 40 ms picture a
+// drawing), until the video ends and the cutscene with it.
 TEST_F(SessionWorlds, ASplashVideoPlaysThroughItsOwnCutscenePointUntilTheVideoEnds)
 {
     fsfix::Write(folder.File("data/cutscenes/empty.cut"), ReadDataRoot("cutscenes/empty.cut"));
-    gamestandins::StepLog().clear();
-    SplashCutscene video;
-    EXPECT_FALSE(video.Start("videos/intro.wmv", "cutscenes/none.cut")) << "a cutscene that does not load";
-    ASSERT_TRUE(video.Start("videos/intro.wmv", "cutscenes/empty.cut")) << LogText();
-    // Requested, then playing; the null video ends after its second, and
-    // the cutscene with it.
-    int steps = 0;
-    while (video.Update(0.25f) && steps < 20)
-        ++steps;
-    EXPECT_EQ(steps, 5);
-    EXPECT_EQ(gamestandins::StepLog(),
-              (std::vector<std::string>{"Dialog clear 0.00", "Video open videos/intro.wmv",
-                                        "Video stop videos/intro.wmv", "Dialog clear 0.00"}))
-        << "a video's cutscene clears the dialog display as it ends";
-    video.Stop();
-    EXPECT_FALSE(video.Update(0.25f));
+    fsfix::Write(folder.File("data/videos/intro.wmv"), ReadDataRoot("videos/intro.wmv"));
+    qlr::IRenderer* renderer = render_fixture::NewRenderer(1280, 720);
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetCurrent();
+    std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 720));
+    auto* manager = dynamic_cast<qlr::IWidgetManager*>(widgets.get());
+    ASSERT_NE(manager, nullptr);
+    struct FrameClock : qlr::VideoClock {
+        double GetTime() const override { return 0.0; }
+        double GetTimeSlice() const override { return 40.0; }
+        void Sleep(qlr::uint) override {}
+    } clock;
+    {
+        gamestandins::StepLog().clear();
+        SplashCutscene video;
+        EXPECT_FALSE(video.Start("videos/intro.wmv", "cutscenes/none.cut")) << "a cutscene that does not load";
+        ASSERT_TRUE(video.Start("videos/intro.wmv", "cutscenes/empty.cut")) << LogText();
+        // The first step opens the video over the whole screen and starts it.
+        ASSERT_TRUE(video.Update(0.25f));
+        auto* picture = qlr::VideoWidget::SafeCast(manager->GetFirstChild());
+        ASSERT_NE(picture, nullptr) << LogText();
+        EXPECT_TRUE(picture->IsPlaying());
+        EXPECT_EQ(picture->GetRect().width, 1280.0f);
+        EXPECT_EQ(picture->GetRect().height, 720.0f);
+        picture->SetClock(&clock);
+        int drawings = 0;
+        do {
+            manager->RenderWidgets();
+            ++drawings;
+        } while (video.Update(0.25f) && drawings < 40);
+        // Ten pictures of 40 ms: nine drawings show them, the tenth finds
+        // the end, the step after it stops the player (its widget goes with
+        // it) and the next one the cutscene, whose video has ended.
+        EXPECT_EQ(drawings, 11);
+        EXPECT_EQ(manager->GetFirstChild(), nullptr);
+        const std::vector<std::string> lines = ScriptAPITest::Logged(0);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Video videos/intro.wmv: 10 frames decoded, 9 drawn, ended"),
+                  lines.end())
+            << LogText();
+        EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"Dialog clear 0.00", "Dialog clear 0.00"}))
+            << "a video's cutscene clears the dialog display as it ends";
+        video.Stop();
+        EXPECT_FALSE(video.Update(0.25f));
+    }
+    widgets.reset();
+    renderer->Release();
 }
 
 TEST_F(SessionWorlds, TheScriptsStartCutscenesAtAPositionOrInTheBridgeAndStopThemById)

@@ -285,6 +285,10 @@ TEST_F(AudioLayerTest, SubmixWithReverbKeepsParametersAndFiltersAndMatricesShape
     ASSERT_EQ(submix->GetEffectParameters(0, &got, sizeof got), AUDIO_OK);
     EXPECT_EQ(std::memcmp(&got, &p, sizeof p), 0);
     EXPECT_EQ(master->SetEffectParameters(0, &p, sizeof p), AUDIO_E_INVALID_CALL);
+    // All dry, the reverb passes what reaches the submix: the send's filter
+    // and matrix shape it.
+    p.wetDryMix = 0.0f;
+    ASSERT_EQ(submix->SetEffectParameters(0, &p, sizeof p), AUDIO_OK);
 
     auto data = Pcm16(std::vector<int16_t>(16, 16384));
     AudioSourceVoice* v = Source();

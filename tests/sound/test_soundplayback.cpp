@@ -134,6 +134,9 @@ struct PlaybackTest : AudioTest {
 
 TEST_F(PlaybackTest, SpatialSoundPansToItsEmitterAndGoesVirtualOnlyBeyondItsHearing)
 {
+    // The scene's reverb all dry: its submix passes on what it is sent.
+    const plat::AudioReverbParameters dry{};
+    ASSERT_EQ(audio->GetScene(0)->submix->SetEffectParameters(0, &dry, sizeof dry), plat::AUDIO_OK);
     Emitter emitter;
     emitter.center = Vector3(0.0f, 50.0f, 0.0f); // the listener faces +x: +y is on its left
     const uint handle = PlayAt("loop3d", SFX_3D, &emitter);

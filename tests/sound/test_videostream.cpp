@@ -139,6 +139,58 @@ TEST_F(VideoStreamTest, FramesAreTurnedUpsideDownIntoOpaqueTexels)
     }
 }
 
+// Planar pictures go plane by plane into the three textures, rows in the
+// order stored; a frame short of its three planes is skipped.
+TEST_F(VideoStreamTest, PlanarFramesFillTheYUAndVPlanes)
+{
+    struct Case {
+        uint32_t code;
+        uint chromaHeight;
+    } cases[] = {{4, 2}, {5, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Video video;
+        video.width = 5;
+        video.height = 3;
+        video.pixelCode = c.code;
+        video.PlanarFrame(0, 400000, 1, [](int row, int x) { return 16 + 10 * row + x; },
+                          [](int row, int x) { return 100 + 10 * row + x; }, [](int row, int x) { return 200 + 10 * row + x; });
+        video.RawFrame(400000, 400000, 1, 5 * 3 + 2 * 3 * c.chromaHeight - 1);
+        WMVStream stream;
+        ASSERT_TRUE(Open(stream, video));
+        Texture* planes[3] = {};
+        const uint sides[3][2] = {{5, 3}, {3, c.chromaHeight}, {3, c.chromaHeight}};
+        for (int i = 0; i < 3; ++i) {
+            planes[i] = renderer->CreateTextureWithFormat(CStr(""), sides[i][0], sides[i][1], 50, kVideoTextureFlags, 0);
+            ASSERT_NE(planes[i], nullptr);
+            textures.push_back(planes[i]);
+        }
+        double current = 0.0;
+        ASSERT_EQ(stream.Play(nullptr, planes, nullptr, 0.0, current), VIDEO_FRAME);
+        auto bytesOf = [](Texture* t) {
+            std::vector<int> out;
+            LockedRect locked;
+            if (!t->Lock(0, nullptr, locked, nullptr, true))
+                return out;
+            for (uint y = 0; y < t->GetHeight(); ++y)
+                for (uint x = 0; x < t->GetWidth(); ++x)
+                    out.push_back(static_cast<const uchar*>(locked.pBits)[y * uint(locked.Pitch) + x]);
+            t->Unlock(0);
+            return out;
+        };
+        const std::vector<int> y = bytesOf(planes[0]);
+        EXPECT_EQ(y, (std::vector<int>{16, 17, 18, 19, 20, 26, 27, 28, 29, 30, 36, 37, 38, 39, 40}));
+        const std::vector<int> u = bytesOf(planes[1]), v = bytesOf(planes[2]);
+        ASSERT_EQ(u.size(), 3u * c.chromaHeight);
+        EXPECT_EQ(u[0], 100);
+        EXPECT_EQ(u[3 * c.chromaHeight - 1], 100 + 10 * int(c.chromaHeight - 1) + 2);
+        EXPECT_EQ(v[4], 211);
+        // The short frame leaves the planes as they were.
+        EXPECT_EQ(stream.Play(nullptr, planes, nullptr, 40.0, current), VIDEO_FRAME);
+        EXPECT_EQ(bytesOf(planes[0]), y);
+    }
+}
+
 // A frame shorter than the picture is skipped; the texture keeps what it
 // held and the stream moves on. So does one that a smaller texture takes
 // only in part.
@@ -172,7 +224,9 @@ TEST_F(VideoStreamTest, HeadersAnswerAndRefuse)
     } cases[] = {
         {"25 frames a second", 4, 2, 400000, 2, true, 25, 2},
         {"no frame time", 4, 2, 0, 1, true, 0, 1},
-        {"a planar code", 4, 2, 333333, 4, true, 30, 0},
+        {"I420", 4, 2, 333333, 4, true, 30, 4},
+        {"P422", 4, 2, 333333, 5, true, 30, 5},
+        {"a code of no picture", 4, 2, 400000, 3, true, 25, 0},
         {"no width", 0, 2, 400000, 2, false, 0, 0},
         {"too high", 4, 9000, 400000, 2, false, 0, 0},
     };

@@ -35,6 +35,10 @@ TEST_F(AudioTest, InitializeMakesEightReverbSubmixesWithTheGenericReverb)
     EXPECT_FALSE(audio->IsInitialized());
     ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
     EXPECT_TRUE(audio->IsInitialized());
+    EXPECT_EQ(LogWith("sound reverb:"),
+              std::vector<std::string>{"0 sound reverb: 8 scene submixes at 44100 Hz, room -1000 mB (-3300 mB at 5000 "
+                                       "Hz), decay 1.49 s (high-frequency ratio 0.54), reflections -2560 mB after "
+                                       "0.162 s, reverb -613 mB after 0.088 s, diffusion 79, density 100"});
     EXPECT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true)); // once only
     EXPECT_EQ(audio->GetXAudio2()->GetPerformanceData().submixVoiceCount, 8u);
     const plat::AudioReverbParameters generic = I3DL2Reverb::Generic().ToNative();

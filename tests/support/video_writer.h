@@ -51,6 +51,29 @@ struct Video {
             }
         Chunk(chunks, "vfrm", b);
     }
+    // A planar picture (pixel codes 4, I420, and 5, P422): the Y plane,
+    // then the U and the V plane, each in top-down rows, one byte a sample
+    // from the function of its row and column.
+    int32_t ChromaWidth() const { return (width + 1) / 2; }
+    int32_t ChromaHeight() const { return pixelCode == 5 ? height : (height + 1) / 2; }
+    template <class Y, class U, class V>
+    void PlanarFrame(uint64_t time, uint64_t duration, uint32_t flags, Y y, U u, V v)
+    {
+        Bytes b;
+        Le(b, time, 8);
+        Le(b, duration, 8);
+        Le(b, flags, 4);
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t x = 0; x < width; ++x)
+                b.push_back(uint8_t(y(row, x)));
+        for (int32_t row = 0; row < ChromaHeight(); ++row)
+            for (int32_t x = 0; x < ChromaWidth(); ++x)
+                b.push_back(uint8_t(u(row, x)));
+        for (int32_t row = 0; row < ChromaHeight(); ++row)
+            for (int32_t x = 0; x < ChromaWidth(); ++x)
+                b.push_back(uint8_t(v(row, x)));
+        Chunk(chunks, "vfrm", b);
+    }
     void RawFrame(uint64_t time, uint64_t duration, uint32_t flags, size_t bytes)
     {
         Bytes b;

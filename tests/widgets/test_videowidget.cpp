@@ -1,14 +1,23 @@
 // Video widgets over containers written by the test-side writer into the
 // scratch data folder, with a test clock: loading (the "wmv" name, the
 // refusals), the picture sets flipping as frames come, the pacing sleeps,
-// looping and unloading at the end, the commands, drawing and layouts.
+// looping and unloading at the end, the commands, drawing and layouts, and
+// the colours a YUV video's planes give on the target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
+#include "materials/qlr_materialsystem.h"
+#include "plat_gfx9_shading.h"
 #include "render/qlr_texture.h"
 #include "support/log_capture.h"
 #include "support/video_writer.h"
@@ -228,6 +237,107 @@ TEST_F(VideoWidgetTest, CommandsDrawingAndLayouts)
     EXPECT_EQ(made->GetClass(), manager->FindWidgetClass(CStr("VideoWidget")));
     made->Destroy();
     delete source;
+}
+
+// A YUV video drawn by the widget manager on the headless device, whose
+// vertex and pixel stages run the widget pass's shaders: before it plays,
+// the black planes; then each pixel of the target shows the colour of its
+// Y sample and of the U and V samples of its 2 x 2 block.
+TEST_F(VideoWidgetTest, AYuvVideoDrawsThePixelsItsPlanesGive)
+{
+    // The widget pass's shaders from the data root.
+    const std::filesystem::path shaders = std::filesystem::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
+    for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        WriteData("shaders/" + entry.path().filename().string(),
+                  std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    auto materials = std::make_unique<IMaterialSystem>(renderer);
+    materials->SetCurrent();
+    // A manager made now takes its shaders from them.
+    delete manager;
+    manager = new IWidgetManager(nullptr, 800, 600);
+    manager->RegisterWidgetKinds();
+    ASSERT_NE(manager->GetYUVPixelShader(), nullptr);
+
+    // 8 x 4, I420: light top rows and dark bottom rows; blue-ish chroma on
+    // the left half, red-ish on the right. A black second picture.
+    auto luma = [](int row, int) { return row < 2 ? 180 : 90; };
+    auto u = [](int, int x) { return x < 2 ? 160 : 100; };
+    auto v = [](int, int x) { return x < 2 ? 110 : 170; };
+    videowriter::Video video;
+    video.width = 8;
+    video.height = 4;
+    video.pixelCode = 4;
+    video.PlanarFrame(0, 400000, 1, luma, u, v);
+    video.PlanarFrame(400000, 400000, 1, [](int, int) { return 16; }, [](int, int) { return 128; },
+                      [](int, int) { return 128; });
+    WriteVideo("videos/yuv.wmv", video);
+
+    VideoWidget* widget = Make();
+    widget->SetPos(Rect2D{16, 8, 8, 4}, false);
+    widget->SetFlags(WF_VISIBLE | WF_NOFILTER, false);
+    widget->Update();
+    ASSERT_TRUE(widget->LoadVideo("videos/yuv.wmv", 0));
+    ASSERT_EQ(widget->GetPixelFormat(), 4u);
+    ASSERT_NE(widget->GetPicture(0, 2), nullptr);
+    EXPECT_EQ(widget->GetPicture(0, 1)->GetWidth(), 4u);
+    EXPECT_EQ(widget->GetPicture(0, 1)->GetHeight(), 2u);
+
+    // The colour of a pixel of the target, and the colour the planes'
+    // samples give (through the shader's arithmetic, in bytes).
+    auto pixel = [this](int x, int y) {
+        const plat::gfx9::Surface* target = device()->PeekBackBuffer();
+        const uint8_t* p = target->Bits() + size_t(y) * target->Pitch() + size_t(x) * 4;
+        return std::vector<int>{p[2], p[1], p[0]};
+    };
+    auto colour = [](int y, int cu, int cv) {
+        const double l = y / 255.0 - 0.0625, du = cu / 255.0 - 0.5, dv = cv / 255.0 - 0.5;
+        const double rgb[3] = {1.164 * l + 1.596 * dv, 1.164 * l - 0.392 * du - 0.813 * dv, 1.164 * l + 2.017 * du};
+        std::vector<int> out;
+        for (double c : rgb)
+            out.push_back(int(std::lround(std::clamp(c, 0.0, 1.0) * 255.0)));
+        return out;
+    };
+    auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (size_t i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > 1)
+                return false;
+        return true;
+    };
+    const uint64_t shadedBefore = plat::gfx9::GetShadedDrawCount();
+    manager->RenderWidgets();
+    EXPECT_EQ(plat::gfx9::GetShadedDrawCount(), shadedBefore + 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(near(pixel(16 + x, 8 + y), {0, 0, 0})) << "before playing, black at " << x << " " << y;
+
+    widget->Play(VP_PLAY);
+    clock.slice = 40.0;
+    manager->RenderWidgets();
+    ASSERT_EQ(widget->GetCurrentSet(), 1);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const std::vector<int> want = colour(luma(y, x), u(y / 2, x / 2), v(y / 2, x / 2));
+            const std::vector<int> got = pixel(16 + x, 8 + y);
+            EXPECT_TRUE(near(got, want)) << x << " " << y << ": " << got[0] << " " << got[1] << " " << got[2]
+                                         << ", wanted " << want[0] << " " << want[1] << " " << want[2];
+        }
+    }
+    // Nothing outside the widget's rectangle.
+    EXPECT_TRUE(near(pixel(15, 8), {0, 0, 0}));
+    EXPECT_TRUE(near(pixel(24, 11), {0, 0, 0}));
+    // The next drawing finds the end (the second picture was decoded but
+    // is never shown) and the video unloads itself.
+    manager->RenderWidgets();
+    EXPECT_FALSE(widget->IsLoaded());
+    EXPECT_EQ(widget->GetFramesDecoded(), 2u);
+    EXPECT_EQ(widget->GetFramesDrawn(), 2u);
+    widget->Destroy();
+    // The manager lets go of its shaders before the material system goes.
+    delete manager;
+    manager = nullptr;
+    materials.reset();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Decodes an Ogg Vorbis file through libogg and libvorbis into 16-bit
 // samples: mono, or stereo interleaved left, right. The codec libraries
-// allocate with the C allocator; their memory is not in the engine's
-// statistics.
+// allocate through the memory manager (sound/qlr_codecallocator.h); a
+// request it refuses fails the decode.
 #pragma once
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -30,6 +30,9 @@ public:
     uint Read(int16_t* out, uint n);
     // Back to the state before Open.
     void Close();
+    // A request of the codec was refused during Open or Read: the decode
+    // gives nothing more until Close.
+    bool HasFailed() const { return m_bFailed; }
 
     uint GetChannels() const { return m_bOpen ? uint(m_Info.channels) : 0; }
     uint GetRate() const { return m_bOpen ? uint(m_Info.rate) : 0; }
@@ -38,9 +41,13 @@ public:
     long GetBitrateLower() const { return m_Info.bitrate_lower; }
 
 private:
+    bool OpenHeaders(VFile* file);
     bool ReadMore();
     bool NextPage();
     bool NextPacket();
+    // Notes a refusal since `refusals` (the codec allocator's count when the
+    // call began); true when the decode has failed.
+    bool Refused(uint refusals);
 
     VFile* m_pFile = nullptr;
     ogg_sync_state m_Sync;
@@ -55,6 +62,7 @@ private:
     bool m_bDsp = false;
     bool m_bOpen = false;
     bool m_bEnd = false;
+    bool m_bFailed = false;
 };
 
 } // namespace qlr

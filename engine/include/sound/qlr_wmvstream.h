@@ -4,14 +4,19 @@
 //   four-character identifier, a u32 body length and the body (no padding):
 //   "vidh" (16 bytes): i32 width, i32 height, u32 average frame time in
 //          100-nanosecond units (0: none), u32 pixel format code (1 RGB24,
-//          2 RGB32; other codes are reported as 0 and give no picture);
+//          2 RGB32, 4 I420, 5 P422; other codes are reported as 0 and give
+//          no picture);
 //   "audh" (18 bytes, when the video has sound): u16 format tag, u16
 //          channels, u32 samples per second, u32 bytes per second, u16
 //          block align, u16 bits per sample, u16 extra size;
 //   "vfrm": u64 time and u64 duration in 100-nanosecond units, u32 flags
-//          (1: a clean point, the only frames shown), then the picture as
-//          bottom-up rows of blue, green, red (and an ignored fourth byte in
-//          RGB32), width x 3 or width x 4 bytes a row;
+//          (1: a clean point, the only frames shown), then the picture: in
+//          RGB as bottom-up rows of blue, green, red (and an ignored fourth
+//          byte in RGB32), width x 3 or width x 4 bytes a row; in I420 and
+//          P422 as three planes of one byte a sample, each in top-down rows:
+//          luminance (width x height), then the U and the V plane, each
+//          (width + 1) / 2 wide and (height + 1) / 2 high (I420) or height
+//          high (P422);
 //   "auds": u64 time, then 16-bit PCM values, channels interleaved.
 // Other chunks are skipped. Pictures and sound are read as two sequences
 // in file order, each at its own pace.
@@ -73,7 +78,10 @@ private:
     // The next chunk of that identifier from the cursor on.
     SampleResult NextSample(const char* id, uint& cursor, Sample& sample);
     void TopUpAudio(XAudioDataSource* audio);
-    void ConvertFrame(const Sample& sample, Texture* texture) const;
+    // The picture into the first texture (RGB) or into the Y, U and V
+    // planes of the three.
+    void ConvertFrame(const Sample& sample, Texture** textures) const;
+    void ConvertPlanes(const Sample& sample, Texture** textures) const;
 
     WMVFileStream m_FileStream;
     bool m_bOpen = false;

@@ -62,6 +62,10 @@ public:
     int GetCurrentSet() const { return m_iCurrentSet; }
     float GetTime() const { return m_fTime; }
     uint GetPixelFormat() const { return m_iFormat; }
+    // Since the last LoadVideo: the pictures the stream decoded (the first,
+    // at loading, included) and the drawings that showed one.
+    uint GetFramesDecoded() const { return m_iFramesDecoded; }
+    uint GetFramesDrawn() const { return m_iFramesDrawn; }
 
 protected:
     // Advances playback by the time slice (milliseconds).
@@ -86,6 +90,8 @@ private:
     bool m_bLoop = false;
     bool m_bPlaying = false;
     uint m_iFormat = 0;
+    uint m_iFramesDecoded = 0;
+    uint m_iFramesDrawn = 0;
     VideoClock* m_pClock = nullptr;
 };
 

@@ -96,7 +96,10 @@ I3DL2Reverb I3DL2Reverb::Blend(const I3DL2Reverb& a, const I3DL2Reverb& b, float
 // equaliser (a ratio above 1 lowers the low band, below 1 the high band,
 // 8 being flat, one step per 2.4 of log2 of the ratio's distance from 1);
 // filter and gains in decibels from the millibel levels; fixed rear delay,
-// positions and room size.
+// positions and room size. The effect's decay time is that of its middle
+// band: the environment's (low-frequency) decay time, or with a ratio above
+// 1 the longer high-frequency one, the low band then shortened back to the
+// environment's.
 plat::AudioReverbParameters I3DL2Reverb::ToNative() const
 {
     const I3DL2Reverb p = Clamped();
@@ -122,7 +125,7 @@ plat::AudioReverbParameters I3DL2Reverb::ToNative() const
     n.roomFilterHF = static_cast<float>(p.roomHF) / 100.0f;
     n.reflectionsGain = static_cast<float>(p.reflections) / 100.0f;
     n.reverbGain = static_cast<float>(p.reverb) / 100.0f;
-    n.decayTime = p.decayTime;
+    n.decayTime = p.decayHFRatio > 1.0f ? p.decayTime * p.decayHFRatio : p.decayTime;
     n.density = p.density;
     n.roomSize = 100.0f;
     return n;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "files/qlr_vfile.h"
+#include "sound/qlr_codecallocator.h"
 
 namespace qlr {
 
@@ -44,7 +45,15 @@ void OggDecoder::Close()
     ogg_sync_reset(&m_Sync);
     m_bOpen = false;
     m_bEnd = false;
+    m_bFailed = false;
     m_pFile = nullptr;
+}
+
+bool OggDecoder::Refused(uint refusals)
+{
+    if (CodecAllocator::GetRefusals() != refusals)
+        m_bFailed = true;
+    return m_bFailed;
 }
 
 bool OggDecoder::ReadMore()
@@ -90,6 +99,13 @@ bool OggDecoder::NextPacket()
 bool OggDecoder::Open(VFile* file)
 {
     Close();
+    const uint refusals = CodecAllocator::GetRefusals();
+    m_bOpen = OpenHeaders(file) && !Refused(refusals);
+    return m_bOpen;
+}
+
+bool OggDecoder::OpenHeaders(VFile* file)
+{
     m_pFile = file;
     if (!NextPage())
         return false;
@@ -118,7 +134,6 @@ bool OggDecoder::Open(VFile* file)
         return false;
     vorbis_block_init(&m_Dsp, &m_Block);
     m_bDsp = true;
-    m_bOpen = true;
     return true;
 }
 
@@ -143,8 +158,9 @@ inline int16_t ToPcm16(float value)
 
 uint OggDecoder::Read(int16_t* out, uint n)
 {
-    if (!m_bOpen)
+    if (!m_bOpen || m_bFailed)
         return 0;
+    const uint refusals = CodecAllocator::GetRefusals();
     const uint channels = uint(m_Info.channels);
     uint produced = 0;
     while (produced < n) {
@@ -170,8 +186,11 @@ uint OggDecoder::Read(int16_t* out, uint n)
             break;
         if (vorbis_synthesis(&m_Block, &m_Packet) == 0)
             vorbis_synthesis_blockin(&m_Dsp, &m_Block);
+        if (Refused(refusals))
+            break;
     }
-    return produced;
+    // What the codec made after a refusal is not played.
+    return Refused(refusals) ? 0 : produced;
 }
 
 } // namespace qlr

@@ -28,8 +28,9 @@ int OggStreaming::Read(uint8_t* destination, uint n, bool loop, uint& count)
     int16_t* out = reinterpret_cast<int16_t*>(destination);
     uint done = m_Decoder.Read(out, n);
     // Looping: decode again from the file's start until the request is
-    // filled; a pass that gives nothing ends the stream instead.
-    while (done < n && loop) {
+    // filled; a pass that gives nothing ends the stream instead, and so does
+    // a decode that failed.
+    while (done < n && loop && !m_Decoder.HasFailed()) {
         m_Decoder.Close();
         if (!m_pStream->Seek(0, SEEK_FROM_START) || !m_Decoder.Open(m_pStream))
             break;

@@ -81,7 +81,7 @@ bool WMVStream::Open(VFile* file)
             m_iHeight = static_cast<int>(LoadLE32(p + 4));
             m_iFrameTime = LoadLE32(p + 8);
             const uint code = LoadLE32(p + 12);
-            m_iPixelFormat = code == 1 || code == 2 ? code : 0;
+            m_iPixelFormat = code == 1 || code == 2 || code == 4 || code == 5 ? code : 0;
             m_bVideo = true;
         } else if (std::memcmp(chunk, "audh", 4) == 0 && size >= kAudioHeader &&
                    m_FileStream.Read(chunk + kChunkHeader, kAudioHeader) == kAudioHeader) {
@@ -199,8 +199,40 @@ void WMVStream::TopUpAudio(XAudioDataSource* audio)
     }
 }
 
-void WMVStream::ConvertFrame(const Sample& sample, Texture* texture) const
+void WMVStream::ConvertPlanes(const Sample& sample, Texture** textures) const
 {
+    const size_t width = size_t(m_iWidth), height = size_t(m_iHeight);
+    const size_t chromaWidth = (width + 1) / 2;
+    const size_t chromaHeight = m_iPixelFormat == 5 ? height : (height + 1) / 2;
+    const size_t sides[3][2] = {{width, height}, {chromaWidth, chromaHeight}, {chromaWidth, chromaHeight}};
+    // A short frame is skipped: it is never read past its end.
+    if (sample.size < width * height + 2 * chromaWidth * chromaHeight)
+        return;
+    const uchar* plane = sample.data;
+    for (int i = 0; i < 3; ++i) {
+        const size_t w = sides[i][0], h = sides[i][1];
+        Texture* texture = textures[i];
+        LockedRect locked;
+        if (texture && texture->Lock(0, nullptr, locked, nullptr, false)) {
+            const size_t columns = std::min(w, size_t(texture->GetWidth()));
+            const size_t rows = std::min(h, size_t(texture->GetHeight()));
+            for (size_t y = 0; y < rows; ++y)
+                std::memcpy(static_cast<uchar*>(locked.pBits) + y * uint(locked.Pitch), plane + y * w, columns);
+            texture->Unlock(0);
+        }
+        plane += w * h;
+    }
+}
+
+void WMVStream::ConvertFrame(const Sample& sample, Texture** textures) const
+{
+    if (!textures)
+        return;
+    if (m_iPixelFormat == 4 || m_iPixelFormat == 5) {
+        ConvertPlanes(sample, textures);
+        return;
+    }
+    Texture* texture = textures[0];
     if (m_iPixelFormat != 1 && m_iPixelFormat != 2)
         return;
     const uint bytes = m_iPixelFormat == 1 ? 3 : 4;
@@ -245,7 +277,7 @@ VideoPlayResult WMVStream::Play(VFile*, Texture** textures, XAudioDataSource* au
         return VIDEO_FRAME;
     }
     if (sample.flags == FLAG_CLEANPOINT) {
-        ConvertFrame(sample, textures ? textures[0] : nullptr);
+        ConvertFrame(sample, textures);
         const unsigned long long end = (sample.time + sample.duration) / kTicksPerMs;
         m_iCurrentTime = static_cast<uint>(std::min<unsigned long long>(end, 0xFFFFFFFFull));
     }

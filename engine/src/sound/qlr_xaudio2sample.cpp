@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/qlr_endian.h"
+#include "common/qlr_memory.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_vfile.h"
@@ -12,8 +13,6 @@
 #include "sound/qlr_oggstreaming.h"
 #include "sound/qlr_wavestreaming.h"
 #include "sound/qlr_xaudio2system.h"
-
-#include <vector>
 
 namespace qlr {
 
@@ -215,24 +214,43 @@ bool XAudio2Sample::LoadOGG(VFile* file)
         estimate = (uint64_t(std::max(file->GetLength(), 0)) * 8 / uint64_t(bitrate) + 1) * channels * rate;
         estimate = std::min<uint64_t>((estimate + kRequest - 1) / kRequest * kRequest, MAX_OGG_SAMPLES);
     }
-    std::vector<int16_t> pcm;
-    pcm.resize(size_t(estimate));
+    // The decoded values gather in a block of the memory manager that grows
+    // by one request at a time; a growth it refuses fails the load.
+    struct PcmBlock {
+        int16_t* values = nullptr;
+        size_t size = 0;
+        ~PcmBlock() { MemoryManager::Free(values); }
+        bool Resize(size_t count)
+        {
+            if (!MemoryManager::SizeFits(uint64(count) * 2, "LoadOGG"))
+                return false;
+            auto* grown = static_cast<int16_t*>(MemoryManager::ReAlloc(values, uint(count * 2)));
+            if (!grown)
+                return false;
+            values = grown;
+            size = count;
+            return true;
+        }
+    } pcm;
+    if (!pcm.Resize(size_t(estimate)))
+        return false;
     size_t used = 0;
     for (;;) {
-        if (pcm.size() - used < kRequest) {
-            if (pcm.size() + kRequest > MAX_OGG_SAMPLES)
+        if (pcm.size - used < kRequest) {
+            if (pcm.size + kRequest > MAX_OGG_SAMPLES || !pcm.Resize(pcm.size + kRequest))
                 return false;
-            pcm.resize(pcm.size() + kRequest);
         }
-        const uint got = decoder.Read(pcm.data() + used, kRequest);
+        const uint got = decoder.Read(pcm.values + used, kRequest);
         used += got;
         if (got < kRequest)
             break;
     }
+    if (decoder.HasFailed())
+        return false;
     uint8_t* data = AllocAligned(uint(used * 2));
     if (!data)
         return false;
-    std::memcpy(data, pcm.data(), used * 2);
+    std::memcpy(data, pcm.values, used * 2);
     Unload();
     m_pData = data;
     m_iDataSize = uint(used * 2);

@@ -157,6 +157,7 @@ bool XAudio2System::Initialize(void*, uint, uint, uint, uint, bool)
         return false;
     const uint rate = m_pMastering->GetVoiceDetails().inputSampleRate;
     const plat::AudioReverbParameters generic = I3DL2Reverb::Generic().ToNative();
+    uint reverbs = 0;
     for (SoundScene* scene : m_Scenes) {
         if (m_pEngine->CreateReverbEffect(&scene->effect) != plat::AUDIO_OK) {
             scene->effect = nullptr;
@@ -169,7 +170,18 @@ bool XAudio2System::Initialize(void*, uint, uint, uint, uint, bool)
             continue;
         }
         scene->submix->SetEffectParameters(0, &generic, sizeof generic);
+        ++reverbs;
     }
+    // The reverb the scenes start with (a scene without one is not told).
+    const I3DL2Reverb start = I3DL2Reverb::Generic();
+    if (reverbs)
+        LogSeamF(0,
+                 "sound reverb: %u scene submixes at %u Hz, room %d mB (%d mB at %.0f Hz), decay %.2f s "
+                 "(high-frequency ratio %.2f), reflections %d mB after %.3f s, reverb %d mB after %.3f s, "
+                 "diffusion %.0f, density %.0f",
+                 reverbs, rate, start.room, start.roomHF, double(start.hfReference), double(start.decayTime),
+                 double(start.decayHFRatio), start.reflections, double(start.reflectionsDelay), start.reverb,
+                 double(start.reverbDelay), double(start.diffusion), double(start.density));
     if (m_bDeviceOutput) {
         std::string error;
         m_pOutput = plat::AudioOutput::OpenDevice(m_pEngine, &error);

@@ -104,6 +104,7 @@ bool VideoWidget::LoadVideo(const char* name, uint scene)
     ReleaseMedia();
     m_bPlaying = false;
     m_iFormat = 0;
+    m_iFramesDecoded = m_iFramesDrawn = 0;
     if (!name)
         return false;
     const String file = VideoFileName(name);
@@ -158,7 +159,8 @@ bool VideoWidget::LoadVideo(const char* name, uint scene)
     m_fTime = 0.0f;
     m_iCurrentSet = 0;
     double current = 0.0;
-    m_pStream->Play(m_pFile, m_Sets[1], m_pAudio, 0.0, current);
+    if (m_pStream->Play(m_pFile, m_Sets[1], m_pAudio, 0.0, current) == VIDEO_FRAME)
+        ++m_iFramesDecoded;
     m_bPlaying = false;
     return true;
 }
@@ -208,8 +210,10 @@ void VideoWidget::UpdateFrame(float timeSlice)
     m_fTime += timeSlice;
     double next = 0.0;
     const VideoPlayResult result = m_pStream->Play(m_pFile, m_Sets[m_iCurrentSet], m_pAudio, m_fTime, next);
-    if (result == VIDEO_FRAME)
+    if (result == VIDEO_FRAME) {
         m_iCurrentSet ^= 1;
+        ++m_iFramesDecoded;
+    }
     if (next - m_fTime > PACING_SLACK)
         Clock().Sleep(static_cast<uint>(next - m_fTime - PACING_SLACK));
     if (result != VIDEO_END)
@@ -233,6 +237,7 @@ void VideoWidget::Render(const DrawContext& ctx)
     UpdateFrame(static_cast<float>(Clock().GetTimeSlice()));
     if (!m_pStream)
         return;
+    ++m_iFramesDrawn;
     if (m_iFormat == 1 || m_iFormat == 2)
         RenderImage(m_Sets[m_iCurrentSet][0], nullptr, ctx);
     else

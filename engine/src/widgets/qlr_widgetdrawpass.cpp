@@ -15,6 +15,7 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetlock.h"
+#include "widgets/qlr_widgetshading.h"
 
 namespace qlr {
 
@@ -51,6 +52,8 @@ void IWidgetManager::CreateDrawResources()
     if (m_bDrawResources || !renderer || !renderer->GetDXDevice())
         return;
     m_bDrawResources = true;
+    // The headless device draws video pictures with these.
+    RegisterWidgetShadingFunctions();
     m_pFontBuffer = renderer->CreateVertexBuffer(BUFFERUSAGE_DYNAMIC | BUFFERUSAGE_WRITEONLY, 0x6000, 16,
                                                  CStr("Font"));
     VertexDeclaration widget;
