@@ -38,7 +38,7 @@ void SkipFreeHead(PEmitor& s)
         s.head = s.head + 1 >= s.capacity ? 0 : s.head + 1;
 }
 
-// What the four-lane step reads besides the particles.
+// What the lane steps read besides the particles.
 struct LaneStep {
     float dt, g, h;
     const float* table; // the rotation speed curve, or null for the constant
