@@ -243,6 +243,13 @@ struct WideConstants {
     float constant;
 };
 
+// Lane by lane: a where the mask (all ones or all zeros a lane) is set, b
+// elsewhere.
+__attribute__((target("avx"), always_inline)) inline __m256 WideSelect(__m256 mask, __m256 a, __m256 b)
+{
+    return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+}
+
 __attribute__((target("avx"), always_inline)) inline void WideTranspose(__m256 r[4])
 {
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
@@ -308,8 +315,8 @@ __attribute__((target("avx"), always_inline)) inline int StepWideLanes(Particle*
             v[i] = _mm256_mul_ps(v[i], r);
     }
     for (int i = 0; i < 3; ++i) {
-        lo[i] = _mm256_min_ps(_mm256_blendv_ps(_mm256_set1_ps(9999999.0f), _mm256_sub_ps(p[i], k.h), live), lo[i]);
-        hi[i] = _mm256_max_ps(_mm256_blendv_ps(_mm256_set1_ps(-9999999.0f), _mm256_add_ps(p[i], k.h), live), hi[i]);
+        lo[i] = _mm256_min_ps(WideSelect(live, _mm256_sub_ps(p[i], k.h), _mm256_set1_ps(9999999.0f)), lo[i]);
+        hi[i] = _mm256_max_ps(WideSelect(live, _mm256_add_ps(p[i], k.h), _mm256_set1_ps(-9999999.0f)), hi[i]);
     }
     WideTranspose(p);
     WideTranspose(v);
@@ -334,7 +341,7 @@ __attribute__((target("avx"), always_inline)) inline int StepWideLanes(Particle*
             _mm_store_ps(q[i + 4].velocity, _mm256_extractf128_ps(v[i], 1));
         }
     }
-    _mm256_storeu_ps(ages, _mm256_blendv_ps(_mm256_blendv_ps(old, _mm256_set1_ps(-1.0f), dies), age, live));
+    _mm256_storeu_ps(ages, WideSelect(live, age, WideSelect(dies, _mm256_set1_ps(-1.0f), old)));
     return _mm256_movemask_ps(dies);
 }
 
