@@ -22,6 +22,9 @@ namespace {
 struct FFTPlan {
     std::vector<std::pair<int, int>> exchanges;
     std::vector<double> twiddles; // 4 doubles for each of the n - 1 factors
+    // The factors of the stages from the third on for two butterflies at a
+    // time: (u1, u1) of factors k and k + 1, then their (-u2, u2).
+    std::vector<double> pairedTwiddles;
 };
 
 void BuildPlan(FFTPlan& plan, int n, int stages, int inverse)
@@ -53,6 +56,10 @@ void BuildPlan(FFTPlan& plan, int n, int stages, int inverse)
             c2 = -c2;
         c1 = std::sqrt((1.0 + c1) / 2.0);
     }
+    const double* u = plan.twiddles.data() + (stages >= 2 ? 4 * 3 : 0);
+    for (int stage = 2, l1 = 4; stage < stages; ++stage, l1 <<= 1)
+        for (int k = 0; k < l1; k += 2, u += 8)
+            plan.pairedTwiddles.insert(plan.pairedTwiddles.end(), {u[0], u[1], u[4], u[5], u[2], u[3], u[6], u[7]});
 }
 
 // Plans up to this many stages are kept, per thread, for the lengths and
@@ -115,7 +122,8 @@ __attribute__((target("avx"))) inline __m256d WideProduct(__m256d u1, __m256d u2
     return _mm256_add_pd(_mm256_mul_pd(u1, l), _mm256_mul_pd(u2, _mm256_permute_pd(l, 5)));
 }
 
-__attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, const double* twiddles)
+__attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, const double* twiddles,
+                                               const double* paired)
 {
     if (stages < 2) {
         Stages(v, n, stages, twiddles);
@@ -145,7 +153,6 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
             _mm_storeu_ps(g, _mm256_cvtpd_ps(_mm256_add_pd(h2, t2)));
             _mm_storeu_ps(g + 4, _mm256_cvtpd_ps(_mm256_sub_pd(h2, t2)));
         }
-        twiddles += 4 * 3;
     }
     for (int stage = 2, l1 = 4; stage < stages; ++stage, l1 <<= 1) {
         const int l2 = l1 << 1;
@@ -153,11 +160,9 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
             float* upper = v + 2 * group;
             float* lower = upper + 2 * l1;
             for (int k = 0; k < l1; k += 2) {
-                const double* u = twiddles + 4 * k;
-                // Factors of butterflies k and k + 1: (u1, u1) and (-u2, u2)
-                // of each, side by side.
-                const __m256d u1 = _mm256_set_m128d(_mm_loadu_pd(u + 4), _mm_loadu_pd(u));
-                const __m256d u2 = _mm256_set_m128d(_mm_loadu_pd(u + 6), _mm_loadu_pd(u + 2));
+                const double* u = paired + 4 * k;
+                const __m256d u1 = _mm256_loadu_pd(u);
+                const __m256d u2 = _mm256_loadu_pd(u + 4);
                 const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(lower + 2 * k));
                 const __m256d h = _mm256_cvtps_pd(_mm_loadu_ps(upper + 2 * k));
                 const __m256d t = WideProduct(u1, u2, l);
@@ -165,7 +170,7 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
                 _mm_storeu_ps(upper + 2 * k, _mm256_cvtpd_ps(_mm256_add_pd(h, t)));
             }
         }
-        twiddles += 4 * l1;
+        paired += 4 * l1;
     }
 }
 
@@ -191,7 +196,7 @@ void ComplexFFT(std::complex<float>* values, int n, int inverse)
     // std::complex<float> is two floats, real part first.
     float* v = reinterpret_cast<float*>(values);
     if (HasWideLanes())
-        StagesWide(v, n, stages, plan.twiddles.data());
+        StagesWide(v, n, stages, plan.twiddles.data(), plan.pairedTwiddles.data());
     else
         Stages(v, n, stages, plan.twiddles.data());
     if (inverse == 0)
