@@ -4,6 +4,8 @@
 // The drawing resources and the fonts, image sets, styles, input and focus
 // duties come with the widget drawing; until then drawing draws nothing.
 #pragma once
+#include <atomic>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
@@ -263,6 +265,10 @@ private:
     // One pass of the neighbour search below root (see FindNeighborWidget).
     struct NeighborSearch;
     void r_ScoreNeighbors(Widget* widget, NeighborSearch& search) const;
+
+    // Whether any window of any manager has had a remembered control set:
+    // until then no removal needs to look for windows that remember it.
+    static std::atomic<bool> s_bControlRemembered;
 
     mutable CMutex m_Mutex;
     Set<Widget*> m_Live;
