@@ -5,6 +5,7 @@
 // the spatial structure a derived world supplies. One world at a time is
 // current.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "common/qlr_compacthashmap.h"
@@ -459,7 +460,11 @@ public:
 
     // ---- loading, files and the rest
     bool Progress(int value, bool force);
-    char* GetWorldDirectory(char* dst) const;
+    // The world's name up to its last '.' into dst (size bytes), answering
+    // dst; null when the name holds no '.' (dst then has the whole name).
+    // A name that does not fit leaves dst empty and answers null.
+    char* GetWorldDirectory(char* dst, size_t size) const;
+    template <size_t N> char* GetWorldDirectory(char (&dst)[N]) const { return GetWorldDirectory(dst, N); }
     uint GetTerrainsCount() const { return m_Terrains.Count(); }
     Terrain* GetTerrain(uint i) const { return m_Terrains[i]; }
     const AAB& GetBoundBox() const { return m_BoundBox; }
