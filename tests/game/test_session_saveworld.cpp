@@ -27,6 +27,7 @@
 #include "island_save_session.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
+#include "common/qlr_endian.h"
 #include "common/qlr_stream.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
@@ -225,6 +226,33 @@ TEST_F(SavedWorld, TheCommandBarAndTheMenuShownComeBack)
         ASSERT_TRUE(game->LoadGame("interface_check")) << game->GetMessageText();
         EXPECT_EQ(ui->asked, c.asked) << c.open << " " << c.state << " " << c.menu;
     }
+}
+
+// A load reads the save's strings into a pool of its own, which goes with
+// it: a hundred loads of saves whose tables each hold a string no other has
+// leave the engine's pool at its size.
+TEST_F(SavedWorld, LoadsLeaveTheEnginesStringPoolAtItsSize)
+{
+    ASSERT_TRUE(SaveAs("pool_check")) << LogText();
+    const std::string path = folder.File("saves/pool_check.save");
+    const std::string saved = fsfix::ReadFileText(path);
+    ASSERT_GT(saved.size(), 152u);
+    const auto* head = reinterpret_cast<const qlr::uchar*>(saved.data());
+    // The string table ends the file: a string appended to it is one more
+    // of the table's.
+    ASSERT_EQ(qlr::LoadLE32(head + 8) + qlr::LoadLE32(head + 12), saved.size());
+    ASSERT_TRUE(game->LoadGame("pool_check")) << game->GetMessageText();
+    const qlr::uint before = qlr::g_pStatic->Allocated();
+    for (int i = 0; i < 100; ++i) {
+        const std::string extra = "pool_check_string_" + std::to_string(i);
+        std::string variant = saved + extra + std::string(1, '\0');
+        qlr::StoreLE32(reinterpret_cast<qlr::uchar*>(variant.data()) + 12,
+                       qlr::LoadLE32(head + 12) + static_cast<qlr::uint>(extra.size() + 1));
+        fsfix::Write(path, variant);
+        ASSERT_TRUE(game->LoadGame("pool_check")) << i << " " << game->GetMessageText();
+    }
+    EXPECT_EQ(qlr::g_pStatic->Allocated(), before);
+    EXPECT_EQ(qlr::g_pStatic->FindString("pool_check_string_7"), nullptr);
 }
 
 // Entity blocks name their class: only classes whose entities a save keeps
