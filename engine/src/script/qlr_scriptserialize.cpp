@@ -420,11 +420,15 @@ bool ScriptContext::SerializeVariable(SerializeInputAdapter& in, const Variable*
             WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(ReadVariableReference(in, variable, 0)));
             break;
         default: {
-            // Handles name objects of other subsystems: one the loader
-            // created takes the element's place, otherwise it keeps its own.
-            void* object = ReadTypedReference(in, 0);
-            if (object)
-                WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(object));
+            // Handles name objects of other subsystems, which no block of a
+            // save holds: a reference to an object the loader made is of
+            // the wrong kind and refused; the element keeps its own.
+            const StoredReference read = ReadStoredReference(in);
+            if (read.object) {
+                auto* instance = static_cast<const Instance*>(read.object);
+                const Class* cls = ScriptContext::IsRegisteredInstance(instance) ? instance->GetClass() : nullptr;
+                LogRefusedReference(variable, read.type, cls ? cls->GetName() : nullptr);
+            }
             break;
         }
         }
@@ -744,6 +748,10 @@ bool ScriptThread::Serialize(SerializeInputAdapter& in)
             failure = "data position";
         frame = {function ? function->GetCode() : nullptr, function, instance, mask, position, position, nullptr, 0, nullptr};
     }
+    // A thread belongs to the instance its first frame runs on (none for a
+    // global function), and to the instance whose record linked it.
+    if (!failure && (owner != m_Frames[1].instance || (m_pOwnerBack && m_pOwner != owner)))
+        failure = "owner other than its first frame's instance";
     // The data stack, rebuilt entry by entry; the count always covers whole
     // entries, so that a thread dropped half-way gives its texts back.
     const uint dataCount = failure ? 0 : in.ReadUInt16();
