@@ -380,7 +380,10 @@ TEST_F(CargoHookTest, TheHooksRecordKeepsTheCargoAndDropsTheCandidate)
         out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
         out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
     }));
-    ASSERT_TRUE(bad.Load([&](qlr::SerializeInputAdapter& in) { EXPECT_FALSE(rizir->GetCargoHook().Read(in)); }));
+    ASSERT_TRUE(bad.Load([&](qlr::SerializeInputAdapter& in) {
+        game::CargoHook::Saved saved;
+        EXPECT_FALSE(game::CargoHook::Read(in, saved));
+    }));
     EXPECT_FLOAT_EQ(rizir->GetCargoHookConst().GetSavedMass(), 9.0f);
     EXPECT_EQ(rizir->GetCargo(), cargo.get());
     rizir->ReleaseCargo();

@@ -83,6 +83,27 @@ public:
     // cannot be read is logged with its offset and changes nothing but
     // the script data. A parent that does not resolve is read and dropped.
     void Serialize(qlr::SerializeInputAdapter& in) override;
+    // The record's fields as read, before they are taken.
+    struct SavedEntity {
+        qlr::uint id = 0;
+        std::string name;
+        qlr::uint flags = 0;
+        qlr::uint mask = 0;
+        qlr::Matrix43 matrix;
+        std::uint8_t bits = 0;
+        float phase = 0.0f;
+        float period = 0.0f;
+        void* parent = nullptr;
+        qlr::uint pivot = 0;
+        qlr::Matrix43 local;
+    };
+    // The two halves of the reading, for classes whose own record follows
+    // this one and is read before either is taken: the script data (taken
+    // at once) and the fields read and checked (false, with the adapter's
+    // error set and the record logged, for a record that cannot be read);
+    // and the fields taken.
+    bool ReadEntityRecord(qlr::SerializeInputAdapter& in, SavedEntity& saved);
+    void TakeEntityRecord(const SavedEntity& saved);
     // The entity's name; the script member "_name" while it has none.
     const char* GetName() const override;
 

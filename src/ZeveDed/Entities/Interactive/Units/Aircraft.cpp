@@ -156,6 +156,16 @@ float Aircraft::LimitThrustBySpeed(float a, float v, float vmax)
     return a + (a * r - a) * t;
 }
 
+qlr::Vector3 Aircraft::Drag(const qlr::Vector3& velocity, float damper, float mass, float dt)
+{
+    if (!(damper > 0.0f) || !std::isfinite(damper) || !(mass > 0.0f) || !std::isfinite(mass))
+        return qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // Backward Euler: v' = v / (1 + damper * dt / mass), so the force is
+    // -v * damper / (1 + damper * dt / mass).
+    const float step = dt > 0.0f && std::isfinite(dt) ? dt : 0.0f;
+    return velocity * -(damper / (1.0f + damper * step / mass));
+}
+
 float Aircraft::Approach(float current, float target, float dt, float rate)
 {
     // A step that is not positive moves nothing.

@@ -84,6 +84,12 @@ public:
     static float Approach(float current, float target, float dt, float rate);
     // current + (target - current) * k, kept between the two.
     static float Blend(float current, float target, float k);
+    // The drag -velocity * damper of a step of dt seconds on a body of the
+    // mass, taken as an implicit step: within one step the drag slows the
+    // body at most to rest and never turns it, whatever the damper, mass and
+    // step. A damper that is not positive (or not finite), or a body
+    // without mass, gives none.
+    static qlr::Vector3 Drag(const qlr::Vector3& velocity, float damper, float mass, float dt);
     // The heading of (x, y) in [0, 360); 0 for the zero vector.
     static float HeadingOf(float x, float y);
     // a - b in [-180, 180); 0 when either is not finite.
