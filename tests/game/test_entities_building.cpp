@@ -527,8 +527,7 @@ TEST_F(BuildingTest, ASaveDuringGrowthRestoresStateProgressAndShield)
     EXPECT_EQ(services.GetShield()->GetStoredLevel(), 0); // level 1
     EXPECT_EQ(fresh->GetSiteModel(), nullptr);
     // Written again and read into a third building, the record settles:
-    // the same bytes (the engine's transient update flag aside, which the
-    // first record holds as it stood).
+    // the same bytes.
     MemorySave again;
     ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { fresh->Serialize(out); }));
     game::Building* third = New<game::Building>("TestBuilding");

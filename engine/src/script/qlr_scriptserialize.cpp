@@ -155,6 +155,9 @@ bool SkipItem(SerializeInputAdapter& in)
 struct StoredReference {
     void* object = nullptr;
     uint type = 0;
+    // The reference named an object the save knew but did not store (one
+    // that is made again otherwise, as a world's own entity is).
+    bool unstored = false;
 };
 
 StoredReference ReadStoredReference(SerializeInputAdapter& in)
@@ -162,12 +165,14 @@ StoredReference ReadStoredReference(SerializeInputAdapter& in)
     const uint key = in.ReadPointer();
     if (!key || in.HasReadError())
         return {};
+    // A key the table of contents does not hold, or holds unstored, names
+    // an object the writer referred to but did not store.
     const int index = in.FindTOCItemIndex(key);
     if (index < 0)
-        return {};
+        return {nullptr, 0, true};
     const SerializeAdapter::TOCItem& item = in.GetTOC()[static_cast<uint>(index)];
     if (!item.stored)
-        return {};
+        return {nullptr, item.type, true};
     return {in.GetObject(index), item.type};
 }
 
@@ -210,9 +215,11 @@ void LogRefusedReference(const Variable* variable, uint stored, const char* clas
 // class is stored under). A class& element holds a Variable's address,
 // which no stored object is: it takes none. Anything else the variable
 // cannot hold is logged and gives null.
-void* ReadVariableReference(SerializeInputAdapter& in, const Variable* variable, uint mode)
+void* ReadVariableReference(SerializeInputAdapter& in, const Variable* variable, uint mode, bool* unstored = nullptr)
 {
     const StoredReference read = ReadStoredReference(in);
+    if (unstored)
+        *unstored = read.unstored;
     if (!read.object)
         return nullptr;
     const Class* declared = DeclaredClass(variable);
@@ -357,8 +364,12 @@ bool ScriptContext::SerializeVariable(SerializeInputAdapter& in, const Variable*
                     return false;
                 continue;
             }
-            void* object = ReadVariableReference(in, variable, mode);
-            if (fits)
+            // An object the save did not store is made again by what made
+            // it (a world's own entity by the world's file, which names its
+            // global anew): the element keeps what that gave it.
+            bool unstored = false;
+            void* object = ReadVariableReference(in, variable, mode, &unstored);
+            if (fits && !unstored)
                 WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(object));
             continue;
         }

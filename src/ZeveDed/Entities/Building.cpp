@@ -1187,6 +1187,12 @@ void Building::TakeRecordTail()
         CreateShield();
     ReleaseDamageParticleAnchors();
     m_anchors = std::move(saved->anchors);
+    // The damage particles that played when the save was made play again.
+    bool restart = false;
+    for (const std::unique_ptr<DamageParticleAnchor>& anchor : m_anchors)
+        restart = restart || anchor->WantsRestart();
+    if (restart)
+        OnHurt(GetHealth(), GetHealth());
     UpdateActivity(false);
 }
 

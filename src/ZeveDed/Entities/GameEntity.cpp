@@ -657,7 +657,9 @@ void GameEntity::Serialize(qlr::SerializeOutputAdapter& out)
     {
         // Flags, events, placement and what follows them as one run.
         qlr::SerializeRun<64> run(out);
-        run.UInt32(GetFlags());
+        // The engine's marks of work due at the next update are not the
+        // entity's state: a record read back and written again is the same.
+        run.UInt32(GetFlags() & ~TransientFlags);
         run.UInt32(GetEventMask());
         run.Matrix43(WithoutNegativeZeros(IGetMatrix()));
         run.UInt8(static_cast<std::uint8_t>((tick ? SAVED_TICK : 0) | (parent ? SAVED_PARENT : 0)));

@@ -45,6 +45,10 @@ public:
     static constexpr qlr::uint SOUND_IN_RANGE = 0x90000;
     static constexpr qlr::uint SOUND_POSITIONAL = 0x80000;
     static constexpr qlr::uint SOUND_FLAT = 0x40000;
+    // The engine's flags of work due at its next update, which a save
+    // record leaves out.
+    static constexpr qlr::uint TransientFlags =
+        qlr::TFL_FORCEBBOX | qlr::TFL_UPDATEINSTANCE | qlr::TFL_RELINK | qlr::TFL_UPDATE;
     // Bits of the save record's bits byte.
     static constexpr std::uint8_t SAVED_TICK = 0x1;
     static constexpr std::uint8_t SAVED_PARENT = 0x2;
@@ -76,8 +80,9 @@ public:
 
     // ---- the engine's operations
     using qlr::Entity::Serialize;
-    // The save record: script data, ID, name, flags, event mask, world
-    // matrix, a bits byte, then the tick and the parent link when present.
+    // The save record: script data, ID, name, flags (without the transient
+    // ones), event mask, world matrix, a bits byte, then the tick and the
+    // parent link when present.
     void Serialize(qlr::SerializeOutputAdapter& out) override;
     // Reads the record whole before it applies any of it: a record that
     // cannot be read is logged with its offset and changes nothing but

@@ -694,8 +694,10 @@ bool CGame::LoadGame(const char* name)
             if (!interactive->CreateAI(IsClient()) && interactive->GetAI() == restored)
                 restored->SetHealth(health);
         }
+        // Activated, its flags as its record gave them: the complex state
+        // the record holds is the entity's own.
         if (!interactive || !interactive->IsCarrierUnit())
-            entity->EnableComplex();
+            entity->Activate();
     }
     RunPostLoadFixups();
     // The view the game was saved in; the players' start units, which

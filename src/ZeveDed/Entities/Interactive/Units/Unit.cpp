@@ -1089,6 +1089,9 @@ void Unit::TakeRecordTail()
     m_inAnimatedMotion = saved->animated;
     SetBoneEffect(std::move(saved->bone));
     TakeClassRecord();
+    // The damage particle that played when the save was made plays again.
+    if (m_boneEffect && m_boneEffect->anchor.WantsRestart())
+        OnHealthChanged(GetHealth(), GetHealth());
 }
 
 // ---------------------------------------------------------------------------
