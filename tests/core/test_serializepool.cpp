@@ -160,9 +160,10 @@ TEST(SerializeStringPool, TheLargestValidTableAsksASmallMultipleOfTheFile)
             ASSERT_TRUE(in.IsValid());
             EXPECT_NE(in.GetString(static_cast<int>(c.strings) - 1), nullptr);
             EXPECT_EQ(in.GetString(static_cast<int>(c.strings)), nullptr);
-            if (c.table[0] == 0)
+            if (c.table[0] == 0) {
                 EXPECT_LE(MemoryManager::GetTotalAllocated() - before, 9 * static_cast<int>(file))
                     << "the pool and the list of a million strings";
+            }
         }
     }
 }

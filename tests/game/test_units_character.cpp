@@ -285,8 +285,9 @@ TEST_F(CharacterUnitTest, AnUnsoundRecordChangesNothing)
         }));
         EXPECT_EQ(back->GetOrigin(), origin) << "the game entity's part is not taken";
         EXPECT_EQ(back->GetSkill(), skill) << "nor the interactive entity's";
-        if (c.character)
+        if (c.character) {
             EXPECT_EQ(static_cast<BenchCharacter&>(*back).m_animMode, 9);
+        }
     }
 }
 
