@@ -163,10 +163,17 @@ TEST_F(RizirTest, TheDragOnlySlowsTheRizirForEveryDamperAndStep)
         }
     }
     const qlr::Vector3 v(100.0f, -50.0f, 0.0f);
-    for (float none : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()})
-        EXPECT_EQ(game::Aircraft::Drag(v, none, 4.0f, 0.05f), qlr::Vector3(0.0f, 0.0f, 0.0f)) << none;
-    EXPECT_EQ(game::Aircraft::Drag(v, 80.0f, 0.0f, 0.05f), qlr::Vector3(0.0f, 0.0f, 0.0f)) << "no mass";
-    EXPECT_EQ(game::Aircraft::Drag(v, 2.0f, 4.0f, 0.0f), v * -2.0f) << "the plain drag as the step shrinks";
+    const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float damper : {0.0f, -5.0f, nan})
+        EXPECT_EQ(game::Aircraft::DragVelocityChange(v, damper, 4.0f, 0.05f), none) << damper;
+    EXPECT_EQ(game::Aircraft::DragVelocityChange(v, 80.0f, 0.0f, 0.05f), none) << "no mass";
+    EXPECT_EQ(game::Aircraft::DragVelocityChange(v, 80.0f, 4.0f, 0.0f), none) << "no step";
+    EXPECT_EQ(game::Aircraft::DragVelocityChange(v, 3.0e38f, 1.0e-30f, 0.5f), v * -1.0f) << "at most to rest";
+    // As the step shrinks the change is the force's, 32 * damper / mass * v.
+    const qlr::Vector3 small = game::Aircraft::DragVelocityChange(v, 2.0f, 4.0f, 1.0e-5f) * (1.0f / 1.0e-5f);
+    EXPECT_NEAR(small.x, -1600.0f, 1.0f);
+    EXPECT_NEAR(small.y, 800.0f, 1.0f);
 }
 
 TEST_F(RizirTest, AnIdleRizirStaysInsideItsHoverBand)

@@ -10,6 +10,7 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "physics/qlr_bulletworld.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetref.h"
 #include "sound/qlr_xsoundsystem.h"
@@ -156,14 +157,19 @@ float Aircraft::LimitThrustBySpeed(float a, float v, float vmax)
     return a + (a * r - a) * t;
 }
 
-qlr::Vector3 Aircraft::Drag(const qlr::Vector3& velocity, float damper, float mass, float dt)
+qlr::Vector3 Aircraft::DragVelocityChange(const qlr::Vector3& velocity, float damper, float mass, float dt)
 {
-    if (!(damper > 0.0f) || !std::isfinite(damper) || !(mass > 0.0f) || !std::isfinite(mass))
+    if (!(damper > 0.0f) || !std::isfinite(damper) || !(mass > 0.0f) || !std::isfinite(mass) || !(dt > 0.0f) ||
+        !std::isfinite(dt))
         return qlr::Vector3(0.0f, 0.0f, 0.0f);
-    // Backward Euler: v' = v / (1 + damper * dt / mass), so the force is
-    // -v * damper / (1 + damper * dt / mass).
-    const float step = dt > 0.0f && std::isfinite(dt) ? dt : 0.0f;
-    return velocity * -(damper / (1.0f + damper * step / mass));
+    // The drag force -v * damper in the body's units changes the velocity
+    // (read in the world's units, 32 to the body's) by -v c with
+    // c = 32 damper dt / m in a step. Taken as a backward Euler step,
+    // v' = v / (1 + c): the change is -v c / (1 + c).
+    const float c = qlr::BulletWorld::TO_ENGINE * damper * dt / mass;
+    if (!std::isfinite(c))
+        return velocity * -1.0f;
+    return velocity * -(c / (1.0f + c));
 }
 
 float Aircraft::Approach(float current, float target, float dt, float rate)

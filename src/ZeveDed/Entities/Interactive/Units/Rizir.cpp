@@ -690,7 +690,7 @@ void Rizir::TranslationStep(float dt)
     m_lastForce = qlr::Vector3(0.0f, 0.0f, 0.0f);
     if (!IsLanded() && alive) {
         body->ApplyForce(force);
-        body->ApplyForce(Drag(velocity, row->InertiaDamper, body->GetMass(), dt));
+        body->AddVelocity(DragVelocityChange(velocity, row->InertiaDamper, body->GetMass(), dt));
         m_lastForce = force;
     }
     m_smoothThrottle = Approach(m_smoothThrottle, m_throttle, dt, 1.0f);
