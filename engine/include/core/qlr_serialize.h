@@ -80,7 +80,8 @@ enum SerializeTag : uchar {
 };
 
 // The class names that saves may create objects of. A name read from a file
-// that is not registered here is a read error and creates nothing.
+// that is not registered here creates nothing: that object is passed over
+// with a message, the others are read as ever.
 class QLR_API SerializeFactory {
 public:
     using CreateFn = void* (*)(uint type, const char* className);

@@ -570,6 +570,8 @@ public:
     // record adopts the unit and is bound to the player. The unit is
     // activated unless its owner is a dummy or keeps it back.
     static constexpr unsigned SpawnActiveWorld = 64;
+    // An ID above every ID of the world's entities.
+    static qlr::uint FreeEntityId(qlr::BaseWorld& world);
     game::GameEntity* SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
                                   int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,
                                   unsigned traitFlags);

@@ -52,7 +52,10 @@ void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in, const Defin
     const std::uint32_t id = in.ReadUInt32();
     const std::uint32_t bone = in.ReadUInt32();
     const std::uint32_t node = in.ReadUInt32();
-    void* reference = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    // A particle played when the save was made, whether or not the save
+    // holds it (a particle entity is not saved).
+    const qlr::uint key = in.ReadPointer();
+    void* reference = key ? in.ResolveReference(key, qlr::Entity::INSTANCE_TAG) : nullptr;
     DamageParticleDefinition definition;
     if (in.HasReadError() || !lookup(listId, id, definition)) {
         in.SetReadError();
@@ -65,6 +68,7 @@ void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in, const Defin
     m_nodeIndex = node;
     m_particle = instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<qlr::Entity*>(instance)
                                                                                : nullptr;
+    m_playedWhenSaved = key != 0;
 }
 
 } // namespace game

@@ -38,6 +38,9 @@ public:
     bool HasParticle() const { return m_particle != nullptr; }
     // The particle now playing (its owner spawned it).
     void SetParticle(qlr::Entity* particle) { m_particle = particle; }
+    // A record read from a save whose particle played then, and which has
+    // none now: its owner starts it again as its health asks.
+    bool WantsRestart() const { return m_playedWhenSaved && !m_particle; }
 
     // The playing particle is told to finish and let go.
     void Stop();
@@ -61,6 +64,7 @@ public:
 private:
     DamageParticleDefinition m_definition;
     qlr::Entity* m_particle = nullptr;
+    bool m_playedWhenSaved = false;
     std::uint32_t m_boneIndex = NoIndex;
     std::uint32_t m_nodeIndex = NoIndex;
 };
