@@ -468,12 +468,21 @@ public:
         }
         return __builtin_bit_cast(double, low | high << 32);
     }
-    template <class V> void ReadVector2(V& v) { ReadFloats(&v, sizeof v, 2); }
-    template <class V> void ReadVector3(V& v) { ReadFloats(&v, sizeof v, 3); }
-    template <class V> void ReadVector4(V& v) { ReadFloats(&v, sizeof v, 4); }
-    template <class M> void ReadMatrix33(M& m) { ReadFloats(&m, sizeof m, 9); }
-    template <class M> void ReadMatrix43(M& m) { ReadFloats(&m, sizeof m, 12); }
-    template <class M> void ReadMatrix44(M& m) { ReadFloats(&m, sizeof m, 16); }
+    template <class V> void ReadVector2(V& v) { ReadFloatsOf<2>(v); }
+    template <class V> void ReadVector3(V& v) { ReadFloatsOf<3>(v); }
+    template <class V> void ReadVector4(V& v) { ReadFloatsOf<4>(v); }
+    template <class M> void ReadMatrix33(M& m) { ReadFloatsOf<9>(m); }
+    template <class M> void ReadMatrix43(M& m) { ReadFloatsOf<12>(m); }
+    template <class M> void ReadMatrix44(M& m) { ReadFloatsOf<16>(m); }
+    // The floats go through an array of their own and then into the value
+    // whole: g++ 12, seeing the value's first member behind its address once
+    // inlined, takes every store past that member for an overflow.
+    template <uint N, class T> void ReadFloatsOf(T& value)
+    {
+        float floats[N];
+        ReadFloats(floats, sizeof floats, N);
+        __builtin_memcpy(static_cast<void*>(&value), floats, sizeof value < sizeof floats ? sizeof value : sizeof floats);
+    }
     template <class B> void ReadAAB(B& b) { ReadFloats(&b, sizeof b, 6); }
     // The created object for the key, or null (with a log line).
     void* ReadReference(uint type = 0);
