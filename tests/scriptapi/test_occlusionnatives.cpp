@@ -2,6 +2,10 @@
 // world and reached through the "OcclusionQuery" methods, queries a script
 // keeps after destroying or deleting them, objects of the class the script
 // made itself, and a script class the queries cannot live in.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "scriptapi_fixture.h"
 #include "world/qlr_occlusionquery.h"
 
@@ -110,6 +114,28 @@ TEST_F(OcclusionNativesTest, NoQueryWithoutAWorldOrWithAClassThatHasMembers)
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(world.GetNumOcclusionQueries(), 0u);
     EXPECT_NE(LogText().find("OcclusionQuery: the script class declares members"), std::string::npos) << LogText();
+}
+
+// A refused class is told of once, however many queries it refuses; the
+// scripts loaded again make a new class (the allocator may give it the
+// memory of the last one), which is told of once in its turn.
+TEST_F(OcclusionNativesTest, EachRefusedClassIsToldOfOnce)
+{
+    const char* const kWarning = "OcclusionQuery: the script class declares members; queries are made without it";
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        Recreate();
+        ASSERT_TRUE(Load("class OcclusionQuery\n{\n int extra;\n proto native int GetResult(int view);\n}\n"
+                         "proto native OcclusionQuery CreateOcclusionQuery(vector position, float size);\n"
+                         "OcclusionQuery q; OcclusionQuery q2;\n"
+                         "void main()\n{\n q = CreateOcclusionQuery(\"0 0 0\", 1);"
+                         " q2 = CreateOcclusionQuery(\"0 0 0\", 1);\n}\n"));
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(Global("q")->value.p, nullptr);
+        const std::vector<std::string> warnings = Logged(3);
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), kWarning), load) << LogText();
+    }
+    EXPECT_EQ(world.GetNumOcclusionQueries(), 0u);
 }
 
 } // namespace

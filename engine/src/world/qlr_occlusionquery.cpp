@@ -64,16 +64,17 @@ struct Locked {
 
 // The current scripts' "OcclusionQuery" class, when it can carry a query:
 // script members would lie inside the query's own fields, so a class that
-// declares any is refused (once per class, with a line).
+// declares any is refused (once per class, with a line; the class is known
+// by its serial, as the next load's class may come in its memory).
 Class* FindScriptClass()
 {
-    static const Class* refused = nullptr;
+    static uint refused = 0;
     ScriptContext* context = ScriptContext::m_pCurrent;
     Class* cls = context ? context->FindClass("OcclusionQuery") : nullptr;
     if (cls && cls->GetNumVariables() != 0) {
-        if (refused != cls)
+        if (refused != cls->GetSerial())
             LogSeamF(3, "OcclusionQuery: the script class declares members; queries are made without it");
-        refused = cls;
+        refused = cls->GetSerial();
         return nullptr;
     }
     return cls;
