@@ -310,6 +310,10 @@ public:
     // address: an entry for the instruction gets the new flags.
     void AddBreakpoint(const Stat* instruction, uint flags);
     void RemoveBreakpoint(const Stat* instruction);
+    // Drops the breakpoints on instructions in [begin, end): code that goes
+    // back to its buffer takes them with it, so that code compiled later
+    // into the same memory does not stop there.
+    void RemoveBreakpointsIn(const void* begin, const void* end);
     void ClearBreakpoints();
     // The flags of the instruction's breakpoint; 0 when it has none.
     uint GetBreakpoint(const Stat* instruction) const;
