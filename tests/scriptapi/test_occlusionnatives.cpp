@@ -87,6 +87,24 @@ TEST_F(OcclusionNativesTest, QueriesAScriptKeepsAfterDestroyingThemDoNothing)
     EXPECT_EQ(OcclusionQuery::FromInstance(kept), nullptr);
 }
 
+// A query a script destroyed but still holds does not lend its memory to
+// the next query made: what the script does through its old handle leaves
+// the new query alone.
+TEST_F(OcclusionNativesTest, TheNextQueryIsNotMadeWhereAQueryAScriptHoldsWent)
+{
+    ASSERT_TRUE(RunMain("q = CreateOcclusionQuery(\"1 1 1\", 1); q.Destroy();\n"
+                        "q2 = CreateOcclusionQuery(\"2 2 2\", 1);\n"
+                        "q.SetPosition(\"9 9 9\"); r = q.GetResult(0); q.Destroy();"))
+        << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(IntOf("r"), -1);
+    OcclusionQuery* next = OcclusionQuery::FromInstance(QueryOf("q2"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetPosition(), Vector3(2, 2, 2));
+    EXPECT_FALSE(next->NeedUpdate(0));
+    EXPECT_EQ(world.GetNumOcclusionQueries(), 1u);
+}
+
 TEST_F(OcclusionNativesTest, ObjectsTheScriptMadeItselfAreNoQueries)
 {
     ASSERT_TRUE(RunMain("own = new OcclusionQuery; r = own.GetResult(0); own.SetPosition(\"1 1 1\");\n"
