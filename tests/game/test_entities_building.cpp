@@ -1050,6 +1050,34 @@ TEST_F(BuildingParticleTest, AParticleMadeAfterOneTheWorldFreedStartsAfresh)
     EXPECT_EQ(Playing(other, 0), 32) << "the new particle plays on";
 }
 
+// The building whose particle the world freed holds nothing of the particle
+// made next in its memory for another building: it shows none, and its
+// destruction leaves the other's particle playing.
+TEST_F(BuildingParticleTest, ABuildingWhoseParticleTheWorldFreedLeavesTheNextOneAlone)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    b->Damage(0.5f, nullptr);
+    qlr::Entity* particle = b->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(particle, nullptr);
+    particle->Delete();
+    world->FreeDeletedEntities();
+    game::Building* other = MakeModelled();
+    ASSERT_NE(other, nullptr);
+    other->Damage(0.5f, nullptr);
+    qlr::Entity* next = other->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(next, nullptr);
+    TakeLog();
+
+    EXPECT_FALSE(b->HasDamageParticle());
+    EXPECT_EQ(Playing(b, 0), -1);
+    b->DestroyEntity();
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_FALSE(next->IsDeleted());
+    EXPECT_EQ(Playing(other, 0), 32);
+    EXPECT_EQ(particles.GetParticles().size(), 1u);
+}
+
 TEST_F(BuildingParticleTest, ARecordWithAnchorsReadsBackToTheSameBytes)
 {
     game::Building* b = MakeModelled();

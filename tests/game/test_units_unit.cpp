@@ -24,6 +24,7 @@
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "resources/qlr_vobject.h"
+#include "script/qlr_scriptcontext.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/sound_fixture.h"
 #include "support/memory_save.h"
@@ -475,11 +476,20 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
     qlr::g_pAnimationSystem = previous;
 }
 
-// Particle entities made outside any world: row 66 reports fire, 67
+// Particle entities made outside any world, known to the registry of live
+// instances as those a script context makes are: row 66 reports fire, 67
 // smoke; what is spawned, started, restarted, advanced and finished is
 // recorded.
 class BoneParticles : public DamageParticleServices {
 public:
+    BoneParticles() = default;
+    BoneParticles(const BoneParticles&) = delete;
+    BoneParticles& operator=(const BoneParticles&) = delete;
+    ~BoneParticles() override
+    {
+        for (const std::unique_ptr<qlr::Entity>& entity : entities)
+            qlr::ScriptContext::UnregisterInstance(entity.get());
+    }
     struct Made {
         qlr::Entity* owner = nullptr;
         int row = -1;
@@ -491,6 +501,7 @@ public:
     qlr::Entity* Spawn(qlr::Entity* owner, int row, const qlr::Matrix43&, bool) override
     {
         entities.push_back(std::make_unique<qlr::Entity>());
+        qlr::ScriptContext::RegisterInstance(entities.back().get());
         live[entities.back().get()] = Made{owner, row};
         log.push_back("spawn " + std::to_string(row));
         return entities.back().get();
@@ -567,7 +578,9 @@ TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
         ASSERT_TRUE(unit->IsBoneEffectPlaying()) << "smoking";
         EXPECT_EQ(particles.TakeLog(), (Log{"spawn 67", "start 67 flags 8192"}));
         qlr::Entity* smoke = unit->GetBoneEffect()->anchor.GetParticle();
-        EXPECT_EQ(particles.live.at(smoke).owner, unit.get());
+        ASSERT_NE(smoke, nullptr);
+        ASSERT_NE(particles.live.at(smoke).owner, nullptr);
+        EXPECT_EQ(particles.live.at(smoke).owner->GetSerial(), unit->GetSerial());
         HurtTo(*unit, 0.45f);
         EXPECT_TRUE(particles.TakeLog().empty()) << "a further hurt: the smoke plays on";
         HurtTo(*unit, 0.2f);

@@ -471,8 +471,10 @@ public:
     PhysicsWorld* GetPhysics() const { return m_pPhysics; }
     void SetPhysics(PhysicsWorld* physics) { m_pPhysics = physics; }
     ScriptThread* GetScriptThreads() const { return m_pScriptThreads; }
-    // The key the world's thread passes use.
-    std::uintptr_t GetThreadKey() const { return reinterpret_cast<std::uintptr_t>(this); }
+    // The key the world's thread passes use: the world's serial, so that
+    // the threads a world that went left behind are never taken up by a
+    // world made later in its memory.
+    std::uintptr_t GetThreadKey() const { return m_Serial.Get(); }
     ScriptModule* GetScriptModule() const { return m_pScriptModule; }
     void SetScriptModule(ScriptModule* module) { m_pScriptModule = module; }
     GameEditorAPI* GetEditorAPI() const { return m_pEditorAPI; }

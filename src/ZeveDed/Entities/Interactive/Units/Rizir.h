@@ -282,6 +282,9 @@ protected:
     void DeleteFlames();
     // The style's particle for a surface kind (-1: none).
     int GetSurfaceParticle(std::uint32_t kind) const;
+    // The owner player's serial, the key of its aircraft-view switch (0:
+    // no owner player).
+    unsigned OwnerKey() const;
     void ShowHUDTelemetry();
     qlr::Matrix43 ComputeView(const CCameraTemplate* row, bool cargoTerms, float dt);
     bool IsPlaceholderRecord() const;
