@@ -302,7 +302,7 @@ protected:
         setting.particle.smokeParticle = 67;
         setting.particle.fireThreshold = 0.3f;
         setting.particle.smokeThreshold = 0.6f;
-        Units().effectSettings[nullptr] = setting;
+        Units().effectSettings[0] = setting;
         ui.reset(new RecordingUIManager());
         StartIsland("$ent World Mission {\n}\n$ent Scout Scout1 {\n}\n$ent Trooper Trooper1 {\n}\n"
                     "$ent NullObject Marker {\n}\n",

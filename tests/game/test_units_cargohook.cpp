@@ -147,8 +147,9 @@ TEST_F(RizirBodyTest, TheDragOnlySlowsARealBodyForEveryDamperMassAndFrame)
                 }
                 const qlr::Vector3 moved = rizir->GetOrigin() - start;
                 EXPECT_LE(moved.Length(), 500.0f * 1.001f * time + 1.0f);
-                if (damper > 0.0f)
+                if (damper > 0.0f) {
                     EXPECT_LT(body->GetVelocity().Length(), 500.0f);
+                }
             }
     }
 }

@@ -15,6 +15,7 @@
 // read outside the stream's data or the reader's buffers.
 #pragma once
 #include <bit>
+#include <type_traits>
 
 #include "common/qlr_compacthashmap.h"
 #include "common/qlr_containers.h"
@@ -474,14 +475,21 @@ public:
     template <class M> void ReadMatrix33(M& m) { ReadFloatsOf<9>(m); }
     template <class M> void ReadMatrix43(M& m) { ReadFloatsOf<12>(m); }
     template <class M> void ReadMatrix44(M& m) { ReadFloatsOf<16>(m); }
-    // The floats go through an array of their own and then into the value
-    // whole: g++ 12, seeing the value's first member behind its address once
-    // inlined, takes every store past that member for an overflow.
+    // A value of exactly its floats goes through an array of its own and is
+    // then assigned whole: g++ 12, once the read is inlined into a record
+    // whose members have initialisers, takes the value's address for that
+    // of its first member and every store past it for an overflow.
     template <uint N, class T> void ReadFloatsOf(T& value)
     {
-        float floats[N];
-        ReadFloats(floats, sizeof floats, N);
-        __builtin_memcpy(static_cast<void*>(&value), floats, sizeof value < sizeof floats ? sizeof value : sizeof floats);
+        if constexpr (sizeof(T) == N * sizeof(float) && std::is_trivially_copyable_v<T> && !std::is_array_v<T>) {
+            struct Floats {
+                float f[N];
+            } floats;
+            ReadFloats(floats.f, sizeof floats.f, N);
+            value = __builtin_bit_cast(T, floats);
+        } else {
+            ReadFloats(&value, sizeof value, N);
+        }
     }
     template <class B> void ReadAAB(B& b) { ReadFloats(&b, sizeof b, 6); }
     // The created object for the key, or null (with a log line).
