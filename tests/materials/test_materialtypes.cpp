@@ -10,23 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "common/qlr_staticbuffer.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_postprocessclasses.h"
+#include "pool_log_fixture.h"
 
 using namespace qlr;
 
 namespace {
 
-class MaterialTypesTest : public ::testing::Test {
+class MaterialTypesTest : public ::testing::Test, protected PoolAndLog {
 protected:
     void SetUp() override
     {
-        saved = g_pStatic;
-        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
-        g_pStatic = pool;
+        Install(1 << 16);
         system = new IMaterialSystem(nullptr);
     }
     void TearDown() override
@@ -36,8 +34,7 @@ protected:
         made.clear();
         classes.clear();
         delete system;
-        g_pStatic = saved;
-        delete pool;
+        Remove();
     }
     // The class of that row of the engine's table, made with the test's
     // system and owned by the test.
@@ -84,8 +81,6 @@ protected:
         }
     }
 
-    StaticBuffer* saved = nullptr;
-    StaticBuffer* pool = nullptr;
     IMaterialSystem* system = nullptr;
     std::vector<std::unique_ptr<MaterialClass>> classes;
     std::vector<Material*> made;
