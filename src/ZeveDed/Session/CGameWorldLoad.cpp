@@ -341,7 +341,9 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
         m_worldLoadInProgress = true;
     UpdateWorldRendering();
     EntityDataJob job(m_requestedWorld);
-    RunBusyJob(job, nullptr);
+    // A world that cannot be had says so once, with the reason.
+    if (!RunBusyJob(job, nullptr))
+        EntityDataJob::Report(m_requestedWorld, job.Reason());
     const bool activated = job.m_data && GameActionActivate(job.m_data, flags);
     if (job.m_data)
         job.m_data->Release();
@@ -408,7 +410,7 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
     if (data)
         PrepareEntitySources(*data);
     if (!m_actionWorld->Load(qlr::CStr(m_requestedWorld.c_str()), data, true)) {
-        qlr::LogSeamF(4, "!!! Cannot load world %s", m_requestedWorld.c_str());
+        EntityDataJob::Report(m_requestedWorld, EntityDataJob::Unbuilt);
         return false;
     }
     m_worldActive = true;
