@@ -343,7 +343,7 @@ netrequire "$serverlog" "^Net server: message from 'Deckhand': 'Frames played'$"
 netrequire "$serverlog" "^Net server: [0-9]+ frames played with client 'Deckhand'$"
 netrequire "$serverlog" "^Net server: goodbye said to 1 client$"
 netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' from the server$"
-# --- The game's own errors (issue 188) ---------------------------------------
+# --- The game's own errors ---------------------------------------------------
 # Each run of the game ends its log with the messages of level 4 and up it
 # logged, one line each ("level 4 x<count>: <text>"), the material leaks of
 # its shutdown among them. A run fails on any of them, and on any
@@ -351,8 +351,6 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 # does not expect; each expected line (an extended pattern of the message)
 # is followed by why it comes.
 expected4=(
-  "^Can't load 'NoiseMap' 'textures/noise', in material 'postprocess/filmgrainPC'$"
-  "the film grain's noise texture is not in data/ yet: added by the noise-texture tool"
   "^Entity '(Post|Gate|Scout)' has no physics geometry for object ''$"
   "the test world's command post, gate and scout drone show no model in the data root, so no physics body has a shape"
   "^SerializeInputAdapter::ReadReference - Object not presented in TOC\. Type 'BOIA'$"

@@ -92,10 +92,11 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
-    // The run gives back every material it took and finds every text it
-    // shows.
+    // The run gives back every material it took, finds every text it
+    // shows and every texture its materials name.
     EXPECT_EQ(run.output.find("==== Material leaks ===="), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Missing string ID"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Can't load"), std::string::npos) << run.output;
     // Every frame began and ended a material-system frame; nothing in the
     // frames changes the depth bias, and only the widgets' drawing sets its
     // cull mode (once: the device's state cache keeps it), however many
@@ -207,6 +208,8 @@ TEST_F(TidegameStart, AWorldThatCannotLoadIsToldAndFailsTheRun)
         EXPECT_NE(run.output.find(std::string("\nlevel 4 x1: ") + c.line), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("EXECUTING AUTOEXIT"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("==== Material leaks ===="), std::string::npos) << run.output;
+        // No world ran, so none tells its steps.
+        EXPECT_EQ(run.output.find("\nWorld : "), std::string::npos) << run.output;
     }
 }
 

@@ -515,11 +515,13 @@ void CGame::DestroyWorld()
     TimedSection timed(name);
     m_destroyingWorld = true;
     if (m_actionWorld) {
+        // A world whose load failed ran no steps: nothing to tell of it.
         const WorldEnvironment::Counts steps = WorldEnvironment::TakeCounts(true);
-        qlr::LogSeamF(0, "World %s: weather %u steps over %.1f s, sky %u updates%s%s, water %u updates",
-                      m_lastWorld.c_str(), steps.weatherSteps, steps.weatherMs * 0.001, steps.skyUpdates,
-                      steps.lensFlares ? " with the lens flares of " : "",
-                      steps.lensFlares ? WorldEnvironment::LensFlareMaterial : "", steps.waterUpdates);
+        if (!m_lastWorld.empty())
+            qlr::LogSeamF(0, "World %s: weather %u steps over %.1f s, sky %u updates%s%s, water %u updates",
+                          m_lastWorld.c_str(), steps.weatherSteps, steps.weatherMs * 0.001, steps.skyUpdates,
+                          steps.lensFlares ? " with the lens flares of " : "",
+                          steps.lensFlares ? WorldEnvironment::LensFlareMaterial : "", steps.waterUpdates);
     }
     StopAllCutscenes(false);
     if (m_hud)
