@@ -258,6 +258,7 @@ TEST_F(SessionEvents, AnOwnerObjectThatWentIsNotTheEntitysPlayerNorIsTheNextInIt
     EXPECT_TRUE(carrier->IsNotOwnedBy(next));
 
     // A side of the session, given as itself.
+    SetGame(&game);
     VHPlayer* side = game.AddPlayer("Me", 0u, 0u, 0u);
     ASSERT_NE(side, nullptr);
     const std::string name = side->GetName();
@@ -267,6 +268,7 @@ TEST_F(SessionEvents, AnOwnerObjectThatWentIsNotTheEntitysPlayerNorIsTheNextInIt
     EXPECT_EQ(held->GetName(), name);
     game.RemovePlayer(game.GetPlayerCount() - 1);
     EXPECT_EQ(carrier->GetPlayer(), nullptr);
+    SetGame(nullptr);
     next->Delete();
     carrier->Delete();
 }

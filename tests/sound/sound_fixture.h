@@ -61,7 +61,14 @@ public:
         InitSounds();
         AddShaderClass(new qlr::SoundShaderClass());
     }
-    ~RecordingSystem() override { Cleanup(); }
+    // As a back end does, the sounds still playing end first: they give
+    // back their samples before the registries go.
+    ~RecordingSystem() override
+    {
+        for (qlr::uint scene = 0; scene < MAX_SOUND_SCENES; ++scene)
+            EndSounds(scene);
+        Cleanup();
+    }
 
     bool Initialize(void*, qlr::uint, qlr::uint, qlr::uint, qlr::uint, bool) override { return true; }
     bool IsInitialized() const override { return true; }
@@ -87,7 +94,11 @@ public:
     bool ExitSoundLoop(qlr::uint) override { return false; }
     bool StopSound(qlr::uint, qlr::uint) override { return false; }
     bool StartSound(qlr::uint) override { return false; }
-    void EndSounds(qlr::uint) override {}
+    void EndSounds(qlr::uint scene) override
+    {
+        while (scene < MAX_SOUND_SCENES && scenes[scene].head)
+            EndSound(ToHandle(scenes[scene].head));
+    }
     void EndSounds(qlr::XSoundSource*) override {}
     qlr::uint GetSampleFrequency(qlr::uint) override { return 0; }
     bool SetPosition(qlr::uint, float) override { return false; }

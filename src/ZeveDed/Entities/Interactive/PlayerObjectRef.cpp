@@ -11,8 +11,6 @@ PlayerObjectRef::PlayerObjectRef(qlr::Instance* object, InteractiveSession* sess
 {
     const UnitOwner* side = object && session ? session->FindPlayerByObject(object) : nullptr;
     m_sideSerial = side ? side->GetOwnerSerial() : 0;
-    if (!m_scriptSerial && !m_sideSerial)
-        m_pObject = nullptr;
 }
 
 qlr::Instance* PlayerObjectRef::Get(InteractiveSession* session) const
@@ -21,6 +19,8 @@ qlr::Instance* PlayerObjectRef::Get(InteractiveSession* session) const
         return nullptr;
     if (m_scriptSerial)
         return qlr::ScriptContext::GetInstanceSerial(m_pObject) == m_scriptSerial ? m_pObject : nullptr;
+    if (!m_sideSerial)
+        return m_pObject;
     // FindPlayerByObject only compares the address with the sides' own.
     const UnitOwner* side = session ? session->FindPlayerByObject(m_pObject) : nullptr;
     return side && side->GetOwnerSerial() == m_sideSerial ? m_pObject : nullptr;

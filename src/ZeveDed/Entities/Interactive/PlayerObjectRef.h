@@ -4,7 +4,8 @@
 // side's serial. An object that died is let go of, and one made later in
 // its memory is not taken for it. Nothing is read through the kept address
 // before its context or the session has named it live. An object that is
-// neither is not kept.
+// neither (there is no session, or it names no side) has nothing that could
+// tell of its end and is kept as it was given.
 #pragma once
 
 namespace qlr {
@@ -18,8 +19,7 @@ class InteractiveSession;
 class PlayerObjectRef {
 public:
     PlayerObjectRef() = default;
-    // The object as the session knows it now (none: only a script instance
-    // is kept).
+    // The object as its context or the session knows it now.
     PlayerObjectRef(qlr::Instance* object, InteractiveSession* session);
 
     // The object while it lives, else null.
