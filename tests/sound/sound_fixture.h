@@ -61,12 +61,18 @@ public:
         InitSounds();
         AddShaderClass(new qlr::SoundShaderClass());
     }
-    // As a back end does, the sounds still playing end first: they give
-    // back their samples before the registries go.
+    // As a back end does, the sounds still playing go first and give back
+    // their samples before the registries go. Their emitters are not told:
+    // a test may have ended them already.
     ~RecordingSystem() override
     {
-        for (qlr::uint scene = 0; scene < MAX_SOUND_SCENES; ++scene)
-            EndSounds(scene);
+        for (qlr::XSoundList& list : scenes)
+            while (qlr::XSoundRef* ref = list.head) {
+                qlr::XSound* sound = ref->sound;
+                sound->RemoveFromList(ref);
+                delete sound;
+                ReturnSlot(ref);
+            }
         Cleanup();
     }
 
@@ -94,11 +100,7 @@ public:
     bool ExitSoundLoop(qlr::uint) override { return false; }
     bool StopSound(qlr::uint, qlr::uint) override { return false; }
     bool StartSound(qlr::uint) override { return false; }
-    void EndSounds(qlr::uint scene) override
-    {
-        while (scene < MAX_SOUND_SCENES && scenes[scene].head)
-            EndSound(ToHandle(scenes[scene].head));
-    }
+    void EndSounds(qlr::uint) override {}
     void EndSounds(qlr::XSoundSource*) override {}
     qlr::uint GetSampleFrequency(qlr::uint) override { return 0; }
     bool SetPosition(qlr::uint, float) override { return false; }
