@@ -342,6 +342,28 @@ void IslandMemory::Clear()
     RewindValues();
 }
 
+void RememberedEntity::Write(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteUInt32(entity);
+    out.WriteUInt32(static_cast<qlr::uint>(buildingType));
+    out.WriteUInt32(static_cast<qlr::uint>(templateId));
+    out.WriteUInt8(owner);
+    out.WriteFloat(remaining);
+    out.WriteBool(regenerating);
+    out.WriteBool(destroyed);
+}
+
+void RememberedEntity::Read(qlr::SerializeInputAdapter& in)
+{
+    entity = in.ReadUInt32();
+    buildingType = static_cast<int>(in.ReadUInt32());
+    templateId = static_cast<int>(in.ReadUInt32());
+    owner = in.ReadUInt8();
+    remaining = in.ReadFloat();
+    regenerating = in.ReadBool();
+    destroyed = in.ReadBool();
+}
+
 void IslandMemory::Write(qlr::SerializeOutputAdapter& out) const
 {
     out.WriteUInt32(static_cast<qlr::uint>(m_records.size()));
@@ -351,15 +373,8 @@ void IslandMemory::Write(qlr::SerializeOutputAdapter& out) const
         for (uint32_t value : record.values)
             out.WriteInt32(static_cast<int>(value));
         out.WriteUInt32(static_cast<qlr::uint>(record.entities.size()));
-        for (const RememberedEntity& entity : record.entities) {
-            out.WriteUInt32(entity.entity);
-            out.WriteUInt32(static_cast<qlr::uint>(entity.buildingType));
-            out.WriteUInt32(static_cast<qlr::uint>(entity.templateId));
-            out.WriteUInt8(entity.owner);
-            out.WriteFloat(entity.remaining);
-            out.WriteBool(entity.regenerating);
-            out.WriteBool(entity.destroyed);
-        }
+        for (const RememberedEntity& entity : record.entities)
+            entity.Write(out);
         out.WriteUInt32(static_cast<qlr::uint>(record.groups.size()));
         for (const ForceGroupRecord& group : record.groups) {
             out.WriteString(qlr::CStr(group.name.c_str()));
@@ -399,13 +414,7 @@ bool IslandMemory::Read(qlr::SerializeInputAdapter& in)
         const qlr::uint entities = count();
         for (qlr::uint i = 0; i < entities && !in.HasReadError(); ++i) {
             RememberedEntity entity;
-            entity.entity = in.ReadUInt32();
-            entity.buildingType = static_cast<int>(in.ReadUInt32());
-            entity.templateId = static_cast<int>(in.ReadUInt32());
-            entity.owner = in.ReadUInt8();
-            entity.remaining = in.ReadFloat();
-            entity.regenerating = in.ReadBool();
-            entity.destroyed = in.ReadBool();
+            entity.Read(in);
             record.entities.push_back(entity);
         }
         const qlr::uint groups = count();

@@ -37,6 +37,11 @@ struct RememberedEntity {
     bool regenerating = false;
     // Destroyed: rebuilt when the time runs out.
     bool destroyed = false;
+
+    // The entity's 26 bytes in a save: the island memory's records and an
+    // island's rebuilt buildings store it alike.
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    void Read(qlr::SerializeInputAdapter& in);
 };
 
 struct ForceGroupRecord {

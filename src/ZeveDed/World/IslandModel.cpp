@@ -289,15 +289,8 @@ void IslandModel::Write(qlr::SerializeOutputAdapter& out, int ownerNumber) const
     if (m_rebuilt.empty())
         return;
     out.WriteUInt32(static_cast<qlr::uint>(m_rebuilt.size()));
-    for (const game::RememberedEntity& building : m_rebuilt) {
-        out.WriteUInt32(building.entity);
-        out.WriteUInt32(static_cast<qlr::uint>(building.buildingType));
-        out.WriteUInt32(static_cast<qlr::uint>(building.templateId));
-        out.WriteUInt8(building.owner);
-        out.WriteFloat(building.remaining);
-        out.WriteBool(building.regenerating);
-        out.WriteBool(building.destroyed);
-    }
+    for (const game::RememberedEntity& building : m_rebuilt)
+        building.Write(out);
 }
 
 int IslandModel::Read(qlr::SerializeInputAdapter& in)
@@ -324,13 +317,7 @@ int IslandModel::Read(qlr::SerializeInputAdapter& in)
             in.SetReadError();
         for (qlr::uint i = 0; i < count && !in.HasReadError(); ++i) {
             game::RememberedEntity building;
-            building.entity = in.ReadUInt32();
-            building.buildingType = static_cast<int>(in.ReadUInt32());
-            building.templateId = static_cast<int>(in.ReadUInt32());
-            building.owner = in.ReadUInt8();
-            building.remaining = in.ReadFloat();
-            building.regenerating = in.ReadBool();
-            building.destroyed = in.ReadBool();
+            building.Read(in);
             if (!std::isfinite(building.remaining))
                 in.SetReadError();
             rebuilt.push_back(building);
