@@ -305,7 +305,7 @@ void ReadUnitAction(const uint8_t* data, size_t size)
     game::InteractiveEntity& unit = *objects.units.back();
     unit.SetID(kUnitId);
     unit.MakeEntityBasic(1);
-    unit.m_player = game.GetPlayer(1)->GetScriptObject();
+    unit.m_player = game::PlayerObjectRef(game.GetPlayer(1)->GetScriptObject(), game::InteractiveSession::Get());
     objects.slot->OnBayUnitDeployed(&unit);
     game.TrackEntity(&unit);
     game.TrackEntity(objects.slot.get());

@@ -15,6 +15,7 @@
 #include "common/qlr_stream.h"
 #include "particles/qlr_emitordef.h"
 #include "materials/qlr_material.h"
+#include "math/qlr_random.h"
 #include "particles/qlr_particleeffect.h"
 #include "particles/qlr_particleeffectinstance.h"
 #include "particles/qlr_pemitor.h"
@@ -63,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_particles::Setup& setup = fuzz_particles::Get();
     if (size == 0)
         return 0;
+    // Each input draws the same random numbers whatever ran before it, so
+    // that an input kept from a run does alone what it did there.
+    SetRandomState(0);
     const std::vector<uint8_t> bytes = (data[0] & 1) ? Form(data + 1, size - 1)
                                                      : std::vector<uint8_t>(data + 1, data + size);
     std::vector<int> references;

@@ -13,6 +13,7 @@
 #include "support/render_fixture.h"
 #include "core/qlr_serialize.h"
 #include "common/qlr_stream.h"
+#include "support/identity.h"
 
 using namespace qlr;
 
@@ -264,7 +265,7 @@ TEST(Modules, WidgetManagerGetsConsole)
     ASSERT_NE(console, nullptr);
     ASSERT_TRUE(console->HasType(WIDGETTYPE_CONSOLEWIDGET));
     EXPECT_TRUE(widgets->IsLive(static_cast<Widget*>(console)));
-    EXPECT_EQ(widgets->GetFirstChild(), static_cast<Widget*>(console));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFirstChild()), identity::SerialOf(static_cast<Widget*>(console)));
     EXPECT_EQ(console->GetRect().width, static_cast<float>(widgets->GetWorkspaceWidth()));
     EXPECT_EQ(console->GetRect().height, static_cast<float>(widgets->GetWorkspaceHeight() / 2));
     EXPECT_EQ(console->GetFlags(), 0x14400cu);

@@ -18,6 +18,7 @@
 #include "datalib/StoreCompare.h"
 #include "firebird_fixture.h"
 #include "support/scoped_state.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(StoreDatabaseTest, AWrongPasswordGivesResult9)
     std::unique_ptr<DataTemplateStore> store = DatabaseStore(dbtest::Server().Location("probe.fdb"));
     EXPECT_EQ(store->Result, DataTemplateStore::RESULT_DATABASE_ERROR);
     EXPECT_EQ(store->GetEntityList(), nullptr);
-    EXPECT_EQ(DataTemplateStore::GetInstance(), store.get());
+    EXPECT_EQ(identity::SerialOf(DataTemplateStore::GetInstance()), identity::SerialOf(store.get()));
 
     // So does a server that is not there.
     DataTemplateStore::SetDatabaseCredentials({dbtest::Server().TestUser, dbtest::Server().TestPassword});

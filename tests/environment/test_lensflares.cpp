@@ -355,6 +355,41 @@ TEST_F(SkyFlaresTest, VisibilityFollowsTheQueryAtTheMaterialsSpeeds)
     EXPECT_FLOAT_EQ(flares->UpdateVisibility(0.1f, 0, 100.0f, 0.3f, 0.01f, pipeline.get()), 0.0f);
 }
 
+TEST_F(SkyFlaresTest, AfterTheWorldsCleanupTheFlaresMakeANewQueryAndLeaveTheOneInItsMemoryAlone)
+{
+    flares = std::make_unique<SkyDomeLensFlares>(&sky, Flares({true}));
+    CameraParams camera;
+    Frame(0);
+    flares->Render(pipeline.get(), camera, sun);
+    OcclusionQuery* first = flares->GetQuery();
+    ASSERT_NE(first, nullptr);
+    world.Cleanup();
+    EXPECT_EQ(flares->GetQuery(), nullptr);
+
+    // Queries are made until one takes the memory of the flares' old one.
+    std::vector<OcclusionQuery*> made;
+    while (!OcclusionQuery::FromInstance(first) && made.size() < 1000)
+        made.push_back(world.CreateOcclusionQuery(Vector3(5.0f, 5.0f, 5.0f), 1.0f));
+    OcclusionQuery* taken = OcclusionQuery::FromInstance(first);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(flares->GetQuery(), nullptr);
+
+    Frame(0);
+    flares->Render(pipeline.get(), camera, sun);
+    EXPECT_EQ(taken->GetPosition(), Vector3(5.0f, 5.0f, 5.0f));
+    EXPECT_FLOAT_EQ(taken->GetSize(), 1.0f);
+    OcclusionQuery* own = flares->GetQuery();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->GetSerial(), taken->GetSerial());
+    EXPECT_EQ(own->GetPosition(), sun->GetAbsoluteTrans());
+    EXPECT_EQ(world.GetNumOcclusionQueries(), made.size() + 1);
+
+    // The flares' query goes with them; the others stay.
+    flares.reset();
+    EXPECT_EQ(world.GetNumOcclusionQueries(), made.size());
+    EXPECT_NE(OcclusionQuery::FromInstance(taken), nullptr);
+}
+
 TEST_F(SkyFlaresTest, TheHorizonFadeOverWater)
 {
     Material* m = Flares({true}, {{"lenstimeup", 20}});

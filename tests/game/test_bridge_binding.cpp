@@ -10,6 +10,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "bridge_fixture.h"
+#include "support/identity.h"
 
 using namespace bridge_test;
 
@@ -35,7 +36,7 @@ TEST_F(Binding, DataRootDeclarationsBindAndPassTheLinkCheck)
     };
     for (const auto& [cls, name] : refs) {
         ASSERT_NE(cls, nullptr) << name;
-        EXPECT_EQ(context->FindClass(name), cls) << name;
+        EXPECT_EQ(identity::SerialOf(context->FindClass(name)), identity::SerialOf(cls)) << name;
         EXPECT_TRUE(cls->IsInherited(boundclass::GameEntity)) << name;
         EXPECT_NE(dynamic_cast<GameEntityClass*>(cls), nullptr) << name;
     }

@@ -11,6 +11,7 @@
 #include "ZeveDed/Core/AngleValue.h"
 #include "bridge_fixture.h"
 #include "world/qlr_entitydata.h"
+#include "support/identity.h"
 
 using namespace bridge_test;
 
@@ -118,7 +119,7 @@ TEST_F(EntityCreation, NativeCodeMakesInstancesByNameOrClass)
     ASSERT_NE(trigger, nullptr);
     auto* model = dynamic_cast<game::NonInteractiveEntity*>(NewScriptInstance(boundclass::NonInteractiveEntity, false, nullptr));
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->GetClass(), boundclass::NonInteractiveEntity);
+    EXPECT_EQ(identity::SerialOf(model->GetClass()), identity::SerialOf(boundclass::NonInteractiveEntity));
     trigger->Delete();
     model->Delete();
 }

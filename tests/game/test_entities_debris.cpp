@@ -15,6 +15,7 @@
 #include "physics/geometry_model.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -125,7 +126,7 @@ TEST_F(DebrisTest, APieceIsAComponentOfTheStyleAtTheEntityWithItsFlagsLifetimeBo
         SetRandomSeed(1234);
         game::Component* piece = Throw(c.effect, c.lifetime, thrower->GetOrigin(), c.impulse);
         ASSERT_NE(piece, nullptr) << LogText();
-        EXPECT_EQ(piece->GetWorld(), world);
+        EXPECT_EQ(identity::SerialOf(piece->GetWorld()), identity::SerialOf(world));
         EXPECT_EQ(piece->GetOrigin(), thrower->GetOrigin());
         EXPECT_EQ(piece->IGetMatrix().m[0], thrower->IGetMatrix().m[0]);
         EXPECT_EQ(piece->GetComponentStyle(), store->GetComponentList()->Get(95));

@@ -15,6 +15,7 @@
 #include "support/bench_game.h"
 #include "support/memory_save.h"
 #include "support/object_save.h"
+#include "support/identity.h"
 
 using namespace bridge_test;
 
@@ -62,7 +63,7 @@ TEST_F(GameEntityRoot, PlacementNameAndIdentifierComeFromTheEntityFile)
     EXPECT_EQ(placed->GetOrigin(), qlr::Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(bare->GetOrigin(), qlr::Vector3(0.0f, 0.0f, 0.0f));
     for (game::GameEntity* e : {turned, placed, bare}) {
-        EXPECT_EQ(e->GetWorld(), world);
+        EXPECT_EQ(identity::SerialOf(e->GetWorld()), identity::SerialOf(world));
         EXPECT_EQ(e->GetEventMask(), qlr::EV_INIT);
     }
     EXPECT_STREQ(turned->GetName(), "Turned");
@@ -94,7 +95,7 @@ TEST_F(GameEntityRoot, TheConstructorJoinsTheCurrentWorld)
     qlr::EntityData* data = LoadEntities("$ent GameEntity Elsewhere {\n}\n");
     auto* entity = Create(data, 0);
     ASSERT_NE(entity, nullptr);
-    EXPECT_EQ(entity->GetWorld(), &other);
+    EXPECT_EQ(identity::SerialOf(entity->GetWorld()), identity::SerialOf(&other));
     EXPECT_EQ(other.FindNamedEntity(qlr::CStr("Elsewhere")), entity);
     entity->Delete();
     world->SetCurrent();
@@ -366,7 +367,7 @@ TEST_F(GameEntityRoot, DebugMarksAreDrawnInTheirColours)
     game.world = &map;
     mark->DebugMapMark(100.0f, 100.0f);
     EXPECT_EQ(map.ShapeColors(), std::vector<qlr::uint>(4, 0xFFFFFFFFu));
-    EXPECT_EQ(qlr::BaseWorld::Current(), world);
+    EXPECT_EQ(identity::SerialOf(qlr::BaseWorld::Current()), identity::SerialOf(world));
 }
 
 using EntitySave = ObjectSave::Entry<game::GameEntity>;

@@ -7,6 +7,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/ImpactManager.h"
 #include "bridge_fixture.h"
+#include "support/identity.h"
 
 using namespace bridge_test;
 
@@ -144,7 +145,7 @@ TEST_F(ImpactPools, WorldFillAndEmptying)
         EXPECT_EQ(pool->m_cursor, 0);
         EXPECT_STREQ(pool->m_entities[0]->GetClass()->GetName(), "Component");
         EXPECT_FALSE(pool->m_entities[63]->IsFlagSet(qlr::TFL_ACTIVE));
-        EXPECT_EQ(pool->m_entities[0]->GetWorld(), &world);
+        EXPECT_EQ(identity::SerialOf(pool->m_entities[0]->GetWorld()), identity::SerialOf(&world));
     }
     EXPECT_STREQ(impacts->FreeHitDistorts()[0]->GetClass()->GetName(), "HitDistort");
     impacts->TakeHitEffect(false);

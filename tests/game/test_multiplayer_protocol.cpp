@@ -564,7 +564,7 @@ TEST_F(ProtocolTest, ADockRequestReachesTheUnitsBuildingElseItsCarrier)
     me->SetScriptObject(reinterpret_cast<qlr::Instance*>(&token));
     game::InteractiveEntity unit(nullptr, nullptr);
     unit.SetID(600);
-    unit.m_player = me->GetScriptObject();
+    unit.m_player = game::PlayerObjectRef(me->GetScriptObject(), game::InteractiveSession::Get());
     ASSERT_EQ(unit.GetPlayer(), me->GetScriptObject());
     ASSERT_TRUE(game.TrackEntity(&unit));
     DockTaker building, carrier;

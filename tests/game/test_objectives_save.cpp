@@ -34,6 +34,7 @@
 #include "support/log_capture.h"
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
+#include "support/identity.h"
 
 using namespace bridge_test;
 
@@ -367,7 +368,7 @@ TEST_F(ObjectivesInASave, TheSavesObjectivesReplaceTheGamesAndTheScriptsNameThem
     EXPECT_TRUE(north->IsOptional());
     EXPECT_TRUE(west->IsExpanded());
     EXPECT_STREQ(north->GetDescription().GetArgs()[0], "3");
-    EXPECT_EQ(north->GetClass(), root->GetClass());
+    EXPECT_EQ(identity::SerialOf(north->GetClass()), identity::SerialOf(root->GetClass()));
     ASSERT_NE(north->GetClass(), nullptr) << "the loaded objectives are the scripts' objectives";
     EXPECT_STREQ(north->GetClass()->GetName(), "Objective");
 }

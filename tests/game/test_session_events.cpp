@@ -233,6 +233,46 @@ TEST_F(SessionEvents, ADeletedTacticsObjectIsNotReachedAndTheNextInItsMemoryIsNo
     centre->Delete();
 }
 
+// An entity without a record keeps the object it was given for its player
+// only while the object lives: a script object the scripts deleted is let go
+// of, and the next object of its class, made in its memory, is not taken for
+// it; a side the session no longer has is let go of as well.
+TEST_F(SessionEvents, AnOwnerObjectThatWentIsNotTheEntitysPlayerNorIsTheNextInItsMemory)
+{
+    qlr::Class* cls = context->FindClass("Tactics");
+    ASSERT_NE(cls, nullptr);
+    cls->SetPoolLimit(1);
+    auto* carrier = New<game::Carrier>("Carrier");
+    ASSERT_NE(carrier, nullptr);
+    qlr::Instance* object = context->New("Tactics", true, nullptr);
+    ASSERT_NE(object, nullptr);
+    const unsigned serial = qlr::ScriptContext::GetInstanceSerial(object);
+    carrier->SetPlayer(object);
+    ASSERT_NE(carrier->GetPlayer(), nullptr);
+    EXPECT_EQ(qlr::ScriptContext::GetInstanceSerial(carrier->GetPlayer()), serial);
+
+    object->Delete();
+    qlr::Instance* next = context->New("Tactics", true, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(carrier->GetPlayer(), nullptr);
+    EXPECT_TRUE(carrier->IsNotOwnedBy(next));
+
+    // A side of the session, given as itself.
+    SetGame(&game);
+    VHPlayer* side = game.AddPlayer("Me", 0u, 0u, 0u);
+    ASSERT_NE(side, nullptr);
+    const std::string name = side->GetName();
+    carrier->SetPlayer(side);
+    auto* held = dynamic_cast<VHPlayer*>(carrier->GetPlayer());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetName(), name);
+    game.RemovePlayer(game.GetPlayerCount() - 1);
+    EXPECT_EQ(carrier->GetPlayer(), nullptr);
+    SetGame(nullptr);
+    next->Delete();
+    carrier->Delete();
+}
+
 TEST_F(SessionEvents, TheTacticsObjectTheScriptsRegisterHearsTheEventsOfItsSide)
 {
     qlr::Instance* instance = context->New("CGame", true, nullptr);

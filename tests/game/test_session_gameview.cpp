@@ -16,6 +16,7 @@
 #include "widgets/qlr_rendertargetwidget.h"
 #include "widgets/qlr_widget.h"
 #include "world/qlr_world.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST_F(GameViewLayout, TargetsShowTheirWorldsWhichStopDrawingUnlessKept)
     view->SetWorld("Bridge", bridge, 2);
     view->SetWorld("Elsewhere", bridge, 1);
     view->SetWorld(nullptr, bridge, 1);
-    EXPECT_EQ(view->GetMapTarget()->GetWorld(), strategy);
-    EXPECT_EQ(view->GetBridgeTarget()->GetWorld(), bridge);
+    EXPECT_EQ(identity::SerialOf(view->GetMapTarget()->GetWorld()), identity::SerialOf(strategy));
+    EXPECT_EQ(identity::SerialOf(view->GetBridgeTarget()->GetWorld()), identity::SerialOf(bridge));
     EXPECT_EQ(view->GetBridgeTarget()->GetCamera(), 2u);
     EXPECT_EQ(view->GetMainMenuTarget()->GetWorld(), nullptr) << "an unknown target takes no world";
 

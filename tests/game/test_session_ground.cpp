@@ -13,6 +13,7 @@
 #include "bridge_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
 #include "world/qlr_world.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(SessionGround, TheGroundBelowIsFoundInTheAskersWorldAndNeverTheAskerItsel
     Slab(qlr::Vector3(0.0f, 0.0f, 0.0f), 256.0f, 10.0f, 12);
     // The asker's own slab stands above the ground, across the line.
     Hanging* self = Slab(qlr::Vector3(0.0f, 0.0f, 90.0f), 64.0f, 10.0f, 1);
-    ASSERT_EQ(self->GetWorld(), world);
+    ASSERT_EQ(identity::SerialOf(self->GetWorld()), identity::SerialOf(world));
 
     game::InteractiveSession::GroundHit hit;
     ASSERT_TRUE(session.TraceGround(qlr::Vector3(0.0f, 0.0f, 200.0f), qlr::Vector3(0.0f, 0.0f, -100.0f), self,

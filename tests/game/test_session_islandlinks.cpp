@@ -5,6 +5,7 @@
 #include "session_worlds_fixture.h"
 
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "support/identity.h"
 
 using namespace session_worlds_test;
 
@@ -54,7 +55,7 @@ TEST_F(IslandLinkLines, EachLinkedPairHasOneLineInTheStrategyWorldUntilTheLinksA
     EXPECT_EQ(links[0]->GetOther(siren), nullptr);
     EXPECT_EQ(links[1]->GetOther(siren), kraken);
     for (const game::StrategyLink* link : links) {
-        EXPECT_EQ(link->GetWorld(), game->GetStrategyWorld());
+        EXPECT_EQ(identity::SerialOf(link->GetWorld()), identity::SerialOf(game->GetStrategyWorld()));
         EXPECT_FALSE(link->IsShown()) << "a new line waits for the map";
         EXPECT_FALSE(EntityVisible(link));
     }

@@ -43,6 +43,7 @@
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
 #include "world/qlr_baseworld.h"
+#include "support/identity.h"
 
 using namespace bridge_test;
 
@@ -443,7 +444,7 @@ TEST_F(SavedWorld, EntityBlocksMakeOnlyEntitiesOfTheKeptClasses)
         EXPECT_EQ(entity, cases[i].made) << cases[i].className;
     }
     ASSERT_EQ(reader.GetRestoredEntities().size(), 1u);
-    EXPECT_EQ(reader.GetRestoredEntities()[0]->GetWorld(), game->GetActionWorld());
+    EXPECT_EQ(identity::SerialOf(reader.GetRestoredEntities()[0]->GetWorld()), identity::SerialOf(game->GetActionWorld()));
     EXPECT_EQ(EntitiesOf("Scout").size(), before + 1);
 }
 

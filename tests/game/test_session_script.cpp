@@ -9,6 +9,7 @@
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "support/identity.h"
 
 using namespace bridge_test;
 
@@ -71,7 +72,7 @@ TEST_F(SessionScript, CreateGameMakesTheSessionInTheScriptsInstance)
     auto* instance = static_cast<qlr::Instance*>(result->value.p);
     auto* game = dynamic_cast<CGame*>(instance);
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->GetClass(), context->FindClass("MyGame"));
+    EXPECT_EQ(identity::SerialOf(game->GetClass()), identity::SerialOf(context->FindClass("MyGame")));
     // The instance is its own receiver of the game's events.
     EXPECT_EQ(game->GetScript(), instance);
     game->OnGameEvent("start");

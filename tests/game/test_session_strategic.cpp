@@ -168,7 +168,7 @@ protected:
     game::Unit* AddUnit(VHPlayer* side)
     {
         units.push_back(std::make_unique<game::Unit>(nullptr, nullptr));
-        units.back()->m_player = side;
+        units.back()->m_player = game::PlayerObjectRef(side, game::InteractiveSession::Get());
         return units.back().get();
     }
     // The local side's carrier, current, sailing as the recorder from the
@@ -208,7 +208,7 @@ protected:
     {
         others.push_back(building ? std::make_unique<MapBuilding>()
                                   : std::make_unique<game::InteractiveEntity>(nullptr, nullptr));
-        others.back()->m_player = side;
+        others.back()->m_player = game::PlayerObjectRef(side, game::InteractiveSession::Get());
         return others.back().get();
     }
     // A record of the kind in the slot of the carrier's storage, owning

@@ -6,6 +6,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "support/identity.h"
 
 using namespace session_worlds_test;
 
@@ -59,7 +60,7 @@ TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedO
         ASSERT_NE(marker, nullptr) << c.name;
         EXPECT_EQ(marker->GetKind(), c.kind) << c.name;
         EXPECT_EQ(marker->GetIsland(), 7) << c.name << ": the holder's island";
-        EXPECT_EQ(marker->GetWorld(), game->GetStrategyWorld()) << c.name;
+        EXPECT_EQ(identity::SerialOf(marker->GetWorld()), identity::SerialOf(game->GetStrategyWorld())) << c.name;
         EXPECT_TRUE(marker->IsShown()) << c.name;
         EXPECT_EQ(record->GetMarker(), marker) << c.name;
 

@@ -7,6 +7,7 @@
 #include "support/render_fixture.h"
 #include "widgets/qlr_videoclock.h"
 #include "widgets/qlr_videowidget.h"
+#include "support/identity.h"
 
 using namespace session_worlds_test;
 
@@ -308,9 +309,9 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     // The game view's bridge target shows it through camera 2, its map
     // target the strategy world, with the noise over the map at 240.
     ASSERT_TRUE(View()->IsLoaded());
-    EXPECT_EQ(View()->GetBridgeTarget()->GetWorld(), bridge);
+    EXPECT_EQ(identity::SerialOf(View()->GetBridgeTarget()->GetWorld()), identity::SerialOf(bridge));
     EXPECT_EQ(View()->GetBridgeTarget()->GetCamera(), 2u);
-    EXPECT_EQ(View()->GetMapTarget()->GetWorld(), game->GetStrategyWorld());
+    EXPECT_EQ(identity::SerialOf(View()->GetMapTarget()->GetWorld()), identity::SerialOf(game->GetStrategyWorld()));
     EXPECT_EQ(View()->GetBridgeNoise()->GetColor(), 0xF0FFFFFFu);
     ASSERT_TRUE(game->InitStrategic());
     EXPECT_EQ(game->GetBridgeWorld(), bridge) << "one control room a session";
@@ -334,7 +335,7 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].y, -2.0f);
     EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f);
     EXPECT_EQ(bridge->GetCamera(camera).m_fFOV, 40.0f);
-    EXPECT_EQ(qlr::BaseWorld::Current(), game->GetActionWorld()) << "the frame ends in the action world";
+    EXPECT_EQ(identity::SerialOf(qlr::BaseWorld::Current()), identity::SerialOf(game->GetActionWorld())) << "the frame ends in the action world";
 
     // While the loading screen is ready neither the control room nor the
     // action world draws; then both draw again.
@@ -424,14 +425,14 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
         EXPECT_TRUE(Logged(step)) << step;
     // The game view shows the menu world through camera 3 behind the menu.
     ASSERT_TRUE(View()->IsLoaded());
-    EXPECT_EQ(View()->GetMainMenuTarget()->GetWorld(), game->GetMenuWorld());
+    EXPECT_EQ(identity::SerialOf(View()->GetMainMenuTarget()->GetWorld()), identity::SerialOf(game->GetMenuWorld()));
     EXPECT_EQ(View()->GetMainMenuTarget()->GetCamera(), 3u);
     EXPECT_TRUE(View()->GetMainMenuTarget()->IsVisible());
     EXPECT_GT(game->GetWorldTimeSlice(), -1.0);
 
     // The scripts' own question box answers into the current world's world
     // entity, and into the campaign once there is one.
-    ASSERT_EQ(qlr::BaseWorld::Current(), game->GetMenuWorld());
+    ASSERT_EQ(identity::SerialOf(qlr::BaseWorld::Current()), identity::SerialOf(game->GetMenuWorld()));
     const unsigned words[4] = {5, 2, 0, 0};
     ModalDialog dialog;
     context->CallFunction("Forget");
@@ -492,7 +493,7 @@ TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
     EXPECT_EQ(placed->GetOrigin().x, 10.0f);
     EXPECT_EQ(placed->GetOrigin().z, 20.0f);
     EXPECT_FALSE(placed->IsDeactivated());
-    EXPECT_EQ(placed->GetWorld(), game->GetActionWorld());
+    EXPECT_EQ(identity::SerialOf(placed->GetWorld()), identity::SerialOf(game->GetActionWorld()));
     game::EntityBasic keeper;
     keeper.m_wantsActive = false;
     auto* exact = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, &keeper, at, 7, true, 0, 0x100, 0));
@@ -1905,7 +1906,7 @@ TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
         view.Attach(point, false);
         qlr::RenderTargetWidget* full = view.GetFullScreenView();
         ASSERT_NE(full, nullptr);
-        EXPECT_EQ(full->GetWorld(), point->GetWorld());
+        EXPECT_EQ(identity::SerialOf(full->GetWorld()), identity::SerialOf(point->GetWorld()));
         EXPECT_EQ(full->GetCamera(), 3u);
         EXPECT_EQ(full->GetRect().width, 1280.0f);
         EXPECT_EQ(full->GetRect().height, 1024.0f);
@@ -1923,7 +1924,7 @@ TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
             framework.m_misc.subtitles = subtitles;
             view.Attach(point, true);
             EXPECT_EQ(view.GetFullScreenView(), nullptr);
-            EXPECT_EQ(view.GetRenderView()->GetWorld(), point->GetWorld());
+            EXPECT_EQ(identity::SerialOf(view.GetRenderView()->GetWorld()), identity::SerialOf(point->GetWorld()));
             EXPECT_EQ(view.GetRenderView()->GetCamera(), 3u);
             EXPECT_EQ(view.GetBack()->GetSize().x, subtitles ? layoutWidth : picture.x * 2.0f + picture.width)
                 << subtitles;

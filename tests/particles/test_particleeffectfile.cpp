@@ -125,6 +125,13 @@ TEST_F(ParticleFileTest, WhatEachFormReads)
              EXPECT_EQ(d.constants[0], 0.0f);
              EXPECT_EQ(d.constants[2], 0.0f);
          }},
+        {"rings of as many particles as an effect can hold",
+         text(Emitter("MaxNum \"1048000\"\n") + Emitter("MaxNum \"576\"\n", "b")),
+         [](ParticleEffect* e) {
+             ASSERT_EQ(e->GetNumEmitors(), 2u);
+             EXPECT_EQ(e->GetEmitor(0)->maxParticles, 1048000u);
+             EXPECT_EQ(e->GetEmitor(1)->maxParticles, 576u);
+         }},
         {"binary constants start at 1", binary([](PtcWriter& w) { w.Header(1).Basic("a", "fx/spark", 0); }),
          [this](ParticleEffect* e) {
              const EmitorDef& d = *e->GetEmitor(0);
@@ -298,6 +305,13 @@ TEST_F(ParticleFileTest, RefusedFilesSayWhyAndKeepNothing)
         {"graph of 33 keys", text(Emitter("Alpha 33\n")), "test.ptc(4) Graph Alpha has 33 keys"},
         {"no MaxNum at all", text("$EmitorDef \"a\"\nShader \"fx/spark\"\n"), "emitter 'a' has no MaxNum"},
         {"ring past 32 bits", text(Emitter("MaxNum \"90000000\"\n")), "asks for 90000000 particles"},
+        {"ring past the effect's particles", text(Emitter("MaxNum \"1048577\"\n")), "asks for 1048577 particles"},
+        {"rings past the effect's particles together",
+         text(Emitter("MaxNum \"1048000\"\n") + Emitter("MaxNum \"577\"\n", "b")),
+         "ask for 1048577 particles together, more than the 1048576"},
+        {"binary ring past the effect's particles",
+         ptc([](PtcWriter& w) { w.Header(1).Emitor("a", 2).Material("fx/spark").Int("MaxNum", 0xFFFFFFFF); }),
+         "asks for 4294967295 particles"},
         {"material not found", text(Emitter("") + Emitter("", "b", "fx/none")),
          "ParticleEffect particles/test.ptc cannot found material fx/none"},
         {"no STRT", ptc([](PtcWriter& w) { w.Header(1).Basic("a", "fx/spark", 0); }, false), "STRT or DATA"},

@@ -22,6 +22,7 @@
 #include "world/qlr_pipeline.h"
 #include "world/qlr_visibleentity.h"
 #include "world/qlr_worldvisual.h"
+#include "support/identity.h"
 
 using namespace particle_fixture;
 using namespace class_fixture;
@@ -230,7 +231,7 @@ TEST_F(ParticleDrawTest, EndSimulationSettlesQueuedInstances)
     Entity* keptEntity = entities.back();
     auto* doomed = static_cast<ParticleEffectInstance*>(effect->AllocInstance(nullptr, CStr()));
     particles->BeginSimulation(&plain);
-    EXPECT_EQ(particles->GetCurrentWorld(), &plain);
+    EXPECT_EQ(identity::SerialOf(particles->GetCurrentWorld()), identity::SerialOf(&plain));
     for (ParticleEffectInstance* i : {kept, doomed}) {
         ASSERT_TRUE(i->ChangeJobState(ParticleEffectInstance::JOB_IDLE, ParticleEffectInstance::JOB_QUEUED));
         particles->AddPendingJob(i, i == kept ? keptEntity : nullptr);
@@ -428,7 +429,7 @@ TEST_F(ParticleDrawTest, EntitiesThatChangedTheirObjectAreLeftOut)
     entities[0]->SetObject(nullptr, nullptr);
     particles->RenderParticles(pipeline.get());
     ASSERT_EQ(particles->GetRenderList().Count(), 1u);
-    EXPECT_EQ(particles->GetRenderList()[0].entity, entities[1]);
+    EXPECT_EQ(identity::SerialOf(particles->GetRenderList()[0].entity), identity::SerialOf(entities[1]));
     const std::vector<MeshItem*> batches = Batches();
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(Instances(batches[0]), 4u);

@@ -14,6 +14,7 @@
 #include "support/fs_fixture.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_world.h"
+#include "support/identity.h"
 
 using namespace particle_fixture;
 
@@ -104,7 +105,7 @@ TEST_F(WorldPlayTest, PlayStepsTheScriptedEntitysEffectAsASettledJob)
         script->CallFunction("CreateSpray");
         auto* entity = static_cast<Entity*>(Global("spray")->value.p);
         ASSERT_NE(entity, nullptr);
-        ASSERT_EQ(entity->GetWorld(), world);
+        ASSERT_EQ(identity::SerialOf(entity->GetWorld()), identity::SerialOf(world));
         entity->SetFlags(TFL_ACTIVE);
         entity->SetEventMask(EV_FRAME);
         auto* instance = static_cast<ParticleEffectInstance*>(entity->SetObject(spray, ""));

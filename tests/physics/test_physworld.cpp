@@ -8,6 +8,7 @@
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(WorldTest, NoStepWithoutAWorldOrBodiesAndNoEventsForDeletedEntities)
     physics->Advance(0.1f);
     EXPECT_TRUE(log.calls.empty());
     physics->InitWorld(world, false, AAB(0, 0, 0, 0, 0, 0));
-    EXPECT_EQ(physics->GetWorld(), world);
+    EXPECT_EQ(identity::SerialOf(physics->GetWorld()), identity::SerialOf(world));
     e->SetFlags(TFL_DELETED);
     physics->Advance(0.1f);
     EXPECT_TRUE(log.calls.empty());

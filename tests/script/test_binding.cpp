@@ -2,6 +2,7 @@
 #include <string>
 
 #include "script_fixture.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -381,7 +382,7 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
 
     Class* native = new UnitClass(context, "Unit", context->FindClass("Unit")->GetSuper());
     ASSERT_TRUE(context->BindClass(native, 0x100));
-    EXPECT_EQ(context->FindClass("Unit"), native);
+    EXPECT_EQ(identity::SerialOf(context->FindClass("Unit")), identity::SerialOf(native));
     EXPECT_EQ(native->GetIndex(), unitIndex);
     EXPECT_EQ(native->GetFlags(), 0x100u | CF_BOUND);
     EXPECT_EQ(native->GetVariable("hp"), hp);
@@ -406,10 +407,10 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
     EXPECT_EQ(newHeavy->GetTopSuper(), native);
     // An open class keeps its object; its own subclasses are made again
     // (plain classes as before, under it).
-    EXPECT_EQ(context->FindClass("Open"), open);
+    EXPECT_EQ(identity::SerialOf(context->FindClass("Open")), identity::SerialOf(open));
     EXPECT_EQ(open->GetSuper(), native);
     ASSERT_NE(context->FindClass("Below"), nullptr);
-    EXPECT_EQ(context->FindClass("Below")->GetSuper(), open);
+    EXPECT_EQ(identity::SerialOf(context->FindClass("Below")->GetSuper()), identity::SerialOf(open));
     // A subclass in a module below follows too.
     Class* newFar = child->FindClass("Far");
     ASSERT_NE(newFar, nullptr);
@@ -470,7 +471,7 @@ TEST_F(Binding, AKeptClassFollowsTheTypeTable)
         ScriptModule* asker = c.askBelow ? below : top;
         ScriptModule::KeptClass kept;
         Class* before = asker->FindClassKept(c.name, kept);
-        EXPECT_EQ(before, asker->FindClass(c.name));
+        EXPECT_EQ(identity::SerialOf(before), identity::SerialOf(asker->FindClass(c.name)));
         c.change(top, below);
         Class* now = asker->FindClass(c.name);
         EXPECT_NE(now, before);

@@ -3,6 +3,7 @@
 
 #include "script_fixture.h"
 #include "script/qlr_scriptvalue.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -122,7 +123,7 @@ TEST_F(Classes, InstanceLayoutAndClearing)
 
     Instance* object = context->New(cls, false, nullptr);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->GetClass(), cls);
+    EXPECT_EQ(identity::SerialOf(object->GetClass()), identity::SerialOf(cls));
     EXPECT_EQ(object->GetISizeof(), cls->GetNativeSize());
     EXPECT_EQ(object->GetThreads(), nullptr);
     EXPECT_EQ(context->GetStats()->instances, 1u);
@@ -225,7 +226,7 @@ TEST_F(Classes, ConstructorsAndDestructorsRunFromTheBase)
     Class* none = AddClass(context, "NoCtor");
     Instance* quiet = context->New("NoCtor", true, nullptr);
     ASSERT_NE(quiet, nullptr);
-    EXPECT_EQ(quiet->GetClass(), none);
+    EXPECT_EQ(identity::SerialOf(quiet->GetClass()), identity::SerialOf(none));
     quiet->Delete();
     EXPECT_EQ(context->New("Missing", true, nullptr), nullptr);
     EXPECT_EQ(context->New("int", true, nullptr), nullptr);

@@ -14,6 +14,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
 #include "support/alloc_sweep.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -354,7 +355,7 @@ TEST_F(SerializeState, RefusedAndUnknownMembers)
     ScriptLoader* in = Load(bytes);
     ASSERT_EQ(in->instances.size(), 1u);
     Instance* loaded = in->instances[0];
-    EXPECT_EQ(loaded->GetClass(), changed);
+    EXPECT_EQ(identity::SerialOf(loaded->GetClass()), identity::SerialOf(changed));
     EXPECT_EQ(loaded->GetIVariable("f")->GetFloat(), 4.0f);
     EXPECT_EQ(Member(loaded, "z"), 8);
     std::vector<std::string> messages;

@@ -9,6 +9,7 @@
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_widget.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -179,7 +180,7 @@ TEST_F(APITest, TypesAndRootClasses)
 
     Class* root = context->FindClass("_entity");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root, context->GetRootEntityClass());
+    EXPECT_EQ(identity::SerialOf(root), identity::SerialOf(context->GetRootEntityClass()));
     EXPECT_EQ(root->GetNativeSize(), sizeof(Entity));
     Class* handler = context->FindClass("ScriptedWidgetEventHandler");
     ASSERT_NE(handler, nullptr);
@@ -196,11 +197,11 @@ TEST_F(APITest, TypesAndRootClasses)
 
     // The context and the modules made after the API are instances of
     // "ScriptModule" whose value slots lie behind the whole object.
-    EXPECT_EQ(context->GetClass(), module);
+    EXPECT_EQ(identity::SerialOf(context->GetClass()), identity::SerialOf(module));
     EXPECT_EQ(context->GetISizeof(), sizeof(QuellarScriptContext));
     ScriptModule* child = context->CreateModule("child", nullptr, 4096);
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->GetClass(), module);
+    EXPECT_EQ(identity::SerialOf(child->GetClass()), identity::SerialOf(module));
     EXPECT_EQ(child->GetISizeof(), module->GetNativeSize());
     EXPECT_GE(child->GetISizeof(), sizeof(ScriptModule));
     child->Release();
@@ -217,8 +218,8 @@ TEST_F(APITest, DeclaredAgainAfterAResetKeepsTheClasses)
     EXPECT_EQ(contact.m_RelVelocityAfter.z, 0.0f);
     QuellarScriptContext::ResetAPIDeclared();
     ASSERT_TRUE(Load("int more;\n", true, "scripts/more.c")) << LogText();
-    EXPECT_EQ(context->GetRootEntityClass(), root);
-    EXPECT_EQ(context->FindClass("_entity"), root);
+    EXPECT_EQ(identity::SerialOf(context->GetRootEntityClass()), identity::SerialOf(root));
+    EXPECT_EQ(identity::SerialOf(context->FindClass("_entity")), identity::SerialOf(root));
 }
 
 TEST_F(APITest, EntitiesOfScriptClassesAreEntities)

@@ -11,6 +11,7 @@
 #include "input/qlr_inputdevice.h"
 #include "plat_socket.h"
 #include "scriptapi_fixture.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -45,7 +46,7 @@ TEST_F(ContextTest, SecondLoadBindsAgainWithoutDeclaringTheAPI)
                      "scripts/second.c"));
     // One new global: the script's own.
     EXPECT_EQ(context->GetGlobalVariables().Count(), globals + 1);
-    EXPECT_EQ(context->GetRootEntityClass(), root);
+    EXPECT_EQ(identity::SerialOf(context->GetRootEntityClass()), identity::SerialOf(root));
     ASSERT_TRUE(Run("second"));
     EXPECT_EQ(IntOf("b"), 4);
 }

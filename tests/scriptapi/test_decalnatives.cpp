@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../world/decal_fixture.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace decal_fixture;
@@ -111,7 +112,7 @@ TEST_F(DecalNativesTest, DecalsByMaterialNameAndTheEntityCheck)
     Decal* made = DecalOf("plainDecal");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetMaterial(), variant);
-    EXPECT_EQ(made->GetEntity(), ground);
+    EXPECT_EQ(identity::SerialOf(made->GetEntity()), identity::SerialOf(ground));
     EXPECT_TRUE(world->IsLiveDecal(made));
     EXPECT_EQ(DecalOf("none"), nullptr);
     EXPECT_EQ(DecalOf("n"), nullptr);

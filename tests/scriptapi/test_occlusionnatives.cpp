@@ -8,6 +8,7 @@
 
 #include "scriptapi_fixture.h"
 #include "world/qlr_occlusionquery.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -58,8 +59,8 @@ TEST_F(OcclusionNativesTest, AQueryIsMadeInTheCurrentWorldAndAnswersThroughItsMe
     OcclusionQuery* query = QueryOf("q");
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(OcclusionQuery::FromInstance(query), query);
-    EXPECT_EQ(query->GetWorld(), &world);
-    EXPECT_EQ(query->GetClass(), context->FindClass("OcclusionQuery"));
+    EXPECT_EQ(identity::SerialOf(query->GetWorld()), identity::SerialOf(&world));
+    EXPECT_EQ(identity::SerialOf(query->GetClass()), identity::SerialOf(context->FindClass("OcclusionQuery")));
     EXPECT_EQ(world.GetNumOcclusionQueries(), 1u);
     EXPECT_EQ(query->GetPosition(), Vector3(5, 6, 7));
     EXPECT_EQ(query->GetSize(), 4.0f);

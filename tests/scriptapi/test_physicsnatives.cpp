@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../physics/physics_fixture.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -327,7 +328,7 @@ TEST_F(PhysicsNativesTest, ContactRecordAnswersThroughItsMethods)
                               " bad = c.GetNormalImpulse();\n}\n"))
         << LogText();
     Contact& contact = context->GetContact();
-    ASSERT_EQ(contact.GetClass(), context->FindClass("Contact"));
+    ASSERT_EQ(identity::SerialOf(contact.GetClass()), identity::SerialOf(context->FindClass("Contact")));
     contact.m_RelVelocityBefore = Vector3(1, 2, 3);
     contact.m_fNormalVelocityBefore = 4.0f;
     contact.m_RelVelocityAfter = Vector3(-1, 0, 0);

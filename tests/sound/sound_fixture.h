@@ -61,7 +61,20 @@ public:
         InitSounds();
         AddShaderClass(new qlr::SoundShaderClass());
     }
-    ~RecordingSystem() override { Cleanup(); }
+    // As a back end does, the sounds still playing go first and give back
+    // their samples before the registries go. Their emitters are not told:
+    // a test may have ended them already.
+    ~RecordingSystem() override
+    {
+        for (qlr::XSoundList& list : scenes)
+            while (qlr::XSoundRef* ref = list.head) {
+                qlr::XSound* sound = ref->sound;
+                sound->RemoveFromList(ref);
+                delete sound;
+                ReturnSlot(ref);
+            }
+        Cleanup();
+    }
 
     bool Initialize(void*, qlr::uint, qlr::uint, qlr::uint, qlr::uint, bool) override { return true; }
     bool IsInitialized() const override { return true; }

@@ -10,6 +10,7 @@
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstyle.h"
+#include "support/identity.h"
 
 namespace inputtest {
 
@@ -120,7 +121,7 @@ TEST_F(Controls, TheControllerActivatesAndStillNavigates)
     auto* second = Control<ButtonWidget>("second", 200, 10);
     Record(first, false);
     manager.SetActiveWindow(window, true);
-    EXPECT_EQ(manager.GetFocus(), first);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(first));
     Take();
     manager.ReportControls(0x10, nullptr); // activate
     manager.ReportControls(0, nullptr);
@@ -133,7 +134,7 @@ TEST_F(Controls, TheControllerActivatesAndStillNavigates)
     Take();
     // Right: the button does not take it; the window moves the focus.
     manager.ReportControls(0x02, nullptr);
-    EXPECT_EQ(manager.GetFocus(), second);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(second));
     EXPECT_EQ(Only(Take(), {"Ctrl"}), (Log{"first:Ctrl17=800000FF", "window:Ctrl17=800000FF"}));
 }
 

@@ -13,6 +13,7 @@
 #include "widgets/qlr_genericlistboxwidgetclass.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetsource.h"
+#include "support/identity.h"
 
 namespace texttest {
 
@@ -312,7 +313,7 @@ TEST_F(GenericListTest, DeletingTheFocusedRowHandsTheFocusBack)
     list->SetSelected(2, 0);
     manager->SetFocus(items[2]->GetWidget(), true);
     list->DeleteItem(2, 0);
-    EXPECT_EQ(manager->GetFocus(), list);
+    EXPECT_EQ(identity::SerialOf(manager->GetFocus()), identity::SerialOf(list));
     EXPECT_EQ(list->GetSelectedRow(), 1) << "kept within the column";
     EXPECT_EQ(list->GetNumItems(), 2u);
     list->DeleteItem(0, 0);

@@ -19,6 +19,7 @@
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetsource.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -279,8 +280,8 @@ TEST_F(ImageWidgetTest, FramesGroupTheirChildrenAndDrawNothing)
     Widget* b = frame->FindWidget(CStr("b"));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->GetParent(), frame);
-    EXPECT_EQ(b->GetParent(), frame);
+    EXPECT_EQ(identity::SerialOf(a->GetParent()), identity::SerialOf(frame));
+    EXPECT_EQ(identity::SerialOf(b->GetParent()), identity::SerialOf(frame));
     // The frame adds no draw of its own: one per child.
     Clear();
     manager->RenderWidgets();

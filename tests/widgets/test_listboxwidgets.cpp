@@ -13,6 +13,7 @@
 #include "widgets/qlr_textlistboxwidget.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetsource.h"
+#include "support/identity.h"
 
 namespace texttest {
 
@@ -117,7 +118,7 @@ struct ListboxTest : TextFixture {
     // The rectangles the "Highlight" image was laid over.
     std::vector<Rect2D> Highlights(Widget* list)
     {
-        EXPECT_EQ(manager->GetFirstChild(), list);
+        EXPECT_EQ(identity::SerialOf(manager->GetFirstChild()), identity::SerialOf(list));
         device()->ClearRecords();
         manager->RenderWidgets();
         std::vector<Rect2D> out;
@@ -329,7 +330,7 @@ TEST_F(ListboxTest, DraggingTheThumbKeepsTheGrabPointAndAClickJumps)
     Mouse(barX, grab, false);
     Mouse(barX, grab, true);
     EXPECT_TRUE(list->IsDragging());
-    EXPECT_EQ(manager->GetCaptureMouse(), list);
+    EXPECT_EQ(identity::SerialOf(manager->GetCaptureMouse()), identity::SerialOf(list));
     EXPECT_EQ(list->GetPosition(), 0u); // a press on the thumb does not jump
     events.slider.clear();
     const int to = grab + 20;

@@ -4,6 +4,7 @@
 #include "widget_fixture.h"
 #include "widgets/qlr_widgetref.h"
 #include "widgets/qlr_widgetsource.h"
+#include "support/identity.h"
 
 namespace widgettest {
 
@@ -64,8 +65,8 @@ TEST_F(WidgetTree, ThreeDottedPathRules)
         {"Panel2.Cancel", cancel, cancel},  {"Nothing", nullptr, nullptr}, {"", panel1, panel1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(root->FindWidget(c.path), c.widget) << c.path;
-        EXPECT_EQ(manager.FindWidget(root, c.path), c.manager) << c.path;
+        EXPECT_EQ(identity::SerialOf(root->FindWidget(c.path)), identity::SerialOf(c.widget)) << c.path;
+        EXPECT_EQ(identity::SerialOf(manager.FindWidget(root, c.path)), identity::SerialOf(c.manager)) << c.path;
     }
     // Without a parent the manager starts at the top-level list.
     EXPECT_EQ(manager.FindWidget(nullptr, "root.Panel1.OK"), ok);
@@ -369,7 +370,7 @@ TEST_F(WidgetTree, TheEngineGetsOnlyWidgetsItHasAFaceFor)
     auto* widget = dynamic_cast<Widget*>(console);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetTypeID(), static_cast<uint>(WIDGETTYPE_CONSOLEWIDGET));
-    EXPECT_EQ(manager.GetFirstChild(), widget);
+    EXPECT_EQ(identity::SerialOf(manager.GetFirstChild()), identity::SerialOf(widget));
     EXPECT_EQ(widget->GetRect().x, 10.0f);
     EXPECT_EQ(widget->GetRect().height, 50.0f);
     EXPECT_EQ(widget->GetColor(), 0xff00ff00u);
@@ -378,7 +379,7 @@ TEST_F(WidgetTree, TheEngineGetsOnlyWidgetsItHasAFaceFor)
     for (uint type : {static_cast<uint>(WIDGETTYPE_WIDGET), 258u, 12345u}) {
         EXPECT_EQ(manager.CreateWidget(type, nullptr, rect, 1, 0, 0), nullptr) << type;
         EXPECT_EQ(manager.GetNumLiveWidgets(), live) << type;
-        EXPECT_EQ(manager.GetFirstChild(), widget) << type;
+        EXPECT_EQ(identity::SerialOf(manager.GetFirstChild()), identity::SerialOf(widget)) << type;
         EXPECT_EQ(widget->GetSibling(), nullptr) << type;
     }
 }
@@ -405,7 +406,7 @@ TEST_F(WidgetTree, PointerCursorAndActiveWindow)
     EXPECT_TRUE(manager.SetActiveWindow(window, false));
     manager.SetFocus(window, false);
     manager.SetCaptureMouse(window);
-    EXPECT_EQ(manager.GetActiveWindow(), window);
+    EXPECT_EQ(identity::SerialOf(manager.GetActiveWindow()), identity::SerialOf(window));
     EXPECT_TRUE(manager.SetActiveWindow(nullptr, false));
     EXPECT_EQ(manager.GetActiveWindow(), nullptr);
     EXPECT_EQ(manager.GetFocus(), nullptr);

@@ -1,5 +1,6 @@
 #include "support/log_capture.h"
 #include "widget_fixture.h"
+#include "support/identity.h"
 
 namespace widgettest {
 
@@ -45,7 +46,7 @@ TEST_F(WidgetEvents, TheParentsSeeTheRecordOfTheTargetAndTypesWithoutAnOperation
     Widget* child = Make(parent, "child");
     child->HandleEvent(WidgetEventClick(child, 0, 0, 1));
     ASSERT_EQ(parent->seen.size(), 1u);
-    EXPECT_EQ(parent->seen[0], child);
+    EXPECT_EQ(identity::SerialOf(parent->seen[0]), identity::SerialOf(child));
 
     for (uint type : {7u, 18u, 19u, 0u}) {
         const bool handled = type == 7    ? parent->OnEvent(WidgetEventMouseButton(child, 0, 0, 0))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "input_fixture.h"
+#include "support/identity.h"
 
 namespace inputtest {
 
@@ -78,10 +79,10 @@ TEST_F(InputFixture, ActiveWindowsRememberTheirControl)
     EXPECT_TRUE(manager.SetActiveWindow(other, false));
     EXPECT_EQ(manager.GetFocus(), nullptr); // a window without controls
     EXPECT_TRUE(manager.SetActiveWindow(window, false));
-    EXPECT_EQ(manager.GetFocus(), second);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(second));
     EXPECT_TRUE(manager.SetActiveWindow(other, false));
     EXPECT_TRUE(manager.SetActiveWindow(window, true)); // searched again
-    EXPECT_EQ(manager.GetFocus(), first);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(first));
 
     // A remembered control that goes is forgotten by its window even while
     // another window is active.
@@ -89,7 +90,7 @@ TEST_F(InputFixture, ActiveWindowsRememberTheirControl)
     EXPECT_TRUE(manager.SetActiveWindow(other, false));
     second->Destroy();
     EXPECT_TRUE(manager.SetActiveWindow(window, false));
-    EXPECT_EQ(manager.GetFocus(), first);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(first));
 }
 
 TEST_F(InputFixture, FadesRunOnTheClock)
@@ -107,7 +108,7 @@ TEST_F(InputFixture, FadesRunOnTheClock)
     EXPECT_EQ(manager.GetFocusAlpha(c), 0u);
 
     Mouse(5, 5);
-    EXPECT_EQ(manager.GetMouseOver(), a);
+    EXPECT_EQ(identity::SerialOf(manager.GetMouseOver()), identity::SerialOf(a));
     EXPECT_EQ(manager.GetMouseOverScale(a), 0.0f);
     clock.ticks += 50; // half of a tenth of a second
     manager.UpdateTransitions();
@@ -127,7 +128,7 @@ TEST_F(InputFixture, FadesRunOnTheClock)
     c->SetFlags(WF_DISABLED, false);
     Mouse(205, 5);
     EXPECT_EQ(manager.GetMouseOver(), nullptr);
-    EXPECT_EQ(manager.GetPrevMouseOver(), a);
+    EXPECT_EQ(identity::SerialOf(manager.GetPrevMouseOver()), identity::SerialOf(a));
     EXPECT_EQ(manager.GetMouseOverScale(a), 1.0f);
     EXPECT_EQ(manager.GetMouseOverScale(c), 0.0f);
 }
@@ -159,7 +160,7 @@ struct Grid : InputFixture {
 
 TEST_F(Grid, NavigationWrapsRoundTheWindow)
 {
-    EXPECT_EQ(manager.GetFocus(), cell[0][0]);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(cell[0][0]));
     enum : uint { LEFT = 1, RIGHT = 2, UP = 4, DOWN = 8 };
     struct Case {
         int r, c;
@@ -172,29 +173,29 @@ TEST_F(Grid, NavigationWrapsRoundTheWindow)
     for (const Case& k : cases) {
         manager.SetFocus(cell[k.r][k.c], false);
         Press(k.press);
-        EXPECT_EQ(manager.GetFocus(), cell[k.toR][k.toC]) << k.r << k.c << " " << k.press;
+        EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(cell[k.toR][k.toC])) << k.r << k.c << " " << k.press;
     }
     // Disabled, hidden and no-focus controls are passed over.
     cell[1][1]->SetFlags(WF_DISABLED, false);
     manager.SetFocus(cell[1][0], false);
     Press(RIGHT);
-    EXPECT_EQ(manager.GetFocus(), cell[1][2]);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(cell[1][2]));
     // With the row empty the loose pass takes the diagonals: each candidate
     // better aligned or nearer than the best so far replaces it, so the
     // last of c01 (0.71), c02 (0.96), c21 (0.71, nearer), c22 (0.96) wins.
     cell[1][2]->ClearFlags(WF_VISIBLE);
     manager.SetFocus(cell[1][0], false);
     Press(RIGHT);
-    EXPECT_EQ(manager.GetFocus(), cell[2][2]);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(cell[2][2]));
     cell[2][2]->SetFlags(WF_NOFOCUS, false);
     manager.SetFocus(cell[1][0], false);
     Press(RIGHT);
-    EXPECT_EQ(manager.GetFocus(), cell[2][1]);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(cell[2][1]));
     // Only the active window moves the focus.
     manager.SetActiveWindow(nullptr, false);
     manager.SetFocus(cell[1][0], false);
     Press(RIGHT);
-    EXPECT_EQ(manager.GetFocus(), cell[1][0]);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(cell[1][0]));
 }
 
 TEST_F(Grid, NamedNeighboursComeFirstAndEndOnLoops)
@@ -202,19 +203,19 @@ TEST_F(Grid, NamedNeighboursComeFirstAndEndOnLoops)
     cell[0][0]->next[1] = "c22";
     manager.SetFocus(cell[0][0], false);
     Press(2);
-    EXPECT_EQ(manager.GetFocus(), cell[2][2]);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(cell[2][2]));
 
     // A disabled neighbour hands on to its own neighbour.
     cell[0][0]->next[1] = "c11";
     cell[1][1]->next[1] = "c20";
     cell[1][1]->SetFlags(WF_DISABLED, false);
-    EXPECT_EQ(manager.FindNeighborWidget(window, cell[0][0], 1, 0), cell[2][0]);
+    EXPECT_EQ(identity::SerialOf(manager.FindNeighborWidget(window, cell[0][0], 1, 0)), identity::SerialOf(cell[2][0]));
     // A name nobody has, or a chain back to the start: the geometric search.
     cell[0][0]->next[1] = "nobody";
-    EXPECT_EQ(manager.FindNeighborWidget(window, cell[0][0], 1, 0), cell[0][1]);
+    EXPECT_EQ(identity::SerialOf(manager.FindNeighborWidget(window, cell[0][0], 1, 0)), identity::SerialOf(cell[0][1]));
     cell[0][0]->next[1] = "c11";
     cell[1][1]->next[1] = "c00";
-    EXPECT_EQ(manager.FindNeighborWidget(window, cell[0][0], 1, 0), cell[0][1]);
+    EXPECT_EQ(identity::SerialOf(manager.FindNeighborWidget(window, cell[0][0], 1, 0)), identity::SerialOf(cell[0][1]));
     // A loop that never comes back to the start ends with no neighbour.
     cell[1][1]->next[1] = "c21";
     cell[2][1]->next[1] = "c11";
@@ -230,11 +231,11 @@ TEST_F(InputFixture, TheGeometricSearchPrefersAlignmentThenNearness)
     // aligned, and replaces the earlier.
     auto* far = Add<InputControl>(window, "far", 200, 20, 10, 10);
     auto* near = Add<InputControl>(window, "near", 40, 25, 10, 10);
-    EXPECT_EQ(manager.FindNeighborWidget(window, from, 1, 0), near);
+    EXPECT_EQ(identity::SerialOf(manager.FindNeighborWidget(window, from, 1, 0)), identity::SerialOf(near));
     // A control straight in line wins the strict pass, however far.
     auto* inline_ = Add<InputControl>(window, "inline", 500, 2, 10, 10);
-    EXPECT_EQ(manager.FindNeighborWidget(window, from, 1, 0), inline_);
-    EXPECT_EQ(manager.FindNeighborWidget(window, far, -1, 0), near);
+    EXPECT_EQ(identity::SerialOf(manager.FindNeighborWidget(window, from, 1, 0)), identity::SerialOf(inline_));
+    EXPECT_EQ(identity::SerialOf(manager.FindNeighborWidget(window, far, -1, 0)), identity::SerialOf(near));
     EXPECT_EQ(manager.FindNeighborWidget(window, from, 0, 0), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "plat_input.h"
 #include "plat_window.h"
 #include "ui_resource_fixture.h"
+#include "support/identity.h"
 
 namespace inputtest {
 
@@ -56,7 +57,7 @@ TEST_F(InputFixture, EnterLeaveAndMoveFollowThePointer)
     manager.GetLastMousePos(&x, &y);
     EXPECT_EQ(x, 300);
     EXPECT_EQ(y, 100);
-    EXPECT_EQ(manager.GetWidgetUnderCursor(), b);
+    EXPECT_EQ(identity::SerialOf(manager.GetWidgetUnderCursor()), identity::SerialOf(b));
 }
 
 TEST_F(InputFixture, PointerSearchHonoursVisibilityClipWorkspacesAndThePointerWidget)
@@ -211,7 +212,7 @@ TEST_F(InputFixture, APressFocusesTheControlBeforeItsButtonDown)
     Mouse(450, 10, false, true);
     Mouse(450, 10, true);
     EXPECT_EQ(Only(Take(), {"Focus", "Down"}), (Log{"plain:Down2", "plain:Down0"}));
-    EXPECT_EQ(manager.GetFocus(), second);
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(second));
 }
 
 TEST_F(InputFixture, AModalWidgetConfinesThePointerAndBecomesTheActiveWindow)
@@ -223,8 +224,8 @@ TEST_F(InputFixture, AModalWidgetConfinesThePointerAndBecomesTheActiveWindow)
     Record(modal);
     Record(ok);
     EXPECT_EQ(manager.SetModal(modal), nullptr);
-    EXPECT_EQ(manager.GetActiveWindow(), modal);
-    EXPECT_EQ(manager.GetFocus(), ok);
+    EXPECT_EQ(identity::SerialOf(manager.GetActiveWindow()), identity::SerialOf(modal));
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(ok));
     Take();
     Mouse(10, 10, true);
     Mouse(10, 10, false);

@@ -32,6 +32,7 @@
 #include "widgets/qlr_xcomboboxwidget.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_worldvisualinstance.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -290,7 +291,7 @@ TEST_F(WidgetNativesTest, GoneOrMadeUpWidgetsDoNothing)
         EXPECT_EQ(IntOf("r3"), 0);
         EXPECT_EQ(WidgetOf("w2"), nullptr);
         EXPECT_EQ(WidgetOf("w3"), nullptr);
-        EXPECT_EQ(widgets->GetFocus(), focus);
+        EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(focus));
         EXPECT_EQ(widgets->GetMousePointer(), nullptr);
         EXPECT_EQ(widgets->GetActiveWindow(), nullptr);
     }
@@ -533,7 +534,7 @@ TEST_F(WidgetNativesTest, LayoutsAreReadThroughTheFileSystem)
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->GetName().cstr(), "title");
     EXPECT_EQ(root->GetTypeID(), 4001u);
-    EXPECT_EQ(widgets->GetFirstChild(), root);
+    EXPECT_EQ(identity::SerialOf(widgets->GetFirstChild()), identity::SerialOf(root));
     EXPECT_EQ(root->GetSibling(), nullptr);
     ASSERT_NE(WidgetOf("w2"), nullptr);
     EXPECT_EQ(WidgetOf("w2")->GetTypeID(), 4005u);
@@ -674,7 +675,7 @@ TEST_F(WidgetNativesTest, PointerCursorFocusAndFiles)
     EXPECT_EQ(made->GetColor(), 255u);
     EXPECT_EQ(made->GetSort(), 9);
     EXPECT_EQ(WidgetOf("w2"), made);
-    EXPECT_EQ(widgets->GetMousePointer(), made);
+    EXPECT_EQ(identity::SerialOf(widgets->GetMousePointer()), identity::SerialOf(made));
     // The answers are the renderer's cursor's, and there is no renderer.
     EXPECT_EQ(IntOf("r"), 0);
     EXPECT_EQ(IntOf("r2"), 0);
@@ -722,7 +723,7 @@ TEST_F(WidgetNativesTest, RenderTargetsAndEntityScreens)
     auto* target = static_cast<RenderTargetWidget*>(Made(4004));
     Put("w", target);
     ASSERT_TRUE(Call());
-    EXPECT_EQ(target->GetWorld(), world);
+    EXPECT_EQ(identity::SerialOf(target->GetWorld()), identity::SerialOf(world));
     EXPECT_EQ(target->GetCamera(), 5u);
     EXPECT_EQ(target->GetPipeline(), nullptr);
     for (int camera : {32, -1}) {

@@ -7,6 +7,7 @@
 #include "render/qlr_rendrendertarget.h"
 #include "support/render_fixture.h"
 #include "world_fixture.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(WorldTest, RenderRunsTheWorldEntityAndRefusesNesting)
     EXPECT_EQ(log.calls, expected);
     EXPECT_FALSE(world->IsRendering());
     EXPECT_FALSE(world->IsLocked());
-    EXPECT_EQ(BaseWorld::Current(), world);
+    EXPECT_EQ(identity::SerialOf(BaseWorld::Current()), identity::SerialOf(world));
     EXPECT_TRUE(world->GetCamera(0).m_bProjectionValid);
 
     world->Lock();
@@ -104,7 +105,7 @@ TEST_F(WorldTest, EachWorldBringsItsShapeCollection)
         EXPECT_EQ(ShapeCollection::m_pCurrent, other.GetShapeCollection());
         Pipeline pipeline(nullptr, PipelineDescription());
         world->Render(&pipeline, 0);
-        EXPECT_EQ(BaseWorld::Current(), world);
+        EXPECT_EQ(identity::SerialOf(BaseWorld::Current()), identity::SerialOf(world));
         EXPECT_EQ(ShapeCollection::m_pCurrent, world->GetShapeCollection());
         other.SetCurrent();
     }
@@ -175,7 +176,7 @@ TEST_F(WorldTest, SkyAndWaterDrawInTheirCameras)
     water->AddRef(); // the world takes no reference of its own
     world->SetSkyRenderer(sky);
     world->SetWaterSurfaceRenderer(water);
-    EXPECT_EQ(sky->GetWorld(), world);
+    EXPECT_EQ(identity::SerialOf(sky->GetWorld()), identity::SerialOf(world));
     Pipeline pipeline(nullptr, PipelineDescription());
     world->RenderSkyBox(&pipeline, 1, RENDER_NORMAL);
     EXPECT_TRUE(log.calls.empty()); // the sky box flag is clear

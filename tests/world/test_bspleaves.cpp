@@ -6,6 +6,7 @@
 #include "bsp_fixture.h"
 #include "support/flat_terrain.h"
 #include "terrain/qlr_terrainblock.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(LeavesTest, DynamicLightsMarkEntitiesAndFlashThem)
     EXPECT_EQ(light->position, Vector3(50, 50, 50));
     EXPECT_EQ(target->GetInstance()->GetDLights(world->GetFrameCount()), 1u);
     EXPECT_EQ(log.Count("target:flashlight"), 1);
-    EXPECT_EQ(target->flashOther, owner);
+    EXPECT_EQ(identity::SerialOf(target->flashOther), identity::SerialOf(owner));
 
     // Out of the camera's mask, nothing is gathered.
     light->cameraMask = 0;

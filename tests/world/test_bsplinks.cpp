@@ -1,6 +1,7 @@
 // Entity links in the partitioned world: moving and static links, their
 // leaf lists, bounds and render batches.
 #include "bsp_fixture.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(LinkTest, EntityWithoutLinkBitsGetsALinkButNoList)
     world->Link(e, AAB(40, 40, 40, 100, 50, 50));
     SceneTreeLink* link = e->GetSceneTreeLink();
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->entity, e);
+    EXPECT_EQ(identity::SerialOf(link->entity), identity::SerialOf(e));
     EXPECT_NE(link->top, nullptr);
     EXPECT_EQ(link->count, 0u);
     EXPECT_TRUE(LeavesOf(e).empty());

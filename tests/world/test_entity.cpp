@@ -2,6 +2,7 @@
 // world entity, deletion, the flag and event tables, ticks, identifiers and
 // the order of the world's entities.
 #include "world_fixture.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(EntityTest, ScriptClassesExtendingTheRootAreEntityClasses)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 16, 0u);
     // The script members lie behind the entity's fields.
     EXPECT_GE(reinterpret_cast<char*>(e->GetIVariable("health")), reinterpret_cast<char*>(e) + sizeof(Entity));
-    EXPECT_EQ(e->GetWorld(), world);
+    EXPECT_EQ(identity::SerialOf(e->GetWorld()), identity::SerialOf(world));
     EXPECT_EQ(e->GetIVariable("health")->i, 5);
     EXPECT_FLOAT_EQ(e->GetIVariable("speed")->f, 3.0f);
     EXPECT_EQ(e->GetIVariable("broken")->i, 2);
@@ -83,7 +84,7 @@ TEST_F(EntityTest, PlainNewCountsInScriptMemory)
     ASSERT_GT(root->GetNumVariables(), 0u); // "_name"
     const uint before = context->GetStats()->memory;
     Entity* e = new Entity();
-    EXPECT_EQ(e->GetClass(), root);
+    EXPECT_EQ(identity::SerialOf(e->GetClass()), identity::SerialOf(root));
     EXPECT_EQ(e->GetWorld(), nullptr);
     // The block holds the root class's members behind the entity, cleared.
     EXPECT_EQ(ScriptContext::MemSize(e), root->GetSizeof());
@@ -164,18 +165,18 @@ TEST_F(EntityTest, EveryWorldEntityTakesOverTheLastWins)
     RecordingObject internal(&log);
     world->internal = &internal;
     Entity* first = Spawn("World");
-    ASSERT_EQ(world->GetWorldEntity(), first);
+    ASSERT_EQ(identity::SerialOf(world->GetWorldEntity()), identity::SerialOf(first));
     ASSERT_NE(first->GetInstance(), nullptr);
     EXPECT_TRUE(first->GetInstance()->NeedEnvMap());
     Entity* second = Spawn("World");
-    EXPECT_EQ(world->GetWorldEntity(), second);
+    EXPECT_EQ(identity::SerialOf(world->GetWorldEntity()), identity::SerialOf(second));
     world->SetWorldEntity(second); // again: nothing changes
-    EXPECT_EQ(world->GetWorldEntity(), second);
+    EXPECT_EQ(identity::SerialOf(world->GetWorldEntity()), identity::SerialOf(second));
 
     // A world without an internal object: the world entity gets no instance.
     world->internal = nullptr;
     Entity* third = Spawn("World");
-    EXPECT_EQ(world->GetWorldEntity(), third);
+    EXPECT_EQ(identity::SerialOf(world->GetWorldEntity()), identity::SerialOf(third));
     EXPECT_EQ(third->GetInstance(), nullptr);
 }
 
@@ -226,7 +227,7 @@ TEST_F(EntityTest, NextEntityInOrderOfAdditionSkippingDeleted)
     EXPECT_EQ(world->GetNextEntity(a, nullptr), b);
     EXPECT_EQ(world->GetNextEntity(b, nullptr), c);
     EXPECT_EQ(world->GetNextEntity(c, nullptr), nullptr);
-    EXPECT_EQ(world->GetNextEntity(a, context->FindClass("Crate")), c);
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(a, context->FindClass("Crate"))), identity::SerialOf(c));
     b->Delete();
     EXPECT_EQ(world->GetNextEntity(a, nullptr), c);
 }
@@ -243,7 +244,7 @@ TEST_F(EntityTest, NextEntityAfterOneThatLeftTheWorldIsNull)
     other->SetCurrent();
     Entity* elsewhere = Spawn("Crate");
     world->SetCurrent();
-    ASSERT_EQ(elsewhere->GetWorld(), other);
+    ASSERT_EQ(identity::SerialOf(elsewhere->GetWorld()), identity::SerialOf(other));
 
     world->RemoveEntity(b); // leaves, alive
     c->Delete();
@@ -285,9 +286,9 @@ TEST_F(EntityTest, AnEntityIsListedOnce)
     other->AddEntity(b);
     EXPECT_EQ(world->GetNumEntities(), count);
     EXPECT_EQ(other->GetNumEntities(), 0u);
-    EXPECT_EQ(b->GetWorld(), world);
+    EXPECT_EQ(identity::SerialOf(b->GetWorld()), identity::SerialOf(world));
     EXPECT_EQ(world->GetNumActiveEntities(), 1u);
-    EXPECT_EQ(world->FindEntityByID(7), a);
+    EXPECT_EQ(identity::SerialOf(world->FindEntityByID(7)), identity::SerialOf(a));
     std::vector<Entity*> listed;
     for (Entity* e = world->GetNextEntity(nullptr, nullptr); e && listed.size() < 8; e = world->GetNextEntity(e, nullptr))
         listed.push_back(e);
@@ -308,13 +309,13 @@ TEST_F(EntityTest, IdentifiersFirstOneKeepsTheSlot)
     a->SetID(5);
     b->SetID(5);
     EXPECT_EQ(b->GetID(), 5u);
-    EXPECT_EQ(world->FindEntityByID(5), a);
+    EXPECT_EQ(identity::SerialOf(world->FindEntityByID(5)), identity::SerialOf(a));
     b->SetID(6);
-    EXPECT_EQ(world->FindEntityByID(5), a);
-    EXPECT_EQ(world->FindEntityByID(6), b);
+    EXPECT_EQ(identity::SerialOf(world->FindEntityByID(5)), identity::SerialOf(a));
+    EXPECT_EQ(identity::SerialOf(world->FindEntityByID(6)), identity::SerialOf(b));
     b->SetID(5);
     b->Delete();
-    EXPECT_EQ(world->FindEntityByID(5), a);
+    EXPECT_EQ(identity::SerialOf(world->FindEntityByID(5)), identity::SerialOf(a));
 }
 
 // ---- the native tables

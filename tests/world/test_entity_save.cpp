@@ -6,6 +6,7 @@
 
 #include "support/alloc_sweep.h"
 #include "world_fixture.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -88,8 +89,8 @@ TEST_F(EntitySaveTest, ScriptMembersTravelWithTheEntity)
     EXPECT_TRUE(p->IsFlagSet(TFL_SOLID));
     EXPECT_TRUE(p->IsFlagSet(TFL_USER1));
     EXPECT_EQ(p->GetOrigin(), Vector3(5.0f, 6.0f, 7.0f));
-    EXPECT_EQ(p->GetChildren(), c);
-    EXPECT_EQ(c->GetParent(), p);
+    EXPECT_EQ(identity::SerialOf(p->GetChildren()), identity::SerialOf(c));
+    EXPECT_EQ(identity::SerialOf(c->GetParent()), identity::SerialOf(p));
     EXPECT_EQ(c->GetParentPivot(), 4u);
     EXPECT_EQ(c->GetOrigin(), Vector3(5.0f, 6.0f, 7.0f));
 

@@ -13,6 +13,7 @@
 #include "world_fixture.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_entity.h"
+#include "support/identity.h"
 
 using namespace qlr;
 using namespace pipeline_fixture;
@@ -244,7 +245,7 @@ TEST_F(PipelineEntityTest, ObjectFlagsIdentityAndCrossfadeCopy)
     ModelContext* copy = pipeline.BeginObject(identity, MCF_CROSSFADE2);
     EXPECT_FLOAT_EQ(copy->GetCrossfadeWeight(), 0.7f);
     EXPECT_EQ(copy->GetFlags(), MCF_CROSSFADE2 | MCF_IDENTITY);
-    EXPECT_EQ(copy->GetEntity(), entity.get());
+    EXPECT_EQ(identity::SerialOf(copy->GetEntity()), identity::SerialOf(entity.get()));
 
     ModelContext context;
     context.SetFlags(0x5);

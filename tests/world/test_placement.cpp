@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "world_fixture.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -89,8 +90,8 @@ TEST_F(WorldTest, HierarchyAddAndRemoveChildren)
     ASSERT_TRUE(p->AddChild(b, 0));
     ASSERT_TRUE(p->AddChild(a, 3));
     EXPECT_FALSE(p->AddChild(a, 3));
-    EXPECT_EQ(p->GetChildren(), b);
-    EXPECT_EQ(b->GetSibling(), a);
+    EXPECT_EQ(identity::SerialOf(p->GetChildren()), identity::SerialOf(b));
+    EXPECT_EQ(identity::SerialOf(b->GetSibling()), identity::SerialOf(a));
     EXPECT_EQ(a->GetParentPivot(), 3u);
     EXPECT_EQ(p->GetParentPivot(), 0u);
     EXPECT_TRUE(a->IsHierarchy(b));
@@ -206,8 +207,8 @@ TEST_F(WorldTest, SavedEntitiesReload)
     EXPECT_EQ(p2->GetEventMask(), static_cast<uint>(EV_TOUCH | EV_FRAME));
     EXPECT_TRUE(p2->IsFlagSet(TFL_SOLID));
     EXPECT_TRUE(p2->IsFlagSet(TFL_RELINK | TFL_UPDATEINSTANCE));
-    EXPECT_EQ(p2->GetChildren(), c2);
-    EXPECT_EQ(c2->GetParent(), p2);
+    EXPECT_EQ(identity::SerialOf(p2->GetChildren()), identity::SerialOf(c2));
+    EXPECT_EQ(identity::SerialOf(c2->GetParent()), identity::SerialOf(p2));
     EXPECT_EQ(c2->GetParentPivot(), 2u);
     EXPECT_EQ(c2->GetOrigin(), Vector3(11.0f, 20.0f, 30.0f));
     EXPECT_EQ(c2->GetLocalMatrix(), Matrix43(true)); // the local matrix is not saved

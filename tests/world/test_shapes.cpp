@@ -14,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
 #include "world/qlr_shapes.h"
+#include "support/identity.h"
 
 using namespace qlr;
 namespace gfx = plat::gfx9;
@@ -459,7 +460,7 @@ TEST_F(ShapesTest, ScriptSwitchAndClass)
     {
         ShapeCollection scripted;
         Shape* s = Shape::CreateBox(Vector3(0, 0, 0), Vector3(1, 1, 1), 0xFFFFFFFFu, 0, &scripted);
-        EXPECT_EQ(s->GetClass(), shapeClass);
+        EXPECT_EQ(identity::SerialOf(s->GetClass()), identity::SerialOf(shapeClass));
         ShapeCollection* saved = collection;
         collection = &scripted;
         EXPECT_EQ(Draw().size(), 2u);

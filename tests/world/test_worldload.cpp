@@ -24,6 +24,7 @@
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bulletworld.h"
 #include "world/qlr_entitymanager.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -423,7 +424,7 @@ TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
                              TerrainEntity("t1", Plain("0 0 0", 64, 1));
     ASSERT_TRUE(world->Load(Named("first"), Read(text), true));
     ASSERT_NE(world->GetPhysics(), nullptr);
-    EXPECT_EQ(Physics()->GetWorld(), world);
+    EXPECT_EQ(identity::SerialOf(Physics()->GetWorld()), identity::SerialOf(world));
     EXPECT_EQ(TerrainBodies(), 1u);
     EXPECT_EQ(Physics()->GetBulletWorld()->getNumCollisionObjects(), 1);
     const PhysicsWorld* physics = world->GetPhysics();
@@ -562,7 +563,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
     t.flags = TRACE_WORLD;
     EXPECT_TRUE(world->TraceMove(nullptr, Vector3(100, 100, 50), Vector3(100, 100, -30), &t));
     EXPECT_NEAR(t.fraction, 0.5f, 0.001f);
-    EXPECT_EQ(t.hitEntity, Entity::From(ground->GetEntity()));
+    EXPECT_EQ(identity::SerialOf(t.hitEntity), identity::SerialOf(Entity::From(ground->GetEntity())));
     EXPECT_EQ(t.contents, C_SOLID);
     EXPECT_EQ(t.bone, -1);
     EXPECT_EQ(t.plane.normal, Vector3(0, 0, 1));
@@ -572,7 +573,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
     low.flags = high.flags = TRACE_ENTS;
     EXPECT_FALSE(world->TraceBox(nullptr, Vector3(100, 100, 12), AAB(-4, -4, -4, 4, 4, 4), &low));
     EXPECT_EQ(low.fraction, 0.0f);
-    EXPECT_EQ(low.hitEntity, Entity::From(ground->GetEntity()));
+    EXPECT_EQ(identity::SerialOf(low.hitEntity), identity::SerialOf(Entity::From(ground->GetEntity())));
     EXPECT_TRUE(world->TraceBox(nullptr, Vector3(100, 100, 30), AAB(-4, -4, -4, 4, 4, 4), &high));
 
     // A slanted move walks the ground's triangles and stops just in front of
@@ -583,7 +584,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
     EXPECT_GT(slant.fraction, 0.49f);
     EXPECT_LT(slant.fraction, 0.5f);
     EXPECT_NEAR(slant.plane.normal.z, 1.0f, 1e-5f);
-    EXPECT_EQ(slant.hitEntity, Entity::From(ground->GetEntity()));
+    EXPECT_EQ(identity::SerialOf(slant.hitEntity), identity::SerialOf(Entity::From(ground->GetEntity())));
     EXPECT_FALSE(world->TraceLine(nullptr, Vector3(100, 100, 50), Vector3(140, 120, -30), TRACE_WORLD, nullptr,
                                   nullptr, 0));
 }

@@ -12,6 +12,7 @@
 #include "plain_world.h"
 #include "world/qlr_atmospheresetting.h"
 #include "world/qlr_worldmanager.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(ManagerTest, CreateWorldKeepsOnlyWorldsAndTheyLeaveWhenDestroyed)
     EXPECT_LT(manager->GetWorld(0), manager->GetWorld(1)); // sorted by address
     a->Release();
     ASSERT_EQ(manager->GetNumWorlds(), 1u);
-    EXPECT_EQ(manager->GetWorld(0), b);
+    EXPECT_EQ(identity::SerialOf(manager->GetWorld(0)), identity::SerialOf(b));
 }
 
 TEST_F(ManagerTest, DestroyingTheManagerLetsHeldWorldsGo)

@@ -12,6 +12,7 @@
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(TraceTest, PointTraceHitsTheNearestEntityBox)
     EXPECT_FALSE(world->TraceMove(nullptr, Vector3(10, 10, 10), Vector3(250, 10, 10), &miss));
     EXPECT_EQ(miss.fraction, 1.0f);
     EXPECT_EQ(miss.end, Vector3(250, 10, 10));
-    EXPECT_EQ(miss.hitEntity, world->GetWorldEntity());
+    EXPECT_EQ(identity::SerialOf(miss.hitEntity), identity::SerialOf(world->GetWorldEntity()));
 
     // Without TRACE_ENTS nothing is gathered.
     MTrace none = Mover(0);

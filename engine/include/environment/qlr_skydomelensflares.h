@@ -47,7 +47,10 @@ public:
 
     Material* GetMaterial() const { return m_pMaterial; }
     VertexBuffer* GetQuad() const { return m_pQuad; }
-    OcclusionQuery* GetQuery() const { return m_pQuery; }
+    // The sun's occlusion query while it lives: the world destroys its
+    // queries when it is cleaned up, and a query made later may take the
+    // memory; the next frame then makes a new one.
+    OcclusionQuery* GetQuery() const;
     float GetVisibility(uint camera) const { return camera < NUM_CAMERAS ? m_Visibility[camera] : 0.0f; }
     const LensFlareElement& GetElement(uint i) const { return m_Elements[i]; }
     uint GetElementCount() const { return m_Elements.Count(); }
@@ -60,6 +63,7 @@ private:
     VertexBuffer* m_pQuad = nullptr;
     SkyDomeRenderer* m_pRenderer = nullptr;
     OcclusionQuery* m_pQuery = nullptr;
+    uint m_iQuerySerial = 0;
     float m_Visibility[NUM_CAMERAS] = {};
     Array<LensFlareElement> m_Elements;
 };

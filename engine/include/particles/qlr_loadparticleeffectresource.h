@@ -23,6 +23,10 @@ public:
 
     static constexpr uint MAX_EMITORS = 32;
     static constexpr uint MAX_MATERIAL_NAME = 63;
+    // The particle slots the rings of one effect's emitters may hold
+    // together: each instance allocates every ring whole, so a file asking
+    // for more is refused.
+    static constexpr uint MAX_PARTICLES = 1u << 20;
 
     // Bound to the effect (null: a loader that only reads, finding
     // materials without loading them); holds a reference on it.

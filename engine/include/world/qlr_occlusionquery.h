@@ -15,6 +15,7 @@
 // in.
 #pragma once
 #include "common/qlr_memoryallocator.h"
+#include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
@@ -88,6 +89,11 @@ public:
     float GetSize() const { return m_fSize; }
     BaseWorld* GetWorld() const { return m_pWorld; }
     bool IsDestroyed() const { return m_bDestroyed; }
+    // A number no other query of the run has (never 0; see HandleSerial): a
+    // query made in the memory of a destroyed one gets a new one, so native
+    // code keeps a query with its serial and lets go of it once FromInstance
+    // no longer answers that query with that serial.
+    uint GetSerial() const { return m_Serial.Get(); }
     // The slot of the view (slot 0 for a view outside 0 to 31).
     const Slot& GetSlot(uint view) const { return m_Slots[view < NUM_VIEWS ? view : 0]; }
 
@@ -116,6 +122,7 @@ private:
     float m_fSize = 1.0f;
     Slot m_Slots[NUM_VIEWS];
     bool m_bDestroyed = false;
+    HandleSerial m_Serial;
 };
 
 } // namespace qlr

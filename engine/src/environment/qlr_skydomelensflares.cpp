@@ -50,11 +50,21 @@ SkyDomeLensFlares::SkyDomeLensFlares(SkyDomeRenderer* renderer, Material* materi
 
 SkyDomeLensFlares::~SkyDomeLensFlares()
 {
+    // The query is the flares' own: it leaves its world with them.
+    if (OcclusionQuery* query = GetQuery())
+        query->Destroy();
+    m_pQuery = nullptr;
     Release();
     if (m_pQuad)
         m_pQuad->Release();
     m_pQuad = nullptr;
     m_Elements.Clear();
+}
+
+OcclusionQuery* SkyDomeLensFlares::GetQuery() const
+{
+    OcclusionQuery* query = OcclusionQuery::FromInstance(m_pQuery);
+    return query && query->GetSerial() == m_iQuerySerial ? query : nullptr;
 }
 
 void SkyDomeLensFlares::SetMaterial(Material* material)
@@ -132,7 +142,8 @@ float SkyDomeLensFlares::UpdateVisibility(float step, uint camera, float expecte
         return 0.0f;
     const float up = FlareVariable(m_pMaterial, int(MatLensFlare::MV_LENS_UP_TIME), 1.0f);
     const float down = FlareVariable(m_pMaterial, int(MatLensFlare::MV_LENS_DOWN_TIME), 1.0f);
-    const int visible = m_pQuery ? m_pQuery->GetResult(camera) : -1;
+    OcclusionQuery* query = GetQuery();
+    const int visible = query ? query->GetResult(camera) : -1;
     float v = m_Visibility[camera];
     if (expectedPixels != -1.0f) {
         float fraction = expectedPixels > 0.0f ? float(visible) / expectedPixels : 0.0f;
@@ -190,8 +201,12 @@ void SkyDomeLensFlares::Render(Pipeline* pipeline, const CameraParams& camera, c
     if (!sun || !pipeline || !m_pMaterial || !system || m_Elements.Count() < NUM_ELEMENTS)
         return;
     BaseWorld* world = pipeline->GetWorld();
-    if (!m_pQuery && world)
-        m_pQuery = world->CreateOcclusionQuery(Vector3(0.0f, 0.0f, 0.0f), 0.01f);
+    OcclusionQuery* query = GetQuery();
+    if (!query && world) {
+        query = world->CreateOcclusionQuery(Vector3(0.0f, 0.0f, 0.0f), 0.01f);
+        m_pQuery = query;
+        m_iQuerySerial = query ? query->GetSerial() : 0;
+    }
 
     const Matrix44& view = system->GetMatrix(MV_VIEW_MATRIX);
     const Vector3 forward(view.m[0][2], view.m[1][2], view.m[2][2]);
@@ -208,8 +223,8 @@ void SkyDomeLensFlares::Render(Pipeline* pipeline, const CameraParams& camera, c
     float pixels = 1.0f, probe = 0.0f;
     const RenderViewport& viewport = g_pRender ? g_pRender->GetViewport() : RenderViewport{0, 0, 0, 0, 0.0f, 1.0f};
     GetSunScreenSize(sun, camera.m_fFarPlane, float(viewport.width), float(viewport.height), &pixels, &probe);
-    if (m_pQuery)
-        m_pQuery->SetPositionSize(sun->GetAbsoluteTrans(), probe);
+    if (query)
+        query->SetPositionSize(sun->GetAbsoluteTrans(), probe);
     const float step = world ? float(world->GetTimeSlice()) : 0.0f;
     const float strength = UpdateVisibility(step, pipeline->GetCamera(), pixels, sun->GetParams().zenith,
                                             0.5f * sun->GetParams().angleSize, pipeline);

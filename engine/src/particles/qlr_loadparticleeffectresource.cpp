@@ -732,6 +732,7 @@ bool LoadParticleEffectResource::Load(CInputStream* stream)
     }
     if (!read)
         return false;
+    uint64_t particles = 0;
     for (uint i = 0; i < table->count; ++i) {
         const EmitorRecord& r = table->records[i];
         // An emitter that never named its ring size has no ring at all.
@@ -739,12 +740,18 @@ bool LoadParticleEffectResource::Load(CInputStream* stream)
             LogSeamF(4, "ParticleEffect %s: emitter '%s' has no MaxNum", file, r.name);
             return false;
         }
-        // The ring and its ages must be countable in 32 bits.
-        if (uint64_t(r.maxParticles) * (sizeof(Particle) + sizeof(float)) + sizeof(PEmitor) > 0xFFFFFFFFull) {
+        if (r.maxParticles > MAX_PARTICLES) {
             LogSeamF(4, "ParticleEffect %s: emitter '%s' asks for %u particles, more than a ring can hold", file,
                      r.name, r.maxParticles);
             return false;
         }
+        particles += r.maxParticles;
+    }
+    // Every instance of the effect allocates all its rings at once.
+    if (particles > MAX_PARTICLES) {
+        LogSeamF(4, "ParticleEffect %s: the emitters ask for %llu particles together, more than the %u an effect can hold",
+                 file, static_cast<unsigned long long>(particles), MAX_PARTICLES);
+        return false;
     }
 
     // The materials, by the usage each emitter draws with.

@@ -164,10 +164,14 @@ OcclusionQuery* OcclusionQuery::Make(BaseWorld* world, const Vector3& position, 
         Locked hold(registry.lock);
         query = static_cast<OcclusionQuery*>(registry.dead.Take());
     }
-    if (query)
+    if (query) {
+        // The assignment keeps the dead query's serial: the new one is
+        // another query.
         *query = OcclusionQuery(world, position, size);
-    else
+        query->m_Serial.Renew();
+    } else {
         query = new OcclusionQuery(world, position, size);
+    }
     if (!query)
         return nullptr;
     if (cls)

@@ -410,7 +410,7 @@ qlr::Instance* InteractiveEntity::GetPlayer()
     if (m_owner && m_owner->GetPlayer())
         if (qlr::Instance* object = m_owner->GetPlayer()->GetOwnerObject())
             return object;
-    return m_player;
+    return m_player.Get(Session());
 }
 
 void InteractiveEntity::SetPlayer(qlr::Instance* player)
@@ -432,7 +432,7 @@ void InteractiveEntity::SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player)
         // The entity takes its new owner's look with the booking.
         ApplyMaterialRemap(from, to);
     }
-    m_player = player;
+    m_player = PlayerObjectRef(player, session);
     // A script object that names no side leaves the record's side as it is.
     if (m_owner && owner) {
         if (m_owner->GetPlayer() == owner)

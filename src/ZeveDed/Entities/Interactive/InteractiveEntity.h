@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Interactive/AITargetView.h"
 #include "ZeveDed/Entities/Interactive/ActivationTarget.h"
 #include "ZeveDed/Entities/Interactive/BayHost.h"
+#include "ZeveDed/Entities/Interactive/PlayerObjectRef.h"
 #include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Interactive/TelemetryHost.h"
 #include "ZeveDed/Entities/Interactive/TrackingLink.h"
@@ -678,7 +679,7 @@ public:
     float m_fuel = 1.0f;
     qlr::Vector3 m_strategyPos = qlr::Vector3(0.0f, 0.0f, 0.0f);
     // The script object of the owner while the entity has no record.
-    qlr::Instance* m_player = nullptr;
+    PlayerObjectRef m_player;
     // traitFlags.
     std::uint32_t m_traits = 0;
     std::uint8_t m_stateBits = Intact;
