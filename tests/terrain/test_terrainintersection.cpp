@@ -248,6 +248,47 @@ TEST(TerrainVisibilityTest, SightLinesAndTheirResults)
     EXPECT_NEAR(Vector3::Dot(r.plane.normal, r.point), r.plane.dist, 0.5f);
 }
 
+TEST(TerrainVisibilityTest, OnlyTheGroundAlongTheLineHidesIt)
+{
+    // Flat ground at 1000 with one vertex, (10, 11), raised to 1100, and a
+    // wall of 1500 along column 13.
+    HeightGrid grid = MakeField([](unsigned x, unsigned y) -> uint16_t {
+        if (x == 10 && y == 11)
+            return 1100;
+        return x == 13 ? 1500 : 1000;
+    });
+    struct Case {
+        const char* name;
+        Vector3 from, to;
+        TerrainVisiblePoint result;
+    } cases[] = {
+        // Clips the corner (11, 10) of quad (10, 10), whose raised vertex
+        // lies far off: five units above the flat triangle there.
+        {"over a quad's corner", {10.5f, 9.52f, 1005}, {11.5f, 10.52f, 1004.9f}, TERRVIS_VISIBLE},
+        {"into the raised vertex", {9.2f, 9.2f, 1050}, {10.3f, 11.8f, 1050}, TERRVIS_HIDDEN},
+        // Ends on the edge of the wall's quad: the wall beyond the end does
+        // not count.
+        {"ending before the wall", {17.5f, 10.5f, 1005}, {14.0f, 10.5f, 1005}, TERRVIS_VISIBLE},
+        {"ending in the wall", {17.5f, 10.5f, 1005}, {13.5f, 10.5f, 1005}, TERRVIS_HIDDEN},
+    };
+    for (const Case& c : cases) {
+        IntersectedTriangle r;
+        EXPECT_EQ(grid->IsPointVisibleTC(c.from, c.to, r, 0), c.result) << c.name;
+    }
+
+    // One quad against short segments: one clear of the flat triangle
+    // crosses nothing, one on it crosses at its start.
+    const Vector3 down(0, 0, -1);
+    IntersectedTriangle r;
+    EXPECT_EQ(grid->TestTerrainQuad(Vector3(10.5f, 10.2f, 1005), Vector3(10.5f, 10.2f, 1004.995f), down, r, 10, 10,
+                                    0.001f),
+              TERRINTERS_NONE);
+    ASSERT_EQ(grid->TestTerrainQuad(Vector3(10.5f, 10.2f, 1000), Vector3(10.5f, 10.2f, 999.996f), down, r, 10, 10,
+                                    0.001f),
+              TERRINTERS_HIT);
+    EXPECT_EQ(r.fraction, 0.0f);
+}
+
 TEST(TerrainVisibilityTest, AHoleStopsTheWalkWithOrWithoutTheHoleBit)
 {
     HeightGrid grid = MakeField(Flat);

@@ -48,8 +48,10 @@ public:
     void RegisterWidgetKinds();
     void UpdateWidgets(uint width, uint height) override;
     // Under the mutex: the font of that name becomes the default font (the
-    // one before is released); the caller gets no reference of its own.
+    // one before is released). The caller gets a reference of its own and
+    // gives it back with ReleaseFont (or the font's Release).
     RenderFont* LoadDefaultFont(const char* name) override;
+    void ReleaseFont(FontService* font) override;
     RenderFont* GetDefaultFont() const { return m_pDefaultFont; }
     // The widget of that type as the engine asks for it (its console); null
     // (nothing made) for a kind the engine has no face for.

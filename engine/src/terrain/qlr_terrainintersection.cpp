@@ -64,7 +64,14 @@ QuadCrossing CrossQuad(const QuadCorners& h, const Vector3& p0, const Vector3& p
             continue;
         const float d0 = a * p0.x + b * p0.y + p0.z * INTERS_HEIGHT_SCALE - c;
         const float d1 = a * p1.x + b * p1.y + p1.z * INTERS_HEIGHT_SCALE - c;
-        const float f = std::fabs(d0 - d1) < INTERS_FRACTION_EPS ? 0.0f : d0 / (d0 - d1);
+        // Ends at one distance from the plane: a short piece, or one along
+        // the plane. It crosses at its start only when it lies on the plane;
+        // a piece clear of it (a ray clipping a quad's corner above the
+        // ground) crosses nothing.
+        const bool level = std::fabs(d0 - d1) < INTERS_FRACTION_EPS;
+        if (level && !(std::fabs(d0) < INTERS_FRACTION_EPS))
+            continue;
+        const float f = level ? 0.0f : d0 / (d0 - d1);
         if (!(f > -INTERS_FRACTION_EPS && f < 1.0f + INTERS_FRACTION_EPS))
             continue;
         const Vector3 at = p0 + (p1 - p0) * f;
@@ -197,10 +204,15 @@ TerrainIntersection Terrain::TestIntersection(const Vector3& start, const Vector
         const bool alongY = ty < tx;
         const float t = alongY ? ty : tx;
         const Vector3 exit = p + dir * t;
+        // The segment ends in this cell: the end's cell, or the cell the walk
+        // stands in when it reaches the segment's length (its sums drift
+        // off the line by a little over a long walk, and may pass the end's
+        // cell by its corner). No cell past the end is tested.
+        const bool last = (cx == endX && cy == endY) || walked + t >= length;
 
         const float top = std::max(std::max(h.h00, h.h10), std::max(h.h01, h.h11));
         if (std::min(p.z, exit.z) < top) {
-            const Vector3 far = cx == endX && cy == endY ? end : exit;
+            const Vector3 far = last ? end : exit;
             const Vector3 origin(static_cast<float>(cx), static_cast<float>(cy), 0.0f);
             const QuadCrossing hit = CrossQuad(h, p - origin, far - origin, dir, INTERS_WALK_TOLERANCE, 0);
             if (hit.triangle != 0) {
@@ -223,6 +235,8 @@ TerrainIntersection Terrain::TestIntersection(const Vector3& start, const Vector
             }
         }
 
+        if (last)
+            return TERRINTERS_NONE;
         if (alongY)
             cy += stepY;
         else

@@ -33,10 +33,12 @@ struct ManagerRegistry {
     std::vector<IWidgetManager*> managers;
 };
 
+// Never destroyed: a handler may go at the end of the process, after the
+// statics made before it.
 ManagerRegistry& Managers()
 {
-    static ManagerRegistry registry;
-    return registry;
+    static ManagerRegistry* registry = new ManagerRegistry;
+    return *registry;
 }
 
 } // namespace
