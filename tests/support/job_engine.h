@@ -8,7 +8,7 @@
 
 namespace qlr_test {
 
-class JobEngine : public qlr::EngineService {
+class JobEngine final : public qlr::EngineService {
 public:
     JobEngine()
     {
