@@ -121,7 +121,7 @@ void TerrainBlockMetrics::Measure(const uint16_t* heights, size_t stride)
         loLast = std::min(loLast, last);
         hiLast = std::max(hiLast, last);
         if (y)
-            stepLast = std::max(stepLast, Distance(last, row[kSide - 1 - stride]));
+            stepLast = std::max(stepLast, Distance(last, (row - stride)[kSide - 1]));
         if (y & 1) {
             // Odd columns: the centres of the cells between this row's
             // neighbours.
