@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -129,10 +128,13 @@ __attribute__((target("avx"))) inline __m256d WideProduct(__m256d u1, __m256d u2
 }
 
 // The first two stages read their groups from the values in bit-reversed
-// order (source, which must not be v), so that no exchanges come first.
+// order, so that no exchanges come first, and write them to scratch (n
+// values) for the next stage to read; only a transform of four, one group
+// read whole before it is written, works on the values in place.
 __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, const double* twiddles,
-                                               const double* paired, const float* source, const int* reversed)
+                                               const double* paired, const int* reversed, float* scratch)
 {
+    float* first = stages > 2 ? scratch : v;
     {
         // Stage one's factor for both of its butterflies in a group, then
         // stage two's two factors.
@@ -141,11 +143,11 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
         const __m256d b1 = _mm256_set_m128d(_mm_loadu_pd(twiddles + 8), _mm_loadu_pd(twiddles + 4));
         const __m256d b2 = _mm256_set_m128d(_mm_loadu_pd(twiddles + 10), _mm_loadu_pd(twiddles + 6));
         const auto pair = [&](int a, int b) {
-            const __m128d lo = _mm_load_sd(reinterpret_cast<const double*>(source + 2 * reversed[a]));
-            return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(source + 2 * reversed[b])));
+            const __m128d lo = _mm_load_sd(reinterpret_cast<const double*>(v + 2 * reversed[a]));
+            return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(v + 2 * reversed[b])));
         };
         for (int group = 0; group < n; group += 4) {
-            float* g = v + 2 * group;
+            float* g = first + 2 * group;
             const __m256d x01 = _mm256_cvtps_pd(pair(group, group + 1));
             const __m256d x23 = _mm256_cvtps_pd(pair(group + 2, group + 3));
             // Stage one: (0, 1) and (2, 3).
@@ -165,20 +167,26 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
     // Then two stages at a time on each group of four quarters: the first
     // pairs quarters (0, 1) and (2, 3) with factor k, the second (0, 2) with
     // its factor k and (1, 3) with its factor k + l1, the values rounded to
-    // single precision between the two as a store and load would.
+    // single precision between the two as a store and load would. The pass
+    // after the first reads from scratch; each pass writes the values.
+    const float* in = first;
     int stage = 2, l1 = 4;
     for (; stage + 1 < stages; stage += 2, l1 <<= 2) {
         const double* next = paired + 4 * l1;
         for (int group = 0; group < n; group += 4 * l1) {
+            const float* i0 = in + 2 * group;
+            const float* i1 = i0 + 2 * l1;
+            const float* i2 = i1 + 2 * l1;
+            const float* i3 = i2 + 2 * l1;
             float* q0 = v + 2 * group;
             float* q1 = q0 + 2 * l1;
             float* q2 = q1 + 2 * l1;
             float* q3 = q2 + 2 * l1;
             for (int k = 0; k < l1; k += 2) {
-                const __m256d a0 = _mm256_cvtps_pd(_mm_loadu_ps(q0 + 2 * k));
-                const __m256d a1 = _mm256_cvtps_pd(_mm_loadu_ps(q1 + 2 * k));
-                const __m256d a2 = _mm256_cvtps_pd(_mm_loadu_ps(q2 + 2 * k));
-                const __m256d a3 = _mm256_cvtps_pd(_mm_loadu_ps(q3 + 2 * k));
+                const __m256d a0 = _mm256_cvtps_pd(_mm_loadu_ps(i0 + 2 * k));
+                const __m256d a1 = _mm256_cvtps_pd(_mm_loadu_ps(i1 + 2 * k));
+                const __m256d a2 = _mm256_cvtps_pd(_mm_loadu_ps(i2 + 2 * k));
+                const __m256d a3 = _mm256_cvtps_pd(_mm_loadu_ps(i3 + 2 * k));
                 const __m256d u1 = _mm256_loadu_pd(paired + 4 * k);
                 const __m256d u2 = _mm256_loadu_pd(paired + 4 * k + 4);
                 const __m256d t01 = WideProduct(u1, u2, a1);
@@ -197,25 +205,28 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
             }
         }
         paired = next + 8 * l1;
+        in = v;
     }
     // A last stage alone.
     for (; stage < stages; ++stage, l1 <<= 1) {
         const int l2 = l1 << 1;
         for (int group = 0; group < n; group += l2) {
+            const float* from = in + 2 * group;
             float* upper = v + 2 * group;
             float* lower = upper + 2 * l1;
             for (int k = 0; k < l1; k += 2) {
                 const double* u = paired + 4 * k;
                 const __m256d u1 = _mm256_loadu_pd(u);
                 const __m256d u2 = _mm256_loadu_pd(u + 4);
-                const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(lower + 2 * k));
-                const __m256d h = _mm256_cvtps_pd(_mm_loadu_ps(upper + 2 * k));
+                const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(from + 2 * (l1 + k)));
+                const __m256d h = _mm256_cvtps_pd(_mm_loadu_ps(from + 2 * k));
                 const __m256d t = WideProduct(u1, u2, l);
                 _mm_storeu_ps(lower + 2 * k, _mm256_cvtpd_ps(_mm256_sub_pd(h, t)));
                 _mm_storeu_ps(upper + 2 * k, _mm256_cvtpd_ps(_mm256_add_pd(h, t)));
             }
         }
         paired += 4 * l1;
+        in = v;
     }
 }
 
@@ -239,17 +250,16 @@ void ComplexFFT(std::complex<float>* values, int n, int inverse)
     // std::complex<float> is two floats, real part first.
     float* v = reinterpret_cast<float*>(values);
     if (HasWideLanes() && stages >= 2) {
-        // The first stages gather from a copy in bit-reversed order.
+        // The first stages write to scratch, the next reads it back.
         constexpr int kStackValues = 1024;
         float stack[2 * kStackValues];
         std::vector<float> heap;
-        float* copy = stack;
+        float* scratch = stack;
         if (n > kStackValues) {
             heap.resize(static_cast<size_t>(n) * 2);
-            copy = heap.data();
+            scratch = heap.data();
         }
-        std::memcpy(copy, v, static_cast<size_t>(n) * 2 * sizeof(float));
-        StagesWide(v, n, stages, plan.twiddles.data(), plan.pairedTwiddles.data(), copy, plan.reversed.data());
+        StagesWide(v, n, stages, plan.twiddles.data(), plan.pairedTwiddles.data(), plan.reversed.data(), scratch);
     } else {
         for (const auto& [i, j] : plan.exchanges)
             std::swap(values[i], values[j]);
