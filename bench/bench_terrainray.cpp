@@ -8,7 +8,7 @@
 //
 // Both split each quad on the same diagonal (see bench_terrainfield.h), so
 // the boxes touching agree to a box or so; the rays do not quite. The
-// terrain hides about 1,050 more of them (631,010 against 629,959), and
+// terrain hides about 265 more of them (158,060 against 157,795), and
 // those rays pass over the ground by up to 0.21 without touching it: the
 // terrain's walk takes a triangle's plane up to 0.01 past the triangle's
 // edges, and on a quad whose two triangles fold steeply along the diagonal
