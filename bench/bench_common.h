@@ -203,6 +203,21 @@ inline bool HasFlag(const char* arg, const char* flag)
     return std::strncmp(arg, flag, n) == 0 && (arg[n] == 0 || arg[n] == '=');
 }
 
+// The arguments with `flag` ("--name=value") put first unless the command
+// line sets that flag itself: a program's own default for a flag, where its
+// benchmarks are long runs already. The arguments end with a null pointer,
+// which argc does not count.
+inline std::vector<char*> WithDefault(int argc, char** argv, char* flag)
+{
+    std::vector<char*> args(argv, argv + argc);
+    const char* equals = std::strchr(flag, '=');
+    const std::string name(flag, equals ? static_cast<size_t>(equals - flag) : std::strlen(flag));
+    if (std::none_of(args.begin() + 1, args.end(), [&](const char* a) { return HasFlag(a, name.c_str()); }))
+        args.insert(args.begin() + 1, flag);
+    args.push_back(nullptr);
+    return args;
+}
+
 } // namespace bench_common
 
 // Runs the benchmarks the command line selects in passes, the two sides of

@@ -196,5 +196,11 @@ int main(int argc, char** argv)
             }
         }
     }
-    return RunRatioMain(argc, argv, "items_per_second", pairs);
+    // A pass runs 24 benchmarks, the large ones tens to hundreds of
+    // milliseconds an iteration and each building its keys and map first:
+    // a tenth of a second a benchmark keeps the nine passes within two
+    // minutes. A --benchmark_min_time on the command line decides instead.
+    static char minTime[] = "--benchmark_min_time=0.1";
+    std::vector<char*> args = bench_common::WithDefault(argc, argv, minTime);
+    return RunRatioMain(static_cast<int>(args.size()) - 1, args.data(), "items_per_second", pairs);
 }

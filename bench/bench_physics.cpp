@@ -752,5 +752,10 @@ int main(int argc, char** argv)
         {"terrain triangles under 10,000 boxes, 256 x 256 map / btHeightfieldTerrainShape", "BM_Terrain_ours",
          "BM_Terrain_bullet", 1.0},
     };
-    return RunRatioMain(argc, argv, "items_per_second", pairs);
+    // The three runs of 500 boxes take seconds each, one iteration a pass:
+    // five passes keep the program within two minutes. A
+    // --benchmark_repetitions on the command line decides instead.
+    static char passes[] = "--benchmark_repetitions=5";
+    std::vector<char*> args = bench_common::WithDefault(argc, argv, passes);
+    return RunRatioMain(static_cast<int>(args.size()) - 1, args.data(), "items_per_second", pairs);
 }

@@ -1,5 +1,5 @@
 // Rays and boxes against a 1025 x 1025 terrain, against Bullet's
-// btHeightfieldTerrainShape over the same heights: 1,000,000 random
+// btHeightfieldTerrainShape over the same heights: 250,000 random
 // segments of 64 units running down towards the ground (the terrain's sight
 // line with its hit point and plane, against the closest hit of
 // rayTestSingle), and 100,000 random boxes about the ground (the terrain's
@@ -8,7 +8,7 @@
 //
 // Both split each quad on the same diagonal (see bench_terrainfield.h), so
 // the boxes touching agree to a box or so; the rays do not quite. The
-// terrain hides about 1,050 more of them (631,010 against 629,959), and
+// terrain hides about 265 more of them (158,060 against 157,795), and
 // those rays pass over the ground by up to 0.21 without touching it: the
 // terrain's walk takes a triangle's plane up to 0.01 past the triangle's
 // edges, and on a quad whose two triangles fold steeply along the diagonal
@@ -34,7 +34,9 @@ using namespace qlr;
 namespace {
 
 constexpr int kQuads = TerrainBenchField::kQuads;
-constexpr int kRays = 1000000;
+// Bullet's side takes some three seconds for these a pass, which keeps
+// the nine passes within two minutes.
+constexpr int kRays = 250000;
 constexpr int kBoxes = 100000;
 constexpr float kRayLength = 64.0f;
 
@@ -188,7 +190,7 @@ BENCHMARK(BM_Boxes_bullet)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     const std::vector<RatioPair> pairs = {
-        {"1,000,000 rays of 64 units on a 1025 x 1025 terrain / btHeightfieldTerrainShape rayTestSingle",
+        {"250,000 rays of 64 units on a 1025 x 1025 terrain / btHeightfieldTerrainShape rayTestSingle",
          "BM_Rays_ours", "BM_Rays_bullet", 1.0},
         {"100,000 boxes on a 1025 x 1025 terrain / btHeightfieldTerrainShape processAllTriangles with a box-triangle "
          "test",

@@ -119,6 +119,18 @@ float FloatFromHalf(uint16_t h)
     return v;
 }
 
+// FloatFromHalf of every half, for decoding runs of texels.
+const float* HalfTable()
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(65536);
+        for (uint32_t h = 0; h < 65536; ++h)
+            t[h] = FloatFromHalf(uint16_t(h));
+        return t;
+    }();
+    return table.data();
+}
+
 // The largest raw value of a channel (1 for float channels).
 double ChannelMax(const Layout& l, int c)
 {
@@ -386,6 +398,42 @@ bool ReadTexel(uint32_t format, const uint8_t* texel, float out[4])
     return true;
 }
 
+bool ReadTexels(uint32_t format, const uint8_t* first, ptrdiff_t step, uint32_t count, float (*out)[4])
+{
+    Layout l;
+    if (!GetLayout(format, &l))
+        return false;
+    if (l.kind == Layout::Packed) {
+        for (uint32_t i = 0; i < count; ++i)
+            ReadTexel(format, first + step * ptrdiff_t(i), out[i]);
+        return true;
+    }
+    // Half and float channels in ReadTexel's steps, without its look at the
+    // format for every texel.
+    const bool half = l.kind == Layout::Half;
+    const float* halves = half ? HalfTable() : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = first + step * ptrdiff_t(i);
+        for (int c = 0, n = 0; c < 4; ++c) {
+            if (!l.bits[c]) {
+                out[i][c] = c == 3 ? 1.0f : 0.0f;
+                continue;
+            }
+            float v;
+            if (half) {
+                uint16_t h;
+                std::memcpy(&h, p + n * 2, 2);
+                v = halves[h];
+            } else {
+                std::memcpy(&v, p + n * 4, 4);
+            }
+            out[i][c] = float(double(v) / ChannelMax(l, c));
+            ++n;
+        }
+    }
+    return true;
+}
+
 bool WriteTexel(uint32_t format, const float in[4], uint8_t* texel)
 {
     Layout l;
@@ -395,6 +443,20 @@ bool WriteTexel(uint32_t format, const float in[4], uint8_t* texel)
     for (int c = 0; c < 4; ++c)
         raw[c] = double(in[c]) * ChannelMax(l, c);
     Encode(l, raw, texel);
+    return true;
+}
+
+bool WriteTexels(uint32_t format, const float (*in)[4], uint32_t count, uint8_t* first)
+{
+    Layout l;
+    if (!GetLayout(format, &l))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        double raw[4];
+        for (int c = 0; c < 4; ++c)
+            raw[c] = double(in[i][c]) * ChannelMax(l, c);
+        Encode(l, raw, first + size_t(i) * l.bytes);
+    }
     return true;
 }
 

@@ -57,6 +57,12 @@ bool ReadTexel(uint32_t format, const uint8_t* texel, float out[4]);
 // The reverse: packed channels rounded to nearest and clamped, halves
 // rounded to nearest.
 bool WriteTexel(uint32_t format, const float in[4], uint8_t* texel);
+// ReadTexel for count texels, `step` bytes apart from `first`, the format
+// looked at once: out[i] as ReadTexel gives texel i.
+bool ReadTexels(uint32_t format, const uint8_t* first, ptrdiff_t step, uint32_t count, float (*out)[4]);
+// WriteTexel for count texels, one after another from `first`, the format
+// looked at once.
+bool WriteTexels(uint32_t format, const float (*in)[4], uint32_t count, uint8_t* first);
 // Bytes of one texel; 0 for a format the filters do not know.
 uint32_t TexelBytes(uint32_t format);
 

@@ -43,6 +43,12 @@ ShadingRegistry<PixelFunction>& PixelFunctionRegistry()
     return registry;
 }
 
+ShadingRegistry<RowFunction>& RowFunctionRegistry()
+{
+    static ShadingRegistry<RowFunction> registry;
+    return registry;
+}
+
 ShadingRegistry<VertexFunction>& VertexFunctionRegistry()
 {
     static ShadingRegistry<VertexFunction> registry;
@@ -108,6 +114,16 @@ PixelFunction FindPixelFunction(const std::string& shaderName)
     return PixelFunctionRegistry().Find(shaderName);
 }
 
+void RegisterRowFunction(const char* shaderName, RowFunction function)
+{
+    RowFunctionRegistry().Set(shaderName, function);
+}
+
+RowFunction FindRowFunction(const std::string& shaderName)
+{
+    return RowFunctionRegistry().Find(shaderName);
+}
+
 void RegisterVertexFunction(const char* shaderName, VertexFunction function)
 {
     VertexFunctionRegistry().Set(shaderName, function);
@@ -128,6 +144,8 @@ uint64_t GetShadedDrawCount()
 PixelInputs::PixelInputs(const Device& device, uint32_t targetWidth, uint32_t targetHeight)
     : m_Device(device), m_iWidth(targetWidth), m_iHeight(targetHeight)
 {
+    for (int64_t& index : m_RowIndex)
+        index = -1;
 }
 
 const float* PixelInputs::Constant(uint32_t reg) const
@@ -230,6 +248,121 @@ void PixelInputs::Sample(uint32_t stage, float u, float v, float out[4]) const
     texel(int64_t(x0) + 1, int64_t(y0) + 1, c11);
     for (int c = 0; c < 4; ++c)
         out[c] = float((c00[c] * (1 - ax) + c10[c] * ax) * (1 - ay) + (c01[c] * (1 - ax) + c11[c] * ax) * ay);
+}
+
+bool PixelInputs::IsPointSampled(uint32_t stage) const
+{
+    if (stage >= PIXEL_SAMPLERS)
+        return false;
+    const StageView& view = View(stage);
+    return view.top && !view.linear;
+}
+
+int64_t PixelInputs::PointColumn(uint32_t stage, float u) const
+{
+    int64_t x;
+    PointColumns(stage, &u, 1, &x);
+    return x;
+}
+
+int64_t PixelInputs::PointRow(uint32_t stage, float v) const
+{
+    int64_t y;
+    PointRows(stage, &v, 1, &y);
+    return y;
+}
+
+// The texels of point samples at coordinates c (n texels along the axis):
+// ShadeAddressTexel of floor(c n), clamped addressing taken apart.
+static void ShadePointTexels(const float* c, uint32_t count, int64_t n, uint32_t mode, int64_t* out)
+{
+    if (mode != SHADE_ADDRESS_CLAMP) {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = ShadeAddressTexel(int64_t(std::floor(double(c[i]) * double(n))), n, mode);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const double x = double(c[i]) * double(n);
+        // As the general form's conversion gives it on this processor: the
+        // integer indefinite (below 0, so the first texel) for NaN and for
+        // values past the 64-bit range.
+        out[i] = x >= 0.0 ? (x < double(n) ? int64_t(x) : x < 0x1p63 ? n - 1 : 0) : 0;
+    }
+}
+
+void PixelInputs::PointColumns(uint32_t stage, const float* u, uint32_t count, int64_t* out) const
+{
+    const StageView& view = View(stage);
+    ShadePointTexels(u, count, view.top->GetWidth(), view.modeU, out);
+}
+
+void PixelInputs::PointRows(uint32_t stage, const float* v, uint32_t count, int64_t* out) const
+{
+    const StageView& view = View(stage);
+    ShadePointTexels(v, count, view.top->GetHeight(), view.modeV, out);
+}
+
+void PixelInputs::PointTexel(const StageView& view, int64_t x, int64_t y, float out[4]) const
+{
+    if (x < 0 || y < 0) {
+        const uint32_t border = view.border;
+        out[0] = float((border >> 16) & 0xFF) / 255.0f;
+        out[1] = float((border >> 8) & 0xFF) / 255.0f;
+        out[2] = float(border & 0xFF) / 255.0f;
+        out[3] = float(border >> 24) / 255.0f;
+        return;
+    }
+    const Surface* top = view.top;
+    ReadTexel(top->GetFormat(), top->Bits() + size_t(y) * top->Pitch() + size_t(x) * view.texelBytes, out);
+}
+
+const float* PixelInputs::DecodedRow(uint32_t stage, int64_t y) const
+{
+    if (stage >= PIXEL_SAMPLERS)
+        return nullptr;
+    const StageView& view = View(stage);
+    const Surface* top = view.top;
+    if (!top || y < 0 || y >= int64_t(top->GetHeight()))
+        return nullptr;
+    std::vector<float>& row = m_Rows[stage];
+    if (m_RowIndex[stage] != y) {
+        row.resize(size_t(top->GetWidth()) * 4);
+        ReadTexels(top->GetFormat(), top->Bits() + size_t(y) * top->Pitch(), view.texelBytes, top->GetWidth(),
+                   reinterpret_cast<float(*)[4]>(row.data()));
+        m_RowIndex[stage] = y;
+    }
+    return row.data();
+}
+
+void PixelInputs::SampleRun(uint32_t stage, const float* u, const float* v, uint32_t count, float (*out)[4]) const
+{
+    if (!IsPointSampled(stage)) {
+        for (uint32_t i = 0; i < count; ++i)
+            Sample(stage, u[i], v[i], out[i]);
+        return;
+    }
+    const StageView& view = View(stage);
+    std::vector<int64_t> texels(size_t(count) * 2);
+    int64_t* xs = texels.data();
+    int64_t* ys = xs + count;
+    PointColumns(stage, u, count, xs);
+    PointRows(stage, v, count, ys);
+    const int64_t first = count ? ys[0] : -1;
+    bool oneRow = first >= 0;
+    for (uint32_t i = 1; i < count && oneRow; ++i)
+        oneRow = ys[i] == first;
+    if (!oneRow) {
+        for (uint32_t i = 0; i < count; ++i)
+            PointTexel(view, xs[i], ys[i], out[i]);
+        return;
+    }
+    const float* row = DecodedRow(stage, first);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (xs[i] < 0)
+            PointTexel(view, xs[i], first, out[i]);
+        else
+            std::memcpy(out[i], row + size_t(xs[i]) * 4, 4 * sizeof(float));
+    }
 }
 
 // ---- VertexInputs ------------------------------------------------------------------------
@@ -352,9 +485,17 @@ void Device::ShadeDraw(uint32_t type, const uint8_t* vertices, uint32_t stride, 
         c.v = uv[1];
     }
 
-    PixelInputs inputs(*this, tw, th);
-    std::vector<uint8_t> covered(size_t(vp.width) * vp.height, 0);
-    const uint32_t format = target->GetFormat();
+    // The triangles with their pixel rectangles. Rows are shaded in order,
+    // and within a row the triangles in theirs: a pixel takes the first
+    // triangle that covers it, as drawing them one after another would.
+    struct ShadedTriangle {
+        const ShadedCorner *a, *b, *c;
+        double area;
+        int64_t x0, x1, y0, y1;
+    };
+    std::vector<ShadedTriangle> triangles;
+    triangles.reserve(primitiveCount);
+    int64_t top = int64_t(vp.y) + vp.height, bottom = vp.y;
     for (uint32_t t = 0; t < primitiveCount; ++t) {
         const uint32_t first = type == PT_TRIANGLELIST ? t * 3 : t;
         const ShadedCorner& a = corners[first];
@@ -365,28 +506,90 @@ void Device::ShadeDraw(uint32_t type, const uint8_t* vertices, uint32_t stride, 
             continue;
         const double minX = std::fmin(a.x, std::fmin(b.x, c.x)), maxX = std::fmax(a.x, std::fmax(b.x, c.x));
         const double minY = std::fmin(a.y, std::fmin(b.y, c.y)), maxY = std::fmax(a.y, std::fmax(b.y, c.y));
-        const int64_t x0 = std::max<int64_t>(vp.x, int64_t(std::floor(minX)));
-        const int64_t x1 = std::min<int64_t>(int64_t(vp.x) + vp.width, int64_t(std::ceil(maxX)));
-        const int64_t y0 = std::max<int64_t>(vp.y, int64_t(std::floor(minY)));
-        const int64_t y1 = std::min<int64_t>(int64_t(vp.y) + vp.height, int64_t(std::ceil(maxY)));
-        for (int64_t y = y0; y < y1; ++y) {
-            for (int64_t x = x0; x < x1; ++x) {
+        ShadedTriangle shaded{&a, &b, &c, area, std::max<int64_t>(vp.x, int64_t(std::floor(minX))),
+                              std::min<int64_t>(int64_t(vp.x) + vp.width, int64_t(std::ceil(maxX))),
+                              std::max<int64_t>(vp.y, int64_t(std::floor(minY))),
+                              std::min<int64_t>(int64_t(vp.y) + vp.height, int64_t(std::ceil(maxY)))};
+        if (shaded.x0 >= shaded.x1 || shaded.y0 >= shaded.y1)
+            continue;
+        top = std::min(top, shaded.y0);
+        bottom = std::max(bottom, shaded.y1);
+        triangles.push_back(shaded);
+    }
+    // The triangles by their first row; those a row meets, in their order.
+    std::vector<uint32_t> byRow(triangles.size());
+    for (uint32_t i = 0; i < byRow.size(); ++i)
+        byRow[i] = i;
+    std::stable_sort(byRow.begin(), byRow.end(),
+                     [&](uint32_t l, uint32_t r) { return triangles[l].y0 < triangles[r].y0; });
+    std::vector<uint32_t> active;
+    size_t next = 0;
+
+    PixelInputs inputs(*this, tw, th);
+    const RowFunction rowFunction = FindRowFunction(m_pPixelShader->GetName());
+    const uint32_t format = target->GetFormat();
+    std::vector<uint8_t> covered(vp.width);
+    std::vector<float> us(vp.width), vs(vp.width);
+    std::vector<float> colours(size_t(vp.width) * 4);
+    for (int64_t y = top; y < bottom; ++y) {
+        bool added = false;
+        for (; next < byRow.size() && triangles[byRow[next]].y0 <= y; ++next) {
+            active.push_back(byRow[next]);
+            added = true;
+        }
+        if (added)
+            std::sort(active.begin(), active.end());
+        active.erase(std::remove_if(active.begin(), active.end(), [&](uint32_t t) { return triangles[t].y1 <= y; }),
+                     active.end());
+        if (active.empty())
+            continue;
+        int64_t left = int64_t(vp.x) + vp.width, right = vp.x;
+        for (uint32_t t : active) {
+            left = std::min(left, triangles[t].x0);
+            right = std::max(right, triangles[t].x1);
+        }
+        std::fill(covered.begin() + (left - vp.x), covered.begin() + (right - vp.x), uint8_t(0));
+        for (uint32_t t : active) {
+            const ShadedTriangle& tri = triangles[t];
+            const ShadedCorner &a = *tri.a, &b = *tri.b, &c = *tri.c;
+            for (int64_t x = tri.x0; x < tri.x1; ++x) {
                 const double px = double(x) + 0.5, py = double(y) + 0.5;
-                const double wa = ShadeEdgeSide(b, c, px, py) / area;
-                const double wb = ShadeEdgeSide(c, a, px, py) / area;
+                const double wa = ShadeEdgeSide(b, c, px, py) / tri.area;
+                const double wb = ShadeEdgeSide(c, a, px, py) / tri.area;
                 const double wc = 1.0 - wa - wb;
                 if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9)
                     continue;
-                uint8_t& done = covered[size_t(y - vp.y) * vp.width + size_t(x - vp.x)];
-                if (done)
+                const size_t at = size_t(x - vp.x);
+                if (covered[at])
                     continue;
-                done = 1;
-                const float u = float(wa * a.u + wb * b.u + wc * c.u);
-                const float v = float(wa * a.v + wb * b.v + wc * c.v);
-                float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                function(inputs, u, v, colour);
-                WriteTexel(format, colour, target->Bits() + size_t(y) * target->Pitch() + size_t(x) * texelBytes);
+                covered[at] = 1;
+                us[at] = float(wa * a.u + wb * b.u + wc * c.u);
+                vs[at] = float(wa * a.v + wb * b.v + wc * c.v);
             }
+        }
+        // The row's runs of covered pixels.
+        uint8_t* bits = target->Bits() + size_t(y) * target->Pitch();
+        for (int64_t x = left; x < right;) {
+            if (!covered[size_t(x - vp.x)]) {
+                ++x;
+                continue;
+            }
+            int64_t end = x + 1;
+            while (end < right && covered[size_t(end - vp.x)])
+                ++end;
+            const size_t at = size_t(x - vp.x);
+            const uint32_t count = uint32_t(end - x);
+            float(*out)[4] = reinterpret_cast<float(*)[4]>(colours.data());
+            std::fill(colours.begin(), colours.begin() + size_t(count) * 4, 0.0f);
+            if (rowFunction) {
+                const PixelRow row{uint32_t(x), uint32_t(y), count, &us[at], &vs[at]};
+                rowFunction(inputs, row, out);
+            } else {
+                for (uint32_t i = 0; i < count; ++i)
+                    function(inputs, us[at + i], vs[at + i], out[i]);
+            }
+            WriteTexels(format, out, count, bits + size_t(x) * texelBytes);
+            x = end;
         }
     }
     g_iShadedDraws.fetch_add(1);

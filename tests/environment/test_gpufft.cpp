@@ -231,4 +231,60 @@ TEST_F(GPUFFTTest, MatchesTheConjugatedBackwardTransform)
     }
 }
 
+// The passes' row forms shade what their pixel forms shade, byte for byte:
+// with the passes' own sampler states, where the butterflies run over whole
+// rows, and with others, where each row form takes its general way.
+TEST_F(GPUFFTTest, RowFormsShadeWhatThePixelFormsShade)
+{
+    const char* const passes[] = {"ps_fft", "ps_fft_angle", "ps_fft_conjugation", "ps_fft_transpose"};
+    GPU_FFT warm(8); // registers the functions
+    gfx::RowFunction rows[4];
+    for (int i = 0; i < 4; ++i) {
+        rows[i] = gfx::FindRowFunction(passes[i]);
+        ASSERT_NE(rows[i], nullptr) << passes[i];
+    }
+    const auto register_rows = [&](bool on) {
+        for (int i = 0; i < 4; ++i)
+            gfx::RegisterRowFunction(passes[i], on ? rows[i] : nullptr);
+    };
+    const struct {
+        const char* name;
+        uint32_t state, value;
+    } setups[] = {
+        {"point, clamped", gfx::SAMP_MAGFILTER, 1},
+        {"point, wrapped", gfx::SAMP_ADDRESSU, 1},
+        {"point, bordered", gfx::SAMP_ADDRESSU, 4},
+        {"linear", gfx::SAMP_MAGFILTER, 2},
+    };
+    std::mt19937 random(151);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (uint N : {8u, 64u, 256u})
+        for (const auto& setup : setups) {
+            SCOPED_TRACE(testing::Message() << N << ", " << setup.name);
+            std::vector<std::complex<float>> field(N * N);
+            for (auto& c : field)
+                c = {value(random), value(random)};
+            GPU_FFT fft(N);
+            std::vector<uint8_t> result[2];
+            for (int form = 0; form < 2; ++form) {
+                register_rows(form == 1);
+                Prepare(N);
+                for (uint stage = 0; stage < 5; ++stage) {
+                    device()->SetSamplerState(stage, gfx::SAMP_BORDERCOLOR, 0x80FF4020u);
+                    device()->SetSamplerState(stage, setup.state, setup.value);
+                }
+                RenderTarget* own = Field(N, field);
+                RenderTarget* target = own;
+                fft.iFFT(&target);
+                const gfx::Surface* s = TopLevel(target);
+                for (uint y = 0; y < N; ++y)
+                    result[form].insert(result[form].end(), s->Bits() + size_t(y) * s->Pitch(),
+                                        s->Bits() + size_t(y) * s->Pitch() + size_t(N) * 4);
+                target->Release();
+            }
+            EXPECT_TRUE(result[0] == result[1]);
+        }
+    register_rows(true);
+}
+
 } // namespace

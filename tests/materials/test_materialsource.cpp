@@ -3,6 +3,7 @@
 // the texture-coordinate matrices and the vertex copy.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -825,6 +826,96 @@ TEST_F(TCMatrixTest, ScriptParametersAreReadPerCall)
     gScale->value.SetFloat(-2.0f);
     ASSERT_TRUE(m->GetTCMatrix(out));
     Expect(0, 1, 0, 0, -2.0f);
+}
+
+// Random chains over both sets, with vertex deforms between them and every
+// parameter a constant or a script global, against the plain product of the
+// modifiers' 3x3 matrices in the order the material lists them. Sums run
+// left to right as a 3x3 product's would, so the values agree exactly.
+TEST_F(TCMatrixTest, ChainsMatchThePlainProductExactly)
+{
+    using M3 = std::array<std::array<float, 3>, 3>;
+    const auto product = [](const M3& a, const M3& b) {
+        M3 r{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+        return r;
+    };
+    // Scale about a centre, shift and rotate about a centre (degrees), as
+    // the modifiers' descriptions give them.
+    const auto modifier = [](int op, const float* p) {
+        switch (op) {
+        case 0:
+            return M3{{{p[2], 0.0f, p[0] - p[2] * p[0]}, {0.0f, p[3], p[1] - p[3] * p[1]}, {0.0f, 0.0f, 1.0f}}};
+        case 1:
+            return M3{{{1.0f, 0.0f, p[0]}, {0.0f, 1.0f, p[1]}, {0.0f, 0.0f, 1.0f}}};
+        default: {
+            const float a = p[0] * 3.1415927f / 180.0f;
+            const float s = std::sin(a), c = std::cos(a);
+            return M3{{{c, -s, p[1] - c * p[1] + s * p[2]}, {s, c, p[2] - s * p[1] - c * p[2]}, {0.0f, 0.0f, 1.0f}}};
+        }
+        }
+    };
+    const char* const names[2][3] = {{"tcmod scale", "tcmod shift", "tcmod rotate"},
+                                     {"tcmod scale2", "tcmod shift2", "tcmod rotate2"}};
+    const int counts[3] = {4, 2, 3};
+    Variable* globals[3] = {gScale, script->AddVariable("gTcU", script->GetFloatType(), 1, 0),
+                            script->AddVariable("gTcV", script->GetFloatType(), 1, 0)};
+    std::mt19937 rng(146);
+    std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+    for (int chain = 0; chain < 300; ++chain) {
+        SCOPED_TRACE("chain " + std::to_string(chain));
+        float globalValues[3];
+        for (int g = 0; g < 3; ++g) {
+            globalValues[g] = value(rng);
+            globals[g]->value.SetFloat(globalValues[g]);
+        }
+        MaterialSource s("materials/test", m, cls);
+        M3 want[2];
+        bool used[2] = {false, false};
+        const int length = static_cast<int>(rng() % 6);
+        for (int k = 0; k < length; ++k) {
+            if (rng() % 4 == 0) {
+                const uint f = s.AddDeformFunc(*Deform(system, "vcmod scale"));
+                s.SetDeformFuncVariable(f, 0, CStr("1"));
+            }
+            const int set = static_cast<int>(rng() % 2), op = static_cast<int>(rng() % 3);
+            const uint f = s.AddDeformFunc(*Deform(system, names[set][op]));
+            float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int i = 0; i < counts[op]; ++i) {
+                if (rng() % 3 == 0) {
+                    const int g = static_cast<int>(rng() % 3);
+                    s.SetDeformFuncVariable(f, static_cast<uint>(i), MaterialSource::VariableRef{globals[g], nullptr});
+                    p[i] = globalValues[g];
+                } else {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value(rng)));
+                    s.SetDeformFuncVariable(f, static_cast<uint>(i), CStr(text));
+                    p[i] = static_cast<float>(std::atof(text));
+                }
+            }
+            const M3 F = modifier(op, p);
+            want[set] = used[set] ? product(want[set], F) : F;
+            used[set] = true;
+        }
+        ASSERT_TRUE(m->Update(&s));
+        for (auto& row : out)
+            row = Vector4(9, 9, 9, 9);
+        ASSERT_EQ(m->GetTCMatrix(out), used[0] || used[1]);
+        if (!used[0] && !used[1])
+            continue;
+        for (int set = 0; set < 2; ++set) {
+            const M3 w = used[set] ? want[set] : M3{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+            for (int r = 0; r < 2; ++r) {
+                const Vector4& got = out[set * 2 + r];
+                EXPECT_EQ(got.x, w[r][0]) << "set " << set << " row " << r;
+                EXPECT_EQ(got.y, w[r][1]) << "set " << set << " row " << r;
+                EXPECT_EQ(got.z, 0.0f) << "set " << set << " row " << r;
+                EXPECT_EQ(got.w, w[r][2]) << "set " << set << " row " << r;
+            }
+        }
+    }
 }
 
 // ---- Vertex deforms -------------------------------------------------------------------------

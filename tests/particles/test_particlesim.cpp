@@ -317,6 +317,66 @@ void PlainLiveStep(const EmitorDef& def, PEmitor& s, float dt, const Vector3& or
 // and through the plain loop: every particle, age, counter and bound
 // agrees to the bit after every step, for each way of turning, with and
 // without spring and air resistance.
+// A ring of random particles between head and tail (four in five slots
+// live, some with lifetimes that do not advance or go back), as the lane
+// tests step them.
+void FillRandomRing(PEmitor& s, uint capacity, uint head, uint tail, uint flags, float spring, uint seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    s.ClearSlots();
+    s.flags = flags;
+    s.spring = spring;
+    s.size = 3.0f;
+    s.effectTime = 1.0f;
+    s.head = head;
+    s.tail = tail;
+    for (uint i = 0; i < capacity; ++i) {
+        Particle& p = s.particles[i];
+        for (int k = 0; k < 3; ++k) {
+            p.position[k] = unit(random) * 200.0f - 100.0f;
+            p.velocity[k] = unit(random) * 60.0f - 30.0f;
+        }
+        const float pick = unit(random);
+        p.invLifetime = pick < 0.05f ? -0.5f : pick < 0.08f ? 0.0f : 0.05f + 3.0f * unit(random);
+        p.angle = unit(random) * 6.0f;
+        p.gravity = unit(random) * 2.0f;
+        p.airResistance = unit(random) * 2.0f;
+        p.rotationSpeed = unit(random) * 4.0f - 2.0f;
+        p.birthPhase = unit(random);
+        const bool inRange = head < tail ? i >= head && i < tail : i >= head || i < tail;
+        if (inRange && unit(random) < 0.8f) {
+            s.ages[i] = unit(random) * 0.9f;
+            ++s.active;
+        }
+    }
+    // The head's particle dies within a few steps.
+    s.particles[head].invLifetime = 20.0f;
+    if (s.ages[head] < 0.0f)
+        ++s.active;
+    s.ages[head] = 0.5f;
+}
+
+void CopyRing(PEmitor& to, const PEmitor& from, uint capacity)
+{
+    std::memcpy(to.particles, from.particles, capacity * sizeof(Particle));
+    std::memcpy(to.ages, from.ages, capacity * sizeof(float));
+    to.flags = from.flags;
+    to.spring = from.spring;
+    to.size = from.size;
+    to.effectTime = from.effectTime;
+    to.head = from.head;
+    to.tail = from.tail;
+    to.active = from.active;
+}
+
+bool SameRing(const PEmitor& a, const PEmitor& b, uint capacity)
+{
+    return std::memcmp(a.particles, b.particles, capacity * sizeof(Particle)) == 0 &&
+           std::memcmp(a.ages, b.ages, capacity * sizeof(float)) == 0 && a.head == b.head && a.tail == b.tail &&
+           a.active == b.active;
+}
+
 TEST_F(ParticleSimTest, LaneStepAgreesWithThePlainLoopOverAThousandSteps)
 {
     const struct {
@@ -343,50 +403,8 @@ TEST_F(ParticleSimTest, LaneStepAgreesWithThePlainLoopOverAThousandSteps)
         }
         PEmitor ours(kCapacity), plain(kCapacity);
         ParticleEffectInstance instance;
-        std::mt19937 random(146);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        ours.ClearSlots();
-        ours.flags = c.flags;
-        ours.spring = c.spring;
-        ours.size = 3.0f;
-        ours.effectTime = 1.0f;
-        ours.head = 900;
-        ours.tail = 700;
-        for (uint i = 0; i < kCapacity; ++i) {
-            Particle& p = ours.particles[i];
-            for (int k = 0; k < 3; ++k) {
-                p.position[k] = unit(random) * 200.0f - 100.0f;
-                p.velocity[k] = unit(random) * 60.0f - 30.0f;
-            }
-            const float pick = unit(random);
-            p.invLifetime = pick < 0.05f ? -0.5f : pick < 0.08f ? 0.0f : 0.05f + 3.0f * unit(random);
-            p.angle = unit(random) * 6.0f;
-            p.gravity = unit(random) * 2.0f;
-            p.airResistance = unit(random) * 2.0f;
-            p.rotationSpeed = unit(random) * 4.0f - 2.0f;
-            p.birthPhase = unit(random);
-            const bool inRange = i >= ours.head || i < ours.tail;
-            if (inRange && unit(random) < 0.8f) {
-                ours.ages[i] = unit(random) * 0.9f;
-                ++ours.active;
-            }
-        }
-        // The head's particle dies within a few steps.
-        ours.particles[ours.head].invLifetime = 20.0f;
-        if (ours.ages[ours.head] < 0.0f)
-            ++ours.active;
-        ours.ages[ours.head] = 0.5f;
-        auto copy = [&](PEmitor& to, const PEmitor& from) {
-            std::memcpy(to.particles, from.particles, kCapacity * sizeof(Particle));
-            std::memcpy(to.ages, from.ages, kCapacity * sizeof(float));
-            to.flags = from.flags;
-            to.spring = from.spring;
-            to.size = from.size;
-            to.head = from.head;
-            to.tail = from.tail;
-            to.active = from.active;
-        };
-        copy(plain, ours);
+        FillRandomRing(ours, kCapacity, 900, 700, c.flags, c.spring, 146);
+        CopyRing(plain, ours, kCapacity);
         Matrix43 transform(true);
         transform.m[2] = Vector3(0.6f, 0.0f, 0.8f);
         transform.m[3] = Vector3(10.0f, -20.0f, 5.0f);
@@ -397,11 +415,7 @@ TEST_F(ParticleSimTest, LaneStepAgreesWithThePlainLoopOverAThousandSteps)
             AAB a(1e7f, 1e7f, 1e7f, -1e7f, -1e7f, -1e7f), b = a;
             ParticleSim::StepEmitor(in, def, instance, ours, a);
             PlainLiveStep(def, plain, kDt, transform.m[3], transform.m[2], b);
-            const bool same = std::memcmp(ours.particles, plain.particles, kCapacity * sizeof(Particle)) == 0 &&
-                              std::memcmp(ours.ages, plain.ages, kCapacity * sizeof(float)) == 0 &&
-                              ours.head == plain.head && ours.tail == plain.tail && ours.active == plain.active &&
-                              a.min == b.min && a.max == b.max;
-            if (!same) {
+            if (!SameRing(ours, plain, kCapacity) || !(a.min == b.min) || !(a.max == b.max)) {
                 ADD_FAILURE() << "the forms part at step " << step;
                 break;
             }
@@ -411,6 +425,52 @@ TEST_F(ParticleSimTest, LaneStepAgreesWithThePlainLoopOverAThousandSteps)
     }
 }
 
+// An emitter of many particles, its ring wrapped, stepped in parts shared
+// with two job threads: the same bits as the step alone (bounds too), and
+// as the plain loop, step after step.
+TEST_F(ParticleSimTest, ALargeEmitterSharedWithTheJobThreadsStepsAsAlone)
+{
+    constexpr uint kCapacity = 3 * ParticleSim::SPLIT_SLOTS + 1001;
+    constexpr float kDt = 1.0f / 60.0f;
+    CThreadManager first(16), second(16);
+    ASSERT_TRUE(first.Start(0, "JobManager1"));
+    ASSERT_TRUE(second.Start(0, "JobManager2"));
+    CThreadManager* const threads[] = {&first, &second};
+    EmitorDef def;
+    def.constants[0] = 0.75f;
+    PEmitor shared(kCapacity), alone(kCapacity), plain(kCapacity);
+    ParticleEffectInstance instance;
+    FillRandomRing(shared, kCapacity, kCapacity - 5000, kCapacity - 7000, EF_REPEAT | EF_UNSCALEDROTATION, 0.3f, 88);
+    CopyRing(alone, shared, kCapacity);
+    CopyRing(plain, shared, kCapacity);
+    Matrix43 transform(true);
+    transform.m[2] = Vector3(0.6f, 0.0f, 0.8f);
+    transform.m[3] = Vector3(10.0f, -20.0f, 5.0f);
+    ParticleSim::StepInput in;
+    in.transform = &transform;
+    in.dt = kDt;
+    ParticleSim::StepInput withThreads = in;
+    withThreads.threads = threads;
+    withThreads.threadCount = 2;
+    int steps = 0;
+    for (; steps < 120; ++steps) {
+        AAB a(1e7f, 1e7f, 1e7f, -1e7f, -1e7f, -1e7f), b = a, c = a;
+        ParticleSim::StepEmitor(withThreads, def, instance, shared, a);
+        ParticleSim::StepEmitor(in, def, instance, alone, b);
+        PlainLiveStep(def, plain, kDt, transform.m[3], transform.m[2], c);
+        if (!SameRing(shared, alone, kCapacity) || std::memcmp(&a, &b, sizeof(AAB)) != 0) {
+            ADD_FAILURE() << "shared and alone part at step " << steps;
+            break;
+        }
+        if (!SameRing(shared, plain, kCapacity) || !(a.min == c.min) || !(a.max == c.max)) {
+            ADD_FAILURE() << "shared and plain part at step " << steps;
+            break;
+        }
+    }
+    EXPECT_EQ(steps, 120);
+    first.WaitForIdle();
+    second.WaitForIdle();
+}
 
 TEST_F(ParticleSimTest, EmissionCycleAndShapes)
 {

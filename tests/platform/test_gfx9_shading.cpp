@@ -1,6 +1,7 @@
 // The headless device's pixel stage: which draws run a registered pixel
 // function, the coordinates it gets, how it samples and how its colours
-// are stored.
+// are stored; row functions and runs of samples against their single
+// forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,6 +66,7 @@ protected:
     {
         RegisterPixelFunction("test_shade_coordinates", nullptr);
         RegisterPixelFunction("test_shade_sample", nullptr);
+        RegisterRowFunction("test_shade_coordinates", nullptr);
         device->EndScene();
         for (Object* o : std::initializer_list<Object*>{declaration, quads, shaderCoordinates, shaderSample,
                                                         shaderOther})
@@ -197,6 +199,106 @@ TEST_F(Gfx9Shading, SamplingFollowsTheSamplerStates)
     device->SetTexture(0, nullptr);
     ASSERT_EQ(OK, device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2));
     EXPECT_EQ(Float(target, 0, 0), 0.0f);
+}
+
+// What the row form below was handed, row by row.
+struct RowCall {
+    uint32_t x, y, count;
+    std::vector<float> u, v;
+};
+std::vector<RowCall> g_RowCalls;
+
+// ShadeCoordinates a row at a time, noting each call.
+void ShadeCoordinateRow(const PixelInputs& in, const PixelRow& row, float (*out)[4])
+{
+    g_RowCalls.push_back({row.x, row.y, row.count, std::vector<float>(row.u, row.u + row.count),
+                          std::vector<float>(row.v, row.v + row.count)});
+    for (uint32_t i = 0; i < row.count; ++i)
+        ShadeCoordinates(in, row.u[i], row.v[i], out[i]);
+}
+
+// A row function shades each row's run of covered pixels in one call, with
+// the coordinates the pixel function gets, and stores what it would store;
+// a draw that covers part of a row hands over just that part.
+TEST_F(Gfx9Shading, RowFunctionsShadeRunsAsThePixelFunctionWould)
+{
+    const auto bytes = [](Texture* t) {
+        const Surface* s = t->PeekLevel(0, 0);
+        return std::vector<uint8_t>(s->Bits(), s->Bits() + size_t(s->Pitch()) * s->GetHeight());
+    };
+    device->SetPixelShader(shaderCoordinates);
+    Constant(0.25f, 4.0f);
+    Texture* plain = Target(8, 4, FMT_A32B32G32R32F);
+    ASSERT_EQ(OK, device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2));
+    RegisterRowFunction("test_shade_coordinates", ShadeCoordinateRow);
+    EXPECT_EQ(FindRowFunction("test_shade_coordinates"), &ShadeCoordinateRow);
+    g_RowCalls.clear();
+    Texture* rows = Target(8, 4, FMT_A32B32G32R32F);
+    ASSERT_EQ(OK, device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2));
+    EXPECT_EQ(bytes(rows), bytes(plain));
+    ASSERT_EQ(g_RowCalls.size(), 4u);
+    for (uint32_t y = 0; y < 4; ++y) {
+        const RowCall& call = g_RowCalls[y];
+        EXPECT_EQ(call.y, y);
+        EXPECT_EQ(call.x, 0u);
+        ASSERT_EQ(call.count, 8u);
+        for (uint32_t x = 0; x < 8; ++x) {
+            EXPECT_FLOAT_EQ(call.u[x], (x + 0.5f) / 8.0f);
+            EXPECT_FLOAT_EQ(call.v[x], (y + 0.5f) / 4.0f);
+        }
+    }
+    // One triangle over the right half of an 8 x 8 target: rows of its
+    // pixels alone.
+    g_RowCalls.clear();
+    Texture* part = Target(8, 8, FMT_A32B32G32R32F);
+    ASSERT_EQ(OK, device->DrawPrimitive(PT_TRIANGLESTRIP, 1, 1));
+    RegisterRowFunction("test_shade_coordinates", nullptr);
+    Texture* partPlain = Target(8, 8, FMT_A32B32G32R32F);
+    ASSERT_EQ(OK, device->DrawPrimitive(PT_TRIANGLESTRIP, 1, 1));
+    EXPECT_EQ(bytes(part), bytes(partPlain));
+    ASSERT_FALSE(g_RowCalls.empty());
+    uint32_t pixels = 0;
+    for (const RowCall& call : g_RowCalls) {
+        EXPECT_EQ(call.x + call.count, 8u) << call.y;
+        pixels += call.count;
+    }
+    EXPECT_EQ(pixels, 36u); // the diagonal's pixels and those right of it
+}
+
+// Samples taken a run at a time read what single samples read, for every
+// filter and address state, in one texel row and across rows.
+TEST_F(Gfx9Shading, SampleRunsReadWhatSamplesRead)
+{
+    for (uint32_t format : {FMT_R32F, FMT_G16R16F, FMT_A8R8G8B8}) {
+        Texture* source = nullptr;
+        ASSERT_EQ(OK, device->CreateTexture(4, 3, 1, 0, format, POOL_MANAGED, &source, nullptr));
+        textures.push_back(source);
+        Surface* s = source->PeekLevel(0, 0);
+        for (uint32_t i = 0; i < s->Pitch() * s->GetHeight(); ++i)
+            s->Bits()[i] = uint8_t(i * 37 + 11);
+        device->SetTexture(0, source);
+        device->SetSamplerState(0, SAMP_BORDERCOLOR, 0x80FF4020u);
+        const float us[] = {0.1f, 0.375f, -0.5f, 1.7f, 0.99f, -2.25f, 0.5f, 3.0f};
+        const float oneRow[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+        const float mixed[] = {0.1f, 0.5f, 0.9f, -0.2f, 1.3f, 0.5f, 0.7f, -1.5f};
+        for (uint32_t filter : {1u, 2u})
+            for (uint32_t address : {1u, 2u, 3u, 4u, 5u}) {
+                device->SetSamplerState(0, SAMP_MAGFILTER, filter);
+                device->SetSamplerState(0, SAMP_ADDRESSU, address);
+                device->SetSamplerState(0, SAMP_ADDRESSV, address);
+                for (const float* vs : {oneRow, mixed}) {
+                    PixelInputs in(*device, 1, 1);
+                    float run[8][4], single[4];
+                    in.SampleRun(0, us, vs, 8, run);
+                    for (int i = 0; i < 8; ++i) {
+                        in.Sample(0, us[i], vs[i], single);
+                        EXPECT_EQ(std::memcmp(run[i], single, sizeof single), 0)
+                            << format << " " << filter << " " << address << " " << us[i] << "," << vs[i];
+                    }
+                    EXPECT_EQ(in.IsPointSampled(0), filter == 1);
+                }
+            }
+    }
 }
 
 } // namespace

@@ -172,6 +172,77 @@ TEST_F(Layouts, WhatTheLoaderReadsAndRefuses)
     delete nested;
 }
 
+// A class with a property of its own after the base's.
+class CaptionedClass : public WidgetClass {
+    QLR_TYPE_INFO(CaptionedClass, WidgetClass, 3901)
+public:
+    CaptionedClass()
+    {
+        caption = AddVariableDef(BaseVariableDef(DVT_STRING, "caption", "", "editbox", nullptr, "Caption", nullptr));
+    }
+    uint caption = 0;
+};
+
+class Captioned : public Widget {
+    QLR_TYPE_INFO(Captioned, Widget, 5003)
+public:
+    uint GetClassTypeID() const override { return 3901; }
+};
+
+// Names met again are matched as when first met: the same property name in
+// another order or in another class (where it may not exist), unknown names
+// and classes reported each time; the widgets built take each source's own
+// class.
+TEST_F(Layouts, NamesMetAgainMatchAsTheFirstTime)
+{
+    InstanceFactory<Captioned> captionedFactory("Captioned");
+    manager.GetFactories().Register(captionedFactory);
+    auto* captioned = new CaptionedClass();
+    manager.AddWidgetClass(captioned);
+    RecordingCallback callback;
+    LogCapture capture;
+    WidgetSource* root = Load(
+        Layout("<widget class=\"Widget\" name=\"Root\">"
+               "<widget class=\"Captioned\" name=\"A\"><property name=\"caption\" value=\"one\"/>"
+               "<property name=\"size\" value=\"4 5\"/><property name=\"priority\" value=\"3\"/></widget>"
+               "<widget class=\"Widget\" name=\"B\"><property name=\"priority\" value=\"2\"/>"
+               "<property name=\"caption\" value=\"no\"/><property name=\"size\" value=\"6 7\"/></widget>"
+               "<widget class=\"Missing\" name=\"C\"/>"
+               "<widget class=\"Captioned\" name=\"D\"><property name=\"priority\" value=\"9\"/>"
+               "<property name=\"bogus\"/><property name=\"caption\" value=\"two\"/>"
+               "<widget class=\"Missing\" name=\"E\"/></widget>"
+               "<widget class=\"Widget\" name=\"F\"><property name=\"bogus\"/><property name=\"caption\"/>"
+               "<property name=\"size\" value=\"8 9\"/></widget>"
+               "</widget>"),
+        &callback);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(callback.log, "loaded Root;loaded A;loaded B;error 2 caption;error 1 Missing;loaded D;error 2 bogus;"
+                            "error 1 Missing;loaded F;error 2 bogus;error 2 caption;");
+    EXPECT_EQ(capture.lines.size(), 2u);
+    EXPECT_EQ(Describe(root), "Widget:Root [Captioned:A size priority caption [];Widget:B size priority [];"
+                              "Captioned:D priority caption [];Widget:F size [];]");
+    const WidgetSource* a = root->FindChildren("A", false);
+    const WidgetSource* b = root->FindChildren("B", false);
+    const WidgetSource* d = root->FindChildren("D", false);
+    ASSERT_TRUE(a && b && d);
+    EXPECT_STREQ(a->GetString(captioned->caption).cstr(), "one");
+    EXPECT_STREQ(d->GetString(captioned->caption).cstr(), "two");
+    EXPECT_EQ(a->GetVector2(WidgetClass::SIZE).y, 5.0f);
+    EXPECT_EQ(b->GetVector2(WidgetClass::SIZE).y, 7.0f);
+    EXPECT_EQ(d->GetInteger(WidgetClass::PRIORITY), 9);
+    EXPECT_EQ(b->GetInteger(WidgetClass::PRIORITY), 2);
+
+    Widget* built = manager.CreateWidgets(root, nullptr);
+    ASSERT_NE(built, nullptr);
+    std::string kinds;
+    for (Widget* w = built->GetChildren(); w; w = w->GetSibling())
+        kinds += std::string(w->GetName().cstr()) + "=" + w->GetTypeName() + " ";
+    EXPECT_EQ(kinds, "F=Widget B=Widget A=Captioned D=Captioned ");
+    built->DestroyWithChildren();
+    delete root;
+    manager.GetFactories().Unregister(captionedFactory);
+}
+
 TEST_F(Layouts, SourcesCloneAndFindTheirChildren)
 {
     WidgetClass* cls = manager.FindWidgetClass("Widget");

@@ -100,8 +100,13 @@ public:
     bool Start(uint processor, const char* name) { return CThread::Start(processor, name, 0); }
 
     // Queues a job (the manager owns it from here on) and answers its ticket;
-    // blocks while the ring is full.
+    // blocks while the ring is full. Any thread may submit: submitters take
+    // their turns.
     uint Submit(CThreadJob* job) { return Enqueue(job); }
+    // Queues the job only when that needs no wait: not while the ring is full
+    // or another thread is submitting. NO_TICKET when it was not queued; the
+    // job then stays the caller's.
+    uint TrySubmit(CThreadJob* job);
     // The job's result; -1 when it can no longer be told; 0 for NO_TICKET.
     int WaitFor(uint ticket);
     // Returns when every submitted job has finished.
@@ -112,6 +117,8 @@ public:
 protected:
     void Run() override;
     uint Enqueue(CThreadJob* job);
+    // Fills the item of a ticket just taken and wakes the worker.
+    void Queued(QueueItem* item, CThreadJob* job);
     QueueItem* Dequeue() { return m_Queue.Dequeue(); }
     void RemoveLast();
     QueueItem* RemoveLastAndDequeue();
@@ -122,6 +129,9 @@ private:
     std::atomic<int> m_iStop{0};
     CEvent m_Progress;
     CriticalSection m_Lock;
+    // Held while a job is put into the ring: the worker trusts every item
+    // before the semaphore's count to be filled.
+    CriticalSection m_SubmitLock;
 };
 
 } // namespace qlr

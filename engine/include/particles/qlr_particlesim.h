@@ -14,6 +14,7 @@
 namespace qlr {
 
 class BaseWorld;
+class CThreadManager;
 class Entity;
 class EmitorDef;
 class MTrace;
@@ -50,7 +51,16 @@ public:
         Vector3 inherited{0.0f, 0.0f, 0.0f};
         MTrace* trace = nullptr;
         _WNode* traceNode = nullptr;
+        // The job threads that may help with an emitter of many particles
+        // (none: the step runs alone); the results are the same either way.
+        CThreadManager* const* threads = nullptr;
+        uint threadCount = 0;
     };
+    // An emitter whose live slots span at least this many is stepped in
+    // parts of SPLIT_SLOTS slots (more for a ring of more than MAX_PARTS
+    // parts), which the job threads may share.
+    static constexpr uint SPLIT_SLOTS = 16384;
+    static constexpr uint MAX_PARTS = 64;
 
     // Steps one emitter of the instance; grows bounds by its moved
     // particles. True when its cycle has ended without repeat.

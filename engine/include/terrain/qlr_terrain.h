@@ -115,9 +115,12 @@ public:
     // A height map of the terrain's size (a previous one is freed), zeroed
     // unless the caller fills all of it.
     bool AllocHeightMap(bool zero = true);
-    // Blocks, bounds and room for the visible blocks; true.
+    // Blocks, bounds and room for the visible blocks; false when memory
+    // refuses the blocks.
     bool InitTerrain();
-    void CreateTerrainBlocks();
+    // The blocks and their quad materials, measured; false (no blocks) when
+    // memory refuses them.
+    bool CreateTerrainBlocks();
     // Bounds from the blocks' height ranges.
     void GetMinMax();
     // The tiles and their blocks and boxes.
@@ -614,6 +617,25 @@ private:
     uint* LockDebugOverlayInternal(DebugOverlayDesc& desc);
     // The heights, tiles, blocks and quad materials go; the size stays.
     void ReleaseGrid();
+    // The blocks and their quad materials, each array in one allocation,
+    // placed but not measured; false (no blocks) when memory refuses them.
+    bool PlaceBlocks();
+    // Every block and quad material goes, the blocks' decals through the
+    // world.
+    void DestroyBlocks();
+    void FreeBlockStores();
+    // The bounds and errors of the blocks of one block row.
+    void MeasureBlockRow(uint blockY);
+    // Measures every block row, over the job threads too for a terrain of
+    // many blocks.
+    void MeasureBlocks();
+    // Reads the heights hunk (bytes long) into the height map a band of
+    // block rows at a time, and measures each block row as soon as its
+    // heights are in: placed blocks, measured (PlaceBlocks, MeasureBlocks).
+    // False on a short read or when memory refuses the blocks.
+    bool ReadHeights(IFFInput& input, uint bytes);
+    // The part function of the block-row measures.
+    static void MeasureArrivedRow(void* context, uint blockY);
     void WalkBlocks(bool link);
     bool LoadHoles(IFFInput& input, int length);
     bool LoadBlocks(IFFInput& input, int length);
@@ -708,6 +730,9 @@ private:
     bool m_bWaterBiasApplied = false;
     Array2D<TerrainBlock*> m_Blocks;
     Array2D<TerrainQuadMaterial*> m_QuadMaterials;
+    // Where the blocks and the quad materials live: one allocation each.
+    TerrainBlock* m_pBlockStore = nullptr;
+    TerrainQuadMaterial* m_pQuadMaterialStore = nullptr;
     Array<TerrainBlock*> m_Rebuild;
     float m_fArea = AREA_UNSET;
     uint m_iTraceCount = 0;

@@ -23,6 +23,7 @@ namespace qlr {
 
 class IndexBuffer;
 class Terrain;
+class TerrainBlockMetrics;
 class TerrainQuadMaterial;
 
 class QLR_API TerrainBlock {
@@ -51,6 +52,8 @@ public:
     };
 
     TerrainBlock(Terrain* terrain, int blockX, int blockY, const Vector3& translation);
+    // An empty block, for Place.
+    TerrainBlock() = default;
     // Every field; the static lights and the hole mask are the copy's own.
     TerrainBlock(const TerrainBlock& other);
     TerrainBlock& operator=(const TerrainBlock& other);
@@ -60,10 +63,16 @@ public:
     // position, tile, heights, quad material, error metric and tile
     // coordinate constant.
     void Init(Terrain* terrain, int blockX, int blockY, const Vector3& translation);
+    // Init without the error metric: for the terrain's loading, which
+    // measures its blocks together (SetMetrics) once their heights are in.
+    void Place(Terrain* terrain, int blockX, int blockY);
     // Bounds and the largest height step from the block's 33 x 33 heights.
     void ComputeBoundingBox();
     // The level-of-detail errors (see the source).
     void ComputeError();
+    // What ComputeError and ComputeBoundingBox give, from the block's
+    // measure, all but the water bias (UpdateWaterLODBias).
+    void SetMetrics(const TerrainBlockMetrics& metrics);
     // The bias 0.005 when the world's water level lies within the block's
     // height range.
     void UpdateWaterLODBias();
@@ -277,6 +286,11 @@ public:
 
 private:
     static const uint16_t* StripCachePiece(int level, uint slot, uint& count);
+    // The boxes and the step from the extremes and the largest step.
+    void SetBounds(uint16_t lo, uint16_t hi, uint16_t steps);
+    // The centre and the level records from the centre height and the sums
+    // of the levels' bumps and dips (entries 1 ... 5).
+    template <class Sum> void SetErrors(uint16_t centre, const Sum* bumps, const Sum* dips);
     static UsedCache s_PreferredCache;
     void TestHolesPosition();
     uint HolePositionOf(int x, int y) const;

@@ -249,10 +249,16 @@ private:
     // The default font, every font still alive and every image set.
     void ReleaseResources();
 
+    // The class and property names one layout's reading has matched so far
+    // (qlr_widgetlayout.cpp).
+    struct LayoutNames;
     WidgetSource* r_LoadLayout(const TiXmlElement* element, WidgetSource* parent, LayerLoadCallback* callback,
-                               uint depth);
+                               uint depth, LayoutNames& names);
     bool r_SaveLayout(TiXmlElement* parent, const WidgetSource* source) const;
-    Widget* r_CreateWidgets(WidgetSource* source, Widget* parent, LayerLoadCallback* callback);
+    // The widgets of a source tree; each class's factory is found once.
+    struct LayoutFactories;
+    Widget* r_CreateWidgets(WidgetSource* source, Widget* parent, LayerLoadCallback* callback,
+                            LayoutFactories& factories);
     // Registers the widget made by a factory and binds its class and script
     // class; null (the item freed) when the item is no widget.
     Widget* Adopt(BaseItem* item, WidgetClass* cls);

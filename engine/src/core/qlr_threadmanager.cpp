@@ -21,14 +21,32 @@ CThreadManager::~CThreadManager()
 
 uint CThreadManager::Enqueue(CThreadJob* job)
 {
+    ScopedLock lock(&m_SubmitLock);
     uint ticket = 0;
     QueueItem* item;
     while (!(item = m_Queue.Enqueue(ticket)))
         CThread::WaitForSingle(m_Progress, plat::INFINITE);
+    Queued(item, job);
+    return ticket;
+}
+
+uint CThreadManager::TrySubmit(CThreadJob* job)
+{
+    if (!m_SubmitLock.TryEnter())
+        return NO_TICKET;
+    uint ticket = 0;
+    QueueItem* item = m_Queue.Enqueue(ticket);
+    if (item)
+        Queued(item, job);
+    m_SubmitLock.Leave();
+    return item ? ticket : NO_TICKET;
+}
+
+void CThreadManager::Queued(QueueItem* item, CThreadJob* job)
+{
     item->job = job;
     item->state.store(QueueItem::QUEUED);
     m_Semaphore.Release(1);
-    return ticket;
 }
 
 void CThreadManager::Run()

@@ -21,6 +21,9 @@ namespace {
 // which rounds exactly as u1 * re - u2 * im and u1 * im + u2 * re.
 struct FFTPlan {
     std::vector<std::pair<int, int>> exchanges;
+    // The bit-reversed index of every index: where the value that lands at
+    // i comes from.
+    std::vector<int> reversed;
     std::vector<double> twiddles; // 4 doubles for each of the n - 1 factors
     // The factors of the stages from the third on for two butterflies at a
     // time: (u1, u1) of factors k and k + 1, then their (-u2, u2).
@@ -30,7 +33,9 @@ struct FFTPlan {
 void BuildPlan(FFTPlan& plan, int n, int stages, int inverse)
 {
     int j = 0;
+    plan.reversed.assign(static_cast<size_t>(n), n - 1);
     for (int i = 0; i < n - 1; ++i) {
+        plan.reversed[static_cast<size_t>(i)] = j;
         if (i < j)
             plan.exchanges.emplace_back(i, j);
         int k = n / 2;
@@ -122,13 +127,14 @@ __attribute__((target("avx"))) inline __m256d WideProduct(__m256d u1, __m256d u2
     return _mm256_add_pd(_mm256_mul_pd(u1, l), _mm256_mul_pd(u2, _mm256_permute_pd(l, 5)));
 }
 
+// The first two stages read their groups from the values in bit-reversed
+// order, so that no exchanges come first, and write them to scratch (n
+// values) for the next stage to read; only a transform of four, one group
+// read whole before it is written, works on the values in place.
 __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, const double* twiddles,
-                                               const double* paired)
+                                               const double* paired, const int* reversed, float* scratch)
 {
-    if (stages < 2) {
-        Stages(v, n, stages, twiddles);
-        return;
-    }
+    float* first = stages > 2 ? scratch : v;
     {
         // Stage one's factor for both of its butterflies in a group, then
         // stage two's two factors.
@@ -136,10 +142,14 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
         const __m256d a2 = _mm256_set_m128d(_mm_loadu_pd(twiddles + 2), _mm_loadu_pd(twiddles + 2));
         const __m256d b1 = _mm256_set_m128d(_mm_loadu_pd(twiddles + 8), _mm_loadu_pd(twiddles + 4));
         const __m256d b2 = _mm256_set_m128d(_mm_loadu_pd(twiddles + 10), _mm_loadu_pd(twiddles + 6));
+        const auto pair = [&](int a, int b) {
+            const __m128d lo = _mm_load_sd(reinterpret_cast<const double*>(v + 2 * reversed[a]));
+            return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(v + 2 * reversed[b])));
+        };
         for (int group = 0; group < n; group += 4) {
-            float* g = v + 2 * group;
-            const __m256d x01 = _mm256_cvtps_pd(_mm_loadu_ps(g));
-            const __m256d x23 = _mm256_cvtps_pd(_mm_loadu_ps(g + 4));
+            float* g = first + 2 * group;
+            const __m256d x01 = _mm256_cvtps_pd(pair(group, group + 1));
+            const __m256d x23 = _mm256_cvtps_pd(pair(group + 2, group + 3));
             // Stage one: (0, 1) and (2, 3).
             const __m256d h = _mm256_permute2f128_pd(x01, x23, 0x20); // 0, 2
             const __m256d l = _mm256_permute2f128_pd(x01, x23, 0x31); // 1, 3
@@ -154,23 +164,69 @@ __attribute__((target("avx"))) void StagesWide(float* v, int n, int stages, cons
             _mm_storeu_ps(g + 4, _mm256_cvtpd_ps(_mm256_sub_pd(h2, t2)));
         }
     }
-    for (int stage = 2, l1 = 4; stage < stages; ++stage, l1 <<= 1) {
+    // Then two stages at a time on each group of four quarters: the first
+    // pairs quarters (0, 1) and (2, 3) with factor k, the second (0, 2) with
+    // its factor k and (1, 3) with its factor k + l1, the values rounded to
+    // single precision between the two as a store and load would. The pass
+    // after the first reads from scratch; each pass writes the values.
+    const float* in = first;
+    int stage = 2, l1 = 4;
+    for (; stage + 1 < stages; stage += 2, l1 <<= 2) {
+        const double* next = paired + 4 * l1;
+        for (int group = 0; group < n; group += 4 * l1) {
+            const float* i0 = in + 2 * group;
+            const float* i1 = i0 + 2 * l1;
+            const float* i2 = i1 + 2 * l1;
+            const float* i3 = i2 + 2 * l1;
+            float* q0 = v + 2 * group;
+            float* q1 = q0 + 2 * l1;
+            float* q2 = q1 + 2 * l1;
+            float* q3 = q2 + 2 * l1;
+            for (int k = 0; k < l1; k += 2) {
+                const __m256d a0 = _mm256_cvtps_pd(_mm_loadu_ps(i0 + 2 * k));
+                const __m256d a1 = _mm256_cvtps_pd(_mm_loadu_ps(i1 + 2 * k));
+                const __m256d a2 = _mm256_cvtps_pd(_mm_loadu_ps(i2 + 2 * k));
+                const __m256d a3 = _mm256_cvtps_pd(_mm_loadu_ps(i3 + 2 * k));
+                const __m256d u1 = _mm256_loadu_pd(paired + 4 * k);
+                const __m256d u2 = _mm256_loadu_pd(paired + 4 * k + 4);
+                const __m256d t01 = WideProduct(u1, u2, a1);
+                const __m256d t23 = WideProduct(u1, u2, a3);
+                const __m256d b0 = WideRound(_mm256_add_pd(a0, t01));
+                const __m256d b1 = WideRound(_mm256_sub_pd(a0, t01));
+                const __m256d b2 = WideRound(_mm256_add_pd(a2, t23));
+                const __m256d b3 = WideRound(_mm256_sub_pd(a2, t23));
+                const __m256d t02 = WideProduct(_mm256_loadu_pd(next + 4 * k), _mm256_loadu_pd(next + 4 * k + 4), b2);
+                const __m256d t13 = WideProduct(_mm256_loadu_pd(next + 4 * (k + l1)),
+                                                _mm256_loadu_pd(next + 4 * (k + l1) + 4), b3);
+                _mm_storeu_ps(q0 + 2 * k, _mm256_cvtpd_ps(_mm256_add_pd(b0, t02)));
+                _mm_storeu_ps(q2 + 2 * k, _mm256_cvtpd_ps(_mm256_sub_pd(b0, t02)));
+                _mm_storeu_ps(q1 + 2 * k, _mm256_cvtpd_ps(_mm256_add_pd(b1, t13)));
+                _mm_storeu_ps(q3 + 2 * k, _mm256_cvtpd_ps(_mm256_sub_pd(b1, t13)));
+            }
+        }
+        paired = next + 8 * l1;
+        in = v;
+    }
+    // A last stage alone.
+    for (; stage < stages; ++stage, l1 <<= 1) {
         const int l2 = l1 << 1;
         for (int group = 0; group < n; group += l2) {
+            const float* from = in + 2 * group;
             float* upper = v + 2 * group;
             float* lower = upper + 2 * l1;
             for (int k = 0; k < l1; k += 2) {
                 const double* u = paired + 4 * k;
                 const __m256d u1 = _mm256_loadu_pd(u);
                 const __m256d u2 = _mm256_loadu_pd(u + 4);
-                const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(lower + 2 * k));
-                const __m256d h = _mm256_cvtps_pd(_mm_loadu_ps(upper + 2 * k));
+                const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(from + 2 * (l1 + k)));
+                const __m256d h = _mm256_cvtps_pd(_mm_loadu_ps(from + 2 * k));
                 const __m256d t = WideProduct(u1, u2, l);
                 _mm_storeu_ps(lower + 2 * k, _mm256_cvtpd_ps(_mm256_sub_pd(h, t)));
                 _mm_storeu_ps(upper + 2 * k, _mm256_cvtpd_ps(_mm256_add_pd(h, t)));
             }
         }
         paired += 4 * l1;
+        in = v;
     }
 }
 
@@ -191,14 +247,24 @@ void ComplexFFT(std::complex<float>* values, int n, int inverse)
         ++stages;
     std::unique_ptr<FFTPlan> scratch;
     const FFTPlan& plan = GetPlan(n, stages, inverse, scratch);
-    for (const auto& [i, j] : plan.exchanges)
-        std::swap(values[i], values[j]);
     // std::complex<float> is two floats, real part first.
     float* v = reinterpret_cast<float*>(values);
-    if (HasWideLanes())
-        StagesWide(v, n, stages, plan.twiddles.data(), plan.pairedTwiddles.data());
-    else
+    if (HasWideLanes() && stages >= 2) {
+        // The first stages write to scratch, the next reads it back.
+        constexpr int kStackValues = 1024;
+        float stack[2 * kStackValues];
+        std::vector<float> heap;
+        float* scratch = stack;
+        if (n > kStackValues) {
+            heap.resize(static_cast<size_t>(n) * 2);
+            scratch = heap.data();
+        }
+        StagesWide(v, n, stages, plan.twiddles.data(), plan.pairedTwiddles.data(), plan.reversed.data(), scratch);
+    } else {
+        for (const auto& [i, j] : plan.exchanges)
+            std::swap(values[i], values[j]);
         Stages(v, n, stages, plan.twiddles.data());
+    }
     if (inverse == 0)
         for (int i = 0; i < n; ++i)
             values[i] = {float(values[i].real() / double(n)), float(values[i].imag() / double(n))};

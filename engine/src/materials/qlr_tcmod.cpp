@@ -143,11 +143,16 @@ void Material::_GetTCMatrix(Vector4* out) const
         const int op = f->type - (f->type >= 10 ? 10 : 6);
         if (f->fixedRows) {
             F = TCRows{_mm_loadu_ps(f->rows), _mm_loadu_ps(f->rows + 4)};
+        } else if (op == 2) {
+            // A shift (the commonest modifier of a script variable) puts its
+            // two parameters in place, as Modifier does.
+            F = TCRows{_mm_setr_ps(1.0f, 0.0f, DeformParm(f->parms[0]), 0.0f),
+                       _mm_setr_ps(0.0f, 1.0f, DeformParm(f->parms[1]), 0.0f)};
         } else {
-            // Only the parameters the modifier reads: a shift its first
-            // two, a plain scale its last two.
+            // Only the parameters the modifier reads: a plain scale its
+            // last two, a rotation its first three.
             float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int i = op == 1 ? 2 : 0, n = op == 2 ? 2 : op == 3 ? 3 : 4; i < n; ++i)
+            for (int i = op == 1 ? 2 : 0, n = op == 3 ? 3 : 4; i < n; ++i)
                 p[i] = DeformParm(f->parms[i]);
             F = RowsOf(Modifier(op, p));
         }

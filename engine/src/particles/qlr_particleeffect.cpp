@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/qlr_strings.h"
+#include "core/qlr_jobsplit.h"
 #include "materials/qlr_material.h"
 #include "particles/qlr_emitordef.h"
 #include "particles/qlr_loadparticleeffectresource.h"
@@ -121,6 +122,10 @@ bool ParticleEffect::InternalUpdate(BaseWorld* world, Entity* entity, ParticleEf
     in.wind = wind;
     in.windCount = windCount;
     in.inherited = inherited;
+    // Large emitters share their step with the engine's job threads.
+    CThreadManager* threads[JobSplit::ENGINE_SLOTS];
+    in.threads = threads;
+    in.threadCount = JobSplit::GetEngineThreads(threads);
     if (world && (m_iFlags & EF_COLLISIONS)) {
         trace.AddIgnore(entity);
         const Vector3 margin(TRACE_NODE_MARGIN, TRACE_NODE_MARGIN, TRACE_NODE_MARGIN);

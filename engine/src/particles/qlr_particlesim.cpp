@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include "core/qlr_jobsplit.h"
 #include "math/qlr_random.h"
 #include "particles/qlr_emitordef.h"
 #include "particles/qlr_particleeffectinstance.h"
@@ -376,6 +377,35 @@ __attribute__((target("avx"))) void StepRunWide(PEmitor& s, uint begin, uint end
 
 using StepRunFunction = void (*)(PEmitor&, uint, uint, const LaneStep&, LanePass&);
 
+// The live slots of a large emitter in parts: the slots from the head to the
+// end of the ring, then from its start to the tail, each cut into runs of
+// `size` slots from its first. Each part gathers its own pass; the passes
+// are joined in part order, so the step is the same whoever runs a part.
+struct LaneParts {
+    PEmitor* state;
+    const LaneStep* step;
+    StepRunFunction run;
+    uint first[2], end[2];
+    uint partsOf[2];
+    uint size;
+    LanePass* passes;
+
+    void Range(uint part, uint& begin, uint& stop) const
+    {
+        const int segment = part < partsOf[0] ? 0 : 1;
+        const uint index = segment ? part - partsOf[0] : part;
+        begin = first[segment] + index * size;
+        stop = std::min(end[segment], begin + size);
+    }
+    static void Run(void* context, uint part)
+    {
+        auto* parts = static_cast<LaneParts*>(context);
+        uint begin, stop;
+        parts->Range(part, begin, stop);
+        parts->run(*parts->state, begin, stop, *parts->step, parts->passes[part]);
+    }
+};
+
 template <int Rotation>
 StepRunFunction ChooseRun(bool spring, bool air)
 {
@@ -495,7 +525,42 @@ bool ParticleSim::StepEmitor(const StepInput& in, const EmitorDef& def, Particle
             const bool headDies =
                 !(s.ages[head] < 0.0f) && s.ages[head] + s.particles[head].invLifetime * dt > 1.0f;
             pass.firstMoved = s.tail;
-            if (head < s.tail) {
+            const uint span = head < s.tail ? s.tail - head : s.capacity - head + s.tail;
+            if (span >= 2 * SPLIT_SLOTS) {
+                LaneParts parts{&s, &k, stepRun, {head, 0}, {head < s.tail ? s.tail : s.capacity, 0}, {0, 0},
+                                SPLIT_SLOTS, nullptr};
+                if (head >= s.tail)
+                    parts.end[1] = s.tail;
+                // Parts of a size the ring alone decides.
+                while ((span + parts.size - 1) / parts.size + 1 > MAX_PARTS)
+                    parts.size *= 2;
+                for (int segment = 0; segment < 2; ++segment)
+                    parts.partsOf[segment] =
+                        (parts.end[segment] - parts.first[segment] + parts.size - 1) / parts.size;
+                const uint count = parts.partsOf[0] + parts.partsOf[1];
+                LanePass passes[MAX_PARTS];
+                for (uint p = 0; p < count; ++p)
+                    for (int i = 0; i < 3; ++i) {
+                        passes[p].lo[i] = pass.lo[i];
+                        passes[p].hi[i] = pass.hi[i];
+                    }
+                parts.passes = passes;
+                {
+                    JobSplit split(count, &LaneParts::Run, &parts, in.threads, in.threadCount);
+                    split.Finish();
+                }
+                for (uint p = 0; p < count; ++p) {
+                    pass.died += passes[p].died;
+                    if (passes[p].anyMoved && !pass.anyMoved) {
+                        pass.anyMoved = true;
+                        pass.firstMoved = passes[p].firstMoved;
+                    }
+                    for (int i = 0; i < 3; ++i) {
+                        pass.lo[i] = _mm_min_ps(passes[p].lo[i], pass.lo[i]);
+                        pass.hi[i] = _mm_max_ps(passes[p].hi[i], pass.hi[i]);
+                    }
+                }
+            } else if (head < s.tail) {
                 stepRun(s, head, s.tail, k, pass);
             } else {
                 stepRun(s, head, s.capacity, k, pass);

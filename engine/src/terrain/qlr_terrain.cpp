@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/qlr_logseam.h"
 #include "terrain/qlr_grassmanager.h"
@@ -154,47 +155,88 @@ bool Terrain::SetHeights(const uint16_t* samples)
     if (!AllocHeightMap())
         return false;
     std::memcpy(m_pHeights, samples, static_cast<size_t>(m_iColumns) * m_iRows * sizeof(uint16_t));
-    InitTerrain();
+    const bool made = InitTerrain();
     CreateHeightMapTexture();
     InitRenderTile();
     if (linked)
         LinkToBSP();
-    return true;
+    return made;
 }
 
 bool Terrain::InitTerrain()
 {
-    CreateTerrainBlocks();
+    const bool made = CreateTerrainBlocks();
     GetMinMax();
     m_VisibleBlocks.SetCapacity(m_iBlocksX * m_iBlocksY);
+    return made;
+}
+
+bool Terrain::CreateTerrainBlocks()
+{
+    if (!PlaceBlocks())
+        return false;
+    MeasureBlocks();
     return true;
 }
 
-void Terrain::CreateTerrainBlocks()
+bool Terrain::PlaceBlocks()
 {
     if (m_pGrassManager)
         m_pGrassManager->DropCache();
     ReleaseTiles();
-    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i)
-        delete m_Blocks.GetItem(i);
-    for (uint i = 0; i < m_QuadMaterials.GetItemsCount(); ++i)
-        delete m_QuadMaterials.GetItem(i);
+    DestroyBlocks();
     m_Rebuild.Clear();
     m_iBlocksX = m_iColumns ? (m_iColumns - 1) >> m_iBlockShift : 0;
     m_iBlocksY = m_iRows ? (m_iRows - 1) >> m_iBlockShift : 0;
+    const uint count = m_iBlocksX * m_iBlocksY;
+    if (!count)
+        return true;
+    m_pBlockStore = static_cast<TerrainBlock*>(MemoryManager::Alloc16(count * static_cast<uint>(sizeof(TerrainBlock))));
+    m_pQuadMaterialStore = static_cast<TerrainQuadMaterial*>(
+        MemoryManager::Alloc16(count * static_cast<uint>(sizeof(TerrainQuadMaterial))));
+    if (!m_pBlockStore || !m_pQuadMaterialStore) {
+        FreeBlockStores();
+        LogSeamF(4, "Terrain %s: no memory for %u blocks", GetName().cstr() ? GetName().cstr() : "", count);
+        return false;
+    }
     m_Blocks.SetSize(m_iBlocksX, m_iBlocksY);
     m_QuadMaterials.SetSize(m_iBlocksX, m_iBlocksY);
-    m_Blocks.Zero();
-    m_QuadMaterials.Zero();
-    for (uint y = 0; y < m_Blocks.GetSizeY(); ++y)
-        for (uint x = 0; x < m_Blocks.GetSizeX(); ++x) {
-            auto* material = new TerrainQuadMaterial();
+    for (uint y = 0; y < m_iBlocksY; ++y)
+        for (uint x = 0; x < m_iBlocksX; ++x) {
+            const uint i = y * m_iBlocksX + x;
+            auto* material = new (&m_pQuadMaterialStore[i]) TerrainQuadMaterial();
             m_QuadMaterials.SetItem(material, x, y);
-            auto* block = new TerrainBlock(this, static_cast<int>(x), static_cast<int>(y), m_Translation);
+            auto* block = new (&m_pBlockStore[i]) TerrainBlock();
             m_Blocks.SetItem(block, x, y);
-            block->ComputeBoundingBox();
+            block->Place(this, static_cast<int>(x), static_cast<int>(y));
             material->Init(this, block);
         }
+    return true;
+}
+
+void Terrain::DestroyBlocks()
+{
+    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i) {
+        TerrainBlock* block = m_Blocks.GetItem(i);
+        if (block->GetDecals() && m_pWorld)
+            m_pWorld->ReleaseTerrainDecals(block->GetDecals());
+        block->~TerrainBlock();
+    }
+    m_Blocks.Release();
+    for (uint i = 0; i < m_QuadMaterials.GetItemsCount(); ++i)
+        m_QuadMaterials.GetItem(i)->~TerrainQuadMaterial();
+    m_QuadMaterials.Release();
+    FreeBlockStores();
+}
+
+void Terrain::FreeBlockStores()
+{
+    if (m_pBlockStore)
+        MemoryManager::Free16(m_pBlockStore);
+    if (m_pQuadMaterialStore)
+        MemoryManager::Free16(m_pQuadMaterialStore);
+    m_pBlockStore = nullptr;
+    m_pQuadMaterialStore = nullptr;
 }
 
 void Terrain::GetMinMax()
@@ -279,18 +321,7 @@ void Terrain::ReleaseGrid()
     delete[] m_pNormals;
     m_pNormals = nullptr;
     ReleaseTiles();
-    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i) {
-        TerrainBlock* block = m_Blocks.GetItem(i);
-        if (block->GetDecals() && m_pWorld)
-            m_pWorld->ReleaseTerrainDecals(block->GetDecals());
-        delete block;
-    }
-    m_Blocks.Release();
-    for (uint i = 0; i < m_QuadMaterials.GetItemsCount(); ++i) {
-        m_QuadMaterials.GetItem(i)->Release();
-        delete m_QuadMaterials.GetItem(i);
-    }
-    m_QuadMaterials.Release();
+    DestroyBlocks();
     m_Rebuild.Clear();
     m_bHolesLoaded = false;
 }

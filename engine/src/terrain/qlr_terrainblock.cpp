@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainblockmetrics.h"
 #include "terrain/qlr_terrainquadmaterial.h"
 #include "terrain/qlr_terrainworld.h"
 
@@ -74,6 +75,12 @@ TerrainBlock::~TerrainBlock()
 
 void TerrainBlock::Init(Terrain* terrain, int blockX, int blockY, const Vector3&)
 {
+    Place(terrain, blockX, blockY);
+    ComputeError();
+}
+
+void TerrainBlock::Place(Terrain* terrain, int blockX, int blockY)
+{
     m_bDisabled = m_bHolesEnabled = m_bMaxLOD = false;
     ReleaseHolesMemory();
     m_iHolePosition = 0;
@@ -97,7 +104,6 @@ void TerrainBlock::Init(Terrain* terrain, int blockX, int blockY, const Vector3&
     const uint16_t* heights = terrain->GetHeightMap();
     m_pHeights = heights ? heights + static_cast<size_t>(m_iPosY) * terrain->GetWidth() + m_iPosX : nullptr;
     m_pQuadMaterial = terrain->GetBlockQuadMaterial(blockX, blockY);
-    ComputeError();
 
     const uint tx = tilesX ? m_iTileNumber % tilesX : 0;
     const uint ty = tilesX ? m_iTileNumber / tilesX : 0;
@@ -136,6 +142,12 @@ void TerrainBlock::ComputeBoundingBox()
                 steps = std::max(steps, distance(row[x], above[x]));
         above = row;
     }
+    SetBounds(lo, hi, steps);
+    UpdateWaterLODBias();
+}
+
+void TerrainBlock::SetBounds(uint16_t lo, uint16_t hi, uint16_t steps)
+{
     const float step = static_cast<float>(steps);
     const float s = m_pTerrain->GetUnitScale();
     const float hs = m_pTerrain->GetHeightScale();
@@ -148,7 +160,6 @@ void TerrainBlock::ComputeBoundingBox()
                  high * hs + t.z);
     m_TerrBBox = AAB(px, py, low, px + QUADS, py + QUADS, high);
     m_fMaxHeightStep = step;
-    UpdateWaterLODBias();
 }
 
 // Each level k (cells of 2^k quads) compares every cell's centre height
@@ -160,20 +171,16 @@ void TerrainBlock::ComputeError()
 {
     if (!m_pHeights)
         return;
-    const float s = m_pTerrain->GetUnitScale();
-    const float hs = m_pTerrain->GetHeightScale();
     const int half = static_cast<int>(QUADS / 2);
     const size_t stride = m_pTerrain->GetWidth();
-    // The centre leaves the translation out in x and y.
-    m_Centre = Vector3(static_cast<float>(m_iPosX + half) * s, static_cast<float>(m_iPosY + half) * s,
-                       Height(half, half) * hs + m_pTerrain->GetTranslation().z);
-    float total = 0.0f;
+    int64_t bumpSums[LOD_LEVELS] = {};
+    int64_t dipSums[LOD_LEVELS] = {};
     for (uint k = 1; k < LOD_LEVELS; ++k) {
         const int cell = 1 << k;
         const int cells = static_cast<int>(QUADS) / cell;
-        // Bumps and dips are summed apart in integers; the dips weigh 1.6.
-        int64_t bumps = 0;
-        int64_t dips = 0;
+        // Bumps and dips are summed apart in integers.
+        int64_t& bumps = bumpSums[k];
+        int64_t& dips = dipSums[k];
         for (int cy = 0; cy < cells; ++cy)
             for (int cx = 0; cx < cells; ++cx) {
                 const uint16_t* bottom = m_pHeights + static_cast<size_t>(cy * cell) * stride + cx * cell;
@@ -185,10 +192,32 @@ void TerrainBlock::ComputeError()
                 else
                     dips -= d;
             }
-        const double sum = static_cast<double>(bumps) + 1.6 * static_cast<double>(dips);
+    }
+    SetErrors(m_pHeights[static_cast<size_t>(half) * stride + half], bumpSums, dipSums);
+}
+
+template <class Sum> void TerrainBlock::SetErrors(uint16_t centre, const Sum* bumps, const Sum* dips)
+{
+    const float s = m_pTerrain->GetUnitScale();
+    const float hs = m_pTerrain->GetHeightScale();
+    const int half = static_cast<int>(QUADS / 2);
+    // The centre leaves the translation out in x and y.
+    m_Centre = Vector3(static_cast<float>(m_iPosX + half) * s, static_cast<float>(m_iPosY + half) * s,
+                       static_cast<float>(centre) * hs + m_pTerrain->GetTranslation().z);
+    float total = 0.0f;
+    for (uint k = 1; k < LOD_LEVELS; ++k) {
+        const int cells = static_cast<int>(QUADS) >> k;
+        // The dips weigh 1.6.
+        const double sum = static_cast<double>(bumps[k]) + 1.6 * static_cast<double>(dips[k]);
         total += static_cast<float>(sum / static_cast<double>(cells * cells));
         m_LOD[k] = LODRecord{m_Centre.x, m_Centre.y, m_Centre.z + hs * total, total};
     }
+}
+
+void TerrainBlock::SetMetrics(const TerrainBlockMetrics& metrics)
+{
+    SetErrors(metrics.centre, metrics.bumps, metrics.dips);
+    SetBounds(metrics.low, metrics.high, metrics.step);
 }
 
 void TerrainBlock::UpdateWaterLODBias()

@@ -71,7 +71,9 @@ bool TerrainBlock::GetStripHoleCache()
             return false;
         }
     }
-    const auto hole = [this](uint x, uint y) { return IsHole(static_cast<int>(x), static_cast<int>(y)); };
+    // The mask's bit in place (x and y stay within the block here).
+    const uint* mask = m_pHoleMask;
+    const auto hole = [mask](uint x, uint y) { return mask && (mask[y] >> x & 1u) != 0; };
     uint16_t* const begin = m_pHoleStripBuffer;
     uint16_t* p = begin;
     const auto store = [&](HoleRun run, const uint16_t* start) {

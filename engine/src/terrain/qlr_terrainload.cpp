@@ -117,11 +117,13 @@ bool Terrain::LoadTerrainData(CInputStream* stream, void** grass, uint* grassSiz
             if (bytes && static_cast<uint64>(length) == bytes)
                 UnlinkFromBSP(); // the blocks hold the old map
             if (!bytes || static_cast<uint64>(length) != bytes || !AllocHeightMap(false) ||
-                input.Read(m_pHeights, length) != length) {
+                !ReadHeights(input, static_cast<uint>(length))) {
                 ok = false;
                 break;
             }
-            InitTerrain();
+            // The rest of InitTerrain: the blocks are made and measured.
+            GetMinMax();
+            m_VisibleBlocks.SetCapacity(m_iBlocksX * m_iBlocksY);
             CreateHeightMapTexture();
         } else if (id == HunkID("HOLE")) {
             m_bHolesLoaded = LoadHoles(input, length);

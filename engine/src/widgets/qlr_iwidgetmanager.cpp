@@ -283,9 +283,39 @@ Widget* IWidgetManager::CreateWidget(uint type, Widget* parent, const Rect2D& re
     return widget;
 }
 
-Widget* IWidgetManager::r_CreateWidgets(WidgetSource* source, Widget* parent, LayerLoadCallback* callback)
+// The factory of each class a source tree names, found by the class's name
+// as Create finds it, once for the tree.
+struct IWidgetManager::LayoutFactories {
+    struct Entry {
+        const WidgetClass* cls;
+        ItemFactory* factory;
+    };
+    std::vector<Entry> entries;
+
+    ItemFactory* For(const ClassFactoryCollection& collection, const WidgetClass* cls)
+    {
+        for (const Entry& entry : entries)
+            if (entry.cls == cls)
+                return entry.factory;
+        const String name = cls->GetName();
+        ItemFactory* found = nullptr;
+        for (uint i = 0; i < collection.GetNumFactories() && !found; ++i) {
+            ItemFactory* factory = collection.GetFactory(i);
+            const char* own = factory->GetTypeName();
+            if (own && name.cstr() && std::strcmp(own, name.cstr()) == 0)
+                found = factory;
+        }
+        entries.push_back(Entry{cls, found});
+        return found;
+    }
+};
+
+Widget* IWidgetManager::r_CreateWidgets(WidgetSource* source, Widget* parent, LayerLoadCallback* callback,
+                                        LayoutFactories& factories)
 {
-    Widget* widget = Create(const_cast<WidgetClass*>(source->GetClass()));
+    auto* cls = const_cast<WidgetClass*>(source->GetClass());
+    ItemFactory* factory = cls ? factories.For(GetFactories(), cls) : nullptr;
+    Widget* widget = factory ? Adopt(factory->CreateItem(), cls) : nullptr;
     if (!widget)
         return nullptr;
     widget->InitFromSource(source);
@@ -295,7 +325,7 @@ Widget* IWidgetManager::r_CreateWidgets(WidgetSource* source, Widget* parent, La
     if (callback)
         callback->OnSourceLoaded(source, widget);
     for (WidgetSource* child = source->GetChildren(); child; child = child->GetSibling())
-        r_CreateWidgets(child, widget, callback);
+        r_CreateWidgets(child, widget, callback, factories);
     return widget;
 }
 
@@ -304,7 +334,8 @@ Widget* IWidgetManager::CreateWidgets(WidgetSource* source, LayerLoadCallback* c
     if (!source)
         return nullptr;
     WidgetLock scope(m_Mutex);
-    return r_CreateWidgets(source, nullptr, callback);
+    LayoutFactories factories;
+    return r_CreateWidgets(source, nullptr, callback, factories);
 }
 
 // --- registration and the top-level list

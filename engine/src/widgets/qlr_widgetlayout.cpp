@@ -1,5 +1,7 @@
 // Layout files: a tree of widget sources read from and written to XML.
 #include <cstdio>
+#include <deque>
+#include <vector>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
@@ -56,11 +58,56 @@ bool LayoutValueText(const WidgetSource* source, uint index, String& text)
 
 } // namespace
 
+// Each class name a layout gives is looked up once, and each property name
+// once for its class: a name met again is found among those already
+// matched, the property names first at the place where the last widget of
+// the class gave them. Layouts name few classes and few properties of each.
+struct IWidgetManager::LayoutNames {
+    struct Property {
+        String name;
+        int index;
+    };
+    struct Known {
+        String name;
+        WidgetClass* cls;
+        std::vector<Property> properties;
+        // Where the last widget's next property name was found.
+        size_t next = 0;
+    };
+    // A deque: the known classes stay where they are while others join.
+    std::deque<Known> classes;
+
+    Known* FindClass(IWidgetManager& manager, const char* name)
+    {
+        for (Known& known : classes)
+            if (qlr::strcmp(known.name.cstr(), name) == 0)
+                return known.cls ? &known : nullptr;
+        classes.push_back(Known{String(name), manager.FindWidgetClass(CStr(name)), {}});
+        return classes.back().cls ? &classes.back() : nullptr;
+    }
+    // The class's position of the property name, -1 when it has none.
+    static int FindProperty(Known& known, const char* name)
+    {
+        std::vector<Property>& properties = known.properties;
+        for (size_t i = 0; i < properties.size(); ++i) {
+            const size_t at = (known.next + i) % properties.size();
+            if (qlr::strcmp(properties[at].name.cstr(), name) == 0) {
+                known.next = at + 1;
+                return properties[at].index;
+            }
+        }
+        properties.push_back(Property{String(name), known.cls->GetVariableIndex(name)});
+        known.next = properties.size();
+        return properties.back().index;
+    }
+};
+
 WidgetSource* IWidgetManager::r_LoadLayout(const TiXmlElement* element, WidgetSource* parent,
-                                           LayerLoadCallback* callback, uint depth)
+                                           LayerLoadCallback* callback, uint depth, LayoutNames& names)
 {
     const char* className = element->Attribute("class", static_cast<const char*>(nullptr)).cstr();
-    WidgetClass* cls = FindWidgetClass(CStr(className ? className : ""));
+    LayoutNames::Known* known = names.FindClass(*this, className ? className : "");
+    WidgetClass* cls = known ? known->cls : nullptr;
     if (!cls) {
         if (callback)
             callback->OnLoadError(LayerLoadCallback::ERROR_NO_CLASS, className ? className : "");
@@ -80,11 +127,12 @@ WidgetSource* IWidgetManager::r_LoadLayout(const TiXmlElement* element, WidgetSo
         callback->OnSourceLoaded(source, nullptr);
     if (parent)
         parent->AddChild(source);
+    known->next = 0;
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const char* kind = child->Value();
         if (qlr::strcmp(kind, "property") == 0) {
             const char* property = child->Attribute("name", static_cast<const char*>(nullptr)).cstr();
-            const int index = property ? cls->GetVariableIndex(property) : -1;
+            const int index = property ? LayoutNames::FindProperty(*known, property) : -1;
             if (index < 0) {
                 if (callback)
                     callback->OnLoadError(LayerLoadCallback::ERROR_NO_PROPERTY, property ? property : "");
@@ -95,7 +143,8 @@ WidgetSource* IWidgetManager::r_LoadLayout(const TiXmlElement* element, WidgetSo
             if (value)
                 source->SetVariable(static_cast<uint>(index), CStr(value));
         } else if (qlr::strcmp(kind, "widget") == 0) {
-            r_LoadLayout(child, source, callback, depth + 1);
+            r_LoadLayout(child, source, callback, depth + 1, names);
+            known->next = 0;
         }
     }
     return source;
@@ -117,7 +166,8 @@ WidgetSource* IWidgetManager::LoadLayout(CInputStream& stream, LayerLoadCallback
             if (callback)
                 callback->OnImageSet(element->Attribute("name", static_cast<const char*>(nullptr)).cstr());
         } else if (qlr::strcmp(kind, "widget") == 0) {
-            return r_LoadLayout(element, nullptr, callback, 0);
+            LayoutNames names;
+            return r_LoadLayout(element, nullptr, callback, 0, names);
         }
     }
     return nullptr;
