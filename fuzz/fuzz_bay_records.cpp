@@ -27,10 +27,10 @@
 #include <memory>
 #include <vector>
 
+#include "ZeveDed/Entities/Buildings/SlotBuilding.h"
+#include "ZeveDed/Entities/Buildings/UniPost.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
-#include "ZeveDed/Entities/SlotBuilding.h"
-#include "ZeveDed/Entities/UniPost.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "ZeveDed/Session/CGame.h"

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # The layer rule (ARCHITECTURE.md): a file includes only headers of its own
-# folder and of folders on lower rungs, and a header declares ahead no class
-# that lives on a higher rung or in another folder of its own rung.
+# folder and of folders on lower rungs, and declares ahead no class that
+# lives on a higher rung or in another folder of its own rung.
 #
 #   bash scripts/check_layers.sh [tree]
 #
 # Checks every C and C++ file (.h .hh .hpp .inl .ipp .c .cc .cpp .cxx) under
 # platform/, engine/ and src/ of the tree (the repository by default) in one
-# pass: quoted and angled includes alike, each resolved to the file the
-# compiler would open (the includer's own folder first for quoted ones, then
-# engine/include, platform/include and src); an include that names no file of
-# the tree but starts with a layer's folder ("datalib/generated/...") counts
-# for that layer. Fails, naming file, line and both layers, on each breach
-# that scripts/layer_exceptions.txt does not list; prints nothing when the
-# tree is clean, and notes exceptions that no longer occur.
+# pass, rule by rule:
+#   - placement: every file lies in a folder with a rung; a game folder that
+#     is not listed takes no rung from the folder above it where that
+#     folder's subfolders have rungs of their own (src/ itself, src/ZeveDed,
+#     src/AILib, src/ZeveDed/Entities, ...);
+#   - includes: quoted and angled alike, each resolved to the file the
+#     compiler would open (the includer's own folder first for quoted ones,
+#     then engine/include, platform/include and src); an include that names
+#     no file of the tree but starts with a layer's folder
+#     ("datalib/generated/...") counts for that layer;
+#   - declarations ahead: a class, struct or union declared at namespace
+#     scope in a header or a source file, named by a header of a higher rung
+#     (or of another folder of the same rung) and by none of the file's own
+#     rung or below.
+# Fails, naming file, line and both layers, on each breach that
+# scripts/layer_exceptions.txt does not list; prints nothing when the tree is
+# clean, and notes exceptions that no longer occur.
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
@@ -22,6 +32,9 @@ cd "$root"
 # and engine/src; the game's folders by their path. A file belongs to the
 # longest listed folder that holds it; an engine or game folder that is not
 # listed is an error: a new layer takes its place here and in ARCHITECTURE.md.
+# A rung written "low-high" is a folder that stands beside the rungs from low
+# to high: a file on any of them (or above) may include it, and it may
+# include any of them (or below).
 rungs='
 platform 0
 common 1
@@ -48,15 +61,29 @@ standins 14
 shell 15
 src/ZeveDed/Core 16
 src/datalib 17
+src/AILib/Pathfinding 17.3
+src/AILib 17.5
 src/database 18
 src/ZeveDed/Shell 18
 src/standins 19
 src/ZeveDed/Entities 20
+src/ZeveDed/Entities/Impacts 20.05
+src/ZeveDed/Entities/Parts 20.1
+src/ZeveDed/Entities/Interactive 20.15
+src/ZeveDed/Entities/Interactive/Units 20.2
+src/ZeveDed/Entities/Interactive/Units/Characters 20.25
+src/ZeveDed/Entities/Buildings 20.3
+src/ZeveDed/Entities/Actions 20.35
+src/ZeveDed/Entities/StandIns 20-20.35
+src/ZeveDed/AI 20.4
 src/ZeveDed/World 20.5
 src/ZeveDed/StrategyMap 20.5
-src/ZeveDed/Interface 20.5
 src/ZeveDed/Strategy 20.7
+src/ZeveDed/GUI 20.72
+src/ZeveDed/Interface 20.73
+src/ZeveDed/Control 20.74
 src/ZeveDed/Cutscene 20.8
+src/ZeveDed/HUD 20.85
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
 src/ZeveDed/Multiplayer 22.5
@@ -67,24 +94,33 @@ src/ZeveDed 24
 exceptions=scripts/layer_exceptions.txt
 [[ -f $exceptions ]] || exceptions=/dev/null
 
-files=()
-for dir in platform engine src; do
-  [[ -d $dir ]] || continue
-  while IFS= read -r -d '' f; do files+=("$f"); done < <(
-    find "$dir" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' -o -name '*.inl' -o -name '*.ipp' \
-                          -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \) -print0)
-done
-(( ${#files[@]} )) || exit 0
+# The files the rule covers, one array.
+list_files() {
+  local dir f
+  files=()
+  for dir in platform engine src; do
+    [[ -d $dir ]] || continue
+    while IFS= read -r -d '' f; do files+=("$f"); done < <(
+      find "$dir" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' -o -name '*.inl' -o -name '*.ipp' \
+                            -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \) -print0)
+  done
+}
 
-# One grep over every file: its includes, and its lines that name a class,
-# struct or union (definitions and declarations ahead).
-{
+# What the rules read, as one stream: the rungs, the files, the known
+# exceptions, and one grep over every file for its includes and its lines
+# that name a class, struct or union (definitions and declarations ahead).
+gather() {
   printf 'RUNG %s %s\n' $rungs
   printf 'FILE %s\n' "${files[@]}"
   grep -v '^[[:space:]]*\(#\|$\)' "$exceptions" | sed 's/^/EXCEPT /' || true
   grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]|(^|[^[:alnum:]_])(class|struct|union)[[:space:]]+[[:alnum:]_]' \
        "${files[@]}" | sed 's/^/LINE /' || true
-} | LC_ALL=C awk '
+}
+
+# The rules over that stream; prints the breaches and fails when there are.
+judge() {
+  LC_ALL=C awk '
+# ---- paths ----------------------------------------------------------------
 function normalise(path,    parts, n, i, out, k, j) {
     n = split(path, parts, "/")
     k = 0
@@ -98,9 +134,19 @@ function normalise(path,    parts, n, i, out, k, j) {
     return path
 }
 function dirname(path) { return sub(/\/[^\/]*$/, "", path) ? path : "." }
+
+# ---- the ladder -----------------------------------------------------------
+# A rung "n" spans n..n; a rung "low-high" spans low..high and stands beside
+# the rungs it spans.
+function add_rung(folder, text,    bounds) {
+    if (split(text, bounds, "-") == 2) { low[folder] = bounds[1] + 0; high[folder] = bounds[2] + 0; beside[folder] = 1 }
+    else { low[folder] = text + 0; high[folder] = text + 0 }
+    rung[folder] = text
+    if (folder ~ /^src\//) has_listed_subfolders[dirname(folder)] = 1
+}
 # The layer of a path in the tree, "" when it lies outside the layers, and
 # "?" when it lies in an engine or game folder without a rung.
-function layer(path,    rest, dir) {
+function layer(path,    rest, dir, parent) {
     if (path ~ /^platform\//) return "platform"
     if (path ~ /^engine\/(include|src)\//) {
         rest = path
@@ -110,12 +156,35 @@ function layer(path,    rest, dir) {
         return (rest in rung) ? rest : "?"
     }
     if (path ~ /^src\//) {
-        for (dir = dirname(path); dir != "src" && dir != "."; dir = dirname(dir))
+        for (dir = dirname(path); dir != "src" && dir != "."; dir = parent) {
             if (dir in rung) return dir
+            parent = dirname(dir)
+            if (parent == "src" || parent in has_listed_subfolders) return "?"
+        }
         return "?"
     }
     return ""
 }
+# Whether a file of layer "from" may use layer "to": a lower rung, or a rung
+# a folder beside the rungs shares.
+function may_use(from, to) {
+    if (from in beside || to in beside) return low[to] <= high[from]
+    return high[to] < low[from]
+}
+function breach(key, message) {
+    if (key in excepted) { used[key] = 1; return }
+    print message
+    status = 1
+}
+
+# ---- rule: every file has a rung -------------------------------------------
+function rule_placed(file, from) {
+    if (from != "?") return
+    print file ": its folder has no place on the ladder (scripts/check_layers.sh, ARCHITECTURE.md)"
+    status = 1
+}
+
+# ---- rule: includes go down the ladder -------------------------------------
 # The file of the tree an include names, or "" for one outside the tree.
 function resolve(from, text, quoted,    p, first) {
     if (quoted) {
@@ -134,51 +203,27 @@ function resolve(from, text, quoted,    p, first) {
     }
     return ""
 }
-function breach(key, message) {
-    if (key in excepted) { used[key] = 1; return }
-    print message
-    status = 1
+function rule_include(file, number, text, from,    quoted, target, to_file, to) {
+    quoted = text ~ /^[ \t]*#[ \t]*include[ \t]*"/
+    target = text
+    sub(/^[ \t]*#[ \t]*include[ \t]*[<"]/, "", target)
+    sub(/[>"].*/, "", target)
+    to_file = resolve(file, target, quoted)
+    if (to_file == "") return
+    to = layer(to_file)
+    if (to == "" || to == from) return
+    if (to == "?" || !may_use(from, to))
+        breach(file " " to_file, file ":" number ": " from " includes " (to == "?" ? "a folder without a rung" : to) \
+               " (" to_file ")")
 }
-$1 == "RUNG" { rung[$2] = $3; next }
-$1 == "FILE" {
-    exists[$2] = 1
-    d = $2
-    if (d ~ /^src\/[^\/]+\//) { sub(/^src\//, "", d); sub(/\/.*/, "", d); srcdirs["src/" d] = 1 }
-    next
-}
-$1 == "EXCEPT" { key = $2 " " $3 " " $4; sub(/ +$/, "", key); excepted[key] = 1; order[++nexcept] = key; next }
-$1 == "LINE" {
-    line = substr($0, 6)
-    # file:line:text
-    colon = index(line, ":"); file = substr(line, 1, colon - 1); line = substr(line, colon + 1)
-    colon = index(line, ":"); number = substr(line, 1, colon - 1); text = substr(line, colon + 1)
-    from = layer(file)
-    if (from == "") next
-    if (from == "?") {
-        if (!(file in unplaced)) {
-            unplaced[file] = 1
-            print file ": its folder has no place on the ladder (scripts/check_layers.sh, ARCHITECTURE.md)"
-            status = 1
-        }
-        next
-    }
-    if (text ~ /^[ \t]*#[ \t]*include[ \t]*[<"]/) {
-        quoted = text ~ /^[ \t]*#[ \t]*include[ \t]*"/
-        target = text
-        sub(/^[ \t]*#[ \t]*include[ \t]*[<"]/, "", target)
-        sub(/[>"].*/, "", target)
-        to_file = resolve(file, target, quoted)
-        if (to_file == "") next
-        to = layer(to_file)
-        if (to == "" || to == from) next
-        if (to == "?" || rung[to] >= rung[from])
-            breach(file " " to_file, file ":" number ": " from " includes " (to == "?" ? "a folder without a rung" : to) \
-                   " (" to_file ")")
-        next
-    }
-    # Class names: definitions anywhere, declarations ahead in headers. Not
-    # in comments or string literals, nor friends, enums or elaborated types.
-    if (text ~ /^[ \t]*(\*|\/\*)/ || text ~ /(^|[^[:alnum:]_])(friend|enum)[ \t]/) next
+
+# ---- rule: no class of a higher rung is declared ahead ---------------------
+# Notes the classes a line defines in a header and declares ahead anywhere;
+# rule_ahead judges the declarations once every header has been read.
+function rule_declaration(file, number, text, from,    rest, header, realm, decl, n, words, name, after) {
+    # Not in comments or string literals, nor friends, enums or elaborated
+    # types.
+    if (text ~ /^[ \t]*(\*|\/\*)/ || text ~ /(^|[^[:alnum:]_])(friend|enum)[ \t]/) return
     gsub(/"([^"\\]|\\.)*"/, "\"\"", text)
     sub(/\/\/.*/, "", text)
     sub(/\/\*.*/, "", text)
@@ -195,9 +240,9 @@ $1 == "LINE" {
         sub(/^[ \t]+/, "", after)
         sub(/^final([^[:alnum:]_]|$)[ \t]*/, "", after)
         if (after ~ /^;/) {
-            # Declared ahead at namespace scope (nested
-            # declarations in a class are indented).
-            if (header && text !~ /^[ \t]/) {
+            # Declared ahead at namespace scope (nested declarations in a
+            # class are indented), in a header or a source file alike.
+            if (text !~ /^[ \t]/) {
                 nahead++
                 ahead_file[nahead] = file; ahead_line[nahead] = number; ahead_name[nahead] = name; ahead_layer[nahead] = from
             }
@@ -210,9 +255,8 @@ $1 == "LINE" {
             }
         }
     }
-    next
 }
-END {
+function rule_ahead(    i, name, from, printed, n, home, k, own, above) {
     for (i = 1; i <= nahead; ++i) {
         name = ahead_name[i]; from = ahead_layer[i]
         if (!(name in homes)) continue
@@ -220,16 +264,52 @@ END {
         n = split(homes[name], home, " ")
         own = 0; above = ""
         for (k = 1; k <= n; ++k) {
-            if (home[k] == from || rung[home[k]] < rung[from]) own = 1
+            if (home[k] == from || may_use(from, home[k])) own = 1
             else if (above == "") above = home[k]
         }
         if (own || above == "") continue
         breach(ahead_file[i] " class " printed[2],
                ahead_file[i] ":" ahead_line[i] ": " from " declares class " printed[2] " of " above " ahead")
     }
+}
+
+# ---- rule: the known exceptions still occur --------------------------------
+function note_stale_exceptions(    i) {
     for (i = 1; i <= nexcept; ++i)
         if (!(order[i] in used))
             print "note: scripts/layer_exceptions.txt lists \"" order[i] "\", which no longer occurs: delete the line" > "/dev/stderr"
+}
+
+# ---- the stream -----------------------------------------------------------
+$1 == "RUNG" { add_rung($2, $3); next }
+$1 == "FILE" {
+    exists[$2] = 1
+    layer_of[$2] = layer($2)
+    rule_placed($2, layer_of[$2])
+    d = $2
+    if (d ~ /^src\/[^\/]+\//) { sub(/^src\//, "", d); sub(/\/.*/, "", d); srcdirs["src/" d] = 1 }
+    next
+}
+$1 == "EXCEPT" { key = $2 " " $3 " " $4; sub(/ +$/, "", key); excepted[key] = 1; order[++nexcept] = key; next }
+$1 == "LINE" {
+    line = substr($0, 6)
+    # file:line:text
+    colon = index(line, ":"); file = substr(line, 1, colon - 1); line = substr(line, colon + 1)
+    colon = index(line, ":"); number = substr(line, 1, colon - 1); text = substr(line, colon + 1)
+    from = layer_of[file]
+    if (from == "" || from == "?") next
+    if (text ~ /^[ \t]*#[ \t]*include[ \t]*[<"]/) rule_include(file, number, text, from)
+    else rule_declaration(file, number, text, from)
+    next
+}
+END {
+    rule_ahead()
+    note_stale_exceptions()
     if (status) print "Layer rule broken: see ARCHITECTURE.md; known exceptions are listed in scripts/layer_exceptions.txt"
     exit status
 }'
+}
+
+list_files
+(( ${#files[@]} )) || exit 0
+gather | judge

@@ -188,9 +188,10 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
-                'Building': 'ZeveDed/Entities/Building.h',
-                'CommandCenter': 'ZeveDed/Entities/CommandCenter.h', 'UniPost': 'ZeveDed/Entities/UniPost.h',
-                'SlotBuilding': 'ZeveDed/Entities/SlotBuilding.h',
+                'Building': 'ZeveDed/Entities/Buildings/Building.h',
+                'CommandCenter': 'ZeveDed/Entities/Buildings/CommandCenter.h',
+                'UniPost': 'ZeveDed/Entities/Buildings/UniPost.h',
+                'SlotBuilding': 'ZeveDed/Entities/Buildings/SlotBuilding.h',
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h'}
@@ -638,7 +639,7 @@ private:
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     // Its bays: the bay host's set, made as a carrier's; their points; its
     // speed reported to them; their tick.
-    HangarBays* MakeBays() { return MakeBaySet(true, this); }
+    HangarBays* MakeBays() { return dynamic_cast<HangarBays*>(MakeBaySet(true, this)); }
     qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
     {
         return CarrierBayDeck::LaunchPoint(*this, index, raised);
@@ -926,7 +927,7 @@ def standin_header():
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
-             '#include "ZeveDed/Entities/Building.h"', '#include "ZeveDed/Entities/DebrisPart.h"',
+             '#include "ZeveDed/Entities/Buildings/Building.h"', '#include "ZeveDed/Entities/DebrisPart.h"',
              '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/MarkerOwner.h"',
              '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
@@ -936,6 +937,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
              '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
              '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"', '', 'namespace game {', '']
@@ -982,9 +984,9 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
-             '#include "ZeveDed/Entities/Building.h"',
+             '#include "ZeveDed/Entities/Buildings/Building.h"',
              '#include "ZeveDed/Entities/CameraPoint.h"',
-             '#include "ZeveDed/Entities/CommandCenter.h"',
+             '#include "ZeveDed/Entities/Buildings/CommandCenter.h"',
              '#include "ZeveDed/Entities/DockPoint.h"',
              '#include "ZeveDed/Entities/DummyPoint.h"',
              '#include "ZeveDed/Entities/ForceDamager.h"',
@@ -997,9 +999,9 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/ScriptedEntity.h"',
              '#include "ZeveDed/Entities/ScriptedFSM.h"',
              '#include "ZeveDed/Entities/SoundPoint.h"',
-             '#include "ZeveDed/Entities/SlotBuilding.h"',
+             '#include "ZeveDed/Entities/Buildings/SlotBuilding.h"',
              '#include "ZeveDed/Entities/SpawnPoint.h"',
-             '#include "ZeveDed/Entities/UniPost.h"',
+             '#include "ZeveDed/Entities/Buildings/UniPost.h"',
              '#include "ZeveDed/Entities/WayPoint.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',

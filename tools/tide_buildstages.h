@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 
 namespace tiderun {
 

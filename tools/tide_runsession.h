@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "interactive_bench.h"
 #include "standins/StandInBuildingServices.h"

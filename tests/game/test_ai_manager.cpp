@@ -12,7 +12,7 @@
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
-#include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"

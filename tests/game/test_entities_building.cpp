@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "interactive_bench.h"

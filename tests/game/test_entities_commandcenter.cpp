@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "ZeveDed/Entities/CommandCenter.h"
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "island_building_bench.h"
 
 namespace island_building_test {

@@ -7,10 +7,10 @@
 
 #include <map>
 
+#include "ZeveDed/Entities/Buildings/SlotBuilding.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/SlotBuilding.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"

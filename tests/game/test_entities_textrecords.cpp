@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/MessageLogEntry.h"
 #include "ZeveDed/Entities/TextWithArgs.h"
 #include "core/qlr_logseam.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "ZeveDed/Entities/UniPost.h"
+#include "ZeveDed/Entities/Buildings/UniPost.h"
 #include "island_building_bench.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"

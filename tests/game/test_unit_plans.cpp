@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/AnchorResolver.h"
-#include "ZeveDed/Entities/AttackAction.h"
-#include "ZeveDed/Entities/CarrierLandAction.h"
-#include "ZeveDed/Entities/RizirGrabAction.h"
-#include "ZeveDed/Entities/TurnAction.h"
-#include "ZeveDed/Entities/UndockAction.h"
+#include "ZeveDed/Entities/Actions/AnchorResolver.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
+#include "ZeveDed/Entities/Actions/RizirGrabAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
+#include "ZeveDed/Entities/Actions/UndockAction.h"
 #include "ZeveDed/Session/SavedPlans.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"

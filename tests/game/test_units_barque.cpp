@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"

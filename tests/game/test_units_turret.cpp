@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "core/qlr_serialize.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"

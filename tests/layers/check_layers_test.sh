@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The layer check on a small scratch tree: the tree passes as it is; each
-# planted breach, in every form an include or a declaration ahead can take,
-# fails the check with a line naming the planted file; forms that keep to the
-# rule, and breaches listed as known exceptions, pass.
+# planted breach, in every form an include, a declaration ahead or a folder
+# without a rung can take, fails the check with a line naming the planted
+# file; forms that keep to the rule, and breaches listed as known exceptions,
+# pass. Last, the repository's own tree passes, and the time the check takes
+# over it is printed.
 set -uo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers.sh"
 tree=$(mktemp -d)
@@ -51,6 +53,48 @@ put src/datalib/Store.h '#pragma once
 #include "ZeveDed/Core/Helpers.h"
 #include "datalib/generated/TemplateLists.h"'
 put src/ZeveDed/main.cpp '#include "ZeveDed/Shell/Framework.h"'
+put src/AILib/Pathfinding/AStar.h '#pragma once
+#include "datalib/Store.h"
+#include "ZeveDed/Core/Helpers.h"'
+put src/AILib/AIManager.h '#pragma once
+#include "AILib/Pathfinding/AStar.h"'
+put src/ZeveDed/Entities/GameEntity.h '#pragma once
+#include "ZeveDed/Shell/Framework.h"
+#include "AILib/AIManager.h"
+namespace game {
+class GameEntity {};
+} // namespace game'
+put src/ZeveDed/Entities/Interactive/InteractiveEntity.h '#pragma once
+#include "ZeveDed/Entities/GameEntity.h"
+namespace game {
+class InteractiveEntity : public GameEntity {};
+} // namespace game'
+put src/ZeveDed/Entities/Interactive/Units/Unit.h '#pragma once
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+namespace game {
+class Unit : public InteractiveEntity {};
+} // namespace game'
+put src/ZeveDed/Entities/Interactive/Units/Characters/Character.h '#pragma once
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+namespace game {
+class Character : public Unit {};
+} // namespace game'
+put src/ZeveDed/Entities/Buildings/Building.h '#pragma once
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"'
+put src/ZeveDed/Entities/StandIns/StandInUnit.h '#pragma once
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"'
+put src/ZeveDed/Entities/Interactive/UsesStandIn.cpp '#include "ZeveDed/Entities/StandIns/StandInUnit.h"'
+put src/ZeveDed/Strategy/StandIns/Storage.h '#pragma once
+#include "ZeveDed/Entities/Buildings/Building.h"'
+put src/ZeveDed/Session/CGame.h '#pragma once
+#include "ZeveDed/Strategy/StandIns/Storage.h"
+namespace game {
+class CGame {};
+} // namespace game'
+put src/ZeveDed/Multiplayer/Network.h '#pragma once
+#include "ZeveDed/Session/CGame.h"'
+put src/ZeveDed/FrontEnd/Menu.h '#pragma once
+#include "ZeveDed/Multiplayer/Network.h"'
 mkdir -p "$tree/scripts"
 : > "$tree/scripts/layer_exceptions.txt"
 
@@ -90,6 +134,27 @@ class World;
   "engine/include/core/qlr_e.h|namespace qlr { class QLR_API World; }|a declaration ahead inside a one-line namespace"
   "engine/include/core/qlr_f.h|struct World;|a class declared ahead as a struct"
   "engine/src/newfolder/qlr_n.cpp|#include \"core/qlr_a.h\"|a folder without a rung"
+  "src/ZeveDed/Core/Angled.h|#include <ZeveDed/Shell/Framework.h>|an angled include of a higher game header"
+  "src/ZeveDed/Shell/Angled.cpp|#include <ZeveDed/Session/CGame.h>|an angled include of the session from the shell"
+  "engine/src/world/qlr_ai.cpp|#include <AILib/AIManager.h>|the engine including the AI library by angles"
+  "src/ZeveDed/Brains/Brain.cpp|#include \"ZeveDed/FrontEnd/Menu.h\"
+#include \"ZeveDed/Multiplayer/Network.h\"|a game folder without a rung"
+  "src/ZeveDed/Brains/Notes.h|// nothing but a comment|a file without includes in a game folder without a rung"
+  "src/Tools2/Tool.cpp|#include \"ZeveDed/Core/Helpers.h\"|a folder under src without a rung"
+  "src/ZeveDed/Entities/Weapons/Gun.h|#include \"ZeveDed/Entities/GameEntity.h\"|an Entities subfolder without a rung"
+  "src/ZeveDed/Entities/Interactive/Units/Pilots/Pilot.h|#pragma once|a folder without a rung under a folder with listed subfolders"
+  "src/AILib/Steering/Seek.h|#include \"AILib/AIManager.h\"|an AI library subfolder without a rung"
+  "src/ZeveDed/Shell/Session.cpp|class CGame;|a source file declaring a class of a higher rung ahead"
+  "src/ZeveDed/Entities/Interactive/Notes.cpp|namespace game { class Unit; }|a source file declaring a class of a higher Entities subfolder ahead"
+  "src/ZeveDed/Entities/Interactive/Probe.cpp|#include \"ZeveDed/Entities/Interactive/Units/Unit.h\"|Interactive including Units"
+  "src/ZeveDed/Entities/Probe.h|#include \"ZeveDed/Entities/Interactive/InteractiveEntity.h\"|the entity base including Interactive"
+  "src/ZeveDed/Entities/Interactive/Units/Probe.cpp|#include \"ZeveDed/Entities/Interactive/Units/Characters/Character.h\"|Units including Characters"
+  "src/ZeveDed/Entities/Interactive/Units/Characters/Probe.cpp|#include \"ZeveDed/Entities/Buildings/Building.h\"|Characters including the buildings"
+  "src/AILib/Pathfinding/Graph.cpp|#include \"ZeveDed/Shell/Framework.h\"|the AI library including the shell"
+  "src/AILib/Probe.cpp|#include \"ZeveDed/Entities/GameEntity.h\"|the AI library including the entities"
+  "src/AILib/Pathfinding/Probe.h|#include \"AILib/AIManager.h\"|path search including the AI manager"
+  "src/ZeveDed/Entities/StandIns/Probe.cpp|#include \"ZeveDed/Session/CGame.h\"|the entity stand-ins including the session"
+  "src/ZeveDed/Shell/Probe.cpp|#include \"ZeveDed/Entities/StandIns/StandInUnit.h\"|the shell including the entity stand-ins"
 )
 for entry in "${breaches[@]}"; do
   path=${entry%%|*} what=${entry##*|}
@@ -119,6 +184,20 @@ class World;
 } // namespace qlr'
 expect pass "lower includes, nested and own declarations, comments and strings"
 rm "$tree/engine/include/core/qlr_g.h" "$tree/engine/include/models/qlr_h.h"
+put src/ZeveDed/Session/CGameFrame.cpp '#include "ZeveDed/Session/CGame.h"
+namespace game {
+class CGame;
+class Unit;
+class Local;
+class Local {
+    class Nested;
+};
+} // namespace game'
+put src/ZeveDed/Entities/StandIns/Notes.cpp 'namespace game {
+class Character;
+} // namespace game'
+expect pass "source files declaring their own and lower classes ahead, the stand-ins beside the entity rungs"
+rm "$tree/src/ZeveDed/Session/CGameFrame.cpp" "$tree/src/ZeveDed/Entities/StandIns/Notes.cpp"
 
 # Known exceptions pass; a new breach beside them still fails.
 put engine/src/core/qlr_b.cpp '#include "world/qlr_world.h"'
@@ -128,6 +207,18 @@ printf '%s\n' '# known' 'engine/src/core/qlr_b.cpp engine/include/world/qlr_worl
 expect pass "breaches listed as known exceptions"
 put engine/include/core/qlr_e.h 'class World;'
 expect fail "a new breach beside the known exceptions" engine/include/core/qlr_e.h
+
+# The repository's own tree keeps to the rule; the time the check takes
+# over it is printed.
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+start=$(date +%s%N)
+out=$(bash "$script" "$repo" 2>&1)
+rc=$?
+end=$(date +%s%N)
+if (( rc != 0 )) || [[ -n $out ]]; then
+  echo "FAIL: the repository's tree: the check failed (rc $rc):"; echo "$out"; failures=$((failures + 1))
+fi
+printf 'layer check over the repository: %d ms\n' $(( (end - start) / 1000000 ))
 
 if (( failures )); then
   echo "$failures case(s) of the layer check failed"

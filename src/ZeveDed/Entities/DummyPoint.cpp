@@ -1,6 +1,6 @@
 #include "ZeveDed/Entities/DummyPoint.h"
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "core/qlr_serialize.h"
 #include "world/qlr_entitysource.h"
 

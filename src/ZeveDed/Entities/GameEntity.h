@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ZeveDed/Entities/BaySet.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "net/qlr_netobject.h"
@@ -32,8 +34,6 @@ struct CCargoTemplate;
 struct CComponentTemplate;
 
 namespace game {
-
-class HangarBays;
 
 class GameEntity : public qlr::Entity, public qlr::NetObject, public qlr::XSoundSource {
 public:
@@ -199,9 +199,12 @@ public:
     // origin without one.
     virtual qlr::Vector3 GetCenter();
     virtual float GetDirection() { return 0.0f; }
-    // The bay set the entity owns (null: none), and what the bays ask of
-    // their owner: whether it reports a speed.
-    virtual HangarBays* GetHangarBays() { return nullptr; }
+    // The bay set the entity owns (null: none), a new set of the kind the
+    // entity carries (null: an entity that carries none; a carrier's set
+    // with isCarrier), and what the bays ask of their owner: whether it
+    // reports a speed.
+    virtual BaySet* GetHangarBays() { return nullptr; }
+    virtual std::unique_ptr<BaySet> NewBaySet(bool) { return nullptr; }
     virtual bool CanReportSpeed() { return false; }
     virtual void OnBayUnitDeployed(GameEntity*) {}
     virtual void OnBayUnitDocked(GameEntity*) {}

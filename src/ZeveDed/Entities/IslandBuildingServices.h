@@ -21,7 +21,6 @@ class Instance;
 namespace game {
 
 class GameEntity;
-class UniPost;
 
 class IslandBuildingServices {
 public:
@@ -65,11 +64,12 @@ public:
     virtual bool RaiseUniPostEvent(GameEntity* post, int kind, int remaining, int total) = 0;
 
     // ---- the environment manager's chain of universal posts
-    // The post joins the list once; the chain is rebuilt.
-    virtual void AddPost(UniPost* post) = 0;
-    virtual void RemovePost(UniPost* post) = 0;
+    // The post (a universal post; any other entity is ignored) joins the
+    // list once; the chain is rebuilt.
+    virtual void AddPost(GameEntity* post) = 0;
+    virtual void RemovePost(GameEntity* post) = 0;
     // A post was completed: the chain is evaluated again.
-    virtual void OnPostCompleted(UniPost* post) = 0;
+    virtual void OnPostCompleted(GameEntity* post) = 0;
     // The posts not yet complemented, and all posts of the list.
     virtual int CountOpenPosts() = 0;
     virtual int CountPosts() = 0;

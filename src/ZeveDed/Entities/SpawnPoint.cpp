@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "core/qlr_logseam.h"
 #include "terrain/qlr_terrain.h"

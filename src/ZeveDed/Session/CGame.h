@@ -12,7 +12,7 @@
 
 #include "ZeveDed/Shell/CustomObjectSet.h"
 #include "ZeveDed/Shell/DebugManager.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Session/PostLoadFixup.h"
 #include "ZeveDed/World/IslandDirectory.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/UnitAction.h"
 #include "ZeveDed/Session/SaveGameBlocks.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/AnchorResolver.h"
+#include "ZeveDed/Entities/Actions/AnchorResolver.h"
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SavedPlans.h"
 #include "core/qlr_serialize.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <map>
 
-#include "ZeveDed/Entities/Interactive/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/UnitAction.h"
 #include "ZeveDed/Session/SaveGameBlocks.h"
 #include "common/qlr_stream.h"
 #include "world/qlr_baseworld.h"

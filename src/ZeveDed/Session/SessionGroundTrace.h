@@ -7,7 +7,7 @@
 // too, and the aim item's entity is passed over as well.
 #pragma once
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "world/qlr_brush.h"
 
 namespace qlr {

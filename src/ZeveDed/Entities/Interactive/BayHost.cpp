@@ -1,6 +1,7 @@
 #include "ZeveDed/Entities/Interactive/BayHost.h"
 
-#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
+#include "ZeveDed/Entities/BaySet.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_serializereadrun.h"
 #include "world/qlr_entity.h"
@@ -21,10 +22,10 @@ void BayHost::ClearBays()
     m_hangarBays.reset();
 }
 
-HangarBays* BayHost::MakeBaySet(bool isCarrier, GameEntity* owner)
+BaySet* BayHost::MakeBaySet(bool isCarrier, GameEntity* owner)
 {
-    if (!m_hangarBays)
-        m_hangarBays = std::make_unique<HangarBays>(isCarrier, owner);
+    if (!m_hangarBays && owner)
+        m_hangarBays = owner->NewBaySet(isCarrier);
     return m_hangarBays.get();
 }
 
@@ -63,12 +64,13 @@ void BayHost::ReadBays(qlr::SerializeReadRun& run)
     const bool hasBay = run.Bool();
     if (run.HasReadError())
         return;
-    std::unique_ptr<HangarBays> set;
+    std::unique_ptr<BaySet> set;
     int bayNumber = -1;
     if (hasBay) {
         bayNumber = static_cast<int>(run.UInt32());
-        set = std::make_unique<HangarBays>(false, m_bayOwner);
-        if (run.HasReadError() || !set->Read(run.Flushed())) {
+        if (m_bayOwner)
+            set = m_bayOwner->NewBaySet(false);
+        if (run.HasReadError() || !set || !set->Read(run.Flushed())) {
             run.SetReadError();
             return;
         }

@@ -14,8 +14,8 @@ class SerializeReadRun;
 
 namespace game {
 
+class BaySet;
 class GameEntity;
-class HangarBays;
 
 class BayHost {
 public:
@@ -26,8 +26,9 @@ public:
 
     // u8 count and that many "INST" references, bool has bay, then (with a
     // bay) u32 bay number and the bay set's record. A set read back is
-    // rebuilt for the bay owner given before; a record that cannot be read
-    // sets the adapter's error.
+    // rebuilt for the bay owner given before (the owner makes the set); a
+    // record that cannot be read, or whose owner carries no set, sets the
+    // adapter's error.
     virtual void ReadBays(qlr::SerializeInputAdapter& in);
     // The same as a run's next values.
     void ReadBays(qlr::SerializeReadRun& in);
@@ -35,9 +36,10 @@ public:
 
     void ClearBays();
     bool HasBays() const { return m_hangarBays != nullptr; }
-    HangarBays* GetBaySet() const { return m_hangarBays.get(); }
-    // The set of the owner, made on first need.
-    HangarBays* MakeBaySet(bool isCarrier, GameEntity* owner);
+    BaySet* GetBaySet() const { return m_hangarBays.get(); }
+    // The set of the owner, made by the owner on first need (null when it
+    // carries none).
+    BaySet* MakeBaySet(bool isCarrier, GameEntity* owner);
     // Takes the other host's set and objects.
     void TakeBays(BayHost& other);
     // The entity a set read from a record belongs to.
@@ -47,7 +49,7 @@ public:
     std::vector<qlr::Entity*> m_bayObjects;
 
 private:
-    std::unique_ptr<HangarBays> m_hangarBays;
+    std::unique_ptr<BaySet> m_hangarBays;
     GameEntity* m_bayOwner = nullptr;
 };
 

@@ -28,6 +28,7 @@
 #include "ZeveDed/Entities/UnitOwner.h"
 
 struct CComponentTemplate;
+struct CShakeTemplate;
 
 namespace qlr {
 class Skeleton;
@@ -434,6 +435,9 @@ public:
     // game's deferred-call queue (once while one waits).
     virtual void Kill();
     virtual void OnDestroyed();
+    // A camera shake of the row, scaled (the units shake their views; other
+    // entities have none).
+    virtual void ApplyShake(const CShakeTemplate*, float) {}
     // Counts the wreck's time down by the world's time slice (the unit
     // classes pass it each frame); at 0, or with its health gone,
     // DestroyEntity is posted once.
@@ -629,9 +633,12 @@ public:
     virtual void RemoveServicedUnit(GameEntity*) {}
     // The servicing building, if any, lets the entity go.
     void ReleaseDockLink();
-    // Whether the entity regenerates: the game's command centre stands or is
-    // under construction up to the shield's lowering; false without one.
+    // Whether the entity regenerates: the game's command centre supports
+    // it; false without one.
     bool CanRegenerate();
+    // Whether the entities of its island regenerate by it (the command
+    // centre answers).
+    virtual bool SupportsRegeneration() const { return false; }
     // The owner is the local player, and its negation (buildings add their
     // presence).
     virtual bool IsOwnerLocal();
@@ -641,7 +648,7 @@ public:
     bool IsSelected() { return IsSelectedUnit(); }
     virtual bool IsDriveMode() { return true; }
     // The carrier's bays (the bay host's set).
-    HangarBays* GetHangarBays() override { return GetBaySet(); }
+    BaySet* GetHangarBays() override { return GetBaySet(); }
     // Whether the entity, in a player's storage and no wreck, is close
     // enough to its bay of the owner's set (enabled) to dock: within 320 of
     // the raised launch point, and level with the water (a Roridu) or the

@@ -14,9 +14,8 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
-#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -578,7 +577,7 @@ void InteractiveEntity::OnCustomCameraShake(const char* name, float strength)
             break;
         }
     InteractiveSession* session = InteractiveSession::Get();
-    auto* unit = dynamic_cast<Unit*>(session ? session->GetLocalCurrentUnit() : nullptr);
+    auto* unit = dynamic_cast<InteractiveEntity*>(session ? session->GetLocalCurrentUnit() : nullptr);
     if (row && unit)
         unit->ApplyShake(row, strength);
 }

@@ -6,11 +6,10 @@
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/Entities/CommandCenter.h"
+#include "ZeveDed/Entities/AngleFunctions.h"
+#include "ZeveDed/Entities/BaySet.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
-#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
-#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "script/qlr_scriptclass.h"
 
@@ -364,7 +363,7 @@ bool InteractiveEntity::IsNearDockingBay(GameEntity* owner)
 {
     if (!InStorage() || (m_traits & Wreck) || !owner)
         return false;
-    HangarBays* bays = owner->GetHangarBays();
+    BaySet* bays = owner->GetHangarBays();
     const int bay = int(m_owner->GetSlot());
     if (!bays || !bays->IsBayEnabled(bay))
         return false;
@@ -598,7 +597,7 @@ void InteractiveEntity::ReleaseDockLink()
 
 bool InteractiveEntity::CanRegenerate()
 {
-    const auto* centre = dynamic_cast<const CommandCenter*>(IslandBuildingServices::Get().GetCommandCenter());
+    const auto* centre = dynamic_cast<const InteractiveEntity*>(IslandBuildingServices::Get().GetCommandCenter());
     return centre && centre->SupportsRegeneration();
 }
 

@@ -1,6 +1,6 @@
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"

@@ -1,8 +1,8 @@
 #include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Shell/GameSession.h"
 
@@ -10,13 +10,13 @@ namespace game {
 
 qlr::Vector3 CarrierBayDeck::LaunchPoint(InteractiveEntity& carrier, int index, bool raised)
 {
-    HangarBays* bays = carrier.GetBaySet();
+    HangarBays* bays = dynamic_cast<HangarBays*>(carrier.GetBaySet());
     return bays ? bays->GetLaunchPoint(index, raised) : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }
 
 qlr::Vector3 CarrierBayDeck::ApproachPoint(InteractiveEntity& carrier, int index)
 {
-    HangarBays* bays = carrier.GetBaySet();
+    HangarBays* bays = dynamic_cast<HangarBays*>(carrier.GetBaySet());
     if (!bays || !bays->IsBayEnabled(index))
         return carrier.GetOrigin() + qlr::Vector3(0.0f, 0.0f, HangarBays::DisabledBayRaise);
     return bays->GetApproachPoint(index);
@@ -24,7 +24,7 @@ qlr::Vector3 CarrierBayDeck::ApproachPoint(InteractiveEntity& carrier, int index
 
 void CarrierBayDeck::Tick(InteractiveEntity& carrier, float dt)
 {
-    HangarBays* bays = carrier.GetBaySet();
+    HangarBays* bays = dynamic_cast<HangarBays*>(carrier.GetBaySet());
     if (!bays)
         return;
     bays->AdvanceDoors(dt);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "core/qlr_logseam.h"
 

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ZeveDed/Entities/ActionAgent.h"
-#include "ZeveDed/Entities/Interactive/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
+#include "ZeveDed/Entities/Actions/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
+#include "ZeveDed/Entities/Actions/UndockAction.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/UnitAction.h"
 
 namespace game {
 
@@ -137,6 +142,25 @@ void EntityAI::PlanAction(const Task& task, bool first, bool second)
         planned.action->Begin();
     }
     m_plan.push_back(std::move(planned));
+}
+
+std::shared_ptr<UnitAction> EntityAI::MakeOrderAction(const Task& task)
+{
+    auto* target = dynamic_cast<InteractiveEntity*>(task.target);
+    switch (task.kind) {
+    case 2:
+        return std::make_shared<AttackAction>(target, task.index1);
+    case KindHelp:
+        return std::make_shared<HelpAction>(target);
+    case 3:
+        return std::make_shared<CarrierLandAction>();
+    case KindTurn:
+        return std::make_shared<TurnAction>(task.point);
+    case KindUndock:
+        return std::make_shared<UndockAction>();
+    default:
+        return nullptr;
+    }
 }
 
 void EntityAI::PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second)

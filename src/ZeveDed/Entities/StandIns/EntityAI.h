@@ -187,6 +187,11 @@ public:
     void ClearAllActions();
     void StopCurrentAction();
     bool HasActions() const { return !m_plan.empty(); }
+    // The unit action that carries out a unit's order of the task's kind
+    // (2 attack the target's part index1, KindHelp help the target, 3 land
+    // on the carrier, KindTurn turn to the point, KindUndock undock); none
+    // for the orders the handler carries out itself.
+    static std::shared_ptr<UnitAction> MakeOrderAction(const Task& task);
     // A unit action handed over as a task of that kind (KindAction when no
     // order makes it); its agent is this object's.
     void PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "ZeveDed/Entities/Interactive/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/UnitAction.h"
 #include "core/qlr_serialize.h"
 
 namespace game {

@@ -9,12 +9,12 @@
 
 #include <memory>
 
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 namespace game {
 
 class Door2;
-class HangarBays;
 
 class Hangar : public CPart {
 public:

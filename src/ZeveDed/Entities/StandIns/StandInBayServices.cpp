@@ -1,6 +1,6 @@
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 
 namespace game {
 

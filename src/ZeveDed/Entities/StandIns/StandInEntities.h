@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/Colorizable.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/DebrisPart.h"
 #include "ZeveDed/Entities/IslandFace.h"
 #include "ZeveDed/Entities/MarkerOwner.h"
@@ -26,6 +26,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
 #include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
@@ -765,7 +766,7 @@ public:
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     // Its bays: the bay host's set, made as a carrier's; their points; its
     // speed reported to them; their tick.
-    HangarBays* MakeBays() { return MakeBaySet(true, this); }
+    HangarBays* MakeBays() { return dynamic_cast<HangarBays*>(MakeBaySet(true, this)); }
     qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
     {
         return CarrierBayDeck::LaunchPoint(*this, index, raised);

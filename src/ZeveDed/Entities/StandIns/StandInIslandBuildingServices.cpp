@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZeveDed/Entities/UniPost.h"
+#include "ZeveDed/Entities/Buildings/UniPost.h"
 
 namespace game {
 
@@ -25,23 +25,26 @@ bool StandInIslandBuildingServices::RaiseUniPostEvent(GameEntity* post, int kind
     return true;
 }
 
-void StandInIslandBuildingServices::AddPost(UniPost* post)
+void StandInIslandBuildingServices::AddPost(GameEntity* entity)
 {
+    auto* post = dynamic_cast<UniPost*>(entity);
     if (!post || std::find(posts.begin(), posts.end(), post) != posts.end())
         return;
     posts.push_back(post);
     RebuildChain();
 }
 
-void StandInIslandBuildingServices::RemovePost(UniPost* post)
+void StandInIslandBuildingServices::RemovePost(GameEntity* post)
 {
-    posts.erase(std::remove(posts.begin(), posts.end(), post), posts.end());
-    if (currentPost == post)
+    // A post calls this as it is destroyed: it is compared, never cast.
+    const auto same = [post](const UniPost* p) { return static_cast<const GameEntity*>(p) == post; };
+    posts.erase(std::remove_if(posts.begin(), posts.end(), same), posts.end());
+    if (currentPost && same(currentPost))
         currentPost = nullptr;
     RebuildChain();
 }
 
-void StandInIslandBuildingServices::OnPostCompleted(UniPost*)
+void StandInIslandBuildingServices::OnPostCompleted(GameEntity*)
 {
     if (allPostsDone)
         return;

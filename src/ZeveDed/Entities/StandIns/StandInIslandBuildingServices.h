@@ -14,6 +14,8 @@
 
 namespace game {
 
+class UniPost;
+
 class StandInIslandBuildingServices : public IslandBuildingServices {
 public:
     struct Route {
@@ -39,9 +41,9 @@ public:
     void QueueRadio(int message) override { radio.push_back(message); }
     void SendUnitMessage(unsigned kind, GameEntity* unit) override { unitMessages.push_back({kind, unit}); }
     bool RaiseUniPostEvent(GameEntity* post, int kind, int remaining, int total) override;
-    void AddPost(UniPost* post) override;
-    void RemovePost(UniPost* post) override;
-    void OnPostCompleted(UniPost* post) override;
+    void AddPost(GameEntity* post) override;
+    void RemovePost(GameEntity* post) override;
+    void OnPostCompleted(GameEntity* post) override;
     int CountOpenPosts() override;
     int CountPosts() override { return int(posts.size()); }
     bool GetUniPostType(int& type) override;

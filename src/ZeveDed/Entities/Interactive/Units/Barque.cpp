@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <set>
 
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
-#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"

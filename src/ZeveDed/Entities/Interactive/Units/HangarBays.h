@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ZeveDed/Entities/BaySet.h"
 #include "math/qlr_vector.h"
 
 struct CEntityContentTemplate;
@@ -26,7 +27,7 @@ class GameEntity;
 class HangarBay;
 class InteractiveEntity;
 
-class HangarBays {
+class HangarBays : public BaySet {
 public:
     // Bays past this index are never answered by GetBay.
     static constexpr int MaxBayIndex = 8;
@@ -38,7 +39,7 @@ public:
 
     HangarBays(bool isCarrier, GameEntity* owner);
     // Frees the bays without touching the doors.
-    ~HangarBays();
+    ~HangarBays() override;
     HangarBays(const HangarBays&) = delete;
     HangarBays& operator=(const HangarBays&) = delete;
 
@@ -52,7 +53,7 @@ public:
     // Every bay's step, then the events of the tick.
     void Update(float heading, float dt);
     // -1 answers for bay 0.
-    bool IsBayEnabled(int i) const;
+    bool IsBayEnabled(int i) const override;
     bool IsWorking() const;
     // Bays 0 to 8; none beyond.
     HangarBay* GetBay(int i) const;
@@ -102,8 +103,8 @@ public:
     // records. Reading rebuilds the bays from the templates; a record whose
     // bay count or kinds differ from the rebuilt set is refused (false,
     // the adapter's error set, the owner named in the log).
-    void Write(qlr::SerializeOutputAdapter& out) const;
-    bool Read(qlr::SerializeInputAdapter& in);
+    void Write(qlr::SerializeOutputAdapter& out) const override;
+    bool Read(qlr::SerializeInputAdapter& in) override;
     // Forgets the doors, empties and frees every bay.
     void Destroy();
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
-#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"

@@ -10,16 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZeveDed/Entities/AttackAction.h"
-#include "ZeveDed/Entities/CarrierLandAction.h"
-#include "ZeveDed/Entities/HelpAction.h"
-#include "ZeveDed/Entities/TurnAction.h"
-#include "ZeveDed/Entities/UndockAction.h"
 #include "ZeveDed/Entities/Interactive/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
@@ -334,6 +329,11 @@ bool Unit::IsStored() const
 bool Unit::IsDeployed() const
 {
     return !IsCarrierUnit() || GetOwner()->IsFullyDeployed();
+}
+
+std::unique_ptr<BaySet> Unit::NewBaySet(bool isCarrier)
+{
+    return std::make_unique<HangarBays>(isCarrier, this);
 }
 
 void Unit::SetViewHeading(float degrees)
@@ -847,7 +847,7 @@ void Unit::Attack(GameEntity* target, int mode)
         task.target = other;
         task.targetAI = other->GetAI();
         task.index1 = -1;
-        task.action = std::make_shared<AttackAction>(other, -1);
+        task.action = EntityAI::MakeOrderAction(task);
         unit.PlanOrder(task, mode);
     }, kept));
 }
@@ -882,7 +882,7 @@ void Unit::Help(GameEntity* target, int mode)
         task.kind = EntityAI::KindHelp;
         task.target = friendly;
         task.targetAI = friendly->GetAI();
-        task.action = std::make_shared<HelpAction>(friendly);
+        task.action = EntityAI::MakeOrderAction(task);
         unit.PlanOrder(task, mode);
     }, kept));
 }
@@ -894,7 +894,7 @@ void Unit::Dock(int mode)
             return;
         EntityAI::Task task;
         task.kind = 3;
-        task.action = std::make_shared<CarrierLandAction>();
+        task.action = EntityAI::MakeOrderAction(task);
         unit.PlanOrder(task, mode);
     }));
 }
@@ -951,7 +951,7 @@ void Unit::TurnAt(const qlr::Vector3& position, int mode)
         EntityAI::Task task;
         task.kind = EntityAI::KindTurn;
         task.point = direction * (1.0f / length);
-        task.action = std::make_shared<TurnAction>(task.point);
+        task.action = EntityAI::MakeOrderAction(task);
         unit.PlanOrder(task, mode);
     }));
 }
@@ -968,7 +968,7 @@ void Unit::EnqueueUndock()
             return;
         EntityAI::Task task;
         task.kind = EntityAI::KindUndock;
-        task.action = std::make_shared<UndockAction>();
+        task.action = EntityAI::MakeOrderAction(task);
         unit.HandlerOf()->PlanAction(task, false, false);
     }));
 }

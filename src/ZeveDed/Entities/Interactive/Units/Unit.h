@@ -16,6 +16,7 @@
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/BoneEffectSetting.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/ShakeEntry.h"
 
 struct CCameraTemplate;
@@ -136,6 +137,9 @@ public:
     bool IsDummyUnit() const;
     bool IsStored() const;
     bool IsDeployed() const;
+    // A unit carries hangar bays (a carrier's set with isCarrier).
+    std::unique_ptr<BaySet> NewBaySet(bool isCarrier) override;
+    HangarBays* GetHangarBays() override { return dynamic_cast<HangarBays*>(GetBaySet()); }
     float GetViewHeading() const { return m_viewHeading; }
     float GetViewPitch() const { return m_viewPitch; }
     void SetViewHeading(float degrees);
@@ -283,7 +287,7 @@ public:
     static unsigned GetRowWarnings() { return s_rowWarnings; }
 
     // ---- shakes and views
-    virtual void ApplyShake(const CShakeTemplate* row, float scale);
+    void ApplyShake(const CShakeTemplate* row, float scale) override;
     void AddShake(float power, float time, float speed, float blood, float chroma, int priority);
     void UpdateShakes();
     void ClearShakes();

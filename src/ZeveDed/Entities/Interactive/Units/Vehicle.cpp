@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"

@@ -9,7 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterAnimController.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../AngleFunctions.h"
 #include "UnitAnimOwner.h"
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_random.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
-#include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"

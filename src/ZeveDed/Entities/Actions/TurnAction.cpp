@@ -1,6 +1,6 @@
-#include "ZeveDed/Entities/TurnAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 // The waypoints are the agent's path while active, else the destination.
 #pragma once
 
-#include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
-#include "ZeveDed/Entities/ApproachAction.h"
+#include "ZeveDed/Entities/Actions/ApproachAction.h"
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 
 namespace game {
 

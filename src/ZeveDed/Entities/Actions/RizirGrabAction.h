@@ -4,7 +4,7 @@
 // cargo goes.
 #pragma once
 
-#include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 
 namespace game {
 

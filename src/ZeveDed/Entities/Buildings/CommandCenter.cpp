@@ -1,4 +1,4 @@
-#include "ZeveDed/Entities/CommandCenter.h"
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@ namespace game {
 
 namespace {
 
-IslandBuildingServices& Island()
+IslandBuildingServices& CentreIsland()
 {
     return IslandBuildingServices::Get();
 }
@@ -44,7 +44,7 @@ void CommandCenter::EOnFrame(qlr::Entity* other, int extra)
 void CommandCenter::OnComplexEnabled()
 {
     Building::OnComplexEnabled();
-    Island().AnnounceCommandCenter(this);
+    CentreIsland().AnnounceCommandCenter(this);
 }
 
 void CommandCenter::Use(GameEntity* user, bool flag)
@@ -80,7 +80,7 @@ void CommandCenter::OnBuilt(qlr::Instance* player, bool)
         services->OnBuilding(GetBuildingType(), GetActionId(), player);
     // Every building of the game goes to the player: a site starts its
     // construction for the player, a standing one changes hands.
-    for (GameEntity* entity : Island().GetTrackedBuildings()) {
+    for (GameEntity* entity : CentreIsland().GetTrackedBuildings()) {
         auto* building = dynamic_cast<Building*>(entity);
         if (!building || building == this)
             continue;
@@ -133,7 +133,7 @@ void CommandCenter::AnnounceCapture()
     static ScriptEvent onIslandCaptured("OnIslandCaptured");
     qlr::Instance* player = GetPlayer();
     onCaptured.Raise(this, player);
-    onIslandCaptured.Raise(Island().GetWorldEntity(), player);
+    onIslandCaptured.Raise(CentreIsland().GetWorldEntity(), player);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 
 namespace game {
 
 class Hangar;
-class HangarBays;
 
 class SlotBuilding : public Building {
 public:

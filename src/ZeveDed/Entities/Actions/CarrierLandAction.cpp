@@ -1,6 +1,6 @@
-#include "ZeveDed/Entities/CarrierLandAction.h"
+#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 
 namespace game {
 

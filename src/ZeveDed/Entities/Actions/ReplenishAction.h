@@ -5,7 +5,7 @@
 // unit leaves the service.
 #pragma once
 
-#include "ZeveDed/Entities/ApproachAction.h"
+#include "ZeveDed/Entities/Actions/ApproachAction.h"
 
 namespace game {
 

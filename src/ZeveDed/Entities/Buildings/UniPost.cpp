@@ -1,4 +1,4 @@
-#include "ZeveDed/Entities/UniPost.h"
+#include "ZeveDed/Entities/Buildings/UniPost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ namespace game {
 
 namespace {
 
-IslandBuildingServices& Island()
+IslandBuildingServices& PostIsland()
 {
     return IslandBuildingServices::Get();
 }
@@ -41,7 +41,7 @@ UniPost::UniPost(const qlr::Class* cls, const qlr::EntitySource* source) : Build
 UniPost::~UniPost()
 {
     // The chain never keeps a post that is gone.
-    Island().RemovePost(this);
+    PostIsland().RemovePost(this);
 }
 
 bool UniPost::IsEditing() const
@@ -65,14 +65,14 @@ void UniPost::InitFromSource(const qlr::EntitySource* source)
         m_radius = source->GetFloatDef(qlr::CStr("radius"), 0.0f);
     }
     if (!IsEditing() && !IsSaveLoading())
-        Island().AddPost(this);
+        PostIsland().AddPost(this);
 }
 
 void UniPost::OnDelete()
 {
     Building::OnDelete();
     if (!IsEditing())
-        Island().RemovePost(this);
+        PostIsland().RemovePost(this);
 }
 
 void UniPost::OnComplexEnabled()
@@ -129,11 +129,11 @@ int UniPost::SetEntityStyle(int id)
     if (!GetBuildingRow())
         return id;
     int type = 0;
-    const bool island = Island().GetUniPostType(type);
+    const bool island = PostIsland().GetUniPostType(type);
     if (!island)
         type = 0;
     std::uint32_t purpose = 0;
-    if (!IsSaveLoading() && island && Island().GetUniPostPurpose(purpose))
+    if (!IsSaveLoading() && island && PostIsland().GetUniPostPurpose(purpose))
         m_purposeFlags = purpose;
     m_purposeFlags = type == ScramType ? (m_purposeFlags | Scram) : (m_purposeFlags & ~Scram);
     const CBuildingUniPostTemplate* row = PostTypeRow(type == 0 ? 1 : type);
@@ -148,7 +148,7 @@ const CComponentTemplate* UniPost::SetUniPostType(int type, std::uint32_t flags)
     DestroyPhysics();
     const CBuildingUniPostTemplate* row = PostTypeRow(type);
     std::uint32_t purpose = 0;
-    if (Island().GetUniPostPurpose(purpose))
+    if (PostIsland().GetUniPostPurpose(purpose))
         m_purposeFlags = purpose;
     if (!row)
         return nullptr;
@@ -189,13 +189,13 @@ void UniPost::Complete(bool success)
     m_purposeFlags |= Complemented;
     if (!success)
         m_purposeFlags |= Failed;
-    Island().OnPostCompleted(this);
+    PostIsland().OnPostCompleted(this);
     m_radius = 0.0f;
 }
 
 void UniPost::RaisePostEvent(int kind)
 {
-    IslandBuildingServices& island = Island();
+    IslandBuildingServices& island = PostIsland();
     island.RaiseUniPostEvent(this, kind, island.CountOpenPosts(), island.CountPosts());
 }
 
@@ -261,7 +261,7 @@ void UniPost::TakeRecordTail()
     m_nextPost.Reset();
     if (next && qlr::ScriptContext::IsRegisteredInstance(next))
         m_nextPost.Set(dynamic_cast<UniPost*>(next));
-    Island().AddPost(this);
+    PostIsland().AddPost(this);
 }
 
 } // namespace game

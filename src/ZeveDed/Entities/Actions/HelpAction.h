@@ -4,7 +4,7 @@
 // fails. It runs while the ally stands and it has not failed.
 #pragma once
 
-#include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // finishes the action.
 #pragma once
 
-#include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 
 namespace game {
 

@@ -1,19 +1,19 @@
-#include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 
 #include <cstring>
 
-#include "ZeveDed/Entities/ActionAgent.h"
-#include "ZeveDed/Entities/AnchorResolver.h"
-#include "ZeveDed/Entities/AttackAction.h"
-#include "ZeveDed/Entities/CarrierLandAction.h"
-#include "ZeveDed/Entities/HackBuildAction.h"
-#include "ZeveDed/Entities/HelpAction.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/AnchorResolver.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
+#include "ZeveDed/Entities/Actions/HackBuildAction.h"
+#include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/ReplenishAction.h"
+#include "ZeveDed/Entities/Actions/RizirGrabAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
+#include "ZeveDed/Entities/Actions/UndockAction.h"
 #include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
-#include "ZeveDed/Entities/ReplenishAction.h"
-#include "ZeveDed/Entities/RizirGrabAction.h"
 #include "ZeveDed/Entities/StandIns/AssistAction.h"
-#include "ZeveDed/Entities/TurnAction.h"
-#include "ZeveDed/Entities/UndockAction.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
-#include "ZeveDed/Entities/SlotBuilding.h"
+#include "ZeveDed/Entities/Buildings/SlotBuilding.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/BayServices.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
@@ -29,7 +29,7 @@ struct SlotBuilding::Pending {
 
 namespace {
 
-IslandBuildingServices& Island()
+IslandBuildingServices& SlotIsland()
 {
     return IslandBuildingServices::Get();
 }
@@ -201,11 +201,11 @@ bool SlotBuilding::RequestDock(GameEntity* unit)
     HangarBays* bays = GetHangarBays();
     if (!bays || !bays->IsBayEnabled(0)) {
         if (IsOwnerLocallyPlayed())
-            Island().QueueRadio(RadioDockRefused);
+            SlotIsland().QueueRadio(RadioDockRefused);
         return false;
     }
     if (IsOnClient()) {
-        Island().SendUnitMessage(DockRequestMessage, unit);
+        SlotIsland().SendUnitMessage(DockRequestMessage, unit);
         return true;
     }
     bays->BeginDock(0, interactive);
@@ -234,7 +234,7 @@ void SlotBuilding::OnBayUnitDeployed(GameEntity* unit)
         // The candidates are gathered once, around the first unit that
         // needs a route, and serve every later deployment.
         if (m_routeCandidates.empty())
-            m_routeCandidates = Island().FindRoutesNear(unit->IGetMatrix().m[3], RouteReach);
+            m_routeCandidates = SlotIsland().FindRoutesNear(unit->IGetMatrix().m[3], RouteReach);
         if (m_routeCandidates.empty()) {
             m_randomRoute = false;
         } else {
@@ -268,7 +268,7 @@ void SlotBuilding::FinishDeploy(GameEntity* unit, std::uint8_t mark)
         BayServices::Get().CompleteDeployed(this, unit);
     auto* interactive = dynamic_cast<InteractiveEntity*>(unit);
     if (dynamic_cast<Unit*>(unit) && m_parent)
-        Island().AddSquadMember(m_parent, unit);
+        SlotIsland().AddSquadMember(m_parent, unit);
     if (interactive)
         interactive->SetStance(IsLocallyOwned(interactive) && !interactive->IsDrone() ? 1 : 0);
     onDeploy.Raise(this, static_cast<qlr::Instance*>(unit));
@@ -394,7 +394,7 @@ void SlotBuilding::DestroyEntity()
 void SlotBuilding::CauseMayhem()
 {
     // A copy: a defecting entity leaves its owner's list during the walk.
-    for (GameEntity* entity : Island().GetIslandOwnerEntities()) {
+    for (GameEntity* entity : SlotIsland().GetIslandOwnerEntities()) {
         auto* interactive = dynamic_cast<InteractiveEntity*>(entity);
         if (!interactive || interactive->IsCarrierUnit())
             continue;
@@ -411,7 +411,7 @@ void SlotBuilding::CauseMayhem()
             interactive->DisableAI();
             break;
         case 1:
-            interactive->SetPlayer(Island().GetFirstPlayer());
+            interactive->SetPlayer(SlotIsland().GetFirstPlayer());
             break;
         default:
             interactive->Damage(1.0f, nullptr);

@@ -1,10 +1,11 @@
-// What interactive entities ask of the game object beyond the session face:
-// its players by number, identifier and script object, the enemy and the
-// controlled player, the owner of the current island, whether a campaign
-// runs, the world's tear-down and the menu background, a dark sky, the
-// entity registration, the owner registry, game sounds, carrier-unit events
-// and the local player's current unit. The game object implements it; an
-// entity reaches it through the session (InteractiveSession::Get).
+// What interactive entities and map points ask of the game object beyond the
+// session face: its players by number, identifier and script object, the
+// enemy and the controlled player, the owner of the current island, whether
+// a campaign runs, the world's tear-down and the menu background, a dark
+// sky, the entity registration, the owner registry, game sounds,
+// carrier-unit events and the local player's current unit. The game object
+// implements it; an entity reaches it through the session
+// (InteractiveSession::Get).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // or loses the part named.
 #pragma once
 
-#include "ZeveDed/Entities/UnitAction.h"
+#include "ZeveDed/Entities/Actions/UnitAction.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 
 #include "ZeveDed/Shell/GameSession.h"
 

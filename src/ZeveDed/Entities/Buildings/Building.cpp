@@ -8,7 +8,7 @@
 // guarded rate stands in for it. The derived command centres, slot buildings
 // and posts add their own parts; the damage that all interactive entities
 // share is in InteractiveEntityDamage.cpp.
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +18,12 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Core/ValueChecks.h"
-#include "ZeveDed/Entities/CommandCenter.h"
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/GameSession.h"

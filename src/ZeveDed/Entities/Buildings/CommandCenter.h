@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 
 namespace game {
 
@@ -41,7 +41,7 @@ public:
     bool CanBeHackedBy(GameEntity* unit) override;
     bool CanBeRebuiltBy(GameEntity* unit) override;
     // Standing or under construction up to the shield's lowering.
-    bool SupportsRegeneration() const;
+    bool SupportsRegeneration() const override;
     // The island changed hands through the centre: "OnCaptured" on the
     // centre, then "OnIslandCaptured" on the world entity, each with the
     // centre's player.

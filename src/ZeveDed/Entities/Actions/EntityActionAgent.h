@@ -8,7 +8,7 @@
 // interface (-1), no service, a lifting hook kept on the AI object.
 #pragma once
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 
 namespace game {
 

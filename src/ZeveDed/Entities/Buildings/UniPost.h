@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // building is in the state its mode waits in (1 building, 2 otherwise).
 #pragma once
 
-#include "ZeveDed/Entities/ApproachAction.h"
+#include "ZeveDed/Entities/Actions/ApproachAction.h"
 
 namespace game {
 

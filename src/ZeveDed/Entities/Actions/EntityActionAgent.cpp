@@ -1,8 +1,8 @@
-#include "ZeveDed/Entities/Interactive/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/EntityActionAgent.h"
 
 #include <cmath>
 
-#include "ZeveDed/Entities/Building.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"

@@ -1,6 +1,6 @@
-#include "ZeveDed/Entities/AttackAction.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 #include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
 
 namespace game {

@@ -1,9 +1,9 @@
-#include "ZeveDed/Entities/RizirGrabAction.h"
+#include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 #include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
 
 namespace game {

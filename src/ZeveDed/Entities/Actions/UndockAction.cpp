@@ -1,6 +1,6 @@
-#include "ZeveDed/Entities/UndockAction.h"
+#include "ZeveDed/Entities/Actions/UndockAction.h"
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 
 namespace game {
 

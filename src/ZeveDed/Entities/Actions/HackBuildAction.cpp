@@ -1,6 +1,6 @@
-#include "ZeveDed/Entities/HackBuildAction.h"
+#include "ZeveDed/Entities/Actions/HackBuildAction.h"
 
-#include "ZeveDed/Entities/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 #include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
 
 namespace game {
