@@ -12,7 +12,7 @@
 #include "ZeveDed/Shell/ScreenHandler.h"
 #include "frontend_fixture.h"
 #include "standins/GameStandIns.h"
-#include "standins/KeyRepeater.h"
+#include "ZeveDed/Shell/KeyRepeater.h"
 #include "standins/StandInInputManager.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_textwidget.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "standins/OwnerRegistry.h"
+#include "ZeveDed/Entities/Interactive/OwnerRegistry.h"
 
 namespace gamestandins {
 
