@@ -169,6 +169,19 @@ TEST_F(FrontEnd, ShowMenuReplacesTheCurrentManagementScreen)
     EXPECT_EQ(ui->GetScreen(18), ui->GetDialog());
 }
 
+TEST_F(FrontEnd, WithoutAMakerForTheirKindsNoScreensAreMadeOrShown)
+{
+    GameParts parts = GetGameParts();
+    parts.createScreen = nullptr;
+    SetGameParts(parts);
+    EXPECT_EQ(ui->ShowMenu(4), nullptr);
+    EXPECT_EQ(ui->GetCurrentMenuId(), -1);
+    ui->CreateHUDScreens();
+    EXPECT_EQ(ui->GetScreen(8), nullptr);
+    ui->ShowPressAnyKey();
+    EXPECT_FALSE(ui->IsPressAnyKeyShown());
+}
+
 TEST_F(FrontEnd, HeldDirectionsRepeatAfterTheDelayThenAtTheInterval)
 {
     // Frames of 1/128 s (exact sums): the first step at once, the next on
