@@ -289,6 +289,68 @@ TEST(TerrainVisibilityTest, OnlyTheGroundAlongTheLineHidesIt)
     EXPECT_EQ(r.fraction, 0.0f);
 }
 
+TEST(TerrainVisibilityTest, ALongWalkKeepsToTheLine)
+{
+    // Flat ground at 40000 with a crest of 40200 along column 16: raw heights
+    // this high keep only 1/256 of a unit in a float. Each line runs from one
+    // side of the terrain to the other and passes the crest at its middle,
+    // 0.03 above or below it, after some thirty cells of walk.
+    HeightGrid grid = MakeField([](unsigned x, unsigned) -> uint16_t { return x == 16 ? 40200 : 40000; });
+    struct Case {
+        const char* name;
+        Vector3 from, to;
+        TerrainVisiblePoint result;
+    } cases[] = {
+        {"over the crest, forward", {0.5f, 0.5f, 40250}, {31.5f, 28.0f, 40150.06f}, TERRVIS_VISIBLE},
+        {"over the crest, backward", {31.5f, 0.25f, 40240}, {0.5f, 30.25f, 40160.06f}, TERRVIS_VISIBLE},
+        {"under the crest, forward", {0.5f, 0.25f, 40210}, {31.5f, 31.25f, 40189.94f}, TERRVIS_HIDDEN},
+        {"under the crest, backward", {31.5f, 0.75f, 40210}, {0.5f, 31.75f, 40189.94f}, TERRVIS_HIDDEN},
+    };
+    for (const Case& c : cases) {
+        IntersectedTriangle r;
+        const TerrainVisiblePoint seen = grid->IsPointVisibleTC(c.from, c.to, r, 0);
+        EXPECT_EQ(seen, c.result) << c.name;
+        if (seen == TERRVIS_HIDDEN && c.result == TERRVIS_HIDDEN) {
+            // Met on a face of the crest, just under its top.
+            EXPECT_NEAR(r.point.x, 16.0f, 0.01f) << c.name;
+            EXPECT_NEAR(r.point.z, 40200.0f, 0.1f) << c.name;
+        }
+    }
+}
+
+TEST(TerrainVisibilityTest, APlaneCountsUpToAHundredthPastItsTriangle)
+{
+    // Quad (5, 25) holds a ridge along its diagonal: corners (5, 25) and
+    // (6, 26) at 1100 over flat ground at 1000. Each line runs along the
+    // diagonal, a little off it, down to 1099.7, clear of the ridge's flank;
+    // within 0.01 of the diagonal it meets the other triangle's plane carried
+    // past the diagonal, so it is hidden though it never touches the ground.
+    HeightGrid grid = MakeField([](unsigned x, unsigned y) -> uint16_t {
+        return (x == 5 && y == 25) || (x == 6 && y == 26) ? 1100 : 1000;
+    });
+    struct Case {
+        const char* name;
+        float offset; // x off the diagonal
+        TerrainVisiblePoint result;
+    } cases[] = {
+        {"0.005 on triangle 1's side", 0.005f, TERRVIS_HIDDEN},
+        {"0.005 on triangle 2's side", -0.005f, TERRVIS_HIDDEN},
+        {"0.015 off", 0.015f, TERRVIS_VISIBLE},
+    };
+    for (const Case& c : cases) {
+        const Vector3 from(5.2f + c.offset, 25.2f, 1100.6f);
+        const Vector3 to(5.8f + c.offset, 25.8f, 1099.7f);
+        // The line is lowest at its end, and clear of the ground there.
+        ASSERT_GT(to.z - grid->GetHeightTC(to.x, to.y), 0.15f) << c.name;
+        IntersectedTriangle r;
+        const TerrainVisiblePoint seen = grid->IsPointVisibleTC(from, to, r, 0);
+        EXPECT_EQ(seen, c.result) << c.name;
+        if (seen == TERRVIS_HIDDEN && c.result == TERRVIS_HIDDEN) {
+            EXPECT_NEAR(r.point.z, 1100.0f + 100.0f * std::fabs(c.offset), 0.01f) << c.name;
+        }
+    }
+}
+
 TEST(TerrainVisibilityTest, AHoleStopsTheWalkWithOrWithoutTheHoleBit)
 {
     HeightGrid grid = MakeField(Flat);
