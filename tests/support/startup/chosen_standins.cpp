@@ -1,5 +1,5 @@
-// The stand-ins that every test, fuzz and benchmark program over the game's
-// libraries chooses for its whole run, as the game program's set-up
+// The stand-ins that every test, fuzz, benchmark and tool program over the
+// game's libraries chooses for its whole run, as the game program's set-up
 // chooses them: what the game object makes for itself (SessionParts) and
 // the services the entities, the players and the session's network side
 // reach. They are chosen as the program starts, before any test runs; the
