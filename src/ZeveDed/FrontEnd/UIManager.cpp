@@ -20,6 +20,7 @@
 #include "ZeveDed/Shell/LoadingScreen.h"
 #include "ZeveDed/Shell/ScreenFader.h"
 #include "ZeveDed/Shell/StrategicAdvisorPanel.h"
+#include "ZeveDed/Shell/Versions.h"
 #include "input/qlr_inputdevice.h"
 #include "script/qlr_instance.h"
 #include "shell/qlr_engine.h"
@@ -79,8 +80,12 @@ UIManager* UIManager::CreateForEngine()
     auto* widgets = engine ? dynamic_cast<qlr::IWidgetManager*>(engine->GetWidgetManager()) : nullptr;
     if (engine && !engine->GetWidgetManager()) {
         // The engine's shell makes no widget manager: the game makes the
-        // one its screens need, and the engine keeps (and releases) it.
-        widgets = dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720));
+        // one its screens need, and the engine keeps (and releases) it. It
+        // shows the texts of the framework's table, which holds the
+        // language loaded before the screens came.
+        Framework* framework = GetFramework();
+        widgets = dynamic_cast<qlr::IWidgetManager*>(
+            qlr::CreateWidgetManager(framework ? framework->GetStringTable() : nullptr, 1280, 720));
         if (widgets)
             engine->InsertModule(widgets);
     }
@@ -433,8 +438,11 @@ void UIManager::SetVersionText(qlr::TextWidget* widget)
 {
     if (!widget)
         return;
-    const char* values[] = {"1.5.0026", nullptr};
-    widget->SetTextEx("#system_version_title %s", values);
+    // The build number goes into the text before the key is looked up: the
+    // table's text only names what follows.
+    char text[64];
+    std::snprintf(text, sizeof text, "#system_version_title %s", GetVersion());
+    widget->SetTextEx(text, nullptr);
     widget->Show(true);
 }
 

@@ -17,6 +17,7 @@
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CpuInfo.h"
+#include "ZeveDed/Shell/ErrorSummary.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -153,6 +154,7 @@ void GameSeamSink(int level, const char* text, void*)
         qlr::ErrorF("%s", text);
         return;
     }
+    GetErrorSummary().Note(level, text);
     qlr::LogF(level, "%s", text);
     if (level >= 3)
         PrintError(text);
@@ -203,6 +205,7 @@ private:
 // An error of the start: logged at level 4 and shown.
 void ReportError(const char* text)
 {
+    GetErrorSummary().Note(4, text);
     qlr::LogF(4, "%s", text);
     PrintError(text);
 }
@@ -784,6 +787,7 @@ void CQuellarAPI::CancelQuit()
     if (m_engine)
         m_engine->CancelQuit();
     m_quitRequested = false;
+    m_quitOnFailure = false;
 }
 
 void CQuellarAPI::RunMainLoop()
@@ -814,8 +818,10 @@ void CQuellarAPI::RunMainLoop()
             // its own exit); the main menu would ask (the front end is not
             // built, so none is open); otherwise the loop ends.
             const QuitAction action = DecideQuit(game != nullptr, game && game->IsWorldActive(), false);
-            if (action == QuitAction::End)
+            if (action == QuitAction::End) {
+                m_runFailed = m_quitOnFailure;
                 break;
+            }
             CancelQuit();
             continue;
         }
@@ -1043,7 +1049,7 @@ void CQuellarAPI::UpdateRunningGame()
         game->MakeActionWorldCurrent();
     if (manager && manager->HasFlagChange()) {
         if (!manager->ApplyFlagChanges())
-            RequestQuit();
+            RequestQuitOnFailure();
         return;
     }
     if (Framework* framework = GetFramework())
@@ -1056,7 +1062,7 @@ void CQuellarAPI::UpdateRunningGame()
         }
         if (game->HasWorldRequest()) {
             if (!game->ProcessWorldRequest())
-                RequestQuit();
+                RequestQuitOnFailure();
             return;
         }
         game->UpdateFrame(slice, m_engine->GetTime());
@@ -1227,6 +1233,10 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
                     LogEngineModules(engine);
                     startup = NoteStartupShaders(engine, startTicks);
                     api->RunMainLoop();
+                    // A run that a failed step ended (a world that does not
+                    // load, a session that cannot start) is no success.
+                    if (api->HasRunFailed())
+                        exitCode = 1;
                     if (GameSession* game = GetGame()) {
                         game->DestroyWorld();
                         game->ClearSessionState();
@@ -1255,6 +1265,9 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     if (api->GetWinEngine())
         api->Shutdown();
     qlr::SetLogSeamSink(nullptr, nullptr);
+    // What went wrong, the shutdown's reports included, as the last lines.
+    GetErrorSummary().Print(stdout);
+    GetErrorSummary().Clear();
     SetBusyJobHost(nullptr);
     delete api;
     GetAssertContext().SetDialog(nullptr);
