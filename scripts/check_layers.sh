@@ -106,6 +106,40 @@ list_files() {
   done
 }
 
+# The one choice point (ARCHITECTURE.md, Stand-ins): only the game's set-up
+# (src/ZeveDed/ChooseGameParts.cpp) and the stand-in folders include a
+# stand-in's header. The stand-in folders are engine/include/standins,
+# engine/src/standins, src/standins and every game folder named StandIns; a
+# stand-in header is a header of a folder named standins, or one whose name
+# begins with StandIn. The table of the entity classes not built yet
+# (StandInEntities.h) is none: its classes are the entities themselves, and
+# the real ones take their places in it. A file named StandIn... outside the
+# stand-in folders fails as well. Prints each breach; fails on any.
+check_standin_choice() {
+  local breaches=0 f match file rest number target name
+  is_standin_folder() { [[ $1 =~ ^(engine/(include|src)/standins|src/standins)/ || $1 == */StandIns/* ]]; }
+  for f in "${files[@]}"; do
+    name=${f##*/}
+    if [[ $name == StandIn* ]] && ! is_standin_folder "$f"; then
+      echo "$f: a stand-in outside the stand-in folders (ARCHITECTURE.md, Stand-ins)"
+      breaches=1
+    fi
+  done
+  while IFS= read -r match; do
+    file=${match%%:*} rest=${match#*:}
+    number=${rest%%:*} rest=${rest#*:}
+    [[ $file == src/ZeveDed/ChooseGameParts.cpp ]] && continue
+    is_standin_folder "$file" && continue
+    target=${rest#*include} target=${target#*[<\"]} target=${target%%[>\"]*}
+    name=${target##*/}
+    [[ $name == StandInEntities.h ]] && continue
+    if [[ $target =~ (^|/)standins/ || $name == StandIn* ]]; then
+      echo "$file:$number: includes the stand-in header $target, which only src/ZeveDed/ChooseGameParts.cpp and the stand-in folders include (ARCHITECTURE.md, Stand-ins)"
+      breaches=1
+    fi
+  done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^">]*(standins/|StandIn)' "${files[@]}" || true)
+  return $breaches
+}
 # What the rules read, as one stream: the rungs, the files, the known
 # exceptions, and one grep over every file for its includes and its lines
 # that name a class, struct or union (definitions and declarations ahead).
@@ -312,4 +346,7 @@ END {
 
 list_files
 (( ${#files[@]} )) || exit 0
-gather | judge
+status=0
+check_standin_choice || status=1
+gather | judge || status=1
+exit $status

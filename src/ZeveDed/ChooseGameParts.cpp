@@ -1,6 +1,8 @@
-// The game's set-up: the one place where each part of the game that the
-// shell holds through an interface is chosen. A part that is not built yet
-// is its stand-in; the real part replaces its line here.
+// The game's set-up: the one place where each part of the game that is
+// held through its face is chosen. A part that is not built yet is its
+// stand-in; the real part replaces its line here, and its stand-ins go.
+#include "ZeveDed/ChooseGameParts.h"
+
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
@@ -21,6 +23,25 @@
 #include "ZeveDed/Shell/DamageParticleServices.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
+#include "ZeveDed/Session/SessionParts.h"
+#include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
+#include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
+#include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
+#include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
+#include "ZeveDed/Entities/StandIns/StandInBayServices.h"
+#include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
+#include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
+#include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
+#include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
+#include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
+#include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
+#include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
+#include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
+#include "ZeveDed/Entities/StandIns/StandInSourcePreparation.h"
+#include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
@@ -47,6 +68,9 @@ void ChooseGameParts()
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = []() -> UIManager* { return frontend::UIManager::CreateForEngine(); };
     parts.createPointerController = gamestandins::MakePointerController;
+    parts.createScreenFader = gamestandins::MakeScreenFader;
+    parts.createStrategicAdvisorPanel = gamestandins::MakeStrategicAdvisorPanel;
+    parts.createScreen = gamestandins::MakeScreen;
     parts.createSaveManager = []() -> SaveManager* { return new frontend::SaveManager(); };
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
@@ -66,4 +90,47 @@ void ChooseGameParts()
     SetBuildingServices(&buildingServices);
     static gamestandins::StandInDamageParticleServices damageParticles;
     SetDamageParticleServices(&damageParticles);
+
+    // What the game object makes for itself.
+    SessionParts session;
+    session.createIslandForces = []() -> game::IslandForces* { return new game::StandInIslandForces(); };
+    session.createIslandNamedObjects = []() -> game::IslandNamedObjects* {
+        return new game::StandInIslandNamedObjects();
+    };
+    session.createMapOrderQueries = []() -> game::MapOrderQueries* { return new game::StandInMapOrderQueries(); };
+    session.createPlayerOrders = []() -> game::PlayerOrders* { return new game::StandInPlayerOrders(); };
+    session.createStrategicEvaluation = []() -> StrategicEvaluation* { return new StandInStrategicEvaluation(); };
+    session.createOwnerRegistry = []() -> OwnerRegistry* { return new gamestandins::StandInOwnerRegistry(); };
+    session.createDefenseServices = []() -> game::DefenseServices* { return new game::StandInDefenseServices(); };
+    session.createIslandBuildingServices = []() -> game::IslandBuildingServices* {
+        return new game::StandInIslandBuildingServices();
+    };
+    SetSessionParts(session);
+
+    // The services the entities, the players and the session's network
+    // side reach, one for the process.
+    static game::StandInSourcePreparation sourcePreparation;
+    game::EntitySourcePreparation::Choose(&sourcePreparation);
+    static game::StandInUnitServices units;
+    game::UnitServices::Choose(&units);
+    static game::StandInGroundVehicleServices groundVehicles;
+    game::GroundVehicleServices::Choose(&groundVehicles);
+    static game::StandInAircraftServices aircraft;
+    game::AircraftServices::Choose(&aircraft);
+    static game::StandInRizirEffectServices rizirEffects;
+    game::RizirEffectServices::Choose(&rizirEffects);
+    static game::StandInDroneServices drones;
+    game::DroneServices::Choose(&drones);
+    static game::StandInDefenseServices defenses;
+    game::DefenseServices::Choose(&defenses);
+    static game::StandInCharacterServices characters;
+    game::CharacterServices::Choose(&characters);
+    static game::StandInBayServices bays;
+    game::BayServices::Choose(&bays);
+    static game::StandInIslandBuildingServices islandBuildings;
+    game::IslandBuildingServices::Choose(&islandBuildings);
+    static StandInPlayerServices players;
+    PlayerServices::Choose(&players);
+    static StandInUnitActionReceiver unitActions;
+    UnitActionReceiver::Choose(&unitActions);
 }

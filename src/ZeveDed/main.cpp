@@ -9,6 +9,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "ZeveDed/ChooseGameParts.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 
 namespace {
@@ -44,5 +45,6 @@ int main(int argc, char** argv)
     // on copies of the root).
     const char* root = std::getenv("TIDEGAME_ROOT");
     const std::string folder = root && *root ? std::string(root) : ProgramFolder(argc > 0 ? argv[0] : nullptr);
+    ChooseGameParts();
     return RunApplication(commandLine.c_str(), folder.c_str(), true);
 }

@@ -19,10 +19,12 @@ class EnvironmentManager;
 class Hud;
 class InputManager;
 class MusicPlayer;
-class OwnerRegistry;
 class PlayerController;
 class PointerController;
+class ScreenFader;
+class ScreenHandler;
 class SoundScenes;
+class StrategicAdvisorPanel;
 class StrategicView;
 
 namespace gamestandins {
@@ -43,9 +45,11 @@ CutsceneView* MakeCutsceneView();
 DialogPlayer* MakeDialogPlayer();
 Hud* MakeHud();
 StrategicView* MakeStrategicView();
-// The UI manager's pointer controller.
+// The UI manager's pointer controller, screen fader, advisor panel and the
+// screens of the kinds not built.
 PointerController* MakePointerController();
-// The owner registry of the game world's entities.
-OwnerRegistry* MakeOwnerRegistry();
+ScreenFader* MakeScreenFader();
+StrategicAdvisorPanel* MakeStrategicAdvisorPanel();
+ScreenHandler* MakeScreen(int kind, const char* layout);
 
 } // namespace gamestandins

@@ -22,3 +22,8 @@ void StandInScreen::Reset()
 {
     gamestandins::StepLog().push_back("Screen " + std::to_string(m_kind) + " reset");
 }
+
+ScreenHandler* gamestandins::MakeScreen(int kind, const char* layout)
+{
+    return new StandInScreen(kind, layout);
+}

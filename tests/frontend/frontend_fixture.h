@@ -157,10 +157,14 @@ struct FrontEnd : ::testing::Test {
 
     void SetUp() override
     {
-        // The pointer controller the game's set-up chooses.
+        // The pointer controller, screen fader, advisor panel and screens
+        // the game's set-up chooses.
         savedParts = GetGameParts();
         GameParts parts = savedParts;
         parts.createPointerController = gamestandins::MakePointerController;
+        parts.createScreenFader = gamestandins::MakeScreenFader;
+        parts.createStrategicAdvisorPanel = gamestandins::MakeStrategicAdvisorPanel;
+        parts.createScreen = gamestandins::MakeScreen;
         SetGameParts(parts);
         qlr::Timer::Init();
         fs = qlr::CreateFileSystem((root / "profile").c_str(), false);

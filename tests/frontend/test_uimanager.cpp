@@ -12,7 +12,7 @@
 #include "ZeveDed/Shell/ScreenHandler.h"
 #include "frontend_fixture.h"
 #include "standins/GameStandIns.h"
-#include "standins/KeyRepeater.h"
+#include "ZeveDed/Shell/KeyRepeater.h"
 #include "standins/StandInInputManager.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "files/qlr_stringtable.h"
@@ -192,6 +192,19 @@ TEST_F(FrontEnd, ShowMenuReplacesTheCurrentManagementScreen)
     EXPECT_EQ(ui->GetScreen(6), nullptr);
     EXPECT_EQ(ui->GetScreen(7), nullptr);
     EXPECT_EQ(ui->GetScreen(18), ui->GetDialog());
+}
+
+TEST_F(FrontEnd, WithoutAMakerForTheirKindsNoScreensAreMadeOrShown)
+{
+    GameParts parts = GetGameParts();
+    parts.createScreen = nullptr;
+    SetGameParts(parts);
+    EXPECT_EQ(ui->ShowMenu(4), nullptr);
+    EXPECT_EQ(ui->GetCurrentMenuId(), -1);
+    ui->CreateHUDScreens();
+    EXPECT_EQ(ui->GetScreen(8), nullptr);
+    ui->ShowPressAnyKey();
+    EXPECT_FALSE(ui->IsPressAnyKeyShown());
 }
 
 TEST_F(FrontEnd, HeldDirectionsRepeatAfterTheDelayThenAtTheInterval)

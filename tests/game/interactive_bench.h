@@ -20,7 +20,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "physicsapi/qlr_physics.h"
 #include "resources/qlr_vobject.h"
-#include "standins/StandInOwnerRegistry.h"
+#include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
 #include "support/bench_game.h"
 #include "support/bench_world.h"
 #include "template_cache.h"

@@ -3,7 +3,7 @@
 // the action world's time, and whenever the strategy changed; each refill
 // holds one fresh record per island of the session.
 #include "ZeveDed/Session/IslandImportanceTable.h"
-#include "ZeveDed/Session/StandInStrategicEvaluation.h"
+#include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 #include "session_worlds_fixture.h"
 #include "world/qlr_baseworld.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/ChooseGameParts.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -86,6 +87,7 @@ protected:
 
 TEST_F(ShellEvents, PauseMakesTheApplicationInactiveAndTheVideoFollowsACutscene)
 {
+    ChooseGameParts();
     std::unique_ptr<CQuellarAPI> owner(new CQuellarAPI());
     CQuellarAPI& api = *owner;
     ASSERT_EQ(GetQuellarAPI(), &api);
@@ -110,6 +112,7 @@ TEST_F(ShellEvents, PauseMakesTheApplicationInactiveAndTheVideoFollowsACutscene)
 
 TEST_F(ShellEvents, VolumeFactorsAreClampedAndMultiplied)
 {
+    ChooseGameParts();
     std::unique_ptr<CQuellarAPI> owner(new CQuellarAPI());
     CQuellarAPI& api = *owner;
     api.SetVolumeFactor(1, 0.5f);

@@ -165,6 +165,7 @@ TEST(GameAssert, AVeryLongMessageIsCut)
     EXPECT_EQ(GetAssertContext().LastReport().Text.size(), AssertContext::MAX_MESSAGE);
 }
 
+#include "ZeveDed/ChooseGameParts.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 
 TEST(GameStart, ProcessorCheckNeedsFourFeaturesAndFailsAfterAnIgnoredAssert)
@@ -176,6 +177,7 @@ TEST(GameStart, ProcessorCheckNeedsFourFeaturesAndFailsAfterAnIgnoredAssert)
 
     DialogScope scope(AssertContext::ANSWER_CONTINUE);
     LogCapture log;
+    ChooseGameParts();
     auto* api = new CQuellarAPI();
     InitResult result;
     api->SetCpuFeatures(0x38); // SSE, SSE2, 3DNow! only

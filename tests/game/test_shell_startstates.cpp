@@ -35,7 +35,7 @@
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
 #include "ZeveDed/Shell/UIManager.h"
-#include "standins/ScreenFader.h"
+#include "ZeveDed/Shell/ScreenFader.h"
 #include "datalib/DbexWriter.h"
 #include "datalib/generated/TemplateLists.h"
 #include "standins/GameStandIns.h"

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <string>
 
+#include "ZeveDed/ChooseGameParts.h"
 #include "ZeveDed/Core/AssertContext.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -27,6 +28,7 @@ public:
         plat::SetHeadless(true);
         m_previousHook = plat::SetDialogHook(Answer, nullptr);
         GetAssertContext().SetDialog(nullptr);
+        ChooseGameParts();
         m_api = new CQuellarAPI();
     }
     ~InProcessGame()

@@ -16,7 +16,6 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
-#include "standins/GameStandIns.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_entitysource.h"

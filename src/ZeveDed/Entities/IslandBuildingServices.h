@@ -26,10 +26,13 @@ class IslandBuildingServices {
 public:
     virtual ~IslandBuildingServices() = default;
 
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static IslandBuildingServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(IslandBuildingServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(IslandBuildingServices* services);
 
     // ---- the game object
     // A copy of the buildings the game tracks, in its order.

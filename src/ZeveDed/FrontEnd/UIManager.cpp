@@ -19,12 +19,12 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
+#include "ZeveDed/Shell/ScreenFader.h"
+#include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/Versions.h"
 #include "input/qlr_inputdevice.h"
 #include "script/qlr_instance.h"
 #include "shell/qlr_engine.h"
-#include "standins/ScreenFader.h"
-#include "standins/StandInScreen.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_widget.h"
@@ -36,6 +36,14 @@ namespace {
 constexpr float kRepeatDelay = 0.35f;
 constexpr float kRepeatInterval = 0.09f;
 constexpr int kApiRunning = 5;
+
+// A screen of a kind that has none of its own yet, from the maker the game's
+// set-up chose; none without a maker.
+std::unique_ptr<ScreenHandler> MakeChosenScreen(int kind, const char* layout)
+{
+    ScreenHandler* (*make)(int, const char*) = GetGameParts().createScreen;
+    return std::unique_ptr<ScreenHandler>(make ? make(kind, layout) : nullptr);
+}
 
 // The layouts of the screens made on demand, by kind.
 const char* ManagementLayout(int kind)
@@ -58,7 +66,11 @@ UIManager* GetFrontEnd()
     return dynamic_cast<UIManager*>(GetUIManager());
 }
 
-UIManager::UIManager() = default;
+UIManager::UIManager()
+{
+    if (StrategicAdvisorPanel* (*make)() = GetGameParts().createStrategicAdvisorPanel)
+        m_advisorPanel.reset(make());
+}
 
 UIManager* UIManager::CreateForEngine()
 {
@@ -117,14 +129,15 @@ bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
         m_input->SetCursorPosition(m_widgetManager->GetWidth() / 2, m_widgetManager->GetHeight() / 2);
     if (PointerController* (*make)() = GetGameParts().createPointerController)
         m_pointer.reset(make());
-    m_fader = std::make_unique<ScreenFader>();
+    if (ScreenFader* (*make)() = GetGameParts().createScreenFader)
+        m_fader.reset(make());
     m_dialog = std::make_unique<ModalDialog>();
     m_dialog->Create();
     m_mainMenu = std::make_unique<MainMenu>();
     m_mainMenu->SetMenuMaker(FrontEndMenuFactory::MakeMenu);
     m_netInfo = std::make_unique<HostInfoScreen>(m_widgetManager);
     m_loadingScreen = std::make_unique<LoadingScreen>(m_widgetManager);
-    m_subtitles = std::make_unique<StandInScreen>(13, "gui/layouts/subtitles.layout");
+    m_subtitles = MakeChosenScreen(13, "gui/layouts/subtitles.layout");
     return true;
 }
 
@@ -179,8 +192,10 @@ ScreenHandler* UIManager::ShowMenu(int kind)
         std::unique_ptr<ScreenHandler>* slot = Slot(kind);
         if (!layout || !slot)
             return nullptr;
-        *slot = std::make_unique<StandInScreen>(kind, layout);
+        *slot = MakeChosenScreen(kind, layout);
         screen = slot->get();
+        if (!screen)
+            return nullptr;
     }
     screen->SetVisible(true);
     m_currentMenuId = kind;
@@ -224,7 +239,7 @@ void UIManager::CreateHUDScreens()
     for (const auto& s : screens) {
         std::unique_ptr<ScreenHandler>* slot = Slot(s.kind);
         if (!*slot)
-            *slot = std::make_unique<StandInScreen>(s.kind, s.layout);
+            *slot = MakeChosenScreen(s.kind, s.layout);
     }
 }
 
@@ -766,7 +781,7 @@ void UIManager::DestroyCredits()
 void UIManager::ShowPressAnyKey()
 {
     if (!m_pressAnyKey)
-        m_pressAnyKey = std::make_unique<StandInScreen>(-1, nullptr);
+        m_pressAnyKey = MakeChosenScreen(-1, nullptr);
 }
 
 bool UIManager::InitStartGameSplashScreens()

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
+#include "ZeveDed/Shell/KeyRepeater.h"
 #include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_module.h"
-#include "standins/KeyRepeater.h"
-#include "standins/StandInStrategicAdvisorPanel.h"
 
 namespace qlr {
 class IWidgetManager;
@@ -34,6 +33,7 @@ class MainMenu;
 class MenuScreen;
 class ScreenFader;
 class ScreenHandler;
+class StrategicAdvisorPanel;
 class UIInput;
 
 namespace frontend {
@@ -115,8 +115,8 @@ public:
     void ShowNextDialog();
     // The scripts' question: the dialog answers into the scripts itself.
     int ShowScriptDialog(int userId, const char* text, const char* caption, int kind, int, int, int) override;
-    // The enemy information screen's advisor panel (its stand-in).
-    StrategicAdvisorPanel* GetStrategicAdvisorPanel() override { return &m_advisorPanel; }
+    // The enemy information screen's advisor panel.
+    StrategicAdvisorPanel* GetStrategicAdvisorPanel() override { return m_advisorPanel.get(); }
     size_t GetDialogQueueLength() const { return m_dialogQueue.size(); }
     // A call run at the end of the frame, under the key of the screen that
     // posted it; exclusive drops the key's calls posted before. A screen
@@ -245,7 +245,7 @@ private:
     unsigned m_lastControls = 0;
     qlr::WidgetEventHandler* m_scriptEventHandler = nullptr;
     std::unique_ptr<InputActionTagHandler> m_inputActionTag;
-    gamestandins::StandInStrategicAdvisorPanel m_advisorPanel;
+    std::unique_ptr<StrategicAdvisorPanel> m_advisorPanel;
 };
 
 // The manager the game's set-up made, or null.

@@ -11,7 +11,6 @@
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Session/IslandHopMatrix.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
-#include "ZeveDed/Session/StandInStrategicEvaluation.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/DebugSpawner.h"
@@ -39,12 +38,14 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
-#include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
-#include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Session/SessionDefenseServices.h"
 #include "ZeveDed/Session/SessionIslandBuildingServices.h"
+#include "ZeveDed/Session/SessionParts.h"
+#include "ZeveDed/Session/StrategicEvaluation.h"
+#include "ZeveDed/Entities/IslandForces.h"
+#include "ZeveDed/Entities/IslandNamedObjects.h"
+#include "ZeveDed/Entities/MapOrderQueries.h"
+#include "ZeveDed/Entities/PlayerOrders.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -84,22 +85,26 @@ void CGame::MakeParts()
     m_persistent = std::make_unique<game::IslandMemory>();
     m_memoryLink = std::make_unique<IslandMemoryLink>(*this);
     m_persistent->SetWorld(m_memoryLink.get());
-    // The island AI and the island code keep no forces or named objects
-    // yet: their stand-ins do.
-    m_islandForces = std::make_unique<game::StandInIslandForces>();
-    m_namedObjects = std::make_unique<game::StandInIslandNamedObjects>();
-    // Nor do the units, buildings and the strategy layer answer the map's
-    // queries or carry out the players' orders.
-    m_mapOrderQueries = std::make_unique<game::StandInMapOrderQueries>();
-    m_playerOrders = std::make_unique<game::StandInPlayerOrders>();
-    m_defenseServices = std::make_unique<SessionDefenseServices>(*this);
-    game::DefenseServices::Install(m_defenseServices.get());
-    m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(*this);
-    game::IslandBuildingServices::Install(m_islandBuildingServices.get());
+    // The island AI's forces and the islands' named objects, the map's
+    // queries and the players' orders, and the strategy layer's rating of
+    // the islands: the parts the game's set-up chose.
+    const SessionParts& session = GetSessionParts();
+    m_islandForces.reset(session.createIslandForces ? session.createIslandForces() : nullptr);
+    m_namedObjects.reset(session.createIslandNamedObjects ? session.createIslandNamedObjects() : nullptr);
+    m_mapOrderQueries.reset(session.createMapOrderQueries ? session.createMapOrderQueries() : nullptr);
+    m_playerOrders.reset(session.createPlayerOrders ? session.createPlayerOrders() : nullptr);
+    if (session.createDefenseServices) {
+        m_defenseServices = std::make_unique<SessionDefenseServices>(
+            *this, std::unique_ptr<game::DefenseServices>(session.createDefenseServices()));
+        game::DefenseServices::Install(m_defenseServices.get());
+    }
+    if (session.createIslandBuildingServices) {
+        m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(
+            *this, std::unique_ptr<game::IslandBuildingServices>(session.createIslandBuildingServices()));
+        game::IslandBuildingServices::Install(m_islandBuildingServices.get());
+    }
     m_islandImportance = std::make_unique<IslandImportanceTable>();
-    // Nor does the strategy layer rate the islands: its evaluation's
-    // stand-in fills the table.
-    m_strategicEvaluation = std::make_unique<StandInStrategicEvaluation>();
+    m_strategicEvaluation.reset(session.createStrategicEvaluation ? session.createStrategicEvaluation() : nullptr);
     m_soundSource = std::make_unique<qlr::XSoundSource>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);

@@ -23,7 +23,7 @@
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_instanceref.h"
-#include "standins/OwnerRegistry.h"
+#include "ZeveDed/Entities/OwnerRegistry.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
 class AIPlayer;
@@ -1386,8 +1386,9 @@ private:
 
 public:
     // What the map's pointer and orders ask of entities and unit records
-    // whose owners answer them, and the players' orders: stand-ins until
-    // the units, buildings and the strategy layer take them.
+    // whose owners answer them, and the players' orders: the parts the
+    // game's set-up chose (SessionParts) until the units, buildings and the
+    // strategy layer take them.
     game::MapOrderQueries& GetMapOrderQueries() { return *m_mapOrderQueries; }
     game::PlayerOrders& GetPlayerOrders() { return *m_playerOrders; }
 

@@ -13,10 +13,10 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
+#include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
-#include "standins/GameStandIns.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
@@ -108,7 +108,8 @@ void CGame::RememberRemovedEntity(game::GameEntity* entity)
 OwnerRegistry* CGame::GetOwnerRegistry()
 {
     if (!m_ownerRegistry)
-        m_ownerRegistry.reset(gamestandins::MakeOwnerRegistry());
+        if (OwnerRegistry* (*make)() = GetSessionParts().createOwnerRegistry)
+            m_ownerRegistry.reset(make());
     return m_ownerRegistry.get();
 }
 

@@ -7,6 +7,7 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/UnitActionReceiver.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameNetwork.h"
@@ -16,7 +17,6 @@
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
-#include "standins/GameStandIns.h"
 
 namespace {
 
@@ -246,10 +246,7 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
     // A dock request: the acting player asks for the unit to be taken in.
     if (kind == 7)
         player->RequestDock(unit);
-    gamestandins::StepLog().push_back("unit action " + std::to_string(kind) + " player " +
-                                      std::to_string(playerNumber) + " unit " + std::to_string(entityId) +
-                                      " index " + std::to_string(index) + " flag " + std::to_string(flag) +
-                                      " value " + std::to_string(value));
+    UnitActionReceiver::Get().Act(kind, playerNumber, entityId, index, flag, value);
     return true;
 }
 

@@ -7,6 +7,13 @@
 #include "core/qlr_logseam.h"
 #include "script/qlr_scriptvariable.h"
 
+SessionDefenseServices::SessionDefenseServices(CGame& game, std::unique_ptr<game::DefenseServices> rest)
+    : m_game(game), m_rest(std::move(rest))
+{
+}
+
+SessionDefenseServices::~SessionDefenseServices() = default;
+
 qlr::Instance* SessionDefenseServices::GetCommandCenterOwner()
 {
     game::GameEntity* centre = m_game.GetCommandCenter();

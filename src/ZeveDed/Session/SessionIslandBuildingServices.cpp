@@ -7,6 +7,14 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 
+SessionIslandBuildingServices::SessionIslandBuildingServices(CGame& game,
+                                                             std::unique_ptr<game::IslandBuildingServices> rest)
+    : m_game(game), m_rest(std::move(rest))
+{
+}
+
+SessionIslandBuildingServices::~SessionIslandBuildingServices() = default;
+
 std::vector<game::GameEntity*> SessionIslandBuildingServices::GetTrackedBuildings()
 {
     std::vector<game::GameEntity*> buildings;

@@ -3,17 +3,21 @@
 // tactics objects, its first player, the entities of the current island's
 // owner, the client's unit messages to the server and the campaign's
 // "OnUniPostEvent". The AI's route table, the unit production, the squads,
-// the radio and the environment manager's post chain stay with the
-// stand-in's answers until those parts land.
+// the radio and the environment manager's post chain are asked of the
+// services it was made with until those parts land.
 #pragma once
 
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include <memory>
+
+#include "ZeveDed/Entities/IslandBuildingServices.h"
 
 class CGame;
 
-class SessionIslandBuildingServices : public game::StandInIslandBuildingServices {
+class SessionIslandBuildingServices : public game::IslandBuildingServices {
 public:
-    explicit SessionIslandBuildingServices(CGame& game) : m_game(game) {}
+    // rest answers what is not the game object's own.
+    SessionIslandBuildingServices(CGame& game, std::unique_ptr<game::IslandBuildingServices> rest);
+    ~SessionIslandBuildingServices() override;
 
     std::vector<game::GameEntity*> GetTrackedBuildings() override;
     game::GameEntity* GetCommandCenter() override;
@@ -23,6 +27,29 @@ public:
     void SendUnitMessage(unsigned kind, game::GameEntity* unit) override;
     bool RaiseUniPostEvent(game::GameEntity* post, int kind, int remaining, int total) override;
 
+    qlr::Instance* GetWorldEntity() override { return m_rest->GetWorldEntity(); }
+    std::vector<std::string> FindRoutesNear(const qlr::Vector3& point, float distance) override
+    {
+        return m_rest->FindRoutesNear(point, distance);
+    }
+    void CompleteDeployed(game::GameEntity* building, game::GameEntity* unit) override
+    {
+        m_rest->CompleteDeployed(building, unit);
+    }
+    void AddSquadMember(game::GameEntity* parent, game::GameEntity* unit) override
+    {
+        m_rest->AddSquadMember(parent, unit);
+    }
+    void QueueRadio(int message) override { m_rest->QueueRadio(message); }
+    void AddPost(game::UniPost* post) override { m_rest->AddPost(post); }
+    void RemovePost(game::UniPost* post) override { m_rest->RemovePost(post); }
+    void OnPostCompleted(game::UniPost* post) override { m_rest->OnPostCompleted(post); }
+    int CountOpenPosts() override { return m_rest->CountOpenPosts(); }
+    int CountPosts() override { return m_rest->CountPosts(); }
+    bool GetUniPostType(int& type) override { return m_rest->GetUniPostType(type); }
+    bool GetUniPostPurpose(std::uint32_t& purpose) override { return m_rest->GetUniPostPurpose(purpose); }
+
 private:
     CGame& m_game;
+    std::unique_ptr<game::IslandBuildingServices> m_rest;
 };

@@ -31,7 +31,10 @@ class PlayerController;
 class PointerController;
 class RunTimeTables;
 class SaveManager;
+class ScreenFader;
+class ScreenHandler;
 class SoundScenes;
+class StrategicAdvisorPanel;
 class StrategicData;
 class StrategicView;
 class UIManager;
@@ -59,8 +62,15 @@ struct GameParts {
     // Made by the framework's set-up.
     InputManager* (*createInputManager)() = nullptr;
     UIManager* (*createUIManager)() = nullptr;
-    // The UI manager's pointer controller, made by its Init.
+    // The UI manager's pointer controller and screen fader, made by its
+    // Init, and its strategic advisor panel, made with it.
     PointerController* (*createPointerController)() = nullptr;
+    ScreenFader* (*createScreenFader)() = nullptr;
+    StrategicAdvisorPanel* (*createStrategicAdvisorPanel)() = nullptr;
+    // The UI manager's screens of a kind that has no screen of its own yet
+    // (the heads-up screens, the management screens and the press-any-key
+    // prompt), with the layout the screen loads (null for none).
+    ScreenHandler* (*createScreen)(int kind, const char* layout) = nullptr;
     SaveManager* (*createSaveManager)() = nullptr;
     MusicPlayer* (*createMusicPlayer)() = nullptr;
     // The game's network module (the framework's m_multiplayer).

@@ -368,7 +368,6 @@ CQuellarAPI::CQuellarAPI()
         g_api = this;
         SetGameApplication(this);
     }
-    ChooseGameParts();
     const GameParts& parts = GetGameParts();
     m_cpuInfo = MakeApiPart(parts.createCpuInfo);
     m_cpuFeatures = m_cpuInfo ? m_cpuInfo->GetFeatures() : 0u;

@@ -191,10 +191,6 @@ private:
     RunTimeTables* m_tables = nullptr;
 };
 
-// The game's set-up: chooses the makers of the game's parts (GameParts).
-// The API module's constructor runs it.
-void ChooseGameParts();
-
 CQuellarAPI* GetQuellarAPI();
 
 // Processor features as bits (0 time-stamp counter, 1 conditional move,

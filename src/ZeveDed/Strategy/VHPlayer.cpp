@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
@@ -28,7 +29,6 @@
 #include "core/qlr_serialize.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
-#include "standins/GameStandIns.h"
 
 namespace {
 
@@ -56,11 +56,6 @@ std::uint8_t AreaOf(const IslandModel* island)
     if (!island || island->GetArea() < 0 || island->GetArea() >= NoArea)
         return NoArea;
     return std::uint8_t(island->GetArea());
-}
-
-void NotePlayerStep(unsigned index, const char* step)
-{
-    gamestandins::StepLog().push_back("Player " + std::to_string(index) + " " + step);
 }
 
 template <class T> void Forget(std::vector<T*>& list, const void* entity)
@@ -746,29 +741,29 @@ void VHPlayer::DropCarrierLinks()
         record->Adopt(nullptr);
     UpdateMirror();
     ReleaseWorld();
-    NotePlayerStep(m_id, "DropCarrierLinks");
+    PlayerServices::Get().DropCarrierLinks(m_id);
 }
 
 void VHPlayer::PrepareStatistics()
 {
     m_statistics = true;
-    NotePlayerStep(m_id, "PrepareStatistics");
+    PlayerServices::Get().PrepareStatistics(m_id);
 }
 
 void VHPlayer::ReleaseStatistics()
 {
     m_statistics = false;
-    NotePlayerStep(m_id, "ReleaseStatistics");
+    PlayerServices::Get().ReleaseStatistics(m_id);
 }
 
 void VHPlayer::ReadyUnits()
 {
-    NotePlayerStep(m_id, "ReadyUnits");
+    PlayerServices::Get().ReadyUnits(m_id);
 }
 
 void VHPlayer::RefreshIslandLinks()
 {
-    NotePlayerStep(m_id, "RefreshIslandLinks");
+    PlayerServices::Get().RefreshIslandLinks(m_id);
 }
 
 void VHPlayer::SpawnStartUnits()
@@ -779,7 +774,7 @@ void VHPlayer::SpawnStartUnits()
     if (IsLocalOwner() && !m_current)
         if (qlr::Entity* carrier = GetCarrier())
             SetCurrentObject(carrier, true, false, false);
-    NotePlayerStep(m_id, "SpawnStartUnits");
+    PlayerServices::Get().SpawnStartUnits(m_id);
 }
 
 void VHPlayer::AttachCarrierNaval()
@@ -808,7 +803,7 @@ void VHPlayer::ClearWaypoint()
 {
     m_waypointName.clear();
     m_waypointEntity.clear();
-    NotePlayerStep(m_id, "ClearWaypoint");
+    PlayerServices::Get().ClearWaypoint(m_id);
 }
 
 void VHPlayer::WriteNetName(qlr::PacketSerializeOutputAdapter& out) const

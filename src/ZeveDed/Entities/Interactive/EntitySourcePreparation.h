@@ -27,10 +27,13 @@ public:
     // the entity files a source's style names.
     virtual void Prepare(const char* kind, const qlr::EntitySource* source, EntityWorldPreloader* worlds) = 0;
 
-    // The one the session uses: the game's choice, else the stand-in.
+    // The preparation in use: the one installed, else the one the game's
+    // set-up chose.
     static EntitySourcePreparation& Get();
-    // Null returns to the stand-in.
+    // One over the chosen one; null takes it back.
     static void Install(EntitySourcePreparation* preparation);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(EntitySourcePreparation* preparation);
 };
 
 } // namespace game

@@ -33,7 +33,7 @@
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
 #include "sound/qlr_xsoundset.h"
-#include "standins/OwnerRegistry.h"
+#include "ZeveDed/Entities/OwnerRegistry.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 

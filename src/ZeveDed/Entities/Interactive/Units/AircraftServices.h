@@ -32,10 +32,13 @@ public:
     };
 
     virtual ~AircraftServices() = default;
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static AircraftServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(AircraftServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(AircraftServices* services);
 
     // The player controller follows the unit with a view of that type.
     virtual void SetViewTarget(GameEntity* unit, int type) = 0;

@@ -1,20 +1,24 @@
 #include "ZeveDed/Entities/Interactive/Units/BayServices.h"
 
 #include "ZeveDed/Core/ChosenService.h"
-#include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 
 namespace game {
 
 BayServices& BayServices::Get()
 {
-    // The session, tele-control, unit production and squads are not the
-    // bays' own yet: their stand-in serves.
-    return ChosenService<BayServices, StandInBayServices>::Get();
+    // The session, tele-control, unit production and squads are not the bays'
+    // own yet: what the game's set-up chose answers for them.
+    return ChosenService<BayServices>::Get();
 }
 
 void BayServices::Install(BayServices* services)
 {
-    ChosenService<BayServices, StandInBayServices>::Install(services);
+    ChosenService<BayServices>::Install(services);
+}
+
+void BayServices::Choose(BayServices* services)
+{
+    ChosenService<BayServices>::Choose(services);
 }
 
 } // namespace game

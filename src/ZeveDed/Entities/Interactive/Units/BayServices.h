@@ -21,10 +21,13 @@ class BayServices {
 public:
     virtual ~BayServices() = default;
 
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static BayServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(BayServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(BayServices* services);
 
     virtual bool IsDestroyingWorld() = 0;
     virtual bool IsLoadingGame() = 0;

@@ -1,20 +1,25 @@
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 
 #include "ZeveDed/Core/ChosenService.h"
-#include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 
 namespace game {
 
 DefenseServices& DefenseServices::Get()
 {
     // The command centre, campaign, AI manager, player controller and input
-    // records are not the units' own yet: their stand-in serves.
-    return ChosenService<DefenseServices, StandInDefenseServices>::Get();
+    // records are not the units' own yet: what the game's set-up chose
+    // answers for them.
+    return ChosenService<DefenseServices>::Get();
 }
 
 void DefenseServices::Install(DefenseServices* services)
 {
-    ChosenService<DefenseServices, StandInDefenseServices>::Install(services);
+    ChosenService<DefenseServices>::Install(services);
+}
+
+void DefenseServices::Choose(DefenseServices* services)
+{
+    ChosenService<DefenseServices>::Choose(services);
 }
 
 } // namespace game

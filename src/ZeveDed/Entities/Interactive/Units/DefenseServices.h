@@ -22,10 +22,13 @@ class DefenseServices {
 public:
     virtual ~DefenseServices() = default;
 
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static DefenseServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(DefenseServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(DefenseServices* services);
 
     // The script object of the command centre's owner; null when the game
     // has no command centre.

@@ -19,10 +19,13 @@ public:
     using Handle = void*;
 
     virtual ~DroneServices() = default;
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static DroneServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(DroneServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(DroneServices* services);
 
     // The AI object's wanted direction of motion (a world vector).
     virtual qlr::Vector3 GetMotionDirection(EntityAI* ai) = 0;

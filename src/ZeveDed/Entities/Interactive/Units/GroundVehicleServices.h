@@ -35,10 +35,13 @@ public:
 
     virtual ~GroundVehicleServices() = default;
 
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static GroundVehicleServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(GroundVehicleServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(GroundVehicleServices* services);
 
     // A particle effect of that particle row at a point, turned to the
     // angles (elevation, heading, roll); not anyone's child. Null when none

@@ -40,9 +40,13 @@ public:
     };
 
     virtual ~RizirEffectServices() = default;
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static RizirEffectServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(RizirEffectServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(RizirEffectServices* services);
 
     // A particle entity at the point with the angles (elevation, heading,
     // roll) playing the particle row; its stop (deleted at once when now,

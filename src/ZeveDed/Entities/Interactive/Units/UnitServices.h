@@ -31,10 +31,13 @@ class UnitServices {
 public:
     virtual ~UnitServices() = default;
 
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static UnitServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(UnitServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(UnitServices* services);
 
     // The radio says a message with the speaker of a storage slot.
     virtual void SayRadio(int message, int slot) = 0;

@@ -1,20 +1,25 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 
 #include "ZeveDed/Core/ChosenService.h"
-#include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 
 namespace game {
 
 CharacterServices& CharacterServices::Get()
 {
-    // The sound system, player controller, impact manager and achievements
-    // are not reached from here yet: their stand-in serves.
-    return ChosenService<CharacterServices, StandInCharacterServices>::Get();
+    // The sound system, player controller, impact manager and achievements are
+    // not reached from here yet: what the game's set-up chose answers for
+    // them.
+    return ChosenService<CharacterServices>::Get();
 }
 
 void CharacterServices::Install(CharacterServices* services)
 {
-    ChosenService<CharacterServices, StandInCharacterServices>::Install(services);
+    ChosenService<CharacterServices>::Install(services);
+}
+
+void CharacterServices::Choose(CharacterServices* services)
+{
+    ChosenService<CharacterServices>::Choose(services);
 }
 
 } // namespace game

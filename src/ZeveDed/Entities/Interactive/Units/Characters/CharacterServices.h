@@ -34,10 +34,13 @@ public:
 
     virtual ~CharacterServices() = default;
 
-    // The services in use: those installed, else the game's stand-in.
+    // The services in use: those the session installed, else those the
+    // game's set-up chose.
     static CharacterServices& Get();
-    // Null returns to the stand-in.
+    // The session's own over the chosen ones; null takes them back.
     static void Install(CharacterServices* services);
+    // The game's set-up (ChooseGameParts).
+    static void Choose(CharacterServices* services);
 
     // Plays the footstep sound named after the surface from the unit's
     // sound set (flags 0x190000, the unit as position source).

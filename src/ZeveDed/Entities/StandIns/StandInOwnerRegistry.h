@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "standins/OwnerRegistry.h"
+#include "ZeveDed/Entities/OwnerRegistry.h"
 
 namespace gamestandins {
 

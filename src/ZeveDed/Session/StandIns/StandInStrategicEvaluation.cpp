@@ -1,4 +1,4 @@
-#include "ZeveDed/Session/StandInStrategicEvaluation.h"
+#include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 
 #include "ZeveDed/Session/IslandImportanceTable.h"
 

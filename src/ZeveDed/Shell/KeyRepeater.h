@@ -1,7 +1,7 @@
-// Stand-in of the controls' auto-repeat tracker: fed once a frame with a
-// held flag and the time slice, it triggers on the first held frame, again
-// once the held time reaches the delay, and then each time the interval
-// runs out (the timer keeps the remainder); letting go resets it.
+// The controls' auto-repeat tracker: fed once a frame with a held flag and
+// the time slice, it triggers on the first held frame, again once the held
+// time reaches the delay, and then each time the interval runs out (the
+// timer keeps the remainder); letting go resets it.
 #pragma once
 
 class KeyRepeater {

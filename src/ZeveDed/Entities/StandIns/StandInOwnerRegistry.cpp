@@ -1,4 +1,4 @@
-#include "standins/StandInOwnerRegistry.h"
+#include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
 
 #include <string>
 
@@ -17,11 +17,6 @@ int StandInOwnerRegistry::OwnerOf(unsigned entity) const
 {
     const auto it = m_owners.find(entity);
     return it == m_owners.end() ? -1 : it->second;
-}
-
-OwnerRegistry* MakeOwnerRegistry()
-{
-    return new StandInOwnerRegistry();
 }
 
 } // namespace gamestandins

@@ -1,4 +1,4 @@
-#include "standins/KeyRepeater.h"
+#include "ZeveDed/Shell/KeyRepeater.h"
 
 void KeyRepeater::Feed(bool held, float timeSlice, float delay, float interval)
 {

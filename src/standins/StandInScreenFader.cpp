@@ -1,6 +1,8 @@
-#include "standins/ScreenFader.h"
+#include "standins/StandInScreenFader.h"
 
-void ScreenFader::FadeIn(float duration)
+#include "standins/GameStandIns.h"
+
+void StandInScreenFader::FadeIn(float duration)
 {
     if (duration <= 0.0f) {
         SetAlpha(0.0f, true);
@@ -11,7 +13,7 @@ void ScreenFader::FadeIn(float duration)
     m_state = FadingIn;
 }
 
-void ScreenFader::FadeOut(float duration)
+void StandInScreenFader::FadeOut(float duration)
 {
     if (duration <= 0.0f) {
         SetAlpha(1.0f, true);
@@ -22,14 +24,14 @@ void ScreenFader::FadeOut(float duration)
     m_state = FadingOut;
 }
 
-void ScreenFader::SetAlpha(float alpha, bool adjust)
+void StandInScreenFader::SetAlpha(float alpha, bool adjust)
 {
     m_alpha = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
     if (adjust)
         m_state = m_alpha <= 0.0f ? Clear : (m_alpha >= 1.0f ? Black : Held);
 }
 
-void ScreenFader::Update(float timeSlice)
+void StandInScreenFader::Update(float timeSlice)
 {
     if (m_state != FadingIn && m_state != FadingOut)
         return;
@@ -45,4 +47,9 @@ void ScreenFader::Update(float timeSlice)
         if (m_progress >= 1.0f)
             m_state = Black;
     }
+}
+
+ScreenFader* gamestandins::MakeScreenFader()
+{
+    return new StandInScreenFader();
 }
