@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ZeveDed/FrontEnd/EngineUIInput.h"
+#include "ZeveDed/FrontEnd/FrontEndMenuFactory.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
 #include "ZeveDed/FrontEnd/HostInfoScreen.h"
@@ -120,6 +121,7 @@ bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
     m_dialog = std::make_unique<ModalDialog>();
     m_dialog->Create();
     m_mainMenu = std::make_unique<MainMenu>();
+    m_mainMenu->SetMenuMaker(FrontEndMenuFactory::MakeMenu);
     m_netInfo = std::make_unique<HostInfoScreen>(m_widgetManager);
     m_loadingScreen = std::make_unique<LoadingScreen>(m_widgetManager);
     m_subtitles = std::make_unique<StandInScreen>(13, "gui/layouts/subtitles.layout");
@@ -232,6 +234,11 @@ void UIManager::DestroySessionScreens()
         m_currentMenuId = -1;
     for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 14, 15, 16})
         Slot(kind)->reset();
+}
+
+MenuScreen* UIManager::GetMainMenuScreen() const
+{
+    return m_mainMenu.get();
 }
 
 MenuScreen* UIManager::FindLoadSaveMenu() const

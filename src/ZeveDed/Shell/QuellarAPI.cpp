@@ -1,3 +1,13 @@
+// The game program's life from process entry to exit: checking the CPU,
+// creating the engine and setting it up (definition files, the main script,
+// the profiles, the game's parts chosen by ChooseGameParts), the splash and
+// start-up screens, and then the frame state machine that the main loop
+// runs until the program quits. It is the one place where the
+// engine's services, the shell's parts and the game meet at start-up, so
+// the order of the steps matters: a later part may rely on every earlier
+// one existing, and a failed step is reported once (InitResult) and ends the
+// start. The busy-job runner, the console and the assertion box are hooked
+// up here as well, with a headless form for runs without a display.
 #include "ZeveDed/Shell/QuellarAPI.h"
 
 #include "ZeveDed/Shell/LoadingAnimation.h"
