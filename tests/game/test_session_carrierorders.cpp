@@ -76,7 +76,7 @@ TEST_F(CarrierOrders, AHeadingSendsTheCarrierPastThePositionInTwoLegs)
     EXPECT_NEAR(after.x, 2000.0f, 1e-3f);
     EXPECT_NEAR(after.y, 1510.0f, 1e-3f) << "then, appended, plus (0, 10)";
     EXPECT_EQ(Path().front().x, 1050.0f) << "the path starts at the carrier";
-    EXPECT_TRUE(game.IsCarrierOrderGiven());
+    EXPECT_TRUE(game.GetSubsystems().carrierOrders.IsCarrierOrderGiven());
     EXPECT_EQ(carrier.m_starts, 1u) << "the first leg's order built the waypoints";
     EXPECT_EQ(carrier.m_pathChanges, 2u);
 
@@ -118,12 +118,12 @@ TEST_F(CarrierOrders, RouteKindsOfANavalMove)
     for (const Case& c : cases) {
         carrier.m_path.Reset();
         carrier.m_flying = c.flying;
-        EXPECT_EQ(game.PathProcessNaval(&carrier, c.target, false, true), c.planned) << c.name;
+        EXPECT_EQ(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, c.target, false, true), c.planned) << c.name;
         EXPECT_EQ(Path().back().x, c.lastX) << c.name;
     }
     islands[1]->HoldDockPoint(0, 2);
     carrier.m_flying = false;
-    EXPECT_TRUE(game.PathProcessNaval(&carrier, Vector2(2960.0f, 1000.0f), false, true));
+    EXPECT_TRUE(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(2960.0f, 1000.0f), false, true));
     EXPECT_EQ(Path().back().x, 2960.0f) << "every dock taken: an open-sea run";
 }
 
@@ -132,14 +132,14 @@ TEST_F(CarrierOrders, NoIslandNearTheTargetTheCarrierOrTheSessionLeavesThePath)
     carrier.m_path.AppendPoint(Vector2(5.0f, 5.0f));
     OrderGame lost;
     LogCapture log;
-    EXPECT_FALSE(game.PathProcessNaval(&carrier, Vector2(-50.0f, 1000.0f), false, true));
-    EXPECT_FALSE(lost.PathProcessNaval(&carrier, Vector2(1000.0f, 1000.0f), false, true));
+    EXPECT_FALSE(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(-50.0f, 1000.0f), false, true));
+    EXPECT_FALSE(lost.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(1000.0f, 1000.0f), false, true));
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "0 !!! PathProcess() targetIslandID == -1 || entityIslandID == 0 || currentIslandID == 0",
                              "0 !!! PathProcess() targetIslandID == -1 || entityIslandID == -1 || currentIslandID == -1"}))
         << "a session without islands";
     EXPECT_EQ(Path().size(), 1u) << "the path is untouched";
-    EXPECT_FALSE(game.IsCarrierOrderGiven());
+    EXPECT_FALSE(game.GetSubsystems().carrierOrders.IsCarrierOrderGiven());
     EXPECT_FALSE(game.SendCarrierToPosition(me, qlr::Vector3(-5.0f, 0.0f, 0.0f), -1.0f)) << "off the map";
 }
 
@@ -159,7 +159,7 @@ TEST_F(CarrierOrders, ALocalMoveTheNavigationRefusesAddsNothing)
     for (bool local : {true, false}) {
         game.events.clear();
         me->SetControlled(local);
-        EXPECT_TRUE(game.PathProcessNaval(&carrier, Vector2(1020.0f, 1010.0f), false, true));
+        EXPECT_TRUE(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(1020.0f, 1010.0f), false, true));
         EXPECT_EQ(Path().size(), 1u) << "only the start";
         EXPECT_EQ(game.events, local ? std::vector<std::string>{"carriernoautosail"} : std::vector<std::string>{});
     }
@@ -169,9 +169,9 @@ TEST_F(CarrierOrders, ALocalMoveTheNavigationRefusesAddsNothing)
 TEST_F(CarrierOrders, ClearingTheOrderDropsTheFlag)
 {
     ASSERT_TRUE(game.SendCarrierToPosition(me, qlr::Vector3(2000.0f, 1000.0f, 0.0f), -1.0f));
-    game.ClearCarrierOrder(true, false);
-    EXPECT_FALSE(game.IsCarrierOrderGiven());
+    game.GetSubsystems().carrierOrders.ClearCarrierOrder(true, false);
+    EXPECT_FALSE(game.GetSubsystems().carrierOrders.IsCarrierOrderGiven());
     EXPECT_TRUE(carrier.HasOrderState()) << "no current unit to release its order";
     carrier.m_orderState = false;
-    EXPECT_EQ(game.BuildCarrierWaypoints(&carrier, true), 0) << "no order state: no waypoints";
+    EXPECT_EQ(game.GetSubsystems().carrierOrders.BuildCarrierWaypoints(&carrier, true), 0) << "no order state: no waypoints";
 }

@@ -15,6 +15,7 @@
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/SaveGameBlocks.h"
 #include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Session/SessionSaves.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -411,11 +412,11 @@ TEST(SessionSaves, TheEnvironmentAndTheTimeWarpReadBackWithTheGame)
 
 TEST(SessionSaves, DisplayNamesOfSaves)
 {
-    EXPECT_EQ(CGame::GetSaveDisplayName("my_first_save"), "My first save");
-    EXPECT_EQ(CGame::GetSaveDisplayName("Strategy_save_main"), "Strategy save main");
-    EXPECT_EQ(CGame::GetSaveDisplayName("_x"), " x");
-    EXPECT_EQ(CGame::GetSaveDisplayName(nullptr), "");
-    EXPECT_EQ(CGame::GetSaveDisplayName(std::string(300, 'a').c_str()).size(), 256u);
+    EXPECT_EQ(SessionSaves::GetSaveDisplayName("my_first_save"), "My first save");
+    EXPECT_EQ(SessionSaves::GetSaveDisplayName("Strategy_save_main"), "Strategy save main");
+    EXPECT_EQ(SessionSaves::GetSaveDisplayName("_x"), " x");
+    EXPECT_EQ(SessionSaves::GetSaveDisplayName(nullptr), "");
+    EXPECT_EQ(SessionSaves::GetSaveDisplayName(std::string(300, 'a').c_str()).size(), 256u);
 }
 
 // The leading values a save's body starts with.

@@ -647,7 +647,7 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
         ui.m_pointerState = c.state;
         game->SetPointedMarker(c.marker);
         c.set();
-        game->CommandUnit(unit, at, c.replace, true);
+        game->GetSubsystems().carrierOrders.CommandUnit(unit, at, c.replace, true);
         if (!*c.order) {
             EXPECT_TRUE(Orders().empty()) << c.name;
             continue;
@@ -677,7 +677,7 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
     game->SetPointedMarker(nullptr);
     unit->m_marker = nullptr;
     ui.m_pointerState = 4;
-    game->CommandUnit(unit, at, false, true);
+    game->GetSubsystems().carrierOrders.CommandUnit(unit, at, false, true);
     EXPECT_TRUE(Orders().empty());
 }
 
@@ -815,11 +815,11 @@ TEST_F(StrategicMap, AUnitThatDoesNotSailMovesToTheNavigationsNearestReachablePo
         SetAIManager(c.withAI ? &ai : nullptr);
         game->SetPointedMarker(nullptr);
         game->SetPointedUnit(c.pointed ? hostileMarker : nullptr);
-        game->ClearCarrierOrder(true, false);
+        game->GetSubsystems().carrierOrders.ClearCarrierOrder(true, false);
         Orders().clear();
 
-        EXPECT_TRUE(game->MoveUnitTo(record, target, c.append)) << c.name;
-        EXPECT_TRUE(game->IsCarrierOrderGiven()) << c.name;
+        EXPECT_TRUE(game->GetSubsystems().carrierOrders.MoveUnitTo(record, target, c.append)) << c.name;
+        EXPECT_TRUE(game->GetSubsystems().carrierOrders.IsCarrierOrderGiven()) << c.name;
         const std::vector<qlr::Vector2>& course = record->GetCourse().GetPath();
         ASSERT_EQ(course.size(), c.course.size()) << c.name;
         for (size_t i = 0; i < course.size(); ++i) {
@@ -848,7 +848,7 @@ TEST_F(StrategicMap, AUnitThatDoesNotSailMovesToTheNavigationsNearestReachablePo
             EXPECT_FLOAT_EQ(Orders()[0].position.y, action.y) << c.name;
         }
     }
-    EXPECT_FALSE(game->MoveUnitTo(nullptr, target, false));
+    EXPECT_FALSE(game->GetSubsystems().carrierOrders.MoveUnitTo(nullptr, target, false));
     game->SetPointedUnit(nullptr);
 }
 

@@ -39,7 +39,7 @@ TEST_F(SessionWorlds, EventOrderOfEachKindOfStart)
         bool loaded = false;
         if (c.restore) {
             // A save restores its island's world with the restore bit.
-            loaded = game->LoadAndActivateWorld(0, CGame::LoadRestore | CGame::RequestCustom);
+            loaded = game->GetSubsystems().worlds.LoadAndActivateWorld(0, CGame::LoadRestore | CGame::RequestCustom);
             game->ClearWorldRequest();
         } else {
             loaded = game->ProcessWorldRequest();
@@ -157,7 +157,7 @@ TEST_F(SessionWorlds, AWorldThatCannotLoadSaysWhyAndLeavesNoActivationRunning)
         game->LoadCustomWorld(c.file);
         EXPECT_FALSE(game->ProcessWorldRequest());
         EXPECT_FALSE(game->IsActivating());
-        EXPECT_FALSE(game->IsWorldLoading());
+        EXPECT_FALSE(game->GetSubsystems().worlds.IsWorldLoading());
         EXPECT_FALSE(game->m_worldActive);
         EXPECT_FALSE(game->HasWorldRequest());
         EXPECT_EQ(Heard(), "");
@@ -174,7 +174,7 @@ TEST_F(SessionWorlds, AWorldThatCannotLoadSaysWhyAndLeavesNoActivationRunning)
     islands.push_back(std::make_unique<IslandModel>("Nameless", "", ""));
     game->ClearIslands();
     game->AddIsland(islands.back().get());
-    EXPECT_FALSE(game->LoadAndActivateWorld(0, CGame::RequestCustom));
+    EXPECT_FALSE(game->GetSubsystems().worlds.LoadAndActivateWorld(0, CGame::RequestCustom));
     EXPECT_FALSE(game->IsActivating());
 }
 
@@ -194,7 +194,7 @@ TEST_F(SessionWorlds, TwoCustomWorldsInOneFrameLoadTheFirst)
     EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
     // An activation without flags outside a campaign loads nothing, but
     // the previous world still goes first.
-    EXPECT_TRUE(game->LoadAndActivateWorld(0, 0));
+    EXPECT_TRUE(game->GetSubsystems().worlds.LoadAndActivateWorld(0, 0));
     EXPECT_FALSE(game->m_worldActive);
     ASSERT_NE(game->GetActionWorld(), nullptr);
     EXPECT_EQ(FindEntityByName("Light1"), nullptr);
@@ -1414,7 +1414,7 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
             carrier->SetOrigin(qlr::Vector3(0.0f, 90.0f, 7.0f));
         game->SetNetMode(netMode);
         game->LoadCustomWorld("worlds/Mission.ent");
-        const bool loaded = game->LoadAndActivateWorld(0, CGame::RequestCustom | flags);
+        const bool loaded = game->GetSubsystems().worlds.LoadAndActivateWorld(0, CGame::RequestCustom | flags);
         game->ClearWorldRequest();
         return loaded;
     };
@@ -2183,13 +2183,13 @@ TEST_F(SessionWorlds, LeavingAnIslandRecordsItsMemoryAndReturningHandsItBack)
     AddIsland("Reef", "worlds/Other.ent");
     for (auto& island : islands)
         island->SetEntity(dynamic_cast<qlr::Instance*>(game));
-    ASSERT_TRUE(game->LoadAndActivateWorld(0, 0)) << LogText();
+    ASSERT_TRUE(game->GetSubsystems().worlds.LoadAndActivateWorld(0, 0)) << LogText();
     game::IslandMemory& memory = game->GetIslandMemory();
     memory.SaveInt(0, 5);
     ASSERT_TRUE(Run("Forget"));
     // Leaving: the scripts store their values while the island's world
     // still stands, the campaign first.
-    ASSERT_TRUE(game->LoadAndActivateWorld(1, 0)) << LogText();
+    ASSERT_TRUE(game->GetSubsystems().worlds.LoadAndActivateWorld(1, 0)) << LogText();
     const std::string left = Heard();
     EXPECT_EQ(left.rfind("campaign:SaveCustomData;world:SaveCustomData;", 0), 0u) << left;
     EXPECT_EQ(left.find("LoadCustomData"), std::string::npos) << "the island entered has no record";
@@ -2200,7 +2200,7 @@ TEST_F(SessionWorlds, LeavingAnIslandRecordsItsMemoryAndReturningHandsItBack)
     // Back on the first island: its values are handed back after the
     // world's start, and then they are gone.
     ASSERT_TRUE(Run("Forget"));
-    ASSERT_TRUE(game->LoadAndActivateWorld(0, 0)) << LogText();
+    ASSERT_TRUE(game->GetSubsystems().worlds.LoadAndActivateWorld(0, 0)) << LogText();
     const std::string back = Heard();
     const size_t start = back.find("world:OnAfterLoad;");
     const size_t load = back.find("campaign:LoadCustomData;world:LoadCustomData;");
@@ -2210,7 +2210,7 @@ TEST_F(SessionWorlds, LeavingAnIslandRecordsItsMemoryAndReturningHandsItBack)
     // A saved game's world is not recorded when it is left.
     game->m_loadingGame = true;
     ASSERT_TRUE(Run("Forget"));
-    ASSERT_TRUE(game->LoadAndActivateWorld(1, CGame::LoadRestore)) << LogText();
+    ASSERT_TRUE(game->GetSubsystems().worlds.LoadAndActivateWorld(1, CGame::LoadRestore)) << LogText();
     EXPECT_EQ(Heard().find("SaveCustomData"), std::string::npos);
     game->m_loadingGame = false;
 }

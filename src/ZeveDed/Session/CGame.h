@@ -1,6 +1,14 @@
 // The game session object: the session's worlds, its players, the pending
 // world request and autosave, the day clock, the time scale and the
 // game-over sequence. One exists while a game runs.
+//
+// The session is a hub, and its subsystems are its parts (SessionSubsystems):
+// the saves, the action world's load and the strategic map's orders each
+// live in a class of their own that the session owns in its parts and
+// that works on the session's state. A new subsystem joins the session as
+// a member of SessionSubsystems, never as a member of CGame; the session's
+// faces (GameSession and the rest) and the methods the scripts call keep
+// their place here as forwards to the part that carries them.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +23,8 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Session/PostLoadFixup.h"
+#include "ZeveDed/Session/SessionParts.h"
+#include "ZeveDed/Session/SessionSubsystems.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "ZeveDed/Strategy/ObjectiveList.h"
@@ -32,9 +42,6 @@ struct CItemTemplate;
 class CutscenePlayer;
 class IslandHopMatrix;
 class IslandImportanceTable;
-class NavalUnit;
-class StrategyObject;
-class DebugSpawner;
 class GameView;
 class Hud;
 class IslandModel;
@@ -62,7 +69,6 @@ class Matrix43;
 class Material;
 class ScriptModule;
 class EntityData;
-class FileSystem;
 class Widget;
 class Instance;
 } // namespace qlr
@@ -309,44 +315,9 @@ public:
     // a cutscene's name gets "_high" or "_medium" by the stored flag.
     static std::string ChooseSSAOMaterial(const char* name, bool cutscene, const std::string& stored, bool high);
 
-    // Carrier orders on the strategic map. A player's carrier sails as the
-    // naval unit of its carrier record. To a position: with heading -1
-    // straight there, else past it along the heading (two legs 10 before
-    // and after it). To an island: to its free dock point nearest to the
-    // carrier ("carriernofreedockpoint" without one).
+    // The scripts' carrier orders (SessionCarrierOrders, the session's part).
     bool SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position, float heading);
     bool SendCarrierToIsland(VHPlayer* player, int island);
-    // In a campaign the campaign script may refuse the island first.
-    bool SendControlledCarrierToIsland(int island);
-    // Plans a naval move to the map point: a dock approach, an open-sea run
-    // round the islands in the way, or a local move inside the current
-    // island's circle. Without append the path starts again at the unit;
-    // then the order is carried out (CommandUnit). False when no island is
-    // near the target, the unit or the session, or no route exists.
-    bool PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue);
-    // The order of a clicked unit. While the pointer controller rests
-    // (states 0 and 5) only the carrier takes one. The carrier: over the
-    // network only the event "carriernetwork" (and the order is cleared);
-    // else, while it holds an order, its waypoints are built from its path.
-    // Another unit: with a pointed unit of another player, boarding or
-    // docking at it, else its attack; with a pointed marker, the units to
-    // the controlled player's carrier (control mode full), else boarding or
-    // docking at the marker's unit; else, in the pointer's move mode, a
-    // move to the position (appended unless replace), and a carrier's unit
-    // raises its "waypoint" event. The controlled player gives the orders.
-    void CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bool replace, bool issue);
-    void CommandCarrier(NavalUnit* unit, bool issue);
-    int BuildCarrierWaypoints(NavalUnit* unit, bool routed);
-    // Appends the rim approach from the point to the island's free dock
-    // point nearest to it, which becomes the unit's dock position.
-    void DockNearbyIsland(NavalUnit* unit, StrategyObject& path, const qlr::Vector2& point, int island);
-    // With clearDisplay the current unit's carrier order state goes; with
-    // clearFlag the carrier-order-given flag.
-    void ClearCarrierOrder(bool clearFlag, bool clearDisplay);
-    bool IsCarrierOrderGiven() const { return m_carrierOrderGiven; }
-    // A route kind of a naval order beside the planner's: a local move
-    // inside the current island's circle.
-    static constexpr int RouteLocal = 5;
     // The island's index in the session's list; -1 for none.
     int GetIslandIndex(const IslandModel* island) const;
 
@@ -397,29 +368,20 @@ public:
     // while the counter is below 5.
     void RequestAutoSave(const char* name, bool urgent);
     void ClearAutoSave();
-    // Once a frame: a pending autosave is written when it is due and no
-    // cutscene plays (nothing without an action world), then forgotten.
-    void ProcessPendingAutosave();
-    void SaveToSlot(bool urgent, const char* name);
 
-    // ---- Saves. The running game written under the save record into
-    // "$saves:<name>.save" (a temporary file renamed once whole), and read
+    // ---- Saves (SessionSaves, the session's part). The running game
+    // written under the save record into "$saves:<name>.save", and read
     // back; a refused load leaves the session's message and changes nothing.
     bool Save(SaveInfo& record) override;
     const char* GetSaveIslandName() const override;
     bool IsCharacterControl() const override { return (m_controlMode & 1) != 0; }
     bool CanSaveMain() const override;
-    // The save's body: the leading values, then the object blocks. False,
-    // nothing written, without an action world.
-    bool CreateContent(qlr::SerializeOutputAdapter& out);
     // The game object's own content.
     void Serialize(qlr::SerializeOutputAdapter& out) override;
     void Serialize(qlr::SerializeInputAdapter& in) override;
     // The island the strategic map has selected; null for none.
     void SetSelectedIsland(IslandModel* island) { m_selectedIsland = island; }
     IslandModel* GetSelectedIsland() const { return m_selectedIsland; }
-    // The display name of a save: blanks for '_', the first letter upper case.
-    static std::string GetSaveDisplayName(const char* name);
     // The automatic exit's check: saves "run_check", has the game manager
     // load it, and tells whether the loaded game holds what was saved.
     void RunSaveCheck() override;
@@ -711,22 +673,11 @@ public:
     const std::string& GetInstantMissionWorld() const { return m_instantMissionWorld; }
     const std::string& GetLastWorld() const { return m_lastWorld; }
 
-    // ---- The action world: its preparation, load, activation and end.
-    bool LoadAndActivateWorld(int island, unsigned flags);
-    // At a session's start each carrier (one, or on a server every
-    // player's but the neutral one's) goes to the free dock point of the
-    // current island nearest to it; a client places none.
-    void PlaceCarriersAtDock();
-    bool PrepareActionWorld(int island, unsigned flags);
-    bool ActivateWorld(unsigned flags, bool stayInMap);
-    bool WorldActionLoad(unsigned flags, bool showMap);
-    bool GameActionActivate(qlr::EntityData* data, unsigned flags);
-    void GameEntityActivate(qlr::EntityData* data, qlr::BaseWorld* world, bool init, bool progress);
+    // ---- The action world (ActionWorldLoader, the session's part): its
+    // end, and whether an activation runs.
     void DestroyWorld() override;
     bool ClearSessionState() override;
-    void StopAllCutscenes(bool flag);
-    bool IsActivating() const override { return m_activateInProgress; }
-    bool IsWorldLoading() const { return m_worldLoadInProgress; }
+    bool IsActivating() const override { return m_subsystems.worlds.IsActivating(); }
     int GetGameState() const { return m_gameState; }
     bool IsMapShown() const override { return m_mapShown; }
     // The map or the action view shown (the view switch's last step).
@@ -1184,19 +1135,15 @@ public:
     void OnObjectiveFailed(Objective* objective) override;
     const qlr::Instance* GetShiplogObjective() override;
 
+    // The session's parts: its saves, its action world and its map orders.
+    SessionSubsystems& GetSubsystems() { return m_subsystems; }
+
 private:
+    // The parts work on the session's state as the session's own code.
+    friend class ActionWorldLoader;
+    friend class SessionSaves;
+    SessionSubsystems m_subsystems{*this};
     ObjectiveList m_objectives;
-    // The save's file: its header, screenshot and body made and written,
-    // each step a busy job.
-    bool WriteSave(SaveInfo& record, qlr::FileSystem& files);
-    // A local move of the carrier: the target when the action world's
-    // navigation lets the carrier reach it, else "carriernoautosail" for
-    // the local side's carrier.
-    void AddLocalMove(NavalUnit* unit, const qlr::Vector2& target);
-    // A point beside the dock point that the navigation reaches from it,
-    // tried along the island's outward axis and beside it; the point
-    // itself when none is.
-    qlr::Vector2 FindReachablePoint(const qlr::Vector2& point, const qlr::Vector2& centre) const;
     void BeginAdvisorList(int list);
     void AddAdvisorLine(int list, const char* text);
     void InitDayClock();
@@ -1218,11 +1165,6 @@ private:
     // The entity of that name: one the world's scripts named, else the
     // first whose entity file gave it the name.
     static qlr::Entity* FindWorldEntity(qlr::BaseWorld* world, const char* name);
-    void SetScriptVariable(const char* name, void* value);
-    void ReportProgress();
-    void ShowLoading(bool show);
-    // The start events of the world being activated, in the order raised.
-    void NoteStartEvent(const char* event);
 
     game::GameEntity* m_ownEntities[MaxMarkers] = {};
     game::GameEntity* m_otherEntities[MaxMarkers] = {};
@@ -1257,11 +1199,6 @@ private:
     int m_designerCounter = 0;
     float m_menuWeather = 0.0f;
     bool m_indoor = false;
-    // Armed by the start parameter "spawner": loads each island world the
-    // session activates with units and markers; its markers go before the
-    // world.
-    void RunDebugSpawner(unsigned flags);
-    std::unique_ptr<DebugSpawner> m_spawner;
     // The memory of the islands that are not loaded, with the scripts'
     // persistent values, and the session's side of it.
     std::unique_ptr<game::IslandMemory> m_persistent;
@@ -1296,12 +1233,7 @@ private:
     bool m_inGameMenuOpen = false;
     bool m_mapShown = false;
     bool m_actionShown = false;
-    bool m_carrierOrderGiven = false;
-    bool m_activateInProgress = false;
-    bool m_worldLoadInProgress = false;
-    bool m_loadingShown = false;
     int m_gameState = 0;
-    std::string m_startEvents;
     int m_instantMissionIsland = -1;
     std::string m_instantMissionWorld;
     DebugManager m_debug;
@@ -1381,8 +1313,6 @@ private:
     std::vector<LogEntry> m_logEntries;
     std::string m_messageCaption, m_messageText;
     IslandModel* m_selectedIsland = nullptr;
-    std::string m_saveCheck;
-    size_t m_saveCheckTracked = 0;
 
 public:
     // What the map's pointer and orders ask of entities and unit records
@@ -1397,15 +1327,6 @@ private:
     std::unique_ptr<game::PlayerOrders> m_playerOrders;
 
 public:
-    // A unit that does not sail moves through the action world's
-    // navigation: the append flag counts only for a unit of the local
-    // player; unless appending its course starts again. The AI's nearest
-    // point that the unit's agent reaches (kind 1 near a pointed
-    // interactive unit: a radius grown by twice that unit's visual sphere,
-    // no depth limit) joins the course, and the unit takes the order; no
-    // reachable point adds nothing. Without the AI, its graph or an agent
-    // the map point itself joins. Answers true for a unit.
-    bool MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bool append);
     // The strategic evaluation that fills the island importance table:
     // after a new game's start, whenever the strategy changed, and every
     // ImportanceRefillInterval milliseconds of the action world's time.

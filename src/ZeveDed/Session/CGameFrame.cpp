@@ -86,7 +86,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     m_deferredCalls.Execute();
     if (Achievements* achievements = GetAchievements(); achievements && m_actionWorld)
         achievements->Update(static_cast<float>(m_actionWorld->GetTimeSlice()));
-    ProcessPendingAutosave();
+    m_subsystems.saves.ProcessPendingAutosave();
     const double ms = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000);
     m_frameMsTotal += ms;
     m_slowestFrameMs = std::max(m_slowestFrameMs, ms);
@@ -146,8 +146,8 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
     // The debug manager is stepped here and nowhere else. Its step may end
     // the game, which destroys the world.
     m_debug.Update(*this, t);
-    if (m_spawner && m_actionWorld)
-        m_spawner->WatchDrill(*this, static_cast<float>(m_actionWorld->GetTimeSlice()));
+    if (DebugSpawner* spawner = m_subsystems.worlds.GetSpawner(); spawner && m_actionWorld)
+        spawner->WatchDrill(*this, static_cast<float>(m_actionWorld->GetTimeSlice()));
     m_persistent->Recover(t);
     if (m_actionWorld)
         m_actionWorld->SetCurrent();

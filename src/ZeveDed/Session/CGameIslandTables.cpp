@@ -1,6 +1,6 @@
 // The game object's tables over its islands: the importance table the
-// strategic evaluation fills and the scripts read, and the island path
-// graph of hop distances.
+// strategic evaluation fills and the scripts read, the island path graph
+// of hop distances, and an island's index in the session's list.
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandHopMatrix.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
@@ -61,4 +61,12 @@ int CGame::GetMinPathBetweenIslands(const char* a, const char* b) const
 qlr::Instance* CGame::GetCurrentIslandObject() const
 {
     return m_currentIsland ? m_currentIsland->GetEntity() : nullptr;
+}
+
+int CGame::GetIslandIndex(const IslandModel* island) const
+{
+    for (size_t i = 0; island && i < m_islands.size(); ++i)
+        if (m_islands[i] == island)
+            return int(i);
+    return -1;
 }

@@ -161,7 +161,7 @@ int CGame::GetPointerShape()
             return kPointerNeutral;
         return currentRefused ? kPointerRefused : (ui ? ui->GetPointerControllerIndex() : 0);
     }
-    return m_carrierOrderGiven && pointerFlag ? kPointerNeutral : menuShape;
+    return m_subsystems.carrierOrders.IsCarrierOrderGiven() && pointerFlag ? kPointerNeutral : menuShape;
 }
 
 void CGame::OnMapClick()
@@ -172,7 +172,7 @@ void CGame::OnMapClick()
     const int pointerState = ui ? ui->GetPointerControllerState() : 0;
     game::InteractiveEntity* current = AsInteractive(GetCurrentUnit());
     if (IsPointedUnitOwn()) {
-        ClearCarrierOrder(true, false);
+        m_subsystems.carrierOrders.ClearCarrierOrder(true, false);
         if (current && current->GetMarker() == m_pointedMarker)
             return;
         if (pointerState == 0 || pointerState == 5)
@@ -238,13 +238,13 @@ void CGame::OnMapClick()
             return;
         const qlr::Vector2 target(m_cursorPos.x, m_cursorPos.y);
         if (naval)
-            PathProcessNaval(naval, target, modifier, true);
+            m_subsystems.carrierOrders.PathProcessNaval(naval, target, modifier, true);
         else if (record)
-            MoveUnitTo(record, target, modifier);
+            m_subsystems.carrierOrders.MoveUnitTo(record, target, modifier);
         return;
     }
     if (!(m_pointedMarker && m_pointedMarker->GetShownEntity() == current))
-        CommandUnit(current, qlr::Vector3(0.0f, 0.0f, 0.0f), false, true);
+        m_subsystems.carrierOrders.CommandUnit(current, qlr::Vector3(0.0f, 0.0f, 0.0f), false, true);
 }
 
 void CGame::OnResize(unsigned width, unsigned height)

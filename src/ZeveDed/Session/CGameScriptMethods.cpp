@@ -1,7 +1,8 @@
 // The game object's script methods that answer from the data templates, play
 // sounds at an entity or at the game object, place hints, balloon tips and
 // dialogs through the interface, keep the island links and the lobby lists,
-// and tell whether the carrier may sail between two map points.
+// tell whether the carrier may sail between two map points, and send it
+// (through the session's carrier orders).
 #include "ZeveDed/Session/CGame.h"
 
 #include "ZeveDed/Entities/GameEntity.h"
@@ -194,4 +195,14 @@ int CGame::CheckCarrierPosition(const qlr::Vector3& from, const qlr::Vector3& to
     if (!ai || ai->GetPathLength(fromAction, toAction) < 0.0f)
         return -3;
     return ai->CanCarrierReach(toAction) ? 1 : -4;
+}
+
+bool CGame::SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position, float heading)
+{
+    return m_subsystems.carrierOrders.SendCarrierToPosition(player, position, heading);
+}
+
+bool CGame::SendCarrierToIsland(VHPlayer* player, int island)
+{
+    return m_subsystems.carrierOrders.SendCarrierToIsland(player, island);
 }

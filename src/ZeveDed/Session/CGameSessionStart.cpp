@@ -325,7 +325,7 @@ bool CGame::StartNewGame()
         framework->InitTeleControl();
     ClearIslands();
     m_ownIslands.clear();
-    m_carrierOrderGiven = false;
+    m_subsystems.carrierOrders.ClearCarrierOrder(true, false);
     AddPlayer("Neutral", 0xff546750u, 0xff546750u, 0xffffffffu);
     if (!qlr::g_pWorldManager || !qlr::g_pEntityManager)
         return false;
@@ -482,7 +482,7 @@ bool CGame::ProcessWorldRequest()
                 if (m_islands[i]->GetRegisteredIndex() >= 0)
                     index = int(i);
         }
-        result = LoadAndActivateWorld(index, m_requestFlags);
+        result = m_subsystems.worlds.LoadAndActivateWorld(index, m_requestFlags);
     }
     // The request is done, whatever became of it.
     m_requestFlags = 0;
@@ -532,5 +532,35 @@ bool CGame::ResetSession()
     // The session's preloads go with it; the next new game builds them
     // again.
     GetSessionTables().FreeSessionPreloads();
+    return true;
+}
+
+void CGame::DestroyWorld()
+{
+    m_subsystems.worlds.DestroyWorld();
+}
+
+bool CGame::ClearSessionState()
+{
+    ClearWorldRequest();
+    UnloadMenuWorld();
+    if (UIManager* ui = GetUIManager())
+        ui->ReleaseWorldView();
+    m_actionShown = false;
+    m_mapShown = false;
+    ReleaseIslandMaps();
+    SetTimeWarpController(nullptr);
+    m_ownTimeWarp.reset();
+    m_islandTelemetry.clear();
+    ClearMarkers();
+    ClearAutoSave();
+    MusicPlayer* music = GetMusicPlayer();
+    if (music && music->IsPlaying())
+        music->Stop(0.0f);
+    if (UIManager* ui = GetUIManager())
+        ui->ClearMessageConsole();
+    if (Achievements* achievements = GetAchievements())
+        achievements->HideInfo();
+    m_logEntries.clear();
     return true;
 }

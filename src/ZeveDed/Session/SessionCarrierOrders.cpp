@@ -1,6 +1,8 @@
-// The carrier's orders on the strategic map: sending it to a position or an
-// island, planning its naval moves round the islands, docking, and turning
-// its path into waypoints.
+// The orders of the strategic map: the carrier sent to a position or an
+// island, its naval moves planned round the islands, docking, its path
+// turned into waypoints, and the other units' moves and orders.
+#include "ZeveDed/Session/SessionCarrierOrders.h"
+
 #include <cmath>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -34,18 +36,10 @@ qlr::Vector2 MapPoint(const qlr::Vector3& point)
 
 } // namespace
 
-int CGame::GetIslandIndex(const IslandModel* island) const
-{
-    for (size_t i = 0; island && i < m_islands.size(); ++i)
-        if (m_islands[i] == island)
-            return int(i);
-    return -1;
-}
-
-bool CGame::SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position, float heading)
+bool SessionCarrierOrders::SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position, float heading)
 {
     NavalUnit* carrier = CarrierOf(player);
-    if (!carrier || FindNearestIsland2D(position.x, position.y) < 0)
+    if (!carrier || m_game.FindNearestIsland2D(position.x, position.y) < 0)
         return false;
     const qlr::Vector2 target = MapPoint(position);
     if (heading == -1.0f)
@@ -58,41 +52,41 @@ bool CGame::SendCarrierToPosition(VHPlayer* player, const qlr::Vector3& position
     return true;
 }
 
-bool CGame::SendCarrierToIsland(VHPlayer* player, int island)
+bool SessionCarrierOrders::SendCarrierToIsland(VHPlayer* player, int island)
 {
     NavalUnit* carrier = CarrierOf(player);
-    const IslandModel* target = GetIsland(island);
+    const IslandModel* target = m_game.GetIsland(island);
     if (!carrier || !target)
         return false;
     const qlr::Vector2 centre = carrier->GetMapCentre();
     const int dock = target->FindFreeDockPoint(qlr::Vector3(centre.x, centre.y, 0.0f), int(player->GetID()));
     if (dock < 0) {
-        OnGameEvent("carriernofreedockpoint");
+        m_game.OnGameEvent("carriernofreedockpoint");
         return false;
     }
     return PathProcessNaval(carrier, MapPoint(target->GetDockPoints()[size_t(dock)]), false, true);
 }
 
-bool CGame::SendControlledCarrierToIsland(int island)
+bool SessionCarrierOrders::SendControlledCarrierToIsland(int island)
 {
-    if (InCampaign()) {
-        const IslandModel* target = GetIsland(island);
+    if (m_game.IsCampaignRunning()) {
+        const IslandModel* target = m_game.GetIsland(island);
         if (!CampaignEvents::OnBeforeCarrierToIsland(target ? target->GetEntity() : nullptr))
             return false;
     }
-    return SendCarrierToIsland(m_controlledPlayer, island);
+    return SendCarrierToIsland(m_game.GetControlledPlayer(), island);
 }
 
-bool CGame::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue)
+bool SessionCarrierOrders::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue)
 {
     if (!unit)
         return false;
-    CoursePlanner& planner = GetCoursePlanner();
+    CoursePlanner& planner = m_game.GetCoursePlanner();
     StrategyObject& path = unit->GetStrategyObject();
     const qlr::Vector2 centre = unit->GetMapCentre();
     const int targetIsland = planner.FindNearestIsland2D(target);
     const int unitIsland = planner.FindNearestIsland2D(centre);
-    const int currentIsland = GetIslandIndex(m_currentIsland);
+    const int currentIsland = m_game.GetIslandIndex(m_game.GetCurrentIsland());
     if (targetIsland == -1 || unitIsland == -1 || currentIsland == -1) {
         qlr::LogSeamF(0, "!!! PathProcess() targetIslandID == %d || entityIslandID == %d || currentIslandID == %d",
                       targetIsland, unitIsland, currentIsland);
@@ -102,7 +96,7 @@ bool CGame::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool a
     int kind = CoursePlanner::RouteOpenSea;
     if (!unit->IsFlying()) {
         if (targetIsland == currentIsland && unitIsland == currentIsland) {
-            const IslandModel& here = *m_islands[size_t(currentIsland)];
+            const IslandModel& here = *m_game.GetIsland(currentIsland);
             const qlr::Vector2 c = MapPoint(here.GetPosition());
             const float r2 = here.GetRadius() * here.GetRadius();
             if (qlr::Vector2::DistanceSq(target, c) < r2 || qlr::Vector2::DistanceSq(centre, c) < r2)
@@ -122,10 +116,10 @@ bool CGame::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool a
     if (path.IsEmpty())
         path.AppendPoint(centre);
     auto detours = [&]() {
-        const IslandModel* own = GetIsland(unit->GetIslandNumber());
+        const IslandModel* own = m_game.GetIsland(unit->GetIslandNumber());
         if (path.GetPointCount() < 2 && own)
             planner.PlanIslandExit(*own, centre, path, goal);
-        planner.PlanCourse(path, goal, own, GetIsland(targetIsland), 0.0f);
+        planner.PlanCourse(path, goal, own, m_game.GetIsland(targetIsland), 0.0f);
     };
     if (kind == CoursePlanner::RouteDock) {
         unit->SetDestinationIsland(targetIsland);
@@ -143,35 +137,35 @@ bool CGame::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool a
     return true;
 }
 
-void CGame::AddLocalMove(NavalUnit* unit, const qlr::Vector2& target)
+void SessionCarrierOrders::AddLocalMove(NavalUnit* unit, const qlr::Vector2& target)
 {
     const AIManager* ai = GetAIManager();
-    const qlr::Vector3 action = Strategy2Action(qlr::Vector3(target.x, target.y, 0.0f));
+    const qlr::Vector3 action = m_game.Strategy2Action(qlr::Vector3(target.x, target.y, 0.0f));
     const float to[3] = {action.x, action.y, action.z};
     if (ai && !ai->CanCarrierReach(to)) {
         const game::UnitOwner* owner = unit->GetOwnerPlayer();
         if (owner && owner->IsLocalOwner())
-            OnGameEvent("carriernoautosail");
+            m_game.OnGameEvent("carriernoautosail");
         return;
     }
     unit->GetStrategyObject().AppendPoint(target);
 }
 
-bool CGame::MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bool append)
+bool SessionCarrierOrders::MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bool append)
 {
     if (!unit)
         return false;
     game::InteractiveEntity* entity = unit->GetEntity();
     const game::UnitOwner* owner = unit->GetPlayer();
     if (!owner && entity)
-        owner = FindPlayerByObject(entity->GetPlayer());
+        owner = m_game.FindPlayerByObject(entity->GetPlayer());
     if (!(owner && owner->IsLocalOwner()))
         append = false;
     StrategyObject& course = unit->GetCourse();
     if (!append)
         course.Reset();
     m_carrierOrderGiven = true;
-    const qlr::Vector3 action = Strategy2Action(qlr::Vector3(position.x, position.y, 0.0f));
+    const qlr::Vector3 action = m_game.Strategy2Action(qlr::Vector3(position.x, position.y, 0.0f));
     const AIManager* ai = GetAIManager();
     const AIManager::NavigationAgent* agent = nullptr;
     if (ai && ai->HasNavigationGraph()) {
@@ -182,7 +176,7 @@ bool CGame::MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bo
     if (agent) {
         float radius = agent->radius;
         float depth = agent->depth;
-        auto* pointed = m_pointedUnit ? dynamic_cast<game::InteractiveEntity*>(m_pointedUnit->GetShownEntity()) : nullptr;
+        auto* pointed = m_game.GetPointedUnit() ? dynamic_cast<game::InteractiveEntity*>(m_game.GetPointedUnit()->GetShownEntity()) : nullptr;
         if (agent->kind == 1 && pointed && pointed->IsInteractive()) {
             // Near enough to the pointed unit's body, at any depth.
             const qlr::VObject* body = pointed->GetVObject();
@@ -193,7 +187,7 @@ bool CGame::MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bo
             ai->FindNearestReachable(*agent, action, radius, depth, AIManager::DefaultMoveRequest & ~2u);
         if (std::fabs(reached.x) < 0.001f && std::fabs(reached.y) < 0.001f && std::fabs(reached.z) < 0.001f)
             return true;
-        course.AppendPoint(MapPoint(Action2Strategy(reached)));
+        course.AppendPoint(MapPoint(m_game.Action2Strategy(reached)));
     } else {
         course.AppendPoint(position);
     }
@@ -201,7 +195,7 @@ bool CGame::MoveUnitTo(game::EntityBasic* unit, const qlr::Vector2& position, bo
     return true;
 }
 
-void CGame::CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bool replace, bool issue)
+void SessionCarrierOrders::CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bool replace, bool issue)
 {
     auto* entity = dynamic_cast<game::InteractiveEntity*>(unit);
     game::EntityBasic* record = entity ? entity->GetOwner() : nullptr;
@@ -216,14 +210,14 @@ void CGame::CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bo
     }
     const UIManager* ui = GetUIManager();
     const int pointerState = ui ? ui->GetPointerControllerState() : 0;
-    if (pointerState == 0 || pointerState == 5 || !m_controlledPlayer)
+    if (pointerState == 0 || pointerState == 5 || !m_game.GetControlledPlayer())
         return;
-    game::MapOrderQueries& queries = GetMapOrderQueries();
-    game::PlayerOrders& orders = GetPlayerOrders();
-    game::UnitOwner* player = m_controlledPlayer;
+    game::MapOrderQueries& queries = m_game.GetMapOrderQueries();
+    game::PlayerOrders& orders = m_game.GetPlayerOrders();
+    game::UnitOwner* player = m_game.GetControlledPlayer();
     const std::uint32_t appendFlag = replace ? 0u : 1u;
-    if (m_pointedUnit) {
-        auto* target = dynamic_cast<game::InteractiveEntity*>(m_pointedUnit->GetShownEntity());
+    if (m_game.GetPointedUnit()) {
+        auto* target = dynamic_cast<game::InteractiveEntity*>(m_game.GetPointedUnit()->GetShownEntity());
         if (!target || !target->IsInteractive())
             return;
         if (queries.CanTakeAboard(target, entity))
@@ -234,11 +228,11 @@ void CGame::CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bo
             orders.OrderAttack(player, target);
         return;
     }
-    if (m_pointedMarker) {
-        game::GameEntity* target = m_pointedMarker->GetShownEntity();
+    if (m_game.GetPointedMarker()) {
+        game::GameEntity* target = m_game.GetPointedMarker()->GetShownEntity();
         if (!target)
             return;
-        if (target == m_controlledPlayer->GetCarrier() && IsControlModeFull())
+        if (target == m_game.GetControlledPlayer()->GetCarrier() && m_game.IsControlModeFull())
             orders.OrderMove(player, game::PlayerOrders::MoveToCarrier, appendFlag, position);
         else if (queries.CanTakeAboard(target, entity))
             orders.OrderBoard(player, target);
@@ -249,14 +243,14 @@ void CGame::CommandUnit(game::GameEntity* unit, const qlr::Vector3& position, bo
     if (pointerState == 4) {
         orders.OrderMove(player, game::PlayerOrders::MoveToPoint, appendFlag, position);
         if (entity->IsCarrierUnit())
-            OnCarrierUnitEvent(entity, "waypoint");
+            m_game.OnCarrierUnitEvent(entity, "waypoint");
     }
 }
 
-void CGame::CommandCarrier(NavalUnit* unit, bool issue)
+void SessionCarrierOrders::CommandCarrier(NavalUnit* unit, bool issue)
 {
-    if (m_netHost) {
-        OnGameEvent("carriernetwork");
+    if (m_game.HasNetHost()) {
+        m_game.OnGameEvent("carriernetwork");
         ClearCarrierOrder(true, true);
         return;
     }
@@ -264,17 +258,17 @@ void CGame::CommandCarrier(NavalUnit* unit, bool issue)
         BuildCarrierWaypoints(unit, issue);
 }
 
-int CGame::BuildCarrierWaypoints(NavalUnit* unit, bool routed)
+int SessionCarrierOrders::BuildCarrierWaypoints(NavalUnit* unit, bool routed)
 {
     if (!unit || !unit->HasOrderState())
         return 0;
     StrategyObject& path = unit->GetStrategyObject();
-    return GetCoursePlanner().BuildCarrierWaypoints(path, *unit, routed, path.HasOrder());
+    return m_game.GetCoursePlanner().BuildCarrierWaypoints(path, *unit, routed, path.HasOrder());
 }
 
-void CGame::DockNearbyIsland(NavalUnit* unit, StrategyObject& path, const qlr::Vector2& point, int island)
+void SessionCarrierOrders::DockNearbyIsland(NavalUnit* unit, StrategyObject& path, const qlr::Vector2& point, int island)
 {
-    const IslandModel* target = GetIsland(island);
+    const IslandModel* target = m_game.GetIsland(island);
     const auto* player = unit ? dynamic_cast<const VHPlayer*>(unit->GetOwnerPlayer()) : nullptr;
     if (!target || !player)
         return;
@@ -285,15 +279,15 @@ void CGame::DockNearbyIsland(NavalUnit* unit, StrategyObject& path, const qlr::V
         return;
     }
     qlr::Vector2 position = MapPoint(target->GetDockPoints()[size_t(dock)]);
-    const VHPlayer* other = player->IsLocalOwner() ? m_enemyPlayer : m_controlledPlayer;
+    const VHPlayer* other = player->IsLocalOwner() ? m_game.GetEnemyPlayer() : m_game.GetControlledPlayer();
     const NavalUnit* otherCarrier = CarrierOf(other);
-    if (target == m_currentIsland && otherCarrier && otherCarrier->GetIslandNumber() == island)
+    if (target == m_game.GetCurrentIsland() && otherCarrier && otherCarrier->GetIslandNumber() == island)
         position = FindReachablePoint(position, MapPoint(target->GetPosition()));
     unit->SetDockPosition(qlr::Vector3(position.x, position.y, 0.0f));
-    GetCoursePlanner().PlanIslandApproach(path, point, position, *target);
+    m_game.GetCoursePlanner().PlanIslandApproach(path, point, position, *target);
 }
 
-qlr::Vector2 CGame::FindReachablePoint(const qlr::Vector2& point, const qlr::Vector2& centre) const
+qlr::Vector2 SessionCarrierOrders::FindReachablePoint(const qlr::Vector2& point, const qlr::Vector2& centre) const
 {
     const AIManager* ai = GetAIManager();
     if (!ai)
@@ -302,7 +296,7 @@ qlr::Vector2 CGame::FindReachablePoint(const qlr::Vector2& point, const qlr::Vec
     qlr::Vector2 out = point - centre;
     out.Normalize();
     const qlr::Vector2 side(out.y, -out.x);
-    const qlr::Vector3 from = Strategy2Action(qlr::Vector3(point.x, point.y, 0.0f));
+    const qlr::Vector3 from = m_game.Strategy2Action(qlr::Vector3(point.x, point.y, 0.0f));
     const float fromArray[3] = {from.x, from.y, -3200.0f};
     const float along[] = {-10.0f, 10.0f, 30.0f, 50.0f, 70.0f, 90.0f};
     const float across[] = {-50.0f, 50.0f};
@@ -310,7 +304,7 @@ qlr::Vector2 CGame::FindReachablePoint(const qlr::Vector2& point, const qlr::Vec
         for (float b : across) {
             // Offsets in action units, the map's scale 0.01.
             const qlr::Vector2 tried = point + out * (a * 0.01f) + side * (b * 0.01f);
-            const qlr::Vector3 to = Strategy2Action(qlr::Vector3(tried.x, tried.y, 0.0f));
+            const qlr::Vector3 to = m_game.Strategy2Action(qlr::Vector3(tried.x, tried.y, 0.0f));
             const float toArray[3] = {to.x, to.y, -3200.0f};
             if (ai->GetPathLength(fromArray, toArray) >= 0.0f)
                 return tried;
@@ -318,10 +312,10 @@ qlr::Vector2 CGame::FindReachablePoint(const qlr::Vector2& point, const qlr::Vec
     return point;
 }
 
-void CGame::ClearCarrierOrder(bool clearFlag, bool clearDisplay)
+void SessionCarrierOrders::ClearCarrierOrder(bool clearFlag, bool clearDisplay)
 {
     if (clearDisplay) {
-        auto* unit = dynamic_cast<game::InteractiveEntity*>(GetCurrentUnit());
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(m_game.GetCurrentUnit());
         game::EntityBasic* record = unit ? unit->GetOwner() : nullptr;
         if (NavalUnit* naval = record ? record->GetNavalUnit() : nullptr)
             naval->ReleaseOrderState();

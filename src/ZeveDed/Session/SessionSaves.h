@@ -1,0 +1,88 @@
+// The session's saves: the running game written under its save record
+// into "$saves:<name>.save" (a temporary file renamed once whole), the
+// body of a save file (the leading values, then the object blocks), the
+// restore of a session from one, the pending autosave and the automatic
+// exit's save check. One belongs to each session (its parts) and works on
+// the session's state; the game object's own content is its Serialize.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CGame;
+class CustomObjectSet;
+class SaveGameReader;
+class SaveInfo;
+class SaveObjectives;
+
+namespace game {
+class GameEntity;
+}
+
+namespace qlr {
+class FileSystem;
+class MemoryBuffer;
+class SerializeOutputAdapter;
+} // namespace qlr
+
+class SessionSaves {
+public:
+    explicit SessionSaves(CGame& game) : m_game(game) {}
+    SessionSaves(const SessionSaves&) = delete;
+    SessionSaves& operator=(const SessionSaves&) = delete;
+
+    // Once a frame: a pending autosave is written when it is due and no
+    // cutscene plays (nothing without an action world), then forgotten.
+    void ProcessPendingAutosave();
+    // The save manager's autosave, unless the storage refuses it.
+    void SaveToSlot(bool urgent, const char* name);
+    // The running game written under the record; false, and nothing
+    // written, while the storage refuses or no island is played.
+    bool Save(SaveInfo& record);
+    // The save's body: the leading values, then the object blocks. False,
+    // nothing written, without an action world.
+    bool CreateContent(qlr::SerializeOutputAdapter& out);
+    // The session restored from "$saves:<name>.save". A refused load
+    // leaves the session's message and changes nothing.
+    bool LoadGame(const char* name);
+    // The automatic exit's check: saves "run_check", has the game manager
+    // load it, and tells whether the loaded game holds what was saved.
+    void RunSaveCheck();
+    // The display name of a save: blanks for '_', the first letter upper case.
+    static std::string GetSaveDisplayName(const char* name);
+    // One block per custom game object of the set (none for null), named
+    // by its script class.
+    static void WriteCustomObjects(qlr::SerializeOutputAdapter& out, const CustomObjectSet* objects);
+
+private:
+    // What a save holds before its object blocks, read whole before the
+    // session changes.
+    struct LeadingValues;
+
+    // The file's header, screenshot and body made and written, each step a
+    // busy job.
+    bool WriteSave(SaveInfo& record, qlr::FileSystem& files);
+    void WriteLeadingValues(qlr::SerializeOutputAdapter& out);
+    void WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std::vector<game::GameEntity*>& entities);
+    // The steps of a load. The reads answer the message of a refusal, or
+    // null when the save may be loaded.
+    bool ReadSaveFile(const char* name, const std::string& path, qlr::MemoryBuffer& buffer);
+    const char* ReadSaveHeader(SaveGameReader& reader);
+    const char* ReadLeadingValues(SaveGameReader& reader, LeadingValues& values);
+    // The saved island's world comes up in restore mode: none of its start
+    // events run.
+    bool EnterSavedIsland(const LeadingValues& values);
+    void RestoreSavedObjects(SaveGameReader& reader, SaveObjectives& objectives, const std::string& path);
+    void RebuildIslandAfterRestore(int island);
+    void ReviveTrackedEntities();
+    void RestoreViewAndInterface(const LeadingValues& values);
+    void FinishRestore();
+    void CompareWithSaveCheck(const char* name);
+
+    CGame& m_game;
+    // The content described before the save check's save, and the count
+    // of tracked entities then.
+    std::string m_saveCheck;
+    std::size_t m_saveCheckTracked = 0;
+};

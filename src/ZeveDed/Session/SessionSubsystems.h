@@ -1,0 +1,22 @@
+// The parts a game session is made of beyond its own state: each carries
+// one subsystem of the session (its saves, its action world, the orders of
+// its strategic map) and works on the session it belongs to. The session
+// owns one set, made with it and gone with it; a subsystem that joins the
+// session becomes a member here, never a member of the session itself.
+#pragma once
+
+#include "ZeveDed/Session/ActionWorldLoader.h"
+#include "ZeveDed/Session/SessionCarrierOrders.h"
+#include "ZeveDed/Session/SessionSaves.h"
+
+class CGame;
+
+struct SessionSubsystems {
+    explicit SessionSubsystems(CGame& game) : saves(game), worlds(game), carrierOrders(game) {}
+    SessionSubsystems(const SessionSubsystems&) = delete;
+    SessionSubsystems& operator=(const SessionSubsystems&) = delete;
+
+    SessionSaves saves;
+    ActionWorldLoader worlds;
+    SessionCarrierOrders carrierOrders;
+};
