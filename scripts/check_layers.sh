@@ -60,6 +60,7 @@ src/ZeveDed/Cutscene 20.8
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
 src/ZeveDed/Multiplayer 22.5
+src/ZeveDed/HUD 22.7
 src/ZeveDed/FrontEnd 23
 src/ZeveDed 24
 '

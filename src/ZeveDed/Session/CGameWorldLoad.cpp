@@ -39,6 +39,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/World/WorldDraws.h"
 #include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -431,6 +432,7 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
     }
     if (m_hud)
         m_hud->ShowMainWorld(m_actionWorld);
+    WorldDraws::Begin();
     if (environment)
         environment->AfterWorldDisplay(m_actionWorld);
     if (!m_loadingGame && m_gameState != 1)
@@ -438,7 +440,8 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
             m_players[i]->SpawnStartUnits();
     if (!m_currentCamera && (!m_loadingGame || (flags & LoadStartCamera)) && m_playerController) {
         const qlr::AAB& box = m_actionWorld->GetBoundBox();
-        const qlr::Vector3 centre((box.min.x + box.max.x) * 0.5f, 3200.0f, (box.min.z + box.max.z) * 0.5f);
+        // Over the middle of the world's box, 3200 units up (z is up).
+        const qlr::Vector3 centre((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, 3200.0f);
         m_currentCamera = m_playerController->CreateStartCamera(
             m_actionWorld, centre, m_controlledPlayer ? m_controlledPlayer->GetCarrier() : nullptr);
     }
@@ -514,6 +517,8 @@ void CGame::DestroyWorld()
                       m_lastWorld.c_str(), steps.weatherSteps, steps.weatherMs * 0.001, steps.skyUpdates,
                       steps.lensFlares ? " with the lens flares of " : "",
                       steps.lensFlares ? WorldEnvironment::LensFlareMaterial : "", steps.waterUpdates);
+        qlr::LogSeamF(0, "World %s drawn: %s", m_lastWorld.c_str(),
+                      WorldDraws::Describe(m_actionWorld, WorldDraws::Since()).c_str());
     }
     StopAllCutscenes(false);
     if (m_hud)
