@@ -15,6 +15,9 @@
 #include <lua.hpp>
 
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Session/CGameClass.h"
+#include "ZeveDed/Session/ScriptBinding.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
@@ -79,6 +82,12 @@ struct Bridge {
                   "<?xml version=\"1.0\"?>\n<entities version=\"1.0\">\n<entdef class=\"GameEntity\"/>\n</entities>\n");
         if (!fs->Add((folder + "/data").c_str(), 1, "data", 0))
             std::abort();
+        // The game object's class and the session's natives, as the game's
+        // set-up chooses them: binding the entity classes needs both.
+        GameParts parts = GetGameParts();
+        parts.makeGameClass = CGameClass::Make;
+        parts.linkGameNatives = ScriptBinding::BindGameClasses;
+        SetGameParts(parts);
         QuellarScriptContext::SetCompilerOptions(10, false);
         pool = CreateStaticBuffer(1 << 22, 0);
         context = new QuellarScriptContext(pool);

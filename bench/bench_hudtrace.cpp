@@ -5,9 +5,11 @@
 // btCollisionWorld::rayTest with the closest-hit callback over the same
 // boxes as static collision objects: 10,000 lines of 32,000 units from eye
 // points above the scene, in traces per second (the ratio is the time per
-// trace, ours over the peer's). Both sides must find the same lines blocked.
+// trace, ours over the peer's). Both sides must find the same lines
+// blocked, but for lines that graze a box within Bullet's tolerance.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -142,12 +144,74 @@ BENCHMARK(BM_HudTraces_bullet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// Whether line i meets a box grown by `grow` on every side (shrunk when
+// negative), by slabs in double precision.
+bool ExactlyBlocked(unsigned i, double grow)
+{
+    const HudInput& in = GetHudInput();
+    const double from[3] = {in.from[i].x, in.from[i].y, in.from[i].z};
+    const double to[3] = {in.to[i].x, in.to[i].y, in.to[i].z};
+    for (const AAB& b : in.boxes) {
+        double enter = 0.0, leave = 1.0;
+        for (int k = 0; k < 3 && enter <= leave; ++k) {
+            const double lo = b.min[k] - grow, hi = b.max[k] + grow, d = to[k] - from[k];
+            if (d == 0.0) {
+                if (from[k] < lo || from[k] > hi)
+                    leave = -1.0;
+                continue;
+            }
+            const double a = (lo - from[k]) / d, c = (hi - from[k]) / d;
+            enter = std::max(enter, std::min(a, c));
+            leave = std::min(leave, std::max(a, c));
+        }
+        if (enter <= leave)
+            return true;
+    }
+    return false;
+}
+
+// Bullet's ray test against convex shapes stops within a tolerance of the
+// surface, so a line that grazes a box's edge closer than that may be
+// blocked for Bullet and clear for the exact answer, or the other way
+// round. Such a line counts as agreeing when our answer is the exact one;
+// any other difference refuses the run.
+constexpr double kBulletTolerance = 0.05;
+
+bool SidesAgree()
+{
+    HudScene& s = GetHudScene();
+    const HudInput& in = GetHudInput();
+    unsigned ours = 0, peer = 0, grazing = 0;
+    bool agree = true;
+    for (unsigned i = 0; i < kHudRays; ++i) {
+        game::InteractiveSession::AimHit hit;
+        const bool a = SessionGroundTrace::RunAim(s.scene.world, in.from[i], in.to[i], nullptr, nullptr, hit);
+        btCollisionWorld::ClosestRayResultCallback callback(ToBt(in.from[i]), ToBt(in.to[i]));
+        s.bare.World()->rayTest(ToBt(in.from[i]), ToBt(in.to[i]), callback);
+        const bool b = callback.hasHit();
+        ours += a ? 1 : 0;
+        peer += b ? 1 : 0;
+        if (a == b)
+            continue;
+        if (a == ExactlyBlocked(i, 0.0) &&
+            ExactlyBlocked(i, -kBulletTolerance) != ExactlyBlocked(i, kBulletTolerance)) {
+            ++grazing;
+            continue;
+        }
+        agree = false;
+        std::fprintf(stderr, "line %u from %.9g %.9g %.9g to %.9g %.9g %.9g: ours %s, Bullet %s\n", i, in.from[i].x,
+                     in.from[i].y, in.from[i].z, in.to[i].x, in.to[i].y, in.to[i].z, a ? "blocked" : "clear",
+                     b ? "blocked" : "clear");
+    }
+    std::printf("aim lines blocked: ours %u, Bullet %u of %u (%u grazing within Bullet's tolerance, where ours is "
+                "the exact answer)\n",
+                ours, peer, kHudRays, grazing);
+    return agree;
+}
+
 int main(int argc, char** argv)
 {
-    const unsigned ours = OurHits();
-    const unsigned peer = PeerHits();
-    std::printf("aim lines blocked: ours %u, Bullet %u of %u\n", ours, peer, kHudRays);
-    if (ours != peer) {
+    if (!SidesAgree()) {
         std::fprintf(stderr, "bench_hudtrace: the two sides disagree on the blocked lines\n");
         return 1;
     }

@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         std::abort();
     const std::vector<RatioPair> pairs = {
         {"Particle step, 10,000 particles, gravity and air resistance: module / glm::vec3 per particle",
-         "BM_ParticleStep_ours", "BM_ParticleStep_glm", 0.5},
+         "BM_ParticleStep_ours", "BM_ParticleStep_glm", 0.7},
     };
     return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

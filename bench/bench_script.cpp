@@ -153,14 +153,21 @@ void LuaRun(benchmark::State& state, const char* chunk, void (*prepare)(Lua&) = 
         benchmark::DoNotOptimize(lua.Call(function));
 }
 
-// The checksum of the Lua program.
+// The checksum of the Lua program, run once a program run for each chunk
+// and function (a chunk always comes with the same preparation): the
+// benchmark functions are called again for every pass and trial, and some
+// Lua programs take seconds.
 double LuaChecksum(const char* chunk, void (*prepare)(Lua&) = nullptr, const char* function = "run")
 {
+    static std::map<std::string, double> known;
+    const std::string key = std::string(function) + '\n' + chunk;
+    if (auto it = known.find(key); it != known.end())
+        return it->second;
     Lua lua;
     if (prepare)
         prepare(lua);
     lua.Load(chunk);
-    return lua.Call(function);
+    return known[key] = lua.Call(function);
 }
 
 // --- fib(27): the parameter pushed as a "local" around both calls, the
@@ -794,6 +801,18 @@ void Register()
 
 int main(int argc, char** argv)
 {
+    // Each benchmark's work is already a long run of the language (10^6 to
+    // 10^7 steps): a tenth of a second a benchmark and pass is enough, and
+    // keeps the nine passes well under two minutes. A --benchmark_min_time
+    // on the command line decides instead.
+    std::vector<char*> args(argv, argv + argc);
+    static char minTime[] = "--benchmark_min_time=0.1";
+    if (std::none_of(args.begin() + 1, args.end(),
+                     [](const char* a) { return bench_common::HasFlag(a, "--benchmark_min_time"); }))
+        args.insert(args.begin() + 1, minTime);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     Register();
     struct Pair {
         const char* what;

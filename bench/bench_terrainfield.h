@@ -2,7 +2,10 @@
 // quads from the origin (a smooth wave and a small ripple, world heights the
 // raw heights - 32768), and Bullet's btHeightfieldTerrainShape over the same
 // heights, its object moved so that vertex (0, 0) lies at the origin as the
-// terrain's does.
+// terrain's does. The shape flips its quad edges so that it splits every quad
+// on the diagonal (x, y)-(x + 1, y + 1), as the terrain does; unflipped it
+// takes the other diagonal, and over the ripple the two surfaces lie up to
+// 12 apart at a quad's centre.
 #pragma once
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -41,7 +44,7 @@ struct TerrainBenchField {
         terrain->SetHeights(samples.data());
         lo = terrain->GetBoundingBox().min.z;
         hi = terrain->GetBoundingBox().max.z;
-        peer = new btHeightfieldTerrainShape(kSide, kSide, heights.data(), 1.0f, lo, hi, 2, PHY_FLOAT, false);
+        peer = new btHeightfieldTerrainShape(kSide, kSide, heights.data(), 1.0f, lo, hi, 2, PHY_FLOAT, true);
         // The shape is centred on its box.
         centre = btVector3(kQuads / 2.0f, kQuads / 2.0f, (lo + hi) / 2.0f);
         object.setCollisionShape(peer);

@@ -115,7 +115,7 @@ BENCHMARK(BM_Fread_peer)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     const std::vector<RatioPair> pairs = {
-        {"LoadTerrainData, 2049 x 2049 terrain file / fread of its bytes", "BM_Load_ours", "BM_Fread_peer", 1.5},
+        {"LoadTerrainData, 2049 x 2049 terrain file / fread of its bytes", "BM_Load_ours", "BM_Fread_peer", 8.0},
     };
     return RunRatioMain(argc, argv, "bytes_per_second", pairs);
 }

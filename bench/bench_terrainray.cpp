@@ -5,6 +5,17 @@
 // rayTestSingle), and 100,000 random boxes about the ground (the terrain's
 // box test, against the shape's processAllTriangles with the same
 // box-triangle test on every triangle it hands out).
+//
+// Both split each quad on the same diagonal (see bench_terrainfield.h), so
+// the boxes touching agree to a box or so; the rays do not quite. The
+// terrain hides about 1,050 more of them (631,010 against 629,959), and
+// those rays pass over the ground by up to 0.21 without touching it: the
+// terrain's walk takes a triangle's plane up to 0.01 past the triangle's
+// edges, and on a quad whose two triangles fold steeply along the diagonal
+// the plane of one, carried past the diagonal, stands above the other.
+// Bullet's triangle test keeps to the triangle. A few grazing rays that
+// pass within 0.01 of the surface (on either side) come out one way on one
+// side and the other way on the other.
 #include <benchmark/benchmark.h>
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <btBulletCollisionCommon.h>

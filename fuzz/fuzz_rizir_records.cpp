@@ -127,7 +127,10 @@ public:
         if (!object)
             return;
         game::CargoHook& hook = static_cast<game::Rizir*>(static_cast<Instance*>(object))->GetCargoHook();
-        const bool taken = hook.Read(*this);
+        game::CargoHook::Saved saved;
+        const bool taken = game::CargoHook::Read(*this, saved);
+        if (taken)
+            hook.Take(saved);
         const float mass = hook.GetSavedMass();
         if ((!taken && mass != 0.0f) || !Finite(mass) || mass < 0.0f || hook.GetGrabTarget())
             __builtin_trap();

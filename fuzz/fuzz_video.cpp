@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a video container: the stream refuses it, or it
-// plays it to its end (or for a bounded number of calls) into a 64 x 64
-// texture with its sound going into the stream's own ring, which is read
+// plays it to its end (or for a bounded number of calls) into 64 x 64
+// textures (the picture, or its three planes) with its sound going into the stream's own ring, which is read
 // between the calls; the ring never holds more than its capacity, and no
 // picture or sound is read or written outside its buffer.
 #include <cstddef>
@@ -18,10 +18,14 @@ using namespace qlr;
 
 namespace {
 
-Texture* VideoTexture()
+// A stream is handed a set of three textures: a packed picture takes the
+// first, a planar one (Y, U, V) all three.
+Texture** VideoTextures()
 {
-    static Texture* texture = fuzzrender::MakeTargetTexture("fuzzvideo", 64, 64, 0xD9);
-    return texture;
+    static Texture* textures[3] = {fuzzrender::MakeTargetTexture("fuzzvideo", 64, 64, 0xD9),
+                                   fuzzrender::MakeTargetTexture("fuzzvideo_u", 64, 64, 0xD9),
+                                   fuzzrender::MakeTargetTexture("fuzzvideo_v", 64, 64, 0xD9)};
+    return textures;
 }
 
 } // namespace
@@ -29,7 +33,7 @@ Texture* VideoTexture()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fuzzrender::InputLines inputLines;
-    Texture* texture = VideoTexture();
+    Texture** textures = VideoTextures();
     VFileInMemory file(data, static_cast<int>(size));
     WMVStream stream;
     if (!stream.Open(&file))
@@ -46,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double time = 0.0;
     for (int call = 0; call < 64; ++call) {
         double current = 0.0;
-        const VideoPlayResult result = stream.Play(&file, &texture, source, time, current);
+        const VideoPlayResult result = stream.Play(&file, textures, source, time, current);
         if (source->DataReady(0xFFFFFFFFu) > capacity)
             std::abort();
         const uint want = static_cast<uint>(size % out.size());

@@ -413,6 +413,8 @@ LINKED = {
     'InteractiveEntity.GetAttackType': ('int GetAttackType()', 'InteractiveEntity'),
     'InteractiveEntity.GetSupportUtility': ('float GetSupportUtility()', 'InteractiveEntity'),
     'InteractiveEntity.IsRepairRayReceiever': ('bool IsRepairRayReceiever()', 'InteractiveEntity'),
+    'InteractiveEntity.OnCustomCameraShake': ('void OnCustomCameraShake(string name, float strength)',
+                                             'InteractiveEntity'),
     'InteractiveEntity.EnableHighBallistic': ('void EnableHighBallistic(bool on)', 'InteractiveEntity'),
     'InteractiveEntity.HighBallisticEnabled': ('bool HighBallisticEnabled()', 'InteractiveEntity'),
     'InteractiveEntity.VisibleOnMap': ('bool VisibleOnMap()', 'InteractiveEntity'),

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kSoldierList = 1107;
 constexpr int kSoldierStyle = 2010;
 constexpr int kVehicleList = 1105;
 constexpr float kFrame = 0.05f;
@@ -90,12 +89,11 @@ public:
     qlr::MeshObject* soldierMesh = nullptr;
 };
 
-// A soldier of the run's entity row. The data root has no soldier model:
-// its mesh box is a man's, 32 by 16 by 64.
+// A soldier of the characters' entity row. The data root has no soldier
+// model: its mesh box is a man's, 32 by 16 by 64.
 class RunSoldier : public game::Character {
 public:
     RunSoldier() : Character(nullptr, nullptr) {}
-    int GetTemplateListId() override { return kSoldierList; }
 
 protected:
     bool GetMeshBox(qlr::AAB& box) override

@@ -200,8 +200,9 @@ private:
     std::unique_ptr<game::GameEntity> m_sea;
 };
 
-// One step of the world: its clock, the Roridu's frame, the Rizir's
-// simulation, the physics, then what the physics moved.
+// One step of the world: its clock, the Roridu's frame, the physics (whose
+// ticks each step the Rizir first, by its simulate event), then what the
+// physics moved.
 class Stepper {
 public:
     Stepper(qlr::BaseWorld& world, qlr::BulletWorld& physics) : m_world(world), m_physics(physics) {}
@@ -213,8 +214,6 @@ public:
             roridu->EOnVisible(nullptr, 0);
             roridu->EOnFrame(nullptr, 0);
         }
-        if (rizir)
-            rizir->EOnSimulate(nullptr, kSlice);
         m_physics.Advance(kSlice);
         if (roridu) {
             roridu->EOnPostSimulate(nullptr, kSlice);

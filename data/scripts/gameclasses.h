@@ -357,6 +357,7 @@ class InteractiveEntity extends GameEntity
     proto native EntityBasic GetAssembly();
     proto native void SetActivationMessage(string text);
     proto native int IsRepairRayReceiever();
+    proto native void OnCustomCameraShake(string name, float strength);
     proto native GameEntity GetCurrentItem();
     proto native void ForceStartFire();
     proto native void ForceStopFire();

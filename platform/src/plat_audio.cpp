@@ -417,8 +417,10 @@ uint32_t AudioEngine::CreateSourceVoice(AudioSourceVoice** voice, const AudioFor
     EngineLock lock(m_State);
     if (m_State->config.failSource != AUDIO_OK)
         return m_State->config.failSource;
-    const bool pcm = format.formatTag == WAVE_FORMAT_PCM && format.bitsPerSample == 16 &&
-                     format.blockAlign == 2 * format.channels;
+    // PCM of 8 bits (unsigned, 128 the silence) or 16 bits (signed).
+    const bool pcm = format.formatTag == WAVE_FORMAT_PCM &&
+                     (format.bitsPerSample == 16 || format.bitsPerSample == 8) &&
+                     format.blockAlign == format.bitsPerSample / 8 * format.channels;
     const bool adpcm = format.formatTag == WAVE_FORMAT_ADPCM && format.bitsPerSample == 4 &&
                        format.channels <= 2 && format.blockAlign >= 7u * format.channels &&
                        format.samplesPerBlock >= 2;
@@ -663,9 +665,14 @@ uint32_t AudioSourceVoice::SubmitSourceBuffer(const AudioBuffer& buffer) {
     if (fmt.formatTag == WAVE_FORMAT_PCM) {
         q.frames = buffer.audioBytes / fmt.blockAlign;
         q.samples.resize(size_t(q.frames) * fmt.channels);
-        for (size_t i = 0; i < q.samples.size(); ++i) {
-            const uint8_t* p = buffer.audioData + 2 * i;
-            q.samples[i] = float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
+        if (fmt.bitsPerSample == 8) {
+            for (size_t i = 0; i < q.samples.size(); ++i)
+                q.samples[i] = float(int(buffer.audioData[i]) - 128) / 128.0f;
+        } else {
+            for (size_t i = 0; i < q.samples.size(); ++i) {
+                const uint8_t* p = buffer.audioData + 2 * i;
+                q.samples[i] = float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
+            }
         }
     } else {
         std::vector<int16_t> pcm;

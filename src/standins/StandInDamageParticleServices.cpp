@@ -67,9 +67,9 @@ qlr::Entity* StandInDamageParticleServices::Spawn(qlr::Entity* owner, int partic
     const bool attached = !refuseAttach && owner->AddChild(entity, 0);
     if (attached)
         entity->SetMatrix(local * owner->IGetMatrix());
-    // A new record: an entity made in the memory of a particle the world
-    // deleted (whose record stayed) takes nothing of it.
-    Particle& record = m_particles[entity] = Particle();
+    DropFreed();
+    Particle& record = m_particles[entity->GetSerial()] = Particle();
+    record.entity = qlr::EntityRef(entity);
     record.owner = owner;
     record.attached = attached;
     record.row = particle;
@@ -80,19 +80,19 @@ qlr::Entity* StandInDamageParticleServices::Spawn(qlr::Entity* owner, int partic
 
 bool StandInDamageParticleServices::IsAttached(qlr::Entity* particle)
 {
-    auto it = m_particles.find(particle);
-    return it != m_particles.end() && it->second.attached;
+    const Particle* record = Find(particle);
+    return record && record->attached;
 }
 
 void StandInDamageParticleServices::StartEmitter(qlr::Entity* particle, unsigned seed, unsigned flags)
 {
-    auto it = m_particles.find(particle);
-    if (it == m_particles.end())
+    Particle* record = Find(particle);
+    if (!record)
         return;
-    it->second.started = true;
-    it->second.seed = seed;
-    it->second.flags = flags;
-    log.push_back("start " + std::to_string(it->second.row) + " flags " + std::to_string(flags));
+    record->started = true;
+    record->seed = seed;
+    record->flags = flags;
+    log.push_back("start " + std::to_string(record->row) + " flags " + std::to_string(flags));
 }
 
 unsigned StandInDamageParticleServices::GetKind(qlr::Entity* particle)
@@ -105,36 +105,35 @@ unsigned StandInDamageParticleServices::GetKind(qlr::Entity* particle)
 
 bool StandInDamageParticleServices::HasFinished(qlr::Entity* particle)
 {
-    auto it = m_particles.find(particle);
-    return it != m_particles.end() && it->second.finished;
+    const Particle* record = Find(particle);
+    return record && record->finished;
 }
 
 void StandInDamageParticleServices::Restart(qlr::Entity* particle)
 {
-    auto it = m_particles.find(particle);
-    if (it == m_particles.end())
+    Particle* record = Find(particle);
+    if (!record)
         return;
-    it->second.finished = false;
-    it->second.advanced = 0.0f;
-    ++it->second.restarts;
+    record->finished = false;
+    record->advanced = 0.0f;
+    ++record->restarts;
 }
 
 void StandInDamageParticleServices::Advance(qlr::Entity* particle, float timeSlice)
 {
-    auto it = m_particles.find(particle);
-    if (it != m_particles.end())
-        it->second.advanced += timeSlice;
+    if (Particle* record = Find(particle))
+        record->advanced += timeSlice;
 }
 
 void StandInDamageParticleServices::Finish(qlr::Entity* particle)
 {
-    auto it = m_particles.find(particle);
-    if (it == m_particles.end())
+    const Particle* record = Find(particle);
+    if (!record)
         return;
-    log.push_back("finish " + std::to_string(it->second.row));
-    qlr::Entity* owner = it->second.owner;
-    const bool attached = it->second.attached;
-    m_particles.erase(it);
+    log.push_back("finish " + std::to_string(record->row));
+    qlr::Entity* owner = record->owner;
+    const bool attached = record->attached;
+    m_particles.erase(particle->GetSerial());
     // An entity the world deleted has left its owner's children: it is not
     // touched again. One that never joined them is deleted at once.
     bool alive = !attached;
@@ -146,15 +145,36 @@ void StandInDamageParticleServices::Finish(qlr::Entity* particle)
 
 void StandInDamageParticleServices::MarkFinished(qlr::Entity* particle)
 {
-    auto it = m_particles.find(particle);
-    if (it != m_particles.end())
-        it->second.finished = true;
+    if (Particle* record = Find(particle))
+        record->finished = true;
 }
 
 int StandInDamageParticleServices::RowOf(qlr::Entity* particle) const
 {
-    auto it = m_particles.find(particle);
-    return it != m_particles.end() ? it->second.row : -1;
+    const Particle* record = Find(particle);
+    return record ? record->row : -1;
+}
+
+const std::map<unsigned, StandInDamageParticleServices::Particle>& StandInDamageParticleServices::GetParticles()
+{
+    DropFreed();
+    return m_particles;
+}
+
+StandInDamageParticleServices::Particle* StandInDamageParticleServices::Find(const qlr::Entity* particle)
+{
+    return const_cast<Particle*>(static_cast<const StandInDamageParticleServices*>(this)->Find(particle));
+}
+
+const StandInDamageParticleServices::Particle* StandInDamageParticleServices::Find(const qlr::Entity* particle) const
+{
+    const auto it = particle ? m_particles.find(particle->GetSerial()) : m_particles.end();
+    return it != m_particles.end() ? &it->second : nullptr;
+}
+
+void StandInDamageParticleServices::DropFreed()
+{
+    std::erase_if(m_particles, [](const auto& entry) { return !entry.second.entity.Get(); });
 }
 
 } // namespace gamestandins

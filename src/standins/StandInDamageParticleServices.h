@@ -4,7 +4,10 @@
 // entity of the game's script classes made a child of its owner; it
 // reports fire or smoke from its Particles row, plays until the test says
 // it has finished, and is deleted when told to finish while it is still
-// its owner's child (one the world has deleted already has left it).
+// its owner's child (one the world has deleted already has left it). The
+// records go by the entity's serial and are dropped with the entities the
+// world frees: an entity made later in a freed one's memory takes nothing
+// of its record.
 #pragma once
 
 #include <map>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "ZeveDed/Shell/DamageParticleServices.h"
+#include "world/qlr_entityref.h"
 
 namespace gamestandins {
 
@@ -19,6 +23,7 @@ class StandInDamageParticleServices : public DamageParticleServices {
 public:
     // What the stand-in knows of one particle entity it made.
     struct Particle {
+        qlr::EntityRef entity;
         qlr::Entity* owner = nullptr;
         bool attached = false;
         int row = -1;
@@ -44,8 +49,9 @@ public:
     // ---- what tests set and read
     // The particle entity has played out.
     void MarkFinished(qlr::Entity* particle);
-    // The particle entities alive now, with what is known of each.
-    const std::map<qlr::Entity*, Particle>& GetParticles() const { return m_particles; }
+    // The particle entities alive now (by serial), with what is known of
+    // each; the records of those the world freed are dropped first.
+    const std::map<unsigned, Particle>& GetParticles();
     // The particle row of a live entity; -1 for any other.
     int RowOf(qlr::Entity* particle) const;
     // Made children refuse their owner (as a particle the world cannot
@@ -55,8 +61,13 @@ public:
     std::vector<std::string> log;
 
 private:
+    // The record of a particle entity the caller holds (null: none).
+    Particle* Find(const qlr::Entity* particle);
+    const Particle* Find(const qlr::Entity* particle) const;
+    void DropFreed();
+
     std::map<int, std::vector<DamageParticleDefinition>> m_lists;
-    std::map<qlr::Entity*, Particle> m_particles;
+    std::map<unsigned, Particle> m_particles;
 };
 
 } // namespace gamestandins

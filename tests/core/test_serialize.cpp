@@ -396,6 +396,8 @@ TEST_F(Serialize, StringsPastTheirLimitsSetTheReadError)
     EXPECT_TRUE(in.HasReadError());
 }
 
+// An unregistered class makes nothing and is said once; it is no damage of
+// the stream: the objects around it are made and read whole.
 TEST_F(Serialize, UnregisteredClassNamesAreNotCreated)
 {
     LogCapture log;
@@ -406,11 +408,14 @@ TEST_F(Serialize, UnregisteredClassNamesAreNotCreated)
     ASSERT_TRUE(in.IsValid());
     in.ReadUInt32();
     in.CreateAllObjects();
-    EXPECT_TRUE(in.HasReadError());
+    EXPECT_FALSE(in.HasReadError());
     in.RestoreAllObjects();
+    EXPECT_FALSE(in.HasReadError());
     ASSERT_EQ(in.ships.size(), 2u);
     EXPECT_TRUE(in.crews.empty());
     EXPECT_EQ(in.ships[0]->crew, nullptr);
+    EXPECT_EQ(in.ships[1]->name, "Borealis");
+    EXPECT_EQ(in.ships[1]->target, in.ships[0]);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines[0], "4 SerializeInputAdapter::CreateAllObjects - Unregistered class 'Crew'. Type 'CREW'");
     EXPECT_EQ(log.lines.back(),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/qlr_endian.h"
+#include "common/qlr_memory.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -97,6 +98,73 @@ TEST(SerializeStringPool, EveryStringOfAValidTableFitsThePoolAnswered)
         std::unique_ptr<std::vector<std::string>> read = ReadTable(bytes);
         ASSERT_TRUE(read) << c.what;
         EXPECT_EQ(*read, c.texts) << c.what;
+    }
+}
+
+// A stream whose string table is the given bytes, the largest the reader
+// takes when they are MAX_STRING_TABLE of them.
+std::vector<uchar> WithTable(const std::vector<uchar>& table)
+{
+    std::vector<uchar> bytes = WriteTable({});
+    StoreLE32(&bytes[8], static_cast<uint>(bytes.size()));
+    StoreLE32(&bytes[12], static_cast<uint>(table.size()));
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    return bytes;
+}
+
+// However its table is made up, the largest table a reader takes asks for
+// a pool of a small multiple of the file: equal short texts count once (a
+// million empty strings ask for one), and what distinct strings ask stays
+// within about eleven bytes for each of the table's; the reader's list of
+// the strings takes a pointer for each and no more.
+TEST(SerializeStringPool, TheLargestValidTableAsksASmallMultipleOfTheFile)
+{
+    const uint limit = SerializeAdapter::MAX_STRING_TABLE;
+    std::vector<uchar> distinct;
+    for (uint i = 0; distinct.size() + 4 <= limit; ++i) {
+        distinct.push_back(static_cast<uchar>(1 + i % 255));
+        distinct.push_back(static_cast<uchar>(1 + i / 255 % 255));
+        distinct.push_back(static_cast<uchar>(1 + i / (255 * 255)));
+        distinct.push_back(0);
+    }
+    std::vector<uchar> shortOnes;
+    for (uint i = 0; shortOnes.size() + 5 <= limit; ++i) {
+        shortOnes.push_back(static_cast<uchar>('a' + i % 26));
+        shortOnes.push_back(0);
+        shortOnes.push_back(static_cast<uchar>('a' + i % 7));
+        shortOnes.push_back(static_cast<uchar>('a' + i % 5));
+        shortOnes.push_back(0);
+    }
+    struct Case {
+        const char* what;
+        std::vector<uchar> table;
+        uint strings;
+    };
+    const Case cases[] = {
+        {"a million empty strings", std::vector<uchar>(limit, 0), limit},
+        {"distinct strings of three characters", distinct, static_cast<uint>(distinct.size() / 4)},
+        {"strings of one and two characters, repeated", shortOnes, static_cast<uint>(shortOnes.size() / 5 * 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uchar> bytes = WithTable(c.table);
+        const uint64 file = bytes.size();
+        const uint poolSize = SerializeStringPoolSize(bytes.data(), static_cast<uint>(bytes.size()));
+        EXPECT_LE(poolSize, 11 * file);
+        const int before = MemoryManager::GetTotalAllocated();
+        {
+            std::unique_ptr<StaticBuffer> pool(CreateStaticBuffer(poolSize, 0));
+            ASSERT_TRUE(pool);
+            CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+            TableReader in(&stream, pool.get());
+            ASSERT_TRUE(in.IsValid());
+            EXPECT_NE(in.GetString(static_cast<int>(c.strings) - 1), nullptr);
+            EXPECT_EQ(in.GetString(static_cast<int>(c.strings)), nullptr);
+            if (c.table[0] == 0) {
+                EXPECT_LE(MemoryManager::GetTotalAllocated() - before, 9 * static_cast<int>(file))
+                    << "the pool and the list of a million strings";
+            }
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "environment/qlr_complexfft.h"
@@ -47,6 +49,85 @@ TEST(ComplexFFT, SmallTransformsByHand)
     std::vector<Complex> three = {1, 2, 3};
     ComplexFFT(three.data(), 3, 0);
     EXPECT_EQ(three[1], Complex(2, 0));
+}
+
+// The transform as the plain loops write it: bit reversal, then each stage's
+// butterflies group by group with the twiddle factor advanced by half-angle
+// square roots, in doubles, every value rounded back to single precision.
+void PlainFFT(std::vector<Complex>& values, int inverse)
+{
+    const int n = int(values.size());
+    int stages = 0;
+    for (int k = n; k > 1; k >>= 1)
+        ++stages;
+    for (int i = 0, j = 0; i < n - 1; ++i) {
+        if (i < j)
+            std::swap(values[size_t(i)], values[size_t(j)]);
+        int k = n / 2;
+        while (k <= j) {
+            j -= k;
+            k /= 2;
+        }
+        j += k;
+    }
+    double c1 = -1.0, c2 = 0.0;
+    for (int stage = 0, l2 = 1; stage < stages; ++stage) {
+        const int l1 = l2;
+        l2 <<= 1;
+        double u1 = 1.0, u2 = 0.0;
+        for (int k = 0; k < l1; ++k) {
+            for (int i = k; i < n; i += l2) {
+                Complex& upper = values[size_t(i)];
+                Complex& lower = values[size_t(i + l1)];
+                const double t1 = u1 * lower.real() - u2 * lower.imag();
+                const double t2 = u1 * lower.imag() + u2 * lower.real();
+                lower = {float(upper.real() - t1), float(upper.imag() - t2)};
+                upper = {float(upper.real() + t1), float(upper.imag() + t2)};
+            }
+            const double z = u1 * c1 - u2 * c2;
+            u2 = u1 * c2 + u2 * c1;
+            u1 = z;
+        }
+        c2 = std::sqrt((1.0 - c1) / 2.0);
+        if (inverse == 0)
+            c2 = -c2;
+        c1 = std::sqrt((1.0 + c1) / 2.0);
+    }
+    if (inverse == 0)
+        for (Complex& v : values)
+            v = {float(v.real() / double(n)), float(v.imag() / double(n))};
+}
+
+bool SameBits(const Complex& a, const Complex& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The transform gives the plain loops' values to the bit, for every length
+// from 2 up (past the lengths whose factors are kept), both directions, and
+// again on a second call of the same length; signed zeros, huge and tiny
+// values included.
+TEST(ComplexFFT, SameBitsAsThePlainLoops)
+{
+    std::mt19937 random(146);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    const float specials[] = {0.0f, -0.0f, 1e30f, -1e-30f, 1e-40f, 3.0f};
+    for (int n = 2; n <= 32768; n *= 2)
+        for (int inverse : {0, 1})
+            for (int call = 0; call < 2; ++call) {
+                SCOPED_TRACE(::testing::Message() << "n " << n << " inverse " << inverse << " call " << call);
+                std::vector<Complex> in(static_cast<size_t>(n));
+                for (size_t i = 0; i < in.size(); ++i)
+                    in[i] = i % 7 == 3 ? Complex(specials[i % 6], specials[(i + 1) % 6])
+                                       : Complex(value(random), value(random));
+                std::vector<Complex> want = in;
+                PlainFFT(want, inverse);
+                ComplexFFT(in.data(), n, inverse);
+                size_t differ = 0;
+                for (size_t i = 0; i < in.size(); ++i)
+                    differ += SameBits(in[i], want[i]) ? 0 : 1;
+                EXPECT_EQ(differ, 0u);
+            }
 }
 
 // The grid's full transform (rows, then columns) equals FFTW's

@@ -21,11 +21,14 @@
 
 namespace aircraft_test {
 
-// A body that sums the forces of a step and integrates them when stepped.
+// A body that sums the forces of a step and integrates them when stepped
+// as the physics does (a force in the body's units, the velocity in the
+// world's, 32 to the body's unit); a change of velocity it takes at once.
 class FlightBody : public unit_test::UnitBody {
 public:
     void ApplyForce(const qlr::Vector3& f) override { force += f; }
     void ApplyTorque(const qlr::Vector3& t) override { torque += t; }
+    void AddVelocity(const qlr::Vector3& v) override { velocity += v; }
     void SetMass(float m) override { mass = m; }
     bool EnableGravity(bool on) override
     {
@@ -168,13 +171,14 @@ protected:
         m.m[3] = at;
         entity.ISetMatrix(m);
     }
-    // One simulation step of the Rizir with its body integrated (mass 4).
+    // One simulation step of the Rizir with its body integrated (mass 4) as
+    // the physics integrates it.
     static void Step(game::Rizir& rizir, float dt)
     {
         auto* body = static_cast<FlightBody*>(rizir.GetPhysics());
         body->force = body->torque = qlr::Vector3(0.0f, 0.0f, 0.0f);
         rizir.EOnSimulate(nullptr, dt);
-        body->velocity += body->force * (dt / body->mass);
+        body->velocity += body->force * (32.0f * dt / body->mass);
         Place(rizir, rizir.GetOrigin() + body->velocity * dt);
     }
     static void Fly(game::Rizir& rizir, float seconds, float dt = 0.05f)

@@ -287,10 +287,15 @@ TEST_F(BuildingTest, ACaptureByAnotherPlayerEndsInTheHack)
     EXPECT_TRUE(building->IsActivationInProgress());
     ASSERT_EQ(services.captures.size(), 1u);
     EXPECT_EQ(services.captures[0].first, Side(2));
-    for (int i = 0; i < 25; ++i)
+    // While the capture runs the building is still its owner's; the
+    // capturer is only its pending owner.
+    building->Frame(0.1f, 0.1f);
+    EXPECT_EQ(building->GetPlayer(), Side(1));
+    EXPECT_EQ(building->GetPendingOwner(), Side(2));
+    for (int i = 0; i < 24; ++i)
         building->Frame(0.1f, 0.1f);
     EXPECT_EQ(IntOf("Hacks"), 1);
-    EXPECT_EQ(building->InteractiveEntity::GetPlayer(), Side(2));
+    EXPECT_EQ(building->GetPlayer(), Side(2));
     ASSERT_EQ(services.hackNotices.size(), 1u);
     EXPECT_EQ(services.hackNotices[0].first, Side(2));
     EXPECT_EQ(building->GetActionId(), game::Building::NoAction);
@@ -546,8 +551,7 @@ TEST_F(BuildingTest, ASaveDuringGrowthRestoresStateProgressAndShield)
     EXPECT_EQ(services.GetShield()->GetStoredLevel(), 0); // level 1
     EXPECT_EQ(fresh->GetSiteModel(), nullptr);
     // Written again and read into a third building, the record settles:
-    // the same bytes (the engine's transient update flag aside, which the
-    // first record holds as it stood).
+    // the same bytes.
     MemorySave again;
     ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { fresh->Serialize(out); }));
     game::Building* third = New<game::Building>("TestBuilding");
@@ -919,13 +923,12 @@ TEST_F(BuildingParticleTest, ParticlesFollowTheHealthAsItFalls)
     const std::vector<Step> steps = {
         {"above both thresholds", 0.7f, false, -1, {}, false},
         {"below the smoke threshold", 0.5f, false, 32, startSmoke, true},
-        {"a further hurt restarts the smoke", 0.45f, false, 32, {"finish 32", "spawn 32", "start 32 flags 8192"},
-         true},
-        {"below the fire threshold while smoke plays", 0.2f, false, 32, {}, true},
-        {"the smoke plays out", 0.0f, true, -1, {"finish 32"}, true},
-        {"burning with nothing playing", 0.15f, false, 31, startFire, true},
-        {"a further hurt restarts the fire", 0.1f, false, 31, {"finish 31", "spawn 31", "start 31 flags 8192"},
-         true},
+        {"a further hurt keeps the smoke", 0.45f, false, 32, {}, true},
+        {"below the fire threshold the fire takes the smoke's place", 0.2f, false, 31,
+         {"finish 32", "spawn 31", "start 31 flags 8192"}, true},
+        {"a further hurt keeps the fire", 0.15f, false, 31, {}, true},
+        {"the fire plays out", 0.0f, true, -1, {"finish 31"}, true},
+        {"burning with nothing playing", 0.1f, false, 31, startFire, true},
         {"a repair leaves the fire", 0.9f, false, 31, {}, true},
     };
     for (const Step& step : steps) {
@@ -988,13 +991,13 @@ TEST_F(BuildingParticleTest, AParticleOfNeitherKindIsWarnedAboutAndTakenForFire)
     ASSERT_EQ(Playing(b, 0), 31);
     TakeLog();
     LogCapture log;
-    // Taken for fire: smoke does not replace it, and burning restarts it.
+    // Taken for fire: smoke does not replace it, and burning keeps it.
     b->SetHealth(0.5f);
     b->Damage(0.05f, nullptr);
     b->Damage(0.3f, nullptr);
     const std::string warning = "3 !!! Damage particle \"row\" has to be set either Fire or Smoke";
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), warning), 2);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"finish 31", "spawn 31", "start 31 flags 8192"}));
+    EXPECT_TRUE(TakeLog().empty());
     EXPECT_EQ(Playing(b, 0), 31);
 }
 
@@ -1045,6 +1048,34 @@ TEST_F(BuildingParticleTest, AParticleMadeAfterOneTheWorldFreedStartsAfresh)
     EXPECT_FALSE(particles.HasFinished(next));
     other->Frame(0.1f, 0.1f);
     EXPECT_EQ(Playing(other, 0), 32) << "the new particle plays on";
+}
+
+// The building whose particle the world freed holds nothing of the particle
+// made next in its memory for another building: it shows none, and its
+// destruction leaves the other's particle playing.
+TEST_F(BuildingParticleTest, ABuildingWhoseParticleTheWorldFreedLeavesTheNextOneAlone)
+{
+    game::Building* b = MakeModelled();
+    ASSERT_NE(b, nullptr);
+    b->Damage(0.5f, nullptr);
+    qlr::Entity* particle = b->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(particle, nullptr);
+    particle->Delete();
+    world->FreeDeletedEntities();
+    game::Building* other = MakeModelled();
+    ASSERT_NE(other, nullptr);
+    other->Damage(0.5f, nullptr);
+    qlr::Entity* next = other->GetDamageParticleAnchors()[0]->GetParticle();
+    ASSERT_NE(next, nullptr);
+    TakeLog();
+
+    EXPECT_FALSE(b->HasDamageParticle());
+    EXPECT_EQ(Playing(b, 0), -1);
+    b->DestroyEntity();
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_FALSE(next->IsDeleted());
+    EXPECT_EQ(Playing(other, 0), 32);
+    EXPECT_EQ(particles.GetParticles().size(), 1u);
 }
 
 TEST_F(BuildingParticleTest, ARecordWithAnchorsReadsBackToTheSameBytes)

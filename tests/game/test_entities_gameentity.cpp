@@ -393,7 +393,8 @@ TEST_F(GameEntityRoot, ARecordWithoutTickOrParentEndsWithItsBitsByte)
         buoy->qlr::Instance::Serialize(out);
         out.WriteUInt32(buoy->GetID());
         out.WriteString(qlr::CStr("Buoy"));
-        out.WriteUInt32(buoy->GetFlags());
+        // The flags without the engine's marks of work due at its update.
+        out.WriteUInt32(buoy->GetFlags() & ~game::GameEntity::TransientFlags);
         out.WriteUInt32(qlr::EV_INIT);
         out.WriteMatrix43(buoy->IGetMatrix());
         out.WriteUInt8(0);

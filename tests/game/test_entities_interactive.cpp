@@ -350,6 +350,31 @@ TEST_F(InteractiveEntityTest, ARecordTakesItsKindFromTheTemplateList)
     }
 }
 
+// The record's tank is that of its type's default style: its BaseFuel for
+// an entity of the local player, its PlayerFuel for the others'; the fuel
+// the scripts read of the record is the part of the tank that is full.
+TEST_F(InteractiveEntityTest, TheRecordsTankIsTheDefaultStylesFuel)
+{
+    Store({{"Entity", {{617, {{"DefaultStyle", 11}}}}},
+           {"EntityStyle",
+            {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"BaseFuel", 300.0f}, {"PlayerFuel", 200.0f}}},
+             {12, {{"Entity", 617}, {"BaseFuel", 7.0f}, {"PlayerFuel", 9.0f}}}}}});
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local ? "the local player's" : "another player's");
+        game.players[1]->local = local;
+        auto entity = FromKeys(" style \"12\"\n");
+        game::EntityBasic* record = entity->GetOwner();
+        ASSERT_NE(record, nullptr);
+        // As the model's set-up sets the record up from the type.
+        entity->InitEntityBasic();
+        EXPECT_EQ(record->GetFuelCapacity(), local ? 300.0f : 200.0f) << "the default style's, not its own";
+        entity->SetFuel(0.5f);
+        EXPECT_EQ(entity->GetFuel(), 0.5f);
+        EXPECT_EQ(record->GetFuelAmount(), local ? 150.0f : 100.0f);
+    }
+    game.players[1]->local = false;
+}
+
 TEST_F(InteractiveEntityTest, DeletingAnEntityNullsEveryTrackingReference)
 {
     auto target = FromKeys("");

@@ -198,6 +198,41 @@ TEST_F(SessionEvents, ATacticsObjectGoesWithItsAIPlayerAndItsSide)
     EXPECT_EQ(game.GetTactic(next), nullptr);
 }
 
+// A tactics object the scripts delete is called no more; the next object
+// of its class comes in its memory (the class keeps one deleted object for
+// reuse) and was never registered.
+TEST_F(SessionEvents, ADeletedTacticsObjectIsNotReachedAndTheNextInItsMemoryIsNotRegistered)
+{
+    qlr::Class* cls = context->FindClass("Tactics");
+    ASSERT_NE(cls, nullptr);
+    cls->SetPoolLimit(1);
+    VHPlayer* side = game.AddPlayer("Me", 0u, 0u, 0u);
+    ASSERT_NE(side, nullptr);
+    side->CreateAIPlayer();
+    auto* centre = New<game::GameEntity>("CommandCenter");
+    ASSERT_NE(centre, nullptr);
+    qlr::Instance* tactics = context->New("Tactics", true, nullptr);
+    ASSERT_NE(tactics, nullptr);
+    game.AddTactic(side->GetAI(), tactics);
+    ASSERT_EQ(game.BeginAssault(side, nullptr), 7);
+
+    tactics->Delete();
+    qlr::Instance* next = context->New("Tactics", true, nullptr);
+    ASSERT_NE(next, nullptr);
+    Forget();
+    EXPECT_EQ(game.GetTactic(side), nullptr);
+    EXPECT_EQ(game.BeginAssault(side, nullptr), -1);
+    game.SetCommandCenter(centre);
+    EXPECT_EQ(Heard(), "");
+
+    // An object no script context made is not taken.
+    qlr::Instance loose(cls);
+    game.AddTactic(side->GetAI(), &loose);
+    EXPECT_EQ(game.GetTactic(side), nullptr);
+    next->Delete();
+    centre->Delete();
+}
+
 TEST_F(SessionEvents, TheTacticsObjectTheScriptsRegisterHearsTheEventsOfItsSide)
 {
     qlr::Instance* instance = context->New("CGame", true, nullptr);

@@ -82,6 +82,17 @@ TEST(IslandMemoryLinks, GroupsAndNamedObjectsAreTheGamesOwn)
     EXPECT_EQ(groups[0].name, "Harbour");
     EXPECT_EQ(groups[0].nominalStrength, 10.0f);
     EXPECT_TRUE(groups[0].members.empty());
+    // Outside a campaign the forces count as they are: a group that lost
+    // its strength is remembered on leaving.
+    EXPECT_EQ(link.GetGlobalForceMultiplier(), 1.0f);
+    {
+        game::IslandMemory memory;
+        memory.SetWorld(&link);
+        session.game.SetCurrentIsland(&session.south);
+        memory.RecordOnLeave();
+        EXPECT_EQ(memory.GetGroupStrength("Harbour"), 0.0f) << "the depleted group is recorded";
+        session.game.SetCurrentIsland(nullptr);
+    }
 
     auto* named = dynamic_cast<game::StandInIslandNamedObjects*>(&session.game.GetIslandNamedObjects());
     ASSERT_NE(named, nullptr);

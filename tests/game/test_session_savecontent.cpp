@@ -273,12 +273,11 @@ TEST_F(SaveContent, CustomObjectsComeBackOnceAndOnlyOfTheirOwnClasses)
         const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer);
         ASSERT_NE(back, nullptr);
         const SaveGameReader& reader = back->reader;
+        // The foreign blocks make nothing; that is no damage of the file.
+        EXPECT_FALSE(reader.HasReadError());
         if (buffer == foreign.get()) {
-            EXPECT_TRUE(reader.HasReadError());
             EXPECT_EQ(reader.GetObject(0), nullptr);
             EXPECT_EQ(reader.GetObject(1), nullptr);
-        } else {
-            EXPECT_FALSE(reader.HasReadError());
         }
     }
     EXPECT_FALSE(qlr::SerializeFactory::IsRegistered("Crate"));
@@ -314,6 +313,42 @@ TEST_F(SaveContent, CustomSerializableObjectsAreKnownWhileAliveAndComeBack)
     ASSERT_EQ(CustomSerializable::GetLive().size(), 1u);
     CustomSerializable* loaded = CustomSerializable::GetLive()[0];
     EXPECT_EQ(loaded->GetIVariable("page")->GetInt(), 7);
+    loaded->Delete();
+}
+
+// A block of a class the game's scripts no longer have is refused alone,
+// said once by its name: the blocks after it are made and read whole.
+TEST_F(SaveContent, ABlockOfARefusedClassIsSkippedAloneWithItsMessage)
+{
+    CustomGameObject* crate = NewCrate(9);
+    ASSERT_NE(crate, nullptr);
+    qlr::Instance* note = context->New("Note", true, nullptr);
+    ASSERT_NE(note, nullptr);
+    note->GetIVariable("page")->SetInt(7);
+    const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
+        out.BeginObject(SaveGameReader::TAG_CUSTOM, "Gone", crate);
+        crate->Serialize(out);
+        out.EndObject();
+        out.BeginObject(SaveGameReader::TAG_SERIALIZABLE, "Note", note);
+        note->Serialize(out);
+        out.EndObject();
+    });
+    crate->Delete();
+    note->Delete();
+    log.lines.clear();
+
+    const std::unique_ptr<SaveReadBack> back = ReadBackFrom(buffer.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->reader.HasReadError());
+    EXPECT_EQ(back->reader.GetObject(0), nullptr) << "the refused block makes nothing";
+    EXPECT_TRUE(game.worldObjects.Count() == 0u);
+    ASSERT_EQ(CustomSerializable::GetLive().size(), 1u);
+    CustomSerializable* loaded = CustomSerializable::GetLive()[0];
+    EXPECT_EQ(loaded->GetIVariable("page")->GetInt(), 7) << "the block after it reads whole";
+    size_t said = 0;
+    for (const std::string& line : Logged(4))
+        said += line.find("Unregistered class 'Gone'") != std::string::npos;
+    EXPECT_EQ(said, 1u) << LogText();
     loaded->Delete();
 }
 

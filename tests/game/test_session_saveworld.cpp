@@ -13,9 +13,14 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/DamageParticleServices.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -27,10 +32,13 @@
 #include "island_save_session.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
+#include "common/qlr_endian.h"
 #include "common/qlr_stream.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameStandIns.h"
+#include "standins/StandInAIManager.h"
+#include "standins/StandInDamageParticleServices.h"
 #include "standins/StandInMusicPlayer.h"
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
@@ -226,6 +234,174 @@ TEST_F(SavedWorld, TheCommandBarAndTheMenuShownComeBack)
         ASSERT_TRUE(game->LoadGame("interface_check")) << game->GetMessageText();
         EXPECT_EQ(ui->asked, c.asked) << c.open << " " << c.state << " " << c.menu;
     }
+}
+
+// A load reads the save's strings into a pool of its own, which goes with
+// it: a hundred loads of saves whose tables each hold a string no other has
+// leave the engine's pool at its size.
+TEST_F(SavedWorld, LoadsLeaveTheEnginesStringPoolAtItsSize)
+{
+    ASSERT_TRUE(SaveAs("pool_check")) << LogText();
+    const std::string path = folder.File("saves/pool_check.save");
+    const std::string saved = fsfix::ReadFileText(path);
+    ASSERT_GT(saved.size(), 152u);
+    const auto* head = reinterpret_cast<const qlr::uchar*>(saved.data());
+    // The string table ends the file: a string appended to it is one more
+    // of the table's.
+    ASSERT_EQ(qlr::LoadLE32(head + 8) + qlr::LoadLE32(head + 12), saved.size());
+    ASSERT_TRUE(game->LoadGame("pool_check")) << game->GetMessageText();
+    const qlr::uint before = qlr::g_pStatic->Allocated();
+    for (int i = 0; i < 100; ++i) {
+        const std::string extra = "pool_check_string_" + std::to_string(i);
+        std::string variant = saved + extra + std::string(1, '\0');
+        qlr::StoreLE32(reinterpret_cast<qlr::uchar*>(variant.data()) + 12,
+                       qlr::LoadLE32(head + 12) + static_cast<qlr::uint>(extra.size() + 1));
+        fsfix::Write(path, variant);
+        ASSERT_TRUE(game->LoadGame("pool_check")) << i << " " << game->GetMessageText();
+    }
+    EXPECT_EQ(qlr::g_pStatic->Allocated(), before);
+    EXPECT_EQ(qlr::g_pStatic->FindString("pool_check_string_7"), nullptr);
+}
+
+const char* const kSettledScript = R"(
+class MyGame extends CGame
+{
+}
+class Scout extends InteractiveEntity
+{
+    int rank;
+}
+class Trooper extends Unit
+{
+}
+)";
+
+// The island's world with a scout, a trooper and a marker of its own file
+// (the marker is no entity a save keeps: the world's file makes it again),
+// a scout spawned into it, a building the second island built again while
+// away, and the trooper's damage particle running.
+class SettledSave : public IslandSaveSession {
+protected:
+    static constexpr int ScoutTemplate = 7;
+    void SetUp() override
+    {
+        IslandSaveSession::SetUp();
+        Definitions("<entdef class=\"World\"/>\n<entdef class=\"Scout\"/>\n<entdef class=\"Trooper\"/>\n"
+                    "<entdef class=\"NullObject\"/>\n<entdef class=\"ParticleEffect\"/>\n"
+                    "<entdef class=\"IslandModel\"/>\n");
+        ASSERT_TRUE(LoadAndBind(kSettledScript)) << LogText();
+        ai.reset(gamestandins::MakeAIManager());
+        static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(ScoutTemplate, "Scout");
+        SetAIManager(ai.get());
+        previousParticles = GetDamageParticleServices();
+        SetDamageParticleServices(&particles);
+        // The trooper's damage setting, found again by its definition.
+        setting.particle.listId = 3;
+        setting.particle.id = 4;
+        setting.particle.fireParticle = 66;
+        setting.particle.smokeParticle = 67;
+        setting.particle.fireThreshold = 0.3f;
+        setting.particle.smokeThreshold = 0.6f;
+        Units().effectSettings[0] = setting;
+        ui.reset(new RecordingUIManager());
+        StartIsland("$ent World Mission {\n}\n$ent Scout Scout1 {\n}\n$ent Trooper Trooper1 {\n}\n"
+                    "$ent NullObject Marker {\n}\n",
+                    ui.get(), false);
+        gorgon = std::make_unique<IslandModel>("Gorgon", "Gorgon", "");
+        game->AddIsland(gorgon.get());
+    }
+    void TearDown() override
+    {
+        IslandSaveSession::TearDown();
+        Units().effectSettings.clear();
+        SetDamageParticleServices(previousParticles);
+        SetAIManager(nullptr);
+        gorgon.reset();
+    }
+    static game::StandInUnitServices& Units()
+    {
+        return static_cast<game::StandInUnitServices&>(game::UnitServices::Get());
+    }
+    game::GameEntity* Named(const char* name) const
+    {
+        qlr::BaseWorld* world = game->GetActionWorld();
+        return world ? dynamic_cast<game::GameEntity*>(world->FindNamedEntity(qlr::CStr(name))) : nullptr;
+    }
+    game::GameEntity* WithId(qlr::uint id) const
+    {
+        qlr::BaseWorld* world = game->GetActionWorld();
+        return world ? dynamic_cast<game::GameEntity*>(world->FindEntityByID(id)) : nullptr;
+    }
+    std::string SaveAndRead(const char* name)
+    {
+        SaveInfo record("Medusa", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, name, false);
+        EXPECT_TRUE(game->Save(record)) << LogText();
+        return fsfix::ReadFileText(folder.File(std::string("saves/") + name + ".save"));
+    }
+
+    std::unique_ptr<AIManager> ai;
+    gamestandins::StandInDamageParticleServices particles;
+    DamageParticleServices* previousParticles = nullptr;
+    game::BoneEffectSetting setting;
+    std::unique_ptr<RecordingUIManager> ui;
+    std::unique_ptr<IslandModel> gorgon;
+};
+
+TEST_F(SettledSave, ALoadedGameIsSavedAgainToTheSameBytes)
+{
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    at.m[3] = qlr::Vector3(300.0f, 40.0f, 0.0f);
+    game::GameEntity* spawned = game->SpawnEntity(1, nullptr, at, ScoutTemplate, false, 0, 0, 0);
+    ASSERT_NE(spawned, nullptr);
+    const qlr::uint spawnedId = spawned->GetID();
+    EXPECT_NE(spawnedId, 0u) << "a spawned unit takes an ID of its own";
+    game::RememberedEntity rebuilt;
+    rebuilt.entity = 12;
+    rebuilt.buildingType = 2;
+    rebuilt.templateId = 5;
+    rebuilt.owner = 1;
+    gorgon->BuildAgain(rebuilt, nullptr);
+    auto* trooper = dynamic_cast<game::Unit*>(Named("Trooper1"));
+    ASSERT_NE(trooper, nullptr);
+    trooper->SetBoneEffect(std::make_unique<game::Unit::BoneEffect>(setting, 5u, 3u));
+    trooper->Damage(0.5f, nullptr);
+    ASSERT_TRUE(trooper->GetBoneEffect()->anchor.HasParticle()) << "the smoke runs";
+
+    {
+        const qlr::Variable* before = game->GetActionWorld()->GetScriptModule()->GetVariable("Marker");
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(before->value.GetPtr(), nullptr) << "the world's file names its marker";
+    }
+    const std::string first = SaveAndRead("settled");
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(game->LoadGame("settled")) << game->GetMessageText() << LogText();
+
+    // What the save held is back: the spawned scout under its ID, the
+    // running smoke, the marker's global naming the marker the world's
+    // file made again.
+    game::GameEntity* back = WithId(spawnedId);
+    ASSERT_NE(back, nullptr) << LogText();
+    EXPECT_EQ(back->GetOrigin().x, 300.0f);
+    auto* trooperBack = dynamic_cast<game::Unit*>(Named("Trooper1"));
+    ASSERT_NE(trooperBack, nullptr);
+    ASSERT_NE(trooperBack->GetBoneEffect(), nullptr);
+    EXPECT_TRUE(trooperBack->GetBoneEffect()->anchor.HasParticle()) << "the smoke runs again";
+    const qlr::Variable* marker = game->GetActionWorld()->GetScriptModule()->GetVariable("Marker");
+    ASSERT_NE(marker, nullptr);
+    auto* named = static_cast<qlr::Instance*>(marker->value.GetPtr());
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(dynamic_cast<game::GameEntity*>(named), nullptr);
+    EXPECT_STREQ(dynamic_cast<game::GameEntity*>(named)->GetName(), "Marker");
+
+    const std::string second = SaveAndRead("settled");
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_TRUE(second == first) << "saved again, the loaded game gives the bytes it was read from";
+    // The island's rebuilt building waits for its return.
+    const std::vector<game::RememberedEntity> waiting = gorgon->TakeRebuiltBuildings();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].entity, 12u);
+    EXPECT_EQ(waiting[0].templateId, 5);
 }
 
 // Entity blocks name their class: only classes whose entities a save keeps

@@ -23,6 +23,8 @@
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/SaveManager.h"
+#include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptvariable.h"
 #include "shell/qlr_engine.h"
 #include "environment/qlr_skydomerenderer.h"
 #include "environment/qlr_weathermanager.h"
@@ -169,6 +171,38 @@ TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFades
         EXPECT_FALSE(LoadingScreenWantsKey());
         EXPECT_FALSE(game.Api().IsQuitRequested());
     }
+}
+
+// The game object ends with the framework that made it: its script class's
+// destructor runs (here it counts itself in a global of the game module),
+// while the scripts are still there, and the session is gone.
+TEST_F(StartStates, TheGameObjectEndsWithTheFramework)
+{
+    const std::string file = root + "/scripts/VHGame.c";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string script = text.str();
+    const std::string head = "class VHGame extends CGame\n{\n";
+    const size_t at = script.find(head);
+    ASSERT_NE(at, std::string::npos);
+    script.insert(at + head.size(), "    void ~VHGame()\n    {\n        gameEnded = gameEnded + 1;\n    }\n");
+    script.insert(at, "int gameEnded;\n");
+    std::ofstream(file, std::ios::binary) << script;
+
+    InProcessGame game;
+    ASSERT_TRUE(game.Create(root, "-nosplash -campaign none")) << game.Message();
+    ASSERT_TRUE(game.RunStartupSequence());
+    ASSERT_NE(GetGame(), nullptr);
+    ASSERT_NE(GetFramework(), nullptr);
+    qlr::ScriptModule* module = GetFramework()->m_gameModule;
+    ASSERT_NE(module, nullptr);
+    const qlr::Variable* ended = module->GetVariable("gameEnded");
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->value.GetInt(), 0);
+    ShutdownFramework();
+    EXPECT_EQ(GetGame(), nullptr);
+    EXPECT_EQ(ended->value.GetInt(), 1) << "the game object's destructor ran once";
 }
 
 TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)

@@ -19,6 +19,7 @@
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ground_vehicle_bench.h"
+#include "roridu_bench.h"
 #include "support/log_capture.h"
 #include "support/object_save.h"
 
@@ -614,6 +615,47 @@ TEST_F(BayTest, AUnitIsNearItsDockingBayWithinReachAndHeight)
         record->Adopt(unit.get());
         Place(*unit, c.at, 0.0f);
         EXPECT_EQ(unit->IsNearDockingBay(carrier), c.near);
+    }
+}
+
+// A Roridu used on its carrier asks its own bay test: near its bay the
+// carrier is asked to dock it at once; a quiet use anywhere else does
+// nothing.
+TEST_F(BayTest, ARoriduUsedOnItsCarrierDocksAtOnceOnlyNearItsBay)
+{
+    auto* carrier = New<game::Carrier>("Carrier");
+    ASSERT_NE(carrier, nullptr);
+    game::HangarBays* bays = carrier->MakeBays();
+    for (int id : {1, 2}) {
+        auto* door = New<game::Door2>("Door2");
+        door->m_contentRowId = id;
+        bays->AddDoor(door);
+    }
+    bays->BuildFromTemplates(LiftContent);
+    struct Case {
+        const char* what;
+        unsigned slot;
+        qlr::Vector3 at;
+        bool docked;
+    };
+    const Case cases[] = {
+        {"at its ramp, 320 off the water", 1, qlr::Vector3(0.0f, 0.0f, 0.0f), true},
+        {"further off the water", 1, qlr::Vector3(0.0f, 0.0f, -1.0f), false},
+        {"beyond the reach", 1, qlr::Vector3(400.0f, 0.0f, 0.0f), false},
+        {"not in the carrier's storage", game::EntityBasic::NoSlot, qlr::Vector3(0.0f, 0.0f, 0.0f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroundServices().Reset();
+        game.hasWater = true;
+        game.waterLevel = 320.0f;
+        auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRoridu, -1);
+        auto roridu = MakeUnit<unit_test::BenchRoridu>();
+        record->SetSlot(c.slot);
+        record->Adopt(roridu.get());
+        Place(*roridu, c.at, 0.0f);
+        EXPECT_EQ(roridu->UseItemOn(carrier, true, false), c.docked);
+        EXPECT_EQ(GroundServices().dockRequests.size(), c.docked ? 1u : 0u);
     }
 }
 

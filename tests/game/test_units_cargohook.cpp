@@ -1,7 +1,8 @@
-// The Rizir's cargo hook over the physics world: the grab with its spring
-// joint, the mass swap and the slow-down, the release (also of a cargo
-// without a body, or one that is deleted while it hangs), the candidate
-// search with the cargo area's events, the hook trigger and the AI's grab.
+// The Rizir over the physics world: its drag on a real body, and its cargo
+// hook: the grab with its spring joint, the mass swap and the slow-down,
+// the release (also of a cargo without a body, or one that is deleted while
+// it hangs), the candidate search with the cargo area's events, the hook
+// trigger and the AI's grab.
 #include <gtest/gtest.h>
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpringConstraint.h>
@@ -108,6 +109,50 @@ protected:
     qlr::BulletManager* manager = nullptr;
     qlr::BulletWorld* physics = nullptr;
 };
+
+// The drag on a Bullet body, stepped by the world alone (its simulate
+// event runs before each physics tick): for every damper the tables allow,
+// body mass and frame time the Rizir only slows down, and it never travels
+// farther than its first speed would take it.
+using RizirBodyTest = CargoHookTest;
+
+TEST_F(RizirBodyTest, TheDragOnlySlowsARealBodyForEveryDamperMassAndFrame)
+{
+    const float dampers[] = {0.0f, 2.0f, 40.0f, 80.0f, 400.0f, 1.0e6f};
+    const float masses[] = {0.5f, 4.0f, 40.0f};
+    const float frames[] = {1.0f / 120.0f, 1.0f / 60.0f, 1.0f / 30.0f, 0.1f, 0.5f};
+    for (float damper : dampers) {
+        auto tables = AirTables();
+        tables["AirVehicle"][60]["InertiaDamper"] = damper;
+        Store(tables);
+        for (float mass : masses)
+            for (float frame : frames) {
+                SCOPED_TRACE(testing::Message() << "damper " << damper << ", mass " << mass << ", frame " << frame);
+                auto rizir = MakeUnit<Lifter>();
+                rizir->bodyMass = mass;
+                rizir = Listed(qlr::Vector3(0.0f, 0.0f, 1000.0f), std::move(rizir));
+                qlr::PhysicsController* body = rizir->GetPhysics();
+                ASSERT_NE(body, nullptr);
+                body->EnableGravity(false);
+                body->SetActive(qlr::AS_NEVERSLEEP);
+                const qlr::Vector3 start = rizir->GetOrigin();
+                body->SetVelocity(qlr::Vector3(500.0f, 0.0f, 0.0f));
+                float time = 0.0f;
+                for (int i = 0; i < 60; ++i) {
+                    physics->Advance(frame);
+                    time += frame;
+                    const qlr::Vector3 v = body->GetVelocity();
+                    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << "frame " << i;
+                    ASSERT_LE(v.Length(), 500.0f * 1.001f) << "frame " << i;
+                }
+                const qlr::Vector3 moved = rizir->GetOrigin() - start;
+                EXPECT_LE(moved.Length(), 500.0f * 1.001f * time + 1.0f);
+                if (damper > 0.0f) {
+                    EXPECT_LT(body->GetVelocity().Length(), 500.0f);
+                }
+            }
+    }
+}
 
 TEST_F(CargoHookTest, AHungCargoHangsOnTheRowsSpringAndSlowsTheRizir)
 {
@@ -380,7 +425,10 @@ TEST_F(CargoHookTest, TheHooksRecordKeepsTheCargoAndDropsTheCandidate)
         out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
         out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
     }));
-    ASSERT_TRUE(bad.Load([&](qlr::SerializeInputAdapter& in) { EXPECT_FALSE(rizir->GetCargoHook().Read(in)); }));
+    ASSERT_TRUE(bad.Load([&](qlr::SerializeInputAdapter& in) {
+        game::CargoHook::Saved saved;
+        EXPECT_FALSE(game::CargoHook::Read(in, saved));
+    }));
     EXPECT_FLOAT_EQ(rizir->GetCargoHookConst().GetSavedMass(), 9.0f);
     EXPECT_EQ(rizir->GetCargo(), cargo.get());
     rizir->ReleaseCargo();

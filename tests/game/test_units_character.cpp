@@ -6,10 +6,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <limits>
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "net/qlr_nethost.h"
@@ -17,6 +22,7 @@
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "physicsapi/qlr_physics.h"
 #include "net/net_packet.h"
+#include "support/log_capture.h"
 #include "support/memory_save.h"
 #include "unit_bench.h"
 
@@ -72,6 +78,48 @@ protected:
         return MakeUnit<BenchCharacter>(keys);
     }
 };
+
+// ---------------------------------------------------------------------------
+// The characters' entity row
+
+// The data root's template cache holds the characters' entity row: a
+// character finds its type and the soldier's style with its characters
+// row.
+TEST(CharacterData, TheDataRootsCharactersFindTheirTypeAndStyle)
+{
+    std::ifstream file(std::string(TIDEGAME_DIR) + "/db/dbexport.bin", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    game::EntityTypeRecord::ForgetAll();
+    {
+        DataTemplateStore store("", bytes.data(), bytes.size(), "1.5.0026");
+        ASSERT_EQ(store.Result, 0);
+        const game::EntityTypeRecord* type = game::EntityTypeRecord::Find(game::Character::CharacterList);
+        ASSERT_NE(type, nullptr);
+        const game::EntityStyleInfo* style = type->GetDefaultStyle();
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(style->row, nullptr);
+        EXPECT_EQ(type->GetStyle(style->id), style) << "the default style is one of the row's own";
+        ASSERT_NE(style->row->IDCharacterRef, nullptr);
+        EXPECT_NE(style->row->IDCharacterRef->ID, -1) << "with its characters row";
+        game::EntityTypeRecord::ForgetAll();
+    }
+}
+
+// A store without the characters' row: the characters have no style, and
+// the missing row is said once, by its number.
+TEST_F(CharacterUnitTest, AMissingEntityRowIsOneWarningNamingIt)
+{
+    LogCapture log;
+    Made first = Character();
+    Made second = Character();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetStyleInfo(), nullptr);
+    size_t said = 0;
+    for (const std::string& line : log.lines)
+        said += line.find("No Entity row 108") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+}
 
 // ---------------------------------------------------------------------------
 // Save record
@@ -174,21 +222,73 @@ TEST_F(CharacterUnitTest, ARagdollsPoseComesBackBoneByBone)
     }
 }
 
+// A record refused anywhere in the unit's part or in its class's part after
+// it changes nothing of the entity: neither the game entity's part (its
+// place) nor the interactive entity's (its skill) is taken, nor the
+// class's own fields.
 TEST_F(CharacterUnitTest, AnUnsoundRecordChangesNothing)
 {
-    auto character = MakeCharacter();
-    MemorySave save;
-    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) {
-        character->Unit::Serialize(out);
-        out.WriteUInt32(0x300u); // no lean value
-    }));
-    auto back = MakeCharacter();
-    back->m_animMode = 9;
-    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
-        back->Serialize(in);
-        EXPECT_TRUE(in.HasReadError());
-    }));
-    EXPECT_EQ(back->m_animMode, 9);
+    using Writer = std::function<void(qlr::SerializeOutputAdapter&, game::Unit&)>;
+    struct Case {
+        const char* what;
+        bool character;
+        Writer write;
+    };
+    const Writer unitFieldsWithSurface99 = [](qlr::SerializeOutputAdapter& out, game::Unit& unit) {
+        unit.InteractiveEntity::Serialize(out);
+        out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
+        out.WriteReference(qlr::Entity::INSTANCE_TAG, nullptr);
+        out.WriteUInt32(game::Unit::NoArmour);
+        out.WriteUInt8(0);
+        out.WriteUInt32(99);
+        // The afterburner's two, the eight timers and the view's two.
+        for (int i = 0; i < 12; ++i)
+            out.WriteFloat(0.0f);
+        out.WriteBool(false);
+        out.WriteBool(false);
+    };
+    const Case cases[] = {
+        {"the unit's part cut short", false,
+         [](qlr::SerializeOutputAdapter& out, game::Unit& unit) { unit.InteractiveEntity::Serialize(out); }},
+        {"a surface kind out of range", false, unitFieldsWithSurface99},
+        {"the character's part without a lean value", true,
+         [](qlr::SerializeOutputAdapter& out, game::Unit& unit) {
+             unit.Unit::Serialize(out);
+             out.WriteUInt32(0x300u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<game::Unit> saved;
+        if (c.character)
+            saved = MakeCharacter();
+        else
+            saved = MakeUnit();
+        saved->SetOrigin(qlr::Vector3(100.0f, 200.0f, 300.0f));
+        saved->SetSkill(0.3f);
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { c.write(out, *saved); }));
+        std::unique_ptr<game::Unit> back;
+        if (c.character) {
+            auto character = MakeCharacter();
+            character->m_animMode = 9;
+            back = std::move(character);
+        } else {
+            back = MakeUnit();
+        }
+        const qlr::Vector3 origin = back->GetOrigin();
+        const float skill = back->GetSkill();
+        ASSERT_NE(skill, 0.3f);
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            back->Serialize(in);
+            EXPECT_TRUE(in.HasReadError());
+        }));
+        EXPECT_EQ(back->GetOrigin(), origin) << "the game entity's part is not taken";
+        EXPECT_EQ(back->GetSkill(), skill) << "nor the interactive entity's";
+        if (c.character) {
+            EXPECT_EQ(static_cast<BenchCharacter&>(*back).m_animMode, 9);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -283,8 +283,11 @@ TEST_F(DroneTest, ADroneNobodySteersKeepsTheBandAndTurnsToItsAIsFacing)
     auto low = MakeDrone(qlr::Vector3(0.0f, 0.0f, 10.0f), false);
     low->Drag()->velocity = qlr::Vector3(5.0f, 0.0f, 0.0f);
     Simulate(*low);
-    // Up: LimitThrustBySpeed(320, 0, 192) = 320, times 50; drag -5 x 2.
-    ExpectNear(low->Drag()->force, qlr::Vector3(-10.0f, 0.0f, 320.0f * 50.0f), "below the band");
+    // Up: LimitThrustBySpeed(320, 0, 192) = 320, times 50. The drag (2) is
+    // a change of velocity: an implicit step of c = 32 x 2 x dt / mass.
+    ExpectNear(low->Drag()->force, qlr::Vector3(0.0f, 0.0f, 320.0f * 50.0f), "below the band");
+    const float c = 32.0f * 2.0f * Dt / low->Drag()->GetMass();
+    ExpectNear(low->Drag()->velocity, qlr::Vector3(5.0f / (1.0f + c), 0.0f, 0.0f), "slowed by the drag");
     EXPECT_EQ(low->Drag()->spin, qlr::Vector3(0.0f, 0.0f, 0.0f)) << "no spin without the AI";
 
     auto high = MakeDrone(qlr::Vector3(0.0f, 0.0f, 100.0f * 32.0f + 1.0f), false);

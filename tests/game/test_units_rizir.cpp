@@ -110,6 +110,72 @@ TEST_F(RizirTest, TakeOffClimbsToTheRestPointAndHoversThere)
     EXPECT_NEAR(rizir->GetOrigin().x, 0.0f, 1e-3f);
 }
 
+// A landed Rizir with an AI object that does not drive it climbs until the
+// rest height: there it takes off as any take-off does (its engine runs
+// and its flames show) and holds the height it reached.
+TEST_F(RizirTest, TheEndOfTheTakeOffClimbStartsTheEngine)
+{
+    const qlr::Vector3 ground(40.0f, 0.0f, 300.0f);
+    auto rizir = MakeFlyer<BenchRizir>(ground, " StartLanded \"1\"\n");
+    ASSERT_TRUE(rizir->CreateAI(false));
+    ASSERT_FALSE(rizir->IsAIDriven());
+    rizir->SetFlamesAllowed(true);
+    ASSERT_TRUE(rizir->IsLanded());
+    ASSERT_FALSE(rizir->IsEngineRunning());
+    rizir->SetRestPoint(ground - qlr::Vector3(0.0f, 0.0f, 1.0f));
+    Step(*rizir, Dt);
+    EXPECT_FALSE(rizir->IsLanded());
+    EXPECT_TRUE(rizir->IsEngineRunning()) << "the flames show in flight";
+    EXPECT_EQ(rizir->GetRestPoint(), ground) << "it holds where the climb ended";
+}
+
+// The drag of the air row, for every damper the table may hold and every
+// step the physics may take: the Rizir coasting at 500 units a second only
+// slows down (to rest within a step at most, never turned about), and a
+// damper of 0, below 0 or not a number holds nothing back.
+TEST_F(RizirTest, TheDragOnlySlowsTheRizirForEveryDamperAndStep)
+{
+    const float dampers[] = {0.0f, 2.0f, 40.0f, 80.0f, 400.0f, 1.0e6f};
+    const float steps[] = {1.0f / 120.0f, 1.0f / 60.0f, 0.05f, 0.1f, 0.25f, 0.5f};
+    for (float damper : dampers) {
+        auto tables = AirTables();
+        tables["AirVehicle"][60]["InertiaDamper"] = damper;
+        Store(tables);
+        for (float dt : steps) {
+            SCOPED_TRACE(testing::Message() << "damper " << damper << ", step " << dt);
+            const qlr::Vector3 start(0.0f, 0.0f, 1000.0f);
+            auto rizir = MakeFlyer<BenchRizir>(start);
+            rizir->Flight()->velocity = qlr::Vector3(500.0f, 0.0f, 0.0f);
+            float speed = 500.0f;
+            for (int i = 0; i < 200; ++i) {
+                Step(*rizir, dt);
+                const qlr::Vector3 v = rizir->Flight()->velocity;
+                ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+                ASSERT_GE(v.x, 0.0f) << "never turned about, step " << i;
+                ASSERT_LE(v.Length(), speed + 1e-3f) << "never faster, step " << i;
+                speed = v.Length();
+            }
+            EXPECT_LE(rizir->GetOrigin().x - start.x, 500.0f * 200.0f * dt + 1e-2f);
+            if (damper > 0.0f)
+                EXPECT_LT(speed, 500.0f);
+            else
+                EXPECT_FLOAT_EQ(speed, 500.0f);
+        }
+    }
+    const qlr::Vector3 v(100.0f, -50.0f, 0.0f);
+    const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float damper : {0.0f, -5.0f, nan})
+        EXPECT_EQ(game::Aircraft::DragVelocityChange(v, damper, 4.0f, 0.05f), none) << damper;
+    EXPECT_EQ(game::Aircraft::DragVelocityChange(v, 80.0f, 0.0f, 0.05f), none) << "no mass";
+    EXPECT_EQ(game::Aircraft::DragVelocityChange(v, 80.0f, 4.0f, 0.0f), none) << "no step";
+    EXPECT_EQ(game::Aircraft::DragVelocityChange(v, 3.0e38f, 1.0e-30f, 0.5f), v * -1.0f) << "at most to rest";
+    // As the step shrinks the change is the force's, 32 * damper / mass * v.
+    const qlr::Vector3 small = game::Aircraft::DragVelocityChange(v, 2.0f, 4.0f, 1.0e-5f) * (1.0f / 1.0e-5f);
+    EXPECT_NEAR(small.x, -1600.0f, 1.0f);
+    EXPECT_NEAR(small.y, 800.0f, 1.0f);
+}
+
 TEST_F(RizirTest, AnIdleRizirStaysInsideItsHoverBand)
 {
     auto rizir = AIRizir(qlr::Vector3(500.0f, 0.0f, 1000.0f));

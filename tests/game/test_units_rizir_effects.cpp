@@ -444,6 +444,44 @@ TEST_F(RizirEffectsTest, TheAircraftViewSwitchChoosesTheCameraRowAndItsHud)
     game.localUnit = nullptr;
 }
 
+// A side the scripts know as itself, as the game's players are.
+class ScriptedSide : public qlr::Instance, public game::UnitOwner {
+public:
+    game::EntityBasic* GetCarrierBasic() override { return nullptr; }
+    qlr::Instance* GetOwnerObject() const override { return const_cast<ScriptedSide*>(this); }
+};
+
+// The switch is the owner player's: a player of a later session, made in
+// the memory of one that had it on, has it off, and another player's Rizir
+// does not share it.
+TEST_F(RizirEffectsTest, TheAircraftViewSwitchIsNotInheritedByAPlayerMadeInTheMemoryOfOne)
+{
+    alignas(ScriptedSide) unsigned char block[sizeof(ScriptedSide)];
+    ScriptedSide other;
+    auto* old = ::new (static_cast<void*>(block)) ScriptedSide();
+    auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
+    auto others = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
+    ASSERT_TRUE(rizir->GetOwner() && others->GetOwner());
+    rizir->GetOwner()->BindPlayer(old);
+    others->GetOwner()->BindPlayer(&other);
+    rizir->SetCameraPreference(true);
+    ASSERT_EQ(rizir->ChooseCameraMode(), 1u);
+    EXPECT_EQ(others->ChooseCameraMode(), 0u);
+    rizir->GetOwner()->BindPlayer(nullptr);
+    old->~ScriptedSide();
+
+    auto* next = ::new (static_cast<void*>(block)) ScriptedSide();
+    auto later = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
+    ASSERT_NE(later->GetOwner(), nullptr);
+    later->GetOwner()->BindPlayer(next);
+    EXPECT_EQ(later->ChooseCameraMode(), 0u);
+    later->ToggleCamera(false);
+    EXPECT_EQ(later->ChooseCameraMode(), 1u);
+    later->GetOwner()->BindPlayer(nullptr);
+    others->GetOwner()->BindPlayer(nullptr);
+    next->~ScriptedSide();
+}
+
 TEST_F(RizirEffectsTest, TheLiftBaysPoseBlendsEngineGearAndPosition)
 {
     struct Case {

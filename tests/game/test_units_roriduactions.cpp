@@ -158,26 +158,26 @@ TEST_F(RoriduActionTest, HackIsOrderedUnlessACommandCentreRefuses)
     EXPECT_EQ(roridu->InvokeHackOfBuilding(nullptr), 0);
 }
 
-TEST_F(RoriduActionTest, UseOnTheCarrierDocksWhenNearElseDrivesThere)
+// Away from any bay of the carrier (the bench's carrier has none; the
+// docks near a bay are the bay tests'): a quiet use does nothing, another
+// drives the Roridu back.
+TEST_F(RoriduActionTest, UseOnTheCarrierAwayFromItsBayDrivesThere)
 {
     auto carrier = MakeUnit<BenchUnit>();
     const struct {
-        bool near;
         bool quiet;
         bool force;
         bool answer;
         bool docked;
         bool ordered;
     } cases[] = {
-        {true, true, false, true, true, false},
-        {false, true, false, false, false, false},
-        {false, false, true, true, false, true},
-        {false, false, false, true, false, true},
+        {true, false, false, false, false},
+        {false, true, true, false, true},
+        {false, false, true, false, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.near << c.quiet << c.force);
+        SCOPED_TRACE(testing::Message() << c.quiet << c.force);
         GroundServices().Reset();
-        GroundServices().nearBay = c.near;
         auto roridu = MakeRoridu();
         ASSERT_TRUE(roridu->CreateAI(false));
         roridu->GetOwner()->MakePathLine();

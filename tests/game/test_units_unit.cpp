@@ -24,6 +24,7 @@
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "resources/qlr_vobject.h"
+#include "script/qlr_scriptcontext.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/sound_fixture.h"
 #include "support/memory_save.h"
@@ -475,11 +476,20 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
     qlr::g_pAnimationSystem = previous;
 }
 
-// Particle entities made outside any world: row 66 reports fire, 67
+// Particle entities made outside any world, known to the registry of live
+// instances as those a script context makes are: row 66 reports fire, 67
 // smoke; what is spawned, started, restarted, advanced and finished is
 // recorded.
 class BoneParticles : public DamageParticleServices {
 public:
+    BoneParticles() = default;
+    BoneParticles(const BoneParticles&) = delete;
+    BoneParticles& operator=(const BoneParticles&) = delete;
+    ~BoneParticles() override
+    {
+        for (const std::unique_ptr<qlr::Entity>& entity : entities)
+            qlr::ScriptContext::UnregisterInstance(entity.get());
+    }
     struct Made {
         qlr::Entity* owner = nullptr;
         int row = -1;
@@ -491,6 +501,7 @@ public:
     qlr::Entity* Spawn(qlr::Entity* owner, int row, const qlr::Matrix43&, bool) override
     {
         entities.push_back(std::make_unique<qlr::Entity>());
+        qlr::ScriptContext::RegisterInstance(entities.back().get());
         live[entities.back().get()] = Made{owner, row};
         log.push_back("spawn " + std::to_string(row));
         return entities.back().get();
@@ -530,8 +541,8 @@ private:
 };
 
 // A damage setting's particle follows the health through the entity's
-// damage-particle update: smoke below its threshold, fire when burning with
-// no smoke playing, each further hurt starting it over; it stops at once
+// damage-particle update: smoke below its threshold, fire in its place when
+// burning, a further hurt keeping the particle that plays; it stops at once
 // when forced, else once it has finished; a restart and the frame step
 // reach it while it plays; it goes with the unit.
 TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
@@ -567,19 +578,26 @@ TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
         ASSERT_TRUE(unit->IsBoneEffectPlaying()) << "smoking";
         EXPECT_EQ(particles.TakeLog(), (Log{"spawn 67", "start 67 flags 8192"}));
         qlr::Entity* smoke = unit->GetBoneEffect()->anchor.GetParticle();
-        EXPECT_EQ(particles.live.at(smoke).owner, unit.get());
+        ASSERT_NE(smoke, nullptr);
+        ASSERT_NE(particles.live.at(smoke).owner, nullptr);
+        EXPECT_EQ(particles.live.at(smoke).owner->GetSerial(), unit->GetSerial());
+        HurtTo(*unit, 0.45f);
+        EXPECT_TRUE(particles.TakeLog().empty()) << "a further hurt: the smoke plays on";
         HurtTo(*unit, 0.2f);
-        EXPECT_EQ(unit->GetBoneEffect()->anchor.GetParticle(), smoke) << "burning while smoke plays: smoke plays on";
-        EXPECT_TRUE(particles.TakeLog().empty());
+        EXPECT_EQ(particles.TakeLog(), (Log{"finish 67", "spawn 66", "start 66 flags 8192"}))
+            << "burning: the fire takes the smoke's place";
+        qlr::Entity* fire = unit->GetBoneEffect()->anchor.GetParticle();
+        ASSERT_EQ(particles.live.count(fire), 1u);
+        EXPECT_EQ(particles.live.at(fire).row, 66);
 
         Tick(0.05f);
         unit->UpdateBoneEffect();
-        EXPECT_GT(particles.live.at(smoke).advanced, 0.0f);
+        EXPECT_GT(particles.live.at(fire).advanced, 0.0f);
         unit->RestartBoneEffect();
-        EXPECT_EQ(particles.live.at(smoke).restarts, 1);
+        EXPECT_EQ(particles.live.at(fire).restarts, 1);
         unit->StopBoneEffect(false);
         EXPECT_TRUE(unit->IsBoneEffectPlaying()) << "still playing";
-        particles.live.at(smoke).finished = true;
+        particles.live.at(fire).finished = true;
         unit->StopBoneEffect(false);
         EXPECT_FALSE(unit->IsBoneEffectPlaying());
         EXPECT_TRUE(particles.live.empty());
@@ -588,11 +606,11 @@ TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
         particles.TakeLog();
 
         // Burning with nothing playing starts the fire; a further hurt
-        // starts it over.
+        // keeps it burning.
         HurtTo(*unit, 0.1f);
         EXPECT_EQ(particles.TakeLog(), (Log{"spawn 66", "start 66 flags 8192"}));
         HurtTo(*unit, 0.08f);
-        EXPECT_EQ(particles.TakeLog(), (Log{"finish 66", "spawn 66", "start 66 flags 8192"}));
+        EXPECT_TRUE(particles.TakeLog().empty());
         EXPECT_EQ(particles.live.size(), 1u);
 
         // Forced stops, a replaced effect and the unit's end let the
@@ -734,10 +752,11 @@ TEST_F(UnitDataTest, TheSaveRecordKeepsItsOrderAndNoArmourReadsBackAsNone)
         MemorySave save;
         ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { unit->Serialize(out); }));
 
-        // The unit's own fields after the interactive entity's record.
-        auto copy = MakeUnit();
+        // The unit's own fields after the interactive entity's record, which
+        // a plain interactive entity reads alone.
+        auto copy = Make();
         ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
-            copy->InteractiveEntity::Serialize(in);
+            copy->Serialize(in);
             ASSERT_FALSE(in.HasReadError());
             in.ReadReference(qlr::Entity::INSTANCE_TAG);
             in.ReadReference(qlr::Entity::INSTANCE_TAG);

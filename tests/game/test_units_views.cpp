@@ -73,6 +73,33 @@ TEST_F(UnitViewTest, OnlyTheLocalPlayersControlledUnitTakesShakeRows)
     EXPECT_EQ(unit->GetShakes().size(), 1u);
 }
 
+// The scripts play a camera shake by the name of its row: the local
+// player's current unit takes it, whichever entity the script asks; a name
+// no row has, or no current unit, shakes nothing.
+class ScriptShakeTest : public UnitViewTest {
+protected:
+    std::string Script() const override
+    {
+        return "void QuakeGust(InteractiveEntity e)\n{\n    e.OnCustomCameraShake(\"SHAKE_GUST\", 0.5);\n}\n"
+               "void QuakeNone(InteractiveEntity e)\n{\n    e.OnCustomCameraShake(\"SHAKE_NONE\", 0.5);\n}\n";
+    }
+};
+
+TEST_F(ScriptShakeTest, AScriptPlaysACameraShakeByItsRowsName)
+{
+    Store(Tables(), {{"Shake", {{71, {{"Name", "SHAKE_GUST"}}}}}});
+    Made caller = Character();
+    ASSERT_TRUE(caller) << LogText();
+    ASSERT_TRUE(Call("QuakeGust", *caller)) << LogText();
+    auto unit = ControlledUnit();
+    ASSERT_TRUE(Call("QuakeNone", *caller));
+    EXPECT_TRUE(unit->GetShakes().empty()) << "no row of that name";
+    ASSERT_TRUE(Call("QuakeGust", *caller));
+    ASSERT_EQ(unit->GetShakes().count(1), 1u);
+    EXPECT_EQ(unit->GetShakes().at(1)->power, 2.0f) << "the row's third-person power";
+    EXPECT_TRUE(caller->IsUnit() && dynamic_cast<game::Unit*>(caller.get())->GetShakes().empty());
+}
+
 TEST_F(UnitViewTest, AWallHalfwayBlocksAtOnceAndClearsAtThreeTimesTheSlice)
 {
     auto unit = MakeUnit();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -11,19 +12,23 @@ using namespace qlr;
 
 namespace {
 
-// A server on 127.0.0.1 (a port of the system's choosing) and two clients,
-// each with its own ENet host and its own module that makes its copies.
+// A server on 127.0.0.1 (a port of the system's choosing) and two clients
+// (or as many as a derived fixture asks), each with its own ENet host and
+// its own module that makes its copies.
 class NetLoopbackTest : public ::testing::Test {
 protected:
+    explicit NetLoopbackTest(int count = 2) : clientCount(count) {}
+
     void SetUp() override
     {
         server = OpenLoopbackServer(serverNetwork);
         ASSERT_NE(server, nullptr);
         ENetAddress address = server->GetENetHost()->address; // where ENet bound it
         ASSERT_NE(address.port, 0);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < clientCount; ++i) {
+            clientNetworks.emplace_back();
             ASSERT_TRUE(clientNetworks[i].Initialize());
-            clients[i] = new TestClient;
+            clients.push_back(new TestClient);
             ASSERT_TRUE(clientNetworks[i].CreateClient(clients[i], 0, 0));
         }
         for (const char* name : {"Ping", "Poke"}) {
@@ -33,7 +38,8 @@ protected:
         }
         for (TestClient* c : clients)
             ASSERT_TRUE(Connect(c, address));
-        ASSERT_TRUE(PumpUntil([this] { PumpAll(); }, [this] { return server->GetConnectedNum() == 2; }));
+        ASSERT_TRUE(PumpUntil([this] { PumpAll(); },
+                              [this] { return server->GetConnectedNum() == static_cast<uint>(clientCount); }));
     }
 
     // Connect services only the client: the server is serviced on a helper
@@ -78,11 +84,28 @@ protected:
                               }));
     }
 
+    // The peer index of a client on the server.
+    uint PeerOf(const TestClient* client) const
+    {
+        for (uint i = 0; i < server->GetClientsNum(); ++i) {
+            if (server->GetClientState(i) == ENET_PEER_STATE_CONNECTED &&
+                server->GetENetHost()->peers[i].connectID == client->GetServerPeer()->connectID)
+                return i;
+        }
+        return 0xFFFFFFFFu;
+    }
+
+    const int clientCount;
     TestNetwork serverNetwork;
-    TestNetwork clientNetworks[2];
+    std::deque<TestNetwork> clientNetworks;
     TestServer* server = nullptr;
-    TestClient* clients[2] = {};
+    std::vector<TestClient*> clients;
     std::vector<std::unique_ptr<TestObject>> objects;
+};
+
+class NetLoopbackThreePeersTest : public NetLoopbackTest {
+protected:
+    NetLoopbackThreePeersTest() : NetLoopbackTest(3) {}
 };
 
 } // namespace
@@ -181,6 +204,38 @@ TEST_F(NetLoopbackTest, ProcedureCallsBothWaysAndSteeringOnlyByTheOwner)
     ASSERT_TRUE(PumpUntil([this] { PumpAll(); }, [this] { return objects[2]->messages > 0; }));
     EXPECT_EQ(objects[2]->value, 5);
     EXPECT_EQ(objects[2]->messages, 1);
+}
+
+TEST_F(NetLoopbackThreePeersTest, CallsGoToThePeersTheirMaskNames)
+{
+    const uint64 one = uint64(1) << PeerOf(clients[1]);
+    const uint64 others = (uint64(1) << PeerOf(clients[0])) | (uint64(1) << PeerOf(clients[2]));
+    ASSERT_NE(one, others);
+    // Calls of three masks within one update, then one for every peer: each
+    // peer gets its own calls, in the order they were made.
+    server->RPCall("Ping", one)->WriteInt32(1);
+    server->RPCall("Poke", others)->WriteInt32(2);
+    server->RPCall("Ping", one)->WriteInt32(3);
+    server->RPCall("Ping", others)->WriteInt32(4);
+    server->RPCall("Ping")->WriteInt32(5);
+    ASSERT_TRUE(PumpUntil([this] { PumpAll(); },
+                          [this] {
+                              for (TestClient* c : clients)
+                                  if (c->calls.empty() || c->calls.back().argument != 5)
+                                      return false;
+                              return true;
+                          }));
+    const auto arguments = [](const TestClient* c) {
+        std::vector<int> got;
+        for (const ReceivedCall& call : c->calls)
+            got.push_back(call.argument);
+        return got;
+    };
+    EXPECT_EQ(arguments(clients[0]), (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(arguments(clients[1]), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(arguments(clients[2]), (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(clients[0]->calls[0].procedure, 1u);
+    EXPECT_EQ(server->GetStats().callsSent, 5u);
 }
 
 TEST_F(NetLoopbackTest, DroppedPacketsAndDisconnection)

@@ -6,7 +6,9 @@
 // with their pages taken, released and made again.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -372,6 +374,31 @@ TEST_F(ParticleFileTest, ParameterRowsAreWrittenByteExact)
     ASSERT_NE(e2, nullptr);
     EXPECT_EQ(e2->GetEmitor(0)->rowId, 1u);
     EXPECT_FLOAT_EQ(e2->GetEmitor(0)->rowCoord, 3.0f / 256.0f);
+}
+
+TEST_F(ParticleFileTest, ValuesThatAreNoNumberOrOutOfRangeGiveBytesInRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Constants (one key) and curves (two keys) of the colour row.
+    PtcWriter w;
+    w.Header(1).Basic("a", "fx/spark", 4)
+        .Graph("ColorR", {{0, nan}})
+        .Graph("ColorG", {{0, inf}})
+        .Graph("ColorB", {{0, -inf}})
+        .Graph("Alpha", {{0, nan}, {1, nan}});
+    ParticleEffect* e = LoadPtc(w);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(Row(*e->GetEmitor(0), 0), std::vector<uint>(256, 0x0000FF00u));
+
+    // A curve of the simulation's rates samples as 0 where it is no number.
+    ParticleGraph g;
+    g.count = 3;
+    const float keys[3][2] = {{0.0f, 0.5f}, {0.5f, nan}, {1.0f, 0.5f}};
+    std::memcpy(g.keys, keys, sizeof keys);
+    for (float t : {0.25f, 0.5f, 0.75f})
+        EXPECT_EQ(g.Sample(t), 0.0f) << t;
+    EXPECT_EQ(g.Sample(0.0f), 0.5f);
 }
 
 TEST_F(ParticleFileTest, PagesAreReleasedAndMadeAgain)

@@ -3,16 +3,22 @@
 // collisions against a plane, wind, and the path through the job thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/qlr_threadmanager.h"
 #include "math/qlr_random.h"
 #include "particle_fixture.h"
+#include "particles/qlr_emitordef.h"
+#include "particles/qlr_particleeffectinstance.h"
 #include "particles/qlr_particlesim.h"
+#include "particles/qlr_pemitor.h"
 #include "particles/qlr_particlesystem.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/plain_world.h"
@@ -245,6 +251,166 @@ TEST_F(ParticleSimTest, GoldenRunAgreesWithThePlainStep)
     EXPECT_LT(ref.size(), emitted); // some died on the way
     EXPECT_EQ(GetRandomState(), shared.state);
 }
+// The live particles' step as the plain loop takes it, slot by slot from
+// head to tail, without wind or collisions; the spring pulls toward the
+// line through origin along axis (d0 = axis . origin).
+void PlainLiveStep(const EmitorDef& def, PEmitor& s, float dt, const Vector3& origin, const Vector3& axis, AAB& bounds)
+{
+    if (s.head == s.tail)
+        return;
+    float spring = 0.0f, d0 = 0.0f;
+    if (s.spring != 0.0f) {
+        spring = std::clamp(s.spring / (dt + 1.0f), 0.0f, 1.0f);
+        d0 = Vector3::Dot(axis, origin);
+    }
+    const float h = s.size * 0.5f;
+    const float g = -ParticleSim::GRAVITY * dt;
+    Vector3 bmin(9999999.0f, 9999999.0f, 9999999.0f), bmax(-9999999.0f, -9999999.0f, -9999999.0f);
+    for (uint idx = s.head; idx != s.tail; idx = idx + 1 >= s.capacity ? 0 : idx + 1) {
+        if (s.ages[idx] < 0.0f)
+            continue;
+        Particle& p = s.particles[idx];
+        const float age = s.ages[idx] + p.invLifetime * dt;
+        if (age > 1.0f) {
+            --s.active;
+            s.ages[idx] = -1.0f;
+            if (idx == s.head)
+                while (s.head != s.tail && s.ages[s.head] < 0.0f)
+                    s.head = s.head + 1 >= s.capacity ? 0 : s.head + 1;
+            continue;
+        }
+        if (!(s.flags & EF_NOROTATION)) {
+            float turn = p.rotationSpeed * dt;
+            if (!(s.flags & EF_UNSCALEDROTATION))
+                turn *= ParticleSim::Sample(def.samples[0], def.constants[0], age * 31.0f);
+            p.angle += turn;
+        }
+        Vector3 pos(p.position[0], p.position[1], p.position[2]);
+        Vector3 vel(p.velocity[0], p.velocity[1], p.velocity[2]);
+        vel.z += p.gravity * g;
+        pos += vel * dt;
+        if (spring != 0.0f)
+            pos += (origin - axis * (Vector3::Dot(axis, pos) - d0) - pos) * spring;
+        if (!(s.flags & EF_NOAIRRESISTANCE))
+            vel = vel * RcpEstimate(1.0f + p.airResistance * dt);
+        for (int k = 0; k < 3; ++k) {
+            bmin[k] = std::min(bmin[k], pos[k] - h);
+            bmax[k] = std::max(bmax[k], pos[k] + h);
+        }
+        s.ages[idx] = age;
+        for (int k = 0; k < 3; ++k) {
+            p.position[k] = pos[k];
+            p.velocity[k] = vel[k];
+        }
+    }
+    if (s.active == 0)
+        s.head = s.tail = 0;
+    for (int k = 0; k < 3; ++k) {
+        bounds.min[k] = std::min(bounds.min[k], bmin[k]);
+        bounds.max[k] = std::max(bounds.max[k], bmax[k]);
+    }
+}
+
+// A thousand steps of a wrapped ring (free slots among the live ones, a
+// head that dies early, particles of negative and zero inverse lifetime,
+// garbage in the slots outside the ring's range) through the module's step
+// and through the plain loop: every particle, age, counter and bound
+// agrees to the bit after every step, for each way of turning, with and
+// without spring and air resistance.
+TEST_F(ParticleSimTest, LaneStepAgreesWithThePlainLoopOverAThousandSteps)
+{
+    const struct {
+        const char* name;
+        uint flags;
+        float spring;
+        bool curve;
+    } cases[] = {
+        {"turn by the constant, air", EF_REPEAT, 0.0f, false},
+        {"no turn, no air", EF_REPEAT | EF_NOROTATION | EF_NOAIRRESISTANCE, 0.0f, false},
+        {"unscaled turn, spring", EF_REPEAT | EF_UNSCALEDROTATION, 0.3f, false},
+        {"turn by the curve, full spring, no air", EF_REPEAT | EF_NOAIRRESISTANCE, 2.0f, true},
+    };
+    constexpr uint kCapacity = 1003;
+    constexpr float kDt = 1.0f / 60.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmitorDef def;
+        def.constants[0] = 0.75f;
+        if (c.curve) {
+            def.samples[0] = new float[EmitorDef::NUM_SAMPLES];
+            for (uint i = 0; i < EmitorDef::NUM_SAMPLES; ++i)
+                def.samples[0][i] = 0.5f + 0.1f * float(i % 7);
+        }
+        PEmitor ours(kCapacity), plain(kCapacity);
+        ParticleEffectInstance instance;
+        std::mt19937 random(146);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        ours.ClearSlots();
+        ours.flags = c.flags;
+        ours.spring = c.spring;
+        ours.size = 3.0f;
+        ours.effectTime = 1.0f;
+        ours.head = 900;
+        ours.tail = 700;
+        for (uint i = 0; i < kCapacity; ++i) {
+            Particle& p = ours.particles[i];
+            for (int k = 0; k < 3; ++k) {
+                p.position[k] = unit(random) * 200.0f - 100.0f;
+                p.velocity[k] = unit(random) * 60.0f - 30.0f;
+            }
+            const float pick = unit(random);
+            p.invLifetime = pick < 0.05f ? -0.5f : pick < 0.08f ? 0.0f : 0.05f + 3.0f * unit(random);
+            p.angle = unit(random) * 6.0f;
+            p.gravity = unit(random) * 2.0f;
+            p.airResistance = unit(random) * 2.0f;
+            p.rotationSpeed = unit(random) * 4.0f - 2.0f;
+            p.birthPhase = unit(random);
+            const bool inRange = i >= ours.head || i < ours.tail;
+            if (inRange && unit(random) < 0.8f) {
+                ours.ages[i] = unit(random) * 0.9f;
+                ++ours.active;
+            }
+        }
+        // The head's particle dies within a few steps.
+        ours.particles[ours.head].invLifetime = 20.0f;
+        if (ours.ages[ours.head] < 0.0f)
+            ++ours.active;
+        ours.ages[ours.head] = 0.5f;
+        auto copy = [&](PEmitor& to, const PEmitor& from) {
+            std::memcpy(to.particles, from.particles, kCapacity * sizeof(Particle));
+            std::memcpy(to.ages, from.ages, kCapacity * sizeof(float));
+            to.flags = from.flags;
+            to.spring = from.spring;
+            to.size = from.size;
+            to.head = from.head;
+            to.tail = from.tail;
+            to.active = from.active;
+        };
+        copy(plain, ours);
+        Matrix43 transform(true);
+        transform.m[2] = Vector3(0.6f, 0.0f, 0.8f);
+        transform.m[3] = Vector3(10.0f, -20.0f, 5.0f);
+        ParticleSim::StepInput in;
+        in.transform = &transform;
+        in.dt = kDt;
+        for (int step = 0; step < 1000; ++step) {
+            AAB a(1e7f, 1e7f, 1e7f, -1e7f, -1e7f, -1e7f), b = a;
+            ParticleSim::StepEmitor(in, def, instance, ours, a);
+            PlainLiveStep(def, plain, kDt, transform.m[3], transform.m[2], b);
+            const bool same = std::memcmp(ours.particles, plain.particles, kCapacity * sizeof(Particle)) == 0 &&
+                              std::memcmp(ours.ages, plain.ages, kCapacity * sizeof(float)) == 0 &&
+                              ours.head == plain.head && ours.tail == plain.tail && ours.active == plain.active &&
+                              a.min == b.min && a.max == b.max;
+            if (!same) {
+                ADD_FAILURE() << "the forms part at step " << step;
+                break;
+            }
+        }
+        // The run saw particles die and the ring empty out or thin.
+        EXPECT_LT(ours.active, 700u);
+    }
+}
+
 
 TEST_F(ParticleSimTest, EmissionCycleAndShapes)
 {

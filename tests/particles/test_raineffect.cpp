@@ -128,25 +128,18 @@ TEST_F(RainTest, TheQuadsComeFromTheSharedSequenceAndTheIndicesFollowTheQuads)
     EXPECT_TRUE(cls->GetIB()->Is16Bit());
 }
 
-TEST_F(RainTest, ContentsTheDeviceKeepsStayAndReplacedOnesAreRefilledFurtherAlongTheSequence)
+TEST_F(RainTest, AResetOrReplacedContentsRefillTheBuffersFurtherAlongTheSequence)
 {
     const std::vector<float> first(Vertex(0), Vertex(0) + 7);
     const uint32_t state = GetRandomState();
+    // After a device reset both buffers are filled anew by the next
+    // request, the sequence going on where it stood (the buffers live in the
+    // managed pool: the device kept their old contents).
     renderer->EndScene();
     device()->LoseDevice();
     device()->ScriptCooperativeLevel({gfx::ERR_DEVICENOTRESET});
     ASSERT_EQ(renderer->BeginScene(), 0u);
-    // The buffers live in the managed pool: the reset keeps their contents.
-    EXPECT_EQ(std::vector<float>(Vertex(0), Vertex(0) + 7), first);
-    EXPECT_EQ(GetRandomState(), state);
-
-    // Contents the device replaced: both refilled by the next request, the
-    // sequence going on where it stood.
-    VertexBuffer* vb = cls->GetVB();
-    IndexBuffer* ib = cls->GetIB();
-    std::memset(ib->GetD3DBuffer()->Bits(), 0xFF, 12);
-    vb->IncrementID();
-    ib->IncrementID();
+    EXPECT_EQ(GetRandomState(), state) << "nothing before the next request";
     uint32_t expected = state;
     const float z = (Draw(expected) / 32767.0f - 0.5f) * 2.0f;
     EXPECT_EQ(Vertex(0)[2], z);
@@ -157,6 +150,22 @@ TEST_F(RainTest, ContentsTheDeviceKeepsStayAndReplacedOnesAreRefilledFurtherAlon
     EXPECT_EQ(GetRandomState(), expected);
     // Nothing more until the contents change again.
     cls->GetVB();
+    cls->GetIB();
+    EXPECT_EQ(GetRandomState(), expected);
+
+    // Contents the device replaced: refilled the same way.
+    const std::vector<float> second(Vertex(0), Vertex(0) + 7);
+    VertexBuffer* vb = cls->GetVB();
+    IndexBuffer* ib = cls->GetIB();
+    std::memset(ib->GetD3DBuffer()->Bits(), 0xFF, 12);
+    vb->IncrementID();
+    ib->IncrementID();
+    const float z2 = (Draw(expected) / 32767.0f - 0.5f) * 2.0f;
+    EXPECT_EQ(Vertex(0)[2], z2);
+    EXPECT_NE(std::vector<float>(Vertex(0), Vertex(0) + 7), second);
+    EXPECT_EQ(Indices()[5], 2u);
+    for (uint i = 1; i < 160000; ++i)
+        Draw(expected);
     EXPECT_EQ(GetRandomState(), expected);
 }
 

@@ -2,6 +2,9 @@
 // sources set from text and read back typed, and collections by name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "resources/qlr_basesource.h"
 
 namespace {
@@ -143,6 +146,35 @@ TEST(BaseSource, SetsFromTextAndReadsTyped)
     EXPECT_STREQ(source.GetStringDef("nothing", CStr("d")).cstr(), "d");
     EXPECT_EQ(source.GetObjectDef("nothing", &source), &source);
 }
+// Vectors and colours read from text give what sscanf with "%f %f %f %f"
+// gives, to the bit: plain numbers, signs, exponents, hexadecimal and
+// special values, numbers run together, too few numbers, and text that is
+// no number at all (the rest reads 0).
+TEST(BaseSource, VectorsReadFromTextAsSscanfReadsThem)
+{
+    Props p;
+    BaseSource source(&p.cls, "panel");
+    const char* const texts[] = {"1280.000000 720.000000 0.5 1", "  -3.25\t+4e2\n.5 5.", "1e-3 -0 +0.0 7E+1",
+                                 "0x1p3 inf -NAN 2", "1.5-2 3", "+-1 2", "1e 2", "3e+ 4", "1e50 -1e-50 1e-40 9",
+                                 "12,5 6", "abc", "", "0.1 0.2", "7", "1 2 3 4 5", "0.30000000000000004 1.17549435e-38"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        float want[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::sscanf(text, "%f %f %f %f", &want[0], &want[1], &want[2], &want[3]);
+        ASSERT_TRUE(source.SetVariable(p.dir, CStr(text)));
+        const Vector4 got = source.GetVector(p.dir);
+        const float have[4] = {got.x, got.y, got.z, got.w};
+        EXPECT_EQ(std::memcmp(have, want, sizeof want), 0)
+            << have[0] << " " << have[1] << " " << have[2] << " " << have[3];
+        float want2[2] = {0.0f, 0.0f};
+        std::sscanf(text, "%f %f", &want2[0], &want2[1]);
+        ASSERT_TRUE(source.SetVariable(p.size, CStr(text)));
+        const Vector2 got2 = source.GetVector2(p.size);
+        const float have2[2] = {got2.x, got2.y};
+        EXPECT_EQ(std::memcmp(have2, want2, sizeof want2), 0);
+    }
+}
+
 
 TEST(BaseSource, CopyDataAndLateDefinitions)
 {

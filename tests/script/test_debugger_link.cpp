@@ -498,6 +498,26 @@ TEST_F(DebuggerLinkTest, BreakpointCommands)
     server.Join();
 }
 
+// A breakpoint goes with the code it is on: the module emptied and compiled
+// again (into the same memory) does not stop where the old code had one.
+TEST_F(DebuggerLinkTest, ABreakpointGoesWithTheCodeItIsOn)
+{
+    const std::string script = "int a;\nvoid main()\n{\n    a = 1;\n    a = 2;\n}\n";
+    ASSERT_TRUE(Build(script));
+    const DebugInfo* info = module->GetDebugInfo();
+    ASSERT_GE(info->GetNumLines(), 1u);
+    const auto* base = reinterpret_cast<const uchar*>(module->GetStaticBuffer()->GetData());
+    const auto* stat = reinterpret_cast<const Stat*>(base + info->GetLine(info->GetNumLines() - 1).offset);
+    context->AddBreakpoint(stat, ScriptContext::BP_SET);
+    ASSERT_EQ(context->GetBreakpoint(stat), ScriptContext::BP_SET);
+
+    ASSERT_TRUE(Build(script));
+    EXPECT_EQ(context->GetNumBreakpoints(), 0u);
+    EXPECT_EQ(context->GetBreakpoint(stat), 0u);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(IntOf("a"), 2);
+}
+
 // What ends a session with 0: a length no message can have, and a dropped
 // connection (after which the link is not connected).
 TEST_F(DebuggerLinkTest, MalformedLengthAndDroppedConnection)

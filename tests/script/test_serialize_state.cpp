@@ -467,6 +467,121 @@ TEST_F(SerializeState, ClassMemberTakesBackOnlyInstancesOfItsClass)
     }
 }
 
+// A handle names an object of another subsystem, never one of a save's
+// blocks: a file whose handle names an instance the loader made has it
+// refused, said once, and the member keeps its value.
+TEST_F(SerializeState, AHandleTakesNoObjectOfTheSave)
+{
+    ASSERT_TRUE(Build("class Unrelated\n{\n    float f;\n}\n"));
+    SerializeFactory::Register("Unrelated", NoObject);
+    Class* cls = AddClass(module, "Holder");
+    ASSERT_NE(module->AddType("hthing", static_cast<VType>(13), 4), nullptr);
+    AddMember(module, cls, "h", "hthing");
+    AddMember(module, cls, "after", "int");
+    Instance* holder = module->New(cls, false, nullptr);
+    Instance* unrelated = module->New("Unrelated", true, nullptr);
+    ASSERT_TRUE(holder && unrelated);
+    // Only a damaged file pairs a handle with an instance: set by hand.
+    holder->GetIVariable("h")->SetPtr(unrelated);
+    holder->GetIVariable("after")->SetInt(6);
+    const std::vector<uchar> bytes = Save({holder, unrelated});
+    holder->GetIVariable("h")->SetPtr(nullptr);
+    log.lines.clear();
+    ScriptLoader* in = Load(bytes);
+    ASSERT_EQ(in->instances.size(), 2u);
+    EXPECT_FALSE(in->HasReadError());
+    EXPECT_EQ(in->instances[0]->GetIVariable("h")->GetPtr(), nullptr);
+    EXPECT_EQ(Member(in->instances[0], "after"), 6);
+    size_t refused = 0;
+    for (const std::string& line : log.lines)
+        refused += line.rfind("0 Script variable 'h'", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(refused, 1u) << (log.lines.empty() ? "" : log.lines.back());
+}
+
+// A thread belongs to the instance its first frame runs on: a record whose
+// owner is another is refused and said once.
+TEST_F(SerializeState, AThreadOfAnotherOwnerThanItsFirstFrameIsDropped)
+{
+    ASSERT_TRUE(Build("void Wander()\n{\n    Sleep(5);\n}\nclass Walker\n{\n    int step;\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    ASSERT_NE(walker, nullptr);
+    const std::vector<uchar> bytes =
+        HandWrittenThread(walker, ScriptThread::ST_SLEEPING, 5.0f, 1, 0, [&](SerializeOutputAdapter& out) {
+            WriteFrame(out, nullptr, "Wander", 0, 0, 0);
+            out.WriteUInt16(0);
+        });
+    log.lines.clear();
+    ScriptLoader* in = Load(bytes);
+    EXPECT_EQ(in->threadResults, std::vector<bool>{false});
+    ASSERT_EQ(in->instances.size(), 1u);
+    EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
+    size_t said = 0;
+    for (const std::string& line : log.lines)
+        said += line == "4 Cannot load script thread: owner other than its first frame's instance" ? 1 : 0;
+    EXPECT_EQ(said, 1u) << (log.lines.empty() ? "" : log.lines.back());
+    context->ProcessThreads(10.0f, 7);
+    EXPECT_EQ(context->GetFirstThread(), nullptr);
+}
+
+// A local of a class kept on a loaded thread's data stack takes back only
+// an instance of its class: a file that names another there stops the
+// thread where the local would take it, with its one message; the same
+// thread of its own instance goes on.
+TEST_F(SerializeState, ALocalOnALoadedStackTakesOnlyAnInstanceOfItsClass)
+{
+    ASSERT_TRUE(Build("class Base\n{\n    int n;\n}\nclass Unrelated\n{\n    float f;\n}\n"
+                      "class Walker\n{\n    int res;\n    Base member;\n    int Inner(int x)\n    {\n"
+                      "        Sleep(10);\n        return x * 2;\n    }\n    void Outer(local int k)\n    {\n"
+                      "        local Base keep = member;\n        res = Inner(k);\n        res = res + keep.n;\n"
+                      "    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    for (const char* name : {"Base", "Unrelated"})
+        SerializeFactory::Register(name, NoObject);
+    for (bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "another class" : "its own class");
+        Instance* walker = module->New("Walker", true, nullptr);
+        Instance* base = module->New("Base", true, nullptr);
+        Instance* unrelated = module->New("Unrelated", true, nullptr);
+        ASSERT_TRUE(walker && base && unrelated);
+        base->GetIVariable("n")->SetInt(5);
+        walker->GetIVariable("member")->SetPtr(base);
+        walker->CallMethod("Outer", 4);
+        Adopt(walker);
+        const ScriptThread* original = walker->GetThreads();
+        ASSERT_NE(original, nullptr);
+        // The local's block: the kind and count word, then the instance.
+        auto* data = const_cast<std::uintptr_t*>(original->GetData());
+        int at = -1;
+        for (int i = 0; i + 1 < original->GetDataCount(); ++i)
+            if (data[i] == ((std::uintptr_t(VT_CLASS) << 16) | 1u) &&
+                data[i + 1] == reinterpret_cast<std::uintptr_t>(base))
+                at = i + 1;
+        ASSERT_GE(at, 0);
+        // Only a damaged file names another instance there: set by hand.
+        if (foreign)
+            data[at] = reinterpret_cast<std::uintptr_t>(unrelated);
+        const std::vector<uchar> bytes = Save({walker, base, unrelated});
+        KillThreads(walker);
+        errors.reports.clear();
+        ScriptLoader* in = Load(bytes);
+        ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+        for (int pass = 0; pass < 25; ++pass)
+            context->ProcessThreads(1.0f, 7);
+        Instance* loaded = in->instances[0];
+        if (foreign) {
+            ASSERT_EQ(errors.reports.size(), 1u);
+            EXPECT_EQ(LastError(), "Variable 'keep' of class 'Base' cannot take the object on the stack");
+            EXPECT_NE(Member(loaded, "res"), 13) << "stopped before it used the local";
+        } else {
+            EXPECT_TRUE(errors.reports.empty()) << LastError();
+            EXPECT_EQ(Member(loaded, "res"), 13);
+        }
+        EXPECT_EQ(loaded->GetThreads(), nullptr);
+        walker->GetIVariable("member")->SetPtr(nullptr);
+        loaded->GetIVariable("member")->SetPtr(nullptr);
+    }
+}
+
 // Two suspended threads of one instance: count 2, both nested objects, both
 // back in the instance's list with the loading key.
 TEST_F(SerializeState, TwoThreadsOfOneInstance)

@@ -154,6 +154,27 @@ TEST_F(ContextTest, WaitingThreadGoesToTheCurrentWorld)
     EXPECT_EQ(BaseWorld::m_pCurrent, nullptr);
 }
 
+// A thread that still waits when its world goes keeps waiting for that
+// world: a world made later in the same memory does not run it.
+TEST_F(ContextTest, AWorldMadeInTheMemoryOfOneDoesNotRunItsThreads)
+{
+    ASSERT_TRUE(Load(kWaiter));
+    alignas(PlainWorld) static unsigned char block[sizeof(PlainWorld)];
+    auto* old = ::new (static_cast<void*>(block)) PlainWorld();
+    old->SetCurrent();
+    ASSERT_TRUE(Run());
+    ASSERT_NE(old->GetScriptThreads(), nullptr);
+    old->~PlainWorld();
+    ASSERT_EQ(BaseWorld::m_pCurrent, nullptr);
+
+    auto* next = ::new (static_cast<void*>(block)) PlainWorld();
+    Global("gate")->value.SetInt(1);
+    context->ProcessThreads(0.0f, next->GetThreadKey());
+    EXPECT_EQ(IntOf("n"), 1);
+    EXPECT_EQ(next->GetScriptThreads(), nullptr);
+    next->~PlainWorld();
+}
+
 TEST_F(ContextTest, WorldListsThreadsByOwner)
 {
     ASSERT_TRUE(Load("class _entity\n{\n}\nclass Mover extends _entity\n{\n    int step;\n    void Walk()\n    {\n"

@@ -2,6 +2,10 @@
 // world and reached through the "OcclusionQuery" methods, queries a script
 // keeps after destroying or deleting them, objects of the class the script
 // made itself, and a script class the queries cannot live in.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "scriptapi_fixture.h"
 #include "world/qlr_occlusionquery.h"
 
@@ -83,6 +87,24 @@ TEST_F(OcclusionNativesTest, QueriesAScriptKeepsAfterDestroyingThemDoNothing)
     EXPECT_EQ(OcclusionQuery::FromInstance(kept), nullptr);
 }
 
+// A query a script destroyed but still holds does not lend its memory to
+// the next query made: what the script does through its old handle leaves
+// the new query alone.
+TEST_F(OcclusionNativesTest, TheNextQueryIsNotMadeWhereAQueryAScriptHoldsWent)
+{
+    ASSERT_TRUE(RunMain("q = CreateOcclusionQuery(\"1 1 1\", 1); q.Destroy();\n"
+                        "q2 = CreateOcclusionQuery(\"2 2 2\", 1);\n"
+                        "q.SetPosition(\"9 9 9\"); r = q.GetResult(0); q.Destroy();"))
+        << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(IntOf("r"), -1);
+    OcclusionQuery* next = OcclusionQuery::FromInstance(QueryOf("q2"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetPosition(), Vector3(2, 2, 2));
+    EXPECT_FALSE(next->NeedUpdate(0));
+    EXPECT_EQ(world.GetNumOcclusionQueries(), 1u);
+}
+
 TEST_F(OcclusionNativesTest, ObjectsTheScriptMadeItselfAreNoQueries)
 {
     ASSERT_TRUE(RunMain("own = new OcclusionQuery; r = own.GetResult(0); own.SetPosition(\"1 1 1\");\n"
@@ -110,6 +132,28 @@ TEST_F(OcclusionNativesTest, NoQueryWithoutAWorldOrWithAClassThatHasMembers)
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(world.GetNumOcclusionQueries(), 0u);
     EXPECT_NE(LogText().find("OcclusionQuery: the script class declares members"), std::string::npos) << LogText();
+}
+
+// A refused class is told of once, however many queries it refuses; the
+// scripts loaded again make a new class (the allocator may give it the
+// memory of the last one), which is told of once in its turn.
+TEST_F(OcclusionNativesTest, EachRefusedClassIsToldOfOnce)
+{
+    const char* const kWarning = "OcclusionQuery: the script class declares members; queries are made without it";
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        Recreate();
+        ASSERT_TRUE(Load("class OcclusionQuery\n{\n int extra;\n proto native int GetResult(int view);\n}\n"
+                         "proto native OcclusionQuery CreateOcclusionQuery(vector position, float size);\n"
+                         "OcclusionQuery q; OcclusionQuery q2;\n"
+                         "void main()\n{\n q = CreateOcclusionQuery(\"0 0 0\", 1);"
+                         " q2 = CreateOcclusionQuery(\"0 0 0\", 1);\n}\n"));
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(Global("q")->value.p, nullptr);
+        const std::vector<std::string> warnings = Logged(3);
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), kWarning), load) << LogText();
+    }
+    EXPECT_EQ(world.GetNumOcclusionQueries(), 0u);
 }
 
 } // namespace

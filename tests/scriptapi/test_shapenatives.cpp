@@ -235,4 +235,23 @@ TEST_F(ShapeNativesTest, MethodsThroughAShapeThatWentDoNothing)
     }
 }
 
+// A shape a script destroyed but still holds does not lend its memory to
+// the next shape made: what the script does through its old handle leaves
+// the new shape alone.
+TEST_F(ShapeNativesTest, TheNextShapeIsNotMadeWhereAShapeAScriptHoldsWent)
+{
+    ASSERT_TRUE(LoadFunctions("void main()\n{\n s = AddDSphere(255, 0, \"1 2 3\", 2); t = s; s.Destroy();\n"
+                              " u = AddDSphere(255, 0, \"1 2 3\", 2); u.SetColor(7);\n"
+                              " t.SetColor(5); t.Destroy();\n}\n"))
+        << LogText();
+    const uint count = ShapeCollection::m_pCurrent->GetCount();
+    ASSERT_TRUE(Call("main")) << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    Shape* next = Shape::FromInstance(ShapeOf("u"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetColor(), 7u);
+    EXPECT_EQ(ShapeCollection::m_pCurrent->GetCount(), count + 1);
+    EXPECT_EQ(Shape::FromInstance(ShapeOf("t")), nullptr);
+}
+
 } // namespace

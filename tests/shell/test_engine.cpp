@@ -65,6 +65,33 @@ public:
     int draws = 0;
 };
 
+// A widget manager that hands out fonts of its own and counts those given
+// back to it.
+class FontCountingWidgets : public WidgetManagerService {
+public:
+    struct Font : FontService {
+        int id = 0;
+    };
+    static int IdOf(const FontService* font) { return font ? static_cast<const Font*>(font)->id : 0; }
+
+    explicit FontCountingWidgets(std::vector<int>* released) : m_pReleased(released)
+    {
+        fonts[0].id = 1;
+        fonts[1].id = 2;
+    }
+    void UpdateWidgets(uint, uint) override {}
+    FontService* LoadDefaultFont(const char*) override { return &fonts[loads++ % 2]; }
+    void ReleaseFont(FontService* font) override { m_pReleased->push_back(IdOf(font)); }
+    WidgetService* CreateWidget(uint, WidgetService*, const WidgetRect&, uint, uint, int) override { return nullptr; }
+    void RenderWidgets() override {}
+    void GetLastMousePos(int* x, int* y) override { *x = *y = -1; }
+
+private:
+    Font fonts[2];
+    int loads = 0;
+    std::vector<int>* m_pReleased; // outlives the module
+};
+
 class RecordingResources : public ResourceManagerService {
 public:
     std::vector<uint> budgets;
@@ -285,6 +312,25 @@ TEST(EngineObject, RenderFrameOrder)
     EXPECT_EQ(engine->RenderFrame(false), 0u);
     EXPECT_NE(order.find("BeginScene;Engine.OnBeginScene;"), std::string::npos) << order;
     device->SetCallHook(nullptr);
+}
+
+TEST(EngineObject, TheSystemFontIsAReferenceOfTheEnginesOwn)
+{
+    std::vector<int> released;
+    EnginePtr engine(new TestEngine());
+    auto* widgets = new FontCountingWidgets(&released);
+    ASSERT_TRUE(engine->InsertModule(widgets));
+    EXPECT_EQ(FontCountingWidgets::IdOf(engine->GetSystemFont()), 1);
+    EXPECT_TRUE(released.empty());
+    // Removed, the widget manager gets its font back; inserted again, the
+    // engine takes the one it answers then and gives it back at its end.
+    ASSERT_TRUE(engine->RemoveModule(widgets));
+    EXPECT_EQ(engine->GetSystemFont(), nullptr);
+    EXPECT_EQ(released, (std::vector<int>{1}));
+    ASSERT_TRUE(engine->InsertModule(widgets));
+    EXPECT_EQ(FontCountingWidgets::IdOf(engine->GetSystemFont()), 2);
+    engine.reset();
+    EXPECT_EQ(released, (std::vector<int>{1, 2}));
 }
 
 TEST(EngineObject, UpdateFrameDrivesScriptsAndResources)

@@ -3,6 +3,7 @@
 #include "sound_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "sound/qlr_soundshadercollection.h"
@@ -107,6 +108,39 @@ TEST_F(ShaderFileTest, ReadsIncludedFilesWritesThemBackAndReadsTheSameAgain)
     std::unique_ptr<SoundShaderCollection> again(system->LoadShaderSources("sounds/shaders2.h"));
     ASSERT_TRUE(again);
     EXPECT_EQ(Describe(*again), first);
+}
+
+TEST_F(ShaderFileTest, ASaveReadsBackAsItWasAndSavesTheSameBytesAgain)
+{
+    WriteData("sounds/active.h", ShaderFile({}, {{"act", {"x"}, {}}}));
+    WriteData("sounds/skipped.h", ShaderFile({}, {{"skipped", {"y"}, {}}}));
+    WriteData("sounds/commented.h", ShaderFile({}, {{"commented", {"z"}, {}}}));
+    // Includes left out by the preprocessor or inside comments; names that
+    // hold a '.' after their extension is cut.
+    std::unique_ptr<SoundShaderCollection> collection(
+        Load("#include \"sounds/active.h\"\n"
+             "// #include \"sounds/commented.h\"\n"
+             "/*\n#include \"sounds/commented.h\"\n*/\n"
+             "#ifdef NEVER_DEFINED\n#include \"sounds/skipped.h\"\n#endif\n"
+             "sound \"a.b.c\"\n{\n    \"shots/x.y.ogg\"\n    \"plain.wav\"\n    volume 0.5\n}\n"));
+    ASSERT_TRUE(collection);
+    const auto first = Describe(*collection);
+    EXPECT_EQ(first, (std::map<std::string, std::string>{
+                         {"act", "file sounds/active.h; \"x\""},
+                         {"a.b", "file sounds/shaders2.h; \"shots/x.y\" \"plain\" volume=0.500000"},
+                     }));
+
+    ASSERT_TRUE(collection->Save(true));
+    const std::string saved = ReadData("sounds/shaders2.h");
+    EXPECT_EQ(saved, "#include \"sounds/active.h\"\nsound \"a.b.\"\n{\n\t\"shots/x.y.\"\n\t\"plain\"\n\tvolume 0.500000\n}\n\n");
+    const std::string active = ReadData("sounds/active.h");
+
+    std::unique_ptr<SoundShaderCollection> again(system->LoadShaderSources("sounds/shaders2.h"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Describe(*again), first);
+    ASSERT_TRUE(again->Save(true));
+    EXPECT_EQ(ReadData("sounds/shaders2.h"), saved);
+    EXPECT_EQ(ReadData("sounds/active.h"), active);
 }
 
 TEST_F(ShaderFileTest, SavesOnlyModifiedFilesUnlessAllAreAsked)
@@ -290,6 +324,9 @@ TEST_F(ShaderFileTest, RandomPicksNeverRepeatTheLastOneAndCyclingGoesInOrder)
         {{32767, 32767, 32767}, {3, 3, 3}}, // the one repeat: r = 32767
         {{10923, 10923, 21845, 0}, {2, 1, 3, 0}},
         {{16000, 16000, 16000, 16000}, {2, 1, 2, 1}},
+        // Draws past 32767 (the C library's range here) count by their low
+        // 15 bits: 32768 is 0, 65536 + 10923 is 10923, 2147483647 is 32767.
+        {{32768, 65536 + 10923, 2147483647, 32768 * 5}, {1, 2, 3, 0}},
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -319,6 +356,20 @@ TEST_F(ShaderFileTest, RandomPicksNeverRepeatTheLastOneAndCyclingGoesInOrder)
         last = now;
     }
     XSoundShader::SetRandomFunction(previous);
+
+    // With the C library's own rand the picks of two samples alternate but
+    // for the rare draw of 32767.
+    std::srand(144);
+    XSoundShader* drawn = system->CreateShader("drawn");
+    drawn->InitFromSource(&two);
+    int repeats = 0;
+    last = drawn->GetSample(0xFFFFFFFFu)->GetName().cstr()[1] - '0';
+    for (int i = 0; i < 300; ++i) {
+        const int now = drawn->GetSample(0xFFFFFFFFu)->GetName().cstr()[1] - '0';
+        repeats += now == last ? 1 : 0;
+        last = now;
+    }
+    EXPECT_LE(repeats, 2);
 
     source.SetVariable(SoundShaderClass::CYCLE, "true");
     shader = fresh("cycling");

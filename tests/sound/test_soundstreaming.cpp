@@ -156,6 +156,77 @@ TEST_F(StreamTest, WaveStreamQueuesFullBuffersThenEndsWithAShortOrSilentOne)
     }
 }
 
+TEST_F(StreamTest, EightBitPcmPlaysWholeAndStreamed)
+{
+    // Unsigned bytes, 128 the silence: 3000 frames of mono.
+    std::string bytes;
+    for (uint i = 0; i < 3000; ++i)
+        bytes += char((i * 37 + 5) % 256);
+    const std::string file = RiffWriter().Chunk("fmt ", Fmt(1, 1, kRate, 1, 8)).Chunk("data", bytes).File();
+    const auto value = [&](size_t i) { return float(int(uint8_t(bytes[i])) - 128) / 128.0f; };
+
+    // Loaded whole and played by one buffer.
+    WriteData("b8/whole.wav", file);
+    auto* sample = static_cast<XAudio2Sample*>(audio->FindOrCreateSample(CStr("b8/whole")));
+    ASSERT_TRUE(audio->Load(sample, XAudio2System::LOAD_AT_ONCE));
+    EXPECT_EQ(sample->GetNumSamples(), 3000u);
+    EXPECT_FLOAT_EQ(sample->GetTimeLength(), 3.0f);
+    ASSERT_NE(sample->GetFormat(), nullptr);
+    EXPECT_EQ(sample->GetFormat()->bitsPerSample, 8u);
+    plat::AudioSourceVoice* voice = nullptr;
+    ASSERT_EQ(audio->GetXAudio2()->CreateSourceVoice(&voice, sample->GetFormat()->ToAudioFormat(), 2.0f, &callback),
+              plat::AUDIO_OK);
+    plat::AudioBuffer buffer;
+    ASSERT_TRUE(sample->InitBuffer(buffer, SFX_ONCE, 0.0f, 0, 0, nullptr));
+    ASSERT_EQ(voice->SubmitSourceBuffer(buffer), plat::AUDIO_OK);
+    voice->Start(plat::AUDIO_COMMIT_NOW);
+    std::vector<float> mixed = Render(3010);
+    for (uint i = 0; i < 3000; ++i)
+        ASSERT_FLOAT_EQ(mixed[i], value(i)) << i;
+    for (size_t i = 3000; i < mixed.size(); ++i)
+        ASSERT_FLOAT_EQ(mixed[i], 0.0f) << i;
+    voice->DestroyVoice();
+    sample->Release();
+
+    // Streamed: a buffer of two seconds of bytes, then the short rest.
+    constexpr uint kSlot = 3;
+    XSoundStreaming* streaming = OpenStream("b8/stream", "wav", file);
+    ASSERT_NE(streaming, nullptr);
+    ASSERT_TRUE(streaming->IsValid());
+    EXPECT_EQ(streaming->GetBufferSize(), 2 * kRate);
+    voice = Voice(*streaming);
+    ASSERT_TRUE(audio->AddStreamingSound({kSlot, voice, streaming, true, false, Ctx(kSlot)}));
+    const uint operationSet = audio->GetOperationSet();
+    EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet, Ctx(kSlot)), XSoundStreaming::READ_DATA);
+    EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet, Ctx(kSlot)), XSoundStreaming::READ_END);
+    audio->Commit(operationSet);
+    mixed = Render(3010);
+    for (uint i = 0; i < 3000; ++i)
+        ASSERT_FLOAT_EQ(mixed[i], value(i)) << i;
+    for (size_t i = 3000; i < mixed.size(); ++i)
+        ASSERT_FLOAT_EQ(mixed[i], 0.0f) << i;
+    audio->RemoveStreamingSound(kSlot);
+    voice->DestroyVoice();
+    delete streaming;
+
+    // A stream of whole buffers ends with one silent frame: 128, not 0.
+    streaming = OpenStream("b8/even", "wav",
+                           RiffWriter().Chunk("fmt ", Fmt(1, 1, kRate, 1, 8)).Chunk("data", bytes.substr(0, 2000)).File());
+    ASSERT_NE(streaming, nullptr);
+    voice = Voice(*streaming);
+    ASSERT_TRUE(audio->AddStreamingSound({kSlot, voice, streaming, true, false, Ctx(kSlot)}));
+    EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, plat::AUDIO_COMMIT_NOW, Ctx(kSlot)), XSoundStreaming::READ_DATA);
+    EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, plat::AUDIO_COMMIT_NOW, Ctx(kSlot)), XSoundStreaming::READ_END);
+    EXPECT_EQ(voice->GetState().buffersQueued, 2u);
+    mixed = Render(2010);
+    EXPECT_FLOAT_EQ(mixed[1999], value(1999));
+    for (size_t i = 2000; i < mixed.size(); ++i)
+        ASSERT_FLOAT_EQ(mixed[i], 0.0f) << i;
+    audio->RemoveStreamingSound(kSlot);
+    voice->DestroyVoice();
+    delete streaming;
+}
+
 TEST_F(StreamTest, AdpcmStreamQueuesWholeBlocksAndEndsWithItsLastOnes)
 {
     // 512 frames a block of 262 bytes; a buffer of 2 × 1000 × 4 / 8 bytes

@@ -33,6 +33,9 @@ TEST(TerrainTest, SizesBlocksAndTiles)
         {500, 512, 0, false, 0, 0, 0, 0, 0},
         {512, 512, 0, true, 15, 16, 16, 2, 2}, // 512 / 33 blocks a tile
         {64, 96, 2, true, 2, 2, 3, 1, 2},
+        // Narrower than a block and its seam: one block a tile, not none.
+        {32, 32, 0, true, 1, 1, 1, 1, 1},
+        {32, 96, 0, true, 1, 1, 3, 1, 3},
         {4096, 32, 128, true, 128, 128, 1, 1, 1},
     };
     for (const Case& c : cases) {

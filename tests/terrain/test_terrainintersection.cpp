@@ -248,6 +248,109 @@ TEST(TerrainVisibilityTest, SightLinesAndTheirResults)
     EXPECT_NEAR(Vector3::Dot(r.plane.normal, r.point), r.plane.dist, 0.5f);
 }
 
+TEST(TerrainVisibilityTest, OnlyTheGroundAlongTheLineHidesIt)
+{
+    // Flat ground at 1000 with one vertex, (10, 11), raised to 1100, and a
+    // wall of 1500 along column 13.
+    HeightGrid grid = MakeField([](unsigned x, unsigned y) -> uint16_t {
+        if (x == 10 && y == 11)
+            return 1100;
+        return x == 13 ? 1500 : 1000;
+    });
+    struct Case {
+        const char* name;
+        Vector3 from, to;
+        TerrainVisiblePoint result;
+    } cases[] = {
+        // Clips the corner (11, 10) of quad (10, 10), whose raised vertex
+        // lies far off: five units above the flat triangle there.
+        {"over a quad's corner", {10.5f, 9.52f, 1005}, {11.5f, 10.52f, 1004.9f}, TERRVIS_VISIBLE},
+        {"into the raised vertex", {9.2f, 9.2f, 1050}, {10.3f, 11.8f, 1050}, TERRVIS_HIDDEN},
+        // Ends on the edge of the wall's quad: the wall beyond the end does
+        // not count.
+        {"ending before the wall", {17.5f, 10.5f, 1005}, {14.0f, 10.5f, 1005}, TERRVIS_VISIBLE},
+        {"ending in the wall", {17.5f, 10.5f, 1005}, {13.5f, 10.5f, 1005}, TERRVIS_HIDDEN},
+    };
+    for (const Case& c : cases) {
+        IntersectedTriangle r;
+        EXPECT_EQ(grid->IsPointVisibleTC(c.from, c.to, r, 0), c.result) << c.name;
+    }
+
+    // One quad against short segments: one clear of the flat triangle
+    // crosses nothing, one on it crosses at its start.
+    const Vector3 down(0, 0, -1);
+    IntersectedTriangle r;
+    EXPECT_EQ(grid->TestTerrainQuad(Vector3(10.5f, 10.2f, 1005), Vector3(10.5f, 10.2f, 1004.995f), down, r, 10, 10,
+                                    0.001f),
+              TERRINTERS_NONE);
+    ASSERT_EQ(grid->TestTerrainQuad(Vector3(10.5f, 10.2f, 1000), Vector3(10.5f, 10.2f, 999.996f), down, r, 10, 10,
+                                    0.001f),
+              TERRINTERS_HIT);
+    EXPECT_EQ(r.fraction, 0.0f);
+}
+
+TEST(TerrainVisibilityTest, ALongWalkKeepsToTheLine)
+{
+    // Flat ground at 40000 with a crest of 40200 along column 16: raw heights
+    // this high keep only 1/256 of a unit in a float. Each line runs from one
+    // side of the terrain to the other and passes the crest at its middle,
+    // 0.03 above or below it, after some thirty cells of walk.
+    HeightGrid grid = MakeField([](unsigned x, unsigned) -> uint16_t { return x == 16 ? 40200 : 40000; });
+    struct Case {
+        const char* name;
+        Vector3 from, to;
+        TerrainVisiblePoint result;
+    } cases[] = {
+        {"over the crest, forward", {0.5f, 0.5f, 40250}, {31.5f, 28.0f, 40150.06f}, TERRVIS_VISIBLE},
+        {"over the crest, backward", {31.5f, 0.25f, 40240}, {0.5f, 30.25f, 40160.06f}, TERRVIS_VISIBLE},
+        {"under the crest, forward", {0.5f, 0.25f, 40210}, {31.5f, 31.25f, 40189.94f}, TERRVIS_HIDDEN},
+        {"under the crest, backward", {31.5f, 0.75f, 40210}, {0.5f, 31.75f, 40189.94f}, TERRVIS_HIDDEN},
+    };
+    for (const Case& c : cases) {
+        IntersectedTriangle r;
+        const TerrainVisiblePoint seen = grid->IsPointVisibleTC(c.from, c.to, r, 0);
+        EXPECT_EQ(seen, c.result) << c.name;
+        if (seen == TERRVIS_HIDDEN && c.result == TERRVIS_HIDDEN) {
+            // Met on a face of the crest, just under its top.
+            EXPECT_NEAR(r.point.x, 16.0f, 0.01f) << c.name;
+            EXPECT_NEAR(r.point.z, 40200.0f, 0.1f) << c.name;
+        }
+    }
+}
+
+TEST(TerrainVisibilityTest, APlaneCountsUpToAHundredthPastItsTriangle)
+{
+    // Quad (5, 25) holds a ridge along its diagonal: corners (5, 25) and
+    // (6, 26) at 1100 over flat ground at 1000. Each line runs along the
+    // diagonal, a little off it, down to 1099.7, clear of the ridge's flank;
+    // within 0.01 of the diagonal it meets the other triangle's plane carried
+    // past the diagonal, so it is hidden though it never touches the ground.
+    HeightGrid grid = MakeField([](unsigned x, unsigned y) -> uint16_t {
+        return (x == 5 && y == 25) || (x == 6 && y == 26) ? 1100 : 1000;
+    });
+    struct Case {
+        const char* name;
+        float offset; // x off the diagonal
+        TerrainVisiblePoint result;
+    } cases[] = {
+        {"0.005 on triangle 1's side", 0.005f, TERRVIS_HIDDEN},
+        {"0.005 on triangle 2's side", -0.005f, TERRVIS_HIDDEN},
+        {"0.015 off", 0.015f, TERRVIS_VISIBLE},
+    };
+    for (const Case& c : cases) {
+        const Vector3 from(5.2f + c.offset, 25.2f, 1100.6f);
+        const Vector3 to(5.8f + c.offset, 25.8f, 1099.7f);
+        // The line is lowest at its end, and clear of the ground there.
+        ASSERT_GT(to.z - grid->GetHeightTC(to.x, to.y), 0.15f) << c.name;
+        IntersectedTriangle r;
+        const TerrainVisiblePoint seen = grid->IsPointVisibleTC(from, to, r, 0);
+        EXPECT_EQ(seen, c.result) << c.name;
+        if (seen == TERRVIS_HIDDEN && c.result == TERRVIS_HIDDEN) {
+            EXPECT_NEAR(r.point.z, 1100.0f + 100.0f * std::fabs(c.offset), 0.01f) << c.name;
+        }
+    }
+}
+
 TEST(TerrainVisibilityTest, AHoleStopsTheWalkWithOrWithoutTheHoleBit)
 {
     HeightGrid grid = MakeField(Flat);

@@ -357,6 +357,61 @@ TEST_F(LODTest, BlocksTooDeepUnderWaterAreNotTaken)
     EXPECT_EQ(terrain->GetVisFrame(), frame);
 }
 
+TEST_F(LODTest, OffersAndPreparesBeyondOneFrameStayWithinTheTerrain)
+{
+    Field field(64, 64);
+    Make(field, 2);
+    // Offered again and again without a frame begun: the list holds one
+    // entry a block at most.
+    ++frame;
+    uint taken = 0;
+    for (int round = 0; round < 3; ++round)
+        for (uint y = 0; y < 2; ++y)
+            for (uint x = 0; x < 2; ++x)
+                if (terrain->InsertVisibleBlock(Block(x, y), frame, 10.0f, 0)) {
+                    Block(x, y)->SetVisFrame(frame);
+                    ++taken;
+                }
+    EXPECT_EQ(taken, 4u);
+    EXPECT_EQ(terrain->GetVisibleBlocks().Count(), 4u);
+    // The next frame's offers start the list anew.
+    ++frame;
+    for (uint x = 0; x < 2; ++x)
+        EXPECT_TRUE(terrain->InsertVisibleBlock(Block(x, 1), frame, 10.0f, 0));
+    EXPECT_EQ(terrain->GetVisibleBlocks().Count(), 2u);
+    EXPECT_EQ(terrain->GetVisFrame(), frame);
+    for (uint y = 0; y < 2; ++y)
+        for (uint x = 0; x < 2; ++x)
+            if (terrain->InsertVisibleBlock(Block(x, y), frame, 10.0f, 0))
+                Block(x, y)->SetVisFrame(frame);
+    EXPECT_EQ(terrain->GetVisibleBlocks().Count(), 4u);
+
+    // Prepared twice in one frame: the second sort files the blocks into
+    // passes of its own, as the first did.
+    const Terrain::LODView view = Perspective(Vector3(32, -5000, 0));
+    terrain->Prepare(view, frame);
+    ASSERT_EQ(terrain->GetTilePasses().Count(), 1u);
+    const uint first = terrain->GetTilePasses()[0].indexCount;
+    terrain->Prepare(view, frame);
+    ASSERT_EQ(terrain->GetTilePasses().Count(), 1u);
+    EXPECT_EQ(terrain->GetTilePasses()[0].blocks.Count(), 4u);
+    EXPECT_EQ(terrain->GetTilePasses()[0].indexCount, first);
+    EXPECT_NE(terrain->GetFrameIndexBuffer(), nullptr);
+}
+
+TEST_F(LODTest, ATerrainOfOneBlockIsDrawnAsOneTile)
+{
+    Field field(32, 32);
+    Make(field, 0);
+    EXPECT_EQ(terrain->GetBlocksPerTile(), 1u);
+    OfferAll(10.0f);
+    terrain->Prepare(Perspective(Vector3(16, -5000, 0)), frame);
+    ASSERT_EQ(terrain->GetTilePasses().Count(), 1u);
+    EXPECT_EQ(terrain->GetTilePasses()[0].blocks.Count(), 1u);
+    EXPECT_GT(terrain->GetTilePasses()[0].indexCount, 0u);
+    EXPECT_NE(terrain->GetFrameIndexBuffer(), nullptr);
+}
+
 TEST(LODSettings, GeometricSettingsAreTheStaticThresholds)
 {
     const float error = Terrain::GetGeometricSettingError(), maxLOD = Terrain::GetGeometricSettingMaxLOD();

@@ -367,6 +367,37 @@ TEST_F(GenericListTest, AWidgetMadeWhereARowsWidgetLayOutlivesTheList)
         other->DestroyWithChildren();
 }
 
+TEST_F(GenericListTest, ARowWidgetDestroyedWhileTheListLivesIsLetGo)
+{
+    GenericListboxWidget* list = List(100);
+    list->EnableDragAndDrop(true);
+    std::vector<KeyItem*> items = Fill(list, 4);
+    list->UpdateLayout(false, 0.0f);
+    // Row 1 is being dragged when a script deletes its widget; row 2's is
+    // destroyed alone (its children stay).
+    Widget* dragged = items[1]->GetWidget();
+    const int x = int(dragged->GetPhysicalRect().x) + 5, y = int(dragged->GetPhysicalRect().y) + 5;
+    list->OnMouseButtonDown(WidgetEventMouseButtonDown(dragged, x, y, 0));
+    list->OnMouseMove(WidgetEventMouseMove(list, x, y + 3));
+    ASSERT_TRUE(list->DragAndDropRunning());
+    dragged->Delete();
+    items[2]->GetWidget()->Destroy();
+    EXPECT_EQ(items[1]->GetWidget(), nullptr);
+    EXPECT_EQ(items[2]->GetWidget(), nullptr);
+    EXPECT_FALSE(list->DragAndDropRunning());
+    EXPECT_NE(items[3]->GetWidget(), nullptr);
+
+    // The list goes on with its rows: pointer, layout, deleting and clearing.
+    list->OnMouseMove(WidgetEventMouseMove(list, x, y + 30));
+    list->Update(0.1f);
+    list->UpdateLayout(false, 0.0f);
+    EXPECT_EQ(list->GetItemHeight(), 20.0f);
+    list->DeleteItem(2, 0);
+    EXPECT_EQ(Keys(list), (std::vector<int>{0, 1, 3}));
+    list->ClearItems();
+    EXPECT_TRUE(list->IsEmpty());
+}
+
 TEST_F(GenericListTest, DestroyingTheListDestroysItsRowsOnce)
 {
     // With its children, and alone: the rows go with the list box either way.

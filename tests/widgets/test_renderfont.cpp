@@ -273,15 +273,22 @@ TEST_F(RenderFontTest, OneBatchAtATime)
     font->Release();
 }
 
-TEST_F(RenderFontTest, TheDefaultFontIsHeldByTheManager)
+TEST_F(RenderFontTest, TheDefaultFontIsHeldByTheManagerAndByItsCaller)
 {
     WriteTexture("ui/test.tga", 64, 32);
     WriteBytes("ui/test.fnt", WriteFont(TestFont()));
     RenderFont* font = manager->LoadDefaultFont("ui/test");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(manager->GetDefaultFont(), font);
-    EXPECT_EQ(font->RefCount(), 1);
+    EXPECT_EQ(font->RefCount(), 2);
+    // Another default font (none here): the caller's font stays usable
+    // until it gives its reference back.
     EXPECT_EQ(manager->LoadDefaultFont("ui/none"), nullptr);
+    EXPECT_EQ(manager->GetDefaultFont(), nullptr);
+    ASSERT_EQ(manager->GetNumFonts(), 1u);
+    EXPECT_EQ(CStr(font->GetFontName()), CStr("Test Face"));
+    EXPECT_EQ(font->RefCount(), 1);
+    manager->ReleaseFont(font);
     EXPECT_EQ(manager->GetNumFonts(), 0u);
 }
 

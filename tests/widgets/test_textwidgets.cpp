@@ -292,6 +292,7 @@ TEST_F(TextWidgets, FontsAreCountedReferences)
     EXPECT_EQ(font->RefCount(), start + 1);
     // None means the manager's default font.
     ASSERT_EQ(manager->LoadDefaultFont("ui/text"), font);
+    manager->ReleaseFont(font); // the caller's reference
     const int withDefault = font->RefCount();
     auto* other = static_cast<TextWidget*>(manager->Create(WIDGETTYPE_TEXTWIDGET));
     EXPECT_EQ(other->GetFont(), font); // taken as it entered the manager

@@ -248,6 +248,8 @@ TEST_F(VideoWidgetTest, AYuvVideoDrawsThePixelsItsPlanesGive)
     // The widget pass's shaders from the data root.
     const std::filesystem::path shaders = std::filesystem::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
     for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
+        if (!entry.is_regular_file())
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         WriteData("shaders/" + entry.path().filename().string(),
                   std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));

@@ -101,6 +101,32 @@ public:
     int depth = 0;
 };
 
+TEST_F(WidgetEvents, AHandlerFreedByItsOwnerIsTakenOffItsWidgets)
+{
+    std::vector<std::string> log;
+    Widget* window = Make(nullptr, "window");
+    Widget* button = Make(window, "button");
+    auto* shared = new RecordingHandler("shared", &log);
+    window->SetHandler(shared);
+    button->SetHandler(shared);
+    RecordingHandler kept("kept", &log);
+    Widget* other = Make(nullptr, "other");
+    other->SetHandler(&kept);
+    // Freed by the code that made it, not by a script's delete: no widget
+    // holds it afterwards, and the events climb without it.
+    delete shared;
+    EXPECT_EQ(window->GetHandler(), nullptr);
+    EXPECT_EQ(button->GetHandler(), nullptr);
+    EXPECT_NE(other->GetHandler(), nullptr);
+    EXPECT_FALSE(button->HandleEvent(WidgetEventClick(button, 3, 4, 0)));
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(other->HandleEvent(WidgetEventClick(other, 3, 4, 0)));
+    EXPECT_EQ(log, (std::vector<std::string>{"kept:12"}));
+    // A copy of a handler is on no widget: its end leaves the widgets alone.
+    { RecordingHandler copy(kept); }
+    EXPECT_NE(other->GetHandler(), nullptr);
+}
+
 TEST_F(WidgetEvents, ADispatchDeeperThanTheStackIsRefused)
 {
     Widget* w = Make(nullptr, "w");

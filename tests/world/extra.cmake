@@ -8,3 +8,10 @@ if(NOT QLR_TSAN)
   add_test(NAME qlr_headless_world COMMAND qlr_headless ${PROJECT_SOURCE_DIR}/data -worldframes 12)
   set_tests_properties(qlr_headless_world PROPERTIES TIMEOUT 900)
 endif()
+# The data folder's noise textures are what their tool writes (the
+# ThreadSanitizer tree builds only the threaded test programs, not the tool).
+if(NOT QLR_TSAN)
+  add_test(NAME qlr_noisetextures_data
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:qlr_noisetextures> -DDATA=${PROJECT_SOURCE_DIR}/data
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/noisetextures -P ${CMAKE_CURRENT_LIST_DIR}/noise_textures.cmake)
+endif()

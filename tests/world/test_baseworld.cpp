@@ -2,6 +2,7 @@
 // renders and post-process stages, sky and water renderers, cameras, fog
 // and the render events.
 #include <cstring>
+#include <string>
 
 #include "render/qlr_rendrendertarget.h"
 #include "support/render_fixture.h"
@@ -53,6 +54,17 @@ TEST_F(WorldTest, WorldDirectoryIsTheNameWithoutItsExtension)
     world->SetName("island");
     EXPECT_EQ(world->GetWorldDirectory(dst), nullptr);
     EXPECT_STREQ(dst, "island");
+    // A name that does not fit the buffer is not copied at all.
+    const std::string longName = "worlds/" + std::string(100, 'w') + ".ent";
+    world->SetName(longName.c_str());
+    EXPECT_EQ(world->GetWorldDirectory(dst), nullptr);
+    EXPECT_STREQ(dst, "");
+    char exact[14];
+    world->SetName("worlds/ab.ent");
+    EXPECT_STREQ(world->GetWorldDirectory(exact), "worlds/ab") << "13 characters and the end fill 14 bytes";
+    world->SetName("worlds/abc.ent");
+    EXPECT_EQ(world->GetWorldDirectory(exact), nullptr);
+    EXPECT_STREQ(exact, "");
 }
 
 TEST_F(WorldTest, RenderRunsTheWorldEntityAndRefusesNesting)

@@ -15,6 +15,7 @@
 // read outside the stream's data or the reader's buffers.
 #pragma once
 #include <bit>
+#include <type_traits>
 
 #include "common/qlr_compacthashmap.h"
 #include "common/qlr_containers.h"
@@ -80,7 +81,8 @@ enum SerializeTag : uchar {
 };
 
 // The class names that saves may create objects of. A name read from a file
-// that is not registered here is a read error and creates nothing.
+// that is not registered here creates nothing: that object is passed over
+// with a message, the others are read as ever.
 class QLR_API SerializeFactory {
 public:
     using CreateFn = void* (*)(uint type, const char* className);
@@ -467,12 +469,28 @@ public:
         }
         return __builtin_bit_cast(double, low | high << 32);
     }
-    template <class V> void ReadVector2(V& v) { ReadFloats(&v, sizeof v, 2); }
-    template <class V> void ReadVector3(V& v) { ReadFloats(&v, sizeof v, 3); }
-    template <class V> void ReadVector4(V& v) { ReadFloats(&v, sizeof v, 4); }
-    template <class M> void ReadMatrix33(M& m) { ReadFloats(&m, sizeof m, 9); }
-    template <class M> void ReadMatrix43(M& m) { ReadFloats(&m, sizeof m, 12); }
-    template <class M> void ReadMatrix44(M& m) { ReadFloats(&m, sizeof m, 16); }
+    template <class V> void ReadVector2(V& v) { ReadFloatsOf<2>(v); }
+    template <class V> void ReadVector3(V& v) { ReadFloatsOf<3>(v); }
+    template <class V> void ReadVector4(V& v) { ReadFloatsOf<4>(v); }
+    template <class M> void ReadMatrix33(M& m) { ReadFloatsOf<9>(m); }
+    template <class M> void ReadMatrix43(M& m) { ReadFloatsOf<12>(m); }
+    template <class M> void ReadMatrix44(M& m) { ReadFloatsOf<16>(m); }
+    // A value of exactly its floats goes through an array of its own and is
+    // then assigned whole: g++ 12, once the read is inlined into a record
+    // whose members have initialisers, takes the value's address for that
+    // of its first member and every store past it for an overflow.
+    template <uint N, class T> void ReadFloatsOf(T& value)
+    {
+        if constexpr (sizeof(T) == N * sizeof(float) && std::is_trivially_copyable_v<T> && !std::is_array_v<T>) {
+            struct Floats {
+                float f[N];
+            } floats;
+            ReadFloats(floats.f, sizeof floats.f, N);
+            value = __builtin_bit_cast(T, floats);
+        } else {
+            ReadFloats(&value, sizeof value, N);
+        }
+    }
     template <class B> void ReadAAB(B& b) { ReadFloats(&b, sizeof b, 6); }
     // The created object for the key, or null (with a log line).
     void* ReadReference(uint type = 0);

@@ -13,13 +13,16 @@ inline constexpr uint MIN_STRING_POOL = 256;
 
 // The bytes of a pool, empty at first, that takes every string of the string
 // table of the serialised stream `bytes` (`size` bytes from the reader's
-// first byte; its header and table of contents must be among them), counted
-// as if no two were equal. A stream whose table the reader would refuse (a
+// first byte; its header and table of contents must be among them). The
+// pool keeps equal texts once: strings of up to two characters are counted
+// once each, longer ones as if no two were equal. A stream whose table the
+// reader would refuse (a
 // damaged header or table of contents, a table past the stream's end or
 // over SerializeAdapter::MAX_STRING_TABLE bytes) gets MIN_STRING_POOL: the
 // reader then refuses to open it, and no size a file claims becomes an
-// allocation. The most any stream asks is what a table of MAX_STRING_TABLE
-// empty strings takes (IStaticBuffer::StringBytes(0) bytes each).
+// allocation. A table asks at most about eleven bytes of pool for each of
+// its own bytes (distinct strings of three characters, each with its head),
+// however many strings it holds.
 QLR_API uint SerializeStringPoolSize(const uchar* bytes, uint size);
 
 } // namespace qlr

@@ -180,7 +180,11 @@ class QLR_API WidgetManagerService : public Module {
     QLR_TYPE_INFO(WidgetManagerService, Module, MODULE_WIDGETMANAGER)
 public:
     virtual void UpdateWidgets(uint width, uint height) = 0;
+    // The font of that name becomes the default font. The caller gets a
+    // reference of its own (the default font may change under it), which
+    // it gives back with ReleaseFont.
     virtual FontService* LoadDefaultFont(const char* name) = 0;
+    virtual void ReleaseFont(FontService* font) = 0;
     virtual WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags,
                                         uint colour, int sort) = 0;
     virtual void RenderWidgets() = 0;

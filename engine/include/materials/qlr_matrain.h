@@ -86,8 +86,9 @@ protected:
     // The shaders, the declaration and the buffers.
     void Init();
     // Makes a missing buffer and fills one whose device contents are not
-    // the ones last filled; a buffer that cannot be made or locked stays
-    // unfilled.
+    // the ones last filled, or that was filled before the device's last
+    // reset (the quads are made anew further along the random sequence); a
+    // buffer that cannot be made or locked stays unfilled.
     void CheckOrCreateBuffers();
 
     SharedRef<ISuperShader> m_Shaders[2]; // particles, sprites
@@ -98,6 +99,8 @@ protected:
     SharedRef<ISuperShader> m_DropsPS;
     int m_iVBContentID = -1;
     int m_iIBContentID = -1;
+    uint m_iVBResets = 0; // the renderer's reset count at the last fill
+    uint m_iIBResets = 0;
 
 private:
     static void ReplaceTextures(Material* dst, const Material* src);

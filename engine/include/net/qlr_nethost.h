@@ -83,8 +83,10 @@ public:
     uint GetProcedureCount() const { return m_RPNames.Count(); }
     // A call header in the call buffer; the caller writes the arguments into
     // the writer answered. Null for a name that is not registered or an id
-    // the header cannot carry. The mask is accepted and not used: calls go
-    // to every peer (server) or to the server (client).
+    // the header cannot carry. A server's calls go to the peers of the mask
+    // (bit i the peer of index i): the buffered calls of another mask leave
+    // first, so every peer still gets its calls in the order they were
+    // made. A client's calls go to the server whatever the mask.
     PacketSerializeOutputAdapter* RPCall(uint procedure, uint64 mask = ALL_PEERS);
     PacketSerializeOutputAdapter* RPCall(unsigned short object, uint procedure, uint64 mask = ALL_PEERS);
     PacketSerializeOutputAdapter* RPCall(const char* name, uint64 mask = ALL_PEERS);
@@ -166,6 +168,7 @@ protected:
     PacketSerializeOutputAdapter* m_pCallWriter = nullptr;
     uint m_iCalls = 0;
     uint m_iLastCallStart = 0; // where the newest call's header begins
+    uint64 m_iCallMask = ALL_PEERS; // the peers of the buffered calls
 
 private:
     friend class Network;

@@ -19,7 +19,7 @@ struct QLR_API ParticleGraph {
     // last value; before the first key's time, 0; otherwise a Catmull-Rom
     // segment through the neighbouring keys.
     float Evaluate(float t) const;
-    // The curve at t clamped to [0, 1].
+    // The curve at t clamped to [0, 1]; a value that is no number gives 0.
     float Sample(float t) const;
 };
 

@@ -219,6 +219,9 @@ public:
     // Resets the device, with a new set-up when one is given. 0, 3 without a
     // device, or the failing reset result.
     uint Reset(const RenderSetup* setup);
+    // The device resets completed so far: owners that fill contents anew
+    // after every reset compare it with the count of their last fill.
+    uint GetResetCount() const { return m_iResetCount; }
     // Clears every buffer of the swap chain to black.
     void ClearScreen();
     // Flags CLEAR_*; 0 means depth and stencil. Null rect: the whole target.
@@ -610,6 +613,7 @@ protected:
     BlendState m_BlendStates[RT_SLOTS];
     uint m_iDepthStencilState = 0;
     uint m_iStencilRef = 0;
+    uint m_iResetCount = 0;
     uint m_SamplerFilter[SAMPLER_SLOTS] = {};
     uint m_SamplerAddress[SAMPLER_SLOTS] = {};
     uint m_iTextureFilter = SamplerFilterState(TEXF_POINT, TEXF_POINT, TEXF_NONE).m_iValue;

@@ -6,6 +6,7 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
+#include "core/qlr_handleserial.h"
 #include "script/qlr_funct.h"
 
 namespace qlr {
@@ -43,6 +44,10 @@ public:
     // super, from the small-block allocator; null when that fails.
     virtual Class* NewInheritedClass(ScriptModule* module, const char* name);
 
+    // A number no other class of the run has (never 0; see HandleSerial):
+    // what a note kept past a load of the scripts knows a class by, as each
+    // load makes its classes anew, perhaps in the memory of the last ones.
+    uint GetSerial() const { return m_Serial.Get(); }
     Class* GetSuper() const { return m_pSuper; }
     Class* GetTopSuper() const { return m_pTopSuper; }
     uint GetNumVariables() const { return m_Variables.Count(); }
@@ -129,6 +134,7 @@ protected:
     ushort m_iPoolLimit = 0;
     mutable Array<ushort> m_InstanceMembers;
     mutable uint m_iInstanceMembersFor = ~0u; // the member count they were made for; ~0u: not made
+    HandleSerial m_Serial;
 };
 
 // A class that also holds Variable records by value.

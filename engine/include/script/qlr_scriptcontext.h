@@ -159,6 +159,14 @@ public:
     static void RegisterInstance(const Instance* instance);
     static void UnregisterInstance(const Instance* instance);
     static bool IsRegisteredInstance(const Instance* instance);
+    // The serial (see HandleSerial) that AllocInstance gave the instance, of
+    // any context, while it lives; 0 for an instance freed, pooled or
+    // forgotten with its class, and for one no context allocated. Each
+    // instance handed out, fresh or from the pool, gets a serial of its own:
+    // native code that keeps an instance keeps the serial beside it
+    // (InstanceRef), so that it lets go of one the scripts deleted and does
+    // not take the next instance made in its memory for it.
+    static uint GetInstanceSerial(const Instance* instance);
 
     // --- parameters
     void _CopyParameters(Variable* const* args, Funct* function);
@@ -302,6 +310,10 @@ public:
     // address: an entry for the instruction gets the new flags.
     void AddBreakpoint(const Stat* instruction, uint flags);
     void RemoveBreakpoint(const Stat* instruction);
+    // Drops the breakpoints on instructions in [begin, end): code that goes
+    // back to its buffer takes them with it, so that code compiled later
+    // into the same memory does not stop there.
+    void RemoveBreakpointsIn(const void* begin, const void* end);
     void ClearBreakpoints();
     // The flags of the instruction's breakpoint; 0 when it has none.
     uint GetBreakpoint(const Stat* instruction) const;
@@ -534,9 +546,13 @@ private:
     Array<ScriptThread*> m_ThreadRecords; // every record there is, in no order
     // The instances AllocInstance gave and FreeInstance did not take back:
     // each with its place in m_Holders when its members hold instances,
-    // else kNoHolder.
+    // else kNoHolder, and the serial it was given.
     static constexpr uint kNoHolder = 0xFFFFFFFFu;
-    HashMap<std::uintptr_t, uint> m_LiveInstances;
+    struct LiveInstance {
+        uint holder = kNoHolder;
+        uint serial = 0;
+    };
+    HashMap<std::uintptr_t, LiveInstance> m_LiveInstances;
     Array<Instance*> m_Holders;
     bool m_bProfiler = false;
     VMErrorHandler* m_pErrorHandler = nullptr;

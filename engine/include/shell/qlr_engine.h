@@ -268,6 +268,8 @@ private:
     // The settings document's first element child, null without one.
     TiXmlElement* SettingsRoot() const;
     void ReleaseOwned();
+    // Gives the system font's reference back to the widget manager.
+    void ReleaseSystemFont();
     void ForgetShortcutsTo(Module* module);
     bool m_bDestroyed = false;
 };

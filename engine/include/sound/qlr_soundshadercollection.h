@@ -41,9 +41,16 @@ public:
     bool IsSourceFileModified(uint index) const { return m_Files[index].modified != 0; }
     void SetSourceFileModified(uint index, bool modified) { m_Files[index].modified = modified ? 1 : 0; }
 
+    // Notes that the file includes another (the name as the include gives
+    // it); a pair noted before is kept once.
+    void AddInclude(CStr file, CStr included);
+
     // Writes the sources of the modified files (every file with all) back,
-    // in name order; files that cannot be opened are skipped. False when a
-    // file was skipped or a write fell short.
+    // in name order; files that cannot be opened are skipped. A file
+    // written anew starts with the includes it carried out when it was
+    // read. A name holding a '.' is written with one more at its end, which
+    // reading cuts again. False when a file was skipped or a write fell
+    // short.
     bool Save(bool all);
 
     // Reads the shaders of a parsed text into the collection. False at the
@@ -69,8 +76,15 @@ private:
     // else file 0.
     int FindBestFile(CStr name) const;
 
+    struct IncludeRecord {
+        String file;
+        String included;
+        using QlrRelocatable = void;
+    };
+
     Array<SourceFile> m_Files;
     HashMap<const char*, int> m_FileIndex;
+    Array<IncludeRecord> m_Includes; // in the order they were carried out
 };
 
 } // namespace qlr

@@ -48,8 +48,10 @@ public:
     virtual bool GetAudioInfo(AudioStreamInfo* info) const = 0;
     virtual bool GetVideoInfo(VideoStreamInfo* info) const = 0;
     virtual void Play() {}
-    // Decodes the next picture into textures[0] when it is due at time
-    // (milliseconds); currentTime receives the stream's time.
+    // Decodes the next picture when it is due at time (milliseconds) into
+    // textures, a set of three: a packed picture goes into textures[0], a
+    // planar one into its Y, U and V planes in that order (a null entry is
+    // skipped). currentTime receives the stream's time.
     virtual VideoPlayResult Play(VFile* file, Texture** textures, XAudioDataSource* audio, double time,
                                  double& currentTime) = 0;
     virtual bool Open(VFile* file) = 0;

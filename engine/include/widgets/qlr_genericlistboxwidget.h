@@ -68,6 +68,9 @@ public:
 
     uint GetClassTypeID() const override { return CLASS_TYPE_ID; }
     void OnRemove() override;
+    // A row's widget destroyed while the list box lives: its item keeps no
+    // pointer to it, and a drag of it ends.
+    void OnChildDestroyed(Widget* child) override;
     void InitFromSource(const WidgetSource* source) override;
     void OnItemSelect(uint column, float x, float y) override;
     void OnScroll(uint position) override;

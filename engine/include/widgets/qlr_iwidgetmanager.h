@@ -4,6 +4,8 @@
 // The drawing resources and the fonts, image sets, styles, input and focus
 // duties come with the widget drawing; until then drawing draws nothing.
 #pragma once
+#include <atomic>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
@@ -46,8 +48,10 @@ public:
     void RegisterWidgetKinds();
     void UpdateWidgets(uint width, uint height) override;
     // Under the mutex: the font of that name becomes the default font (the
-    // one before is released); the caller gets no reference of its own.
+    // one before is released). The caller gets a reference of its own and
+    // gives it back with ReleaseFont (or the font's Release).
     RenderFont* LoadDefaultFont(const char* name) override;
+    void ReleaseFont(FontService* font) override;
     RenderFont* GetDefaultFont() const { return m_pDefaultFont; }
     // The widget of that type as the engine asks for it (its console); null
     // (nothing made) for a kind the engine has no face for.
@@ -263,6 +267,10 @@ private:
     // One pass of the neighbour search below root (see FindNeighborWidget).
     struct NeighborSearch;
     void r_ScoreNeighbors(Widget* widget, NeighborSearch& search) const;
+
+    // Whether any window of any manager has had a remembered control set:
+    // until then no removal needs to look for windows that remember it.
+    static std::atomic<bool> s_bControlRemembered;
 
     mutable CMutex m_Mutex;
     Set<Widget*> m_Live;

@@ -57,6 +57,9 @@ public:
     virtual CStr GetNextUp() const { return CStr(nullptr); }
     virtual CStr GetNextDown() const { return CStr(nullptr); }
     virtual CStr GetStyleName() const { return CStr(""); }
+    // A child is being destroyed on its own (not with this widget's
+    // subtree): the widget lets go of what it keeps of it.
+    virtual void OnChildDestroyed(Widget*) {}
 
     // --- tree and identity
     Widget* GetParent() const { return m_pParent; }
@@ -80,7 +83,13 @@ public:
     uint GetUserID() const { return m_iUserID; }
     void SetUserData(void* data) { m_pUserData = data; }
     void* GetUserData() const { return m_pUserData; }
-    void SetHandler(WidgetEventHandler* handler) { m_pHandler = handler; }
+    // The handler's end takes it off the widget.
+    void SetHandler(WidgetEventHandler* handler)
+    {
+        m_pHandler = handler;
+        if (handler)
+            handler->m_bOnWidgets = true;
+    }
     WidgetEventHandler* GetHandler() const { return m_pHandler; }
     // Every segment of the dotted path matches a name that begins with it.
     Widget* FindWidget(CStr path) const;

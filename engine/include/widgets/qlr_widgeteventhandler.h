@@ -9,7 +9,13 @@ namespace qlr {
 class QLR_API WidgetEventHandler {
 public:
     QLR_MEMORY_OPERATORS
-    virtual ~WidgetEventHandler() = default;
+    WidgetEventHandler() = default;
+    // A copy is on no widget.
+    WidgetEventHandler(const WidgetEventHandler&) {}
+    WidgetEventHandler& operator=(const WidgetEventHandler&) { return *this; }
+    // A handler that has been set on a widget is taken off every widget
+    // that still holds it, however it goes.
+    virtual ~WidgetEventHandler();
 
     virtual bool OnEvent(const WidgetEvent& event);
     virtual bool OnClick(const WidgetEventClick&) { return false; }
@@ -32,6 +38,10 @@ public:
     // Around the drawing of a widget whose outside handler this is.
     virtual void BeforeRender(Widget*) {}
     virtual void AfterRender(Widget*) {}
+
+private:
+    friend class Widget;
+    bool m_bOnWidgets = false; // set on a widget at least once
 };
 
 } // namespace qlr

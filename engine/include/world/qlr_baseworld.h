@@ -5,6 +5,7 @@
 // the spatial structure a derived world supplies. One world at a time is
 // current.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "common/qlr_compacthashmap.h"
@@ -459,15 +460,21 @@ public:
 
     // ---- loading, files and the rest
     bool Progress(int value, bool force);
-    char* GetWorldDirectory(char* dst) const;
+    // The world's name up to its last '.' into dst (size bytes), answering
+    // dst; null when the name holds no '.' (dst then has the whole name).
+    // A name that does not fit leaves dst empty and answers null.
+    char* GetWorldDirectory(char* dst, size_t size) const;
+    template <size_t N> char* GetWorldDirectory(char (&dst)[N]) const { return GetWorldDirectory(dst, N); }
     uint GetTerrainsCount() const { return m_Terrains.Count(); }
     Terrain* GetTerrain(uint i) const { return m_Terrains[i]; }
     const AAB& GetBoundBox() const { return m_BoundBox; }
     PhysicsWorld* GetPhysics() const { return m_pPhysics; }
     void SetPhysics(PhysicsWorld* physics) { m_pPhysics = physics; }
     ScriptThread* GetScriptThreads() const { return m_pScriptThreads; }
-    // The key the world's thread passes use.
-    std::uintptr_t GetThreadKey() const { return reinterpret_cast<std::uintptr_t>(this); }
+    // The key the world's thread passes use: the world's serial, so that
+    // the threads a world that went left behind are never taken up by a
+    // world made later in its memory.
+    std::uintptr_t GetThreadKey() const { return m_Serial.Get(); }
     ScriptModule* GetScriptModule() const { return m_pScriptModule; }
     void SetScriptModule(ScriptModule* module) { m_pScriptModule = module; }
     GameEditorAPI* GetEditorAPI() const { return m_pEditorAPI; }

@@ -8,9 +8,11 @@
 // A query is a script instance of the class "OcclusionQuery" so that scripts
 // can hold it. Scripts may keep a query after it was destroyed: the memory
 // of a destroyed query is therefore never given back while the process runs
-// but kept, marked dead, for the next query made; every operation on a dead
-// query does nothing and answers the neutral result, and FromInstance tells
-// live queries from anything else a script hands in.
+// but kept, marked dead, for a query made once no script names the dead
+// one any more (so that a kept handle never reaches the new query); every
+// operation on a dead query does nothing and answers the neutral result,
+// and FromInstance tells live queries from anything else a script hands
+// in.
 #pragma once
 #include "common/qlr_memoryallocator.h"
 #include "math/qlr_vector.h"
@@ -103,7 +105,8 @@ private:
     // For loading: no world, position 0, size 1, all slots idle.
     OcclusionQuery();
 
-    // Takes the memory of a dead query when there is one, else allocates.
+    // Takes the memory of a dead query no script names when there is one,
+    // else allocates.
     static OcclusionQuery* Make(BaseWorld* world, const Vector3& position, float size);
     void ReleaseDeviceQueries();
     void Register();

@@ -10,9 +10,10 @@
 // "delete", the flush of one-frame shapes or the end of its collection),
 // and the interpreter reads the class of a method's object before any
 // native runs: the memory of a shape destroyed that way is therefore not
-// given back while the process runs but kept, retired, for the next shape
-// made. FromInstance tells live shapes from anything else a script hands
-// in.
+// given back while the process runs but kept, retired, for a shape made
+// once no script names the retired one any more (so that a kept handle
+// never reaches the new shape). FromInstance tells live shapes from
+// anything else a script hands in.
 #pragma once
 #include "common/qlr_memoryallocator.h"
 #include "math/qlr_matrix.h"

@@ -615,6 +615,12 @@ bool SerializeInputAdapter::ReadStringTable(uint offset)
     if (!block)
         return false;
     bool ok = Get(block, size);
+    // The list takes exactly the table's strings: one at every zero, and a
+    // last one that runs to the table's end.
+    uint strings = 0;
+    for (uint i = 0; ok && i < size; ++i)
+        strings += block[i] == 0 || i + 1 == size ? 1u : 0u;
+    ok = ok && m_Strings.SetCapacity(m_Strings.Count() + strings);
     for (uint start = 0; ok && start < size;) {
         uint end = start;
         while (end < size && block[end])
@@ -662,8 +668,10 @@ bool SerializeInputAdapter::CreateAllObjects()
                     *verdict = registered ? 1 : 2;
             }
         }
+        // A class the program does not make is not damage: its object alone
+        // is passed over (references to it read as null), the others are
+        // made and read as ever.
         if (!registered) {
-            m_bReadError = true;
             LogSeamF(4, "SerializeInputAdapter::CreateAllObjects - Unregistered class '%s'. Type '%s'", className,
                      TypeCodeText(item.type));
             continue;

@@ -250,7 +250,8 @@ void MatRain::CheckOrCreateBuffers()
     IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!renderer)
         return;
-    if (!m_VB || static_cast<int>(m_VB->GetID()) != m_iVBContentID) {
+    const uint resets = renderer->GetResetCount();
+    if (!m_VB || static_cast<int>(m_VB->GetID()) != m_iVBContentID || m_iVBResets != resets) {
         if (!m_VB)
             m_VB.Reset(renderer->CreateVertexBuffer(BUFFERUSAGE_WRITEONLY, VERTEX_COUNT, VERTEX_STRIDE,
                                                      CStr("MatRain")));
@@ -273,9 +274,10 @@ void MatRain::CheckOrCreateBuffers()
             }
             m_VB->Unlock();
             m_iVBContentID = static_cast<int>(m_VB->GetID());
+            m_iVBResets = resets;
         }
     }
-    if (!m_IB || static_cast<int>(m_IB->GetID()) != m_iIBContentID) {
+    if (!m_IB || static_cast<int>(m_IB->GetID()) != m_iIBContentID || m_iIBResets != resets) {
         if (!m_IB)
             m_IB.Reset(renderer->CreateIndexBuffer(INDEXFORMAT_16, BUFFERUSAGE_WRITEONLY, INDEX_COUNT, CStr("RainSnow")));
         if (m_IB && !m_IB->GetD3DBuffer())
@@ -292,6 +294,7 @@ void MatRain::CheckOrCreateBuffers()
             }
             m_IB->Unlock();
             m_iIBContentID = static_cast<int>(m_IB->GetID());
+            m_iIBResets = resets;
         }
     }
 }

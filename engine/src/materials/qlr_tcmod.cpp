@@ -133,21 +133,31 @@ void Material::_GetTCMatrix(Vector4* out) const
 {
     bool used[2] = {false, false};
 #if defined(__SSE2__)
-    TCRows sets[2];
+    // The two sets' products stay in registers (a set picked by index
+    // would go through memory on every step).
+    TCRows first, second;
     for (const CFunc *f = m_pDeforms, *end = f + m_iNumDeforms; f != end; ++f) {
         if (!IsTCModifier(f->type))
             continue;
         TCRows F;
+        const int op = f->type - (f->type >= 10 ? 10 : 6);
         if (f->fixedRows) {
             F = TCRows{_mm_loadu_ps(f->rows), _mm_loadu_ps(f->rows + 4)};
         } else {
-            const float p[4] = {DeformParm(f->parms[0]), DeformParm(f->parms[1]), DeformParm(f->parms[2]),
-                                DeformParm(f->parms[3])};
-            F = RowsOf(Modifier(f->type - (f->type >= 10 ? 10 : 6), p));
+            // Only the parameters the modifier reads: a shift its first
+            // two, a plain scale its last two.
+            float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int i = op == 1 ? 2 : 0, n = op == 2 ? 2 : op == 3 ? 3 : 4; i < n; ++i)
+                p[i] = DeformParm(f->parms[i]);
+            F = RowsOf(Modifier(op, p));
         }
-        const int set = f->type >= 10 ? 1 : 0;
-        sets[set] = used[set] ? Multiply(sets[set], F) : F;
-        used[set] = true;
+        if (f->type >= 10) {
+            second = used[1] ? Multiply(second, F) : F;
+            used[1] = true;
+        } else {
+            first = used[0] ? Multiply(first, F) : F;
+            used[0] = true;
+        }
     }
     for (int set = 0; set < 2; ++set) {
         Vector4* rows = out + set * 2;
@@ -156,8 +166,9 @@ void Material::_GetTCMatrix(Vector4* out) const
             rows[1] = Vector4(0.0f, 1.0f, 0.0f, 0.0f);
             continue;
         }
-        StoreRow(rows[0], sets[set].r0);
-        StoreRow(rows[1], sets[set].r1);
+        const TCRows& m = set ? second : first;
+        StoreRow(rows[0], m.r0);
+        StoreRow(rows[1], m.r1);
     }
 #else
     TCMatrix sets[2];

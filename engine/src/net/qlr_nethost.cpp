@@ -160,7 +160,7 @@ void NetHost::DropOverflowingCall()
         --m_iCalls;
 }
 
-PacketSerializeOutputAdapter* NetHost::_RPCall(unsigned short object, uint procedure, uint64)
+PacketSerializeOutputAdapter* NetHost::_RPCall(unsigned short object, uint procedure, uint64 mask)
 {
     if (!m_pCallWriter)
         return nullptr;
@@ -168,6 +168,11 @@ PacketSerializeOutputAdapter* NetHost::_RPCall(unsigned short object, uint proce
     if (procedure >= (wide ? 0x8000u : 0x80u))
         return nullptr;
     DropOverflowingCall();
+    // One message carries the calls of one set of peers.
+    if (IsServer() && m_iCalls && mask != m_iCallMask)
+        SendRPC();
+    if (IsServer())
+        m_iCallMask = mask;
     m_iLastCallStart = m_pCallWriter->GetLength();
     ++m_iCalls;
     const bool onObject = object != NO_OBJECT;
@@ -209,7 +214,7 @@ void NetHost::SendRPC()
         return;
     DropOverflowingCall();
     const uint bytes = m_pCallWriter->GetLength();
-    if (m_iCalls && BeginPacket(bytes + 8, ENET_PACKET_FLAG_RELIABLE, ALL_PEERS)) {
+    if (m_iCalls && BeginPacket(bytes + 8, ENET_PACKET_FLAG_RELIABLE, m_iCallMask)) {
         PacketSerializeOutputAdapter* writer = BeginMessage(NETMSG_PROCEDURE_CALLS);
         m_Stats.callsSent += m_iCalls;
         writer->WriteUInt16(static_cast<unsigned short>(m_iCalls));
@@ -219,6 +224,7 @@ void NetHost::SendRPC()
     m_pCallWriter->SetPosition(0);
     m_iCalls = 0;
     m_iLastCallStart = 0;
+    m_iCallMask = ALL_PEERS;
 }
 
 bool NetHost::Accepts(const NetObject* object, uint peer) const

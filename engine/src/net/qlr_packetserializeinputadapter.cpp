@@ -5,40 +5,6 @@
 
 namespace qlr {
 
-const unsigned char* PacketSerializeInputAdapter::GetData(uint count)
-{
-    if (m_bError || !m_pPacket || count > m_iLength || m_iPosition > m_iLength - count) {
-        m_bError = true;
-        return nullptr;
-    }
-    const unsigned char* at = m_pPacket->data + m_iPosition;
-    m_iPosition += count;
-    return at;
-}
-
-bool PacketSerializeInputAdapter::Expect(unsigned char tag)
-{
-    const unsigned char* at = GetData(1);
-    if (!at)
-        return false;
-    if (*at != tag) {
-        m_bError = true;
-        return false;
-    }
-    return true;
-}
-
-unsigned short PacketSerializeInputAdapter::ReadShortData(const unsigned char* at)
-{
-    return static_cast<unsigned short>(at[0] | (at[1] << 8));
-}
-
-unsigned int PacketSerializeInputAdapter::ReadIntData(const unsigned char* at)
-{
-    return static_cast<unsigned int>(at[0]) | (static_cast<unsigned int>(at[1]) << 8) |
-           (static_cast<unsigned int>(at[2]) << 16) | (static_cast<unsigned int>(at[3]) << 24);
-}
-
 float PacketSerializeInputAdapter::ReadFloatData(const unsigned char* at)
 {
     const unsigned int bits = ReadIntData(at);
@@ -47,80 +13,12 @@ float PacketSerializeInputAdapter::ReadFloatData(const unsigned char* at)
     return value;
 }
 
-bool PacketSerializeInputAdapter::ReadTagged(unsigned char tag, void* value, uint size)
-{
-    std::memset(value, 0, size);
-    if (!Expect(tag))
-        return false;
-    const unsigned char* at = GetData(size);
-    if (!at)
-        return false;
-    if (size == 1)
-        *static_cast<unsigned char*>(value) = at[0];
-    else if (size == 2)
-        *static_cast<unsigned short*>(value) = ReadShortData(at);
-    else
-        *static_cast<unsigned int*>(value) = ReadIntData(at);
-    return true;
-}
-
 // The tag of a compact entry and its mask, a UByte entry; 0 on failure.
 unsigned char PacketSerializeInputAdapter::ReadMask(unsigned char tag)
 {
     if (!Expect(tag))
         return 0;
     return ReadUByte();
-}
-
-short PacketSerializeInputAdapter::ReadInt16()
-{
-    unsigned short v;
-    ReadTagged(PACKET_TAG_INT16, &v, 2);
-    return static_cast<short>(v);
-}
-
-unsigned short PacketSerializeInputAdapter::ReadUInt16()
-{
-    unsigned short v;
-    ReadTagged(PACKET_TAG_UINT16, &v, 2);
-    return v;
-}
-
-int PacketSerializeInputAdapter::ReadInt32()
-{
-    unsigned int v;
-    ReadTagged(PACKET_TAG_INT32, &v, 4);
-    return static_cast<int>(v);
-}
-
-unsigned int PacketSerializeInputAdapter::ReadUInt32()
-{
-    unsigned int v;
-    ReadTagged(PACKET_TAG_UINT32, &v, 4);
-    return v;
-}
-
-float PacketSerializeInputAdapter::ReadFloat()
-{
-    unsigned int bits;
-    ReadTagged(PACKET_TAG_FLOAT, &bits, 4);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
-char PacketSerializeInputAdapter::ReadByte()
-{
-    unsigned char v;
-    ReadTagged(PACKET_TAG_BYTE, &v, 1);
-    return static_cast<char>(v);
-}
-
-unsigned char PacketSerializeInputAdapter::ReadUByte()
-{
-    unsigned char v;
-    ReadTagged(PACKET_TAG_UBYTE, &v, 1);
-    return v;
 }
 
 bool PacketSerializeInputAdapter::ReadBool() { return ReadMask(PACKET_TAG_BOOL) != 0; }

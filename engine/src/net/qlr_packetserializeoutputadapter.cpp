@@ -5,50 +5,11 @@
 
 namespace qlr {
 
-unsigned char* PacketSerializeOutputAdapter::PutData(uint count)
-{
-    if (m_bError || !m_pPacket || count > m_iLength || m_iPosition > m_iLength - count) {
-        m_bError = true;
-        return nullptr;
-    }
-    unsigned char* at = m_pPacket->data + m_iPosition;
-    m_iPosition += count;
-    return at;
-}
-
-void PacketSerializeOutputAdapter::WriteShortData(unsigned char* at, unsigned short value)
-{
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void PacketSerializeOutputAdapter::WriteIntData(unsigned char* at, unsigned int value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 void PacketSerializeOutputAdapter::WriteFloatData(unsigned char* at, float value)
 {
     unsigned int bits;
     std::memcpy(&bits, &value, 4);
     WriteIntData(at, bits);
-}
-
-// A tag and a value of `size` bytes (1, 2 or 4), stored as one piece so that a
-// write that does not fit leaves no tag behind.
-void PacketSerializeOutputAdapter::WriteTagged(unsigned char tag, const void* value, uint size)
-{
-    unsigned char* at = PutData(1 + size);
-    if (!at)
-        return;
-    at[0] = tag;
-    if (size == 1)
-        at[1] = *static_cast<const unsigned char*>(value);
-    else if (size == 2)
-        WriteShortData(at + 1, *static_cast<const unsigned short*>(value));
-    else
-        WriteIntData(at + 1, *static_cast<const unsigned int*>(value));
 }
 
 void PacketSerializeOutputAdapter::WriteMask(unsigned char tag, unsigned char mask)
@@ -61,22 +22,6 @@ void PacketSerializeOutputAdapter::WriteMask(unsigned char tag, unsigned char ma
     at[2] = mask;
 }
 
-void PacketSerializeOutputAdapter::WriteInt16(const short& value) { WriteTagged(PACKET_TAG_INT16, &value, 2); }
-void PacketSerializeOutputAdapter::WriteUInt16(const unsigned short& value)
-{
-    WriteTagged(PACKET_TAG_UINT16, &value, 2);
-}
-void PacketSerializeOutputAdapter::WriteInt32(const int& value) { WriteTagged(PACKET_TAG_INT32, &value, 4); }
-void PacketSerializeOutputAdapter::WriteUInt32(const unsigned int& value)
-{
-    WriteTagged(PACKET_TAG_UINT32, &value, 4);
-}
-void PacketSerializeOutputAdapter::WriteFloat(const float& value) { WriteTagged(PACKET_TAG_FLOAT, &value, 4); }
-void PacketSerializeOutputAdapter::WriteByte(const char& value) { WriteTagged(PACKET_TAG_BYTE, &value, 1); }
-void PacketSerializeOutputAdapter::WriteUByte(const unsigned char& value)
-{
-    WriteTagged(PACKET_TAG_UBYTE, &value, 1);
-}
 void PacketSerializeOutputAdapter::WriteBool(const bool& value) { WriteMask(PACKET_TAG_BOOL, value ? 1 : 0); }
 
 namespace {

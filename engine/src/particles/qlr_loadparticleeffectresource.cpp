@@ -636,11 +636,13 @@ uint PtcMaterialUsage(const EmitorRecord& r)
     return r.stretchMul > 1.0f ? 64 : 32;
 }
 
-// Texels of one channel: the slot's curve sampled 256 times, or its constant.
+// Texels of one channel: the slot's curve sampled 256 times, or its constant,
+// limited to 0 ... 1 before it becomes a byte (a value that is no number,
+// which a file may hold, to 0).
 uchar PtcTexel(const EmitorRecord& r, int slot, uint i)
 {
-    const float v = r.graphs[slot] ? r.graphs[slot]->Sample(static_cast<float>(i) / 255.0f)
-                                   : std::clamp(r.constants[slot], 0.0f, 1.0f);
+    float v = r.graphs[slot] ? r.graphs[slot]->Sample(static_cast<float>(i) / 255.0f) : r.constants[slot];
+    v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
     return static_cast<uchar>(v * 255.0f);
 }
 

@@ -38,7 +38,9 @@ float ParticleGraph::Evaluate(float t) const
 
 float ParticleGraph::Sample(float t) const
 {
-    return std::clamp(Evaluate(t), 0.0f, 1.0f);
+    // Keys from a file may be no number: such a value counts as 0.
+    const float v = Evaluate(t);
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
 
 } // namespace qlr

@@ -464,6 +464,7 @@ uint Renderer::Reset(const RenderSetup* setup)
     }
     // A reset puts every device state back to its default.
     ReadDeviceState();
+    ++m_iResetCount;
     AfterReset();
     ClearScreen();
     LogSeamF(0, "Device is after reset. Time %d", int(Timer::GetTime(1000)));

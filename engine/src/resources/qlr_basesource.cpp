@@ -1,8 +1,11 @@
 #include "resources/qlr_basesource.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "common/qlr_memoryallocator.h"
 
@@ -157,6 +160,64 @@ void BaseSource::FreeVariables()
     m_iCount = 0;
 }
 
+namespace {
+
+// Whether a plain decimal number ([sign] digits [. digits] [e [sign]
+// digits], a digit at least before the exponent) starts at p and ends at
+// the text's end or at white space.
+bool IsPlainNumber(const char* p)
+{
+    if (*p == '+' || *p == '-')
+        ++p;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9')
+        ++p, digits = true;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            digits = true;
+    if (!digits)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!(*p >= '0' && *p <= '9'))
+            return false;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+    }
+    return *p == 0 || std::isspace(static_cast<unsigned char>(*p));
+}
+
+// Up to n numbers of the text into out, as sscanf with "%f %f ..." reads
+// them: each after any white space, until one is not there; the others
+// keep their values. A plain decimal number is read by std::from_chars
+// (both round correctly); any other form goes to sscanf itself.
+void ReadFloats(const char* t, float* out, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        while (std::isspace(static_cast<unsigned char>(*t)))
+            ++t;
+        if (IsPlainNumber(t)) {
+            const char* from = *t == '+' ? t + 1 : t; // from_chars takes no plus sign
+            const char* end = from + std::strcspn(from, " \t\n\v\f\r");
+            float value;
+            const std::from_chars_result r = std::from_chars(from, end, value);
+            if (r.ec == std::errc() && r.ptr == end) {
+                out[i] = value;
+                t = end;
+                continue;
+            }
+        }
+        int used = 0;
+        if (std::sscanf(t, "%f%n", &out[i], &used) != 1)
+            return;
+        t += used;
+    }
+}
+
+} // namespace
+
 bool BaseSource::SetVariable(uint index, CStr text)
 {
     void* storage = AllocVariable(index);
@@ -176,8 +237,11 @@ bool BaseSource::SetVariable(uint index, CStr text)
         // Components the text does not give read 0.
         auto* v = static_cast<Vector2*>(storage);
         *v = Vector2(0.0f, 0.0f);
-        if (t)
-            std::sscanf(t, "%f %f", &v->x, &v->y);
+        if (t) {
+            float xy[2] = {0.0f, 0.0f};
+            ReadFloats(t, xy, 2);
+            *v = Vector2(xy[0], xy[1]);
+        }
         return true;
     }
     case DVT_VECTOR:
@@ -185,7 +249,7 @@ bool BaseSource::SetVariable(uint index, CStr text)
         auto* v = static_cast<float*>(storage);
         std::memset(v, 0, 4 * sizeof(float));
         if (t)
-            std::sscanf(t, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+            ReadFloats(t, v, 4);
         return true;
     }
     case DVT_INT: {

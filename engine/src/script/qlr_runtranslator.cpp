@@ -661,7 +661,8 @@ void RunTranslator::Blocks(uint first, uint last, RunCall* call)
         const Instruction& in = m_Code[i];
         auto* variable = reinterpret_cast<Variable*>(in.w[1]);
         const uint count = static_cast<uint>(in.w[0] >> 16) & 0xFFFF;
-        const bool word = count == 1 && variable && !variable->IsPtr() &&
+        // An instance goes through the block's pop, which checks its class.
+        const bool word = count == 1 && variable && !variable->IsPtr() && variable->kind != VT_CLASS &&
                           (in.opcode == OP_PUSH || in.opcode == OP_PUSHC || in.opcode == OP_POP ||
                            in.opcode == OP_POPC);
         const RunBlock block{in.opcode, count, variable,
@@ -791,8 +792,10 @@ void RunTranslator::EmitOne(uint i)
     }
     if (IsPush(op) || IsPop(op)) {
         auto* variable = reinterpret_cast<Variable*>(in.words > 1 ? w[1] : 0);
+        // A class local pops through the block's pop, which checks that the
+        // instance is of its class (a loaded data stack may hold another).
         const bool word = imm == 1 && (op == OP_PUSH || op == OP_PUSHC || op == OP_POP || op == OP_POPC) &&
-                          variable && !variable->IsPtr();
+                          variable && !variable->IsPtr() && variable->kind != VT_CLASS;
         if (word) {
             RunOp& record = Begin(IsPush(op) ? RK_PUSH : RK_POP, i);
             record.a = &variable->value;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/qlr_handleserial.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_tparser.h"
 #include "script/qlr_debuginfo.h"
@@ -485,12 +486,26 @@ bool ScriptContext::IsRegisteredInstance(const Instance* instance)
     if (g_pContexts) {
         const auto key = reinterpret_cast<std::uintptr_t>(instance);
         for (const ScriptContext* context : *g_pContexts) {
-            uint at = 0;
-            if (context->m_LiveInstances.Find(key, at))
+            if (context->m_LiveInstances.FindEntry(key))
                 return true;
         }
     }
     return false;
+}
+
+uint ScriptContext::GetInstanceSerial(const Instance* instance)
+{
+    if (!instance)
+        return 0;
+    const auto key = reinterpret_cast<std::uintptr_t>(instance);
+    ScopedLock lock(&g_registryLock);
+    if (g_pContexts) {
+        for (const ScriptContext* context : *g_pContexts) {
+            if (const auto* entry = context->m_LiveInstances.FindEntry(key))
+                return entry->value.serial;
+        }
+    }
+    return 0;
 }
 
 namespace {
@@ -535,14 +550,17 @@ void LayoutSlots(Class* cls, Instance* instance, bool clear)
 [[gnu::always_inline]] inline void ScriptContext::AddLiveInstance(Instance* instance, const Class* cls)
 {
     const auto key = reinterpret_cast<std::uintptr_t>(instance);
+    LiveInstance live;
+    live.serial = HandleSerial::Next();
     if (cls->GetInstanceMembers().Count() == 0) {
-        m_LiveInstances.Insert(key, kNoHolder);
+        m_LiveInstances.Insert(key, live);
         return;
     }
     // Instances whose members hold instances are kept in a list that
     // ClearReferences walks; the map keeps their place in it.
     const int at = m_Holders.Insert(instance);
-    if (at < 0 || !m_LiveInstances.Insert(key, static_cast<uint>(at))) {
+    live.holder = static_cast<uint>(at);
+    if (at < 0 || !m_LiveInstances.Insert(key, live)) {
         if (at >= 0)
             m_Holders.RemoveAt(static_cast<uint>(at));
         Error(RTE_NewClass);
@@ -552,19 +570,24 @@ void LayoutSlots(Class* cls, Instance* instance, bool clear)
 [[gnu::always_inline]] inline void ScriptContext::RemoveLiveInstance(Instance* instance)
 {
     const auto key = reinterpret_cast<std::uintptr_t>(instance);
-    uint at = kNoHolder;
-    if (!m_LiveInstances.Find(key, at))
+    LiveInstance live;
+    if (!m_LiveInstances.Find(key, live))
         return;
     m_LiveInstances.Remove(key);
+    const uint at = live.holder;
     if (at == kNoHolder || at >= m_Holders.Count())
         return;
-    // The last holder takes the place.
+    // The last holder takes the place (and keeps its serial).
     const uint last = m_Holders.Count() - 1;
     if (at != last) {
         Instance* moved = m_Holders[last];
         m_Holders[at] = moved;
-        m_LiveInstances.Remove(reinterpret_cast<std::uintptr_t>(moved));
-        m_LiveInstances.Insert(reinterpret_cast<std::uintptr_t>(moved), at);
+        const auto movedKey = reinterpret_cast<std::uintptr_t>(moved);
+        LiveInstance movedLive;
+        m_LiveInstances.Find(movedKey, movedLive);
+        movedLive.holder = at;
+        m_LiveInstances.Remove(movedKey);
+        m_LiveInstances.Insert(movedKey, movedLive);
     }
     m_Holders.RemoveAt(last);
 }

@@ -647,6 +647,17 @@ void ScriptContext::RemoveBreakpoint(const Stat* instruction)
     m_Breakpoints.Remove(Pair<std::uintptr_t, uint>(reinterpret_cast<std::uintptr_t>(instruction), 0));
 }
 
+void ScriptContext::RemoveBreakpointsIn(const void* begin, const void* end)
+{
+    const auto from = reinterpret_cast<std::uintptr_t>(begin);
+    const auto to = reinterpret_cast<std::uintptr_t>(end);
+    for (uint i = m_Breakpoints.Count(); i-- > 0;) {
+        const std::uintptr_t at = m_Breakpoints[i].key;
+        if (at >= from && at < to)
+            m_Breakpoints.RemoveAt(i);
+    }
+}
+
 void ScriptContext::ClearBreakpoints()
 {
     m_Breakpoints.Clear();

@@ -938,11 +938,15 @@ void ScriptModule::Cleanup()
     // What the module's own buffer took since the module was made (code,
     // variables, the script's strings) goes back, so that a script compiled
     // again after Cleanup has the whole buffer; the context's buffer is
-    // shared and stays. The context's watches into it go first.
+    // shared and stays. The context's watches into it, and its breakpoints
+    // on the code given back, go first.
     if (m_pStaticBuffer && static_cast<ScriptModule*>(m_pContext) != this) {
         if (m_pContext)
             m_pContext->RemoveWatchVariables(this);
         const uint used = m_pStaticBuffer->Allocated();
+        if (m_pContext && used > m_iFirstData)
+            m_pContext->RemoveBreakpointsIn(m_pStaticBuffer->GetData() + m_iFirstData,
+                                            m_pStaticBuffer->GetData() + used);
         if (used > m_iFirstData)
             m_pStaticBuffer->FreeData(used - m_iFirstData);
     }

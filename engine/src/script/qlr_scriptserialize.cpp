@@ -155,6 +155,9 @@ bool SkipItem(SerializeInputAdapter& in)
 struct StoredReference {
     void* object = nullptr;
     uint type = 0;
+    // The reference named an object the save knew but did not store (one
+    // that is made again otherwise, as a world's own entity is).
+    bool unstored = false;
 };
 
 StoredReference ReadStoredReference(SerializeInputAdapter& in)
@@ -162,12 +165,14 @@ StoredReference ReadStoredReference(SerializeInputAdapter& in)
     const uint key = in.ReadPointer();
     if (!key || in.HasReadError())
         return {};
+    // A key the table of contents does not hold, or holds unstored, names
+    // an object the writer referred to but did not store.
     const int index = in.FindTOCItemIndex(key);
     if (index < 0)
-        return {};
+        return {nullptr, 0, true};
     const SerializeAdapter::TOCItem& item = in.GetTOC()[static_cast<uint>(index)];
     if (!item.stored)
-        return {};
+        return {nullptr, item.type, true};
     return {in.GetObject(index), item.type};
 }
 
@@ -210,9 +215,11 @@ void LogRefusedReference(const Variable* variable, uint stored, const char* clas
 // class is stored under). A class& element holds a Variable's address,
 // which no stored object is: it takes none. Anything else the variable
 // cannot hold is logged and gives null.
-void* ReadVariableReference(SerializeInputAdapter& in, const Variable* variable, uint mode)
+void* ReadVariableReference(SerializeInputAdapter& in, const Variable* variable, uint mode, bool* unstored = nullptr)
 {
     const StoredReference read = ReadStoredReference(in);
+    if (unstored)
+        *unstored = read.unstored;
     if (!read.object)
         return nullptr;
     const Class* declared = DeclaredClass(variable);
@@ -357,8 +364,12 @@ bool ScriptContext::SerializeVariable(SerializeInputAdapter& in, const Variable*
                     return false;
                 continue;
             }
-            void* object = ReadVariableReference(in, variable, mode);
-            if (fits)
+            // An object the save did not store is made again by what made
+            // it (a world's own entity by the world's file, which names its
+            // global anew): the element keeps what that gave it.
+            bool unstored = false;
+            void* object = ReadVariableReference(in, variable, mode, &unstored);
+            if (fits && !unstored)
                 WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(object));
             continue;
         }
@@ -420,11 +431,15 @@ bool ScriptContext::SerializeVariable(SerializeInputAdapter& in, const Variable*
             WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(ReadVariableReference(in, variable, 0)));
             break;
         default: {
-            // Handles name objects of other subsystems: one the loader
-            // created takes the element's place, otherwise it keeps its own.
-            void* object = ReadTypedReference(in, 0);
-            if (object)
-                WriteWord(variable, e, i, reinterpret_cast<std::uintptr_t>(object));
+            // Handles name objects of other subsystems, which no block of a
+            // save holds: a reference to an object the loader made is of
+            // the wrong kind and refused; the element keeps its own.
+            const StoredReference read = ReadStoredReference(in);
+            if (read.object) {
+                auto* instance = static_cast<const Instance*>(read.object);
+                const Class* cls = ScriptContext::IsRegisteredInstance(instance) ? instance->GetClass() : nullptr;
+                LogRefusedReference(variable, read.type, cls ? cls->GetName() : nullptr);
+            }
             break;
         }
         }
@@ -744,6 +759,10 @@ bool ScriptThread::Serialize(SerializeInputAdapter& in)
             failure = "data position";
         frame = {function ? function->GetCode() : nullptr, function, instance, mask, position, position, nullptr, 0, nullptr};
     }
+    // A thread belongs to the instance its first frame runs on (none for a
+    // global function), and to the instance whose record linked it.
+    if (!failure && (owner != m_Frames[1].instance || (m_pOwnerBack && m_pOwner != owner)))
+        failure = "owner other than its first frame's instance";
     // The data stack, rebuilt entry by entry; the count always covers whole
     // entries, so that a thread dropped half-way gives its texts back.
     const uint dataCount = failure ? 0 : in.ReadUInt16();

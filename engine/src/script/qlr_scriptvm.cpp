@@ -40,6 +40,7 @@ const char* const kBadDelete = "Suspicious instance size upon delete.\nProbably 
 const char* const kResizeInstanced = "Attempt to resize instanced array";
 const char* const kResizeLocal = "Attempt to resize local array";
 const char* const kIndexRange = "Index out of range (%d >= %d)";
+const char* const kWrongClass = "Variable '%s' of class '%s' cannot take the object on the stack";
 const char* const kDivision = "Division by zero";
 const char* const kException = "Unhandled exception";
 const char* const kBudget = "Instruction budget exhausted";
@@ -499,6 +500,21 @@ bool ScriptContext::PopBlock(ScriptThread* thread, uint opcode, const Variable* 
             WriteElement(variable, value, i, data[i]);
         }
     } else {
+        // A block of instances goes only into a variable of their class: a
+        // data stack loaded from a save may name another object there.
+        if (kind == VT_CLASS) {
+            const VarType* type = variable->GetType();
+            const auto* declared =
+                type && type->GetVType() == VT_CLASS ? static_cast<const Class*>(type) : nullptr;
+            for (uint i = 0; declared && i < count; ++i) {
+                const auto* instance = reinterpret_cast<const Instance*>(data[i]);
+                if (instance && IsRegisteredInstance(instance) && !instance->InstanceOf(declared)) {
+                    ErrorF(kWrongClass, variable->name ? variable->name : "",
+                           declared->GetName() ? declared->GetName() : "");
+                    return false;
+                }
+            }
+        }
         for (uint i = count; i-- > 0;)
             WriteElement(variable, value, i, data[i]);
     }

@@ -156,6 +156,7 @@ Engine::~Engine()
 // What Destroy would have deleted, for an engine deleted without Destroy.
 void Engine::ReleaseOwned()
 {
+    ReleaseSystemFont();
     for (uint i = m_Modules.Count(); i > 0; --i)
         m_Modules[i - 1]->Release();
     m_Modules.Clear();
@@ -502,6 +503,7 @@ void Engine::Destroy()
     if (m_iSettingsChanges)
         SaveSettings();
 
+    ReleaseSystemFont();
     m_pConsoleWidget = nullptr;
     m_pWidgetManager = nullptr;
     m_pDecalManager = nullptr;
@@ -625,6 +627,14 @@ void Engine::ForgetShortcutsTo(Module* module)
     }
 }
 
+void Engine::ReleaseSystemFont()
+{
+    // Given back to the widget manager that handed it out, while it lives.
+    if (m_pSystemFont && m_pWidgetManager)
+        m_pWidgetManager->ReleaseFont(m_pSystemFont);
+    m_pSystemFont = nullptr;
+}
+
 bool Engine::RemoveModule(Module* module)
 {
     bool found = false;
@@ -635,7 +645,7 @@ bool Engine::RemoveModule(Module* module)
     if (!found)
         return false;
     if (module->HasType(MODULE_WIDGETMANAGER) && m_pWidgetManager == module) {
-        m_pSystemFont = nullptr;
+        ReleaseSystemFont();
         m_pConsoleWidget = nullptr;
     }
     // A removed module stays alive in its owner's hands: no shortcut may

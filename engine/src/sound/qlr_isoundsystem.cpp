@@ -8,6 +8,7 @@
 #include "resources/qlr_resourcemanager.h"
 #include "sound/qlr_soundshaderclass.h"
 #include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_soundshaderparser.h"
 #include "sound/qlr_soundshadersource.h"
 #include "sound/qlr_xsoundenv.h"
 #include "sound/qlr_xsoundsample.h"
@@ -72,7 +73,7 @@ SoundShaderCollection* ISoundSystem::LoadShaderSources(CStr path)
     auto* collection = new SoundShaderCollection();
     if (!collection)
         return nullptr;
-    EParser parser;
+    SoundShaderParser parser(collection);
     if (parser.Parse(path, true) != PE_OK || !collection->Read(parser, cls)) {
         delete collection;
         return nullptr;

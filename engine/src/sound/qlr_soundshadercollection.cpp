@@ -75,38 +75,11 @@ bool WriteText(VFile* file, const char* text)
     return file->Write(text, length) == length;
 }
 
-// The "#include" lines of a file as it stands, each ended by a line feed:
-// a file written anew keeps including the files it included.
-String IncludeLines(const char* path)
+// A shader or sample name as the file writes it: reading cuts from the last
+// '.', so a name holding one gets one more at its end.
+void QuoteName(const char* name, char* out, size_t size)
 {
-    String lines;
-    VFile* file = OpenPlainFile(path, FILEMODE_READ);
-    if (!file)
-        return lines;
-    const int length = file->GetLength();
-    if (length > 0) {
-        auto* text = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(length) + 1));
-        const int got = text ? file->Read(text, length) : 0;
-        for (int at = 0; text && at < got;) {
-            int end = at;
-            while (end < got && text[end] != '\n')
-                ++end;
-            int first = at;
-            while (first < end && (text[first] == ' ' || text[first] == '\t'))
-                ++first;
-            if (end - first >= 8 && std::strncmp(text + first, "#include", 8) == 0) {
-                String line;
-                line.Assign(text + first, static_cast<uint>(end - first));
-                lines += line.cstr();
-                lines += "\n";
-            }
-            at = end + 1;
-        }
-        if (text)
-            MemoryManager::Free(text);
-    }
-    file->Close();
-    return lines;
+    std::snprintf(out, size, "\"%s%s\"", name, std::strchr(name, '.') ? "." : "");
 }
 
 } // namespace
@@ -285,6 +258,19 @@ bool SoundShaderCollection::Read(CParser& parser, const SoundShaderClass* cls)
     return true;
 }
 
+void SoundShaderCollection::AddInclude(CStr file, CStr included)
+{
+    if (!file.cstr() || !included.cstr())
+        return;
+    for (const IncludeRecord& record : m_Includes)
+        if (record.file == file.cstr() && record.included == included.cstr())
+            return;
+    IncludeRecord record;
+    record.file = file.cstr();
+    record.included = included.cstr();
+    m_Includes.Insert(record);
+}
+
 bool SoundShaderCollection::Save(bool all)
 {
     // Every source in name order (byte order).
@@ -306,6 +292,7 @@ bool SoundShaderCollection::Save(bool all)
     bool ok = true;
     char line[1024];
     char value[256];
+    char name[MAX_NAME + 4];
     for (SoundShaderSource* source : order) {
         const int index = source->GetFileIndex();
         if (index < 0 || static_cast<uint>(index) >= m_Files.Count())
@@ -314,23 +301,28 @@ bool SoundShaderCollection::Save(bool all)
         if (!all && !m_Files[f].modified)
             continue;
         if (tried[f] == 0) {
-            String includes = IncludeLines(m_Files[f].path.cstr());
             open[f] = OpenPlainFile(m_Files[f].path.cstr(), FILEMODE_CREATE);
             tried[f] = open[f] ? 1 : 2;
             if (!open[f]) {
                 LogSeamF(3, "Cannot write sound shaders to %s", m_Files[f].path.cstr());
                 ok = false;
-            } else if (!includes.IsEmpty()) {
-                ok = WriteText(open[f], includes.cstr()) && ok;
+            }
+            for (const IncludeRecord& record : m_Includes) {
+                if (!open[f] || !(record.file == m_Files[f].path.cstr()))
+                    continue;
+                std::snprintf(line, sizeof line, "#include \"%s\"\n", record.included.cstr());
+                ok = WriteText(open[f], line) && ok;
             }
         }
         VFile* file = open[f];
         if (!file)
             continue;
-        std::snprintf(line, sizeof line, "sound \"%s\"\n{\n", source->GetName().cstr());
+        QuoteName(source->GetName().cstr(), name, sizeof name);
+        std::snprintf(line, sizeof line, "sound %s\n{\n", name);
         ok = WriteText(file, line) && ok;
         for (const String& sample : source->GetSamples()) {
-            std::snprintf(line, sizeof line, "\t\"%s\"\n", sample.cstr());
+            QuoteName(sample.cstr(), name, sizeof name);
+            std::snprintf(line, sizeof line, "\t%s\n", name);
             ok = WriteText(file, line) && ok;
         }
         for (uint v = 0; v < source->GetNumVariables(); ++v) {

@@ -144,8 +144,10 @@ bool XAudio2Sample::ReadWaveHeader(VFile* file, WaveDescription& wave)
         return false;
     switch (f.formatTag) {
     case CommonFormat::TAG_PCM:
+        // 8-bit (unsigned) and 16-bit (signed) samples, the widths the
+        // mixer takes.
         f.extraSize = 18;
-        return f.bitsPerSample == 16 && f.blockAlign == 2 * f.channels;
+        return (f.bitsPerSample == 16 || f.bitsPerSample == 8) && f.blockAlign == f.bitsPerSample / 8 * f.channels;
     case CommonFormat::TAG_ADPCM:
         f.extraSize = 32;
         if (!IsAdpcmBlockSize(f.samplesPerBlock)) {

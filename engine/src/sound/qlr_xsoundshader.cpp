@@ -168,11 +168,12 @@ XSoundSample* XSoundShader::GetSample(uint index, bool)
         if (m_iSelection >= n)
             m_iSelection = 0;
         XSoundSample* sample = m_pSamples[m_iSelection];
-        m_iSelection = static_cast<ushort>(m_iSelection + 1u >= n ? 0 : m_iSelection + 1);
+        m_iSelection = static_cast<ushort>(m_iSelection + 1u >= n ? 0u : m_iSelection + 1u);
         return sample;
     }
-    int r = g_RandomFunction();
-    r = r < 0 ? 0 : (r > 32767 ? 32767 : r);
+    // A draw of 0 ... 32767: the low 15 bits of the C library's rand,
+    // whose range reaches far beyond that here.
+    const uint r = static_cast<uint>(g_RandomFunction()) & 0x7FFFu;
     uint pick = static_cast<uint>(static_cast<uint64>(r) * (n - 1) / 32767u);
     if (pick >= m_iSelection)
         ++pick;

@@ -76,9 +76,10 @@ int XSoundStreaming::StreamNext(XAudio2System* module, uint slot, bool loop, uin
         full = count == n;
     } else {
         // The end: one frame of silence carries the end-of-stream mark (a
-        // zeroed block, silent too, for compressed data).
+        // zeroed block, silent too, for compressed data). Unsigned 8-bit
+        // samples are silent at 128.
         bytes = m_Format.formatTag == CommonFormat::TAG_PCM ? channels * bits / 8 : m_Format.blockAlign;
-        std::memset(buffer, 0, bytes);
+        std::memset(buffer, m_Format.formatTag == CommonFormat::TAG_PCM && bits == 8 ? 0x80 : 0, bytes);
         count = channels;
     }
     plat::AudioBuffer submit;

@@ -82,8 +82,10 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
     const uint quads = m_iBlockSize - 1;
     if (width % quads || height % quads || !width || !height)
         return false;
+    // A terrain narrower than one block and its seam takes one block a
+    // tile: without tiles it could never be drawn.
     if (!blocksPerTile)
-        blocksPerTile = width / m_iBlockSize;
+        blocksPerTile = std::max(width / m_iBlockSize, 1u);
     // The sizes are capped before anything is allocated for them: the
     // tile vertex buffer takes 1493 vertices for each block of a tile.
     if (width > MAX_SIZE || height > MAX_SIZE || blocksPerTile > MAX_BLOCKS_PER_TILE) {
@@ -106,12 +108,8 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
     m_fColumns = static_cast<float>(m_iColumns);
     m_fRows = static_cast<float>(m_iRows);
     m_iBlocksPerTile = blocksPerTile;
-    if (m_iBlocksPerTile) {
-        m_iTilesX = m_iBlocksX / m_iBlocksPerTile + (m_iBlocksX % m_iBlocksPerTile ? 1 : 0);
-        m_iTilesY = m_iBlocksY / m_iBlocksPerTile + (m_iBlocksY % m_iBlocksPerTile ? 1 : 0);
-    } else {
-        m_iTilesX = m_iTilesY = 0;
-    }
+    m_iTilesX = m_iBlocksX / m_iBlocksPerTile + (m_iBlocksX % m_iBlocksPerTile ? 1 : 0);
+    m_iTilesY = m_iBlocksY / m_iBlocksPerTile + (m_iBlocksY % m_iBlocksPerTile ? 1 : 0);
     m_TerrClip[0] = 0;
     m_TerrClip[1] = static_cast<int>(width);
     m_TerrClip[2] = 0;

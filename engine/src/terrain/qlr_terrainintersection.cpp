@@ -6,7 +6,10 @@
 // lies in the plane a p + b q + z / 1024 = h00 / 1024:
 //   triangle 1: a = (h00 - h10) / 1024, b = (h10 - h11) / 1024,
 //   triangle 2: a = (h01 - h11) / 1024, b = (h00 - h01) / 1024.
-// Heights enter the plane tests scaled by 1 / 1024.
+// Heights enter the plane tests scaled by 1 / 1024. The tests take heights
+// relative to h00: raw heights lie about 32768, where a float keeps only
+// 1/256 of a unit, while the height above a corner keeps the fine digits
+// that decide a grazing ray.
 #include <algorithm>
 #include <cmath>
 
@@ -43,17 +46,16 @@ QuadCorners ReadQuadCorners(const uint16_t* heights, uint columns, int x, int y)
 struct QuadCrossing {
     int triangle = 0; // 1, 2, or 0 for none
     float fraction = 0.0f;
-    Vector3 local;    // quad-local p, q and the raw height
+    Vector3 local;    // quad-local p, q and the height above h00
 };
 
 // Tests the triangles of a quad (which: 0 both, 1 or 2 only that one)
-// against the segment p0-p1 (quad-local x and y, raw z) running along dir.
-// The smaller fraction wins; on a tie triangle 1.
+// against the segment p0-p1 (quad-local x and y, z the raw height above
+// h00) running along dir. The smaller fraction wins; on a tie triangle 1.
 QuadCrossing CrossQuad(const QuadCorners& h, const Vector3& p0, const Vector3& p1, const Vector3& dir,
                        float tolerance, int which)
 {
     QuadCrossing best;
-    const float c = h.h00 * INTERS_HEIGHT_SCALE;
     for (int triangle = 1; triangle <= 2; ++triangle) {
         if (which != 0 && which != triangle)
             continue;
@@ -62,9 +64,16 @@ QuadCrossing CrossQuad(const QuadCorners& h, const Vector3& p0, const Vector3& p
         const float den = a * dir.x + b * dir.y + dir.z * INTERS_HEIGHT_SCALE;
         if (!(std::fabs(den) >= INTERS_PARALLEL))
             continue;
-        const float d0 = a * p0.x + b * p0.y + p0.z * INTERS_HEIGHT_SCALE - c;
-        const float d1 = a * p1.x + b * p1.y + p1.z * INTERS_HEIGHT_SCALE - c;
-        const float f = std::fabs(d0 - d1) < INTERS_FRACTION_EPS ? 0.0f : d0 / (d0 - d1);
+        const float d0 = a * p0.x + b * p0.y + p0.z * INTERS_HEIGHT_SCALE;
+        const float d1 = a * p1.x + b * p1.y + p1.z * INTERS_HEIGHT_SCALE;
+        // Ends at one distance from the plane: a short piece, or one along
+        // the plane. It crosses at its start only when it lies on the plane;
+        // a piece clear of it (a ray clipping a quad's corner above the
+        // ground) crosses nothing.
+        const bool level = std::fabs(d0 - d1) < INTERS_FRACTION_EPS;
+        if (level && !(std::fabs(d0) < INTERS_FRACTION_EPS))
+            continue;
+        const float f = level ? 0.0f : d0 / (d0 - d1);
         if (!(f > -INTERS_FRACTION_EPS && f < 1.0f + INTERS_FRACTION_EPS))
             continue;
         const Vector3 at = p0 + (p1 - p0) * f;
@@ -186,25 +195,35 @@ TerrainIntersection Terrain::TestIntersection(const Vector3& start, const Vector
     const int stepX = tinyX || dir.x >= 0.0f ? 1 : -1;
     const int stepY = tinyY || dir.y >= 0.0f ? 1 : -1;
 
-    Vector3 p = start;
+    // Every point of the walk is taken at its distance from the start, so
+    // that the walk stays on the line however many cells it crosses.
     float walked = 0.0f;
     while (cx >= 0 && cy >= 0 && cx <= lastX && cy <= lastY) {
         const QuadCorners h = ReadQuadCorners(m_pHeights, m_iColumns, cx, cy);
         const float boundX = static_cast<float>(stepX > 0 ? cx + 1 : cx);
         const float boundY = static_cast<float>(stepY > 0 ? cy + 1 : cy);
-        const float tx = std::max(0.0f, (boundX - p.x) * invX);
-        const float ty = std::max(0.0f, (boundY - p.y) * invY);
+        const float tx = std::max(walked, (boundX - start.x) * invX);
+        const float ty = std::max(walked, (boundY - start.y) * invY);
         const bool alongY = ty < tx;
-        const float t = alongY ? ty : tx;
-        const Vector3 exit = p + dir * t;
+        const float out = alongY ? ty : tx;
+        // The segment ends in this cell: the end's cell, or the cell the walk
+        // stands in when it reaches the segment's length (it may pass the
+        // end's cell by its corner). No cell past the end is tested.
+        const bool last = (cx == endX && cy == endY) || out >= length;
 
-        const float top = std::max(std::max(h.h00, h.h10), std::max(h.h01, h.h11));
-        if (std::min(p.z, exit.z) < top) {
-            const Vector3 far = cx == endX && cy == endY ? end : exit;
-            const Vector3 origin(static_cast<float>(cx), static_cast<float>(cy), 0.0f);
-            const QuadCrossing hit = CrossQuad(h, p - origin, far - origin, dir, INTERS_WALK_TOLERANCE, 0);
+        // The cell's frame: x and y from its corner, z from h00.
+        const Vector3 local(start.x - static_cast<float>(cx), start.y - static_cast<float>(cy), start.z - h.h00);
+        const Vector3 entry = local + dir * walked;
+        const float exitZ = local.z + dir.z * out;
+        const float top = std::max(std::max(h.h00, h.h10), std::max(h.h01, h.h11)) - h.h00;
+        if (std::min(entry.z, exitZ) < top) {
+            const Vector3 far = last ? Vector3(end.x - static_cast<float>(cx), end.y - static_cast<float>(cy),
+                                               end.z - h.h00)
+                                     : local + dir * out;
+            const QuadCrossing hit = CrossQuad(h, entry, far, dir, INTERS_WALK_TOLERANCE, 0);
             if (hit.triangle != 0) {
-                result.point = origin + hit.local;
+                result.point = Vector3(static_cast<float>(cx) + hit.local.x, static_cast<float>(cy) + hit.local.y,
+                                       h.h00 + hit.local.z);
                 result.quadX = cx;
                 result.quadY = cy;
                 if (flags & TERRINTERS_CORNERS)
@@ -223,12 +242,13 @@ TerrainIntersection Terrain::TestIntersection(const Vector3& start, const Vector
             }
         }
 
+        if (last)
+            return TERRINTERS_NONE;
         if (alongY)
             cy += stepY;
         else
             cx += stepX;
-        p = exit;
-        walked += t;
+        walked = out;
         if (walked > length - 32.0f && (walked > length || cx < 0 || cy < 0 || cx > lastX || cy > lastY))
             return TERRINTERS_NONE;
     }
@@ -309,7 +329,7 @@ TerrainIntersection TestQuadOfTerrain(const Terrain& terrain, const Vector3& sta
     const int x = static_cast<int>(qx);
     const int y = static_cast<int>(qy);
     const QuadCorners h = ReadQuadCorners(terrain.GetHeightMap(), columns, x, y);
-    const Vector3 origin(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    const Vector3 origin(static_cast<float>(x), static_cast<float>(y), h.h00);
     const QuadCrossing hit = CrossQuad(h, start - origin, end - origin, dir, tolerance, which);
     if (hit.triangle == 0)
         return TERRINTERS_NONE;

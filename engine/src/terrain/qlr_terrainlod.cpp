@@ -73,6 +73,14 @@ uint16_t* AlignWrite(uint16_t* p)
 
 bool Terrain::InsertVisibleBlock(TerrainBlock* block, uint frame, float distance, uint windMask)
 {
+    // The list is one frame's and stays bounded for a caller that never
+    // begins a frame: the first offer of a new frame drops what an earlier
+    // frame left, and offers past the block count within one frame are
+    // refused.
+    if (frame != m_iVisFrame)
+        m_VisibleBlocks.Clear();
+    else if (m_VisibleBlocks.Count() >= m_Blocks.GetItemsCount())
+        return false;
     float level = 0.0f;
     if (!m_bEditorMode && m_pWorld && m_pWorld->GetTerrainWaterLevel(level) &&
         level - m_pWorld->GetTerrainWaterDepthVisibility() > block->GetBoundingBox().max.z)
@@ -260,7 +268,11 @@ void Terrain::SortBlocks()
         if (tileNumber >= m_Tiles.GetItemsCount())
             continue;
         RenderTile& tile = m_Tiles.GetItem(static_cast<int>(tileNumber));
-        if (tile.frame != m_iVisFrame) {
+        // The tile's pass is one of this sort's: a second Prepare in the
+        // same frame finds the stamps of the first, whose passes are gone.
+        const bool listed = tile.frame == m_iVisFrame && tile.pass < m_iTilePassCount &&
+                            m_TilePasses[tile.pass].tile == tileNumber;
+        if (!listed) {
             tile.frame = m_iVisFrame;
             tile.pass = m_iTilePassCount;
             if (m_TilePasses.Count() <= m_iTilePassCount && m_TilePasses.Insert(RenderTilePass()) < 0)

@@ -40,8 +40,13 @@ const CMutex* ManagerMutex(const Widget* widget)
 
 GenericListboxWidget::Item::~Item()
 {
-    if (Widget* widget = std::exchange(m_pWidget, nullptr))
+    if (Widget* widget = std::exchange(m_pWidget, nullptr)) {
+        // The list box lets go of its own row: it leaves the list box
+        // first, so that its end is not told back to it.
+        if (Widget* parent = widget->GetParent())
+            parent->RemoveChild(widget);
         widget->DestroyWithChildren();
+    }
 }
 
 float GenericListboxWidget::Item::GetHeight() const
@@ -87,6 +92,22 @@ void GenericListboxWidget::OnRemove()
     // widgets before the manager lets go of the list box.
     ForgetDeadWidgets();
     SimpleListboxWidget::OnRemove();
+}
+
+void GenericListboxWidget::OnChildDestroyed(Widget* child)
+{
+    for (ItemColumn* column : m_Columns) {
+        for (Item* item : column->items) {
+            if (item->GetWidget() != child)
+                continue;
+            item->ForgetWidget();
+            if (m_pDragCandidate == item)
+                m_pDragCandidate = nullptr;
+            if (m_pDraggedItem == item)
+                StopDragAndDrop();
+        }
+    }
+    SimpleListboxWidget::OnChildDestroyed(child);
 }
 
 void GenericListboxWidget::ForgetDeadWidgets()

@@ -33,10 +33,12 @@ struct ManagerRegistry {
     std::vector<IWidgetManager*> managers;
 };
 
+// Never destroyed: a handler may go at the end of the process, after the
+// statics made before it.
 ManagerRegistry& Managers()
 {
-    static ManagerRegistry registry;
-    return registry;
+    static ManagerRegistry* registry = new ManagerRegistry;
+    return *registry;
 }
 
 } // namespace
@@ -327,6 +329,8 @@ bool IWidgetManager::IsLive(const Widget* widget, uint serial) const
     return widget && m_Live.Find(const_cast<Widget*>(widget)) >= 0 && widget->GetSerial() == serial;
 }
 
+std::atomic<bool> IWidgetManager::s_bControlRemembered{false};
+
 void IWidgetManager::Remove(Widget* widget)
 {
     WidgetLock scope(m_Mutex);
@@ -339,10 +343,11 @@ void IWidgetManager::Remove(Widget* widget)
             *field = nullptr;
     }
     // Any window may remember it, not only the active one.
-    for (uint i = 0; i < m_Live.Count(); ++i) {
-        if (m_Live[i]->m_pRememberedControl == widget)
-            m_Live[i]->m_pRememberedControl = nullptr;
-    }
+    if (s_bControlRemembered.load(std::memory_order_relaxed))
+        for (uint i = 0; i < m_Live.Count(); ++i) {
+            if (m_Live[i]->m_pRememberedControl == widget)
+                m_Live[i]->m_pRememberedControl = nullptr;
+        }
     ForgetClicksOn(widget);
     for (uint i = 0; i < m_iDispatchCount; ++i) {
         if (m_Dispatch[i] == widget)

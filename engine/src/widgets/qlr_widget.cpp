@@ -264,10 +264,12 @@ void Widget::Destroy()
         child = next;
     }
     m_pChildren = nullptr;
-    if (m_pParent)
-        m_pParent->RemoveChild(this);
-    else if (manager)
+    if (Widget* parent = m_pParent) {
+        parent->OnChildDestroyed(this);
+        parent->RemoveChild(this);
+    } else if (manager) {
         manager->RemoveChild(this);
+    }
     if (!manager) {
         Free(this);
         return;
@@ -282,10 +284,12 @@ void Widget::Destroy()
 void Widget::DestroyWithChildren()
 {
     WidgetLock guard(Mutex(m_pManager));
-    if (m_pParent)
-        m_pParent->RemoveChild(this);
-    else if (m_pManager)
+    if (Widget* parent = m_pParent) {
+        parent->OnChildDestroyed(this);
+        parent->RemoveChild(this);
+    } else if (m_pManager) {
         m_pManager->RemoveChild(this);
+    }
     for (Widget* child = m_pChildren; child;) {
         Widget* next = child->m_pSibling;
         child->m_pParent = nullptr;

@@ -1,6 +1,14 @@
 #include "widgets/qlr_widgeteventhandler.h"
 
+#include "widgets/qlr_iwidgetmanager.h"
+
 namespace qlr {
+
+WidgetEventHandler::~WidgetEventHandler()
+{
+    if (m_bOnWidgets)
+        IWidgetManager::ForgetHandler(this);
+}
 
 bool WidgetEventHandler::OnEvent(const WidgetEvent& event)
 {

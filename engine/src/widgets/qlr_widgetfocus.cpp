@@ -82,8 +82,11 @@ void IWidgetManager::SetFocus(Widget* widget, bool immediate)
         SendTo(oldEntry, WidgetEventFocusLost(GetDispatch(oldEntry), 0, 0, GetDispatch(newEntry)));
     if (GetDispatch(newEntry))
         SendTo(newEntry, WidgetEventFocus(GetDispatch(newEntry), 0, 0, GetDispatch(oldEntry)));
-    if (m_pActiveWindow && old && m_pActiveWindow->m_pRememberedControl == old)
+    if (m_pActiveWindow && old && m_pActiveWindow->m_pRememberedControl == old) {
         m_pActiveWindow->m_pRememberedControl = GetDispatch(newEntry);
+        if (m_pActiveWindow->m_pRememberedControl)
+            s_bControlRemembered.store(true, std::memory_order_relaxed);
+    }
     PopDispatch();
     PopDispatch();
 }
@@ -107,6 +110,8 @@ bool IWidgetManager::SetActiveWindow(Widget* widget, bool searchAgain)
         control = FindControlWidget(widget->m_pChildren);
     m_pActiveWindow = widget;
     widget->m_pRememberedControl = control;
+    if (control)
+        s_bControlRemembered.store(true, std::memory_order_relaxed);
     SetFocus(control, false);
     return true;
 }

@@ -69,6 +69,17 @@ void WidgetManager::TranslateString(WString& result, const char* text, const cha
     std::u16string out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
     while (*p) {
+        // A run of plain bytes at once: each becomes its own character.
+        const unsigned char* run = p;
+        while (*p && *p != '%' && *p != '#')
+            ++p;
+        if (p != run) {
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(p - run));
+            for (char16_t* o = out.data() + at; run != p; ++run)
+                *o++ = static_cast<char16_t>(*run);
+            continue;
+        }
         if (*p == '%' && p[1] >= '1' && p[1] <= '9') {
             const uint at = static_cast<uint>(p[1] - '1');
             if (at < count)

@@ -139,7 +139,15 @@ RenderFont* IWidgetManager::LoadDefaultFont(const char* name)
     m_pDefaultFont = font;
     if (before)
         before->Release();
+    if (m_pDefaultFont)
+        m_pDefaultFont->AddRef();
     return m_pDefaultFont;
+}
+
+void IWidgetManager::ReleaseFont(FontService* font)
+{
+    if (font)
+        RenderFont::From(font)->Release();
 }
 
 // ---- Image sets ---------------------------------------------------------------

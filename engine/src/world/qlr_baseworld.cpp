@@ -485,16 +485,17 @@ bool BaseWorld::Progress(int value, bool force)
     return true;
 }
 
-char* BaseWorld::GetWorldDirectory(char* dst) const
+char* BaseWorld::GetWorldDirectory(char* dst, size_t size) const
 {
-    if (!dst)
+    if (!dst || !size)
         return nullptr;
     const char* name = GetName().cstr();
-    if (!name) {
+    const size_t length = name ? std::strlen(name) : 0;
+    if (!name || length >= size) {
         dst[0] = 0;
         return nullptr;
     }
-    std::strcpy(dst, name);
+    std::memcpy(dst, name, length + 1);
     char* dot = std::strrchr(dst, '.');
     if (!dot)
         return nullptr;

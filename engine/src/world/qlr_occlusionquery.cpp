@@ -14,6 +14,7 @@
 #include "render/qlr_rendvertexbuffer.h"
 #include "render/qlr_vcache.h"
 #include "render/qlr_vcachekeptvertices.h"
+#include "script/qlr_retiredinstances.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_baseworld.h"
@@ -29,22 +30,23 @@ constexpr uint kFillSolid = 3;
 constexpr uint kColorWritesAll = 0xF;
 
 // Every query made and not destroyed, and the memory of destroyed ones kept
-// for the next query: scripts may still hold a destroyed query, and the
+// for a later query: scripts may still hold a destroyed query, and the
 // interpreter reads the class of a method's object before any native runs.
+// A dead query's memory takes a new one only once no script names it.
 struct QueryRegistry {
     CMutex lock;
     // Keyed by the instance part, so that any instance a script hands in can
     // be looked up without being taken for a query first.
     Set<const Instance*> live;
-    Array<OcclusionQuery*> dead;
+    RetiredInstances dead;
 
     QueryRegistry() = default;
     QueryRegistry(const QueryRegistry&) = delete;
     QueryRegistry& operator=(const QueryRegistry&) = delete;
     ~QueryRegistry()
     {
-        for (OcclusionQuery* query : dead)
-            delete query;
+        while (Instance* query = dead.TakeAny())
+            delete static_cast<OcclusionQuery*>(query);
     }
 };
 
@@ -64,16 +66,17 @@ struct Locked {
 
 // The current scripts' "OcclusionQuery" class, when it can carry a query:
 // script members would lie inside the query's own fields, so a class that
-// declares any is refused (once per class, with a line).
+// declares any is refused (once per class, with a line; the class is known
+// by its serial, as the next load's class may come in its memory).
 Class* FindScriptClass()
 {
-    static const Class* refused = nullptr;
+    static uint refused = 0;
     ScriptContext* context = ScriptContext::m_pCurrent;
     Class* cls = context ? context->FindClass("OcclusionQuery") : nullptr;
     if (cls && cls->GetNumVariables() != 0) {
-        if (refused != cls)
+        if (refused != cls->GetSerial())
             LogSeamF(3, "OcclusionQuery: the script class declares members; queries are made without it");
-        refused = cls;
+        refused = cls->GetSerial();
         return nullptr;
     }
     return cls;
@@ -159,8 +162,7 @@ OcclusionQuery* OcclusionQuery::Make(BaseWorld* world, const Vector3& position, 
     OcclusionQuery* query = nullptr;
     {
         Locked hold(registry.lock);
-        if (registry.dead.Count())
-            query = registry.dead.RemoveAtSwap(registry.dead.Count() - 1);
+        query = static_cast<OcclusionQuery*>(registry.dead.Take());
     }
     if (query)
         *query = OcclusionQuery(world, position, size);
@@ -173,7 +175,7 @@ OcclusionQuery* OcclusionQuery::Make(BaseWorld* world, const Vector3& position, 
     {
         Locked hold(registry.lock);
         if (!registry.live.Insert(static_cast<const Instance*>(query))) {
-            registry.dead.Insert(query);
+            registry.dead.Add(query);
             query->m_bDestroyed = true;
             return nullptr;
         }
@@ -215,7 +217,7 @@ void OcclusionQuery::Destroy()
     registry.live.Remove(static_cast<const Instance*>(this));
     // Kept, not freed: see the file comment of the header. Memory refused
     // for the list leaves the block with its holders for good.
-    registry.dead.Insert(this);
+    registry.dead.Add(this);
 }
 
 void OcclusionQuery::Delete()

@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 #include <unordered_set>
-#include <vector>
 
 #include "common/qlr_containers.h"
 #include "core/qlr_logseam.h"
 #include "render/qlr_renderer.h"
+#include "script/qlr_retiredinstances.h"
 #include "script/qlr_scriptcontext.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matenginecommon.h"
@@ -33,12 +33,12 @@ constexpr std::uintptr_t FREE_END = ~std::uintptr_t(0);
 // The shapes made and not destroyed, keyed by their instance part so that
 // any instance a script hands in can be looked up without being taken for a
 // shape first; and the destroyed shapes kept for the next one made (see the
-// header's file comment). Never freed: shapes may go after the registry
-// would have.
+// header's file comment), each taken up only once no script names it.
+// Never freed: shapes may go after the registry would have.
 struct ShapeRegistry {
     std::mutex lock;
     std::unordered_set<const Instance*> live;
-    std::vector<Shape*> retired;
+    RetiredInstances retired;
 };
 
 ShapeRegistry& Registry()
@@ -211,10 +211,7 @@ Shape* Shape::Create(uint flags, ShapeCollection* collection, bool)
     Shape* shape = nullptr;
     {
         std::lock_guard<std::mutex> hold(registry.lock);
-        if (!registry.retired.empty()) {
-            shape = registry.retired.back();
-            registry.retired.pop_back();
-        }
+        shape = static_cast<Shape*>(registry.retired.Take());
     }
     if (shape) {
         // A retired shape holds no geometry and no slot: its memory takes a
@@ -703,7 +700,9 @@ void Shape::Destroy(Shape* shape)
     ShapeRegistry& registry = Registry();
     std::lock_guard<std::mutex> hold(registry.lock);
     registry.live.erase(static_cast<const Instance*>(shape));
-    registry.retired.push_back(shape);
+    // Memory refused for the list leaves the shape with its holders for
+    // good.
+    registry.retired.Add(shape);
 }
 
 int Shape::Compare(const Shape& other) const

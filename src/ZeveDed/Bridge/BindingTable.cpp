@@ -446,6 +446,7 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "GetAssembly", &game::InteractiveEntity::GetAssemblyScript);
     module->LinkMethod("InteractiveEntity", "SetActivationMessage", &game::InteractiveEntity::SetActivationMessage);
     module->LinkMethod("InteractiveEntity", "IsRepairRayReceiever", &game::InteractiveEntity::IsRepairRayReceiever);
+    module->LinkMethod("InteractiveEntity", "OnCustomCameraShake", &game::InteractiveEntity::OnCustomCameraShake);
     module->LinkMethod("InteractiveEntity", "GetCurrentItem", &game::InteractiveEntity::GetCurrentItemScript);
     module->LinkMethod("InteractiveEntity", "ForceStartFire", &game::InteractiveEntity::ForceStartFire);
     module->LinkMethod("InteractiveEntity", "ForceStopFire", &game::InteractiveEntity::ForceStopFire);

@@ -42,38 +42,53 @@ void AssertContext::SetLocation(const char* file, int line)
 
 int AssertContext::Fail(const char* format, ...)
 {
-    std::string text;
+    // Reports come by the thousand when a table's rows name IDs that
+    // another table lacks: a short message is formatted once, on the stack,
+    // and nothing is copied unless a dialog asks.
+    char local[512];
+    std::vector<char> longer;
+    const char* text = "";
+    std::size_t length = 0;
     if (format) {
         va_list args;
         va_start(args, format);
         va_list copy;
         va_copy(copy, args);
-        int length = std::vsnprintf(nullptr, 0, format, copy);
+        const int needed = std::vsnprintf(local, sizeof local, format, copy);
         va_end(copy);
-        if (length > 0) {
-            const std::size_t kept = std::min(static_cast<std::size_t>(length), MAX_MESSAGE);
-            std::vector<char> buffer(kept + 1);
-            std::vsnprintf(buffer.data(), buffer.size(), format, args);
-            text.assign(buffer.data(), kept);
+        if (needed > 0 && static_cast<std::size_t>(needed) < sizeof local) {
+            text = local;
+            length = static_cast<std::size_t>(needed);
+        } else if (needed > 0) {
+            length = std::min(static_cast<std::size_t>(needed), MAX_MESSAGE);
+            longer.resize(length + 1);
+            std::vsnprintf(longer.data(), longer.size(), format, args);
+            text = longer.data();
         }
         va_end(args);
     }
 
-    Report report;
-    Dialog dialog;
+    // The location as it stood, kept from report to report (no allocation
+    // once it holds a name).
+    thread_local std::string file;
+    int line = 0;
+    Dialog dialog = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        m_Last.Text = text;
+        m_Last.Text.assign(text, length);
         m_Last.File = m_File;
         m_Last.Line = m_Line;
         ++m_Count;
-        report = m_Last;
         dialog = m_Dialog;
+        file = m_File;
+        line = m_Line;
     }
-    qlr::LogSeamF(2, "!!! Assert failed: %s (%s, line %d)", report.Text.c_str(), report.File.c_str(), report.Line);
+    qlr::LogSeamF(2, "!!! Assert failed: %s (%s, line %d)", text, file.c_str(), line);
     if (!dialog)
         return ANSWER_CONTINUE;
-    const int answer = dialog((report.Text + "\n").c_str(), report.File.c_str(), report.Line);
+    const std::string message = std::string(text, length) + "\n";
+    const std::string where = file;
+    const int answer = dialog(message.c_str(), where.c_str(), line);
     if (answer == ANSWER_END)
         _exit(3);
     if (answer == ANSWER_DEBUG && DebuggerAttached())

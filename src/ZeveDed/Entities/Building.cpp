@@ -153,11 +153,6 @@ qlr::Matrix43 Building::RestMatrix() const
     return MatrixOf(m_restAngles, m_restPosition);
 }
 
-qlr::Instance* Building::GetPlayer()
-{
-    return m_pendingOwner ? m_pendingOwner : InteractiveEntity::GetPlayer();
-}
-
 bool Building::IsOwnerLocal()
 {
     return InteractiveEntity::IsOwnerLocal() && m_state >= Standing && m_state <= Finishing;
@@ -1117,60 +1112,89 @@ void Building::Serialize(qlr::SerializeOutputAdapter& out)
 
 void Building::Serialize(qlr::SerializeInputAdapter& in)
 {
-    const std::uint8_t state = in.ReadUInt8();
-    const qlr::uint actionId = in.ReadUInt32();
-    const qlr::uint controllers = in.ReadUInt32();
-    const float progress = in.ReadFloat();
-    qlr::Vector3 angles;
-    qlr::Vector3 position;
-    in.ReadVector3(angles);
-    in.ReadVector3(position);
+    auto saved = std::make_unique<SavedBuilding>();
+    saved->state = in.ReadUInt8();
+    saved->actionId = in.ReadUInt32();
+    saved->controllers = in.ReadUInt32();
+    saved->progress = in.ReadFloat();
+    in.ReadVector3(saved->angles);
+    in.ReadVector3(saved->position);
+    const qlr::Vector3& angles = saved->angles;
+    const qlr::Vector3& position = saved->position;
+    const float progress = saved->progress;
     const bool finite = std::isfinite(progress) && std::isfinite(angles.x) && std::isfinite(angles.y) &&
                         std::isfinite(angles.z) && std::isfinite(position.x) && std::isfinite(position.y) &&
                         std::isfinite(position.z);
-    if (in.HasReadError() || state > Collapsing || !finite || progress < 0.0f || progress > 1.0f ||
-        controllers > 0xFFFFu) {
+    if (in.HasReadError() || saved->state > Collapsing || !finite || progress < 0.0f || progress > 1.0f ||
+        saved->controllers > 0xFFFFu) {
         in.SetReadError();
         return;
     }
+    // The rest follows the interactive record, which reads it before it
+    // takes anything (ReadRecordTail).
+    m_savedBuilding = std::move(saved);
     InteractiveEntity::Serialize(in);
-    if (in.HasReadError())
-        return;
-    const std::uint8_t pendingId = in.ReadUInt8();
-    void* activatorRef = in.ReadReference(INSTANCE_TAG);
-    const bool shield = in.ReadBool();
+    m_savedBuilding.reset();
+}
+
+bool Building::ReadRecordTail(qlr::SerializeInputAdapter& in)
+{
+    if (!InteractiveEntity::ReadRecordTail(in) || !m_savedBuilding)
+        return false;
+    SavedBuilding& saved = *m_savedBuilding;
+    saved.pendingId = in.ReadUInt8();
+    saved.activator = in.ReadReference(INSTANCE_TAG);
+    saved.shield = in.ReadBool();
     const std::uint8_t anchorCount = in.ReadUInt8();
-    std::vector<std::unique_ptr<DamageParticleAnchor>> anchors;
     for (unsigned i = 0; i < anchorCount && !in.HasReadError(); ++i) {
-        anchors.push_back(std::make_unique<DamageParticleAnchor>());
-        anchors.back()->Serialize(in);
+        saved.anchors.push_back(std::make_unique<DamageParticleAnchor>());
+        saved.anchors.back()->Serialize(in);
     }
-    if (in.HasReadError()) {
-        // What was read of the anchors goes without touching the particles
-        // their references name.
-        for (std::unique_ptr<DamageParticleAnchor>& anchor : anchors)
+    return !in.HasReadError();
+}
+
+void Building::DropRecordTail()
+{
+    // What was read of the anchors goes without touching the particles
+    // their references name.
+    if (m_savedBuilding)
+        for (std::unique_ptr<DamageParticleAnchor>& anchor : m_savedBuilding->anchors)
             anchor->SetParticle(nullptr);
-        in.SetReadError();
+    m_savedBuilding.reset();
+    InteractiveEntity::DropRecordTail();
+}
+
+void Building::TakeRecordTail()
+{
+    InteractiveEntity::TakeRecordTail();
+    std::unique_ptr<SavedBuilding> saved = std::move(m_savedBuilding);
+    if (!saved)
         return;
-    }
-    m_state = state;
-    m_actionId = static_cast<int>(actionId);
-    m_controllerCount = controllers;
-    m_progress = progress;
-    m_restAngles = angles;
-    m_restPosition = position;
+    m_state = saved->state;
+    m_actionId = static_cast<int>(saved->actionId);
+    m_controllerCount = saved->controllers;
+    m_progress = saved->progress;
+    m_restAngles = saved->angles;
+    m_restPosition = saved->position;
     InteractiveSession* session = Session();
-    UnitOwner* pending = session && pendingId != NoPlayerId ? session->FindPlayerById(pendingId) : nullptr;
+    UnitOwner* pending =
+        session && saved->pendingId != NoPlayerId ? session->FindPlayerById(saved->pendingId) : nullptr;
     m_pendingOwner = pending ? pending->GetOwnerObject() : nullptr;
-    auto* activator = static_cast<qlr::Instance*>(activatorRef);
+    auto* activator = static_cast<qlr::Instance*>(saved->activator);
     m_activatorLink.Reset();
     if (activator && qlr::ScriptContext::IsRegisteredInstance(activator))
         m_activatorLink.Set(dynamic_cast<InteractiveEntity*>(activator));
     DeleteShield();
-    if (shield)
+    if (saved->shield)
         CreateShield();
     ReleaseDamageParticleAnchors();
-    m_anchors = std::move(anchors);
+    m_anchors = std::move(saved->anchors);
+    // The damage particles that played when the save was made play again.
+    bool restart = false;
+    for (const std::unique_ptr<DamageParticleAnchor>& anchor : m_anchors)
+        restart = restart || anchor->WantsRestart();
+    if (restart)
+        OnHurt(GetHealth(), GetHealth());
     UpdateActivity(false);
 }
 

@@ -86,7 +86,6 @@ public:
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void InitStyle(int playerNumber, int styleId, std::uint32_t value) override;
     void DestroyEntity() override;
-    qlr::Instance* GetPlayer() override;
     EquipmentItem* Equip(int slot, int templateId, bool quiet) override;
     void OnDestroyed() override;
     void OnActivationFinished() override;
@@ -184,6 +183,11 @@ public:
 
 protected:
     void SetPendingOwner(qlr::Instance* player) { m_pendingOwner = player; }
+    // The building's fields after the interactive record (and the ones
+    // before it, read first), taken with the whole record.
+    bool ReadRecordTail(qlr::SerializeInputAdapter& in) override;
+    void TakeRecordTail() override;
+    void DropRecordTail() override;
 
 private:
     void CreateSiteModel();
@@ -218,6 +222,20 @@ private:
     TrackingRef<InteractiveEntity> m_activatorLink;
     std::unique_ptr<ConstructionShieldModel> m_shield;
     std::vector<std::unique_ptr<DamageParticleAnchor>> m_anchors;
+    // The building's fields of a save record as read, until they are taken.
+    struct SavedBuilding {
+        std::uint8_t state = 0;
+        qlr::uint actionId = 0;
+        qlr::uint controllers = 0;
+        float progress = 0.0f;
+        qlr::Vector3 angles = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        std::uint8_t pendingId = 0;
+        void* activator = nullptr;
+        bool shield = false;
+        std::vector<std::unique_ptr<DamageParticleAnchor>> anchors;
+    };
+    std::unique_ptr<SavedBuilding> m_savedBuilding;
     std::vector<qlr::uint> m_dependents;
     std::vector<qlr::WorldOccluder*> m_occluders;
     qlr::Instance* m_takeoverPlayer = nullptr;

@@ -657,7 +657,9 @@ void GameEntity::Serialize(qlr::SerializeOutputAdapter& out)
     {
         // Flags, events, placement and what follows them as one run.
         qlr::SerializeRun<64> run(out);
-        run.UInt32(GetFlags());
+        // The engine's marks of work due at the next update are not the
+        // entity's state: a record read back and written again is the same.
+        run.UInt32(GetFlags() & ~TransientFlags);
         run.UInt32(GetEventMask());
         run.Matrix43(WithoutNegativeZeros(IGetMatrix()));
         run.UInt8(static_cast<std::uint8_t>((tick ? SAVED_TICK : 0) | (parent ? SAVED_PARENT : 0)));
@@ -675,62 +677,69 @@ void GameEntity::Serialize(qlr::SerializeOutputAdapter& out)
 
 void GameEntity::Serialize(qlr::SerializeInputAdapter& in)
 {
+    SavedEntity saved;
+    if (ReadEntityRecord(in, saved))
+        TakeEntityRecord(saved);
+}
+
+bool GameEntity::ReadEntityRecord(qlr::SerializeInputAdapter& in, SavedEntity& saved)
+{
     qlr::Instance::Serialize(in);
     const int start = StreamOffset(in);
-    const qlr::uint id = in.ReadUInt32();
+    saved.id = in.ReadUInt32();
     const char* text = in.ReadString();
-    const std::string name = text ? text : "";
+    saved.name = text ? text : "";
     // Flags, events, placement and what follows them as one run.
     qlr::SerializeReadRun run(in);
-    const qlr::uint flags = run.UInt32();
-    const qlr::uint mask = run.UInt32();
-    qlr::Matrix43 matrix;
-    run.Matrix43(matrix);
-    const std::uint8_t bits = run.UInt8();
-    float phase = 0.0f;
-    float period = 0.0f;
-    if (bits & SAVED_TICK) {
-        phase = run.Float();
-        period = run.Float();
+    saved.flags = run.UInt32();
+    saved.mask = run.UInt32();
+    run.Matrix43(saved.matrix);
+    saved.bits = run.UInt8();
+    if (saved.bits & SAVED_TICK) {
+        saved.phase = run.Float();
+        saved.period = run.Float();
     }
-    void* parentRef = nullptr;
-    qlr::uint pivot = 0;
-    qlr::Matrix43 local;
-    if (bits & SAVED_PARENT) {
-        parentRef = run.Reference(INSTANCE_TAG);
-        pivot = run.UInt32();
-        run.Matrix43(local);
+    if (saved.bits & SAVED_PARENT) {
+        saved.parent = run.Reference(INSTANCE_TAG);
+        saved.pivot = run.UInt32();
+        run.Matrix43(saved.local);
     }
     run.Flush();
-    const bool bad = in.HasReadError() || (bits & ~(SAVED_TICK | SAVED_PARENT)) || !PlausibleMatrix(matrix) ||
-                     ((bits & SAVED_TICK) && !(std::isfinite(phase) && std::isfinite(period))) ||
-                     ((bits & SAVED_PARENT) && !PlausibleMatrix(local));
+    const std::uint8_t bits = saved.bits;
+    const bool bad = in.HasReadError() || (bits & ~(SAVED_TICK | SAVED_PARENT)) || !PlausibleMatrix(saved.matrix) ||
+                     ((bits & SAVED_TICK) && !(std::isfinite(saved.phase) && std::isfinite(saved.period))) ||
+                     ((bits & SAVED_PARENT) && !PlausibleMatrix(saved.local));
     if (bad) {
         in.SetReadError();
         qlr::LogSeamF(3, "GameEntity record of %s at offset %d cannot be read; the entity keeps its state",
                       GetSourceName().cstr() ? GetSourceName().cstr() : "", start);
-        return;
+        return false;
     }
-    if (id)
-        SetID(id);
+    return true;
+}
+
+void GameEntity::TakeEntityRecord(const SavedEntity& saved)
+{
+    if (saved.id)
+        SetID(saved.id);
     // Renaming an unnamed entity to no name changes nothing.
-    if (!name.empty() || !m_name.empty())
-        Rename(name.c_str());
+    if (!saved.name.empty() || !m_name.empty())
+        Rename(saved.name.c_str());
     // The deleted flag is the engine's own: a saved one is not taken.
     ClearFlags(GetFlags() & ~qlr::TFL_DELETED);
-    SetFlags(flags & ~qlr::TFL_DELETED);
+    SetFlags(saved.flags & ~qlr::TFL_DELETED);
     ClearEventMask(0xFFFFFFFFu);
-    SetEventMask(mask);
-    SetMatrix(matrix);
-    if (bits & SAVED_TICK)
-        SetTickEx(period, phase);
-    auto* parent = static_cast<qlr::Instance*>(parentRef);
+    SetEventMask(saved.mask);
+    SetMatrix(saved.matrix);
+    if (saved.bits & SAVED_TICK)
+        SetTickEx(saved.period, saved.phase);
+    auto* parent = static_cast<qlr::Instance*>(saved.parent);
     Entity* parentEntity = nullptr;
     if (parent && qlr::ScriptContext::IsRegisteredInstance(parent) && parent != this &&
         dynamic_cast<qlr::EntityClass*>(parent->GetClass()))
         parentEntity = static_cast<Entity*>(parent);
-    if (parentEntity && parentEntity->AddChild(this, pivot))
-        SetMatrix(local);
+    if (parentEntity && parentEntity->AddChild(this, saved.pivot))
+        SetMatrix(saved.local);
 }
 
 } // namespace game

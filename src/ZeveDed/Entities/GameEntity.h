@@ -45,6 +45,10 @@ public:
     static constexpr qlr::uint SOUND_IN_RANGE = 0x90000;
     static constexpr qlr::uint SOUND_POSITIONAL = 0x80000;
     static constexpr qlr::uint SOUND_FLAT = 0x40000;
+    // The engine's flags of work due at its next update, which a save
+    // record leaves out.
+    static constexpr qlr::uint TransientFlags =
+        qlr::TFL_FORCEBBOX | qlr::TFL_UPDATEINSTANCE | qlr::TFL_RELINK | qlr::TFL_UPDATE;
     // Bits of the save record's bits byte.
     static constexpr std::uint8_t SAVED_TICK = 0x1;
     static constexpr std::uint8_t SAVED_PARENT = 0x2;
@@ -76,13 +80,35 @@ public:
 
     // ---- the engine's operations
     using qlr::Entity::Serialize;
-    // The save record: script data, ID, name, flags, event mask, world
-    // matrix, a bits byte, then the tick and the parent link when present.
+    // The save record: script data, ID, name, flags (without the transient
+    // ones), event mask, world matrix, a bits byte, then the tick and the
+    // parent link when present.
     void Serialize(qlr::SerializeOutputAdapter& out) override;
     // Reads the record whole before it applies any of it: a record that
     // cannot be read is logged with its offset and changes nothing but
     // the script data. A parent that does not resolve is read and dropped.
     void Serialize(qlr::SerializeInputAdapter& in) override;
+    // The record's fields as read, before they are taken.
+    struct SavedEntity {
+        qlr::uint id = 0;
+        std::string name;
+        qlr::uint flags = 0;
+        qlr::uint mask = 0;
+        qlr::Matrix43 matrix;
+        std::uint8_t bits = 0;
+        float phase = 0.0f;
+        float period = 0.0f;
+        void* parent = nullptr;
+        qlr::uint pivot = 0;
+        qlr::Matrix43 local;
+    };
+    // The two halves of the reading, for classes whose own record follows
+    // this one and is read before either is taken: the script data (taken
+    // at once) and the fields read and checked (false, with the adapter's
+    // error set and the record logged, for a record that cannot be read);
+    // and the fields taken.
+    bool ReadEntityRecord(qlr::SerializeInputAdapter& in, SavedEntity& saved);
+    void TakeEntityRecord(const SavedEntity& saved);
     // The entity's name; the script member "_name" while it has none.
     const char* GetName() const override;
 

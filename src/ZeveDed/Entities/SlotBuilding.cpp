@@ -435,25 +435,31 @@ void SlotBuilding::Serialize(qlr::SerializeOutputAdapter& out)
         out.WriteReference(INSTANCE_TAG, static_cast<qlr::Instance*>(unit));
 }
 
-void SlotBuilding::Serialize(qlr::SerializeInputAdapter& in)
+bool SlotBuilding::ReadRecordTail(qlr::SerializeInputAdapter& in)
 {
-    Building::Serialize(in);
-    if (in.HasReadError())
-        return;
-    const bool mark = in.ReadBool();
-    const bool randomRoute = in.ReadBool();
-    void* hangarRef = in.ReadReference(INSTANCE_TAG);
+    if (!Building::ReadRecordTail(in))
+        return false;
+    SavedSlot saved;
+    saved.mark = in.ReadBool();
+    saved.randomRoute = in.ReadBool();
+    saved.hangar = in.ReadReference(INSTANCE_TAG);
     const qlr::uint count = in.ReadUInt32();
-    std::vector<void*> refs;
     for (qlr::uint i = 0; i < count && !in.HasReadError(); ++i)
-        refs.push_back(in.ReadReference(INSTANCE_TAG));
-    if (in.HasReadError())
-        return;
-    m_deployMark = mark ? 1 : 0;
-    m_randomRoute = randomRoute;
-    auto* hangar = static_cast<qlr::Instance*>(hangarRef);
+        saved.units.push_back(in.ReadReference(INSTANCE_TAG));
+    m_savedSlot = std::move(saved);
+    return !in.HasReadError();
+}
+
+void SlotBuilding::TakeRecordTail()
+{
+    Building::TakeRecordTail();
+    const SavedSlot saved = std::move(m_savedSlot);
+    m_savedSlot = SavedSlot();
+    m_deployMark = saved.mark ? 1 : 0;
+    m_randomRoute = saved.randomRoute;
+    auto* hangar = static_cast<qlr::Instance*>(saved.hangar);
     m_hangar = hangar && qlr::ScriptContext::IsRegisteredInstance(hangar) ? dynamic_cast<Hangar*>(hangar) : nullptr;
-    for (void* ref : refs) {
+    for (void* ref : saved.units) {
         auto* instance = static_cast<qlr::Instance*>(ref);
         auto* unit = instance && qlr::ScriptContext::IsRegisteredInstance(instance)
                          ? dynamic_cast<InteractiveEntity*>(instance)

@@ -39,7 +39,6 @@ public:
     // The building record, the deploy mark, the random-route flag, the
     // hangar and the serviced units.
     void Serialize(qlr::SerializeOutputAdapter& out) override;
-    void Serialize(qlr::SerializeInputAdapter& in) override;
     void EOnFrame(qlr::Entity* other, int extra) override;
     void SetPlayer(qlr::Instance* player) override;
     void OnComplexEnabled() override;
@@ -88,7 +87,21 @@ public:
     std::vector<InteractiveEntity*> GetPendingDeploys() const;
     const std::vector<std::string>& GetRouteCandidates() const { return m_routeCandidates; }
 
+protected:
+    // The slot building's fields after the building's, read and taken with
+    // the whole record.
+    bool ReadRecordTail(qlr::SerializeInputAdapter& in) override;
+    void TakeRecordTail() override;
+
 private:
+    // The slot building's fields of a save record as read.
+    struct SavedSlot {
+        bool mark = false;
+        bool randomRoute = false;
+        void* hangar = nullptr;
+        std::vector<void*> units;
+    };
+    SavedSlot m_savedSlot;
     struct Pending;
     void AddServicedUnit(InteractiveEntity* unit);
     bool TakeServicedUnit(GameEntity* unit);

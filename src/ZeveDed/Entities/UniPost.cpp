@@ -239,21 +239,25 @@ void UniPost::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteReference(INSTANCE_TAG, next ? static_cast<qlr::Instance*>(next) : nullptr);
 }
 
-void UniPost::Serialize(qlr::SerializeInputAdapter& in)
+bool UniPost::ReadRecordTail(qlr::SerializeInputAdapter& in)
 {
-    Building::Serialize(in);
-    if (in.HasReadError())
-        return;
-    const std::uint32_t flags = in.ReadUInt32();
-    const float radius = in.ReadFloat();
-    const std::uint8_t order = in.ReadUInt8();
-    void* nextRef = in.ReadReference(INSTANCE_TAG);
-    if (in.HasReadError())
-        return;
-    m_purposeFlags = flags;
-    m_radius = radius;
-    m_order = order;
-    auto* next = static_cast<qlr::Instance*>(nextRef);
+    if (!Building::ReadRecordTail(in))
+        return false;
+    m_savedPost.flags = in.ReadUInt32();
+    m_savedPost.radius = in.ReadFloat();
+    m_savedPost.order = in.ReadUInt8();
+    m_savedPost.next = in.ReadReference(INSTANCE_TAG);
+    return !in.HasReadError();
+}
+
+void UniPost::TakeRecordTail()
+{
+    Building::TakeRecordTail();
+    m_purposeFlags = m_savedPost.flags;
+    m_radius = m_savedPost.radius;
+    m_order = m_savedPost.order;
+    auto* next = static_cast<qlr::Instance*>(m_savedPost.next);
+    m_savedPost = SavedPost();
     m_nextPost.Reset();
     if (next && qlr::ScriptContext::IsRegisteredInstance(next))
         m_nextPost.Set(dynamic_cast<UniPost*>(next));

@@ -39,7 +39,6 @@ public:
     // The building record, the purpose word, the radius, the order (one
     // byte) and the next post.
     void Serialize(qlr::SerializeOutputAdapter& out) override;
-    void Serialize(qlr::SerializeInputAdapter& in) override;
     void OnDelete() override;
     void InitFromSource(const qlr::EntitySource* source) override;
     void OnComplexEnabled() override;
@@ -81,7 +80,21 @@ public:
     std::uint32_t GetPurposeFlags() const { return m_purposeFlags; }
     float GetRadius() const { return m_radius; }
 
+protected:
+    // The post's fields after the building's, read and taken with the
+    // whole record.
+    bool ReadRecordTail(qlr::SerializeInputAdapter& in) override;
+    void TakeRecordTail() override;
+
 private:
+    // The post's fields of a save record as read.
+    struct SavedPost {
+        std::uint32_t flags = 0;
+        float radius = 0.0f;
+        std::uint8_t order = 0;
+        void* next = nullptr;
+    };
+    SavedPost m_savedPost;
     void RaisePostEvent(int kind);
     bool IsEditing() const;
     InteractiveEntity* ActivationHolder();

@@ -551,8 +551,11 @@ void CGame::OnCarrierUnitEvent(qlr::Instance* unit, const char* name)
 
 void CGame::AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics)
 {
-    if (aiPlayer && tactics)
-        m_tactics[aiPlayer->GetSerial()] = tactics;
+    // Held with its serial: one the scripts delete later is not called, nor
+    // the next object made in its memory.
+    qlr::InstanceRef held(tactics);
+    if (aiPlayer && held.Get())
+        m_tactics[aiPlayer->GetSerial()] = held;
 }
 
 void CGame::AddTacticByScript(qlr::Instance* tactics)
@@ -574,7 +577,7 @@ qlr::Instance* CGame::GetTactic(const qlr::Instance* player) const
     const auto* side = dynamic_cast<const VHPlayer*>(player);
     const AIPlayer* aiPlayer = side ? side->GetAI() : nullptr;
     const auto it = aiPlayer ? m_tactics.find(aiPlayer->GetSerial()) : m_tactics.end();
-    return it == m_tactics.end() ? nullptr : it->second;
+    return it == m_tactics.end() ? nullptr : it->second.Get();
 }
 
 void CGame::SetCommandCenter(game::GameEntity* entity)
@@ -587,8 +590,8 @@ void CGame::SetCommandCenter(game::GameEntity* entity)
     for (unsigned i = 0; i < m_playerCount; ++i) {
         const AIPlayer* ai = m_players[i]->GetAI();
         const auto it = ai ? m_tactics.find(ai->GetSerial()) : m_tactics.end();
-        if (it != m_tactics.end())
-            event.Raise(it->second, static_cast<qlr::Instance*>(entity));
+        if (qlr::Instance* tactics = it != m_tactics.end() ? it->second.Get() : nullptr)
+            event.Raise(tactics, static_cast<qlr::Instance*>(entity));
     }
 }
 

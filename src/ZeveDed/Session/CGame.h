@@ -22,6 +22,7 @@
 #include "core/qlr_callqueue.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
+#include "script/qlr_instanceref.h"
 #include "standins/OwnerRegistry.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
@@ -518,7 +519,9 @@ public:
 
     // The tactics objects of the AI scripts, one for each AI player (the
     // side as the AI knows it, VHPlayer::GetAI); a later one for the same
-    // AI player takes the earlier one's place. None without an AI player.
+    // AI player takes the earlier one's place. None without an AI player,
+    // nor for an object no script context made. One the scripts delete is
+    // registered no more.
     void AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics);
     // The script native: the tactics object names the side it plays for by
     // its "GetPlayer" (a VHPlayer), whose AI player it is registered under;
@@ -570,6 +573,8 @@ public:
     // record adopts the unit and is bound to the player. The unit is
     // activated unless its owner is a dummy or keeps it back.
     static constexpr unsigned SpawnActiveWorld = 64;
+    // An ID above every ID of the world's entities.
+    static qlr::uint FreeEntityId(qlr::BaseWorld& world);
     game::GameEntity* SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
                                   int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,
                                   unsigned traitFlags);
@@ -1313,8 +1318,9 @@ private:
 
     qlr::Instance* m_script = nullptr;
     // The tactics objects by their AI player's serial; a player's removal
-    // takes its entry with it.
-    std::map<unsigned, qlr::Instance*> m_tactics;
+    // takes its entry with it, and an object the scripts deleted is no
+    // longer answered.
+    std::map<unsigned, qlr::InstanceRef> m_tactics;
     bool m_destroyingWorld = false;
     std::vector<game::GameEntity*> m_trackedEntities;
     bool m_reassigning = false;

@@ -512,11 +512,15 @@ bool CGame::LoadGame(const char* name)
     }
     buffer.Seek(0);
     qlr::CMemoryInputStream stream(&buffer);
-    std::unique_ptr<qlr::StaticBuffer> ownPool;
-    qlr::StaticBuffer* pool = qlr::g_pStatic;
+    // The save's string table goes into a pool of the load's own, sized
+    // from the table and freed with the load: whatever is kept of a string
+    // read is copied, so loads never grow the engine's pool.
+    const std::unique_ptr<qlr::StaticBuffer> ownPool(
+        qlr::CreateStaticBuffer(qlr::SerializeStringPoolSize(buffer.GetData(), buffer.GetSize()), 0));
+    qlr::StaticBuffer* pool = ownPool.get();
     if (!pool) {
-        ownPool.reset(qlr::CreateStaticBuffer(qlr::SerializeStringPoolSize(buffer.GetData(), buffer.GetSize()), 0));
-        pool = ownPool.get();
+        ReportLoadFailure(1, "#system_load_cannotload");
+        return false;
     }
     SaveGameReader reader(*this, &stream, pool);
     SaveInfo header;
@@ -690,8 +694,10 @@ bool CGame::LoadGame(const char* name)
             if (!interactive->CreateAI(IsClient()) && interactive->GetAI() == restored)
                 restored->SetHealth(health);
         }
+        // Activated, its flags as its record gave them: the complex state
+        // the record holds is the entity's own.
         if (!interactive || !interactive->IsCarrierUnit())
-            entity->EnableComplex();
+            entity->Activate();
     }
     RunPostLoadFixups();
     // The view the game was saved in; the players' start units, which

@@ -39,6 +39,14 @@ unsigned CGame::PrepareEntitySources(const qlr::EntityData& data)
     return prepared;
 }
 
+qlr::uint CGame::FreeEntityId(qlr::BaseWorld& world)
+{
+    qlr::uint highest = 0;
+    for (qlr::Entity* e = world.GetNextEntity(nullptr, nullptr); e; e = world.GetNextEntity(e, nullptr))
+        highest = std::max(highest, e->GetID());
+    return highest + 1;
+}
+
 game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
                                      int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,
                                      unsigned traitFlags)
@@ -67,6 +75,10 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner,
         qlr::LogSeamF(3, "Cannot spawn template %d: no unit class", templateId);
         return nullptr;
     }
+    // An entity of no file takes an ID no entity of the world holds, so
+    // that a save can name it as it names the file's.
+    if (entity->GetID() == 0 && m_actionWorld)
+        entity->SetID(FreeEntityId(*m_actionWorld));
     VHPlayer* player = playerNumber >= 0 ? GetPlayer(unsigned(playerNumber)) : nullptr;
     if (!owner) {
         owner = entity->MakeDefaultOwner(player);

@@ -32,8 +32,8 @@
 namespace {
 
 // The environment's modes of the two views.
-constexpr int kEnvironmentAction = 1;
-constexpr int kEnvironmentMap = 2;
+constexpr int kEnvironmentAction = EnvironmentManager::ModeAction;
+constexpr int kEnvironmentMap = EnvironmentManager::ModeMap;
 
 // A new instance of the bound class in the strategy world; null without
 // the world, the game's script module or the class, or when the instance

@@ -358,6 +358,10 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
         m_actionShown = !showMap;
         if (m_strategicView)
             m_strategicView->ShowMap(showMap);
+        // The environment follows the view the world is shown in, as a
+        // switch of the view sets it (a saved game's load switches).
+        if (EnvironmentManager* environment = !m_loadingGame ? GetEnvironmentManager() : nullptr)
+            environment->SetMode(showMap ? EnvironmentManager::ModeMap : EnvironmentManager::ModeAction);
     }
     if (ImpactManager* impacts = GetImpactManager())
         impacts->FillPools();

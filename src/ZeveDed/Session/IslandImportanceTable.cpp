@@ -115,13 +115,15 @@ void IslandImportanceTable::Write(qlr::SerializeOutputAdapter& out) const
 
 bool IslandImportanceTable::Read(qlr::SerializeInputAdapter& in, size_t islands, const std::vector<VHPlayer*>& players)
 {
+    const qlr::uint count = in.ReadUInt32();
+    // A table saved before its first fill comes back empty, as it was; an
+    // empty one that takes saved records is built from the game first.
     std::vector<Record> records = m_records;
-    if (records.empty()) {
+    if (records.empty() && count > 0) {
         IslandImportanceTable built;
         built.Build(islands, players);
         records = std::move(built.m_records);
     }
-    const qlr::uint count = in.ReadUInt32();
     if (in.HasReadError() || count > records.size()) {
         qlr::LogSeamF(3, "Island importance: %u saved islands do not fit the game's %u", count,
                       unsigned(records.size()));

@@ -68,7 +68,9 @@ bool IslandMemoryLink::GetCommandCenterBuildMinutes(float& minutes)
 
 float IslandMemoryLink::GetGlobalForceMultiplier()
 {
-    return CampaignEvents::GetGlobalForceMultiplier();
+    // Outside a campaign no script scales the forces: they count as they
+    // are.
+    return GetCampaign() ? CampaignEvents::GetGlobalForceMultiplier() : 1.0f;
 }
 
 std::vector<IslandMemoryLink::ForceGroup> IslandMemoryLink::GetForceGroups()

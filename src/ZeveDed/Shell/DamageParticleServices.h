@@ -54,6 +54,9 @@ public:
     }
 
     // ---- the particle entities
+    // The particle handed to each of these is one Spawn made that still
+    // lives: the holder keeps it with its serial (qlr::EntityRef) and asks
+    // nothing about one the world freed.
     // A "ParticleEffect" entity made a child of the owner at the local
     // matrix, playing the particle row; marked as riding a vehicle when
     // asked. Null when none could be made.

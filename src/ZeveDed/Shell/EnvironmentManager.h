@@ -16,6 +16,9 @@ class XEnvironmentVolume;
 
 class EnvironmentManager {
 public:
+    // The modes of the action view and the map, and leaving the world.
+    static constexpr int ModeAction = 1;
+    static constexpr int ModeMap = 2;
     static constexpr int ModeLeaveWorld = 7;
 
     // What a saved game keeps of the manager, in the order of its block:

@@ -31,6 +31,7 @@
 #include "files/qlr_xml.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_instance.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
@@ -297,8 +298,10 @@ void Framework::ReleaseGame()
     if (!m_game)
         return;
     // The session lets go of its worlds while the engine's world manager
-    // still holds them; the object itself is the script's, which ends it
-    // with the script's own instances. Its network host ends first.
+    // still holds them, its network host first; then the object itself
+    // ends, its script destructors and its own running while the scripts
+    // and the engine's systems it holds parts of are still there. The
+    // script variables that named it are never read again.
     m_game->StopNetwork();
     m_game->DestroyWorld();
     m_game->ClearSessionState();
@@ -306,6 +309,8 @@ void Framework::ReleaseGame()
     m_game->WithdrawServices();
     if (GetGame() == m_game)
         SetGame(nullptr);
+    if (auto* instance = dynamic_cast<qlr::Instance*>(m_game))
+        instance->Delete();
     m_game = nullptr;
 }
 

@@ -32,8 +32,7 @@ public:
     virtual bool ClearSessionState() = 0;
     virtual bool ResetSession() = 0;
     // Takes back the answers the session gave the entities' service faces.
-    // The framework calls it when it lets go of the game: the object itself
-    // is the script's and may outlive the framework.
+    // The framework calls it when it lets go of the game, which then ends.
     virtual void WithdrawServices() {}
 
     // Entering states.

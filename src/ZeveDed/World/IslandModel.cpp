@@ -1,11 +1,32 @@
 #include "ZeveDed/World/IslandModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/World/IslandOwner.h"
 #include "core/qlr_serialize.h"
+
+namespace {
+
+// The bytes of the island's block that follow the reader's position (0
+// outside a block): a record that ends before its later fields is an
+// older one.
+qlr::uint IslandRecordBytesLeft(qlr::SerializeInputAdapter& in)
+{
+    const int index = in.GetCurrentObject();
+    const auto& toc = in.GetTOC();
+    qlr::CInputStream* stream = in.GetStream();
+    if (index < 0 || static_cast<qlr::uint>(index) >= toc.Count() || !stream)
+        return 0;
+    const qlr::SerializeAdapter::TOCItem& item = toc[static_cast<qlr::uint>(index)];
+    const int at = stream->GetCurrentPosition();
+    const qlr::uint end = item.offset + item.size;
+    return at >= 0 && static_cast<qlr::uint>(at) < end ? end - static_cast<qlr::uint>(at) : 0;
+}
+
+} // namespace
 
 IslandModel::~IslandModel()
 {
@@ -263,6 +284,20 @@ void IslandModel::Write(qlr::SerializeOutputAdapter& out, int ownerNumber) const
     out.WriteUInt8(static_cast<qlr::uchar>(std::min<std::size_t>(m_discoveredBy.size(), 255)));
     for (std::size_t i = 0; i < m_discoveredBy.size() && i < 255; ++i)
         out.WriteUInt8(static_cast<qlr::uchar>(m_discoveredBy[i]));
+    // The buildings built again while the island's world was away, each as
+    // the island memory writes an entity; a record without any ends here.
+    if (m_rebuilt.empty())
+        return;
+    out.WriteUInt32(static_cast<qlr::uint>(m_rebuilt.size()));
+    for (const game::RememberedEntity& building : m_rebuilt) {
+        out.WriteUInt32(building.entity);
+        out.WriteUInt32(static_cast<qlr::uint>(building.buildingType));
+        out.WriteUInt32(static_cast<qlr::uint>(building.templateId));
+        out.WriteUInt8(building.owner);
+        out.WriteFloat(building.remaining);
+        out.WriteBool(building.regenerating);
+        out.WriteBool(building.destroyed);
+    }
 }
 
 int IslandModel::Read(qlr::SerializeInputAdapter& in)
@@ -280,6 +315,27 @@ int IslandModel::Read(qlr::SerializeInputAdapter& in)
     std::vector<int> discovered(in.ReadUInt8());
     for (int& player : discovered)
         player = in.ReadUInt8();
+    // The rebuilt buildings follow when the island's block holds more.
+    std::vector<game::RememberedEntity> rebuilt;
+    if (!in.HasReadError() && IslandRecordBytesLeft(in) > 0) {
+        const qlr::uint count = in.ReadUInt32();
+        // Each takes 26 bytes of the block.
+        if (count > IslandRecordBytesLeft(in) / 26)
+            in.SetReadError();
+        for (qlr::uint i = 0; i < count && !in.HasReadError(); ++i) {
+            game::RememberedEntity building;
+            building.entity = in.ReadUInt32();
+            building.buildingType = static_cast<int>(in.ReadUInt32());
+            building.templateId = static_cast<int>(in.ReadUInt32());
+            building.owner = in.ReadUInt8();
+            building.remaining = in.ReadFloat();
+            building.regenerating = in.ReadBool();
+            building.destroyed = in.ReadBool();
+            if (!std::isfinite(building.remaining))
+                in.SetReadError();
+            rebuilt.push_back(building);
+        }
+    }
     if (in.HasReadError())
         return 255;
     m_type = type;
@@ -294,7 +350,7 @@ int IslandModel::Read(qlr::SerializeInputAdapter& in)
     m_discoveredBy.clear();
     for (int player : discovered)
         Discover(player);
-    m_rebuilt.clear();
+    m_rebuilt = std::move(rebuilt);
     return owner;
 }
 

@@ -116,7 +116,7 @@ public:
     // second rebuild of the same entity replaces the first.
     void BuildAgain(const game::RememberedEntity& building, IslandOwner* builder);
     // The buildings built again since the world was last entered; the list
-    // empties. A saved game read into the island forgets them.
+    // empties. A saved game keeps them with the island.
     std::vector<game::RememberedEntity> TakeRebuiltBuildings();
 
     // Type: 3 factory, 4 defence, 5 mine, anything else a plain island.
@@ -192,7 +192,9 @@ public:
 
     // The island's record in a save: its owner's number (255 none), type
     // and class, the running type change, its enabled states, production
-    // and stockpile marks, flag word and discoveries. Reading answers the
+    // and stockpile marks, flag word and discoveries, then, when there are
+    // any, the buildings built again while away (a count and the records;
+    // a record that ends before them has none). Reading answers the
     // owner's number (the caller, who knows the owners, hands the island
     // over); on a read error the island is left as it was.
     void Write(qlr::SerializeOutputAdapter& out, int ownerNumber) const;

@@ -7,10 +7,10 @@ namespace game {
 
 void DamageParticleAnchor::Stop()
 {
-    if (!m_particle)
+    qlr::Entity* particle = m_particle.Get();
+    m_particle = qlr::EntityRef();
+    if (!particle)
         return;
-    qlr::Entity* particle = m_particle;
-    m_particle = nullptr;
     if (DamageParticleServices* services = GetDamageParticleServices())
         services->Finish(particle);
 }
@@ -18,12 +18,13 @@ void DamageParticleAnchor::Stop()
 void DamageParticleAnchor::Update(float timeSlice)
 {
     DamageParticleServices* services = GetDamageParticleServices();
-    if (!m_particle || !services)
+    qlr::Entity* particle = m_particle.Get();
+    if (!particle || !services)
         return;
-    if (services->HasFinished(m_particle))
+    if (services->HasFinished(particle))
         Stop();
     else
-        services->Advance(m_particle, timeSlice);
+        services->Advance(particle, timeSlice);
 }
 
 void DamageParticleAnchor::Serialize(qlr::SerializeOutputAdapter& out) const
@@ -32,7 +33,8 @@ void DamageParticleAnchor::Serialize(qlr::SerializeOutputAdapter& out) const
     out.WriteUInt32(m_definition.id);
     out.WriteUInt32(m_boneIndex);
     out.WriteUInt32(m_nodeIndex);
-    out.WriteReference(qlr::Entity::INSTANCE_TAG, m_particle ? static_cast<qlr::Instance*>(m_particle) : nullptr);
+    qlr::Entity* particle = m_particle.Get();
+    out.WriteReference(qlr::Entity::INSTANCE_TAG, particle ? static_cast<qlr::Instance*>(particle) : nullptr);
 }
 
 void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in)
@@ -52,7 +54,10 @@ void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in, const Defin
     const std::uint32_t id = in.ReadUInt32();
     const std::uint32_t bone = in.ReadUInt32();
     const std::uint32_t node = in.ReadUInt32();
-    void* reference = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    // A particle played when the save was made, whether or not the save
+    // holds it (a particle entity is not saved).
+    const qlr::uint key = in.ReadPointer();
+    void* reference = key ? in.ResolveReference(key, qlr::Entity::INSTANCE_TAG) : nullptr;
     DamageParticleDefinition definition;
     if (in.HasReadError() || !lookup(listId, id, definition)) {
         in.SetReadError();
@@ -63,8 +68,10 @@ void DamageParticleAnchor::Serialize(qlr::SerializeInputAdapter& in, const Defin
     m_definition = std::move(definition);
     m_boneIndex = bone;
     m_nodeIndex = node;
-    m_particle = instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<qlr::Entity*>(instance)
-                                                                               : nullptr;
+    m_particle = qlr::EntityRef(instance && qlr::ScriptContext::IsRegisteredInstance(instance)
+                                    ? dynamic_cast<qlr::Entity*>(instance)
+                                    : nullptr);
+    m_playedWhenSaved = key != 0;
 }
 
 } // namespace game

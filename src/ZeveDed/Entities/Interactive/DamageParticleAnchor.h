@@ -2,7 +2,10 @@
 // and smoke rows, thresholds, hit zone), the particle entity that plays it
 // now (null while none does) and the bone it stands at (the animation
 // system's extern index and the skeleton node, -1 when the model has none).
-// The entity that owns the anchor spawns and stops its particle.
+// The entity that owns the anchor spawns and stops its particle. The world
+// may free the particle first: the anchor keeps it with its serial and then
+// has none, so that neither the freed entity nor one made later in its
+// memory is reached through it.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +13,7 @@
 
 #include "ZeveDed/Shell/DamageParticleServices.h"
 #include "core/qlr_serialize.h"
-
-namespace qlr {
-class Entity;
-}
+#include "world/qlr_entityref.h"
 
 namespace game {
 
@@ -34,12 +34,17 @@ public:
     const DamageParticleDefinition& GetDefinition() const { return m_definition; }
     std::uint32_t GetBoneIndex() const { return m_boneIndex; }
     std::uint32_t GetNodeIndex() const { return m_nodeIndex; }
-    qlr::Entity* GetParticle() const { return m_particle; }
-    bool HasParticle() const { return m_particle != nullptr; }
+    // The particle entity while it lives; null once the world freed it.
+    qlr::Entity* GetParticle() const { return m_particle.Get(); }
+    bool HasParticle() const { return GetParticle() != nullptr; }
     // The particle now playing (its owner spawned it).
-    void SetParticle(qlr::Entity* particle) { m_particle = particle; }
+    void SetParticle(qlr::Entity* particle) { m_particle = qlr::EntityRef(particle); }
+    // A record read from a save whose particle played then, and which has
+    // none now: its owner starts it again as its health asks.
+    bool WantsRestart() const { return m_playedWhenSaved && !GetParticle(); }
 
-    // The playing particle is told to finish and let go.
+    // The playing particle is told to finish and let go (one the world
+    // freed is only let go).
     void Stop();
     // A particle that has played out is let go; one still playing is
     // advanced by the time slice.
@@ -60,7 +65,8 @@ public:
 
 private:
     DamageParticleDefinition m_definition;
-    qlr::Entity* m_particle = nullptr;
+    qlr::EntityRef m_particle;
+    bool m_playedWhenSaved = false;
     std::uint32_t m_boneIndex = NoIndex;
     std::uint32_t m_nodeIndex = NoIndex;
 };

@@ -335,6 +335,15 @@ void InteractiveEntity::InitEntityBasic()
         return;
     m_owner->m_stateWord &= RecordMadeSet;
     m_owner->SetTemplateList(GetTemplateListId());
+    // The tank of the type's default style: its BaseFuel for the local
+    // player's record, else its PlayerFuel; none without a type or owner.
+    // The record keeps no capacity in a save, so a restored record takes
+    // it here as well.
+    const EntityStyleInfo* fuelStyle = m_typeRecord ? m_typeRecord->GetDefaultStyle() : nullptr;
+    const UnitOwner* fuelOwner = m_owner->GetPlayer();
+    m_owner->SetFuelCapacity(!fuelStyle || !fuelOwner ? 0.0f
+                             : fuelOwner->IsLocalOwner() ? fuelStyle->baseFuel
+                                                         : fuelStyle->playerFuel);
     if (!IsSaveLoading() && !m_owner->IsDestroyed() && m_owner->GetKind() == 0)
         m_owner->SetKind(KindOfList(GetTemplateListId()));
     const unsigned slot = m_owner->GetSlot();
@@ -879,12 +888,13 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
 
 void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
 {
-    GameEntity::Serialize(in);
-    if (in.HasReadError())
+    // Everything is read first, the game entity's record, this one and the
+    // class's after it; nothing is applied before the whole record proved
+    // sound. The values of a fixed size are taken as a run; the records of
+    // a variable size are read through the adapter.
+    SavedEntity entity;
+    if (!ReadEntityRecord(in, entity))
         return;
-    // Everything is read first; nothing is applied before the whole record
-    // proved sound. The values of a fixed size are taken as a run; the
-    // records of a variable size are read through the adapter.
     qlr::SerializeReadRun run(in);
     ActivationTarget activation;
     void* activatorRef = nullptr;
@@ -945,15 +955,21 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
                     std::isfinite(wreckHealth) && (physics == 0 || physics == 1 || physics == 3) && IsFinite(velocity) &&
                     IsFinite(spin) && (ownerId == 0 || owner) && (ownRecord || stored) &&
                     (!stored || !stored->GetEntity() || stored->GetEntity() == this) && !m_rack;
-    if (!ok) {
-        // Items the refused record named stay with whoever made them.
+    // The class's own part follows; it is read before anything is taken.
+    const bool tail = ok && ReadRecordTail(in) && !in.HasReadError();
+    if (!tail) {
+        // Items the refused record named stay with whoever made them, and
+        // so do the objects the class's part named.
         if (rack)
             rack->ReleaseItems();
+        if (ok)
+            DropRecordTail();
         in.SetReadError();
         return;
     }
 
     // The record is sound: it is applied in the order of the save.
+    TakeEntityRecord(entity);
     m_activationFlags = activation.m_activationFlags;
     m_useAngle = activation.m_useAngle;
     m_useDistance = activation.m_useDistance;
@@ -1024,6 +1040,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     if (session && (RegistryOwnerId() > DefaultRegistryOwner() || (m_traits & EnemyOwned)))
         if (OwnerRegistry* registry = session->GetOwnerRegistry())
             registry->Move(GetSerial(), 0, RegistryOwnerId());
+    TakeRecordTail();
 }
 
 // ---------------------------------------------------------------------------

@@ -97,13 +97,27 @@ public:
     // ---- the root's operations
     using GameEntity::Serialize;
     void Serialize(qlr::SerializeOutputAdapter& out) override;
-    // Reads the whole record before it changes the entity: a record that
-    // does not read (a short one, a value out of range, an unknown owner or
-    // storage slot) sets the read-error flag and leaves the entity as it
-    // was, with no record, style or rack half made.
+    // Reads the whole record before it changes the entity, the game
+    // entity's part, this one and the class's own part after it
+    // (ReadRecordTail): a record that does not read (a short one, a value
+    // out of range, an unknown owner or storage slot, a class part that is
+    // refused) sets the read-error flag and leaves the entity as it was,
+    // with no record, style or rack half made.
     void Serialize(qlr::SerializeInputAdapter& in) override;
     bool HasEditableData() override { return true; }
     void OnDelete() override;
+
+protected:
+    // The class's part of the save record after this one: read and checked
+    // (false for one that does not read; each class reads its base's part
+    // first), taken once the whole record proved sound (the base's part
+    // first), or dropped when the record is refused after it was read (what
+    // it named is let go untouched).
+    virtual bool ReadRecordTail(qlr::SerializeInputAdapter&) { return true; }
+    virtual void TakeRecordTail() {}
+    virtual void DropRecordTail() {}
+
+public:
     void InitFromSource(const qlr::EntitySource* source) override;
     void SetRootLink(GameEntity* root) override { m_rootLink = root ? root : this; }
     float GetDSphere() override;
@@ -447,8 +461,9 @@ public:
     static bool FindSkeletonNode(const qlr::Skeleton& skeleton, qlr::uint nodeLimit, const std::string& part,
                                  std::uint32_t& node, std::uint32_t& bone);
     // The anchor's particle as the health asks (the hurt hooks run it):
-    // burning starts a fire unless smoke plays, smoking starts smoke unless
-    // a fire plays or burning is asked (see the source).
+    // burning starts a fire (in place of a smoke that plays), smoking
+    // starts smoke unless a fire plays or burning is asked; a particle of
+    // the kind asked that plays is kept.
     void UpdateDamageParticle(DamageParticleAnchor& anchor, bool burning, bool smoking);
     // The shield item of the rack; null without one.
     EquipmentItem* GetShield() const;
@@ -469,6 +484,9 @@ public:
     int GetAttackType() const;
     float GetSupportUtility() const;
     bool IsRepairRayReceiever() const;
+    // The camera shake of the "Shake" row of that name, played on the local
+    // player's current unit (none: nothing).
+    void OnCustomCameraShake(const char* name, float strength);
 
     // ---- aiming, the heads-up target and the ballistic solution
     // Each frame for the local player's current unit: the aim item, the

@@ -16,11 +16,14 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "datalib/generated/TemplateLists.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_meshanimatedinstance.h"
@@ -373,14 +376,19 @@ void InteractiveEntity::UpdateDamageParticle(DamageParticleAnchor& anchor, bool 
             isFire = true;
         }
     }
+    // Smoke first, then fire as the health falls further: a fire takes the
+    // place of a smoke that plays, and a particle of the kind asked plays
+    // on as it is.
     int spawn = -1;
-    if (burning && !isSmoke && definition.fireParticle != -1) {
+    if (burning && definition.fireParticle != -1) {
         if (isFire)
+            return;
+        if (isSmoke)
             anchor.Stop();
         spawn = definition.fireParticle;
     } else if (smoking && !isFire && !burning && definition.smokeParticle != -1) {
         if (isSmoke)
-            anchor.Stop();
+            return;
         spawn = definition.smokeParticle;
     }
     if (spawn == -1)
@@ -555,6 +563,24 @@ float InteractiveEntity::GetSupportUtility() const
 bool InteractiveEntity::IsRepairRayReceiever() const
 {
     return m_style && m_style->row && m_style->row->IsRayReceiver;
+}
+
+void InteractiveEntity::OnCustomCameraShake(const char* name, float strength)
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CShakeTemplateList* shakes = store ? store->GetShakeList() : nullptr;
+    if (!shakes || !name)
+        return;
+    const CShakeTemplate* row = nullptr;
+    for (const CShakeTemplate* shake : shakes->GetRecords())
+        if (shake && shake->Name == name) {
+            row = shake;
+            break;
+        }
+    InteractiveSession* session = InteractiveSession::Get();
+    auto* unit = dynamic_cast<Unit*>(session ? session->GetLocalCurrentUnit() : nullptr);
+    if (row && unit)
+        unit->ApplyShake(row, strength);
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 
+#include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateLists.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -62,8 +63,13 @@ EntityTypeRecord* EntityTypeRecord::Find(int listId)
     if (it != cache.records.end())
         return it->second.get();
     const CEntityTemplate* entity = store->GetEntityList()->GetById(listId);
-    if (!entity || entity->ID != listId)
+    if (!entity || entity->ID != listId) {
+        // Said once per store: every entity of the list finds no type.
+        cache.records[listId] = nullptr;
+        qlr::LogSeamF(3, "!!! No Entity row %d: the entities of template list %d have no type and no style", listId,
+                      listId);
         return nullptr;
+    }
     auto& slot = cache.records[listId];
     slot.reset(new EntityTypeRecord(entity));
     return slot.get();

@@ -163,7 +163,6 @@ void StandInGroundVehicleServices::Reset()
     captureTests.clear();
     hackPermitted = false;
     hackPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    nearBay = false;
     dockRequests.clear();
     wheels.clear();
     makeWheels = false;

@@ -96,7 +96,6 @@ public:
     bool IsCommandCenter(GameEntity* b) override { return b && b == commandCenter; }
     bool MayHackCommandCenter(GameEntity*, GameEntity*) override { return hackPermitted; }
     qlr::Vector3 GetHackPoint(GameEntity*) override { return hackPoint; }
-    bool IsNearDockingBay(GameEntity*, GameEntity*) override { return nearBay; }
     void RequestDock(GameEntity* owner, GameEntity* unit) override { dockRequests.push_back({owner, unit}); }
     qlr::Entity* CreateWheel(GameEntity* owner, const CComponentTemplate* model, unsigned slot) override;
     void DestroyWheel(qlr::Entity* wheel) override;
@@ -158,7 +157,6 @@ public:
     std::vector<int> captureTests;
     bool hackPermitted = false;
     qlr::Vector3 hackPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    bool nearBay = false;
     std::vector<std::pair<GameEntity*, GameEntity*>> dockRequests;
     // The wheels made here, with their owner, model and slot. Loose
     // entities do not follow their unit, so none are made unless a test

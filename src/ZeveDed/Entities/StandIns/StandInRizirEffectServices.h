@@ -46,8 +46,8 @@ public:
         telemetry = shown;
         ++hudTargets;
     }
-    bool GetViewSwitch(qlr::Instance* owner) override { return viewSwitches[owner]; }
-    void SetViewSwitch(qlr::Instance* owner, bool on) override { viewSwitches[owner] = on; }
+    bool GetViewSwitch(unsigned owner) override { return viewSwitches[owner]; }
+    void SetViewSwitch(unsigned owner, bool on) override { viewSwitches[owner] = on; }
     // Back to the state of a new process.
     void Reset() { *this = StandInRizirEffectServices(); }
     // The effects alive now (made and not deleted or stopped at once).
@@ -73,7 +73,8 @@ public:
     int lockIndicators = 0;
     int hudTargets = 0;
     Telemetry telemetry;
-    std::map<qlr::Instance*, bool> viewSwitches;
+    // By the owner's serial.
+    std::map<unsigned, bool> viewSwitches;
     unsigned particleMoves = 0;
 
 private:

@@ -13,6 +13,7 @@
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "physics/qlr_bulletworld.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetref.h"
 #include "sound/qlr_xsoundsystem.h"
@@ -159,6 +160,21 @@ float Aircraft::LimitThrustBySpeed(float a, float v, float vmax)
     // No usable top speed: nothing along the motion.
     const float r = vmax > 0.0f && std::isfinite(vmax) ? Clamp01(std::max(vmax - std::fabs(v), 0.0f) / vmax) : 0.0f;
     return a + (a * r - a) * t;
+}
+
+qlr::Vector3 Aircraft::DragVelocityChange(const qlr::Vector3& velocity, float damper, float mass, float dt)
+{
+    if (!(damper > 0.0f) || !std::isfinite(damper) || !(mass > 0.0f) || !std::isfinite(mass) || !(dt > 0.0f) ||
+        !std::isfinite(dt))
+        return qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // The drag force -v * damper in the body's units changes the velocity
+    // (read in the world's units, 32 to the body's) by -v c with
+    // c = 32 damper dt / m in a step. Taken as a backward Euler step,
+    // v' = v / (1 + c): the change is -v c / (1 + c).
+    const float c = qlr::BulletWorld::TO_ENGINE * damper * dt / mass;
+    if (!std::isfinite(c))
+        return velocity * -1.0f;
+    return velocity * -(c / (1.0f + c));
 }
 
 float Aircraft::Approach(float current, float target, float dt, float rate)

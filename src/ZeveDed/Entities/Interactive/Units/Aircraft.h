@@ -84,6 +84,15 @@ public:
     static float Approach(float current, float target, float dt, float rate);
     // current + (target - current) * k, kept between the two.
     static float Blend(float current, float target, float k);
+    // The change of velocity the drag -velocity * damper makes in a step of
+    // dt seconds on a physics body of the mass, taken as an implicit step
+    // and given to the body as a velocity, not a force: the body's forces
+    // add up over the physics ticks of a frame, a change of velocity does
+    // not. Within a step the drag slows the body at most to rest and never
+    // turns it, whatever the damper, mass, step and frame. A damper that is
+    // not positive (or not finite), a body without mass or a step that is
+    // not positive gives none.
+    static qlr::Vector3 DragVelocityChange(const qlr::Vector3& velocity, float damper, float mass, float dt);
     // The heading of (x, y) in [0, 360); 0 for the zero vector.
     static float HeadingOf(float x, float y);
     // a - b in [-180, 180); 0 when either is not finite.

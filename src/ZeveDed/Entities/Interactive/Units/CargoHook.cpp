@@ -268,19 +268,21 @@ void CargoHook::Write(qlr::SerializeOutputAdapter& out) const
     out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(m_grabTarget.Get()));
 }
 
-bool CargoHook::Read(qlr::SerializeInputAdapter& in)
+bool CargoHook::Read(qlr::SerializeInputAdapter& in, Saved& saved)
 {
-    const float savedMass = in.ReadFloat();
-    void* cargoRef = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    saved.mass = in.ReadFloat();
+    saved.cargo = in.ReadReference(qlr::Entity::INSTANCE_TAG);
     in.ReadReference(qlr::Entity::INSTANCE_TAG);
-    if (in.HasReadError() || !std::isfinite(savedMass) || savedMass < 0.0f)
-        return false;
-    auto* cargo = static_cast<qlr::Instance*>(cargoRef);
-    m_savedMass = savedMass;
+    return !in.HasReadError() && std::isfinite(saved.mass) && saved.mass >= 0.0f;
+}
+
+void CargoHook::Take(const Saved& saved)
+{
+    auto* cargo = static_cast<qlr::Instance*>(saved.cargo);
+    m_savedMass = saved.mass;
     // The joint is made again when the Rizir is enabled.
     m_cargo.Set(cargo ? dynamic_cast<InteractiveEntity*>(cargo) : nullptr);
     m_grabTarget.Reset();
-    return true;
 }
 
 } // namespace game

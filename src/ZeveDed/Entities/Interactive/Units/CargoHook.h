@@ -64,8 +64,14 @@ public:
 
     // f32 savedMass, "INST" references to the cargo and the candidate.
     void Write(qlr::SerializeOutputAdapter& out) const;
-    // Read whole, then taken; the candidate is not kept.
-    bool Read(qlr::SerializeInputAdapter& in);
+    // What a record holds: read whole (false for one that does not read),
+    // then taken; the candidate is not kept.
+    struct Saved {
+        float mass = 0.0f;
+        void* cargo = nullptr;
+    };
+    static bool Read(qlr::SerializeInputAdapter& in, Saved& saved);
+    void Take(const Saved& saved);
 
 private:
     // The link of the held cargo: its entity's deletion releases it.

@@ -429,7 +429,7 @@ void Drone::TranslationStep(float dt)
     in.height = z;
     const qlr::Vector3 force = Thrust(*row, in);
     body->ApplyForce(force);
-    body->ApplyForce(velocity * -row->InertiaDamper);
+    body->AddVelocity(DragVelocityChange(velocity, row->InertiaDamper, body->GetMass(), dt));
     m_lastForce = force;
     m_throttleTarget = Approach(m_throttleTarget, m_throttle, dt, 1.0f);
 }

@@ -112,9 +112,7 @@ public:
     virtual bool IsCommandCenter(GameEntity* building) = 0;
     virtual bool MayHackCommandCenter(GameEntity* centre, GameEntity* unit) = 0;
     virtual qlr::Vector3 GetHackPoint(GameEntity* building) = 0;
-    // Whether the unit is near a docking bay of the owner entity, and the
-    // owner entity's request that docks the unit at once.
-    virtual bool IsNearDockingBay(GameEntity* unit, GameEntity* owner) = 0;
+    // The owner entity's request that docks the unit at once.
     virtual void RequestDock(GameEntity* owner, GameEntity* unit) = 0;
 
     // ---- pieces, tracks and wakes

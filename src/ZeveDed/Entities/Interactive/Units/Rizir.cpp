@@ -646,10 +646,11 @@ void Rizir::TranslationStep(float dt)
                 m_hoverDirection = 1.0f;
         }
         if (IsLanded() && !aiDriven && ai) {
-            // The take-off climb ends at the rest height.
+            // The take-off climb ends at the rest height: the Rizir takes
+            // off (its engine starts) and holds where it is.
             if (m_restPoint.z <= z) {
+                SetLanded(false);
                 m_restPoint = position;
-                SetFlag(Landed, false);
                 EnableIdleHoover(true);
             } else {
                 vz = ClimbCommand;
@@ -689,7 +690,7 @@ void Rizir::TranslationStep(float dt)
     m_lastForce = qlr::Vector3(0.0f, 0.0f, 0.0f);
     if (!IsLanded() && alive) {
         body->ApplyForce(force);
-        body->ApplyForce(velocity * -row->InertiaDamper);
+        body->AddVelocity(DragVelocityChange(velocity, row->InertiaDamper, body->GetMass(), dt));
         m_lastForce = force;
     }
     m_smoothThrottle = Approach(m_smoothThrottle, m_throttle, dt, 1.0f);
@@ -838,65 +839,79 @@ void Rizir::Serialize(qlr::SerializeOutputAdapter& out)
 
 void Rizir::Serialize(qlr::SerializeInputAdapter& in)
 {
-    const std::uint8_t byteA = in.ReadUInt8();
-    const std::uint8_t byteB = in.ReadUInt8();
-    bool bits[4];
-    for (bool& bit : bits)
+    auto saved = std::make_unique<SavedRizir>();
+    SavedRizir& r = *saved;
+    r.byteA = in.ReadUInt8();
+    r.byteB = in.ReadUInt8();
+    for (bool& bit : r.bits)
         bit = in.ReadBool();
-    const float throttle = in.ReadFloat();
-    const float thrustFactor = in.ReadFloat();
-    float phases[7];
-    for (float& value : phases)
+    r.throttle = in.ReadFloat();
+    r.thrustFactor = in.ReadFloat();
+    for (float& value : r.phases)
         value = in.ReadFloat();
-    qlr::Vector3 restPoint(0.0f, 0.0f, 0.0f);
-    in.ReadVector3(restPoint);
-    const unsigned cameraMode = in.ReadUInt8();
-    const float candidateBlend = in.ReadFloat();
-    const float cargoBlend = in.ReadFloat();
-    float anim[5];
-    for (float& value : anim)
+    in.ReadVector3(r.restPoint);
+    r.cameraMode = in.ReadUInt8();
+    r.candidateBlend = in.ReadFloat();
+    r.cargoBlend = in.ReadFloat();
+    for (float& value : r.anim)
         value = in.ReadFloat();
-    const bool flame0 = in.ReadBool();
-    const bool flame1 = in.ReadBool();
-    const bool dust = in.ReadBool();
-    bool ok = !in.HasReadError() && cameraMode <= 2 && IsFinite(restPoint) && std::isfinite(throttle) &&
-              std::isfinite(thrustFactor) && std::isfinite(candidateBlend) && std::isfinite(cargoBlend);
-    for (float value : phases)
+    r.flame0 = in.ReadBool();
+    r.flame1 = in.ReadBool();
+    r.dust = in.ReadBool();
+    bool ok = !in.HasReadError() && r.cameraMode <= 2 && IsFinite(r.restPoint) && std::isfinite(r.throttle) &&
+              std::isfinite(r.thrustFactor) && std::isfinite(r.candidateBlend) && std::isfinite(r.cargoBlend);
+    for (float value : r.phases)
         ok = ok && std::isfinite(value);
-    for (float value : anim)
+    for (float value : r.anim)
         ok = ok && std::isfinite(value);
     if (!ok) {
         in.SetReadError();
         return;
     }
+    // The aircraft's record and the hook's follow; all of it is taken
+    // together (TakeClassRecord) once it proved sound.
+    m_savedRizir = std::move(saved);
     Aircraft::Serialize(in);
-    if (in.HasReadError())
+    m_savedRizir.reset();
+}
+
+bool Rizir::ReadClassRecord(qlr::SerializeInputAdapter& in)
+{
+    if (!Aircraft::ReadClassRecord(in))
+        return false;
+    // A record read without the Rizir's own fields in front is none of its.
+    return m_savedRizir && CargoHook::Read(in, m_savedRizir->hook);
+}
+
+void Rizir::TakeClassRecord()
+{
+    Aircraft::TakeClassRecord();
+    std::unique_ptr<SavedRizir> saved = std::move(m_savedRizir);
+    if (!saved)
         return;
-    if (!m_cargoHook.Read(in)) {
-        in.SetReadError();
-        return;
-    }
-    m_byteA = byteA;
-    m_byteB = byteB;
-    m_flags = std::uint8_t((bits[0] ? Landed : 0) | (bits[1] ? CargoAttached : 0) | (bits[2] ? BayHold : 0) |
-                           (bits[3] ? CargoSearchAllowed : 0));
-    m_throttle = std::clamp(throttle, -1.0f, 1.0f);
-    m_thrustFactor = thrustFactor;
-    m_hoverDirection = phases[0];
-    m_hoverPhase = phases[1];
-    m_wobblePhase = phases[2];
-    m_hoverPhaseRate = phases[3];
-    m_wobblePhaseRate = phases[4];
-    m_cargoAreaTimer = phases[5];
-    m_gustTimer = phases[6];
-    m_restPoint = restPoint;
-    m_cameraMode = cameraMode;
-    m_candidateViewBlend = candidateBlend;
-    m_cargoViewBlend = cargoBlend;
+    const SavedRizir& r = *saved;
+    m_cargoHook.Take(r.hook);
+    m_byteA = r.byteA;
+    m_byteB = r.byteB;
+    m_flags = std::uint8_t((r.bits[0] ? Landed : 0) | (r.bits[1] ? CargoAttached : 0) | (r.bits[2] ? BayHold : 0) |
+                           (r.bits[3] ? CargoSearchAllowed : 0));
+    m_throttle = std::clamp(r.throttle, -1.0f, 1.0f);
+    m_thrustFactor = r.thrustFactor;
+    m_hoverDirection = r.phases[0];
+    m_hoverPhase = r.phases[1];
+    m_wobblePhase = r.phases[2];
+    m_hoverPhaseRate = r.phases[3];
+    m_wobblePhaseRate = r.phases[4];
+    m_cargoAreaTimer = r.phases[5];
+    m_gustTimer = r.phases[6];
+    m_restPoint = r.restPoint;
+    m_cameraMode = r.cameraMode;
+    m_candidateViewBlend = r.candidateBlend;
+    m_cargoViewBlend = r.cargoBlend;
     for (int i = 0; i < 5; ++i)
-        m_animValues[6 + i] = anim[i];
-    m_flameFlags = std::uint8_t((flame0 ? 1 : 0) | (flame1 ? 2 : 0));
-    m_dustActive = dust;
+        m_animValues[6 + i] = r.anim[i];
+    m_flameFlags = std::uint8_t((r.flame0 ? 1 : 0) | (r.flame1 ? 2 : 0));
+    m_dustActive = r.dust;
     m_cargoHook.SetGrabTarget(nullptr);
 }
 

@@ -242,6 +242,29 @@ public:
     static bool ReadNetworkUpdate(qlr::uint peer, Rizir* rizir, qlr::PacketSerializeInputAdapter& reader);
 
 protected:
+    // The aircraft's class record, then the cargo hook's; the Rizir's own
+    // fields, read before the rest of the record, are taken with it.
+    bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
+    void TakeClassRecord() override;
+    // The Rizir's fields of a save record as read, until they are taken.
+    struct SavedRizir {
+        std::uint8_t byteA = 0;
+        std::uint8_t byteB = 0;
+        bool bits[4] = {};
+        float throttle = 0.0f;
+        float thrustFactor = 0.0f;
+        float phases[7] = {};
+        qlr::Vector3 restPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        unsigned cameraMode = 0;
+        float candidateBlend = 0.0f;
+        float cargoBlend = 0.0f;
+        float anim[5] = {};
+        bool flame0 = false;
+        bool flame1 = false;
+        bool dust = false;
+        CargoHook::Saved hook;
+    };
+    std::unique_ptr<SavedRizir> m_savedRizir;
     // Frees what the AI set-up made for the Rizir (the zone record leaves
     // the AI manager first).
     void ReleaseAIParts();
@@ -259,6 +282,9 @@ protected:
     void DeleteFlames();
     // The style's particle for a surface kind (-1: none).
     int GetSurfaceParticle(std::uint32_t kind) const;
+    // The owner player's serial, the key of its aircraft-view switch (0:
+    // no owner player).
+    unsigned OwnerKey() const;
     void ShowHUDTelemetry();
     qlr::Matrix43 ComputeView(const CCameraTemplate* row, bool cargoTerms, float dt);
     bool IsPlaceholderRecord() const;

@@ -13,10 +13,6 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
-namespace qlr {
-class Instance;
-}
-
 namespace game {
 
 class GameEntity;
@@ -89,9 +85,11 @@ public:
     virtual void ShowLockIndicator(GameEntity* unit) = 0;
     virtual void SetHUDTarget(GameEntity* unit, const Telemetry& telemetry) = 0;
 
-    // The owner player's switch for the aircraft view (0 or 1).
-    virtual bool GetViewSwitch(qlr::Instance* owner) = 0;
-    virtual void SetViewSwitch(qlr::Instance* owner, bool on) = 0;
+    // The owner player's switch for the aircraft view (0 or 1), keyed by
+    // the owner's serial (UnitOwner::GetOwnerSerial; 0: a unit without an
+    // owner player).
+    virtual bool GetViewSwitch(unsigned owner) = 0;
+    virtual void SetViewSwitch(unsigned owner, bool on) = 0;
 };
 
 } // namespace game

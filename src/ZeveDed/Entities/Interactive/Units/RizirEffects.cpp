@@ -615,10 +615,16 @@ void Rizir::SetBayPose(const qlr::Vector3& point, const qlr::Vector3& angles, fl
 // ---------------------------------------------------------------------------
 // Views
 
+unsigned Rizir::OwnerKey() const
+{
+    const UnitOwner* player = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
+    return player ? player->GetOwnerSerial() : 0;
+}
+
 void Rizir::SetCameraPreference(bool on)
 {
     RizirEffectServices& services = RizirEffectServices::Get();
-    qlr::Instance* owner = GetPlayer();
+    const unsigned owner = OwnerKey();
     if (services.GetViewSwitch(owner) != on) {
         services.SetViewSwitch(owner, on);
         OnAutoPilotChanged(true);
@@ -629,7 +635,7 @@ unsigned Rizir::ChooseCameraMode()
 {
     if (IsDummyUnit() || IsPlaceholderRecord())
         return 0;
-    return RizirEffectServices::Get().GetViewSwitch(GetPlayer()) ? 1u : 0u;
+    return RizirEffectServices::Get().GetViewSwitch(OwnerKey()) ? 1u : 0u;
 }
 
 void Rizir::RefreshCameraMode()
@@ -648,8 +654,8 @@ void Rizir::ToggleCamera(bool announce)
         m_cameraMode = 0;
     } else {
         RizirEffectServices& services = RizirEffectServices::Get();
-        const bool on = !services.GetViewSwitch(GetPlayer());
-        services.SetViewSwitch(GetPlayer(), on);
+        const bool on = !services.GetViewSwitch(OwnerKey());
+        services.SetViewSwitch(OwnerKey(), on);
         m_cameraMode = on ? 1u : 0u;
     }
     OnAutoPilotChanged(true);

@@ -116,7 +116,7 @@ int Roridu::InvokeHackOfBuilding(InteractiveEntity* building)
 bool Roridu::UseItemOn(GameEntity* target, bool quiet, bool force)
 {
     GroundVehicleServices& services = GroundVehicleServices::Get();
-    const bool near = target && services.IsNearDockingBay(this, target);
+    const bool near = target && IsNearDockingBay(target);
     if (!near && quiet)
         return false;
     if (EntityBasic* record = GetOwner())

@@ -1005,31 +1005,29 @@ void Unit::Serialize(qlr::SerializeOutputAdapter& out)
         m_boneEffect->anchor.Serialize(out);
 }
 
-void Unit::Serialize(qlr::SerializeInputAdapter& in)
+bool Unit::ReadRecordTail(qlr::SerializeInputAdapter& in)
 {
-    InteractiveEntity::Serialize(in);
-    if (in.HasReadError())
-        return;
-    void* targetRef = in.ReadReference(qlr::Entity::INSTANCE_TAG);
-    void* activatorRef = in.ReadReference(qlr::Entity::INSTANCE_TAG);
-    const std::uint32_t armourId = in.ReadUInt32();
-    const int variant = in.ReadUInt8();
-    const std::uint32_t surface = in.ReadUInt32();
-    const float forsageTime = in.ReadFloat();
-    const float forsageCooldown = in.ReadFloat();
-    float timers[8];
-    for (float& value : timers)
+    if (!InteractiveEntity::ReadRecordTail(in))
+        return false;
+    auto saved = std::make_unique<SavedUnit>();
+    saved->target = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    saved->activator = in.ReadReference(qlr::Entity::INSTANCE_TAG);
+    saved->armourId = in.ReadUInt32();
+    saved->variant = in.ReadUInt8();
+    saved->surface = in.ReadUInt32();
+    saved->forsageTime = in.ReadFloat();
+    saved->forsageCooldown = in.ReadFloat();
+    for (float& value : saved->timers)
         value = in.ReadFloat();
-    const float viewHeading = in.ReadFloat();
-    const float viewPitch = in.ReadFloat();
-    const bool animated = in.ReadBool();
+    saved->viewHeading = in.ReadFloat();
+    saved->viewPitch = in.ReadFloat();
+    saved->animated = in.ReadBool();
     const bool hasBone = in.ReadBool();
-    std::unique_ptr<BoneEffect> bone;
     if (hasBone && !in.HasReadError()) {
         // The setting is found again by its preload entry's key and its
         // index there; the anchor reads the particle definition from it.
-        bone = std::make_unique<BoneEffect>();
-        BoneEffect& made = *bone;
+        saved->bone = std::make_unique<BoneEffect>();
+        BoneEffect& made = *saved->bone;
         made.anchor.Serialize(in, [&made](std::uint32_t key, std::uint32_t index, DamageParticleDefinition& found) {
             BoneEffectSetting setting;
             if (!UnitServices::Get().FindEffectSetting(key, index, setting))
@@ -1039,47 +1037,61 @@ void Unit::Serialize(qlr::SerializeInputAdapter& in)
             return true;
         });
     }
-    bool ok = !in.HasReadError() && variant <= 2 && surface <= 20u;
-    for (float value : {forsageTime, forsageCooldown, viewHeading, viewPitch})
+    bool ok = !in.HasReadError() && saved->variant <= 2 && saved->surface <= 20u;
+    for (float value : {saved->forsageTime, saved->forsageCooldown, saved->viewHeading, saved->viewPitch})
         ok = ok && std::isfinite(value);
-    for (float value : timers)
+    for (float value : saved->timers)
         ok = ok && std::isfinite(value);
-    ok = ok && ReadClassRecord(in) && !in.HasReadError();
-    if (!ok) {
-        // A refused record leaves the particle it names alone.
-        if (bone)
-            bone->anchor.SetParticle(nullptr);
-        in.SetReadError();
+    m_savedUnit = std::move(saved);
+    return ok && ReadClassRecord(in) && !in.HasReadError();
+}
+
+void Unit::DropRecordTail()
+{
+    // A refused record leaves the particle it names alone.
+    if (m_savedUnit && m_savedUnit->bone)
+        m_savedUnit->bone->anchor.SetParticle(nullptr);
+    m_savedUnit.reset();
+    InteractiveEntity::DropRecordTail();
+}
+
+void Unit::TakeRecordTail()
+{
+    InteractiveEntity::TakeRecordTail();
+    std::unique_ptr<SavedUnit> saved = std::move(m_savedUnit);
+    if (!saved)
         return;
-    }
     const CItemTemplate* armour = nullptr;
-    if (armourId != NoArmour) {
+    if (saved->armourId != NoArmour) {
         const DataTemplateStore* store = DataTemplateStore::GetInstance();
         const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
-        armour = items ? items->GetById(int(armourId)) : nullptr;
+        armour = items ? items->GetById(int(saved->armourId)) : nullptr;
     }
-    auto* target = static_cast<qlr::Instance*>(targetRef);
+    auto* target = static_cast<qlr::Instance*>(saved->target);
     m_target.Set(target ? dynamic_cast<InteractiveEntity*>(target) : nullptr);
-    auto* activator = static_cast<qlr::Instance*>(activatorRef);
+    auto* activator = static_cast<qlr::Instance*>(saved->activator);
     m_activator.Set(activator ? dynamic_cast<ReferenceAnchor*>(activator) : nullptr);
     m_armour = armour && armour->ID != -1 ? armour : nullptr;
-    m_armourVariant = m_armour ? variant : 0;
-    m_surfaceType = int(surface);
-    m_forsageTime = std::max(forsageTime, 0.0f);
-    m_forsageCooldown = std::max(forsageCooldown, 0.0f);
-    m_speedKmh = timers[0];
-    m_lastMotionTime = timers[1];
-    m_lastFallCheckHeight = timers[2];
-    m_fallStartHeight = timers[3];
-    m_crashCooldown = timers[4];
-    m_burnDamageTimer = timers[5];
-    m_climateDamageTimer = timers[6];
-    m_failureTimer = timers[7];
-    m_viewHeading = WrapDegrees(viewHeading);
-    m_viewPitch = WrapDegrees(viewPitch);
-    m_inAnimatedMotion = animated;
-    SetBoneEffect(std::move(bone));
+    m_armourVariant = m_armour ? saved->variant : 0;
+    m_surfaceType = int(saved->surface);
+    m_forsageTime = std::max(saved->forsageTime, 0.0f);
+    m_forsageCooldown = std::max(saved->forsageCooldown, 0.0f);
+    m_speedKmh = saved->timers[0];
+    m_lastMotionTime = saved->timers[1];
+    m_lastFallCheckHeight = saved->timers[2];
+    m_fallStartHeight = saved->timers[3];
+    m_crashCooldown = saved->timers[4];
+    m_burnDamageTimer = saved->timers[5];
+    m_climateDamageTimer = saved->timers[6];
+    m_failureTimer = saved->timers[7];
+    m_viewHeading = WrapDegrees(saved->viewHeading);
+    m_viewPitch = WrapDegrees(saved->viewPitch);
+    m_inAnimatedMotion = saved->animated;
+    SetBoneEffect(std::move(saved->bone));
     TakeClassRecord();
+    // The damage particle that played when the save was made plays again.
+    if (m_boneEffect && m_boneEffect->anchor.WantsRestart())
+        OnHealthChanged(GetHealth(), GetHealth());
 }
 
 // ---------------------------------------------------------------------------

@@ -77,10 +77,6 @@ public:
     // ---- the root's and the interactive entity's operations
     using InteractiveEntity::Serialize;
     void Serialize(qlr::SerializeOutputAdapter& out) override;
-    // The whole unit record is read before it is taken: a short or
-    // inconsistent record sets the read-error flag and changes nothing of
-    // the unit.
-    void Serialize(qlr::SerializeInputAdapter& in) override;
     bool HasEditableData() override { return true; }
     void OnDelete() override;
     bool IsUnit() override { return true; }
@@ -352,6 +348,12 @@ public:
     std::uint32_t m_unitFlags = 0;
 
 protected:
+    // The unit's fields after the interactive entity's in the save record,
+    // then the class's: the whole record is read before any of it is taken,
+    // so that a short or inconsistent one changes nothing of the unit.
+    bool ReadRecordTail(qlr::SerializeInputAdapter& in) override;
+    void TakeRecordTail() override;
+    void DropRecordTail() override;
     // A class's fields after the unit's in the save record: read (false
     // for a record that does not read), then taken once the whole record
     // proved sound.
@@ -367,6 +369,22 @@ protected:
     virtual void ReleaseSparkEntity(qlr::Entity* spark);
 
     qlr::Vector3 m_lastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // The unit's fields of a save record as read, until they are taken.
+    struct SavedUnit {
+        void* target = nullptr;
+        void* activator = nullptr;
+        std::uint32_t armourId = 0;
+        int variant = 0;
+        std::uint32_t surface = 0;
+        float forsageTime = 0.0f;
+        float forsageCooldown = 0.0f;
+        float timers[8] = {};
+        float viewHeading = 0.0f;
+        float viewPitch = 0.0f;
+        bool animated = false;
+        std::unique_ptr<BoneEffect> bone;
+    };
+    std::unique_ptr<SavedUnit> m_savedUnit;
     std::unique_ptr<BoneEffect> m_boneEffect;
     qlr::Entity* m_crashSpark = nullptr;
     float m_crashSparkTime = 0.0f;
