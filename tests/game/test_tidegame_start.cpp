@@ -123,6 +123,21 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_EQ(blocks, 4u);
     EXPECT_GT(grass, 0u);
     EXPECT_GT(grassDepth, 0u);
+    // Every shader permutation was made at start-up and none while drawing;
+    // the frames bound some of them.
+    const size_t shaders = run.output.find("start-up ");
+    ASSERT_NE(shaders, std::string::npos) << run.output;
+    double startMs = 0.0;
+    unsigned long long requested = 0, made = 0, bound = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + shaders,
+                          "start-up %lf ms: %llu shader permutations requested, %llu made in all, %llu bound by a frame",
+                          &startMs, &requested, &made, &bound),
+              4)
+        << run.output;
+    EXPECT_GT(requested, 0u);
+    EXPECT_EQ(made, requested);
+    EXPECT_GT(bound, 0u);
+    EXPECT_LT(bound, requested);
     // The start signed the user in: the profile folder of the user's name
     // was made below the home folder.
     bool profileFolder = false;
