@@ -361,6 +361,46 @@ netrequire "$serverlog" "^Net server: message from 'Deckhand': 'Frames played'$"
 netrequire "$serverlog" "^Net server: [0-9]+ frames played with client 'Deckhand'$"
 netrequire "$serverlog" "^Net server: goodbye said to 1 client$"
 netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' from the server$"
+# --- The game's own errors ---------------------------------------------------
+# Each run of the game ends its log with the messages of level 4 and up it
+# logged, one line each ("level 4 x<count>: <text>"), the material leaks of
+# its shutdown among them. A run fails on any of them, and on any
+# "Missing string ID", "Can't load" or material-leak line, that this list
+# does not expect; each expected line (an extended pattern of the message)
+# is followed by why it comes.
+expected4=(
+  "^Entity '(Post|Gate|Scout)' has no physics geometry for object ''$"
+  "the test world's command post, gate and scout drone show no model in the data root, so no physics body has a shape"
+  "^SerializeInputAdapter::ReadReference - Object not presented in TOC\. Type 'BOIA'$"
+  "the save check reads attack actions of spawned units whose targets' AI objects the save does not store"
+  "^Missing sound shader generated_tone$"
+  "the opening cutscene's tone is made by \"-soundcheck\", which only the main run passes"
+  "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
+  "the network client's settings file, which this script writes, names its profile and no language"
+)
+checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
+  local line text i known
+  while IFS= read -r line; do
+    text=$(printf '%s\n' "$line" | sed -E 's/^level 4 x[0-9]+: //')
+    known=
+    for (( i = 0; i < ${#expected4[@]}; i += 2 )); do
+      if printf '%s\n' "$text" | grep -Eq -- "${expected4[i]}"; then
+        known=yes
+        break
+      fi
+    done
+    if [[ -z "$known" ]]; then
+      echo "run.sh: the $2 logged an error that the run does not expect: $text" >&2
+      exit 1
+    fi
+  done < <(grep -E "^level 4 x[0-9]+: |Missing string ID|Can't load|==== Material leaks ====" "$1" || true)
+}
+checkerrors "$log" "main run"
+checkerrors "$menulog" "menu run"
+checkerrors "$optlog" "options run"
+checkerrors "$serverlog" "network server"
+checkerrors "$clientlog" "network client"
+# --- end of the game's own errors ---------------------------------------------
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.
 toolline() { # toolline <program> <extended pattern> <what failed> [arguments]: runs a tool, requires its line, prints it

@@ -1,6 +1,6 @@
 // The game's owner registry: every entity booked under an owner identifier,
 // moved on every owner change. The game world's islands and effects will
-// own it; until then a stand-in keeps the bookings (ChooseOwnerRegistry).
+// own it; until then a stand-in keeps the bookings (MakeOwnerRegistry).
 // An entity is booked by its serial, a number no other entity of the run
 // carries (never by its address: an entity made later in the memory of one
 // that went is not booked).

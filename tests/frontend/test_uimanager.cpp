@@ -15,9 +15,34 @@
 #include "standins/KeyRepeater.h"
 #include "standins/StandInInputManager.h"
 #include "widgets/qlr_buttonwidget.h"
+#include "files/qlr_stringtable.h"
 #include "widgets/qlr_textwidget.h"
 
 namespace fronttest {
+
+// The version text shows the table's title before the build number.
+TEST_F(FrontEnd, TheVersionTextShowsTheTitleAndTheBuildNumber)
+{
+    qlr::StringTable* strings = qlr::CreateStringTable(false);
+    ASSERT_NE(strings, nullptr);
+    const int container = strings->AddContainer("root", -1);
+    const std::u16string title = u"Version";
+    ASSERT_GE(strings->AddString(container, "system_version_title", reinterpret_cast<const qlr::wchar*>(title.c_str()),
+                                 nullptr),
+              0);
+    {
+        qlr::IWidgetManager shown(strings, 1280, 720);
+        qlr::RegisterUIWidgets(&shown);
+        auto* text = qlr::TextWidget::SafeCast(
+            shown.CreateWidget(qlr::WIDGETTYPE_TEXTWIDGET, nullptr, qlr::Rect2D{0.0f, 0.0f, 200.0f, 20.0f}, 0, 0, 0));
+        ASSERT_NE(text, nullptr);
+        ui->SetVersionText(text);
+        const qlr::WString& value = text->GetText();
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(value.cstr()), value.Length()), u"Version 1.5.0026");
+        EXPECT_TRUE(text->IsVisible());
+    }
+    strings->Release();
+}
 
 TEST_F(FrontEnd, TwoDialogsInOneFrameShowOneAtATimeAndAnswerTheirRequesters)
 {

@@ -128,22 +128,47 @@ TEST_F(SessionWorlds, AFalseAnswerAfterTheWorldLoadReturnsToTheMenu)
     EXPECT_FALSE(game->HasWorldRequest());
 }
 
-TEST_F(SessionWorlds, AWorldThatCannotLoadLeavesNoActivationRunning)
+// Each world that cannot load says why in one line, answers false and
+// leaves no activation, loading or loading animation behind.
+TEST_F(SessionWorlds, AWorldThatCannotLoadSaysWhyAndLeavesNoActivationRunning)
 {
-    LogCapture log;
-    fsfix::Write(folder.File("data/worlds/Broken.ent"), "$ent Beacon NoWorld {\n}\n");
-    AddIsland("Medusa", "worlds/Broken.ent");
-    game->LoadCustomWorld("worlds/Broken.ent");
-    EXPECT_FALSE(game->ProcessWorldRequest());
-    EXPECT_FALSE(game->IsActivating());
-    EXPECT_FALSE(game->IsWorldLoading());
-    EXPECT_FALSE(game->m_worldActive);
-    EXPECT_EQ(Heard(), "");
-    const auto& steps = gamestandins::StepLog();
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), "BeginLoadingAnimation"),
-              std::count(steps.begin(), steps.end(), "EndLoadingAnimation"));
-    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "4 !!! Cannot load world worlds/Broken.ent"),
-              log.lines.end());
+    const struct Case {
+        const char* file;
+        const char* text; // null: no file
+        const char* line;
+    } cases[] = {
+        {"worlds/Broken.ent", "$ent Beacon NoWorld {\n}\n",
+         "4 !!! Cannot load world worlds/Broken.ent: the world cannot be built from its entities"},
+        {"worlds/Gone.ent", nullptr, "4 !!! Cannot load world worlds/Gone.ent: no such file"},
+        {"worlds/Notes.ent", "Remember the harbour charts.\n",
+         "4 !!! Cannot load world worlds/Notes.ent: not an entity file"},
+        {"worlds/Cut.ent", "$ent World Cut {\n}\n$ent Beacon Lamp {\n coords \"1 2",
+         "4 !!! Cannot load world worlds/Cut.ent: the file ends inside an entity (cut short)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        if (c.text)
+            fsfix::Write(folder.File(std::string("data/") + c.file), c.text);
+        game->ClearIslands();
+        islands.clear();
+        AddIsland("Medusa", c.file);
+        game->LoadCustomWorld(c.file);
+        EXPECT_FALSE(game->ProcessWorldRequest());
+        EXPECT_FALSE(game->IsActivating());
+        EXPECT_FALSE(game->IsWorldLoading());
+        EXPECT_FALSE(game->m_worldActive);
+        EXPECT_FALSE(game->HasWorldRequest());
+        EXPECT_EQ(Heard(), "");
+        const auto& steps = gamestandins::StepLog();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "BeginLoadingAnimation"),
+                  std::count(steps.begin(), steps.end(), "EndLoadingAnimation"));
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), c.line), 1) << LogText();
+        unsigned reports = 0;
+        for (const std::string& line : log.lines)
+            reports += line.find("Cannot load world") != std::string::npos;
+        EXPECT_EQ(reports, 1u) << "one line a world";
+    }
     // An island without a template loads nothing at all.
     islands.push_back(std::make_unique<IslandModel>("Nameless", "", ""));
     game->ClearIslands();
@@ -266,7 +291,9 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     // Without its file the strategic view is not made.
     EXPECT_FALSE(game->InitStrategic());
     EXPECT_EQ(game->GetBridgeWorld(), nullptr);
-    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "4 !!! Cannot load world worlds/CarrierControlRoom.ent"), 1);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "4 !!! Cannot load world worlds/CarrierControlRoom.ent: no such file"),
+              1);
 
     fsfix::Write(folder.File("data/worlds/CarrierControlRoom.ent"), "$ent World Bridge {\n}\n$ent Beacon Console {\n}\n");
     ASSERT_TRUE(game->InitStrategic());
@@ -326,6 +353,32 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     EXPECT_FALSE(game->IsBridgeShown());
     EXPECT_FALSE(View()->IsLoaded());
     EXPECT_EQ(widgets->GetFirstChild(), nullptr);
+}
+
+// The control room's film grain takes its material from the material
+// system and gives every reference back with the session: the material
+// system has nothing to report when it goes.
+TEST_F(SessionWorlds, TheControlRoomsFilmGrainGivesItsMaterialBack)
+{
+    qlr::MaterialSystem* materials = qlr::CreateMaterialSystem(nullptr, nullptr, false);
+    ASSERT_NE(materials, nullptr);
+    qlr::PostProcessManager effects;
+    effects.SetCurrent();
+    fsfix::Write(folder.File("data/worlds/CarrierControlRoom.ent"), "$ent World Bridge {\n}\n");
+    ASSERT_TRUE(game->InitStrategic()) << LogText();
+    const qlr::Material* grain = game->GetBridgeWorld()->GetPostprocessMaterial(0, 5);
+    ASSERT_NE(grain, nullptr);
+    EXPECT_STREQ(grain->GetName(), "postprocess/filmgrainHUD");
+    ASSERT_NE(game->GetBridgeNoiseMaterial(), nullptr) << "held for the flicker";
+    ASSERT_TRUE(game->ResetSession());
+    EXPECT_EQ(game->GetBridgeNoiseMaterial(), nullptr);
+    qlr::PostProcessManagerBase::SetCurrent(nullptr);
+    LogCapture log;
+    delete materials;
+    std::string leaks;
+    for (const std::string& line : log.lines)
+        leaks += line + "\n";
+    EXPECT_EQ(leaks.find("==== Material leaks ===="), std::string::npos) << leaks;
 }
 
 TEST_F(SessionWorlds, ACampaignRequestNoIslandPlaysBecomesAnInstantMission)

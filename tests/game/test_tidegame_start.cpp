@@ -92,6 +92,11 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
+    // The run gives back every material it took, finds every text it
+    // shows and every texture its materials name.
+    EXPECT_EQ(run.output.find("==== Material leaks ===="), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Missing string ID"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Can't load"), std::string::npos) << run.output;
     // Every frame began and ended a material-system frame.
     const size_t line = run.output.find("material frames ");
     ASSERT_NE(line, std::string::npos) << run.output;
@@ -196,6 +201,45 @@ TEST_F(TidegameStart, DamagedPhysicsMaterialsOrWorldEndTheirStep)
     run = Start("Empty.ent -nosplash -campaign none -nowaitres 1 -autoexit");
     EXPECT_NE(run.output.find("LOADING MAP: \"worlds/Empty.ent\""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("!!! Cannot load world worlds/Empty.ent"), std::string::npos) << run.output;
+}
+
+// A world the game cannot load is told in one line with its file and the
+// reason, and the run ends with a failure's status instead of its
+// automatic exit, giving back what it took.
+TEST_F(TidegameStart, AWorldThatCannotLoadIsToldAndFailsTheRun)
+{
+    std::string test;
+    {
+        std::ifstream in(root + "/worlds/Test.ent");
+        test.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t cut = test.find("$ent CommandCenter Post {");
+    ASSERT_NE(cut, std::string::npos);
+    Write("worlds/Notes.ent", "Charts of the harbour, kept as text.\n");
+    Write("worlds/Cut.ent", test.substr(0, cut + 40));
+    const struct Case {
+        const char* world;
+        const char* line;
+    } cases[] = {
+        {"NoSuchWorld.ent", "!!! Cannot load world worlds/NoSuchWorld.ent: no such file\n"},
+        {"Notes.ent", "!!! Cannot load world worlds/Notes.ent: not an entity file\n"},
+        {"Cut.ent", "!!! Cannot load world worlds/Cut.ent: the file ends inside an entity (cut short)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.world);
+        const ProcessRun run = Start(std::string(c.world) + " -nosplash -campaign none -nowaitres 1 -autoexit");
+        EXPECT_EQ(run.code, 1) << run.output;
+        // Once as it happens and once in the run's closing list of errors.
+        unsigned told = 0;
+        for (size_t at = run.output.find(c.line); at != std::string::npos; at = run.output.find(c.line, at + 1))
+            ++told;
+        EXPECT_EQ(told, 2u) << run.output;
+        EXPECT_NE(run.output.find(std::string("\nlevel 4 x1: ") + c.line), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("EXECUTING AUTOEXIT"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("==== Material leaks ===="), std::string::npos) << run.output;
+        // No world ran, so none tells its steps.
+        EXPECT_EQ(run.output.find("\nWorld : "), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(TidegameStart, ScriptFailuresAndAnOldCacheEndTheStart)

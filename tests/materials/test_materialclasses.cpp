@@ -15,13 +15,13 @@ using namespace qlr;
 
 namespace {
 
-class NamedClass : public MaterialClass {
+class CountedClass : public MaterialClass {
 public:
-    NamedClass(MaterialSystem* system, const char* name, int init, int* deaths)
+    CountedClass(MaterialSystem* system, const char* name, int init, int* deaths)
         : MaterialClass(system), m_pName(name), m_iInit(init), m_pDeaths(deaths)
     {
     }
-    ~NamedClass() override { ++*m_pDeaths; }
+    ~CountedClass() override { ++*m_pDeaths; }
     const char* GetName() const override { return m_pName; }
     int OnInit(TiXmlElement*) override { return m_iInit; }
 
@@ -56,10 +56,10 @@ protected:
 
 TEST_F(MaterialClassesTest, RefusedClassIsDeletedAndTheOthersKeepTheirOrder)
 {
-    EXPECT_TRUE(AddOrDeleteMaterialClass(system, new NamedClass(system, "First", 0, &deaths)));
-    EXPECT_FALSE(AddOrDeleteMaterialClass(system, new NamedClass(system, "Broken", 4, &deaths)));
+    EXPECT_TRUE(AddOrDeleteMaterialClass(system, new CountedClass(system, "First", 0, &deaths)));
+    EXPECT_FALSE(AddOrDeleteMaterialClass(system, new CountedClass(system, "Broken", 4, &deaths)));
     EXPECT_EQ(deaths, 1);
-    EXPECT_TRUE(AddOrDeleteMaterialClass(system, new NamedClass(system, "Second", 0, &deaths)));
+    EXPECT_TRUE(AddOrDeleteMaterialClass(system, new CountedClass(system, "Second", 0, &deaths)));
     EXPECT_EQ(system->FindMaterialClass(CStr("Broken")), nullptr);
     ASSERT_EQ(system->GetNumMaterialClasses(), 2u);
     EXPECT_STREQ(system->GetMaterialClassList()[0]->GetName(), "First");

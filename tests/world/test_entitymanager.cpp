@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,45 @@ TEST_F(EntityManagerTest, LoadingFilesAndTemplates)
     EXPECT_EQ(data->GetEntity(0)->GetIntDef(CStr("health"), 0), 7);
     EXPECT_EQ(Str(data->GetEntity(0)->GetClass()), "Door");
     data->Release();
+}
+
+// Why a read of an entity file falls short, in both modes: only a text cut
+// inside an entity's body still gives data (its last entity without keys).
+TEST_F(EntityManagerTest, AReadTellsWhyItFellShort)
+{
+    const struct Case {
+        const char* what;
+        const char* text; // null: no file
+        EntityFileFault fault;
+        int entities; // -1: no data
+    } cases[] = {
+        {"whole", "$ent Crate a {\n health \"3\"\n}\n", EntityFileFault::NONE, 1},
+        {"no file", nullptr, EntityFileFault::MISSING, -1},
+        {"plain text", "Crates to load: 3\n", EntityFileFault::NOT_ENTITY, -1},
+        {"a broken trailer alone", "<crates\n", EntityFileFault::NOT_ENTITY, -1},
+        {"cut inside a body", "$ent Crate a {\n}\n$ent Crate b {\n health \"", EntityFileFault::ENDS_EARLY, 2},
+        {"cut inside a nested body", "$ent Door d {\n $ent Light l {\n", EntityFileFault::ENDS_EARLY, 2},
+        {"cut before the brace", "$ent Crate a {\n}\n$ent Crate b", EntityFileFault::ENDS_EARLY, -1},
+        {"cut after the keyword", "$ent Crate a {\n}\n$ent", EntityFileFault::ENDS_EARLY, -1},
+        {"cut inside a group", "$grp Crate {\n a {\n }\n", EntityFileFault::ENDS_EARLY, -1},
+        {"unknown class", "$ent Crate a {\n}\n$ent Barrel b {\n}\n", EntityFileFault::UNKNOWN_CLASS, -1},
+        {"stray token after an item", "$ent Crate a {\n}\n}\n", EntityFileFault::UNREADABLE, -1},
+        {"key without a value", "$ent Crate a {\n health 3\n}\n", EntityFileFault::UNREADABLE, -1},
+    };
+    for (const Case& c : cases) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (mode ? " (editable)" : " (run-time)"));
+            std::filesystem::remove(folder.File("data/worlds/test.ent"));
+            if (c.text)
+                fsfix::Write(folder.File("data/worlds/test.ent"), c.text);
+            EntityFileFault fault = EntityFileFault::NONE;
+            EntityData* data = manager->ReadEntityFile(CStr("worlds/test.ent"), mode, nullptr, fault);
+            EXPECT_EQ(fault, c.fault);
+            EXPECT_EQ(data ? static_cast<int>(data->GetNumEntities()) : -1, c.entities);
+            if (data)
+                data->Release();
+        }
+    }
 }
 
 TEST_F(EntityManagerTest, CreatingEntitiesThroughTheirClasses)

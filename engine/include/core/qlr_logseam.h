@@ -1,5 +1,6 @@
-// A narrow hook for log output and fatal errors, used by the file formats
-// until the engine's log exists. Everything written here goes to one sink;
+// A narrow hook for log output and fatal errors, through which the code
+// below the shell writes its messages: the engine object routes the seam
+// into its log (shell/qlr_log.h). Everything written here goes to one sink;
 // without a sink it goes to the debugger output. Levels follow the engine
 // log: 0 information, 4 error.
 #pragma once

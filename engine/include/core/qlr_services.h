@@ -1,12 +1,11 @@
 // What the engine object, its shell and the lower layers ask of the modules
-// the shell creates or drives before those modules exist in this library:
-// the renderer's texture face, the widget manager with its console, the
-// resource manager, the input device and the sound system, and the table of
-// functions that create them (the script context among them); and what
-// those parts ask of the engine object in turn. The file system is the
-// engine's own (files/qlr_filesystem.h). Each interface holds only what its
-// callers use; the real modules take these places as they are written, and
-// stand-ins (standins/) fill them until then.
+// the shell creates or drives, which live on higher rungs than their
+// callers: the renderer's texture face, the widget manager with its
+// console, the resource manager, the input device and the sound system, and
+// the table of functions that create them (the script context among them);
+// and what those parts ask of the engine object in turn. The file system is
+// the engine's own (files/qlr_filesystem.h). Each interface holds only what
+// its callers use, and the modules implement them.
 #pragma once
 
 #include "common/qlr_strings.h"

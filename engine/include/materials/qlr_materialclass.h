@@ -12,6 +12,7 @@
 // texture variables.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "common/qlr_memoryallocator.h"
@@ -20,6 +21,7 @@
 #include "materials/qlr_drawnobject.h"
 #include "materials/qlr_materialhost.h"
 #include "qlr_api.h"
+#include "render/qlr_materialtextures.h"
 
 namespace qlr {
 
@@ -209,6 +211,12 @@ public:
     // (as the host answers it), or null.
     const IVariable* GetContextMember(const Variable* v) const;
 
+    // Whether type names the class called name or a class it derives from
+    // (exact, case-sensitive), by the engine's table of material class
+    // bases; false without a type. Each class's HasType asks it with its
+    // own name.
+    static bool IsTypeOf(CStr type, const char* name);
+
     // Applies the address mode of the material's texture variable `index`.
     static void SetAddressMode(uint sampler, const Material* material, uint index);
     // Applies the filter word of the usage's filter slot.
@@ -225,9 +233,14 @@ public:
     // The renderer's address-state ids: wrap, clamp U, clamp V, clamp both.
     static uint m_AddressStates[4];
     // The filter slot of each texture usage.
-    static const uint m_TextureUsage2Filter[9];
+    static const uint m_TextureUsage2Filter[NUM_TEXUSAGES];
 
 protected:
+    // The first non-zero Material::CompareVariable of the two materials over
+    // the variables in that order, else 0: the sort keys of a class's
+    // CompareMaterials.
+    static int CompareVariables(const Material* a, const Material* b, std::initializer_list<uint> order);
+
     void ForgetContext()
     {
         m_pHost = nullptr;

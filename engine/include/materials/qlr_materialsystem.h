@@ -359,7 +359,7 @@ public:
     static constexpr uint STACK_DEPTH = 16;
     static constexpr uint MAX_RENDERVIEW_TEXTURES = 6;
     static constexpr uint MAX_CACHED_TARGETS = 64;
-    static constexpr uint NUM_FILTER_SLOTS = 13;
+    static constexpr uint NUM_FILTER_SLOTS = NUM_FILTERSLOTS;
     // Answers the frame time in milliseconds.
     using FrameClock = std::function<uint64()>;
 

@@ -109,9 +109,12 @@ enum GPUVendor : uint {
 class QLR_API Renderer : public RendererService {
     QLR_TYPE_INFO(Renderer, RendererService, MODULE_RENDERER)
 public:
-    static constexpr uint PIXEL_SAMPLERS = 16;
-    static constexpr uint VERTEX_SAMPLERS = 4;
-    static constexpr uint SAMPLER_SLOTS = PIXEL_SAMPLERS + VERTEX_SAMPLERS;
+    // The device's samplers: the pixel samplers first, then the vertex
+    // samplers (device numbers from VERTEXTEXTURESAMPLER0), in the state
+    // cache's slots.
+    static constexpr uint PIXEL_SAMPLERS = plat::gfx9::PIXEL_SAMPLERS;
+    static constexpr uint VERTEX_SAMPLERS = plat::gfx9::VERTEX_SAMPLERS;
+    static constexpr uint SAMPLER_SLOTS = plat::gfx9::SAMPLER_SLOTS;
     static constexpr uint MAX_STREAMS = 16;
     static constexpr uint RT_SLOTS = 4;
     static constexpr uint RT_LEVELS = 8;

@@ -16,9 +16,9 @@
 // The queries (heights, triangles, planes, blocks, holes, disabled blocks,
 // quad materials, the area estimate) are in qlr_terrainqueries.cpp; rays,
 // segments and boxes in qlr_terrainintersection.cpp, sight lines and
-// movement traces in qlr_terrainvisibility.cpp; the drawing answers are
-// simple stand-ins for now (qlr_terrainstandins.cpp): a record of the
-// blocks handed over for drawing.
+// movement traces in qlr_terrainvisibility.cpp; the meshes of a render pass
+// go to the pass's TerrainRenderSink in qlr_terrainrender.cpp, and what the
+// terrain material class reads while it draws is in qlr_terraindraw.cpp.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
+#include "world/qlr_entityfilefault.h"
 #include "world/qlr_entitysource.h"
 
 namespace qlr {
@@ -107,8 +108,10 @@ public:
     RTEntityData(EntityManager* manager, CStr name, char* text, uint length);
     ~RTEntityData() override;
 
-    bool Parse(const EntityDataFilter* filter);
-    bool Parse(char* text, uint length, const EntityDataFilter* filter);
+    // The fault, when asked for, tells why the read fell short (NONE when
+    // the whole text was read; ENDS_EARLY may come with true).
+    bool Parse(const EntityDataFilter* filter, EntityFileFault* fault = nullptr);
+    bool Parse(char* text, uint length, const EntityDataFilter* filter, EntityFileFault* fault = nullptr);
 
     EntitySource* FindEntityByID(uint id) override;
     EntitySource* CreateEntity(const EntityDef* def, CStr name, uint id, const EntitySource* tmpl) override;
@@ -134,8 +137,9 @@ public:
     RWEntityData(EntityManager* manager, CStr name);
     ~RWEntityData() override;
 
-    // Reads a copy of the text; the text stays the caller's.
-    bool Parse(const char* text, uint length, const EntityDataFilter* filter);
+    // Reads a copy of the text; the text stays the caller's. The fault as
+    // for the run-time data.
+    bool Parse(const char* text, uint length, const EntityDataFilter* filter, EntityFileFault* fault = nullptr);
     void SaveEntity(COutputStream& stream, const RWEntitySource* source, bool inGroup) const;
     // Sorts the array and writes it, runs of like entities as groups.
     void SaveEntityArray(Array<SortEntity>& array, COutputStream& stream) const;

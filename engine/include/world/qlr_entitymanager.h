@@ -39,6 +39,10 @@ public:
     // the file cannot be loaded; null and "Cannot parse entity file '%s'"
     // for another mode or when the read fails.
     virtual EntityData* LoadEntityData(CStr path, int mode, const EntityDataFilter* filter);
+    // The same read, telling why it fell short: MISSING or CANNOT_READ for
+    // a file that does not load, the reader's fault otherwise (NONE when
+    // the whole text was read; ENDS_EARLY may come with data).
+    EntityData* ReadEntityFile(CStr path, int mode, const EntityDataFilter* filter, EntityFileFault& fault);
     // Empty data of the mode with one reference for the caller; null for
     // another mode.
     virtual EntityData* CreateEntityData(CStr name, int mode);

@@ -1,8 +1,7 @@
 // A particle effect as the script natives ask it: its named emitters and
 // the value of a parameter of an emitter as the effect was loaded (the
 // script word of IVariable: a vector parameter's word is the address of its
-// three floats). The particle subsystem's effect implements it; until that
-// subsystem exists the resource manager makes the stand-in's.
+// three floats). The particle subsystem's effect (particles/) implements it.
 #pragma once
 
 #include "resources/qlr_vobject.h"

@@ -5,6 +5,7 @@
 #include "environment/qlr_halffloat.h"
 #include "environment/qlr_oceanpixelstage.h"
 #include "plat_gfx9.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendshader.h"
@@ -17,7 +18,6 @@ namespace qlr {
 namespace {
 
 constexpr uint FFT_TABLE_FLAGS = 72;
-constexpr uint FFT_TABLE_USAGE = 8;
 constexpr uint FFT_VERTEX_STRIDE = 20;
 constexpr uint FFT_QUAD_TRANSPOSING = 4;
 constexpr float FFT_TWO_PI = 6.2831855f;
@@ -32,7 +32,7 @@ struct FFTVertex {
 Texture* MakeFFTTable(Renderer* renderer, const char* name, uint width, uint height, uint format)
 {
     return static_cast<Texture*>(
-        renderer->CreateTextureWithFormat(CStr(name), width, height, format, FFT_TABLE_FLAGS, FFT_TABLE_USAGE));
+        renderer->CreateTextureWithFormat(CStr(name), width, height, format, FFT_TABLE_FLAGS, TEXUSAGE_POSTPROCESS));
 }
 
 void ReleaseFFTRef(RefCountObject* object)

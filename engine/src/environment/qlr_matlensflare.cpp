@@ -142,7 +142,7 @@ MatLensFlare::~MatLensFlare()
 
 bool MatLensFlare::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "SkyDomeLensFlare") == 0;
+    return IsTypeOf(type, "SkyDomeLensFlare");
 }
 
 bool MatLensFlare::IsCompatible(const MaterialDescription& description)
@@ -227,14 +227,14 @@ void MatLensFlare::OnSet(const MaterialHost*, PassType)
     r->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     r->SetRenderState(gfx::RS_ALPHATESTENABLE, 0);
     r->SetVertexDeclaration(m_iDeclaration);
-    r->SetSamplerAddressState(0, ADDRESS_CLAMP);
-    r->SetSamplerFilterState(0, FILTER_TRILINEAR);
+    r->SetSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(0, SAMPLERFILTER_TRILINEAR);
     r->SetTexture(1, nullptr);
-    r->SetSamplerFilterState(1, FILTER_BILINEAR);
-    r->SetSamplerAddressState(2, ADDRESS_CLAMP);
-    r->SetSamplerFilterState(2, FILTER_BILINEAR);
-    r->SetSamplerAddressState(3, ADDRESS_CLAMP);
-    r->SetSamplerFilterState(3, FILTER_POINT);
+    r->SetSamplerFilterState(1, SAMPLERFILTER_LINEAR);
+    r->SetSamplerAddressState(2, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(2, SAMPLERFILTER_LINEAR);
+    r->SetSamplerAddressState(3, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(3, SAMPLERFILTER_POINT);
 }
 
 uint MatLensFlare::BeginPass(const MaterialHost*, PassType, Material*, void*)
@@ -471,7 +471,9 @@ bool MatLensFlare::RenderGodRays(const MaterialHost& host, Material* material, c
     const float screen = w * material->GetScalarDef(MV_GODRAYS_SCREENSIZE, 0.8f);
     matpass::SendPS(r, 1, ux, uy, screen, material->GetScalarDef(MV_GODRAYS_SCREENFALLOW, 1.0f) / screen);
     const int border = material->GetInteger(MV_GODRAYS_BORDER);
-    r->SetSamplerAddressState(1, border == 0 ? ADDRESS_CLAMP : (border == 1 ? ADDRESS_BORDER_BLACK : ADDRESS_BORDER_WHITE));
+    r->SetSamplerAddressState(1, border == 0
+                                     ? SAMPLERADDRESS_CLAMP
+                                     : (border == 1 ? SAMPLERADDRESS_BORDERBLACK : SAMPLERADDRESS_BORDERWHITE));
     if (r->IsStereoEnabled())
         matpass::SendVS(r, 105, 0.0f, 0.0f, 0.0f, 0.0f);
     r->SetDepthStencilState(DEPTH_OFF, 0);

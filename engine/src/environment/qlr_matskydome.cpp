@@ -130,7 +130,7 @@ MatSkyDome::~MatSkyDome()
 
 bool MatSkyDome::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "SkyDome") == 0;
+    return IsTypeOf(type, "SkyDome");
 }
 
 bool MatSkyDome::IsCompatible(const MaterialDescription& description)
@@ -231,8 +231,8 @@ uint MatSkyDome::BeginPass(const MaterialHost* host, PassType pass, Material*, v
     r->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     r->SetRenderState(gfx::RS_ALPHAREF, 1);
     for (uint s = 0; s < 4; ++s) {
-        r->SetSamplerAddressState(s, s < 3 ? ADDRESS_WRAP : ADDRESS_CLAMP);
-        r->SetSamplerFilterState(s, FILTER_TRILINEAR);
+        r->SetSamplerAddressState(s, s < 3 ? SAMPLERADDRESS_WRAP : SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(s, SAMPLERFILTER_TRILINEAR);
     }
     r->SetVertexShaderConstantF(16, &m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m[0][0], 4);
     MaterialFogParams fog;
@@ -454,8 +454,8 @@ void MatSkyDome::RenderStars(const MaterialHost& host, Material* material, const
     SendPSValues(r, 0, v + 17, 1);
     Texture* noise = TextureOf(material, MV_STARNOISE_MAP, &host);
     r->SetVertexTexture(0, noise ? noise : m_pSystem->GetTexture(MV_WHITE_TEXTURE));
-    r->SetVertexSamplerAddressState(0, ADDRESS_WRAP);
-    r->SetVertexSamplerFilterState(0, FILTER_BILINEAR);
+    r->SetVertexSamplerAddressState(0, SAMPLERADDRESS_WRAP);
+    r->SetVertexSamplerFilterState(0, SAMPLERFILTER_LINEAR);
     const bool real = SkyBlockFlag(block, 65);
     r->SetVertexDeclaration(m_Declarations[real ? DECL_REAL_STARS : DECL_STAR_POINTS]);
     const StarVariant variant = real ? (glow ? STAR_REAL_GLOW : STAR_REAL) : (glow ? STAR_GLOW : STAR_PLAIN);

@@ -60,7 +60,7 @@ MatSkyDomePlanet::~MatSkyDomePlanet() = default;
 
 bool MatSkyDomePlanet::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "SkyDomePlanet") == 0;
+    return IsTypeOf(type, "SkyDomePlanet");
 }
 
 bool MatSkyDomePlanet::IsCompatible(const MaterialDescription& description)
@@ -143,8 +143,8 @@ uint MatSkyDomePlanet::BeginPass(const MaterialHost* host, PassType pass, Materi
     r->SetDepthStencilState(planet ? DEPTH_TEST_WRITE : DEPTH_TEST_NOWRITE, 0);
     r->SetRenderState(gfx::RS_COLORWRITEENABLE, 15);
     r->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
-    r->SetSamplerAddressState(0, ADDRESS_WRAP);
-    r->SetSamplerAddressState(1, ADDRESS_WRAP);
+    r->SetSamplerAddressState(0, SAMPLERADDRESS_WRAP);
+    r->SetSamplerAddressState(1, SAMPLERADDRESS_WRAP);
     r->SetVertexShaderConstantF(16, &m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m[0][0], 4);
     r->SetVertexDeclaration(m_iDeclaration);
     r->SetBlendState(0, AlphaBlend());

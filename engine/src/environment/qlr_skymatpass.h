@@ -7,6 +7,7 @@
 #include "../materials/qlr_matpassutil.h"
 #include "materials/qlr_materialhost.h"
 #include "materials/qlr_materialsystem.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendstate.h"
 
@@ -17,13 +18,6 @@ constexpr uint DEPTH_OFF = 0;
 constexpr uint DEPTH_TEST_NOWRITE = 2;
 constexpr uint DEPTH_TEST_WRITE = 3;
 constexpr uint DEPTH_LESS_NOWRITE = 8;
-constexpr uint ADDRESS_CLAMP = 0;
-constexpr uint ADDRESS_WRAP = 2;
-constexpr uint ADDRESS_BORDER_WHITE = 4;
-constexpr uint ADDRESS_BORDER_BLACK = 5;
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_BILINEAR = 0x22;
-constexpr uint FILTER_TRILINEAR = 0x222;
 constexpr uint CMP_GREATEREQUAL = CMPFUNC_GREATEREQUAL;
 // Passes the sky takes no part in: the light and the environment pass.
 constexpr ushort LIGHT_AND_ENVIRONMENT_PASSES = 0x40 | 0x80;

@@ -13,6 +13,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_oceanmat.h"
 #include "plat_gfx9.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendshader.h"
@@ -32,10 +33,6 @@ constexpr float OCEAN_PI = 3.1415927f;
 constexpr uint OCEAN_VERTEX_STRIDE = 20;
 constexpr uint OCEAN_HEIGHTMAP_FLAGS = 256;
 constexpr uint OCEAN_SAMPLER_STAGES = 5;
-constexpr uint OCEAN_FILTER_POINT = 0x11;
-constexpr uint OCEAN_FILTER_LINEAR = 0x22;
-constexpr uint OCEAN_ADDRESS_CLAMP = 0;
-constexpr uint OCEAN_ADDRESS_WRAP = 2;
 // The resource type "texture" of Renderer::CheckDeviceFormat.
 constexpr uint OCEAN_RESOURCE_TEXTURE = 5;
 
@@ -437,8 +434,8 @@ void TessendorfSimulation::SimulateOcean(float time)
     r.SetDepthStencilState(DEPTHSTENCIL_NONE, 0);
     r.SetRenderState(gfx::RS_FILLMODE, gfx::FILL_SOLID);
     for (uint stage = 0; stage < OCEAN_SAMPLER_STAGES; ++stage) {
-        r.SetSamplerAddressState(stage, OCEAN_ADDRESS_CLAMP);
-        r.SetSamplerFilterState(stage, OCEAN_FILTER_POINT);
+        r.SetSamplerAddressState(stage, SAMPLERADDRESS_CLAMP);
+        r.SetSamplerFilterState(stage, SAMPLERFILTER_POINT);
     }
     const float texel[4] = {1.0f / float(m_pSpectrum->GetWidth()), 1.0f / float(m_pSpectrum->GetHeight()), 0.0f,
                             0.0f};
@@ -449,8 +446,8 @@ void TessendorfSimulation::SimulateOcean(float time)
     for (uint stage = 0; stage < OCEAN_SAMPLER_STAGES; ++stage)
         r.SetTexture(stage, nullptr);
     m_pFFT->iFFT(&m_pSpectrum);
-    r.SetSamplerAddressState(0, OCEAN_ADDRESS_WRAP);
-    r.SetSamplerFilterState(0, OCEAN_FILTER_LINEAR);
+    r.SetSamplerAddressState(0, SAMPLERADDRESS_WRAP);
+    r.SetSamplerFilterState(0, SAMPLERFILTER_LINEAR);
     ComputeHeightAndNormal();
     m_iHeightMapGeneration = m_pHeightMap->GetID();
     for (uint stage = 0; stage < OCEAN_SAMPLER_STAGES; ++stage)

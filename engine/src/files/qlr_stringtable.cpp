@@ -1,3 +1,12 @@
+// Localised string tables: the key tree, typed properties, loading from the
+// XML file, and the two forms a table takes. The game looks texts up by key
+// all the time (every label and subtitle), so keys sit in an AVL tree by
+// hash, in an array of their own; a compact form keeps keys and texts in one
+// byte store, and an editable form owns each string and can save the file
+// again. A load that cannot get the memory for a key, text or value fails as
+// a whole rather than leaving a table with texts missing, and a file whose
+// open was refused for want of memory is not taken for a missing one that a
+// save may replace.
 #include "files/qlr_stringtable.h"
 
 #include <cstdlib>

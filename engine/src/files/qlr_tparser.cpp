@@ -1,3 +1,16 @@
+// The tokenizer and preprocessor behind every C-like text the engine reads
+// (scripts, materials, sound shaders, particle definitions, console lines).
+// The whole script tree and every material file pass through it at start-up,
+// so words are interned
+// once in a pool shared by all parsers (under one lock) and known by their
+// first eight bytes and a hash, and the predefined tokens are found from per-
+// byte records instead of a walk through every token. A source becomes a
+// module of line records whose tokens point into the pool; consumers compare
+// token pointers, never texts. The preprocessor (includes, defines,
+// conditionals, __LINE__, __FILE__) works on the same token stream, so an
+// error names the file and line the token came from. A reader must know
+// that the predefined tokens and the static defines are shared state: they
+// change only in Init and Cleanup, or under the lock.
 #include "files/qlr_tparser.h"
 
 #include <array>

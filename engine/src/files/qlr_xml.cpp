@@ -1,3 +1,19 @@
+// The XML document model of files/qlr_xml.h at work: the settings document
+// and most XML files the engine and the game read go through it, often many
+// small ones and on any thread (a loader thread parses while the main thread
+// does). Parsing walks the text once, node by node (Identify picks the kind
+// from the bytes at hand), and collects texts and attribute values in the
+// calling thread's own work buffers before they are kept; the nodes and
+// texts a document's parser makes are carved from the document's blocks and
+// go with it, while nodes made by hand come from the small-block allocator,
+// which is why nodes are deleted through the destroying delete of
+// TiXmlBase. A refused allocation fails the step that asked for it: the
+// document records error 3, and a copy that came out short is dropped
+// rather than kept incomplete. Printing escapes straight into the stream
+// and writes what would not read back as it stands as a reference, so that
+// a saved file reads back to the same tree. The row and column of an error
+// come from TiXmlParsingData, which stamps positions lazily from the last
+// one.
 #include "files/qlr_xml.h"
 
 #include <array>

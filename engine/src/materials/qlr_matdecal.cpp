@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "materials/qlr_fogblend.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matgeneric.h"
@@ -13,6 +14,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -32,11 +34,6 @@ uint MatDecal::MV_DIFFUSE_MAP, MatDecal::MV_AHS_MAP, MatDecal::MV_COLOR, MatDeca
 
 namespace {
 
-constexpr uint USAGE_DIFFUSE = 0;
-constexpr uint USAGE_NORMALMAP = 2;
-constexpr uint USAGE_FLATNORMAL_DXT = 3;
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
 constexpr uint LIGHT_POINT = 2, LIGHT_SPOT = 3, LIGHT_DIRECTIONAL = 4;
 // Description flags a decal mesh may not have (skinning and the like), and
 // those the tree form refuses in the low byte.
@@ -75,8 +72,8 @@ void SendBlackFog(const MaterialSystem* system, const MaterialHost* host)
     float z = system->GetVector(MV_EYE_POS).z;
     z = z < -64000.0f ? -64000.0f : (z > 64000.0f ? 64000.0f : z);
     const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
-    const Vector4 rows[4] = {Vector4(0, 0, 0, fog.color.w), Vector4(0, 0, 0, height),
-                             Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
+    Vector4 rows[4];
+    BlendFogRows(fog, height, MaterialEnums::Additive(), rows);
     SendVSRows(r, 0, rows, 4);
 }
 
@@ -114,7 +111,7 @@ MatDecal::MatDecal(MaterialSystem* system) : MaterialClass(system)
     MV_EMISSIVE = AddVarDef(
         MaterialVarDef(DVT_COLOR, "emissive", "0 0 0 0", "color", nullptr, "emissive color. Black by default"));
     MV_NORMAL_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr, "Normalmap texture",
-                                             nullptr, USAGE_NORMALMAP));
+                                             nullptr, TEXUSAGE_NORMALMAP));
     MV_SPECULAR_TINT =
         AddVarDef(MaterialVarDef(DVT_COLOR, "speculartint", "1 1 1 1", "color", nullptr,
                                  "Color of specular element of material. When not set, its's just white."));
@@ -144,19 +141,16 @@ MatDecal::MatDecal(MaterialSystem* system) : MaterialClass(system)
 
 bool MatDecal::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "Decal") == 0;
+    return IsTypeOf(type, "Decal");
 }
 
 int MatDecal::CompareMaterials(const Material* a, const Material* b) const
 {
-    const uint fa = a->GetCreationFlags(), fb = b->GetCreationFlags();
-    if (fa != fb)
-        return fa < fb ? -1 : 1;
-    for (uint index :
-         {MV_ALPHA_TEST, MV_ZWRITE, MV_NORMAL_MAP, MV_DIFFUSE_MAP, MV_AHS_MAP, MV_BLEND_MODE, MV_ZENABLE})
-        if (const int c = a->CompareVariable(b, index))
-            return c;
-    return 0;
+    if (const int c = MaterialClass::CompareMaterials(a, b))
+        return c;
+    return CompareVariables(a, b,
+                            {MV_ALPHA_TEST, MV_ZWRITE, MV_NORMAL_MAP, MV_DIFFUSE_MAP, MV_AHS_MAP, MV_BLEND_MODE,
+                             MV_ZENABLE});
 }
 
 int MatDecal::InitShaders(const char* vertexDefine)
@@ -252,7 +246,7 @@ void MatDecal::OnMaterialFinalize(Material* material)
         if (flat)
             flat->AddRef();
         if (MaterialVarTexture* slot = material->SetTexture(MV_NORMAL_MAP, flat))
-            slot->usage = dxt ? USAGE_FLATNORMAL_DXT : USAGE_NORMALMAP;
+            slot->usage = dxt ? TEXUSAGE_FLATNORMAL : TEXUSAGE_NORMALMAP;
     }
     if (!material->IsVariableSet(MV_DIFFUSE_MAP)) {
         Texture* white = m_pSystem ? m_pSystem->GetTexture(MV_WHITE_TEXTURE) : nullptr;
@@ -326,11 +320,11 @@ void MatDecal::OnSet(const MaterialHost* host, PassType pass)
     if (pass != PASS_SHADOW)
         r->SetRenderState(plat::gfx9::RS_COLORWRITEENABLE, 15);
 
-    SetFilterMode(0, USAGE_DIFFUSE);
+    SetFilterMode(0, TEXUSAGE_COLOR);
     if (pass > PASS_SHADOWOMNI) {
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(2, USAGE_DIFFUSE);
-        SetFilterMode(3, USAGE_DIFFUSE);
+        SetFilterMode(1, TEXUSAGE_NORMALMAP);
+        SetFilterMode(2, TEXUSAGE_COLOR);
+        SetFilterMode(3, TEXUSAGE_COLOR);
     } else {
         r->SetBlendState(0, BlendState(BlendState::OFF));
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
@@ -338,15 +332,15 @@ void MatDecal::OnSet(const MaterialHost* host, PassType pass)
 
     if (IsAmbient(pass)) {
         auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
-        Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
+        Bind(r, 6, texture(MPT_SHADOWMAP), 4, SAMPLERFILTER_POINT);
         r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
-        Bind(r, 7, texture(MPT_SHADOWROT), 2, FILTER_POINT);
+        Bind(r, 7, texture(MPT_SHADOWROT), 2, SAMPLERFILTER_POINT);
         SendVSRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
         r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
         Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, terrain);
         const bool r32f = terrain && uint(terrain->GetFormat()) == plat::gfx9::FMT_R32F;
-        r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
+        r->SetVertexSamplerFilterState(3, r32f ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
         r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
     } else {
         r->SetTexture(6, nullptr);
@@ -503,21 +497,9 @@ uint MatDecal::BeginPass(const MaterialHost* host, PassType pass, Material* mate
     const bool hasFog = world.FogParams(&fog);
     const float h = m_pSystem->GetVector(MV_EYE_POS).z;
     const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
-    Vector4 c0 = fog.color;
-    Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
-    if (word) {
-        r->SetBlendState(0, BlendState(word));
-        if (word == MaterialEnums::ColorModulate()) {
-            c0 = Vector4(1, 1, 1, fog.color.w);
-            c1 = Vector4(1, 1, 1, height);
-        } else if (word == MaterialEnums::AdditiveAlphaModulate() || word == MaterialEnums::Additive()) {
-            c0 = Vector4(0, 0, 0, fog.color.w);
-            c1 = Vector4(0, 0, 0, height);
-        }
-    } else {
-        r->SetBlendState(0, BlendState(BlendState::OFF));
-    }
-    const Vector4 fogRows[4] = {c0, c1, Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
+    r->SetBlendState(0, BlendState(word ? word : BlendState::OFF));
+    Vector4 fogRows[4];
+    BlendFogRows(fog, height, word, fogRows);
     SendVSRows(r, 0, fogRows, 4);
 
     // PS c2-c6 in one upload of the five registers filled.
@@ -606,7 +588,7 @@ void MatDecal::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* 
 
 bool MatDecalTree::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "DecalTree") == 0 || MatDecal::HasType(type));
+    return IsTypeOf(type, "DecalTree");
 }
 
 int MatDecalTree::OnInit(TiXmlElement*)

@@ -45,7 +45,7 @@ MatDepthOfField::~MatDepthOfField() = default;
 
 bool MatDepthOfField::HasType(CStr type) const
 {
-    return (type.cstr() && std::strcmp(type.cstr(), "DepthOfFieldEffect") == 0) || MatPostprocess::HasType(type);
+    return IsTypeOf(type, "DepthOfFieldEffect");
 }
 
 } // namespace qlr

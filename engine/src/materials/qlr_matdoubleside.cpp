@@ -57,7 +57,7 @@ MatDoubleSideDX9::MatDoubleSideDX9(MaterialSystem* system) : MatVertexLitPerpixD
 
 bool MatDoubleSideDX9::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "DoubleSide") == 0 || MatVertexLitPerpixDX9::HasType(type));
+    return IsTypeOf(type, "DoubleSide");
 }
 
 int MatDoubleSideDX9::OnInit(TiXmlElement* settings)

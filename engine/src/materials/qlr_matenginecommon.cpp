@@ -38,7 +38,7 @@ MatEngineCommon::MatEngineCommon(MaterialSystem* system) : MaterialClass(system)
 
 bool MatEngineCommon::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), NAME) == 0;
+    return IsTypeOf(type, NAME);
 }
 
 VertexShader* MatEngineCommon::GetShapesVS(bool perspective) const

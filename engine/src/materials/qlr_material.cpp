@@ -1,5 +1,15 @@
 // Material instances: records, setters and getters, script references,
-// textures, clones, class changes and the packed block.
+// textures, clones, class changes and the packed block. A material is what
+// the pipeline sorts and the classes draw with, so reads must be cheap and a
+// material must stay one object however often an editor or a reload changes
+// it: its values live in records behind a slot table, which Finalize and
+// every update from a source pack into one block (reusing the previous block
+// when it is large enough), and a value may instead name a script variable
+// that is resolved against the drawn object at draw time. Clones (the
+// variants for other creation flags) share the root's records; a class
+// change re-sizes the slot table and lets the new class see the material
+// again. The material system owns materials by name and their references
+// decide when they go.
 #include "materials/qlr_material.h"
 
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_texture.h"
 
@@ -21,7 +22,6 @@ namespace gfx = plat::gfx9;
 constexpr uint COLOR_TEXTURE_FLAGS = 0x400u | 0x100u;
 constexpr uint COLOR_TEXTURE_FORMAT = 21; // A8R8G8B8
 constexpr uint SCREEN_COPY_FLAGS = 0x1040u;
-constexpr uint SCREEN_COPY_USAGE = 8;
 
 FloatKey ColorKey(uint flags, const float* color)
 {
@@ -197,7 +197,7 @@ Texture* IMaterialSystem::GetViewTexture()
     } else {
         m_iCurrentRender = NO_RENDER;
         Texture* texture = m_pRenderer->CreateTextureWithFormat(CStr(), width, height, m_pRenderer->GetSetupFormat(),
-                                                                SCREEN_COPY_FLAGS, SCREEN_COPY_USAGE);
+                                                                SCREEN_COPY_FLAGS, TEXUSAGE_POSTPROCESS);
         if (!texture)
             return nullptr;
         if (m_iNumCopies < MAX_RENDERVIEW_TEXTURES) {

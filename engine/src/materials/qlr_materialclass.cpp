@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
@@ -19,7 +20,18 @@
 namespace qlr {
 
 uint MaterialClass::m_AddressStates[4] = {};
-const uint MaterialClass::m_TextureUsage2Filter[9] = {1, 0, 2, 2, 4, 3, 4, 4, 0};
+// By usage, 0 to 8.
+const uint MaterialClass::m_TextureUsage2Filter[NUM_TEXUSAGES] = {
+    FILTERSLOT_COLOR,     // TEXUSAGE_COLOR
+    FILTERSLOT_POINT,     // TEXUSAGE_POINT
+    FILTERSLOT_NORMALMAP, // TEXUSAGE_NORMALMAP
+    FILTERSLOT_NORMALMAP, // TEXUSAGE_FLATNORMAL
+    FILTERSLOT_HEIGHTMAP, // 4
+    FILTERSLOT_PROJECTED, // TEXUSAGE_ENVCUBE
+    FILTERSLOT_HEIGHTMAP, // TEXUSAGE_HEIGHTMAP
+    FILTERSLOT_HEIGHTMAP, // TEXUSAGE_EDITOR
+    FILTERSLOT_POINT,     // TEXUSAGE_POSTPROCESS
+};
 
 namespace {
 
@@ -147,6 +159,69 @@ int MaterialClass::CompareMaterials(const Material* a, const Material* b) const
 {
     const uint x = a->GetCreationFlags(), y = b->GetCreationFlags();
     return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int MaterialClass::CompareVariables(const Material* a, const Material* b, std::initializer_list<uint> order)
+{
+    for (uint index : order)
+        if (const int c = a->CompareVariable(b, index))
+            return c;
+    return 0;
+}
+
+namespace {
+
+// Every material class whose HasType also answers for a base, with the
+// name of that base; a name that is not listed has no base.
+struct MaterialTypeLink {
+    const char* name;
+    const char* base;
+};
+constexpr MaterialTypeLink kMaterialTypeLinks[] = {
+    {"GenericVertexlit", "Generic"},
+    {"DoubleSide", "GenericVertexlit"},
+    {"Generic2D", "Generic"},
+    {"Sprite", "GenericSprite"},
+    {"GenericSkinned", "GenericVertexlit"},
+    {"DoubleSideSkinned", "GenericSkinned"},
+    {"HumanSkin", "GenericSkinned"},
+    {"GenericFresnel", "Generic"},
+    {"Tree", "GenericVertexlit"},
+    {"Plants", "Tree"},
+    {"Refract", "Generic"},
+    {"SimpleRefract", "GenericSprite"},
+    {"DecalTree", "Decal"},
+    {"ParticleSprite", "Particle"},
+    {"ParticlePoint", "Particle"},
+    {"ParticleStreak", "ParticleSprite"},
+    {"FilmGrainEffect", "PostprocessEffect"},
+    {"DepthOfFieldEffect", "PostprocessEffect"},
+    {"RainEffect2", "PostprocessEffect"},
+    {"FXAAEffect", "PostprocessEffect"},
+    {"SmartGammaEffect", "PostprocessEffect"},
+    {"SSAOEffect", "PostprocessEffect"},
+    {"ColorsEffect", "PostprocessEffect"},
+};
+
+const char* MaterialTypeBase(const char* name)
+{
+    for (const MaterialTypeLink& link : kMaterialTypeLinks)
+        if (std::strcmp(link.name, name) == 0)
+            return link.base;
+    return nullptr;
+}
+
+} // namespace
+
+bool MaterialClass::IsTypeOf(CStr type, const char* name)
+{
+    const char* t = type.cstr();
+    if (!t)
+        return false;
+    for (; name; name = MaterialTypeBase(name))
+        if (std::strcmp(t, name) == 0)
+            return true;
+    return false;
 }
 
 bool MaterialClass::TouchTextures(Material* material)
@@ -285,14 +360,14 @@ void ApplyFilterSlot(uint sampler, uint slot)
 
 void MaterialClass::SetFilterMode(uint sampler, uint usage)
 {
-    ApplyFilterSlot(sampler, usage < 9 ? m_TextureUsage2Filter[usage] : 0);
+    ApplyFilterSlot(sampler, usage < NUM_TEXUSAGES ? m_TextureUsage2Filter[usage] : FILTERSLOT_POINT);
 }
 
 void MaterialClass::SetFilterMode(uint sampler, const Material* material, uint index)
 {
     const MaterialVarTexture* record = material->GetTexture(index);
     if (!record || (record->loadFlags & TLF_NOFILTER))
-        ApplyFilterSlot(sampler, 0);
+        ApplyFilterSlot(sampler, FILTERSLOT_POINT);
     else
         SetFilterMode(sampler, record->usage);
 }

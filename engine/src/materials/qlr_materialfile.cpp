@@ -1,5 +1,12 @@
 // Material text files: the collection of sources, the reader of material
-// files (with their includes) and the writer that saves changed files.
+// files (with their includes) and the writer that saves changed files. The
+// engine reads every material from these files at start-up and the editor
+// writes them back, so the reader works in one pass over the tokenizer's
+// lines, looking each repeated word up only once per file, and builds a
+// MaterialSource per material before the material itself is updated from
+// it. The writer prints a canonical form (fixed order,
+// values left out that set nothing) and replaces a file through a temporary
+// one, keeping the include lines as the file had them.
 #include "materials/qlr_materialfile.h"
 
 #include <algorithm>

@@ -5,16 +5,10 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_supershader.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_rendshader.h"
 
 namespace qlr {
-
-namespace {
-
-// The texture kind of the noise map.
-constexpr uint NOISE_TEXTURE_USAGE = 8;
-
-} // namespace
 
 uint MatFilmGrain::MV_INTENSITY, MatFilmGrain::MV_SHARPNESS, MatFilmGrain::MV_GRAIN_SIZE,
     MatFilmGrain::MV_INTENSITYX0, MatFilmGrain::MV_INTENSITYX1, MatFilmGrain::MV_MONOCHROMATIC, MatFilmGrain::MV_SIMPLE,
@@ -40,7 +34,7 @@ MatFilmGrain::MatFilmGrain(MaterialSystem* system) : MatPostprocess(system)
     MV_FREQUENCY =
         AddVarDef(MaterialVarDef(DVT_FLOAT, "Frequency", "50", "slider", "1 1000 1", "Time in ms of noise change"));
     MV_NOISE_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "NoiseMap", "textures/noise", "texture", nullptr,
-                                            "Noise texture", nullptr, NOISE_TEXTURE_USAGE));
+                                            "Noise texture", nullptr, TEXUSAGE_POSTPROCESS));
     // The noise animation of each material: no file can set these.
     MV_TEMP_LAST_TIME = AddVarDef(MaterialVarDef(DVT_FLOAT, "", nullptr, nullptr, nullptr, nullptr));
     MV_TEMP_LAST_VAL = AddVarDef(MaterialVarDef(DVT_VECTOR, "", nullptr, nullptr, nullptr, nullptr));
@@ -59,7 +53,7 @@ MatFilmGrain::~MatFilmGrain() = default;
 
 bool MatFilmGrain::HasType(CStr type) const
 {
-    return (type.cstr() && std::strcmp(type.cstr(), "FilmGrainEffect") == 0) || MatPostprocess::HasType(type);
+    return IsTypeOf(type, "FilmGrainEffect");
 }
 
 void MatFilmGrain::OnMaterialFinalize(Material* material)

@@ -11,6 +11,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_texture.h"
@@ -35,8 +36,6 @@ const SuperShaderKey FRESNEL_SHADERS[MatFresnelDX9::NUM_SHADERS] = {
     {"ps_depthwrite", PROFILE_PS_3_0, OPT_ALPHATEST_LINEAR, nullptr},
 };
 
-constexpr uint USAGE_DIFFUSE = 0;
-constexpr uint USAGE_NORMALMAP = 2;
 // Description flag of skinned meshes, which this class does not draw.
 constexpr uint FLAG_SKINNED = 0x4;
 
@@ -44,7 +43,7 @@ constexpr uint FLAG_SKINNED = 0x4;
 
 bool MatFresnelDX9::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "GenericFresnel") == 0 || MatGeneric::HasType(type));
+    return IsTypeOf(type, "GenericFresnel");
 }
 
 int MatFresnelDX9::OnInit(TiXmlElement* settings)
@@ -94,9 +93,9 @@ void MatFresnelDX9::OnSet(const MaterialHost* host, PassType pass)
     r->ClearStreamSource(1);
     if (pass == PASS_DEPTH) {
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
-        SetFilterMode(0, USAGE_DIFFUSE);
+        SetFilterMode(0, TEXUSAGE_COLOR);
     } else if (pass == PASS_SHADOW || pass == PASS_SHADOWOMNI) {
-        SetFilterMode(0, USAGE_DIFFUSE);
+        SetFilterMode(0, TEXUSAGE_COLOR);
     } else if (IsAmbient(pass)) {
         SetLitMapFilters();
     }

@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "core/qlr_logseam.h"
+#include "materials/qlr_fogblend.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "plat_gfx9.h"
 #include "render/qlr_rendshader.h"
@@ -43,9 +45,6 @@ uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LER
 
 namespace {
 
-constexpr uint USAGE_DIFFUSE = 0;
-constexpr uint USAGE_NORMALMAP = 2;
-constexpr uint USAGE_ENVCUBE = 5;
 // Load flags a normal map gets when its alpha carries specular or
 // reflection.
 constexpr uint NORMALMAP_ALPHA_LOAD = 1 | 4;
@@ -81,7 +80,7 @@ MatGeneric::MatGeneric(MaterialSystem* system) : MaterialClass(system)
     MV_EMISSIVE = AddVarDef(
         MaterialVarDef(DVT_COLOR, "emissive", "0 0 0 0", "color", nullptr, "emissive color. Black by default"));
     MV_NORMAL_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr, "Normalmap texture",
-                                             nullptr, USAGE_NORMALMAP));
+                                             nullptr, TEXUSAGE_NORMALMAP));
     MV_SPECULAR = AddVarDef(MaterialVarDef(
         DVT_FLOAT, "specular", "0", "slider", "-2 2 0.01",
         "Specular value. Either constant value or taken from diffusemap/normalmap alpha channel",
@@ -106,9 +105,9 @@ MatGeneric::MatGeneric(MaterialSystem* system) : MaterialClass(system)
     MV_PARALLAX_SCALE = AddVarDef(MaterialVarDef(
         DVT_FLOAT, "parallaxscale", "0", "slider", "0 0.1 0.0005",
         "Scale factor for parallax mapping. Only very low values (ie 0.001) are meaningful"));
-    MV_ENVIRONMENT_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "envmap", "", "texture", nullptr,
-                                                  "Environment texture", MaterialEnums::EnvironmentSources(),
-                                                  USAGE_ENVCUBE));
+    MV_ENVIRONMENT_MAP =
+        AddVarDef(MaterialVarDef(DVT_TEXTURE, "envmap", "", "texture", nullptr, "Environment texture",
+                                 MaterialEnums::EnvironmentSources(), TEXUSAGE_ENVCUBE));
     MV_REFLECTION = AddVarDef(
         MaterialVarDef(DVT_FLOAT, "reflection", "0", "slider", "0 1 0.01",
                        "Reflection. Either constant value or taken from normalmap alpha channel",
@@ -129,20 +128,16 @@ MatGeneric::MatGeneric(MaterialSystem* system) : MaterialClass(system)
 
 bool MatGeneric::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "Generic") == 0;
+    return IsTypeOf(type, "Generic");
 }
 
 int MatGeneric::CompareMaterials(const Material* a, const Material* b) const
 {
-    const uint fa = a->GetCreationFlags(), fb = b->GetCreationFlags();
-    if (fa != fb)
-        return fa < fb ? -1 : 1;
-    const uint order[] = {MV_ALPHA_TEST, MV_ZWRITE,   MV_NORMAL_MAP, MV_DIFFUSE_MAP, MV_AS_MAP,  MV_DIFFUSE_MAP2,
-                          MV_OVERLAY_MAP, MV_ENVIRONMENT_MAP, MV_BLEND_MODE, MV_FRESNEL, MV_ZENABLE};
-    for (uint index : order)
-        if (const int c = a->CompareVariable(b, index))
-            return c;
-    return 0;
+    if (const int c = MaterialClass::CompareMaterials(a, b))
+        return c;
+    return CompareVariables(a, b,
+                            {MV_ALPHA_TEST, MV_ZWRITE, MV_NORMAL_MAP, MV_DIFFUSE_MAP, MV_AS_MAP, MV_DIFFUSE_MAP2,
+                             MV_OVERLAY_MAP, MV_ENVIRONMENT_MAP, MV_BLEND_MODE, MV_FRESNEL, MV_ZENABLE});
 }
 
 int MatGeneric::OnInit(TiXmlElement*)
@@ -301,7 +296,7 @@ void MatGeneric::OnMaterialFinalize(Material* material)
         if (flat)
             flat->AddRef();
         if (MaterialVarTexture* slot = material->SetTexture(MV_NORMAL_MAP, flat))
-            slot->usage = dxt ? 3 : USAGE_NORMALMAP;
+            slot->usage = dxt ? TEXUSAGE_FLATNORMAL : TEXUSAGE_NORMALMAP;
     }
 
     if (material->IsVariableSet(MV_DIFFUSE_MAP2) && !material->IsVariableSet(MV_LERP_MCMAP))
@@ -343,9 +338,6 @@ void MatGeneric::ClearSpecularLightPSConstants() const
 
 namespace {
 
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
-
 void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
 {
     float data[8][4];
@@ -376,11 +368,9 @@ void MatGeneric::SendBlackFog(const MaterialHost* host) const
     float z = m_pSystem->GetVector(MV_EYE_POS).z;
     z = z < -64000.0f ? -64000.0f : (z > 64000.0f ? 64000.0f : z);
     const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
-    const float block[4][4] = {{0, 0, 0, fog.color.w},
-                               {0, 0, 0, height},
-                               {fog.lerp.x, fog.lerp.y, fog.lerp.z, 0},
-                               {fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w}};
-    r->SetVertexShaderConstantF(0, block[0], 4);
+    Vector4 rows[4];
+    BlendFogRows(fog, height, MaterialEnums::Additive(), rows);
+    SendRows(r, 0, rows, 4);
 }
 
 void MatGeneric::SendAmbientDirection(const MaterialHost* host, const DrawnObject* context) const
@@ -428,22 +418,22 @@ void MatGeneric::OnSet(const MaterialHost* host, PassType pass)
 
     auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
     if (IsAmbient(pass)) {
-        Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
+        Bind(r, 6, texture(MPT_SHADOWMAP), 4, SAMPLERFILTER_POINT);
         const Vector4& params = m_pSystem->GetVector(MV_SHADOWMAP_PARAMS);
         r->SetPixelShaderConstant(1, params);
-        Bind(r, 7, texture(MPT_SHADOWROT), 2, FILTER_POINT);
+        Bind(r, 7, texture(MPT_SHADOWROT), 2, SAMPLERFILTER_POINT);
         SendRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
         r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
         Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, terrain);
         const bool r32f = terrain && uint(terrain->GetFormat()) == plat::gfx9::FMT_R32F;
-        r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
+        r->SetVertexSamplerFilterState(3, r32f ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
         r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
         return;
     }
     if (pass == PASS_DIFFUSESPECULAR) {
-        Bind(r, 6, texture(MPT_OMNISHADOWMAP), 3, FILTER_POINT);
-        Bind(r, 7, texture(MPT_OMNISHADOWROT), 2, FILTER_POINT);
+        Bind(r, 6, texture(MPT_OMNISHADOWMAP), 3, SAMPLERFILTER_POINT);
+        Bind(r, 7, texture(MPT_OMNISHADOWROT), 2, SAMPLERFILTER_POINT);
         SendBlackFog(host);
         return;
     }
@@ -499,27 +489,20 @@ uint MatGeneric::BeginPass(const MaterialHost* host, PassType pass, Material* ma
             const bool hasFog = world.FogParams(&fog);
             const float h = m_pSystem->GetVector(MV_EYE_POS).z;
             const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
-            Vector4 c0 = fog.color;
-            Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
+            // The reflection adds to what the ambient pass drew.
+            uint fogWord = word;
             if (pass == PASS_ENVIRONMENT) {
                 const float r0 = material->GetScalarDef(MV_REFLECTION, 0.0f);
-                r->SetBlendState(0, BlendState(IsReflectionFromAlpha(r0) ? MaterialEnums::AdditiveAlphaModulate()
-                                                                         : MaterialEnums::Additive()));
-                c0 = Vector4(0, 0, 0, fog.color.w);
-                c1 = Vector4(0, 0, 0, height);
+                fogWord =
+                    IsReflectionFromAlpha(r0) ? MaterialEnums::AdditiveAlphaModulate() : MaterialEnums::Additive();
+                r->SetBlendState(0, BlendState(fogWord));
             } else if (blended) {
                 r->SetBlendState(0, BlendState(word));
-                if (word == MaterialEnums::ColorModulate()) {
-                    c0 = Vector4(1, 1, 1, fog.color.w);
-                    c1 = Vector4(1, 1, 1, height);
-                } else if (word == MaterialEnums::AdditiveAlphaModulate() || word == MaterialEnums::Additive()) {
-                    c0 = Vector4(0, 0, 0, fog.color.w);
-                    c1 = Vector4(0, 0, 0, height);
-                }
             } else {
                 r->SetBlendState(0, BlendState(BlendState::OFF));
             }
-            const Vector4 rows[4] = {c0, c1, Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
+            Vector4 rows[4];
+            BlendFogRows(fog, height, fogWord, rows);
             SendRows(r, 0, rows, 4);
             if (pass != PASS_ENVIRONMENT) {
                 const float p = material->GetScalarDef(MV_SHADOW_POWER, 0.8f);
@@ -578,10 +561,10 @@ MatGeneric::LitMaps MatGeneric::BindLitAmbientMaps(const Material* material, con
 
 void MatGeneric::SetLitMapFilters()
 {
-    SetFilterMode(0, USAGE_DIFFUSE);
-    SetFilterMode(1, USAGE_NORMALMAP);
-    SetFilterMode(2, USAGE_DIFFUSE);
-    SetFilterMode(3, USAGE_DIFFUSE);
+    SetFilterMode(0, TEXUSAGE_COLOR);
+    SetFilterMode(1, TEXUSAGE_NORMALMAP);
+    SetFilterMode(2, TEXUSAGE_COLOR);
+    SetFilterMode(3, TEXUSAGE_COLOR);
 }
 
 void MatGeneric::CreateVertexDeclarations(bool skinned)

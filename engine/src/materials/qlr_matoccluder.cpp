@@ -32,7 +32,7 @@ constexpr uint FLAGS = (1u << 17) | (1u << 18) | (1u << 19);
 
 bool OccluderMat::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "OccluderMat") == 0;
+    return IsTypeOf(type, "OccluderMat");
 }
 
 bool OccluderMat::IsCompatible(const MaterialDescription& description)

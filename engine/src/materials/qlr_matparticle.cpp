@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "materials/qlr_fogblend.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matobject.h"
@@ -12,6 +13,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendshader.h"
@@ -35,18 +37,7 @@ uint MatParticle::MV_DIFFUSE_MAP, MatParticle::MV_COLOR, MatParticle::MV_AMBIENT
 
 namespace {
 
-constexpr uint USAGE_NORMALMAP = 2;
-constexpr uint USAGE_HEIGHTMAP = 6;
 constexpr int DIFFUSE_LOAD_PRIORITY = 100;
-// Minification / magnification / mip filters.
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
-constexpr uint FILTER_LINEAR_POINT = 0x12;
-// The sampler address states: clamp, wrap, white and black border.
-constexpr uint ADDRESS_CLAMP = 0, ADDRESS_WRAP = 2, ADDRESS_BORDER_WHITE = 4, ADDRESS_BORDER_BLACK = 5;
-// The filter slot the user's texture-filter settings give the diffuse and
-// normal maps.
-constexpr uint FILTER_SLOT_PARTICLE = 5;
 constexpr uint DEPTH_OFF = 0, DEPTH_TEST_NOWRITE = 2;
 constexpr uint WRITE_ONLY = 8;
 constexpr uint DESCRIPTION_SPRITE = 1u << 4, DESCRIPTION_POINT = 1u << 5, DESCRIPTION_STREAK = 1u << 6;
@@ -83,11 +74,6 @@ uint BlendWord(const Material* material)
 {
     return material->IsVariableSet(MatParticle::MV_BLEND_MODE) ? uint(material->GetInteger(MatParticle::MV_BLEND_MODE))
                                                                : MaterialEnums::AlphaBlend();
-}
-
-bool IsNameOf(CStr type, const char* name)
-{
-    return type.cstr() && std::strcmp(type.cstr(), name) == 0;
 }
 
 // A description naming another class is refused; otherwise the kind's bit.
@@ -148,12 +134,12 @@ MatParticle::MatParticle(MaterialSystem* system) : MaterialClass(system)
         MaterialVarDef(DVT_COLOR, "ambient", "1 1 1 1", "color", nullptr, "ambient color. White by default"));
     MV_EMISSIVE = AddVarDef(
         MaterialVarDef(DVT_COLOR, "emissive", "0 0 0 0", "color", nullptr, "emissive color. Black by default"));
-    MV_NORMAL_MAP = AddVarDef(
-        MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr,
-                       "Normalmap texture, if set, the fake lighting for sprites will be enabled", nullptr,
-                       USAGE_NORMALMAP));
+    MV_NORMAL_MAP =
+        AddVarDef(MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr,
+                                 "Normalmap texture, if set, the fake lighting for sprites will be enabled", nullptr,
+                                 TEXUSAGE_NORMALMAP));
     MV_HEIGHT_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "heightmap", "", "texture", nullptr,
-                                             "Height map for parallax mapping", nullptr, USAGE_HEIGHTMAP));
+                                             "Height map for parallax mapping", nullptr, TEXUSAGE_HEIGHTMAP));
     MV_ALPHA_TEST = AddVarDef(MaterialVarDef(DVT_INT, "alphatest", "0", "slider", "0 255 1",
                                              "Defines value above which pixels are rendered"));
     MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
@@ -187,7 +173,7 @@ MatParticle::MatParticle(MaterialSystem* system) : MaterialClass(system)
 
 bool MatParticle::HasType(CStr type) const
 {
-    return IsNameOf(type, "Particle");
+    return IsTypeOf(type, "Particle");
 }
 
 int MatParticle::BlendPriority(uint word)
@@ -211,10 +197,7 @@ int MatParticle::CompareMaterials(const Material* a, const Material* b) const
     const int pa = priority(a), pb = priority(b);
     if (pa != pb)
         return pa < pb ? -1 : 1;
-    for (uint index : {MV_SOFTNESS, MV_DIFFUSE_MAP, MV_NORMAL_MAP, MV_ALPHA_TEST, MV_ZENABLE})
-        if (const int c = a->CompareVariable(b, index))
-            return c;
-    return 0;
+    return CompareVariables(a, b, {MV_SOFTNESS, MV_DIFFUSE_MAP, MV_NORMAL_MAP, MV_ALPHA_TEST, MV_ZENABLE});
 }
 
 void MatParticle::InitShaders(const char* const* vsOptions, const char* const* vsDefines,
@@ -328,8 +311,8 @@ void MatParticle::OnSet(const MaterialHost* host, PassType pass)
     Row(rows[0], third.x, third.y, third.z, 0.0f);
     r->SetVertexShaderConstantF(33, rows[0], 1);
 
-    r->SetVertexSamplerFilterState(0, FILTER_LINEAR_POINT);
-    r->SetVertexSamplerAddressState(0, ADDRESS_CLAMP);
+    r->SetVertexSamplerFilterState(0, SAMPLERFILTER_LINEARMIN);
+    r->SetVertexSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
 
     Row(rows[0], 1.0f / 512.0f, 3.0f / 512.0f, 5.0f / 512.0f, 1.0f / 256.0f);
     r->SetVertexShaderConstantF(39, rows[0], 1);
@@ -339,8 +322,8 @@ void MatParticle::OnSet(const MaterialHost* host, PassType pass)
 
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
     r->SetTexture(5, world.DepthTexture());
-    r->SetSamplerFilterState(5, FILTER_POINT);
-    r->SetSamplerAddressState(5, ADDRESS_CLAMP);
+    r->SetSamplerFilterState(5, SAMPLERFILTER_POINT);
+    r->SetSamplerAddressState(5, SAMPLERADDRESS_CLAMP);
     // A target of no size counts as one pixel wide and high.
     float w = 0.0f, h = 0.0f;
     if (!world.TargetSize(&w, &h))
@@ -353,28 +336,28 @@ void MatParticle::OnSet(const MaterialHost* host, PassType pass)
     if (IsAmbient(pass)) {
         auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
         r->SetTexture(6, texture(MPT_SHADOWMAP));
-        r->SetSamplerAddressState(6, ADDRESS_BORDER_WHITE);
-        r->SetSamplerFilterState(6, FILTER_POINT);
+        r->SetSamplerAddressState(6, SAMPLERADDRESS_BORDERWHITE);
+        r->SetSamplerFilterState(6, SAMPLERFILTER_POINT);
         r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
         r->SetTexture(7, texture(MPT_SHADOWROT));
-        r->SetSamplerAddressState(7, ADDRESS_WRAP);
-        r->SetSamplerFilterState(7, FILTER_POINT);
+        r->SetSamplerAddressState(7, SAMPLERADDRESS_WRAP);
+        r->SetSamplerFilterState(7, SAMPLERFILTER_POINT);
         const Vector4& terrainShadow = m_pSystem->GetVector(MV_TERRAIN_SHADOW);
         Row(rows[0], terrainShadow.x, terrainShadow.y, terrainShadow.z, terrainShadow.w);
         r->SetVertexShaderConstantF(24, rows[0], 1);
         Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, terrain);
         const bool r32f = terrain && uint(terrain->GetFormat()) == gfx::FMT_R32F;
-        r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
-        r->SetVertexSamplerAddressState(3, r32f ? ADDRESS_CLAMP : ADDRESS_BORDER_BLACK);
+        r->SetVertexSamplerFilterState(3, r32f ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
+        r->SetVertexSamplerAddressState(3, r32f ? SAMPLERADDRESS_CLAMP : SAMPLERADDRESS_BORDERBLACK);
     } else {
         r->SetTexture(6, nullptr);
     }
 
     SamplerFilterState filter;
-    filter.m_iValue = m_pSystem->GetFilterWord(FILTER_SLOT_PARTICLE);
+    filter.m_iValue = m_pSystem->GetFilterWord(FILTERSLOT_PARTICLE);
     for (uint sampler : {0u, 1u}) {
-        r->SetSamplerAddressState(sampler, ADDRESS_CLAMP);
+        r->SetSamplerAddressState(sampler, SAMPLERADDRESS_CLAMP);
         r->SetSamplerFilterState(sampler, r->CreateSamplerFilterState(filter));
     }
     r->SetVertexDeclaration(m_iDeclaration);
@@ -453,20 +436,11 @@ uint MatParticle::BeginPass(const MaterialHost* host, PassType pass, Material* m
         const bool hasFog = world.FogParams(&fog);
         const float eyeZ = m_pSystem->GetVector(MV_EYE_POS).z;
         const float height = hasFog ? world.HeightFogAt(eyeZ) : 0.0f;
-        Vector4 c0 = fog.color;
-        Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
-        if (word == MaterialEnums::ColorModulate()) {
-            c0 = Vector4(1, 1, 1, fog.color.w);
-            c1 = Vector4(1, 1, 1, height);
-        } else if (word == MaterialEnums::AdditiveAlphaModulate() || word == MaterialEnums::Additive()) {
-            c0 = Vector4(0, 0, 0, fog.color.w);
-            c1 = Vector4(0, 0, 0, height);
-        }
+        Vector4 fogRows[4];
+        BlendFogRows(fog, height, word, fogRows);
         float(*staged)[4] = &Renderer::m_VSConstants[0];
-        Row(staged[0], c0.x, c0.y, c0.z, c0.w);
-        Row(staged[1], c1.x, c1.y, c1.z, c1.w);
-        Row(staged[2], fog.lerp.x, fog.lerp.y, fog.lerp.z, 0.0f);
-        Row(staged[3], fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w);
+        for (uint i = 0; i < 4; ++i)
+            Row(staged[i], fogRows[i].x, fogRows[i].y, fogRows[i].z, fogRows[i].w);
         Renderer::m_iStartVSConstants = 0;
         Renderer::m_iNumVSConstants = 4;
         r->EndVertexShaderConstant();
@@ -541,7 +515,7 @@ uint MatParticle::InstanceCount(const IMesh* mesh)
 
 bool MatParticleSprite::HasType(CStr type) const
 {
-    return IsNameOf(type, "ParticleSprite") || MatParticle::HasType(type);
+    return IsTypeOf(type, "ParticleSprite");
 }
 
 bool MatParticleSprite::IsCompatible(const MaterialDescription& description)
@@ -673,7 +647,7 @@ void MatParticleSprite::RenderPass(const MaterialHost* host, PassType pass, Mate
 
 bool MatParticleStreak::HasType(CStr type) const
 {
-    return IsNameOf(type, "ParticleStreak") || MatParticleSprite::HasType(type);
+    return IsTypeOf(type, "ParticleStreak");
 }
 
 bool MatParticleStreak::IsCompatible(const MaterialDescription& description)
@@ -734,7 +708,7 @@ void MatParticleStreak::RenderPass(const MaterialHost* host, PassType pass, Mate
 
 bool MatParticlePoint::HasType(CStr type) const
 {
-    return IsNameOf(type, "ParticlePoint") || MatParticle::HasType(type);
+    return IsTypeOf(type, "ParticlePoint");
 }
 
 bool MatParticlePoint::IsCompatible(const MaterialDescription& description)

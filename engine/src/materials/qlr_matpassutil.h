@@ -12,6 +12,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_supershader.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_vertexdeclaration.h"
@@ -99,16 +100,14 @@ inline bool PassLight(const MaterialHost& world, const void* passData, MaterialL
 inline MaterialLightExtras BindLightExtras(Renderer* r, const MaterialSystem* system, const MaterialHost& world,
                                            const void* passData, bool hasLight)
 {
-    constexpr uint ADDRESS_WRAP_UVW = 3;
-    constexpr uint FILTER_SLOT_PROJECTED = 3;
     MaterialLightExtras extras;
     if (!(hasLight && world.LightExtras(passData, &extras)))
         extras = MaterialLightExtras();
     if (extras.projected) {
         r->SetTexture(4, extras.projected);
-        r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
+        r->SetSamplerAddressState(4, SAMPLERADDRESS_WRAP3);
         SamplerFilterState filter;
-        filter.m_iValue = system->GetFilterWord(FILTER_SLOT_PROJECTED);
+        filter.m_iValue = system->GetFilterWord(FILTERSLOT_PROJECTED);
         r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
     }
     return extras;

@@ -10,6 +10,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -23,21 +24,13 @@ uint MatPlantsDX9::MV_BACKFACE_ATTENUATION;
 
 namespace {
 
-constexpr uint FILTER_POINT_NO_MIP = 0x11;
-constexpr uint ADDRESS_WRAP = 2;
-
-bool Is(CStr type, const char* name)
-{
-    return type.cstr() && std::strcmp(type.cstr(), name) == 0;
-}
-
 // The pipeline's 32 x 32 noise texture, wrapped, point-sampled.
 void BindNoise(Renderer* r, const MaterialHost* host, uint sampler)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     r->SetTexture(sampler, world.PassTexture(MPT_SHADOWROT));
-    r->SetSamplerAddressState(sampler, ADDRESS_WRAP);
-    r->SetSamplerFilterState(sampler, FILTER_POINT_NO_MIP);
+    r->SetSamplerAddressState(sampler, SAMPLERADDRESS_WRAP);
+    r->SetSamplerFilterState(sampler, SAMPLERFILTER_POINT);
 }
 
 const char* const OPT_SHADOW_TC2[] = {"SHADOW", "TC2", nullptr};
@@ -94,7 +87,7 @@ MatPlantsDX9::MatPlantsDX9(MaterialSystem* system) : MatTreeDX9(system)
 
 bool MatPlantsDX9::HasType(CStr type) const
 {
-    return Is(type, "Plants") || MatTreeDX9::HasType(type);
+    return IsTypeOf(type, "Plants");
 }
 
 int MatPlantsDX9::OnInit(TiXmlElement* settings)
@@ -132,7 +125,7 @@ void MatPlantsDX9::OnSet(const MaterialHost* host, PassType pass)
         r->SetVertexShader(vs ? vs->GetVShader(0, 0) : nullptr);
         SetFilterMode(0, 0u);
         SamplerFilterState filter;
-        filter.m_iValue = m_pSystem->GetFilterWord(1);
+        filter.m_iValue = m_pSystem->GetFilterWord(FILTERSLOT_COLOR);
         r->SetSamplerFilterState(3, r->CreateSamplerFilterState(filter));
         ISuperShader* ps = m_Shaders[SS_DEPTHWRITE_PS];
         r->SetPixelShader(ps ? ps->GetPShader(0, 1) : nullptr);

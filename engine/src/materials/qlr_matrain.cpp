@@ -10,6 +10,7 @@
 #include "math/qlr_random.h"
 #include "math/qlr_vector.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendvertexbuffer.h"
@@ -33,9 +34,6 @@ uint MatRain::MV_USER_POWER, MatRain::MV_MODE, MatRain::MV_TRACE, MatRain::MV_SP
     MatRain::MV_RAINBOW_TEX, MatRain::MV_USER_INTENSITY, MatRain::MV_USER_PMATERIAL;
 
 namespace {
-
-// The texture kind of the preset's textures.
-constexpr uint RAIN_TEXTURE_USAGE = 8;
 
 const ParmEnum kRainModeSnow = {"snow", nullptr, {0}};
 const ParmEnum kRainModeRain = {"rain", nullptr, {1}};
@@ -96,12 +94,12 @@ MatRain::MatRain(MaterialSystem* system) : MatPostprocess(system)
     MV_INTENSITY =
         AddVarDef(MaterialVarDef(DVT_FLOAT, "intensity", "1.0", "slider", "0 4 0.001", "Intensity of effect"));
     MV_SPEED = AddVarDef(MaterialVarDef(DVT_FLOAT, "speed", "1.0", "slider", "0 5.0 0.001", "Speed of falling"));
-    MV_TEXTURE_RAIN =
-        AddVarDef(MaterialVarDef(DVT_TEXTURE, "raintexture", "", "texture", nullptr,
-                                 "Texture of drop, in alpha is the desired transparency", nullptr, RAIN_TEXTURE_USAGE));
-    MV_TEXTURE_SNOW =
-        AddVarDef(MaterialVarDef(DVT_TEXTURE, "snowtexture", "", "texture", nullptr,
-                                 "Texture of snow, in alpha is the desired transparency", nullptr, RAIN_TEXTURE_USAGE));
+    MV_TEXTURE_RAIN = AddVarDef(MaterialVarDef(DVT_TEXTURE, "raintexture", "", "texture", nullptr,
+                                               "Texture of drop, in alpha is the desired transparency", nullptr,
+                                               TEXUSAGE_POSTPROCESS));
+    MV_TEXTURE_SNOW = AddVarDef(MaterialVarDef(DVT_TEXTURE, "snowtexture", "", "texture", nullptr,
+                                               "Texture of snow, in alpha is the desired transparency", nullptr,
+                                               TEXUSAGE_POSTPROCESS));
     MV_TEX_DROPS =
         AddVarDef(MaterialVarDef(DVT_INT, "texdrops", "4", "slider", "1 64 1", "Number of drops in texture"));
     MV_DIRECTION = AddVarDef(MaterialVarDef(DVT_VECTOR, "direction", "0 0 -1", "vector", nullptr, "Direction of rain"));
@@ -148,7 +146,7 @@ MatRain::MatRain(MaterialSystem* system) : MatPostprocess(system)
     MV_SNOW_SWING_ANGLE =
         AddVarDef(MaterialVarDef(DVT_FLOAT, "swingangle", "0.5", "slider", "0.001 1 0.001", "Swing angle"));
     MV_DROPS_TEX = AddVarDef(MaterialVarDef(DVT_TEXTURE, "raindroptex", "", "texture", nullptr,
-                                            "Texture of ground drop, L texture", nullptr, RAIN_TEXTURE_USAGE));
+                                            "Texture of ground drop, L texture", nullptr, TEXUSAGE_POSTPROCESS));
     MV_DROPS_TEXNUMS = AddVarDef(MaterialVarDef(DVT_INT, "raindroptexnum", "1", "slider", "1 64 0",
                                                 "Number of subtextures in raindroptex"));
     MV_DROPS_SIZE =
@@ -175,10 +173,10 @@ MatRain::MatRain(MaterialSystem* system) : MatPostprocess(system)
                                             "Distance for soft fade, in units, zero = disable soft fade"));
     MV_SOFT_BIAS =
         AddVarDef(MaterialVarDef(DVT_INT, "softbias", "0", "slider", "-640 6400 1", "Bias of soft sprite"));
-    MV_RAINBOW_TEX = AddVarDef(MaterialVarDef(
-        DVT_TEXTURE, "rainbowtex", "", "texture", nullptr,
-        "Texture of rain bow for possible refraction effect, can be unused, than default texture of spectrum is used",
-        nullptr, RAIN_TEXTURE_USAGE));
+    MV_RAINBOW_TEX = AddVarDef(MaterialVarDef(DVT_TEXTURE, "rainbowtex", "", "texture", nullptr,
+                                              "Texture of rain bow for possible refraction effect, can be unused, "
+                                              "than default texture of spectrum is used",
+                                              nullptr, TEXUSAGE_POSTPROCESS));
     // Set by the program only.
     MV_USER_INTENSITY = AddVarDef(MaterialVarDef(DVT_FLOAT, "", "1", "none", "", ""));
     MV_USER_PMATERIAL = AddVarDef(MaterialVarDef(DVT_UNNAMED_12, "", nullptr, "editbox", nullptr, nullptr));
@@ -191,7 +189,7 @@ MatRain::~MatRain() = default;
 
 bool MatRain::HasType(CStr type) const
 {
-    return (type.cstr() && std::strcmp(type.cstr(), "RainEffect2") == 0) || MatPostprocess::HasType(type);
+    return IsTypeOf(type, "RainEffect2");
 }
 
 void MatRain::OnMaterialFinalize(Material* material)

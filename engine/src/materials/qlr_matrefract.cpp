@@ -12,6 +12,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendshader.h"
@@ -29,11 +30,7 @@ uint MatRefract::MV_REFRACT_MAP, MatRefract::MV_REFRACT_MATRIX0, MatRefract::MV_
 
 namespace {
 
-constexpr uint FILTER_POINT_NOMIP = 0x11;
-constexpr uint ADDRESS_CLAMP = 0;
 constexpr uint DEPTH_TEST_NOWRITE = 2;
-constexpr uint USAGE_COLOR = 0;
-constexpr uint USAGE_NORMALMAP = 2;
 constexpr uint STEREO_SAMPLER = 5;
 constexpr uint DEPTH_SAMPLER = 6;
 
@@ -76,7 +73,7 @@ MatRefract::MatRefract(MaterialSystem* system) : MatGeneric(system)
 
 bool MatRefract::HasType(CStr type) const
 {
-    return (type.cstr() && std::strcmp(type.cstr(), "Refract") == 0) || MatGeneric::HasType(type);
+    return IsTypeOf(type, "Refract");
 }
 
 bool MatRefract::IsCompatible(const MaterialDescription& description)
@@ -175,24 +172,24 @@ void MatRefract::OnSet(const MaterialHost* host, PassType pass)
         (float(viewport.y) + 0.5f) / th);
     r->SetPixelShaderConstantF(11, rows[0], 1);
 
-    SetFilterMode(0, USAGE_COLOR);
-    r->SetSamplerAddressState(1, ADDRESS_CLAMP);
+    SetFilterMode(0, TEXUSAGE_COLOR);
+    r->SetSamplerAddressState(1, SAMPLERADDRESS_CLAMP);
     SamplerFilterState screen;
-    screen.m_iValue = m_pSystem->GetFilterWord(0);
+    screen.m_iValue = m_pSystem->GetFilterWord(FILTERSLOT_POINT);
     r->SetSamplerFilterState(1, r->CreateSamplerFilterState(screen));
-    SetFilterMode(2, USAGE_COLOR);
-    SetFilterMode(4, USAGE_COLOR);
-    SetFilterMode(3, USAGE_NORMALMAP);
+    SetFilterMode(2, TEXUSAGE_COLOR);
+    SetFilterMode(4, TEXUSAGE_COLOR);
+    SetFilterMode(3, TEXUSAGE_NORMALMAP);
 
     if (r->IsStereoEnabled()) {
         r->SetTexture(STEREO_SAMPLER, m_pSystem->GetRenderer()->GetStereoTarget());
-        r->SetSamplerAddressState(STEREO_SAMPLER, ADDRESS_CLAMP);
-        r->SetSamplerFilterState(STEREO_SAMPLER, FILTER_POINT_NOMIP);
+        r->SetSamplerAddressState(STEREO_SAMPLER, SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(STEREO_SAMPLER, SAMPLERFILTER_POINT);
     }
     Texture* depth = world.DepthTexture();
     r->SetTexture(DEPTH_SAMPLER, depth ? depth : m_pSystem->GetTexture(MV_WHITE_TEXTURE));
-    r->SetSamplerAddressState(DEPTH_SAMPLER, ADDRESS_CLAMP);
-    r->SetSamplerFilterState(DEPTH_SAMPLER, FILTER_POINT_NOMIP);
+    r->SetSamplerAddressState(DEPTH_SAMPLER, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(DEPTH_SAMPLER, SAMPLERFILTER_POINT);
 }
 
 void MatRefract::OnUnset(const MaterialHost*, PassType)

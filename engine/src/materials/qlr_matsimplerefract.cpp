@@ -10,6 +10,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_texture.h"
 #include "qlr_matpassutil.h"
@@ -24,10 +25,6 @@ uint MatSimpleRefract::MV_DIFFUSE_MAP, MatSimpleRefract::MV_REFRACT_MAP, MatSimp
 
 namespace {
 
-constexpr uint USAGE_NORMALMAP = 2;
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
-
 const char* const REFR_DEFINES[] = {"INST", "REFR", nullptr};
 const char* const OPT_VS[] = {"SOFT", nullptr};
 const char* const OPT_PS[] = {"CHROMA", "SOFT", "MAP2", "CLAMP", "COLOR", nullptr};
@@ -38,11 +35,11 @@ MatSimpleRefract::MatSimpleRefract(MaterialSystem* system) : MatGenericSprite(sy
 {
     MV_DIFFUSE_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "diffusemap", "", "texture", nullptr, "Diffuse map"));
     MV_REFRACT_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "refrmap", "", "texture", nullptr, "Refraction texture",
-                                              nullptr, USAGE_NORMALMAP));
-    MV_REFRACT_MAP2 = AddVarDef(
-        MaterialVarDef(DVT_TEXTURE, "refrmap2", "", "texture", nullptr,
-                       "Refraction offset texture, when presented, is used to sample first map", nullptr,
-                       USAGE_NORMALMAP));
+                                              nullptr, TEXUSAGE_NORMALMAP));
+    MV_REFRACT_MAP2 =
+        AddVarDef(MaterialVarDef(DVT_TEXTURE, "refrmap2", "", "texture", nullptr,
+                                 "Refraction offset texture, when presented, is used to sample first map", nullptr,
+                                 TEXUSAGE_NORMALMAP));
     MV_REFRACT_SCALE = AddVarDef(
         MaterialVarDef(DVT_FLOAT, "refscale", "0.01", "slider", "-0.1 0.1 0.001", "Scale of refraction UV"));
     MV_REFRACT_MAP2_SCALE = AddVarDef(MaterialVarDef(DVT_FLOAT, "refmap2scale", "0.01", "slider", "-0.5 0.5 0.001",
@@ -56,7 +53,7 @@ MatSimpleRefract::MatSimpleRefract(MaterialSystem* system) : MatGenericSprite(sy
 
 bool MatSimpleRefract::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "SimpleRefract") == 0 || MatGenericSprite::HasType(type));
+    return IsTypeOf(type, "SimpleRefract");
 }
 
 bool MatSimpleRefract::IsCompatible(const MaterialDescription& description)
@@ -105,9 +102,9 @@ void MatSimpleRefract::OnSet(const MaterialHost* host, PassType pass)
     if (!r)
         return;
     for (uint sampler : {0u, 4u, 3u})
-        r->SetSamplerFilterState(sampler, FILTER_LINEAR);
+        r->SetSamplerFilterState(sampler, SAMPLERFILTER_LINEAR);
     r->SetSamplerAddressState(2, 0);
-    r->SetSamplerFilterState(2, FILTER_POINT);
+    r->SetSamplerFilterState(2, SAMPLERFILTER_POINT);
 }
 
 void MatSimpleRefract::OnUnset(const MaterialHost*, PassType)

@@ -25,11 +25,6 @@ uint MatHumanSkin::MV_RIM_POWER, MatHumanSkin::MV_RIM_BIAS, MatHumanSkin::MV_RIM
 
 namespace {
 
-bool Is(CStr type, const char* name)
-{
-    return type.cstr() && std::strcmp(type.cstr(), name) == 0;
-}
-
 bool IsSurfacePass(PassType pass)
 {
     return pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH || pass == PASS_DIFFUSESPECULAR;
@@ -109,7 +104,7 @@ const Keys HUMANSKIN_SHADERS = {
 
 bool MatSkinnedPerpixDX9::HasType(CStr type) const
 {
-    return Is(type, "GenericSkinned") || MatVertexLitPerpixDX9::HasType(type);
+    return IsTypeOf(type, "GenericSkinned");
 }
 
 bool MatSkinnedPerpixDX9::NamesOtherClass(const MaterialDescription& description) const
@@ -209,7 +204,7 @@ MatDoubleSideSkinnedDX9::MatDoubleSideSkinnedDX9(MaterialSystem* system) : MatSk
 
 bool MatDoubleSideSkinnedDX9::HasType(CStr type) const
 {
-    return Is(type, "DoubleSideSkinned") || MatSkinnedPerpixDX9::HasType(type);
+    return IsTypeOf(type, "DoubleSideSkinned");
 }
 
 bool MatDoubleSideSkinnedDX9::IsCompatible(const MaterialDescription& description)
@@ -248,7 +243,7 @@ uint MatDoubleSideSkinnedDX9::BeginPass(const MaterialHost* host, PassType pass,
 
 bool MatHumanSkin::HasType(CStr type) const
 {
-    return Is(type, "HumanSkin") || MatSkinnedPerpixDX9::HasType(type);
+    return IsTypeOf(type, "HumanSkin");
 }
 
 bool MatHumanSkin::IsCompatible(const MaterialDescription& description)

@@ -117,8 +117,7 @@ MatSmartGamma::~MatSmartGamma() = default;
 
 bool MatSmartGamma::HasType(CStr type) const
 {
-    const char* t = type.cstr();
-    return t && (std::strcmp(t, "SmartGammaEffect") == 0 || std::strcmp(t, "PostprocessEffect") == 0);
+    return IsTypeOf(type, "SmartGammaEffect");
 }
 
 void MatSmartGamma::Init()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "materials/qlr_fogblend.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matobject.h"
@@ -13,6 +14,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendshader.h"
@@ -37,8 +39,6 @@ namespace {
 constexpr uint BUFFER_USAGE = plat::gfx9::USAGE_WRITEONLY;
 constexpr uint QUAD_STRIDE = 16;
 constexpr uint INSTANCE_STRIDE = 4;
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
 // Soft-fade values beyond these add up inexactly in single precision.
 constexpr int SOFT_LIMIT = 1000000;
 
@@ -161,15 +161,13 @@ MatGenericSprite::MatGenericSprite(MaterialSystem* system) : MaterialClass(syste
 
 bool MatGenericSprite::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "GenericSprite") == 0;
+    return IsTypeOf(type, "GenericSprite");
 }
 
 int MatGenericSprite::CompareMaterials(const Material* a, const Material* b) const
 {
-    for (uint index : {MV_BLEND_MODE, MV_ZENABLE, MV_ZWRITE, MV_SOFT_DIST, MV_SOFT_BIAS})
-        if (const int c = a->CompareVariable(b, index))
-            return c;
-    return 0;
+    // The sprites sort by their variables alone, not by mesh format.
+    return CompareVariables(a, b, {MV_BLEND_MODE, MV_ZENABLE, MV_ZWRITE, MV_SOFT_DIST, MV_SOFT_BIAS});
 }
 
 bool MatGenericSprite::IsCompatible(const MaterialDescription& description)
@@ -293,7 +291,7 @@ void MatGenericSprite::OnSet(const MaterialHost*, PassType)
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
 
     r->SetSamplerAddressState(1, 0);
-    r->SetSamplerFilterState(1, FILTER_POINT);
+    r->SetSamplerFilterState(1, SAMPLERFILTER_POINT);
 
     const float tw = float(r->GetTargetWidth()), th = float(r->GetTargetHeight());
     const RenderViewport& vp = r->GetViewport();
@@ -352,26 +350,16 @@ bool MatGenericSprite::BeginGenericPass(const MaterialHost* host, Material* mate
     const bool hasFog = world.FogParams(&fog);
     const float h = m_pSystem->GetVector(MV_EYE_POS).z;
     const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
-    Vector4 c0 = fog.color;
-    Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
     const uint word = material->IsVariableSet(MV_BLEND_MODE) ? uint(material->GetInteger(MV_BLEND_MODE)) : 0;
-    if (word) {
+    if (word)
         r->SetBlendState(0, BlendState(word));
-        if (word == MaterialEnums::ColorModulate()) {
-            c0 = Vector4(1, 1, 1, fog.color.w);
-            c1 = Vector4(1, 1, 1, height);
-        } else if (word == MaterialEnums::AdditiveAlphaModulate() || word == MaterialEnums::Additive()) {
-            c0 = Vector4(0, 0, 0, fog.color.w);
-            c1 = Vector4(0, 0, 0, height);
-        }
-    } else {
+    else
         r->SetBlendState(0, false);
-    }
+    Vector4 fogRows[4];
+    BlendFogRows(fog, height, word, fogRows);
     float(*staged)[4] = &Renderer::m_VSConstants[0];
-    Row(staged[0], c0.x, c0.y, c0.z, c0.w);
-    Row(staged[1], c1.x, c1.y, c1.z, c1.w);
-    Row(staged[2], fog.lerp.x, fog.lerp.y, fog.lerp.z, 0.0f);
-    Row(staged[3], fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w);
+    for (uint i = 0; i < 4; ++i)
+        Row(staged[i], fogRows[i].x, fogRows[i].y, fogRows[i].z, fogRows[i].w);
     Renderer::m_iStartVSConstants = 0;
     Renderer::m_iNumVSConstants = 4;
     r->EndVertexShaderConstant();
@@ -516,7 +504,7 @@ MatSprite::MatSprite(MaterialSystem* system) : MatGenericSprite(system)
 
 bool MatSprite::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "Sprite") == 0 || MatGenericSprite::HasType(type));
+    return IsTypeOf(type, "Sprite");
 }
 
 int MatSprite::OnInit(TiXmlElement* settings)
@@ -545,17 +533,17 @@ void MatSprite::OnSet(const MaterialHost* host, PassType pass)
     SetFilterMode(0, 0u);
     r->SetTexture(6, world.PassTexture(MPT_SHADOWMAP));
     r->SetSamplerAddressState(6, 4);
-    r->SetSamplerFilterState(6, FILTER_POINT);
+    r->SetSamplerFilterState(6, SAMPLERFILTER_POINT);
     r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
     r->SetTexture(7, world.PassTexture(MPT_SHADOWROT));
     r->SetSamplerAddressState(7, 2);
-    r->SetSamplerFilterState(7, FILTER_POINT);
+    r->SetSamplerFilterState(7, SAMPLERFILTER_POINT);
     SendVSRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
     r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
     Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
     r->SetVertexTexture(3, terrain);
     const bool r32f = terrain && uint(terrain->GetFormat()) == plat::gfx9::FMT_R32F;
-    r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
+    r->SetVertexSamplerFilterState(3, r32f ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
     r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
 }
 
@@ -590,7 +578,7 @@ uint MatSprite::BeginPass(const MaterialHost* host, PassType, Material* material
     if (map && map->texture)
         r->SetTexture(0, map->texture);
     SetAddressMode(0, material, MV_DIFFUSE_MAP);
-    r->SetSamplerFilterState(0, FILTER_LINEAR);
+    r->SetSamplerFilterState(0, SAMPLERFILTER_LINEAR);
 
     const int soft = SetSoft(host, material) ? 1 : 0;
     const uint objectFlags = context ? world.ObjectFlags(context) : 0;

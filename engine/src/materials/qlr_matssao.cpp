@@ -59,7 +59,7 @@ MatSSAO::~MatSSAO() = default;
 
 bool MatSSAO::HasType(CStr type) const
 {
-    return (type.cstr() && std::strcmp(type.cstr(), "SSAOEffect") == 0) || MatPostprocess::HasType(type);
+    return IsTypeOf(type, "SSAOEffect");
 }
 
 void MatSSAO::Init()

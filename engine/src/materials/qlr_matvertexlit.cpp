@@ -12,6 +12,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -25,11 +26,6 @@ using namespace matpass;
 
 namespace {
 
-constexpr uint USAGE_DIFFUSE = 0;
-constexpr uint USAGE_NORMALMAP = 2;
-constexpr uint USAGE_ENVCUBE = 5;
-// The renderer's address state that wraps U, V and W.
-constexpr uint ADDRESS_WRAP_UVW = 3;
 // Light types of a pass's light.
 constexpr uint LIGHT_SPOT = 3, LIGHT_DIRECTIONAL = 4;
 // The deform function "vcmod scale".
@@ -196,7 +192,7 @@ MatVertexLitPerpixDX9::MatVertexLitPerpixDX9(MaterialSystem* system) : MatGeneri
 
 bool MatVertexLitPerpixDX9::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "GenericVertexlit") == 0 || MatGeneric::HasType(type));
+    return IsTypeOf(type, "GenericVertexlit");
 }
 
 void MatVertexLitPerpixDX9::RequestShaders(const SuperShaderKey (&keys)[NUM_SHADERS])
@@ -311,11 +307,11 @@ void MatVertexLitPerpixDX9::OnSet(const MaterialHost* host, PassType pass)
     switch (pass) {
     case PASS_DEPTH:
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
-        SetFilterMode(0, USAGE_DIFFUSE);
+        SetFilterMode(0, TEXUSAGE_COLOR);
         break;
     case PASS_SHADOW:
     case PASS_SHADOWOMNI:
-        SetFilterMode(0, USAGE_DIFFUSE);
+        SetFilterMode(0, TEXUSAGE_COLOR);
         break;
     case PASS_AMBIENT:
     case PASS_AMBIENTDEPTH:
@@ -323,10 +319,10 @@ void MatVertexLitPerpixDX9::OnSet(const MaterialHost* host, PassType pass)
         SetLitMapFilters();
         break;
     case PASS_ENVIRONMENT:
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(3, USAGE_DIFFUSE);
-        SetFilterMode(4, USAGE_ENVCUBE);
-        r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
+        SetFilterMode(1, TEXUSAGE_NORMALMAP);
+        SetFilterMode(3, TEXUSAGE_COLOR);
+        SetFilterMode(4, TEXUSAGE_ENVCUBE);
+        r->SetSamplerAddressState(4, SAMPLERADDRESS_WRAP3);
         break;
     }
 }
@@ -366,7 +362,7 @@ uint MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, M
     }
     if ((IsAmbient(pass) || pass == PASS_DIFFUSESPECULAR) && material->IsVariableSet(MV_OVERLAY_MAP)) {
         BindMap(4, material, MV_OVERLAY_MAP, host);
-        SetFilterMode(4, USAGE_DIFFUSE);
+        SetFilterMode(4, TEXUSAGE_COLOR);
         overlay = 1;
     }
 
@@ -548,7 +544,7 @@ void MatVertexLitPerpixDX9::RenderInstances(const MaterialHost* host, PassType, 
 
 bool MatTreeDX9::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "Tree") == 0 || MatVertexLitPerpixDX9::HasType(type));
+    return IsTypeOf(type, "Tree");
 }
 
 int MatTreeDX9::OnInit(TiXmlElement* settings)
@@ -569,7 +565,7 @@ MatVertexLitPerpix2DDX9::MatVertexLitPerpix2DDX9(MaterialSystem* system) : MatGe
 
 bool MatVertexLitPerpix2DDX9::HasType(CStr type) const
 {
-    return type.cstr() && (std::strcmp(type.cstr(), "Generic2D") == 0 || MatGeneric::HasType(type));
+    return IsTypeOf(type, "Generic2D");
 }
 
 int MatVertexLitPerpix2DDX9::OnInit(TiXmlElement* settings)
@@ -628,7 +624,7 @@ void MatVertexLitPerpix2DDX9::OnSet(const MaterialHost* host, PassType pass)
     r->ClearStreamSource(1);
     if (pass == PASS_DEPTH) {
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
-        SetFilterMode(0, USAGE_DIFFUSE);
+        SetFilterMode(0, TEXUSAGE_COLOR);
     } else if (IsAmbient(pass)) {
         SetLitMapFilters();
     }

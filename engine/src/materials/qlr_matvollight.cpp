@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "materials/qlr_fogblend.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matobject.h"
@@ -12,6 +13,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendshader.h"
@@ -30,9 +32,6 @@ uint MatVolLight::MV_LIGHT_MAP, MatVolLight::MV_EMISSIVE, MatVolLight::MV_INTENS
 
 namespace {
 
-constexpr uint FILTER_POINT_NOMIP = 0x11;
-constexpr uint FILTER_LINEAR_NOMIP = 0x22;
-constexpr uint ADDRESS_CLAMP = 0;
 constexpr uint DEPTH_TEST_NOWRITE = 2;
 // The flag the class marks its materials with.
 constexpr uint FLAG_VOLUME = 1u << 22;
@@ -127,7 +126,7 @@ MatVolLight::MatVolLight(MaterialSystem* system) : MaterialClass(system)
 
 bool MatVolLight::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "VolumetricLight") == 0;
+    return IsTypeOf(type, "VolumetricLight");
 }
 
 // The description names the class by its type name, not by the registered
@@ -238,8 +237,8 @@ void MatVolLight::OnSet(const MaterialHost* host, PassType)
     r->SetRenderState(gfx::RS_ALPHAFUNC, CMPFUNC_GREATEREQUAL);
     r->SetDepthStencilState(DEPTH_TEST_NOWRITE, 0);
     r->SetBlendState(0, BlendState(BLEND_ONE, BLENDOP_ADD, BLEND_ONE, BLEND_ONE, BLENDOP_ADD, BLEND_ONE));
-    r->SetSamplerAddressState(1, ADDRESS_CLAMP);
-    r->SetSamplerFilterState(1, FILTER_POINT_NOMIP);
+    r->SetSamplerAddressState(1, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(1, SAMPLERFILTER_POINT);
 
     float rows[4][4];
     const Matrix44& projection = m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX);
@@ -256,11 +255,11 @@ void MatVolLight::OnSet(const MaterialHost* host, PassType)
     const bool hasFog = world.FogParams(&fog);
     const float z = eye.z < -64000.0f ? -64000.0f : (eye.z > 64000.0f ? 64000.0f : eye.z);
     const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
+    Vector4 fogRows[4];
+    BlendFogRows(fog, height, MaterialEnums::Additive(), fogRows);
     float(*staged)[4] = &Renderer::m_VSConstants[0];
-    Row(staged[0], 0, 0, 0, fog.color.w);
-    Row(staged[1], 0, 0, 0, height);
-    Row(staged[2], fog.lerp.x, fog.lerp.y, fog.lerp.z, 0);
-    Row(staged[3], fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w);
+    for (uint i = 0; i < 4; ++i)
+        Row(staged[i], fogRows[i].x, fogRows[i].y, fogRows[i].z, fogRows[i].w);
     Renderer::m_iStartVSConstants = 0;
     Renderer::m_iNumVSConstants = 4;
     r->EndVertexShaderConstant();
@@ -296,8 +295,8 @@ void MatVolLight::OnSet(const MaterialHost* host, PassType)
     auto* device = m_pSystem->GetRenderer();
     if (r->IsStereoEnabled()) {
         r->SetTexture(2, device->GetStereoTarget());
-        r->SetSamplerAddressState(2, ADDRESS_CLAMP);
-        r->SetSamplerFilterState(2, FILTER_LINEAR_NOMIP);
+        r->SetSamplerAddressState(2, SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(2, SAMPLERFILTER_LINEAR);
         const float ratio = float(viewport.width) / tw;
         Row(rows[0], ratio, ratio, ratio, ratio);
         r->SetPixelShaderConstantF(16, rows[0], 1);
@@ -325,8 +324,8 @@ uint MatVolLight::BeginPass(const MaterialHost* host, PassType, Material* materi
     const TextureMap* map = material->GetTextureMap(MV_LIGHT_MAP, host, nullptr);
     if (map && map->texture)
         r->SetTexture(0, map->texture);
-    r->SetSamplerAddressState(0, ADDRESS_CLAMP);
-    r->SetSamplerFilterState(0, FILTER_LINEAR_NOMIP);
+    r->SetSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(0, SAMPLERFILTER_LINEAR);
 
     m_fConeLength = material->GetScalarDef(MV_DIST_ATT, 320.0f);
     m_fConeAngle = material->GetScalarDef(MV_FOV, 30.0f) * 3.1415927f / 180.0f;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "files/qlr_xml.h"
+#include "materials/qlr_fogblend.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matobject.h"
@@ -16,6 +17,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -44,14 +46,6 @@ uint MatWaterPool::MV_COLOR, MatWaterPool::MV_EMISSIVE, MatWaterPool::MV_EMISSIV
 
 namespace {
 
-constexpr uint USAGE_DIFFUSE = 0;
-constexpr uint USAGE_NORMALMAP = 2;
-constexpr uint USAGE_ENVCUBE = 5;
-// Filter words: minification in bits 0-3, magnification in bits 4-7, mip
-// filter in bits 8-11 (1 point, 2 linear, 0 none).
-constexpr uint FILTER_POINT_NOMIP = 0x11;
-constexpr uint FILTER_LINEAR_NOMIP = 0x22;
-constexpr uint FILTER_LINEARMIN_NOMIP = 0x12;
 // Material flag 13: a translucent surface the pipeline sorts among the decals.
 constexpr uint CLEARED_FLAGS = MF_CULLING | MF_ZWRITE;
 constexpr uint SET_FLAGS = MF_SHADOWRECEIVER | MF_SORTNOTOPAQUE | MF_ZENABLE;
@@ -142,7 +136,7 @@ MatWaterPool::MatWaterPool(MaterialSystem* system) : MaterialClass(system)
         MaterialVarDef(DVT_FLOAT, "windinfl", "0.5", "slider", "0 10 0.1", "Wind influence to move of water"));
     MV_WIND_WAVES = AddVarDef(MaterialVarDef(DVT_FLOAT, "windwaves", "1.0", "slider", "0 10 0.1", "Waves speed"));
     MV_NORMAL_MAP = AddVarDef(
-        MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr, "Normal map", nullptr, USAGE_NORMALMAP));
+        MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr, "Normal map", nullptr, TEXUSAGE_NORMALMAP));
     MV_MAPPING = AddVarDef(MaterialVarDef(DVT_FLOAT, "texmapping", "1.0", "slider", "0.01 5 0.01",
                                           "Scale of normal texture mapping, 1 = exact object UV"));
     MV_NORMAL_POWER = AddVarDef(
@@ -186,7 +180,7 @@ MatWaterPool::MatWaterPool(MaterialSystem* system) : MaterialClass(system)
         AddVarDef(MaterialVarDef(DVT_FLOAT, "foampower", "0.0", "slider", "0.0 2 0.01", "Power of foam"));
     MV_FOAM_COLOR = AddVarDef(MaterialVarDef(DVT_COLOR, "foamcolor", "1 1 1 1", "color", nullptr, "Color of foam"));
     MV_USER_NORMALTEX = AddVarDef(MaterialVarDef(DVT_TEXTURE, "usernormalmap", "", "texture", nullptr,
-                                                 "Normal map of user texture", nullptr, USAGE_NORMALMAP));
+                                                 "Normal map of user texture", nullptr, TEXUSAGE_NORMALMAP));
     MV_USER_COLORTEX =
         AddVarDef(MaterialVarDef(DVT_TEXTURE, "usercolormap", "", "texture", nullptr, "Color map of user texture"));
     MV_USER_MAPPING = AddVarDef(MaterialVarDef(DVT_FLOAT, "usermapping", "1.0", "slider", "0.01 5 0.01",
@@ -206,12 +200,12 @@ MatWaterPool::MatWaterPool(MaterialSystem* system) : MaterialClass(system)
     MV_TEMP_MOVE = AddVarDef(MaterialVarDef(DVT_VECTOR, nullptr, nullptr, nullptr, nullptr, nullptr));
     MV_TEMP_LASTFRAME = AddVarDef(MaterialVarDef(DVT_INT, nullptr, nullptr, nullptr, nullptr, nullptr));
     MV_ENVIRONMENT_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "envmap", "", "texture", nullptr,
-                                                  "Environment texture", sources, USAGE_ENVCUBE));
+                                                  "Environment texture", sources, TEXUSAGE_ENVCUBE));
 }
 
 bool MatWaterPool::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "WaterPool") == 0;
+    return IsTypeOf(type, "WaterPool");
 }
 
 bool MatWaterPool::IsCompatible(const MaterialDescription& description)
@@ -358,13 +352,13 @@ void MatWaterPool::OnSet(const MaterialHost* host, PassType pass)
     const Vector4& eye = m_pSystem->GetVector(MV_EYE_POS);
     SendRow(r, false, 31, eye.x, eye.y, eye.z, eye.w);
 
-    static const uint USAGES[4] = {USAGE_NORMALMAP, USAGE_DIFFUSE, USAGE_NORMALMAP, USAGE_DIFFUSE};
+    static const uint USAGES[4] = {TEXUSAGE_NORMALMAP, TEXUSAGE_COLOR, TEXUSAGE_NORMALMAP, TEXUSAGE_COLOR};
     for (uint s = 0; s < 4; ++s) {
         r->SetSamplerAddressState(s, SAMPLERADDRESS_WRAP);
         SetFilterMode(s, USAGES[s]);
     }
     r->SetSamplerAddressState(9, SAMPLERADDRESS_CLAMP);
-    r->SetSamplerFilterState(9, FILTER_LINEARMIN_NOMIP);
+    r->SetSamplerFilterState(9, SAMPLERFILTER_LINEARMIN);
 
     auto passTexture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
     Texture* depth = world.DepthTexture();
@@ -373,35 +367,31 @@ void MatWaterPool::OnSet(const MaterialHost* host, PassType pass)
     const float height = hasFog ? world.HeightFogAt(eye.z) : 0.0f;
     if (IsAmbient(pass)) {
         r->SetBlendState(0, BlendState(MaterialEnums::AlphaBlend()));
-        Row(rows[0], fog.color.x, fog.color.y, fog.color.z, fog.color.w);
-        Row(rows[1], fog.back.x, fog.back.y, fog.back.z, height);
-        Row(rows[2], fog.lerp.x, fog.lerp.y, fog.lerp.z, 0.0f);
-        Row(rows[3], fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w);
-        r->SetVertexShaderConstantF(0, rows[0], 4);
+        Vector4 fogRows[4];
+        BlendFogRows(fog, height, MaterialEnums::AlphaBlend(), fogRows);
+        SendVSRows(r, 0, fogRows, 4);
 
-        Bind(r, 4, m_pSystem->GetRenderViewTexture(), SAMPLERADDRESS_CLAMP, FILTER_LINEAR_NOMIP);
-        Bind(r, 5, depth, SAMPLERADDRESS_CLAMP, FILTER_POINT_NOMIP);
-        Bind(r, 6, passTexture(MPT_SHADOWMAP), SAMPLERADDRESS_BORDERWHITE, FILTER_POINT_NOMIP);
+        Bind(r, 4, m_pSystem->GetRenderViewTexture(), SAMPLERADDRESS_CLAMP, SAMPLERFILTER_LINEAR);
+        Bind(r, 5, depth, SAMPLERADDRESS_CLAMP, SAMPLERFILTER_POINT);
+        Bind(r, 6, passTexture(MPT_SHADOWMAP), SAMPLERADDRESS_BORDERWHITE, SAMPLERFILTER_POINT);
         const Vector4& shadow = m_pSystem->GetVector(MV_SHADOWMAP_PARAMS);
         SendRow(r, true, 1, shadow.x, shadow.y, shadow.z, shadow.w);
-        Bind(r, 7, passTexture(MPT_SHADOWROT), SAMPLERADDRESS_WRAP, FILTER_POINT_NOMIP);
+        Bind(r, 7, passTexture(MPT_SHADOWROT), SAMPLERADDRESS_WRAP, SAMPLERFILTER_POINT);
         r->SetSamplerAddressState(8, SAMPLERADDRESS_WRAP3);
-        SetFilterMode(8, USAGE_ENVCUBE);
+        SetFilterMode(8, TEXUSAGE_ENVCUBE);
         const Vector4& terrain = m_pSystem->GetVector(MV_TERRAIN_SHADOW);
         SendRow(r, false, 24, terrain.x, terrain.y, terrain.z, terrain.w);
         r->SetVertexTexture(3, m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP));
         r->SetVertexSamplerAddressState(3, SAMPLERADDRESS_BORDERBLACK);
-        r->SetVertexSamplerFilterState(3, FILTER_LINEARMIN_NOMIP);
+        r->SetVertexSamplerFilterState(3, SAMPLERFILTER_LINEARMIN);
     } else if (pass == PASS_DIFFUSESPECULAR) {
         r->SetBlendState(0, BlendState(MaterialEnums::Additive()));
-        Row(rows[0], 0.0f, 0.0f, 0.0f, fog.color.w);
-        Row(rows[1], 0.0f, 0.0f, 0.0f, height);
-        Row(rows[2], fog.lerp.x, fog.lerp.y, fog.lerp.z, 0.0f);
-        Row(rows[3], fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w);
-        r->SetVertexShaderConstantF(0, rows[0], 4);
-        Bind(r, 5, depth, SAMPLERADDRESS_CLAMP, FILTER_POINT_NOMIP);
-        Bind(r, 6, passTexture(MPT_OMNISHADOWMAP), SAMPLERADDRESS_CLAMP3, FILTER_POINT_NOMIP);
-        Bind(r, 7, passTexture(MPT_OMNISHADOWROT), SAMPLERADDRESS_WRAP, FILTER_POINT_NOMIP);
+        Vector4 fogRows[4];
+        BlendFogRows(fog, height, MaterialEnums::Additive(), fogRows);
+        SendVSRows(r, 0, fogRows, 4);
+        Bind(r, 5, depth, SAMPLERADDRESS_CLAMP, SAMPLERFILTER_POINT);
+        Bind(r, 6, passTexture(MPT_OMNISHADOWMAP), SAMPLERADDRESS_CLAMP3, SAMPLERFILTER_POINT);
+        Bind(r, 7, passTexture(MPT_OMNISHADOWROT), SAMPLERADDRESS_WRAP, SAMPLERFILTER_POINT);
     }
     r->SetRenderState(gfx::RS_COLORWRITEENABLE, 15);
 

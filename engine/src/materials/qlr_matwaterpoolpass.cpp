@@ -12,6 +12,7 @@
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_supershader.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr uint MESH_SECOND_UV = 0x100;
 constexpr uint LIGHT_SPOT = 3;
-constexpr uint FILTER_TRILINEAR = 0x222;
 constexpr float HALF_PI = 1.5707963705062866f;
 
 // 1 / v, or 1 when v lies within 0.1 of 0.
@@ -128,7 +128,7 @@ uint MatWaterPool::BeginPass(const MaterialHost* host, PassType pass, Material* 
     if (caustic) {
         r->SetTexture(10, causticMap);
         r->SetSamplerAddressState(10, SAMPLERADDRESS_WRAP);
-        r->SetSamplerFilterState(10, FILTER_TRILINEAR);
+        r->SetSamplerFilterState(10, SAMPLERFILTER_TRILINEAR);
     }
     r->SetTexture(8, material->AcceptReflection() ? texture(MV_ENVIRONMENT_MAP) : nullptr);
 

@@ -13,6 +13,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -63,8 +64,6 @@ constexpr uint FLAG_STATIC_ENVMAP = 0x100000;
 constexpr uint FLAG_CULL = 0x10000;
 constexpr uint SORT_GROUP = 3;
 constexpr int SORT_BIAS = 13;
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
 
 const char* const VS_OPTIONS[] = {"TERRAIN", nullptr};
 const char* const PS_OPTIONS[] = {"TERRAIN", "RREFL", "STEREO", nullptr};
@@ -264,7 +263,7 @@ void OceanMat::CreateCubeTexture()
 
 bool OceanMat::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "OceanMat") == 0;
+    return IsTypeOf(type, "OceanMat");
 }
 
 int OceanMat::OnInit(TiXmlElement* settings)
@@ -426,10 +425,10 @@ void OceanMat::OnSet(const MaterialHost*, PassType pass)
         Texture* map = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, map);
         if (map && map->GetFormat() == R32F_FORMAT) {
-            r->SetVertexSamplerFilterState(3, FILTER_POINT);
+            r->SetVertexSamplerFilterState(3, SAMPLERFILTER_POINT);
             r->SetVertexSamplerAddressState(3, SAMPLERADDRESS_CLAMP);
         } else {
-            r->SetVertexSamplerFilterState(3, FILTER_LINEAR);
+            r->SetVertexSamplerFilterState(3, SAMPLERFILTER_LINEAR);
             r->SetVertexSamplerAddressState(3, SAMPLERADDRESS_BORDERBLACK);
         }
     }

@@ -13,6 +13,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -29,18 +30,8 @@ uint OceanMatDecal::MV_NORMAL_TEXTURE, OceanMatDecal::MV_INTENSITY, OceanMatDeca
 
 namespace {
 
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
-constexpr uint FILTER_TRILINEAR = 0x222;
-constexpr uint ADDRESS_CLAMP = 0;
-constexpr uint ADDRESS_WRAP = 2;
-constexpr uint ADDRESS_WRAP_UVW = 3;
-constexpr uint ADDRESS_BORDER_WHITE = 4;
-constexpr uint ADDRESS_BORDER_BLACK = 5;
 constexpr uint DEPTH_TEST_NOWRITE = 2;
 constexpr uint BLEND_ALPHA = 0x06250625;
-constexpr uint USAGE_NORMALMAP = 2;
-constexpr uint USAGE_ENVIRONMENT = 5;
 constexpr uint CUBE_FORMAT = 21;
 constexpr uint CUBE_FLAGS = 0x440;
 // Passes a decal takes no part in: depth, shadow, omni shadow, environment.
@@ -72,8 +63,8 @@ OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
         if (m_pPS)
             m_pPS->PreloadAll();
     }
-    MV_NORMAL_TEXTURE = AddVarDef(MaterialVarDef(DVT_TEXTURE, "NormalMap", "", "texture", nullptr, "Texture.", nullptr,
-                                                 USAGE_NORMALMAP));
+    MV_NORMAL_TEXTURE = AddVarDef(
+        MaterialVarDef(DVT_TEXTURE, "NormalMap", "", "texture", nullptr, "Texture.", nullptr, TEXUSAGE_NORMALMAP));
     MV_INTENSITY = AddVarDef(
         MaterialVarDef(DVT_FLOAT, "Intensity", "0.1", "slider", "0.0 1.0 0.01", "Light intensity of decal"));
     MV_WIDTH_MUL = AddVarDef(
@@ -82,7 +73,7 @@ OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
         MaterialVarDef(DVT_FLOAT, "heightmul", "1.0", "slider", "0.001 100.0 0.001", "Multiplicator of height"));
     MV_ENVIRONMENT_MAP =
         AddVarDef(MaterialVarDef(DVT_TEXTURE, "envmap", "", "texture", nullptr, "Environment texture",
-                                 MaterialEnums::EnvironmentSources(), USAGE_ENVIRONMENT));
+                                 MaterialEnums::EnvironmentSources(), TEXUSAGE_ENVCUBE));
     CreateCube();
 }
 
@@ -110,7 +101,7 @@ void OceanMatDecal::CreateCube()
 
 bool OceanMatDecal::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "OceanMatDecal") == 0;
+    return IsTypeOf(type, "OceanMatDecal");
 }
 
 // Unlike the sea, decals take descriptions with any flags.
@@ -206,8 +197,8 @@ void OceanMatDecal::OnSet(const MaterialHost* host, PassType)
     SendPS(r, 2, sun.ambient.r, sun.ambient.g, sun.ambient.b, sun.ambient.a);
     SendPS(r, 3, sun.diffuse.r, sun.diffuse.g, sun.diffuse.b, sun.diffuse.a);
 
-    r->SetSamplerAddressState(0, ADDRESS_CLAMP);
-    r->SetSamplerFilterState(0, FILTER_TRILINEAR);
+    r->SetSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(0, SAMPLERFILTER_TRILINEAR);
 
     // The sea under the decals: its waves, foam and foam colour.
     MaterialSea sea;
@@ -225,19 +216,19 @@ void OceanMatDecal::OnSet(const MaterialHost* host, PassType)
         const uint foamColor = cls ? cls->GetVariableIndex(CStr("ColorFoam")) : 0xFFFFFFFFu;
         const FColor foam = ocean->GetColorDef(foamColor, FColor{0.88f, 0.90f, 0.92f, 1.0f});
         SendPS(r, 5, foam.r, foam.g, foam.b, foam.a);
-        Bind(r, 1, sea.heightMap, ADDRESS_WRAP, FILTER_LINEAR);
+        Bind(r, 1, sea.heightMap, SAMPLERADDRESS_WRAP, SAMPLERFILTER_LINEAR);
         const uint foamIndex = cls ? cls->GetVariableIndex(CStr("FoamTexture")) : 0xFFFFFFFFu;
         const TextureMap* foamMap = ocean->GetTextureMap(foamIndex, host, nullptr);
-        Bind(r, 2, foamMap ? foamMap->texture : nullptr, ADDRESS_WRAP, FILTER_TRILINEAR);
+        Bind(r, 2, foamMap ? foamMap->texture : nullptr, SAMPLERADDRESS_WRAP, SAMPLERFILTER_TRILINEAR);
     }
 
     const uint w = r->GetTargetWidth(), h = r->GetTargetHeight();
     SendPS(r, 6, 1.0f / float(w), 1.0f / float(h), 0.5f / float(w), 0.5f / float(h));
 
-    Bind(r, 3, world.DepthTexture(), ADDRESS_CLAMP, FILTER_POINT);
+    Bind(r, 3, world.DepthTexture(), SAMPLERADDRESS_CLAMP, SAMPLERFILTER_POINT);
     const auto passTexture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
-    Bind(r, 4, passTexture(MPT_SHADOWMAP), ADDRESS_BORDER_WHITE, FILTER_POINT);
-    Bind(r, 5, passTexture(MPT_SHADOWROT), ADDRESS_WRAP, FILTER_POINT);
+    Bind(r, 4, passTexture(MPT_SHADOWMAP), SAMPLERADDRESS_BORDERWHITE, SAMPLERFILTER_POINT);
+    Bind(r, 5, passTexture(MPT_SHADOWROT), SAMPLERADDRESS_WRAP, SAMPLERFILTER_POINT);
 
     r->SetVertexShader(m_pVS[m_iLevel == 0 ? 0 : 1]);
 
@@ -246,8 +237,8 @@ void OceanMatDecal::OnSet(const MaterialHost* host, PassType)
     Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
     r->SetVertexTexture(3, terrain);
     const bool r32f = terrain && uint(terrain->GetFormat()) == plat::gfx9::FMT_R32F;
-    r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
-    r->SetVertexSamplerAddressState(3, r32f ? ADDRESS_CLAMP : ADDRESS_BORDER_BLACK);
+    r->SetVertexSamplerFilterState(3, r32f ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
+    r->SetVertexSamplerAddressState(3, r32f ? SAMPLERADDRESS_CLAMP : SAMPLERADDRESS_BORDERBLACK);
 }
 
 uint OceanMatDecal::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
@@ -282,11 +273,11 @@ void OceanMatDecal::RenderPass(const MaterialHost* host, PassType, Material* mat
     if (source != m_iBoundSource) {
         m_iBoundSource = source;
         if (real) {
-            Bind(r, 6, target, ADDRESS_CLAMP, FILTER_TRILINEAR);
+            Bind(r, 6, target, SAMPLERADDRESS_CLAMP, SAMPLERFILTER_TRILINEAR);
             r->SetPixelShader(PS(m_pPS, opt0, 1));
         } else {
             const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, host, nullptr);
-            Bind(r, 6, env && env->texture ? env->texture : m_pCube, ADDRESS_WRAP_UVW, FILTER_TRILINEAR);
+            Bind(r, 6, env && env->texture ? env->texture : m_pCube, SAMPLERADDRESS_WRAP3, SAMPLERFILTER_TRILINEAR);
             r->SetPixelShader(PS(m_pPS, opt0, 0));
         }
     }

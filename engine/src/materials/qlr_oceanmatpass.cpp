@@ -8,6 +8,7 @@
 #include "materials/qlr_oceanmat.h"
 #include "materials/qlr_supershader.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendshader.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr uint RENDERTYPE_ENVMAP = 4;
 constexpr uint FLAG_ENVMAP = 0x4000;
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
-constexpr uint FILTER_TRILINEAR = 0x222;
-constexpr uint FILTER_HEIGHT = 0x12;
 constexpr float OCEAN_PI = 3.1415927f;
 constexpr float HALF_PI = 1.5707963705f;
 
@@ -99,7 +96,7 @@ void OceanMat::RenderPass(const MaterialHost* host, PassType, Material* material
         SendPS(r, 20, eye.x, eye.y, eye.z, 0.0f);
         const float z = std::fmin(sun.z, -0.15f);
         SendPS(r, 21, sun.x / z, sun.y / z, 1.0f, 0.0f);
-        BindStage(r, 12, MaterialTexture(material, MV_OCEAN_CAUSTIC_MAP, host), FILTER_TRILINEAR,
+        BindStage(r, 12, MaterialTexture(material, MV_OCEAN_CAUSTIC_MAP, host), SAMPLERFILTER_TRILINEAR,
                   SAMPLERADDRESS_WRAP);
     }
     if (!grid.visible)
@@ -118,26 +115,28 @@ void OceanMat::RenderPass(const MaterialHost* host, PassType, Material* material
         frame.closestTerrain && view.OceanTerrain(frame.closestTerrain, &terrain) && terrain.heightTexture;
 
     // Textures.
-    BindVertex(r, 0, frame.heightMapVS, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
+    BindVertex(r, 0, frame.heightMapVS, SAMPLERFILTER_LINEAR, SAMPLERADDRESS_WRAP);
     if (detailed && material->IsVariableSet(MV_USER_HEIGHTMAP))
         if (Texture* user = MaterialTexture(material, MV_USER_HEIGHTMAP, host))
-            BindVertex(r, 2, user, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
-    BindStage(r, 0, frame.heightMapPS, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
-    BindStage(r, 2, m_pSystem->GetRenderViewTexture(), FILTER_LINEAR, SAMPLERADDRESS_CLAMP);
-    BindStage(r, 3, MaterialTexture(material, MV_FOAM_TEXTURE, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    BindStage(r, 4, MaterialTexture(material, MV_DEEP_TEXTURE, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    BindStage(r, 5, view.PassTexture(MPT_SHADOWMAP), FILTER_POINT, SAMPLERADDRESS_BORDERWHITE);
-    BindStage(r, 6, world.noise, FILTER_POINT, SAMPLERADDRESS_WRAP);
+            BindVertex(r, 2, user, SAMPLERFILTER_LINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 0, frame.heightMapPS, SAMPLERFILTER_LINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 2, m_pSystem->GetRenderViewTexture(), SAMPLERFILTER_LINEAR, SAMPLERADDRESS_CLAMP);
+    BindStage(r, 3, MaterialTexture(material, MV_FOAM_TEXTURE, host), SAMPLERFILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 4, MaterialTexture(material, MV_DEEP_TEXTURE, host), SAMPLERFILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 5, view.PassTexture(MPT_SHADOWMAP), SAMPLERFILTER_POINT, SAMPLERADDRESS_BORDERWHITE);
+    BindStage(r, 6, world.noise, SAMPLERFILTER_POINT, SAMPLERADDRESS_WRAP);
     Texture* depth = view.DepthTexture();
-    BindStage(r, 8, depth ? depth : m_pSystem->GetTexture(MV_WHITE_TEXTURE), FILTER_POINT, SAMPLERADDRESS_CLAMP);
-    BindStage(r, 10, MaterialTexture(material, MV_STAT_NORMAL_MAP, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    BindStage(r, 11, MaterialTexture(material, MV_DETAIL_TEX, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 8, depth ? depth : m_pSystem->GetTexture(MV_WHITE_TEXTURE), SAMPLERFILTER_POINT,
+              SAMPLERADDRESS_CLAMP);
+    BindStage(r, 10, MaterialTexture(material, MV_STAT_NORMAL_MAP, host), SAMPLERFILTER_TRILINEAR,
+              SAMPLERADDRESS_WRAP);
+    BindStage(r, 11, MaterialTexture(material, MV_DETAIL_TEX, host), SAMPLERFILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
     if (stereo)
-        BindStage(r, 13, m_pSystem->GetRenderer()->GetStereoTarget(), FILTER_POINT, SAMPLERADDRESS_CLAMP);
+        BindStage(r, 13, m_pSystem->GetRenderer()->GetStereoTarget(), SAMPLERFILTER_POINT, SAMPLERADDRESS_CLAMP);
     if (nearTerrain) {
-        BindVertex(r, 1, terrain.heightTexture, FILTER_HEIGHT, SAMPLERADDRESS_CLAMP);
+        BindVertex(r, 1, terrain.heightTexture, SAMPLERFILTER_LINEARMIN, SAMPLERADDRESS_CLAMP);
         if (detailed)
-            BindStage(r, 9, terrain.heightTexture, FILTER_LINEAR, SAMPLERADDRESS_BORDERBLACK);
+            BindStage(r, 9, terrain.heightTexture, SAMPLERFILTER_LINEAR, SAMPLERADDRESS_BORDERBLACK);
     }
 
     // Reflection: the pipeline's reflection target when it draws one,
@@ -160,10 +159,10 @@ void OceanMat::RenderPass(const MaterialHost* host, PassType, Material* material
     const float vx = float(viewport.x), vy = float(viewport.y);
     const float vw = float(viewport.width), vh = float(viewport.height);
     if (realReflection) {
-        BindStage(r, 1, reflectionTarget, FILTER_TRILINEAR, SAMPLERADDRESS_CLAMP);
+        BindStage(r, 1, reflectionTarget, SAMPLERFILTER_TRILINEAR, SAMPLERADDRESS_CLAMP);
         SendPS(r, 27, 1.0f / vw, 1.0f / vh, -vx / vw, -vy / vh);
     } else {
-        BindStage(r, 1, environment ? environment : m_pCubeTexture, FILTER_LINEAR, SAMPLERADDRESS_WRAP3);
+        BindStage(r, 1, environment ? environment : m_pCubeTexture, SAMPLERFILTER_LINEAR, SAMPLERADDRESS_WRAP3);
     }
 
     // Values of the material.

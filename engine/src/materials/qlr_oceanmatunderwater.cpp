@@ -9,6 +9,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -23,11 +24,6 @@ uint OceanMatUnderwater::MV_SMALL_WAVE_TEMP, OceanMatUnderwater::MV_LAST_TIME_TE
 
 namespace {
 
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
-constexpr uint FILTER_TRILINEAR = 0x222;
-constexpr uint ADDRESS_CLAMP = 0;
-constexpr uint ADDRESS_WRAP = 2;
 constexpr uint DEPTH_OFF = 0;
 constexpr uint RENDER_ENVMAP = 4;
 constexpr uint CMP_GREATEREQUAL = 7;
@@ -72,7 +68,7 @@ const char* const OCEAN_TEXTURES[3] = {"causticmap", "DeepTexture", "detailmap"}
 
 bool OceanMatUnderwater::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "OceanMatUnderwater") == 0;
+    return IsTypeOf(type, "OceanMatUnderwater");
 }
 
 bool OceanMatUnderwater::IsCompatible(const MaterialDescription& description)
@@ -218,13 +214,13 @@ void OceanMatUnderwater::RenderPass(const MaterialHost* host, PassType, Material
     SendPS(r, 13, float(v.x) / w + 0.5f / w, float(v.y) / h + 0.5f / h, float(v.x + v.width - 1) / w + 0.5f / w,
            float(v.y + v.height - 1) / h + 0.5f / h);
 
-    Bind(r, 0, frame->heightMapVS, ADDRESS_WRAP, FILTER_LINEAR);
-    Bind(r, 1, m_pSystem->GetRenderViewTexture(), ADDRESS_CLAMP, FILTER_LINEAR);
-    Bind(r, 2, world.DepthTexture(), ADDRESS_CLAMP, FILTER_POINT);
+    Bind(r, 0, frame->heightMapVS, SAMPLERADDRESS_WRAP, SAMPLERFILTER_LINEAR);
+    Bind(r, 1, m_pSystem->GetRenderViewTexture(), SAMPLERADDRESS_CLAMP, SAMPLERFILTER_LINEAR);
+    Bind(r, 2, world.DepthTexture(), SAMPLERADDRESS_CLAMP, SAMPLERFILTER_POINT);
     for (uint i = 0; i < 3; ++i) {
         const TextureMap* map =
             ocean->GetTextureMap(oceanClass->GetVariableIndex(CStr(OCEAN_TEXTURES[i])), host, nullptr);
-        Bind(r, 3 + i, map ? map->texture : nullptr, ADDRESS_WRAP, FILTER_TRILINEAR);
+        Bind(r, 3 + i, map ? map->texture : nullptr, SAMPLERADDRESS_WRAP, SAMPLERFILTER_TRILINEAR);
     }
 
     const bool fullView = v.x == 0 && v.y == 0 && v.width == W && v.height == H;

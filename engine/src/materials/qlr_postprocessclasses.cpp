@@ -16,19 +16,9 @@ namespace qlr {
 
 namespace {
 
-bool IsType(CStr type, const char* name)
-{
-    return type.cstr() && std::strcmp(type.cstr(), name) == 0;
-}
-
 // The define naming each down-size mode.
 const char* const kDownsizeModeDefines[DOWNSIZE_MODES] = {"COL", "COLLUM", "AVG", "AVGLUM"};
 const char* const kPostprocessDecimal[MatPostprocess::SCREEN_SPACE_SHADERS] = {"0", "1", "2", "3", "4"};
-
-bool IsEffectType(CStr type, const char* name)
-{
-    return IsType(type, name) || IsType(type, "PostprocessEffect");
-}
 
 } // namespace
 
@@ -42,7 +32,7 @@ MatPostprocess::~MatPostprocess() = default;
 
 bool MatPostprocess::HasType(CStr type) const
 {
-    return IsType(type, "PostprocessEffect");
+    return IsTypeOf(type, "PostprocessEffect");
 }
 
 VertexShader* MatPostprocess::GetScreenSpaceVS(uint i) const
@@ -122,12 +112,15 @@ void MatPostprocess::OnMaterialFinalize(Material* material)
     }
 }
 
-#define QLR_EFFECT_CLASS(Class, Name)                                                                                  \
-    Class::Class(MaterialSystem* system) : MatPostprocess(system) {}                                                  \
-    Class::Class(const Class& other) = default;                                                                        \
-    Class& Class::operator=(const Class& other) = default;                                                             \
-    Class::~Class() = default;                                                                                         \
-    bool Class::HasType(CStr type) const { return IsEffectType(type, Name); }
+#define QLR_EFFECT_CLASS(Class, Name)                                                                               \
+    Class::Class(MaterialSystem* system) : MatPostprocess(system) {}                                                \
+    Class::Class(const Class& other) = default;                                                                     \
+    Class& Class::operator=(const Class& other) = default;                                                          \
+    Class::~Class() = default;                                                                                      \
+    bool Class::HasType(CStr type) const                                                                            \
+    {                                                                                                               \
+        return IsTypeOf(type, Name);                                                                                \
+    }
 
 QLR_EFFECT_CLASS(MatColors, "ColorsEffect")
 
@@ -148,7 +141,7 @@ MatFXAA& MatFXAA::operator=(const MatFXAA& other) = default;
 MatFXAA::~MatFXAA() = default;
 bool MatFXAA::HasType(CStr type) const
 {
-    return IsEffectType(type, "FXAAEffect");
+    return IsTypeOf(type, "FXAAEffect");
 }
 
 } // namespace qlr

@@ -155,7 +155,7 @@ TerrainGenMaterial::~TerrainGenMaterial() = default;
 
 bool TerrainGenMaterial::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "TerrainMaterial") == 0;
+    return IsTypeOf(type, "TerrainMaterial");
 }
 
 bool TerrainGenMaterial::IsCompatible(const MaterialDescription& description)

@@ -14,6 +14,7 @@
 #include "materials/qlr_terraingenmaterial.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_rendvertexbuffer.h"
@@ -25,15 +26,6 @@ namespace {
 
 namespace gfx = plat::gfx9;
 
-constexpr uint kTerrainFilterPoint = 0x11;
-constexpr uint kTerrainFilterLinear = 0x22;
-// The material system's filter slots of the tile textures (normal map,
-// supertexture) and of the layers (diffuse maps on even samplers, normal
-// maps on odd ones).
-constexpr uint kTileNormalFilterSlot = 8;
-constexpr uint kTileSuperFilterSlot = 9;
-constexpr uint kLayerDiffuseFilterSlot = 10;
-constexpr uint kLayerNormalFilterSlot = 11;
 constexpr uint kFirstLayerSampler = 4;
 constexpr uint kProjectedLightSampler = 14;
 constexpr uint kLightKindSpot = 3;
@@ -178,8 +170,8 @@ void TerrainGenMaterial::OnSet(const MaterialHost* host, PassType pass)
         }
         TerrainVS(r, 2, fog.lerp.x, fog.lerp.y, a, 0.0f);
         TerrainVS(r, 3, fog.mainDir);
-        const uint even = m_pSystem->GetFilterWord(kLayerDiffuseFilterSlot);
-        const uint odd = m_pSystem->GetFilterWord(kLayerNormalFilterSlot);
+        const uint even = m_pSystem->GetFilterWord(FILTERSLOT_TERRAIN_LAYERDIFFUSE);
+        const uint odd = m_pSystem->GetFilterWord(FILTERSLOT_TERRAIN_LAYERNORMAL);
         for (uint s = kFirstLayerSampler; s < kFirstLayerSampler + 2 * NUM_DETAIL_MATERIALS; ++s) {
             r->SetSamplerFilterState(s, (s & 1) ? odd : even);
             r->SetSamplerAddressState(s, SAMPLERADDRESS_WRAP);
@@ -191,8 +183,8 @@ void TerrainGenMaterial::OnSet(const MaterialHost* host, PassType pass)
         r->SetDepthStencilState(pass == PASS_AMBIENT ? DEPTHSTENCIL_TESTWRITE : DEPTHSTENCIL_TEST, 0);
         r->SetRenderState(gfx::RS_ALPHAFUNC, CMPFUNC_GREATER);
         r->SetRenderState(gfx::RS_ALPHAREF, 10);
-        r->SetSamplerFilterState(0, m_pSystem->GetFilterWord(kTileNormalFilterSlot));
-        r->SetSamplerFilterState(1, m_pSystem->GetFilterWord(kTileSuperFilterSlot));
+        r->SetSamplerFilterState(0, m_pSystem->GetFilterWord(FILTERSLOT_TERRAIN_TILENORMAL));
+        r->SetSamplerFilterState(1, m_pSystem->GetFilterWord(FILTERSLOT_TERRAIN_TILESUPER));
         r->SetTexture(3, world.PassTexture(MPT_SHADOWMAP));
         r->SetTexture(15, world.PassTexture(MPT_SHADOWROT));
         TerrainVS(r, 24, m_pSystem->GetVector(MV_TERRAIN_SHADOW));
@@ -202,7 +194,7 @@ void TerrainGenMaterial::OnSet(const MaterialHost* host, PassType pass)
         Texture* shadow = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, shadow);
         const bool r32f = shadow && static_cast<uint>(shadow->GetFormat()) == gfx::FMT_R32F;
-        r->SetVertexSamplerFilterState(3, r32f ? kTerrainFilterPoint : kTerrainFilterLinear);
+        r->SetVertexSamplerFilterState(3, r32f ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
         MaterialAmbientColors main;
         world.AmbientColors(nullptr, &main);
         const Vector3 d = world.AmbientDirection(nullptr);
@@ -215,10 +207,10 @@ void TerrainGenMaterial::OnSet(const MaterialHost* host, PassType pass)
         r->SetDepthStencilState(DEPTHSTENCIL_TEST, 0);
         r->SetBlendState(0, BlendState(MaterialEnums::Additive()));
         r->SetRenderState(gfx::RS_ALPHATESTENABLE, 1);
-        r->SetSamplerFilterState(0, m_pSystem->GetFilterWord(kTileNormalFilterSlot));
-        r->SetSamplerFilterState(1, m_pSystem->GetFilterWord(kTileSuperFilterSlot));
+        r->SetSamplerFilterState(0, m_pSystem->GetFilterWord(FILTERSLOT_TERRAIN_TILENORMAL));
+        r->SetSamplerFilterState(1, m_pSystem->GetFilterWord(FILTERSLOT_TERRAIN_TILESUPER));
         r->SetSamplerAddressState(kProjectedLightSampler, SAMPLERADDRESS_WRAP3);
-        r->SetSamplerFilterState(kProjectedLightSampler, kTerrainFilterLinear);
+        r->SetSamplerFilterState(kProjectedLightSampler, SAMPLERFILTER_LINEAR);
         r->SetTexture(3, world.PassTexture(MPT_OMNISHADOWMAP));
         r->SetTexture(15, world.PassTexture(MPT_OMNISHADOWROT));
     } else if (pass <= PASS_SHADOWOMNI) {
@@ -231,7 +223,7 @@ void TerrainGenMaterial::OnSet(const MaterialHost* host, PassType pass)
         r->SetPixelShader(depth ? depth->GetPShader(pass == PASS_DEPTH ? 1 : 0) : nullptr);
         r->SetVertexShader(m_DepthVS.Get());
     }
-    r->SetVertexSamplerFilterState(0, kTerrainFilterPoint);
+    r->SetVertexSamplerFilterState(0, SAMPLERFILTER_POINT);
     r->SetVertexSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
 }
 
@@ -245,7 +237,7 @@ bool TerrainGenMaterial::PrepareDebugLayer(TerrainDrawSource* terrain)
                                 TerrainDrawSource::MAX_OVERLAYS);
     for (uint i = 0; i < count; ++i) {
         const TerrainDrawOverlay& o = overlays[i];
-        r->SetSamplerFilterState(i, o.pointFilter ? kTerrainFilterPoint : kTerrainFilterLinear);
+        r->SetSamplerFilterState(i, o.pointFilter ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
         r->SetTexture(i, o.texture);
         TerrainVS(r, 79 + i, o.uScale, o.vScale, 0.0f, 0.0f);
     }

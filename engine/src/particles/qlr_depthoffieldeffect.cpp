@@ -7,6 +7,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "particles/qlr_postprocesspasses.h"
 #include "particles/qlr_ppconstants.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_texture.h"
 #include "world/qlr_pipeline.h"
@@ -16,8 +17,6 @@ namespace qlr {
 
 namespace {
 
-constexpr uint kAddressClamp = 0;
-constexpr uint kLinear = 2u | (2u << 4);
 // The tap radius at level 0, where only four taps are gathered.
 constexpr float kLowRadius = 1.25f;
 
@@ -71,8 +70,8 @@ void DepthOfFieldEffect::Render(PPStage, Pipeline* pipeline, uint, BaseWorld*, v
         return;
     SetFullscreenStates();
     for (uint stage = 0; stage < 2; ++stage) {
-        r->SetSamplerAddressState(stage, kAddressClamp);
-        r->SetSamplerFilterState(stage, kLinear);
+        r->SetSamplerAddressState(stage, SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(stage, SAMPLERFILTER_LINEAR);
     }
 
     // The copy's divisor and its blur passes stay within their editor
@@ -98,8 +97,8 @@ void DepthOfFieldEffect::Render(PPStage, Pipeline* pipeline, uint, BaseWorld*, v
             GaussBlur9(materials, m_GaussWeights, this, cls, blurred, small, cw, ch,
                        n == 1 && i == 0 ? copy : nullptr);
         r->SetTexture(2, blurred);
-        r->SetSamplerAddressState(2, kAddressClamp);
-        r->SetSamplerFilterState(2, kLinear);
+        r->SetSamplerAddressState(2, SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(2, SAMPLERFILTER_LINEAR);
         const PPRect* rects[2] = {&view, &small};
         Texture* textures[2] = {copy, blurred};
         SetScreenTexCoords(rects, textures, 2, false, 2, &view);

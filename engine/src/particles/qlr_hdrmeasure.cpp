@@ -4,6 +4,7 @@
 
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matsmartgamma.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_texture.h"
@@ -12,8 +13,6 @@ namespace qlr {
 
 namespace {
 
-constexpr uint kMeasurePointFilter = 1u | (1u << 4);
-constexpr uint kMeasureAddress = 0;
 // A8R8G8B8 in the device's numbering.
 constexpr uint kMeasureFormat = 21;
 constexpr uint kMeasureWidth = MatSmartGamma::GRADIENT_WIDTH;
@@ -120,8 +119,8 @@ void MeasureHDR(const HDRMeasureSource& source, float border, HDRAdaptation& ada
         r->SetVertexShader(source.cls->GetScreenSpaceVS(1));
         r->SetPixelShader(source.cls->GetHDRMeasurePS());
         r->SetTexture(0, source.cls->GetGradTexture());
-        r->SetSamplerFilterState(0, kMeasurePointFilter);
-        r->SetSamplerAddressState(0, kMeasureAddress);
+        r->SetSamplerFilterState(0, SAMPLERFILTER_POINT);
+        r->SetSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
         const PPRect* rects[1] = {&lastRect};
         Texture* textures[1] = {last};
         SetScreenTexCoords(rects, textures, 1, false, 1, nullptr);

@@ -5,6 +5,7 @@
 
 #include "materials/qlr_materialsystem.h"
 #include "particles/qlr_postprocesseffectdx9.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendvertexbuffer.h"
@@ -27,9 +28,6 @@ enum : uint {
     PP_CULL_NONE = 1,
 };
 
-// Sampler filter words: min | mag << 4 | mip << 8.
-constexpr uint kPointFilter = 1u | (1u << 4);
-constexpr uint kLinearFilter = 2u | (2u << 4);
 // A8R8G8B8 in the device's numbering.
 constexpr uint kScaledTargetFormat = 21;
 constexpr uint kMaxGrid = 8;
@@ -299,7 +297,7 @@ void DownsizePass(bool linear, const PPRect& sourceRect, const PostProcessEffect
     SetScreenTexCoords(rects, textures, 1, linear, 1, &targetRect);
     const uint n = linear ? (samples ? samples - 1 : 0) : samples;
     SetSampleGrid(source, n, 2, 0);
-    r->SetSamplerFilterState(0, linear ? kLinearFilter : kPointFilter);
+    r->SetSamplerFilterState(0, linear ? SAMPLERFILTER_LINEAR : SAMPLERFILTER_POINT);
     RenderScreenPass(effect, source, targetRect, cls->GetScreenSpaceVS(1), target, cls->GetDownSizePS(n, mode, clamp));
 }
 

@@ -8,6 +8,7 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_roundtoint.h"
 #include "particles/qlr_postprocesspasses.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
@@ -26,13 +27,6 @@ constexpr uint RAIN_MAX_PRIMITIVES = 40000;
 constexpr uint RAIN_PRIMITIVES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 2;
 constexpr uint RAIN_VERTICES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 4;
 constexpr uint RAIN_INDICES_PER_CHUNK = MatRain::QUADS_PER_CHUNK * 6;
-
-constexpr uint kRainWrap = SAMPLERADDRESS_WRAP;
-constexpr uint kRainClamp = SAMPLERADDRESS_CLAMP;
-constexpr uint kRainLinear3 = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_LINEAR).m_iValue;
-constexpr uint kRainLinear2 = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_NONE).m_iValue;
-constexpr uint kRainPoint2 = SamplerFilterState(TEXF_POINT, TEXF_POINT, TEXF_NONE).m_iValue;
-constexpr uint kRainNoiseFilter = SamplerFilterState(TEXF_LINEAR, TEXF_POINT, TEXF_NONE).m_iValue;
 
 float RainDivisor(float v)
 {
@@ -256,14 +250,17 @@ void RainEffect2::RenderParticles(Renderer* r, Pipeline* pipeline, BaseWorld* wo
 
     const bool rain = material->GetInteger(MatRain::MV_MODE) == 1;
     const int texmode = material->GetInteger(MatRain::MV_TEXMODE);
-    BindRainVertexTexture(r, pipeline ? pipeline->PassTexture(MPT_SHADOWROT) : nullptr, kRainWrap, kRainNoiseFilter);
+    BindRainVertexTexture(r, pipeline ? pipeline->PassTexture(MPT_SHADOWROT) : nullptr, SAMPLERADDRESS_WRAP,
+                          SAMPLERFILTER_LINEARMIN);
     Texture* drop = RainTexture(material, rain ? MatRain::MV_TEXTURE_RAIN : MatRain::MV_TEXTURE_SNOW, pipeline);
-    BindRainTexture(r, 0, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), kRainWrap, kRainLinear3);
-    BindRainTexture(r, 1, texmode == 1 ? materials->GetViewTexture() : materials->GetTexture(MV_BLACK_TEXTURE), kRainClamp,
-                kRainLinear2);
-    BindRainTexture(r, 2, cls->GetRainbowTex(material), kRainClamp, kRainLinear3);
+    BindRainTexture(r, 0, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), SAMPLERADDRESS_WRAP,
+                    SAMPLERFILTER_TRILINEAR);
+    BindRainTexture(r, 1, texmode == 1 ? materials->GetViewTexture() : materials->GetTexture(MV_BLACK_TEXTURE),
+                    SAMPLERADDRESS_CLAMP, SAMPLERFILTER_LINEAR);
+    BindRainTexture(r, 2, cls->GetRainbowTex(material), SAMPLERADDRESS_CLAMP, SAMPLERFILTER_TRILINEAR);
     if (soft != 0)
-        BindRainTexture(r, 3, pipeline ? pipeline->DepthTexture() : nullptr, kRainClamp, kRainPoint2);
+        BindRainTexture(r, 3, pipeline ? pipeline->DepthTexture() : nullptr, SAMPLERADDRESS_CLAMP,
+                        SAMPLERFILTER_POINT);
 
     r->SetVertexShader(cls->GetVertexShader(material->GetBoolean(MatRain::MV_SPRITE) ? 1 : 0, rain ? 1 : 0,
                                             soft != 0 ? 1 : 0,
@@ -275,9 +272,11 @@ void RainEffect2::RenderParticles(Renderer* r, Pipeline* pipeline, BaseWorld* wo
 void RainEffect2::RenderDrops(Renderer* r, Pipeline* pipeline, const Material* material, const MatRain* cls, uint d)
 {
     MaterialSystem* materials = cls->GetMaterialSystem();
-    BindRainVertexTexture(r, pipeline ? pipeline->DepthTexture() : nullptr, kRainClamp, kRainPoint2);
+    BindRainVertexTexture(r, pipeline ? pipeline->DepthTexture() : nullptr, SAMPLERADDRESS_CLAMP,
+                          SAMPLERFILTER_POINT);
     Texture* drop = RainTexture(material, MatRain::MV_DROPS_TEX, pipeline);
-    BindRainTexture(r, 4, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), kRainWrap, kRainLinear3);
+    BindRainTexture(r, 4, drop ? drop : materials->GetTexture(MV_GRAY_TEXTURE), SAMPLERADDRESS_WRAP,
+                    SAMPLERFILTER_TRILINEAR);
 
     const float lumSun = material->GetScalar(MatRain::MV_DROPS_LUM_SUN);
     const float lumBack = material->GetScalar(MatRain::MV_DROPS_LUM_SUNBACK);

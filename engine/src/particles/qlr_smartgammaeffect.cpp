@@ -9,6 +9,7 @@
 #include "particles/qlr_hdrmeasure.h"
 #include "particles/qlr_postprocesspasses.h"
 #include "particles/qlr_postprocesssettings.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_texture.h"
 #include "world/qlr_baseworld.h"
@@ -18,9 +19,6 @@ namespace qlr {
 
 namespace {
 
-constexpr uint kGammaPointFilter = 1u | (1u << 4);
-constexpr uint kGammaLinearFilter = 2u | (2u << 4);
-constexpr uint kGammaAddress = 0;
 constexpr float kGammaMinDivisor = 0.001f;
 
 bool HoldsExactly(const Texture* texture, const PPRect& rect)
@@ -51,7 +49,7 @@ void BrightDownsizePass(const PostProcessEffectDX9* effect, const MatSmartGamma*
     Texture* textures[1] = {image};
     SetScreenTexCoords(rects, textures, 1, false, 1, nullptr);
     SetSampleGrid(image, 2, 0, 0);
-    r->SetSamplerFilterState(0, kGammaPointFilter);
+    r->SetSamplerFilterState(0, SAMPLERFILTER_POINT);
     const bool clamp = !HoldsExactly(image, viewport);
     if (clamp)
         SetClampRect(viewport, image, 8);
@@ -67,7 +65,7 @@ void DilatePass(const PostProcessEffectDX9* effect, const MatSmartGamma* cls, Te
     Texture* textures[1] = {source};
     SetScreenTexCoords(rects, textures, 1, false, 1, nullptr);
     SetSampleGrid(source, 3, 2, -1);
-    r->SetSamplerFilterState(0, kGammaPointFilter);
+    r->SetSamplerFilterState(0, SAMPLERFILTER_POINT);
     const bool clamp = !FillsTexture(source, sourceRect);
     if (clamp)
         SetClampRect(sourceRect, source, 0);
@@ -158,8 +156,8 @@ void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorl
     // 4. States, samplers and the screen quad.
     SetFullscreenStates();
     for (uint stage = 0; stage < 2; ++stage) {
-        r->SetSamplerAddressState(stage, kGammaAddress);
-        r->SetSamplerFilterState(stage, kGammaPointFilter);
+        r->SetSamplerAddressState(stage, SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(stage, SAMPLERFILTER_POINT);
     }
     r->SetVertexShader(cls->GetScreenSpaceVS(1));
     if (!BindScreenQuad(pipeline, this, cls->GetVertexDeclaration()))
@@ -308,11 +306,11 @@ void SmartGammaEffect::Render(PPStage, Pipeline* pipeline, uint camera, BaseWorl
     // 13. Textures.
     const uint stageTextures = 4;
     Texture* bound[stageTextures] = {image, bloom, image, image};
-    const uint filters[stageTextures] = {lens != 0.0f ? kGammaLinearFilter : kGammaPointFilter, kGammaLinearFilter, kGammaLinearFilter,
-                                         kGammaPointFilter};
+    const uint filters[stageTextures] = {lens != 0.0f ? SAMPLERFILTER_LINEAR : SAMPLERFILTER_POINT,
+                                         SAMPLERFILTER_LINEAR, SAMPLERFILTER_LINEAR, SAMPLERFILTER_POINT};
     for (uint stage = 0; stage < stageTextures; ++stage) {
         r->SetTexture(stage, bound[stage]);
-        r->SetSamplerAddressState(stage, kGammaAddress);
+        r->SetSamplerAddressState(stage, SAMPLERADDRESS_CLAMP);
         r->SetSamplerFilterState(stage, filters[stage]);
     }
 

@@ -7,6 +7,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "particles/qlr_postprocesspasses.h"
 #include "particles/qlr_ppconstants.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendstate.h"
@@ -18,11 +19,6 @@ namespace qlr {
 namespace {
 
 // Sampler presets and filter words: min | mag << 4, no mipmaps.
-constexpr uint kAddressClamp = 0;
-constexpr uint kAddressWrap = 2;
-constexpr uint kAddressWhiteBorder = 4;
-constexpr uint kLinear = 2u | (2u << 4);
-constexpr uint kPoint = 1u | (1u << 4);
 // The most passes of each kind a material may ask for.
 constexpr int kMaxSSAOPasses = static_cast<int>(MatSSAO::SSAO_SHADERS);
 constexpr int kMaxBlurPasses = 8;
@@ -161,12 +157,12 @@ void SSAOEffect::RenderOcclusion(const MaterialHost* host, const MatSSAO* cls, M
     if (!BindScreenQuad(pipeline, this, cls->GetVertexDeclaration()))
         return;
     SetFullscreenStates();
-    r->SetSamplerAddressState(0, kAddressWhiteBorder);
-    r->SetSamplerFilterState(0, kLinear);
-    r->SetSamplerAddressState(1, kAddressClamp);
-    r->SetSamplerFilterState(1, kLinear);
-    r->SetSamplerAddressState(2, kAddressWrap);
-    r->SetSamplerFilterState(2, kPoint);
+    r->SetSamplerAddressState(0, SAMPLERADDRESS_BORDERWHITE);
+    r->SetSamplerFilterState(0, SAMPLERFILTER_LINEAR);
+    r->SetSamplerAddressState(1, SAMPLERADDRESS_CLAMP);
+    r->SetSamplerFilterState(1, SAMPLERFILTER_LINEAR);
+    r->SetSamplerAddressState(2, SAMPLERADDRESS_WRAP);
+    r->SetSamplerFilterState(2, SAMPLERFILTER_POINT);
     Texture* rotation = host->PassTexture(MPT_ROTMATRIX);
     r->SetTexture(2, rotation);
     const bool clamp = r->GetTargetWidth() != w || r->GetTargetHeight() != h;

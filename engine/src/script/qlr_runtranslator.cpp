@@ -1,3 +1,14 @@
+// The translation of a compiled function's bytecode into the records the
+// interpreter runs (script/qlr_runtranslator.h). It exists so that the
+// interpreter never decodes an instruction twice: each record carries the
+// address of its handler, its decoded operands and its successor,
+// and common pairs and triples (a compare and its branch, a call and the
+// pops after it, a counted multiply-add loop) become one record. The
+// translation runs in passes: decode, mark where execution may enter, work
+// out which registers and call results are read later (liveness), emit,
+// then link the records into the run form. A reader must keep the checked
+// form in mind: it joins nothing, so a fused record must do exactly what its
+// parts would.
 #include "qlr_runtranslator.h"
 
 #include <algorithm>

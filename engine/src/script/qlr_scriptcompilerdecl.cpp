@@ -1,6 +1,11 @@
 // The compiler's declarations: types and modifiers, variables with their
 // sizes and values, functions and methods with their parameters, classes,
-// prototypes, type aliases, and name lookup.
+// prototypes, type aliases, and name lookup. Declarations enter the module
+// being compiled as they are read, so a later line of the same compilation
+// sees them at once. What a word's lookups answered is kept with the word
+// (the parser numbers equal words alike): its interned name for the whole
+// compilation, its type until this compiler makes or replaces a type, so a
+// declaration that adds a type must count that change.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

@@ -1,3 +1,13 @@
+// The script run time's root (script/qlr_scriptcontext.h): construction of
+// the built-in types and registers, the modules, script memory and the
+// pooled strings, instances with their constructors and destructors, call
+// parameters, run-time errors with the script call stack, watches and
+// serialisation. Every script value passes through here, so instances are
+// laid out once per class (slots first, inline members after them) and
+// strings come from size-class pools; and because native code may keep an
+// instance that scripts no longer hold, the live instances are known (each
+// context keeps those it allocated, a registry the rest), so that a value
+// handed back can be checked against what exists before it is used.
 #include "script/qlr_scriptcontext.h"
 
 #include "qlr_growntext.h"

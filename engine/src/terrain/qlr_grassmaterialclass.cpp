@@ -14,6 +14,7 @@
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -43,12 +44,6 @@ namespace gfx = plat::gfx9;
 constexpr uint CMP_GREATEREQUAL = 7;
 constexpr uint DEPTH_TEST_NOWRITE = 2;
 constexpr uint DEPTH_TEST_WRITE = 3;
-constexpr uint FILTER_POINT = 0x11;
-constexpr uint FILTER_LINEAR = 0x22;
-constexpr uint FILTER_TRILINEAR = 0x222;
-// Linear minification, point magnification, no mipmaps.
-constexpr uint FILTER_LINEAR_POINT = 0x12;
-constexpr uint USAGE_DIFFUSE = 1;
 constexpr uint TEXTURE_FLAG_DISTRIBUTION = 0x100;
 // Material flag bits 15 and 16 off, 17 to 19 on.
 constexpr uint FLAGS_CLEARED = (1u << 15) | (1u << 16);
@@ -114,7 +109,7 @@ GrassMaterialClass::GrassMaterialClass(MaterialSystem* system) : MaterialClass(s
     MV_DIFFUSE_MAP = add(DVT_TEXTURE, "diffusemap", "", "texture", nullptr,
                          "Diffuse texture, contains 4 subtextures in one row, distribution parameter controls their "
                          "distribution",
-                         USAGE_DIFFUSE);
+                         TEXUSAGE_POINT);
     MV_DISTRIB_MAP = add(DVT_TEXTURE, "distribmap", "", "texture", nullptr,
                          "Distribution texture, if available, distribution parameter is not used");
     MV_DISTRIB_UV_SCALE =
@@ -131,15 +126,14 @@ GrassMaterialClass::~GrassMaterialClass() = default;
 
 bool GrassMaterialClass::HasType(CStr type) const
 {
-    return type.cstr() && std::strcmp(type.cstr(), "Grass") == 0;
+    return IsTypeOf(type, "Grass");
 }
 
 int GrassMaterialClass::CompareMaterials(const Material* a, const Material* b) const
 {
-    const uint fa = a->GetCreationFlags(), fb = b->GetCreationFlags();
-    if (fa != fb)
-        return fa < fb ? -1 : 1;
-    return a->CompareVariable(b, MV_DIFFUSE_MAP);
+    if (const int c = MaterialClass::CompareMaterials(a, b))
+        return c;
+    return CompareVariables(a, b, {MV_DIFFUSE_MAP});
 }
 
 bool GrassMaterialClass::IsCompatible(const MaterialDescription& description)
@@ -415,13 +409,13 @@ void GrassMaterialClass::OnSet(const MaterialHost* host, PassType pass)
         r->SetSamplerAddressState(0, m_AddressStates[3]);
         r->SetSamplerAddressState(1, m_AddressStates[3]);
     }
-    r->SetSamplerFilterState(2, FILTER_TRILINEAR);
-    r->SetVertexSamplerFilterState(0, FILTER_LINEAR_POINT);
-    r->SetVertexSamplerFilterState(1, FILTER_LINEAR_POINT);
-    r->SetVertexSamplerFilterState(2, FILTER_POINT);
+    r->SetSamplerFilterState(2, SAMPLERFILTER_TRILINEAR);
+    r->SetVertexSamplerFilterState(0, SAMPLERFILTER_LINEARMIN);
+    r->SetVertexSamplerFilterState(1, SAMPLERFILTER_LINEARMIN);
+    r->SetVertexSamplerFilterState(2, SAMPLERFILTER_POINT);
     const Texture* shadow = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
     const bool r32f = shadow && static_cast<uint>(shadow->GetFormat()) == gfx::FMT_R32F;
-    r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
+    r->SetVertexSamplerFilterState(3, r32f ? SAMPLERFILTER_POINT : SAMPLERFILTER_LINEAR);
     r->SetVertexShaderConstantF(16, &m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m[0][0], 4);
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
     SendVS(r, 50, eye.x, eye.y, eye.z, eye.w);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "materials/qlr_supershader.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_texture.h"
 #include "widgets/qlr_imageset.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr uint kVertStride = sizeof(Widget::Vert);
 static_assert(sizeof(Widget::Vert) == 20, "the device reads widget vertices with a 20-byte stride");
 
-constexpr uint kFilterLinear = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_NONE).m_iValue;
-constexpr uint kFilterPoint = SamplerFilterState(TEXF_POINT, TEXF_POINT, TEXF_NONE).m_iValue;
-constexpr uint kFilterMinPoint = SamplerFilterState(TEXF_POINT, TEXF_LINEAR, TEXF_NONE).m_iValue;
-constexpr uint kFilterMinLinear = SamplerFilterState(TEXF_LINEAR, TEXF_POINT, TEXF_NONE).m_iValue;
 constexpr BlendState kBlendAlpha(BLEND_ONE, BLENDOP_ADD, BLEND_INVSRCALPHA);
 constexpr BlendState kBlendAdditive(BLEND_ONE, BLENDOP_ADD, BLEND_ONE);
 constexpr uint kPointMode = 3;
@@ -35,13 +32,13 @@ uint FilterOfMode(uint mode)
 {
     switch (mode) {
     case 0:
-        return kFilterLinear;
+        return SAMPLERFILTER_LINEAR;
     case 1:
-        return kFilterMinPoint;
+        return SAMPLERFILTER_LINEARMAG;
     case 2:
-        return kFilterMinLinear;
+        return SAMPLERFILTER_LINEARMIN;
     default:
-        return kFilterPoint;
+        return SAMPLERFILTER_POINT;
     }
 }
 
@@ -124,7 +121,7 @@ void Widget::SetPointFilter()
     m_iTileFlags = kPointMode;
     FlushVerts();
     if (g_pRender)
-        g_pRender->SetSamplerFilterState(0, kFilterPoint);
+        g_pRender->SetSamplerFilterState(0, SAMPLERFILTER_POINT);
 }
 
 void Widget::SetFilter(uint mode)
@@ -188,7 +185,7 @@ void Widget::SetSampler(uint stage, bool filter, bool wrap)
 {
     if (!g_pRender)
         return;
-    g_pRender->SetSamplerFilterState(stage, filter ? kFilterLinear : kFilterPoint);
+    g_pRender->SetSamplerFilterState(stage, filter ? SAMPLERFILTER_LINEAR : SAMPLERFILTER_POINT);
     g_pRender->SetSamplerAddressState(stage, wrap ? SAMPLERADDRESS_WRAP : SAMPLERADDRESS_CLAMP);
 }
 

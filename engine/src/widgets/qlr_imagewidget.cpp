@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/qlr_logseam.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "widgets/qlr_imageset.h"
@@ -13,8 +14,6 @@
 namespace qlr {
 
 namespace {
-
-constexpr TextureUsage kImageWidgetTextureUsage = 8;
 
 } // namespace
 
@@ -50,8 +49,9 @@ bool ImageWidget::LoadImageFile(uint slot, CStr name, bool noCache)
         if (texture)
             texture->AddRef();
     } else if (g_pResources) {
-        texture = Texture::From(g_pResources->CreateTextureFromFile(
-            name, noCache ? TEXTURE_FLAGS_NOCACHE : TEXTURE_FLAGS, kImageWidgetTextureUsage, 0));
+        texture =
+            Texture::From(g_pResources->CreateTextureFromFile(name, noCache ? TEXTURE_FLAGS_NOCACHE : TEXTURE_FLAGS,
+                                                              TEXUSAGE_POSTPROCESS, 0));
     }
     if (m_Textures[slot])
         m_Textures[slot]->Release();

@@ -6,6 +6,7 @@
 #include "core/qlr_logseam.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
+#include "render/qlr_materialtextures.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "widgets/qlr_fontfile.h"
@@ -23,13 +24,12 @@ namespace {
 constexpr uint kNameRoom = 256;
 constexpr uint kFontTextureFlags = 0x2046;
 constexpr uint kImageSetTextureFlags = 0x2045;
-constexpr TextureUsage kWidgetTextureUsage = 8;
 
 Texture* LoadWidgetTexture(const char* name, uint flags)
 {
     if (!g_pResources)
         return nullptr;
-    return Texture::From(g_pResources->CreateTextureFromFile(CStr(name), flags, kWidgetTextureUsage, 0));
+    return Texture::From(g_pResources->CreateTextureFromFile(CStr(name), flags, TEXUSAGE_POSTPROCESS, 0));
 }
 
 // A required number of an "Image" element: false when absent or empty.

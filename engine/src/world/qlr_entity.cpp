@@ -1,3 +1,12 @@
+// The engine's entity: memory, construction, names, matrices and
+// placement, the parent and child hierarchy, the bound box, flags and
+// events, identifiers, deletion, saves and the entity class. An entity is
+// both a scene object and a script instance, so it is allocated together
+// with room for the script members of its class (the root entity class of
+// the current context decides the size), and a change of its matrix or of
+// its place in the hierarchy carries on to its children and to the world
+// that indexes it. A reference to another entity read from a save names an
+// entity of that save or nothing, never an address of an earlier run.
 #include "world/qlr_entity.h"
 
 #include <cmath>

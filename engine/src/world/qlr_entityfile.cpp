@@ -10,6 +10,7 @@
 #include "files/qlr_filestream.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_xml.h"
+#include "world/qlr_entityfilefault.h"
 #include "world/qlr_entitymanager.h"
 
 namespace qlr {
@@ -58,6 +59,8 @@ public:
             const char* token = NextToken();
             if (!*token)
                 return true;
+            const bool started = m_bStarted;
+            m_bStarted = true;
             if (!std::strcmp(token, "$grp")) {
                 if (!ReadGroup())
                     return false;
@@ -65,9 +68,21 @@ public:
                 if (!ReadEntity(nullptr, false))
                     return false;
             } else {
+                // A text that does not begin with an item is no entity file
+                // at all; a stray token after items is a fault in one.
+                m_Fault = started ? EntityFileFault::UNREADABLE : EntityFileFault::NOT_ENTITY;
                 return false;
             }
         }
+    }
+
+    // Why the read that answered ok fell short (NONE when it read the whole
+    // text).
+    EntityFileFault Fault(bool ok) const
+    {
+        if (ok || m_Fault != EntityFileFault::NONE)
+            return m_Fault;
+        return m_pPos >= m_pEnd ? EntityFileFault::ENDS_EARLY : EntityFileFault::UNREADABLE;
     }
 
 private:
@@ -154,6 +169,16 @@ private:
         return value;
     }
 
+    // The token read where a "{" must stand: false for any other, the end
+    // of the text noted as such.
+    bool Opens(const char* token)
+    {
+        if (!std::strcmp(token, "{"))
+            return true;
+        m_Fault = *token ? EntityFileFault::UNREADABLE : EntityFileFault::ENDS_EARLY;
+        return false;
+    }
+
     // The definition and template a class token names; false (after the
     // messages) when neither exists.
     bool Resolve(const char* cls, const char* unknown, const EntityDef*& def, const EntitySource*& tmpl)
@@ -162,6 +187,8 @@ private:
         def = m_pManager ? m_pManager->GetEntityDef(CStr(cls)) : nullptr;
         if (def)
             return true;
+        // An empty class token is the end of the text.
+        m_Fault = *cls ? EntityFileFault::UNKNOWN_CLASS : EntityFileFault::ENDS_EARLY;
         EntityData* templates = m_pManager ? m_pManager->GetEntityTemplates() : nullptr;
         if (!templates) {
             LogSeamF(4, "!!! No entity for template \"%s\" found", cls);
@@ -173,6 +200,7 @@ private:
             LogSeamF(4, unknown, cls);
             return false;
         }
+        m_Fault = EntityFileFault::NONE;
         def = tmpl->GetDefinition();
         return true;
     }
@@ -220,7 +248,7 @@ private:
             if (parent)
                 m_pData->AddChild(parent, source);
         }
-        if (std::strcmp(NextToken(), "{"))
+        if (!Opens(NextToken()))
             return false;
         return ReadBody(source, skipped);
     }
@@ -233,13 +261,15 @@ private:
         if (!Resolve(cls, "Unknown group class '%s'", def, tmpl))
             return false;
         const bool skipped = m_pFilter && !m_pFilter->Accept(def);
-        if (std::strcmp(NextToken(), "{"))
+        if (!Opens(NextToken()))
             return false;
         const char* layer = "";
         for (;;) {
             const char* token = NextToken();
-            if (!*token)
+            if (!*token) {
+                m_Fault = EntityFileFault::ENDS_EARLY;
                 return false;
+            }
             if (!std::strcmp(token, "}"))
                 return true;
             if (!std::strcmp(token, "_layer")) {
@@ -253,7 +283,7 @@ private:
                 if (*token == '{')
                     return false;
                 name = token;
-                if (std::strcmp(NextToken(), "{"))
+                if (!Opens(NextToken()))
                     return false;
             }
             EntitySource* source = nullptr;
@@ -283,7 +313,10 @@ private:
         for (;;) {
             const char* token = NextToken();
             if (!*token) {
-                Truncate(from); // the end of the text: the keys are not applied
+                // The end of the text: the entity stands without its keys,
+                // and the read tells that it ended early.
+                Truncate(from);
+                m_Fault = EntityFileFault::ENDS_EARLY;
                 return true;
             }
             if (!std::strcmp(token, "{"))
@@ -329,8 +362,10 @@ private:
     {
         TiXmlDocument document;
         document.Parse(m_pPos);
-        if (document.Error())
+        if (document.Error()) {
+            m_Fault = m_bStarted ? EntityFileFault::UNREADABLE : EntityFileFault::NOT_ENTITY;
             return false;
+        }
         if (const TiXmlElement* root = document.RootElement())
             return m_pData->AddXMLNode(*root) != nullptr;
         return true;
@@ -342,6 +377,9 @@ private:
     char* m_pEnd;
     const EntityDataFilter* m_pFilter;
     bool m_bMoreOnLine = false;
+    // An item was read (the text is an entity file as far as it goes).
+    bool m_bStarted = false;
+    EntityFileFault m_Fault = EntityFileFault::NONE;
     uint m_iDepth = 0;
     Buffer m_Buffer;
 };
@@ -437,19 +475,25 @@ template <> bool EntityFileParser<RWEntityData>::Apply(EntitySource* source, uin
 // ---------------------------------------------------------------------------
 // Parse
 
-bool RTEntityData::Parse(const EntityDataFilter* filter)
+bool RTEntityData::Parse(const EntityDataFilter* filter, EntityFileFault* fault)
 {
+    if (fault)
+        *fault = EntityFileFault::UNREADABLE;
     if (m_Sources.Count() || IsLocked() || !m_pText)
         return false;
     Lock();
     EntityFileParser<RTEntityData> parser(GetEntityManager(), this, m_pText, m_iLength, filter);
     const bool ok = parser.Run();
     Unlock();
+    if (fault)
+        *fault = parser.Fault(ok);
     return ok;
 }
 
-bool RTEntityData::Parse(char* text, uint length, const EntityDataFilter* filter)
+bool RTEntityData::Parse(char* text, uint length, const EntityDataFilter* filter, EntityFileFault* fault)
 {
+    if (fault)
+        *fault = EntityFileFault::UNREADABLE;
     if (m_Sources.Count() || IsLocked())
         return false;
     if (text != m_pText) {
@@ -457,11 +501,13 @@ bool RTEntityData::Parse(char* text, uint length, const EntityDataFilter* filter
         m_pText = text;
         m_iLength = length;
     }
-    return Parse(filter);
+    return Parse(filter, fault);
 }
 
-bool RWEntityData::Parse(const char* text, uint length, const EntityDataFilter* filter)
+bool RWEntityData::Parse(const char* text, uint length, const EntityDataFilter* filter, EntityFileFault* fault)
 {
+    if (fault)
+        *fault = EntityFileFault::UNREADABLE;
     if (m_Sources.Count() || IsLocked() || !text)
         return false;
     // The reader cuts tokens and joins values in place: it works on a copy,
@@ -476,6 +522,8 @@ bool RWEntityData::Parse(const char* text, uint length, const EntityDataFilter* 
     const bool ok = parser.Run();
     Unlock();
     MemoryManager::Free(copy);
+    if (fault)
+        *fault = parser.Fault(ok);
     return ok;
 }
 

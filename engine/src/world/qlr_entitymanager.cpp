@@ -191,19 +191,31 @@ EntityData* EntityManager::CreateEntityData(CStr name, int mode)
 
 EntityData* EntityManager::LoadEntityData(CStr path, int mode, const EntityDataFilter* filter)
 {
+    EntityFileFault fault = EntityFileFault::NONE;
+    return ReadEntityFile(path, mode, filter, fault);
+}
+
+EntityData* EntityManager::ReadEntityFile(CStr path, int mode, const EntityDataFilter* filter, EntityFileFault& fault)
+{
     FileSystem* fs = GetFileSystem();
     void* text = nullptr;
     int size = 0;
-    if (!fs || path.IsEmpty() || !fs->Load(path.cstr(), &text, &size, true) || !text)
+    if (!fs || path.IsEmpty() || !fs->Load(path.cstr(), &text, &size, true) || !text) {
+        fault = fs && !path.IsEmpty() && fs->FileExists(path.cstr()) ? EntityFileFault::CANNOT_READ
+                                                                     : EntityFileFault::MISSING;
         return nullptr;
+    }
+    fault = EntityFileFault::UNREADABLE;
     EntityData* data = CreateEntityData(path, mode);
     if (mode == MODE_RUNTIME && data) {
         // The data takes the text and releases it with itself.
-        if (!static_cast<RTEntityData*>(data)->Parse(static_cast<char*>(text), static_cast<uint>(size), filter))
+        if (!static_cast<RTEntityData*>(data)->Parse(static_cast<char*>(text), static_cast<uint>(size), filter,
+                                                     &fault))
             ReleaseRef(data);
     } else {
         if (mode == MODE_EDITABLE && data &&
-            !static_cast<RWEntityData*>(data)->Parse(static_cast<const char*>(text), static_cast<uint>(size), filter))
+            !static_cast<RWEntityData*>(data)->Parse(static_cast<const char*>(text), static_cast<uint>(size), filter,
+                                                     &fault))
             ReleaseRef(data);
         fs->UnloadFile(text);
     }

@@ -1,3 +1,12 @@
+// Debug shapes and their collection: building each kind's geometry (boxes,
+// spheres, cylinders, capsules, planes, polygons, hulls and meshes), drawing
+// them with the material
+// system's debug-shape shaders when the pipeline asks, and retiring
+// one-frame shapes. Scripts hold shapes as instances and may go on naming
+// one after it was destroyed, so destroyed shapes are not freed but kept in
+// a registry and handed out again only once no script names them; every
+// native first looks an instance up there (FromInstance), so that a stale
+// or foreign instance is refused rather than read as a shape.
 #include "world/qlr_shapes.h"
 
 #include <algorithm>

@@ -1,3 +1,15 @@
+// The cutscene timeline: loading a cutscene file, running its actions in
+// time and putting the world back when it ends. A cutscene is loaded while
+// the game shows its busy screen, so the file is parsed on the busy job's
+// worker into a ParseResult of its own; only back on the main thread are its
+// script fragments compiled (scripts run there) and the result adopted, so a
+// file that fails to parse leaves no half-read timeline. Play,
+// Begin and Process then walk the actions by time in hundredths of a second
+// (the file's milliseconds divided by ten): actors animate, sounds and
+// dialogs play, fragments run, and the camera follows the cutscene point's
+// camera model towards its targets. Fades, the letterbox and the post-process
+// settings a cutscene changes (depth of field, film grain, SSAO, smart
+// gamma) go through the stage and are restored by Unload.
 #include "ZeveDed/Cutscene/CCutscene.h"
 
 #include <algorithm>

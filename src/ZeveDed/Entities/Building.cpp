@@ -1,3 +1,13 @@
+// The building's own life on an island: its model and style from the static
+// data, the site model and construction shield, the nine states with their
+// timed stages, capture, hacking and activation by units, its weapons, and
+// damage, collapse and the return to a site or ruin. Buildings are the
+// strategic game's prizes, so most of what happens here is told to the
+// scripts and to the player who owns it, and every timing comes from the building's template:
+// a template with a timing that cannot work is warned about once, and a
+// guarded rate stands in for it. The derived command centres, slot buildings
+// and posts add their own parts; the damage that all interactive entities
+// share is in InteractiveEntityDamage.cpp.
 #include "ZeveDed/Entities/Building.h"
 
 #include <algorithm>

@@ -3,24 +3,14 @@
 // 777), load a save, or leave the campaign.
 #pragma once
 
-#include "ZeveDed/FrontEnd/MenuScreen.h"
+#include "ZeveDed/FrontEnd/CampaignMenu.h"
 
-class ClassicCampaignMenu : public MenuScreen {
+class ClassicCampaignMenu : public CampaignMenu {
 public:
-    explicit ClassicCampaignMenu(MenuScreen* parent) : MenuScreen(parent, 5) {}
-    ~ClassicCampaignMenu() override;
+    explicit ClassicCampaignMenu(MenuScreen* parent);
 
-    bool Create() override;
-    void SetVisible(bool visible) override;
-    bool OnClick(const qlr::WidgetEventClick& event) override;
     bool OnModalResult(const qlr::WidgetEventModalResult& event) override;
-    bool OnController(const qlr::WidgetEventController& event) override;
-    bool Close() override;
 
-private:
-    qlr::Widget* m_label = nullptr;
-    qlr::Widget* m_newContinue = nullptr;
-    qlr::Widget* m_restart = nullptr;
-    qlr::Widget* m_loadGame = nullptr;
-    qlr::Widget* m_exit = nullptr;
+protected:
+    void StartOrContinue() override;
 };

@@ -2,14 +2,6 @@
 
 #include <string>
 
-#include "ZeveDed/FrontEnd/CreditsMenu.h"
-#include "ZeveDed/FrontEnd/GameOverMenu.h"
-#include "ZeveDed/FrontEnd/LoadSaveMenu.h"
-#include "ZeveDed/FrontEnd/ProfilesMenu.h"
-#include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/MultiplayerLobbyMenu.h"
-#include "ZeveDed/FrontEnd/StrategyGameSetupMenu.h"
-#include "ZeveDed/FrontEnd/UIOptionsPanel.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
 #include "ZeveDed/FrontEnd/UIManager.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -18,7 +10,8 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
 
-MenuScreen::MenuScreen(MenuScreen* parent, int kind) : ScreenHandler(kind), m_parent(parent)
+MenuScreen::MenuScreen(MenuScreen* parent, int kind)
+    : ScreenHandler(kind), m_parent(parent), m_makeMenu(parent ? parent->m_makeMenu : nullptr)
 {
     m_framesBeforeFades = 2;
 }
@@ -78,8 +71,8 @@ bool MenuScreen::OnClick(const qlr::WidgetEventClick& event)
 bool MenuScreen::OnController(const qlr::WidgetEventController& event)
 {
     if (event.m_iCode == 2 && event.m_iValue < 0) {
-        if (frontend::UIManager* ui = UI(); ui && ui->GetMainMenu())
-            ui->GetMainMenu()->GoBack();
+        if (frontend::UIManager* ui = UI(); ui && ui->GetMainMenuScreen())
+            ui->GetMainMenuScreen()->GoBack();
         return true;
     }
     return ScreenHandler::OnController(event);
@@ -212,17 +205,8 @@ MenuScreen* MenuScreen::OpenSubMenu(MenuScreen* parent, SubMenu which)
 {
     if (!parent)
         return nullptr;
-    MenuScreen* menu = nullptr;
-    switch (which) {
-    case StrategySetup: menu = new StrategyGameSetupMenu(parent); break;
-    case MultiplayerLobby: menu = new MultiplayerLobbyMenu(parent); break;
-    case Credits: menu = new CreditsMenu(parent); break;
-    case GameOver: menu = new GameOverMenu(parent); break;
-    case Profiles: menu = new ProfilesMenu(parent); break;
-    case Options: menu = new UIOptionsPanel(parent); break;
-    case LoadGame: menu = new LoadSaveMenu(parent, false); break;
-    case SaveGame: menu = new LoadSaveMenu(parent, true); break;
-    default:
+    MenuScreen* menu = parent->m_makeMenu ? parent->m_makeMenu(which, parent) : nullptr;
+    if (!menu) {
         qlr::LogF(3, "OpenSubMenu: menu %d is not part of this build", static_cast<int>(which));
         return nullptr;
     }

@@ -2,7 +2,10 @@
 // forming the chain from the main menu down to the deepest open menu.
 // While a menu shows it is the widget manager's modal widget and active
 // window; hiding it gives back the modal widget, the active window and the
-// focus that were in force before it showed.
+// focus that were in force before it showed. A menu opens its sub-menus by
+// kind: the chain's menu maker, which a menu takes from its parent and the
+// main menu from the UI manager (the front end's is FrontEndMenuFactory),
+// makes them, so that no menu names the classes of the others.
 #pragma once
 
 #include <memory>
@@ -17,9 +20,26 @@ class UIManager;
 
 class MenuScreen : public ScreenHandler {
 public:
-    // The standard sub-menus OpenSubMenu makes.
-    enum SubMenu { StrategySetup, MultiplayerLobby, Credits, GameOver, LoadGame, SaveGame, Options, Profiles };
+    // The kinds of sub-menu a menu maker makes; OpenSubMenu opens all but
+    // the campaign menus, which the campaign's opening job shows.
+    enum SubMenu {
+        StrategySetup,
+        MultiplayerLobby,
+        Credits,
+        GameOver,
+        LoadGame,
+        SaveGame,
+        Options,
+        Profiles,
+        NerithCampaign,
+        ClassicCampaign
+    };
+    // Makes a new menu of that kind with that parent, not yet created (no
+    // widgets) and not yet the parent's child; null for a kind the maker has
+    // no menu for.
+    using MenuMaker = MenuScreen* (*)(SubMenu which, MenuScreen* parent);
 
+    // The menu takes its parent's menu maker.
     MenuScreen(MenuScreen* parent, int kind);
     ~MenuScreen() override;
 
@@ -49,6 +69,10 @@ public:
     MenuScreen* GetParent() const { return m_parent; }
     // The child becomes this menu's (the menu that makes a child itself).
     void AdoptChild(MenuScreen* child) { m_child.reset(child); }
+    // What makes the sub-menus of this menu and of the menus opened under
+    // it; the root of the chain gets it from its owner.
+    MenuMaker GetMenuMaker() const { return m_makeMenu; }
+    void SetMenuMaker(MenuMaker maker) { m_makeMenu = maker; }
     // Forgets the saved modal widget, active window and focus (the widgets
     // they name are about to go).
     void ForgetSaved();
@@ -56,8 +80,8 @@ public:
     // menu, or leaves the in-game menu.
     void GoBack();
     // Closes the parent's open sub-menu, hides the parent and opens the
-    // menu named by which under it; the new menu, or null when that menu is
-    // not part of this build.
+    // menu named by which under it; the new menu, or null when the parent's
+    // menu maker has no menu of that kind (or the parent no maker).
     static MenuScreen* OpenSubMenu(MenuScreen* parent, SubMenu which);
     // The menu's layout under "gui/layouts/", created hidden with this menu
     // as its handler; false when it does not load.
@@ -72,6 +96,7 @@ protected:
 
     std::unique_ptr<MenuScreen> m_child;
     MenuScreen* m_parent;
+    MenuMaker m_makeMenu;
     qlr::WidgetRef m_savedModal;
     qlr::WidgetRef m_savedActiveWindow;
     qlr::WidgetRef m_savedFocus;

@@ -3,27 +3,24 @@
 // (779), load a save, or leave the campaign.
 #pragma once
 
-#include "ZeveDed/FrontEnd/MenuScreen.h"
+#include "ZeveDed/FrontEnd/CampaignMenu.h"
 
-class NerithCampaignMenu : public MenuScreen {
+class NerithCampaignMenu : public CampaignMenu {
 public:
-    explicit NerithCampaignMenu(MenuScreen* parent) : MenuScreen(parent, 5) {}
-    ~NerithCampaignMenu() override;
+    explicit NerithCampaignMenu(MenuScreen* parent);
 
-    bool Create() override;
-    void SetVisible(bool visible) override;
-    bool OnClick(const qlr::WidgetEventClick& event) override;
     bool OnModalResult(const qlr::WidgetEventModalResult& event) override;
-    bool OnController(const qlr::WidgetEventController& event) override;
-    bool Close() override;
+
+protected:
+    void StartOrContinue() override;
+    // The layout's second start button stays hidden.
+    void OnWidgetsFound() override;
+    // The first button, else the restart button, whichever shows.
+    qlr::Widget* FirstFocus() const override;
+    bool OnOwnClick(qlr::Widget* widget) override;
 
 private:
-    qlr::Widget* m_label = nullptr;
-    qlr::Widget* m_newContinue = nullptr;
     qlr::Widget* m_newContinue2 = nullptr;
-    qlr::Widget* m_restart = nullptr;
-    qlr::Widget* m_loadGame = nullptr;
-    qlr::Widget* m_exit = nullptr;
 };
 
 // With usable storage and a latest save, loads it; otherwise the second

@@ -1,7 +1,6 @@
 #include "ZeveDed/FrontEnd/OpenCampaignJob.h"
 
-#include "ZeveDed/FrontEnd/ClassicCampaignMenu.h"
-#include "ZeveDed/FrontEnd/NerithCampaignMenu.h"
+#include "ZeveDed/FrontEnd/MenuScreen.h"
 #include "ZeveDed/Shell/GameManager.h"
 
 namespace {
@@ -23,8 +22,11 @@ void ResetOpenedCampaignType()
 void OpenCampaignJob::BuildMenu()
 {
     m_menu->SetVisible(false);
-    MenuScreen* child = m_type == 1 ? static_cast<MenuScreen*>(new NerithCampaignMenu(m_menu))
-                                    : static_cast<MenuScreen*>(new ClassicCampaignMenu(m_menu));
+    const MenuScreen::MenuMaker make = m_menu->GetMenuMaker();
+    MenuScreen* child =
+        make ? make(m_type == 1 ? MenuScreen::NerithCampaign : MenuScreen::ClassicCampaign, m_menu) : nullptr;
+    if (!child)
+        return;
     m_menu->AdoptChild(child);
     child->Create();
     child->OnOpened();

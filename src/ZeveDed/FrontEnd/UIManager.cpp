@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ZeveDed/FrontEnd/EngineUIInput.h"
+#include "ZeveDed/FrontEnd/FrontEndMenuFactory.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
 #include "ZeveDed/FrontEnd/HostInfoScreen.h"
@@ -19,6 +20,7 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
+#include "ZeveDed/Shell/Versions.h"
 #include "input/qlr_inputdevice.h"
 #include "script/qlr_instance.h"
 #include "shell/qlr_engine.h"
@@ -68,8 +70,12 @@ UIManager* UIManager::CreateForEngine()
     auto* widgets = engine ? dynamic_cast<qlr::IWidgetManager*>(engine->GetWidgetManager()) : nullptr;
     if (engine && !engine->GetWidgetManager()) {
         // The engine's shell makes no widget manager: the game makes the
-        // one its screens need, and the engine keeps (and releases) it.
-        widgets = dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720));
+        // one its screens need, and the engine keeps (and releases) it. It
+        // shows the texts of the framework's table, which holds the
+        // language loaded before the screens came.
+        Framework* framework = GetFramework();
+        widgets = dynamic_cast<qlr::IWidgetManager*>(
+            qlr::CreateWidgetManager(framework ? framework->GetStringTable() : nullptr, 1280, 720));
         if (widgets)
             engine->InsertModule(widgets);
     }
@@ -116,6 +122,7 @@ bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
     m_dialog = std::make_unique<ModalDialog>();
     m_dialog->Create();
     m_mainMenu = std::make_unique<MainMenu>();
+    m_mainMenu->SetMenuMaker(FrontEndMenuFactory::MakeMenu);
     m_netInfo = std::make_unique<HostInfoScreen>(m_widgetManager);
     m_loadingScreen = std::make_unique<LoadingScreen>(m_widgetManager);
     m_subtitles = std::make_unique<StandInScreen>(13, "gui/layouts/subtitles.layout");
@@ -257,6 +264,11 @@ void UIManager::DestroySessionScreens()
         m_currentMenuId = -1;
     for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 14, 15, 16})
         Slot(kind)->reset();
+}
+
+MenuScreen* UIManager::GetMainMenuScreen() const
+{
+    return m_mainMenu.get();
 }
 
 MenuScreen* UIManager::FindLoadSaveMenu() const
@@ -448,8 +460,11 @@ void UIManager::SetVersionText(qlr::TextWidget* widget)
 {
     if (!widget)
         return;
-    const char* values[] = {"1.5.0026", nullptr};
-    widget->SetTextEx("#system_version_title %s", values);
+    // The build number goes into the text before the key is looked up: the
+    // table's text only names what follows.
+    char text[64];
+    std::snprintf(text, sizeof text, "#system_version_title %s", GetVersion());
+    widget->SetTextEx(text, nullptr);
     widget->Show(true);
 }
 

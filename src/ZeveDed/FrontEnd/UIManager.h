@@ -102,6 +102,8 @@ public:
 
     // Front end and dialogs.
     MainMenu* GetMainMenu() const { return m_mainMenu.get(); }
+    // The same menu as the root of the menu chain.
+    MenuScreen* GetMainMenuScreen() const;
     ModalDialog* GetDialog() const { return m_dialog.get(); }
     bool IsMainMenuOpen() const override;
     bool HasModalDialog() const;

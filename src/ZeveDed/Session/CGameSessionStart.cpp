@@ -61,18 +61,20 @@ qlr::BaseWorld* CreateSessionWorld(const char* className, const std::string& fil
 }
 
 // The world's entities from its file, read as a busy job that lasts at least
-// minimumMs; a file that cannot be read or loaded is logged.
+// minimumMs; a file that cannot be read or loaded is logged with the reason.
 bool LoadWorldEntities(qlr::BaseWorld* world, const std::string& file, unsigned minimumMs)
 {
     EntityDataJob job(file);
     job.m_minimumMs = minimumMs;
-    RunBusyJob(job, nullptr);
+    if (!RunBusyJob(job, nullptr)) {
+        EntityDataJob::Report(file, job.Reason());
+        return false;
+    }
     world->SetCurrent();
-    const bool loaded = job.m_data && world->Load(qlr::CStr(file.c_str()), job.m_data, true);
-    if (job.m_data)
-        job.m_data->Release();
+    const bool loaded = world->Load(qlr::CStr(file.c_str()), job.m_data, true);
+    job.m_data->Release();
     if (!loaded)
-        qlr::LogSeamF(4, "!!! Cannot load world %s", file.c_str());
+        EntityDataJob::Report(file, EntityDataJob::Unbuilt);
     return loaded;
 }
 
@@ -327,12 +329,13 @@ bool CGame::StartNewGame()
     AddPlayer("Neutral", 0xff546750u, 0xff546750u, 0xffffffffu);
     if (!qlr::g_pWorldManager || !qlr::g_pEntityManager)
         return false;
-    qlr::EntityData* data = qlr::g_pEntityManager->LoadEntityData(qlr::CStr(m_strategyWorldFile.c_str()),
-                                                                  qlr::EntityManager::MODE_RUNTIME, nullptr);
-    if (!data) {
-        qlr::LogSeamF(4, "!!! Cannot load world %s", m_strategyWorldFile.c_str());
+    // Read on this thread, as the busy job would read it.
+    EntityDataJob read(m_strategyWorldFile);
+    if (!read.DoWork(nullptr)) {
+        EntityDataJob::Report(m_strategyWorldFile, read.Reason());
         return false;
     }
+    qlr::EntityData* data = read.m_data;
     qlr::BaseWorld* world = CreateSessionWorld("StrategyWorld", m_strategyWorldFile);
     if (!world) {
         data->Release();
@@ -342,7 +345,7 @@ bool CGame::StartNewGame()
     const bool loaded = world->Load(qlr::CStr(m_strategyWorldFile.c_str()), data, false);
     data->Release();
     if (!loaded) {
-        qlr::LogSeamF(4, "!!! Cannot load world %s", m_strategyWorldFile.c_str());
+        EntityDataJob::Report(m_strategyWorldFile, EntityDataJob::Unbuilt);
         ReleaseWorld(world);
         return false;
     }
@@ -394,15 +397,13 @@ bool CGame::LoadBridgeWorld()
     world->SetCurrent();
     if (m_gameView)
         m_gameView->SetWorld("Bridge", world, 2);
-    // The control room's film grain (its material held for the flicker)
-    // and depth of field.
+    // The control room's film grain (its material held for the flicker:
+    // the one reference FindMaterial gives, which the session reset gives
+    // back) and depth of field.
     if (qlr::PostProcessManagerBase* effects = qlr::PostProcessManagerBase::GetCurrent()) {
         if (GameWorldManager::AttachEffect(world, effects, 5, "FilmGrainEffect", "postprocess/filmgrainHUD", -5, true))
-            if (qlr::MaterialSystem* materials = qlr::GetMaterialSystem()) {
+            if (qlr::MaterialSystem* materials = qlr::GetMaterialSystem())
                 m_bridgeNoiseMaterial = materials->FindMaterial(qlr::CStr("postprocess/filmgrainHUD"));
-                if (m_bridgeNoiseMaterial)
-                    m_bridgeNoiseMaterial->AddRef();
-            }
         GameWorldManager::AttachEffect(world, effects, 1, "DepthOfFieldEffect", "postprocess/depthoffieldHUD", -5, true);
     }
     return true;

@@ -342,7 +342,9 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
         m_worldLoadInProgress = true;
     UpdateWorldRendering();
     EntityDataJob job(m_requestedWorld);
-    RunBusyJob(job, nullptr);
+    // A world that cannot be had says so once, with the reason.
+    if (!RunBusyJob(job, nullptr))
+        EntityDataJob::Report(m_requestedWorld, job.Reason());
     const bool activated = job.m_data && GameActionActivate(job.m_data, flags);
     if (job.m_data)
         job.m_data->Release();
@@ -413,7 +415,7 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
     if (data)
         PrepareEntitySources(*data);
     if (!m_actionWorld->Load(qlr::CStr(m_requestedWorld.c_str()), data, true)) {
-        qlr::LogSeamF(4, "!!! Cannot load world %s", m_requestedWorld.c_str());
+        EntityDataJob::Report(m_requestedWorld, EntityDataJob::Unbuilt);
         return false;
     }
     m_worldActive = true;
@@ -516,13 +518,16 @@ void CGame::DestroyWorld()
     TimedSection timed(name);
     m_destroyingWorld = true;
     if (m_actionWorld) {
+        // A world whose load failed ran no steps: nothing to tell of it.
         const WorldEnvironment::Counts steps = WorldEnvironment::TakeCounts(true);
-        qlr::LogSeamF(0, "World %s: weather %u steps over %.1f s, sky %u updates%s%s, water %u updates",
-                      m_lastWorld.c_str(), steps.weatherSteps, steps.weatherMs * 0.001, steps.skyUpdates,
-                      steps.lensFlares ? " with the lens flares of " : "",
-                      steps.lensFlares ? WorldEnvironment::LensFlareMaterial : "", steps.waterUpdates);
-        qlr::LogSeamF(0, "World %s drawn: %s", m_lastWorld.c_str(),
-                      WorldDraws::Describe(m_actionWorld, WorldDraws::Since()).c_str());
+        if (!m_lastWorld.empty()) {
+            qlr::LogSeamF(0, "World %s: weather %u steps over %.1f s, sky %u updates%s%s, water %u updates",
+                          m_lastWorld.c_str(), steps.weatherSteps, steps.weatherMs * 0.001, steps.skyUpdates,
+                          steps.lensFlares ? " with the lens flares of " : "",
+                          steps.lensFlares ? WorldEnvironment::LensFlareMaterial : "", steps.waterUpdates);
+            qlr::LogSeamF(0, "World %s drawn: %s", m_lastWorld.c_str(),
+                          WorldDraws::Describe(m_actionWorld, WorldDraws::Since()).c_str());
+        }
     }
     StopAllCutscenes(false);
     if (m_hud)

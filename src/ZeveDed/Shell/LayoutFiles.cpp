@@ -1,8 +1,8 @@
 #include "ZeveDed/Shell/LayoutFiles.h"
 
+#include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filestream.h"
-#include "shell/qlr_log.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetsource.h"
@@ -15,11 +15,11 @@ qlr::WidgetSource* LoadLayoutFile(qlr::IWidgetManager* widgets, const char* path
     qlr::WidgetSource* source = nullptr;
     qlr::CFileInputStream stream(path);
     if (!stream.IsOpen()) {
-        qlr::LogF(4, "Cannot open layout '%s'", path);
+        qlr::LogSeamF(4, "Cannot open layout '%s'", path);
     } else {
         source = widgets->LoadLayout(stream, nullptr);
         if (!source)
-            qlr::LogF(4, "Cannot load layout '%s'", path);
+            qlr::LogSeamF(4, "Cannot load layout '%s'", path);
     }
     qlr::EndTimeMeasure("UIManager::LoadLayout");
     return source;

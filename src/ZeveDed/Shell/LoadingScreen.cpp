@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/Shell/Versions.h"
 #include "core/qlr_timer.h"
 #include "datalib/DataTemplateStore.h"
 #include "math/qlr_random.h"
@@ -140,8 +142,9 @@ bool LoadingScreen::CreateLayout()
     m_pressKeyText = m_root->FindAnyWidget(qlr::CStr("AnyKeyToContinueText"));
     m_consoleImage = m_root->FindAnyWidget(qlr::CStr("ConsoleImage"));
     if (auto* version = qlr::TextWidget::SafeCast(m_root->FindAnyWidget(qlr::CStr("BuildVersionText")))) {
-        const char* values[] = {"1.5.0026", nullptr};
-        version->SetTextEx("#system_version_title %s", values);
+        char text[64];
+        std::snprintf(text, sizeof text, "#system_version_title %s", GetVersion());
+        version->SetTextEx(text, nullptr);
         version->Show(true);
     }
     m_root->Show(true);

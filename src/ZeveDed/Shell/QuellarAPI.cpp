@@ -1,3 +1,13 @@
+// The game program's life from process entry to exit: checking the CPU,
+// creating the engine and setting it up (definition files, the main script,
+// the profiles, the game's parts chosen by ChooseGameParts), the splash and
+// start-up screens, and then the frame state machine that the main loop
+// runs until the program quits. It is the one place where the
+// engine's services, the shell's parts and the game meet at start-up, so
+// the order of the steps matters: a later part may rely on every earlier
+// one existing, and a failed step is reported once (InitResult) and ends the
+// start. The busy-job runner, the console and the assertion box are hooked
+// up here as well, with a headless form for runs without a display.
 #include "ZeveDed/Shell/QuellarAPI.h"
 
 #include "ZeveDed/Shell/LoadingAnimation.h"
@@ -17,6 +27,7 @@
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CpuInfo.h"
+#include "ZeveDed/Shell/ErrorSummary.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -157,6 +168,7 @@ void GameSeamSink(int level, const char* text, void*)
         qlr::ErrorF("%s", text);
         return;
     }
+    GetErrorSummary().Note(level, text);
     qlr::LogF(level, "%s", text);
     if (level >= 3)
         PrintError(text);
@@ -207,6 +219,7 @@ private:
 // An error of the start: logged at level 4 and shown.
 void ReportError(const char* text)
 {
+    GetErrorSummary().Note(4, text);
     qlr::LogF(4, "%s", text);
     PrintError(text);
 }
@@ -837,6 +850,7 @@ void CQuellarAPI::CancelQuit()
     if (m_engine)
         m_engine->CancelQuit();
     m_quitRequested = false;
+    m_quitOnFailure = false;
 }
 
 void CQuellarAPI::RunMainLoop()
@@ -867,8 +881,10 @@ void CQuellarAPI::RunMainLoop()
             // its own exit); the main menu would ask (the front end is not
             // built, so none is open); otherwise the loop ends.
             const QuitAction action = DecideQuit(game != nullptr, game && game->IsWorldActive(), false);
-            if (action == QuitAction::End)
+            if (action == QuitAction::End) {
+                m_runFailed = m_quitOnFailure;
                 break;
+            }
             CancelQuit();
             continue;
         }
@@ -1096,7 +1112,7 @@ void CQuellarAPI::UpdateRunningGame()
         game->MakeActionWorldCurrent();
     if (manager && manager->HasFlagChange()) {
         if (!manager->ApplyFlagChanges())
-            RequestQuit();
+            RequestQuitOnFailure();
         return;
     }
     if (Framework* framework = GetFramework())
@@ -1109,7 +1125,7 @@ void CQuellarAPI::UpdateRunningGame()
         }
         if (game->HasWorldRequest()) {
             if (!game->ProcessWorldRequest())
-                RequestQuit();
+                RequestQuitOnFailure();
             return;
         }
         game->UpdateFrame(slice, m_engine->GetTime());
@@ -1316,6 +1332,10 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
                     LogEngineModules(engine);
                     startup = NoteStartupShaders(engine, startTicks);
                     api->RunMainLoop();
+                    // A run that a failed step ended (a world that does not
+                    // load, a session that cannot start) is no success.
+                    if (api->HasRunFailed())
+                        exitCode = 1;
                     if (GameSession* game = GetGame()) {
                         game->DestroyWorld();
                         game->ClearSessionState();
@@ -1344,6 +1364,9 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     if (api->GetWinEngine())
         api->Shutdown();
     qlr::SetLogSeamSink(nullptr, nullptr);
+    // What went wrong, the shutdown's reports included, as the last lines.
+    GetErrorSummary().Print(stdout);
+    GetErrorSummary().Clear();
     SetBusyJobHost(nullptr);
     delete api;
     GetAssertContext().SetDialog(nullptr);

@@ -81,6 +81,15 @@ public:
     bool IsActive() const;
     bool IsQuitRequested() const;
     void RequestQuit() override { m_quitRequested = true; }
+    // The quit of a step that failed (a flag change of the game manager, a
+    // world request): when it ends the main loop, the run has failed.
+    void RequestQuitOnFailure()
+    {
+        m_quitRequested = true;
+        m_quitOnFailure = true;
+    }
+    // The main loop ended on a failure's quit.
+    bool HasRunFailed() const { return m_runFailed; }
     void CancelQuit();
     void UpdateStateMachine();
     void RenderFrame() override;
@@ -168,6 +177,8 @@ private:
     qlr::MaterialSourceCollection* m_materialSources = nullptr;
     int m_screenWidth = 0, m_screenHeight = 0;
     bool m_quitRequested = false;
+    bool m_quitOnFailure = false;
+    bool m_runFailed = false;
     bool m_headless = false;
     bool m_crashTest = false;
     bool m_inserted = false;

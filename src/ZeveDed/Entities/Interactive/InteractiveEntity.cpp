@@ -1,3 +1,11 @@
+// The interactive entity's set-up and bookkeeping: construction from the
+// entity file and the static data's style and model, the player's storage
+// record, the owner and its changes, the registry bookings under an owner,
+// visibility, lights and physics, the complex cycle and the AI object, and
+// deletion. Everything a player can own derives from this class, and the
+// derived classes build on the set-up done here; the owner registry books
+// an entity by its serial, never by its address. Aiming, damage, items, use and the script-facing objects are in the
+// InteractiveEntity*.cpp files beside it.
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
 #include <cfloat>

@@ -1,6 +1,10 @@
 // The unit's data and lifecycle: construction, control changes, the AI and
 // plan switches, the boost, damage over time, the armour, the orders, the
-// save record and the network update.
+// save record and the network update. A unit is driven in turn by a player,
+// by its AI object and by the plans the strategic game hands it, so much of
+// this file is about switching between those cleanly; its damage, the paths
+// of its plans, its services and the views others take of it are in the
+// other Unit*.cpp files beside it.
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 
 #include <algorithm>
