@@ -87,6 +87,7 @@ src/ZeveDed/HUD 20.85
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
 src/ZeveDed/Multiplayer 22.5
+src/ZeveDed/HUD 22.7
 src/ZeveDed/FrontEnd 23
 src/ZeveDed 24
 '

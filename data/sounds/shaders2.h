@@ -27,3 +27,10 @@ sound "harbour_wind"
     volume 0.6
     stream true
 }
+
+// The sound of cutscene and splash videos, which plays the video's own
+// audio stream.
+sound "default_video"
+{
+    type ambient
+}

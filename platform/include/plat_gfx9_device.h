@@ -264,6 +264,9 @@ public:
     uint64_t GetDefaultPoolBytes() const { return m_iDefaultBytes.load(); }
     // Objects of this device alive now.
     uint32_t GetLiveObjectCount() const;
+    // The draws that the live shaders of that kind (vertex or pixel) and
+    // name took part in since they were made; 0 for another kind.
+    uint64_t CountShaderDraws(ObjectKind kind, const char* name) const;
 
     // Counters of every call since creation, and of the last presented frame.
     const Counters& GetCounters() const { return m_Counters; }
@@ -356,6 +359,8 @@ private:
     template <class T> Result MakeShader(T** out, bool pixel, const void* code, uint32_t size);
     // The first draw that binds a shader translates it.
     void BindShadersForDraw();
+    // A draw went out with the bound shaders.
+    void CountShaderDraw();
     Result BuildSwapChain(SwapChain* chain, const PresentParameters& params);
     Result MakeImplicit(const PresentParameters& params);
     void ReleaseImplicit();

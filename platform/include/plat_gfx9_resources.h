@@ -235,8 +235,10 @@ public:
     uint32_t GetVersion() const { return m_iVersion; }
     // "name[macros]", or "#id" for a blob that names nothing.
     const std::string& Label() const { return Translated().label; }
-    // Whether a draw has bound the shader since it was made.
+    // Whether a draw has bound the shader since it was made, and how many
+    // draws it took part in.
     bool IsBound() const { return m_bBound; }
+    uint64_t GetDrawCount() const { return m_iDraws; }
 
     void Describe(char* out, size_t size) const override;
 
@@ -255,6 +257,7 @@ protected:
     mutable Translation m_Translation;
     uint32_t m_iVersion = 0;
     bool m_bBound = false;
+    uint64_t m_iDraws = 0;
 };
 
 class VertexShader : public Shader {

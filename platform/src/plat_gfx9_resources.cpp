@@ -783,6 +783,31 @@ void Device::BindShadersForDraw()
     }
 }
 
+void Device::CountShaderDraw()
+{
+    if (m_pVertexShader)
+        ++m_pVertexShader->m_iDraws;
+    if (m_pPixelShader)
+        ++m_pPixelShader->m_iDraws;
+}
+
+uint64_t Device::CountShaderDraws(ObjectKind kind, const char* name) const
+{
+    if (!name || (kind != ObjectKind::VertexShader && kind != ObjectKind::PixelShader))
+        return 0;
+    std::lock_guard<std::mutex> lock(m_RegistryMutex);
+    uint64_t draws = 0;
+    for (const Object* object = m_pLive; object; object = object->m_pNextLive) {
+        if (object->GetKind() != kind)
+            continue;
+        const auto* shader = static_cast<const Shader*>(object);
+        // A shader no draw bound has no name read yet, and no draws.
+        if (shader->m_iDraws && shader->GetName() == name)
+            draws += shader->m_iDraws;
+    }
+    return draws;
+}
+
 Result Device::CreateVertexShader(const void* code, uint32_t size, VertexShader** out)
 {
     CallScope scope(this, Call::CreateVertexShader);

@@ -495,6 +495,7 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primi
     const uint32_t args[6] = {type, startVertex, primitiveCount, 0, 0, 0};
     if (r == OK) {
         m_Counters.primitives += primitiveCount;
+        CountShaderDraw();
         const uint8_t* bytes =
             m_Streams[0] ? m_Streams[0]->Bits() + m_StreamOffset[0] + size_t(startVertex) * m_StreamStride[0] : nullptr;
         TakeSnapshot(Call::DrawPrimitive, args, bytes,
@@ -542,6 +543,7 @@ Result Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t 
     const uint32_t args[6] = {type, uint32_t(baseVertex), minIndex, vertexCount, startIndex, primitiveCount};
     if (r == OK) {
         m_Counters.primitives += primitiveCount;
+        CountShaderDraw();
         TakeSnapshot(Call::DrawIndexedPrimitive, args);
     }
     Record(Call::DrawIndexedPrimitive, r, type, uint32_t(baseVertex), minIndex, vertexCount, startIndex,
@@ -561,6 +563,7 @@ Result Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         m_StreamStride[0] = stride;
         m_bUserStream = true;
         m_Counters.primitives += primitiveCount;
+        CountShaderDraw();
         TakeSnapshot(Call::DrawPrimitiveUP, args, data, size_t(VertexCount(type, primitiveCount)) * stride);
         ShadeDraw(type, static_cast<const uint8_t*>(data), stride, primitiveCount);
     }
@@ -602,6 +605,7 @@ Result Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t
         m_StreamStride[0] = stride;
         m_bUserStream = true;
         m_Counters.primitives += primitiveCount;
+        CountShaderDraw();
         TakeSnapshot(Call::DrawIndexedPrimitiveUP, args);
     }
     Bind<VertexBuffer>(m_Streams[0], nullptr);

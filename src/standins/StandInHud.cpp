@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInTimeWarp.h"
 
@@ -23,6 +24,18 @@ void StandInHud::SetStrategicMode(int mode)
 void StandInHud::ShowMainWorld(qlr::BaseWorld* world)
 {
     StepLog().emplace_back(world ? "HUD ShowWorld" : "HUD DetachWorld");
+    // The live feed, the part of the display that is built, draws it.
+    if (UIManager* ui = GetUIManager())
+        ui->ShowMainWorld(world);
+}
+
+void StandInHud::ShowStrategicDisplay(bool show)
+{
+    m_displayState = show ? 1 : 2;
+    // The live feed sits in its corner over the map and fills the screen
+    // in the action view.
+    if (UIManager* ui = GetUIManager())
+        ui->SetMainWorldFull(!show);
 }
 
 void StandInHud::StopDialog()

@@ -1,6 +1,7 @@
-// Stand-in: the heads-up display without widgets. It records the
+// Stand-in: the heads-up display without its own widgets. It records the
 // strategic display's mode, the main display's world and the dialog stops,
-// and makes the time-warp stand-in.
+// and makes the time-warp stand-in; the main display's world and whether it
+// fills the screen go on to the UI manager's live feed.
 #pragma once
 
 #include <vector>
@@ -33,7 +34,7 @@ public:
     // once unless m_animated.
     int GetStrategicDisplayState() const override { return m_displayState; }
     bool BeginViewChange(bool toMap) override;
-    void ShowStrategicDisplay(bool show) override { m_displayState = show ? 1 : 2; }
+    void ShowStrategicDisplay(bool show) override;
     int m_displayState = 0;
     bool m_animated = false;
 

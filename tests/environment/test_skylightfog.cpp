@@ -235,6 +235,11 @@ TEST(SkyLightFog, TheWorldTakesItsFogAndLightFromTheSky)
     EXPECT_FLOAT_EQ(fog.m_fFallOff, 0.005f);
     EXPECT_FLOAT_EQ(fog.m_fDensity, 0.01f);
     EXPECT_FLOAT_EQ(fog.m_fBias, 2.0f);
+    // The sky gives no fog distance (the first fog vector's w, never
+    // written): the pass keeps the camera's far plane. Its density taken as
+    // a distance would put the far plane 0.01 units beyond the eye and cull
+    // the whole world.
+    EXPECT_EQ(fog.m_fValue, 0.0f);
     EXPECT_FLOAT_EQ(fog.m_Color.r, 0.5f);
     EXPECT_NEAR(fog.m_MainDir.z, sky->GetSunDirection().z, 1e-6f); // the sun's way, negated twice
     world->SetSkyRenderer(nullptr);

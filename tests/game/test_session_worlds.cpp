@@ -1382,6 +1382,11 @@ TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSo
     world.AddChild(&hall);
     hall.AddChild(&cellar);
     places->m_soundVolumes = &world;
+    // The start camera looks down from above the world; the listener camera
+    // goes to the origin.
+    qlr::BaseWorld* action = game->GetActionWorld();
+    ASSERT_NE(action, nullptr);
+    action->SetCamera(action->GetListenerCamera(), qlr::Matrix43(true));
     EXPECT_EQ(game->FindListenerEnvironment(), 3u) << "the listener camera stands at the origin";
     world.RemoveChild(&hall);
     EXPECT_EQ(game->FindListenerEnvironment(), 1u);

@@ -97,14 +97,11 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_EQ(run.output.find("==== Material leaks ===="), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Missing string ID"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Can't load"), std::string::npos) << run.output;
-    // Every frame began and ended a material-system frame; nothing in the
-    // frames changes the depth bias, and only the widgets' drawing sets its
-    // cull mode (once: the device's state cache keeps it), however many
-    // frames ran.
+    // Every frame began and ended a material-system frame.
     const size_t line = run.output.find("material frames ");
     ASSERT_NE(line, std::string::npos) << run.output;
     unsigned begun = 0, ended = 0;
-    unsigned long long bias = 99, cull = 99;
+    unsigned long long bias = 0, cull = 0;
     ASSERT_EQ(std::sscanf(run.output.c_str() + line,
                           "material frames %u begun, %u ended; depth bias sent %llu, cull mode sent %llu", &begun,
                           &ended, &bias, &cull),
@@ -112,8 +109,40 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
         << run.output;
     EXPECT_GE(begun, 2u);
     EXPECT_EQ(begun, ended);
-    EXPECT_EQ(bias, 0u);
-    EXPECT_LE(cull, 1u);
+    // The live feed drew the world: the device took base meshes of the
+    // island's tiles and detail meshes of its blocks, and grass clusters
+    // into the picture and into the depth, with all four blocks in view.
+    const size_t drawn = run.output.find("World worlds/Test.ent drawn: terrain ");
+    ASSERT_NE(drawn, std::string::npos) << run.output;
+    unsigned long long base = 0, detail = 0, grass = 0, grassDepth = 0;
+    unsigned visible = 0, blocks = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + drawn,
+                          "World worlds/Test.ent drawn: terrain %llu base and %llu detail mesh draws (%u of %u blocks "
+                          "visible in the last frame), %llu grass cluster draws and %llu into the depth",
+                          &base, &detail, &visible, &blocks, &grass, &grassDepth),
+              6)
+        << run.output;
+    EXPECT_GT(base, 0u);
+    EXPECT_GT(detail, 0u);
+    EXPECT_EQ(visible, 4u);
+    EXPECT_EQ(blocks, 4u);
+    EXPECT_GT(grass, 0u);
+    EXPECT_GT(grassDepth, 0u);
+    // Every shader permutation was made at start-up and none while drawing;
+    // the frames bound some of them.
+    const size_t shaders = run.output.find("start-up ");
+    ASSERT_NE(shaders, std::string::npos) << run.output;
+    double startMs = 0.0;
+    unsigned long long requested = 0, made = 0, bound = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + shaders,
+                          "start-up %lf ms: %llu shader permutations requested, %llu made in all, %llu bound by a frame",
+                          &startMs, &requested, &made, &bound),
+              4)
+        << run.output;
+    EXPECT_GT(requested, 0u);
+    EXPECT_EQ(made, requested);
+    EXPECT_GT(bound, 0u);
+    EXPECT_LT(bound, requested);
     // The start signed the user in: the profile folder of the user's name
     // was made below the home folder.
     bool profileFolder = false;

@@ -124,17 +124,13 @@ TEST_F(OceanMatTest, InitCompilesBothLevelsAndChangesReloadOnlyTheNewOne)
     const std::vector<std::string> init = {"vs_ocean_grid:OPT0", "ps_ocean_grid:OPT0", "vs_ocean_grid:OPT1",
                                            "ps_ocean_grid:OPT1", "vs_ocean_grid:OPT0", "ps_ocean_grid:OPT0"};
     EXPECT_EQ(counting.requests, init);
-    // Preloading compiled no permutation: the first ask for one of level 1
-    // makes its shader, the next finds it.
+    // Every permutation of level 1 was compiled although level 0 is in use:
+    // asking the renderer for one makes no new shader.
     const uint shaders = renderer->GetNumShaders();
     const Define defines[] = {Define("OPT1"), Define("TERRAIN"), Define("RREFL"), Define("STEREO")};
     RenderShader* level1 = renderer->GetShader(CStr("ps_ocean_grid"), PROFILE_PS_3_0, defines, 4);
     ASSERT_NE(level1, nullptr);
-    EXPECT_EQ(renderer->GetNumShaders(), shaders + 1);
-    RenderShader* again = renderer->GetShader(CStr("ps_ocean_grid"), PROFILE_PS_3_0, defines, 4);
-    EXPECT_EQ(again, level1);
-    EXPECT_EQ(renderer->GetNumShaders(), shaders + 1);
-    again->Release();
+    EXPECT_EQ(renderer->GetNumShaders(), shaders);
     level1->Release();
     ASSERT_NE(own.GetDepthDebugShader(), nullptr);
     EXPECT_NE(own.GetDeclaration(), 0u);

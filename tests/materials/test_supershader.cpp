@@ -1,6 +1,7 @@
 // Super shaders: options and strides, the define lists of the permutations
-// as the renderer is asked for them on their first use, partial and repeated
-// preloading, the shared registry of the material system and its limits.
+// as the renderer is asked for them while they are preloaded, partial and
+// repeated preloading, the shared registry of the material system and its
+// limits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,29 +91,30 @@ TEST_F(SuperShaderTest, PermutationsAndTheirDefines)
     EXPECT_EQ(s->GetDefines().Count(), 2u);
     EXPECT_EQ(s->GetNumPermutations(), 0u);
     EXPECT_EQ(s->_GetVShader(0), nullptr); // before the first preload
-    // Preloading compiles nothing; each permutation is asked for on its
-    // first use, in the order of use.
+    // Preloading asks for every permutation at once, in index order, inside
+    // one compile bracket; asking for a permutation afterwards asks the
+    // renderer nothing.
     s->PreloadAll();
     EXPECT_EQ(s->GetNumPermutations(), 4u);
-    EXPECT_TRUE(renderer->calls.empty());
-    for (uint i : {3u, 0u, 2u, 1u})
-        EXPECT_EQ(s->_GetVShader(i), nullptr); // nothing compiles here
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"vs_decal:3:ALPHA,BASE=2,SHADOW,VERTALPHA", "vs_decal:3:ALPHA,BASE=2",
+    ASSERT_FALSE(renderer->calls.empty());
+    EXPECT_EQ(renderer->calls.front(), "begin");
+    EXPECT_EQ(renderer->calls.back(), "end");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"vs_decal:3:ALPHA,BASE=2", "vs_decal:3:ALPHA,BASE=2,SHADOW",
                                                     "vs_decal:3:ALPHA,BASE=2,VERTALPHA",
-                                                    "vs_decal:3:ALPHA,BASE=2,SHADOW"}));
-    // A failed permutation is not asked for on every use, only again after
-    // the next preload.
-    EXPECT_EQ(s->_GetVShader(0), nullptr);
+                                                    "vs_decal:3:ALPHA,BASE=2,SHADOW,VERTALPHA"}));
+    for (uint i : {3u, 0u, 2u, 1u})
+        EXPECT_EQ(s->_GetVShader(i), nullptr); // none compiled, none asked for now
     EXPECT_EQ(s->_GetPShader(1), nullptr);
     EXPECT_TRUE(Requests().empty());
+    // The failed permutations are asked for again by the next preload.
+    renderer->compile = true;
+    s->PreloadAll();
+    EXPECT_EQ(Requests().size(), 4u);
+    EXPECT_NE(s->_GetVShader(0), nullptr);
+    EXPECT_EQ(s->GetNumCompiled(), 4u);
     s->PreloadAll();
     EXPECT_TRUE(Requests().empty());
-    renderer->compile = true;
-    EXPECT_NE(s->_GetVShader(0), nullptr);
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"vs_decal:3:ALPHA,BASE=2"}));
-    EXPECT_EQ(s->GetNumCompiled(), 1u);
     EXPECT_EQ(s->_GetVShader(4), nullptr);
-    EXPECT_TRUE(Requests().empty());
     s->Release();
     EXPECT_EQ(system->GetNumSuperShaders(), 0u);
 }
@@ -128,13 +130,13 @@ TEST_F(SuperShaderTest, NumberedOptionsAndPartialPreloads)
     EXPECT_STREQ(s->GetOption(0).name, "LTYPE");
     renderer->compile = true;
     s->Preload(1, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"ps_light:6:LTYPE=0", "ps_light:6:LTYPE=1"}));
     EXPECT_NE(s->_GetVShader(1), nullptr);
     EXPECT_NE(s->_GetVShader(0), nullptr);
     // Index 2 (LTYPE 2) and the CLUP half were not preloaded.
     EXPECT_EQ(s->_GetVShader(2), nullptr);
     EXPECT_EQ(s->_GetVShader(4), nullptr);
     EXPECT_EQ(s->_GetPShader(0), nullptr); // the entry is a vertex shader
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"ps_light:6:LTYPE=1", "ps_light:6:LTYPE=0"}));
     VertexShader* first = s->_GetVShader(0);
     s->PreloadAll();
     // Index 4: LTYPE = 1 with CLUP on.
@@ -171,14 +173,12 @@ TEST_F(SuperShaderTest, OptionTexts)
     const char* zero[] = {"LTYPE[0]", nullptr};
     ISuperShader* s = system->CreateSuperShader("x", VS, zero, nullptr);
     s->PreloadAll();
-    s->_GetVShader(0);
     EXPECT_EQ(Requests(), (std::vector<std::string>{"x:3:LTYPE=0"}));
     s->Release();
     // No options: one permutation with the base defines only.
     const char* defines[] = {"ONE", nullptr};
     s = system->CreateSuperShader("y", VS, nullptr, defines);
     s->PreloadAll();
-    s->_GetVShader(0);
     EXPECT_EQ(Requests(), (std::vector<std::string>{"y:3:ONE"}));
     EXPECT_EQ(s->GetNumPermutations(), 1u);
     s->Release();
@@ -225,7 +225,6 @@ TEST_F(SuperShaderTest, SharingAndLimits)
     ISuperShader* full = system->CreateSuperShader("wide", VS, nullptr, many.data());
     ASSERT_NE(full, nullptr);
     full->PreloadAll();
-    full->_GetVShader(0);
     EXPECT_EQ(Requests().size(), 1u);
     full->Release();
 }
@@ -260,13 +259,11 @@ TEST_F(SuperShaderTest, PickingByOptionValues)
     renderer->compile = true;
     s->PreloadAll();
     EXPECT_EQ(s->GetNumPermutations(), 24u);
-    for (uint i = 0; i < 24; ++i) {
-        VertexShader* got = s->_GetVShader(i); // compiled now, in the order asked
-        ASSERT_EQ(renderer->made.size(), i + 1u);
-        EXPECT_EQ(got, renderer->made[i]) << i;
-    }
     const std::vector<std::string> requests = Requests();
     ASSERT_EQ(requests.size(), 24u);
+    ASSERT_EQ(renderer->made.size(), 24u);
+    for (uint i = 0; i < 24; ++i)
+        EXPECT_EQ(s->_GetVShader(i), renderer->made[i]) << i; // compiled in index order
     EXPECT_EQ(s->GetVShader(2, 1, 0, 1), s->_GetVShader(17));
     EXPECT_EQ(requests[17], "vs_light:3:LTYPE=2,CLUP,ASMAP");
     EXPECT_EQ(s->GetPShader(2, 1, 0, 1), nullptr); // a vertex-shader family
@@ -274,11 +271,11 @@ TEST_F(SuperShaderTest, PickingByOptionValues)
     const char* three[] = {"LTYPE[3]", "CLUP", "TC2", nullptr};
     ISuperShader* t = system->CreateSuperShader("vs_light", VS, three, nullptr);
     t->PreloadAll();
+    const std::vector<std::string> second = Requests();
+    ASSERT_EQ(second.size(), 12u);
     EXPECT_EQ(t->Params2Index(2, 0, 1, 0, 0, 0, 0), 8u);
-    VertexShader* picked = t->GetVShader(2, 0, 1);
-    ASSERT_EQ(renderer->made.size(), 25u);
-    EXPECT_EQ(picked, renderer->made[24]);
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"vs_light:3:LTYPE=2,TC2"}));
+    EXPECT_EQ(second[8], "vs_light:3:LTYPE=2,TC2");
+    EXPECT_EQ(t->GetVShader(2, 0, 1), renderer->made[24 + 8]);
     t->Release();
     s->Release();
 }

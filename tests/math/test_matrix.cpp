@@ -105,6 +105,34 @@ TEST(Matrix33, RotationSenseAndAngleTriples)
     EXPECT_EQ(s.m[1][1], 3.0f);
 }
 
+// The rows' angles: heading, elevation (nose down positive), roll; the
+// first two come back swapped against SetAngles' order, and a forward row a
+// rounding step longer than 1 still gives a finite elevation.
+TEST(Matrix43, AnglesOfTheRows)
+{
+    struct Case {
+        Vector3 set, angles;
+    } cases[] = {
+        {Vector3(0, 0, 0), Vector3(0, 0, 0)},
+        {Vector3(10, 20, 30), Vector3(20, 10, 30)},
+        {Vector3(0, 90, 0), Vector3(90, 0, 0)},
+        {Vector3(-45, 135, 0), Vector3(135, -45, 0)},
+        {Vector3(0, 0, -60), Vector3(0, 0, -60)},
+    };
+    for (const Case& c : cases) {
+        Matrix43 m(true);
+        m.SetAngles(c.set);
+        const Vector3 a = m.GetAngles();
+        EXPECT_NEAR(a.x, c.angles.x, 1e-3f) << c.set.x << c.set.y;
+        EXPECT_NEAR(a.y, c.angles.y, 1e-3f) << c.set.x << c.set.y;
+        EXPECT_NEAR(a.z, c.angles.z, 1e-3f) << c.set.x << c.set.y;
+    }
+    Matrix43 steep(true);
+    steep.m[0] = Vector3(0, 0, 1.0000001f);
+    steep.m[2] = Vector3(-1, 0, 0);
+    EXPECT_FLOAT_EQ(steep.GetAngles().y, -90.0f);
+}
+
 TEST(Matrix33, FramesAndChecks)
 {
     std::mt19937 rng(7);

@@ -498,6 +498,32 @@ TEST_F(Gfx9Drawing, AShaderIsTranslatedByTheFirstDrawThatBindsIt)
     ASSERT_EQ(OK, m_pDevice->EndScene());
 }
 
+// Each draw the device takes counts for the shaders it drew with, by their
+// names (the macros apart); a refused draw counts for none.
+TEST_F(Gfx9Drawing, DrawsAreCountedForTheirShadersByName)
+{
+    m_pDevice->SetVertexShader(m_pVS);
+    m_pDevice->SetPixelShader(m_pPS);
+    ASSERT_EQ(OK, m_pDevice->BeginScene());
+    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 0));
+    ASSERT_EQ(OK, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    ASSERT_EQ(OK, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 1));
+    m_pDevice->SetPixelShader(nullptr);
+    ASSERT_EQ(OK, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 1));
+    ASSERT_EQ(OK, m_pDevice->EndScene());
+    EXPECT_EQ(3u, m_pVS->GetDrawCount());
+    EXPECT_EQ(2u, m_pPS->GetDrawCount());
+    const struct {
+        ObjectKind kind;
+        const char* name;
+        uint64_t draws;
+    } cases[] = {{ObjectKind::VertexShader, "vs_draw", 3},  {ObjectKind::PixelShader, "ps_draw", 2},
+                 {ObjectKind::PixelShader, "vs_draw", 0},   {ObjectKind::VertexShader, "vs_draw[SKIN=1]", 0},
+                 {ObjectKind::VertexShader, "vs", 0},       {ObjectKind::Texture, "vs_draw", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.draws, m_pDevice->CountShaderDraws(c.kind, c.name)) << c.name;
+}
+
 TEST_F(Gfx9Drawing, EveryCallIsLoggedAndDrawsKeepSnapshots)
 {
     m_pDevice->SetCallLogCapacity(64);

@@ -316,6 +316,26 @@ TEST_F(ShaderTest, IncludesBesideTheFileFirstThenTheShaderRoot)
     EXPECT_EQ(Count(log.lines, "cannot open include file 'missing.hlsl'"), 1);
 }
 
+// A shader's source is read once in a compile bracket: its next variants
+// compile from the text read first, and after the bracket the file is read
+// again.
+TEST_F(ShaderTest, ASourceIsReadOnceInABracketAndAgainAfterIt)
+{
+    Source("once.hlsl", kPixel);
+    m_pRenderer->BeginShaderCompile();
+    RenderShader* first = Get("once", PROFILE_PS_3_0);
+    ASSERT_NE(nullptr, first);
+    Source("once.hlsl", "#error changed\n");
+    RenderShader* second = Get("once", PROFILE_PS_3_0, {{"OTHER", nullptr}});
+    EXPECT_NE(nullptr, second) << "compiled from the text read first";
+    m_pRenderer->EndShaderCompile();
+    RenderShader* third = Get("once", PROFILE_PS_3_0, {{"THIRD", nullptr}});
+    EXPECT_EQ(nullptr, third) << "the changed file is read";
+    for (RenderShader* s : {first, second, third})
+        if (s)
+            s->Release();
+}
+
 // Include names come from shader sources: they stay inside the shader tree.
 TEST_F(ShaderTest, IncludesCannotLeaveTheShaderTree)
 {

@@ -334,9 +334,6 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     const std::string log = GetShellModuleLog();
     for (const char* name : WinEngine::MATERIAL_CLASSES)
         EXPECT_NE(std::string::npos, log.find(std::string(name) + ";")) << name;
-    // Registering the classes compiles no shader: each permutation compiles
-    // when a material first draws with it.
-    EXPECT_EQ(0u, Renderer()->GetNumShaders());
 }
 
 TEST_F(WinEngineTest, TableWithoutMaterialEntriesGetsTheEnginesOwn)

@@ -1,6 +1,7 @@
 // The terrains of the data folder are made by the writer here: the shoal
-// world's ("worlds/shoal.ent") and the quay's grass field
-// ("worlds/quayfield.ent", its files in the quay world's folder), each a data
+// world's ("worlds/shoal.ent"), the quay's grass field
+// ("worlds/quayfield.ent", its files in the quay world's folder) and the
+// test world's island ("worlds/Test.ent"), each a data
 // file as the terrain saves it and each tile's normal map, supertexture and
 // layer texture (and for the quay field its plants' textures). Each committed file must equal what the writer makes; with
 // QLR_WRITE_FUZZ_SEEDS set they are written instead.
@@ -103,6 +104,56 @@ fixtures::Bytes QuayFieldData()
     return bytes;
 }
 
+// The test world's island ("worlds/Test.ent", its files in the world's
+// folder): 64 x 64 quads of 4 units in four tiles of one block, a low dome
+// over its middle; every block has the meadow and the reeds, the meadow on
+// the blocks' western halves and the reeds on their eastern ones, so that
+// the island grows both grasses.
+fixtures::Bytes TestIslandData()
+{
+    MaterialSystem* system = CreateMaterialSystem(nullptr, nullptr, true);
+    Material* meadow = system->GetMaterial(CStr("terrain/meadow"));
+    Material* reeds = system->GetMaterial(CStr("terrain/reeds"));
+    fixtures::Bytes bytes;
+    {
+        qlr_test::TerrainPtr terrain(Terrain::Create(nullptr, TERRAIN_MODE_GAME));
+        terrain->SetName("island");
+        terrain->SetUnitScale(4.0f);
+        EXPECT_TRUE(terrain->SetSize(64, 64, 1));
+        std::vector<uint16_t> heights(65 * 65);
+        for (int y = 0; y <= 64; ++y)
+            for (int x = 0; x <= 64; ++x) {
+                const int dx = x - 32;
+                const int dy = y - 32;
+                const int rise = 24 - (dx * dx + dy * dy) / 48;
+                heights[static_cast<size_t>(y) * 65 + x] =
+                    static_cast<uint16_t>(Terrain::SAMPLE_ZERO + 4 + (rise > 0 ? rise : 0));
+            }
+        EXPECT_TRUE(terrain->SetHeights(heights.data()));
+        Array2D<unsigned char> halves(32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                halves.GetItem(x, y) = x < 16 ? 0 : 1;
+        for (uint i = 0; i < terrain->GetBlockCount(); ++i) {
+            TerrainBlock* block = terrain->GetBlock(i);
+            block->AddLayer(1);
+            block->AddLayer(2);
+            TerrainQuadMaterial* quads = block->GetQuadMaterials();
+            EXPECT_TRUE(quads->InsertMaterial(meadow));
+            EXPECT_TRUE(quads->InsertMaterial(reeds));
+            EXPECT_TRUE(quads->SetData(halves));
+        }
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        EXPECT_TRUE(terrain->SaveTerrainData(&stream));
+        bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+    meadow->Release();
+    reeds->Release();
+    system->Release();
+    return bytes;
+}
+
 // The data file and the tiles' textures of a terrain of four tiles.
 std::vector<DataFile> TerrainFiles(const std::string& name, fixtures::Bytes data)
 {
@@ -122,6 +173,7 @@ TEST(TerrainDataFolder, TerrainsAreTheWritersFiles)
     } terrains[] = {
         {"worlds/shoal", TerrainFiles("shoal", ShoalData())},
         {"worlds/quay", TerrainFiles("quayfield", QuayFieldData())},
+        {"worlds/Test", TerrainFiles("island", TestIslandData())},
     };
     // The diffuse textures of the quay field's plants and layers.
     const fixtures::DDSFormat a8 = {"A8", 0x2, 0, 8, 0, 0, 0, 0xFF, TEXFMT_A8, 8};

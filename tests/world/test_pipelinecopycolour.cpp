@@ -53,9 +53,10 @@ TEST(PipelineCopyColour, TakesThePreloadedSuperShaderOfTheMaterialSystem)
     {
         IMaterialSystem materials(recorder);
         auto pipeline = std::make_unique<DefaultPipeline>(renderer, pipeline_fixture::SmallDescription(8, 8, 8));
-        // Preloading compiles nothing; each variant compiles when first
-        // asked for: the plain copy, then the one that passes through.
-        EXPECT_TRUE(recorder->calls.empty());
+        // Preloading compiles both variants at once: the plain copy, then
+        // the one that passes through; asking for them compiles nothing.
+        const std::vector<std::string> preloaded = {"ps_copycolor:4:", "ps_copycolor:4:PASSTHRU"};
+        EXPECT_EQ(recorder->calls, preloaded);
         ASSERT_EQ(materials.GetNumSuperShaders(), 1u);
         const char* const passThru[] = {"PASSTHRU", nullptr};
         ISuperShader* shared = materials.GetSuperShader(CStr("PS_CopyColor"), PROFILE_PS_2_0, passThru, nullptr);
@@ -64,7 +65,7 @@ TEST(PipelineCopyColour, TakesThePreloadedSuperShaderOfTheMaterialSystem)
         PixelShader* plain = shared->_GetPShader(0);
         PixelShader* through = shared->_GetPShader(1);
         EXPECT_NE(through, plain);
-        EXPECT_EQ(recorder->calls, (std::vector<std::string>{"ps_copycolor:4:", "ps_copycolor:4:PASSTHRU"}));
+        EXPECT_EQ(recorder->calls, preloaded);
         EXPECT_EQ(shared->RefCount(), 2); // the pipeline's and ours
 
         // Copies draw with it; no shader stays bound afterwards.

@@ -196,7 +196,9 @@ public:
     FColor GetFogBackColor() override { return m_FogBack; }
     float GetFogLinearScale() const override { return m_FogLerp.x; }
     float GetFogLinearOffset() const override { return m_FogLerp.y; }
-    float GetFogValue() const override { return m_FogLerp.z; }
+    // The fog distance the world's pass may clip at: the first fog vector's
+    // w, which nothing writes (its z is the density, no distance).
+    float GetFogValue() const override { return m_FogLerp.w; }
     float GetFogFallOff() const override { return m_FogLerp2.x; }
     float GetFogDensity() const override { return m_FogLerp2.y; }
     float GetFogBias() const override { return m_FogLerp2.z; }

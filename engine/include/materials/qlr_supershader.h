@@ -6,10 +6,10 @@
 // the options before k. The material system shares one object among all
 // requests that describe the same shader.
 //
-// Preloading names the permutations a class may ask for; each one is
-// fetched through the renderer's shader cache (compiled, or read from the
-// cache on disk) when it is first asked for, so that starting the engine
-// compiles nothing that no frame draws with.
+// Preloading fetches the permutations a class may ask for through the
+// renderer's shader cache (compiled, or read from the cache on disk) at
+// once, in one compile bracket, so that no shader is compiled while
+// drawing; asking for a permutation only reads what the preloads fetched.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_defineset.h"
@@ -45,14 +45,13 @@ public:
     virtual uint GetHashValue() const = 0;
     // 0 when both describe the same shader, else a consistent order.
     virtual int Compare(const SuperShader* other) const = 0;
-    // The compiled shader of a permutation (no reference added), fetched on
-    // the first ask for a preloaded one; null for a permutation that was not
-    // preloaded or whose fetch failed, or for an index past the permutations.
+    // The compiled shader of a permutation (no reference added); null for a
+    // permutation that was not preloaded or whose fetch failed, or for an
+    // index past the permutations.
     virtual VertexShader* _GetVShader(uint index) const = 0;
     virtual PixelShader* _GetPShader(uint index) const = 0;
-    // Makes the permutations whose option values lie within the maxima
-    // available: each compiles when first asked for. A permutation whose
-    // fetch failed is tried again on the next ask after this call.
+    // Fetches the permutations whose option values lie within the maxima
+    // and that are not fetched yet (a failed one is tried again).
     virtual void Preload(int max0, int max1, int max2, int max3, int max4, int max5, int max6) = 0;
     virtual void PreloadAll() = 0;
 
@@ -134,23 +133,16 @@ public:
     uint GetNumCompiled() const;
 
 private:
-    // What a permutation's entry is waiting for.
-    enum EntryState : uchar {
-        ENTRY_UNUSED, // not preloaded
-        ENTRY_WANTED, // preloaded: compiled on the first ask
-        ENTRY_FAILED, // its fetch failed; wanted again after the next Preload
-    };
-
-    // The shader of a permutation, fetched now when it is wanted.
+    // The compiled shader of a permutation; null when it is not.
     RenderShader* GetEntry(uint index) const;
+    // The defines of a permutation: the fixed ones, then the options'.
+    uint MakeDefines(uint index, Define (&list)[MAX_DEFINES]) const;
     void ReleaseShaders();
 
-    // Both arrays have one entry per permutation (none before the first
-    // Preload); the first asks of the drawing thread fill them, so they
-    // change under the lock only.
+    // One entry per permutation (none before the first Preload), filled by
+    // the preloads; the drawing threads only read it, under the lock.
     mutable CriticalSection m_Lock;
-    mutable Array<RenderShader*> m_Shaders;
-    mutable Array<uchar> m_States;
+    Array<RenderShader*> m_Shaders;
     DefineSet m_Defines;
     const char* m_pName = nullptr;
     ProfileType m_Profile;

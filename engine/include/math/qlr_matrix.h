@@ -428,6 +428,11 @@ public:
     {
         SetMatrix33(Matrix33::FromAngles(a[2], a[0], a[1], scale));
     }
+    // The rows' Euler angles in degrees: the heading atan2(m0.y, m0.x), the
+    // elevation -asin(m0.z) (m0.z limited to -1 ... 1) and the roll
+    // atan2(m1.z, m2.z). Not the inverse of SetAngles in the order of the
+    // first two: SetAngles (10, 20, 30) gives back (20, 10, 30).
+    QLR_API Vector3 GetAngles() const;
     // A turn about Z by degrees; the translation stays.
     void SetRotationZ(float degrees) { SetMatrix33(Matrix33::RotationZ(degrees)); }
     void SetQuaternion(const Quaternion& q)

@@ -1,5 +1,5 @@
-// Super shaders: options, permutations fetched through the renderer's
-// shader cache when first asked for, and the identity the material system
+// Super shaders: options, permutations compiled through the renderer's
+// shader cache as they are preloaded, and the identity the material system
 // shares them by.
 #include "materials/qlr_supershader.h"
 
@@ -62,7 +62,6 @@ ISuperShader& ISuperShader::operator=(const ISuperShader& other)
     std::memcpy(m_Strides, other.m_Strides, sizeof m_Strides);
     m_Defines = other.m_Defines;
     m_Shaders = other.m_Shaders;
-    m_States = other.m_States;
     for (RenderShader* s : m_Shaders)
         if (s)
             s->AddRef();
@@ -83,7 +82,6 @@ void ISuperShader::ReleaseShaders()
         if (s)
             s->Release();
     m_Shaders.Clear();
-    m_States.Clear();
 }
 
 bool ISuperShader::SetOptions(const char* const* options)
@@ -181,17 +179,13 @@ uint ISuperShader::GetNumCompiled() const
 RenderShader* ISuperShader::GetEntry(uint index) const
 {
     ScopedLock lock(&m_Lock);
-    if (index >= m_Shaders.Count())
-        return nullptr;
-    if (m_Shaders[index] || m_States[index] != ENTRY_WANTED)
-        return m_Shaders[index];
-    MaterialSystem* system = m_pOwner ? m_pOwner : GetMaterialSystem();
-    IRenderer* renderer = system ? system->GetRenderer() : nullptr;
-    if (!renderer)
-        return nullptr;
+    return index < m_Shaders.Count() ? m_Shaders[index] : nullptr;
+}
+
+uint ISuperShader::MakeDefines(uint index, Define (&list)[MAX_DEFINES]) const
+{
     // The fixed defines, then per option: a numbered option always gives
     // its value, a switch its name when on.
-    Define list[MAX_DEFINES];
     uint n = 0;
     for (const Define& d : m_Defines)
         if (n < MAX_DEFINES)
@@ -210,24 +204,23 @@ RenderShader* ISuperShader::GetEntry(uint index) const
             list[n++] = d;
         }
     }
-    m_Shaders[index] = renderer->GetShader(CStr(m_pName), m_Profile, list, n);
-    if (!m_Shaders[index])
-        m_States[index] = ENTRY_FAILED;
-    return m_Shaders[index];
+    return n;
 }
 
 void ISuperShader::Preload(int max0, int max1, int max2, int max3, int max4, int max5, int max6)
 {
+    MaterialSystem* system = m_pOwner ? m_pOwner : GetMaterialSystem();
+    IRenderer* renderer = system ? system->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
     ScopedLock lock(&m_Lock);
     uint total = 1;
     for (uint i = 0; i < m_iNumOptions; ++i)
         total *= m_Options[i].count;
-    if (m_Shaders.Count() == 0 && m_Shaders.SetCapacity(total) && m_States.SetCapacity(total))
-        for (uint i = 0; i < total; ++i) {
+    if (m_Shaders.Count() == 0 && m_Shaders.SetCapacity(total))
+        for (uint i = 0; i < total; ++i)
             m_Shaders.Insert(nullptr);
-            m_States.Insert(ENTRY_UNUSED);
-        }
-    if (m_Shaders.Count() != total || m_States.Count() != total)
+    if (m_Shaders.Count() != total)
         return;
     const int maxima[MAX_OPTIONS] = {max0, max1, max2, max3, max4, max5, max6};
     uint top[MAX_OPTIONS];
@@ -236,7 +229,11 @@ void ISuperShader::Preload(int max0, int max1, int max2, int max3, int max4, int
         // Values past an option's count do not exist.
         top[k] = maxima[k] < 0 ? 0 : (static_cast<uint>(maxima[k]) >= count ? count - 1 : static_cast<uint>(maxima[k]));
     }
+    // Every permutation now, in one compile bracket: none is compiled while
+    // drawing.
+    renderer->BeginShaderCompile();
     uint value[MAX_OPTIONS] = {};
+    Define list[MAX_DEFINES];
     for (value[6] = 0; value[6] <= top[6]; ++value[6])
     for (value[5] = 0; value[5] <= top[5]; ++value[5])
     for (value[4] = 0; value[4] <= top[4]; ++value[4])
@@ -247,9 +244,12 @@ void ISuperShader::Preload(int max0, int max1, int max2, int max3, int max4, int
         uint index = 0;
         for (uint k = 0; k < m_iNumOptions; ++k)
             index += value[k] * GetStride(k);
-        if (!m_Shaders[index])
-            m_States[index] = ENTRY_WANTED;
+        if (m_Shaders[index])
+            continue;
+        const uint n = MakeDefines(index, list);
+        m_Shaders[index] = renderer->GetShader(CStr(m_pName), m_Profile, list, n);
     }
+    renderer->EndShaderCompile();
 }
 
 void ISuperShader::PreloadAll()

@@ -1,6 +1,17 @@
 #include "math/qlr_matrix.h"
 
+#include <cmath>
+
 namespace qlr {
+
+Vector3 Matrix43::GetAngles() const
+{
+    const float toDegrees = 180.0f / 3.1415927f;
+    const float z = m[0].z < -1.0f ? -1.0f : (m[0].z > 1.0f ? 1.0f : m[0].z);
+    return Vector3(static_cast<float>(std::atan2(double(m[0].y), double(m[0].x))) * toDegrees,
+                   -static_cast<float>(std::asin(double(z))) * toDegrees,
+                   static_cast<float>(std::atan2(double(m[1].z), double(m[2].z))) * toDegrees);
+}
 
 // Cofactor expansion over 2x2 minors of the lower and upper row pairs.
 bool Matrix44::GetInverse(Matrix44& out, float* det) const

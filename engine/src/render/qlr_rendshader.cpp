@@ -126,8 +126,12 @@ struct IncludeRecord {
 struct IncludeCache {
     Array<IncludeRecord*> records;
     HashMap<CStr, IncludeRecord*, HashTraitsI> index;
+    // The shader sources read in the bracket, by their paths: every
+    // permutation of a shader compiles from the one text.
+    HashMap<CStr, IncludeRecord*, HashTraitsI> sources;
 
     IncludeRecord* Find(const char* name) const { return index.Find(CStr(name)); }
+    IncludeRecord* FindSource(const char* path) const { return sources.Find(CStr(path)); }
     void Clear()
     {
         FileSystem* fs = GetFileSystem();
@@ -141,6 +145,7 @@ struct IncludeCache {
         records.Clear();
         records.SetCapacity(0);
         index.Clear();
+        sources.Clear();
     }
 };
 
@@ -237,6 +242,32 @@ private:
     BaseString<CStrTraits> m_Stack[MAX_SHADER_INCLUDE_DEPTH + 1];
     uint m_iDepth = 1;
 };
+
+// The text of a shader source and its folder, read once in a compile
+// bracket and kept with the bracket's includes; null when it cannot be read.
+const IncludeRecord* LoadSource(FileSystem* fs, const char* path)
+{
+    IncludeCache& cache = GetIncludeCache();
+    if (const IncludeRecord* record = cache.FindSource(path))
+        return record;
+    char directory[PATH_LENGTH];
+    void* text = nullptr;
+    int length = 0;
+    if (!fs->GetDirectoryOfFile(path, directory) || !fs->Load(path, &text, &length, true))
+        return nullptr;
+    auto* record = new IncludeRecord;
+    if (!record) {
+        fs->UnloadFile(text);
+        return nullptr;
+    }
+    record->name = path;
+    record->directory = directory;
+    record->data = text;
+    record->size = uint(length);
+    cache.records.Insert(record);
+    cache.sources.Insert(CStr(record->name.cstr()), record);
+    return record;
+}
 
 } // namespace
 
@@ -636,12 +667,13 @@ bool IRenderer::LoadShader(RenderShader* shader, const ShaderDef& def)
 
     if (!described || newer) {
         LogSeamF(0, "Shader '%s' has newer source '%s'. Recompiling ", cacheName, source);
-        char directory[PATH_LENGTH];
-        void* text = nullptr;
-        int length = 0;
-        if (!fs->GetDirectoryOfFile(source, directory) || !fs->Load(source, &text, &length, true)) {
+        const IncludeRecord* read = LoadSource(fs, source);
+        if (!read) {
             LogSeamF(4, "Can't load shader source '%s'.", source);
         } else {
+            const char* directory = read->directory.cstr();
+            const void* text = read->data;
+            const int length = int(read->size);
             gfx::ShaderMacro macros[MAX_SHADER_DEFINES + 4];
             uint n = 0;
             for (const Define& d : def.GetDefines())
@@ -682,7 +714,6 @@ bool IRenderer::LoadShader(RenderShader* shader, const ShaderDef& def)
             }
             gfx::SafeRelease(errors);
             gfx::SafeRelease(code);
-            fs->UnloadFile(text);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 
 #include "core/qlr_logseam.h"
+#include "sound/qlr_xsoundsystem.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_videowidget.h"
 
@@ -42,6 +43,8 @@ bool VideoWidgetPlayer::Open(const char* file)
         m_file.clear();
         return false;
     }
+    if (m_widget->GetSound() != qlr::SOUND_NOT_PLAYING)
+        qlr::LogSeamF(0, "Video %s: its sound plays through default_video in scene %u", file, SOUND_SCENE);
     return true;
 }
 

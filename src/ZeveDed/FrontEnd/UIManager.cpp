@@ -11,6 +11,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
+#include "ZeveDed/HUD/LiveFeed.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -227,10 +228,11 @@ void UIManager::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
 
 void UIManager::CreateHUDScreens()
 {
+    GetLiveFeed();
     struct {
         int kind;
         const char* layout;
-    } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {9, "gui/layouts/livefeed.layout"},
+    } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {9, LiveFeed::LAYOUT},
                          {11, nullptr},
                          {12, nullptr},
                          {14, "gui/layouts/hud_frame.layout"},
@@ -241,6 +243,34 @@ void UIManager::CreateHUDScreens()
         if (!*slot)
             *slot = MakeChosenScreen(s.kind, s.layout);
     }
+}
+
+LiveFeed* UIManager::GetLiveFeed()
+{
+    if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
+        return feed;
+    auto feed = std::make_unique<LiveFeed>(m_widgetManager);
+    if (!feed->Load())
+        return nullptr;
+    m_liveFeed = std::move(feed);
+    return static_cast<LiveFeed*>(m_liveFeed.get());
+}
+
+void UIManager::ShowMainWorld(qlr::BaseWorld* world)
+{
+    LiveFeed* feed = world ? GetLiveFeed() : dynamic_cast<LiveFeed*>(m_liveFeed.get());
+    if (!feed)
+        return;
+    feed->SetWorld(world);
+    // A world starts in the action view, the feed over the whole screen.
+    if (world)
+        feed->SetState(LiveFeed::STATE_FULL);
+}
+
+void UIManager::SetMainWorldFull(bool full)
+{
+    if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
+        feed->SetState(full ? LiveFeed::STATE_FULL : LiveFeed::STATE_SMALL);
 }
 
 void UIManager::DestroySessionScreens()

@@ -19,6 +19,7 @@
 #include "core/qlr_module.h"
 
 namespace qlr {
+class BaseWorld;
 class IWidgetManager;
 class TextWidget;
 class Widget;
@@ -27,6 +28,7 @@ class WidgetSource;
 } // namespace qlr
 
 class CreditsScreen;
+class LiveFeed;
 class LoadingScreen;
 class ModalDialog;
 class MainMenu;
@@ -91,6 +93,11 @@ public:
     void CreateHUDScreens();
     // Deletes the screens of kinds 0-4 and 21 and the heads-up screens.
     void DestroySessionScreens();
+    // The live feed (kind 9), read from its layout when it is not there
+    // yet; null when its layout does not load.
+    LiveFeed* GetLiveFeed();
+    void ShowMainWorld(qlr::BaseWorld* world) override;
+    void SetMainWorldFull(bool full) override;
     MenuScreen* FindLoadSaveMenu() const;
 
     // Front end and dialogs.

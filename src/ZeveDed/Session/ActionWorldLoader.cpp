@@ -40,6 +40,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/World/WorldDraws.h"
 #include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -516,6 +517,7 @@ void ActionWorldLoader::ShowLoadedWorld(unsigned flags, EnvironmentManager* envi
     CGame& game = m_game;
     if (game.m_hud)
         game.m_hud->ShowMainWorld(game.m_actionWorld);
+    WorldDraws::Begin();
     if (environment)
         environment->AfterWorldDisplay(game.m_actionWorld);
     if (!game.m_loadingGame && game.m_gameState != 1)
@@ -523,7 +525,8 @@ void ActionWorldLoader::ShowLoadedWorld(unsigned flags, EnvironmentManager* envi
             game.m_players[i]->SpawnStartUnits();
     if (!game.m_currentCamera && (!game.m_loadingGame || (flags & CGame::LoadStartCamera)) && game.m_playerController) {
         const qlr::AAB& box = game.m_actionWorld->GetBoundBox();
-        const qlr::Vector3 centre((box.min.x + box.max.x) * 0.5f, 3200.0f, (box.min.z + box.max.z) * 0.5f);
+        // Over the middle of the world's box, 3200 units up (z is up).
+        const qlr::Vector3 centre((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, 3200.0f);
         game.m_currentCamera = game.m_playerController->CreateStartCamera(
             game.m_actionWorld, centre, game.m_controlledPlayer ? game.m_controlledPlayer->GetCarrier() : nullptr);
     }
@@ -583,11 +586,14 @@ void ActionWorldLoader::LogWorldSteps()
 {
     // A world whose load failed ran no steps: nothing to tell of it.
     const WorldEnvironment::Counts steps = WorldEnvironment::TakeCounts(true);
-    if (!m_game.m_lastWorld.empty())
+    if (!m_game.m_lastWorld.empty()) {
         qlr::LogSeamF(0, "World %s: weather %u steps over %.1f s, sky %u updates%s%s, water %u updates",
                       m_game.m_lastWorld.c_str(), steps.weatherSteps, steps.weatherMs * 0.001, steps.skyUpdates,
                       steps.lensFlares ? " with the lens flares of " : "",
                       steps.lensFlares ? WorldEnvironment::LensFlareMaterial : "", steps.waterUpdates);
+        qlr::LogSeamF(0, "World %s drawn: %s", m_game.m_lastWorld.c_str(),
+                      WorldDraws::Describe(m_game.m_actionWorld, WorldDraws::Since()).c_str());
+    }
 }
 
 void ActionWorldLoader::DestroyWorld()

@@ -628,9 +628,9 @@ public:
 
     // The session's worlds (one reference each) and their file names.
     qlr::BaseWorld* GetStrategyWorld() const { return m_strategyWorld; }
-    qlr::BaseWorld* GetMenuWorld() const { return m_menuWorld; }
+    qlr::BaseWorld* GetMenuWorld() const override { return m_menuWorld; }
     qlr::BaseWorld* GetActionWorld() const { return m_actionWorld; }
-    qlr::BaseWorld* GetBridgeWorld() const { return m_bridgeWorld; }
+    qlr::BaseWorld* GetBridgeWorld() const override { return m_bridgeWorld; }
     const std::string& GetMenuWorldFile() const { return m_menuWorldFile; }
     const std::string& GetStrategyWorldFile() const { return m_strategyWorldFile; }
     const std::string& GetBridgeWorldFile() const { return m_bridgeWorldFile; }

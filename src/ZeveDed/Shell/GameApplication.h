@@ -16,6 +16,9 @@ public:
     // The frame shows the loading animation until the textures are in.
     virtual void BeginLoadingState() = 0;
     virtual void OnActivate(bool active) = 0;
+    // Each sound scene's listener follows its world's listener camera, and
+    // every scene's sounds are updated.
+    virtual void UpdateSoundListeners() {}
     // "full", "preview" or "beta".
     virtual const char* GetGameMode() const = 0;
     // Whether the program runs without a screen.

@@ -397,4 +397,5 @@ void CGameManager::OnPaused(bool paused)
     UIManager* ui = GetUIManager();
     if (game && game->IsCutsceneRunning() && !(ui && ui->IsMainMenuOpen()))
         game->PauseCutsceneVideo(paused);
+    application->UpdateSoundListeners();
 }

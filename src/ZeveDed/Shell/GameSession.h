@@ -150,6 +150,10 @@ public:
     virtual bool IsServer() const { return false; }
     virtual qlr::NetHost* GetNetHost() const { return nullptr; }
     virtual qlr::BaseWorld* GetGameWorld() const { return nullptr; }
+    // The carrier's control room and the main menu's world; null while
+    // they are not loaded.
+    virtual qlr::BaseWorld* GetBridgeWorld() const { return nullptr; }
+    virtual qlr::BaseWorld* GetMenuWorld() const { return nullptr; }
     virtual qlr::CallQueue* GetDeferredCalls() { return nullptr; }
     virtual void SetIndoorState(bool) {}
     // The script object the controlled player acts through; null without one.

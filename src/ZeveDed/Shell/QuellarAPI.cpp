@@ -66,6 +66,10 @@
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
 #include "shell/qlr_winengine.h"
+#include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_xsoundsystem.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_defaultpipeline.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_worldevents.h"
 
@@ -288,6 +292,42 @@ static void LogShaders(const qlr::Engine* engine, const StartupShaders& startup)
     const unsigned long long bound = device ? device->GetCounters().shadersBound : 0;
     qlr::LogF(0, "start-up %.1f ms: %llu shader permutations requested, %llu made in all, %llu bound by a frame",
               startup.ms, startup.requested, made, bound);
+}
+
+// The sound shaders of the file read into the sound system (without one,
+// the file must be there); false when its sources cannot be read.
+static bool LoadSoundShaders(qlr::XSoundSystem* sounds, qlr::FileSystem* fs, const char* file)
+{
+    if (!sounds)
+        return FileThere(fs, file);
+    qlr::SoundShaderCollection* shaders = sounds->LoadShaderSources(qlr::CStr(file));
+    if (!shaders)
+        return false;
+    sounds->LoadShaders(shaders);
+    delete shaders;
+    return true;
+}
+
+// The game's sizes of the default pipeline's buffers.
+static qlr::PipelineDescription GamePipelineDescription()
+{
+    qlr::PipelineDescription description;
+    description.maxObjects = 8192;
+    description.maxMeshes = 1536;
+    description.maxMatrices = 7168;
+    description.instancedMeshes = 2048;
+    description.dynamicVertexBytes = 786432;
+    description.dynamicIndexCount = 131072;
+    description.dynamicPairs = 2;
+    description.staticVertexBytes = 1048576;
+    description.staticIndexCount = 131072;
+    description.staticPairs = 2;
+    description.shadowMapSize = 0;
+    description.depthTextureDistance = 3072;
+    description.depthRange = 6400;
+    description.lightLevel = 2;
+    description.reflections = 0;
+    return description;
 }
 
 // The modules the engine holds once the game has started, in their order.
@@ -532,6 +572,10 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         result.Set(false, "");
         return false;
     }
+    // The default render pipeline, which every world the game's views show
+    // is drawn through; the engine keeps it as its pipeline.
+    if (qlr::Renderer* renderer = m_engine->GetRender())
+        m_engine->InsertModule(new qlr::DefaultPipeline(renderer, GamePipelineDescription()));
     // The game's widget classes, then the script's own set-up of the GUI.
     GameWorldManager::InitGUI(m_engine->GetWidgetManager());
     m_animations = new qlr::AnimationSystem();
@@ -552,20 +596,28 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
                              m_animations->LoadBoneGroups(qlr::CStr("anm/bonegroups.xml")),
                  "Cannot load bone groups definition file ", "anm/bonegroups.xml"))
         return false;
+    // The sound sets' definitions; the game starts whether they load or not.
+    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
+    if (sounds)
+        sounds->LoadSoundsetDefinitions(qlr::CStr("sounds/soundsetdef.xml"));
     // The grass material module, before the materials it prepares grass
     // for are read; inserted, it is the current one.
     if (qlr::Module* grass = qlr::MakeModule(qlr::MODULE_GRASSMATERIALMANAGER))
         if (!m_engine->InsertModule(grass))
             grass->Release();
-    // The material sources, on the engine's material system. Sound shaders
-    // and environments are stand-ins: they need their files to be there.
+    // The material sources, on the engine's material system; then the sound
+    // shaders and the sound environments, read into the sound system (their
+    // files must be there without one too).
     m_materialSources = new qlr::MaterialSourceCollection(
         qlr::MaterialSystem::SafeCast(m_engine->GetMaterialSystem()), script);
     if (!Require(result, m_materialSources->LoadMaterialsFromScript(qlr::CStr("materials/materials.h"), true),
                  "Cannot load materials file ", "materials/materials.h") ||
-        !Require(result, FileThere(fs, "sounds/shaders2.h"), "Cannot load sound shaders file ", "sounds/shaders2.h") ||
-        !Require(result, FileThere(fs, "sounds/xaudio2env.h"), "Cannot load sound environments file ",
-                 "sounds/xaudio2env.h"))
+        !Require(result, LoadSoundShaders(sounds, fs, "sounds/shaders2.h"), "Cannot load sound shaders file ",
+                 "sounds/shaders2.h") ||
+        !Require(result,
+                 sounds ? sounds->LoadEnvironments(qlr::CStr("sounds/xaudio2env.h"))
+                        : FileThere(fs, "sounds/xaudio2env.h"),
+                 "Cannot load sound environments file ", "sounds/xaudio2env.h"))
         return false;
     // The physics module: the engine hands its physics manager to the worlds
     // it loads.
@@ -847,7 +899,7 @@ void CQuellarAPI::UpdateStateMachine()
     if (m_engine->IsPaused()) {
         if (GetGame())
             m_engine->Input(0xFFFFFFFFu);
-        // The sound listeners would follow here; there is no sound system.
+        UpdateSoundListeners();
         return;
     }
     const double slice = m_engine->GetTimeSlice();
@@ -1084,8 +1136,44 @@ void CQuellarAPI::UpdateRunningGame()
         if (qlr::QuellarScriptContext* script = m_engine->GetScriptContext())
             script->CallFunction("UpdateMaterialVariables", slice);
     }
+    UpdateSoundListeners();
     if (AIManager* ai = GetAIManager())
         ai->Update();
+}
+
+qlr::ListenerParameters CQuellarAPI::ListenerOf(const qlr::BaseWorld& world)
+{
+    qlr::ListenerParameters listener;
+    const qlr::Matrix43& camera = world.GetCamera(world.GetListenerCamera()).m_Camera;
+    listener.position = camera.m[3];
+    // The camera's heading, elevation and roll turned back into a rotation:
+    // its first row faces ahead, its third points up.
+    const qlr::Vector3 angles = camera.GetAngles();
+    const qlr::Matrix33 turn = qlr::Matrix33::FromAngles(angles.z, -angles.y, angles.x, 1.0f);
+    listener.front = turn[0];
+    listener.top = turn[2];
+    return listener;
+}
+
+void CQuellarAPI::UpdateSoundListeners()
+{
+    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
+    if (!sounds)
+        return;
+    if (const GameSession* game = GetGame()) {
+        qlr::BaseWorld* const worlds[3] = {game->GetGameWorld(), game->GetBridgeWorld(), game->GetMenuWorld()};
+        for (qlr::uint scene = 0; scene < 3; ++scene) {
+            qlr::BaseWorld* world = worlds[scene];
+            if (!world)
+                continue;
+            qlr::BaseWorld* previous = qlr::BaseWorld::Current();
+            world->SetCurrent();
+            sounds->SetListener(scene, ListenerOf(*world));
+            qlr::BaseWorld::MakeCurrent(previous);
+        }
+    }
+    for (qlr::uint scene = 0; scene < 5; ++scene)
+        sounds->UpdateSounds(scene);
 }
 
 void CQuellarAPI::OnActivate(bool active)

@@ -15,8 +15,10 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/StepTimes.h"
 #include "core/qlr_module.h"
+#include "sound/qlr_listenerparameters.h"
 
 namespace qlr {
+class BaseWorld;
 class Engine;
 class WinEngine;
 class EntityManager;
@@ -125,6 +127,13 @@ public:
     // The application gained or lost the focus: music, cutscenes and the
     // volume follow.
     void OnActivate(bool active) override;
+    // Scenes 0, 1 and 2 hear the action, bridge and menu worlds from their
+    // listener cameras (each world current for its step); then the sounds
+    // of scenes 0 to 4 are updated. Nothing without a sound system.
+    void UpdateSoundListeners() override;
+    // The listener of a world: the defaults, placed at its listener
+    // camera's position and turned as the camera faces.
+    static qlr::ListenerParameters ListenerOf(const qlr::BaseWorld& world);
     void BeginLoadingState() override { SetState(STATE_BEGINLOADING); }
     bool SkipsSplash() const override { return m_options.noSplash; }
     bool CallScript(const char* name) override { return CallScriptFunction(name); }

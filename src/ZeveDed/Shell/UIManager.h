@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace qlr {
+class BaseWorld;
 class Instance;
-}
+} // namespace qlr
 
 class GameSession;
 class PointerController;
@@ -175,6 +176,12 @@ public:
     virtual bool PointerControllerFollows() const;
     virtual void PointerControllerFollow();
     virtual void ResetPointerController();
+
+    // The live feed, the heads-up display's view of the action world: the
+    // world it draws (null detaches it), and whether it fills the screen
+    // (the action view) or sits in its corner (the strategic map).
+    virtual void ShowMainWorld(qlr::BaseWorld*) {}
+    virtual void SetMainWorldFull(bool) {}
 };
 
 // The UI manager; null while none exists.
