@@ -976,7 +976,7 @@ bool RunIslandMemory(CGame& game, double& clock)
         return nullptr;
     };
     ruin = nullptr;
-    bool ok = game.GetParts().worlds.LoadAndActivateWorld(away, 0);
+    bool ok = game.GetSubsystems().worlds.LoadAndActivateWorld(away, 0);
     const game::RememberedEntity* record = ok ? remembered() : nullptr;
     const float recorded = record ? record->remaining : -1.0f;
     ok = ok && record && record->regenerating;
@@ -984,7 +984,7 @@ bool RunIslandMemory(CGame& game, double& clock)
         PlayFrames(game, kAwayFrames, clock);
     record = ok ? remembered() : nullptr;
     const float left = record ? record->remaining : -1.0f;
-    ok = ok && record && game.GetParts().worlds.LoadAndActivateWorld(home, 0);
+    ok = ok && record && game.GetSubsystems().worlds.LoadAndActivateWorld(home, 0);
     world = game.GetActionWorld();
     ruin = ok ? dynamic_cast<game::Building*>(world->FindNamedEntity(qlr::CStr(kRuinName))) : nullptr;
     const float after = ruin ? ruin->GetHealth() : -1.0f;
@@ -1158,7 +1158,7 @@ bool RunEqualFrames(CGame& game, double& clock)
     unsigned counts[2] = {0, 0};
     bool ok = home >= 0;
     for (int run = 0; run < 2 && ok; ++run) {
-        ok = game.GetParts().worlds.LoadAndActivateWorld(away, 0) && game.GetParts().worlds.LoadAndActivateWorld(home, 0);
+        ok = game.GetSubsystems().worlds.LoadAndActivateWorld(away, 0) && game.GetSubsystems().worlds.LoadAndActivateWorld(home, 0);
         unsigned entered = 0;
         starts[run] = DigestSession(game, entered);
         if (ok)

@@ -41,9 +41,9 @@ public:
         m_rest->AddSquadMember(parent, unit);
     }
     void QueueRadio(int message) override { m_rest->QueueRadio(message); }
-    void AddPost(game::UniPost* post) override { m_rest->AddPost(post); }
-    void RemovePost(game::UniPost* post) override { m_rest->RemovePost(post); }
-    void OnPostCompleted(game::UniPost* post) override { m_rest->OnPostCompleted(post); }
+    void AddPost(game::GameEntity* post) override { m_rest->AddPost(post); }
+    void RemovePost(game::GameEntity* post) override { m_rest->RemovePost(post); }
+    void OnPostCompleted(game::GameEntity* post) override { m_rest->OnPostCompleted(post); }
     int CountOpenPosts() override { return m_rest->CountOpenPosts(); }
     int CountPosts() override { return m_rest->CountPosts(); }
     bool GetUniPostType(int& type) override { return m_rest->GetUniPostType(type); }

@@ -1,6 +1,6 @@
 #include "ZeveDed/Entities/Interactive/PlayerObjectRef.h"
 
-#include "ZeveDed/Entities/Interactive/InteractiveSession.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "script/qlr_scriptcontext.h"
 
