@@ -63,6 +63,7 @@ src/ZeveDed/Core 16
 src/datalib 17
 src/AILib/Pathfinding 17.3
 src/AILib 17.5
+src/ZeveDed/Impacts 17.9
 src/database 18
 src/ZeveDed/Shell 18
 src/standins 19

@@ -4,8 +4,7 @@
 // only with their flag, and a world's fill and emptying.
 #include <gtest/gtest.h>
 
-#include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "bridge_fixture.h"
 #include "support/identity.h"
 
@@ -19,21 +18,15 @@ protected:
     {
         BridgeTest::SetUp();
         ASSERT_TRUE(LoadAndBind(""));
-        savedParts = GetGameParts();
-        GameParts parts = savedParts;
-        parts.createImpactEntity = MakeImpactEntity;
-        SetGameParts(parts);
     }
     void TearDown() override
     {
         delete impacts;
-        SetGameParts(savedParts);
         BridgeTest::TearDown();
     }
     qlr::Entity* Effect() { return static_cast<qlr::Entity*>(context->New("HitEffect", true, nullptr)); }
 
-    ImpactManager* impacts = new ImpactManager();
-    GameParts savedParts;
+    ImpactManager* impacts = new ImpactManager(MakeImpactEntity);
 };
 
 std::vector<qlr::Entity*> Entries(const ImpactManager::EntityList& list)

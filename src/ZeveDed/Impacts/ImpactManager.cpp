@@ -1,17 +1,11 @@
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 
-#include "ZeveDed/Shell/GameParts.h"
 #include "world/qlr_entity.h"
 
-namespace {
-
-qlr::Entity* MakeImpactEntity(ImpactEntity kind)
+qlr::Entity* ImpactManager::MakeEntity(ImpactEntity kind) const
 {
-    const GameParts& parts = GetGameParts();
-    return parts.createImpactEntity ? parts.createImpactEntity(kind) : nullptr;
+    return m_maker ? m_maker(kind) : nullptr;
 }
-
-} // namespace
 
 ImpactManager::~ImpactManager()
 {
@@ -51,15 +45,15 @@ void ImpactManager::FillPools()
 {
     EmptyPools();
     for (qlr::uint i = 0; i < HIT_EFFECTS; ++i)
-        AddHitEffect(MakeImpactEntity(ImpactEntity::HIT_EFFECT));
+        AddHitEffect(MakeEntity(ImpactEntity::HIT_EFFECT));
     for (qlr::uint i = 0; i < HIT_DISTORTS; ++i)
-        AddHitDistort(MakeImpactEntity(ImpactEntity::HIT_DISTORT));
+        AddHitDistort(MakeEntity(ImpactEntity::HIT_DISTORT));
     for (qlr::uint i = 0; i < SOUNDS; ++i)
         m_sounds.Add(new ImpactSound(false));
     for (qlr::uint p = 0; p < POOL_COUNT; ++p) {
         auto* pool = new ComponentPool();
         for (qlr::uint i = 0; i < ComponentPool::SIZE; ++i) {
-            qlr::Entity* component = MakeImpactEntity(ImpactEntity::COMPONENT);
+            qlr::Entity* component = MakeEntity(ImpactEntity::COMPONENT);
             if (!component)
                 break;
             component->ClearFlags(qlr::TFL_ACTIVE);
@@ -111,7 +105,7 @@ qlr::Entity* ImpactManager::Take(EntityList& free, EntityList& active)
 qlr::Entity* ImpactManager::TakeHitEffect(bool makeNew)
 {
     if (makeNew)
-        return MakeImpactEntity(ImpactEntity::PARTICLE_EFFECT);
+        return MakeEntity(ImpactEntity::PARTICLE_EFFECT);
     return Take(m_freeHitEffects, m_activeHitEffects);
 }
 

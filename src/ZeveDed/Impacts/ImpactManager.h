@@ -6,8 +6,8 @@
 // first, and a kind with nothing free reuses its oldest active entity.
 #pragma once
 
-#include "ZeveDed/Shell/ComponentPool.h"
-#include "ZeveDed/Shell/ImpactSound.h"
+#include "ZeveDed/Impacts/ComponentPool.h"
+#include "ZeveDed/Impacts/ImpactSound.h"
 #include "common/qlr_containers.h"
 
 namespace qlr {
@@ -17,6 +17,8 @@ class Entity;
 // The entities the pools hold, made by the game's set-up (the bridge knows
 // their classes).
 enum class ImpactEntity { HIT_EFFECT, HIT_DISTORT, COMPONENT, PARTICLE_EFFECT };
+// Makes an entity of a kind in the current world; null when it cannot.
+using ImpactEntityMaker = qlr::Entity* (*)(ImpactEntity kind);
 
 class ImpactManager {
 public:
@@ -29,7 +31,8 @@ public:
 
     using EntityList = qlr::SArray<qlr::Entity*, LIST_SIZE>;
 
-    ImpactManager() = default;
+    // The pools' entities come from the maker (none: the pools stay empty).
+    explicit ImpactManager(ImpactEntityMaker maker = nullptr) : m_maker(maker) {}
     ~ImpactManager();
     ImpactManager(const ImpactManager&) = delete;
     ImpactManager& operator=(const ImpactManager&) = delete;
@@ -72,9 +75,11 @@ public:
     bool AddHitDistort(qlr::Entity* entity) { return Append(m_freeHitDistorts, entity); }
 
 private:
+    qlr::Entity* MakeEntity(ImpactEntity kind) const;
     static qlr::Entity* Take(EntityList& free, EntityList& active);
     static void DeleteAll(EntityList& list);
 
+    ImpactEntityMaker m_maker;
     qlr::SArray<ComponentPool*, POOL_COUNT> m_pools;
     EntityList m_freeHitEffects;
     EntityList m_activeHitEffects;
