@@ -103,7 +103,7 @@ TEST_F(ImpactPools, ComponentPoolsAreClaimedByTheFirstKeys)
             pool->m_key = key;
             ASSERT_TRUE(manager.AddPool(pool));
         }
-        ComponentPool* found = manager.FindComponentPool(c.key);
+        ComponentPool* found = manager.FindShellRing(c.key);
         EXPECT_EQ(found, c.answer < 0 ? nullptr : manager.GetPool(static_cast<qlr::uint>(c.answer))) << c.key;
         for (qlr::uint i = 0; i < 2; ++i)
             EXPECT_EQ(manager.GetPool(i)->m_key, c.keysAfter[i]) << c.key;

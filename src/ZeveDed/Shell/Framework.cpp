@@ -147,6 +147,9 @@ Framework::~Framework()
         delete m_gameManager;
         m_gameManager = nullptr;
     }
+    // Its tables hold rows of the static data.
+    if (m_impactManager)
+        m_impactManager->Shutdown();
     delete m_store;
     m_store = nullptr;
     delete m_impactManager;
@@ -274,6 +277,9 @@ bool Framework::InitGameScripts()
             // methods into the entity definitions.
             if (auto* entities = dynamic_cast<GameEntityService*>(qlr::g_pEntityManager))
                 entities->PublishGameEntities(m_gameModule);
+            // The impact tables name the projectiles' classes of the module.
+            if (m_impactManager && m_store)
+                m_impactManager->Init(*m_store, m_gameModule);
             m_gameModule->LinkFunction("SetUIEventHandler", &SetUIEventHandler);
             const GameParts& parts = GetGameParts();
             MakeFrameworkPart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
