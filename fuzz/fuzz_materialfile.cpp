@@ -29,6 +29,7 @@
 #include "script/qlr_scriptvariable.h"
 
 #include "../tests/materials/pool_log_fixture.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -65,10 +66,7 @@ struct Setup {
 
     Setup()
     {
-        char name[] = "/tmp/qlr_fuzz_matfileXXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        folder = name;
+        folder = fuzz_scratch::Make("qlr_fuzz_matfile");
         Folder() = folder;
         std::atexit([] { std::filesystem::remove_all(Folder()); });
         mkdir((folder + "/data").c_str(), 0700);

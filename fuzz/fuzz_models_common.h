@@ -14,6 +14,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
+#include "fuzz_scratch.h"
 
 namespace fuzz_models {
 
@@ -23,11 +24,7 @@ inline void Setup(const char* tag)
 {
     static bool done = [tag] {
         qlr::g_pStatic = qlr::CreateStaticBuffer(1 << 20, 0);
-        std::string pattern = std::string("/tmp/") + tag + "_XXXXXX";
-        const char* root = mkdtemp(pattern.data());
-        if (!root)
-            std::abort();
-        g_Folder = root;
+        g_Folder = fuzz_scratch::Make(tag);
         // The scratch folder goes with the program.
         std::atexit([] {
             std::error_code ec;

@@ -43,6 +43,7 @@
 #include "../tests/physics/geometry_model.h"
 #include "../tests/world/plain_world.h"
 #include "script_setup.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -359,10 +360,7 @@ struct Setup {
     Setup()
     {
         SetLogSeamSink(&fuzz_setup::DropLog, nullptr);
-        char name[] = "/tmp/qlr_fuzz_nativesXXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        folder = name;
+        folder = fuzz_scratch::Make("qlr_fuzz_natives");
         Folder() = folder;
         std::atexit([] { std::filesystem::remove_all(Folder()); });
         std::filesystem::create_directories(folder + "/data/scripts");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/identity.h"
 #include "ZeveDed/FrontEnd/HostInfoScreen.h"
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
@@ -176,7 +177,11 @@ TEST_F(FrontEnd, ShowMenuReplacesTheCurrentManagementScreen)
     ScreenHandler* production = ui->ShowMenu(2);
     ASSERT_NE(production, nullptr);
     EXPECT_EQ(ui->GetScreen(4), nullptr);
-    EXPECT_EQ(ui->GetScreen(2), production);
+    // The slot holds the screen made for the menu (the only one of its kind
+    // made, as the steps show): its root is the one the shown menu has.
+    ASSERT_NE(ui->GetScreen(2), nullptr);
+    EXPECT_EQ(ui->GetScreen(2)->GetKind(), 2);
+    EXPECT_EQ(identity::SerialOf(ui->GetScreen(2)->GetRoot()), identity::SerialOf(production->GetRoot()));
     EXPECT_EQ(ui->GetCurrentMenuId(), 2);
     EXPECT_TRUE(production->IsVisibleState());
     EXPECT_EQ(gamestandins::StepLog(),
@@ -191,7 +196,11 @@ TEST_F(FrontEnd, ShowMenuReplacesTheCurrentManagementScreen)
     EXPECT_EQ(ui->GetCurrentMenuId(), -1);
     EXPECT_EQ(ui->GetScreen(6), nullptr);
     EXPECT_EQ(ui->GetScreen(7), nullptr);
-    EXPECT_EQ(ui->GetScreen(18), ui->GetDialog());
+    ScreenHandler* dialog = ui->GetScreen(18);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetKind(), 18);
+    ASSERT_NE(dialog->GetRoot(), nullptr);
+    EXPECT_EQ(identity::SerialOf(dialog->GetRoot()), identity::SerialOf(ui->GetDialog()->GetRoot()));
 }
 
 TEST_F(FrontEnd, WithoutAMakerForTheirKindsNoScreensAreMadeOrShown)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 
 namespace qlr {
@@ -10,9 +11,17 @@ namespace {
 
 constexpr uint SERIAL_MASK = 0x7FFFFFFFu;
 
-// Where this process's serials start.
+// Where this process's serials start: drawn, unless the environment's
+// "QLR_FIRST_SERIAL" names the start (a run that must repeat itself, such
+// as a fuzz replay, whose coverage follows the serials it compares).
 uint FirstSerial()
 {
+    if (const char* fixed = std::getenv("QLR_FIRST_SERIAL")) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(fixed, &end, 10);
+        if (end != fixed && *end == '\0')
+            return static_cast<uint>(value) & SERIAL_MASK;
+    }
     uint first = 0;
     try {
         std::random_device device;
