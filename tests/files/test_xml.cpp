@@ -340,7 +340,7 @@ TEST(Xml, BuildingEditingAndCopying)
     TiXmlElement* root = doc.FindOrCreateChildElement("config");
     // Asked again, the element that is there: what is set on one shows on the other.
     doc.FindOrCreateChildElement("config")->SetAttribute("seen", 1);
-    EXPECT_STREQ(root->Attribute("seen"), "1");
+    EXPECT_STREQ(root->Attribute("seen", "").cstr(), "1");
     root->RemoveAttribute("seen");
     EXPECT_EQ(doc.FirstChild()->NextSibling(), nullptr);
     TiXmlElement* video = root->FindOrCreateChildElement("video");
@@ -352,7 +352,7 @@ TEST(Xml, BuildingEditingAndCopying)
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(root->FirstChild()->Value(), "audio");
     EXPECT_STREQ(copy->Value(), "audio");
-    EXPECT_STREQ(root->FirstChild()->NextSibling()->ToElement()->Attribute("width"), "800");
+    EXPECT_STREQ(root->FirstChild()->NextSibling()->ToElement()->Attribute("width", "").cstr(), "800");
     EXPECT_EQ(root->InsertAfterChild(&audio, audio), nullptr); // not a child
     EXPECT_EQ(Print(doc), "<config>\n"
                           "    <audio>loud</audio>\n"
@@ -385,7 +385,7 @@ TEST(Xml, BuildingEditingAndCopying)
     TiXmlHandle handle(&doc);
     ASSERT_NE(handle.FirstChildElement("config").ChildElement(0).Element(), nullptr);
     EXPECT_STREQ(handle.FirstChildElement("config").ChildElement(0).Element()->Value(), "video");
-    EXPECT_STREQ(handle.FirstChildElement("config").ChildElement(0).Element()->Attribute("width"), "800");
+    EXPECT_STREQ(handle.FirstChildElement("config").ChildElement(0).Element()->Attribute("width", "").cstr(), "800");
     EXPECT_EQ(handle.FirstChild("nothing").FirstChild().Child(3).Node(), nullptr);
     EXPECT_NE(handle.FirstChild("config").Child(1).Node()->ToComment(), nullptr);
 }
