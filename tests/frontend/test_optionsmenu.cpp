@@ -149,7 +149,10 @@ struct Options : FrontEnd {
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->IsVisible());
     }
-    bool Open_() { return menu && ScreenSerial(ui->GetMainMenu()->GetChild()) == ScreenSerial(menu) && menu->IsVisible(); }
+    bool Open_()
+    {
+        return menu && ScreenSerial(ui->GetMainMenu()->GetChild()) == ScreenSerial(menu) && menu->IsVisible();
+    }
     qlr::Widget* In(const char* name) { return FindIn(menu->GetRoot(), name); }
     std::string Document()
     {

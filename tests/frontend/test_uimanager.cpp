@@ -87,11 +87,13 @@ TEST_F(FrontEnd, AManagerSetUpBeforeItIsPublishedStillShowsItsDialog)
     Requester requester;
     early.ShowDialog("#caption", "#text", nullptr, 1, 5, &requester);
     ASSERT_TRUE(early.GetDialog()->IsShown());
-    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(FindIn(early.GetDialog()->GetRoot(), "bYes")));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()),
+              identity::SerialOf(FindIn(early.GetDialog()->GetRoot(), "bYes")));
     // The arrows move between the buttons and Return answers.
     widgets->ReportControls(0x02, nullptr);
     widgets->ReportControls(0x00, nullptr);
-    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(FindIn(early.GetDialog()->GetRoot(), "bNo")));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()),
+              identity::SerialOf(FindIn(early.GetDialog()->GetRoot(), "bNo")));
     widgets->ReportControls(0x10, nullptr);
     widgets->ReportControls(0x00, nullptr);
     EXPECT_EQ(requester.answers, std::vector<std::string>{"5:3"});
@@ -157,7 +159,8 @@ TEST_F(FrontEnd, WithTheControllerBAnswersNoAndYAnswersCancelWithoutACancelButto
     ui->ShowDialog("c", "t", nullptr, 1, 8, &requester);
     EXPECT_FALSE(ui->GetDialog()->OnEvent(qlr::WidgetEventController(nullptr, 2, -1)));
     EXPECT_TRUE(ui->GetDialog()->IsShown());
-    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(FindIn(ui->GetDialog()->GetRoot(), "bYes")));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()),
+              identity::SerialOf(FindIn(ui->GetDialog()->GetRoot(), "bYes")));
 }
 
 TEST_F(FrontEnd, ARightClickOnADialogButtonDoesNothing)
