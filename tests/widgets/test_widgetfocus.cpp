@@ -75,7 +75,7 @@ TEST_F(InputFixture, ActiveWindowsRememberTheirControl)
     EXPECT_EQ(manager.GetActiveWindow(), nullptr);
     EXPECT_TRUE(manager.SetActiveWindow(window, false));
     EXPECT_FALSE(manager.SetActiveWindow(window, true)); // already active
-    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(first));                // depth first: inside the frame
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(first)); // depth first: inside the frame
     manager.SetFocus(second, false);
     EXPECT_TRUE(manager.SetActiveWindow(other, false));
     EXPECT_EQ(manager.GetFocus(), nullptr); // a window without controls
