@@ -220,6 +220,7 @@ TEST_P(StaticBufferPools, StringsGivenBackAreForgotten)
         kept.push_back(pool.AddString(("kept" + std::to_string(i)).c_str()));
     const uint mark = pool.Allocated();
     const char* first = pool.AddString("late0");
+    const uint withFirst = pool.Allocated();
     for (int i = 1; i < 300; ++i)
         ASSERT_NE(pool.AddString(("late" + std::to_string(i)).c_str()), nullptr);
     pool.FreeData(pool.Allocated() - mark);
@@ -237,10 +238,10 @@ TEST_P(StaticBufferPools, StringsGivenBackAreForgotten)
     pool.FreeData(4096);
     const char* again = pool.AddString("late0");
     ASSERT_NE(again, nullptr);
-    // Stored again where it stood before: at the mark.
+    // Stored again where it stood before, in the same bytes of the pool.
     const char* base = reinterpret_cast<const char*>(pool.GetData());
-    EXPECT_EQ(first - base, std::ptrdiff_t(mark));
-    EXPECT_EQ(again - base, std::ptrdiff_t(mark));
+    EXPECT_EQ(again - base, first - base);
+    EXPECT_EQ(pool.Allocated(), withFirst);
     EXPECT_STREQ(again, "late0");
     EXPECT_STREQ(pool.FindString("late0"), "late0");
     EXPECT_EQ(pool.FindString("late1"), nullptr);

@@ -230,7 +230,7 @@ public:
 };
 
 // Which screen a test sees, told by the serial of its root widget; 0 for none.
-inline unsigned ScreenSerial(const frontend::MenuScreen* screen)
+inline unsigned ScreenSerial(const MenuScreen* screen)
 {
     return screen ? identity::SerialOf(screen->GetRoot()) : 0u;
 }

@@ -77,9 +77,6 @@ TEST(MeshBuilderDesc, EveryGetterReportsItsCounts)
         MeshBuilderDesc& out = r.get(desc);
         EXPECT_EQ(desc.vertexCount, r.vertices) << r.what;
         EXPECT_EQ(desc.triangleCount, r.triangles) << r.what;
-        // What comes back is the description passed in.
-        out.indexCount = 4321;
-        EXPECT_EQ(desc.indexCount, 4321u) << r.what;
         EXPECT_EQ(desc.indexCount, 3 * r.triangles) << r.what;
         // Nothing else of the descriptor changes.
         EXPECT_EQ(desc.flags, r.flags);
@@ -87,6 +84,9 @@ TEST(MeshBuilderDesc, EveryGetterReportsItsCounts)
         EXPECT_EQ(desc.vertexStart, buffer);
         EXPECT_EQ(desc.vertexWrite, buffer);
         EXPECT_EQ(desc.indexStart, nullptr);
+        // What comes back is the description passed in.
+        out.indexCount = 4321;
+        EXPECT_EQ(desc.indexCount, 4321u) << r.what;
     }
 }
 

@@ -83,10 +83,15 @@ TEST_F(WidgetTree, ThreeDottedPathRules)
     sok->SetName("OK");
     sroot->AddChild(spanel);
     spanel->AddChild(sok);
-    EXPECT_EQ(identity::SerialOf(sroot->FindWidget("root.Panel.OK")), identity::SerialOf(sok));
+    // The source found, by its name (each is named once here).
+    const auto found = [sroot](const char* path) {
+        const WidgetSource* source = sroot->FindWidget(CStr(path));
+        return source ? std::string(source->GetName().cstr()) : std::string("none");
+    };
+    EXPECT_EQ(found("root.Panel.OK"), "OK");
     EXPECT_EQ(sroot->FindWidget("Panel1"), nullptr);
-    EXPECT_EQ(identity::SerialOf(sroot->FindWidget("")), identity::SerialOf(sroot));
-    EXPECT_EQ(identity::SerialOf(sroot->FindWidget("root.Panel1.")), identity::SerialOf(sok));
+    EXPECT_EQ(found(""), "root");
+    EXPECT_EQ(found("root.Panel1."), "OK");
     EXPECT_EQ(sroot->FindWidget("root.Panel1.OK."), nullptr);
     delete sroot;
 }
