@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
@@ -406,17 +408,29 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
     EXPECT_TRUE(FadesInFromBlack());
     EXPECT_FALSE(GetGameManager()->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
 
-    const int expected[] = {CQuellarAPI::STATE_LOADING, CQuellarAPI::STATE_RUNNING};
     // Beside the loading screen's own animation, which ends as the loading
-    // screen goes with the end of the loading.
+    // screen goes with the end of the loading. The textures the load asked
+    // for come from the loader thread: the loading state lasts as many
+    // passes as they take (one on a fast machine, more on a busy one), each
+    // pass followed by the frame, which takes in what the loader finished,
+    // as the main loop has it.
     ASSERT_TRUE(GetUIManager()->IsLoadingScreenVisible());
     const int before = AnimationDepth(api);
-    const int depths[] = {before + 1, before - 1};
-    for (int i = 0; i < 2; ++i) {
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_LOADING);
+    EXPECT_EQ(AnimationDepth(api), before + 1);
+    for (int pass = 0; pass < 3000 && api.GetState() == CQuellarAPI::STATE_LOADING; ++pass) {
+        if (pass) {
+            api.RenderFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         api.UpdateStateMachine();
-        EXPECT_EQ(api.GetState(), expected[i]);
-        EXPECT_EQ(AnimationDepth(api), depths[i]);
+        if (api.GetState() == CQuellarAPI::STATE_LOADING) {
+            ASSERT_EQ(AnimationDepth(api), before + 1) << "the loading animation runs while textures load";
+        }
     }
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+    EXPECT_EQ(AnimationDepth(api), before - 1);
     EXPECT_FALSE(GetUIManager()->IsLoadingScreenVisible());
     EXPECT_FALSE(api.IsQuitRequested());
 }
