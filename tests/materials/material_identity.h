@@ -7,8 +7,14 @@
 // instead of crashing the test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_strings.h"
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
@@ -62,6 +68,28 @@ template <class A, class B> bool SameCounted(A* a, B* b)
     const bool same = b->RefCount() == before + 1;
     a->Unref();
     return same;
+}
+
+// Whether a text is the engine's pooled copy: it lies in the string pool,
+// and interning an equal text again hands back equal contents without the
+// pool growing.
+inline ::testing::AssertionResult Pooled(const char* text)
+{
+    if (!text)
+        return ::testing::AssertionFailure() << "no text";
+    qlr::StaticBuffer* pool = qlr::g_pStatic;
+    if (!pool)
+        return ::testing::AssertionFailure() << "no string pool";
+    if (!pool->IsAllocated(text))
+        return ::testing::AssertionFailure() << '"' << text << "\" is not in the string pool";
+    const std::string copy(text); // outside the pool, so the pool looks it up
+    const unsigned used = pool->Allocated();
+    const char* again = qlr::CStr(copy.c_str()).Static().cstr();
+    if (pool->Allocated() != used)
+        return ::testing::AssertionFailure() << "interning \"" << copy << "\" again grew the pool";
+    if (!again || std::strcmp(again, text) != 0)
+        return ::testing::AssertionFailure() << "interning \"" << copy << "\" again gave other text";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace material_identity
