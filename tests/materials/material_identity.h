@@ -21,6 +21,7 @@
 #include "plat_gfx9.h"
 #include "plat_gfx9_resources.h"
 #include "render/qlr_texture.h"
+#include "script/qlr_scriptvariable.h"
 
 namespace material_identity {
 
@@ -35,6 +36,12 @@ inline std::string MaterialKey(const qlr::Material* m)
     if (!m)
         return std::string();
     return std::string(m->GetName() ? m->GetName() : "") + "@" + std::to_string(m->GetCreationFlags());
+}
+
+// A script variable by its name; "" for none.
+inline std::string VariableName(const qlr::Variable* variable)
+{
+    return variable && variable->GetName() ? std::string(variable->GetName()) : std::string();
 }
 
 // The device's number of the object, unique while it lives; 0 for none.
