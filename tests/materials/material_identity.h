@@ -21,6 +21,7 @@
 #include "plat_gfx9.h"
 #include "plat_gfx9_resources.h"
 #include "render/qlr_texture.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptvariable.h"
 
 namespace material_identity {
@@ -42,6 +43,12 @@ inline std::string MaterialKey(const qlr::Material* m)
 inline std::string VariableName(const qlr::Variable* variable)
 {
     return variable && variable->GetName() ? std::string(variable->GetName()) : std::string();
+}
+
+// A script type or class by its name; "" for none.
+inline std::string ScriptTypeName(const qlr::VarType* type)
+{
+    return type && type->GetName() ? std::string(type->GetName()) : std::string();
 }
 
 // The device's number of the object, unique while it lives; 0 for none.
