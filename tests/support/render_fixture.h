@@ -22,6 +22,15 @@ inline uint32_t IdOf(const plat::gfx9::Object* object)
     return object ? object->GetId() : 0u;
 }
 
+// The id of the device buffer behind an engine vertex or index buffer; 0
+// for none.
+template <class Buffer>
+    requires requires(const Buffer* buffer) { buffer->GetD3DBuffer(); }
+uint32_t BufferIdOf(const Buffer* buffer)
+{
+    return buffer ? IdOf(buffer->GetD3DBuffer()) : 0u;
+}
+
 // Waits that return at once, counting what a reset would have waited.
 struct NoWaits {
     static inline uint32_t sleptMs = 0;
