@@ -32,6 +32,7 @@
 
 using qlr::AtmosphereSetting;
 using qlr::SkyDomeRenderer;
+using render_fixture::BufferIdOf;
 
 namespace {
 
@@ -316,7 +317,8 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         EXPECT_EQ(dome->sortKey, 0x40000000);
         EXPECT_EQ(dome->primitiveType, 4);
         EXPECT_EQ(dome->userData, &sky.GetRenderParams());
-        EXPECT_EQ(dome->vertexBuffer, sky.GetSkyGeometry()->GetPosBuffer());
+        ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()), 0u);
+        EXPECT_EQ(BufferIdOf(dome->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()));
         EXPECT_EQ(dome->vertexStride, 12);
         EXPECT_EQ(dome->vertexCount, 4290);
         EXPECT_EQ(dome->primitiveCount, 8192);
@@ -330,13 +332,21 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         EXPECT_EQ(record.sunGlow, sky.GetParams().values[qlr::SkyDomeParameters::SunGlow]);
         EXPECT_FALSE(record.planetMode); // no mode variable: the sun's
         EXPECT_EQ(record.color.r, sky.GetParams().values[qlr::SkyDomeParameters::GlobSunColor]);
-        EXPECT_EQ(planet->userData, &sky.GetPlanet(0)->GetParams());
-        EXPECT_EQ(planet->vertexBuffer, qlr::SkyDomePlanet::GetSharedQuad());
+        // The planet's item reads the planet's own record: a glow written
+        // there is seen through it.
+        ASSERT_NE(planet->userData, nullptr);
+        const float glow = sky.GetPlanet(0)->GetParams().glowOpacity;
+        sky.GetPlanet(0)->SetGlowOpacity(-1234.5f);
+        EXPECT_EQ(static_cast<const qlr::SkyDomePlanetParams*>(planet->userData)->glowOpacity, -1234.5f);
+        sky.GetPlanet(0)->SetGlowOpacity(glow);
+        ASSERT_NE(BufferIdOf(qlr::SkyDomePlanet::GetSharedQuad()), 0u);
+        EXPECT_EQ(BufferIdOf(planet->vertexBuffer), BufferIdOf(qlr::SkyDomePlanet::GetSharedQuad()));
         for (qlr::uint i = 2; i < expected; ++i) {
             const qlr::MeshItem* l = set.entries[i].mesh;
             EXPECT_EQ(l->sortKey, 0x78000000);
             EXPECT_EQ(l->userData, sky.GetLightning(i - 2));
-            EXPECT_EQ(l->vertexBuffer, sky.GetSkyGeometry()->GetLightningBuffer());
+            ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetLightningBuffer()), 0u);
+            EXPECT_EQ(BufferIdOf(l->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetLightningBuffer()));
             EXPECT_EQ(l->vertexCount, 4);
         }
         // Every item of the sky material carries exactly one sky item kind.
@@ -385,9 +395,11 @@ TEST_F(SkyDomeRenderTest, StaticSkyColourMapDrawsTheDomeWithASecondStream)
         const qlr::MeshItem* mapped = dome(pipeline);
         ASSERT_NE(mapped, nullptr);
         EXPECT_TRUE(sky.GetRenderParams().staticSkyColorMap);
-        EXPECT_EQ(mapped->vertexBuffer, sky.GetSkyGeometry()->GetPosBuffer());
+        ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()), 0u);
+        ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetUVBuffer()), 0u);
+        EXPECT_EQ(BufferIdOf(mapped->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()));
         EXPECT_EQ(mapped->vertexStride, 12);
-        EXPECT_EQ(mapped->vertexBuffer2, sky.GetSkyGeometry()->GetUVBuffer());
+        EXPECT_EQ(BufferIdOf(mapped->vertexBuffer2), BufferIdOf(sky.GetSkyGeometry()->GetUVBuffer()));
         EXPECT_EQ(mapped->vertexStride2, 8);
         // Both streams cover the dome's vertices.
         EXPECT_EQ(mapped->vertexBuffer2->GetNumVerts(), mapped->vertexBuffer->GetNumVerts());
