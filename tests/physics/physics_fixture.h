@@ -10,6 +10,7 @@
 #include "../world/bsp_fixture.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletmaterials.h"
 #include "physics/qlr_bulletworld.h"
 
 namespace qlr_test {
@@ -72,6 +73,21 @@ public:
         AfterConstruct(entity, static_cast<const EntitySource*>(data));
     }
 };
+
+// Which material a test sees: the number of its record in the manager (each
+// record the manager takes gets the next one); 0 for none, -1 for a material
+// that is not Bullet's.
+inline int MaterialNumber(const BulletMaterialRecord* record)
+{
+    return record ? record->number : 0;
+}
+inline int MaterialNumber(const PhysicsMaterial* material)
+{
+    if (!material)
+        return 0;
+    const auto* bullet = dynamic_cast<const BulletPhysicsMaterial*>(material);
+    return bullet ? MaterialNumber(bullet->GetRecord()) : -1;
+}
 
 // The type constants "MATERIAL_<TYPE>": declared as script ints and given
 // their values.
