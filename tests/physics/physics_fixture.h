@@ -12,6 +12,7 @@
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletmaterials.h"
 #include "physics/qlr_bulletworld.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 
@@ -87,6 +88,13 @@ inline int MaterialNumber(const PhysicsMaterial* material)
         return 0;
     const auto* bullet = dynamic_cast<const BulletPhysicsMaterial*>(material);
     return bullet ? MaterialNumber(bullet->GetRecord()) : -1;
+}
+
+// The serial of the entity that owns a body (every body's owner in these
+// tests is an entity); 0 for none.
+inline unsigned OwnerSerial(PhysicsController* body)
+{
+    return body ? identity::SerialOf(static_cast<Entity*>(body->GetOwner())) : 0u;
 }
 
 // The type constants "MATERIAL_<TYPE>": declared as script ints and given
