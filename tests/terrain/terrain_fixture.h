@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "support/flat_terrain.h"
 #include "terrain/qlr_terrain.h"
@@ -62,6 +63,19 @@ public:
     std::vector<Terrain*> removed;
     std::vector<Terrain*> listed;
 };
+
+// Which block of its grid a test sees: its column and row; (-1, -1) for none.
+inline std::pair<int, int> BlockAt(const TerrainBlock* block)
+{
+    return block ? std::make_pair(block->GetBlockX(), block->GetBlockY()) : std::make_pair(-1, -1);
+}
+
+// Which material a test sees: its name (a material system holds one material
+// of a name); "" for none.
+inline std::string NameOf(const Material* material)
+{
+    return material && material->GetName() ? material->GetName() : "";
+}
 
 // width x height quads of `scale` units at (x, y), translation z 0 (world
 // heights are raw heights), every height `base`; the test changes heights
