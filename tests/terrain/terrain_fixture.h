@@ -29,41 +29,6 @@ namespace terrain_test {
 
 using namespace qlr;
 
-class RecordingWorld : public TerrainWorld {
-public:
-    bool GetTerrainWaterLevel(float& level) const override
-    {
-        level = water;
-        return hasWater;
-    }
-    uint GetTerrainSunDirection(Vector3& direction) const override
-    {
-        direction = sun;
-        return sunStamp;
-    }
-    void LinkTerrainBlock(const AAB&, TerrainBlock* block, bool link) override { links.push_back({block, link}); }
-    double GetTerrainWorldTime() const override { return time; }
-    // A listed terrain leaves the list, as the world's does.
-    bool RemoveTerrainFromList(Terrain* terrain) override
-    {
-        removed.push_back(terrain);
-        const auto at = std::find(listed.begin(), listed.end(), terrain);
-        if (at == listed.end())
-            return false;
-        listed.erase(at);
-        return true;
-    }
-
-    double time = 0.0; // seconds
-    bool hasWater = false;
-    float water = 0.0f;
-    Vector3 sun = Vector3(0, 0, -1);
-    uint sunStamp = 1;
-    std::vector<std::pair<TerrainBlock*, bool>> links;
-    std::vector<Terrain*> removed;
-    std::vector<Terrain*> listed;
-};
-
 // Which block of its grid a test sees: its column and row; (-1, -1) for none.
 inline std::pair<int, int> BlockAt(const TerrainBlock* block)
 {
@@ -76,6 +41,46 @@ inline std::string NameOf(const Material* material)
 {
     return material && material->GetName() ? material->GetName() : "";
 }
+
+class RecordingWorld : public TerrainWorld {
+public:
+    bool GetTerrainWaterLevel(float& level) const override
+    {
+        level = water;
+        return hasWater;
+    }
+    uint GetTerrainSunDirection(Vector3& direction) const override
+    {
+        direction = sun;
+        return sunStamp;
+    }
+    // The block by its column and row: a test reads the list after the
+    // blocks went.
+    void LinkTerrainBlock(const AAB&, TerrainBlock* block, bool link) override
+    {
+        links.push_back({BlockAt(block), link});
+    }
+    double GetTerrainWorldTime() const override { return time; }
+    // A listed terrain leaves the list, as the world's does.
+    bool RemoveTerrainFromList(Terrain* terrain) override
+    {
+        removed.push_back(terrain && terrain->GetName().cstr() ? terrain->GetName().cstr() : "");
+        const auto at = std::find(listed.begin(), listed.end(), terrain);
+        if (at == listed.end())
+            return false;
+        listed.erase(at);
+        return true;
+    }
+
+    double time = 0.0; // seconds
+    bool hasWater = false;
+    float water = 0.0f;
+    Vector3 sun = Vector3(0, 0, -1);
+    uint sunStamp = 1;
+    std::vector<std::pair<std::pair<int, int>, bool>> links;
+    std::vector<std::string> removed; // the terrains' names
+    std::vector<Terrain*> listed;
+};
 
 // width x height quads of `scale` units at (x, y), translation z 0 (world
 // heights are raw heights), every height `base`; the test changes heights
