@@ -20,6 +20,7 @@
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terraindescription.h"
+#include "terrain/qlr_terrainlight.h"
 #include "terrain/qlr_terrainkeys.h"
 #include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terrainquadmaterial.h"
@@ -40,6 +41,25 @@ inline std::pair<int, int> BlockAt(const TerrainBlock* block)
 inline std::string NameOf(const Material* material)
 {
     return material && material->GetName() ? material->GetName() : "";
+}
+
+// Which light a test sees: the radius and the position of its shape (the
+// lights of a test differ in them); a radius of -1 for none.
+inline std::pair<float, Vector3> LightAt(const TerrainLight* light)
+{
+    if (!light)
+        return {-1.0f, Vector3(0.0f, 0.0f, 0.0f)};
+    TerrainLightShape shape;
+    light->GetTerrainLightShape(shape);
+    return {shape.radius, shape.position};
+}
+template <class Lights>
+std::vector<std::pair<float, Vector3>> LightsAt(const Lights& lights)
+{
+    std::vector<std::pair<float, Vector3>> out;
+    for (const TerrainLight* light : lights)
+        out.push_back(LightAt(light));
+    return out;
 }
 
 class RecordingWorld : public TerrainWorld {
