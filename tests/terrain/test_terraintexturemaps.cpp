@@ -76,6 +76,42 @@ std::vector<uint> Texels(Texture* texture, bool isFloat)
     return out;
 }
 
+// The first byte of a texture's top level; -1 when it cannot be locked.
+int FirstTexelByte(Texture* texture)
+{
+    LockedRect locked{};
+    if (!texture || !texture->Lock(0, nullptr, locked, nullptr, true))
+        return -1;
+    const int value = *static_cast<const unsigned char*>(locked.pBits);
+    texture->Unlock(0);
+    return value;
+}
+
+// Flips the first byte of a texture's top level (a second flip puts it
+// back): a mark made through one handle and read through another, or made
+// before a call that keeps the texture and seen after it.
+bool FlipFirstTexel(Texture* texture)
+{
+    LockedRect locked{};
+    if (!texture || !texture->Lock(0, nullptr, locked, nullptr, false))
+        return false;
+    auto* first = static_cast<unsigned char*>(locked.pBits);
+    *first = static_cast<unsigned char>(*first ^ 0xA5u);
+    texture->Unlock(0);
+    return true;
+}
+
+// Whether the two handles name one texture.
+bool SameTexture(Texture* a, Texture* b)
+{
+    const int before = FirstTexelByte(b);
+    if (before < 0 || !FlipFirstTexel(a))
+        return false;
+    const int after = FirstTexelByte(b);
+    FlipFirstTexel(a);
+    return after == (before ^ 0xA5);
+}
+
 } // namespace
 
 TEST_F(TerrainTextureMapTest, HeightTextureSidesAndTexels)
@@ -132,9 +168,15 @@ TEST_F(TerrainTextureMapTest, ModifyVertexTextureRefillsARectangle)
     heights[4 * 65 + 10] = 900;
     heights[4 * 65 + 20] = 901;
     heights[32 * 65 + 64] = 902;
+    // The texture is kept: a mark made on its first texel (outside both
+    // rectangles) before is there after.
+    const int first = FirstTexelByte(t);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(FlipFirstTexel(t));
     grid->ModifyVertexTexture(8, 3, 12, 5);
     grid->ModifyVertexTexture(60, 30, 500, 500);
-    EXPECT_EQ(grid->GetHeightTexture(), t);
+    EXPECT_EQ(FirstTexelByte(grid->GetHeightTexture()), first ^ 0xA5);
+    FlipFirstTexel(grid->GetHeightTexture());
     const std::vector<uint> texels = Texels(t, false);
     EXPECT_EQ(texels[4 * 64 + 10], 900u);
     EXPECT_EQ(texels[4 * 64 + 20], 5u);
@@ -190,10 +232,12 @@ TEST_F(TerrainTextureMapTest, DebugOverlayHandlesAndLocks)
     Texture* texture = nullptr;
     uint* bits = grid->LockDebugOverlay(h, &texture);
     ASSERT_TRUE(bits);
-    EXPECT_EQ(texture, part.texture);
+    ASSERT_NE(texture, nullptr);
     EXPECT_EQ(bits[2 * 64 + 3], 0xFF00FF00u);
     EXPECT_FALSE(grid->LockDebugOverlay(h));
     grid->UnlockDebugOverlay(h);
+    // The texture locked is the desc's.
+    EXPECT_TRUE(SameTexture(texture, part.texture));
     part.texture->Release(); // the desc's own reference; the terrain keeps its own
 
     // Switches.
@@ -230,7 +274,10 @@ TEST_F(TerrainTextureMapTest, ShadowMapRestartsWhenTheSunMovesMoreThanADegree)
     ASSERT_TRUE(map);
     TerrainShadowMap* shadow = grid->GetShadowMapObject();
     ASSERT_TRUE(shadow);
-    EXPECT_EQ(map, shadow->GetResult());
+    // The shadow's result by its name (the shadow map's two targets differ
+    // in them).
+    ASSERT_NE(shadow->GetResult(), nullptr);
+    EXPECT_STREQ(map->GetName(), shadow->GetResult()->GetName());
     EXPECT_EQ(map->GetWidth(), 64u);
     EXPECT_EQ(mapping, Vector4(1.0f / 64, 1.0f / 64, 0, 0));
     // Blur weights normalised over both sides of the centre tap.
@@ -456,7 +503,7 @@ TEST_F(ShadowBandTest, TheMaterialClassDrawsTheTerrainsEnabledOverlaysAndBlocks)
     // positions, the scales, the height texture and each block's layers.
     TerrainDrawRecord record;
     terrain->GetDrawRecord(&record);
-    EXPECT_EQ(record.heightTexture, terrain->GetHeightTexture());
+    EXPECT_TRUE(SameTexture(record.heightTexture, terrain->GetHeightTexture()));
     ASSERT_NE(record.vertexBuffer, nullptr);
     EXPECT_TRUE(record.shortPositions);
     EXPECT_EQ(record.unitScale, 2.0f);
