@@ -20,6 +20,7 @@
 #include "support/render_fixture.h"
 #include "support/shader_root.h"
 #include "terrain/qlr_terrainshadowmap.h"
+#include "marks.h"
 #include "terrain_fixture.h"
 
 using namespace terrain_test;
@@ -74,42 +75,6 @@ std::vector<uint> Texels(Texture* texture, bool isFloat)
     }
     texture->Unlock(0);
     return out;
-}
-
-// The first byte of a texture's top level; -1 when it cannot be locked.
-int FirstTexelByte(Texture* texture)
-{
-    LockedRect locked{};
-    if (!texture || !texture->Lock(0, nullptr, locked, nullptr, true))
-        return -1;
-    const int value = *static_cast<const unsigned char*>(locked.pBits);
-    texture->Unlock(0);
-    return value;
-}
-
-// Flips the first byte of a texture's top level (a second flip puts it
-// back): a mark made through one handle and read through another, or made
-// before a call that keeps the texture and seen after it.
-bool FlipFirstTexel(Texture* texture)
-{
-    LockedRect locked{};
-    if (!texture || !texture->Lock(0, nullptr, locked, nullptr, false))
-        return false;
-    auto* first = static_cast<unsigned char*>(locked.pBits);
-    *first = static_cast<unsigned char>(*first ^ 0xA5u);
-    texture->Unlock(0);
-    return true;
-}
-
-// Whether the two handles name one texture.
-bool SameTexture(Texture* a, Texture* b)
-{
-    const int before = FirstTexelByte(b);
-    if (before < 0 || !FlipFirstTexel(a))
-        return false;
-    const int after = FirstTexelByte(b);
-    FlipFirstTexel(a);
-    return after == (before ^ 0xA5);
 }
 
 } // namespace
@@ -170,13 +135,13 @@ TEST_F(TerrainTextureMapTest, ModifyVertexTextureRefillsARectangle)
     heights[32 * 65 + 64] = 902;
     // The texture is kept: a mark made on its first texel (outside both
     // rectangles) before is there after.
-    const int first = FirstTexelByte(t);
+    const int first = marks::FirstTexelByte(t);
     ASSERT_GE(first, 0);
-    ASSERT_TRUE(FlipFirstTexel(t));
+    ASSERT_TRUE(marks::FlipFirstTexel(t));
     grid->ModifyVertexTexture(8, 3, 12, 5);
     grid->ModifyVertexTexture(60, 30, 500, 500);
-    EXPECT_EQ(FirstTexelByte(grid->GetHeightTexture()), first ^ 0xA5);
-    FlipFirstTexel(grid->GetHeightTexture());
+    EXPECT_EQ(marks::FirstTexelByte(grid->GetHeightTexture()), first ^ static_cast<int>(marks::kFlip));
+    marks::FlipFirstTexel(grid->GetHeightTexture());
     const std::vector<uint> texels = Texels(t, false);
     EXPECT_EQ(texels[4 * 64 + 10], 900u);
     EXPECT_EQ(texels[4 * 64 + 20], 5u);
@@ -237,7 +202,7 @@ TEST_F(TerrainTextureMapTest, DebugOverlayHandlesAndLocks)
     EXPECT_FALSE(grid->LockDebugOverlay(h));
     grid->UnlockDebugOverlay(h);
     // The texture locked is the desc's.
-    EXPECT_TRUE(SameTexture(texture, part.texture));
+    EXPECT_TRUE(marks::SameTexture(texture, part.texture));
     part.texture->Release(); // the desc's own reference; the terrain keeps its own
 
     // Switches.
@@ -503,7 +468,7 @@ TEST_F(ShadowBandTest, TheMaterialClassDrawsTheTerrainsEnabledOverlaysAndBlocks)
     // positions, the scales, the height texture and each block's layers.
     TerrainDrawRecord record;
     terrain->GetDrawRecord(&record);
-    EXPECT_TRUE(SameTexture(record.heightTexture, terrain->GetHeightTexture()));
+    EXPECT_TRUE(marks::SameTexture(record.heightTexture, terrain->GetHeightTexture()));
     ASSERT_NE(record.vertexBuffer, nullptr);
     EXPECT_TRUE(record.shortPositions);
     EXPECT_EQ(record.unitScale, 2.0f);
