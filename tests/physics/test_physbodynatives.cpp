@@ -12,6 +12,7 @@
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofConstraint.h>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "script/qlr_scriptlibrary.h"
@@ -438,13 +439,14 @@ TEST_F(BodyNativesTest, RagdollHandlesNameTheEntitysLiveRagdoll)
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(man->GetPhysics(), nullptr);
     ASSERT_TRUE(man->GetPhysics()->HasType(TYPEID_BULLETRAGDOLLCONTROLLER));
-    // The handle names the entity's ragdoll: a velocity set on its first
-    // bone through the entity is seen through the handle.
+    // The handle is the serial of the entity's ragdoll, a word that an int
+    // keeps whole.
     const Vector3 mark(32, -64, 96);
     auto* own = static_cast<BulletRagdollController*>(man->GetPhysics());
+    EXPECT_EQ(HandleSerial::FromHandle(handle), own->GetHandleSerial());
+    EXPECT_EQ(IntOf("handle"), static_cast<int>(own->GetHandleSerial()));
     ASSERT_GT(own->GetNumBones(), 0u);
     own->GetBone(0)->SetVelocity(mark);
-    ASSERT_TRUE(RagdollMovesAt(static_cast<BulletRagdollController*>(handle), mark));
     EXPECT_TRUE(Instance(man)->GetManaged().IsSetBit(0));
     const uint joints = physics->GetNumJoints();
     EXPECT_GT(joints, 0u);
@@ -468,6 +470,56 @@ TEST_F(BodyNativesTest, RagdollHandlesNameTheEntitysLiveRagdoll)
     // The stale handle names nothing now.
     ASSERT_TRUE(Call("Destroy")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
+
+    // Nor the ragdoll made next on the same entity (the allocator may well
+    // give it the block of the one that went): that one answers only to its
+    // own handle.
+    ASSERT_TRUE(Call("Make")) << LogText();
+    void* next = Global("handle")->value.p;
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(HandleSerial::FromHandle(next), HandleSerial::FromHandle(handle));
+    Global("handle")->value.SetPtr(handle);
+    ASSERT_TRUE(Call("Destroy")) << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    ASSERT_NE(man->GetPhysics(), nullptr);
+    EXPECT_TRUE(man->GetPhysics()->HasType(TYPEID_BULLETRAGDOLLCONTROLLER));
+    Global("handle")->value.SetPtr(next);
+    ASSERT_TRUE(Call("Destroy")) << LogText();
+    EXPECT_EQ(man->GetPhysics(), nullptr);
+}
+
+// A ragdoll ended and another made in its very memory: the entity's body
+// is the new one, at the old one's address, and a handle of the old one
+// still reaches nothing.
+TEST_F(BodyNativesTest, AHandleOfAnEndedRagdollReachesNoneMadeInItsMemory)
+{
+    ASSERT_TRUE(LoadFunctions("void Make()\n{\n handle = dRagdollCreate(man, \"Human\", 80, -1);\n}\n"
+                              "void Destroy()\n{\n dRagdollDestroy(man, handle);\n}\n"))
+        << LogText();
+    ASSERT_TRUE(Call("Make")) << LogText();
+    void* stale = Global("handle")->value.p;
+    ASSERT_NE(stale, nullptr);
+    ASSERT_NE(man->GetPhysics(), nullptr);
+    ASSERT_TRUE(man->GetPhysics()->HasType(TYPEID_BULLETRAGDOLLCONTROLLER));
+
+    // The entity keeps its body pointer while the ragdoll behind it is
+    // ended (bones and joints go) and a bare one is made in its place.
+    auto* old = static_cast<BulletRagdollController*>(man->GetPhysics());
+    const uint layers = old->GetLayers();
+    old->~BulletRagdollController();
+    EXPECT_EQ(physics->GetNumJoints(), 0u);
+    auto* next = ::new (static_cast<void*>(old)) BulletRagdollController(man, layers, physics);
+    ASSERT_EQ(next->GetNumBones(), 0u);
+
+    ASSERT_TRUE(Call("Destroy")) << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    ASSERT_NE(man->GetPhysics(), nullptr);
+    EXPECT_TRUE(man->GetPhysics()->HasType(TYPEID_BULLETRAGDOLLCONTROLLER));
+
+    // The new ragdoll's own handle reaches it.
+    Global("handle")->value.SetPtr(next->GetScriptHandle());
+    ASSERT_TRUE(Call("Destroy")) << LogText();
+    EXPECT_EQ(man->GetPhysics(), nullptr);
 }
 
 TEST_F(BodyNativesTest, KineticEnergyReadsZeroForEveryEntity)

@@ -4,6 +4,7 @@
 // moved bone body writes its node back after every physics step. The entity
 // itself does not move with the bodies.
 #pragma once
+#include "core/qlr_handleserial.h"
 #include "physics/qlr_bulletworld.h"
 
 namespace qlr {
@@ -81,6 +82,10 @@ public:
     uint GetNumJoints() const { return m_Joints.Count(); }
     BulletPhysicsJoint GetJoint(uint index) const { return BulletPhysicsJoint(m_Joints[index]); }
     uint GetLayers() const { return m_iLayers; }
+    // What scripts hold for the ragdoll (see HandleSerial): a ragdoll made
+    // later, even in the same memory, answers to a handle of its own.
+    uint GetHandleSerial() const { return m_Serial.Get(); }
+    void* GetScriptHandle() const { return m_Serial.ToHandle(); }
 
     static constexpr uint TRACE_RAGDOLLS = 0x400;
 
@@ -91,6 +96,7 @@ private:
     // The constraints of the joints, made and destroyed by the world.
     Array<btTypedConstraint*> m_Joints;
     BulletWorld* m_pWorld;
+    HandleSerial m_Serial;
 };
 
 } // namespace qlr

@@ -8,9 +8,10 @@
 // written only when the object's class has a member there of the kind the
 // value needs, so a short or differently typed class is never overrun.
 //
-// Ragdolls: a ragdoll handle names the ragdoll controller an entity holds;
-// it is compared with the entity's body and never followed on its own, so a
-// stale or made-up value does nothing.
+// Ragdolls: a ragdoll handle is the serial of the ragdoll controller an
+// entity holds, never its address; it is compared with the serial of the
+// entity's body and never followed, so a stale or made-up value does
+// nothing, even when a later ragdoll took the memory of the one it named.
 #include "physics/qlr_bodynatives.h"
 
 #include <cmath>
@@ -257,9 +258,10 @@ bool Native_GetWheelContact(Entity* entity, int wheel, Instance* contact)
 BulletRagdollController* LiveRagdoll(Entity* entity, const void* handle)
 {
     PhysicsController* body = Live(entity) ? entity->GetPhysics() : nullptr;
-    if (!handle || body != handle || !body->HasType(TYPEID_BULLETRAGDOLLCONTROLLER))
+    if (!handle || !body || !body->HasType(TYPEID_BULLETRAGDOLLCONTROLLER))
         return nullptr;
-    return static_cast<BulletRagdollController*>(body);
+    auto* ragdoll = static_cast<BulletRagdollController*>(body);
+    return ragdoll->GetHandleSerial() == HandleSerial::FromHandle(handle) ? ragdoll : nullptr;
 }
 
 // (entity, definition name, total mass, layers): the ragdoll's handle, or
@@ -279,7 +281,7 @@ void Native_RagdollCreate(IVariable** args, Variable* result)
         return;
     BulletRagdollController* ragdoll = physics->CreateRagdoll(entity, CStr(name), mass, static_cast<uint>(args[3]->i));
     if (result)
-        result->value.SetPtr(ragdoll);
+        result->value.SetPtr(ragdoll ? ragdoll->GetScriptHandle() : nullptr);
 }
 
 // A declaration with the entity alone names no definition: nothing can be
