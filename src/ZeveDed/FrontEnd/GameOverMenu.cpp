@@ -1,7 +1,7 @@
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 
 #include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SaveManager.h"
@@ -28,7 +28,7 @@ bool GameOverMenu::Create()
 {
     if (m_root || !LoadRoot("gui/layouts/gameover.layout"))
         return false;
-    if (frontend::UIManager* ui = UI(); ui && ui->GetWidgetManager())
+    if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->AddChild(m_root);
     if (auto* message = qlr::MultilineTextWidget::SafeCast(Find("Message"))) {
         GameSession* game = GetGame();
@@ -51,7 +51,7 @@ void GameOverMenu::UpdateResume()
         return;
     }
     if (Enabled(m_resume)) {
-        frontend::UIManager* ui = UI();
+        frontend::UIManagerImpl* ui = UI();
         qlr::Widget* focus = Enabled(m_loadGame) ? m_loadGame : m_backToMain;
         if (ui && ui->GetWidgetManager() && focus)
             ui->GetWidgetManager()->SetFocus(focus, true);
@@ -70,7 +70,7 @@ void GameOverMenu::SetVisible(bool visible)
     Enable(m_loadGame, saves && saves->HasSaves());
     UpdateResume();
     qlr::Widget* focus = Enabled(m_resume) ? m_resume : (Enabled(m_loadGame) ? m_loadGame : m_backToMain);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (ui && ui->GetWidgetManager() && focus)
         ui->GetWidgetManager()->SetFocus(focus, true);
     AddFade(Find("GameOverMenuWindow"), 0.0f, 1.0f);

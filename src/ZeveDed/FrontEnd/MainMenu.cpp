@@ -5,7 +5,7 @@
 #include "ZeveDed/FrontEnd/CampaignMenuText.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/OpenCampaignJob.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -64,7 +64,7 @@ void MainMenu::DropWidgets()
 {
     if (!m_root)
         return;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr)
         widgets->RemoveChild(m_root);
     m_root->DestroyWithChildren();
@@ -96,7 +96,7 @@ void MainMenu::SetVisible(bool visible)
     const bool gameOver = game && game->IsSessionOver();
     CGameManager* manager = GetGameManager();
     const bool beta = manager && (manager->GetFlags() & CGameManager::FLAG_BETA);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     if (m_root && visible) {
         m_root->Show(true);
@@ -166,7 +166,7 @@ void MainMenu::SetVisible(bool visible)
 
 void MainMenu::AskExitToWindows()
 {
-    if (frontend::UIManager* ui = UI())
+    if (frontend::UIManagerImpl* ui = UI())
         ui->ShowDialog("#main_menu_exit_to_windows_dialog_caption", "#main_menu_exit_to_windows_dialog_text", nullptr,
                        1, 667, this);
 }
@@ -219,7 +219,7 @@ bool MainMenu::OnClick(const qlr::WidgetEventClick& event)
     if (event.m_iButton != 0)
         return true;
     const std::string name = event.m_pWidget ? event.m_pWidget->GetName().cstr() : "";
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     GameSession* game = GetGame();
     if (name == "SingleCampaign" || name == "ClassicCarrierCampaign") {
         const int type = name == "SingleCampaign" ? 1 : 2;

@@ -689,6 +689,11 @@ public:
     Hud* GetHud() const { return m_hud.get(); }
     GameView* GetGameView() const { return m_gameView.get(); }
     StrategicView* GetStrategicView() const { return m_strategicView.get(); }
+    // The heads-up display and the strategic interface as they show on the
+    // UI manager's screens: null while there is no UI manager, so that
+    // without one they show nothing and answer nothing.
+    Hud* GetScreenHud() const;
+    StrategicView* GetScreenInterface() const;
     CutscenePlayer* GetCutscenePlayer() const { return m_cutscenes.get(); }
     bool IsActionShown() const { return m_actionShown; }
 
