@@ -3,7 +3,7 @@
 #include "ZeveDed/FrontEnd/CampaignMenuText.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
@@ -21,7 +21,7 @@ bool CampaignMenu::Create()
         saves->MarkListDirty();
     if (m_root)
         return true;
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool pad = game && game->PrefersController();
     if (!LoadRoot(pad ? m_look.padLayout : m_look.layout))
         return false;

@@ -3,7 +3,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -31,7 +31,7 @@ bool GameOverMenu::Create()
     if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->AddChild(m_root);
     if (auto* message = qlr::MultilineTextWidget::SafeCast(Find("Message"))) {
-        GameSession* game = GetGame();
+        SessionMenus* game = GetSessionMenus();
         message->SetTextEx(0, game ? game->GetSessionOverText() : "", 3, nullptr);
     }
     m_resume = Find("Resume");
@@ -87,7 +87,7 @@ bool GameOverMenu::OnClick(const qlr::WidgetEventClick& event)
         // The parent deletes this menu.
         if (parent)
             parent->CloseChild();
-        if (GameSession* game = GetGame())
+        if (SessionMenus* game = GetSessionMenus())
             game->EndSessionOver();
         if (main)
             main->SetInGame(false);

@@ -7,7 +7,8 @@
 #include "ZeveDed/FrontEnd/ProfileNames.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
@@ -48,7 +49,7 @@ bool LoadSaveMenu::Create()
 {
     if (m_root)
         return true;
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const std::string path =
         std::string("gui/layouts/loadsave") + (game && game->PrefersController() ? "_pad" : "") + ".layout";
     if (!LoadRoot(path.c_str()))
@@ -260,8 +261,9 @@ void LoadSaveMenu::LoadRow(int row, bool ask)
     const SaveInfo* save = GetRowSave(row);
     if (!save || save->invalid)
         return;
-    GameSession* game = GetGame();
-    if (ask && game && game->IsWorldActive() && !game->IsSessionOver()) {
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
+    if (ask && game && frame->IsWorldActive() && !game->IsSessionOver()) {
         if (frontend::UIManagerImpl* ui = UI())
             ui->ShowDialog("#loadsave_menu_load_game_and_lost_unsaved_progress_dialog_caption",
                            "#loadsave_menu_load_game_and_lost_unsaved_progress_dialog_message", nullptr, 1,

@@ -9,7 +9,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "script/qlr_scriptmodule.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -33,7 +33,7 @@ MainMenu::~MainMenu()
 
 std::string MainMenu::LayoutPath(bool inGame)
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     std::string path = "gui/layouts/";
     path += inGame ? "ingamemenu_full" : "mainmenu_full";
     if (game && game->InCutscene())
@@ -91,7 +91,7 @@ void MainMenu::SetVisible(bool visible)
         Create();
     }
     MenuScreen::SetVisible(visible);
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool inCutscene = game && m_inGame && game->InCutscene();
     const bool gameOver = game && game->IsSessionOver();
     CGameManager* manager = GetGameManager();
@@ -175,7 +175,7 @@ void MainMenu::HostGame(const char* world)
 {
     m_inGame = true;
     CloseChild();
-    if (GameSession* game = GetGame())
+    if (SessionMenus* game = GetSessionMenus())
         game->HostGame(world);
     if (CGameManager* manager = GetGameManager())
         manager->NewGame();
@@ -184,7 +184,7 @@ void MainMenu::HostGame(const char* world)
 void MainMenu::JoinGame()
 {
     m_inGame = true;
-    if (GameSession* game = GetGame())
+    if (SessionMenus* game = GetSessionMenus())
         game->JoinGame();
 }
 
@@ -220,7 +220,7 @@ bool MainMenu::OnClick(const qlr::WidgetEventClick& event)
         return true;
     const std::string name = event.m_pWidget ? event.m_pWidget->GetName().cstr() : "";
     frontend::UIManagerImpl* ui = UI();
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     if (name == "SingleCampaign" || name == "ClassicCarrierCampaign") {
         const int type = name == "SingleCampaign" ? 1 : 2;
         if (ui)

@@ -4,7 +4,8 @@
 
 #include "ZeveDed/FrontEnd/UIInput.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "shell/qlr_log.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -186,15 +187,16 @@ MenuScreen* MenuScreen::DeepestVisible()
 void MenuScreen::GoBack()
 {
     MenuScreen* menu = DeepestVisible();
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
     if (!menu || !menu->m_parent) {
-        if (game && game->HasActionWorld() && !game->IsSessionOver())
+        if (game && frame->HasActionWorld() && !game->IsSessionOver())
             game->ToggleInGameMenu();
         return;
     }
     if (!menu->CanGoBack())
         return;
-    if (menu->m_parent == this && !(game && game->HasActionWorld())) {
+    if (menu->m_parent == this && !(frame && frame->HasActionWorld())) {
         if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetInput())
             ui->GetInput()->SetPlayerMask(-1);
     }

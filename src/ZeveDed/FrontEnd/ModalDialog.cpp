@@ -3,7 +3,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -44,7 +44,7 @@ qlr::WidgetEventHandler* ModalDialog::ScriptHandler() const
 
 bool ModalDialog::PrefersController() const
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     return game && game->PrefersController();
 }
 

@@ -7,7 +7,7 @@
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "widgets/qlr_widget.h"
 
 MultiplayerLobbyMenu::~MultiplayerLobbyMenu()
@@ -120,7 +120,7 @@ void MultiplayerLobbyMenu::UpdateMap()
 
 void MultiplayerLobbyMenu::UpdateButtons()
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool join = game && game->IsJoinPending();
     Enable(m_startServer, !join);
     Enable(m_joinGame, join);

@@ -10,7 +10,8 @@
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveFileReader.h"
 #include "common/qlr_memorybuffer.h"
@@ -324,7 +325,7 @@ std::unique_ptr<SaveInfo> SaveManagerImpl::CreateSave(int type, const char* desc
         if (type == SAVE_AUTO_START || type == SAVE_AUTO || type == SAVE_USER)
             ++m_highestNumber;
     }
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const char* island = game ? game->GetSaveIslandName() : "";
     std::string title = island && *island ? island : "unnamed island";
     if (description && *description)
@@ -343,7 +344,7 @@ std::unique_ptr<SaveInfo> SaveManagerImpl::CreateSave(int type, const char* desc
 bool SaveManagerImpl::SaveMain()
 {
     UpdateSaveList();
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     if (!game || !game->CanSaveMain())
         return false;
     // The new main save goes over the old one's file only once written
@@ -368,7 +369,7 @@ int SaveManagerImpl::SaveUser(int index)
         RemoveSave(index);
     const int placed = Insert(std::move(made));
     if (GetCampaign())
-        if (GameSession* game = GetGame())
+        if (SessionMenus* game = GetSessionMenus())
             game->OnGameEvent("saveuser");
     return placed;
 }
@@ -392,7 +393,7 @@ int SaveManagerImpl::SaveAuto(bool atStart, const char* description)
         return -1;
     const int placed = Insert(std::move(made));
     if (GetCampaign())
-        if (GameSession* game = GetGame())
+        if (SessionMenus* game = GetSessionMenus())
             game->OnGameEvent("saveauto");
     return placed;
 }
@@ -408,7 +409,7 @@ bool SaveManagerImpl::SaveDebug(const char* fileName)
 
 void SaveManagerImpl::LoadSave(const SaveInfo* save)
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     if (!save || (game && game->IsLoadingGame()))
         return;
     if (MusicPlayer* music = GetMusicPlayer())
@@ -556,7 +557,7 @@ void SaveManagerImpl::SaveScreenshot(qlr::SerializeOutputAdapter& out)
     qlr::Engine* engine = qlr::GetEngine();
     qlr::Renderer* renderer = engine ? engine->GetRender() : nullptr;
     if (renderer) {
-        GameSession* game = GetGame();
+        SessionFrame* game = GetSessionFrame();
         // The island's view on black, the strategic map on its sea colour.
         const qlr::uint colour = game && game->HasActionWorld() ? 0u : (15u << 16 | 34u << 8 | 49u);
         qlr::RenderTarget* target = renderer->CreateRenderTarget(320, 240, 21, 75, 0, 0,

@@ -5,7 +5,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_widget.h"
@@ -39,7 +39,7 @@ bool StrategyGameSetupMenu::Create()
 {
     if (m_root)
         return false;
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool pad = game && game->PrefersController();
     if (!LoadRoot(pad ? "gui/layouts/startclassic_pad.layout" : "gui/layouts/startclassic.layout"))
         return false;

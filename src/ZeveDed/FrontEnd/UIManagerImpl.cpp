@@ -17,7 +17,8 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
 #include "ZeveDed/Shell/ScreenFader.h"
@@ -408,13 +409,14 @@ void UIManagerImpl::RunDeferredCalls()
 
 void UIManagerImpl::ShowInGameMenu()
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
     if (game && game->IsSessionOver() && m_mainMenu) {
         MenuScreen::OpenSubMenu(m_mainMenu.get(), MenuScreen::GameOver);
     } else if (m_mainMenu) {
         m_mainMenu->SetVisible(true);
     }
-    if (game && game->HasActionWorld()) {
+    if (game && frame->HasActionWorld()) {
         if (GameApplication* application = GetGameApplication())
             application->OnActivate(false);
         game->PauseCutsceneVideo(true);
@@ -427,8 +429,9 @@ void UIManagerImpl::HideInGameMenu()
 {
     if (m_mainMenu)
         m_mainMenu->SetVisible(false);
-    GameSession* game = GetGame();
-    if (game && game->HasActionWorld()) {
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
+    if (game && frame->HasActionWorld()) {
         if (GameApplication* application = GetGameApplication())
             application->OnActivate(true);
         game->PauseCutsceneVideo(false);
@@ -567,7 +570,7 @@ void UIManagerImpl::ChoosePointerShape()
         return;
     }
     // Otherwise the game's views decide.
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     SetPointerShape(game ? game->GetPointerShape() : 18);
 }
 
@@ -698,7 +701,7 @@ void UIManagerImpl::Update(float timeSlice)
         m_pressAnyKey->Update(timeSlice);
     if (m_mainMenu && (m_mainMenu->IsVisibleState() || m_mainMenu->GetChild()))
         m_mainMenu->Update(timeSlice);
-    GameSession* game = GetGame();
+    SessionFrame* game = GetSessionFrame();
     if (game && game->HasActionWorld() && !IsMainMenuOpen()) {
         for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get(), m_hintWindow.get(), m_balloonTip.get(),
                                       m_radialMenu.get(), m_hudFrame.get(), m_subtitles.get()}) {

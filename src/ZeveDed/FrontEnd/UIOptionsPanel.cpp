@@ -1,5 +1,5 @@
 #include "ZeveDed/FrontEnd/UIOptionsPanel.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -353,7 +353,7 @@ bool UIOptionsPanel::ApplySettings(const OptionsSnapshot& next, const OptionsSna
     // The game's ambient occlusion follows the post-processing level at once.
     const int postprocess = next[F::Postprocess];
     if (postprocess != old[F::Postprocess] && (postprocess == 2 || postprocess == 3))
-        if (GameSession* game = GetGame()) {
+        if (SessionMenus* game = GetSessionMenus()) {
             game->ApplySSAOMaterial(postprocess == 2 ? "postprocess/ssao_medium" : "postprocess/ssao_high", false,
                                     postprocess == 3 ? 1 : 0);
             game->ReapplyCutsceneSSAO();

@@ -1,8 +1,8 @@
 #include "ZeveDed/Shell/UIManager.h"
 
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
 
-void FadeInFromBlack(GameSession* game)
+void FadeInFromBlack(SessionFrame* game)
 {
     if (UIManager* ui = GetUIManager())
         ui->SetFade(1.0f);

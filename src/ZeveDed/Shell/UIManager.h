@@ -12,7 +12,7 @@ class Instance;
 } // namespace qlr
 
 class DialogPlayer;
-class GameSession;
+class SessionFrame;
 class PointerController;
 class StrategicAdvisorPanel;
 
@@ -132,4 +132,4 @@ void SetUIManager(UIManager* manager);
 
 // The screen goes black (when there is a UI manager) and the game, when
 // there is one, fades in over 200 hundredths of a second.
-void FadeInFromBlack(GameSession* game);
+void FadeInFromBlack(SessionFrame* game);
