@@ -34,6 +34,8 @@
 #include "standins/StandInInputManager.h"
 #include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
+#include "support/recording_hud.h"
+#include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_rendertargetwidget.h"
@@ -87,8 +89,8 @@ protected:
         saved = GetGameParts();
         GameParts parts = saved;
         parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
-        parts.createHud = gamestandins::MakeHud;
-        parts.createStrategicView = gamestandins::MakeStrategicView;
+        parts.createHud = MakeRecordingHud;
+        parts.createStrategicView = MakeRecordingStrategicView;
         parts.createPlayerController = gamestandins::MakePlayerController;
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new ToggleCutscenes(); };
         SetGameParts(parts);
@@ -121,8 +123,8 @@ protected:
         me->SetScriptObject(me);
         enemy->SetScriptObject(enemy);
         game->InitIslandMaps();
-        hud = static_cast<gamestandins::StandInHud*>(game->GetHud());
-        view = static_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
+        hud = static_cast<RecordingHud*>(game->GetHud());
+        view = static_cast<RecordingStrategicView*>(game->GetStrategicView());
         gameView = static_cast<LayoutGameView*>(game->GetGameView());
         ASSERT_TRUE(gameView->Load()) << LogText();
         ui.m_cursorMode = true;
@@ -259,8 +261,8 @@ protected:
     std::vector<std::unique_ptr<game::GameEntity>> markers;
     VHPlayer* me = nullptr;
     VHPlayer* enemy = nullptr;
-    gamestandins::StandInHud* hud = nullptr;
-    gamestandins::StandInStrategicView* view = nullptr;
+    RecordingHud* hud = nullptr;
+    RecordingStrategicView* view = nullptr;
     LayoutGameView* gameView = nullptr;
 };
 
@@ -296,7 +298,7 @@ TEST_F(StrategicMap, TheMapAndTheActionViewTakeTurns)
     EXPECT_EQ(gameView->m_pressTaken, 0) << "leaving the map consumes the press mark";
     EXPECT_TRUE(Shown(gameView->GetMainMenuTarget())) << "the action view was not left";
     EXPECT_TRUE(game->ShowMap());
-    EXPECT_EQ(ui.m_hudMessage, -1) << "the HUD frame's panels go with the action view";
+    EXPECT_EQ(hud->m_hudMessage, -1) << "the HUD frame's panels go with the action view";
     EXPECT_FALSE(Shown(gameView->GetMainMenuTarget())) << "leaving the action view hides the menu target";
 }
 
@@ -308,7 +310,7 @@ TEST_F(StrategicMap, AnAnimatedChangeEntersTheBridgeAndEndsWithTheDisplay)
     EXPECT_FALSE(game->IsMapShown()) << "the display ends the change";
     EXPECT_TRUE(game->IsBridgeShown());
     EXPECT_TRUE(Shown(gameView->GetMapTarget()) && Shown(gameView->GetBridgeTarget()));
-    EXPECT_EQ(ui.m_hudMessage, -1);
+    EXPECT_EQ(hud->m_hudMessage, -1);
     EXPECT_EQ(hud->GetStrategicDisplayState(), 3);
     game->FinishSwitchToMap();
     EXPECT_TRUE(game->IsMapShown());
@@ -443,11 +445,11 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
     } cases[] = {
         {"a cutscene plays", [&] { Cutscenes().playing = true; }, 18},
         {"an autosave is pending", [&] { game->RequestAutoSave("auto", false); }, 18},
-        {"the radial menu is up", [&] { ui.m_radialMenu = true; }, 18},
+        {"the radial menu is up", [&] { hud->m_radialMenu = true; }, 18},
         {"the action view, the command bar closed", [&] { game->ShowAction(); }, 18},
         {"the action view, the command bar open", [&] {
              game->ShowAction();
-             ui.m_commandBarOpen = true;
+             view->m_commandBarOpen = true;
          }, 4},
         {"the map, the pointer off its target", [&] { PointerOverMap(false); }, 4},
         {"the first pointer switch", [&] { input.m_pointerSwitches[0] = true; }, 7},
@@ -468,8 +470,8 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
         EXPECT_EQ(game->GetPointerShape(), c.shape) << c.name;
         Cutscenes().playing = false;
         game->ClearAutoSave();
-        ui.m_radialMenu = false;
-        ui.m_commandBarOpen = false;
+        hud->m_radialMenu = false;
+        view->m_commandBarOpen = false;
         std::fill(std::begin(input.m_pointerSwitches), std::end(input.m_pointerSwitches), false);
         game->SetPointedMarker(nullptr);
         me->SetCurrentUnit(nullptr);
@@ -964,9 +966,9 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     view->m_islandSelection = true;
     game->OnMapClick();
     EXPECT_EQ(game->GetSelectedIsland(), islands[1].get());
-    EXPECT_EQ(ui.m_islandInformation, 1);
+    EXPECT_EQ(view->m_islandInformation, 1);
     game->OnMapClick();
-    EXPECT_EQ(ui.m_islandInformation, 1) << "the same island opens nothing";
+    EXPECT_EQ(view->m_islandInformation, 1) << "the same island opens nothing";
 }
 
 TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIslandAndTheKeyReturns)
