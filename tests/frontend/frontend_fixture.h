@@ -21,7 +21,9 @@
 #include "files/qlr_ifilesystem.h"
 #include "standins/GameStandIns.h"
 #include "support/bench_game.h"
+#include "ZeveDed/FrontEnd/MenuScreen.h"
 #include "support/fs_fixture.h"
+#include "support/identity.h"
 #include "support/temp_folder.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_registeruiwidgets.h"
@@ -224,6 +226,13 @@ public:
         return true;
     }
     std::vector<std::string> answers;
+    std::string name; // which requester a dialog holds
 };
+
+// Which screen a test sees, told by the serial of its root widget; 0 for none.
+inline unsigned ScreenSerial(const MenuScreen* screen)
+{
+    return screen ? identity::SerialOf(screen->GetRoot()) : 0u;
+}
 
 } // namespace fronttest

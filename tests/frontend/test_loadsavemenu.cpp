@@ -91,7 +91,7 @@ struct LoadSave : FrontEnd {
         menu = static_cast<LoadSaveMenu*>(
             MenuScreen::OpenSubMenu(ui->GetMainMenu(), saveMode ? MenuScreen::SaveGame : MenuScreen::LoadGame));
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(ui->FindLoadSaveMenu(), menu);
+        ASSERT_EQ(ScreenSerial(ui->FindLoadSaveMenu()), ScreenSerial(menu));
     }
     qlr::Widget* In(const char* name) { return FindIn(menu->GetRoot(), name); }
     bool ActionEnabled() { return !In("LoadSaveButton")->IsFlagSet(qlr::WF_DISABLED); }
@@ -257,8 +257,10 @@ TEST_F(LoadSave, TheStorageEventDropsItsQuestionAndReadsTheFolderAgain)
 TEST_F(LoadSave, TheEngineHandsItsEventsToTheUIManagerModule)
 {
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    ui->SetName("first manager");
     ASSERT_TRUE(engine->InsertModule(ui));
-    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(ui));
+    ASSERT_NE(engine->FindModule(45678), nullptr);
+    EXPECT_STREQ(engine->FindModule(45678)->GetName().cstr(), "first manager");
     Put(SAVE_USER, 1, 5);
     Open(true);
     menu->SelectRow(0);
@@ -282,7 +284,8 @@ TEST_F(LoadSave, TheEngineHandsItsEventsToTheUIManagerModule)
     auto* other = new frontend::UIManager();
     ASSERT_TRUE(engine->InsertModule(other));
     delete other;
-    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(ui));
+    ASSERT_NE(engine->FindModule(45678), nullptr);
+    EXPECT_STREQ(engine->FindModule(45678)->GetName().cstr(), "first manager");
     EXPECT_TRUE(engine->RemoveModule(ui));
     EXPECT_EQ(engine->FindModule(45678), nullptr);
 }

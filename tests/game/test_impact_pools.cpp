@@ -4,8 +4,7 @@
 // only with their flag, and a world's fill and emptying.
 #include <gtest/gtest.h>
 
-#include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "bridge_fixture.h"
 #include "support/identity.h"
 
@@ -19,21 +18,15 @@ protected:
     {
         BridgeTest::SetUp();
         ASSERT_TRUE(LoadAndBind(""));
-        savedParts = GetGameParts();
-        GameParts parts = savedParts;
-        parts.createImpactEntity = MakeImpactEntity;
-        SetGameParts(parts);
     }
     void TearDown() override
     {
         delete impacts;
-        SetGameParts(savedParts);
         BridgeTest::TearDown();
     }
     qlr::Entity* Effect() { return static_cast<qlr::Entity*>(context->New("HitEffect", true, nullptr)); }
 
-    ImpactManager* impacts = new ImpactManager();
-    GameParts savedParts;
+    ImpactManager* impacts = new ImpactManager(MakeImpactEntity);
 };
 
 // The serials of the list's entities, in its order.
@@ -115,7 +108,7 @@ TEST_F(ImpactPools, ComponentPoolsAreClaimedByTheFirstKeys)
             pool->m_cursor = 100 + static_cast<int>(manager.GetPoolCount());
             ASSERT_TRUE(manager.AddPool(pool));
         }
-        ComponentPool* found = manager.FindComponentPool(c.key);
+        ComponentPool* found = manager.FindShellRing(c.key);
         if (c.answer < 0) {
             EXPECT_EQ(found, nullptr) << c.key;
         } else {
