@@ -159,7 +159,11 @@ TEST_F(SavedWorld, TheIslandsEntitiesComeBackFromTheSaveOnceWithTheGlobalsThatNa
     EXPECT_EQ(spareBack->GetPosition().z, 5.0f);
     const qlr::Variable* global = game->GetActionWorld()->GetScriptModule()->GetVariable("Scout1");
     ASSERT_NE(global, nullptr);
-    EXPECT_EQ(global->value.GetPtr(), static_cast<void*>(static_cast<qlr::Instance*>(back))) << "the global names the restored scout";
+    ASSERT_NE(global->value.GetPtr(), nullptr);
+    EXPECT_EQ(identity::SerialOf(
+                  dynamic_cast<const game::GameEntity*>(static_cast<const qlr::Instance*>(global->value.GetPtr()))),
+              back->GetSerial())
+        << "the global names the restored scout";
     EXPECT_TRUE(music.IsPlaying("music/battle"));
     EXPECT_TRUE(game->IsMapShown()) << "saved on the map";
     EXPECT_FALSE(game->IsActionShown());
@@ -198,7 +202,7 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     EXPECT_NE(back->GetSerial(), firstKey) << "the load makes the entity anew";
     game::EntityAI* restored = back->GetAI();
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(restored->GetEntity(), back);
+    EXPECT_EQ(identity::SerialOf(restored->GetEntity()), back->GetSerial());
     EXPECT_TRUE(restored->m_hasHandler);
     EXPECT_EQ(restored->m_stance, 3);
     EXPECT_EQ(restored->m_behaviour, "Guard");
@@ -207,9 +211,9 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     EXPECT_FLOAT_EQ(restored->GetHealth(), 0.75f);
     EXPECT_FALSE(restored->m_attackable);
     EXPECT_EQ(restored->m_combatBehaviour, 4u);
-    EXPECT_EQ(restored->m_target.entity, otherBack);
+    EXPECT_EQ(identity::SerialOf(restored->m_target.entity), otherBack->GetSerial());
     ASSERT_NE(otherBack->GetAI(), nullptr);
-    EXPECT_EQ(otherBack->GetAI()->GetEntity(), otherBack);
+    EXPECT_EQ(identity::SerialOf(otherBack->GetAI()->GetEntity()), otherBack->GetSerial());
     EXPECT_FALSE(otherBack->GetAI()->m_hasHandler);
     EXPECT_EQ(game::EntityAI::All().size(), objects) << "the replaced entities' objects are gone, none is left over";
     EXPECT_EQ(LogText().find("not presented in TOC"), std::string::npos) << LogText();

@@ -34,6 +34,7 @@
 #include "standins/StandInInputManager.h"
 #include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
+#include "support/identity.h"
 #include "support/recording_hud.h"
 #include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
@@ -405,8 +406,8 @@ TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
     game::GameEntity* before = nullptr;
     for (const Case& c : cases) {
         PointAt(c.x, 2000.0f, c.overMap);
-        EXPECT_EQ(game->GetPointedMarker(), c.pointed) << c.name;
-        EXPECT_EQ(game->GetPointedUnit(), c.pointedUnit) << c.name;
+        EXPECT_EQ(identity::SerialOf(game->GetPointedMarker()), identity::SerialOf(c.pointed)) << c.name;
+        EXPECT_EQ(identity::SerialOf(game->GetPointedUnit()), identity::SerialOf(c.pointedUnit)) << c.name;
         if (c.pointed) {
             EXPECT_TRUE(c.pointed->GetEventFlags() & game::GameEntity::EventPointed) << c.name;
         }
@@ -419,7 +420,7 @@ TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
     // The menus' hidden pointer counts as over the map.
     ui.m_menuPointerShape = 18;
     PointAt(2000.0f, 2000.0f, false);
-    EXPECT_EQ(game->GetPointedMarker(), own);
+    EXPECT_EQ(identity::SerialOf(game->GetPointedMarker()), own->GetSerial());
     // The change is raised once, at the next frame.
     EXPECT_TRUE(game->IsMapEntityPointed());
     game->UpdateStrategic(false);
@@ -657,8 +658,8 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
         ASSERT_EQ(Orders().size(), 1u) << c.name;
         const auto& order = Orders()[0];
         EXPECT_EQ(order.what, c.order) << c.name;
-        EXPECT_EQ(order.player, me) << c.name;
-        EXPECT_EQ(order.target, c.target) << c.name;
+        EXPECT_EQ(identity::SerialOf(order.player), identity::SerialOf(me)) << c.name;
+        EXPECT_EQ(identity::SerialOf(order.target), identity::SerialOf(c.target)) << c.name;
         EXPECT_EQ(order.kind, c.kind) << c.name;
         EXPECT_EQ(order.flags, c.flags) << c.name;
         if (order.what == "move") {
@@ -910,7 +911,7 @@ TEST_F(StrategicMap, AClickOnAnotherSidesUnitOrdersTheCurrentUnitsAttackUnlessIt
     me->SetCurrentUnit(unit);
     ASSERT_TRUE(game->ShowMap());
     PointAt(1020.0f, 1010.0f);
-    ASSERT_EQ(game->GetPointedUnit(), hostileMarker);
+    ASSERT_EQ(identity::SerialOf(game->GetPointedUnit()), hostileMarker->GetSerial());
     ui.m_pointerState = 1;
     for (const bool busy : {true, false}) {
         Queries().Of(unit).busy = busy;
@@ -918,7 +919,7 @@ TEST_F(StrategicMap, AClickOnAnotherSidesUnitOrdersTheCurrentUnitsAttackUnlessIt
         ASSERT_EQ(Orders().size(), busy ? 0u : 1u) << busy;
     }
     EXPECT_EQ(Orders()[0].what, "attack");
-    EXPECT_EQ(Orders()[0].target, hostile);
+    EXPECT_EQ(identity::SerialOf(Orders()[0].target), hostile->GetSerial());
     game->SetPointedMarker(nullptr);
     me->SetCurrentUnit(nullptr);
 }
@@ -940,11 +941,11 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     // The own unit pointed is selected at once, unless the pointer
     // controller rests (states 0 and 5).
     PointAt(2000.0f, 2000.0f);
-    ASSERT_EQ(game->GetPointedMarker(), own);
+    ASSERT_EQ(identity::SerialOf(game->GetPointedMarker()), own->GetSerial());
     for (const int state : {0, 5, 1}) {
         ui.m_pointerState = state;
         EXPECT_FALSE(game->HandleMapPress(true));
-        EXPECT_EQ(me->GetCurrentUnit(), state == 1 ? mine : nullptr) << state;
+        EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), state == 1 ? mine->GetSerial() : 0u) << state;
     }
     me->SetCurrentUnit(nullptr);
 
@@ -956,7 +957,7 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     ui.m_pointerTakesClick = false;
     gameView->m_pressTaken = 1;
     game->ConsumeMapPress();
-    EXPECT_EQ(me->GetCurrentUnit(), mine);
+    EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), mine->GetSerial());
     EXPECT_EQ(gameView->m_pressTaken, 0);
 
     // A hovered island in the camera's island selection is selected.
@@ -1228,7 +1229,7 @@ TEST_F(StrategicMap, TheUnitsQuestionsAreAnsweredFromTheSession)
     EXPECT_EQ(session->GetControlledEntity(), nullptr);
     game::Unit* unit = AddUnit(me);
     me->SetCurrentUnit(unit);
-    EXPECT_EQ(session->GetControlledEntity(), unit);
+    EXPECT_EQ(identity::SerialOf(session->GetControlledEntity()), unit->GetSerial());
     me->SetCurrentUnit(nullptr);
 
     const Vector3 map(1012.0f, 990.0f, 0.0f);
