@@ -45,10 +45,15 @@ separate_arguments(options UNIX_COMMAND "${OPTIONS}")
 # (-reload) is off; it only looks for inputs of other processes, and reading
 # on a timer moves later heap blocks. The engine's serials start at a fixed
 # number (QLR_FIRST_SERIAL) rather than a drawn one.
+# A machine that refuses the layout change (a container whose system-call
+# filter forbids it) runs the program as it is.
 find_program(SETARCH setarch)
 set(fixed_layout)
 if(SETARCH)
-  set(fixed_layout "${SETARCH}" -R)
+  execute_process(COMMAND "${SETARCH}" -R true RESULT_VARIABLE layout_rc OUTPUT_QUIET ERROR_QUIET)
+  if(layout_rc EQUAL 0)
+    set(fixed_layout "${SETARCH}" -R)
+  endif()
 endif()
 
 execute_process(

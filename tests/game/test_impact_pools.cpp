@@ -4,8 +4,7 @@
 // only with their flag, and a world's fill and emptying.
 #include <gtest/gtest.h>
 
-#include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "bridge_fixture.h"
 #include "support/identity.h"
 
@@ -19,21 +18,15 @@ protected:
     {
         BridgeTest::SetUp();
         ASSERT_TRUE(LoadAndBind(""));
-        savedParts = GetGameParts();
-        GameParts parts = savedParts;
-        parts.createImpactEntity = MakeImpactEntity;
-        SetGameParts(parts);
     }
     void TearDown() override
     {
         delete impacts;
-        SetGameParts(savedParts);
         BridgeTest::TearDown();
     }
     qlr::Entity* Effect() { return static_cast<qlr::Entity*>(context->New("HitEffect", true, nullptr)); }
 
-    ImpactManager* impacts = new ImpactManager();
-    GameParts savedParts;
+    ImpactManager* impacts = new ImpactManager(MakeImpactEntity);
 };
 
 std::vector<qlr::Entity*> Entries(const ImpactManager::EntityList& list)
@@ -110,7 +103,7 @@ TEST_F(ImpactPools, ComponentPoolsAreClaimedByTheFirstKeys)
             pool->m_key = key;
             ASSERT_TRUE(manager.AddPool(pool));
         }
-        ComponentPool* found = manager.FindComponentPool(c.key);
+        ComponentPool* found = manager.FindShellRing(c.key);
         EXPECT_EQ(found, c.answer < 0 ? nullptr : manager.GetPool(static_cast<qlr::uint>(c.answer))) << c.key;
         for (qlr::uint i = 0; i < 2; ++i)
             EXPECT_EQ(manager.GetPool(i)->m_key, c.keysAfter[i]) << c.key;

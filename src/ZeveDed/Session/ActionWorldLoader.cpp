@@ -24,7 +24,7 @@
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/Hud.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/LoadingProgressHandler.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/PlayerController.h"

@@ -1142,6 +1142,8 @@ private:
     // The parts work on the session's state as the session's own code.
     friend class ActionWorldLoader;
     friend class SessionSaves;
+    // Its record check enables a reloaded copy as a load does.
+    friend class DebugSpawner;
     SessionSubsystems m_subsystems{*this};
     ObjectiveList m_objectives;
     void BeginAdvisorList(int list);
