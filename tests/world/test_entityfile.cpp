@@ -24,13 +24,13 @@ std::string Str(CStr text)
 }
 
 // A definition by its class, which names one definition of the manager.
-std::string DefClass(const EntityDef* def)
+std::string ReadDefClass(const EntityDef* def)
 {
     return def ? Str(def->GetClass()) : "<none>";
 }
 
 // A source by its name and ID, which no two sources of one data share.
-std::string Who(const EntitySource* source)
+std::string ReadSourceWho(const EntitySource* source)
 {
     return source ? Str(source->GetName()) + "#" + std::to_string(source->GetID()) : "<none>";
 }
@@ -226,7 +226,7 @@ TEST_F(EntityWriteTest, ReadBackGivesTheSameEntities)
         const EntitySource* a = first->GetEntity(i);
         const EntitySource* b = second->GetEntity(i);
         EXPECT_EQ(Str(a->GetName()), Str(b->GetName()));
-        EXPECT_EQ(DefClass(a->GetDefinition()), DefClass(b->GetDefinition()));
+        EXPECT_EQ(ReadDefClass(a->GetDefinition()), ReadDefClass(b->GetDefinition()));
         EXPECT_EQ(a->GetID(), b->GetID());
         EXPECT_EQ(a->GetParentID(), b->GetParentID());
         EXPECT_EQ(a->GetChildrenID(), b->GetChildrenID());
@@ -258,7 +258,7 @@ TEST_F(EntityWriteTest, NumbersTemplatesAndLayersAsWritten)
                                                  1));
     ASSERT_NE(data, nullptr);
     ASSERT_NE(templates->FindEntity(CStr("heavy")), nullptr);
-    EXPECT_EQ(Who(data->FindEntity(CStr("h"))->GetTemplate()), Who(templates->FindEntity(CStr("heavy"))));
+    EXPECT_EQ(ReadSourceWho(data->FindEntity(CStr("h"))->GetTemplate()), ReadSourceWho(templates->FindEntity(CStr("heavy"))));
     EXPECT_EQ(data->FindEntity(CStr("h"))->GetIntDef(CStr("health"), 0), 7);
     EXPECT_EQ(Written(data), "$ent Door a {\n speed \"0.5000\"\n}\n"
                              "$ent Door b {\n angle \"90\"\n speed \"2\"\n}\n"
