@@ -91,6 +91,11 @@ void ChooseGameParts()
     static gamestandins::StandInDamageParticleServices damageParticles;
     SetDamageParticleServices(&damageParticles);
 
+    ChooseSessionParts();
+}
+
+void ChooseSessionParts()
+{
     // What the game object makes for itself.
     SessionParts session;
     session.createIslandForces = []() -> game::IslandForces* { return new game::StandInIslandForces(); };
