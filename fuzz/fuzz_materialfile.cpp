@@ -29,6 +29,7 @@
 #include "script/qlr_scriptvariable.h"
 
 #include "../tests/materials/pool_log_fixture.h"
+#include "fuzz_filesystem.h"
 #include "fuzz_scratch.h"
 
 using namespace qlr;
@@ -71,7 +72,7 @@ struct Setup {
         std::atexit([] { std::filesystem::remove_all(Folder()); });
         mkdir((folder + "/data").c_str(), 0700);
         mkdir((folder + "/data/materials").c_str(), 0700);
-        FileSystem* fs = CreateFileSystem((folder + "/profile").c_str(), false);
+        FileSystem* fs = fuzz_fs::Make(folder + "/profile");
         if (!fs || !static_cast<IFileSystem*>(fs)->Add((folder + "/data").c_str(), 0, "data", 0))
             std::abort();
         fs->SetCurrent();

@@ -14,6 +14,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
+#include "fuzz_filesystem.h"
 #include "fuzz_scratch.h"
 
 namespace fuzz_models {
@@ -33,7 +34,7 @@ inline void Setup(const char* tag)
         const std::string data = g_Folder + "/data";
         mkdir(data.c_str(), 0700);
         mkdir((data + "/anm").c_str(), 0700);
-        qlr::FileSystem* fs = qlr::CreateFileSystem((g_Folder + "/profile").c_str(), false);
+        qlr::FileSystem* fs = fuzz_fs::Make(g_Folder + "/profile");
         if (!fs || !static_cast<qlr::IFileSystem*>(fs)->Add(data.c_str(), 0, "data", 0))
             std::abort();
         fs->SetCurrent();

@@ -43,6 +43,7 @@
 #include "../tests/physics/geometry_model.h"
 #include "../tests/world/plain_world.h"
 #include "script_setup.h"
+#include "fuzz_filesystem.h"
 #include "fuzz_scratch.h"
 
 using namespace qlr;
@@ -373,7 +374,7 @@ struct Setup {
         std::ofstream(folder + "/fuzz.layout") << "<layout><widget class=\"TextWidget\" name=\"outside\"/></layout>\n";
         engine.widgets = static_cast<IWidgetManager*>(CreateWidgetManager(nullptr, 1024, 768));
         SetEngineService(&engine);
-        fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
+        fs = fuzz_fs::Make(folder + "/profile", 16);
         fs->SetCurrent();
         if (!fs->Add((folder + "/data").c_str(), 1, "data", 0))
             std::abort();

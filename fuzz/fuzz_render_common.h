@@ -16,6 +16,7 @@
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
+#include "fuzz_filesystem.h"
 #include "fuzz_scratch.h"
 
 namespace fuzzrender {
@@ -89,7 +90,7 @@ inline World* MakeWorld(const char* video)
         std::abort();
     qlr::SetMainThread();
     qlr::SetLogSeamSink(Sink, nullptr);
-    world->fs = qlr::CreateFileSystem((folder + "/profile").c_str(), false);
+    world->fs = fuzz_fs::Make(folder + "/profile");
     if (!world->fs || !static_cast<qlr::IFileSystem*>(world->fs)->Add(world->data.c_str(), 0, "data", 0))
         std::abort();
     plat::gfx9::AdapterConfig adapter = plat::gfx9::DefaultAdapter();

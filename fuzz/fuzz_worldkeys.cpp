@@ -21,6 +21,7 @@
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
+#include "fuzz_filesystem.h"
 #include "fuzz_scratch.h"
 
 using namespace qlr;
@@ -46,7 +47,7 @@ struct Setup {
     {
         g_pStatic = pool;
         const std::string folder = fuzz_scratch::Make("qlr_fuzz_worldkeys");
-        fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
+        fs = fuzz_fs::Make(folder + "/profile", 16);
         fs->SetCurrent();
         const std::string path = folder + "/entities.xml";
         FILE* f = std::fopen(path.c_str(), "wb");

@@ -7,3 +7,10 @@
 #pragma once
 
 void ChooseGameParts();
+
+// The part of the set-up beyond the shell's parts: what the game object
+// makes for itself (SessionParts) and the services the entities, the
+// players and the session's network side reach. ChooseGameParts runs it;
+// the test, fuzz, benchmark and tool programs run it alone and keep the
+// shell's parts each their own choice.
+void ChooseSessionParts();

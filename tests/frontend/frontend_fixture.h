@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ZeveDed/FrontEnd/UIInput.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -154,7 +154,7 @@ struct FrontEnd : ::testing::Test {
     FrontGame game;
     FakeSaves saves;
     CGameManager* manager = nullptr;
-    frontend::UIManager* ui = nullptr;
+    frontend::UIManagerImpl* ui = nullptr;
     GameParts savedParts;
 
     void SetUp() override
@@ -185,7 +185,7 @@ struct FrontEnd : ::testing::Test {
         manager = new CGameManager();
         SetGameManager(manager);
         SetSaveManager(&saves);
-        ui = new frontend::UIManager();
+        ui = new frontend::UIManagerImpl();
         SetUIManager(ui);
         ui->Init(widgets, &input);
     }

@@ -11,7 +11,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/ProfileNames.h"
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "frontend_fixture.h"
 #include "support/save_writer.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -34,7 +34,7 @@ public:
             return false;
         const savefix::Bytes bytes = savefix::WriteSave(record, {'D', 'D', 'S', ' ', 1});
         written.push_back(record.fileName);
-        const std::string path = frontend::SaveManager::GetSavePath(record.fileName);
+        const std::string path = frontend::SaveManagerImpl::GetSavePath(record.fileName);
         return qlr::GetFileSystem()->SaveContent(qlr::ContentType(1), path.c_str(), nullptr, nullptr, bytes.data(),
                                                  static_cast<int>(bytes.size()));
     }
@@ -47,7 +47,7 @@ public:
 
 struct LoadSave : FrontEnd {
     MenuSavingGame session;
-    frontend::SaveManager* manager2 = nullptr;
+    frontend::SaveManagerImpl* manager2 = nullptr;
     LoadSaveMenu* menu = nullptr;
 
     void SetUp() override
@@ -64,7 +64,7 @@ struct LoadSave : FrontEnd {
                                Widget("ImageWidget", "ScreenshotImage") + Widget("ButtonWidget", "LoadSaveButton") +
                                Widget("ButtonWidget", "ExitButton")));
         WriteLayout("mainmenu_full", Widget("WindowWidget", "MainMenu", Widget("ButtonWidget", "LoadGame")));
-        manager2 = new frontend::SaveManager();
+        manager2 = new frontend::SaveManagerImpl();
         SetSaveManager(manager2);
     }
     void TearDown() override
@@ -281,7 +281,7 @@ TEST_F(LoadSave, TheEngineHandsItsEventsToTheUIManagerModule)
     EXPECT_EQ(picture->GetColor(), LoadSaveMenu::kPictureBlack);
     EXPECT_EQ(manager2->GetCachedPaths(), std::vector<std::string>{"$saves:strategy_save_user_2.save"});
 
-    auto* other = new frontend::UIManager();
+    auto* other = new frontend::UIManagerImpl();
     ASSERT_TRUE(engine->InsertModule(other));
     delete other;
     ASSERT_NE(engine->FindModule(45678), nullptr);

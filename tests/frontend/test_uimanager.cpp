@@ -80,7 +80,7 @@ TEST_F(FrontEnd, AManagerSetUpBeforeItIsPublishedStillShowsItsDialog)
 {
     // The game's set-up initialises its manager before it publishes it.
     SetUIManager(nullptr);
-    frontend::UIManager early;
+    frontend::UIManagerImpl early;
     early.Init(widgets, &input);
     EXPECT_EQ(early.GetDialog()->GetRoot(), nullptr);
     SetUIManager(&early);

@@ -42,14 +42,18 @@ TEST_F(TextRecords, AnEntryRoundTripsItsTextArgumentsFlagsAndTime)
     const MessageLogEntry entry(4, 17, 59, "MSG_ISLAND_TAKEN", args, 0x0A);
     Save(entry);
     MessageLogEntry loaded;
+    const qlr::uint pooled = qlr::g_pStatic->Allocated();
     Load([&](qlr::SerializeInputAdapter& in) { loaded.Read(in); });
     EXPECT_STREQ(loaded.GetText(), "MSG_ISLAND_TAKEN");
     ASSERT_EQ(loaded.GetNumArgs(), 2u);
     EXPECT_STREQ(loaded.GetArgs()[0], "Medusa");
     EXPECT_STREQ(loaded.GetArgs()[1], "3");
     EXPECT_EQ(loaded.GetArgs()[2], nullptr);
-    // Loaded arguments live in the string pool.
-    EXPECT_EQ(loaded.GetArgs()[0], Pooled("Medusa"));
+    // Loaded arguments live in the string pool, as the texts pooled before:
+    // the pool holds nothing more.
+    EXPECT_TRUE(qlr::g_pStatic->IsAllocated(loaded.GetArgs()[0]));
+    EXPECT_TRUE(qlr::g_pStatic->IsAllocated(loaded.GetArgs()[1]));
+    EXPECT_EQ(qlr::g_pStatic->Allocated(), pooled);
     EXPECT_EQ(loaded.GetFlags(), 0x0A);
     EXPECT_EQ(loaded.GetTime(0), 4);
     EXPECT_EQ(loaded.GetTime(1), 17);

@@ -24,7 +24,7 @@
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
 #include "shell/qlr_engine.h"
@@ -34,7 +34,7 @@
 #include "world/qlr_baseworld.h"
 #include "ZeveDed/World/WorldEnvironment.h"
 #include "widgets/qlr_iwidgetmanager.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/ScreenFader.h"
@@ -103,7 +103,7 @@ bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorl
 // The screen is black and fades in (the UI manager's fader).
 bool FadesInFromBlack()
 {
-    frontend::UIManager* ui = frontend::GetFrontEnd();
+    frontend::UIManagerImpl* ui = frontend::GetFrontEnd();
     return ui && ui->GetFade() == 1.0f && ui->GetFader()->GetState() == ScreenFader::FadingIn;
 }
 
@@ -384,7 +384,7 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
         for (int pass = 0; pass < 4 && !GetGame()->HasActionWorld(); ++pass)
             first.Api().UpdateStateMachine();
         ASSERT_TRUE(GetGame()->HasActionWorld());
-        frontend::SaveManager* saves = frontend::GetFrontEndSaveManager();
+        frontend::SaveManagerImpl* saves = frontend::GetFrontEndSaveManager();
         ASSERT_TRUE(saves);
         ASSERT_TRUE(saves->SaveDebug("slot1"));
     }
@@ -470,7 +470,7 @@ TEST_F(StartStates, ACutsceneThatRunsWhenTheGameIsSavedRunsAgainInTheLoadedGame)
             first.Api().UpdateStateMachine();
         ASSERT_TRUE(opening->GetCutscene().IsPlaying());
         savedAt = opening->GetCutscene().GetData()->currentTime;
-        frontend::SaveManager* saves = frontend::GetFrontEndSaveManager();
+        frontend::SaveManagerImpl* saves = frontend::GetFrontEndSaveManager();
         ASSERT_TRUE(saves);
         const unsigned jobs = GetBusyJobCount();
         ASSERT_TRUE(saves->SaveDebug("slot1"));

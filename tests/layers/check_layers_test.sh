@@ -6,15 +6,7 @@
 # pass. Last, the repository's own tree passes, and the time the check takes
 # over it is printed.
 set -uo pipefail
-script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers.sh"
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-failures=0
-
-put() { # put <path> <text>
-  mkdir -p "$tree/$(dirname "$1")"
-  printf '%s\n' "$2" > "$tree/$1"
-}
+source "$(dirname "$0")/scratch_tree.sh"
 
 put engine/include/qlr_api.h '#pragma once'
 put engine/include/core/qlr_a.h '#pragma once
@@ -100,19 +92,6 @@ put src/ZeveDed/FrontEnd/Menu.h '#pragma once
 mkdir -p "$tree/scripts"
 : > "$tree/scripts/layer_exceptions.txt"
 
-# expect <pass|fail> <what> [<file the failure names>]
-expect() {
-  local want=$1 what=$2 names=${3:-} out rc
-  out=$(bash "$script" "$tree" 2>&1)
-  rc=$?
-  if [[ $want == pass && ( $rc -ne 0 || -n $out ) ]]; then
-    echo "FAIL: $what: the check failed (rc $rc):"; echo "$out"; failures=$((failures + 1))
-  elif [[ $want == fail && $rc -eq 0 ]]; then
-    echo "FAIL: $what: the check passed"; failures=$((failures + 1))
-  elif [[ $want == fail && -n $names ]] && ! grep -q "^$names:" <<<"$out"; then
-    echo "FAIL: $what: no line names $names:"; echo "$out"; failures=$((failures + 1))
-  fi
-}
 
 expect pass "the scratch tree as it is"
 

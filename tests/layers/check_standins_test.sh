@@ -5,15 +5,7 @@
 # else, in every form an include can take, and a stand-in put outside the
 # stand-in folders, fail the check with a line naming the planted file.
 set -uo pipefail
-script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers.sh"
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-failures=0
-
-put() { # put <path> <text>
-  mkdir -p "$tree/$(dirname "$1")"
-  printf '%s\n' "$2" > "$tree/$1"
-}
+source "$(dirname "$0")/scratch_tree.sh"
 
 put engine/include/shell/qlr_engine.h '#pragma once'
 put engine/include/standins/qlr_standindecals.h '#pragma once'
@@ -46,19 +38,6 @@ put src/ZeveDed/ChooseGameParts.cpp '#include "ZeveDed/ChooseGameParts.h"
 mkdir -p "$tree/scripts"
 : > "$tree/scripts/layer_exceptions.txt"
 
-# expect <pass|fail> <what> [<file the failure names>]
-expect() {
-  local want=$1 what=$2 names=${3:-} out rc
-  out=$(bash "$script" "$tree" 2>&1)
-  rc=$?
-  if [[ $want == pass && ( $rc -ne 0 || -n $out ) ]]; then
-    echo "FAIL: $what: the check failed (rc $rc):"; echo "$out"; failures=$((failures + 1))
-  elif [[ $want == fail && $rc -eq 0 ]]; then
-    echo "FAIL: $what: the check passed"; failures=$((failures + 1))
-  elif [[ $want == fail && -n $names ]] && ! grep -q "^$names:" <<<"$out"; then
-    echo "FAIL: $what: no line names $names:"; echo "$out"; failures=$((failures + 1))
-  fi
-}
 
 expect pass "the set-up and the stand-in folders including stand-ins, the entity table and comments"
 
