@@ -371,8 +371,6 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 expected4=(
   "^Entity '(Post|Gate|Scout)' has no physics geometry for object ''$"
   "the test world's command post, gate and scout drone show no model in the data root, so no physics body has a shape"
-  "^SerializeInputAdapter::ReadReference - Object not presented in TOC\. Type 'BOIA'$"
-  "the save check reads attack actions of spawned units whose targets' AI objects the save does not store"
   "^Missing sound shader generated_tone$"
   "the opening cutscene's tone is made by \"-soundcheck\", which only the main run passes"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
