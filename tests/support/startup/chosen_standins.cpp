@@ -16,6 +16,7 @@
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
+#include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "ZeveDed/Entities/StandIns/StandInSourcePreparation.h"
@@ -60,6 +61,8 @@ bool ChooseProgramStandIns()
     game::DefenseServices::Choose(&defenses);
     static game::StandInCharacterServices characters;
     game::CharacterServices::Choose(&characters);
+    static game::StandInPartObstacles partObstacles;
+    game::PartObstacles::Choose(&partObstacles);
     static game::StandInBayServices bays;
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/ReferenceAnchor.h"
 
 namespace game {
 
