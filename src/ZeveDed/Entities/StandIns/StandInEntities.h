@@ -289,12 +289,7 @@ public:
     // The service activator as far as the game is built: its service flags,
     // the container a unit binds instead of it (null: none) and the user it
     // serves. The scripts' GetActivator of a part answers the part itself.
-    // Its deletion unbinds the units bound to it.
-    void OnDelete() override
-    {
-        ActivatorPart::ResetReferences();
-        CPart::OnDelete();
-    }
+    // Its deletion unbinds the units bound to it (the part's anchor).
     GameEntity* GetActivator() override { return this; }
     GameEntity* GetActivatorOwner() override { return m_container; }
     std::uint32_t GetServiceFlags() override { return m_serviceFlags; }
