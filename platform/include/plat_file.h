@@ -127,8 +127,9 @@ bool GetCurrentDirectory(char* buffer, size_t size);
 // leafMayBeMissing, a missing last component is kept as given once its
 // folder is found (for files about to be created). Answers false when a
 // component is missing or the result does not fit; `resolved` then holds
-// `path` unchanged when it fits. Directory listings are cached and read
-// again whenever they miss, so files created later are found.
+// `path` unchanged when it fits. Directory listings are cached and kept
+// up to date (watched for changes where the system allows it, else read
+// again after the folder changed), so files created later are found.
 bool ResolvePath(const char* path, char* resolved, size_t size, bool leafMayBeMissing);
 
 // The absolute name of an existing file, links and "." and ".." resolved,

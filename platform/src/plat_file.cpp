@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -60,18 +62,135 @@ bool Fill(int dir, const char* path, int flags, const char* name, FileInformatio
 
 // Case-insensitive path resolution --------------------------------------
 
-// A folder's names as last read, with the folder's change time then. A
-// listing is read again when the folder changed since, or when it was read
-// so soon after a change that a coarse clock could hide the next one.
+// A folder's names as last read, by their lower-case form (each form with
+// its names in listing order), kept by the folder's device and inode. Where
+// the system lets the folder be watched (inotify), the changes that come
+// after the read are applied to the names as they are reported, so the
+// names stay those of the folder without reading it again: a folder that
+// takes many new files (a cache being filled) is read once, not once a
+// file. Without a watch, a listing is read again when the folder changed
+// since, or when it was read so soon after a change that a coarse clock
+// could hide the next one.
 struct Listing {
+    int watch = -1;
+    bool stale = false; // the watch lost events: read the folder again
     struct timespec changed = {};
     struct timespec read = {};
-    std::vector<std::string> names;
+    std::unordered_map<std::string, std::vector<std::string>> names;
+};
+
+struct FolderKey {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderKey& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct FolderKeyHash {
+    size_t operator()(const FolderKey& key) const
+    {
+        return std::hash<uint64_t>()(uint64_t(key.inode) * 0x9E3779B97F4A7C15ull ^ uint64_t(key.device));
+    }
 };
 
 std::mutex g_ListingLock;
-std::unordered_map<std::string, Listing> g_Listings;
+std::unordered_map<FolderKey, Listing, FolderKeyHash> g_Listings;
+// The watched folders by watch descriptor, and the descriptor of the
+// process's watch queue (-2: not opened yet, -1: none to be had).
+std::unordered_map<int, FolderKey> g_Watched;
+int g_Notify = -2;
 constexpr size_t MAX_LISTINGS = 512;
+constexpr uint32_t WATCHED_CHANGES = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
+std::string LowerCase(const char* text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return lower;
+}
+
+void AddName(Listing& listing, const char* name)
+{
+    std::vector<std::string>& same = listing.names[LowerCase(name)];
+    for (const std::string& known : same)
+        if (known == name)
+            return;
+    same.emplace_back(name);
+}
+
+void RemoveName(Listing& listing, const char* name)
+{
+    auto it = listing.names.find(LowerCase(name));
+    if (it == listing.names.end())
+        return;
+    std::vector<std::string>& same = it->second;
+    for (size_t i = 0; i < same.size(); ++i)
+        if (same[i] == name) {
+            same.erase(same.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    if (same.empty())
+        listing.names.erase(it);
+}
+
+int WatchQueue()
+{
+    if (g_Notify == -2) {
+        g_Notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (g_Notify < 0)
+            g_Notify = -1;
+    }
+    return g_Notify;
+}
+
+// Applies every change the watches reported so far.
+void ApplyWatchedChanges()
+{
+    if (g_Notify < 0)
+        return;
+    alignas(struct inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(g_Notify, buffer, sizeof buffer);
+        if (n <= 0)
+            return; // drained (or the queue failed: the listings keep what they know)
+        for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(struct inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (auto& [key, listing] : g_Listings)
+                    listing.stale = true;
+                continue;
+            }
+            auto watched = g_Watched.find(event->wd);
+            if (watched == g_Watched.end())
+                continue;
+            auto it = g_Listings.find(watched->second);
+            if (event->mask & IN_IGNORED) {
+                // The folder is gone (or its watch was taken away).
+                if (it != g_Listings.end() && it->second.watch == event->wd)
+                    g_Listings.erase(it);
+                g_Watched.erase(watched);
+                continue;
+            }
+            if (it == g_Listings.end() || event->len == 0)
+                continue;
+            if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                AddName(it->second, event->name);
+            if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                RemoveName(it->second, event->name);
+        }
+    }
+}
+
+void ForgetListings()
+{
+    for (auto& [key, listing] : g_Listings)
+        if (listing.watch >= 0)
+            ::inotify_rm_watch(g_Notify, listing.watch);
+    g_Listings.clear();
+    g_Watched.clear();
+}
 
 bool SameNoCase(const char* a, const char* b)
 {
@@ -96,20 +215,37 @@ bool Exists(const std::string& path)
 
 bool Trusted(const Listing& listing, const struct stat& st)
 {
+    if (listing.watch >= 0)
+        return !listing.stale;
     return listing.changed.tv_sec == st.st_mtim.tv_sec && listing.changed.tv_nsec == st.st_mtim.tv_nsec &&
            listing.read.tv_sec > st.st_mtim.tv_sec + 1;
 }
 
-void ReadListing(const std::string& dir, Listing& listing, const struct stat& st)
+// Reads the folder's names, watching it first where the system lets it, so
+// that no change made while it is read goes unreported.
+void ReadListing(const std::string& dir, const FolderKey& key, Listing& listing, const struct stat& st)
 {
     listing.names.clear();
+    listing.stale = false;
     listing.changed = st.st_mtim;
     clock_gettime(CLOCK_REALTIME, &listing.read);
+    if (listing.watch < 0 && WatchQueue() >= 0) {
+        const int watch = ::inotify_add_watch(g_Notify, dir.c_str(), WATCHED_CHANGES);
+        // A watch on another folder than the one looked at (the path changed
+        // meanwhile) is of no use.
+        struct stat again;
+        if (watch >= 0 && ::stat(dir.c_str(), &again) == 0 && again.st_dev == key.device && again.st_ino == key.inode) {
+            listing.watch = watch;
+            g_Watched[watch] = key;
+        } else if (watch >= 0 && !g_Watched.count(watch)) {
+            ::inotify_rm_watch(g_Notify, watch);
+        }
+    }
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return;
     while (dirent* e = ::readdir(d))
-        listing.names.emplace_back(e->d_name);
+        AddName(listing, e->d_name);
     ::closedir(d);
 }
 
@@ -119,16 +255,21 @@ bool FindComponent(const std::string& dir, const std::string& component, std::st
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
+    const FolderKey key{st.st_dev, st.st_ino};
     std::lock_guard<std::mutex> guard(g_ListingLock);
-    auto it = g_Listings.find(dir);
+    ApplyWatchedChanges();
+    auto it = g_Listings.find(key);
     if (it == g_Listings.end() || !Trusted(it->second, st)) {
         if (it == g_Listings.end() && g_Listings.size() >= MAX_LISTINGS)
-            g_Listings.clear();
-        Listing& listing = g_Listings[dir];
-        ReadListing(dir, listing, st);
-        it = g_Listings.find(dir);
+            ForgetListings();
+        Listing& listing = g_Listings[key];
+        ReadListing(dir, key, listing, st);
+        it = g_Listings.find(key);
     }
-    for (const std::string& name : it->second.names) {
+    auto same = it->second.names.find(LowerCase(component.c_str()));
+    if (same == it->second.names.end())
+        return false;
+    for (const std::string& name : same->second) {
         if (SameNoCase(name.c_str(), component.c_str()) && Exists(dir + "/" + name)) {
             found = name;
             return true;

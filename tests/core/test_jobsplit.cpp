@@ -30,9 +30,9 @@ struct Tally {
     }
 };
 
-struct GateJob : CThreadJob {
+struct HeldGateJob : CThreadJob {
     CEvent* gate;
-    explicit GateJob(CEvent* g) : gate(g) {}
+    explicit HeldGateJob(CEvent* g) : gate(g) {}
     int Run() override
     {
         CThread::WaitForSingle(*gate, plat::INFINITE);
@@ -112,7 +112,7 @@ TEST(JobSplit, AHelperThatBeginsLateTakesNothing)
     CEvent gate(true, false);
     CThreadManager m(16);
     ASSERT_TRUE(m.Start(0, "JobManager1"));
-    m.Submit(new GateJob(&gate));
+    m.Submit(new HeldGateJob(&gate));
     CThreadManager* const threads[] = {&m};
     {
         auto* tally = new Tally(50);
@@ -135,8 +135,8 @@ TEST(JobSplit, NoHelperForTheCallersThreadOrAFullRing)
     ASSERT_TRUE(full.Start(0, "JobManager2"));
     // Six jobs fill a ring of eight.
     for (int i = 0; i < 6; ++i)
-        full.Submit(new GateJob(&gate));
-    auto* refused = new GateJob(&gate);
+        full.Submit(new HeldGateJob(&gate));
+    auto* refused = new HeldGateJob(&gate);
     EXPECT_EQ(full.TrySubmit(refused), CThreadManager::NO_TICKET);
     delete refused;
 
@@ -149,7 +149,7 @@ TEST(JobSplit, NoHelperForTheCallersThreadOrAFullRing)
         EXPECT_EQ(tally.runs[p].load(), 1) << p;
     gate.Set();
     full.WaitForIdle();
-    auto* taken = new GateJob(&gate);
+    auto* taken = new HeldGateJob(&gate);
     EXPECT_NE(full.TrySubmit(taken), CThreadManager::NO_TICKET);
     full.WaitForIdle();
 }

@@ -83,7 +83,9 @@ put src/ZeveDed/Entities/Buildings/Building.h '#pragma once
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"'
 put src/ZeveDed/Entities/StandIns/StandInUnit.h '#pragma once
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"'
-put src/ZeveDed/Entities/Interactive/UsesStandIn.cpp '#include "ZeveDed/Entities/StandIns/StandInUnit.h"'
+put src/ZeveDed/Entities/StandIns/StandInEntities.h '#pragma once
+#include "ZeveDed/Entities/StandIns/StandInUnit.h"'
+put src/ZeveDed/Entities/Interactive/UsesStandIn.cpp '#include "ZeveDed/Entities/StandIns/StandInEntities.h"'
 put src/ZeveDed/Strategy/StandIns/Storage.h '#pragma once
 #include "ZeveDed/Entities/Buildings/Building.h"'
 put src/ZeveDed/Session/CGame.h '#pragma once

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fs_fixture.h"
@@ -66,6 +68,57 @@ TEST(PlatFile, PathsResolveWithoutCasePreferringExactNames)
     // A result that does not fit is refused.
     char small[8];
     EXPECT_FALSE(plat::ResolvePath((r + "/data/maps/level.ent").c_str(), small, sizeof small, false));
+}
+
+// A folder's listing, once read, follows every change made to the folder
+// afterwards, by this process or any other, at once: each step below
+// changes the folder behind the platform layer's back and resolves right
+// after it, well inside the second in which a folder's change time could
+// hide a change.
+TEST(PlatFile, ListingsFollowChangesMadeAfterTheyWereRead)
+{
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    const std::string r = dir.Path();
+    fsfix::Write(r + "/Cache/A.bin", "a");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<std::string, std::string>> found; // asked, resolved ("" for none)
+    } steps[] = {
+        {"first read", [] {}, {{"a.bin", "A.bin"}, {"b.bin", ""}}},
+        {"created", [&] { fsfix::Write(r + "/Cache/B.BIN", "b"); }, {{"b.bin", "B.BIN"}, {"a.bin", "A.bin"}}},
+        {"deleted", [&] { fs::remove(r + "/Cache/A.bin"); }, {{"a.bin", ""}, {"b.bin", "B.BIN"}}},
+        {"renamed", [&] { fs::rename(r + "/Cache/B.BIN", r + "/Cache/C.Bin"); }, {{"b.bin", ""}, {"c.bin", "C.Bin"}}},
+        {"a second case of one name", [&] { fsfix::Write(r + "/Cache/c.bin.tmp", "t"); fs::rename(r + "/Cache/c.bin.tmp", r + "/Cache/c.BIN"); },
+         {{"C.BIN", "C.Bin"}, {"c.bIN", "C.Bin"}}},
+        {"the first case gone", [&] { fs::remove(r + "/Cache/C.Bin"); }, {{"c.bin", "c.BIN"}}},
+        {"the folder made again",
+         [&] {
+             fs::remove_all(r + "/Cache");
+             fsfix::Write(r + "/Cache/D.bin", "d");
+         },
+         {{"c.bin", ""}, {"d.bin", "D.bin"}}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (const auto& [asked, expected] : step.found) {
+            Resolved got = Resolve(r + "/cache/" + asked, false);
+            EXPECT_EQ(got.ok, !expected.empty()) << step.what << ": " << asked;
+            if (!expected.empty()) {
+                EXPECT_EQ(got.path, r + "/Cache/" + expected) << step.what << ": " << asked;
+            }
+        }
+    }
+    // A folder filled with many files answers each of them.
+    for (int i = 0; i < 300; ++i)
+        fsfix::Write(r + "/Cache/File" + std::to_string(i) + ".PSO", "x");
+    int resolved = 0;
+    for (int i = 0; i < 300; ++i) {
+        Resolved got = Resolve(r + "/cache/file" + std::to_string(i) + ".pso", false);
+        resolved += got.ok && got.path == r + "/Cache/File" + std::to_string(i) + ".PSO";
+    }
+    EXPECT_EQ(resolved, 300);
 }
 
 TEST(PlatFile, AttributesAndSearches)

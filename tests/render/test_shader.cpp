@@ -208,6 +208,68 @@ TEST_F(ShaderTest, AMissingVersionFileRecompilesEveryShaderOfTheRun)
     again->Release();
 }
 
+// A new cache version recompiles every shader; a cache file that already
+// holds the bytes of its compile and is not older than its source stays as
+// it is (not replaced), every other one is written again, and each shader
+// ends with the bytes of its present source.
+TEST_F(ShaderTest, AForcedRecompileRewritesOnlyTheCacheFilesItChanges)
+{
+    struct Case {
+        const char* name;
+        bool sourceChanged; // the source's text differs from the one cached
+        bool sourceNewer;   // the source is newer than its cache file
+        bool rewritten;
+    } cases[] = {
+        {"same", false, false, false},
+        {"changed", true, false, true},
+        {"touched", false, true, true},
+    };
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const Case& c : cases) {
+        Source(std::string(c.name) + ".hlsl", kPixel);
+        RenderShader* made = Get(c.name, PROFILE_PS_3_0);
+        ASSERT_TRUE(made) << c.name;
+        made->Release();
+    }
+    for (const Case& c : cases) {
+        const std::string cacheFile = "shadercache/" + std::string(c.name) + "$30.pso";
+        if (c.sourceChanged)
+            Source(std::string(c.name) + ".hlsl", "float4 main() : COLOR0 { return 0.5; }\n");
+        fs::last_write_time(Data("shaders/" + std::string(c.name) + ".hlsl"), past + std::chrono::minutes(c.sourceNewer ? 20 : 0));
+        fs::last_write_time(Data(cacheFile), past + std::chrono::minutes(10));
+    }
+    Stop();
+    Version("00000093");
+    Start("");
+    LogCapture log;
+    for (const Case& c : cases) {
+        const std::string cacheFile = "shadercache/" + std::string(c.name) + "$30.pso";
+        const auto before = fs::last_write_time(Data(cacheFile));
+        RenderShader* shader = Get(c.name, PROFILE_PS_3_0);
+        ASSERT_TRUE(shader) << c.name;
+        EXPECT_EQ(fs::last_write_time(Data(cacheFile)) != before, c.rewritten) << c.name;
+        EXPECT_FALSE(fs::exists(Data(cacheFile + ".tmp"))) << c.name;
+        // What the cache file holds is what compiling the source now gives.
+        gfx9::Blob* code = nullptr;
+        const std::string text = fsfix::ReadFileText(Data("shaders/" + std::string(c.name) + ".hlsl"));
+        const gfx9::ShaderMacro macros[] = {{"DX9", nullptr}, {"COMPRESSED", nullptr}, {"__PS__", nullptr}, {nullptr, nullptr}};
+        ASSERT_EQ(gfx9::OK, gfx9::CompileShader(text.data(), uint32_t(text.size()), macros, nullptr, "main", "ps_3_0",
+                                                gfx9::SHADER_OPTIMIZATION_LEVEL3, &code, nullptr, c.name));
+        const std::string compiled(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize());
+        code->Release();
+        EXPECT_EQ(fsfix::ReadFileText(Data(cacheFile)), compiled) << c.name;
+        uint32_t size = 0;
+        auto* device = static_cast<PixelShader*>(shader)->GetD3DShader();
+        ASSERT_TRUE(device) << c.name;
+        ASSERT_EQ(gfx9::OK, device->GetFunction(nullptr, &size));
+        std::string loaded(size, '\0');
+        ASSERT_EQ(gfx9::OK, device->GetFunction(loaded.data(), &size));
+        EXPECT_EQ(loaded, compiled) << c.name;
+        shader->Release();
+    }
+    EXPECT_EQ(Count(log.lines, "Recompile OK. Writing variant"), 3);
+}
+
 TEST_F(ShaderTest, NoShaderGenerationReadsTheCacheAlone)
 {
     Source("lit.hlsl", kPixel);

@@ -269,6 +269,21 @@ const IncludeRecord* LoadSource(FileSystem* fs, const char* path)
     return record;
 }
 
+// Whether the open cache file holds exactly the compiled bytes; the file is
+// left at its start either way.
+bool HoldsCode(VFile* cache, const gfx::Blob* code)
+{
+    const int size = int(code->GetBufferSize());
+    bool same = false;
+    if (cache->GetLength() == size && cache->Seek(0, SEEK_FROM_START)) {
+        Array<uchar> held;
+        same = held.SetCapacity(uint(size) + 1) && cache->Read(held.GetData(), size) == size &&
+               std::memcmp(held.GetData(), code->GetBufferPointer(), size_t(size)) == 0;
+    }
+    cache->Seek(0, SEEK_FROM_START);
+    return same;
+}
+
 } // namespace
 
 void ResetShaderCacheState()
@@ -648,6 +663,9 @@ bool IRenderer::LoadShader(RenderShader* shader, const ShaderDef& def)
     const bool described = cache && !g_bForceRecompile && cache->GetDescription(cacheDescription);
 
     bool newer = false;
+    // A recompile forced by a new cache version over a cache file that is
+    // not older than its source mostly makes the bytes the file holds.
+    bool forcedOverCurrent = cache && g_bForceRecompile;
     if (!m_bNoShaderGen) {
         SourceTimes& times = GetSourceTimes();
         uint at = 0;
@@ -663,6 +681,9 @@ bool IRenderer::LoadShader(RenderShader* shader, const ShaderDef& def)
         }
         if (found >= 0 && described)
             newer = times.At(uint(found)) > cacheDescription.lastWriteTime;
+        SFileDescription held;
+        forcedOverCurrent = forcedOverCurrent && found >= 0 && cache->GetDescription(held) &&
+                            !(times.At(uint(found)) > held.lastWriteTime);
     }
 
     if (!described || newer) {
@@ -698,6 +719,11 @@ bool IRenderer::LoadShader(RenderShader* shader, const ShaderDef& def)
                     message.Assign(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
                     LogSeamText(4, message.cstr());
                 }
+            } else if (forcedOverCurrent && HoldsCode(cache, code)) {
+                // The file already holds these bytes and stays as it is:
+                // replacing a file makes the file system write it out at
+                // once, which for a whole cache costs seconds.
+                LogSeamF(0, "Recompile OK. Writing variant %s", variant.cstr());
             } else {
                 if (cache) {
                     cache->Close();
