@@ -660,8 +660,18 @@ private:
 
 private:
     CarrierBayDeck m_bayDeck;''',
-    'Trigger': '''    void Activate() { m_active = 1; }
-    void Deactivate() { m_active = 0; }
+    'Trigger': '''    // The scripts' switch, which is also the session's activation: the
+    // entity's deactivated mark follows it.
+    void Activate() override
+    {
+        GameEntity::Activate();
+        m_active = 1;
+    }
+    void Deactivate() override
+    {
+        GameEntity::Deactivate();
+        m_active = 0;
+    }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;''',
     'IslandModel': '''    // The island the entity answers for (null: none; its natives then

@@ -15,6 +15,7 @@
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_services.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_meshobject.h"
@@ -191,8 +192,9 @@ void CPart::InitParentFromSource(const qlr::EntitySource* source)
             SetCammo(cammo);
         m_weight = m_component ? static_cast<float>(m_component->Weigth) : source->GetFloatDef(qlr::CStr("weight"), 0.0f);
     }
-    const qlr::BaseWorld* world = GetWorld();
-    m_nextContactTime = world ? static_cast<float>(world->GetTime() * 0.001) : 0.0f;
+    // Contacts stay silent until the engine's clock has passed the set-up.
+    const qlr::EngineService* engine = qlr::GetEngineService();
+    m_nextContactTime = engine ? static_cast<float>(engine->GetTime() * 0.001) : 0.0f;
 }
 
 void CPart::InitFromComponent(int id)

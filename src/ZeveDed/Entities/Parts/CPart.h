@@ -103,8 +103,8 @@ public:
     bool BreaksOffWithOwner() const { return (m_flags & EPART_BREAKOFF) != 0; }
     // Shown, solid and active with a resting body when the part has weight;
     // then the game entity's activation. Deactivate undoes it.
-    void Activate();
-    void Deactivate();
+    void Activate() override;
+    void Deactivate() override;
     // The Component row's Perish and Cargo rows when both are real; null
     // otherwise.
     const CPerishTemplate* GetPerish() const;

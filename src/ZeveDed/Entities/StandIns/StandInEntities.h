@@ -78,8 +78,18 @@ public:
 class Trigger : public WayPointBase {
 public:
     Trigger(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    void Activate() { m_active = 1; }
-    void Deactivate() { m_active = 0; }
+    // The scripts' switch, which is also the session's activation: the
+    // entity's deactivated mark follows it.
+    void Activate() override
+    {
+        GameEntity::Activate();
+        m_active = 1;
+    }
+    void Deactivate() override
+    {
+        GameEntity::Deactivate();
+        m_active = 0;
+    }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;
 };
