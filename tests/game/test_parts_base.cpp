@@ -467,6 +467,44 @@ TEST_F(PartRoundTripTest, EveryBodyStateAndADifferingModelWriteTheSameBytesAgain
     }
 }
 
+// The dummy row and no row are both written as -1; the model-differs mark
+// tells them apart (a part without a row always sets it), so each comes back
+// as it went and writes the same bytes again.
+TEST_F(PartRoundTripTest, APartOnTheDummyRowAndAPartWithoutARowComeBackAsTheyWent)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        bool dummy; // set up on the Component list's dummy row
+    };
+    const Case cases[] = {
+        {"an identifier the Component list does not hold", " component \"4242\"\n", true},
+        {"no Component identifier", " component \"0\"\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No model anywhere: the dummy row's model cache entry holds none.
+        game.preloadedModel = nullptr;
+        CPart* part = Make(std::string(" flags \"3\"\n") + c.keys);
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(part->GetComponentStyle() != nullptr, c.dummy);
+        part->SetHealth(0.25f);
+        const std::vector<unsigned char> first = Write(part);
+
+        CPart* copy = Make(" component \"96\"\n");
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(Read(copy, first)) << LogText();
+        EXPECT_EQ(Write(copy), first);
+        if (c.dummy) {
+            ASSERT_NE(copy->GetComponentStyle(), nullptr);
+            EXPECT_EQ(copy->GetComponentStyle()->ID, -1);
+        } else {
+            EXPECT_EQ(copy->GetComponentStyle(), nullptr);
+        }
+        EXPECT_FLOAT_EQ(copy->GetHealth(), 0.25f);
+    }
+}
+
 TEST_F(PartRoundTripTest, ACorruptRecordFailsWithOneMessageAndLeavesThePartAsItWas)
 {
     struct Case {

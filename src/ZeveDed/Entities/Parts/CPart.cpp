@@ -777,7 +777,10 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
     }
 
     // The record is whole: it is taken.
-    m_component = componentId == -1 ? nullptr : ComponentRow(componentId);
+    // A part without a row always writes the model-differs mark: -1 with the
+    // mark clear is a part on the Component list's dummy row (set up from an
+    // identifier the list does not hold), and it gets that row back.
+    m_component = componentId == -1 && differs ? nullptr : ComponentRow(componentId);
     m_perish = nullptr;
     if (perishId != -1) {
         const DataTemplateStore* store = DataTemplateStore::GetInstance();
