@@ -817,9 +817,11 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
             ShowComponentModel(m_component->ID, true);
         else
             SetModel(model.c_str());
-    } else if (!differs || !model.empty()) {
-        if (m_component && !(KeepsOwnModel() && !ReloadsComponentModel()))
-            InitFromComponent(m_component->ID);
+    } else if (m_component && !(KeepsOwnModel() && !ReloadsComponentModel())) {
+        // The row's look, also for a differing model that cannot be shown
+        // again: one outside the data roots, or one without a name (a part
+        // with a row and no model writes the mark clear).
+        InitFromComponent(m_component->ID);
     }
     if (m_cammo != -1 && m_cammo != 0)
         SetCammo(m_cammo);
