@@ -505,35 +505,38 @@ TEST_F(PartRoundTripTest, APartOnTheDummyRowAndAPartWithoutARowComeBackAsTheyWen
     }
 }
 
-// A part showing a model without a name writes the model-differs mark and
-// an empty name, which no model answers to: read back, the part shows its
-// row's look and is set up from the row as any part showing it, so a moved
-// part writes the same bytes after every later load.
-TEST_F(PartRoundTripTest, ASavedModelWithoutANameGivesTheRowsLook)
+// A part saved showing a model of its own that cannot be shown again (one
+// without a name, which the record writes as an empty name, or one that no
+// longer loads) is read back with its row's look and set up from the row as
+// any part showing it: a moved part then writes the same bytes after every
+// later load.
+TEST_F(PartRoundTripTest, ASavedModelThatCannotBeShownAgainGivesTheRowsLook)
 {
-    NamedMesh unnamed{""};
-    game.preloadedModel = &unnamed;
-    CPart* part = Make(" component \"95\"\n");
-    ASSERT_NE(part, nullptr);
-    // Moved since its set-up: the water height measured there is kept.
-    part->SetOrigin(qlr::Vector3(10.0f, 20.0f, 5.0f));
-    const std::vector<unsigned char> saved = Write(part);
-
-    std::vector<unsigned char> previous = saved;
-    for (int load = 1; load <= 2; ++load) {
-        SCOPED_TRACE(load);
-        game.preloadedModel = nullptr;
-        CPart* copy = Make(" component \"96\"\n");
-        ASSERT_NE(copy, nullptr);
-        game.preloadedModel = &plate;
-        ASSERT_TRUE(Read(copy, previous)) << LogText();
-        ASSERT_NE(copy->GetVObject(), nullptr);
-        EXPECT_EQ(copy->GetVObject()->GetName(), qlr::CStr("models/plate.xob"));
-        const std::vector<unsigned char> again = Write(copy);
-        if (load == 2) {
-            EXPECT_EQ(again, previous);
+    const char* const models[] = {"", "models/gone.xob"};
+    for (const char* name : models) {
+        SCOPED_TRACE(name);
+        NamedMesh own{name};
+        game.preloadedModel = &own;
+        CPart* part = Make(" component \"95\"\n");
+        ASSERT_NE(part, nullptr);
+        // Moved since its set-up: the water height measured there is kept.
+        part->SetOrigin(qlr::Vector3(10.0f, 20.0f, 5.0f));
+        std::vector<unsigned char> previous = Write(part);
+        for (int load = 1; load <= 2; ++load) {
+            SCOPED_TRACE(load);
+            game.preloadedModel = nullptr;
+            CPart* copy = Make(" component \"96\"\n");
+            ASSERT_NE(copy, nullptr);
+            game.preloadedModel = &plate;
+            ASSERT_TRUE(Read(copy, previous)) << LogText();
+            ASSERT_NE(copy->GetVObject(), nullptr);
+            EXPECT_EQ(copy->GetVObject()->GetName(), qlr::CStr("models/plate.xob"));
+            const std::vector<unsigned char> again = Write(copy);
+            if (load == 2) {
+                EXPECT_EQ(again, previous);
+            }
+            previous = again;
         }
-        previous = again;
     }
 }
 

@@ -256,6 +256,14 @@ void CPart::ShowComponentModel(int, bool alternative)
     model->Release();
 }
 
+bool CPart::ShowsOwnModel() const
+{
+    const qlr::VObject* shown = GetVObject();
+    if (!m_component)
+        return true;
+    return GetInstance() && shown && !SameName(ComponentModelName(), shown->GetName().cstr());
+}
+
 const char* CPart::ComponentModelName() const
 {
     if (!m_component)
@@ -697,9 +705,7 @@ void CPart::Serialize(qlr::SerializeOutputAdapter& out)
     WriteEntityReference(out, EntityOf(m_container));
     WriteEntityReference(out, EntityOf(m_cargoHolder));
     const qlr::VObject* shown = GetVObject();
-    bool differs = !m_component;
-    if (m_component && GetInstance() && shown)
-        differs = !SameName(ComponentModelName(), shown->GetName().cstr());
+    const bool differs = ShowsOwnModel();
     out.WriteBool(differs);
     if (differs)
         out.WriteString(qlr::CStr(GetInstance() && shown && shown->GetName().cstr() ? shown->GetName().cstr() : ""));
@@ -808,6 +814,11 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
                       GetSourceName().cstr() ? GetSourceName().cstr() : "", model.c_str());
         ownModel = false;
     }
+    // The row's look with the mark clear, and for a saved model that does
+    // not differ from it once taken: one that cannot be named (outside the
+    // data roots, or no name), one that does not load, or the look itself.
+    // Such a part writes the mark clear, and reads the same way again.
+    bool rowLook = !ownModel;
     if (ownModel) {
         // A model the Component row's preload entry holds is taken from it.
         if (m_component && SameName(m_component->Object.c_str(), model.c_str()))
@@ -817,12 +828,10 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
             ShowComponentModel(m_component->ID, true);
         else
             SetModel(model.c_str());
-    } else if (m_component && !(KeepsOwnModel() && !ReloadsComponentModel())) {
-        // The row's look, also for a differing model that cannot be shown
-        // again: one outside the data roots, or one without a name (a part
-        // with a row and no model writes the mark clear).
-        InitFromComponent(m_component->ID);
+        rowLook = !ShowsOwnModel();
     }
+    if (rowLook && m_component && !(KeepsOwnModel() && !ReloadsComponentModel()))
+        InitFromComponent(m_component->ID);
     if (m_cammo != -1 && m_cammo != 0)
         SetCammo(m_cammo);
     if (m_flags & EPART_BURNING)

@@ -194,6 +194,9 @@ protected:
     // The model name the cache gives for the current look ("" without an
     // entry).
     const char* ComponentModelName() const;
+    // The model-differs mark of the save record: no row, or a model shown
+    // that is not the row's current look.
+    bool ShowsOwnModel() const;
     // The steps of the per-frame update the subclasses and later steps of
     // the part's life extend; nothing here beyond what the base does.
     virtual void UpdateWaterLine() {}
