@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/Shell/SaveFileReader.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "bench_common.h"
@@ -244,7 +244,7 @@ Folder& TheFolder()
 void BM_SaveScan_Ours(benchmark::State& state)
 {
     Folder& folder = TheFolder();
-    frontend::SaveManager saves;
+    frontend::SaveManagerImpl saves;
     for (auto _ : state) {
         saves.MarkListDirty();
         if (!saves.UpdateSaveList() || saves.GetSaveCount() != 100)

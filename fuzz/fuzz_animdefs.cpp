@@ -17,6 +17,8 @@
 #include "files/qlr_ifilesystem.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animset.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -28,14 +30,10 @@ void Setup()
 {
     static bool done = [] {
         g_pStatic = CreateStaticBuffer(1 << 20, 0);
-        char pattern[] = "/tmp/fuzz_animdefs_XXXXXX";
-        const char* root = mkdtemp(pattern);
-        if (!root)
-            std::abort();
-        g_Folder = root;
+        g_Folder = fuzz_scratch::Make("fuzz_animdefs");
         const std::string data = g_Folder + "/data";
         mkdir(data.c_str(), 0700);
-        FileSystem* fs = CreateFileSystem((g_Folder + "/profile").c_str(), false);
+        FileSystem* fs = fuzz_fs::Make(g_Folder + "/profile");
         if (!fs || !static_cast<IFileSystem*>(fs)->Add(data.c_str(), 0, "data", 0))
             std::abort();
         fs->SetCurrent();

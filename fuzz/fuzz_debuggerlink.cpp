@@ -32,6 +32,15 @@ public:
     using ScriptContext::StartDebugger;
 };
 
+// Reads and drops what the engine sends until it closes its end. It runs
+// beside the engine, so how many reads it takes varies with the timing:
+// its code counts no coverage, which would change from run to run.
+__attribute__((noinline, no_sanitize("coverage"))) void Drain(int fd)
+{
+    char buffer[4096];
+    while (recv(fd, buffer, sizeof buffer, 0) > 0) {}
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,11 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sent += static_cast<size_t>(n);
     }
     shutdown(ends[1], SHUT_WR);
-    // What the engine sends is read and dropped until it closes its end.
-    std::thread drain([fd = ends[1]] {
-        char buffer[4096];
-        while (recv(fd, buffer, sizeof buffer, 0) > 0) {}
-    });
+    std::thread drain(Drain, ends[1]);
     context->AttachDebugger(ends[0]);
 
     for (int session = 0; session < 4 && context->IsDebuggerConnected(); ++session)

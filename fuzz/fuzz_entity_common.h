@@ -15,6 +15,8 @@
 #include "core/qlr_logseam.h"
 #include "files/qlr_ifilesystemposix.h"
 #include "world/qlr_entitymanager.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 
 namespace fuzz_entity {
 
@@ -43,13 +45,10 @@ struct Setup {
     Setup()
     {
         qlr::g_pStatic = pool;
-        char name[] = "/tmp/qlr_fuzz_entXXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        folder = name;
+        folder = fuzz_scratch::Make("qlr_fuzz_ent");
         Folder() = folder;
         std::atexit([] { std::filesystem::remove_all(Folder()); });
-        fs = new qlr::IFileSystemPosix((folder + "/profile").c_str(), false, 16);
+        fs = fuzz_fs::Make(folder + "/profile", 16);
         fs->SetCurrent();
         Write(kDefinitions, sizeof kDefinitions - 1, "entities.xml");
         if (!manager->LoadEntityDefinitions(qlr::CStr(Path("entities.xml").c_str())))

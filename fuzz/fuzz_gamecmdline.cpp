@@ -13,6 +13,7 @@
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
 #include "support/game_start.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -40,10 +41,7 @@ const std::string& DataRoot()
 {
     static const std::string root = [] {
         namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "fuzz_gamecmdline.XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        g_scratch = pattern;
+        g_scratch = fuzz_scratch::Make("fuzz_gamecmdline");
         std::atexit(RemoveScratch);
         const std::string copy = g_scratch + "/root";
         fs::copy(TIDEGAME_DIR, copy, fs::copy_options::recursive);

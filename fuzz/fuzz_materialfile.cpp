@@ -29,6 +29,8 @@
 #include "script/qlr_scriptvariable.h"
 
 #include "../tests/materials/pool_log_fixture.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -65,15 +67,12 @@ struct Setup {
 
     Setup()
     {
-        char name[] = "/tmp/qlr_fuzz_matfileXXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        folder = name;
+        folder = fuzz_scratch::Make("qlr_fuzz_matfile");
         Folder() = folder;
         std::atexit([] { std::filesystem::remove_all(Folder()); });
         mkdir((folder + "/data").c_str(), 0700);
         mkdir((folder + "/data/materials").c_str(), 0700);
-        FileSystem* fs = CreateFileSystem((folder + "/profile").c_str(), false);
+        FileSystem* fs = fuzz_fs::Make(folder + "/profile");
         if (!fs || !static_cast<IFileSystem*>(fs)->Add((folder + "/data").c_str(), 0, "data", 0))
             std::abort();
         fs->SetCurrent();

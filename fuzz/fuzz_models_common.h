@@ -14,6 +14,8 @@
 #include "common/qlr_staticbuffer.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 
 namespace fuzz_models {
 
@@ -23,11 +25,7 @@ inline void Setup(const char* tag)
 {
     static bool done = [tag] {
         qlr::g_pStatic = qlr::CreateStaticBuffer(1 << 20, 0);
-        std::string pattern = std::string("/tmp/") + tag + "_XXXXXX";
-        const char* root = mkdtemp(pattern.data());
-        if (!root)
-            std::abort();
-        g_Folder = root;
+        g_Folder = fuzz_scratch::Make(tag);
         // The scratch folder goes with the program.
         std::atexit([] {
             std::error_code ec;
@@ -36,7 +34,7 @@ inline void Setup(const char* tag)
         const std::string data = g_Folder + "/data";
         mkdir(data.c_str(), 0700);
         mkdir((data + "/anm").c_str(), 0700);
-        qlr::FileSystem* fs = qlr::CreateFileSystem((g_Folder + "/profile").c_str(), false);
+        qlr::FileSystem* fs = fuzz_fs::Make(g_Folder + "/profile");
         if (!fs || !static_cast<qlr::IFileSystem*>(fs)->Add(data.c_str(), 0, "data", 0))
             std::abort();
         fs->SetCurrent();

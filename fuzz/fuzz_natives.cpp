@@ -43,6 +43,8 @@
 #include "../tests/physics/geometry_model.h"
 #include "../tests/world/plain_world.h"
 #include "script_setup.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -359,10 +361,7 @@ struct Setup {
     Setup()
     {
         SetLogSeamSink(&fuzz_setup::DropLog, nullptr);
-        char name[] = "/tmp/qlr_fuzz_nativesXXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        folder = name;
+        folder = fuzz_scratch::Make("qlr_fuzz_natives");
         Folder() = folder;
         std::atexit([] { std::filesystem::remove_all(Folder()); });
         std::filesystem::create_directories(folder + "/data/scripts");
@@ -375,7 +374,7 @@ struct Setup {
         std::ofstream(folder + "/fuzz.layout") << "<layout><widget class=\"TextWidget\" name=\"outside\"/></layout>\n";
         engine.widgets = static_cast<IWidgetManager*>(CreateWidgetManager(nullptr, 1024, 768));
         SetEngineService(&engine);
-        fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
+        fs = fuzz_fs::Make(folder + "/profile", 16);
         fs->SetCurrent();
         if (!fs->Add((folder + "/data").c_str(), 1, "data", 0))
             std::abort();

@@ -16,6 +16,8 @@
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 
 namespace fuzzrender {
 
@@ -81,16 +83,14 @@ inline World* MakeWorld(const char* video)
     static Engine* engine = new Engine(video);
     (void)engine;
     auto* world = new World;
-    char folder[] = "/tmp/qlrfuzzXXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
-    world->data = std::string(folder) + "/data";
+    const std::string folder = fuzz_scratch::Make("qlrfuzz");
+    world->data = folder + "/data";
     std::string make = "mkdir -p " + world->data + "/shaders " + world->data + "/shadercache";
     if (std::system(make.c_str()) != 0)
         std::abort();
     qlr::SetMainThread();
     qlr::SetLogSeamSink(Sink, nullptr);
-    world->fs = qlr::CreateFileSystem((std::string(folder) + "/profile").c_str(), false);
+    world->fs = fuzz_fs::Make(folder + "/profile");
     if (!world->fs || !static_cast<qlr::IFileSystem*>(world->fs)->Add(world->data.c_str(), 0, "data", 0))
         std::abort();
     plat::gfx9::AdapterConfig adapter = plat::gfx9::DefaultAdapter();

@@ -8,6 +8,7 @@
 
 #include "common/qlr_refcount.h"
 #include "files/qlr_stringtable.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -16,7 +17,7 @@ namespace {
 // The table reads files by name: each input goes through one scratch file,
 // removed again after the input.
 struct ScratchFile {
-    std::string path = "/tmp/qlr_fuzz_stringtable_" + std::to_string(getpid()) + ".xml";
+    std::string path = fuzz_scratch::Make("qlr_fuzz_stringtable") + "/table.xml";
 };
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 
 using namespace qlr;
 
@@ -44,11 +46,8 @@ struct Setup {
     Setup()
     {
         g_pStatic = pool;
-        char name[] = "/tmp/qlr_fuzz_worldkeysXXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        const std::string folder = name;
-        fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
+        const std::string folder = fuzz_scratch::Make("qlr_fuzz_worldkeys");
+        fs = fuzz_fs::Make(folder + "/profile", 16);
         fs->SetCurrent();
         const std::string path = folder + "/entities.xml";
         FILE* f = std::fopen(path.c_str(), "wb");

@@ -63,6 +63,7 @@ src/ZeveDed/Core 16
 src/datalib 17
 src/AILib/Pathfinding 17.3
 src/AILib 17.5
+src/ZeveDed/Impacts 17.9
 src/database 18
 src/ZeveDed/Shell 18
 src/standins 19
@@ -87,7 +88,6 @@ src/ZeveDed/HUD 20.85
 src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
 src/ZeveDed/Multiplayer 22.5
-src/ZeveDed/HUD 22.7
 src/ZeveDed/FrontEnd 23
 src/ZeveDed 24
 '
@@ -348,6 +348,12 @@ END {
 list_files
 (( ${#files[@]} )) || exit 0
 status=0
+# A folder named twice in the rungs would take one of them silently.
+twice=$(printf '%s %s\n' $rungs | awk '{ print $1 }' | sort | uniq -d)
+if [[ -n $twice ]]; then
+  printf '%s: given two rungs in scripts/check_layers.sh\n' $twice
+  status=1
+fi
 check_standin_choice || status=1
 gather | judge || status=1
 exit $status

@@ -118,7 +118,10 @@ phase "tests and fuzz replays" run_tests build/clang-sanitize --timeout 300
 # alone. The sanitizers' options mean nothing to its programs.
 phase "configure (optimized)" quiet cmake -S . -B "$optimized_tree" "${optimized_args[@]}"
 phase "build (optimized)" cmake --build "$optimized_tree" -j "$jobs"
-phase "tests (optimized)" run_tests "$optimized_tree" --timeout 300
+phase "tests (optimized)" run_tests "$optimized_tree" --timeout 300 -LE bench_smoke
+# Every benchmark program once, briefly: one that crashes, refuses or no
+# longer builds fails the command; no timing is checked.
+phase "benchmark smoke runs" run_tests "$optimized_tree" --timeout 300 -L bench_smoke
 
 phase "configure (threads)" quiet cmake -S . -B build/clang-tsan -G Ninja "${clang[@]}" -DQLR_TSAN=ON
 phase "build (threads)" cmake --build build/clang-tsan -j "$jobs" --target qlr_tsan_tests

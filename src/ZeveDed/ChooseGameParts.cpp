@@ -9,8 +9,8 @@
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
-#include "ZeveDed/FrontEnd/SaveManager.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
@@ -67,12 +67,12 @@ void ChooseGameParts()
     parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
-    parts.createUIManager = []() -> UIManager* { return frontend::UIManager::CreateForEngine(); };
+    parts.createUIManager = []() -> UIManager* { return frontend::UIManagerImpl::CreateForEngine(); };
     parts.createPointerController = gamestandins::MakePointerController;
     parts.createScreenFader = gamestandins::MakeScreenFader;
     parts.createStrategicAdvisorPanel = gamestandins::MakeStrategicAdvisorPanel;
     parts.createScreen = gamestandins::MakeScreen;
-    parts.createSaveManager = []() -> SaveManager* { return new frontend::SaveManager(); };
+    parts.createSaveManager = []() -> SaveManager* { return new frontend::SaveManagerImpl(); };
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
     parts.createAIManager = gamestandins::MakeAIManager;

@@ -237,6 +237,7 @@ namespace {
 // An allocator with state: the blocks of one arena, which counts what is
 // live and refuses requests once its budget is spent.
 struct Arena {
+    const char* name = ""; // which arena an allocator draws on
     int live = 0;
     int requests = 0;
     int budget = 1000;
@@ -272,28 +273,30 @@ static_assert(sizeof(Array<int>) == sizeof(void*) + 2 * sizeof(uint), "a statele
 TEST_F(Containers, ArrayWithAnAllocatorOfItsOwn)
 {
     Arena first, second;
+    first.name = "first";
+    second.name = "second";
     {
         Array<Name, ArenaAllocator> a(ArenaAllocator{&first});
         a.Insert("a");
         a.Insert("b");
         EXPECT_EQ(first.live, 1);
-        EXPECT_EQ(a.GetAllocator().arena, &first);
+        EXPECT_STREQ(a.GetAllocator().arena->name, "first");
 
         Array<Name, ArenaAllocator> copy(a);
-        EXPECT_EQ(copy.GetAllocator().arena, &first);
+        EXPECT_STREQ(copy.GetAllocator().arena->name, "first");
         EXPECT_EQ(first.live, 2);
 
         Array<Name, ArenaAllocator> other(ArenaAllocator{&second});
         other = a;
         EXPECT_EQ(Texts(other), (std::vector<std::string>{"a", "b"}));
-        EXPECT_EQ(other.GetAllocator().arena, &second);
+        EXPECT_STREQ(other.GetAllocator().arena->name, "second");
         EXPECT_EQ(second.live, 1);
 
         other.Insert("c");
         a.Swap(other);
         EXPECT_EQ(Texts(a), (std::vector<std::string>{"a", "b", "c"}));
-        EXPECT_EQ(a.GetAllocator().arena, &second);
-        EXPECT_EQ(other.GetAllocator().arena, &first);
+        EXPECT_STREQ(a.GetAllocator().arena->name, "second");
+        EXPECT_STREQ(other.GetAllocator().arena->name, "first");
 
         // The budget spent: growth is refused, contents stay.
         second.budget = second.requests;
@@ -423,8 +426,10 @@ TEST_F(Containers, IntrusiveList)
     List<Decal> list;
     EXPECT_EQ(Ids(list), (std::vector<int>{}));
     list.Append(&a);
-    EXPECT_EQ(list.GetFirst(), &a);
-    EXPECT_EQ(list.GetLast(), &a);
+    ASSERT_NE(list.GetFirst(), nullptr);
+    ASSERT_NE(list.GetLast(), nullptr);
+    EXPECT_EQ(list.GetFirst()->id, 1);
+    EXPECT_EQ(list.GetLast()->id, 1);
     list.Append(&b);
     list.Append(&c);
     EXPECT_EQ(Ids(list), (std::vector<int>{1, 2, 3}));

@@ -42,10 +42,18 @@ TEST_F(DefineSetTest, DefinesAreInternedPairs)
 {
     char name[] = "DEPTH";
     const Define a(name, "1");
+    const uint used = pool->Allocated();
     const Define b("DEPTH", 1);
-    EXPECT_EQ(a.name, b.name); // the same pooled text
-    EXPECT_EQ(a.value, b.value);
-    EXPECT_NE(a.name, name);
+    // The same pooled texts: the second pair takes nothing more.
+    EXPECT_EQ(pool->Allocated(), used);
+    EXPECT_STREQ(a.name, "DEPTH");
+    EXPECT_STREQ(b.name, "DEPTH");
+    EXPECT_STREQ(a.value, "1");
+    EXPECT_STREQ(b.value, "1");
+    // The pool's copy, not the caller's text.
+    EXPECT_TRUE(pool->IsAllocated(a.name));
+    name[0] = 'X';
+    EXPECT_STREQ(a.name, "DEPTH");
     EXPECT_EQ(Define("DEBUG").value, nullptr);
     EXPECT_EQ(Define(nullptr, nullptr).name, nullptr);
     EXPECT_STREQ(Define("N", -12).value, "-12");
@@ -98,7 +106,8 @@ TEST_F(DefineSetTest, FindAndLookup)
     EXPECT_EQ(set.Lookup("SAMP"), nullptr);
     EXPECT_STREQ(set.Lookup("DEBUG"), "DEBUG");
     char copy[] = "GRASS_LIGHTS";
-    EXPECT_EQ(set.Lookup(copy), set[1].name);
+    EXPECT_STREQ(set.Lookup(copy), "GRASS_LIGHTS");
+    EXPECT_TRUE(pool->IsAllocated(set.Lookup(copy)));
     EXPECT_EQ(set.Lookup("MISSING"), nullptr);
     EXPECT_EQ(set.Lookup(nullptr), nullptr);
 }

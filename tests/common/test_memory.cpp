@@ -312,7 +312,8 @@ TEST(FlushableObject, ListOrderAndRemoval)
     EXPECT_EQ(order, (std::vector<char>{'B', 'A'}));
 
     MemoryManager::UnregisterFlushableObject(&b);
-    EXPECT_EQ(MemoryManager::GetFlushableObjects(), &a);
+    ASSERT_NE(MemoryManager::GetFlushableObjects(), nullptr);
+    EXPECT_EQ(static_cast<Named*>(MemoryManager::GetFlushableObjects())->name, 'A');
     EXPECT_EQ(a.GetPreviousFlushableObject(), nullptr);
     MemoryManager::UnregisterFlushableObject(&a);
     EXPECT_EQ(MemoryManager::GetFlushableObjects(), head);

@@ -50,17 +50,26 @@ TEST_P(StaticBufferPools, EqualTextsGetOnePointer)
     std::string a = "texture", b = "texture"; // two separate copies
     const char* p = pool.AddString(a.c_str());
     ASSERT_NE(p, nullptr);
-    EXPECT_NE(p, a.c_str());
     EXPECT_STREQ(p, "texture");
-    EXPECT_EQ(pool.AddString(b.c_str()), p);
-    EXPECT_EQ(pool.AddString(p), p); // a pooled pointer comes back as it is
-    EXPECT_EQ(pool.FindString(b.c_str()), p);
+    // The pool holds a copy of its own: the caller's text may change.
+    a[0] = 'T';
+    EXPECT_STREQ(p, "texture");
+    a[0] = 't';
+    // An equal text, and the pooled one itself, take nothing more.
+    const uint used = pool.Allocated();
+    EXPECT_STREQ(pool.AddString(b.c_str()), "texture");
+    EXPECT_STREQ(pool.AddString(p), "texture"); // a pooled pointer comes back as it is
+    EXPECT_EQ(pool.Allocated(), used);
+    EXPECT_STREQ(pool.FindString(b.c_str()), "texture");
+    EXPECT_TRUE(pool.IsAllocated(pool.FindString(b.c_str())));
     EXPECT_TRUE(pool.IsAllocated(p));
     EXPECT_FALSE(pool.IsAllocated(a.c_str()));
 
     const char* q = pool.AddString("material");
-    EXPECT_NE(q, p);
-    EXPECT_EQ(pool.FindString("material"), q);
+    EXPECT_GT(pool.Allocated(), used);
+    EXPECT_STREQ(q, "material");
+    EXPECT_STREQ(p, "texture");
+    EXPECT_STREQ(pool.FindString("material"), "material");
 
     EXPECT_EQ(pool.AddString(nullptr), nullptr);
     EXPECT_EQ(pool.AddString(nullptr, 3), nullptr);
@@ -71,7 +80,9 @@ TEST_P(StaticBufferPools, EqualTextsGetOnePointer)
     const char* e = pool.AddString("");
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e, "");
-    EXPECT_EQ(pool.AddString(std::string().c_str()), e);
+    const uint withEmpty = pool.Allocated();
+    EXPECT_STREQ(pool.AddString(std::string().c_str()), "");
+    EXPECT_EQ(pool.Allocated(), withEmpty);
 }
 
 TEST_P(StaticBufferPools, LengthFormStoresThePrefix)
@@ -81,17 +92,23 @@ TEST_P(StaticBufferPools, LengthFormStoresThePrefix)
     const char* prefix = pool.AddString("abcxyz", 3);
     ASSERT_NE(prefix, nullptr);
     EXPECT_STREQ(prefix, "abc");
-    EXPECT_EQ(pool.AddString("abcqqq", 3), prefix);
-    EXPECT_EQ(pool.AddString("abc"), prefix);
-    EXPECT_EQ(pool.FindString("abc"), prefix);
+    const uint used = pool.Allocated();
+    EXPECT_STREQ(pool.AddString("abcqqq", 3), "abc");
+    EXPECT_STREQ(pool.AddString("abc"), "abc");
+    EXPECT_EQ(pool.Allocated(), used);
+    EXPECT_STREQ(pool.FindString("abc"), "abc");
 
     // A pooled pointer with a shorter length is a different, shorter text.
     const char* ab = pool.AddString(whole, 2);
     EXPECT_STREQ(ab, "ab");
-    EXPECT_EQ(pool.AddString(whole, 6), whole);
+    EXPECT_GT(pool.Allocated(), used);
+    const uint withAb = pool.Allocated();
+    EXPECT_STREQ(pool.AddString(whole, 6), "abcdef");
+    EXPECT_STREQ(whole, "abcdef");
 
     // The text ends at a zero before the length.
-    EXPECT_EQ(pool.AddString("abc", 10), prefix);
+    EXPECT_STREQ(pool.AddString("abc", 10), "abc");
+    EXPECT_EQ(pool.Allocated(), withAb);
 }
 
 TEST_P(StaticBufferPools, EqualHashesKeepTheirTexts)
@@ -103,27 +120,29 @@ TEST_P(StaticBufferPools, EqualHashesKeepTheirTexts)
 
     const char* az = pool.AddString("aZ");
     const char* b5 = pool.AddString("b5");
-    EXPECT_NE(az, b5);
+    EXPECT_STREQ(az, "aZ");
     EXPECT_STREQ(b5, "b5");
-    EXPECT_EQ(pool.FindString("aZ"), az);
-    EXPECT_EQ(pool.FindString("b5"), b5);
+    EXPECT_STREQ(pool.FindString("aZ"), "aZ");
+    EXPECT_STREQ(pool.FindString("b5"), "b5");
 
     // A longer stored text with the same hash and the same first characters
     // must not be answered for the shorter one.
     const char* longer = pool.AddString("\x01\xDC");
     const char* shorter = pool.AddString("\x01\xDC", 1);
     ASSERT_NE(shorter, nullptr);
-    EXPECT_NE(shorter, longer);
+    EXPECT_STREQ(longer, "\x01\xDC");
     EXPECT_STREQ(shorter, "\x01");
-    EXPECT_EQ(pool.FindString("\x01"), shorter);
-    EXPECT_EQ(pool.AddString("\x01\xDC"), longer);
+    EXPECT_STREQ(pool.FindString("\x01"), "\x01");
+    const uint used = pool.Allocated();
+    EXPECT_STREQ(pool.AddString("\x01\xDC"), "\x01\xDC");
+    EXPECT_EQ(pool.Allocated(), used);
 
     // The same for the empty text against a text of hash 0.
     ASSERT_EQ(CStr("\x01\xDB").GetHashValue(), 0u);
     const char* zeroHash = pool.AddString("\x01\xDB");
     const char* empty = pool.AddString("x", 0);
     ASSERT_NE(empty, nullptr);
-    EXPECT_NE(empty, zeroHash);
+    EXPECT_STREQ(zeroHash, "\x01\xDB");
     EXPECT_STREQ(empty, "");
 }
 
@@ -201,6 +220,7 @@ TEST_P(StaticBufferPools, StringsGivenBackAreForgotten)
         kept.push_back(pool.AddString(("kept" + std::to_string(i)).c_str()));
     const uint mark = pool.Allocated();
     const char* first = pool.AddString("late0");
+    const uint withFirst = pool.Allocated();
     for (int i = 1; i < 300; ++i)
         ASSERT_NE(pool.AddString(("late" + std::to_string(i)).c_str()), nullptr);
     pool.FreeData(pool.Allocated() - mark);
@@ -213,13 +233,17 @@ TEST_P(StaticBufferPools, StringsGivenBackAreForgotten)
     for (int i = 0; i < 300; ++i) {
         const std::string late = "late" + std::to_string(i);
         ASSERT_EQ(pool.FindString(late.c_str()), nullptr) << late;
-        ASSERT_EQ(pool.FindString(("kept" + std::to_string(i)).c_str()), kept[i]) << i;
+        ASSERT_STREQ(pool.FindString(("kept" + std::to_string(i)).c_str()), kept[i]) << i;
     }
     pool.FreeData(4096);
     const char* again = pool.AddString("late0");
-    EXPECT_EQ(again, first);
+    ASSERT_NE(again, nullptr);
+    // Stored again where it stood before, in the same bytes of the pool.
+    const char* base = reinterpret_cast<const char*>(pool.GetData());
+    EXPECT_EQ(again - base, first - base);
+    EXPECT_EQ(pool.Allocated(), withFirst);
     EXPECT_STREQ(again, "late0");
-    EXPECT_EQ(pool.FindString("late0"), again);
+    EXPECT_STREQ(pool.FindString("late0"), "late0");
     EXPECT_EQ(pool.FindString("late1"), nullptr);
 }
 
@@ -236,15 +260,15 @@ TEST(StaticBuffer, AllocDataBumpsInStepsOfFour)
     EXPECT_EQ(pool.AllocData(0), nullptr);
     EXPECT_EQ(pool.Allocated(), 0u);
 
-    auto* a = static_cast<uchar*>(pool.AllocData(1));
-    auto* b = static_cast<uchar*>(pool.AllocData(1));
-    EXPECT_EQ(a, pool.GetData());
-    EXPECT_EQ(b, a + 4);
+    // Where a block starts, in bytes from the pool's start.
+    const auto at = [&pool](const void* block) { return static_cast<const uchar*>(block) - pool.GetData(); };
+    EXPECT_EQ(at(pool.AllocData(1)), 0);
+    EXPECT_EQ(at(pool.AllocData(1)), 4);
     EXPECT_EQ(pool.Allocated(), 5u);
 
     const char source[] = "0123456789";
     auto* c = static_cast<char*>(pool.AllocData(10, source));
-    EXPECT_EQ(reinterpret_cast<uchar*>(c), a + 8);
+    EXPECT_EQ(at(c), 8);
     EXPECT_EQ(std::memcmp(c, source, 10), 0);
     EXPECT_EQ(pool.Allocated(), 18u);
 
@@ -253,7 +277,7 @@ TEST(StaticBuffer, AllocDataBumpsInStepsOfFour)
     EXPECT_EQ(pool.Allocated(), 8u);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(c[i], 0);
-    EXPECT_EQ(pool.AllocData(2), c);
+    EXPECT_EQ(at(pool.AllocData(2)), 8);
 }
 
 // The block is zeroed as it is handed out, not when the pool is made: a
@@ -288,8 +312,8 @@ TEST(StaticBuffer, TheBlockIsZeroedAsItIsHandedOut)
     const char* one = pool.AddString("one");
     const char* two = pool.AddString("two");
     ASSERT_TRUE(one && two);
-    EXPECT_EQ(pool.FindString("one"), one);
-    EXPECT_EQ(pool.FindString("two"), two);
+    EXPECT_STREQ(pool.FindString("one"), "one");
+    EXPECT_STREQ(pool.FindString("two"), "two");
     EXPECT_EQ(pool.FindString("three"), nullptr);
 }
 
@@ -410,16 +434,22 @@ TEST_F(GlobalPool, StaticAndIntegerTexts)
 {
     std::string text = "name";
     CStr s = CStr(text.c_str()).Static();
-    EXPECT_EQ(s.cstr(), m_pool->FindString("name"));
-    EXPECT_EQ(CStr("name").Static().cstr(), s.cstr());
+    EXPECT_TRUE(m_pool->IsAllocated(s.cstr()));
+    EXPECT_STREQ(m_pool->FindString("name"), "name");
+    const uint used = m_pool->Allocated();
+    EXPECT_STREQ(CStr("name").Static().cstr(), "name");
+    EXPECT_EQ(m_pool->Allocated(), used);
     EXPECT_TRUE(CStr().Static().IsNull());
     // Interned texts compare equal by pointer.
     EXPECT_TRUE(s == CStr(std::string("name").c_str()).Static());
 
     const char* minus = AddIntString(-42);
     EXPECT_STREQ(minus, "-42");
-    EXPECT_EQ(StaticBuffer::AddIntString(-42), minus);
-    EXPECT_EQ(m_pool->FindString("-42"), minus);
+    EXPECT_TRUE(m_pool->IsAllocated(minus));
+    const uint withMinus = m_pool->Allocated();
+    EXPECT_STREQ(StaticBuffer::AddIntString(-42), "-42");
+    EXPECT_EQ(m_pool->Allocated(), withMinus);
+    EXPECT_STREQ(m_pool->FindString("-42"), "-42");
 
     g_pStatic = nullptr;
     EXPECT_TRUE(CStr("name").Static().IsNull());

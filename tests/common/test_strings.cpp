@@ -355,8 +355,16 @@ TEST(BaseString, ConstructionTakesTheExactLength)
     EXPECT_EQ(a.Capacity(), 5u);
     EXPECT_EQ(b.Capacity(), 3u);
     EXPECT_STREQ(c.cstr(), "hello");
-    EXPECT_NE(c.cstr(), a.cstr()); // copies do not share
     EXPECT_EQ(c.Capacity(), 5u);
+    {
+        // Copies do not share: text written into a copy's block (the same
+        // length, so in place) leaves the original as it was.
+        String d(a);
+        d = "jelly";
+        EXPECT_STREQ(d.cstr(), "jelly");
+        EXPECT_STREQ(a.cstr(), "hello");
+        EXPECT_STREQ(c.cstr(), "hello");
+    }
     EXPECT_EQ(a[5], 0);
     EXPECT_EQ(a.ToCStr().cstr(), a.cstr());
 

@@ -77,6 +77,12 @@ public:
     const char* m_pName;
 };
 
+// The name a MultiModule was made with; "none" for no module.
+const char* NameOf(const Module* module)
+{
+    return module ? static_cast<const MultiModule*>(module)->m_pName : "none";
+}
+
 // A module of a real module class that also claims a second type id.
 template <class Base> class AlsoTyped : public Base {
 public:
@@ -137,13 +143,18 @@ TEST(TypeInfo, HasTypeCastAndSafeCast)
     EXPECT_FALSE(event.HasType(0));
     EXPECT_STREQ(reload.GetTypeName(), "ReloadShadersEvent");
 
+    // A cast that succeeds reaches the object itself: its name and type.
+    module.SetName("the module");
     EXPECT_EQ(Module::SafeCast(&item), nullptr);
-    EXPECT_EQ(Item::SafeCast(&module), &module);
+    ASSERT_NE(Item::SafeCast(&module), nullptr);
+    EXPECT_STREQ(Item::SafeCast(&module)->GetName().cstr(), "the module");
     EXPECT_EQ(Module::SafeCast(static_cast<BaseItem*>(nullptr)), nullptr);
-    EXPECT_EQ(Event::SafeCast(&reload), &reload);
+    ASSERT_NE(Event::SafeCast(&reload), nullptr);
+    EXPECT_STREQ(Event::SafeCast(&reload)->GetTypeName(), "ReloadShadersEvent");
     EXPECT_EQ(ReloadShadersEvent::SafeCast(&event), nullptr);
     const BaseItem* constModule = &module;
-    EXPECT_EQ(Module::SafeCast(constModule), &module);
+    ASSERT_NE(Module::SafeCast(constModule), nullptr);
+    EXPECT_STREQ(Module::SafeCast(constModule)->GetName().cstr(), "the module");
 }
 
 TEST(TypeInfo, ItemNameUserDataSwapAndCopy)
@@ -151,12 +162,15 @@ TEST(TypeInfo, ItemNameUserDataSwapAndCopy)
     Item a;
     Item b;
     a.SetName("alpha");
-    a.SetUserData(&b);
+    int tag = 11;
+    a.SetUserData(&tag);
     b.AddRef();
     a.Swap(b);
     EXPECT_STREQ(a.GetName().cstr(), "");
     EXPECT_STREQ(b.GetName().cstr(), "alpha");
-    EXPECT_EQ(b.GetUserData(), &b);
+    ASSERT_NE(b.GetUserData(), nullptr);
+    EXPECT_EQ(*static_cast<int*>(b.GetUserData()), 11);
+    EXPECT_EQ(a.GetUserData(), nullptr);
     EXPECT_EQ(a.RefCount(), 1); // counts stay with their objects
     EXPECT_EQ(b.RefCount(), 2);
 
@@ -187,8 +201,8 @@ TEST(Factories, RegisterUnregisterAndCreate)
 
     collection.Unregister(first); // the last one moves into its place
     ASSERT_EQ(collection.GetNumFactories(), 2u);
-    EXPECT_EQ(collection.GetFactory(0), &third);
-    EXPECT_EQ(collection.GetFactory(1), &second);
+    EXPECT_EQ(collection.GetFactory(0)->GetTypeID(), 3u);
+    EXPECT_EQ(collection.GetFactory(1)->GetTypeID(), 2u);
     EXPECT_EQ(TagOf(collection.Create(CStr("Plane"))), 2);
     EXPECT_EQ(TagOf(collection.Create(3u)), 3);
     EXPECT_EQ(collection.Create(CStr("Ship")), nullptr);
@@ -196,7 +210,7 @@ TEST(Factories, RegisterUnregisterAndCreate)
 
     collection.Unregister(third); // the moved factory's index entry is right
     ASSERT_EQ(collection.GetNumFactories(), 1u);
-    EXPECT_EQ(collection.GetFactory(0), &second);
+    EXPECT_EQ(collection.GetFactory(0)->GetTypeID(), 2u);
     collection.Unregister(third); // absent: nothing happens
     EXPECT_EQ(collection.GetNumFactories(), 1u);
 
@@ -246,7 +260,9 @@ TEST(Modules, InsertModuleShortcutOrder)
         check(engine->GetWidgetManager(), "widgets");
         check(engine->GetPipeline(), "pipeline");
         EXPECT_EQ(found.empty() ? std::string("none") : found, c.shortcut) << "types " << c.types[0];
-        EXPECT_EQ(engine->FindModule(c.types[0]), module);
+        module->SetName("probe");
+        ASSERT_NE(engine->FindModule(c.types[0]), nullptr);
+        EXPECT_STREQ(engine->FindModule(c.types[0])->GetName().cstr(), "probe");
     }
 }
 
@@ -304,7 +320,7 @@ TEST(Modules, InsertRemoveNotificationsAndShortcuts)
     EXPECT_TRUE(engine->RemoveModule(a)); // the last module moves into its place
     EXPECT_EQ(log, "c.removed(a) b.removed(a) ");
     EXPECT_EQ(engine->GetSoundSystem(), nullptr); // no shortcut keeps pointing at it
-    EXPECT_EQ(engine->GetDecalManager(), c);
+    EXPECT_STREQ(NameOf(engine->GetDecalManager()), "c");
     EXPECT_EQ(engine->FindModule(8500), nullptr);
     EXPECT_FALSE(engine->RemoveModule(a));
     a->Release();
@@ -431,7 +447,8 @@ TEST(TypeInfo, ItemSerializeRoundTrip)
     ASSERT_EQ(in.items.size(), 2u);
     EXPECT_STREQ(in.items[0]->GetName().cstr(), "first");
     EXPECT_STREQ(in.items[1]->GetName().cstr(), "second");
-    EXPECT_EQ(in.items[0]->GetUserData(), in.items[1]);
+    ASSERT_NE(in.items[0]->GetUserData(), nullptr);
+    EXPECT_STREQ(static_cast<Item*>(in.items[0]->GetUserData())->GetName().cstr(), "second");
     EXPECT_EQ(in.items[1]->GetUserData(), nullptr);
     EXPECT_EQ(in.items[0]->RefCount(), 1);
     SerializeFactory::Unregister("Item");

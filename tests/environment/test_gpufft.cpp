@@ -19,6 +19,7 @@
 #include "ocean_fixture.h"
 #include "plat_gfx9_shading.h"
 #include "render/qlr_rendvertexbuffer.h"
+#include "support/render_fixture.h"
 
 using namespace qlr;
 using namespace ocean_fixture;
@@ -171,18 +172,21 @@ TEST_F(GPUFFTTest, PassesAndCirculatingTargets)
     RenderTarget* own = Field(256, std::vector<std::complex<float>>(256 * 256));
     // The caller's texture and the object's two circulate; the result is
     // in another one each frame.
-    const std::set<RenderTarget*> three = {own, fft.GetSource(), fft.GetDestination()};
+    // Each told by the id of its device texture.
+    const auto id = [](RenderTarget* t) { return t ? render_fixture::IdOf(t->GetD3DTexture()) : 0u; };
+    const std::set<uint32_t> three = {id(own), id(fft.GetSource()), id(fft.GetDestination())};
     EXPECT_EQ(three.size(), 3u);
+    EXPECT_FALSE(three.count(0u));
     RenderTarget* target = own;
     const uint64_t shaded = gfx::GetShadedDrawCount();
     for (int frame = 0; frame < 2; ++frame) {
-        RenderTarget* before = target;
+        const uint32_t before = id(target);
         const uint64_t draws = device()->GetCallCount(gfx::Call::DrawPrimitive);
         fft.iFFT(&target);
         EXPECT_EQ(device()->GetCallCount(gfx::Call::DrawPrimitive) - draws, 21u);
-        EXPECT_NE(target, before) << frame;
-        EXPECT_TRUE(three.count(target)) << frame;
-        std::set<RenderTarget*> now = {target, fft.GetSource(), fft.GetDestination()};
+        EXPECT_NE(id(target), before) << frame;
+        EXPECT_TRUE(three.count(id(target))) << frame;
+        std::set<uint32_t> now = {id(target), id(fft.GetSource()), id(fft.GetDestination())};
         EXPECT_EQ(now, three) << frame;
     }
     EXPECT_EQ(gfx::GetShadedDrawCount() - shaded, 42u);

@@ -15,6 +15,7 @@
 #include "environment/qlr_skydomerenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "sky_class_fixture.h"
+#include "support/render_fixture.h"
 #include "world/plain_world.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_occlusionquery.h"
@@ -446,18 +447,25 @@ TEST_F(SkyFlaresTest, FlaresLieOnTheLineThroughTheSunAndTheCentre)
     const LensFlareElement& rays = flares->GetElement(0);
     EXPECT_EQ(rays.kind, 2.0f);
     EXPECT_EQ(items[0]->sortKey, 0);
-    EXPECT_EQ(items[0]->userData, &rays);
+    // The god rays read the first element: its kind and place.
+    ASSERT_NE(items[0]->userData, nullptr);
+    const auto* read = static_cast<const LensFlareElement*>(items[0]->userData);
+    EXPECT_EQ(read->kind, 2.0f);
+    EXPECT_EQ(read->position[0], rays.position[0]);
+    EXPECT_EQ(read->position[1], rays.position[1]);
     const float sunX = rays.position[0], sunY = rays.position[1];
     EXPECT_TRUE(std::isfinite(sunX) && std::isfinite(sunY));
     EXPECT_TRUE(sunX != 0.0f || sunY != 0.0f);
     EXPECT_FLOAT_EQ(rays.size[0], 0.2f);
     EXPECT_FLOAT_EQ(rays.size[1], 0.2f * 4.0f / 3.0f);
     const float expected[3][2] = {{sunX, sunY}, {0.0f, 0.0f}, {-sunX, -sunY}};
+    const uint32_t quad = render_fixture::BufferIdOf(flares->GetQuad());
+    ASSERT_NE(quad, 0u);
     for (uint i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const LensFlareElement& e = flares->GetElement(1 + i);
         EXPECT_EQ(items[1 + i]->sortKey, int(1 + i));
-        EXPECT_EQ(items[1 + i]->vertexBuffer, flares->GetQuad());
+        EXPECT_EQ(render_fixture::BufferIdOf(items[1 + i]->vertexBuffer), quad);
         EXPECT_EQ(items[1 + i]->primitiveType, gfx::PT_TRIANGLESTRIP);
         EXPECT_EQ(e.kind, 1.0f);
         EXPECT_EQ(e.number, float(i));

@@ -9,6 +9,7 @@
 #include "environment/qlr_skydomegeometry.h"
 #include "sky_fixture.h"
 #include "support/log_capture.h"
+#include "support/render_fixture.h"
 
 using qlr::SkyDomeGeometry;
 using sky_fixture::BufferValue;
@@ -26,8 +27,12 @@ TEST_F(SkyDomeGeometryTest, BuildsTheFourMeshesOnce)
     ASSERT_TRUE(geometry.IsBuilt());
     qlr::VertexBuffer* shared = geometry.GetVertexBuffer();
     ASSERT_NE(shared, nullptr);
+    const uint32_t sharedId = render_fixture::BufferIdOf(shared);
+    ASSERT_NE(sharedId, 0u);
+    const uint64_t made = device()->GetCallCount(plat::gfx9::Call::CreateVertexBuffer);
     geometry.EnsureBuilt();
-    EXPECT_EQ(geometry.GetVertexBuffer(), shared);
+    EXPECT_EQ(render_fixture::BufferIdOf(geometry.GetVertexBuffer()), sharedId);
+    EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::CreateVertexBuffer), made);
 
     const struct {
         const char* name;

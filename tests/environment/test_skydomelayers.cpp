@@ -16,6 +16,7 @@
 #include "render/qlr_texture.h"
 #include "sky_fixture.h"
 #include "sky_material.h"
+#include "support/render_fixture.h"
 #include "world/pipeline_fixture.h"
 #include "world/plain_world.h"
 #include "world/qlr_pipeline.h"
@@ -112,10 +113,13 @@ TEST_F(LayerRenderTest, StaticLayerDrawsItsRangeOnlyWithItsTextureAndOpacity)
     const qlr::MeshItem* item = set->entries[0].mesh;
     EXPECT_EQ(item->meshFlags & 0xFE0000u, qlr::SkyDomeRenderer::SKYMESH_STATICCLOUD);
     EXPECT_EQ(item->userData, layer.GetShaderParams().values);
-    EXPECT_EQ(item->vertexBuffer, geometry->GetVertexBuffer());
+    ASSERT_NE(render_fixture::BufferIdOf(geometry->GetVertexBuffer()), 0u);
+    EXPECT_EQ(render_fixture::BufferIdOf(item->vertexBuffer),
+              render_fixture::BufferIdOf(geometry->GetVertexBuffer()));
     EXPECT_EQ(item->vertexStride, 20);
     EXPECT_EQ(item->vertexBuffer2, nullptr);
-    EXPECT_EQ(item->indexBuffer, geometry->GetIndexBuffer());
+    ASSERT_NE(render_fixture::BufferIdOf(geometry->GetIndexBuffer()), 0u);
+    EXPECT_EQ(render_fixture::BufferIdOf(item->indexBuffer), render_fixture::BufferIdOf(geometry->GetIndexBuffer()));
     // The textured sphere as the geometry builds it: 1122 vertices and
     // 2048 triangles from index 24576.
     const qlr::SkyDomeGeometry::Range& textured = geometry->GetTexturedSphere();

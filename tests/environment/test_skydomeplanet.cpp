@@ -30,7 +30,12 @@ TEST(SkyDomePlanet, SunIntensityFollowsItsHeight)
     sky.SetTurbidity(1.9f); // turbidity intensity 1
     SkyDomePlanet* sun = sky.AddPlanet(m.material, true);
     ASSERT_NE(sun, nullptr);
-    EXPECT_EQ(sky.GetPlanetSun(), sun);
+    // The sun is this planet: what is set on it reads back through the sky.
+    const float opacity = sun->GetParams().opacity;
+    sun->SetOpacity(0.375f);
+    ASSERT_NE(sky.GetPlanetSun(), nullptr);
+    EXPECT_EQ(sky.GetPlanetSun()->GetParams().opacity, 0.375f);
+    sun->SetOpacity(opacity);
     const struct {
         float degrees, intensity;
     } cases[] = {{0.0f, 1.0f}, {30.0f, 1.0f}, {60.0f, 1.091f}, {100.0f, 0.6923f}, {130.0f, 0.0f}, {170.0f, 0.0f}};
@@ -110,7 +115,8 @@ TEST(SkyDomePlanet, CopiesAndAssignment)
     {
         // A copy holds its own references to the material and the quad.
         const SkyDomePlanet copy(*a);
-        EXPECT_EQ(copy.GetMaterial(), m.material);
+        ASSERT_NE(copy.GetMaterial(), nullptr);
+        EXPECT_STREQ(copy.GetMaterial()->GetName(), "sun");
         EXPECT_EQ(m.material->RefCount(), 3);
         EXPECT_EQ(SkyDomePlanet::GetLivePlanets(), 2u);
         EXPECT_FLOAT_EQ(copy.GetParams().opacity, 0.25f);
@@ -145,15 +151,22 @@ TEST_F(SkyPlanetQuadTest, TheSharedQuadLivesWhileAPlanetDoes)
         // A planet of another list is left alone.
         SkyDomeRenderer other;
         SkyDomePlanet* foreign = other.AddPlanet(m.material, false);
-        SkyDomePlanet* kept = foreign;
+        ASSERT_NE(foreign, nullptr);
+        foreign->SetOpacity(0.125f);
         sky.DeletePlanet(&foreign);
-        EXPECT_EQ(foreign, kept);
+        ASSERT_NE(foreign, nullptr);
+        EXPECT_EQ(foreign->GetParams().opacity, 0.125f);
+        EXPECT_EQ(other.GetPlanetCount(), 1u);
+        EXPECT_EQ(SkyDomePlanet::GetLivePlanets(), 3u);
         EXPECT_EQ(sky.GetPlanetCount(), 2u);
 
+        b->SetOpacity(0.625f);
         sky.DeletePlanet(&a);
         EXPECT_EQ(a, nullptr);
         EXPECT_EQ(sky.GetPlanetSun(), nullptr);
-        EXPECT_EQ(sky.GetPlanet(0), b);
+        ASSERT_NE(sky.GetPlanet(0), nullptr);
+        EXPECT_EQ(sky.GetPlanet(0)->GetParams().opacity, 0.625f);
+        EXPECT_EQ(sky.GetPlanetCount(), 1u);
         EXPECT_NE(SkyDomePlanet::GetSharedQuad(), nullptr);
     }
     EXPECT_EQ(SkyDomePlanet::GetLivePlanets(), 0u);

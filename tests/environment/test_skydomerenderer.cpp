@@ -22,6 +22,7 @@
 #include "sky_fixture.h"
 #include "sky_material.h"
 #include "support/log_capture.h"
+#include "support/render_fixture.h"
 #include "world/pipeline_fixture.h"
 #include "world/qlr_atmospheresetting.h"
 #include "world/qlr_camera.h"
@@ -31,6 +32,7 @@
 
 using qlr::AtmosphereSetting;
 using qlr::SkyDomeRenderer;
+using render_fixture::BufferIdOf;
 
 namespace {
 
@@ -211,11 +213,27 @@ TEST(SkyDomeRenderer, PresetPlanetsKeepOrRecreateThePlanets)
     two.GetPlanets()[0].SetMaterial(m1);
     two.GetPlanets()[1].SetMaterial(m2);
     two.GetPlanets()[1].angleSize = 0.3f;
+    // Whether the listed planet is the held one: a glow written through the
+    // one reads back through the other.
+    const auto isHeld = [](qlr::SkyDomePlanet* listed, qlr::SkyDomePlanet* held) {
+        if (!listed)
+            return false;
+        const float listedGlow = listed->GetParams().glowOpacity, heldGlow = held->GetParams().glowOpacity;
+        listed->SetGlowOpacity(-1234.5f);
+        const bool same = held->GetParams().glowOpacity == -1234.5f;
+        listed->SetGlowOpacity(listedGlow);
+        held->SetGlowOpacity(heldGlow);
+        return same;
+    };
+    const qlr::uint live = qlr::SkyDomePlanet::GetLivePlanets();
     renderer.SetPresetPlanets(two);
     ASSERT_EQ(renderer.GetPlanetCount(), 2u);
-    EXPECT_EQ(renderer.GetPlanet(0), sun);
-    EXPECT_EQ(renderer.GetPlanet(1), moon); // the same object, another material
-    EXPECT_EQ(moon->GetMaterial(), m2);
+    EXPECT_EQ(qlr::SkyDomePlanet::GetLivePlanets(), live); // none made, none gone
+    EXPECT_TRUE(isHeld(renderer.GetPlanet(0), sun));
+    EXPECT_TRUE(isHeld(renderer.GetPlanet(1), moon)); // the same object, another material
+    EXPECT_FALSE(isHeld(renderer.GetPlanet(1), sun));
+    ASSERT_NE(moon->GetMaterial(), nullptr);
+    EXPECT_STREQ(moon->GetMaterial()->GetName(), "moon");
     EXPECT_FLOAT_EQ(moon->GetParams().angleSize, 0.3f);
     EXPECT_EQ(renderer.GetNumPlanets(), 2u);
 
@@ -225,7 +243,7 @@ TEST(SkyDomeRenderer, PresetPlanetsKeepOrRecreateThePlanets)
         three.GetPlanets()[i].SetMaterial(i ? m2 : m1);
     renderer.SetPresetPlanets(three);
     ASSERT_EQ(renderer.GetPlanetCount(), 3u);
-    EXPECT_EQ(renderer.GetPlanet(0), sun);
+    EXPECT_TRUE(isHeld(renderer.GetPlanet(0), sun));
     EXPECT_EQ(renderer.GetPlanetList().Count(), 3u);
 
     // A preset without planets changes nothing.
@@ -239,7 +257,8 @@ TEST(SkyDomeRenderer, PresetPlanetsKeepOrRecreateThePlanets)
     renderer.ReloadPresetPlanets();
     EXPECT_EQ(renderer.GetPlanetCount(), sky.preset("storm").GetPlanets().Count());
     // Its sun has no material here (no material system): the sun keeps its own.
-    EXPECT_EQ(sun->GetMaterial(), m1);
+    ASSERT_NE(sun->GetMaterial(), nullptr);
+    EXPECT_STREQ(sun->GetMaterial()->GetName(), "sun");
     renderer.SetPreset(AtmosphereSetting(qlr::CStr("gone")), 0.5f, 0.0f);
     {
         LogCapture log;
@@ -298,7 +317,8 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         EXPECT_EQ(dome->sortKey, 0x40000000);
         EXPECT_EQ(dome->primitiveType, 4);
         EXPECT_EQ(dome->userData, &sky.GetRenderParams());
-        EXPECT_EQ(dome->vertexBuffer, sky.GetSkyGeometry()->GetPosBuffer());
+        ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()), 0u);
+        EXPECT_EQ(BufferIdOf(dome->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()));
         EXPECT_EQ(dome->vertexStride, 12);
         EXPECT_EQ(dome->vertexCount, 4290);
         EXPECT_EQ(dome->primitiveCount, 8192);
@@ -312,13 +332,21 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         EXPECT_EQ(record.sunGlow, sky.GetParams().values[qlr::SkyDomeParameters::SunGlow]);
         EXPECT_FALSE(record.planetMode); // no mode variable: the sun's
         EXPECT_EQ(record.color.r, sky.GetParams().values[qlr::SkyDomeParameters::GlobSunColor]);
-        EXPECT_EQ(planet->userData, &sky.GetPlanet(0)->GetParams());
-        EXPECT_EQ(planet->vertexBuffer, qlr::SkyDomePlanet::GetSharedQuad());
+        // The planet's item reads the planet's own record: a glow written
+        // there is seen through it.
+        ASSERT_NE(planet->userData, nullptr);
+        const float glow = sky.GetPlanet(0)->GetParams().glowOpacity;
+        sky.GetPlanet(0)->SetGlowOpacity(-1234.5f);
+        EXPECT_EQ(static_cast<const qlr::SkyDomePlanetParams*>(planet->userData)->glowOpacity, -1234.5f);
+        sky.GetPlanet(0)->SetGlowOpacity(glow);
+        ASSERT_NE(BufferIdOf(qlr::SkyDomePlanet::GetSharedQuad()), 0u);
+        EXPECT_EQ(BufferIdOf(planet->vertexBuffer), BufferIdOf(qlr::SkyDomePlanet::GetSharedQuad()));
         for (qlr::uint i = 2; i < expected; ++i) {
             const qlr::MeshItem* l = set.entries[i].mesh;
             EXPECT_EQ(l->sortKey, 0x78000000);
             EXPECT_EQ(l->userData, sky.GetLightning(i - 2));
-            EXPECT_EQ(l->vertexBuffer, sky.GetSkyGeometry()->GetLightningBuffer());
+            ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetLightningBuffer()), 0u);
+            EXPECT_EQ(BufferIdOf(l->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetLightningBuffer()));
             EXPECT_EQ(l->vertexCount, 4);
         }
         // Every item of the sky material carries exactly one sky item kind.
@@ -367,9 +395,11 @@ TEST_F(SkyDomeRenderTest, StaticSkyColourMapDrawsTheDomeWithASecondStream)
         const qlr::MeshItem* mapped = dome(pipeline);
         ASSERT_NE(mapped, nullptr);
         EXPECT_TRUE(sky.GetRenderParams().staticSkyColorMap);
-        EXPECT_EQ(mapped->vertexBuffer, sky.GetSkyGeometry()->GetPosBuffer());
+        ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()), 0u);
+        ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetUVBuffer()), 0u);
+        EXPECT_EQ(BufferIdOf(mapped->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()));
         EXPECT_EQ(mapped->vertexStride, 12);
-        EXPECT_EQ(mapped->vertexBuffer2, sky.GetSkyGeometry()->GetUVBuffer());
+        EXPECT_EQ(BufferIdOf(mapped->vertexBuffer2), BufferIdOf(sky.GetSkyGeometry()->GetUVBuffer()));
         EXPECT_EQ(mapped->vertexStride2, 8);
         // Both streams cover the dome's vertices.
         EXPECT_EQ(mapped->vertexBuffer2->GetNumVerts(), mapped->vertexBuffer->GetNumVerts());
@@ -391,22 +421,27 @@ TEST_F(SkyDomeRenderTest, SkyTextureIsTheCachedTargetNamedSkyDome)
             materials.GetRenderTarget(64, 32, plat::gfx9::FMT_A8R8G8B8, 0, 0, qlr::RTUSAGE_RENDERTARGET, 0, &b, 0);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
+        // Each told by the id of its device texture.
+        const auto id = [](const qlr::RenderTarget* t) { return t ? render_fixture::IdOf(t->GetD3DTexture()) : 0u; };
+        ASSERT_NE(id(first), 0u);
+        ASSERT_NE(id(second), 0u);
+        ASSERT_NE(id(first), id(second));
         EXPECT_EQ(sky.GetSkyTexture(), nullptr); // lent, but unnamed
         EXPECT_FALSE(materials.NameRenderTarget(0, qlr::CStr("SkyDome")));
         EXPECT_FALSE(materials.NameRenderTarget(9, qlr::CStr("SkyDome")));
         EXPECT_FALSE(materials.NameRenderTarget(a, qlr::CStr("")));
         EXPECT_TRUE(materials.NameRenderTarget(a, qlr::CStr("SkyDome")));
-        EXPECT_EQ(sky.GetSkyTexture(), first);
+        EXPECT_EQ(id(sky.GetSkyTexture()), id(first));
         // The name moves with a second naming; other names stay apart.
         EXPECT_TRUE(materials.NameRenderTarget(b, qlr::CStr("SkyDome")));
-        EXPECT_EQ(sky.GetSkyTexture(), second);
+        EXPECT_EQ(id(sky.GetSkyTexture()), id(second));
         EXPECT_EQ(materials.FindRenderTarget(qlr::CStr("skydome")), nullptr);
         // A target given back keeps its name while the cache holds it; a
         // slot that is not lent takes none.
         materials.ReleaseRenderTarget(a);
         EXPECT_FALSE(materials.NameRenderTarget(a, qlr::CStr("Other")));
         materials.ReleaseRenderTarget(b);
-        EXPECT_EQ(sky.GetSkyTexture(), second);
+        EXPECT_EQ(id(sky.GetSkyTexture()), id(second));
     }
     EXPECT_EQ(sky.GetSkyTexture(), nullptr);
 }

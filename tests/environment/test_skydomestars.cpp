@@ -19,6 +19,7 @@
 #include "sky_material.h"
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
+#include "support/render_fixture.h"
 #include "support/stars_writer.h"
 #include "world/pipeline_fixture.h"
 #include "world/qlr_pipeline.h"
@@ -238,8 +239,12 @@ TEST_F(StarsTest, GlowPassOnlyWhenTheGlowScaleAsksForIt)
     EXPECT_EQ(star->primitiveType, 1);
     EXPECT_EQ(star->vertexCount, 5);
     EXPECT_EQ(glow->primitiveCount, 3);
-    EXPECT_EQ(star->vertexBuffer, stars.GetPositionBuffer(stars.GetShownIndex()));
-    EXPECT_EQ(star->vertexBuffer2, stars.GetStaticBuffer());
+    // The shown one of the two position buffers, told by its device id.
+    using render_fixture::BufferIdOf;
+    ASSERT_NE(BufferIdOf(stars.GetPositionBuffer(stars.GetShownIndex())), 0u);
+    ASSERT_NE(BufferIdOf(stars.GetStaticBuffer()), 0u);
+    EXPECT_EQ(BufferIdOf(star->vertexBuffer), BufferIdOf(stars.GetPositionBuffer(stars.GetShownIndex())));
+    EXPECT_EQ(BufferIdOf(star->vertexBuffer2), BufferIdOf(stars.GetStaticBuffer()));
     EXPECT_EQ(star->vertexStride2, 12);
     EXPECT_EQ(star->userData, &stars.GetShaderParams());
     EXPECT_EQ(stars.GetShaderParams().realStars, 1);

@@ -72,7 +72,14 @@ TEST_F(WeatherTest, ModuleIdentityAndCurrentManager)
     EXPECT_TRUE(manager->HasType(0) && manager->HasType(100000) && manager->HasType(100024));
     EXPECT_STREQ(manager->GetTypeName(), "WeatherManager");
     manager->SetCurrent();
-    EXPECT_EQ(g_pWeatherManager, manager.get());
+    // The current manager is this one: a forecast made through it is in
+    // this manager's list.
+    ASSERT_NE(g_pWeatherManager, nullptr);
+    Forecast made = g_pWeatherManager->Create(Weather(), true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(manager->GetActiveCount(), 1u);
+    manager->Release(made);
+    EXPECT_EQ(g_pWeatherManager->GetActiveCount(), 0u);
     // Destroying any manager clears the current one.
     ManagerPtr other(new WeatherManager());
     other.reset();
@@ -88,8 +95,12 @@ TEST_F(WeatherTest, ListsFollowTheActiveFlag)
     EXPECT_EQ(manager->GetActiveCount(), 2u);
     EXPECT_EQ(manager->GetPassiveCount(), 1u);
 
+    // Each active one told by its present value.
+    manager->SetImmWeatherCoef(a, 0.25f, 0.25f);
+    manager->SetImmWeatherCoef(c, 0.75f, 0.75f);
     manager->Enable(a, false);
-    EXPECT_EQ(manager->GetActive(0), c); // the last took its place
+    EXPECT_EQ(manager->GetCurrentCoef(manager->GetActive(0)), 0.75f); // the last took its place
+    EXPECT_EQ(manager->GetCurrentCoef(manager->GetPassive(1)), 0.25f);
     EXPECT_EQ(manager->GetPassiveCount(), 2u);
     manager->Enable(a, false); // unchanged
     EXPECT_EQ(manager->GetPassiveCount(), 2u);

@@ -33,6 +33,23 @@ public:
     std::vector<std::pair<int, int>> requests; // (page offset, byte count)
 };
 
+// Reads its pages on the asking thread; notes for each page asked for
+// whether it came back filled, with no read left queued.
+class CallerReadsFileSystem : public IFileSystemPosix {
+public:
+    CallerReadsFileSystem() : IFileSystemPosix(nullptr, false, 64, PageReads::Caller) {}
+
+    CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) override
+    {
+        CachePage* page = IFileSystemPosix::RequestPage(file, count, pageOffset, index);
+        if (page)
+            filled.push_back(page->request == nullptr && page->bytes == count);
+        return page;
+    }
+
+    std::vector<bool> filled;
+};
+
 struct CacheTest : ::testing::Test {
     TempFolder dir;
     std::vector<unsigned char> data = pakw::Pattern(10 * PAGE + 100, 11);
@@ -110,6 +127,20 @@ TEST_F(CacheTest, OpeningPrereadsTheFirstPageAndCachedPagesAreNotRequestedAgain)
     EXPECT_EQ(buffer, Slice(3 * PAGE, PAGE));
     // Page 3 was cached; reaching its end reads ahead page 7 only.
     EXPECT_EQ(fs.requests, (std::vector<std::pair<int, int>>{{7 * PAGE, PAGE}}));
+    file->Close();
+}
+
+TEST_F(CacheTest, ReadsOnTheAskingThreadFillEachPageBeforeItsRequestReturns)
+{
+    CallerReadsFileSystem fs;
+    VFile* file = fs.GlobalOpen(path.c_str(), FILEMODE_READ);
+    ASSERT_NE(file, nullptr);
+    const int length = static_cast<int>(data.size());
+    std::vector<unsigned char> buffer(data.size());
+    ASSERT_EQ(file->Read(buffer.data(), length), length);
+    EXPECT_EQ(buffer, data);
+    ASSERT_FALSE(fs.filled.empty());
+    EXPECT_EQ(fs.filled, std::vector<bool>(fs.filled.size(), true));
     file->Close();
 }
 

@@ -511,12 +511,14 @@ TEST(TParser, SearchAndSourceLines)
     MemoryParser parser;
     parser << CStr("alpha one\nBeta two\nalpha three");
     TLine* first = parser.GetLine(0);
-    EXPECT_EQ(parser.Search("alpha", 2 | 1, first), parser.GetLine(2)); // after line 1
-    EXPECT_EQ(parser.Search("beta", 2, first), parser.GetLine(1));      // without case
+    // The line found, by its number in the module (0: none).
+    const auto number = [](const TLine* line) { return line ? int(line->line) : 0; };
+    EXPECT_EQ(number(parser.Search("alpha", 2 | 1, first)), 3); // after line 1
+    EXPECT_EQ(number(parser.Search("beta", 2, first)), 2);      // without case
     EXPECT_EQ(parser.Search("beta", 2 | 1, first), nullptr);
-    EXPECT_EQ(parser.Search("alpha", 2 | 8, parser.GetLine(2)), parser.GetLine(0));
-    EXPECT_EQ(parser.Search("xxtwoxx", 0, first), parser.GetLine(1)); // token inside the text
-    EXPECT_EQ(parser.FindSourceLine(0, 3), parser.GetLine(2));
+    EXPECT_EQ(number(parser.Search("alpha", 2 | 8, parser.GetLine(2))), 1);
+    EXPECT_EQ(number(parser.Search("xxtwoxx", 0, first)), 2); // token inside the text
+    EXPECT_EQ(number(parser.FindSourceLine(0, 3)), 3);
     EXPECT_EQ(parser.FindSourceLine(0, 4), nullptr);
 }
 

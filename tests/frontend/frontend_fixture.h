@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ZeveDed/FrontEnd/UIInput.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -21,7 +21,9 @@
 #include "files/qlr_ifilesystem.h"
 #include "standins/GameStandIns.h"
 #include "support/bench_game.h"
+#include "ZeveDed/FrontEnd/MenuScreen.h"
 #include "support/fs_fixture.h"
+#include "support/identity.h"
 #include "support/temp_folder.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_registeruiwidgets.h"
@@ -152,7 +154,7 @@ struct FrontEnd : ::testing::Test {
     FrontGame game;
     FakeSaves saves;
     CGameManager* manager = nullptr;
-    frontend::UIManager* ui = nullptr;
+    frontend::UIManagerImpl* ui = nullptr;
     GameParts savedParts;
 
     void SetUp() override
@@ -183,7 +185,7 @@ struct FrontEnd : ::testing::Test {
         manager = new CGameManager();
         SetGameManager(manager);
         SetSaveManager(&saves);
-        ui = new frontend::UIManager();
+        ui = new frontend::UIManagerImpl();
         SetUIManager(ui);
         ui->Init(widgets, &input);
     }
@@ -224,6 +226,13 @@ public:
         return true;
     }
     std::vector<std::string> answers;
+    std::string name; // which requester a dialog holds
 };
+
+// Which screen a test sees, told by the serial of its root widget; 0 for none.
+inline unsigned ScreenSerial(const MenuScreen* screen)
+{
+    return screen ? identity::SerialOf(screen->GetRoot()) : 0u;
+}
 
 } // namespace fronttest

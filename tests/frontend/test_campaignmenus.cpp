@@ -64,7 +64,7 @@ TEST_F(Campaigns, ContinuingLoadsTheLatestSaveAndRestartDeletesTheSaves)
     ASSERT_NE(nerith, nullptr);
     EXPECT_FALSE(Button(nerith, "NewContinueGame2")->IsVisible());
     EXPECT_FALSE(Button(nerith, "RestartGame")->IsFlagSet(qlr::WF_DISABLED));
-    EXPECT_EQ(widgets->GetFocus(), Button(nerith, "NewContinueGame"));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(Button(nerith, "NewContinueGame")));
     EXPECT_TRUE(Click(nerith, Button(nerith, "NewContinueGame")));
     EXPECT_EQ(saves.loads, 0);
     ui->Update(0.01f);

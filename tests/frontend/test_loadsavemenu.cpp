@@ -11,7 +11,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/ProfileNames.h"
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "frontend_fixture.h"
 #include "support/save_writer.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -34,7 +34,7 @@ public:
             return false;
         const savefix::Bytes bytes = savefix::WriteSave(record, {'D', 'D', 'S', ' ', 1});
         written.push_back(record.fileName);
-        const std::string path = frontend::SaveManager::GetSavePath(record.fileName);
+        const std::string path = frontend::SaveManagerImpl::GetSavePath(record.fileName);
         return qlr::GetFileSystem()->SaveContent(qlr::ContentType(1), path.c_str(), nullptr, nullptr, bytes.data(),
                                                  static_cast<int>(bytes.size()));
     }
@@ -47,7 +47,7 @@ public:
 
 struct LoadSave : FrontEnd {
     MenuSavingGame session;
-    frontend::SaveManager* manager2 = nullptr;
+    frontend::SaveManagerImpl* manager2 = nullptr;
     LoadSaveMenu* menu = nullptr;
 
     void SetUp() override
@@ -64,7 +64,7 @@ struct LoadSave : FrontEnd {
                                Widget("ImageWidget", "ScreenshotImage") + Widget("ButtonWidget", "LoadSaveButton") +
                                Widget("ButtonWidget", "ExitButton")));
         WriteLayout("mainmenu_full", Widget("WindowWidget", "MainMenu", Widget("ButtonWidget", "LoadGame")));
-        manager2 = new frontend::SaveManager();
+        manager2 = new frontend::SaveManagerImpl();
         SetSaveManager(manager2);
     }
     void TearDown() override
@@ -91,7 +91,7 @@ struct LoadSave : FrontEnd {
         menu = static_cast<LoadSaveMenu*>(
             MenuScreen::OpenSubMenu(ui->GetMainMenu(), saveMode ? MenuScreen::SaveGame : MenuScreen::LoadGame));
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(ui->FindLoadSaveMenu(), menu);
+        ASSERT_EQ(ScreenSerial(ui->FindLoadSaveMenu()), ScreenSerial(menu));
     }
     qlr::Widget* In(const char* name) { return FindIn(menu->GetRoot(), name); }
     bool ActionEnabled() { return !In("LoadSaveButton")->IsFlagSet(qlr::WF_DISABLED); }
@@ -257,8 +257,10 @@ TEST_F(LoadSave, TheStorageEventDropsItsQuestionAndReadsTheFolderAgain)
 TEST_F(LoadSave, TheEngineHandsItsEventsToTheUIManagerModule)
 {
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    ui->SetName("first manager");
     ASSERT_TRUE(engine->InsertModule(ui));
-    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(ui));
+    ASSERT_NE(engine->FindModule(45678), nullptr);
+    EXPECT_STREQ(engine->FindModule(45678)->GetName().cstr(), "first manager");
     Put(SAVE_USER, 1, 5);
     Open(true);
     menu->SelectRow(0);
@@ -279,10 +281,11 @@ TEST_F(LoadSave, TheEngineHandsItsEventsToTheUIManagerModule)
     EXPECT_EQ(picture->GetColor(), LoadSaveMenu::kPictureBlack);
     EXPECT_EQ(manager2->GetCachedPaths(), std::vector<std::string>{"$saves:strategy_save_user_2.save"});
 
-    auto* other = new frontend::UIManager();
+    auto* other = new frontend::UIManagerImpl();
     ASSERT_TRUE(engine->InsertModule(other));
     delete other;
-    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(ui));
+    ASSERT_NE(engine->FindModule(45678), nullptr);
+    EXPECT_STREQ(engine->FindModule(45678)->GetName().cstr(), "first manager");
     EXPECT_TRUE(engine->RemoveModule(ui));
     EXPECT_EQ(engine->FindModule(45678), nullptr);
 }

@@ -201,7 +201,7 @@ TEST_F(Menus, AFailedLoadsMessageShowsWithTheNextShowing)
     EXPECT_FALSE(Main()->WantsGameMessage());
     // Answered, the dialog gives the modal widget back to the menu.
     EXPECT_TRUE(Click(ui->GetDialog(), FindIn(ui->GetDialog()->GetRoot(), "bOK")));
-    EXPECT_EQ(widgets->GetModal(), Main()->GetRoot());
+    EXPECT_EQ(identity::SerialOf(widgets->GetModal()), identity::SerialOf(Main()->GetRoot()));
 }
 
 TEST_F(Menus, ASubMenuClosedGivesBackItsParentAndTheFocus)
@@ -211,20 +211,20 @@ TEST_F(Menus, ASubMenuClosedGivesBackItsParentAndTheFocus)
     Main()->SetVisible(true);
     qlr::Widget* options = FindIn(Main()->GetRoot(), "Options");
     widgets->SetFocus(options, true);
-    ASSERT_EQ(widgets->GetFocus(), options);
+    ASSERT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(options));
     EXPECT_TRUE(Click(Main(), FindIn(Main()->GetRoot(), "Multiplayer")));
     MenuScreen* lobby = Main()->GetChild();
     ASSERT_NE(lobby, nullptr);
     EXPECT_TRUE(lobby->IsVisible());
-    EXPECT_EQ(widgets->GetModal(), lobby->GetRoot());
-    EXPECT_EQ(Main()->DeepestVisible(), lobby);
+    EXPECT_EQ(identity::SerialOf(widgets->GetModal()), identity::SerialOf(lobby->GetRoot()));
+    EXPECT_EQ(ScreenSerial(Main()->DeepestVisible()), ScreenSerial(lobby));
     EXPECT_TRUE(ui->IsMainMenuOpen());
     // Controller B goes back.
     EXPECT_TRUE(lobby->OnEvent(qlr::WidgetEventController(nullptr, 2, -1)));
     EXPECT_EQ(Main()->GetChild(), nullptr);
     ASSERT_NE(Main()->GetRoot(), nullptr);
     EXPECT_TRUE(Main()->IsVisible());
-    EXPECT_EQ(widgets->GetModal(), Main()->GetRoot());
+    EXPECT_EQ(identity::SerialOf(widgets->GetModal()), identity::SerialOf(Main()->GetRoot()));
     EXPECT_EQ(input.playerMask, -1);
 }
 
@@ -391,7 +391,7 @@ TEST_F(GameOver, BCannotCloseItAndBackToMainEndsTheGameOver)
     GameOverMenu* menu = Open();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->OnEvent(qlr::WidgetEventController(nullptr, 2, -1)));
-    EXPECT_EQ(Main()->GetChild(), menu);
+    EXPECT_EQ(ScreenSerial(Main()->GetChild()), ScreenSerial(menu));
     EXPECT_TRUE(menu->IsVisible());
     saves.latest = 3;
     EXPECT_TRUE(Click(menu, FindIn(menu->GetRoot(), "Resume")));
@@ -449,7 +449,7 @@ TEST_F(Setup, TheStartButtonNeedsAVictoryConditionButControllerAStarts)
 {
     qlr::Widget* start = FindIn(setup->GetRoot(), "StartButton");
     EXPECT_FALSE(start->IsFlagSet(qlr::WF_DISABLED));
-    EXPECT_EQ(widgets->GetFocus(), start);
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(start));
     auto* victory1 = qlr::XComboBoxWidget::SafeCast(FindIn(setup->GetRoot(), "GameVictoryCondition1"));
     auto* victory2 = qlr::XComboBoxWidget::SafeCast(FindIn(setup->GetRoot(), "GameVictoryCondition2"));
     victory1->SetCurrentItem(0);

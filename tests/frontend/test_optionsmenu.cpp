@@ -149,7 +149,10 @@ struct Options : FrontEnd {
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->IsVisible());
     }
-    bool Open_() { return ui->GetMainMenu()->GetChild() == menu && menu && menu->IsVisible(); }
+    bool Open_()
+    {
+        return menu && ScreenSerial(ui->GetMainMenu()->GetChild()) == ScreenSerial(menu) && menu->IsVisible();
+    }
     qlr::Widget* In(const char* name) { return FindIn(menu->GetRoot(), name); }
     std::string Document()
     {
@@ -400,7 +403,7 @@ TEST_F(Options, TabsRememberTheLastOne)
     Click(menu, In("AudioButton"));
     EXPECT_TRUE(In("AudioWindow")->IsFlagSet(qlr::WF_VISIBLE));
     EXPECT_FALSE(In("VideoWindow")->IsFlagSet(qlr::WF_VISIBLE));
-    EXPECT_EQ(widgets->GetFocus(), In("SoundVolumeProgress"));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(In("SoundVolumeProgress")));
     EXPECT_TRUE(menu->OnEvent(qlr::WidgetEventController(nullptr, 4, -1)));
     EXPECT_EQ(UIOptionsPanel::GetLastTab(), 3);
     Leave();
@@ -499,7 +502,7 @@ TEST_F(Keys, AConflictAsksYesMovesTheKeyNoKeepsCapturing)
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(KeysOf("forward"), "s");
     EXPECT_EQ(KeysOf("backward"), "");
-    EXPECT_EQ(widgets->GetFocus(), In("KeyListBox"));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(In("KeyListBox")));
 }
 
 TEST_F(Keys, OwnKeySharedKeysEscapeAndReservedKeys)
@@ -675,14 +678,14 @@ TEST_F(Options, TheShippedControllerPicturesLoadUnderThePresetWindow)
     // Choosing the tab loads the picture of the combo's vehicle.
     Click(menu, In("PresetButton"));
     ASSERT_NE(menu->GetPresetWidget(), nullptr);
-    EXPECT_EQ(menu->GetPresetWidget()->GetParent(), window);
+    EXPECT_EQ(identity::SerialOf(menu->GetPresetWidget()->GetParent()), identity::SerialOf(window));
     for (int vehicle = 0; vehicle < 5; ++vehicle)
         for (bool alternative : {false, true}) {
             SCOPED_TRACE(std::string(vehicles[vehicle]) + (alternative ? " alter" : " default"));
             menu->LoadPresetLayout(vehicle, alternative);
             qlr::Widget* picture = menu->GetPresetWidget();
             ASSERT_NE(picture, nullptr);
-            EXPECT_EQ(picture->GetParent(), window);
+            EXPECT_EQ(identity::SerialOf(picture->GetParent()), identity::SerialOf(window));
             EXPECT_TRUE(picture->IsFlagSet(qlr::WF_VISIBLE));
             EXPECT_NE(picture->FindAnyWidget(qlr::CStr("CtrlPresetTitle")), nullptr);
             EXPECT_EQ(pictures(), 1);

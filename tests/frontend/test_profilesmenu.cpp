@@ -84,7 +84,7 @@ struct Profiles : FrontEnd {
         ui->GetMainMenu()->SetVisible(true);
         menu = static_cast<ProfilesMenu*>(MenuScreen::OpenSubMenu(ui->GetMainMenu(), MenuScreen::Profiles));
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(ProfilesMenu::GetCurrent(), menu);
+        ASSERT_EQ(ScreenSerial(ProfilesMenu::GetCurrent()), ScreenSerial(menu));
     }
     qlr::Widget* In(MenuScreen* screen, const char* name) { return FindIn(screen->GetRoot(), name); }
     bool DeleteEnabled() { return !In(menu, "ButtonDelete")->IsFlagSet(qlr::WF_DISABLED); }
@@ -124,7 +124,7 @@ TEST_F(Profiles, RowsAreUpperCaseWithTheCurrentProfileSelected)
     Open({"Alice", "bob_2", "Crew One"}, "BOB_2");
     EXPECT_EQ(Rows(), "ALICE,BOB_2,CREW ONE");
     EXPECT_EQ(menu->GetList()->GetSelectedRow(), 1);
-    EXPECT_EQ(widgets->GetFocus(), menu->GetList());
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(menu->GetList()));
     EXPECT_EQ(menu->FindProfile("crew one"), 2);
     EXPECT_EQ(menu->FindProfile("nobody"), -1);
 }
@@ -198,7 +198,7 @@ TEST_F(Profiles, TypingTakesOnlyNameCharactersUpToSixteen)
     ProfileCreateMenu* create = OpenCreate();
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->GetName(), "unnamed");
-    EXPECT_EQ(widgets->GetFocus(), create->GetEditBox());
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(create->GetEditBox()));
     create->SetName("");
     Type(create, "ab-c.d_ 9");
     EXPECT_EQ(create->GetName(), "abcd_ 9");
@@ -234,7 +234,7 @@ TEST_F(Profiles, NewNamesAreTrimmedAndDuplicatesRefusedWithoutCase)
         EXPECT_EQ(dialog->GetKind(), 0);
         Answer("bOK");
         EXPECT_TRUE(create->IsVisible());
-        EXPECT_EQ(widgets->GetFocus(), create->GetEditBox());
+        EXPECT_EQ(identity::SerialOf(widgets->GetFocus()), identity::SerialOf(create->GetEditBox()));
         EXPECT_TRUE(Click(create, In(create, "ButtonCancel")));
         EXPECT_EQ(menu->GetChild(), nullptr);
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/SaveFileReader.h"
 #include "common/qlr_memorybuffer.h"
@@ -38,7 +38,7 @@ public:
         const Bytes bytes = savefix::WriteSave(record, picture, [](qlr::SerializeOutputAdapter& out) {
             out.WriteUInt32(0xC0FFEE);
         });
-        const std::string path = frontend::SaveManager::GetSavePath(record.fileName);
+        const std::string path = frontend::SaveManagerImpl::GetSavePath(record.fileName);
         written.push_back(record.fileName);
         return qlr::GetFileSystem()->SaveContent(qlr::ContentType(1), path.c_str(), nullptr, nullptr,
                                                  bytes.data(), static_cast<int>(bytes.size()));
@@ -58,7 +58,7 @@ struct SaveFolder : ::testing::Test {
     qlr::FileSystem* fs = nullptr;
     SavingGame game;
     CGameManager* manager = nullptr;
-    frontend::SaveManager* saves = nullptr;
+    frontend::SaveManagerImpl* saves = nullptr;
     GameSession* previousGame = nullptr;
 
     void SetUp() override
@@ -72,7 +72,7 @@ struct SaveFolder : ::testing::Test {
         SetGame(&game);
         manager = new CGameManager();
         SetGameManager(manager);
-        saves = new frontend::SaveManager();
+        saves = new frontend::SaveManagerImpl();
         SetSaveManager(saves);
     }
     void TearDown() override
@@ -552,7 +552,7 @@ TEST(SaveTypes, SlotWordsAndTextsFollowTheTable)
 }
 
 // Asks for a save's picture until the worker has read it.
-qlr::MemoryBuffer* AwaitPicture(frontend::SaveManager& saves, const SaveInfo* save)
+qlr::MemoryBuffer* AwaitPicture(frontend::SaveManagerImpl& saves, const SaveInfo* save)
 {
     for (int i = 0; i < 4000; ++i) {
         if (qlr::MemoryBuffer* picture = saves.GetScreenshot(save))

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/identity.h"
 #include "ZeveDed/FrontEnd/HostInfoScreen.h"
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
@@ -47,19 +48,26 @@ TEST_F(FrontEnd, TheVersionTextShowsTheTitleAndTheBuildNumber)
 TEST_F(FrontEnd, TwoDialogsInOneFrameShowOneAtATimeAndAnswerTheirRequesters)
 {
     Requester first, second;
+    first.name = "first";
+    second.name = "second";
+    // The requester a dialog holds, by its name.
+    const auto held = [](const ModalDialog* shown) {
+        const auto* requester = dynamic_cast<const Requester*>(shown->GetRequester());
+        return requester ? requester->name : std::string("none");
+    };
     ui->ShowDialog("#a_caption", "#a_text", nullptr, 1, 10, &first);
     ui->ShowDialog("#b_caption", "#b_text", nullptr, 0, 20, &second);
     ModalDialog* dialog = ui->GetDialog();
     ASSERT_TRUE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetRequester(), &first);
+    EXPECT_EQ(held(dialog), "first");
     EXPECT_EQ(ui->GetDialogQueueLength(), 2u);
-    EXPECT_EQ(widgets->GetModal(), dialog->GetRoot());
+    EXPECT_EQ(identity::SerialOf(widgets->GetModal()), identity::SerialOf(dialog->GetRoot()));
     // The first is answered No by its button; only then the second shows.
     qlr::Widget* no = FindIn(dialog->GetRoot(), "bNo");
     EXPECT_TRUE(Click(dialog, no));
     EXPECT_EQ(first.answers, std::vector<std::string>{"10:3"});
     ASSERT_TRUE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetRequester(), &second);
+    EXPECT_EQ(held(dialog), "second");
     EXPECT_EQ(dialog->GetKind(), 0);
     EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bOK")));
     EXPECT_EQ(second.answers, std::vector<std::string>{"20:1"});
@@ -72,18 +80,20 @@ TEST_F(FrontEnd, AManagerSetUpBeforeItIsPublishedStillShowsItsDialog)
 {
     // The game's set-up initialises its manager before it publishes it.
     SetUIManager(nullptr);
-    frontend::UIManager early;
+    frontend::UIManagerImpl early;
     early.Init(widgets, &input);
     EXPECT_EQ(early.GetDialog()->GetRoot(), nullptr);
     SetUIManager(&early);
     Requester requester;
     early.ShowDialog("#caption", "#text", nullptr, 1, 5, &requester);
     ASSERT_TRUE(early.GetDialog()->IsShown());
-    EXPECT_EQ(widgets->GetFocus(), FindIn(early.GetDialog()->GetRoot(), "bYes"));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()),
+              identity::SerialOf(FindIn(early.GetDialog()->GetRoot(), "bYes")));
     // The arrows move between the buttons and Return answers.
     widgets->ReportControls(0x02, nullptr);
     widgets->ReportControls(0x00, nullptr);
-    EXPECT_EQ(widgets->GetFocus(), FindIn(early.GetDialog()->GetRoot(), "bNo"));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()),
+              identity::SerialOf(FindIn(early.GetDialog()->GetRoot(), "bNo")));
     widgets->ReportControls(0x10, nullptr);
     widgets->ReportControls(0x00, nullptr);
     EXPECT_EQ(requester.answers, std::vector<std::string>{"5:3"});
@@ -149,7 +159,8 @@ TEST_F(FrontEnd, WithTheControllerBAnswersNoAndYAnswersCancelWithoutACancelButto
     ui->ShowDialog("c", "t", nullptr, 1, 8, &requester);
     EXPECT_FALSE(ui->GetDialog()->OnEvent(qlr::WidgetEventController(nullptr, 2, -1)));
     EXPECT_TRUE(ui->GetDialog()->IsShown());
-    EXPECT_EQ(widgets->GetFocus(), FindIn(ui->GetDialog()->GetRoot(), "bYes"));
+    EXPECT_EQ(identity::SerialOf(widgets->GetFocus()),
+              identity::SerialOf(FindIn(ui->GetDialog()->GetRoot(), "bYes")));
 }
 
 TEST_F(FrontEnd, ARightClickOnADialogButtonDoesNothing)
@@ -176,7 +187,11 @@ TEST_F(FrontEnd, ShowMenuReplacesTheCurrentManagementScreen)
     ScreenHandler* production = ui->ShowMenu(2);
     ASSERT_NE(production, nullptr);
     EXPECT_EQ(ui->GetScreen(4), nullptr);
-    EXPECT_EQ(ui->GetScreen(2), production);
+    // The slot holds the screen made for the menu (the only one of its kind
+    // made, as the steps show): its root is the one the shown menu has.
+    ASSERT_NE(ui->GetScreen(2), nullptr);
+    EXPECT_EQ(ui->GetScreen(2)->GetKind(), 2);
+    EXPECT_EQ(identity::SerialOf(ui->GetScreen(2)->GetRoot()), identity::SerialOf(production->GetRoot()));
     EXPECT_EQ(ui->GetCurrentMenuId(), 2);
     EXPECT_TRUE(production->IsVisibleState());
     EXPECT_EQ(gamestandins::StepLog(),
@@ -191,7 +206,11 @@ TEST_F(FrontEnd, ShowMenuReplacesTheCurrentManagementScreen)
     EXPECT_EQ(ui->GetCurrentMenuId(), -1);
     EXPECT_EQ(ui->GetScreen(6), nullptr);
     EXPECT_EQ(ui->GetScreen(7), nullptr);
-    EXPECT_EQ(ui->GetScreen(18), ui->GetDialog());
+    ScreenHandler* dialog = ui->GetScreen(18);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetKind(), 18);
+    ASSERT_NE(dialog->GetRoot(), nullptr);
+    EXPECT_EQ(identity::SerialOf(dialog->GetRoot()), identity::SerialOf(ui->GetDialog()->GetRoot()));
 }
 
 TEST_F(FrontEnd, WithoutAMakerForTheirKindsNoScreensAreMadeOrShown)
@@ -454,7 +473,10 @@ TEST_F(FrontEnd, TheScriptsQuestionIsAnsweredByTheDialogItself)
     EXPECT_EQ(ui->ShowScriptDialog(31, "#text", "#caption", 1, 0, 0, 0), 1);
     ModalDialog* dialog = ui->GetDialog();
     ASSERT_TRUE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetRequester(), dialog);
+    // The dialog is its own requester.
+    const auto* requester = dynamic_cast<const ModalDialog*>(dialog->GetRequester());
+    ASSERT_NE(requester, nullptr);
+    EXPECT_EQ(identity::SerialOf(requester->GetRoot()), identity::SerialOf(dialog->GetRoot()));
     EXPECT_EQ(dialog->GetRoot()->GetUserID(), 31u);
     EXPECT_TRUE(Click(dialog, FindIn(dialog->GetRoot(), "bNo")));
     EXPECT_FALSE(dialog->IsShown());
@@ -496,7 +518,7 @@ TEST_F(FrontEnd, TheHostInformationShowsTheRoleAndPlayerUntilHidden)
     EXPECT_FALSE(info->IsVisibleState());
     // Shown again, the same widgets take the new texts.
     ui->ShowNetInfo("SERVER", "*UNNAMED*");
-    EXPECT_EQ(info->GetRoot(), root);
+    EXPECT_EQ(identity::SerialOf(info->GetRoot()), identity::SerialOf(root));
     EXPECT_TRUE(root->IsVisible());
     EXPECT_EQ(TextOf(FindIn(root, "HostType")), "SERVER");
     EXPECT_EQ(TextOf(FindIn(root, "HostName")), "*UNNAMED*");

@@ -54,6 +54,8 @@
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
 #include "standins/StandInTimeWarp.h"
+#include "support/recording_hud.h"
+#include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -332,8 +334,8 @@ protected:
         parts.createCutsceneView = gamestandins::MakeCutsceneView;
         parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
         parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
-        parts.createHud = gamestandins::MakeHud;
-        parts.createStrategicView = gamestandins::MakeStrategicView;
+        parts.createHud = MakeRecordingHud;
+        parts.createStrategicView = MakeRecordingStrategicView;
         SetGameParts(parts);
         ui.reset(new RecordingUIManager());
         SetUIManager(ui.get());

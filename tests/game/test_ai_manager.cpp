@@ -21,6 +21,8 @@
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptmodule.h"
 #include "standins/StandInAIManager.h"
+#include "support/identity.h"
+#include "support/instance_identity.h"
 #include "world/qlr_entity.h"
 
 using namespace bridge_test;
@@ -270,7 +272,18 @@ TEST_F(AIManagerTest, CarriersInTheSphereComeWithTheirDistance)
 
 TEST_F(AIManagerTest, IslandMapCollectsForgetsAndTheGridFindsTheNearest)
 {
-    qlr::Instance a, b, c;
+    // Each object carries its letter, read back through what is collected.
+    struct Lettered : qlr::Instance {
+        explicit Lettered(char l) : letter(l) {}
+        char letter;
+    };
+    const auto letters = [](const std::vector<qlr::Instance*>& found) {
+        std::string text;
+        for (const qlr::Instance* object : found)
+            text += static_cast<const Lettered*>(object)->letter;
+        return text;
+    };
+    Lettered a('a'), b('b'), c('c');
     const qlr::Entity* ua = Unit(0.0f, 0.0f);
     const qlr::Entity* ub = Unit(1.0f, 0.0f);
     const qlr::Entity* uc = Unit(2.0f, 0.0f);
@@ -280,7 +293,7 @@ TEST_F(AIManagerTest, IslandMapCollectsForgetsAndTheGridFindsTheNearest)
     ai.AddUnitWidget(ua);
     std::vector<qlr::Instance*> at3;
     ai.CollectAtIsland(3, at3);
-    EXPECT_EQ(at3, (std::vector<qlr::Instance*>{&a, &c}));
+    EXPECT_EQ(letters(at3), "ac");
     // Forgetting the entity drops its widget and its place; null is
     // nothing.
     ai.ForgetEntity(nullptr);
@@ -288,7 +301,7 @@ TEST_F(AIManagerTest, IslandMapCollectsForgetsAndTheGridFindsTheNearest)
     EXPECT_FALSE(ai.HasUnitWidget(ua));
     at3.clear();
     ai.CollectAtIsland(3, at3);
-    EXPECT_EQ(at3, (std::vector<qlr::Instance*>{&c}));
+    EXPECT_EQ(letters(at3), "c");
 
     EXPECT_EQ(ai.GetIslandAt(qlr::Vector3(5.0f, 5.0f, 0.0f)), -1); // no grid
     ai.SetIslandGrid({qlr::Vector2(0.0f, 0.0f), qlr::Vector2(100.0f, 0.0f), qlr::Vector2(0.0f, 100.0f)});
@@ -488,9 +501,13 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     auto* second = static_cast<AIScriptAction*>(Global("landing2")->value.p);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    ASSERT_NE(first, second);
+    ASSERT_NE(identity::InstanceSerialOf(first), 0u);
+    ASSERT_NE(identity::InstanceSerialOf(first), identity::InstanceSerialOf(second));
     ASSERT_NE(first->m_action, nullptr);
-    ASSERT_NE(first->m_action, second->m_action);
+    ASSERT_NE(second->m_action, nullptr);
+    // Each holds an action of its own, shared with nothing.
+    EXPECT_EQ(first->m_action.use_count(), 1);
+    EXPECT_EQ(second->m_action.use_count(), 1);
     // A landing: kind 3, no landing point, no token, not begun.
     auto* landing = dynamic_cast<game::CarrierLandAction*>(first->m_action.get());
     ASSERT_NE(landing, nullptr);
@@ -505,7 +522,9 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     auto* group = static_cast<AIObjectGroup*>(Global("group")->value.p);
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->m_members.empty());
-    EXPECT_EQ(ai.GetGlobalList(), group);
+    ASSERT_NE(ai.GetGlobalList(), nullptr);
+    ASSERT_NE(identity::InstanceSerialOf(group), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(ai.GetGlobalList()), identity::InstanceSerialOf(group));
     ai.ShowInGlobalWidget(nullptr);
     ASSERT_TRUE(Run("Drop")) << LogText();
 }
@@ -515,20 +534,26 @@ TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)
     auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
     game::EntityAI* object = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
     ASSERT_NE(object, nullptr);
+    const std::size_t held = unit->CountReferences();
     AIScriptAction* first = ainatives::CreateAssistAction(object);
     AIScriptAction* second = ainatives::CreateAssistAction(object);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    ASSERT_NE(first->m_action, second->m_action);
+    EXPECT_EQ(first->m_action.use_count(), 1);
+    EXPECT_EQ(second->m_action.use_count(), 1);
     auto* assist = dynamic_cast<game::AssistAction*>(first->m_action.get());
     ASSERT_NE(assist, nullptr);
     EXPECT_EQ(assist->GetKind(), 5);
     EXPECT_STREQ(assist->GetClassName(), "AssistAction");
-    EXPECT_EQ(assist->GetAssisted(), static_cast<game::ReferenceAnchor*>(unit.get()));
+    // Both actions hold the unit.
+    EXPECT_EQ(unit->CountReferences(), held + 2);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(assist->GetAssisted())), unit->GetSerial());
     EXPECT_FALSE(assist->IsFinished());
     EXPECT_EQ(assist->GetFlags(), 0);
     const std::unique_ptr<game::UnitAction> copy = assist->Clone();
-    EXPECT_EQ(static_cast<game::AssistAction&>(*copy).GetAssisted(), assist->GetAssisted());
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(static_cast<game::AssistAction&>(*copy).GetAssisted())),
+              unit->GetSerial());
+    EXPECT_EQ(unit->CountReferences(), held + 3) << "the copy holds the unit too";
     // A save's reader makes it by its name, with its kind and no object.
     const std::unique_ptr<game::UnitAction> read = game::UnitAction::Create("AssistAction");
     ASSERT_NE(read, nullptr);

@@ -52,10 +52,13 @@ TEST_F(Binding, DataRootDeclarationsBindAndPassTheLinkCheck)
 TEST_F(Binding, RowsBoundBeforeTheirParentAreReparented)
 {
     ASSERT_TRUE(LoadAndBind(""));
-    EXPECT_EQ(boundclass::StrategyLink->GetSuper(), boundclass::StrategyTelemetry);
-    EXPECT_EQ(boundclass::StrategyPath->GetSuper(), boundclass::Colorizable);
-    EXPECT_EQ(boundclass::StrategyTelemetry->GetSuper(), boundclass::Colorizable);
-    EXPECT_EQ(boundclass::Colorizable->GetSuper(), boundclass::NonInteractiveEntity);
+    EXPECT_EQ(identity::SerialOf(boundclass::StrategyLink->GetSuper()),
+              identity::SerialOf(boundclass::StrategyTelemetry));
+    EXPECT_EQ(identity::SerialOf(boundclass::StrategyPath->GetSuper()), identity::SerialOf(boundclass::Colorizable));
+    EXPECT_EQ(identity::SerialOf(boundclass::StrategyTelemetry->GetSuper()),
+              identity::SerialOf(boundclass::Colorizable));
+    EXPECT_EQ(identity::SerialOf(boundclass::Colorizable->GetSuper()),
+              identity::SerialOf(boundclass::NonInteractiveEntity));
 }
 
 TEST_F(Binding, ClassesWithoutDataOfTheirOwnHaveTheirParentsSize)
@@ -77,7 +80,7 @@ TEST_F(Binding, ScriptSubclassOfTriggerMakesNativeTriggers)
                             "    t.rings = 3;\n    active = t.IsActive();\n    rings = t.rings;\n}\n"));
     qlr::Class* alarm = context->FindClass("AlarmTrigger");
     ASSERT_NE(alarm, nullptr);
-    EXPECT_EQ(alarm->GetSuper(), boundclass::Trigger);
+    EXPECT_EQ(identity::SerialOf(alarm->GetSuper()), identity::SerialOf(boundclass::Trigger));
     EXPECT_EQ(alarm->GetNativeSize(), boundclass::Trigger->GetNativeSize());
     auto* trigger = New<game::Trigger>("AlarmTrigger");
     ASSERT_NE(trigger, nullptr);

@@ -190,11 +190,18 @@ TEST_F(Publication, EventsBecomeKeysAndDeclaredMethodsEntries)
     EXPECT_STREQ(hit->params, "int OnHit(GameEntity other)");
     EXPECT_EQ(hit->defaultValue, nullptr);
     ASSERT_NE(hit->element, nullptr);
-    EXPECT_EQ(beacon->GetElement()->LastChild(), hit->element);
-    std::string attributes;
-    for (const qlr::TiXmlAttribute* a = hit->element->FirstAttribute(); a; a = a->Next())
-        attributes += std::string(a->Name()) + "=" + a->Value() + " ";
-    EXPECT_EQ(attributes, "gui=script type=string name=OnHit ");
+    const auto attributes = [](const qlr::TiXmlElement* element) {
+        std::string text;
+        for (const qlr::TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+            text += std::string(a->Name()) + "=" + a->Value() + " ";
+        return text;
+    };
+    EXPECT_EQ(attributes(hit->element), "gui=script type=string name=OnHit ");
+    // The key's element is the one last appended to the definition's.
+    const qlr::TiXmlNode* last = beacon->GetElement()->LastChild();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->ToElement(), nullptr);
+    EXPECT_EQ(attributes(last->ToElement()), "gui=script type=string name=OnHit ");
     // Methods: the declared ones, not the private one.
     std::vector<std::string> methods;
     for (qlr::uint i = 0; i < beacon->GetNumMethodDefs(); ++i)

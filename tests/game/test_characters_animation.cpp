@@ -18,6 +18,7 @@
 #include "net/net_packet.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(AnimControllerTest, AMissingRowPlaysAndRecordsRowZero)
     Make();
     Move(game::MOVE_WALK | game::MOVE_FORWARD); // no "relax_fwalk" in the set
     EXPECT_EQ(controller->GetBaseType(), 0);
-    EXPECT_EQ(Slot(owner.entity, 2), idle);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 2)), identity::SerialOf(idle));
     EXPECT_EQ(controller->GetVariant(), 0);
 }
 
@@ -170,18 +171,18 @@ TEST_F(AnimControllerTest, CrouchKneelsThroughItsTransitionsAndStandsUpOnce)
     };
     const std::uint32_t crouch = game::MOVE_WALK | game::MOVE_CROUCH | game::MOVE_FORWARD;
     step(crouch);
-    EXPECT_EQ(Slot(owner.entity, 2), in);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 2)), identity::SerialOf(in));
     EXPECT_TRUE(controller->IsKneeling());
     for (int i = 0; i < 20; ++i)
         step(crouch);
-    EXPECT_EQ(Slot(owner.entity, 2), kneel);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 2)), identity::SerialOf(kneel));
     EXPECT_TRUE(owner.kneeling) << "the AI's movement is held while kneeling";
     step(game::MOVE_WALK | game::MOVE_FORWARD);
-    EXPECT_EQ(Slot(owner.entity, 2), out);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 2)), identity::SerialOf(out));
     for (int i = 0; i < 20; ++i)
         step(game::MOVE_WALK | game::MOVE_FORWARD);
     EXPECT_FALSE(controller->IsKneeling());
-    EXPECT_EQ(Slot(owner.entity, 2), walk);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 2)), identity::SerialOf(walk));
     EXPECT_EQ(rows, (std::vector<int>{game::BASEANIM_KNEEL_IN, game::BASEANIM_KNEEL, game::BASEANIM_KNEEL_OUT,
                                       game::BASEANIM_FWALK}));
 }
@@ -194,7 +195,7 @@ TEST_F(AnimControllerTest, CombatStancePlaysTheCombatRowsAndWaitsForTheAimingBle
     controller->SetCombatMode(true);
     Move(game::MOVE_WALK | game::MOVE_FORWARD);
     EXPECT_EQ(controller->GetBaseType(), game::BASEANIM_FWALK + game::BASEANIM_COMBAT_OFFSET);
-    EXPECT_EQ(Slot(owner.entity, 2), walk);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 2)), identity::SerialOf(walk));
     EXPECT_FALSE(controller->IsAimReady()) << "the aiming animation still blends in";
     for (int i = 0; i < 5; ++i)
         Move(game::MOVE_WALK | game::MOVE_FORWARD);
@@ -259,13 +260,13 @@ TEST_F(AnimControllerTest, AGestureIgnoresASecondOneAndIdZeroDoesNothing)
     EXPECT_EQ(controller->GetGesture(), 0);
     EXPECT_EQ(Slot(owner.entity, 1), nullptr);
     controller->PlayGesture(game::GESTURE_SIGNAL_DANGER);
-    EXPECT_EQ(Slot(owner.entity, 1), danger);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 1)), identity::SerialOf(danger));
     EXPECT_TRUE(Shown(owner.entity)->FindAnimSlot(1)->mask == system->GetBoneGroup("gesture")->GetMask());
     controller->PlayGesture(game::GESTURE_SIGNAL_STOP);
     controller->PlayHitReaction(qlr::Vector3(1.0f, 0.0f, 0.0f), 0.0f, static_cast<int>(Bone("spine")));
     EXPECT_EQ(controller->GetGesture(), game::GESTURE_SIGNAL_DANGER);
     EXPECT_EQ(controller->GetPainAnim(), 0);
-    EXPECT_EQ(Slot(owner.entity, 1), danger);
+    EXPECT_EQ(identity::SerialOf(Slot(owner.entity, 1)), identity::SerialOf(danger));
     for (int i = 0; i < 10; ++i)
         Move(0);
     EXPECT_EQ(controller->GetGesture(), 0) << "a finished gesture is cleared";
@@ -273,7 +274,7 @@ TEST_F(AnimControllerTest, AGestureIgnoresASecondOneAndIdZeroDoesNothing)
     // The reload gesture plays the weapon's own animation beside its own.
     controller->PlayGesture(game::GESTURE_RELOAD_MAG);
     EXPECT_EQ(controller->GetGesture(), game::GESTURE_RELOAD_MAG);
-    EXPECT_EQ(Slot(weapon, 2), reload);
+    EXPECT_EQ(identity::SerialOf(Slot(weapon, 2)), identity::SerialOf(reload));
     Move(0);
     EXPECT_GT(Shown(weapon)->GetAnimSlotFrame(2), 0.0f) << "the weapon's animation advances with the character";
 }
@@ -308,7 +309,9 @@ TEST_F(AnimControllerTest, HitReactionsPickThePainRowOfTheBoneAndSide)
         EXPECT_EQ(controller->GetPainAnim(), c.row) << (c.bone ? c.bone : "none");
         const qlr::Animation* shown = Slot(owner.entity, 1);
         if (c.name)
-            EXPECT_EQ(shown, set->GetAnimation(qlr::CStr(c.name), 0)->GetAnimation()) << c.bone;
+            EXPECT_EQ(identity::SerialOf(shown),
+                      identity::SerialOf(set->GetAnimation(qlr::CStr(c.name), 0)->GetAnimation()))
+                << c.bone;
         else
             EXPECT_EQ(shown, nullptr);
     }

@@ -27,10 +27,13 @@ TEST(EntitiesEffectsTest, ColorizableHandsItsMaterialRedAndBlueExchanged)
     entity.SetScreenScale(2.5f);
     EXPECT_EQ(entity.GetVars().scale, 2.5f);
 
-    int object = 0;
+    // The entity keeps the object it is handed: what is read through it is
+    // what was written there.
+    int object = 0x5EED;
     auto* vobject = reinterpret_cast<qlr::VObject*>(&object);
     entity.SetModel(7, vobject);
-    EXPECT_EQ(entity.GetVisualObject(), vobject);
+    ASSERT_NE(entity.GetVisualObject(), nullptr);
+    EXPECT_EQ(*reinterpret_cast<const int*>(entity.GetVisualObject()), 0x5EED);
     EXPECT_EQ(entity.GetModelKey(), 7);
     entity.SetModel(-1, vobject);
     EXPECT_EQ(entity.GetVisualObject(), nullptr) << "-1 shows none";

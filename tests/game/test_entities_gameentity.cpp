@@ -67,7 +67,7 @@ TEST_F(GameEntityRoot, PlacementNameAndIdentifierComeFromTheEntityFile)
         EXPECT_EQ(e->GetEventMask(), qlr::EV_INIT);
     }
     EXPECT_STREQ(turned->GetName(), "Turned");
-    EXPECT_EQ(world->FindNamedEntity(qlr::CStr("Placed")), placed);
+    EXPECT_EQ(identity::SerialOf(world->FindNamedEntity(qlr::CStr("Placed"))), placed->GetSerial());
     EXPECT_EQ(turned->GetID(), 1u);
     EXPECT_EQ(bare->GetID(), 3u);
     EXPECT_STREQ(bare->GetSourceName().cstr(), "GameEntity");
@@ -96,7 +96,7 @@ TEST_F(GameEntityRoot, TheConstructorJoinsTheCurrentWorld)
     auto* entity = Create(data, 0);
     ASSERT_NE(entity, nullptr);
     EXPECT_EQ(identity::SerialOf(entity->GetWorld()), identity::SerialOf(&other));
-    EXPECT_EQ(other.FindNamedEntity(qlr::CStr("Elsewhere")), entity);
+    EXPECT_EQ(identity::SerialOf(other.FindNamedEntity(qlr::CStr("Elsewhere"))), entity->GetSerial());
     entity->Delete();
     world->SetCurrent();
 }
@@ -257,11 +257,14 @@ public:
     }
     qlr::uint GetSampleFrequency(qlr::uint) override { return 22050; }
     using RecordingSystem::EndSounds;
-    void EndSounds(qlr::XSoundSource* source) override { endedSources.push_back(source); }
+    void EndSounds(qlr::XSoundSource* source) override
+    {
+        endedSources.push_back(identity::SerialOf(dynamic_cast<qlr::Entity*>(source)));
+    }
     std::vector<qlr::uint> flags;
     std::vector<float> volumes;
     std::vector<qlr::uint> frequencies;
-    std::vector<qlr::XSoundSource*> endedSources;
+    std::vector<unsigned> endedSources; // the serials of their entities
 };
 
 TEST_F(GameEntityRoot, SoundsPlayOnTheEntityWithTheirFlags)
@@ -288,7 +291,7 @@ TEST_F(GameEntityRoot, SoundsPlayOnTheEntityWithTheirFlags)
     entity.StopSound(horn); // already stopped: nothing
     // Deletion ends the rest of the entity's sounds at once.
     entity.BeforeDelete();
-    EXPECT_EQ(sounds.endedSources, std::vector<qlr::XSoundSource*>{&entity});
+    EXPECT_EQ(sounds.endedSources, std::vector<unsigned>{entity.GetSerial()});
     sounds.EndSound(flat);
     sounds.EndSound(quiet);
 }
@@ -427,7 +430,7 @@ TEST_F(GameEntityRoot, AReloadRestoresFlagsMaskMatrixTickAndParent)
     EXPECT_STREQ(dock2->GetName(), "Dock");
     EXPECT_EQ(crane2->GetFlags() & 0xFFFFu, crane->GetFlags() & 0xFFFFu) << "the flags beside the engine's update marks";
     EXPECT_EQ(crane2->GetEventMask(), crane->GetEventMask());
-    EXPECT_EQ(crane2->GetParent(), dock2);
+    EXPECT_EQ(identity::SerialOf(crane2->GetParent()), dock2->GetSerial());
     EXPECT_TRUE(Near(crane2->GetAngles(), crane->GetAngles()));
     EXPECT_EQ(crane2->GetOrigin(), crane->GetOrigin());
     float period = 0.0f, phase = 0.0f;

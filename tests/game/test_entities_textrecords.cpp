@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/MessageLogEntry.h"
 #include "ZeveDed/Entities/TextWithArgs.h"
+#include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "support/memory_save.h"
@@ -41,14 +42,18 @@ TEST_F(TextRecords, AnEntryRoundTripsItsTextArgumentsFlagsAndTime)
     const MessageLogEntry entry(4, 17, 59, "MSG_ISLAND_TAKEN", args, 0x0A);
     Save(entry);
     MessageLogEntry loaded;
+    const qlr::uint pooled = qlr::g_pStatic->Allocated();
     Load([&](qlr::SerializeInputAdapter& in) { loaded.Read(in); });
     EXPECT_STREQ(loaded.GetText(), "MSG_ISLAND_TAKEN");
     ASSERT_EQ(loaded.GetNumArgs(), 2u);
     EXPECT_STREQ(loaded.GetArgs()[0], "Medusa");
     EXPECT_STREQ(loaded.GetArgs()[1], "3");
     EXPECT_EQ(loaded.GetArgs()[2], nullptr);
-    // Loaded arguments live in the string pool.
-    EXPECT_EQ(loaded.GetArgs()[0], Pooled("Medusa"));
+    // Loaded arguments live in the string pool, as the texts pooled before:
+    // the pool holds nothing more.
+    EXPECT_TRUE(qlr::g_pStatic->IsAllocated(loaded.GetArgs()[0]));
+    EXPECT_TRUE(qlr::g_pStatic->IsAllocated(loaded.GetArgs()[1]));
+    EXPECT_EQ(qlr::g_pStatic->Allocated(), pooled);
     EXPECT_EQ(loaded.GetFlags(), 0x0A);
     EXPECT_EQ(loaded.GetTime(0), 4);
     EXPECT_EQ(loaded.GetTime(1), 17);
@@ -82,9 +87,13 @@ TEST_F(TextRecords, ACopyHasItsOwnArrayOverTheSameStrings)
     const char* args[] = {Pooled("a"), Pooled("b"), nullptr};
     TextWithArgs original("T", args);
     TextWithArgs copy(original);
-    ASSERT_NE(copy.GetArgs(), original.GetArgs());
-    EXPECT_EQ(copy.GetArgs()[0], original.GetArgs()[0]);
-    EXPECT_EQ(copy.GetArgs()[1], original.GetArgs()[1]);
+    ASSERT_EQ(copy.GetNumArgs(), 2u);
+    // The strings stay the pool's: the copy stores no texts of its own.
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_STREQ(copy.GetArgs()[i], original.GetArgs()[i]);
+        EXPECT_TRUE(qlr::g_pStatic->IsAllocated(copy.GetArgs()[i])) << i;
+    }
+    // Its array is its own: clearing the copy leaves the original's whole.
     copy.Clear();
     EXPECT_STREQ(copy.GetText(), "");
     EXPECT_EQ(copy.GetArgs(), nullptr);

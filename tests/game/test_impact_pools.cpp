@@ -4,8 +4,7 @@
 // only with their flag, and a world's fill and emptying.
 #include <gtest/gtest.h>
 
-#include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "bridge_fixture.h"
 #include "support/identity.h"
 
@@ -19,28 +18,23 @@ protected:
     {
         BridgeTest::SetUp();
         ASSERT_TRUE(LoadAndBind(""));
-        savedParts = GetGameParts();
-        GameParts parts = savedParts;
-        parts.createImpactEntity = MakeImpactEntity;
-        SetGameParts(parts);
     }
     void TearDown() override
     {
         delete impacts;
-        SetGameParts(savedParts);
         BridgeTest::TearDown();
     }
     qlr::Entity* Effect() { return static_cast<qlr::Entity*>(context->New("HitEffect", true, nullptr)); }
 
-    ImpactManager* impacts = new ImpactManager();
-    GameParts savedParts;
+    ImpactManager* impacts = new ImpactManager(MakeImpactEntity);
 };
 
-std::vector<qlr::Entity*> Entries(const ImpactManager::EntityList& list)
+// The serials of the list's entities, in its order.
+std::vector<unsigned> Entries(const ImpactManager::EntityList& list)
 {
-    std::vector<qlr::Entity*> out;
+    std::vector<unsigned> out;
     for (qlr::uint i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
+        out.push_back(identity::SerialOf(list[i]));
     return out;
 }
 
@@ -52,23 +46,25 @@ TEST_F(ImpactPools, TakeAndReleaseKeepTheOrder)
     for (qlr::Entity* e : {a, b, c})
         ASSERT_TRUE(impacts->AddHitEffect(e));
     // The last free one first.
-    EXPECT_EQ(impacts->TakeHitEffect(false), c);
-    EXPECT_EQ(impacts->TakeHitEffect(false), b);
-    EXPECT_EQ(impacts->TakeHitEffect(false), a);
-    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{c, b, a}));
+    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), c->GetSerial());
+    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), b->GetSerial());
+    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), a->GetSerial());
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()),
+              (std::vector<unsigned>{c->GetSerial(), b->GetSerial(), a->GetSerial()}));
     // None free: the oldest active one becomes the newest.
-    EXPECT_EQ(impacts->TakeHitEffect(false), c);
-    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{b, a, c}));
+    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), c->GetSerial());
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()),
+              (std::vector<unsigned>{b->GetSerial(), a->GetSerial(), c->GetSerial()}));
     // Releasing the second keeps the others in order; it becomes the last
     // free entry.
     impacts->ReleaseHitEffect(a);
-    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{b, c}));
-    EXPECT_EQ(Entries(impacts->FreeHitEffects()), (std::vector<qlr::Entity*>{a}));
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<unsigned>{b->GetSerial(), c->GetSerial()}));
+    EXPECT_EQ(Entries(impacts->FreeHitEffects()), (std::vector<unsigned>{a->GetSerial()}));
     // An entity that is not active changes nothing.
     impacts->ReleaseHitEffect(a);
     impacts->ReleaseHitEffect(nullptr);
-    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{b, c}));
-    EXPECT_EQ(Entries(impacts->FreeHitEffects()), (std::vector<qlr::Entity*>{a}));
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<unsigned>{b->GetSerial(), c->GetSerial()}));
+    EXPECT_EQ(Entries(impacts->FreeHitEffects()), (std::vector<unsigned>{a->GetSerial()}));
     // A new one is no pool's.
     qlr::Entity* loose = impacts->TakeHitEffect(true);
     ASSERT_NE(loose, nullptr);
@@ -108,10 +104,18 @@ TEST_F(ImpactPools, ComponentPoolsAreClaimedByTheFirstKeys)
         for (int key : c.keysBefore) {
             auto* pool = new ComponentPool();
             pool->m_key = key;
+            // Which pool it is, told by a mark its cursor carries.
+            pool->m_cursor = 100 + static_cast<int>(manager.GetPoolCount());
             ASSERT_TRUE(manager.AddPool(pool));
         }
-        ComponentPool* found = manager.FindComponentPool(c.key);
-        EXPECT_EQ(found, c.answer < 0 ? nullptr : manager.GetPool(static_cast<qlr::uint>(c.answer))) << c.key;
+        ComponentPool* found = manager.FindShellRing(c.key);
+        if (c.answer < 0) {
+            EXPECT_EQ(found, nullptr) << c.key;
+        } else {
+            ASSERT_NE(found, nullptr) << c.key;
+            EXPECT_EQ(found->m_cursor, 100 + c.answer) << c.key;
+            EXPECT_EQ(manager.GetPool(static_cast<qlr::uint>(c.answer))->m_cursor, 100 + c.answer) << c.key;
+        }
         for (qlr::uint i = 0; i < 2; ++i)
             EXPECT_EQ(manager.GetPool(i)->m_key, c.keysAfter[i]) << c.key;
         ComponentPool third;

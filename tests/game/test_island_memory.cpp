@@ -28,7 +28,9 @@ namespace {
 // entity is a token the fake world knows.
 struct Thing {
     char token = 0;
+    std::uint32_t id = 0; // the identifier of its view
     game::GameEntity* Entity() { return reinterpret_cast<game::GameEntity*>(this); }
+    static std::uint32_t IdOf(const game::GameEntity* entity) { return reinterpret_cast<const Thing*>(entity)->id; }
 };
 
 // The islands, entities and scripts as the test sets them; what the memory
@@ -73,8 +75,8 @@ public:
     }
     game::GameEntity* FindEntity(std::uint32_t id) override { return byId.count(id) ? byId[id] : nullptr; }
     game::GameEntity* GetCommandCenter() override { return centre; }
-    void DeactivateUnit(game::GameEntity* unit) override { deactivated.push_back(unit); }
-    std::vector<game::GameEntity*> deactivated;
+    void DeactivateUnit(game::GameEntity* unit) override { deactivated.push_back(Thing::IdOf(unit)); }
+    std::vector<std::uint32_t> deactivated; // their identifiers
     void RestoreEntity(game::GameEntity* entity, const RememberedEntity& record, float fraction) override
     {
         restored[entity] = fraction;
@@ -113,6 +115,7 @@ public:
     game::GameEntity* Add(std::vector<std::unique_ptr<Thing>>& things, const MemoryEntityView& view)
     {
         things.push_back(std::make_unique<Thing>());
+        things.back()->id = view.id;
         views[things.back()->Entity()] = view;
         byId[view.id] = things.back()->Entity();
         return things.back()->Entity();
@@ -270,7 +273,7 @@ TEST_F(IslandMemoryTest, DestroyedUnitsStayDownAndDestroyedBuildingsAreRebuilt)
     // building takes its destroyed state.
     Away(10);
     memory.RestoreOnEnter();
-    EXPECT_EQ(world.deactivated, std::vector<game::GameEntity*>{unit});
+    EXPECT_EQ(world.deactivated, std::vector<std::uint32_t>{50u}) << "the unit";
     EXPECT_EQ(world.restored.count(unit), 0u);
     EXPECT_EQ(world.notes.back(), "LoadCustomData");
     EXPECT_NE(std::find(world.notes.begin(), world.notes.end(), "restore 51 destroyed"), world.notes.end());

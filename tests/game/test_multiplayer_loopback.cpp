@@ -172,7 +172,7 @@ TEST_F(Loopback, TheJoinShowsTheHostInformationAndTheOverlayFollowsThePackets)
     const qlr::TextWidget* packet = overlay.GetWidget(1);
     ASSERT_NE(status, nullptr);
     ASSERT_NE(packet, nullptr);
-    EXPECT_NE(status, packet);
+    EXPECT_NE(status->GetSerial(), packet->GetSerial());
     EXPECT_EQ(Text(status), "SERVER ONLINE");
     EXPECT_EQ(Text(packet), network.GetPacketText());
     EXPECT_EQ(network.GetPacketText().rfind("Packet ", 0), 0u);

@@ -17,6 +17,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "multiplayer_fixture.h"
 #include "standins/GameStandIns.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "world/plain_world.h"
 
@@ -349,7 +350,9 @@ TEST_F(ProtocolTest, SelectPlayerTakesOnlyASeatOfTheSession)
         EXPECT_EQ(ReadFrom(body, [&](auto& r) { return client.OnSelectPlayer(r); }), c.taken) << c.seat;
         EXPECT_EQ(client.GetNetPlayerNumber(), c.taken ? c.seat + 1 : 0) << c.seat;
         if (c.taken) {
-            EXPECT_EQ(client.GetControlledPlayer(), client.GetPlayer(unsigned(c.seat + 1)));
+            ASSERT_NE(client.GetControlledPlayer(), nullptr) << c.seat;
+            EXPECT_EQ(identity::SerialOf(client.GetControlledPlayer()),
+                      identity::SerialOf(client.GetPlayer(unsigned(c.seat + 1))));
             EXPECT_TRUE(HasMessage(log, "SELECT CONTROLLED PLAYER " + std::to_string(c.seat + 1)));
             // A second choice changes nothing.
             const Byteset again = Bytes([](auto& w) { w.WriteByte(0); });
@@ -547,11 +550,11 @@ public:
     bool IsBuilding() override { return building; }
     bool RequestDock(game::GameEntity* unit) override
     {
-        asked.push_back(unit);
+        asked.push_back(identity::SerialOf(unit));
         return true;
     }
     bool building = false;
-    std::vector<game::GameEntity*> asked;
+    std::vector<unsigned> asked; // the serials of the units
 };
 
 } // namespace
@@ -559,13 +562,14 @@ public:
 TEST_F(ProtocolTest, ADockRequestReachesTheUnitsBuildingElseItsCarrier)
 {
     qlr::BaseWorld::MakeCurrent(nullptr);
-    int token = 0;
+    int token = 0x7001; // the side's script object, told by what it holds
     VHPlayer* me = game.GetPlayer(1);
     me->SetScriptObject(reinterpret_cast<qlr::Instance*>(&token));
     game::InteractiveEntity unit(nullptr, nullptr);
     unit.SetID(600);
     unit.m_player = game::PlayerObjectRef(me->GetScriptObject(), game::InteractiveSession::Get());
-    ASSERT_EQ(unit.GetPlayer(), me->GetScriptObject());
+    ASSERT_NE(unit.GetPlayer(), nullptr);
+    ASSERT_EQ(*reinterpret_cast<const int*>(unit.GetPlayer()), 0x7001);
     ASSERT_TRUE(game.TrackEntity(&unit));
     DockTaker building, carrier;
     unit.m_servicingBuilding.Set(&building);
@@ -581,7 +585,7 @@ TEST_F(ProtocolTest, ADockRequestReachesTheUnitsBuildingElseItsCarrier)
     // The client of seat 0 plays player 1, the owner: the building that
     // services the unit takes the request.
     EXPECT_TRUE(dock(1));
-    EXPECT_EQ(building.asked, std::vector<game::GameEntity*>{&unit});
+    EXPECT_EQ(building.asked, std::vector<unsigned>{unit.GetSerial()});
     EXPECT_TRUE(carrier.asked.empty());
     // Another seat's client may not dock the unit.
     EXPECT_FALSE(dock(2));
@@ -589,7 +593,7 @@ TEST_F(ProtocolTest, ADockRequestReachesTheUnitsBuildingElseItsCarrier)
     // Without a building the side's carrier takes it.
     unit.m_servicingBuilding.Reset();
     EXPECT_TRUE(dock(1));
-    EXPECT_EQ(carrier.asked, std::vector<game::GameEntity*>{&unit});
+    EXPECT_EQ(carrier.asked, std::vector<unsigned>{unit.GetSerial()});
     // The unit's own request goes the same way.
     me->RequestDock(&unit);
     EXPECT_EQ(carrier.asked.size(), 2u);
@@ -604,15 +608,18 @@ TEST_F(ProtocolTest, TheGameAnswersTheIslandBuildingsServices)
 {
     qlr::BaseWorld::MakeCurrent(nullptr);
     game::IslandBuildingServices& services = game::IslandBuildingServices::Get();
-    int token = 0;
+    int token = 0x7000; // the side's script object, told by what it holds
     game.GetPlayer(0)->SetScriptObject(reinterpret_cast<qlr::Instance*>(&token));
-    EXPECT_EQ(services.GetFirstPlayer(), reinterpret_cast<qlr::Instance*>(&token));
+    ASSERT_NE(services.GetFirstPlayer(), nullptr);
+    EXPECT_EQ(*reinterpret_cast<const int*>(services.GetFirstPlayer()), 0x7000);
     DockTaker building, unit;
     building.building = true;
     ASSERT_TRUE(game.TrackEntity(&unit));
     ASSERT_TRUE(game.TrackEntity(&building));
-    EXPECT_EQ(services.GetTrackedBuildings(), std::vector<game::GameEntity*>{&building});
-    EXPECT_EQ(services.GetCommandCenter(), game.GetCommandCenter());
+    const std::vector<game::GameEntity*> tracked = services.GetTrackedBuildings();
+    ASSERT_EQ(tracked.size(), 1u);
+    EXPECT_EQ(identity::SerialOf(tracked[0]), building.GetSerial());
+    EXPECT_EQ(identity::SerialOf(services.GetCommandCenter()), identity::SerialOf(game.GetCommandCenter()));
     // No current island: no owner's entities.
     EXPECT_TRUE(services.GetIslandOwnerEntities().empty());
     game.UntrackEntity(&building);

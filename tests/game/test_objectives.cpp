@@ -21,6 +21,13 @@ using namespace bridge_test;
 
 namespace {
 
+// Which objective it is, told by its title and number (each test gives its
+// objectives titles of their own); "none" for null.
+std::string ObjectiveKey(const Objective* objective)
+{
+    return objective ? std::string(objective->GetTitle()) + " " + std::to_string(objective->GetNumber()) : "none";
+}
+
 const char* const kObjectiveScript = R"(
 string heard;
 Objective current;
@@ -132,9 +139,9 @@ TEST_F(Objectives, TheScriptsMakeTheGamesObjectivesAndReadTheirTree)
     // The game keeps the three it made, in order; the script's own is not
     // the game's.
     ASSERT_EQ(game->GetObjectiveCount(), 3u);
-    EXPECT_EQ(game->GetObjective(0), root);
-    EXPECT_EQ(game->GetObjective(1), north);
-    EXPECT_EQ(game->GetObjective(2), west);
+    EXPECT_EQ(ObjectiveKey(game->GetObjective(0)), ObjectiveKey(root));
+    EXPECT_EQ(ObjectiveKey(game->GetObjective(1)), ObjectiveKey(north));
+    EXPECT_EQ(ObjectiveKey(game->GetObjective(2)), ObjectiveKey(west));
     EXPECT_EQ(game->GetObjective(3), nullptr);
     EXPECT_FALSE(game->GetObjectives().Contains(loose));
 
@@ -146,13 +153,13 @@ TEST_F(Objectives, TheScriptsMakeTheGamesObjectivesAndReadTheirTree)
     EXPECT_TRUE(west->IsOptional());
     EXPECT_FALSE(north->IsOptional());
     // Made with a parent: its sub-objective. Added: listed, its parent kept.
-    EXPECT_EQ(north->GetParent(), root);
+    EXPECT_EQ(ObjectiveKey(north->GetParent()), ObjectiveKey(root));
     EXPECT_EQ(root->GetParent(), nullptr);
     ASSERT_EQ(root->GetSubObjectiveCount(), 2u);
-    EXPECT_EQ(root->GetSubObjective(0), north);
-    EXPECT_EQ(root->GetSubObjective(1), west);
+    EXPECT_EQ(ObjectiveKey(root->GetSubObjective(0)), ObjectiveKey(north));
+    EXPECT_EQ(ObjectiveKey(root->GetSubObjective(1)), ObjectiveKey(west));
     EXPECT_EQ(root->GetSubObjective(2), nullptr);
-    EXPECT_EQ(north->GetSubObjective(0), loose);
+    EXPECT_EQ(ObjectiveKey(north->GetSubObjective(0)), ObjectiveKey(loose));
     EXPECT_EQ(loose->GetParent(), nullptr);
     EXPECT_TRUE(north->HasAncestor(root));
     // The description: made without arguments; set with those before the
@@ -277,7 +284,7 @@ TEST(ObjectiveTree, TheTreeNeverLoopsAndAnObjectiveGoingAwayLeavesNoListHoldingI
     EXPECT_EQ(log.lines.size(), before + 2);
     c->AddSubObjective(b);
     ASSERT_EQ(c->GetSubObjectiveCount(), 1u);
-    EXPECT_EQ(b->GetParent(), a) << "adding keeps the parent";
+    EXPECT_EQ(ObjectiveKey(b->GetParent()), ObjectiveKey(a)) << "adding keeps the parent";
 
     // b goes: no list holds it any more. a goes: its sub-objectives have no
     // parent.
@@ -286,7 +293,7 @@ TEST(ObjectiveTree, TheTreeNeverLoopsAndAnObjectiveGoingAwayLeavesNoListHoldingI
     delete b;
     EXPECT_EQ(c->GetSubObjectiveCount(), 0u);
     ASSERT_EQ(a->GetSubObjectiveCount(), 1u);
-    EXPECT_EQ(a->GetSubObjective(0), d);
+    EXPECT_EQ(ObjectiveKey(a->GetSubObjective(0)), ObjectiveKey(d));
     EXPECT_EQ(lone->GetParent(), nullptr);
     delete a;
     EXPECT_EQ(d->GetParent(), nullptr);
@@ -303,7 +310,7 @@ TEST(ObjectiveTree, TheTreeNeverLoopsAndAnObjectiveGoingAwayLeavesNoListHoldingI
     list.TakeAll(other);
     EXPECT_EQ(other.Count(), 0u);
     ASSERT_EQ(list.Count(), 3u);
-    EXPECT_EQ(list.Get(2), more);
+    EXPECT_EQ(ObjectiveKey(list.Get(2)), ObjectiveKey(more));
     list.Clear();
     EXPECT_EQ(list.Count(), 0u);
 }

@@ -40,6 +40,13 @@ using namespace bridge_test;
 
 namespace {
 
+// Which objective it is, told by its title and number (each test gives its
+// objectives titles of their own); "none" for null.
+std::string SavedObjectiveKey(const Objective* objective)
+{
+    return objective ? std::string(objective->GetTitle()) + " " + std::to_string(objective->GetNumber()) : "none";
+}
+
 using ObjectiveBody = std::function<void(qlr::SerializeOutputAdapter&)>;
 
 const SaveInfo kObjectiveSaveRecord("North", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, "objectives",
@@ -154,9 +161,9 @@ TEST(ObjectiveSaves, EachObjectiveIsOneBlockOfItsRecordAndReadsBackWithItsTree)
     EXPECT_EQ(r->GetNumber(), 10);
     EXPECT_EQ(r->GetParent(), nullptr);
     ASSERT_EQ(r->GetSubObjectiveCount(), 2u);
-    EXPECT_EQ(r->GetSubObjective(0), n);
-    EXPECT_EQ(r->GetSubObjective(1), w);
-    EXPECT_EQ(n->GetParent(), r);
+    EXPECT_EQ(SavedObjectiveKey(r->GetSubObjective(0)), SavedObjectiveKey(n));
+    EXPECT_EQ(SavedObjectiveKey(r->GetSubObjective(1)), SavedObjectiveKey(w));
+    EXPECT_EQ(SavedObjectiveKey(n->GetParent()), SavedObjectiveKey(r));
     EXPECT_TRUE(n->IsOptional());
     EXPECT_TRUE(n->IsExpanded());
     EXPECT_EQ(n->GetStatus(), 2);
@@ -165,7 +172,7 @@ TEST(ObjectiveSaves, EachObjectiveIsOneBlockOfItsRecordAndReadsBackWithItsTree)
     EXPECT_STREQ(n->GetDescription().GetArgs()[1], "ships");
     EXPECT_EQ(w->GetStatus(), 3);
     ASSERT_EQ(w->GetSubObjectiveCount(), 1u) << "the objective without a block is passed over";
-    EXPECT_EQ(w->GetSubObjective(0), n);
+    EXPECT_EQ(SavedObjectiveKey(w->GetSubObjective(0)), SavedObjectiveKey(n));
 }
 
 TEST(ObjectiveSaves, ABrokenObjectiveBlockRefusesThemAll)
@@ -279,8 +286,8 @@ TEST(ObjectiveSaves, ABrokenObjectiveBlockRefusesThemAll)
     ObjectiveList back;
     read.MoveInto(back);
     ASSERT_EQ(back.Count(), 2u);
-    EXPECT_EQ(back.Get(1)->GetParent(), back.Get(0));
-    EXPECT_EQ(back.Get(0)->GetSubObjective(0), back.Get(1));
+    EXPECT_EQ(SavedObjectiveKey(back.Get(1)->GetParent()), SavedObjectiveKey(back.Get(0)));
+    EXPECT_EQ(SavedObjectiveKey(back.Get(0)->GetSubObjective(0)), SavedObjectiveKey(back.Get(1)));
     EXPECT_STREQ(back.Get(0)->GetDescription().GetArgs()[0], "1");
 }
 
@@ -343,7 +350,7 @@ TEST_F(ObjectivesInASave, TheSavesObjectivesReplaceTheGamesAndTheScriptsNameThem
 {
     ASSERT_NE(context->CallFunction("Build", static_cast<qlr::Instance*>(game)), nullptr) << LogText();
     ASSERT_EQ(game->GetObjectiveCount(), 3u);
-    ASSERT_EQ(Goal(), game->GetObjective(1));
+    ASSERT_EQ(SavedObjectiveKey(Goal()), SavedObjectiveKey(game->GetObjective(1)));
     game->GetObjective(2)->SetExpanded(true);
     SaveInfo record("Medusa", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, "objective_check", false);
     ASSERT_TRUE(game->Save(record)) << LogText();
@@ -358,11 +365,13 @@ TEST_F(ObjectivesInASave, TheSavesObjectivesReplaceTheGamesAndTheScriptsNameThem
     Objective* root = game->GetObjective(0);
     Objective* north = game->GetObjective(1);
     Objective* west = game->GetObjective(2);
-    EXPECT_EQ(Goal(), north) << "the campaign's reference names the loaded objective";
-    EXPECT_EQ(north->GetParent(), root);
-    EXPECT_EQ(west->GetParent(), root);
+    EXPECT_EQ(SavedObjectiveKey(Goal()), SavedObjectiveKey(north))
+        << "the campaign's reference names the loaded objective";
+    EXPECT_TRUE(game->GetObjectives().Contains(Goal())) << "one the game holds";
+    EXPECT_EQ(SavedObjectiveKey(north->GetParent()), SavedObjectiveKey(root));
+    EXPECT_EQ(SavedObjectiveKey(west->GetParent()), SavedObjectiveKey(root));
     ASSERT_EQ(root->GetSubObjectiveCount(), 2u);
-    EXPECT_EQ(root->GetSubObjective(1), west);
+    EXPECT_EQ(SavedObjectiveKey(root->GetSubObjective(1)), SavedObjectiveKey(west));
     EXPECT_EQ(north->GetStatus(), 2);
     EXPECT_EQ(north->GetNumber(), 11);
     EXPECT_TRUE(north->IsOptional());
@@ -377,7 +386,8 @@ TEST_F(ObjectivesInASave, ASaveWithABrokenObjectiveIsRefusedBeforeTheSessionChan
 {
     ASSERT_NE(context->CallFunction("Build", static_cast<qlr::Instance*>(game)), nullptr) << LogText();
     const std::vector<std::string> titles = Titles();
-    Objective* goal = Goal();
+    const std::string goal = SavedObjectiveKey(Goal());
+    ASSERT_NE(goal, "none");
     const int ints[2] = {};
     const savefix::Bytes bytes = savefix::WriteSave(kObjectiveSaveRecord, {}, [&](qlr::SerializeOutputAdapter& out) {
         out.WriteString("1.5.0026");
@@ -410,8 +420,9 @@ TEST_F(ObjectivesInASave, ASaveWithABrokenObjectiveIsRefusedBeforeTheSessionChan
     EXPECT_FALSE(game->LoadGame("broken_objectives"));
     EXPECT_STREQ(game->GetMessageText(), "#system_load_cannotload");
     EXPECT_EQ(Titles(), titles);
-    EXPECT_EQ(Goal(), goal);
-    EXPECT_EQ(game->GetObjective(1), goal);
+    EXPECT_EQ(SavedObjectiveKey(Goal()), goal);
+    EXPECT_TRUE(game->GetObjectives().Contains(Goal())) << "one the game holds";
+    EXPECT_EQ(SavedObjectiveKey(game->GetObjective(1)), goal);
     EXPECT_EQ(game->GetControlMode(), controlMode);
     EXPECT_FALSE(game->IsLoadingGame());
 }

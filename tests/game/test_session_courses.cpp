@@ -15,6 +15,7 @@
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "island_identity.h"
 #include "support/bench_world.h"
 #include "support/log_capture.h"
 
@@ -32,7 +33,9 @@ struct Map {
     explicit Map(std::initializer_list<Island> islands)
     {
         for (const Island& i : islands) {
-            owned.push_back(std::make_unique<IslandModel>("isle", "isle", ""));
+            // Named by their place in the list, so that a test tells them apart.
+            owned.push_back(
+                std::make_unique<IslandModel>(("isle" + std::to_string(owned.size())).c_str(), "isle", ""));
             owned.back()->SetPosition(qlr::Vector3(i.x, i.y, 0.0f));
             owned.back()->SetRadius(i.radius);
             owned.back()->SetEnabledInGame(i.enabled);
@@ -216,7 +219,8 @@ TEST(CoursePlan, DockApproachRouteKinds)
 TEST(CoursePlan, NearestIslandsKeepTheirHint)
 {
     Map map{{1000.0f, 1000.0f, 100.0f, false}, {3000.0f, 1000.0f, 100.0f}, {5000.0f, 1000.0f, 100.0f}};
-    EXPECT_EQ(map.planner.GetNearestEnabledIsland(Vector2(1100.0f, 1000.0f)), map[1]) << "a disabled island is no obstacle";
+    EXPECT_EQ(IslandNameOf(map.planner.GetNearestEnabledIsland(Vector2(1100.0f, 1000.0f))), "isle1")
+        << "a disabled island is no obstacle";
     EXPECT_EQ(map.planner.FindNearestIsland2D(Vector2(1100.0f, 1000.0f)), 0);
     EXPECT_EQ(map.planner.FindNearestIsland2D(Vector2(5000.0f, 1000.0f)), 2);
     EXPECT_EQ(map.planner.FindNearestIsland2D(Vector2(4000.0f, 1000.0f)), 2) << "equal distances keep the hint";

@@ -14,6 +14,8 @@
 #include "net/net_packet.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "island_identity.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -77,7 +79,7 @@ TEST(SessionGameTest, SinglePlayerSessionHasThreeNumberedPlayers)
         ASSERT_NE(game.GetPlayer(i), nullptr);
         EXPECT_EQ(game.GetPlayer(i)->GetName(), names[i]);
         EXPECT_EQ(game.GetPlayer(i)->GetIndex(), i);
-        EXPECT_EQ(game.FindPlayerByName(names[i]), game.GetPlayer(i));
+        EXPECT_EQ(identity::SerialOf(game.FindPlayerByName(names[i])), identity::SerialOf(game.GetPlayer(i)));
     }
     EXPECT_EQ(game.GetPlayer(1)->GetColor(0), 0xff1198ffu);
     EXPECT_EQ(game.GetPlayer(3), nullptr);
@@ -114,9 +116,11 @@ TEST(SessionGameTest, ControlledPlayerPicksTheEnemy)
         for (unsigned i = 0; i < c.players; ++i)
             game.CreateNewPlayer(("P" + std::to_string(i)).c_str());
         game.SetControlledPlayer(c.controlled);
-        ASSERT_EQ(game.GetControlledPlayer(), game.GetPlayer(c.controlled));
+        ASSERT_NE(game.GetControlledPlayer(), nullptr);
+        ASSERT_EQ(identity::SerialOf(game.GetControlledPlayer()), identity::SerialOf(game.GetPlayer(c.controlled)));
         EXPECT_TRUE(game.GetControlledPlayer()->IsControlled());
-        EXPECT_EQ(game.GetEnemyPlayer(), c.enemy < 0 ? nullptr : game.GetPlayer(unsigned(c.enemy)))
+        EXPECT_EQ(identity::SerialOf(game.GetEnemyPlayer()),
+                  c.enemy < 0 ? 0u : identity::SerialOf(game.GetPlayer(unsigned(c.enemy))))
             << c.players << " players, controlled " << c.controlled;
     }
     // The mark moves with the controlled player.
@@ -162,8 +166,8 @@ TEST(SessionGameTest, PlayerListFromTheServerKeepsNeutralAndLocalPlayers)
     // valid.
     ASSERT_TRUE(ReadPlayerList(game, PlayerListMessage(1, {"N"})));
     EXPECT_EQ(game.GetPlayerCount(), 3u);
-    EXPECT_EQ(game.GetControlledPlayer(), game.GetPlayer(2));
-    EXPECT_EQ(game.GetEnemyPlayer(), game.GetPlayer(1));
+    EXPECT_EQ(identity::SerialOf(game.GetControlledPlayer()), identity::SerialOf(game.GetPlayer(2)));
+    EXPECT_EQ(identity::SerialOf(game.GetEnemyPlayer()), identity::SerialOf(game.GetPlayer(1)));
 
     // Malformed messages are dropped whole with one line naming the peer.
     struct {
@@ -424,7 +428,7 @@ TEST(SessionGameTest, IslandsAreFoundByNameTemplateAndPlace)
     for (IslandModel* island : {&north, &south, &closed})
         game.AddIsland(island);
     EXPECT_EQ(game.GetNumIslands(), 3);
-    EXPECT_EQ(game.GetIsland(1), &south);
+    EXPECT_EQ(IslandNameOf(game.GetIsland(1)), "South");
     EXPECT_EQ(game.GetIsland(3), nullptr);
     EXPECT_EQ(game.GetIsland(-1), nullptr);
     EXPECT_EQ(game.FindIslandIndex("south"), 1);
@@ -432,8 +436,8 @@ TEST(SessionGameTest, IslandsAreFoundByNameTemplateAndPlace)
     EXPECT_EQ(game.FindIslandIndex("West"), -1);
     EXPECT_EQ(game.FindIslandByName(nullptr), nullptr);
     // The closed island at the origin is passed over.
-    EXPECT_EQ(game.GetNearestEnabledIsland(0.0f, 1.0f), &north);
-    EXPECT_EQ(game.GetNearestEnabledIsland(0.0f, -1.0f), &south);
+    EXPECT_EQ(IslandNameOf(game.GetNearestEnabledIsland(0.0f, 1.0f)), "North");
+    EXPECT_EQ(IslandNameOf(game.GetNearestEnabledIsland(0.0f, -1.0f)), "South");
 
     RecordingUI ui;
     game.SetCurrentIsland(&north);

@@ -70,9 +70,10 @@ TEST_F(GameViewLayout, TheLayoutLoadsHiddenAndEachViewShowsItsWidgets)
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(view->Load()) << LogText();
     ASSERT_TRUE(view->IsLoaded());
-    EXPECT_EQ(view->GetRoot()->GetHandler(), view.get()) << "the view handles its layout's events";
-    EXPECT_EQ(widgets->GetFirstChild(), view->GetRoot()) << "drawn first";
-    EXPECT_EQ(view->GetRoot()->GetSibling(), screen);
+    EXPECT_NE(dynamic_cast<LayoutGameView*>(view->GetRoot()->GetHandler()), nullptr)
+        << "the view handles its layout's events";
+    EXPECT_EQ(identity::SerialOf(widgets->GetFirstChild()), identity::SerialOf(view->GetRoot())) << "drawn first";
+    EXPECT_EQ(identity::SerialOf(view->GetRoot()->GetSibling()), screen->GetSerial());
     EXPECT_EQ(Shown(), "0000000") << "all start hidden";
     EXPECT_TRUE(view->Load()) << "loaded once";
 
@@ -108,7 +109,7 @@ TEST_F(GameViewLayout, TheLayoutLoadsHiddenAndEachViewShowsItsWidgets)
     // The session's reset takes the widgets; the next load makes them anew.
     view->Unload();
     EXPECT_FALSE(view->IsLoaded());
-    EXPECT_EQ(widgets->GetFirstChild(), screen);
+    EXPECT_EQ(identity::SerialOf(widgets->GetFirstChild()), screen->GetSerial());
     view->ShowOverlay(true);
     EXPECT_FALSE(view->IsMapUnderPointer());
     ASSERT_TRUE(view->Load());

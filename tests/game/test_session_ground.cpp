@@ -148,7 +148,7 @@ TEST_F(SessionGround, SwitchingThePartsOffLeavesOutWhatHangsBelowAndTheCarrier)
     Hanging* part = Slab(qlr::Vector3(0.0f, 0.0f, 50.0f), 32.0f, 0.0f, 1);
     Hanging* carrier = Slab(qlr::Vector3(0.0f, 0.0f, 150.0f), 32.0f, 0.0f, 2);
     ASSERT_TRUE(unit->AddChild(part, 0xFFFFFFFFu));
-    ASSERT_EQ(part->GetParent(), unit);
+    ASSERT_EQ(identity::SerialOf(part->GetParent()), unit->GetSerial());
     // Placed relative to the unit, over the line.
     part->SetOrigin(qlr::Vector3(-300.0f, 0.0f, 50.0f));
     part->Update();
@@ -200,16 +200,17 @@ TEST_F(SessionGround, TheAimMeetsTheEntityAlongTheLineButNeverTheAskerOrItsAimIt
 
     game::InteractiveSession::AimHit hit;
     ASSERT_TRUE(session.TraceAim(from, to, self, nullptr, hit));
-    EXPECT_EQ(hit.entity, gun) << "the asker is passed over, not an item that is none";
+    EXPECT_EQ(identity::SerialOf(hit.entity), gun->GetSerial())
+        << "the asker is passed over, not an item that is none";
     EXPECT_NEAR(hit.position.z, 100.0f, 1e-3f);
     ASSERT_TRUE(session.TraceAim(from, to, self, &item, hit));
-    EXPECT_EQ(hit.entity, target);
+    EXPECT_EQ(identity::SerialOf(hit.entity), target->GetSerial());
     EXPECT_NEAR(hit.position.z, 10.0f, 1e-3f);
 
     // An address that is no live item passes nothing over.
     int notAnItem = 0;
     ASSERT_TRUE(session.TraceAim(from, to, self, &notAnItem, hit));
-    EXPECT_EQ(hit.entity, gun);
+    EXPECT_EQ(identity::SerialOf(hit.entity), gun->GetSerial());
 
     // Beside every slab nothing is hit and the record is left alone.
     hit.entity = nullptr;

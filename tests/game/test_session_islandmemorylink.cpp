@@ -17,6 +17,7 @@
 #include "ZeveDed/Session/IslandMemoryLink.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "island_identity.h"
 #include "support/log_capture.h"
 #include "support/save_session.h"
 #include "world/qlr_baseworld.h"
@@ -50,7 +51,8 @@ TEST(IslandMemoryLinks, IslandsRecoverAtTheirEntitysRateAndARebuiltCentreGivesTh
     EXPECT_EQ(session.west.GetOwner(), nullptr) << "only a command centre changes the owner";
     record.buildingType = 1;
     link.RebuildBuilding(2, record);
-    EXPECT_EQ(session.west.GetOwner(), builder);
+    ASSERT_NE(IslandOwnerSerialOf(session.west.GetOwner()), 0u);
+    EXPECT_EQ(IslandOwnerSerialOf(session.west.GetOwner()), identity::SerialOf(builder));
     record.owner = 200;
     link.RebuildBuilding(0, record);
     EXPECT_EQ(session.north.GetOwner(), nullptr) << "no player of that identifier";

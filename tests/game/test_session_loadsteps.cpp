@@ -26,6 +26,7 @@
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInAIManager.h"
+#include "support/identity.h"
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
 #include "world/qlr_baseworld.h"
@@ -150,8 +151,8 @@ TEST_F(LoadSteps, ACarriersUnitComesBackIntoItsBaySlotWithoutACreatedEvent)
     ASSERT_NE(back, nullptr);
     game::InteractiveEntity* unitBack = Named("Scout1");
     ASSERT_NE(unitBack, nullptr);
-    EXPECT_EQ(me->GetAssembly(2)->GetEntity(), unitBack);
-    EXPECT_EQ(back->GetBayUnit(2), unitBack);
+    EXPECT_EQ(identity::SerialOf(me->GetAssembly(2)->GetEntity()), unitBack->GetSerial());
+    EXPECT_EQ(identity::SerialOf(back->GetBayUnit(2)), unitBack->GetSerial());
     for (int slot : {-1, 0, 1, 3, 4})
         EXPECT_EQ(back->GetBayUnit(slot), nullptr) << slot;
     EXPECT_EQ(HeardByCampaign(), "") << "a unit put back by a load is no new unit";
@@ -278,7 +279,7 @@ TEST_F(CarrierBaySlots, AUnitTakenIntoASlotIsAnnouncedOnlyOutsideALoadAndAnActiv
         game.activating = c.activating;
         ForgetHeard();
         carrier->TakeUnitIntoBay(c.slot, unit);
-        EXPECT_EQ(carrier->GetBayUnit(c.slot), c.held ? unit : nullptr) << c.what;
+        EXPECT_EQ(identity::SerialOf(carrier->GetBayUnit(c.slot)), c.held ? unit->GetSerial() : 0u) << c.what;
         EXPECT_EQ(HeardByCampaign(), c.heard) << c.what;
         unit->Delete();
         carrier->Delete();
@@ -295,7 +296,7 @@ TEST_F(CarrierBaySlots, AUnitMovesBetweenSlotsAndASlotForgetsAUnitThatWent)
     carrier->TakeUnitIntoBay(2, unit);
     carrier->TakeUnitIntoBay(3, unit);
     EXPECT_EQ(carrier->GetBayUnit(2), nullptr);
-    EXPECT_EQ(carrier->GetBayUnit(3), unit);
+    EXPECT_EQ(identity::SerialOf(carrier->GetBayUnit(3)), unit->GetSerial());
     carrier->TakeUnitIntoBay(0, carrier);
     EXPECT_EQ(carrier->GetBayUnit(0), nullptr);
     EXPECT_EQ(HeardByCampaign(), "created;created;");

@@ -25,6 +25,8 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace bridge_test;
 
@@ -189,6 +191,15 @@ TEST_F(SaveContent, AGlobalTakesBackOnlyAnInstanceStoredUnderItsClassTag)
     ASSERT_NE(objective, nullptr);
     const int handlerKey = 0;
     const int entityKey = 0;
+    // Which instance a global names: a side by its owner serial, any other
+    // by the serial its context gave it.
+    const auto serialOf = [](const void* held) {
+        const auto* instance = static_cast<const qlr::Instance*>(held);
+        if (const auto* side = dynamic_cast<const VHPlayer*>(instance))
+            return identity::SerialOf(side);
+        return identity::InstanceSerialOf(instance);
+    };
+    ASSERT_NE(identity::InstanceSerialOf(objective), 0u);
     struct Case {
         const char* what;
         const char* global;
@@ -231,7 +242,12 @@ TEST_F(SaveContent, AGlobalTakesBackOnlyAnInstanceStoredUnderItsClassTag)
         log.lines.clear();
         EXPECT_TRUE(SaveGame::ReadGlobals(reader, context)) << c.what;
         EXPECT_FALSE(reader.HasReadError()) << c.what;
-        EXPECT_EQ(global->value.GetPtr(), c.kept ? c.held : nullptr) << c.what;
+        if (c.kept) {
+            ASSERT_NE(global->value.GetPtr(), nullptr) << c.what;
+            EXPECT_EQ(serialOf(global->value.GetPtr()), serialOf(c.held)) << c.what;
+        } else {
+            EXPECT_EQ(global->value.GetPtr(), nullptr) << c.what;
+        }
         const std::string refusal = std::string("Script variable '") + c.global + "'";
         size_t refusals = 0;
         for (const std::string& line : Logged(0))
@@ -296,8 +312,9 @@ TEST_F(SaveContent, CustomSerializableObjectsAreKnownWhileAliveAndComeBack)
 {
     qlr::Instance* note = context->New("Note", true, nullptr);
     ASSERT_NE(note, nullptr);
-    ASSERT_EQ(CustomSerializable::GetLive(),
-              std::vector<CustomSerializable*>{dynamic_cast<CustomSerializable*>(note)});
+    ASSERT_EQ(CustomSerializable::GetLive().size(), 1u);
+    ASSERT_NE(identity::InstanceSerialOf(note), 0u);
+    ASSERT_EQ(identity::InstanceSerialOf(CustomSerializable::GetLive()[0]), identity::InstanceSerialOf(note));
     note->GetIVariable("page")->SetInt(7);
     const std::unique_ptr<qlr::MemoryBuffer> buffer = Write([&](qlr::SerializeOutputAdapter& out) {
         out.BeginObject(SaveGameReader::TAG_SERIALIZABLE, "Note", note);

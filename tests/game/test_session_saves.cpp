@@ -21,6 +21,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "common/qlr_memorybuffer.h"
+#include "island_identity.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filesystem.h"
@@ -120,14 +121,16 @@ TEST(SessionSaves, TheGameObjectsContentReadsBackIntoAnotherSession)
 
     Session loaded;
     ASSERT_TRUE(ReadGameBlock(loaded.game, bytes));
-    EXPECT_EQ(loaded.game.GetControlledPlayer(), loaded.game.GetPlayer(2));
-    EXPECT_EQ(loaded.game.GetSelectedIsland(), &loaded.west);
+    EXPECT_EQ(identity::SerialOf(loaded.game.GetControlledPlayer()), identity::SerialOf(loaded.game.GetPlayer(2)));
+    EXPECT_EQ(IslandNameOf(loaded.game.GetSelectedIsland()), loaded.west.GetName());
     EXPECT_FLOAT_EQ(loaded.game.GetDayTime(), game.GetDayTime());
     EXPECT_FALSE(loaded.game.m_savesEnabled);
     EXPECT_EQ(loaded.game.NextUniqueId(), game.NextUniqueId());
     const auto neighbours = loaded.south.GetNeighbors(false);
     EXPECT_EQ(neighbours.size(), 2u);
-    EXPECT_EQ(loaded.north.GetNeighbors(false), std::vector<IslandModel*>{&loaded.south});
+    const auto northNeighbours = loaded.north.GetNeighbors(false);
+    ASSERT_EQ(northNeighbours.size(), 1u);
+    EXPECT_EQ(IslandNameOf(northNeighbours[0]), loaded.south.GetName());
     game::IslandMemory& memory = loaded.game.GetIslandMemory();
     EXPECT_EQ(memory.GetRecordCount(), 2u);
     EXPECT_EQ(memory.LoadInt(1), 42);
@@ -140,7 +143,7 @@ TEST(SessionSaves, TheGameObjectsContentReadsBackIntoAnotherSession)
     Session again;
     again.game.SetSelectedIsland(&again.north);
     ASSERT_TRUE(ReadGameBlock(again.game, none));
-    EXPECT_EQ(again.game.GetSelectedIsland(), &again.north);
+    EXPECT_EQ(IslandNameOf(again.game.GetSelectedIsland()), again.north.GetName());
 }
 
 // The island importance table goes with the game object's content; a
@@ -218,7 +221,7 @@ TEST(SessionSaves, EachPlayersRecordReadsBackIntoTheSamePlayer)
         EXPECT_EQ(recordOf(*loaded.game.GetPlayer(i)), recordOf(*saved.game.GetPlayer(i))) << i;
     const VHPlayer* back = loaded.game.GetPlayer(1);
     EXPECT_FLOAT_EQ(back->GetSkill(), 0.75f);
-    EXPECT_EQ(back->GetStockpile(), &loaded.south);
+    EXPECT_EQ(IslandNameOf(back->GetStockpile()), loaded.south.GetName());
     ASSERT_EQ(back->GetAssemblyCount(), me->GetAssemblyCount());
     EXPECT_TRUE(back->GetAssembly(2)->IsDestroyed());
     EXPECT_TRUE(loaded.game.GetPlayer(2)->GetSwitch(VHPlayer::SwitchCarrierRoaming));
@@ -245,8 +248,8 @@ TEST(SessionSaves, EachIslandsStateAndOwnerReadBack)
     Session loaded;
     loaded.west.SetOwner(loaded.game.GetPlayer(1));
     ASSERT_TRUE(ReadGameBlock(loaded.game, WriteGameBlock(saved.game)));
-    EXPECT_EQ(loaded.north.GetOwner(), loaded.game.GetPlayer(2));
-    EXPECT_EQ(loaded.south.GetOwner(), loaded.game.GetPlayer(1));
+    EXPECT_EQ(IslandOwnerSerialOf(loaded.north.GetOwner()), identity::SerialOf(loaded.game.GetPlayer(2)));
+    EXPECT_EQ(IslandOwnerSerialOf(loaded.south.GetOwner()), identity::SerialOf(loaded.game.GetPlayer(1)));
     EXPECT_EQ(loaded.west.GetOwner(), nullptr);
     EXPECT_EQ(loaded.north.GetType(), saved.north.GetType());
     EXPECT_TRUE(loaded.north.IsChangingType());
@@ -407,7 +410,7 @@ TEST(SessionSaves, TheEnvironmentAndTheTimeWarpReadBackWithTheGame)
     // A game without the owners passes their blocks over and reads on.
     Session bare;
     ASSERT_TRUE(ReadGameBlock(bare.game, bytes));
-    EXPECT_EQ(bare.game.GetSelectedIsland(), &bare.west);
+    EXPECT_EQ(IslandNameOf(bare.game.GetSelectedIsland()), bare.west.GetName());
 }
 
 TEST(SessionSaves, DisplayNamesOfSaves)

@@ -24,6 +24,7 @@
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveInfo.h"
@@ -40,6 +41,7 @@
 #include "standins/StandInAIManager.h"
 #include "standins/StandInDamageParticleServices.h"
 #include "standins/StandInMusicPlayer.h"
+#include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
 #include "world/qlr_baseworld.h"
@@ -59,18 +61,24 @@ class Scout extends InteractiveEntity
 }
 )";
 
-// The interface's command bar and menu as the test sets them, and what a
-// load asks of them.
+// The interface's menu as the test sets it, and what a load asks of it.
 class InterfaceUI : public RecordingUIManager {
 public:
-    unsigned GetCommandBarState() const override { return state; }
-    void SelectCommandBarButton(unsigned button) override { asked.push_back("select " + std::to_string(button)); }
     int GetCurrentMenuId() const override { return menu; }
     void ShowMenuOfKind(int kind) override { asked.push_back("menu " + std::to_string(kind)); }
-    void OpenCommandBar() override { asked.push_back("open"); }
-    unsigned state = 0;
     int menu = -1;
     std::vector<std::string> asked;
+};
+
+// The strategic interface's command bar as the test sets it; what a load
+// asks of it goes into the UI's list.
+class InterfaceBar : public RecordingStrategicView {
+public:
+    unsigned GetCommandBarState() const override { return state; }
+    void SelectCommandBarButton(unsigned button) override { asked->push_back("select " + std::to_string(button)); }
+    void OpenCommandBar() override { asked->push_back("open"); }
+    unsigned state = 0;
+    std::vector<std::string>* asked = nullptr;
 };
 
 class SavedWorld : public IslandSaveSession {
@@ -151,7 +159,11 @@ TEST_F(SavedWorld, TheIslandsEntitiesComeBackFromTheSaveOnceWithTheGlobalsThatNa
     EXPECT_EQ(spareBack->GetPosition().z, 5.0f);
     const qlr::Variable* global = game->GetActionWorld()->GetScriptModule()->GetVariable("Scout1");
     ASSERT_NE(global, nullptr);
-    EXPECT_EQ(global->value.GetPtr(), static_cast<void*>(static_cast<qlr::Instance*>(back))) << "the global names the restored scout";
+    ASSERT_NE(global->value.GetPtr(), nullptr);
+    EXPECT_EQ(identity::SerialOf(
+                  dynamic_cast<const game::GameEntity*>(static_cast<const qlr::Instance*>(global->value.GetPtr()))),
+              back->GetSerial())
+        << "the global names the restored scout";
     EXPECT_TRUE(music.IsPlaying("music/battle"));
     EXPECT_TRUE(game->IsMapShown()) << "saved on the map";
     EXPECT_FALSE(game->IsActionShown());
@@ -190,7 +202,7 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     EXPECT_NE(back->GetSerial(), firstKey) << "the load makes the entity anew";
     game::EntityAI* restored = back->GetAI();
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(restored->GetEntity(), back);
+    EXPECT_EQ(identity::SerialOf(restored->GetEntity()), back->GetSerial());
     EXPECT_TRUE(restored->m_hasHandler);
     EXPECT_EQ(restored->m_stance, 3);
     EXPECT_EQ(restored->m_behaviour, "Guard");
@@ -199,18 +211,42 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     EXPECT_FLOAT_EQ(restored->GetHealth(), 0.75f);
     EXPECT_FALSE(restored->m_attackable);
     EXPECT_EQ(restored->m_combatBehaviour, 4u);
-    EXPECT_EQ(restored->m_target.entity, otherBack);
+    EXPECT_EQ(identity::SerialOf(restored->m_target.entity), otherBack->GetSerial());
     ASSERT_NE(otherBack->GetAI(), nullptr);
-    EXPECT_EQ(otherBack->GetAI()->GetEntity(), otherBack);
+    EXPECT_EQ(identity::SerialOf(otherBack->GetAI()->GetEntity()), otherBack->GetSerial());
     EXPECT_FALSE(otherBack->GetAI()->m_hasHandler);
     EXPECT_EQ(game::EntityAI::All().size(), objects) << "the replaced entities' objects are gone, none is left over";
     EXPECT_EQ(LogText().find("not presented in TOC"), std::string::npos) << LogText();
 }
 
+// The saved world with the strategic interface's command bar.
+class SavedInterface : public SavedWorld {
+protected:
+    void SetUp() override
+    {
+        previousParts = GetGameParts();
+        GameParts parts = previousParts;
+        parts.createStrategicView = []() -> StrategicView* { return new InterfaceBar(); };
+        SetGameParts(parts);
+        SavedWorld::SetUp();
+        bar = dynamic_cast<InterfaceBar*>(game->GetStrategicView());
+        ASSERT_NE(bar, nullptr);
+        bar->asked = &ui->asked;
+    }
+    void TearDown() override
+    {
+        SavedWorld::TearDown();
+        SetGameParts(previousParts);
+    }
+
+    GameParts previousParts;
+    InterfaceBar* bar = nullptr;
+};
+
 // The command bar's state and the menu shown come back: the bar selects
 // its button when it was open, and the menu is shown again, or else the
 // open bar opens.
-TEST_F(SavedWorld, TheCommandBarAndTheMenuShownComeBack)
+TEST_F(SavedInterface, TheCommandBarAndTheMenuShownComeBack)
 {
     struct Case {
         bool open;
@@ -224,12 +260,12 @@ TEST_F(SavedWorld, TheCommandBarAndTheMenuShownComeBack)
         {false, 5, 4, {"menu 4"}},
     };
     for (const Case& c : cases) {
-        ui->m_commandBarOpen = c.open;
-        ui->state = c.state;
+        bar->m_commandBarOpen = c.open;
+        bar->state = c.state;
         ui->menu = c.menu;
         ASSERT_TRUE(SaveAs("interface_check")) << LogText();
-        ui->m_commandBarOpen = false;
-        ui->state = 0;
+        bar->m_commandBarOpen = false;
+        bar->state = 0;
         ui->menu = -1;
         ui->asked.clear();
         ASSERT_TRUE(game->LoadGame("interface_check")) << game->GetMessageText();

@@ -10,6 +10,7 @@
 #include "bridge_fixture.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace bridge_test;
 
@@ -74,7 +75,8 @@ TEST_F(SessionScript, CreateGameMakesTheSessionInTheScriptsInstance)
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(identity::SerialOf(game->GetClass()), identity::SerialOf(context->FindClass("MyGame")));
     // The instance is its own receiver of the game's events.
-    EXPECT_EQ(game->GetScript(), instance);
+    ASSERT_NE(identity::InstanceSerialOf(instance), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(game->GetScript()), identity::InstanceSerialOf(instance));
     game->OnGameEvent("start");
     EXPECT_EQ(TextOf("heard"), "mine:start;");
     // Native state lives in the instance; the players it made are freed
@@ -83,7 +85,7 @@ TEST_F(SessionScript, CreateGameMakesTheSessionInTheScriptsInstance)
     game->CreatePlayers();
     ASSERT_EQ(game->GetPlayerCount(), 3u);
     game->SetControlledPlayer(1);
-    EXPECT_EQ(game->GetEnemyPlayer(), game->GetPlayer(2));
+    EXPECT_EQ(identity::SerialOf(game->GetEnemyPlayer()), identity::SerialOf(game->GetPlayer(2)));
 }
 
 TEST_F(SessionScript, EveryInstanceOfTheClassIsASession)
@@ -93,7 +95,8 @@ TEST_F(SessionScript, EveryInstanceOfTheClassIsASession)
         qlr::Instance* instance = context->New(name, true, nullptr);
         auto* game = dynamic_cast<CGame*>(instance);
         ASSERT_NE(game, nullptr) << name;
-        EXPECT_EQ(game->GetScript(), instance) << name;
+        ASSERT_NE(identity::InstanceSerialOf(instance), 0u) << name;
+        EXPECT_EQ(identity::InstanceSerialOf(game->GetScript()), identity::InstanceSerialOf(instance)) << name;
         EXPECT_EQ(game->GetControlMode(), CGame::ControlModeFull) << name;
         EXPECT_FLOAT_EQ(game->GetHoursPerDay(), 24.0f) << name;
         instance->Delete();

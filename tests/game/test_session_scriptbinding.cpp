@@ -27,6 +27,7 @@
 #include "sound/qlr_xsoundref.h"
 #include "sound/qlr_xsoundset.h"
 #include "standins/StandInAIManager.h"
+#include "support/recording_hud.h"
 #include "support/recording_ui.h"
 #include "support/tick_sound_system.h"
 #include "template_cache.h"
@@ -268,6 +269,7 @@ protected:
         BridgeTest::SetUp();
         GetGameConstants() = GameConstants();
         GameParts parts = GetGameParts();
+        parts.createHud = MakeRecordingHud;
         parts.createStrategicView = gamestandins::MakeStrategicView;
         SetGameParts(parts);
         ASSERT_TRUE(LoadAndBind(kMethodsScript)) << LogText();

@@ -34,6 +34,9 @@
 #include "standins/StandInInputManager.h"
 #include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
+#include "support/identity.h"
+#include "support/recording_hud.h"
+#include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_rendertargetwidget.h"
@@ -87,8 +90,8 @@ protected:
         saved = GetGameParts();
         GameParts parts = saved;
         parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
-        parts.createHud = gamestandins::MakeHud;
-        parts.createStrategicView = gamestandins::MakeStrategicView;
+        parts.createHud = MakeRecordingHud;
+        parts.createStrategicView = MakeRecordingStrategicView;
         parts.createPlayerController = gamestandins::MakePlayerController;
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new ToggleCutscenes(); };
         SetGameParts(parts);
@@ -121,8 +124,8 @@ protected:
         me->SetScriptObject(me);
         enemy->SetScriptObject(enemy);
         game->InitIslandMaps();
-        hud = static_cast<gamestandins::StandInHud*>(game->GetHud());
-        view = static_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
+        hud = static_cast<RecordingHud*>(game->GetHud());
+        view = static_cast<RecordingStrategicView*>(game->GetStrategicView());
         gameView = static_cast<LayoutGameView*>(game->GetGameView());
         ASSERT_TRUE(gameView->Load()) << LogText();
         ui.m_cursorMode = true;
@@ -259,8 +262,8 @@ protected:
     std::vector<std::unique_ptr<game::GameEntity>> markers;
     VHPlayer* me = nullptr;
     VHPlayer* enemy = nullptr;
-    gamestandins::StandInHud* hud = nullptr;
-    gamestandins::StandInStrategicView* view = nullptr;
+    RecordingHud* hud = nullptr;
+    RecordingStrategicView* view = nullptr;
     LayoutGameView* gameView = nullptr;
 };
 
@@ -296,7 +299,7 @@ TEST_F(StrategicMap, TheMapAndTheActionViewTakeTurns)
     EXPECT_EQ(gameView->m_pressTaken, 0) << "leaving the map consumes the press mark";
     EXPECT_TRUE(Shown(gameView->GetMainMenuTarget())) << "the action view was not left";
     EXPECT_TRUE(game->ShowMap());
-    EXPECT_EQ(ui.m_hudMessage, -1) << "the HUD frame's panels go with the action view";
+    EXPECT_EQ(hud->m_hudMessage, -1) << "the HUD frame's panels go with the action view";
     EXPECT_FALSE(Shown(gameView->GetMainMenuTarget())) << "leaving the action view hides the menu target";
 }
 
@@ -308,7 +311,7 @@ TEST_F(StrategicMap, AnAnimatedChangeEntersTheBridgeAndEndsWithTheDisplay)
     EXPECT_FALSE(game->IsMapShown()) << "the display ends the change";
     EXPECT_TRUE(game->IsBridgeShown());
     EXPECT_TRUE(Shown(gameView->GetMapTarget()) && Shown(gameView->GetBridgeTarget()));
-    EXPECT_EQ(ui.m_hudMessage, -1);
+    EXPECT_EQ(hud->m_hudMessage, -1);
     EXPECT_EQ(hud->GetStrategicDisplayState(), 3);
     game->FinishSwitchToMap();
     EXPECT_TRUE(game->IsMapShown());
@@ -403,8 +406,8 @@ TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
     game::GameEntity* before = nullptr;
     for (const Case& c : cases) {
         PointAt(c.x, 2000.0f, c.overMap);
-        EXPECT_EQ(game->GetPointedMarker(), c.pointed) << c.name;
-        EXPECT_EQ(game->GetPointedUnit(), c.pointedUnit) << c.name;
+        EXPECT_EQ(identity::SerialOf(game->GetPointedMarker()), identity::SerialOf(c.pointed)) << c.name;
+        EXPECT_EQ(identity::SerialOf(game->GetPointedUnit()), identity::SerialOf(c.pointedUnit)) << c.name;
         if (c.pointed) {
             EXPECT_TRUE(c.pointed->GetEventFlags() & game::GameEntity::EventPointed) << c.name;
         }
@@ -417,7 +420,7 @@ TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
     // The menus' hidden pointer counts as over the map.
     ui.m_menuPointerShape = 18;
     PointAt(2000.0f, 2000.0f, false);
-    EXPECT_EQ(game->GetPointedMarker(), own);
+    EXPECT_EQ(identity::SerialOf(game->GetPointedMarker()), own->GetSerial());
     // The change is raised once, at the next frame.
     EXPECT_TRUE(game->IsMapEntityPointed());
     game->UpdateStrategic(false);
@@ -443,11 +446,11 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
     } cases[] = {
         {"a cutscene plays", [&] { Cutscenes().playing = true; }, 18},
         {"an autosave is pending", [&] { game->RequestAutoSave("auto", false); }, 18},
-        {"the radial menu is up", [&] { ui.m_radialMenu = true; }, 18},
+        {"the radial menu is up", [&] { hud->m_radialMenu = true; }, 18},
         {"the action view, the command bar closed", [&] { game->ShowAction(); }, 18},
         {"the action view, the command bar open", [&] {
              game->ShowAction();
-             ui.m_commandBarOpen = true;
+             view->m_commandBarOpen = true;
          }, 4},
         {"the map, the pointer off its target", [&] { PointerOverMap(false); }, 4},
         {"the first pointer switch", [&] { input.m_pointerSwitches[0] = true; }, 7},
@@ -468,8 +471,8 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
         EXPECT_EQ(game->GetPointerShape(), c.shape) << c.name;
         Cutscenes().playing = false;
         game->ClearAutoSave();
-        ui.m_radialMenu = false;
-        ui.m_commandBarOpen = false;
+        hud->m_radialMenu = false;
+        view->m_commandBarOpen = false;
         std::fill(std::begin(input.m_pointerSwitches), std::end(input.m_pointerSwitches), false);
         game->SetPointedMarker(nullptr);
         me->SetCurrentUnit(nullptr);
@@ -655,8 +658,8 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
         ASSERT_EQ(Orders().size(), 1u) << c.name;
         const auto& order = Orders()[0];
         EXPECT_EQ(order.what, c.order) << c.name;
-        EXPECT_EQ(order.player, me) << c.name;
-        EXPECT_EQ(order.target, c.target) << c.name;
+        EXPECT_EQ(identity::SerialOf(order.player), identity::SerialOf(me)) << c.name;
+        EXPECT_EQ(identity::SerialOf(order.target), identity::SerialOf(c.target)) << c.name;
         EXPECT_EQ(order.kind, c.kind) << c.name;
         EXPECT_EQ(order.flags, c.flags) << c.name;
         if (order.what == "move") {
@@ -908,7 +911,7 @@ TEST_F(StrategicMap, AClickOnAnotherSidesUnitOrdersTheCurrentUnitsAttackUnlessIt
     me->SetCurrentUnit(unit);
     ASSERT_TRUE(game->ShowMap());
     PointAt(1020.0f, 1010.0f);
-    ASSERT_EQ(game->GetPointedUnit(), hostileMarker);
+    ASSERT_EQ(identity::SerialOf(game->GetPointedUnit()), hostileMarker->GetSerial());
     ui.m_pointerState = 1;
     for (const bool busy : {true, false}) {
         Queries().Of(unit).busy = busy;
@@ -916,7 +919,7 @@ TEST_F(StrategicMap, AClickOnAnotherSidesUnitOrdersTheCurrentUnitsAttackUnlessIt
         ASSERT_EQ(Orders().size(), busy ? 0u : 1u) << busy;
     }
     EXPECT_EQ(Orders()[0].what, "attack");
-    EXPECT_EQ(Orders()[0].target, hostile);
+    EXPECT_EQ(identity::SerialOf(Orders()[0].target), hostile->GetSerial());
     game->SetPointedMarker(nullptr);
     me->SetCurrentUnit(nullptr);
 }
@@ -938,11 +941,11 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     // The own unit pointed is selected at once, unless the pointer
     // controller rests (states 0 and 5).
     PointAt(2000.0f, 2000.0f);
-    ASSERT_EQ(game->GetPointedMarker(), own);
+    ASSERT_EQ(identity::SerialOf(game->GetPointedMarker()), own->GetSerial());
     for (const int state : {0, 5, 1}) {
         ui.m_pointerState = state;
         EXPECT_FALSE(game->HandleMapPress(true));
-        EXPECT_EQ(me->GetCurrentUnit(), state == 1 ? mine : nullptr) << state;
+        EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), state == 1 ? mine->GetSerial() : 0u) << state;
     }
     me->SetCurrentUnit(nullptr);
 
@@ -954,7 +957,7 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     ui.m_pointerTakesClick = false;
     gameView->m_pressTaken = 1;
     game->ConsumeMapPress();
-    EXPECT_EQ(me->GetCurrentUnit(), mine);
+    EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), mine->GetSerial());
     EXPECT_EQ(gameView->m_pressTaken, 0);
 
     // A hovered island in the camera's island selection is selected.
@@ -964,9 +967,9 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     view->m_islandSelection = true;
     game->OnMapClick();
     EXPECT_EQ(game->GetSelectedIsland(), islands[1].get());
-    EXPECT_EQ(ui.m_islandInformation, 1);
+    EXPECT_EQ(view->m_islandInformation, 1);
     game->OnMapClick();
-    EXPECT_EQ(ui.m_islandInformation, 1) << "the same island opens nothing";
+    EXPECT_EQ(view->m_islandInformation, 1) << "the same island opens nothing";
 }
 
 TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIslandAndTheKeyReturns)
@@ -1226,7 +1229,7 @@ TEST_F(StrategicMap, TheUnitsQuestionsAreAnsweredFromTheSession)
     EXPECT_EQ(session->GetControlledEntity(), nullptr);
     game::Unit* unit = AddUnit(me);
     me->SetCurrentUnit(unit);
-    EXPECT_EQ(session->GetControlledEntity(), unit);
+    EXPECT_EQ(identity::SerialOf(session->GetControlledEntity()), unit->GetSerial());
     me->SetCurrentUnit(nullptr);
 
     const Vector3 map(1012.0f, 990.0f, 0.0f);

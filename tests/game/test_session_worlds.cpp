@@ -1557,6 +1557,8 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     ASSERT_NE(lamp, nullptr);
     lamp->SetOrigin(qlr::Vector3(40.0f, 5.0f, -60.0f));
     auto* screens = static_cast<RecordingUIManager*>(ui.get());
+    auto* hud = static_cast<RecordingHud*>(game->GetHud());
+    auto* interfaceBar = static_cast<RecordingStrategicView*>(game->GetStrategicView());
     gamestandins::StandInInputManager input;
     SetInputManager(&input);
     struct Unset {
@@ -1581,7 +1583,7 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     for (const Case& c : cases) {
         game->GetControlledPlayer()->SetCarrier(c.carrier ? lamp : nullptr);
         game->SetMapShown(!c.action);
-        screens->m_commandBarOpen = c.commandBar;
+        interfaceBar->m_commandBarOpen = c.commandBar;
         screens->m_prefersJoypad = c.prefers;
         input.m_joypad = c.joypadInUse;
         ask();
@@ -1594,8 +1596,8 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     // interface and the music answer and obey.
     auto* view = dynamic_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
     ASSERT_NE(view, nullptr);
-    screens->m_hintId = 4;
-    screens->m_dialogId = 7;
+    hud->m_hintId = 4;
+    screens->m_dialogs.m_dialogId = 7;
     music->Play("music/battle", 0.0f, 0.0f, 0, true);
     ask();
     EXPECT_EQ(view->m_center[0], 40.0f);
@@ -1605,18 +1607,18 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     EXPECT_TRUE(game->IsZoomChosen());
     EXPECT_TRUE(dynamic_cast<gamestandins::StandInHud*>(game->GetHud())->m_pointsOfInterest);
     EXPECT_EQ(value("hintShown"), 1);
-    EXPECT_EQ(screens->m_hintId, -1);
-    EXPECT_EQ(screens->m_blackScreen, 2);
-    EXPECT_TRUE(screens->m_scoreBoard);
+    EXPECT_EQ(hud->m_hintId, -1);
+    EXPECT_EQ(hud->m_blackScreen, 2);
+    EXPECT_TRUE(hud->m_scoreBoard);
     EXPECT_EQ(value("musicPlays"), 1);
     EXPECT_EQ(value("otherMusicPlays"), 0);
     EXPECT_EQ(value("dialogPlays"), 1);
-    EXPECT_EQ(screens->m_dialogId, -1) << "only the dialog that plays stops";
+    EXPECT_EQ(screens->m_dialogs.m_dialogId, -1) << "only the dialog that plays stops";
 
     // Without the managers they answer nothing.
     SetUIManager(nullptr);
     SetMusicPlayer(nullptr);
-    screens->m_hintId = 4;
+    hud->m_hintId = 4;
     ask();
     EXPECT_EQ(value("hintShown"), 0);
     EXPECT_EQ(value("musicPlays"), 0);

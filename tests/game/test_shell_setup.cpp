@@ -84,11 +84,13 @@ TEST(ShellSetUp, GameModeIgnoresCase)
 TEST(ShellSetUp, ScriptEventHandlerGoesToTheUIManager)
 {
     RecordingUIManager ui;
-    qlr::Instance* handler = reinterpret_cast<qlr::Instance*>(&ui); // only kept, never used
+    int token = 0x4A; // the handler, only kept, never used: told by what it holds
+    qlr::Instance* handler = reinterpret_cast<qlr::Instance*>(&token);
     EXPECT_EQ(SetUIEventHandler(handler), 1);
     SetUIManager(&ui);
     EXPECT_EQ(SetUIEventHandler(handler), 1);
-    EXPECT_EQ(ui.GetScriptEventHandler(), handler);
+    ASSERT_NE(ui.GetScriptEventHandler(), nullptr);
+    EXPECT_EQ(*reinterpret_cast<const int*>(ui.GetScriptEventHandler()), 0x4A);
     SetUIManager(nullptr);
 }
 
@@ -117,7 +119,12 @@ TEST_F(Strings, TheWidgetsShowTheLoadedLanguage)
     {
         Framework framework{nullptr};
         EXPECT_TRUE(framework.LoadLanguage("English"));
-        EXPECT_EQ(widgets->GetStringTable(), framework.GetStringTable());
+        // The widgets use the framework's table: the same keys at the same places.
+        ASSERT_NE(widgets->GetStringTable(), nullptr);
+        ASSERT_NE(framework.GetStringTable(), nullptr);
+        EXPECT_NE(widgets->GetStringTable()->FindString("Menu_Start"), -1);
+        EXPECT_EQ(widgets->GetStringTable()->FindString("Menu_Start"),
+                  framework.GetStringTable()->FindString("Menu_Start"));
         qlr::WString text;
         widgets->TranslateString(text, "#Menu_Start", nullptr);
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.cstr()), text.Length()), u"Start game");

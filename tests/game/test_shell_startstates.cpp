@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
@@ -22,7 +24,7 @@
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
 #include "shell/qlr_engine.h"
@@ -32,7 +34,7 @@
 #include "world/qlr_baseworld.h"
 #include "ZeveDed/World/WorldEnvironment.h"
 #include "widgets/qlr_iwidgetmanager.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/ScreenFader.h"
@@ -101,7 +103,7 @@ bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorl
 // The screen is black and fades in (the UI manager's fader).
 bool FadesInFromBlack()
 {
-    frontend::UIManager* ui = frontend::GetFrontEnd();
+    frontend::UIManagerImpl* ui = frontend::GetFrontEnd();
     return ui && ui->GetFade() == 1.0f && ui->GetFader()->GetState() == ScreenFader::FadingIn;
 }
 
@@ -382,7 +384,7 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
         for (int pass = 0; pass < 4 && !GetGame()->HasActionWorld(); ++pass)
             first.Api().UpdateStateMachine();
         ASSERT_TRUE(GetGame()->HasActionWorld());
-        frontend::SaveManager* saves = frontend::GetFrontEndSaveManager();
+        frontend::SaveManagerImpl* saves = frontend::GetFrontEndSaveManager();
         ASSERT_TRUE(saves);
         ASSERT_TRUE(saves->SaveDebug("slot1"));
     }
@@ -406,17 +408,29 @@ TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
     EXPECT_TRUE(FadesInFromBlack());
     EXPECT_FALSE(GetGameManager()->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
 
-    const int expected[] = {CQuellarAPI::STATE_LOADING, CQuellarAPI::STATE_RUNNING};
     // Beside the loading screen's own animation, which ends as the loading
-    // screen goes with the end of the loading.
+    // screen goes with the end of the loading. The textures the load asked
+    // for come from the loader thread: the loading state lasts as many
+    // passes as they take (one on a fast machine, more on a busy one), each
+    // pass followed by the frame, which takes in what the loader finished,
+    // as the main loop has it.
     ASSERT_TRUE(GetUIManager()->IsLoadingScreenVisible());
     const int before = AnimationDepth(api);
-    const int depths[] = {before + 1, before - 1};
-    for (int i = 0; i < 2; ++i) {
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_LOADING);
+    EXPECT_EQ(AnimationDepth(api), before + 1);
+    for (int pass = 0; pass < 3000 && api.GetState() == CQuellarAPI::STATE_LOADING; ++pass) {
+        if (pass) {
+            api.RenderFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         api.UpdateStateMachine();
-        EXPECT_EQ(api.GetState(), expected[i]);
-        EXPECT_EQ(AnimationDepth(api), depths[i]);
+        if (api.GetState() == CQuellarAPI::STATE_LOADING) {
+            ASSERT_EQ(AnimationDepth(api), before + 1) << "the loading animation runs while textures load";
+        }
     }
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+    EXPECT_EQ(AnimationDepth(api), before - 1);
     EXPECT_FALSE(GetUIManager()->IsLoadingScreenVisible());
     EXPECT_FALSE(api.IsQuitRequested());
 }
@@ -456,7 +470,7 @@ TEST_F(StartStates, ACutsceneThatRunsWhenTheGameIsSavedRunsAgainInTheLoadedGame)
             first.Api().UpdateStateMachine();
         ASSERT_TRUE(opening->GetCutscene().IsPlaying());
         savedAt = opening->GetCutscene().GetData()->currentTime;
-        frontend::SaveManager* saves = frontend::GetFrontEndSaveManager();
+        frontend::SaveManagerImpl* saves = frontend::GetFrontEndSaveManager();
         ASSERT_TRUE(saves);
         const unsigned jobs = GetBusyJobCount();
         ASSERT_TRUE(saves->SaveDebug("slot1"));

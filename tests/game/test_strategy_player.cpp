@@ -25,11 +25,13 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "bridge_fixture.h"
+#include "island_identity.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_serialize.h"
 #include "net/net_packet.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/shipped_carrier_rows.h"
 #include "support/memory_save.h"
@@ -87,26 +89,26 @@ TEST(StrategyPlayerTest, SelectingAnObjectTakesItsRecordAndRefusesAWreckUnlessFo
     player.AddToGroup(&wingman);
     player.SetHoverTarget(&wingman);
 
-    EXPECT_EQ(player.SetCurrentObject(&unit, false, false, false), &unit);
-    EXPECT_EQ(player.GetCurrentUnit(), &unit);
-    EXPECT_EQ(player.GetCurrentAssembly(), player.GetAssembly(1));
+    EXPECT_EQ(identity::SerialOf(player.SetCurrentObject(&unit, false, false, false)), identity::SerialOf(&unit));
+    EXPECT_EQ(identity::SerialOf(player.GetCurrentUnit()), identity::SerialOf(&unit));
+    EXPECT_EQ(identity::SerialOf(player.GetCurrentAssembly()), identity::SerialOf(player.GetAssembly(1)));
     EXPECT_EQ(player.GetHoverTarget(), nullptr);
     EXPECT_EQ(player.GetGroupCount(), 2u) << "the group is kept unless asked";
-    EXPECT_EQ(player.SetCurrentObject(&unit, false, false, true), &unit);
+    EXPECT_EQ(identity::SerialOf(player.SetCurrentObject(&unit, false, false, true)), identity::SerialOf(&unit));
     EXPECT_EQ(player.GetGroupCount(), 2u) << "the current object again changes nothing";
 
     EXPECT_EQ(player.SetCurrentObject(&wreck, false, false, true), nullptr);
-    EXPECT_EQ(player.GetCurrentUnit(), &unit) << "a wreck is refused";
+    EXPECT_EQ(identity::SerialOf(player.GetCurrentUnit()), identity::SerialOf(&unit)) << "a wreck is refused";
     EXPECT_EQ(player.GetGroupCount(), 2u);
-    EXPECT_EQ(player.SetCurrentObject(&wreck, true, false, true), &wreck);
-    EXPECT_EQ(player.GetPreviousObject(), &unit);
+    EXPECT_EQ(identity::SerialOf(player.SetCurrentObject(&wreck, true, false, true)), identity::SerialOf(&wreck));
+    EXPECT_EQ(identity::SerialOf(player.GetPreviousObject()), identity::SerialOf(&unit));
     EXPECT_EQ(player.GetCurrentAssembly(), nullptr) << "the wreck has no record";
     EXPECT_EQ(player.GetGroupCount(), 0u);
 
     player.SetCurrentObject(&unit, false, false, false);
     EXPECT_EQ(player.SetCurrentObject(nullptr, false, false, false), nullptr);
     EXPECT_EQ(player.GetCurrentUnit(), nullptr);
-    EXPECT_EQ(player.GetPreviousObject(), &unit);
+    EXPECT_EQ(identity::SerialOf(player.GetPreviousObject()), identity::SerialOf(&unit));
     EXPECT_EQ(player.GetCurrentAssembly(), nullptr);
 }
 
@@ -169,11 +171,11 @@ TEST(StrategyPlayerTest, AssembliesComeFromCarrierContentRowsInTableOrder)
     for (unsigned i = 0; i < 11; ++i) {
         EXPECT_EQ(player.GetAssembly(i)->GetKind(), kinds[i]) << i;
         EXPECT_EQ(player.GetAssembly(i)->GetSlot(), i);
-        EXPECT_EQ(player.GetAssembly(i)->GetPlayer(), &player);
+        EXPECT_EQ(identity::SerialOf(player.GetAssembly(i)->GetPlayer()), identity::SerialOf(&player));
     }
     EXPECT_TRUE(player.GetMirror()->IsMirror());
-    EXPECT_EQ(player.GetMirror()->GetMirrored(), player.GetCarrierBasic());
-    EXPECT_EQ(player.GetBarqueBasic(), player.GetAssembly(10));
+    EXPECT_EQ(identity::SerialOf(player.GetMirror()->GetMirrored()), identity::SerialOf(player.GetCarrierBasic()));
+    EXPECT_EQ(identity::SerialOf(player.GetBarqueBasic()), identity::SerialOf(player.GetAssembly(10)));
     EXPECT_EQ(player.GetCarrierBasic()->GetFlags(), EntityBasic::NavalStart);
 
     // Other content types and unknown items make no record; the slot is the
@@ -200,7 +202,7 @@ TEST(StrategyPlayerTest, ActiveEntitiesAndRemovals)
     player.OnEntityActivated(&unit);
     player.OnEntityActivated(&unit);
     EXPECT_EQ(player.GetActiveEntities().size(), 1u);
-    EXPECT_EQ(player.GetActiveUnit(0), &unit);
+    EXPECT_EQ(identity::SerialOf(player.GetActiveUnit(0)), identity::SerialOf(&unit));
     EXPECT_EQ(player.GetAssembly(1)->GetUpgradeFlags(), 0x100u) << "activation hands the side's flags on";
     player.SetUpgradeFlags(0x10000);
     EXPECT_EQ(player.GetAssembly(1)->GetUpgradeFlags(), 0x10100u);
@@ -217,7 +219,7 @@ TEST(StrategyPlayerTest, ActiveEntitiesAndRemovals)
 
     // Deactivating keeps it current.
     player.OnEntityRemoved(&unit, false, false);
-    EXPECT_EQ(player.GetCurrentUnit(), &unit);
+    EXPECT_EQ(identity::SerialOf(player.GetCurrentUnit()), identity::SerialOf(&unit));
     EXPECT_TRUE(player.GetActiveEntities().empty());
     EXPECT_EQ(player.GetGroupCount(), 2u);
     EXPECT_EQ(player.GetLockedTarget(), nullptr);
@@ -306,8 +308,8 @@ TEST(StrategyPlayerTest, SaveLoadSaveKeepsEveryByte)
     ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = loaded.Read(in, IslandOfTable, &islands); }));
     ASSERT_TRUE(read);
     EXPECT_EQ(loaded.GetName(), "Me");
-    EXPECT_EQ(loaded.GetStockpile(), &stockpile);
-    EXPECT_EQ(loaded.GetCurrentAssembly(), loaded.GetAssembly(2));
+    EXPECT_EQ(IslandNameOf(loaded.GetStockpile()), stockpile.GetName());
+    EXPECT_EQ(identity::SerialOf(loaded.GetCurrentAssembly()), identity::SerialOf(loaded.GetAssembly(2)));
     EXPECT_TRUE(loaded.GetAssembly(3)->IsDestroyed());
     EXPECT_TRUE(loaded.GetStrategicAI()->IsRegistered());
     EXPECT_EQ(loaded.GetCarrierStorage()->GetCount(1001), 40u);
@@ -514,7 +516,9 @@ TEST_F(PlayerNativesTest, TheScriptsCallIntoThePlayerItself)
     const qlr::Class* cls = VHPlayerClass::Find(qlr::g_pScript);
     ASSERT_NE(cls, nullptr);
     VHPlayer player(4, "Me", cls);
-    EXPECT_EQ(player.GetScriptObject(), &player) << "the player is its own script object";
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const VHPlayer*>(player.GetScriptObject())),
+              identity::SerialOf(&player))
+        << "the player is its own script object";
     player.BuildAssemblies(ShippedCarrierRows());
     player.GetAssembly(6)->SetFlags(0x2000);
 
@@ -683,25 +687,25 @@ TEST_F(PlayerNativesTest, OverrideAssemblyPutsAUnitIntoASlot)
     player.GetAssembly(4)->Adopt(&docked);
     EXPECT_EQ(put(&docked, 2), 1u);
     EXPECT_EQ(player.GetAssembly(2)->GetEntity(), nullptr);
-    EXPECT_EQ(docked.GetOwner(), player.GetAssembly(4));
+    EXPECT_EQ(identity::SerialOf(docked.GetOwner()), identity::SerialOf(player.GetAssembly(4)));
 
     player.SetCurrentObject(&unit, true, false, false);
     EXPECT_EQ(put(&unit, 2), 0u);
     EntityBasic* slot = player.GetAssembly(2);
-    EXPECT_EQ(slot->GetEntity(), &unit);
-    EXPECT_EQ(unit.GetOwner(), slot);
+    EXPECT_EQ(identity::SerialOf(slot->GetEntity()), identity::SerialOf(&unit));
+    EXPECT_EQ(identity::SerialOf(unit.GetOwner()), identity::SerialOf(slot));
     EXPECT_EQ(slot->GetKind(), EntityBasic::KindRoridu);
     EXPECT_FLOAT_EQ(slot->GetHealth(), 0.25f);
     EXPECT_TRUE(slot->IsActive());
-    EXPECT_EQ(player.GetCurrentUnit(), &unit) << "selected again";
-    EXPECT_EQ(player.GetCurrentAssembly(), slot);
+    EXPECT_EQ(identity::SerialOf(player.GetCurrentUnit()), identity::SerialOf(&unit)) << "selected again";
+    EXPECT_EQ(identity::SerialOf(player.GetCurrentAssembly()), identity::SerialOf(slot));
     // Now in the side's storage, the unit is a carrier unit.
     EXPECT_EQ(put(&unit, 3), 1u);
-    EXPECT_EQ(unit.GetOwner(), slot);
+    EXPECT_EQ(identity::SerialOf(unit.GetOwner()), identity::SerialOf(slot));
     // A slot past the list changes nothing.
     spare.SetOwner(&spareOwn);
     EXPECT_EQ(put(&spare, 40), 0u);
-    EXPECT_EQ(spare.GetOwner(), &spareOwn);
+    EXPECT_EQ(identity::SerialOf(spare.GetOwner()), identity::SerialOf(&spareOwn));
 }
 
 // The carrier takes at most four bodies of each kind, counting those it

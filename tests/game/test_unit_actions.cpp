@@ -40,6 +40,7 @@ using game::UnitAction;
 namespace {
 
 struct Target : ReferenceAnchor {
+    const char* name = ""; // which target it is, read through what the actions hold
     qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
     bool enemy = true;
     std::set<int> activeParts;
@@ -158,12 +159,16 @@ TEST(UnitActions, TheRizirSlowsNearItsCargoAndGrabsItLowEnough)
         SCOPED_TRACE(std::to_string(c.distance) + " / " + std::to_string(c.height));
         Agent agent;
         Target cargo;
+        cargo.name = "cargo";
         cargo.position = qlr::Vector3(c.distance * 0.6f, c.distance * 0.8f, c.height);
         RizirGrabAction& grab = Start(*new RizirGrabAction(&cargo), agent);
         std::unique_ptr<RizirGrabAction> owned(&grab);
         EXPECT_FALSE(grab.IsFinished());
         grab.Update();
-        EXPECT_EQ(agent.hooked == &cargo, c.grabbed);
+        EXPECT_EQ(agent.hooked != nullptr, c.grabbed);
+        if (agent.hooked) {
+            EXPECT_STREQ(static_cast<Target*>(agent.hooked)->name, "cargo");
+        }
         EXPECT_EQ(grab.IsFinished(), c.grabbed);
         EXPECT_NEAR(agent.speed, c.speed, 1e-6f);
         EXPECT_EQ(agent.destination.z, c.height);
@@ -198,6 +203,7 @@ TEST(UnitActions, AnAttackNeedsAnEnemyAndEndsWithItsPartOrTarget)
     AttackAction onSelf(&agent.self, -1);
     EXPECT_TRUE(Start(onSelf, agent).IsFinished());
     Target enemy;
+    enemy.name = "enemy";
     agent.aiType = 3;
     agent.healer = true;
     AttackAction byHealer(&enemy, -1);
@@ -214,7 +220,8 @@ TEST(UnitActions, AnAttackNeedsAnEnemyAndEndsWithItsPartOrTarget)
     // Its clone attacks the whole target.
     std::unique_ptr<UnitAction> clone = onPart.Clone();
     EXPECT_EQ(static_cast<AttackAction&>(*clone).GetPart(), -1);
-    EXPECT_EQ(static_cast<AttackAction&>(*clone).GetTarget(), &enemy);
+    ASSERT_NE(static_cast<AttackAction&>(*clone).GetTarget(), nullptr);
+    EXPECT_STREQ(static_cast<Target*>(static_cast<AttackAction&>(*clone).GetTarget())->name, "enemy");
     enemy.activeParts.clear();
     EXPECT_TRUE(onPart.IsFinished());
 

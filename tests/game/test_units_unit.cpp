@@ -27,6 +27,7 @@
 #include "script/qlr_scriptcontext.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/sound_fixture.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 #include "unit_bench.h"
 
@@ -479,7 +480,7 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
 // Particle entities made outside any world, known to the registry of live
 // instances as those a script context makes are: row 66 reports fire, 67
 // smoke; what is spawned, started, restarted, advanced and finished is
-// recorded.
+// recorded. The live ones are kept by their serials.
 class BoneParticles : public DamageParticleServices {
 public:
     BoneParticles() = default;
@@ -491,7 +492,7 @@ public:
             qlr::ScriptContext::UnregisterInstance(entity.get());
     }
     struct Made {
-        qlr::Entity* owner = nullptr;
+        unsigned owner = 0; // the owner's serial
         int row = -1;
         int restarts = 0;
         float advanced = 0.0f;
@@ -502,28 +503,30 @@ public:
     {
         entities.push_back(std::make_unique<qlr::Entity>());
         qlr::ScriptContext::RegisterInstance(entities.back().get());
-        live[entities.back().get()] = Made{owner, row};
+        live[entities.back()->GetSerial()] = Made{identity::SerialOf(owner), row};
         log.push_back("spawn " + std::to_string(row));
         return entities.back().get();
     }
     bool IsAttached(qlr::Entity*) override { return attach; }
     void StartEmitter(qlr::Entity* particle, unsigned, unsigned flags) override
     {
-        log.push_back("start " + std::to_string(live.at(particle).row) + " flags " + std::to_string(flags));
+        log.push_back("start " + std::to_string(At(particle).row) + " flags " + std::to_string(flags));
     }
     unsigned GetKind(qlr::Entity* particle) override
     {
-        const int row = live.count(particle) ? live.at(particle).row : -1;
+        const int row = IsLive(particle) ? At(particle).row : -1;
         return row == 66 ? KindFire : row == 67 ? KindSmoke : 0u;
     }
-    bool HasFinished(qlr::Entity* particle) override { return live.count(particle) && live.at(particle).finished; }
-    void Restart(qlr::Entity* particle) override { ++live.at(particle).restarts; }
-    void Advance(qlr::Entity* particle, float slice) override { live.at(particle).advanced += slice; }
+    bool HasFinished(qlr::Entity* particle) override { return IsLive(particle) && At(particle).finished; }
+    void Restart(qlr::Entity* particle) override { ++At(particle).restarts; }
+    void Advance(qlr::Entity* particle, float slice) override { At(particle).advanced += slice; }
     void Finish(qlr::Entity* particle) override
     {
-        log.push_back("finish " + std::to_string(live.at(particle).row));
-        live.erase(particle);
+        log.push_back("finish " + std::to_string(At(particle).row));
+        live.erase(identity::SerialOf(particle));
     }
+    bool IsLive(const qlr::Entity* particle) const { return live.count(identity::SerialOf(particle)) != 0; }
+    Made& At(const qlr::Entity* particle) { return live.at(identity::SerialOf(particle)); }
     std::vector<std::string> TakeLog()
     {
         std::vector<std::string> taken;
@@ -532,7 +535,7 @@ public:
     }
 
     bool attach = true;
-    std::map<qlr::Entity*, Made> live;
+    std::map<unsigned, Made> live;
     std::vector<std::string> log;
 
 private:
@@ -579,25 +582,24 @@ TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
         EXPECT_EQ(particles.TakeLog(), (Log{"spawn 67", "start 67 flags 8192"}));
         qlr::Entity* smoke = unit->GetBoneEffect()->anchor.GetParticle();
         ASSERT_NE(smoke, nullptr);
-        ASSERT_NE(particles.live.at(smoke).owner, nullptr);
-        EXPECT_EQ(particles.live.at(smoke).owner->GetSerial(), unit->GetSerial());
+        EXPECT_EQ(particles.At(smoke).owner, unit->GetSerial());
         HurtTo(*unit, 0.45f);
         EXPECT_TRUE(particles.TakeLog().empty()) << "a further hurt: the smoke plays on";
         HurtTo(*unit, 0.2f);
         EXPECT_EQ(particles.TakeLog(), (Log{"finish 67", "spawn 66", "start 66 flags 8192"}))
             << "burning: the fire takes the smoke's place";
         qlr::Entity* fire = unit->GetBoneEffect()->anchor.GetParticle();
-        ASSERT_EQ(particles.live.count(fire), 1u);
-        EXPECT_EQ(particles.live.at(fire).row, 66);
+        ASSERT_TRUE(particles.IsLive(fire));
+        EXPECT_EQ(particles.At(fire).row, 66);
 
         Tick(0.05f);
         unit->UpdateBoneEffect();
-        EXPECT_GT(particles.live.at(fire).advanced, 0.0f);
+        EXPECT_GT(particles.At(fire).advanced, 0.0f);
         unit->RestartBoneEffect();
-        EXPECT_EQ(particles.live.at(fire).restarts, 1);
+        EXPECT_EQ(particles.At(fire).restarts, 1);
         unit->StopBoneEffect(false);
         EXPECT_TRUE(unit->IsBoneEffectPlaying()) << "still playing";
-        particles.live.at(fire).finished = true;
+        particles.At(fire).finished = true;
         unit->StopBoneEffect(false);
         EXPECT_FALSE(unit->IsBoneEffectPlaying());
         EXPECT_TRUE(particles.live.empty());

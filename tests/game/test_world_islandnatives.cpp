@@ -21,6 +21,7 @@
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "bridge_fixture.h"
+#include "island_identity.h"
 #include "support/log_capture.h"
 #include "support/shipped_carrier_rows.h"
 
@@ -96,6 +97,12 @@ protected:
     game::IslandModel* Show(IslandModel& island) { return Show(&island); }
     qlr::Instance* Entity(size_t i) const { return islands[i]->GetEntity(); }
     qlr::Instance* Object(const char* global) { return static_cast<qlr::Instance*>(Global(global)->value.GetPtr()); }
+    // Which entity an object is, told by its serial (0 for null or for an
+    // object that is no entity).
+    static unsigned EntitySerial(const qlr::Instance* object)
+    {
+        return identity::SerialOf(dynamic_cast<const qlr::Entity*>(object));
+    }
 
     bridge_test::StateGame game;
     std::vector<std::unique_ptr<IslandModel>> islands;
@@ -159,7 +166,7 @@ TEST_F(IslandNativesTest, AnIslandAnswersThroughItsEntity)
     EXPECT_FLOAT_EQ(FloatOf("resources"), 8.0f);
     // What the natives changed is the island's own state.
     EXPECT_EQ(islands[2]->GetType(), IslandModel::TypeDefence);
-    EXPECT_EQ(islands[2]->GetOwner(), static_cast<IslandOwner*>(me.get()));
+    EXPECT_EQ(IslandOwnerSerialOf(islands[2]->GetOwner()), identity::SerialOf(me.get()));
     EXPECT_EQ(islands[2]->GetDiscoveryCount(), 0u);
     EXPECT_FALSE(islands[1]->IsEnabledInGame());
     EXPECT_FALSE(islands[1]->IsEnabledOnMap());
@@ -220,7 +227,8 @@ TEST_F(IslandNativesTest, ThePlayerChoosesItsStockpileIsland)
     LogCapture log;
     ASSERT_NE(context->CallFunction("Choose", static_cast<qlr::Instance*>(me.get()), Entity(2)), nullptr)
         << LogText();
-    EXPECT_EQ(Object("Stock"), Entity(0)) << "kept";
+    ASSERT_NE(EntitySerial(Entity(0)), 0u);
+    EXPECT_EQ(EntitySerial(Object("Stock")), EntitySerial(Entity(0))) << "kept";
     std::vector<std::string> warnings;
     std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(warnings),
                  [](const std::string& line) { return line.find("!!! ") != std::string::npos; });
@@ -234,7 +242,8 @@ TEST_F(IslandNativesTest, ThePlayerChoosesItsStockpileIsland)
     me->SetControlled(true);
     islands[1]->Discover(1);
     ASSERT_NE(context->CallFunction("Choose", static_cast<qlr::Instance*>(me.get()), Entity(1)), nullptr);
-    EXPECT_EQ(Object("Stock"), Entity(1));
+    ASSERT_NE(EntitySerial(Entity(1)), 0u);
+    EXPECT_EQ(EntitySerial(Object("Stock")), EntitySerial(Entity(1)));
     EXPECT_FALSE(islands[0]->IsStockpile());
     EXPECT_TRUE(islands[1]->IsStockpile());
     EXPECT_EQ(game.GetRadio()->GetQueue(), std::deque<int>{RadioProtocol::StockpileSet});
@@ -294,7 +303,8 @@ TEST_F(IslandNativesTest, TheCarrierIslandAndRunningTypeChanges)
     carrier->m_center = qlr::Vector3(5400.0f, 900.0f, 0.0f);
     carrier->SetIsland(1);
     ask(*me);
-    EXPECT_EQ(Object("Near"), Entity(1));
+    ASSERT_NE(EntitySerial(Entity(1)), 0u);
+    EXPECT_EQ(EntitySerial(Object("Near")), EntitySerial(Entity(1)));
     EXPECT_EQ(IntOf("at"), 0) << "a record without its carrier";
     qlr::Entity* ship = manager->CreateEntity(nullptr, nullptr, qlr::CStr("GameEntity"));
     ASSERT_NE(ship, nullptr);

@@ -39,12 +39,15 @@ TEST(GameOperators, PlainArrayAndNothrowFormsComeFromTheEngineManager)
             qlr::MemoryManager::Free(block);
         }
     }
-    // Two empty requests are two blocks.
+    // Two empty requests are two blocks: both are held until each is freed.
+    const int held = qlr::MemoryManager::GetTotalAllocations();
     void* a = ::operator new(0);
     void* b = ::operator new(0);
-    EXPECT_NE(a, b);
+    EXPECT_EQ(qlr::MemoryManager::GetTotalAllocations(), held + 2);
     ::operator delete(a);
+    EXPECT_EQ(qlr::MemoryManager::GetTotalAllocations(), held + 1);
     ::operator delete(b, std::size_t(0));
+    EXPECT_EQ(qlr::MemoryManager::GetTotalAllocations(), held);
 }
 
 TEST(GameOperators, EveryDeleteFormFreesEngineBlocksAndIgnoresNull)

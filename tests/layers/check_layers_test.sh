@@ -210,6 +210,17 @@ expect pass "breaches listed as known exceptions"
 put engine/include/core/qlr_e.h 'class World;'
 expect fail "a new breach beside the known exceptions" engine/include/core/qlr_e.h
 
+# A folder given two rungs fails the check, which would otherwise take one
+# of them silently.
+twice=$(mktemp)
+sed 's#^src/ZeveDed/Bridge 21$#src/ZeveDed/Bridge 21\nsrc/ZeveDed/HUD 22.7#' "$script" > "$twice"
+out=$(bash "$twice" "$tree" 2>&1)
+rc=$?
+rm -f "$twice"
+if (( rc == 0 )) || ! grep -q '^src/ZeveDed/HUD: given two rungs' <<<"$out"; then
+  echo "FAIL: a folder given two rungs: rc $rc:"; echo "$out"; failures=$((failures + 1))
+fi
+
 # The repository's own tree keeps to the rule; the time the check takes
 # over it is printed.
 repo="$(cd "$(dirname "$0")/../.." && pwd)"

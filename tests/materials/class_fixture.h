@@ -20,6 +20,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "fake_world.h"
+#include "material_identity.h"
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclasses.h"
@@ -47,6 +48,7 @@
 namespace class_fixture {
 
 using namespace fake_world;
+using namespace material_identity;
 namespace fs = std::filesystem;
 namespace gfx = plat::gfx9;
 

@@ -22,8 +22,12 @@
 #include "materials/qlr_terraingenmaterial.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
+#include "material_identity.h"
 
 using namespace qlr;
+using material_identity::ClassName;
+using material_identity::MaterialKey;
+using material_identity::SameCounted;
 
 namespace {
 
@@ -155,30 +159,30 @@ TEST_F(ClassObjectShaders, AccessorsPickPermutationsByTheOptionStrides)
     auto* gauss = static_cast<PixelShader*>(renderer->GetShader(CStr("gauss"), ProfileType(6), nullptr, 0));
     TestDepthOfField dof(system);
     dof.Fill(dofShader, gauss);
-    EXPECT_EQ(dof.GetPixelShader(1, 0, 0), dofShader->_GetPShader(1));
-    EXPECT_EQ(dof.GetPixelShader(0, 1, 1), dofShader->_GetPShader(9));
-    EXPECT_EQ(dof.GetPixelShader(1, 1, 1), dofShader->_GetPShader(10));
+    EXPECT_TRUE(SameCounted(dof.GetPixelShader(1, 0, 0), dofShader->_GetPShader(1)));
+    EXPECT_TRUE(SameCounted(dof.GetPixelShader(0, 1, 1), dofShader->_GetPShader(9)));
+    EXPECT_TRUE(SameCounted(dof.GetPixelShader(1, 1, 1), dofShader->_GetPShader(10)));
     EXPECT_NE(dof.GetPixelShader(0, 1, 1), nullptr);
-    EXPECT_EQ(dof.GetGaussPS(true), gauss);
-    EXPECT_NE(dof.GetGaussPS(false), gauss); // the class's own
+    EXPECT_TRUE(SameCounted(dof.GetGaussPS(true), gauss));
+    EXPECT_FALSE(SameCounted(dof.GetGaussPS(false), gauss)); // the class's own
 
     // Rain: the second super shader by the flag, stride 1 added by flag2.
     ISuperShader* rainA = Make("vs_rain_a", ProfileType(3), options);
     ISuperShader* rainB = Make("vs_rain_b", ProfileType(3), options);
     TestRain rain(system);
     rain.Fill(rainA, rainB);
-    EXPECT_EQ(rain.GetVertexShader(false, 1, false, 0), rainA->_GetVShader(1));
-    EXPECT_EQ(rain.GetVertexShader(true, 1, true, 1), rainB->_GetVShader(1 + 3 + 6));
+    EXPECT_TRUE(SameCounted(rain.GetVertexShader(false, 1, false, 0), rainA->_GetVShader(1)));
+    EXPECT_TRUE(SameCounted(rain.GetVertexShader(true, 1, true, 1), rainB->_GetVShader(1 + 3 + 6)));
     // The class compiles its own drop sets; a renderer without a device
     // makes no buffers.
     EXPECT_NE(rain.GetVertexShaderDrops(0), nullptr);
-    EXPECT_NE(rain.GetVertexShaderDrops(0), rain.GetVertexShaderDrops(1));
+    EXPECT_FALSE(SameCounted(rain.GetVertexShaderDrops(0), rain.GetVertexShaderDrops(1)));
     EXPECT_EQ(rain.GetVB(), nullptr);
 
     // Down-size entry size * 4 + mode of the plain or the alternative table.
     TestPostprocess post(system);
     post.Fill(gauss, 11, true);
-    EXPECT_EQ(post.GetDownSizePS(2, DOWNSIZE_MODE3, true), gauss);
+    EXPECT_TRUE(SameCounted(post.GetDownSizePS(2, DOWNSIZE_MODE3, true), gauss));
     EXPECT_EQ(post.GetDownSizePS(2, DOWNSIZE_MODE3, false), nullptr);
     EXPECT_EQ(post.GetDownSizePS(5, DOWNSIZE_MODE0, true), nullptr);
     EXPECT_EQ(post.GetScreenSpaceVS(5), nullptr);
@@ -202,7 +206,7 @@ TEST_F(ClassObjectShaders, CopiesAddReferencesAndDestructorsGiveThemBack)
             TestDepthOfField copy(*original);
             EXPECT_EQ(shader->RefCount(), shaderRefs + 2);
             EXPECT_EQ(gauss->RefCount(), gaussRefs + 2);
-            EXPECT_EQ(copy.GetPixelShader(1, 0, 0), original->GetPixelShader(1, 0, 0));
+            EXPECT_TRUE(SameCounted(copy.GetPixelShader(1, 0, 0), original->GetPixelShader(1, 0, 0)));
             TestDepthOfField assigned(system);
             assigned = copy;
             assigned = copy; // replacing a reference releases the old one
@@ -221,8 +225,8 @@ TEST_F(ClassObjectShaders, CopiesAddReferencesAndDestructorsGiveThemBack)
         TestTerrain terrain(system);
         terrain.Fill(debug, detail);
         TestTerrain copy(terrain);
-        EXPECT_EQ(copy.GetDebugMaterial(), debug);
-        EXPECT_EQ(copy.GetDetailMaterial(0), detail);
+        EXPECT_EQ(MaterialKey(copy.GetDebugMaterial()), MaterialKey(debug));
+        EXPECT_EQ(MaterialKey(copy.GetDetailMaterial(0)), MaterialKey(detail));
         EXPECT_EQ(copy.GetDetailMaterial(1), nullptr);
         EXPECT_EQ(copy.GetSuperTextureMaterial(), nullptr);
         // The registry holds the terrain's special materials, not the class.
@@ -253,7 +257,7 @@ TEST_F(ClassObjectShaders, RegisteredClassesAreFoundByNameAndEffectType)
     auto* accepting = new Accepting(system);
     ASSERT_TRUE(system->RegisterMaterialClass(accepting));
     MaterialDescription description;
-    EXPECT_EQ(system->FindCompatibleClass(&description, CStr("PostprocessEffect")), accepting);
+    EXPECT_EQ(ClassName(system->FindCompatibleClass(&description, CStr("PostprocessEffect"))), "Accepting");
     EXPECT_EQ(system->FindCompatibleClass(&description, CStr("TerrainMaterial")), nullptr);
     std::vector<std::string> effects;
     for (MaterialClass* cls : system->GetMaterialClassList())

@@ -19,8 +19,10 @@
 #include "render/qlr_texture.h"
 #include "support/render_fixture.h"
 #include "device_materials_fixture.h"
+#include "material_identity.h"
 
 using namespace qlr;
+using material_identity::SameCounted;
 namespace gfx = plat::gfx9;
 
 namespace {
@@ -175,7 +177,7 @@ TEST_F(FrameStateTest, DefaultTexturesHoldTheirColoursAndTheShadowMapSharesTheBl
         }
     }
     Texture* black = materials->GetTexture(MV_BLACK_TEXTURE);
-    EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), black);
+    EXPECT_TRUE(SameCounted(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), black));
     EXPECT_EQ(black->RefCount(), 3); // the cache, variable 12 and variable 29
     EXPECT_EQ(materials->GetNumColorTextures(), 7u);
 }

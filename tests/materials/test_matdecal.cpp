@@ -85,13 +85,13 @@ TEST_F(DecalTest, ShaderFamiliesCarryTheirFixedDefines)
             ASSERT_NE(first, nullptr) << s->GetName();
             const std::string label =
                 vertex ? s->_GetVShader(0)->GetD3DShader()->Label() : s->_GetPShader(0)->GetD3DShader()->Label();
-            EXPECT_EQ(Has(label, "TREE"), vertex && cls == tree) << label;
+            EXPECT_EQ(Has(label, "TREE"), vertex && ClassName(cls) == ClassName(tree)) << label;
             EXPECT_EQ(Has(label, "LOD"), which == MatDecal::SS_AMBIENT_PS) << label;
         }
     }
     // The light pixel family is shared; the vertex families are not.
-    EXPECT_EQ(decal->GetShader(MatDecal::SS_LIGHT_PS), tree->GetShader(MatDecal::SS_LIGHT_PS));
-    EXPECT_NE(decal->GetShader(MatDecal::SS_AMBIENT_VS), tree->GetShader(MatDecal::SS_AMBIENT_VS));
+    EXPECT_TRUE(SameCounted(decal->GetShader(MatDecal::SS_LIGHT_PS), tree->GetShader(MatDecal::SS_LIGHT_PS)));
+    EXPECT_FALSE(SameCounted(decal->GetShader(MatDecal::SS_AMBIENT_VS), tree->GetShader(MatDecal::SS_AMBIENT_VS)));
     EXPECT_EQ(decal->GetShader(MatDecal::SS_AMBIENT_PS)->GetNumPermutations(), 16u);
     EXPECT_EQ(decal->GetShader(MatDecal::SS_LIGHT_VS)->GetNumPermutations(), 12u);
 }
@@ -136,8 +136,10 @@ TEST_F(DecalTest, FinalizeDerivesBlendingDepthAndDefaults)
     Material* m = Finalized();
     EXPECT_FLOAT_EQ(m->GetScalar(MatDecal::MV_SPECULAR_EXP), 32.0f);
     EXPECT_TRUE(m->IsFlagSet(MatDecal::FLAG_ACCEPTSPECULARS));
-    EXPECT_EQ(m->GetTexture(MatDecal::MV_DIFFUSE_MAP)->Entry(0)->texture, system->GetTexture(MV_WHITE_TEXTURE));
-    EXPECT_EQ(m->GetTexture(MatDecal::MV_NORMAL_MAP)->Entry(0)->texture, system->GetTexture(MV_IDENTNORMAL_TEXTURE));
+    EXPECT_TRUE(SameCounted(m->GetTexture(MatDecal::MV_DIFFUSE_MAP)->Entry(0)->texture,
+                            system->GetTexture(MV_WHITE_TEXTURE)));
+    EXPECT_TRUE(SameCounted(m->GetTexture(MatDecal::MV_NORMAL_MAP)->Entry(0)->texture,
+                            system->GetTexture(MV_IDENTNORMAL_TEXTURE)));
     // The unset maximum distance becomes the pipeline's depth-texture distance.
     EXPECT_EQ(m->GetMaxDistance(), 3072);
     Material* dark = New("Decal");
@@ -262,8 +264,8 @@ TEST_F(DecalTest, ParallaxNeedsTheAhsMap)
     ahs->SetTexture(MatDecal::MV_AHS_MAP, gray);
     decal->OnMaterialFinalize(ahs);
     // With an AHS map the flat normal map is the compressed one.
-    EXPECT_EQ(ahs->GetTexture(MatDecal::MV_NORMAL_MAP)->Entry(0)->texture,
-              system->GetTexture(MV_IDENTNORMALDXT_TEXTURE));
+    EXPECT_TRUE(SameCounted(ahs->GetTexture(MatDecal::MV_NORMAL_MAP)->Entry(0)->texture,
+                            system->GetTexture(MV_IDENTNORMALDXT_TEXTURE)));
     s = DrawOne(decal, PASS_AMBIENT, ahs);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(Has(s->pixelShaderLabel, "PARALLAX")) << s->pixelShaderLabel;

@@ -58,11 +58,12 @@ TEST_F(DoubleSideFresnelTest, TypesCompatibilityAndShaders)
     EXPECT_EQ(ambient->GetNumPermutations(), 8u);
     ASSERT_TRUE(ambient->_GetPShader(7) && ambient->_GetPShader(7)->GetD3DShader());
     EXPECT_TRUE(Has(ambient->_GetPShader(7)->GetD3DShader()->Label(), "DSIDE"));
-    EXPECT_EQ(doubleSide->GetShader(MatVertexLitPerpixDX9::SS_DEPTHWRITE_PS),
-              lit->GetShader(MatVertexLitPerpixDX9::SS_DEPTHWRITE_PS));
-    EXPECT_NE(doubleSide->GetShader(MatVertexLitPerpixDX9::SS_LIGHT_PS),
-              lit->GetShader(MatVertexLitPerpixDX9::SS_LIGHT_PS));
-    EXPECT_EQ(fresnel->GetShader(MatFresnelDX9::SS_DEPTH_VS), lit->GetShader(MatVertexLitPerpixDX9::SS_DEPTH_VS));
+    EXPECT_TRUE(SameCounted(doubleSide->GetShader(MatVertexLitPerpixDX9::SS_DEPTHWRITE_PS),
+                            lit->GetShader(MatVertexLitPerpixDX9::SS_DEPTHWRITE_PS)));
+    EXPECT_FALSE(SameCounted(doubleSide->GetShader(MatVertexLitPerpixDX9::SS_LIGHT_PS),
+                             lit->GetShader(MatVertexLitPerpixDX9::SS_LIGHT_PS)));
+    EXPECT_TRUE(SameCounted(fresnel->GetShader(MatFresnelDX9::SS_DEPTH_VS),
+                            lit->GetShader(MatVertexLitPerpixDX9::SS_DEPTH_VS)));
     for (uint i = 0; i < MatFresnelDX9::NUM_SHADERS; ++i) {
         ASSERT_NE(fresnel->GetShader(i), nullptr) << i;
         EXPECT_GT(fresnel->GetShader(i)->GetNumPermutations(), 0u) << i;
@@ -75,7 +76,7 @@ TEST_F(DoubleSideFresnelTest, DoubleSideFinaliseAndBackFaceRegister)
     doubleSide->OnMaterialFinalize(m);
     EXPECT_FALSE(m->IsCulling());
     EXPECT_EQ(m->GetScalar(MatDoubleSideDX9::MV_BACKFACE_ATTENUATION), 0.5f);
-    EXPECT_EQ(doubleSide->GetDiffuseTexture(m), system->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_TRUE(SameCounted(doubleSide->GetDiffuseTexture(m), system->GetTexture(MV_WHITE_TEXTURE)));
 
     struct Case {
         float normalAtt; // < 0: unset (0.7)
@@ -156,7 +157,7 @@ TEST_F(DoubleSideFresnelTest, FresnelFinaliseKeepsItOutOfLightAndShadow)
     EXPECT_EQ(m->GetScalar(MatGeneric::MV_REFLECTION), 0.5f);
     EXPECT_EQ(m->GetScalar(MatGeneric::MV_FRESNEL), 0.0f);
     EXPECT_EQ(m->GetColor(MatGeneric::MV_REFLECTION_TINT).g, 1.0f);
-    EXPECT_EQ(fresnel->GetDiffuseTexture(m), system->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_TRUE(SameCounted(fresnel->GetDiffuseTexture(m), system->GetTexture(MV_WHITE_TEXTURE)));
 }
 
 TEST_F(DoubleSideFresnelTest, FresnelAmbientRegisters)

@@ -19,12 +19,14 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
 #include "support/fs_fixture.h"
+#include "material_identity.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
 #include "support/shader_root.h"
 
 using namespace qlr;
 namespace fs = std::filesystem;
+using material_identity::SameCounted;
 
 namespace {
 
@@ -96,13 +98,13 @@ TEST_F(MatEngineCommonTest, MakesItsShadersAndLayoutsWithTheClass)
     VertexShader* persp = common->GetShapesVS(true);
     ASSERT_NE(ortho, nullptr);
     ASSERT_NE(persp, nullptr);
-    EXPECT_NE(ortho, persp);
+    EXPECT_FALSE(SameCounted(ortho, persp));
     EXPECT_NE(Label(persp).find("PERSP"), std::string::npos) << Label(persp);
     EXPECT_EQ(Label(ortho).find("PERSP"), std::string::npos) << Label(ortho);
     // The same key from the system is the same shared object.
     const char* const options[] = {"PERSP", nullptr};
     ISuperShader* again = system->GetSuperShader(CStr("vs_shapes"), PROFILE_VS_3_0, options, nullptr);
-    EXPECT_EQ(again, shapes);
+    EXPECT_TRUE(SameCounted(again, shapes));
     if (again)
         again->Release();
 

@@ -22,8 +22,13 @@
 #include "script/qlr_scriptvariable.h"
 #include "plat_gfx9_device.h"
 #include "support/render_fixture.h"
+#include "material_identity.h"
 
 using namespace qlr;
+using material_identity::ClassName;
+using material_identity::MaterialKey;
+using material_identity::Pooled;
+using material_identity::SameCounted;
 
 namespace {
 
@@ -200,7 +205,8 @@ TEST_F(MaterialTest, NewMaterialDefaultsAndNames)
     EXPECT_EQ(m.GetNumVariables(), 0u);
     EXPECT_FALSE(m.IsRenderable());
     EXPECT_STREQ(m.GetMaterialName(), "rock");
-    EXPECT_EQ(m.GetName(), CStr("materials/sub/rock").Static().cstr()); // pooled
+    EXPECT_STREQ(m.GetName(), "materials/sub/rock");
+    EXPECT_TRUE(Pooled(m.GetName()));
     EXPECT_TRUE(m.IsCulling());
     // Accessors of a material without variables read empty slots.
     EXPECT_FALSE(m.IsVariableSet(0));
@@ -255,7 +261,8 @@ TEST_F(MaterialTest, ClassDefinitionsAndFallbacks)
     EXPECT_EQ(cls->GetVariableDef(V_LIGHTMAP)->m_iUsage, 5u);
     EXPECT_EQ(cls->GetVariableDef(V_DIFFUSE)->m_iTextureParam, 12);
     EXPECT_EQ(cls->GetVariableDef(V_SCALE)->m_iIndex, 0u);
-    EXPECT_EQ(cls->GetVariableDef(V_SCALE)->m_Name, CStr("scale").Static().cstr());
+    EXPECT_STREQ(cls->GetVariableDef(V_SCALE)->m_Name, "scale");
+    EXPECT_TRUE(Pooled(cls->GetVariableDef(V_SCALE)->m_Name));
     EXPECT_EQ(cls->GetVariableDef(99), nullptr);
 
     // A member reference while nothing is drawn: the fallback by kind.
@@ -277,8 +284,15 @@ TEST_F(MaterialTest, ClassDefinitionsAndFallbacks)
         else
             EXPECT_FLOAT_EQ(static_cast<const float*>(iv->p)[0], 0.0f);
     }
+    // A global answers its own value, not a copy: what is written there
+    // afterwards reads through the answer.
     Variable global = Global(VT_INT);
-    EXPECT_EQ(cls->GetVariable(&global), &global.value);
+    global.value.i = 1234;
+    const IVariable* own = cls->GetVariable(&global);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->i, 1234);
+    global.value.i = 5678;
+    EXPECT_EQ(own->i, 5678);
 
     // The base order of variants: by creation flags as unsigned numbers.
     Material* root = Make();
@@ -323,14 +337,18 @@ TEST_F(MaterialTest, TextureLoadFlagsFollowTheKeywordTable)
     const char* names[] = {"textures/wall.old.dds", "textures/b.tga"};
     MaterialVarTexture* t = m->SetTexture(V_LIGHTMAP, names, 2, 0);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Entry(0)->name, CStr("textures/wall.old").Static().cstr());
+    EXPECT_STREQ(t->Entry(0)->name, "textures/wall.old");
+    EXPECT_TRUE(Pooled(t->Entry(0)->name));
     EXPECT_STREQ(t->Entry(1)->name, "textures/b");
     EXPECT_EQ(t->usage, 5u);
     // A name over 255 characters is refused and the slot kept.
     const std::string longName(256, 'x');
     const char* tooLong[] = {longName.c_str()};
     EXPECT_EQ(m->SetTexture(V_LIGHTMAP, tooLong, 1, 0), nullptr);
-    EXPECT_EQ(m->GetTexture(V_LIGHTMAP), t);
+    MaterialVarTexture* kept = m->GetTexture(V_LIGHTMAP);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->Entry(0)->name, "textures/wall.old");
+    EXPECT_STREQ(kept->Entry(1)->name, "textures/b");
     m->Release();
 }
 
@@ -635,7 +653,8 @@ TEST_F(MaterialTest, CompareCopyAndLerp)
     EXPECT_FLOAT_EQ(dst->GetMatrix(V_XFORM).m[0].y, 5.0f);
     EXPECT_EQ(dst->GetInteger(V_COUNT), 1);
     EXPECT_EQ(dst->GetTexture(V_LIGHTMAP)->loadFlags, 0x10000u);
-    EXPECT_EQ(dst->GetTexture(V_LIGHTMAP)->Entry(0)->name, a->GetTexture(V_LIGHTMAP)->Entry(0)->name);
+    EXPECT_STREQ(dst->GetTexture(V_LIGHTMAP)->Entry(0)->name, a->GetTexture(V_LIGHTMAP)->Entry(0)->name);
+    EXPECT_TRUE(Pooled(dst->GetTexture(V_LIGHTMAP)->Entry(0)->name));
     a->Release();
     b->Release();
     dst->Release();
@@ -650,15 +669,19 @@ TEST_F(MaterialTest, ClonesShareTheRootsTable)
     EXPECT_EQ(root->RefCount(), 2);
     EXPECT_TRUE(clone->IsClone());
     EXPECT_EQ(clone->GetCreationFlags(), 4u);
-    EXPECT_EQ(clone->GetMaterialClass(), cls);
+    EXPECT_EQ(ClassName(clone->GetMaterialClass()), ClassName(cls));
     EXPECT_FLOAT_EQ(clone->GetScalar(V_SCALE), 0.25f);
-    EXPECT_EQ(root->GetNextClone(), clone);
+    EXPECT_EQ(MaterialKey(root->GetNextClone()), MaterialKey(clone));
+    EXPECT_TRUE(SameCounted(root->GetNextClone(), clone));
 
     // A class with more variables on the clone: no table of its own, the
     // extra variables read as unset.
     TestClass wide(system, 3, "Wide");
     EXPECT_TRUE(clone->SetMaterialClass(&wide));
-    EXPECT_EQ(clone->GetVariable(0), root->GetVariable(0));
+    ASSERT_NE(clone->GetVariable(0), nullptr);
+    root->SetScalar(V_SCALE, 0.375f); // written in the root's table, read through the clone
+    EXPECT_FLOAT_EQ(clone->GetScalar(V_SCALE), 0.375f);
+    root->SetScalar(V_SCALE, 0.25f);
     EXPECT_EQ(clone->GetNumVariables(), uint(V_NUM));
     EXPECT_FALSE(clone->IsVariableSet(V_NUM + 1));
     EXPECT_EQ(clone->SetScalar(V_NUM + 1, 1.0f), nullptr);
@@ -672,7 +695,9 @@ TEST_F(MaterialTest, ClonesShareTheRootsTable)
     root->SetScalar(V_COUNT, 0); // a new record: table repacked
     root->Finalize();
     EXPECT_EQ(clone->GetSortBias(), -3);
-    EXPECT_EQ(clone->GetVariable(V_SCALE), root->GetVariable(V_SCALE));
+    ASSERT_NE(clone->GetVariable(V_SCALE), nullptr);
+    root->SetScalar(V_SCALE, 0.625f); // the clone reads the repacked table
+    EXPECT_FLOAT_EQ(clone->GetScalar(V_SCALE), 0.625f);
     EXPECT_TRUE(root->IsInBlock(clone->GetVariable(V_COUNT)));
 
     // Touch keeps the answer on the whole chain.
@@ -712,7 +737,7 @@ TEST_F(MaterialTest, ClassChanges)
     TestClass refusing(system, 0, "No");
     refusing.accept = false;
     EXPECT_FALSE(m.SetMaterialClass(&refusing));
-    EXPECT_EQ(m.GetMaterialClass(), &refusing);
+    EXPECT_EQ(ClassName(m.GetMaterialClass()), "No");
     EXPECT_FALSE(m.ChangeMaterialClass(&refusing));
     EXPECT_EQ(m.GetNumVariables(), 0u);
     EXPECT_TRUE(m.ChangeMaterialClass(cls));
@@ -770,8 +795,8 @@ TEST(MaterialSpecialTextures, FallBackToTheClearColourTexture)
         m.SetTexture(V_LIGHTMAP, view, 1, 0);
         Texture* clear = system.GetColorTexture(FColor{0, 0, 0, 0}, 0);
         ASSERT_NE(clear, nullptr);
-        EXPECT_EQ(m.GetTextureMap(V_DIFFUSE, nullptr, nullptr)->texture, clear);
-        EXPECT_EQ(m.GetTextureMap(V_LIGHTMAP, nullptr, nullptr)->texture, clear);
+        EXPECT_TRUE(SameCounted(m.GetTextureMap(V_DIFFUSE, nullptr, nullptr)->texture, clear));
+        EXPECT_TRUE(SameCounted(m.GetTextureMap(V_LIGHTMAP, nullptr, nullptr)->texture, clear));
 
         // Address states: usage 5 takes the renderer's state 3; clamp V only
         // entry 2 of the class's states.

@@ -18,9 +18,12 @@
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_texture.h"
 #include "support/render_fixture.h"
+#include "material_identity.h"
 
 using namespace qlr;
 namespace gfx = plat::gfx9;
+using material_identity::SameCounted;
+using material_identity::TextureId;
 
 namespace {
 
@@ -72,10 +75,10 @@ TEST_F(CacheTest, EqualDescriptionsLendDistinctSlotsAndGiveBackTheFirstFreeOne)
     EXPECT_EQ(b, 2u);
     materials->ReleaseRenderTarget(b);
     materials->ReleaseRenderTarget(a);
-    EXPECT_EQ(Lend(32, &c), first);
+    EXPECT_TRUE(SameCounted(Lend(32, &c), first));
     EXPECT_EQ(c, a);
     // The flags are passed to the renderer only: they do not make a new key.
-    EXPECT_EQ(Lend(32, &d, 0x55), second);
+    EXPECT_TRUE(SameCounted(Lend(32, &d, 0x55), second));
     EXPECT_EQ(d, b);
     EXPECT_EQ(materials->GetNumCachedTargets(), 2u);
 
@@ -133,7 +136,7 @@ TEST_F(CacheTest, AFullCacheReusesTheSlotGivenBackLongestAgoAndNeverOneOfThisFra
     EXPECT_EQ(targets[20 - 1]->RefCount(), before);
     targets[20 - 1]->Release();
     uint again = 0;
-    EXPECT_EQ(Lend(8 + 19, &again), targets[20 - 1]);
+    EXPECT_TRUE(SameCounted(Lend(8 + 19, &again), targets[20 - 1]));
     EXPECT_EQ(again, 20u);
     EXPECT_EQ(materials->GetNumCachedTargets(), 64u);
     SetLogSeamSink(previous, previousUser);
@@ -162,15 +165,15 @@ TEST_F(CacheTest, TheImageIsCopiedOncePerSizeUntilTheTargetChanges)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetWidth(), renderer->GetTargetWidth());
     EXPECT_EQ(copy->GetHeight(), renderer->GetTargetHeight());
-    EXPECT_EQ(materials->GetViewTexture(), copy);
+    EXPECT_TRUE(SameCounted(materials->GetViewTexture(), copy));
     EXPECT_EQ(Copies(), base + 1);
     // Drawing into the target makes the copy stale.
     materials->DirtyCurrentRender();
-    EXPECT_EQ(materials->GetViewTexture(), copy);
+    EXPECT_TRUE(SameCounted(materials->GetViewTexture(), copy));
     EXPECT_EQ(Copies(), base + 2);
     // A new frame copies again, into the same texture.
     Frame(1100);
-    EXPECT_EQ(materials->GetViewTexture(), copy);
+    EXPECT_TRUE(SameCounted(materials->GetViewTexture(), copy));
     EXPECT_EQ(Copies(), base + 3);
     EXPECT_EQ(materials->GetNumScreenCopies(), 1u);
 
@@ -195,7 +198,7 @@ TEST_F(CacheTest, TheImageIsCopiedOncePerSizeUntilTheTargetChanges)
     const auto made = [this] { return device()->GetCallCount(gfx::Call::CreateTexture); };
     const uint64_t textures = made();
     ASSERT_TRUE(renderer->PushRenderTarget(0, targets[0], 0, 0));
-    EXPECT_EQ(materials->GetViewTexture(), copies[1]);
+    EXPECT_TRUE(SameCounted(materials->GetViewTexture(), copies[1]));
     renderer->PopRenderTarget(0);
     EXPECT_EQ(made(), textures);
     // The screen's copy (last used at 1100) was the one replaced.
@@ -216,15 +219,16 @@ TEST_F(CacheTest, ColourTexturesAreSharedByColourAndTheCubeAndMipFlags)
     ASSERT_NE(plain, nullptr);
     Texture* cube = materials->GetColorTexture(red, 0x400);
     ASSERT_NE(cube, nullptr);
-    EXPECT_NE(plain, cube);
+    EXPECT_FALSE(SameCounted(plain, cube));
+    EXPECT_NE(TextureId(plain), TextureId(cube));
     EXPECT_TRUE(cube->IsCube());
-    EXPECT_EQ(materials->GetColorTexture(red, 0x401), cube);
-    EXPECT_NE(materials->GetColorTexture(red, 0x100), plain);
-    EXPECT_EQ(materials->GetColorTexture(red, 0x2), plain);
+    EXPECT_TRUE(SameCounted(materials->GetColorTexture(red, 0x401), cube));
+    EXPECT_FALSE(SameCounted(materials->GetColorTexture(red, 0x100), plain));
+    EXPECT_TRUE(SameCounted(materials->GetColorTexture(red, 0x2), plain));
     EXPECT_EQ(materials->GetNumColorTextures(), held + 3);
     // A NaN component compares equal: the remaining ones decide.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(materials->GetColorTexture(FColor{nan, 0.0f, 0.0f, 1.0f}, 0), materials->GetTexture(MV_BLACK_TEXTURE));
+    EXPECT_TRUE(SameCounted(materials->GetColorTexture(FColor{nan, 0.0f, 0.0f, 1.0f}, 0), materials->GetTexture(MV_BLACK_TEXTURE)));
     EXPECT_EQ(materials->GetNumColorTextures(), held + 3);
     // One the renderer cannot make is not kept.
     device()->FailCreate(gfx::CreateKind::Texture, 1, gfx::ERR_INVALIDCALL);

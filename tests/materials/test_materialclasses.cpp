@@ -10,8 +10,10 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_matgeneric.h"
 #include "materials/qlr_matskinned.h"
+#include "material_identity.h"
 
 using namespace qlr;
+using material_identity::SameCounted;
 
 namespace {
 
@@ -129,7 +131,7 @@ TEST_F(MaterialClassesTest, GenericClonesOntoTheVertexLitOrTheSkinnedClassByForm
         EXPECT_STREQ(clone->GetMaterialClass()->GetName(), f.cls);
         // A second mesh of the same format shares the clone.
         Material* again = system->GetMaterialForFormat(CStr("characters/body"), f.format);
-        EXPECT_EQ(again, clone);
+        EXPECT_TRUE(SameCounted(again, clone));
         again->Release();
         clone->Release();
     }

@@ -16,9 +16,15 @@
 #include "support/alloc_sweep.h"
 #include "support/fs_fixture.h"
 #include "support/temp_folder.h"
+#include "material_identity.h"
 
 using namespace qlr;
 using namespace matsrc;
+using material_identity::ClassName;
+using material_identity::MaterialKey;
+using material_identity::SameCounted;
+using material_identity::ScriptTypeName;
+using material_identity::VariableName;
 
 namespace {
 
@@ -114,7 +120,7 @@ TEST_F(FileTest, FixtureLoadsWithIncludes)
     EXPECT_FALSE(oak->IsChanged());
     Material* m = oak->GetMaterial();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->GetMaterialClass(), cls);
+    EXPECT_EQ(ClassName(m->GetMaterialClass()), ClassName(cls));
     EXPECT_FLOAT_EQ(m->GetScalar(V_SCALE), 0.75f);
     EXPECT_STREQ(oak->GetVariable(CStr("tint"))->GetText(), "0.0000 0.0000 1.0000 0.5020");
     MaterialVarTexture* diffuse = m->GetTexture(V_DIFFUSE);
@@ -139,14 +145,14 @@ TEST_F(FileTest, FixtureLoadsWithIncludes)
     EXPECT_STREQ(oak->GetVariable(CStr("physmaterial"))->GetText(), "Metal");
     ASSERT_EQ(oak->GetNumDeformFuncs(), 2u);
     EXPECT_EQ(m->GetDeformFunc(0)->type, 7);
-    EXPECT_EQ(m->GetDeformFunc(1)->parms[0]->ref, gScale);
+    EXPECT_EQ(VariableName(m->GetDeformFunc(1)->parms[0]->ref), "gScale");
     EXPECT_STREQ(oak->GetVariable(CStr("qer_editorimage"))->GetText(), "\"textures/oak.tga\"");
 
     MaterialSource* ash = Source("materials/trees/ash");
     ASSERT_NE(ash, nullptr);
     Material* a = ash->GetMaterial();
-    EXPECT_EQ(a->GetMaterialClass(), other);
-    EXPECT_EQ(a->GetVariable(V_COUNT)->ref, gCount);
+    EXPECT_EQ(ClassName(a->GetMaterialClass()), ClassName(other));
+    EXPECT_EQ(VariableName(a->GetVariable(V_COUNT)->ref), "gCount");
     EXPECT_STREQ(a->GetString(V_LABEL), "bark");
     EXPECT_TRUE(a->GetBoolean(V_FLAG));
     EXPECT_EQ(a->GetMaxDistance(), 0x7FFFFFFF);
@@ -162,11 +168,11 @@ TEST_F(FileTest, FixtureLoadsWithIncludes)
     MaterialSource* basalt = Source("materials/rocks/basalt");
     ASSERT_NE(basalt, nullptr);
     const MaterialSource::MatSrcVar* frame = basalt->GetVariable(CStr("diffuse"));
-    EXPECT_EQ(frame->GetReference().variable, speed);
-    EXPECT_EQ(frame->GetReference().cls, ship);
+    EXPECT_EQ(VariableName(frame->GetReference().variable), "speed");
+    EXPECT_EQ(ScriptTypeName(frame->GetReference().cls), "Ship");
     EXPECT_STREQ(basalt->GetVariable(CStr("fogparms"))->GetText(), "1 \"two\" 3");
     ASSERT_EQ(basalt->GetNumDeformFuncs(), 1u);
-    EXPECT_EQ(basalt->GetDeformFuncs(0)->parms[2].GetReference().variable, speed);
+    EXPECT_EQ(VariableName(basalt->GetDeformFuncs(0)->parms[2].GetReference().variable), "speed");
     EXPECT_TRUE(basalt->GetMaterial()->NeedsVertexProcessing());
 }
 
@@ -188,13 +194,13 @@ TEST_F(FileTest, ReadingWithoutKeepingUpdatesEveryMaterial)
     EXPECT_EQ(oak->GetSurfParms(), 0x80u | (3u << 24));
     ASSERT_EQ(oak->GetNumDeformFuncs(), 2u);
     EXPECT_EQ(oak->GetDeformFunc(0)->type, 7);
-    EXPECT_EQ(oak->GetDeformFunc(1)->parms[0]->ref, gScale);
+    EXPECT_EQ(VariableName(oak->GetDeformFunc(1)->parms[0]->ref), "gScale");
     oak->Release();
     Material* basalt = system->FindMaterial("materials/rocks/basalt");
     ASSERT_NE(basalt, nullptr);
     EXPECT_TRUE(basalt->NeedsVertexProcessing());
     ASSERT_NE(basalt->GetTexture(V_DIFFUSE), nullptr);
-    EXPECT_EQ(basalt->GetTexture(V_DIFFUSE)->ref, speed);
+    EXPECT_EQ(VariableName(basalt->GetTexture(V_DIFFUSE)->ref), "speed");
     basalt->Release();
 }
 
@@ -338,7 +344,8 @@ TEST_F(FileTest, SourcesOfSeveralReadingsStayInAddressOrder)
             MaterialSource* source = Source(name.c_str());
             ASSERT_NE(source, nullptr) << name;
             EXPECT_EQ(source->GetName(), name);
-            EXPECT_EQ(source->GetCollection(), collection);
+            ASSERT_NE(source->GetCollection(), nullptr) << name;
+            EXPECT_GE(source->GetCollection()->GetMaterials().Find(source), 0) << name; // the one holding it
             EXPECT_GE(set.Find(source), 0) << name;
         }
     }
@@ -361,7 +368,8 @@ TEST_F(FileTest, SourcesOfSeveralReadingsStayInAddressOrder)
     MaterialSourceCollection again(system, script);
     ASSERT_TRUE(again.LoadMaterialsFromScript("materials/again.h", true));
     ASSERT_NE(again.FindMaterial("materials/a1"), nullptr);
-    EXPECT_EQ(again.FindMaterial("materials/a1")->GetMaterial(), material);
+    EXPECT_EQ(MaterialKey(again.FindMaterial("materials/a1")->GetMaterial()), MaterialKey(material));
+    EXPECT_TRUE(SameCounted(again.FindMaterial("materials/a1")->GetMaterial(), material));
     EXPECT_EQ(material->RefCount(), references);
     EXPECT_FLOAT_EQ(material->GetScalar(V_SCALE), 0.25f);
     material->Release();
@@ -562,7 +570,7 @@ TEST_F(FileTest, RepeatedWordsReadAlikeInEveryBlockAndClass)
     ASSERT_EQ(w2->GetNumDeformFuncs(), 1u);
     ASSERT_EQ(w3->GetNumDeformFuncs(), 1u);
     EXPECT_FALSE(w1->GetDeformFuncs(0)->parms[0].IsVariableReference());
-    EXPECT_EQ(w3->GetDeformFuncs(0)->parms[0].GetReference().variable, gScale);
+    EXPECT_EQ(VariableName(w3->GetDeformFuncs(0)->parms[0].GetReference().variable), "gScale");
     EXPECT_STREQ(w3->GetDeformFuncs(0)->parms[1].GetText(), "3");
 }
 
@@ -645,7 +653,8 @@ TEST_F(FileTest, BestFileByBaseName)
         auto* s = new MaterialSource(c.name, nullptr, nullptr);
         collection->AddMaterial(s);
         EXPECT_EQ(s->GetFileIndex(), c.file) << c.name;
-        EXPECT_EQ(collection->FindMaterial(CStr(c.name)), s);
+        ASSERT_NE(collection->FindMaterial(CStr(c.name)), nullptr) << c.name;
+        EXPECT_STREQ(collection->FindMaterial(CStr(c.name))->GetName(), s->GetName());
         collection->DestroyMaterial(s);
         EXPECT_EQ(collection->FindMaterial(CStr(c.name)), nullptr);
     }
@@ -653,7 +662,9 @@ TEST_F(FileTest, BestFileByBaseName)
     MaterialSource* oak = Source("materials/trees/oak");
     oak->SetName("materials/trees/elm");
     EXPECT_EQ(Source("materials/trees/oak"), nullptr);
-    EXPECT_EQ(Source("materials/trees/elm"), oak);
+    ASSERT_NE(Source("materials/trees/elm"), nullptr);
+    EXPECT_STREQ(Source("materials/trees/elm")->GetName(), "materials/trees/elm");
+    EXPECT_STREQ(oak->GetName(), "materials/trees/elm");
 }
 
 // ---- Saving ---------------------------------------------------------------------------------
@@ -725,8 +736,10 @@ TEST_F(SaveTest, SavedCollectionReloadsToEqualSources)
             const MaterialSource::MatSrcVar* vb = b->GetVariable(CStr(va->GetName()));
             ASSERT_NE(vb, nullptr) << va->GetName();
             EXPECT_STREQ(va->GetText(), vb->GetText()) << va->GetName();
-            EXPECT_EQ(va->GetReference().variable, vb->GetReference().variable) << va->GetName();
-            EXPECT_EQ(va->GetReference().cls, vb->GetReference().cls) << va->GetName();
+            EXPECT_EQ(VariableName(va->GetReference().variable), VariableName(vb->GetReference().variable))
+                << va->GetName();
+            EXPECT_EQ(ScriptTypeName(va->GetReference().cls), ScriptTypeName(vb->GetReference().cls))
+                << va->GetName();
             auto* fa = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(va);
             auto* fb = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(vb);
             ASSERT_EQ(fa != nullptr, fb != nullptr);
@@ -742,8 +755,8 @@ TEST_F(SaveTest, SavedCollectionReloadsToEqualSources)
             ASSERT_EQ(a->GetDeformFuncs(d)->numParms, b->GetDeformFuncs(d)->numParms);
             for (uint p = 0; p < a->GetDeformFuncs(d)->numParms; ++p) {
                 EXPECT_STREQ(a->GetDeformFuncs(d)->parms[p].GetText(), b->GetDeformFuncs(d)->parms[p].GetText());
-                EXPECT_EQ(a->GetDeformFuncs(d)->parms[p].GetReference().variable,
-                          b->GetDeformFuncs(d)->parms[p].GetReference().variable);
+                EXPECT_EQ(VariableName(a->GetDeformFuncs(d)->parms[p].GetReference().variable),
+                          VariableName(b->GetDeformFuncs(d)->parms[p].GetReference().variable));
             }
         }
     }

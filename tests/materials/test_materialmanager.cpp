@@ -14,9 +14,12 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "material_identity.h"
 #include "pool_log_fixture.h"
 
 using namespace qlr;
+using material_identity::ClassName;
+using material_identity::MaterialKey;
 
 namespace {
 
@@ -70,13 +73,17 @@ TEST_F(ManagerTest, NamesReferencesAndClasses)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->RefCount(), 1); // the registry's
     EXPECT_FALSE(m->IsRenderable());
-    EXPECT_EQ(system->GetMaterial("materials/ROCK"), m);
+    // Another spelling hands back the registered one: no second record,
+    // and its reference count grew.
+    EXPECT_EQ(MaterialKey(system->GetMaterial("materials/ROCK")), MaterialKey(m));
+    EXPECT_EQ(system->GetNumMaterials(), 1u);
     EXPECT_EQ(m->RefCount(), 2);
     EXPECT_TRUE(system->HasMaterial("MATERIALS/rock"));
     EXPECT_FALSE(system->HasMaterial("materials/sand"));
     EXPECT_EQ(system->FindMaterial("materials/sand"), nullptr);
     Material* found = system->FindMaterial("materials/rock");
-    EXPECT_EQ(found, m);
+    EXPECT_EQ(MaterialKey(found), MaterialKey(m));
+    EXPECT_EQ(system->GetNumMaterials(), 1u);
     EXPECT_EQ(m->RefCount(), 3);
     found->Release();
     m->Release();
@@ -105,11 +112,11 @@ TEST_F(ManagerTest, NamesReferencesAndClasses)
     system->OnEvent(Event());
     EXPECT_EQ(reloading->reloads, 1);
     MaterialDescription d{nullptr, 0x10};
-    EXPECT_EQ(system->FindCompatibleClass(&d, nullptr), other);
+    EXPECT_EQ(ClassName(system->FindCompatibleClass(&d, nullptr)), "Other");
     EXPECT_EQ(system->FindCompatibleClass(&d, "Shader"), nullptr);
     d.creationFlags = 1;
-    EXPECT_EQ(system->FindCompatibleClass(&d, "Shader"), typed);
-    EXPECT_EQ(system->FindCompatibleClass(&d, nullptr), other);
+    EXPECT_EQ(ClassName(system->FindCompatibleClass(&d, "Shader")), "Typed");
+    EXPECT_EQ(ClassName(system->FindCompatibleClass(&d, nullptr)), "Other");
 }
 
 TEST_F(ManagerTest, VariantsPerCreationFlags)
@@ -122,7 +129,9 @@ TEST_F(ManagerTest, VariantsPerCreationFlags)
     // An empty material serves every variant.
     Material* empty = system->GetMaterial("empty");
     Material* same = system->FindMaterialClone("EMPTY", 3);
-    EXPECT_EQ(same, empty);
+    EXPECT_EQ(MaterialKey(same), MaterialKey(empty)); // the root itself, not a variant of flags 3
+    EXPECT_EQ(empty->RefCount(), 2);
+    EXPECT_EQ(empty->GetNextClone(), nullptr);
     same->Release();
     EXPECT_EQ(system->FindMaterialClone("nothing", 3), nullptr);
 
@@ -132,17 +141,19 @@ TEST_F(ManagerTest, VariantsPerCreationFlags)
     root->Finalize();
     Material* a = system->FindMaterialClone("wall", 2);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->GetMaterialClass(), wide);
+    EXPECT_EQ(ClassName(a->GetMaterialClass()), "Wide");
     EXPECT_EQ(a->GetCreationFlags(), 2u);
     EXPECT_EQ(a->RefCount(), 1); // the caller's only reference
-    EXPECT_EQ(system->FindMaterialClone("WALL", 2), a);
+    EXPECT_EQ(MaterialKey(system->FindMaterialClone("WALL", 2)), MaterialKey(a));
     EXPECT_EQ(a->RefCount(), 2);
     Material* b = system->FindMaterialClone("wall", 4);
     ASSERT_NE(b, nullptr);
-    EXPECT_NE(b, a);
-    EXPECT_EQ(b->GetCloneSource(), root);
-    EXPECT_EQ(root->GetNextClone(), b);
-    EXPECT_EQ(b->GetNextClone(), a);
+    EXPECT_EQ(MaterialKey(b), "wall@4"); // a variant of its own
+    EXPECT_EQ(a->RefCount(), 2);
+    EXPECT_EQ(MaterialKey(b->GetCloneSource()), MaterialKey(root));
+    EXPECT_EQ(MaterialKey(root->GetNextClone()), "wall@4");
+    EXPECT_EQ(MaterialKey(b->GetNextClone()), "wall@2");
+    EXPECT_EQ(b->GetNextClone()->GetNextClone(), nullptr);
     // No class takes flags 0x100.
     EXPECT_EQ(system->FindMaterialClone("wall", 0x100), nullptr);
     // The variant's class declares four variables; the root's table has two.

@@ -9,8 +9,10 @@
 #include "materials/qlr_materialsystem.h"
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptvariable.h"
+#include "material_identity.h"
 
 using namespace qlr;
+using material_identity::Pooled;
 
 namespace {
 
@@ -43,7 +45,10 @@ TEST_F(PropertyTest, RegistryOrderAndLookups)
         EXPECT_STREQ(system.GetProperty(i)->m_Name, names[i]);
         EXPECT_EQ(system.GetProperty(i)->Type(), types[i]) << names[i];
         EXPECT_EQ(system.GetPropertyIndex(names[i]), int(i));
-        EXPECT_EQ(system.FindProperty(names[i]), system.GetProperty(i));
+        const MaterialVarDef* found = system.FindProperty(names[i]);
+        ASSERT_NE(found, nullptr) << names[i];
+        EXPECT_STREQ(found->m_Name, system.GetProperty(i)->m_Name);
+        EXPECT_EQ(found->Type(), system.GetProperty(i)->Type()) << names[i];
     }
     EXPECT_EQ(system.GetPropertyIndex("sortbias"), 2);
     EXPECT_STREQ(system.GetProperty(2)->m_EditorParams, "-16 15 1");
@@ -105,7 +110,8 @@ TEST_F(PropertyTest, PhysicalMaterialsComeFromIntegerGlobals)
         const MaterialVarDef* phys = system.FindProperty("physmaterial");
         EXPECT_TRUE(phys->FindEnumInteger("metal", value));
         EXPECT_EQ(value, 3);
-        EXPECT_EQ(system.GetPhysicalMaterials()[0]->name, CStr("default").Static().cstr());
+        EXPECT_STREQ(system.GetPhysicalMaterials()[0]->name, "default");
+        EXPECT_TRUE(Pooled(system.GetPhysicalMaterials()[0]->name));
     }
     while (context.GetGlobalVariables().Count() > before)
         context.GetGlobalVariables().RemoveAt(context.GetGlobalVariables().Count() - 1);

@@ -15,9 +15,12 @@
 #include "materials/qlr_vertexdeform.h"
 #include "matsrc_fixture.h"
 #include "plat_heap.h"
+#include "material_identity.h"
 
 using namespace qlr;
 using namespace matsrc;
+using material_identity::ClassName;
+using material_identity::VariableName;
 
 namespace {
 
@@ -46,7 +49,12 @@ TEST_F(MatSrcTest, SourceVariablesKeepTextAndMarkChanged)
     source.SetVariable(scale, MaterialSource::VariableRef{gScale, nullptr});
     EXPECT_TRUE(v->IsVariableReference());
     // An empty text keeps the old one and drops the reference.
-    EXPECT_EQ(source.SetVariable(scale, CStr("")), v);
+    const uint variables = source.GetNumVariables();
+    MaterialSource::MatSrcVar* kept = source.SetVariable(scale, CStr(""));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->GetName(), v->GetName());
+    EXPECT_FALSE(v->IsVariableReference()); // dropped in the record the caller holds
+    EXPECT_EQ(source.GetNumVariables(), variables);
     EXPECT_STREQ(v->GetText(), "0.5");
     EXPECT_FALSE(v->IsVariableReference());
     // A text the definition's value list names is a named constant.
@@ -321,13 +329,23 @@ TEST_F(MatSrcTest, DeformFunctionsAreEditedInPlace)
     EXPECT_EQ(source.GetMaterialClass(), nullptr);
     ASSERT_EQ(source.GetNumVariables(), 1u);
     EXPECT_STREQ(source.GetVariable(0u)->GetText(), "9");
-    EXPECT_EQ(source.GetVariable(0u)->GetOwner(), &source);
+    // The owner is the source itself: what is written through it reads back here.
+    ASSERT_NE(source.GetVariable(0u)->GetOwner(), nullptr);
+    source.GetVariable(0u)->GetOwner()->SetFileIndex(40);
+    EXPECT_EQ(source.GetFileIndex(), 40);
+    source.SetFileIndex(4);
 
     MaterialSource copy(one);
     EXPECT_STREQ(copy.GetName(), "one");
     ASSERT_EQ(copy.GetNumVariables(), 1u);
-    EXPECT_NE(copy.GetVariable(0u), one.GetVariable(0u));
-    EXPECT_EQ(copy.GetVariable(0u)->GetOwner(), &copy);
+    // The copy has records of its own, owned by the copy.
+    one.SetVariable(*cls->GetVariableDef(V_COUNT), CStr("11"));
+    EXPECT_STREQ(one.GetVariable(0u)->GetText(), "11");
+    EXPECT_STREQ(copy.GetVariable(0u)->GetText(), "9");
+    ASSERT_NE(copy.GetVariable(0u)->GetOwner(), nullptr);
+    copy.GetVariable(0u)->GetOwner()->SetFileIndex(41);
+    EXPECT_EQ(copy.GetFileIndex(), 41);
+    EXPECT_EQ(one.GetFileIndex(), 4);
 }
 
 TEST_F(MatSrcTest, TextureVariablesCopyDeeply)
@@ -435,9 +453,9 @@ TEST_F(UpdateTest, ClassVariablesByType)
     EXPECT_FLOAT_EQ(tint.g, 1.0f);
     EXPECT_FLOAT_EQ(tint.a, 1.0f);
     // A reference takes the definition's default as its constant.
-    EXPECT_EQ(m->GetVariable(V_COUNT)->ref, gCount);
+    EXPECT_EQ(VariableName(m->GetVariable(V_COUNT)->ref), "gCount");
     EXPECT_EQ(m->GetIntegerConst(V_COUNT), 7);
-    EXPECT_EQ(m->GetVariable(V_OFFSET)->ref, gVec);
+    EXPECT_EQ(VariableName(m->GetVariable(V_OFFSET)->ref), "gVec");
     EXPECT_FLOAT_EQ(static_cast<MaterialVarVector*>(m->GetVariable(V_OFFSET))->value.w, 4.0f);
     EXPECT_FALSE(m->GetBoolean(V_FLAG));
     EXPECT_STREQ(m->GetString(V_LABEL), "deck");
@@ -462,13 +480,13 @@ TEST_F(UpdateTest, ReferencesTakeTheDefaultsAsConstants)
     source->SetVariable(*cls->GetVariableDef(V_PTR), MaterialSource::VariableRef{gScale, nullptr});
     source->SetVariable(*cls->GetVariableDef(V_XFORM), MaterialSource::VariableRef{gVec, nullptr});
     m->Update(source);
-    EXPECT_EQ(m->GetVariable(V_SCALE)->ref, gScale);
+    EXPECT_EQ(VariableName(m->GetVariable(V_SCALE)->ref), "gScale");
     EXPECT_FLOAT_EQ(m->GetScalarConst(V_SCALE), 0.5f);
-    EXPECT_EQ(m->GetVariable(V_TINT)->ref, gVec);
+    EXPECT_EQ(VariableName(m->GetVariable(V_TINT)->ref), "gVec");
     EXPECT_FLOAT_EQ(static_cast<MaterialVarColor*>(m->GetVariable(V_TINT))->value.r, 1.0f);
     EXPECT_TRUE(static_cast<MaterialVarBoolean*>(m->GetVariable(V_FLAG))->value);
     EXPECT_STREQ(static_cast<MaterialVarString*>(m->GetVariable(V_LABEL))->value.cstr(), "hello");
-    EXPECT_EQ(m->GetVariable(V_PTR)->ref, gScale);
+    EXPECT_EQ(VariableName(m->GetVariable(V_PTR)->ref), "gScale");
     EXPECT_FALSE(m->IsVariableSet(V_XFORM)); // a matrix reference on an empty slot sets nothing
 }
 
@@ -552,7 +570,7 @@ TEST_F(UpdateTest, DeformFunctionsAndTheirFlags)
     ASSERT_EQ(m->GetNumDeformFuncs(), 3u);
     EXPECT_EQ(m->GetDeformFunc(0)->type, 7);
     EXPECT_EQ(m->GetDeformFunc(1)->type, 6);
-    EXPECT_EQ(m->GetDeformFunc(1)->parms[0]->ref, gScale);
+    EXPECT_EQ(VariableName(m->GetDeformFunc(1)->parms[0]->ref), "gScale");
     EXPECT_EQ(m->GetDeformFunc(2)->type, 11);
     EXPECT_EQ(m->GetDeformFunc(2)->parms[1], nullptr);
     EXPECT_TRUE(m->NeedsTMat());
@@ -706,12 +724,17 @@ TEST_F(UpdateTest, UpdatingAgainReusesTheBlock)
         EXPECT_STREQ(r->Entry(0)->name, "textures/a");
         EXPECT_STREQ(r->Entry(1)->name, "textures/b");
         ASSERT_EQ(mat->GetNumDeformFuncs(), 1u);
-        EXPECT_EQ(mat->GetDeformFunc(0)->parms[0]->ref, gScale);
+        EXPECT_EQ(VariableName(mat->GetDeformFunc(0)->parms[0]->ref), "gScale");
         EXPECT_FLOAT_EQ(mat->GetDeformFunc(0)->parms[1]->value, 0.25f);
     };
     check(m, 5);
     check(clone, 5);
-    EXPECT_EQ(clone->GetVariable(V_COUNT), m->GetVariable(V_COUNT));
+    // The clone reads the root's table: a value written there reads back.
+    ASSERT_NE(clone->GetVariable(V_COUNT), nullptr);
+    const int count = m->GetInteger(V_COUNT);
+    m->SetInteger(V_COUNT, count + 1);
+    EXPECT_EQ(clone->GetInteger(V_COUNT), count + 1);
+    m->SetInteger(V_COUNT, count);
 
     source->SetVariable(*cls->GetVariableDef(V_XFORM), CStr("2 0 0 0 0 2"));
     source->SetVariable(*cls->GetVariableDef(V_OFFSET), CStr("1 2 3 4"));
@@ -731,7 +754,7 @@ TEST_F(UpdateTest, ChangingTheClassRebuildsTheMaterial)
     source->ClearChanged();
     source->ChangeMaterialClass(other);
     EXPECT_TRUE(source->IsChanged());
-    EXPECT_EQ(m->GetMaterialClass(), other);
+    EXPECT_EQ(ClassName(m->GetMaterialClass()), ClassName(other));
     EXPECT_EQ(m->GetInteger(V_COUNT), 3);
     source->UpdateMaterial();
     EXPECT_EQ(m->GetInteger(V_COUNT), 3);

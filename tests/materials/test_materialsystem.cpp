@@ -16,8 +16,12 @@
 #include "render/qlr_rendrendertarget.h"
 #include "support/render_fixture.h"
 #include "device_materials_fixture.h"
+#include "material_identity.h"
 
 using namespace qlr;
+using material_identity::ClassName;
+using material_identity::SameCounted;
+using material_identity::TextureId;
 
 namespace {
 
@@ -29,18 +33,19 @@ uint Bits(float f)
 }
 
 // Records the settings element its OnInit receives.
+// Notes the name of the element OnInit is given ("" for none).
 class SettingsProbe : public MaterialClass {
 public:
-    explicit SettingsProbe(TiXmlElement** seen) : MaterialClass(nullptr), m_pSeen(seen) {}
+    explicit SettingsProbe(std::string* seen) : MaterialClass(nullptr), m_pSeen(seen) {}
     const char* GetName() const override { return "Probe"; }
     int OnInit(TiXmlElement* settings) override
     {
-        *m_pSeen = settings;
+        *m_pSeen = settings ? settings->Value() : "";
         return 0;
     }
 
 private:
-    TiXmlElement** m_pSeen;
+    std::string* m_pSeen;
 };
 
 class NamedClass : public MaterialClass {
@@ -65,7 +70,10 @@ private:
 TEST(MaterialSystemVariables, RegisteredByIndexWithTheirDefaults)
 {
     IMaterialSystem materials(nullptr);
-    EXPECT_EQ(GetMaterialSystem(), &materials);
+    // The global answers this system: a value written through it reads back here.
+    ASSERT_NE(GetMaterialSystem(), nullptr);
+    GetMaterialSystem()->SetScalar(MV_OBJECT_LOD_SCALE, 0.625f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_OBJECT_LOD_SCALE), 0.625f);
     EXPECT_EQ(materials.GetTypeID(), 100005u);
     EXPECT_TRUE(materials.HasType(100000));
     EXPECT_STREQ(materials.GetTypeName(), "MaterialSystem");
@@ -199,7 +207,7 @@ TEST(MaterialSystemFrame, RenumbersSortIdsWhenMaterialsAreCreated)
     EXPECT_TRUE(materials.RegisterMaterialClass(concrete));
     EXPECT_TRUE(materials.AddMaterialClass(abstract));
     EXPECT_FALSE(materials.RegisterMaterialClass(&refusing)); // the caller keeps it
-    EXPECT_EQ(materials.FindMaterialClass("Generic"), concrete);
+    EXPECT_EQ(ClassName(materials.FindMaterialClass("Generic")), "Generic");
     EXPECT_EQ(materials.FindMaterialClass("generic"), nullptr);
     EXPECT_EQ(materials.FindMaterialClass("Broken"), nullptr);
     EXPECT_EQ(materials.GetNumMaterialClasses(), 2u);
@@ -248,13 +256,13 @@ TEST(MaterialSystemClasses, InitialiseWithTheRootOfTheSettingsDocument)
 
     struct Case {
         TiXmlElement* given;
-        TiXmlElement* expected;
-    } cases[] = {{nullptr, nullptr}, {root, root}, {video, root}, {inner, &loose}};
+        const char* expected;
+    } cases[] = {{nullptr, ""}, {root, "settings"}, {video, "settings"}, {inner, "loose"}};
     for (const Case& c : cases) {
         IMaterialSystem materials(nullptr);
         if (c.given)
             materials.OnInsert(c.given);
-        TiXmlElement* seen = reinterpret_cast<TiXmlElement*>(&seen);
+        std::string seen = "(OnInit not called)";
         ASSERT_TRUE(materials.RegisterMaterialClass(new SettingsProbe(&seen)));
         EXPECT_EQ(seen, c.expected);
     }
@@ -298,10 +306,15 @@ TEST_F(DeviceMaterialsTest, TextureVariablesHoldTheirTexturesAndColoursAreShared
     Texture* black = materials->GetTexture(MV_BLACK_TEXTURE);
     ASSERT_NE(black, nullptr);
     Texture* white = materials->GetColorTexture(FColor{1, 1, 1, 1}, 0);
-    EXPECT_EQ(white, materials->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_TRUE(SameCounted(white, materials->GetTexture(MV_WHITE_TEXTURE)));
     // Flags other than 0x500 do not make another texture.
-    EXPECT_EQ(materials->GetColorTexture(FColor{1, 1, 1, 1}, 0x2), white);
-    EXPECT_NE(materials->GetColorTexture(FColor{1, 1, 1, 1}, 0x400), white);
+    const uint64_t made = device()->GetCallCount(plat::gfx9::Call::CreateTexture);
+    EXPECT_TRUE(SameCounted(materials->GetColorTexture(FColor{1, 1, 1, 1}, 0x2), white));
+    EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::CreateTexture), made);
+    Texture* flagged = materials->GetColorTexture(FColor{1, 1, 1, 1}, 0x400);
+    ASSERT_NE(flagged, nullptr);
+    EXPECT_FALSE(SameCounted(flagged, white));
+    EXPECT_NE(TextureId(flagged), TextureId(white));
     const int held = white->RefCount();
     materials->SetTexture(MV_TERRAIN_SHADOW_MAP, white);
     EXPECT_EQ(white->RefCount(), held + 1);
@@ -320,10 +333,12 @@ TEST_F(DeviceMaterialsTest, RenderTargetsAreLentAndReused)
     EXPECT_EQ(first, 1u);
     RenderTarget* b = materials->GetRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, usage, 0, &second, 0);
     ASSERT_NE(b, nullptr);
-    EXPECT_NE(a, b);
+    EXPECT_NE(TextureId(a), TextureId(b));
+    EXPECT_FALSE(SameCounted(a, b));
     EXPECT_EQ(second, 2u);
     materials->ReleaseRenderTarget(first);
-    EXPECT_EQ(materials->GetRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, usage, 0, &third, 0), a);
+    EXPECT_TRUE(
+        SameCounted(materials->GetRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, usage, 0, &third, 0), a));
     EXPECT_EQ(third, first);
     EXPECT_EQ(materials->GetNumCachedTargets(), 2u);
     uint none = 7;
@@ -341,11 +356,13 @@ TEST_F(DeviceMaterialsTest, RenderViewIsCopiedOncePerFrame)
     Texture* view = materials->GetViewTexture();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetWidth(), renderer->GetTargetWidth());
-    EXPECT_EQ(materials->GetViewTexture(), view);
+    const uint64_t made = device()->GetCallCount(plat::gfx9::Call::CreateTexture);
+    EXPECT_TRUE(SameCounted(materials->GetViewTexture(), view));
     EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::StretchRect), copies + 1);
     materials->EndFrame();
     materials->BeginFrame(Matrix43(true), 1);
-    EXPECT_EQ(materials->GetViewTexture(), view); // same size: the same texture, copied again
+    EXPECT_TRUE(SameCounted(materials->GetViewTexture(), view)); // same size: the same texture, copied again
+    EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::CreateTexture), made);
     EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::StretchRect), copies + 2);
     renderer->EndScene();
 }

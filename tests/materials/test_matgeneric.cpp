@@ -124,7 +124,17 @@ TEST_F(MatGenericTest, DeclarationsAndNamedValues)
     EXPECT_EQ(uint(word), MaterialEnums::Additive());
     EXPECT_FALSE(cls->GetVariableDef(CStr("blendmode"))->FindEnumInteger("Additive", word));
     // One list, shared by every declaration that names it.
-    EXPECT_EQ(cls->GetVariableDef(CStr("diffusemap"))->m_pEnums, cls->GetVariableDef(CStr("diffusemap2"))->m_pEnums);
+    // (each list read entry by entry: names and values).
+    const auto entries = [](const ParmEnum* const* list) {
+        std::vector<std::string> out;
+        for (; list && *list; ++list)
+            out.push_back(std::string((*list)->name ? (*list)->name : "") + "=" + std::to_string((*list)->value.i));
+        return out;
+    };
+    const std::vector<std::string> renderTextures = entries(MaterialEnums::RenderTextures());
+    ASSERT_FALSE(renderTextures.empty());
+    EXPECT_EQ(entries(cls->GetVariableDef(CStr("diffusemap"))->m_pEnums), renderTextures);
+    EXPECT_EQ(entries(cls->GetVariableDef(CStr("diffusemap2"))->m_pEnums), renderTextures);
 
     EXPECT_TRUE(cls->HasType(CStr("Generic")));
     EXPECT_FALSE(cls->HasType(CStr("generic")));

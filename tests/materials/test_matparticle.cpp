@@ -178,7 +178,7 @@ TEST_F(ParticleTest, FinaliseFillsDefaultsAndNeverWritesDepth)
     ASSERT_NE(plain->GetTexture(MatParticle::MV_DIFFUSE_MAP), nullptr);
     const TextureMap* diffuse = plain->GetTextureMap(MatParticle::MV_DIFFUSE_MAP, nullptr, nullptr);
     ASSERT_NE(diffuse, nullptr);
-    EXPECT_EQ(diffuse->texture, system->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_TRUE(SameCounted(diffuse->texture, system->GetTexture(MV_WHITE_TEXTURE)));
     EXPECT_FALSE(plain->IsPassEnabled(PASS_DIFFUSESPECULAR));
     EXPECT_FALSE(plain->IsPassEnabled(PASS_ENVIRONMENT));
     EXPECT_TRUE(plain->IsPassEnabled(PASS_AMBIENT));

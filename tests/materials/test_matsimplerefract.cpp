@@ -69,7 +69,7 @@ TEST_F(SimpleRefractTest, FinalizeNeverBlendsTestsOrWritesDepth)
     // No refraction map: the grey built-in and one line naming the material.
     const TextureMap* map = m->GetTextureMap(MatSimpleRefract::MV_REFRACT_MAP, nullptr, nullptr);
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->texture, system->GetTexture(MV_GRAY_TEXTURE));
+    EXPECT_TRUE(SameCounted(map->texture, system->GetTexture(MV_GRAY_TEXTURE)));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], "Material 'materials/test' needs refractmap");
     EXPECT_EQ(m->GetSortType(), uint(SORT_OVERLAY));

@@ -15,6 +15,7 @@
 using namespace qlr;
 using class_fixture::FakeLight;
 using class_fixture::FakeObject;
+using material_identity::SameCounted;
 
 namespace {
 
@@ -175,8 +176,8 @@ TEST_F(SkinnedTest, AmbientAndLightRegisters)
     cls->OnMaterialFinalize(plain);
     // Without a diffuse map the material draws white.
     ASSERT_NE(plain->GetTexture(MatGeneric::MV_DIFFUSE_MAP), nullptr);
-    EXPECT_EQ(plain->GetTexture(MatGeneric::MV_DIFFUSE_MAP)->Entry(0)->texture,
-              system->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_TRUE(SameCounted(plain->GetTexture(MatGeneric::MV_DIFFUSE_MAP)->Entry(0)->texture,
+                            system->GetTexture(MV_WHITE_TEXTURE)));
 
     FakeObject object;
     cls->SetModel(host, PASS_AMBIENT, &object);

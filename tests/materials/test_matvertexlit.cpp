@@ -61,8 +61,8 @@ TEST_F(VertexLitTest, TypesCompatibilityAndClassChoice)
     // A material naming "Generic" goes to the first accepting descendant in
     // registration order.
     MaterialDescription plain{nullptr, 0};
-    EXPECT_EQ(system->FindCompatibleClass(&plain, CStr("Generic")), lit);
-    EXPECT_EQ(system->FindCompatibleClass(&plain, CStr("Tree")), tree);
+    EXPECT_EQ(ClassName(system->FindCompatibleClass(&plain, CStr("Generic"))), ClassName(lit));
+    EXPECT_EQ(ClassName(system->FindCompatibleClass(&plain, CStr("Tree"))), ClassName(tree));
     MaterialDescription skinned{nullptr, 0x04};
     EXPECT_EQ(system->FindCompatibleClass(&skinned, CStr("Generic")), nullptr);
 
@@ -75,14 +75,16 @@ TEST_F(VertexLitTest, TypesCompatibilityAndClassChoice)
     root->Finalize();
     Material* first = system->GetMaterialForFormat(CStr("materials/wall"), 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetMaterialClass(), lit);
+    EXPECT_EQ(ClassName(first->GetMaterialClass()), ClassName(lit));
     EXPECT_EQ(first->GetScalar(MatGeneric::MV_SHADOW_POWER), 0.5f);
     Material* again = system->GetMaterialForFormat(CStr("materials/wall"), 0);
-    EXPECT_EQ(again, first);
+    EXPECT_EQ(MaterialKey(again), MaterialKey(first));
+    EXPECT_TRUE(SameCounted(again, first));
     Material* twoSets = system->GetMaterialForFormat(CStr("materials/wall"), MatVertexLitPerpixDX9::FORMAT_TC2);
     ASSERT_NE(twoSets, nullptr);
-    EXPECT_NE(twoSets, first);
-    EXPECT_EQ(twoSets->GetMaterialClass(), lit);
+    EXPECT_NE(MaterialKey(twoSets), MaterialKey(first));
+    EXPECT_FALSE(SameCounted(twoSets, first));
+    EXPECT_EQ(ClassName(twoSets->GetMaterialClass()), ClassName(lit));
     for (Material* m : {first, again, twoSets, root})
         m->Release();
 }
@@ -125,12 +127,13 @@ TEST_F(VertexLitTest, ShaderSetsCompileFromTheRepositorySources)
         }
     }
     // The same request is one shared object; other defines are another.
-    EXPECT_EQ(lit->GetShader(MatVertexLitPerpixDX9::SS_SHADOW_PS),
-              tree->GetShader(MatVertexLitPerpixDX9::SS_SHADOW_PS));
-    EXPECT_EQ(lit->GetShader(MatVertexLitPerpixDX9::SS_DEPTHWRITE_PS),
-              flat->GetShader(MatVertexLitPerpix2DDX9::SS_DEPTHWRITE_PS));
-    EXPECT_NE(lit->GetShader(MatVertexLitPerpixDX9::SS_AMBIENT_VS),
-              tree->GetShader(MatVertexLitPerpixDX9::SS_AMBIENT_VS));
+    EXPECT_TRUE(SameCounted(lit->GetShader(MatVertexLitPerpixDX9::SS_SHADOW_PS),
+                            tree->GetShader(MatVertexLitPerpixDX9::SS_SHADOW_PS)));
+    EXPECT_TRUE(SameCounted(lit->GetShader(MatVertexLitPerpixDX9::SS_DEPTHWRITE_PS),
+                            flat->GetShader(MatVertexLitPerpix2DDX9::SS_DEPTHWRITE_PS)));
+    ASSERT_NE(lit->GetShader(MatVertexLitPerpixDX9::SS_AMBIENT_VS), nullptr);
+    EXPECT_FALSE(SameCounted(lit->GetShader(MatVertexLitPerpixDX9::SS_AMBIENT_VS),
+                             tree->GetShader(MatVertexLitPerpixDX9::SS_AMBIENT_VS)));
 }
 
 TEST_F(VertexLitTest, FinaliseGivesWhiteDiffuseAndKeepsTheFlatFormOutOfLightAndShadow)
@@ -138,7 +141,7 @@ TEST_F(VertexLitTest, FinaliseGivesWhiteDiffuseAndKeepsTheFlatFormOutOfLightAndS
     Material* m = New(lit);
     lit->OnMaterialFinalize(m);
     ASSERT_NE(system->GetTexture(MV_WHITE_TEXTURE), nullptr);
-    EXPECT_EQ(lit->GetDiffuseTexture(m), system->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_TRUE(SameCounted(lit->GetDiffuseTexture(m), system->GetTexture(MV_WHITE_TEXTURE)));
     EXPECT_TRUE(m->IsPassEnabled(PASS_DIFFUSESPECULAR));
 
     Material* f = New(flat);
@@ -150,7 +153,7 @@ TEST_F(VertexLitTest, FinaliseGivesWhiteDiffuseAndKeepsTheFlatFormOutOfLightAndS
         EXPECT_FALSE(f->IsPassEnabled(pass)) << pass;
     for (uint pass : {PASS_DEPTH, PASS_AMBIENT, PASS_AMBIENTDEPTH})
         EXPECT_TRUE(f->IsPassEnabled(pass)) << pass;
-    EXPECT_NE(flat->GetDiffuseTexture(f), system->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_FALSE(SameCounted(flat->GetDiffuseTexture(f), system->GetTexture(MV_WHITE_TEXTURE)));
 }
 
 TEST_F(VertexLitTest, AmbientPassRegistersSamplersAndShaders)
@@ -238,8 +241,8 @@ TEST_F(VertexLitTest, NormalMapSwitchAndTreeOverlay)
         const gfx::DrawSnapshot* s = DrawOne(cls, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         ASSERT_NE(s->pixelShader, 0u) << cls->GetName();
-        EXPECT_EQ(Has(s->pixelShaderLabel, "OVERLAY"), cls == lit) << s->pixelShaderLabel;
-        EXPECT_EQ(Has(s->vertexShaderLabel, "TREE"), cls == tree) << s->vertexShaderLabel;
+        EXPECT_EQ(Has(s->pixelShaderLabel, "OVERLAY"), ClassName(cls) == ClassName(lit)) << s->pixelShaderLabel;
+        EXPECT_EQ(Has(s->vertexShaderLabel, "TREE"), ClassName(cls) == ClassName(tree)) << s->vertexShaderLabel;
     }
 }
 

@@ -77,7 +77,8 @@ TEST_F(VolLightTest, FinalizeGivesDefaultsPassesAndFlags)
     EXPECT_FLOAT_EQ(m->GetScalar(MatVolLight::MV_FOV), 30.0f);
     EXPECT_FLOAT_EQ(m->GetScalar(MatVolLight::MV_DIST_ATT), 320.0f);
     EXPECT_EQ(m->GetInteger(MatVolLight::MV_SOFT_DIST), 0);
-    EXPECT_EQ(m->GetTexture(MatVolLight::MV_LIGHT_MAP)->Entry(0)->texture, system->GetTexture(MV_WHITE_TEXTURE));
+    EXPECT_TRUE(SameCounted(m->GetTexture(MatVolLight::MV_LIGHT_MAP)->Entry(0)->texture,
+                            system->GetTexture(MV_WHITE_TEXTURE)));
     for (uint pass = PASS_DEPTH; pass <= PASS_ENVIRONMENT; ++pass)
         EXPECT_EQ(m->IsPassEnabled(pass), pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH) << pass;
     EXPECT_EQ(m->GetSortType(), 4u);

@@ -183,7 +183,7 @@ TEST_F(OceanMatTest, FinalizeFillsTexturesDefaultsPassesAndSorting)
     for (const auto& f : fallbacks) {
         const MaterialVarTexture* t = m->GetTexture(f.index);
         ASSERT_NE(t, nullptr) << f.index;
-        EXPECT_EQ(t->Entry(0)->texture, system->GetColorTexture(f.color, 0)) << f.index;
+        EXPECT_TRUE(SameCounted(t->Entry(0)->texture, system->GetColorTexture(f.color, 0))) << f.index;
     }
     EXPECT_FALSE(m->IsVariableSet(OceanMat::MV_USER_HEIGHTMAP));
     EXPECT_FALSE(m->IsVariableSet(OceanMat::MV_ENVIRONMENT_MAP));

@@ -14,8 +14,10 @@
 #include "pool_log_fixture.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
+#include "material_identity.h"
 
 using namespace qlr;
+using material_identity::SameCounted;
 
 namespace {
 
@@ -144,7 +146,7 @@ TEST_F(SuperShaderTest, NumberedOptionsAndPartialPreloads)
         EXPECT_NE(s->_GetVShader(i), nullptr) << i;
     EXPECT_EQ(Requests(), (std::vector<std::string>{"ps_light:6:LTYPE=2", "ps_light:6:LTYPE=0,CLUP",
                                                     "ps_light:6:LTYPE=1,CLUP", "ps_light:6:LTYPE=2,CLUP"}));
-    EXPECT_EQ(s->_GetVShader(0), first);
+    EXPECT_TRUE(SameCounted(s->_GetVShader(0), first));
     EXPECT_EQ(first->RefCount(), 2); // ours and the super shader's
     EXPECT_EQ(s->_GetVShader(6), nullptr);
     EXPECT_EQ(s->GetNumCompiled(), 6u);
@@ -191,10 +193,10 @@ TEST_F(SuperShaderTest, SharingAndLimits)
     const char* reordered[] = {"B=1", "A", nullptr};
     ISuperShader* a = system->CreateSuperShader("Ps_Water", PS, options, defines);
     ISuperShader* b = system->CreateSuperShader("ps_water", PS, options, reordered);
-    EXPECT_EQ(a, b);
+    EXPECT_TRUE(SameCounted(a, b));
     EXPECT_EQ(a->RefCount(), 2);
     ISuperShader* c = system->CreateSuperShader("ps_water", VS, options, defines);
-    EXPECT_NE(c, a);
+    EXPECT_FALSE(SameCounted(c, a));
     EXPECT_EQ(a->GetHashValue(), c->GetHashValue()); // the profile is not hashed
     EXPECT_NE(a->Compare(c), 0);
     EXPECT_EQ(system->GetNumSuperShaders(), 2u);
@@ -263,8 +265,8 @@ TEST_F(SuperShaderTest, PickingByOptionValues)
     ASSERT_EQ(requests.size(), 24u);
     ASSERT_EQ(renderer->made.size(), 24u);
     for (uint i = 0; i < 24; ++i)
-        EXPECT_EQ(s->_GetVShader(i), renderer->made[i]) << i; // compiled in index order
-    EXPECT_EQ(s->GetVShader(2, 1, 0, 1), s->_GetVShader(17));
+        EXPECT_TRUE(SameCounted(s->_GetVShader(i), renderer->made[i])) << i; // compiled in index order
+    EXPECT_TRUE(SameCounted(s->GetVShader(2, 1, 0, 1), s->_GetVShader(17)));
     EXPECT_EQ(requests[17], "vs_light:3:LTYPE=2,CLUP,ASMAP");
     EXPECT_EQ(s->GetPShader(2, 1, 0, 1), nullptr); // a vertex-shader family
 
@@ -275,7 +277,7 @@ TEST_F(SuperShaderTest, PickingByOptionValues)
     ASSERT_EQ(second.size(), 12u);
     EXPECT_EQ(t->Params2Index(2, 0, 1, 0, 0, 0, 0), 8u);
     EXPECT_EQ(second[8], "vs_light:3:LTYPE=2,TC2");
-    EXPECT_EQ(t->GetVShader(2, 0, 1), renderer->made[24 + 8]);
+    EXPECT_TRUE(SameCounted(t->GetVShader(2, 0, 1), renderer->made[24 + 8]));
     t->Release();
     s->Release();
 }

@@ -159,11 +159,11 @@ TEST_F(TerrainClassTest, InitMakesTheSpecialMaterialsShadersAndDeclarations)
     for (const Row& row : rows) {
         ASSERT_NE(row.material, nullptr) << row.name;
         EXPECT_STREQ(row.material->GetName(), row.name);
-        EXPECT_EQ(row.material->GetMaterialClass(), terrainClass) << row.name;
+        EXPECT_EQ(ClassName(row.material->GetMaterialClass()), ClassName(terrainClass)) << row.name;
         EXPECT_EQ(row.material->GetInteger(TerrainGenMaterial::MV_LAYERS), row.layers) << row.name;
         EXPECT_TRUE(row.material->IsFlagSet(TerrainGenMaterial::FLAGS_TERRAIN)) << row.name;
         EXPECT_EQ(row.material->IsFlagSet(TerrainGenMaterial::FLAG_SUPERTEXTURE),
-                  row.material == terrainClass->GetSuperTextureMaterial())
+                  MaterialKey(row.material) == MaterialKey(terrainClass->GetSuperTextureMaterial()))
             << row.name;
     }
     EXPECT_EQ(terrainClass->GetDetailMaterial(5), nullptr);
@@ -516,7 +516,7 @@ TEST_F(TerrainClassTest, ShadowStripIsFilledAndRefilledAfterAReset)
 {
     VertexBuffer* strip = terrainClass->GetTerrainShadowVB();
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(terrainClass->GetTerrainShadowVB(), strip);
+    EXPECT_TRUE(SameCounted(terrainClass->GetTerrainShadowVB(), strip));
     EXPECT_EQ(strip->GetNumVerts(), 4u);
     EXPECT_EQ(strip->GetStride(), 16u);
     const float expected[16] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
@@ -529,7 +529,7 @@ TEST_F(TerrainClassTest, ShadowStripIsFilledAndRefilledAfterAReset)
         strip->Unlock();
         // The device made its buffers anew: the next request refills it.
         strip->IncrementID();
-        EXPECT_EQ(terrainClass->GetTerrainShadowVB(), strip);
+        EXPECT_TRUE(SameCounted(terrainClass->GetTerrainShadowVB(), strip));
     }
 }
 

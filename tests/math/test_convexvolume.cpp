@@ -305,23 +305,22 @@ TEST(ConvexStaticBuffer, RingWrapsAndRefusesWhatCannotFit)
 {
     ConvexStaticBuffer ring(102);
     EXPECT_EQ(ring.GetCapacity(), 104u);
-    unsigned char* a = static_cast<unsigned char*>(ring.Alloc(30));
-    ASSERT_EQ(a, ring.GetBase());
+    // Where a block starts in the ring, in bytes from its base.
+    const auto at = [&ring](void* block) { return static_cast<unsigned char*>(block) - ring.GetBase(); };
+    ASSERT_EQ(at(ring.Alloc(30)), 0);
     EXPECT_EQ(ring.GetUsed(), 32u);
-    unsigned char* b = static_cast<unsigned char*>(ring.Alloc(40));
-    EXPECT_EQ(b, a + 32);
+    void* b = ring.Alloc(40);
+    EXPECT_EQ(at(b), 32);
     // Growing the last block stays in place while it fits.
-    EXPECT_EQ(ring.Resize(b, 60), b);
+    EXPECT_EQ(at(ring.Resize(b, 60)), 32);
     EXPECT_EQ(ring.GetUsed(), 92u);
     // It no longer fits: a new block at the start of the ring.
-    void* c = ring.Resize(b, 80);
-    EXPECT_EQ(c, a);
+    EXPECT_EQ(at(ring.Resize(b, 80)), 0);
     EXPECT_EQ(ring.GetUsed(), 80u);
     // A block that is not the last one is never grown in place.
-    void* d = ring.Resize(b, 8);
-    EXPECT_EQ(d, a + 80);
+    EXPECT_EQ(at(ring.Resize(b, 8)), 80);
     // A request past the end wraps to the start.
-    EXPECT_EQ(ring.Alloc(30), a);
+    EXPECT_EQ(at(ring.Alloc(30)), 0);
     LogCapture log;
     EXPECT_EQ(ring.Alloc(105), nullptr);
     EXPECT_EQ(ring.Resize(ring.Alloc(4), 200), nullptr);
@@ -355,7 +354,9 @@ TEST(ConvexStaticBuffer, PlaneListsGrowByTwicePlusEight)
     for (uint i = 0; i < list.Count(); ++i)
         EXPECT_EQ(list[i].dist, float(i + 1));
     PlaneList copy(list);
-    EXPECT_NE(copy.GetData(), list.GetData());
     EXPECT_EQ(copy.Count(), 25u);
     EXPECT_EQ(copy[24].dist, 25.0f);
+    // The copy has planes of its own: a change to the list leaves it as it was.
+    list[0].dist = -1.0f;
+    EXPECT_EQ(copy[0].dist, 1.0f);
 }

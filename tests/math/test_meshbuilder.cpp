@@ -75,7 +75,6 @@ TEST(MeshBuilderDesc, EveryGetterReportsItsCounts)
         desc.vertexStart = desc.vertexWrite = buffer;
         desc.vertexCount = desc.indexCount = desc.triangleCount = 99;
         MeshBuilderDesc& out = r.get(desc);
-        EXPECT_EQ(&out, &desc) << r.what;
         EXPECT_EQ(desc.vertexCount, r.vertices) << r.what;
         EXPECT_EQ(desc.triangleCount, r.triangles) << r.what;
         EXPECT_EQ(desc.indexCount, 3 * r.triangles) << r.what;
@@ -85,6 +84,9 @@ TEST(MeshBuilderDesc, EveryGetterReportsItsCounts)
         EXPECT_EQ(desc.vertexStart, buffer);
         EXPECT_EQ(desc.vertexWrite, buffer);
         EXPECT_EQ(desc.indexStart, nullptr);
+        // What comes back is the description passed in.
+        out.indexCount = 4321;
+        EXPECT_EQ(desc.indexCount, 4321u) << r.what;
     }
 }
 

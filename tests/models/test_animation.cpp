@@ -450,7 +450,9 @@ TEST_F(AnimationTest, BackgroundLoadsReadOnTheLoaderThreadAndSwapOnTheMainThread
 
     // At once, through the manager.
     auto* now = Animation::SafeCast(Manager().GetVObject("anm/walk.anm", 0));
-    EXPECT_EQ(now, walk);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->GetHandleSerial(), walk->GetHandleSerial()); // the one loaded above, not a new load
+    EXPECT_EQ(now->GetNumFrames(), 12u);
     now->Release();
     walk->Release(true);
     bad->Release(true);

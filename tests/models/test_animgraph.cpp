@@ -17,6 +17,16 @@ namespace {
 const char* kDefs = "<defs><setdef name='Base'><anm id='walk'/><anm id='idle'/><anm id='run'/></setdef>"
                     "<setdef name='Other'><anm id='x'/></setdef></defs>";
 
+// An edge told by the nodes it joins and the rate it was given; "none" for
+// no edge.
+std::string EdgeOf(const AnimGraph& graph, const AnimGraphEdge* edge)
+{
+    if (!edge)
+        return "none";
+    return std::string(graph.GetNodeName(edge->GetSrc())) + ">" + graph.GetNodeName(edge->GetDst()) + "@" +
+           std::to_string(edge->GetParms().fps);
+}
+
 class AnimGraphTest : public AnimTest {
 protected:
     void SetUp() override
@@ -52,25 +62,31 @@ TEST_F(AnimGraphTest, NodesAndEdgesLinkByAnimIdIndex)
     AnimGraphNode* run = graph.FindNode("run");
     AnimGraphNode* walk = graph.FindNode("walk");
     ASSERT_TRUE(idle && run && walk);
-    EXPECT_EQ(graph.GetNode(0), idle);
+    EXPECT_STREQ(graph.GetNodeName(graph.GetNode(0)), "idle");
     EXPECT_STREQ(graph.GetNodeName(walk), "walk");
     EXPECT_EQ(graph.FindNode("swim"), nullptr);
 
     AnimGraphEdge* ab = graph.CreateEdge(idle, run);
     EXPECT_EQ(ab->GetParms().fps, -1.0f);
     EXPECT_EQ(ab->GetParms().blendIn, -1.0f);
+    ab->SetFPS(12.0f); // tells the edges of one pair apart below
     ASSERT_TRUE(graph.AddEdge(ab));
     AnimGraphEdge* again = graph.CreateEdge(idle, run);
     EXPECT_FALSE(graph.AddEdge(again)); // one edge per ordered pair
     graph.DestroyEdge(again);
     AnimGraphEdge* ba = graph.CreateEdge(run, idle);
+    ba->SetFPS(30.0f);
     ASSERT_TRUE(graph.AddEdge(ba));
     EXPECT_EQ(graph.GetEdges().Count(), 2u);
-    EXPECT_EQ(graph.GetEdge(0u, 1u), ab);
-    EXPECT_EQ(graph.GetEdge(run, idle), ba);
+    const std::string abText = EdgeOf(graph, ab);
+    const std::string baText = EdgeOf(graph, ba);
+    EXPECT_EQ(abText, "idle>run@" + std::to_string(12.0f));
+    EXPECT_EQ(baText, "run>idle@" + std::to_string(30.0f));
+    EXPECT_EQ(EdgeOf(graph, graph.GetEdge(0u, 1u)), abText);
+    EXPECT_EQ(EdgeOf(graph, graph.GetEdge(run, idle)), baText);
     EXPECT_EQ(graph.GetEdge(0u, 7u), nullptr);
-    EXPECT_EQ(idle->GetEdgeTo(run), ab);
-    EXPECT_EQ(run->GetEdgeFrom(idle), ab);
+    EXPECT_EQ(EdgeOf(graph, idle->GetEdgeTo(run)), abText);
+    EXPECT_EQ(EdgeOf(graph, run->GetEdgeFrom(idle)), abText);
     EXPECT_EQ(walk->GetEdgeFrom(idle), nullptr);
 
     // An edge between unlinked nodes is not there to remove.
@@ -81,11 +97,11 @@ TEST_F(AnimGraphTest, NodesAndEdgesLinkByAnimIdIndex)
 
     // Removal moves the last entry into the gap.
     ASSERT_TRUE(graph.RemoveEdge(ab));
-    EXPECT_EQ(graph.GetEdges()[0], ba);
+    EXPECT_EQ(EdgeOf(graph, graph.GetEdges()[0]), baText);
     EXPECT_EQ(idle->GetEdgeTo(run), nullptr);
     graph.DestroyEdge(ab);
     ASSERT_TRUE(graph.RemoveNode(idle));
-    EXPECT_EQ(graph.GetNodes()[0], walk);
+    EXPECT_STREQ(graph.GetNodeName(graph.GetNodes()[0]), "walk");
     EXPECT_EQ(graph.FindNode("idle"), nullptr);
     EXPECT_FALSE(graph.RemoveNode(idle));
     EXPECT_FALSE(graph.AddNode(graph.CreateNode(1))); // "run" is registered: listed, not mapped
@@ -144,7 +160,9 @@ TEST_F(AnimGraphTest, SaveWritesTheDocumentAndLoadReadsItBack)
     AnimGraph graph;
     graph.SetName("anm/crew.agr");
     ASSERT_TRUE(graph.Load());
-    EXPECT_EQ(graph.GetAnimsetDef(), base);
+    ASSERT_NE(graph.GetAnimsetDef(), nullptr);
+    EXPECT_EQ(graph.GetAnimsetDef()->GetName(), CStr("Base"));
+    EXPECT_EQ(base->RefCount(), baseRefs + 1); // the graph holds the loaded definition
     ASSERT_EQ(graph.GetNodes().Count(), 3u);
     EXPECT_STREQ(graph.GetNodeName(graph.GetNode(0)), "idle"); // anim-ID order again
     EXPECT_EQ(graph.FindNode("walk")->GetGraphPosX(), 12.0f);

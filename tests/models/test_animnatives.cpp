@@ -126,7 +126,8 @@ TEST_F(AnimNativesTest, SlotsAndTheEnableMask)
     EXPECT_EQ(IntOf("n"), 0x0C);
     const AnimSlot* two = instance->FindAnimSlot(2);
     ASSERT_NE(two, nullptr);
-    EXPECT_EQ(two->animation, walk);
+    ASSERT_TRUE(two->animation);
+    EXPECT_EQ(two->animation->GetHandleSerial(), walk->GetHandleSerial());
     EXPECT_FLOAT_EQ(two->fps, 15.0f);
     EXPECT_FLOAT_EQ(two->frame, 7.0f);
     EXPECT_FLOAT_EQ(two->blendOut, 0.2f);

@@ -96,10 +96,17 @@ protected:
         EXPECT_EQ(set->GetAnimation("walk", 3), nullptr);
         EXPECT_EQ(set->GetAnimation("idle", 0), nullptr);
         EXPECT_EQ(set->GetAnimation("swim", 0), nullptr);
-        EXPECT_EQ(set->GetAnimations("walk")->GetFirst(), a);
         EXPECT_EQ(set->GetAnimations("swim"), nullptr);
         ASSERT_TRUE(a->GetAnimation()) << LogText();
         EXPECT_EQ(a->GetAnimation()->GetName(), CStr("anm/a.anm"));
+        // The list of the name starts with the first reference: its animation,
+        // its rate, and the second one after it.
+        const AnimRef* first = set->GetAnimations("walk")->GetFirst();
+        ASSERT_TRUE(first && first->GetAnimation());
+        EXPECT_EQ(first->GetAnimation()->GetHandleSerial(), a->GetAnimation()->GetHandleSerial());
+        EXPECT_EQ(first->GetFPS(), 30.0f);
+        ASSERT_TRUE(first->GetNext());
+        EXPECT_EQ(first->GetNext()->GetFPS(), 0.0f);
         EXPECT_EQ(missing->GetAnimation(), nullptr);
         EXPECT_EQ(a->GetAnimationName(), CStr(""));
         const struct {
@@ -161,7 +168,8 @@ TEST_F(AnimsetTest, SetsWithoutTheirDefinitionAreRefused)
     for (const auto& c : cases) {
         CBufferInputStream stream(c.text, static_cast<int>(std::strlen(c.text)));
         EXPECT_FALSE(set.Load(&stream)) << c.text;
-        EXPECT_EQ(set.GetAnimsetDef() == base, c.keepsDef) << c.text;
+        const AnimsetDef* def = set.GetAnimsetDef();
+        EXPECT_EQ(def && def->GetName() == CStr("Base"), c.keepsDef) << c.text;
     }
     EXPECT_EQ(set.GetNumSlots(), 0u);
     EXPECT_EQ(base->RefCount(), 2);
@@ -219,7 +227,8 @@ TEST_F(AnimsetTest, SetsBuiltInCodeOwnTheirReferences)
     set->AddAnimation(2, new AnimRef("walk", walk));
     EXPECT_EQ(set->GetNumAnims("walk"), 2);
     set->SetAnimation(2, 1, "run", run);
-    EXPECT_EQ(set->GetAnimation(2, 1)->GetAnimation(), run);
+    ASSERT_TRUE(set->GetAnimation(2, 1)->GetAnimation());
+    EXPECT_EQ(set->GetAnimation(2, 1)->GetAnimation()->GetHandleSerial(), run->GetHandleSerial());
     EXPECT_EQ(walk->RefCount(), 1);
     set->SetAnimation(2, 5, "run", nullptr); // no such reference
     AnimRef copy(*set->GetAnimation(2, 1));
@@ -228,13 +237,15 @@ TEST_F(AnimsetTest, SetsBuiltInCodeOwnTheirReferences)
     set->RemoveAnimation(2, 0);
     set->RemoveAnimation(2, 7);
     EXPECT_EQ(set->GetNumAnims(2u), 1);
-    EXPECT_EQ(set->GetAnimation(2, 0)->GetAnimation(), run);
+    ASSERT_TRUE(set->GetAnimation(2, 0)->GetAnimation());
+    EXPECT_EQ(set->GetAnimation(2, 0)->GetAnimation()->GetHandleSerial(), run->GetHandleSerial());
 
     Animset other;
     other.Swap(*set);
     EXPECT_EQ(set->GetAnimsetDef(), nullptr);
     EXPECT_EQ(other.GetNumAnims("walk"), 1);
-    EXPECT_EQ(other.GetParent(), parent);
+    ASSERT_TRUE(other.GetParent());
+    EXPECT_EQ(other.GetParent()->GetHandleSerial(), parent->GetHandleSerial());
     EXPECT_EQ(base->RefCount(), 4);
     other.Unload();
     EXPECT_EQ(parent->RefCount(), 1);

@@ -61,7 +61,8 @@ TEST_F(SlotsTest, SettingASlotChoosesItsMaskAndKeepsOrRestartsTheSameAnimation)
     Animation* run = Make({{"Head", {{0, At(0, 0, 0)}, {4, At(0, 4, 0)}}}});
     instance->SetAnimSlot(nullptr, 0, run, nullptr, 0, 0, nullptr, 30, 0);
     EXPECT_EQ(walk->RefCount(), refs);
-    EXPECT_EQ(slot->animation, run);
+    ASSERT_TRUE(slot->animation);
+    EXPECT_EQ(slot->animation->GetHandleSerial(), run->GetHandleSerial());
 }
 
 TEST_F(SlotsTest, TheInfoGivesTheRateUnlessForcedAndLinksTheHookActions)

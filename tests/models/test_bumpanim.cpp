@@ -94,7 +94,8 @@ TEST_F(SlotsTest, HooksFireOnClosedIntervalsAndStopWhenTheSlotChanges)
     };
     Bump(e, 10.0f);
     EXPECT_EQ(handler.handled, std::vector<uint>({0}));
-    EXPECT_EQ(instance->FindAnimSlot(0)->animation, other);
+    ASSERT_TRUE(instance->FindAnimSlot(0)->animation);
+    EXPECT_EQ(instance->FindAnimSlot(0)->animation->GetHandleSerial(), other->GetHandleSerial());
 }
 
 // A handler that gives the entity another visual instance, or none, ends

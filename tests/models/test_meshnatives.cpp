@@ -105,7 +105,9 @@ TEST_F(MeshNativesTest, CreateXOBMakesAModelTheObjectNativesTakeAndReleaseFrees)
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     MeshObject* model = Model("xob");
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(e->GetVObject(), model);
+    const uint serial = model->GetHandleSerial();
+    ASSERT_NE(e->GetVObject(), nullptr);
+    EXPECT_EQ(e->GetVObject()->GetHandleSerial(), serial);
     EXPECT_EQ(model->RefCount(), 1); // the entity's instance holds the last reference
     ASSERT_EQ(model->GetNumLODs(), 1u);
     const MeshLOD* lod = model->GetLOD(0);
@@ -123,9 +125,11 @@ TEST_F(MeshNativesTest, CreateXOBMakesAModelTheObjectNativesTakeAndReleaseFrees)
     // Shown again while its old instance holds its last reference, the
     // model stays.
     ASSERT_TRUE(Call("Again"));
-    EXPECT_EQ(e->GetVObject(), model);
+    ASSERT_NE(e->GetVObject(), nullptr);
+    EXPECT_EQ(e->GetVObject()->GetHandleSerial(), serial);
     EXPECT_EQ(model->RefCount(), 1);
-    EXPECT_EQ(Model("xob"), model);
+    ASSERT_NE(Model("xob"), nullptr);
+    EXPECT_EQ(Model("xob")->GetHandleSerial(), serial);
 
     // The entity letting go frees the model and the manager forgets it.
     const void* handle = Global("xob")->value.p;

@@ -11,6 +11,7 @@
 #include "models/mesh_entity_fixture.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshtrace.h"
+#include "support/identity.h"
 #include "support/render_fixture.h"
 #include "world/qlr_brush.h"
 #include "world/qlr_shapes.h"
@@ -261,7 +262,7 @@ TEST_F(BoneClipTest, ResultsZeroOneAndTwo)
             EXPECT_EQ(t.bone, 0) << c.name;
             continue;
         }
-        EXPECT_EQ(t.hitEntity, entity) << c.name;
+        EXPECT_EQ(identity::SerialOf(t.hitEntity), identity::SerialOf(entity)) << c.name;
         EXPECT_EQ(t.bone, object->GetSkeleton().ExternNodeIndex(0)) << c.name;
         EXPECT_EQ(t.plane.normal, Vector3(-1, 0, 0)) << c.name;
         EXPECT_EQ(t.plane.dist, 0.0f) << c.name;

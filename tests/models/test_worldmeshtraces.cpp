@@ -13,6 +13,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "models/xob6_writer.h"
+#include "support/identity.h"
 #include "world/bsp_fixture.h"
 #include "world/qlr_brush.h"
 
@@ -108,7 +109,7 @@ TEST_F(WorldMeshTraceTest, MovingTracesMeetBoneBoxes)
     const Vector3 from(10, 100, 100), to(250, 100, 100);
     MTrace hit = Mover();
     EXPECT_TRUE(world->TraceMove(nullptr, from, to, &hit));
-    EXPECT_EQ(hit.hitEntity, e);
+    EXPECT_EQ(identity::SerialOf(hit.hitEntity), identity::SerialOf(e));
     EXPECT_NEAR(hit.fraction, 86.0f / 240.0f, 1e-4f); // the bone box's face at x = 96
     EXPECT_EQ(hit.bone, object->GetSkeleton().ExternNodeIndex(0));
 
@@ -124,7 +125,7 @@ TEST_F(WorldMeshTraceTest, MovingTracesMeetBoneBoxes)
     instance->ClearFlags(0x20);
     MTrace boxed = Mover();
     EXPECT_TRUE(world->TraceMove(nullptr, from, to, &boxed));
-    EXPECT_EQ(boxed.hitEntity, e);
+    EXPECT_EQ(identity::SerialOf(boxed.hitEntity), identity::SerialOf(e));
     EXPECT_NEAR(boxed.fraction, 89.0f / 240.0f, 1e-3f); // the box clip stops just short
 }
 

@@ -236,6 +236,11 @@ TEST(NetHost, ServerRefusesWhatClientsMayNotSend)
     feed({3, 2, 5, 1, 0, 5, 7, 0, 16, 5, 1, 0, 3, 100, 3, 1});
     feed({3, 3, 5, 1, 0, 16, 5, 0, 0, 3, 100, 3, 1});
     EXPECT_EQ(server.custom.size(), 1u);
-    EXPECT_EQ(server.GetNetObject(0), &owned);
+    // Slot 0 still holds the object made first: what is written into it
+    // shows through the slot.
+    auto* held = static_cast<TestObject*>(server.GetNetObject(0));
+    ASSERT_NE(held, nullptr);
+    owned.value = 41;
+    EXPECT_EQ(held->value, 41);
     EXPECT_EQ(server.GetNetObject(1), nullptr);
 }

@@ -3,6 +3,7 @@
 // partitioned world with a physics world over Bullet whose entities record
 // the physics events they receive.
 #pragma once
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "../world/bsp_fixture.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletmaterials.h"
 #include "physics/qlr_bulletworld.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 
@@ -72,6 +75,43 @@ public:
         AfterConstruct(entity, static_cast<const EntitySource*>(data));
     }
 };
+
+// Which material a test sees: the number of its record in the manager (each
+// record the manager takes gets the next one); 0 for none, -1 for a material
+// that is not Bullet's.
+inline int MaterialNumber(const BulletMaterialRecord* record)
+{
+    return record ? record->number : 0;
+}
+inline int MaterialNumber(const PhysicsMaterial* material)
+{
+    if (!material)
+        return 0;
+    const auto* bullet = dynamic_cast<const BulletPhysicsMaterial*>(material);
+    return bullet ? MaterialNumber(bullet->GetRecord()) : -1;
+}
+
+// The serial of the entity that owns a body (every body's owner in these
+// tests is an entity); 0 for none.
+inline unsigned OwnerSerial(PhysicsController* body)
+{
+    return body ? identity::SerialOf(static_cast<Entity*>(body->GetOwner())) : 0u;
+}
+
+// Which Bullet body a test sees: its place in the collision world's list of
+// objects (no two objects of the world share one while neither leaves it);
+// -1 for none, for one outside the world, and for a controller without a
+// collision object of its own.
+inline int BodyIndex(const btCollisionObject* object)
+{
+    return object ? object->getWorldArrayIndex() : -1;
+}
+inline int BodyIndex(PhysicsController* body)
+{
+    if (!body || !body->HasType(TYPEID_BULLETCONTROLLER))
+        return -1;
+    return BodyIndex(static_cast<BulletController*>(body)->GetCollisionObject());
+}
 
 // The type constants "MATERIAL_<TYPE>": declared as script ints and given
 // their values.
@@ -152,6 +192,15 @@ protected:
         def.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
         def.material = material;
         return physics->CreateStaticBody(e, &def, 1, 0xFFFFFFFFu);
+    }
+    // Whether a body moves at that velocity (engine units): a velocity set on
+    // a body before a call tells it again through another handle after it.
+    static bool HasVelocity(PhysicsController* body, const Vector3& v)
+    {
+        if (!body)
+            return false;
+        const Vector3 seen = body->GetVelocity();
+        return std::fabs(seen.x - v.x) < 1e-3f && std::fabs(seen.y - v.y) < 1e-3f && std::fabs(seen.z - v.z) < 1e-3f;
     }
     static btRigidBody* Body(PhysicsController* c) { return static_cast<BulletDynamicController*>(c)->GetRigidBody(); }
     void Steps(int n, float slice = 1.0f / 60.0f)

@@ -41,11 +41,13 @@ TEST_F(PhysicsWorldTest, ActorHelperPutsItsOwnerAtTheTarget)
     EXPECT_TRUE(actor->GetJoint().IsNull());
     EXPECT_EQ(physics->GetNumJoints(), 0u);
     PhysActorController copy(*actor);
-    EXPECT_EQ(copy.GetController(), body);
+    const int index = BodyIndex(body);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(BodyIndex(copy.GetController()), index);
     EXPECT_TRUE(copy.GetJoint().IsNull());
     EXPECT_EQ(copy.GetTargetMatrix().m[3], Vector3(64, 0, 96));
     delete actor;
-    EXPECT_EQ(e->GetPhysics(), body);
+    EXPECT_EQ(BodyIndex(e->GetPhysics()), index);
 }
 
 } // namespace

@@ -109,6 +109,21 @@ protected:
         }
         return object;
     }
+    // The serial of the entity a script slot holds (only entities go there
+    // in these tests); 0 for none.
+    static unsigned EntitySerial(const void* slot)
+    {
+        return identity::SerialOf(static_cast<const Entity*>(static_cast<const qlr::Instance*>(slot)));
+    }
+    // Whether the entity's physics is a ragdoll whose first bone moves at
+    // that velocity (a velocity set on a ragdoll's bone tells it again).
+    static bool RagdollMovesAt(PhysicsController* body, const Vector3& v)
+    {
+        if (!body || !body->HasType(TYPEID_BULLETRAGDOLLCONTROLLER))
+            return false;
+        const auto* ragdoll = static_cast<const BulletRagdollController*>(body);
+        return ragdoll->GetNumBones() > 0 && HasVelocity(ragdoll->GetBone(0), v);
+    }
     BulletVehicleController* Vehicle() const
     {
         PhysicsController* body = car->GetPhysics();
@@ -172,11 +187,16 @@ TEST_F(BodyNativesTest, VehicleMakerAndWheelParameters)
     EXPECT_FLOAT_EQ(w.m_rollInfluence, 0.25f);
     EXPECT_FLOAT_EQ(w.m_wheelsRadius, 0.5125f);
 
-    // A body already there, or none to build from, makes no vehicle.
+    // A body already there, or none to build from, makes no vehicle: the
+    // car keeps its own, told by a velocity set on it before.
+    const Vector3 was = vehicle->GetVelocity();
+    vehicle->SetVelocity(Vector3(32, -64, 96));
     ASSERT_TRUE(Call("Again"));
     EXPECT_EQ(IntOf("i"), 0);
     EXPECT_EQ(IntOf("j"), 0);
-    EXPECT_EQ(Vehicle(), vehicle);
+    ASSERT_NE(Vehicle(), nullptr);
+    EXPECT_TRUE(HasVelocity(Vehicle(), Vector3(32, -64, 96)));
+    Vehicle()->SetVelocity(was);
 
     // Each row gives "Add" something it must refuse, and no wheel comes.
     qlr::Instance* named = Object("Named", "nm"); // a class with other members
@@ -290,7 +310,7 @@ TEST_F(BodyNativesTest, WheelContactAnswersWhatItsDeclarationHolds)
         Global(e.first)->value.SetPtr(static_cast<qlr::Instance*>(e.second));
     FourWheels();
     Steps(2);
-    ASSERT_EQ(Vehicle()->HasWheelContact(0), static_cast<Entity*>(ground));
+    ASSERT_EQ(identity::SerialOf(Vehicle()->HasWheelContact(0)), identity::SerialOf(ground));
     const struct {
         int wheel;
         int touches;
@@ -328,7 +348,7 @@ TEST_F(BodyNativesTest, WheelContactSlotsFollowTheMap)
     ASSERT_TRUE(Call("Contact")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(IntOf("i"), 1);
-    EXPECT_EQ(Global("touched")->value.p, static_cast<qlr::Instance*>(ground));
+    EXPECT_EQ(EntitySerial(Global("touched")->value.p), identity::SerialOf(ground));
     EXPECT_EQ(contact->GetIVariable(0u)->i, 1);
     EXPECT_EQ(contact->GetIVariable(1u)->i, 77);
     EXPECT_FLOAT_EQ(contact->GetIVariable(2u)->f, info.suspensionLength);
@@ -336,7 +356,7 @@ TEST_F(BodyNativesTest, WheelContactSlotsFollowTheMap)
     EXPECT_EQ(contact->GetIVariable(4u)->i, 78);
     ASSERT_NE(contact->GetIVariable(5u)->GetString(), nullptr);
     EXPECT_STREQ(contact->GetIVariable(5u)->GetString(), "material/test");
-    EXPECT_EQ(contact->GetIVariable(6u)->p, static_cast<qlr::Instance*>(ground));
+    EXPECT_EQ(EntitySerial(contact->GetIVariable(6u)->p), identity::SerialOf(ground));
     const float point[] = {info.point.x, info.point.y, info.point.z};
     const float normal[] = {info.normal.x, info.normal.y, info.normal.z};
     for (uint k = 0; k < 3; ++k) {
@@ -380,7 +400,7 @@ TEST_F(BodyNativesTest, WheelContactSlotsFollowTheMap)
         contact->GetIVariable(0u)->SetInt(-7);
         ASSERT_TRUE(Call("Contact")) << LogText();
         EXPECT_EQ(IntOf("i"), 0);
-        EXPECT_EQ(Global("touched")->value.p, static_cast<qlr::Instance*>(r.touching));
+        EXPECT_EQ(EntitySerial(Global("touched")->value.p), identity::SerialOf(r.touching));
         EXPECT_EQ(contact->GetIVariable(0u)->i, -7);
     }
 }
@@ -416,8 +436,15 @@ TEST_F(BodyNativesTest, RagdollHandlesNameTheEntitysLiveRagdoll)
     ASSERT_TRUE(Call("Make")) << LogText();
     void* handle = Global("handle")->value.p;
     ASSERT_NE(handle, nullptr);
-    ASSERT_EQ(man->GetPhysics(), handle);
-    EXPECT_TRUE(man->GetPhysics()->HasType(TYPEID_BULLETRAGDOLLCONTROLLER));
+    ASSERT_NE(man->GetPhysics(), nullptr);
+    ASSERT_TRUE(man->GetPhysics()->HasType(TYPEID_BULLETRAGDOLLCONTROLLER));
+    // The handle names the entity's ragdoll: a velocity set on its first
+    // bone through the entity is seen through the handle.
+    const Vector3 mark(32, -64, 96);
+    auto* own = static_cast<BulletRagdollController*>(man->GetPhysics());
+    ASSERT_GT(own->GetNumBones(), 0u);
+    own->GetBone(0)->SetVelocity(mark);
+    ASSERT_TRUE(RagdollMovesAt(static_cast<BulletRagdollController*>(handle), mark));
     EXPECT_TRUE(Instance(man)->GetManaged().IsSetBit(0));
     const uint joints = physics->GetNumJoints();
     EXPECT_GT(joints, 0u);
@@ -425,13 +452,13 @@ TEST_F(BodyNativesTest, RagdollHandlesNameTheEntitysLiveRagdoll)
     // A second ragdoll on a body already there is refused.
     ASSERT_TRUE(Call("Make"));
     EXPECT_EQ(Global("handle")->value.p, nullptr);
-    EXPECT_EQ(man->GetPhysics(), handle);
+    EXPECT_TRUE(RagdollMovesAt(man->GetPhysics(), mark));
 
     // The handle acts only with the entity that holds it.
     Global("handle")->value.SetPtr(handle);
     ASSERT_TRUE(Call("DestroyElsewhere")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_EQ(man->GetPhysics(), handle);
+    EXPECT_TRUE(RagdollMovesAt(man->GetPhysics(), mark));
     EXPECT_NE(box->GetPhysics(), nullptr);
 
     ASSERT_TRUE(Call("Destroy")) << LogText();

@@ -1,6 +1,7 @@
 // Contact events: which manifolds and points raise them, the velocities
 // before and after the step, the materials and the normal each side sees.
 #include "physics_fixture.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(ContactTest, ABoxDroppedOnAPlaneReportsTheStepOfFirstTouchWithItsFallSpee
     ASSERT_GE(firstTouch, 0);
     EXPECT_EQ(firstEvent, firstTouch);
     const Contact& first = box->contacts.front();
-    EXPECT_EQ(box->contactOthers.front(), ground);
+    EXPECT_EQ(identity::SerialOf(box->contactOthers.front()), identity::SerialOf(ground));
     const Vector3 fall = fallSpeeds.back();
     ASSERT_LT(fall.z, -0.5f);
     // Against a static body: the box's own velocity (negated when it is the
@@ -85,8 +86,8 @@ TEST_F(ContactTest, ABoxDroppedOnAPlaneReportsTheStepOfFirstTouchWithItsFallSpee
     EXPECT_NEAR(first.m_Normal.z, 1.0f, 1e-4f);
     Vector3 before;
     EXPECT_NEAR(first.GetRelativeVelocityBefore(before), -fall.z, 1e-4f);
-    EXPECT_EQ(first.m_pMaterial1, material);
-    EXPECT_EQ(first.m_pMaterial2, material);
+    EXPECT_EQ(MaterialNumber(first.m_pMaterial1), MaterialNumber(material));
+    EXPECT_EQ(MaterialNumber(first.m_pMaterial2), MaterialNumber(material));
     EXPECT_GT(first.m_fImpulse, 0.0f);
     // On the box's surface, which went at most one step's fall into the plane.
     EXPECT_NEAR(first.m_Position.z, 0.0f, 3.0f);
@@ -114,12 +115,12 @@ TEST_F(ContactTest, EachSideSeesItsOwnMaterialFirstAndTheNormalTowardsItself)
     ASSERT_EQ(left->contacts.size(), right->contacts.size());
     const Contact& l = left->contacts.front();
     const Contact& r = right->contacts.front();
-    EXPECT_EQ(left->contactOthers.front(), right);
-    EXPECT_EQ(right->contactOthers.front(), left);
-    EXPECT_EQ(l.m_pMaterial1, material);
-    EXPECT_EQ(l.m_pMaterial2, other);
-    EXPECT_EQ(r.m_pMaterial1, other);
-    EXPECT_EQ(r.m_pMaterial2, material);
+    EXPECT_EQ(identity::SerialOf(left->contactOthers.front()), identity::SerialOf(right));
+    EXPECT_EQ(identity::SerialOf(right->contactOthers.front()), identity::SerialOf(left));
+    EXPECT_EQ(MaterialNumber(l.m_pMaterial1), MaterialNumber(material));
+    EXPECT_EQ(MaterialNumber(l.m_pMaterial2), MaterialNumber(other));
+    EXPECT_EQ(MaterialNumber(r.m_pMaterial1), MaterialNumber(other));
+    EXPECT_EQ(MaterialNumber(r.m_pMaterial2), MaterialNumber(material));
     // From the other body towards the receiver.
     EXPECT_LT(l.m_Normal.x, -0.9f);
     EXPECT_GT(r.m_Normal.x, 0.9f);

@@ -288,9 +288,13 @@ TEST_F(ControllerTest, AddGeomsBuildsPlainShapesAndCompounds)
     first.layerBits = 0x5;
     CStr name = CStr("first").Static();
     reinterpret_cast<btCollisionShape*>(first.geometry)->setUserPointer(const_cast<char*>(name.cstr()));
+    // The definition's shape is told again by a mark set on it.
+    reinterpret_cast<btCollisionShape*>(first.geometry)->setUserIndex2(0x11);
     ASSERT_TRUE(s->AddGeoms(&first, 1, 0xFFu));
     btCollisionShape* shape = s->GetCollisionObject()->getCollisionShape();
-    EXPECT_EQ(shape, reinterpret_cast<btCollisionShape*>(first.geometry)); // no compound
+    ASSERT_NE(shape, nullptr);
+    EXPECT_FALSE(shape->isCompound());
+    EXPECT_EQ(shape->getUserIndex2(), 0x11); // the definition's own shape
     EXPECT_EQ(first.childIndex, 0);
     EXPECT_EQ(s->GetInteractionLayer(-1), 0x5u);
     // The shape carries its material's record number.
@@ -306,7 +310,8 @@ TEST_F(ControllerTest, AddGeomsBuildsPlainShapesAndCompounds)
     ASSERT_TRUE(shape->isCompound());
     auto* compound = static_cast<btCompoundShape*>(shape);
     EXPECT_EQ(compound->getNumChildShapes(), 2);
-    EXPECT_EQ(compound->getChildShape(0), reinterpret_cast<btCollisionShape*>(first.geometry));
+    EXPECT_EQ(compound->getChildShape(0)->getUserIndex2(), 0x11);
+    EXPECT_NE(compound->getChildShape(1)->getUserIndex2(), 0x11);
     EXPECT_EQ(second.childIndex, 1);
     EXPECT_EQ(compound->getChildTransform(1).getOrigin(), btVector3(2, 0, 0));
     EXPECT_EQ(s->GetNumElements(), 2u);
@@ -375,12 +380,17 @@ TEST_F(ControllerTest, WrappingAPlainShapeNeedsTheFirstMaterial)
 {
     PhysEntity* e = New("e", Vector3(0, 0, 0));
     PhysicsGeomDef first = Box(Vector3(32, 32, 32));
+    reinterpret_cast<btCollisionShape*>(first.geometry)->setUserIndex2(0x11);
     BulletController* s = physics->CreateStaticBody(e, &first, 1, ~0u);
     ASSERT_NE(s, nullptr);
     PhysicsGeomDef second = Box(Vector3(16, 16, 16));
     second.material = nullptr;
     EXPECT_FALSE(s->AddGeoms(&second, 1, ~0u));
-    EXPECT_EQ(s->GetCollisionObject()->getCollisionShape(), reinterpret_cast<btCollisionShape*>(first.geometry));
+    // The body keeps the first shape alone, not wrapped in a compound.
+    const btCollisionShape* kept = s->GetCollisionObject()->getCollisionShape();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isCompound());
+    EXPECT_EQ(kept->getUserIndex2(), 0x11);
     physics->DestroyGeom(second.geometry);
 }
 

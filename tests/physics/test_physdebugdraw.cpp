@@ -178,8 +178,11 @@ TEST_F(CachedDebugDrawTest, ASphereIsBuiltOnceAndForgottenWithItsBody)
     physics->RenderEntity(c, 8, nullptr);
     Shape* cached = manager->GetCached(shape);
     ASSERT_NE(cached, nullptr);
+    // The next drawing uses the one it has: a mark on it stays in the cache.
+    cached->SetOutlineColor(0x51515151u);
     physics->RenderEntity(c, 8, nullptr);
-    EXPECT_EQ(manager->GetCached(shape), cached);
+    ASSERT_NE(manager->GetCached(shape), nullptr);
+    EXPECT_EQ(manager->GetCached(shape)->GetOutlineColor(), 0x51515151u);
     const std::vector<Shape*> shapes = Shapes();
     ASSERT_EQ(shapes.size(), 2u) << "two instances of the one cached shape";
     EXPECT_EQ(shapes[1]->GetMatrix().m[3], Vector3(0, 0, 64));

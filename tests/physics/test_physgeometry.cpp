@@ -2,6 +2,7 @@
 // shapes, material lookups, the mesh's material table, registration by name
 // and the checks that refuse damaged data.
 #include "coll_writer.h"
+#include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
 #include "physics_fixture.h"
@@ -72,13 +73,20 @@ TEST_F(GeometryTest, ElementKindsAndShapes)
     EXPECT_FLOAT_EQ(half.y(), 2.0f);
     EXPECT_FLOAT_EQ(half.z(), 0.5f);
     EXPECT_FLOAT_EQ(box.shape->getMargin(), 0.04f);
-    EXPECT_EQ(box.material, manager->FindMaterial("metal"));
+    EXPECT_EQ(MaterialNumber(box.material), MaterialNumber(manager->FindMaterial("metal")));
     EXPECT_STREQ(box.name.cstr(), "hull");
-    EXPECT_EQ(box.shape->getUserPointer(), box.name.cstr());
-    EXPECT_EQ(box.name.cstr(), CStr("hull").Static().cstr());
+    // The name and the shape's note of it are the pooled text: the pool
+    // holds them, and pooling the text again adds nothing.
+    ASSERT_NE(g_pStatic, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(box.shape->getUserPointer()), "hull");
+    EXPECT_TRUE(g_pStatic->IsAllocated(box.shape->getUserPointer()));
+    EXPECT_TRUE(g_pStatic->IsAllocated(box.name.cstr()));
+    const uint pooled = g_pStatic->Allocated();
+    EXPECT_STREQ(CStr("hull").Static().cstr(), "hull");
+    EXPECT_EQ(g_pStatic->Allocated(), pooled);
 
     EXPECT_FLOAT_EQ(static_cast<btSphereShape*>(g->GetElement(1).shape)->getRadius(), 0.5f);
-    EXPECT_EQ(g->GetElement(1).material, manager->FindMaterial("wood"));
+    EXPECT_EQ(MaterialNumber(g->GetElement(1).material), MaterialNumber(manager->FindMaterial("wood")));
     auto* capsule = static_cast<btCapsuleShape*>(g->GetElement(2).shape);
     EXPECT_EQ(capsule->getUpAxis(), 2);
     EXPECT_FLOAT_EQ(capsule->getRadius(), 0.25f);
@@ -93,7 +101,11 @@ TEST_F(GeometryTest, ElementKindsAndShapes)
 
     PhysicsGeomDef defs[7];
     g->FillGeomDefs(defs, 7);
-    EXPECT_EQ(reinterpret_cast<btCollisionShape*>(defs[3].geometry), g->GetElement(3).shape);
+    // The definition hands out the element's own shape: a mark on one shows
+    // on the other.
+    ASSERT_NE(defs[3].geometry, nullptr);
+    g->GetElement(3).shape->setUserIndex2(0x33);
+    EXPECT_EQ(reinterpret_cast<btCollisionShape*>(defs[3].geometry)->getUserIndex2(), 0x33);
     EXPECT_EQ(defs[6].flags, 3u);
     EXPECT_EQ(defs[6].layerBits, -1);
     EXPECT_EQ(defs[6].childIndex, -1);
@@ -123,13 +135,16 @@ TEST_F(GeometryTest, MeshMaterialTableCoversTrianglesUpToEachValue)
     ASSERT_NE(g, nullptr) << LogText();
     auto* mesh = static_cast<BulletMeshShape*>(g->GetElement(0).shape);
     BulletMaterialRecord own;
+    own.number = 999; // a number the manager never gave
     BulletMaterialRecord* metal = manager->FindMaterial("metal")->GetRecord();
     BulletMaterialRecord* wood = manager->FindMaterial("wood")->GetRecord();
+    ASSERT_GT(MaterialNumber(metal), 0);
+    ASSERT_GT(MaterialNumber(wood), 0);
     for (int t : {0, 9})
-        EXPECT_EQ(mesh->GetTriangleRecord(t, &own), metal) << t;
+        EXPECT_EQ(MaterialNumber(mesh->GetTriangleRecord(t, &own)), MaterialNumber(metal)) << t;
     for (int t : {10, 19})
-        EXPECT_EQ(mesh->GetTriangleRecord(t, &own), wood) << t;
-    EXPECT_EQ(mesh->GetTriangleRecord(20, &own), &own);
+        EXPECT_EQ(MaterialNumber(mesh->GetTriangleRecord(t, &own)), MaterialNumber(wood)) << t;
+    EXPECT_EQ(MaterialNumber(mesh->GetTriangleRecord(20, &own)), 999);
     g->Release();
 }
 
@@ -177,7 +192,9 @@ TEST_F(GeometryTest, RegisteredByNameAndReadFromTheChunk)
     EXPECT_EQ(manager->GetNumGeometries(), 1u);
     const int refs = g->RefCount();
     ObjectGeometry* found = manager->GetGeometry(CStr("models/crate.XOB"), nullptr);
-    EXPECT_EQ(found, g);
+    // The one it has, with one more reference.
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->GetName().cstr(), g->GetName().cstr());
     EXPECT_EQ(g->RefCount(), refs + 1);
     found->Release();
     EXPECT_EQ(manager->GetGeometry(CStr("models/other.xob"), nullptr), nullptr);

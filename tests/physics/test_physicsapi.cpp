@@ -56,7 +56,10 @@ TEST(PhysicsInterfaces, JointHandlesAndGeometryDefinitions)
     PhysicsJoint joint(&target);
     PhysicsJoint copy = joint;
     EXPECT_FALSE(copy.IsNull());
-    EXPECT_EQ(copy.GetJoint(), &target);
+    // The copy names the same joint: written through it, seen in the target.
+    ASSERT_NE(copy.GetJoint(), nullptr);
+    *static_cast<int*>(copy.GetJoint()) = 7;
+    EXPECT_EQ(target, 7);
     PhysicsGeomDef def;
     EXPECT_EQ(def.geometry, nullptr);
     EXPECT_EQ(def.material, nullptr);

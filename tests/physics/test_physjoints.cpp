@@ -124,10 +124,15 @@ TEST_F(JointTest, SingleBodyJointsOfEveryKindHoldTheBodyWhereItStands)
             const btTransform before = Body(a)->getCenterOfMassTransform();
             BulletPhysicsJoint joint = maker.make(physics, a, b);
             ASSERT_FALSE(joint.IsNull()) << maker.kind;
-            EXPECT_EQ(joint.GetEntityA(), a->GetOwner()) << maker.kind;
+            EXPECT_EQ(identity::SerialOf(joint.GetEntityA()), OwnerSerial(a)) << maker.kind;
             EXPECT_EQ(joint.GetEntityB(), nullptr) << maker.kind;
-            EXPECT_EQ(&joint.constraint()->getRigidBodyA(), Body(a)) << maker.kind;
-            EXPECT_EQ(&joint.constraint()->getRigidBodyB(), &btTypedConstraint::getFixedBody()) << maker.kind;
+            ASSERT_GE(BodyIndex(Body(a)), 0) << maker.kind;
+            EXPECT_EQ(BodyIndex(&joint.constraint()->getRigidBodyA()), BodyIndex(Body(a))) << maker.kind;
+            // The library's fixed body: in no world, without mass or shape.
+            const btRigidBody& fixed = joint.constraint()->getRigidBodyB();
+            EXPECT_EQ(BodyIndex(&fixed), -1) << maker.kind;
+            EXPECT_EQ(fixed.getInvMass(), 0.0f) << maker.kind;
+            EXPECT_EQ(fixed.getCollisionShape(), nullptr) << maker.kind;
             EXPECT_FLOAT_EQ(joint.constraint()->getDbgDrawSize(), 0.1f) << maker.kind;
             Steps(30);
             const btTransform after = Body(a)->getCenterOfMassTransform();
@@ -146,8 +151,8 @@ TEST_F(JointTest, TwoBodyJointsNameBothOwners)
         BulletDynamicController* b = Box("b", Vector3(0, 0, 0));
         BulletPhysicsJoint joint = maker.make(physics, a, b);
         ASSERT_FALSE(joint.IsNull()) << maker.kind;
-        EXPECT_EQ(joint.GetEntityA(), a->GetOwner()) << maker.kind;
-        EXPECT_EQ(joint.GetEntityB(), b->GetOwner()) << maker.kind;
+        EXPECT_EQ(identity::SerialOf(joint.GetEntityA()), OwnerSerial(a)) << maker.kind;
+        EXPECT_EQ(identity::SerialOf(joint.GetEntityB()), OwnerSerial(b)) << maker.kind;
         EXPECT_TRUE(physics->IsJoint(joint)) << maker.kind;
         // The bodies of a joint made with disableCollisions skip each other.
         EXPECT_FALSE(Body(a)->checkCollideWith(Body(b))) << maker.kind;
@@ -227,10 +232,13 @@ TEST_F(JointTest, DestroyJointRemovesAndDeletesOnlyALiveJoint)
     PhysicsHingeJoint hinge = physics->CreateHingeJoint(a, b, Vector3(32, 0, 0), Vector3(0, 0, 1),
                                                         Vector3(-32, 0, 0), Vector3(0, 0, 1), false);
     ASSERT_EQ(Dynamics()->getNumConstraints(), 2);
+    // Each constraint is told again by an id of its own.
+    ball.constraint()->setUserConstraintId(1);
+    hinge.constraint()->setUserConstraintId(2);
     const PhysicsJoint copy = ball;
     physics->DestroyJoint(ball);
     EXPECT_EQ(Dynamics()->getNumConstraints(), 1);
-    EXPECT_EQ(Dynamics()->getConstraint(0), hinge.constraint());
+    EXPECT_EQ(Dynamics()->getConstraint(0)->getUserConstraintId(), 2);
     EXPECT_FALSE(physics->IsJoint(copy));
     EXPECT_TRUE(physics->IsJoint(hinge));
     // A second destruction through a copy, and a null joint, do nothing.
@@ -255,6 +263,11 @@ TEST_F(JointTest, RemovingABodyDestroysItsJointsFirst)
         BulletPhysicsJoint bWorld = physics->CreateFixedJoint(b, nullptr, Vector3(0, 0, 0), Vector3(0, 0, 0), false);
         PhysicsBallSocketJoint ac = physics->CreateBallSocketJoint(a, c, Vector3(0, 0, 32), Vector3(0, 0, 32), false);
         ASSERT_EQ(Dynamics()->getNumConstraints(), 4);
+        // Each constraint is told again by an id of its own.
+        ab.constraint()->setUserConstraintId(1);
+        bc.constraint()->setUserConstraintId(2);
+        bWorld.constraint()->setUserConstraintId(3);
+        ac.constraint()->setUserConstraintId(4);
 
         auto* owner = static_cast<PhysEntity*>(b->GetOwner());
         if (insideStep) {
@@ -269,7 +282,7 @@ TEST_F(JointTest, RemovingABodyDestroysItsJointsFirst)
         EXPECT_EQ(owner->GetPhysics(), nullptr);
         // b's three joints went; a-c stays, and b's handles name nothing.
         EXPECT_EQ(Dynamics()->getNumConstraints(), 1) << insideStep;
-        EXPECT_EQ(Dynamics()->getConstraint(0), ac.constraint()) << insideStep;
+        EXPECT_EQ(Dynamics()->getConstraint(0)->getUserConstraintId(), 4) << insideStep;
         for (const PhysicsJoint* gone : {static_cast<const PhysicsJoint*>(&ab), static_cast<const PhysicsJoint*>(&bc),
                                          static_cast<const PhysicsJoint*>(&bWorld)}) {
             EXPECT_FALSE(physics->IsJoint(*gone)) << insideStep;

@@ -365,11 +365,17 @@ TEST_F(ElementTest, AnElementOutsideTheOtherBodysLayersOrBlockedNeverTouchesIt)
         if (c.how == BLOCK || c.how == BLOCK_WHOLE_SHAPE) {
             block = physics->CreateInteractionBlock(body, c.how == BLOCK ? 0 : 2, ground);
             ASSERT_NE(block, nullptr);
+            // The shapes are told by marks set on them: the body's first
+            // element 1, its compound 2, the ground's shape 3.
             auto* compound = static_cast<btCompoundShape*>(b->GetCollisionObject()->getCollisionShape());
-            btCollisionShape* expected = c.how == BLOCK ? compound->getChildShape(0) : compound;
-            const bool bodyFirst = block->body1 == b->GetCollisionObject();
-            EXPECT_EQ(bodyFirst ? block->shape1 : block->shape2, expected);
-            EXPECT_EQ(bodyFirst ? block->shape2 : block->shape1, g->GetCollisionObject()->getCollisionShape());
+            compound->getChildShape(0)->setUserIndex2(1);
+            compound->setUserIndex2(2);
+            g->GetCollisionObject()->getCollisionShape()->setUserIndex2(3);
+            const auto mark = [](const btCollisionShape* shape) { return shape ? shape->getUserIndex2() : 0; };
+            ASSERT_GE(BodyIndex(b->GetCollisionObject()), 0);
+            const bool bodyFirst = BodyIndex(block->body1) == BodyIndex(b->GetCollisionObject());
+            EXPECT_EQ(mark(bodyFirst ? block->shape1 : block->shape2), c.how == BLOCK ? 1 : 2);
+            EXPECT_EQ(mark(bodyFirst ? block->shape2 : block->shape1), 3);
         }
         const float touch = FirstTouchX(b, g, 120);
         ASSERT_LT(touch, 1e9f) << "element 1 touches in every case";

@@ -38,7 +38,8 @@ TEST_F(MaterialsTest, MaterialWithATypeBecomesTheBaseMaterialOfThatType)
     EXPECT_FLOAT_EQ(metal->m_fRestitution, 0.0f);
     EXPECT_EQ(metal->GetTypeIndex(), 3u);
     EXPECT_EQ(metal->GetFlags() & 0xFFFFFFu, 0u);
-    EXPECT_EQ(manager->GetBaseMaterial(3), metal);
+    ASSERT_GT(MaterialNumber(metal), 0);
+    EXPECT_EQ(MaterialNumber(manager->GetBaseMaterial(3)), MaterialNumber(metal));
     // The file's friction default is 1.5; a record's own default is 0.5.
     BulletPhysicsMaterial* def = manager->GetBaseMaterial(0);
     ASSERT_NE(def, nullptr);
@@ -46,9 +47,12 @@ TEST_F(MaterialsTest, MaterialWithATypeBecomesTheBaseMaterialOfThatType)
     EXPECT_FLOAT_EQ(BulletMaterialRecord().friction, 0.5f);
     EXPECT_EQ(manager->GetBaseMaterial(5), nullptr);
     // Names compare without case; the record knows its owner and number.
-    EXPECT_EQ(manager->FindMaterial("MATERIAL/METAL"), metal);
-    EXPECT_EQ(metal->GetRecord()->owner, metal);
-    EXPECT_EQ(manager->GetRecord(metal->GetRecord()->number), metal->GetRecord());
+    EXPECT_EQ(MaterialNumber(manager->FindMaterial("MATERIAL/METAL")), MaterialNumber(metal));
+    EXPECT_EQ(MaterialNumber(metal->GetRecord()->owner), MaterialNumber(metal));
+    const BulletMaterialRecord* numbered = manager->GetRecord(metal->GetRecord()->number);
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(MaterialNumber(numbered->owner), MaterialNumber(metal));
+    EXPECT_FLOAT_EQ(numbered->friction, 0.8f);
     EXPECT_FALSE(manager->LoadMaterials("physics/missing.xml"));
 }
 
@@ -141,7 +145,8 @@ TEST_F(MaterialsTest, Combiners)
     ASSERT_EQ(ice->GetRecord()->pairs.Count(), 1u);
     BulletMaterialRecord* combined = rubber->GetRecord()->FindPair(ice->GetRecord());
     ASSERT_NE(combined, nullptr);
-    EXPECT_EQ(ice->GetRecord()->FindPair(rubber->GetRecord()), combined);
+    ASSERT_GT(MaterialNumber(combined), 0);
+    EXPECT_EQ(MaterialNumber(ice->GetRecord()->FindPair(rubber->GetRecord())), MaterialNumber(combined));
     // "name" copied rubber's values over the friction written before it.
     EXPECT_FLOAT_EQ(combined->friction, 0.9f);
     EXPECT_EQ(combined->combineMode, BulletMaterialRecord::COMBINE_REPLACE);
@@ -160,13 +165,16 @@ TEST_F(MaterialsTest, LoadingTwiceKeepsFirstNamesAndFilledBaseEntries)
     BulletPhysicsMaterial* first = manager->FindMaterial("material/metal");
     ASSERT_TRUE(Materials("<meq>\n<rbmaterial name=\"material/metal\" type=\"metal\" friction=\"0.2\" />\n"
                           "<rbmaterial name=\"material/sand\" type=\"sand\" />\n</meq>\n"));
-    EXPECT_EQ(manager->FindMaterial("material/metal"), first);
-    EXPECT_EQ(manager->GetBaseMaterial(3), first);
+    ASSERT_GT(MaterialNumber(first), 0);
+    EXPECT_EQ(MaterialNumber(manager->FindMaterial("material/metal")), MaterialNumber(first));
+    EXPECT_EQ(MaterialNumber(manager->GetBaseMaterial(3)), MaterialNumber(first));
     EXPECT_NE(manager->GetBaseMaterial(5), nullptr);
     EXPECT_EQ(manager->GetNumMaterials(), 3u);
     // A clone copies the values, takes the given type and is found.
     BulletPhysicsMaterial* clone = manager->CloneMaterial(CStr("copy"), 7, first);
-    EXPECT_EQ(manager->FindMaterial("copy"), clone);
+    ASSERT_GT(MaterialNumber(clone), 0);
+    EXPECT_NE(MaterialNumber(clone), MaterialNumber(first));
+    EXPECT_EQ(MaterialNumber(manager->FindMaterial("copy")), MaterialNumber(clone));
     EXPECT_EQ(clone->GetTypeIndex(), 7u);
     EXPECT_FLOAT_EQ(clone->GetRecord()->friction, 0.8f);
 }
@@ -208,17 +216,22 @@ TEST_F(PhysicsManagerTest, ModuleWorldsAndDebugShapeCache)
     EXPECT_TRUE(manager->HasType(100000));
     EXPECT_TRUE(manager->HasType(0));
     EXPECT_STREQ(manager->GetTypeName(), "BulletManager");
-    EXPECT_EQ(g_pBulletManager, manager);
+    // The current manager is told by a material only this one has.
+    manager->CloneMaterial(CStr("material/current"), 0, nullptr);
+    ASSERT_NE(g_pBulletManager, nullptr);
+    EXPECT_NE(g_pBulletManager->FindMaterial("material/current"), nullptr);
     // Deleting a manager that is not current leaves the current one.
     auto* other = new BulletManager();
     other->Release();
-    EXPECT_EQ(g_pBulletManager, manager);
+    ASSERT_NE(g_pBulletManager, nullptr);
+    EXPECT_NE(g_pBulletManager->FindMaterial("material/current"), nullptr);
 
     PhysicsWorld* w = manager->CreatePhysicsWorld(CStr("a"));
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->HasType(3101) && w->HasType(3100));
     EXPECT_STREQ(w->GetTypeName(), "BulletWorld");
-    EXPECT_EQ(w->GetManager(), manager);
+    ASSERT_NE(w->GetManager(), nullptr);
+    EXPECT_NE(w->GetManager()->FindMaterial("material/current"), nullptr);
     // Nothing is counted, whatever is made.
     PhysicsGeometry* g = w->CreateSphereGeom(8);
     w->DestroyGeom(g);
@@ -233,9 +246,12 @@ TEST_F(PhysicsManagerTest, ModuleWorldsAndDebugShapeCache)
     btSphereShape a(1), b(1);
     auto* first = new Shape();
     auto* second = new Shape();
+    first->SetColor(0x11111111u);
+    second->SetColor(0x22222222u);
     manager->InsertCached(&a, first);
     manager->InsertCached(&a, second);
-    EXPECT_EQ(manager->GetCached(&a), first);
+    const Shape* cached = manager->GetCached(&a);
+    EXPECT_EQ(cached ? cached->GetColor() : 0u, 0x11111111u);
     EXPECT_EQ(manager->GetCached(&b), nullptr);
     delete second;
 }

@@ -107,11 +107,11 @@ TEST_F(PointMaterialTest, APointCombinesTheBoxAndTheTouchedTriangle)
         // The first touch's event names the same two materials, each entity's
         // own first.
         ASSERT_FALSE(box->contacts.empty());
-        EXPECT_EQ(box->contacts.front().m_pMaterial1, k.box);
-        EXPECT_EQ(box->contacts.front().m_pMaterial2, k.touched);
+        EXPECT_EQ(MaterialNumber(box->contacts.front().m_pMaterial1), MaterialNumber(k.box));
+        EXPECT_EQ(MaterialNumber(box->contacts.front().m_pMaterial2), MaterialNumber(k.touched));
         ASSERT_FALSE(ground->contacts.empty());
-        EXPECT_EQ(ground->contacts.front().m_pMaterial1, k.touched);
-        EXPECT_EQ(ground->contacts.front().m_pMaterial2, k.box);
+        EXPECT_EQ(MaterialNumber(ground->contacts.front().m_pMaterial1), MaterialNumber(k.touched));
+        EXPECT_EQ(MaterialNumber(ground->contacts.front().m_pMaterial2), MaterialNumber(k.box));
         // The next case starts on an empty floor.
         physics->DestroyBody(box);
         physics->DestroyBody(ground);
@@ -136,8 +136,8 @@ TEST_F(PointMaterialTest, ACompoundPointTakesTheTouchingChild)
     ASSERT_NE(c, nullptr);
     Steps(60);
     ASSERT_FALSE(e->contacts.empty());
-    EXPECT_EQ(e->contacts.front().m_pMaterial1, metal);
-    EXPECT_EQ(e->contacts.front().m_pMaterial2, material);
+    EXPECT_EQ(MaterialNumber(e->contacts.front().m_pMaterial1), MaterialNumber(metal));
+    EXPECT_EQ(MaterialNumber(e->contacts.front().m_pMaterial2), MaterialNumber(material));
     bool first = false;
     for (const btManifoldPoint* p : Points(c, ground->GetPhysics(), first)) {
         EXPECT_FLOAT_EQ(p->m_combinedFriction, 0.3f * material->GetRecord()->friction);

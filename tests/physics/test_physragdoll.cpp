@@ -25,7 +25,15 @@ TEST_F(RagdollTest, BodiesShapesMassesAndJointsFollowTheDefinition)
     ASSERT_TRUE(man->GetInstance() && man->GetInstance()->HasType(TYPEID_MESHOBJECTANIMATEDINSTANCE));
     BulletRagdollController* ragdoll = physics->CreateRagdoll(man, CStr("human"), 80.0f, 0xFFFFFFFFu);
     ASSERT_NE(ragdoll, nullptr) << LogText();
-    EXPECT_EQ(man->GetPhysics(), ragdoll);
+    // The entity's physics is this ragdoll: its bones are the same bodies.
+    ASSERT_NE(man->GetPhysics(), nullptr);
+    ASSERT_TRUE(man->GetPhysics()->HasType(TYPEID_BULLETRAGDOLLCONTROLLER));
+    const auto* own = static_cast<const BulletRagdollController*>(man->GetPhysics());
+    ASSERT_EQ(own->GetNumBones(), ragdoll->GetNumBones());
+    for (uint i = 0; i < ragdoll->GetNumBones(); ++i) {
+        EXPECT_GE(BodyIndex(ragdoll->GetBone(i)), 0) << i;
+        EXPECT_EQ(BodyIndex(own->GetBone(i)), BodyIndex(ragdoll->GetBone(i))) << i;
+    }
     EXPECT_TRUE(ragdoll->IsDynamic());
     EXPECT_TRUE(ragdoll->IsActive());
     ASSERT_EQ(ragdoll->GetNumBones(), 3u);
@@ -42,8 +50,10 @@ TEST_F(RagdollTest, BodiesShapesMassesAndJointsFollowTheDefinition)
         SCOPED_TRACE(row.bone);
         BulletBoneController* bone = ragdoll->FindBoneByName(CStr(row.bone));
         ASSERT_NE(bone, nullptr);
-        EXPECT_EQ(ragdoll->FindBoneByNodeIndex(row.node), bone);
-        EXPECT_EQ(bone->GetRagdoll(), ragdoll);
+        ASSERT_GE(BodyIndex(bone), 0);
+        EXPECT_EQ(BodyIndex(ragdoll->FindBoneByNodeIndex(row.node)), BodyIndex(bone));
+        ASSERT_NE(bone->GetRagdoll(), nullptr);
+        EXPECT_EQ(BodyIndex(bone->GetRagdoll()->FindBoneByNodeIndex(row.node)), BodyIndex(bone));
         EXPECT_NEAR(bone->GetMass(), row.mass, 1e-4f);
         EXPECT_NEAR(bone->GetRigidBody()->getCenterOfMassPosition().z() * 32.0f, row.centreZ, 1e-3f);
         const btCollisionShape* shape = bone->GetCollisionObject()->getCollisionShape();
@@ -67,8 +77,9 @@ TEST_F(RagdollTest, BodiesShapesMassesAndJointsFollowTheDefinition)
     EXPECT_EQ(physics->GetNumJoints(), 2u);
     ASSERT_EQ(ragdoll->GetJoint(0).constraint()->getConstraintType(), CONETWIST_CONSTRAINT_TYPE);
     auto* cone = static_cast<btConeTwistConstraint*>(ragdoll->GetJoint(0).constraint());
-    EXPECT_EQ(&cone->getRigidBodyA(), ragdoll->FindBoneByName(CStr("Spine"))->GetRigidBody());
-    EXPECT_EQ(&cone->getRigidBodyB(), ragdoll->FindBoneByName(CStr("Pelvis"))->GetRigidBody());
+    EXPECT_GE(BodyIndex(&cone->getRigidBodyA()), 0);
+    EXPECT_EQ(BodyIndex(&cone->getRigidBodyA()), BodyIndex(ragdoll->FindBoneByName(CStr("Spine"))->GetRigidBody()));
+    EXPECT_EQ(BodyIndex(&cone->getRigidBodyB()), BodyIndex(ragdoll->FindBoneByName(CStr("Pelvis"))->GetRigidBody()));
     EXPECT_NEAR(cone->getSwingSpan1(), 30.0f * DEG, 1e-5f);
     EXPECT_NEAR(cone->getSwingSpan2(), 30.0f * DEG, 1e-5f);
     EXPECT_NEAR(cone->getTwistSpan(), 45.0f * DEG, 1e-5f);
@@ -231,7 +242,7 @@ TEST_F(RagdollTest, TracesAskForRagdollsAndMeetTheBones)
     EXPECT_EQ(trace.hitEntity, nullptr);
     trace.flags = BulletRagdollController::TRACE_RAGDOLLS;
     ASSERT_TRUE(ragdoll->TraceMove(&trace));
-    EXPECT_EQ(trace.hitEntity, man);
+    EXPECT_EQ(identity::SerialOf(trace.hitEntity), identity::SerialOf(man));
     EXPECT_EQ(trace.bone, 1);
     EXPECT_NEAR(trace.fraction, (64.0f - 8.0f) / 128.0f, 1e-3f);
     EXPECT_NEAR(trace.plane.normal.x, -1.0f, 1e-3f);
@@ -266,6 +277,10 @@ TEST_F(RagdollTest, MakersRefuseWithoutDefinitionAnimatedMeshOrBone)
     BulletDynamicController* box = DynamicBox(plain, Vector3(32, 32, 32), 1.0f);
     PhysEntity* man = Man(Vector3(0, 0, 64));
     BulletDynamicController* manBox = DynamicBox(man, Vector3(32, 32, 32), 1.0f);
+    ASSERT_TRUE(box && manBox);
+    // Each body is told again by a velocity of its own.
+    box->SetVelocity(Vector3(32, 0, 0));
+    manBox->SetVelocity(Vector3(0, 64, 0));
     const struct {
         Entity* entity;
         const char* ragdoll;
@@ -282,8 +297,8 @@ TEST_F(RagdollTest, MakersRefuseWithoutDefinitionAnimatedMeshOrBone)
         EXPECT_TRUE(Has(4, c.message)) << LogText();
     }
     // The entities keep their physics and every node stays animated.
-    EXPECT_EQ(plain->GetPhysics(), box);
-    EXPECT_EQ(man->GetPhysics(), manBox);
+    EXPECT_TRUE(HasVelocity(plain->GetPhysics(), Vector3(32, 0, 0)));
+    EXPECT_TRUE(HasVelocity(man->GetPhysics(), Vector3(0, 64, 0)));
     EXPECT_FALSE(Instance(man)->GetManaged().IsSetBit(0));
 }
 

@@ -132,7 +132,7 @@ TEST_F(TerrainTest, InitTerrainGivesTheEntityAStaticSleepingHeightField)
     BulletTerrainShape* shape = Init();
     ASSERT_NE(shape, nullptr);
     btCollisionObject* object = Object();
-    EXPECT_EQ(OwnerOf(object), ground);
+    EXPECT_EQ(identity::SerialOf(OwnerOf(object)), identity::SerialOf(ground));
     EXPECT_STREQ(shape->getName(), "HEIGHTFIELD");
     EXPECT_EQ(shape->getShapeType(), FAST_CONCAVE_MESH_PROXYTYPE);
     EXPECT_EQ(shape->getLocalScaling(), btVector3(1, 1, 1));
@@ -276,7 +276,7 @@ TEST_F(TerrainTest, TracesAndTheLibrarysRayTestMeetTheTerrainBody)
     EXPECT_NEAR(trace.fraction, 0.5f, 1e-4f);
     EXPECT_NEAR(trace.plane.normal.z, 1.0f, 1e-4f);
     EXPECT_EQ(trace.surfaceFlags, rock->GetFlags());
-    EXPECT_EQ(trace.hitEntity, ground);
+    EXPECT_EQ(identity::SerialOf(trace.hitEntity), identity::SerialOf(ground));
     EXPECT_TRUE(ground->GetPhysics()->Intersects(trace.start, trace.end, ~0u));
     EXPECT_FALSE(ground->GetPhysics()->Intersects(trace.start, trace.start + Vector3(64, 0, 0), ~0u));
 
@@ -284,7 +284,9 @@ TEST_F(TerrainTest, TracesAndTheLibrarysRayTestMeetTheTerrainBody)
     btCollisionWorld::ClosestRayResultCallback ray(btVector3(7.5f, 7.5f, 3), btVector3(7.5f, 7.5f, -1));
     physics->GetBulletWorld()->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
     ASSERT_TRUE(ray.hasHit());
-    EXPECT_EQ(ray.m_collisionObject, Object());
+    ASSERT_NE(ray.m_collisionObject, nullptr);
+    EXPECT_EQ(identity::SerialOf(OwnerOf(ray.m_collisionObject)), identity::SerialOf(ground));
+    EXPECT_STREQ(ray.m_collisionObject->getCollisionShape()->getName(), "HEIGHTFIELD");
     EXPECT_NEAR(ray.m_closestHitFraction, 0.75f, 1e-3f);
 }
 
@@ -303,9 +305,9 @@ TEST_F(TerrainTest, ABoxDroppedOnTheTerrainRestsOnItAndTouchesThePaintedMaterial
     EXPECT_NEAR(box->IGetMatrix().m[3].x, 8 * 32, 1.0f);
     ASSERT_FALSE(box->contacts.empty());
     const Contact& first = box->contacts.front();
-    EXPECT_EQ(box->contactOthers.front(), ground);
-    EXPECT_EQ(first.m_pMaterial1, material);
-    EXPECT_EQ(first.m_pMaterial2, rock);
+    EXPECT_EQ(identity::SerialOf(box->contactOthers.front()), identity::SerialOf(ground));
+    EXPECT_EQ(MaterialNumber(first.m_pMaterial1), MaterialNumber(material));
+    EXPECT_EQ(MaterialNumber(first.m_pMaterial2), MaterialNumber(rock));
     EXPECT_EQ(first.m_iMaterialType2, 3u);
 }
 

@@ -75,7 +75,7 @@ TEST_F(TraceTest, BoxBodies)
         EXPECT_NEAR(t.plane.normal.z, k.normal.z, 1e-5f);
         const Vector3 at = k.from + (k.to - k.from) * t.fraction;
         EXPECT_NEAR(t.plane.dist, Vector3::Dot(k.normal, at), 1e-3f);
-        EXPECT_EQ(t.hitEntity, e);
+        EXPECT_EQ(identity::SerialOf(t.hitEntity), identity::SerialOf(e));
         EXPECT_EQ(t.contents, 1u);
         EXPECT_EQ(t.bone, -1);
         EXPECT_EQ(t.surfaceFlags >> 24, 3u);
@@ -142,7 +142,7 @@ TEST_F(TraceTest, PlanesAndOtherShapes)
             continue;
         EXPECT_NEAR(t.fraction, k.fraction, 2e-3f);
         EXPECT_NEAR(t.plane.normal.z, k.normal.z, 1e-3f);
-        EXPECT_EQ(t.hitEntity, k.body->GetOwner());
+        EXPECT_EQ(identity::SerialOf(t.hitEntity), OwnerSerial(k.body));
     }
 }
 

@@ -73,13 +73,17 @@ TEST_F(VehicleTest, MakerAndWheelSetUp)
     // Without a visual object there is no vehicle and the physics stays.
     PhysEntity* bare = New("bare", Vector3(0, 0, 0));
     BulletDynamicController* before = DynamicBox(bare, Vector3(32, 32, 32), 1.0f);
+    ASSERT_NE(before, nullptr);
+    before->SetVelocity(Vector3(32, -64, 96));
     EXPECT_EQ(physics->CreateVehicle(bare, Vector3(0, 0, 0), 100.0f, ~0u), nullptr);
-    EXPECT_EQ(bare->GetPhysics(), before);
+    EXPECT_TRUE(HasVelocity(bare->GetPhysics(), Vector3(32, -64, 96)));
+    before->SetVelocity(Vector3(0, 0, 0));
 
     BulletVehicleController* car = Car(Vector3(0, 0, 200), 50.0f);
     ASSERT_NE(car, nullptr);
     EXPECT_TRUE(car->HasType(TYPEID_BULLETVEHICLECONTROLLER));
-    EXPECT_EQ(car->GetObjectGeometry(), geometry);
+    ASSERT_NE(car->GetObjectGeometry(), nullptr);
+    EXPECT_STREQ(car->GetObjectGeometry()->GetName().cstr(), "models/car.xob");
     EXPECT_NEAR(car->GetRigidBody()->getInvMass(), 1.0f / 50.0f, 1e-7f);
     EXPECT_EQ(car->GetVehicle()->getRightAxis(), 1);
     EXPECT_EQ(car->GetVehicle()->getUpAxis(), 2);
@@ -220,20 +224,20 @@ TEST_F(VehicleTest, WheelContactsWithGroundAndWater)
         Entity* expected = c.type == WheelContactInfo::WATER    ? sea
                            : c.type == WheelContactInfo::GROUND ? ground
                                                                 : nullptr;
-        EXPECT_EQ(car->HasWheelContact(0), expected);
+        EXPECT_EQ(identity::SerialOf(car->HasWheelContact(0)), identity::SerialOf(expected));
         if (c.type == WheelContactInfo::NONE) {
             // At rest, the point at the ray's end.
             EXPECT_NEAR(info.point.z, 96.0f - 4.5125f * 32.0f, 1e-3f);
             EXPECT_NEAR(info.suspensionLength, 128.0f, 1e-3f);
         } else if (c.type == WheelContactInfo::GROUND) {
-            EXPECT_EQ(info.entity, ground);
-            EXPECT_EQ(info.material, material);
+            EXPECT_EQ(identity::SerialOf(info.entity), identity::SerialOf(ground));
+            EXPECT_EQ(MaterialNumber(info.material), MaterialNumber(material));
             EXPECT_NEAR(info.point.z, 0.0f, 1e-3f);
             EXPECT_NEAR(info.fraction, 3.0f / 4.5125f, 1e-4f);
             EXPECT_NEAR(info.normal.z, 1.0f, 1e-5f);
         } else {
-            EXPECT_EQ(info.entity, sea);
-            EXPECT_EQ(info.material, water);
+            EXPECT_EQ(identity::SerialOf(info.entity), identity::SerialOf(sea));
+            EXPECT_EQ(MaterialNumber(info.material), MaterialNumber(water));
             EXPECT_EQ(info.normal, Vector3(0, 0, 1));
             // On the surface, within the waves' reach (0.2 physics units).
             EXPECT_NEAR(info.point.z, c.waterLevel, 0.2f * 32.0f + 1e-3f);
@@ -320,7 +324,7 @@ TEST_F(VehicleTest, FourWheelsSettleOnAPlaneAndDriveForward)
         WheelContactInfo info;
         EXPECT_TRUE(car->GetWheelContact(i, info)) << i;
         EXPECT_EQ(info.type, WheelContactInfo::GROUND) << i;
-        EXPECT_EQ(info.entity, made.front()) << i;
+        EXPECT_EQ(identity::SerialOf(info.entity), identity::SerialOf(made.front())) << i;
     }
     // The speed of the step's start: within one step's change of the end.
     EXPECT_GT(car->GetSpeed(), 0.0f);

@@ -54,7 +54,11 @@ TEST_F(WorldTest, LibrarySettings)
     EXPECT_FALSE(bullet->getForceUpdateAllAabbs());
     EXPECT_FALSE(bullet->getSynchronizeAllMotionStates());
     EXPECT_TRUE(bullet->getSolverInfo().m_splitImpulse);
-    EXPECT_EQ(bullet->getWorldUserInfo(), physics);
+    // The library's world knows ours: gravity set through it is ours.
+    ASSERT_NE(bullet->getWorldUserInfo(), nullptr);
+    static_cast<BulletWorld*>(bullet->getWorldUserInfo())->SetGravity(Vector3(0, 0, -64));
+    EXPECT_EQ(physics->GetGravity(), Vector3(0, 0, -64));
+    bullet->setGravity(btVector3(0, 0, -9.8f));
     // The world's collisions need the default material (base material 0).
     EXPECT_FALSE(physics->InitWorldCollisions(true, AAB(0, 0, 0, 1, 1, 1)));
     manager->GetBaseMaterials()[0] = material;
@@ -136,7 +140,7 @@ TEST_F(WorldTest, AdvanceStepsThenRaisesPostSimulateThenPhysicsMove)
     ASSERT_EQ(e->steps.size(), 5u);
     for (float step : e->steps)
         EXPECT_FLOAT_EQ(step, 1.0f / 60.0f);
-    EXPECT_EQ(e->simulateOther, e);
+    EXPECT_EQ(identity::SerialOf(e->simulateOther), identity::SerialOf(e));
     EXPECT_FLOAT_EQ(e->postSlice, 0.1f);
     const std::vector<std::string>& calls = log.calls;
     ASSERT_EQ(calls.size(), 7u);
@@ -186,7 +190,7 @@ TEST_F(WorldTest, WorldEntityIsSimulatedFirstAndIsTheOtherOfPhysicsMove)
     ASSERT_GE(log.calls.size(), 3u);
     EXPECT_EQ(log.calls[0], "root:simulate");
     EXPECT_EQ(log.calls[1], "e:simulate");
-    EXPECT_EQ(e->moveOther, root);
+    EXPECT_EQ(identity::SerialOf(e->moveOther), identity::SerialOf(root));
     world->SetWorldEntity(nullptr);
 }
 
@@ -240,7 +244,7 @@ TEST_F(WorldTest, BodiesAndTheirCount)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetCollisionObject()->getCollisionFlags(), 33 | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     EXPECT_FALSE(s->IsActive());
-    EXPECT_EQ(s->GetOwner(), still);
+    EXPECT_EQ(OwnerSerial(s), identity::SerialOf(still));
     BulletDynamicController* m = DynamicBox(moving, Vector3(32, 32, 32), 2.0f);
     BulletDynamicController* k = DynamicBox(kinematic, Vector3(32, 32, 32), 0.0f);
     ASSERT_TRUE(m && k);
@@ -251,8 +255,10 @@ TEST_F(WorldTest, BodiesAndTheirCount)
     EXPECT_EQ(k->GetMass(), 0.0f);
     EXPECT_FLOAT_EQ(m->GetMass(), 2.0f);
     EXPECT_EQ(physics->GetNumDynamicBodies(), 2u);
-    EXPECT_EQ(physics->GetDynamicBody(0), m);
-    EXPECT_EQ(physics->GetDynamicBody(1), k);
+    ASSERT_GE(BodyIndex(m), 0);
+    ASSERT_GE(BodyIndex(k), 0);
+    EXPECT_EQ(BodyIndex(physics->GetDynamicBody(0)), BodyIndex(m));
+    EXPECT_EQ(BodyIndex(physics->GetDynamicBody(1)), BodyIndex(k));
     EXPECT_EQ(physics->GetDynamicBody(2), nullptr);
     // The body starts where its entity stands.
     EXPECT_EQ(Body(m)->getWorldTransform().getOrigin(), btVector3(0, 0, 2));
@@ -383,9 +389,12 @@ TEST_F(PhysicsWorldTest, BodiesFromTheGeometryOfTheVisualObject)
     a->SetObject(&byName, nullptr);
     BulletController* s = physics->CreateStaticBody(a, ~0u);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->GetObjectGeometry(), registered);
+    ASSERT_NE(s->GetObjectGeometry(), nullptr);
+    EXPECT_STREQ(s->GetObjectGeometry()->GetName().cstr(), "models/crate.xob");
     EXPECT_EQ(registered->RefCount(), 2);
-    EXPECT_EQ(s->GetCollisionObject()->getCollisionShape(), static_cast<BulletObjectGeometry*>(registered)->GetElement(0).shape);
+    // The body's shape is the geometry's own: a mark on one shows on the other.
+    static_cast<BulletObjectGeometry*>(registered)->GetElement(0).shape->setUserIndex2(0x5151);
+    EXPECT_EQ(s->GetCollisionObject()->getCollisionShape()->getUserIndex2(), 0x5151);
     EXPECT_EQ(s->FindElement(CStr("hull").Static()), 0u);
 
     // An object's own geometry wins over the name; the reference point adds
@@ -394,7 +403,8 @@ TEST_F(PhysicsWorldTest, BodiesFromTheGeometryOfTheVisualObject)
     b->SetObject(&withOwn, nullptr);
     BulletDynamicController* d = physics->CreateDynamicBody(b, Vector3(0, 0, 0), 1.0f, ~0u);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->GetObjectGeometry(), own);
+    ASSERT_NE(d->GetObjectGeometry(), nullptr);
+    EXPECT_STREQ(d->GetObjectGeometry()->GetName().cstr(), "models/own.xob");
     EXPECT_EQ(d->GetCenterOfMass(), Vector3(0, 0, 16));
     EXPECT_EQ(d->GetNumElements(), 2u);
     EXPECT_EQ(registered->RefCount(), 2);

@@ -101,7 +101,7 @@ TEST_F(WaterTest, TheWorldsTraceAsksTheWaterPlane)
             EXPECT_EQ(t.plane.dist, 100.0f);
         } else {
             EXPECT_EQ(t.fraction, 1.0f);
-            EXPECT_EQ(t.hitEntity, worldEntity);
+            EXPECT_EQ(identity::SerialOf(t.hitEntity), identity::SerialOf(worldEntity));
         }
     }
     world->SetWorldEntity(nullptr);
@@ -203,7 +203,7 @@ TEST_F(ClipTest, AVisualObjectClipsByItsAnswerOrItsBox)
         MTrace t = Line(c.from, c.to);
         EXPECT_EQ(world->ClipToEntity(e, &t), !c.clips);
         EXPECT_NEAR(t.fraction, c.fraction, 0.01f);
-        EXPECT_EQ(t.hitEntity, c.clips ? e : nullptr);
+        EXPECT_EQ(identity::SerialOf(t.hitEntity), identity::SerialOf(c.clips ? e : nullptr));
     }
     e->SetObject(nullptr, nullptr);
 }
@@ -241,7 +241,7 @@ TEST_F(ClipTest, ABoxHitTakesTheObjectsMaterial)
         model.m_iMoveResult = c.answer;
         MTrace t = Line(Vector3(0, c.y, 64), Vector3(128, c.y, 64));
         world->ClipToEntity(e, &t);
-        EXPECT_EQ(t.material, c.named ? surface : nullptr);
+        EXPECT_STREQ(t.material ? t.material->GetName() : nullptr, c.named ? "surfaces/steel" : nullptr);
         EXPECT_EQ(t.surfaceFlags, c.named ? surface->GetFlags() : 0u);
         if (c.named) {
             EXPECT_NEAR(t.fraction, 48.0f / 128.0f, 0.01f);

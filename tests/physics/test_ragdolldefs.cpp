@@ -15,10 +15,11 @@ protected:
         PhysicsManagerTest::SetUp();
         animation = new AnimationSystem();
         animation->SetCurrent();
-        for (const char* bone : {"Pelvis", "Spine", "Head", "L_Arm", "R_Arm"})
+        for (char* bone : boneTexts)
             ASSERT_NE(animation->FindOrCreateBone(CStr(bone)), nullptr);
         flesh = manager->CloneMaterial(CStr("material/flesh"), 0, nullptr);
-        ASSERT_EQ(manager->FindMaterial("material/flesh"), flesh);
+        ASSERT_GT(MaterialNumber(flesh), 0);
+        ASSERT_EQ(MaterialNumber(manager->FindMaterial("material/flesh")), MaterialNumber(flesh));
     }
     void TearDown() override
     {
@@ -39,6 +40,8 @@ protected:
     const RagdollDef* Def(const char* name) { return manager->FindRagdoll(name); }
     void ClearLog() { log.lines.clear(); }
 
+    // The registry keeps the texts it is given: these.
+    char boneTexts[5][8] = {"Pelvis", "Spine", "Head", "L_Arm", "R_Arm"};
     AnimationSystem* animation = nullptr;
     BulletPhysicsMaterial* flesh = nullptr;
 };
@@ -99,15 +102,26 @@ TEST_F(RagdollDefTest, DefinitionReadsBonesGeometriesAndJoints)
         EXPECT_FLOAT_EQ(got.mass, want.mass) << i;
         EXPECT_EQ(got.dynamic, want.dynamic) << i;
     }
-    // Skeleton bone names are the registry's own texts.
-    EXPECT_EQ(def->bones[0].name, animation->GetBoneName(CStr("Pelvis")));
-    EXPECT_EQ(def->bones[1].parent, def->bones[0].name);
-
     ASSERT_EQ(def->geometries.Count(), 1u);
-    EXPECT_EQ(def->geometries[0].first, def->bones[0].name);
-    EXPECT_EQ(def->geometries[0].second, def->bones[1].name);
+    EXPECT_STREQ(def->geometries[0].first, "Pelvis");
+    EXPECT_STREQ(def->geometries[0].second, "Spine");
     EXPECT_FLOAT_EQ(def->geometries[0].radius, 8.0f);
-    EXPECT_EQ(def->geometries[0].material, flesh);
+    EXPECT_EQ(MaterialNumber(def->geometries[0].material), MaterialNumber(flesh));
+
+    // Skeleton bone names are the registry's own texts: a change made to the
+    // texts the registry holds shows in the definition.
+    const uint pelvis = animation->GetBoneIndex(CStr("Pelvis"));
+    ASSERT_LT(pelvis, animation->GetNumBones());
+    boneTexts[0][0] = 'Q';
+    boneTexts[1][0] = 'Z';
+    EXPECT_STREQ(animation->GetBoneName(pelvis), "Qelvis");
+    EXPECT_STREQ(def->bones[0].name, "Qelvis");
+    EXPECT_STREQ(def->bones[1].name, "Zpine");
+    EXPECT_STREQ(def->bones[1].parent, "Qelvis");
+    EXPECT_STREQ(def->geometries[0].first, "Qelvis");
+    EXPECT_STREQ(def->geometries[0].second, "Zpine");
+    boneTexts[0][0] = 'P';
+    boneTexts[1][0] = 'S';
 
     struct JointRow {
         int type;
@@ -142,9 +156,13 @@ TEST_F(RagdollDefTest, LaterDefinitionOfANameIsKeptButNotFound)
     ASSERT_EQ(all.Count(), 3u);
     EXPECT_STREQ(all[1]->name.cstr(), "human");
     EXPECT_EQ(all[1]->bones.Count(), 2u);
-    EXPECT_EQ(Def("Human"), all[0]);
-    EXPECT_EQ(Def("HUMAN"), all[0]);
-    EXPECT_EQ(Def("other"), all[2]);
+    // The definitions' names tell them apart ("Human" is not "human").
+    const auto nameOf = [](const RagdollDef* def) { return def ? def->name.cstr() : nullptr; };
+    EXPECT_STREQ(nameOf(all[0]), "Human");
+    EXPECT_STREQ(nameOf(Def("Human")), "Human");
+    EXPECT_STREQ(nameOf(Def("HUMAN")), "Human");
+    EXPECT_STREQ(nameOf(Def("other")), "Other");
+    EXPECT_STREQ(nameOf(all[2]), "Other");
     EXPECT_EQ(Def("nobody"), nullptr);
     EXPECT_EQ(Def(nullptr), nullptr);
 }

@@ -685,7 +685,12 @@ TEST_F(Gfx9Device, StateSettersKeepWhatTheyAreSent)
     ASSERT_EQ(OK, m_pDevice->CreateTexture(4, 4, 1, 0, FMT_R32F, POOL_MANAGED, &managed, nullptr));
     ASSERT_EQ(OK, m_pDevice->CreateTexture(4, 4, 1, 0, FMT_R32F, POOL_SYSTEMMEM, &system, nullptr));
     EXPECT_EQ(OK, m_pDevice->SetTexture(VERTEXTEXTURESAMPLER0 + 3, managed));
-    EXPECT_EQ(managed, m_pDevice->PeekTexture(260));
+    // Sampler 260 holds the managed texture: a reference taken through it counts on that texture.
+    ASSERT_NE(m_pDevice->PeekTexture(260), nullptr);
+    const uint32_t held = managed->GetRefCount();
+    m_pDevice->PeekTexture(260)->AddRef();
+    EXPECT_EQ(managed->GetRefCount(), held + 1);
+    m_pDevice->PeekTexture(260)->Release();
     EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->SetTexture(261, managed));
     EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->SetTexture(0, system));
     const uint32_t references = managed->GetRefCount();
@@ -705,7 +710,12 @@ TEST_F(Gfx9Device, StateSettersKeepWhatTheyAreSent)
     EXPECT_EQ(4, back.bottom);
     Surface* target = nullptr;
     ASSERT_EQ(OK, m_pDevice->GetRenderTarget(0, &target));
-    EXPECT_EQ(m_pDevice->PeekBackBuffer(), target);
+    // Target 0 is the back buffer: a reference taken through one counts on the other.
+    ASSERT_NE(m_pDevice->PeekBackBuffer(), nullptr);
+    const uint32_t targetReferences = target->GetRefCount();
+    m_pDevice->PeekBackBuffer()->AddRef();
+    EXPECT_EQ(target->GetRefCount(), targetReferences + 1);
+    m_pDevice->PeekBackBuffer()->Release();
     target->Release();
     EXPECT_EQ(ERR_NOTFOUND, m_pDevice->GetRenderTarget(1, &target));
     Surface* depth = nullptr;
@@ -991,7 +1001,8 @@ TEST(Gfx9Vendor, NullAndScriptedLibraries)
     EXPECT_EQ(1u, sli.captures);
     EXPECT_EQ(1u, sli.handlesDestroyed);
     SetVendorGpu(nullptr);
-    EXPECT_EQ(none, GetVendorGpu());
+    // The stand-in without a library answers again.
+    EXPECT_EQ(VENDOR_LIBRARY_NOT_FOUND, GetVendorGpu()->Initialize());
 }
 
 TEST(Gfx9Headless, BackBufferOfTheSizeAsked)

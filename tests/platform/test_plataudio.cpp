@@ -11,10 +11,17 @@ using namespace plat;
 
 namespace {
 
+// The context of each buffer in these tests is an int holding the buffer's
+// tag; the callback keeps the tags of the buffers that ended (-1: none given).
+int TagOf(const void* context)
+{
+    return context ? *static_cast<const int*>(context) : -1;
+}
+
 struct RecordingCallback : AudioVoiceCallback {
-    std::vector<void*> ended;
+    std::vector<int> ended;
     int streamEnds = 0;
-    void OnBufferEnd(void* context) override { ended.push_back(context); }
+    void OnBufferEnd(void* context) override { ended.push_back(TagOf(context)); }
     void OnStreamEnd() override { ++streamEnds; }
 };
 
@@ -153,14 +160,15 @@ TEST_F(AudioLayerTest, LoopsPlayTheRangeThenTheRestAndExitLoopEndsThem) {
     b.loopBegin = 2;
     b.loopLength = 2;
     b.loopCount = 2;
-    b.context = &b;
+    int tag = 7;
+    b.context = &tag;
     ASSERT_EQ(v->SubmitSourceBuffer(b), AUDIO_OK);
     v->Start();
     auto left = Left(9);
     const float expect[] = {200, 300, 400, 300, 400, 300, 400, 500, 0};
     for (int i = 0; i < 9; ++i)
         EXPECT_FLOAT_EQ(left[i], expect[i] * k) << i;
-    ASSERT_EQ(callback.ended, std::vector<void*>{&b});
+    ASSERT_EQ(callback.ended, std::vector<int>{7});
 
     b.loopCount = AUDIO_LOOP_INFINITE;
     b.playBegin = 0;
@@ -234,7 +242,7 @@ TEST_F(AudioLayerTest, OperationSetsApplyAtTheirCommitOnly) {
 
 TEST_F(AudioLayerTest, BuffersEndInOrderFlushReportsToTheCallerAndStreamEndIsTold) {
     auto data = Pcm16({1000, 2000});
-    int contexts[5];
+    int contexts[5] = {0, 1, 2, 3, 4};
     AudioSourceVoice* v = Source();
     for (int i = 0; i < 3; ++i) {
         AudioBuffer b;
@@ -244,10 +252,10 @@ TEST_F(AudioLayerTest, BuffersEndInOrderFlushReportsToTheCallerAndStreamEndIsTol
         b.flags = i == 2 ? AUDIO_END_OF_STREAM : 0;
         ASSERT_EQ(v->SubmitSourceBuffer(b), AUDIO_OK);
     }
-    EXPECT_EQ(v->GetState().currentBufferContext, &contexts[0]);
+    EXPECT_EQ(TagOf(v->GetState().currentBufferContext), 0);
     v->Start();
     Left(6);
-    EXPECT_EQ(callback.ended, (std::vector<void*>{&contexts[0], &contexts[1], &contexts[2]}));
+    EXPECT_EQ(callback.ended, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(callback.streamEnds, 1);
     EXPECT_EQ(v->GetState().samplesPlayed, 6u);
 
@@ -260,11 +268,11 @@ TEST_F(AudioLayerTest, BuffersEndInOrderFlushReportsToTheCallerAndStreamEndIsTol
         ASSERT_EQ(v->SubmitSourceBuffer(b), AUDIO_OK);
     }
     v->FlushSourceBuffers(); // playing: the current buffer stays
-    EXPECT_EQ(callback.ended, std::vector<void*>{&contexts[4]});
+    EXPECT_EQ(callback.ended, std::vector<int>{4});
     EXPECT_EQ(v->GetState().buffersQueued, 1u);
     v->Stop();
     v->FlushSourceBuffers();
-    EXPECT_EQ(callback.ended, (std::vector<void*>{&contexts[4], &contexts[3]}));
+    EXPECT_EQ(callback.ended, (std::vector<int>{4, 3}));
     EXPECT_EQ(v->GetState().buffersQueued, 0u);
 }
 
@@ -314,7 +322,11 @@ TEST_F(AudioLayerTest, SubmixWithReverbKeepsParametersAndFiltersAndMatricesShape
     }
     EXPECT_EQ(engine->GetPerformanceData().submixVoiceCount, 1u);
     submix->DestroyVoice();
-    EXPECT_EQ(v->GetOutputVoices(), std::vector<AudioVoice*>{master});
+    // The mastering voice is the one send left: its volume shows through it.
+    const std::vector<AudioVoice*> sends = v->GetOutputVoices();
+    ASSERT_EQ(sends.size(), 1u);
+    master->SetVolume(0.75f);
+    EXPECT_EQ(sends[0]->GetVolume(), 0.75f);
     engine->ReleaseReverbEffect(effect);
 }
 

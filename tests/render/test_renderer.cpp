@@ -21,6 +21,7 @@
 using namespace qlr;
 using namespace plat::gfx9;
 using render_fixture::FakeEngine;
+using render_fixture::IdOf;
 using render_fixture::NoWaits;
 
 namespace {
@@ -186,9 +187,10 @@ TEST_F(RendererTest, CreateTakesTheCurrentSettingAndTheVideoSettings)
     }
 
     // A second Create is refused and leaves the device.
-    Device* first = device();
+    const uint32_t first = IdOf(device());
+    ASSERT_NE(0u, first);
     EXPECT_EQ(3u, m_pRenderer->Create());
-    EXPECT_EQ(first, device());
+    EXPECT_EQ(first, IdOf(device()));
 }
 
 TEST_F(RendererTest, FullScreenAndMultisampledSetUps)
@@ -347,7 +349,8 @@ TEST_F(RendererTest, LostDeviceIsResetWithEveryResource)
     VertexBuffer* dynamic = m_pRenderer->CreateVertexBuffer(BUFFERUSAGE_DYNAMIC | BUFFERUSAGE_WRITEONLY, 64, 16, "");
     VertexBuffer* managed = m_pRenderer->CreateVertexBuffer(0, 64, 16, "");
     ASSERT_NE(nullptr, dynamic->GetD3DBuffer());
-    const void* managedObject = managed->GetD3DBuffer();
+    const uint32_t managedObject = IdOf(managed->GetD3DBuffer());
+    ASSERT_NE(0u, managedObject);
     const uint dynamicID = dynamic->GetID();
 
     device()->ScriptCooperativeLevel({ERR_DEVICELOST, ERR_DEVICELOST, ERR_DEVICENOTRESET});
@@ -372,7 +375,7 @@ TEST_F(RendererTest, LostDeviceIsResetWithEveryResource)
     EXPECT_EQ(dynamicID + 2, dynamic->GetID());
     ASSERT_NE(nullptr, dynamic->GetD3DBuffer());
     EXPECT_EQ(uint32_t(POOL_DEFAULT), dynamic->GetD3DBuffer()->GetPool());
-    EXPECT_EQ(managedObject, managed->GetD3DBuffer());
+    EXPECT_EQ(managedObject, IdOf(managed->GetD3DBuffer()));
     EXPECT_EQ(1u, managed->GetID());
     m_pRenderer->EndScene();
     dynamic->Release();
@@ -523,7 +526,9 @@ TEST_F(RendererTest, DestructionReleasesEveryResourceAndTheDevice)
     EXPECT_EQ(1200, MemoryManager::GetUsage(MEMUSAGE_TOTALVERTICES) - vertices);
     EXPECT_GT(MemoryManager::GetUsage(MEMUSAGE_RENDERTARGETS), targets);
     m_pRenderer->SetCurrent();
-    EXPECT_EQ(m_pRenderer, g_pRender);
+    // The current renderer is this one: it works on this renderer's device.
+    ASSERT_NE(nullptr, g_pRender);
+    EXPECT_EQ(IdOf(device()), IdOf(g_pRender->GetDXDevice()));
 
     m_pRenderer->Release();
     m_pRenderer = nullptr;

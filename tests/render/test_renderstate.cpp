@@ -18,6 +18,8 @@ namespace gfx9 = plat::gfx9;
 
 namespace {
 
+using render_fixture::IdOf;
+
 struct Released {
     void operator()(IRenderer* r) const { r->Release(); }
 };
@@ -310,9 +312,9 @@ TEST_F(StateCacheTest, BindingsAreSentOnChangeAndDroppedByReleaseReferences)
     bindAll();
     EXPECT_EQ(6u, bindingCalls() - before);
     EXPECT_EQ(vb->GetD3DBuffer()->GetId(), m_pDevice->PeekStream(2).buffer);
-    EXPECT_EQ(ib->GetD3DBuffer(), m_pDevice->PeekIndices());
-    EXPECT_EQ(target->GetD3DTexture(), m_pDevice->PeekTexture(4));
-    EXPECT_EQ(target->GetD3DTexture(), m_pDevice->PeekTexture(258));
+    EXPECT_EQ(IdOf(ib->GetD3DBuffer()), IdOf(m_pDevice->PeekIndices()));
+    EXPECT_EQ(IdOf(target->GetD3DTexture()), IdOf(m_pDevice->PeekTexture(4)));
+    EXPECT_EQ(IdOf(target->GetD3DTexture()), IdOf(m_pDevice->PeekTexture(258)));
     // Another offset is another binding.
     EXPECT_EQ(1u, Calls(gfx9::Call::SetStreamSource, [&] { m_pRenderer->SetStreamSource(2, vb, 16, 16); }));
 

@@ -26,6 +26,8 @@ namespace gfx9 = plat::gfx9;
 
 namespace {
 
+using render_fixture::IdOf;
+
 struct Released {
     void operator()(IRenderer* r) const { r->Release(); }
 };
@@ -194,12 +196,13 @@ TEST_F(ResourceTest, ListAddRemoveAndTheResetProtocol)
     VertexBuffer* managed = m_pRenderer->CreateVertexBuffer(0, 10, 16, "");
     VertexBuffer* dynamic = m_pRenderer->CreateVertexBuffer(BUFFERUSAGE_DYNAMIC, 10, 16, "");
     const int counted = MemoryManager::GetUsage(MEMUSAGE_TOTALVERTICES);
-    gfx9::VertexBuffer* kept = managed->GetD3DBuffer();
+    const uint32_t keptId = IdOf(managed->GetD3DBuffer());
+    ASSERT_NE(0u, keptId);
     EXPECT_TRUE(managed->IsManaged());
     EXPECT_FALSE(dynamic->IsManaged());
     managed->BeforeReset();
     dynamic->BeforeReset();
-    EXPECT_EQ(kept, managed->GetD3DBuffer());
+    EXPECT_EQ(keptId, IdOf(managed->GetD3DBuffer()));
     EXPECT_EQ(1u, managed->GetID());
     EXPECT_EQ(nullptr, dynamic->GetD3DBuffer());
     EXPECT_EQ(3u, dynamic->GetID());
@@ -416,12 +419,12 @@ TEST_F(ResourceTest, SwapChainsForOtherWindows)
     // renderer's record does not.
     const RenderViewport record = m_pRenderer->GetViewport();
     ASSERT_TRUE(m_pRenderer->PushRenderTarget(0, chain));
-    EXPECT_EQ(chain->GetDepthSurface(), m_pDevice->PeekDepthStencil());
+    EXPECT_EQ(IdOf(chain->GetDepthSurface()), IdOf(m_pDevice->PeekDepthStencil()));
     EXPECT_EQ(640u, m_pDevice->PeekViewport().width);
     EXPECT_EQ(record.width, m_pRenderer->GetViewport().width);
     EXPECT_EQ(640u, m_pRenderer->GetTargetWidth());
     m_pRenderer->PopRenderTarget(0);
-    EXPECT_EQ(m_pDevice->PeekBackBuffer(), m_pDevice->PeekRenderTarget(0));
+    EXPECT_EQ(IdOf(m_pDevice->PeekBackBuffer()), IdOf(m_pDevice->PeekRenderTarget(0)));
     EXPECT_EQ(800u, m_pRenderer->GetTargetWidth());
 
     // A device reset frees and makes it again.
@@ -440,7 +443,7 @@ TEST_F(ResourceTest, RenderTargetsMultisampledCubeAndDepth)
     ASSERT_NE(nullptr, plain);
     EXPECT_FALSE(plain->IsManaged());
     EXPECT_EQ(uint(RTUSAGE_RENDERTARGET), plain->GetUsage());
-    EXPECT_EQ(plain->GetD3DTexture()->PeekLevel(0, 0), plain->GetSurface());
+    EXPECT_EQ(IdOf(plain->GetD3DTexture()->PeekLevel(0, 0)), IdOf(plain->GetSurface()));
     EXPECT_EQ(nullptr, plain->GetDepthSurface());
     EXPECT_EQ(2048, MemoryManager::GetUsage(MEMUSAGE_RENDERTARGETS) - counted);
 
@@ -450,7 +453,7 @@ TEST_F(ResourceTest, RenderTargetsMultisampledCubeAndDepth)
     ASSERT_NE(nullptr, ms->GetSurface());
     EXPECT_EQ(4u, ms->GetSurface()->GetMultiSampleType());
     EXPECT_EQ(4u, ms->GetDepthSurface()->GetMultiSampleType());
-    EXPECT_NE(ms->GetD3DTexture()->PeekLevel(0, 0), ms->GetSurface());
+    EXPECT_NE(IdOf(ms->GetD3DTexture()->PeekLevel(0, 0)), IdOf(ms->GetSurface()));
     ASSERT_EQ(gfx9::OK, m_pDevice->ColorFill(ms->GetSurface(), nullptr, 0xFF00FF00));
     const gfx9::Rect corner = {0, 0, 4, 4};
     const gfx9::Point at = {8, 8};
@@ -567,43 +570,43 @@ TEST_F(ResourceTest, RenderTargetStackRestoresTargetDepthAndViewport)
     RenderTarget* second = m_pRenderer->CreateRenderTarget(16, 8, gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, 0, "");
     RenderTarget* cube = m_pRenderer->CreateRenderTarget(8, 8, gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, RTFLAG_CUBE, "");
     ASSERT_TRUE(first && second && cube);
-    gfx9::Surface* back = m_pDevice->PeekBackBuffer();
-    gfx9::Surface* autoDepth = m_pDevice->PeekDepthStencil();
+    const uint32_t back = IdOf(m_pDevice->PeekBackBuffer());
+    const uint32_t autoDepth = IdOf(m_pDevice->PeekDepthStencil());
     m_pRenderer->SetViewport({0, 0, 800, 600, 0.0f, 1.0f});
 
     m_pRenderer->PopRenderTarget(0); // empty: nothing
-    EXPECT_EQ(back, m_pDevice->PeekRenderTarget(0));
+    EXPECT_EQ(back, IdOf(m_pDevice->PeekRenderTarget(0)));
 
     ASSERT_TRUE(m_pRenderer->PushRenderTarget(0, first, 0, 0));
-    EXPECT_EQ(first->GetSurface(), m_pDevice->PeekRenderTarget(0));
-    EXPECT_EQ(first->GetDepthSurface(), m_pDevice->PeekDepthStencil());
+    EXPECT_EQ(IdOf(first->GetSurface()), IdOf(m_pDevice->PeekRenderTarget(0)));
+    EXPECT_EQ(IdOf(first->GetDepthSurface()), IdOf(m_pDevice->PeekDepthStencil()));
     EXPECT_EQ(64u, m_pDevice->PeekViewport().width);
     EXPECT_EQ(64u, m_pRenderer->GetTargetWidth());
     // Keep the depth surface and the viewport (one that fits the target).
     m_pRenderer->SetViewport({0, 0, 10, 5, 0.0f, 1.0f});
     ASSERT_TRUE(m_pRenderer->PushRenderTarget(0, second, 0, RT_KEEP_DEPTH | RT_KEEP_VIEWPORT));
-    EXPECT_EQ(second->GetSurface(), m_pDevice->PeekRenderTarget(0));
-    EXPECT_EQ(first->GetDepthSurface(), m_pDevice->PeekDepthStencil());
+    EXPECT_EQ(IdOf(second->GetSurface()), IdOf(m_pDevice->PeekRenderTarget(0)));
+    EXPECT_EQ(IdOf(first->GetDepthSurface()), IdOf(m_pDevice->PeekDepthStencil()));
     EXPECT_EQ(10u, m_pDevice->PeekViewport().width);
     EXPECT_EQ(16u, m_pRenderer->GetTargetWidth());
     // Keep the colour: a face of the cube is not bound.
     ASSERT_TRUE(m_pRenderer->PushRenderTarget(0, cube, 3, RT_KEEP_COLOR));
-    EXPECT_EQ(second->GetSurface(), m_pDevice->PeekRenderTarget(0));
+    EXPECT_EQ(IdOf(second->GetSurface()), IdOf(m_pDevice->PeekRenderTarget(0)));
     EXPECT_EQ(nullptr, m_pDevice->PeekDepthStencil()); // the cube has none
     m_pRenderer->SetRenderTarget(0, cube, 3, RT_KEEP_DEPTH);
-    EXPECT_EQ(cube->GetD3DTexture()->PeekLevel(3, 0), m_pDevice->PeekRenderTarget(0));
+    EXPECT_EQ(IdOf(cube->GetD3DTexture()->PeekLevel(3, 0)), IdOf(m_pDevice->PeekRenderTarget(0)));
     EXPECT_EQ(3u, m_pRenderer->GetRenderTargetDepth(0));
 
     m_pRenderer->PopRenderTarget(0);
-    EXPECT_EQ(second->GetSurface(), m_pDevice->PeekRenderTarget(0));
-    EXPECT_EQ(first->GetDepthSurface(), m_pDevice->PeekDepthStencil());
+    EXPECT_EQ(IdOf(second->GetSurface()), IdOf(m_pDevice->PeekRenderTarget(0)));
+    EXPECT_EQ(IdOf(first->GetDepthSurface()), IdOf(m_pDevice->PeekDepthStencil()));
     m_pRenderer->PopRenderTarget(0);
-    EXPECT_EQ(first->GetSurface(), m_pDevice->PeekRenderTarget(0));
+    EXPECT_EQ(IdOf(first->GetSurface()), IdOf(m_pDevice->PeekRenderTarget(0)));
     EXPECT_EQ(64u, m_pRenderer->GetTargetWidth());
     EXPECT_EQ(10u, m_pDevice->PeekViewport().width);
     m_pRenderer->PopRenderTarget(0);
-    EXPECT_EQ(back, m_pDevice->PeekRenderTarget(0));
-    EXPECT_EQ(autoDepth, m_pDevice->PeekDepthStencil());
+    EXPECT_EQ(back, IdOf(m_pDevice->PeekRenderTarget(0)));
+    EXPECT_EQ(autoDepth, IdOf(m_pDevice->PeekDepthStencil()));
     EXPECT_EQ(800u, m_pDevice->PeekViewport().width);
     EXPECT_EQ(800u, m_pRenderer->GetViewport().width);
     EXPECT_EQ(800u, m_pRenderer->GetTargetWidth());
@@ -612,9 +615,9 @@ TEST_F(ResourceTest, RenderTargetStackRestoresTargetDepthAndViewport)
     RenderTarget* extra = m_pRenderer->CreateRenderTarget(800, 600, gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, 0, "");
     ASSERT_NE(nullptr, extra);
     ASSERT_TRUE(m_pRenderer->PushRenderTarget(1, extra, 0, 0));
-    EXPECT_EQ(extra->GetSurface(), m_pDevice->PeekRenderTarget(1));
-    EXPECT_EQ(back, m_pDevice->PeekRenderTarget(0));
-    EXPECT_EQ(autoDepth, m_pDevice->PeekDepthStencil());
+    EXPECT_EQ(IdOf(extra->GetSurface()), IdOf(m_pDevice->PeekRenderTarget(1)));
+    EXPECT_EQ(back, IdOf(m_pDevice->PeekRenderTarget(0)));
+    EXPECT_EQ(autoDepth, IdOf(m_pDevice->PeekDepthStencil()));
     m_pRenderer->PopRenderTarget(1);
     EXPECT_EQ(nullptr, m_pDevice->PeekRenderTarget(1));
     extra->Release();
@@ -627,10 +630,10 @@ TEST_F(ResourceTest, RenderTargetStackRestoresTargetDepthAndViewport)
     EXPECT_EQ(8u, m_pRenderer->GetRenderTargetDepth(0));
     ASSERT_EQ(1u, log.lines.size());
     EXPECT_EQ("4 Renderer: render target slot 0 is 8 levels deep, push refused", log.lines[0]);
-    EXPECT_EQ(first->GetSurface(), m_pDevice->PeekRenderTarget(0));
+    EXPECT_EQ(IdOf(first->GetSurface()), IdOf(m_pDevice->PeekRenderTarget(0)));
     for (int i = 0; i < 8; ++i)
         m_pRenderer->PopRenderTarget(0);
-    EXPECT_EQ(back, m_pDevice->PeekRenderTarget(0));
+    EXPECT_EQ(back, IdOf(m_pDevice->PeekRenderTarget(0)));
     EXPECT_FALSE(m_pRenderer->PushRenderTarget(4, first, 0, 0));
 
     // Every saved surface was given back: the device resets.

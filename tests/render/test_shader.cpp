@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/qlr_staticbuffer.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
 #include "plat_gfx9_device.h"
@@ -26,6 +27,8 @@ namespace gfx9 = plat::gfx9;
 namespace fs = std::filesystem;
 
 namespace {
+
+using render_fixture::IdOf;
 
 class ShaderTest : public ::testing::Test {
 protected:
@@ -81,6 +84,13 @@ protected:
         auto* v = static_cast<VertexShader*>(shader);
         return v->GetD3DShader() ? v->GetD3DShader()->Label() : "<none>";
     }
+    // The id of the device shader a shader holds; 0 for none.
+    static uint32_t DeviceShaderId(RenderShader* shader)
+    {
+        if (shader->HasType(TYPEID_PIXELSHADER))
+            return IdOf(static_cast<PixelShader*>(shader)->GetD3DShader());
+        return IdOf(static_cast<VertexShader*>(shader)->GetD3DShader());
+    }
 
     TempFolder m_Root;
     std::optional<render_fixture::FakeEngine> m_Engine;
@@ -114,8 +124,25 @@ TEST(ShaderDefs, CacheNamesAndVariantTexts)
     GetShaderVariantText(vs, variant);
     EXPECT_STREQ(variant.cstr(), "/D FOO /D FOO=2 /D DX9 /D COMPRESSED /D __VS__ ");
 
-    // Names are lowercased and pooled; too long a name is no name.
-    EXPECT_EQ(ShaderDef("ABC", PROFILE_PS_3_0).GetName(), ShaderDef("abc", PROFILE_PS_2_0).GetName());
+    // Names are lowercased and pooled: the second spelling adds nothing to
+    // the pool. Too long a name is no name.
+    {
+        IStaticBuffer pool(1u << 12, false);
+        struct Installed {
+            StaticBuffer* saved = g_pStatic;
+            explicit Installed(StaticBuffer* p) { g_pStatic = p; }
+            ~Installed() { g_pStatic = saved; }
+        } installed(&pool);
+        const ShaderDef upper("ABC", PROFILE_PS_3_0);
+        const uint used = pool.Allocated();
+        EXPECT_GT(used, 0u);
+        const ShaderDef lower("abc", PROFILE_PS_2_0);
+        EXPECT_EQ(used, pool.Allocated());
+        EXPECT_STREQ("abc", upper.GetName());
+        EXPECT_STREQ("abc", lower.GetName());
+        EXPECT_TRUE(pool.IsAllocated(upper.GetName()));
+        EXPECT_TRUE(pool.IsAllocated(lower.GetName()));
+    }
     EXPECT_EQ(ShaderDef(std::string(256, 'x').c_str(), PROFILE_PS_3_0).GetName(), nullptr);
     EXPECT_NE(ShaderDef(std::string(255, 'x').c_str(), PROFILE_PS_3_0).GetName(), nullptr);
     EXPECT_STREQ(GetProfileName(PROFILE_VS_3_0), "vs_3_0");
@@ -131,16 +158,21 @@ TEST_F(ShaderTest, OneShaderPerDefinition)
     EXPECT_TRUE(a->HasType(7));
     EXPECT_EQ(a->RefCount(), 2); // the caller's and the renderer's
     // Another letter case, another order, an exact duplicate: the same one.
+    ASSERT_TRUE(a->IsLoaded());
+    const uint32_t made = DeviceShaderId(a);
     RenderShader* b = Get("PS_Color", PROFILE_PS_3_0, {{"ALPHATEST", nullptr}, {"SHADOW", "1"}, {"SHADOW", "1"}});
-    EXPECT_EQ(a, b);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(made, DeviceShaderId(b));
+    EXPECT_EQ(m_pRenderer->GetNumShaders(), 1u);
     EXPECT_EQ(a->RefCount(), 3);
+    EXPECT_EQ(b->RefCount(), 3);
     EXPECT_TRUE(fs::exists(Data("shadercache/ps_color$30$ALPHATEST$SHADOW$1.pso")));
     // Another profile or value: another shader.
     RenderShader* c = Get("ps_color", PROFILE_PS_2_0, {{"SHADOW", "1"}, {"ALPHATEST", nullptr}});
     RenderShader* d = Get("ps_color", PROFILE_PS_3_0, {{"SHADOW", "2"}, {"ALPHATEST", nullptr}});
     ASSERT_TRUE(c && d);
-    EXPECT_NE(a, c);
-    EXPECT_NE(a, d);
+    EXPECT_NE(made, DeviceShaderId(c));
+    EXPECT_NE(made, DeviceShaderId(d));
     EXPECT_EQ(m_pRenderer->GetNumShaders(), 3u);
     for (RenderShader* s : {a, b, c, d})
         s->Release();
@@ -153,7 +185,7 @@ TEST_F(ShaderTest, OneShaderPerDefinition)
     ASSERT_NE(nullptr, v);
     EXPECT_EQ(v->GetTypeID(), 8u);
     m_pRenderer->SetVertexShader(v);
-    EXPECT_EQ(m_pDevice->PeekVertexShader(), v->GetD3DShader());
+    EXPECT_EQ(IdOf(m_pDevice->PeekVertexShader()), IdOf(v->GetD3DShader()));
     m_pRenderer->SetVertexShader(nullptr);
     v->Release();
 }

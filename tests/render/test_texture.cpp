@@ -25,6 +25,8 @@ namespace gfx9 = plat::gfx9;
 
 namespace {
 
+using render_fixture::IdOf;
+
 fixtures::Bytes ColourDDS(uint w, uint h, uint levels, uint8_t value)
 {
     const fixtures::DDSFormat argb = {"A8R8G8B8",      0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000,
@@ -234,7 +236,7 @@ TEST_F(DeviceTextureTest, CopiesShareTheDeviceTextureAndOutliveTheSource)
     Texture* copy = renderer->CreateTexture("copy", source, TEXFLAG_TRUECOLOR);
     ASSERT_TRUE(copy);
     EXPECT_EQ(device->GetCallCount(gfx9::Call::CreateTexture), creates); // no allocation
-    EXPECT_EQ(copy->GetD3DTexture(), source->GetD3DTexture());
+    EXPECT_EQ(IdOf(copy->GetD3DTexture()), IdOf(source->GetD3DTexture()));
     EXPECT_TRUE(source->IsFlagSet(TEXFLAG_SHARED));
     EXPECT_TRUE(copy->IsFlagSet(TEXFLAG_BORROWED));
     EXPECT_EQ(copy->GetFormat(), TEXFMT_A8R8G8B8); // from the copy's own flags
@@ -259,12 +261,17 @@ TEST_F(DeviceTextureTest, LastReleaseDestroysUnlessAManagerCachesIt)
 
     Texture* named = Make(4, 4, TEXFMT_A8R8G8B8, 0, "kept");
     ASSERT_TRUE(manager->AddTexture(named));
+    const uint32_t namedTexture = IdOf(named->GetD3DTexture());
+    ASSERT_NE(namedTexture, 0u);
     const int cachedBefore = MemoryManager::GetUsage(MEMUSAGE_UNREFERENCEDTEXTURES);
     EXPECT_EQ(named->Release(), 0);
     EXPECT_EQ(renderer->GetNumResources(), resources + 1); // alive, cached
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_UNREFERENCEDTEXTURES) - cachedBefore, int(named->GetMemorySize()));
     Texture* again = Texture::From(manager->GetTexture("kept"));
-    EXPECT_EQ(again, named);
+    ASSERT_TRUE(again);
+    EXPECT_STREQ(again->GetName(), "kept");
+    EXPECT_EQ(IdOf(again->GetD3DTexture()), namedTexture);
+    EXPECT_EQ(renderer->GetNumResources(), resources + 1); // the cached one, no other
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_UNREFERENCEDTEXTURES), cachedBefore);
     EXPECT_FALSE(again->Flush()); // referenced
     again->Release();
@@ -328,7 +335,9 @@ TEST_F(DeviceTextureTest, AFlushedTextureTouchedManyTimesStartsOneLoad)
     manager->Update(Timer::GetTicks(), 15);
     EXPECT_TRUE(sky->IsLoaded());
     EXPECT_EQ(Texel(sky), 0x40404040u);
-    EXPECT_EQ(device->PeekTexture(0), sky->GetD3DTexture() ? device->PeekTexture(0) : nullptr);
+    if (!sky->GetD3DTexture()) {
+        EXPECT_EQ(device->PeekTexture(0), nullptr);
+    }
     renderer->SetTexture(0, nullptr);
     sky->Release();
 }
@@ -339,7 +348,8 @@ TEST_F(DeviceTextureTest, SwapKeepsNameUsageAndRecord)
     Texture* b = Make(8, 2, TEXFMT_L8, TEXFLAG_DEFAULTPOOL | TEXFLAG_NOMIPMAPS, "b");
     ASSERT_TRUE(a && b);
     a->SetPriority(7);
-    gfx9::BaseTexture* d3dA = a->GetD3DTexture();
+    const uint32_t d3dA = IdOf(a->GetD3DTexture());
+    ASSERT_NE(d3dA, 0u);
     EXPECT_TRUE(a->Swap(b));
     EXPECT_STREQ(a->GetName(), "a");
     EXPECT_EQ(a->GetPriority(), 7);
@@ -348,7 +358,7 @@ TEST_F(DeviceTextureTest, SwapKeepsNameUsageAndRecord)
     EXPECT_EQ(a->GetFlags(), uint(TEXFLAG_DEFAULTPOOL | TEXFLAG_NOMIPMAPS));
     EXPECT_FALSE(a->IsManaged());
     EXPECT_TRUE(b->IsManaged());
-    EXPECT_EQ(b->GetD3DTexture(), d3dA);
+    EXPECT_EQ(IdOf(b->GetD3DTexture()), d3dA);
     a->Release();
     b->Release();
 }
@@ -358,9 +368,10 @@ TEST_F(DeviceTextureTest, DefaultPoolTexturesComeBackAfterAReset)
     Texture* managed = Make(4, 4, TEXFMT_A8R8G8B8, 0);
     Texture* dynamic = Make(4, 4, TEXFMT_A8R8G8B8, TEXFLAG_DYNAMIC);
     ASSERT_TRUE(managed && dynamic);
-    gfx9::BaseTexture* kept = managed->GetD3DTexture();
+    const uint32_t kept = IdOf(managed->GetD3DTexture());
+    ASSERT_NE(kept, 0u);
     ASSERT_EQ(renderer->Reset(nullptr), 0u);
-    EXPECT_EQ(managed->GetD3DTexture(), kept);
+    EXPECT_EQ(IdOf(managed->GetD3DTexture()), kept);
     EXPECT_EQ(managed->GetID(), 1u);
     EXPECT_NE(dynamic->GetD3DTexture(), nullptr);
     EXPECT_EQ(dynamic->GetID(), 3u);

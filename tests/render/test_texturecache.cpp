@@ -21,6 +21,7 @@ using namespace resource_fixture;
 
 namespace {
 
+using render_fixture::IdOf;
 
 fixtures::Bytes ColourDDS(uint side, uint levels, uint8_t value)
 {
@@ -59,19 +60,32 @@ TEST_F(TextureTest, OneTextureForEverySpelling)
     WriteData("tex/foo.dds", ColourDDS(4, 1, 0x11));
     Texture* a = Texture::From(manager->CreateTextureFromFile("Tex/Foo.DDS", 0, 0, 0));
     ASSERT_TRUE(a);
+    const uint32_t made = IdOf(a->GetD3DTexture());
+    ASSERT_NE(made, 0u);
+    const uint resources = renderer->GetNumResources();
     Texture* b = Texture::From(manager->CreateTextureFromFile("tex/foo", 0, 0, 0));
-    EXPECT_EQ(a, b);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(renderer->GetNumResources(), resources); // nothing new made
+    EXPECT_EQ(IdOf(b->GetD3DTexture()), made);
     EXPECT_EQ(a->RefCount(), 2);
+    EXPECT_EQ(b->RefCount(), 2);
     EXPECT_EQ(CStr(a->GetName()), CStr("tex/foo"));
     EXPECT_EQ(Pixel(a), 0x11111111u);
     EXPECT_EQ(Texture::From(manager->GetTexture("tex/foo.dds")), nullptr);
     Texture* c = Texture::From(manager->GetTexture("TEX/FOO"));
-    EXPECT_EQ(c, a);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(CStr(c->GetName()), CStr("tex/foo"));
+    EXPECT_EQ(IdOf(c->GetD3DTexture()), made);
+    EXPECT_EQ(a->RefCount(), 3);
     c->Release();
     b->Release();
     a->Release(); // cached, still in the tables
-    EXPECT_EQ(Texture::From(manager->GetTexture("tex/foo")), a);
-    a->Release();
+    Texture* cached = Texture::From(manager->GetTexture("tex/foo"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(IdOf(cached->GetD3DTexture()), made);
+    EXPECT_EQ(cached->RefCount(), 1);
+    EXPECT_EQ(renderer->GetNumResources(), resources);
+    cached->Release();
     EXPECT_GT(manager->FlushCache(), 0u);
     EXPECT_EQ(Texture::From(manager->GetTexture("tex/foo")), nullptr);
 }
@@ -211,7 +225,11 @@ TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
     Texture* mine = Texture::From(manager->CreatePlaceholderTexture("mine", 0, 0));
     EXPECT_TRUE(manager->AddTexture(mine));
     EXPECT_FALSE(manager->AddTexture(mine));
-    EXPECT_EQ(Texture::From(manager->GetTexture("MINE")), mine);
+    const int refs = mine->RefCount();
+    Texture* found = Texture::From(manager->GetTexture("MINE"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(CStr(found->GetName()), CStr("mine"));
+    EXPECT_EQ(mine->RefCount(), refs + 1); // the reference went onto this one
     EXPECT_TRUE(manager->RemoveTexture(mine));
     EXPECT_EQ(Texture::From(manager->GetTexture("mine")), nullptr);
     mine->SetManager(nullptr);
@@ -287,15 +305,17 @@ TEST_F(TextureTest, NamesFromDataStayInsideTheMounts)
 
 namespace {
 
-// Notes, for each texture request queued, which manager its texture had at
-// that moment: the loader thread may take the request at once and reads it.
+// Notes, for each texture request queued, whether its texture belonged to
+// this manager at that moment: the loader thread may take the request at
+// once and reads it.
 struct WatchingManager : IResourceManager {
     using IResourceManager::IResourceManager;
-    std::vector<ResourceManager*> managers;
+    std::vector<bool> owned;
     void AddLoadResource(LoadResource* request) override
     {
         if (request->HasType(TYPEID_LOADTEXTURERESOURCE))
-            managers.push_back(static_cast<LoadTextureResource*>(request)->GetTexture()->GetManager());
+            owned.push_back(static_cast<LoadTextureResource*>(request)->GetTexture()->GetManager() ==
+                            static_cast<ResourceManager*>(this));
         IResourceManager::AddLoadResource(request);
     }
 };
@@ -311,10 +331,15 @@ TEST_F(TextureTest, ABackgroundTextureBelongsToItsManagerBeforeItsRequestIsQueue
     manager->SetCurrent();
     Texture* texture = Texture::From(manager->CreateTextureFromFile("later", TEXFLAG_ONDEMAND, 0, 0));
     ASSERT_TRUE(texture);
-    ASSERT_EQ(watching->managers.size(), 1u);
-    EXPECT_EQ(watching->managers[0], manager);
-    EXPECT_EQ(texture->GetManager(), manager);
-    EXPECT_EQ(Texture::From(manager->GetTexture("later")), texture);
+    EXPECT_EQ(watching->owned, std::vector<bool>{true});
+    // The texture's manager is the one that holds it by its name.
+    ResourceManager* owner = texture->GetManager();
+    ASSERT_NE(owner, nullptr);
+    const int refs = texture->RefCount();
+    Texture* found = Texture::From(owner->GetTexture("later"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(CStr(found->GetName()), CStr("later"));
+    EXPECT_EQ(texture->RefCount(), refs + 1);
     texture->Release(); // the one GetTexture added
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     manager->Update(Timer::GetTicks(), 15);

@@ -242,7 +242,8 @@ TEST_F(LipsyncText, BackgroundLoadFillsAStagingDefinitionAndSwapsOnTheMainThread
     EXPECT_STREQ(request->GetTypeName(), "LoadLipsyncDefResource");
     EXPECT_EQ(request->GetTypeID(), 9011u);
     EXPECT_TRUE(request->HasType(9006) && request->HasType(9001));
-    EXPECT_EQ(static_cast<LoadLipsyncDefResource*>(request)->GetLipsync(), lips);
+    ASSERT_NE(static_cast<LoadLipsyncDefResource*>(request)->GetLipsync(), nullptr);
+    EXPECT_EQ(static_cast<LoadLipsyncDefResource*>(request)->GetLipsync()->GetName(), lips->GetName());
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     EXPECT_EQ(lips->GetNumChannels(), 0u); // not before the main thread applies it
     manager->Update(Timer::GetTicks(), 15);

@@ -30,9 +30,12 @@ TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
     {
         std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
         auto* manager = new IResourceManager();
+        manager->SetName("inserted");
         ASSERT_TRUE(engine->InsertModule(manager));
-        EXPECT_EQ(g_pResources, manager);
-        EXPECT_EQ(engine->GetResourceManager(), manager);
+        ASSERT_NE(g_pResources, nullptr);
+        EXPECT_STREQ(g_pResources->GetName().cstr(), "inserted");
+        ASSERT_NE(engine->GetResourceManager(), nullptr);
+        EXPECT_STREQ(engine->GetResourceManager()->GetName().cstr(), "inserted");
         // Bytes, not a model: the byte resource reads "xob" files here.
         manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
         manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
@@ -77,7 +80,9 @@ TEST(ResourceFrame, WindowShellFrameAppliesBackgroundLoads)
 
     auto* manager = static_cast<IResourceManager*>(engine->GetResourceManager());
     ASSERT_TRUE(manager);
-    EXPECT_EQ(g_pResources, manager);
+    manager->SetName("the engine's");
+    ASSERT_NE(g_pResources, nullptr);
+    EXPECT_STREQ(g_pResources->GetName().cstr(), "the engine's");
     // Bytes, not a model: the byte resource reads "xob" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
     manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));

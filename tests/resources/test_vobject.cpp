@@ -22,9 +22,11 @@ TEST(VObject, FreshObjectsAndInstancesHaveTheirDefaults)
     EXPECT_TRUE(object.HasType(0));
     EXPECT_STREQ(object.GetTypeName(), "VObject");
 
+    object.SetName("boat");
     VObjectInstance* instance = object.AllocInstance(nullptr, CStr("ignored"));
     ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(instance->GetVObject(), &object);
+    ASSERT_NE(instance->GetVObject(), nullptr);
+    EXPECT_STREQ(instance->GetVObject()->GetName().cstr(), "boat");
     EXPECT_TRUE(instance->HasType(1002));
     EXPECT_FALSE(instance->HasType(0));
     EXPECT_EQ(instance->GetCameraMask(), 0xFFFFFFFFu);
@@ -136,8 +138,11 @@ TEST(VObject, SkinsAndSwap)
     def.AddMaterial("moss", 2);
     auto* skin = new VObjectSkin(def);
     VObject a, b;
+    a.SetName("a");
+    b.SetName("b");
     EXPECT_EQ(a.AddSkin(skin), 0u);
-    EXPECT_EQ(skin->GetObject(), &a);
+    ASSERT_NE(skin->GetObject(), nullptr);
+    EXPECT_STREQ(skin->GetObject()->GetName().cstr(), "a");
     EXPECT_EQ(a.GetNumMaterials(), 2u);
     EXPECT_STREQ(a.GetSkin(0)->GetDef().GetMaterialName(1), "moss");
     a.SetBoundingBox(AAB(0, 0, 0, 1, 1, 1), 2.0f);
@@ -145,7 +150,8 @@ TEST(VObject, SkinsAndSwap)
     a.Swap(b);
     EXPECT_EQ(a.GetNumSkins(), 0u);
     EXPECT_EQ(b.GetNumSkins(), 1u);
-    EXPECT_EQ(skin->GetObject(), &b);
+    ASSERT_NE(skin->GetObject(), nullptr);
+    EXPECT_STREQ(skin->GetObject()->GetName().cstr(), "b");
     EXPECT_EQ(b.GetBoundingSphere(), 2.0f);
     EXPECT_EQ(b.GetCBoundingSphere(), 2.0f);
     EXPECT_EQ(a.GetLODFactor(2), 0.5f); // level-of-detail settings stay

@@ -26,6 +26,7 @@ public:
     using CCompiler::FindVariable;
     using CCompiler::GetScope;
     using CCompiler::m_iDepth;
+    using CCompiler::m_iNumRefVars;
     using CCompiler::m_iWrite;
     using CCompiler::ParseEndOfFunc;
     using CCompiler::PatchJump;

@@ -253,8 +253,12 @@ TEST_F(CompileErrors, LimitsOfTheCodeBufferAndMemberReferences)
         ASSERT_NE(ref, nullptr);
         EXPECT_EQ(ref->memberIndex, i);
     }
-    // The same member again is the same reference.
-    EXPECT_EQ(probe->FindVariable("m5", h, cls, false), probe->FindVariable("m5", h, cls, false));
+    // The same member again is the same reference: no new one is taken.
+    const uint refs = probe->m_iNumRefVars;
+    Variable* again = probe->FindVariable("m5", h, cls, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->memberIndex, 5);
+    EXPECT_EQ(probe->m_iNumRefVars, refs);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(probe->FindVariable("m1024", h, cls, false), nullptr);
     probe->End();

@@ -1,5 +1,7 @@
 // Script threads: waiting and sleeping, passes by key, the order of the
 // waiting list, killing, recycling and the texts threads keep.
+#include <algorithm>
+
 #include "vm_fixture.h"
 
 namespace qlr_test {
@@ -37,6 +39,16 @@ protected:
             ++n;
         return n;
     }
+    int Free() const
+    {
+        int n = 0;
+        for (const ScriptThread* t = context->GetFirstFreeThread(); t; t = t->GetNext())
+            ++n;
+        return n;
+    }
+    // Which thread a list holds, told by the use number its record was
+    // given when the thread was made; 0 for none.
+    static uint UseOf(const ScriptThread* thread) { return thread ? thread->GetUse() : 0u; }
 };
 
 TEST_F(Threads, SleepersWakeWhenTheirTimeHasRunOut)
@@ -128,12 +140,15 @@ TEST_F(Threads, KilledThreadsAreRecycledWithoutRunning)
     ScriptThread* looper = keeper->GetNext();
     looper->SetOwner(0, owner, owner->GetThreadListHead());
     keeper->SetOwner(0, owner, owner->GetThreadListHead());
-    EXPECT_EQ(owner->GetThreads(), keeper);
-    EXPECT_EQ(keeper->GetOwnerNext(), looper);
+    const uint keeperUse = keeper->GetUse();
+    const uint looperUse = looper->GetUse();
+    EXPECT_NE(keeperUse, looperUse);
+    EXPECT_EQ(UseOf(owner->GetThreads()), keeperUse);
+    EXPECT_EQ(UseOf(keeper->GetOwnerNext()), looperUse);
     EXPECT_GT(keeper->GetDataCount(), 0);
 
     looper->Kill();
-    EXPECT_EQ(owner->GetThreads(), keeper);
+    EXPECT_EQ(UseOf(owner->GetThreads()), keeperUse);
     EXPECT_EQ(keeper->GetOwnerNext(), nullptr);
     keeper->Kill(); // its copy of the text goes back
     EXPECT_EQ(owner->GetThreads(), nullptr);
@@ -143,10 +158,19 @@ TEST_F(Threads, KilledThreadsAreRecycledWithoutRunning)
     context->ProcessThreads(1.0f, 0);
     EXPECT_EQ(trace->value.GetInt(), 0);
     EXPECT_EQ(Waiting(), 0);
-    EXPECT_EQ(context->GetFirstFreeThread(), looper);
-    // Recycled records serve the next threads.
+    EXPECT_EQ(UseOf(context->GetFirstFreeThread()), looperUse);
+    // Recycled records serve the next threads: the first free record is
+    // taken (the one after it comes first now) and no memory is taken.
+    ASSERT_NE(context->GetFirstFreeThread(), nullptr);
+    const int freeBefore = Free();
+    const uint secondFree = UseOf(context->GetFirstFreeThread()->GetNext());
+    const uint memoryBefore = context->GetStats()->memory;
     ScriptThread* next = context->CreateThread(true);
-    EXPECT_EQ(next, looper);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(Free(), freeBefore - 1);
+    EXPECT_EQ(UseOf(context->GetFirstFreeThread()), secondFree);
+    EXPECT_EQ(context->GetStats()->memory, memoryBefore);
+    EXPECT_GT(next->GetUse(), std::max(keeperUse, looperUse));
     EXPECT_EQ(next->GetStackPos(), 0);
     EXPECT_TRUE(context->QuitThread());
     owner->Delete();
@@ -154,14 +178,15 @@ TEST_F(Threads, KilledThreadsAreRecycledWithoutRunning)
 
 TEST_F(Threads, QuitAndFlush)
 {
-    ScriptThread* base = context->GetCurrThread();
+    const uint base = UseOf(context->GetCurrThread());
     ScriptThread* sleeper = context->CreateThread(true);
+    const uint sleeperUse = sleeper->GetUse();
     sleeper->SetState(ScriptThread::ST_SLEEPING);
     context->StopThread();
     EXPECT_FALSE(context->QuitThread());
-    EXPECT_EQ(context->GetCurrThread(), base);
-    EXPECT_EQ(context->GetFirstThread(), sleeper);
-    EXPECT_NE(context->GetFirstFreeThread(), sleeper);
+    EXPECT_EQ(UseOf(context->GetCurrThread()), base);
+    EXPECT_EQ(UseOf(context->GetFirstThread()), sleeperUse);
+    EXPECT_NE(UseOf(context->GetFirstFreeThread()), sleeperUse);
 
     ScriptThread* waiter = context->CreateThread(true);
     waiter->SetState(ScriptThread::ST_WAITING);
@@ -169,9 +194,9 @@ TEST_F(Threads, QuitAndFlush)
     EXPECT_FALSE(context->QuitThread());
     sleeper->SetState(ScriptThread::ST_FINISHED);
     context->FlushThreads();
-    EXPECT_EQ(context->GetFirstThread(), waiter);
+    EXPECT_EQ(UseOf(context->GetFirstThread()), waiter->GetUse());
     EXPECT_EQ(waiter->GetNext(), nullptr);
-    EXPECT_EQ(context->GetFirstFreeThread(), sleeper);
+    EXPECT_EQ(UseOf(context->GetFirstFreeThread()), sleeperUse);
 
     // A thread killed while it runs ends at its wait, and is not listed twice.
     Funct* killer = AddScriptFunction(module, "KillCurrent", {}, nullptr, FF_NATIVE);
@@ -188,7 +213,7 @@ TEST_F(Threads, QuitAndFlush)
     module->CallTFunction("Doomed");
     EXPECT_EQ(after->value.GetInt(), 0);
     EXPECT_EQ(Waiting(), 1); // only the waiter
-    EXPECT_EQ(context->GetCurrThread(), base);
+    EXPECT_EQ(UseOf(context->GetCurrThread()), base);
     EXPECT_TRUE(errors.reports.empty());
 }
 

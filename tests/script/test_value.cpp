@@ -150,7 +150,10 @@ TEST_F(Watches, RegistryLinesAndParameters)
     LogCapture log;
     Watchman::Add("ship.cpp", 12, &ship, &handler);
     Watchman::Add("ship.cpp", 13, &ship, nullptr); // already registered: keeps its handler
-    EXPECT_EQ(Watchman::Find(&ship), &handler);
+    WatchHandler* found = Watchman::Find(&ship);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->GetTypeName(&ship), "Ship");
+    EXPECT_STREQ(found->GetObjectName(&ship), "Kestrel");
     EXPECT_EQ(Watchman::GetNumRegistered(), 1u);
 
     WatchParm half(0.5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -119,8 +120,20 @@ TEST_F(Console, EmptyAndUnknownLinesDoNothing)
 // each line as a console event, and nothing else reaches the script.
 TEST_F(Console, ConsoleEventsFromTheEngineRunTheLine)
 {
-    EXPECT_EQ(handler.GetEngine(), engine.get());
-    EXPECT_EQ(handler.GetScriptContext(), context);
+    // The handler holds the fixture's engine (a flag set on it shows through
+    // the handler's) and its context (the one with the fixture's modules).
+    ASSERT_NE(handler.GetEngine(), nullptr);
+    engine->SetForceUpdate(true);
+    EXPECT_TRUE(handler.GetEngine()->GetForceUpdate());
+    engine->SetForceUpdate(false);
+    EXPECT_FALSE(handler.GetEngine()->GetForceUpdate());
+    ASSERT_NE(handler.GetScriptContext(), nullptr);
+    std::vector<std::string> modules;
+    for (uint i = 0; i < handler.GetScriptContext()->GetNumModules(); ++i)
+        if (const char* module = handler.GetScriptContext()->GetModule(i)->GetName().cstr())
+            modules.emplace_back(module);
+    std::sort(modules.begin(), modules.end());
+    EXPECT_EQ(modules, (std::vector<std::string>{"first", "second"}));
     ASSERT_TRUE(engine->AddEventHandler(&handler));
     engine->SendEvent(ConsoleEvent("depth 7"));
     EXPECT_EQ(depth->value.GetFloat(), 7.0f);

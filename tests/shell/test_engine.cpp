@@ -149,7 +149,16 @@ TEST(EngineObject, ConstructionState)
         EXPECT_STREQ(engine->GetName(), "Quellar v3.0");
         EXPECT_EQ(GetEngine(), engine.get());
         EXPECT_TRUE(IsEngine());
-        EXPECT_EQ(g_pStatic, engine->GetStaticMem());
+        // The global pool is the engine's: a block taken from one is known to
+    // the other.
+    ASSERT_NE(g_pStatic, nullptr);
+    ASSERT_NE(engine->GetStaticMem(), nullptr);
+    {
+        void* block = engine->GetStaticMem()->AllocData(16);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(g_pStatic->_IsAllocated(block));
+        engine->GetStaticMem()->FreeData(16);
+    }
         ASSERT_NE(engine->GetThreadManager(0), nullptr);
         ASSERT_NE(engine->GetThreadManager(1), nullptr);
         EXPECT_EQ(engine->GetThreadManager(2), nullptr);
@@ -338,7 +347,11 @@ TEST(EngineObject, UpdateFrameDrivesScriptsAndResources)
     EnginePtr engine(new TestEngine());
     auto* script = new QuellarScriptContext(engine->GetStaticMem());
     engine->SetScriptContext(script);
-    EXPECT_EQ(g_pScript, script);
+    // The global context is the one set: a value written into it is read
+    // through the global.
+    ASSERT_NE(g_pScript, nullptr);
+    script->m_iFrameValue = 9;
+    EXPECT_EQ(g_pScript->m_iFrameValue, 9);
     script->InitAPI();
     Variable* ftime = script->GetAPIGlobals().ftime;
     ASSERT_NE(ftime, nullptr);

@@ -42,8 +42,19 @@ TEST(Settings, NewDocumentAndElements)
 
     TiXmlElement* video = engine->GetSettingsElement(CStr("video"));
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->Parent(), root);
-    EXPECT_EQ(engine->GetSettingsElement(CStr("video")), video); // found, not created again
+    // The element is the root's one "video" child: it is found, not created
+    // again, and what is set on it is what the root's child shows.
+    ASSERT_NE(video->Parent(), nullptr);
+    EXPECT_STREQ(video->Parent()->Value(), "config");
+    TiXmlElement* again = engine->GetSettingsElement(CStr("video"));
+    ASSERT_NE(again, nullptr);
+    int videos = 0;
+    for (TiXmlElement* e = root->FirstChildElement("video"); e; e = e->NextSiblingElement("video"))
+        ++videos;
+    EXPECT_EQ(videos, 1);
+    again->SetAttribute("probe", "found");
+    EXPECT_STREQ(video->Attribute("probe", "").cstr(), "found");
+    EXPECT_STREQ(root->FirstChildElement("video")->Attribute("probe", "").cstr(), "found");
     EXPECT_TRUE(video->NoChildren());
 }
 
@@ -162,7 +173,11 @@ TEST(Settings, VideoChangesResize)
         engine->ChangeSettings();
         EXPECT_EQ(engine->resizes, c.resizes) << c.attributes;
         EXPECT_EQ(module->calls, 1); // every module, in both modes
-        EXPECT_EQ(module->root, engine->GetSettings()->RootElement());
+        // The module was handed the settings' root: a mark set on what it got
+        // shows on the document's root.
+        ASSERT_NE(module->root, nullptr);
+        module->root->SetAttribute("probe", "seen");
+        EXPECT_STREQ(engine->GetSettings()->RootElement()->Attribute("probe", "").cstr(), "seen");
         // The renderer starts with a linear ramp (50); only runtime mode
         // applies the settings' gamma.
         EXPECT_EQ(render_fixture::RampBrightness(render->GetDXDevice()), c.runtime ? 75 : 50);

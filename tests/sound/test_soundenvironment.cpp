@@ -18,12 +18,19 @@ struct BoxVolume : XEnvironmentVolume {
     Vector3 lo, hi;
 };
 
-std::vector<const XEnvironmentVolume*> Children(const XEnvironmentVolume& v)
+// The environments of a volume's children in their order: each node of a
+// test carries an environment of its own, which tells it apart.
+std::vector<uint> Children(const XEnvironmentVolume& v)
 {
-    std::vector<const XEnvironmentVolume*> list;
+    std::vector<uint> list;
     for (const XEnvironmentVolume* c = v.GetChildren(); c; c = c->GetSibling())
-        list.push_back(c);
+        list.push_back(c->GetEnvironment());
     return list;
+}
+
+uint EnvironmentOf(const XEnvironmentVolume* v)
+{
+    return v ? v->GetEnvironment() : 0xFFFFFFFFu;
 }
 
 } // namespace
@@ -60,11 +67,18 @@ TEST(EnvironmentVolume, ChildrenKeepTheirOrderAndMoveBetweenParents)
     EXPECT_EQ(fresh.GetEnvironment(), 0xFFFFFFFFu);
 
     XEnvironmentVolume a, b, x, y, z, grandchild;
+    enum : uint { A = 1, B, X, Y, Z, GRANDCHILD };
+    a.SetEnvironment(A);
+    b.SetEnvironment(B);
+    x.SetEnvironment(X);
+    y.SetEnvironment(Y);
+    z.SetEnvironment(Z);
+    grandchild.SetEnvironment(GRANDCHILD);
     a.AddChild(&x);
     a.AddChild(&y);
     a.AddChild(&z);
     y.AddChild(&grandchild);
-    EXPECT_EQ(Children(a), (std::vector<const XEnvironmentVolume*>{&x, &y, &z}));
+    EXPECT_EQ(Children(a), (std::vector<uint>{X, Y, Z}));
 
     XEnvironmentVolume other;
     a.RemoveChild(&other); // not a child: nothing changes
@@ -72,21 +86,21 @@ TEST(EnvironmentVolume, ChildrenKeepTheirOrderAndMoveBetweenParents)
 
     b.AddChild(&x);
     b.AddChild(&y);
-    EXPECT_EQ(Children(a), (std::vector<const XEnvironmentVolume*>{&z}));
-    EXPECT_EQ(Children(b), (std::vector<const XEnvironmentVolume*>{&x, &y}));
-    EXPECT_EQ(y.GetParent(), &b);
-    EXPECT_EQ(y.GetChildren(), &grandchild) << "a moved node keeps its children";
+    EXPECT_EQ(Children(a), (std::vector<uint>{Z}));
+    EXPECT_EQ(Children(b), (std::vector<uint>{X, Y}));
+    EXPECT_EQ(EnvironmentOf(y.GetParent()), B);
+    EXPECT_EQ(Children(y), (std::vector<uint>{GRANDCHILD})) << "a moved node keeps its children";
 
     // A node never becomes its own descendant's child.
     grandchild.AddChild(&b);
     y.AddChild(&y);
     EXPECT_EQ(b.GetParent(), nullptr);
-    EXPECT_EQ(y.GetChildren(), &grandchild);
+    EXPECT_EQ(Children(y), (std::vector<uint>{GRANDCHILD}));
 
     b.RemoveChild(&x);
     EXPECT_EQ(x.GetParent(), nullptr);
     EXPECT_EQ(x.GetSibling(), nullptr);
-    EXPECT_EQ(Children(b), (std::vector<const XEnvironmentVolume*>{&y}));
+    EXPECT_EQ(Children(b), (std::vector<uint>{Y}));
 }
 
 TEST_F(SoundTest, EnvironmentsAreFoundByNameWithoutCase)

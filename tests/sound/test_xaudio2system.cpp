@@ -318,8 +318,9 @@ TEST_F(AudioTest, RiffSamplesLoadPcmAndAdpcm)
     // the same six fields share one format record
     XAudio2Sample* b = LoadWav("fx/b", RiffWriter().Chunk("fmt ", PcmFmt()).Chunk("data", std::string(8, '\1')).File());
     ASSERT_TRUE(b->IsLoaded());
-    EXPECT_EQ(a->GetFormat(), b->GetFormat());
-    EXPECT_EQ(audio->GetNumFormats(), 1u);
+    ASSERT_TRUE(a->GetFormat() && b->GetFormat());
+    EXPECT_TRUE(b->GetFormat()->SameAs(*a->GetFormat()));
+    EXPECT_EQ(audio->GetNumFormats(), 1u) << "no second record";
 
     // MS-ADPCM, 512 frames to a 1024-byte mono block
     XAudio2Sample* c = LoadWav("fx/c", RiffWriter()

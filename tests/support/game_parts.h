@@ -3,7 +3,7 @@
 // away again.
 #pragma once
 
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
@@ -13,12 +13,12 @@
 #include "support/recording_achievements.h"
 
 // The save manager, counting how often its list was marked dirty.
-class CountingSaveManager : public frontend::SaveManager {
+class CountingSaveManager : public frontend::SaveManagerImpl {
 public:
     void MarkListDirty() override
     {
         ++marks;
-        frontend::SaveManager::MarkListDirty();
+        frontend::SaveManagerImpl::MarkListDirty();
     }
     int marks = 0;
 };

@@ -5,11 +5,31 @@
 
 namespace identity {
 
+// Entities, worlds, widgets, classes and the template store carry their
+// own; objects that scripts hold by handle (visual objects and the
+// resources built on them, decals) carry their handle's; the sides that own
+// units carry their owner serial.
 template <class T>
-    requires requires(const T* object) { object->GetSerial(); }
+requires requires(const T* object)
+{
+    object->GetSerial();
+} || requires(const T* object)
+{
+    object->GetHandleSerial();
+} || requires(const T* object)
+{
+    object->GetOwnerSerial();
+}
 unsigned SerialOf(const T* object)
 {
-    return object ? object->GetSerial() : 0u;
+    if (!object)
+        return 0u;
+    if constexpr (requires { object->GetSerial(); })
+        return object->GetSerial();
+    else if constexpr (requires { object->GetHandleSerial(); })
+        return object->GetHandleSerial();
+    else
+        return object->GetOwnerSerial();
 }
 
 } // namespace identity

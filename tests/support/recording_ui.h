@@ -1,16 +1,18 @@
 // A UI manager for the session's tests: it records in the step log what the
 // session asks of the interface (fades, the loading screen, the main menu,
-// messages, hints, the credits) and answers as the test sets it. No splash
-// screen is defined and the main menu is never open.
+// the dialogs, the credits) and answers as the test sets it; its dialog
+// player records the scripts' dialogs. No splash screen is defined and the
+// main menu is never open.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInStrategicAdvisorPanel.h"
+#include "support/recording_dialog_player.h"
 
 class RecordingUIManager : public UIManager {
 public:
@@ -44,25 +46,7 @@ public:
     bool LoadMenuBackground(const char* layout) override;
     void DestroyMenuBackground() override;
     void HideMainMenu() override;
-    void ShowIslandLabels(bool show) override;
-    void MarkIslandLabelsDirty() override;
-    void ResetHUD() override;
-    void ReleaseWorldView() override;
-    void ClearMessageConsole() override;
-    void StopSubtitle() override;
-    void ShowMultiplayerStats() override;
     void ReturnToMenu() override;
-    void ShowMessage(const char* text, const std::vector<std::string>& args, unsigned flags) override;
-    void LogMessage(int category, const char* text, const std::vector<std::string>& args) override;
-    // The hint window exists: a hint is shown.
-    bool ShowHint(const char* text, float duration, int flag) override;
-    // The placed hint and the balloon tip are shown and recorded with their
-    // values; the dialog player plays each dialog under the next id (from
-    // 1), which then plays.
-    bool ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c, int d) override;
-    bool ShowBalloonTip(int a, int b, int c, int d, int e) override;
-    int PlayDialog(int kind, const char* name, const char* text, int value) override;
-    int m_dialogsPlayed = 0;
     qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
     // The credits run for m_creditsLength seconds of advance, scrolling
     // until then.
@@ -75,73 +59,36 @@ public:
     void DestroyCredits() override;
     void EnableScreenHandler(bool on) override;
     void Update(float seconds) override { m_updateTime += seconds; }
-    // The hint window keeps the id of the hint it shows (-1 none); the
-    // dialog player the id of its dialog (-1 none).
-    bool IsHintVisible(int id) const override { return id >= 0 && id == m_hintId; }
-    void HideHint() override { m_hintId = -1; }
-    void ShowBlackScreen(int kind) override { m_blackScreen = kind; }
-    void ForceScoreBoard(bool on) override { m_scoreBoard = on; }
-    bool IsCommandBarOpen() const override { return m_commandBarOpen; }
     bool PrefersJoypad() const override { return m_prefersJoypad; }
-    bool IsDialogPlaying(int id) const override { return id >= 0 && id == m_dialogId; }
-    void StopDialog(int id) override
-    {
-        if (IsDialogPlaying(id))
-            m_dialogId = -1;
-    }
+    DialogPlayer* GetDialogPlayer() const override { return &m_dialogs; }
+    mutable RecordingDialogPlayer m_dialogs;
     // The strategic map's questions, answered as the test sets them.
     bool IsOverlayScreenActive() const override { return m_overlayScreen; }
     bool IsCursorMode() const override { return m_cursorMode; }
-    void ShowHUDMessage(int set) override { m_hudMessage = set; }
     bool IsMenuShown() const override { return m_menuShown; }
     void CloseShownMenu() override { m_menuShown = false; }
     int GetMenuPointerShape() const override { return m_menuPointerShape; }
-    bool IsRadialMenuActive() const override { return m_radialMenu; }
-    void ShowIslandInformation() override { ++m_islandInformation; }
     // The pointer controller's answers as the test sets them, or, when the
     // test gives one, those of that controller (presses and resets are
-    // counted either way).
-    PointerController* GetPointerController() const override { return m_pointer; }
-    int GetPointerControllerState() const override
-    {
-        return m_pointer ? UIManager::GetPointerControllerState() : m_pointerState;
-    }
-    int GetPointerControllerIndex() const override
-    {
-        return m_pointer ? UIManager::GetPointerControllerIndex() : m_pointerIndex;
-    }
-    void PointerControllerPress() override
-    {
-        ++m_pointerPresses;
-        UIManager::PointerControllerPress();
-    }
-    bool PointerControllerTakesClick() override
-    {
-        return m_pointer ? UIManager::PointerControllerTakesClick() : m_pointerTakesClick;
-    }
-    void ResetPointerController() override
-    {
-        ++m_pointerResets;
-        UIManager::ResetPointerController();
-    }
+    // counted either way). Without a controller of the test's it never
+    // follows, and its click step takes the click as m_pointerTakesClick
+    // says.
+    PointerController* GetPointerController() const override { return &m_pointerFace; }
+    int GetPointerControllerState() const { return PointerController::StateOf(GetPointerController()); }
+    int GetPointerControllerIndex() const { return PointerController::IndexOf(GetPointerController()); }
+    void PointerControllerPress() { GetPointerController()->Press(); }
+    bool PointerControllerTakesClick() { return PointerController::TakesClick(GetPointerController()); }
+    bool PointerControllerFollows() const { return GetPointerController()->Follows(); }
     PointerController* m_pointer = nullptr;
     bool m_overlayScreen = false;
     bool m_cursorMode = false;
-    int m_hudMessage = 0;
     bool m_menuShown = false;
     int m_menuPointerShape = 0;
-    bool m_radialMenu = false;
-    int m_islandInformation = 0;
     int m_pointerState = 0;
     int m_pointerIndex = 0;
     int m_pointerPresses = 0;
     bool m_pointerTakesClick = false;
     int m_pointerResets = 0;
-    int m_hintId = -1;
-    int m_dialogId = -1;
-    int m_blackScreen = -1;
-    bool m_scoreBoard = false;
-    bool m_commandBarOpen = false;
     bool m_prefersJoypad = false;
     float m_creditsLength = 2.0f;
     float m_creditsTime = 0.0f;
@@ -149,12 +96,55 @@ public:
     bool m_loadingScreenReady = false;
 
 private:
+    class PointerFace : public PointerController {
+    public:
+        explicit PointerFace(RecordingUIManager& ui) : m_ui(ui) {}
+        void SetShape(int shape) override
+        {
+            m_shape = shape;
+            if (m_ui.m_pointer)
+                m_ui.m_pointer->SetShape(shape);
+        }
+        int GetShape() const override { return m_ui.m_pointer ? m_ui.m_pointer->GetShape() : m_shape; }
+        void Update(float timeSlice) override
+        {
+            if (m_ui.m_pointer)
+                m_ui.m_pointer->Update(timeSlice);
+        }
+        int GetState() const override { return m_ui.m_pointer ? m_ui.m_pointer->GetState() : m_ui.m_pointerState; }
+        int GetIndex() const override { return m_ui.m_pointer ? m_ui.m_pointer->GetIndex() : m_ui.m_pointerIndex; }
+        bool Follows() const override { return m_ui.m_pointer && m_ui.m_pointer->Follows(); }
+        bool IsPressed() const override { return m_ui.m_pointer ? m_ui.m_pointer->IsPressed() : m_ui.m_pointerTakesClick; }
+        void Press() override
+        {
+            ++m_ui.m_pointerPresses;
+            if (m_ui.m_pointer)
+                m_ui.m_pointer->Press();
+        }
+        bool Click() override { return m_ui.m_pointer ? m_ui.m_pointer->Click() : m_ui.m_pointerTakesClick; }
+        void Follow() override
+        {
+            if (m_ui.m_pointer)
+                m_ui.m_pointer->Follow();
+        }
+        void Reset() override
+        {
+            ++m_ui.m_pointerResets;
+            if (m_ui.m_pointer)
+                m_ui.m_pointer->Reset();
+        }
+
+    private:
+        RecordingUIManager& m_ui;
+        int m_shape = IndexNone;
+    };
+
+    mutable PointerFace m_pointerFace{*this};
     bool m_credits = false;
     bool m_pressAnyKey = false;
     bool m_waitForKey = false;
     qlr::Instance* m_scriptEventHandler = nullptr;
 };
-
 
 inline void RecordingUIManager::SetFade(float value)
 {
@@ -217,7 +207,6 @@ inline void RecordingUIManager::RequestGameMessage()
     gamestandins::StepLog().push_back("RequestGameMessage");
 }
 
-
 inline void RecordingUIManager::ShowLoadingScreen(unsigned flags)
 {
     gamestandins::StepLog().push_back("ShowLoadingScreen " + std::to_string(flags));
@@ -259,10 +248,6 @@ inline void RecordingUIManager::EnableScreenHandler(bool on)
     gamestandins::StepLog().push_back(on ? "ScreenHandler on" : "ScreenHandler off");
 }
 
-
-
-
-
 inline void RecordingUIManager::FadeIn(float duration)
 {
     gamestandins::NoteValue("FadeIn", duration);
@@ -287,93 +272,6 @@ inline void RecordingUIManager::DestroyMenuBackground()
 inline void RecordingUIManager::HideMainMenu()
 {
     gamestandins::StepLog().push_back("HideMainMenu");
-}
-
-inline void RecordingUIManager::ShowIslandLabels(bool show)
-{
-    gamestandins::StepLog().push_back(show ? "ShowIslandLabels" : "HideIslandLabels");
-}
-
-inline void RecordingUIManager::MarkIslandLabelsDirty()
-{
-    gamestandins::StepLog().push_back("MarkIslandLabelsDirty");
-}
-
-inline void RecordingUIManager::ResetHUD()
-{
-    gamestandins::StepLog().push_back("ResetHUD");
-}
-
-inline void RecordingUIManager::ReleaseWorldView()
-{
-    gamestandins::StepLog().push_back("ReleaseWorldView");
-}
-
-inline void RecordingUIManager::ClearMessageConsole()
-{
-    gamestandins::StepLog().push_back("ClearMessageConsole");
-}
-
-inline void RecordingUIManager::StopSubtitle()
-{
-    gamestandins::StepLog().push_back("StopSubtitle");
-}
-
-inline void RecordingUIManager::ShowMultiplayerStats()
-{
-    gamestandins::StepLog().push_back("ShowMultiplayerStats");
-}
-
-inline std::string RecordedMessageLine(const char* text, const std::vector<std::string>& args)
-{
-    std::string line = text ? text : "";
-    for (const std::string& arg : args)
-        line += "|" + arg;
-    return line;
-}
-
-
-inline void RecordingUIManager::ShowMessage(const char* text, const std::vector<std::string>& args, unsigned flags)
-{
-    gamestandins::StepLog().push_back("ShowMessage " + std::to_string(flags) + " " + RecordedMessageLine(text, args));
-}
-
-inline void RecordingUIManager::LogMessage(int category, const char* text, const std::vector<std::string>& args)
-{
-    gamestandins::StepLog().push_back("LogMessage " + std::to_string(category) + " " + RecordedMessageLine(text, args));
-}
-
-inline bool RecordingUIManager::ShowHint(const char* text, float duration, int flag)
-{
-    char value[32];
-    std::snprintf(value, sizeof value, "%.2f", duration);
-    gamestandins::StepLog().push_back(std::string("ShowHint ") + (text ? text : "") + " " + value + " " + std::to_string(flag));
-    return true;
-}
-
-inline bool RecordingUIManager::ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c,
-                                           int d)
-{
-    char values[96];
-    std::snprintf(values, sizeof values, " %d %.2f %.2f %d %d %d %d", kind, x, y, a, b, c, d);
-    gamestandins::StepLog().push_back(std::string("ShowHintEx ") + (text ? text : "") + values);
-    return true;
-}
-
-inline bool RecordingUIManager::ShowBalloonTip(int a, int b, int c, int d, int e)
-{
-    char values[80];
-    std::snprintf(values, sizeof values, "ShowBalloonTip %d %d %d %d %d", a, b, c, d, e);
-    gamestandins::StepLog().push_back(values);
-    return true;
-}
-
-inline int RecordingUIManager::PlayDialog(int kind, const char* name, const char* text, int value)
-{
-    m_dialogId = ++m_dialogsPlayed;
-    gamestandins::StepLog().push_back("PlayDialog " + std::to_string(kind) + " " + (name ? name : "") + " " +
-                                      (text ? text : "") + " " + std::to_string(value));
-    return m_dialogId;
 }
 
 inline void RecordingUIManager::ReturnToMenu()

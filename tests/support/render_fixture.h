@@ -14,6 +14,23 @@
 
 namespace render_fixture {
 
+// Which device object a test sees, told by the id the device gave it (one
+// the process never hands out twice) rather than by its address: a surface
+// made later in the memory of one that went has an id of its own. 0 for none.
+inline uint32_t IdOf(const plat::gfx9::Object* object)
+{
+    return object ? object->GetId() : 0u;
+}
+
+// The id of the device buffer behind an engine vertex or index buffer; 0
+// for none.
+template <class Buffer>
+    requires requires(const Buffer* buffer) { buffer->GetD3DBuffer(); }
+uint32_t BufferIdOf(const Buffer* buffer)
+{
+    return buffer ? IdOf(buffer->GetD3DBuffer()) : 0u;
+}
+
 // Waits that return at once, counting what a reset would have waited.
 struct NoWaits {
     static inline uint32_t sleptMs = 0;

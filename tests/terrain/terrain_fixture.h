@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "support/flat_terrain.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terraindescription.h"
+#include "terrain/qlr_terrainlight.h"
 #include "terrain/qlr_terrainkeys.h"
 #include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terrainquadmaterial.h"
@@ -27,6 +29,38 @@
 namespace terrain_test {
 
 using namespace qlr;
+
+// Which block of its grid a test sees: its column and row; (-1, -1) for none.
+inline std::pair<int, int> BlockAt(const TerrainBlock* block)
+{
+    return block ? std::make_pair(block->GetBlockX(), block->GetBlockY()) : std::make_pair(-1, -1);
+}
+
+// Which material a test sees: its name (a material system holds one material
+// of a name); "" for none.
+inline std::string NameOf(const Material* material)
+{
+    return material && material->GetName() ? material->GetName() : "";
+}
+
+// Which light a test sees: the radius and the position of its shape (the
+// lights of a test differ in them); a radius of -1 for none.
+inline std::pair<float, Vector3> LightAt(const TerrainLight* light)
+{
+    if (!light)
+        return {-1.0f, Vector3(0.0f, 0.0f, 0.0f)};
+    TerrainLightShape shape;
+    light->GetTerrainLightShape(shape);
+    return {shape.radius, shape.position};
+}
+template <class Lights>
+std::vector<std::pair<float, Vector3>> LightsAt(const Lights& lights)
+{
+    std::vector<std::pair<float, Vector3>> out;
+    for (const TerrainLight* light : lights)
+        out.push_back(LightAt(light));
+    return out;
+}
 
 class RecordingWorld : public TerrainWorld {
 public:
@@ -40,12 +74,17 @@ public:
         direction = sun;
         return sunStamp;
     }
-    void LinkTerrainBlock(const AAB&, TerrainBlock* block, bool link) override { links.push_back({block, link}); }
+    // The block by its column and row: a test reads the list after the
+    // blocks went.
+    void LinkTerrainBlock(const AAB&, TerrainBlock* block, bool link) override
+    {
+        links.push_back({BlockAt(block), link});
+    }
     double GetTerrainWorldTime() const override { return time; }
     // A listed terrain leaves the list, as the world's does.
     bool RemoveTerrainFromList(Terrain* terrain) override
     {
-        removed.push_back(terrain);
+        removed.push_back(terrain && terrain->GetName().cstr() ? terrain->GetName().cstr() : "");
         const auto at = std::find(listed.begin(), listed.end(), terrain);
         if (at == listed.end())
             return false;
@@ -58,8 +97,8 @@ public:
     float water = 0.0f;
     Vector3 sun = Vector3(0, 0, -1);
     uint sunStamp = 1;
-    std::vector<std::pair<TerrainBlock*, bool>> links;
-    std::vector<Terrain*> removed;
+    std::vector<std::pair<std::pair<int, int>, bool>> links;
+    std::vector<std::string> removed; // the terrains' names
     std::vector<Terrain*> listed;
 };
 

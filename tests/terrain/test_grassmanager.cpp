@@ -21,6 +21,7 @@
 #include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terraintextureset.h"
 #include "grass_fixture.h"
+#include "marks.h"
 
 namespace terrain_test {
 namespace {
@@ -194,7 +195,7 @@ TEST_F(GrassManagerTest, CompiledRecordsGoRoundTheDataFile)
             EXPECT_EQ(a.GetBox(i).max, o.GetBox(i).max);
             ASSERT_EQ(a.GetRecord(i).materialCount, o.GetRecord(i).materialCount);
             for (uint m = 0; m < a.GetRecord(i).materialCount; ++m)
-                EXPECT_EQ(a.GetRecord(i).entries[m].set, o.GetRecord(i).entries[m].set);
+                EXPECT_TRUE(marks::SameSet(a.GetRecord(i).entries[m].set, o.GetRecord(i).entries[m].set));
         }
     }
 }
@@ -356,8 +357,8 @@ TEST_F(GrassCacheTest, MovesByRowsAndJumpsWhole)
     Frame(2);
     EXPECT_EQ(Assigns(), 49u + 7u);
     // The cells hold the blocks under their new places.
-    EXPECT_EQ(grass->GetCacheCell(3, 3)->GetBlock(), t.terrain()->GetBlock(0u, 1u));
-    EXPECT_EQ(grass->GetCacheCell(4, 2)->GetBlock(), t.terrain()->GetBlock(1u, 0u));
+    EXPECT_EQ(BlockAt(grass->GetCacheCell(3, 3)->GetBlock()), std::make_pair(0, 1));
+    EXPECT_EQ(BlockAt(grass->GetCacheCell(4, 2)->GetBlock()), std::make_pair(1, 0));
     // Four blocks away: every cell again.
     sink.camera = Vector3(100 + 4 * 2000, 2100, 0);
     Frame(3);
@@ -378,7 +379,7 @@ TEST_F(GrassCacheTest, MovesByRowsAndJumpsWhole)
     t.grid.Apply();
     t.Paint();
     Frame(6);
-    EXPECT_EQ(grass->GetCacheCell(3, 3)->GetBlock(), t.terrain()->GetBlock(0u, 0u));
+    EXPECT_EQ(BlockAt(grass->GetCacheCell(3, 3)->GetBlock()), std::make_pair(0, 0));
     EXPECT_NE(grass->GetCacheCell(3, 3)->GetRecordCount(), 0u);
     grass = nullptr; // the terrain's own
 }
@@ -489,11 +490,11 @@ TEST_F(GrassDrawTest, MeshesCarryTheirSortKeyWindAndWholePlants)
         const int block = entry->blockConsts->linearIndex;
         // Tile = block here (one block a tile).
         EXPECT_EQ(static_cast<uint>(m.sort), 0x58000000u + (block & 3) * 64u + (block & 31)) << block;
-        EXPECT_EQ(m.material, g.grass);
+        EXPECT_EQ(NameOf(m.material), NameOf(g.grass));
         EXPECT_EQ(m.desc.primitiveType, 4u);
         EXPECT_EQ(m.desc.stride, 12u);
         EXPECT_EQ(m.desc.vertexCount, set->vertexCount);
-        EXPECT_EQ(m.desc.indexBuffer, g.manager->GetIndexBuffer());
+        EXPECT_TRUE(marks::SameBuffer(m.desc.indexBuffer, g.manager->GetIndexBuffer()));
         EXPECT_EQ(m.desc.primitiveCount % per, 0u);
         EXPECT_GE(m.desc.primitiveCount, std::max(per, lod));
         EXPECT_LT(m.desc.primitiveCount, std::max(per, lod) + per);
@@ -577,7 +578,8 @@ TEST_F(GrassDrawTest, LightsThatSeeAndReachTheCluster)
     sink.refused = {&full};
     // Dynamic lights: bits 0 and 2 marked for this frame, light 2 beyond
     // the pipeline's count.
-    GrassLight d0(box.GetCenter(), 10.0f), d1(box.GetCenter(), 10.0f), d2(box.GetCenter(), 10.0f);
+    // Each of a radius of its own, so that the mesh's lights tell them apart.
+    GrassLight d0(box.GetCenter(), 10.0f), d1(box.GetCenter(), 10.25f), d2(box.GetCenter(), 10.5f);
     sink.dynamic = {&d0, &d1};
     const auto first = [&]() -> const RecordingSink::Mesh* {
         for (const RecordingSink::Mesh& m : sink.meshes)
@@ -587,14 +589,14 @@ TEST_F(GrassDrawTest, LightsThatSeeAndReachTheCluster)
     };
     Frame(2);
     ASSERT_NE(first(), nullptr);
-    EXPECT_EQ(first()->lights, std::vector<TerrainLight*>{&reaching});
+    EXPECT_EQ(LightsAt(first()->lights), LightsAt(std::vector<TerrainLight*>{&reaching}));
     block->MarkDynamicLight(&d0, 0x5, 3);
     Frame(3);
     ASSERT_NE(first(), nullptr);
-    EXPECT_EQ(first()->lights, (std::vector<TerrainLight*>{&reaching, &d0}));
+    EXPECT_EQ(LightsAt(first()->lights), LightsAt(std::vector<TerrainLight*>{&reaching, &d0}));
     // A mark of another frame counts for nothing.
     Frame(4);
-    EXPECT_EQ(first()->lights, std::vector<TerrainLight*>{&reaching});
+    EXPECT_EQ(LightsAt(first()->lights), LightsAt(std::vector<TerrainLight*>{&reaching}));
 }
 
 TEST_F(GrassDrawTest, FlattenedCellsAgeAndAreUploadedForFifteenSeconds)

@@ -13,6 +13,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
+#include "marks.h"
 #include "support/flat_terrain.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
@@ -260,21 +261,27 @@ TEST_F(GrassSetTest, LayersNamingOneGrassShareItsSet)
     ASSERT_TRUE(manager.InsertMaterial(b, 320));
     GrassMaterialManager::MaterialSet* set = manager.FindTerrMaterial(a, 320);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set, manager.FindGrassMaterial(grass, 320));
+    EXPECT_TRUE(marks::SameSet(set, manager.FindGrassMaterial(grass, 320)));
     EXPECT_EQ(set->refs, 2);
     EXPECT_EQ(manager.FindTerrMaterial(a, 160), nullptr);
-    EXPECT_EQ(manager.GetGrassMaterialClass(), grassClass);
+    ASSERT_NE(manager.GetGrassMaterialClass(), nullptr);
+    EXPECT_STREQ(manager.GetGrassMaterialClass()->GetName(), grassClass->GetName());
     EXPECT_EQ(manager.GetMaxPlansHeight(), 35u);
     ASSERT_NE(set->geometry, nullptr);
     EXPECT_EQ(set->geometry->GetSize(), set->vertexCount * 12);
     EXPECT_EQ(set->vertexCount % 4, 0u);
     EXPECT_TRUE(grass->IsLoaded());
 
-    VertexBuffer* geometry = set->geometry;
+    // The set and its geometry stay: a mark made on the geometry before
+    // is there after.
+    const int first = marks::FirstByte(set->geometry);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(marks::Flip(set->geometry));
     manager.DeleteTerrMaterial(a, 320);
-    ASSERT_EQ(manager.FindTerrMaterial(b, 320), set);
+    ASSERT_TRUE(marks::SameSet(manager.FindTerrMaterial(b, 320), set));
     EXPECT_EQ(set->refs, 1);
-    EXPECT_EQ(set->geometry, geometry);
+    EXPECT_EQ(marks::FirstByte(set->geometry), static_cast<int>(first ^ marks::kFlip));
+    marks::Flip(set->geometry);
     manager.DeleteTerrMaterial(b, 320);
     EXPECT_EQ(manager.FindTerrMaterial(b, 320), nullptr);
     EXPECT_FALSE(grass->IsLoaded());
@@ -359,10 +366,13 @@ TEST_F(GrassSetTest, AnEditedGrassRebuildsWhatChanged)
     ASSERT_EQ(manager.GetManagersCount(), 1u);
 
     // The wind needs nothing rebuilt.
-    VertexBuffer* before = set->geometry;
+    const int first = marks::FirstByte(set->geometry);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(marks::Flip(set->geometry));
     grass->SetScalar(GrassMaterialClass::MV_WIND_GLOBAL, 3.0f);
     grassClass->OnMaterialFinalize(grass);
-    EXPECT_EQ(set->geometry, before);
+    EXPECT_EQ(marks::FirstByte(set->geometry), static_cast<int>(first ^ marks::kFlip));
+    marks::Flip(set->geometry);
     EXPECT_FALSE(grassOfTerrain.IsRebuildPosition());
     // Another blade count builds new geometry; another overlap moves the
     // clusters.

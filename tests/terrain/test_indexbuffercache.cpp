@@ -3,6 +3,7 @@
 // indices kept from an earlier allocation are still in place.
 #include <gtest/gtest.h>
 
+#include "marks.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "support/render_fixture.h"
@@ -81,7 +82,7 @@ TEST_F(IndexRingTest, AllocationsMoveOnAtTheCapacityAndStartEven)
         for (uint count : c.counts)
             last = Put(count);
         EXPECT_EQ(ring->GetCurrent(), c.buffer);
-        EXPECT_EQ(last.buffer, ring->GetBuffer(c.buffer));
+        EXPECT_TRUE(marks::SameBuffer(last.buffer, ring->GetBuffer(c.buffer)));
         EXPECT_EQ(last.first, c.start);
         EXPECT_EQ(ring->GetAllocStart(), c.start);
         EXPECT_EQ(ring->GetWriteEnd(), c.start + c.counts.back());
@@ -143,7 +144,8 @@ TEST_F(IndexRingTest, ADeviceResetOrADiscardLosesTheEntries)
     // Writing left the first buffer: its entry stays until it comes back.
     EXPECT_TRUE(ring->IsValidEntry(second));
     const IndexBufferCache::Entry fresh = Put(8);
-    EXPECT_EQ(fresh.buffer, ring->GetBuffer(1));
+    EXPECT_TRUE(marks::SameBuffer(fresh.buffer, ring->GetBuffer(1)));
+    EXPECT_FALSE(marks::SameBuffer(fresh.buffer, ring->GetBuffer(0)));
     EXPECT_EQ(fresh.first, 0u);
     ring->Advance();
     ring->Advance();

@@ -77,7 +77,8 @@ TEST(TerrainTest, TilesHoldTheirBlocks)
     ASSERT_EQ(grid->GetTilesCount(), 2u);
     EXPECT_EQ(grid->GetTileBlockCount(0), 4u);
     EXPECT_EQ(grid->GetTileBlockCount(1), 2u); // the last column of blocks
-    EXPECT_EQ(grid->GetTileBlock(1, 1), grid->GetBlock(2u, 1u));
+    ASSERT_NE(grid->GetBlock(2u, 1u), nullptr);
+    EXPECT_EQ(BlockAt(grid->GetTileBlock(1, 1)), BlockAt(grid->GetBlock(2u, 1u)));
     EXPECT_EQ(grid->GetTileBlock(1, 1)->GetTileNumber(), 1u);
     EXPECT_EQ(grid->GetTileBoundingBox(1).min, Vector3(64, 0, 5));
     EXPECT_EQ(grid->GetTileBoundingBox(1).max, Vector3(96, 64, 9));
@@ -108,7 +109,8 @@ TEST(TerrainTest, MovingRebuildsOnlyBeyondOneUnit)
     EXPECT_TRUE(world.links[5].second);
 
     // Disabled blocks are not linked; releasing the data unlinks the rest.
-    TerrainBlock* second = grid->GetBlock(1u, 0u);
+    const std::pair<int, int> second = BlockAt(grid->GetBlock(1u, 0u));
+    ASSERT_EQ(second, std::make_pair(1, 0));
     grid->DisableBlock(0, 0);
     grid->ReleaseData();
     ASSERT_EQ(world.links.size(), 7u);
@@ -124,6 +126,7 @@ TEST(TerrainTest, TheInstanceIsMovedByItsEntityAndTakesTheTerrainAlong)
     RecordingWorld world;
     Terrain* terrain = qlr_test::MakeFlatTerrain(&world, Vector3(50, 60, 7), 32, 32, 1.0f);
     ASSERT_NE(terrain, nullptr);
+    terrain->SetName("terrain/listed");
     VObjectInstance* instance = terrain->AllocInstance(nullptr, CStr());
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->GetTypeID(), static_cast<uint>(TYPEID_TERRAININSTANCE));
@@ -145,7 +148,7 @@ TEST(TerrainTest, TheInstanceIsMovedByItsEntityAndTakesTheTerrainAlong)
     EXPECT_EQ(terrain->RefCount(), 2);
     instance->Destroy();
     ASSERT_EQ(world.removed.size(), 1u);
-    EXPECT_EQ(world.removed[0], terrain);
+    EXPECT_EQ(world.removed[0], "terrain/listed");
     EXPECT_TRUE(world.listed.empty());
 }
 
@@ -154,12 +157,14 @@ TEST(TerrainTest, AnUnlistedTerrainLivesUntilItsLastUserReleasesIt)
     RecordingWorld world;
     Terrain* terrain = qlr_test::MakeFlatTerrain(&world, Vector3(0, 0, 0), 32, 32, 1.0f);
     ASSERT_NE(terrain, nullptr);
+    terrain->SetName("terrain/unlisted");
     auto* instance = static_cast<TerrainInstance*>(terrain->AllocInstance(nullptr, CStr()));
     Terrain* creator = terrain;
     Terrain::Release(&creator);
     EXPECT_EQ(creator, nullptr);
     // The instance holds the last reference: the terrain is whole.
-    ASSERT_EQ(instance->GetTerrain(), terrain);
+    ASSERT_NE(instance->GetTerrain(), nullptr);
+    ASSERT_STREQ(instance->GetTerrain()->GetName().cstr(), "terrain/unlisted");
     EXPECT_EQ(terrain->RefCount(), 1);
     EXPECT_EQ(terrain->GetBlockCount(), 1u);
     instance->Destroy();
@@ -187,18 +192,21 @@ TEST(GrassRegistryTest, ManagersRegisterAndLeave)
     GrassMaterialManager manager;
     EXPECT_EQ(manager.GetTypeID(), 100025u);
     EXPECT_TRUE(manager.HasType(TYPEID_MODULE));
-    EXPECT_EQ(GrassMaterialManager::SafeCast(static_cast<BaseItem*>(&manager)), &manager);
+    GrassMaterialManager* cast = GrassMaterialManager::SafeCast(static_cast<BaseItem*>(&manager));
+    ASSERT_NE(cast, nullptr);
     EXPECT_EQ(manager.GetMaxPlansHeight(), 0u);
     EXPECT_EQ(g_pGrassMaterialManager, nullptr);
     manager.SetCurrent();
-    ASSERT_EQ(g_pGrassMaterialManager, &manager);
+    ASSERT_NE(g_pGrassMaterialManager, nullptr);
     // Only listed, never reached through.
     GrassManager* a = reinterpret_cast<GrassManager*>(0x1000);
     GrassManager* b = reinterpret_cast<GrassManager*>(0x2000);
     GrassManager* c = reinterpret_cast<GrassManager*>(0x3000);
     GrassManager* stray = reinterpret_cast<GrassManager*>(0x4000);
-    manager.Register(a);
-    manager.Register(b);
+    // The cast and the current manager are this one: what is registered
+    // through them is listed here.
+    cast->Register(a);
+    g_pGrassMaterialManager->Register(b);
     manager.Register(c);
     ASSERT_EQ(manager.GetManagersCount(), 3u);
     manager.Unregister(a);
@@ -256,9 +264,13 @@ TEST(GrassRegistryTest, TheTerrainsGrass)
     GrassManager* grass = edited->GetGrassManager();
     ASSERT_NE(grass, nullptr);
     EXPECT_EQ(g.manager->GetManagersCount(), 1u);
-    // Nothing changed: the manager is kept and only its positions rebuilt.
+    // Nothing changed: the manager is kept (a mark set on it before stays)
+    // and only its positions rebuilt.
+    grass->Disable();
     ASSERT_TRUE(edited->RebuildGrassManager());
-    EXPECT_EQ(edited->GetGrassManager(), grass);
+    ASSERT_NE(edited->GetGrassManager(), nullptr);
+    EXPECT_TRUE(edited->GetGrassManager()->IsDisabled());
+    edited->GetGrassManager()->Enable();
     EXPECT_TRUE(grass->IsRebuildPosition());
     // Another layer: a new manager.
     edited->GetMaterials()->AddNewLayerMaterial("terrain/default_material");

@@ -144,7 +144,7 @@ TEST(TerrainBlockTest, StaticAndDynamicLights)
     ASSERT_EQ(block->GetSLightsCount(), 2u);
     block->RemoveSLight(&near);
     EXPECT_EQ(block->GetSLightsCount(), 1u);
-    EXPECT_EQ(block->GetSLight(0), &small);
+    EXPECT_EQ(LightAt(block->GetSLight(0)), LightAt(&small));
 
     // The lit vertices: those within the radius (the light 10 above the
     // ground reaches a circle of radius sqrt(300) ~ 17.3: vertices 4 apart).
@@ -212,8 +212,17 @@ TEST(TerrainBlockTest, HolePositionFlags)
     block->SetHole(3, 4);
     {
         TerrainBlock copy(*block);
-        EXPECT_NE(copy.GetHoleMask(), block->GetHoleMask());
         EXPECT_TRUE(copy.IsHole(3, 4));
+        // A hole made in one is not in the other.
+        ASSERT_FALSE(block->IsHole(5, 6));
+        ASSERT_FALSE(block->IsHole(6, 7));
+        copy.SetHole(5, 6);
+        block->SetHole(6, 7);
+        EXPECT_TRUE(copy.IsHole(5, 6));
+        EXPECT_FALSE(block->IsHole(5, 6));
+        EXPECT_TRUE(block->IsHole(6, 7));
+        EXPECT_FALSE(copy.IsHole(6, 7));
+        block->ResetHole(6, 7);
     }
     EXPECT_TRUE(block->IsHole(3, 4));
 }

@@ -61,12 +61,26 @@ TEST(TerrainDecalTest, ABoxOverSeveralBlocksLinksToTheBlockUnderItsPosition)
 {
     HeightGrid grid = Ground();
     RecordingDecalBuilder builder(Vector3(30, 10, 32), AAB(28, 8, 20, 36, 12, 40));
-    ASSERT_EQ(grid->AddDecal(builder), &builder.decal);
+    // The decal made is the builder's: written through the answer, seen there.
+    void* made = grid->AddDecal(builder);
+    ASSERT_NE(made, nullptr);
+    *static_cast<int*>(made) = 41;
+    ASSERT_EQ(builder.decal, 41);
     // Quads 28 ... 36 by 8 ... 12, both triangles each: flat ground inside
     // the height range.
     EXPECT_EQ(builder.triangles.size(), 9u * 5u * 2u);
-    EXPECT_EQ(builder.linkedTo, grid->GetBlock(0u, 0u)->GetDecalList());
-    EXPECT_EQ(grid->GetBlock(0u, 0u)->GetDecals(), &builder.decal);
+    // The builder linked into the first block's list, which now starts with
+    // the builder's decal: each written through one and read through the
+    // other.
+    TerrainBlock* first = grid->GetBlock(0u, 0u);
+    ASSERT_NE(builder.linkedTo, nullptr);
+    ASSERT_NE(first->GetDecals(), nullptr);
+    builder.decal = 43;
+    EXPECT_EQ(*static_cast<const int*>(first->GetDecals()), 43);
+    int other = 57;
+    *builder.linkedTo = &other;
+    EXPECT_EQ(*static_cast<const int*>(first->GetDecals()), 57);
+    *builder.linkedTo = &builder.decal;
     EXPECT_EQ(grid->GetBlock(1u, 0u)->GetDecals(), nullptr);
     // Triangle 2 of the first quad, then its triangle 1, in the local frame.
     const auto& t2 = builder.triangles[0];

@@ -446,7 +446,7 @@ TEST(TerrainFileTest, QuadMaterialRecords)
                              "4 LoadQuadMaterials:: Error reading terrain data -> block 1, 1 bad data"}));
     MaterialSystem* system = GetMaterialSystem();
     Material* rock = system->FindMaterial(CStr("terrain/rock"));
-    EXPECT_EQ(terrain->GetBlockQuadMaterial(1, 0)->GetMaterial(3, 3), rock);
+    EXPECT_EQ(NameOf(terrain->GetBlockQuadMaterial(1, 0)->GetMaterial(3, 3)), NameOf(rock));
     rock->Release();
     EXPECT_TRUE(terrain->GetBlockQuadMaterial(0, 1)->JustOneMaterial());
     EXPECT_EQ(terrain->GetBlockQuadMaterial(0, 1)->GetMaterial(0, 0), nullptr);

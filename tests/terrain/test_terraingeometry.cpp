@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/qlr_memory.h"
+#include "marks.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
@@ -169,7 +170,7 @@ TEST_F(GeometryTest, ADeviceThatRemakesTheBufferGetsItRefilled)
     std::memset(data, 0x7F, vb->GetSize());
     vb->Unlock();
     ASSERT_NE(vb->GetID(), buffers.Find(1)->filledId);
-    ASSERT_EQ(buffers.GetBuffer(1), vb);
+    ASSERT_TRUE(marks::SameBuffer(buffers.GetBuffer(1), vb));
     const auto* s = static_cast<const int16_t*>(vb->Lock(1, 1, 0));
     ASSERT_TRUE(s);
     EXPECT_EQ(s[0], 1);

@@ -85,11 +85,19 @@ TEST_F(TerrainMaterialTest, LayersFromTheDescription)
         ASSERT_TRUE(Set().Load(&d));
         ASSERT_EQ(Set().GetLayersCount(), 4u);
         EXPECT_STREQ(Set().GetMaterialName(0), TerrainMaterial::DEFAULT_MATERIAL);
-        EXPECT_EQ(Set().GetDefaultMaterial(), Set().GetLayerMaterial(0u));
-        // The missing second layer holds the default material's place.
-        EXPECT_EQ(Set().GetLayerMaterial(2u), Set().GetDefaultMaterial());
+        // Layer 0 and the missing second layer hold the default material
+        // itself: a mark set on it shows through both.
+        ASSERT_NE(Set().GetDefaultMaterial(), nullptr);
+        ASSERT_TRUE(Set().GetLayerMaterial(0u) && Set().GetLayerMaterial(2u));
+        const uint parms = Set().GetDefaultMaterial()->GetSurfParms();
+        Set().GetDefaultMaterial()->SetSurfParms(0x5A000000u);
+        EXPECT_EQ(Set().GetLayerMaterial(0u)->GetSurfParms(), 0x5A000000u);
+        EXPECT_EQ(Set().GetLayerMaterial(2u)->GetSurfParms(), 0x5A000000u);
+        Set().GetDefaultMaterial()->SetSurfParms(parms);
+        EXPECT_EQ(NameOf(Set().GetLayerMaterial(0u)), NameOf(Set().GetDefaultMaterial()));
         EXPECT_STREQ(Set().GetMaterialName(3), "terrain/m2");
-        EXPECT_EQ(Set().GetLayerMaterial("terrain/m2"), Set().GetLayerMaterial(3u));
+        EXPECT_EQ(NameOf(Set().GetLayerMaterial(3u)), "terrain/m2");
+        EXPECT_EQ(NameOf(Set().GetLayerMaterial("terrain/m2")), NameOf(Set().GetLayerMaterial(3u)));
         EXPECT_EQ(Set().GetLayerMaterial("TERRAIN/M2"), nullptr);
         EXPECT_TRUE(Set().IsDefaultMaterialUsed());
         EXPECT_TRUE(Set().GetLayerMaterial(3u)->IsLoaded());

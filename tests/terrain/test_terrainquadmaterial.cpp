@@ -234,11 +234,11 @@ TEST_F(QuadMaterialTest, OneTwoThreeAndFiveMaterialsRoundTrip)
         ASSERT_EQ(quads->GetMaterialCount(), c.count);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                ASSERT_EQ(quads->GetMaterial(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f),
-                          Named(kNames[c.pattern(x, y)].c_str()))
+                ASSERT_EQ(NameOf(quads->GetMaterial(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)),
+                          NameOf(Named(kNames[c.pattern(x, y)].c_str())))
                     << x << ", " << y;
         // The far edge is the last quad's.
-        EXPECT_EQ(quads->GetMaterial(32.0f, 32.0f), Named(kNames[c.pattern(31, 31)].c_str()));
+        EXPECT_EQ(NameOf(quads->GetMaterial(32.0f, 32.0f)), NameOf(Named(kNames[c.pattern(31, 31)].c_str())));
         EXPECT_EQ(quads->GetMaterialIndex(Named(kNames[1].c_str())), 1);
         EXPECT_EQ(quads->GetMaterialIndex(nullptr), -1);
         // Written back byte for byte.
@@ -266,7 +266,7 @@ TEST_F(QuadMaterialTest, OneTwoThreeAndFiveMaterialsRoundTrip)
     ASSERT_TRUE(Load(DataFile({Bmat(1, 0, 1, {"terrain/rock"})})));
     EXPECT_TRUE(Quads(1, 0)->JustOneMaterial());
     EXPECT_EQ(Quads(1, 0)->GetData(), nullptr);
-    EXPECT_EQ(Quads(1, 0)->GetMaterial(17.0f, 3.0f), Named("terrain/rock"));
+    EXPECT_EQ(NameOf(Quads(1, 0)->GetMaterial(17.0f, 3.0f)), NameOf(Named("terrain/rock")));
 }
 
 TEST_F(QuadMaterialTest, AUniformMapIsAConstantRootOf28Bytes)
@@ -288,7 +288,7 @@ TEST_F(QuadMaterialTest, AUniformMapIsAConstantRootOf28Bytes)
     QmBytes hunk;
     QmHunk(hunk, "BMAT", Bmat(1, 1, 2, {"terrain/rock", "terrain/sand"}, &qtre));
     EXPECT_TRUE(Contains(SaveBmats(), hunk));
-    EXPECT_EQ(quads->GetMaterial(3.0f, 30.0f), Named("terrain/sand"));
+    EXPECT_EQ(NameOf(quads->GetMaterial(3.0f, 30.0f)), NameOf(Named("terrain/sand")));
     // Values beyond the materials are refused.
     grid.GetItem(3, 3) = 2;
     EXPECT_FALSE(quads->SetData(grid));
@@ -303,7 +303,7 @@ TEST_F(QuadMaterialTest, MissingNamesFallBackToTheDefaultOrFail)
     EXPECT_TRUE(Quads(0, 0)->JustOneMaterial());
     EXPECT_EQ(Quads(0, 0)->GetMaterial(1, 1), nullptr);
     EXPECT_EQ(Quads(0, 0)->GetPhysMaterial(1, 1), 0u);
-    EXPECT_EQ(Quads(1, 0)->GetMaterials()[0], Named("terrain/default_material"));
+    EXPECT_EQ(NameOf(Quads(1, 0)->GetMaterials()[0]), NameOf(Named("terrain/default_material")));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 TerrainQuadMaterial::Load : Cannot find defined material "
                                                    "(terrain/none)"}));
 
@@ -400,7 +400,7 @@ TEST_F(QuadMaterialTest, MalformedHunksFailAloneAndTheOtherBlocksStillLoad)
         ASSERT_TRUE(Load(DataFile({c.bmat, good})));
         EXPECT_TRUE(Quads(0, 0)->IsDefaultMaterial());
         EXPECT_EQ(Quads(0, 0)->GetData(), nullptr);
-        EXPECT_EQ(Quads(1, 1)->GetMaterial(4, 4), Named("terrain/rock"));
+        EXPECT_EQ(NameOf(Quads(1, 1)->GetMaterial(4, 4)), NameOf(Named("terrain/rock")));
         ASSERT_GE(log.lines.size(), 2u);
         EXPECT_EQ(log.lines[log.lines.size() - 2], std::string("0 TerrainQuadMaterial::Load : ") + c.line);
         EXPECT_EQ(log.lines.back(), "4 LoadQuadMaterials:: Error reading terrain data -> block 0, 0 bad data");

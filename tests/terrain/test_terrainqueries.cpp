@@ -170,10 +170,12 @@ TEST(TerrainQueriesTest, BlocksByPositionIndexAndNeighbour)
     EXPECT_EQ(grid->GetBlock(2u, 0u), nullptr);
     TerrainBlock* corner = grid->GetBlock(0u, 0u);
     TerrainBlock* far = grid->GetBlock(1u, 1u);
-    EXPECT_EQ(grid->GetBlock(3u), far);
-    EXPECT_EQ(grid->GetBlockWC(Vector3(10.0f + 2.0f * 40, 10.0f + 2.0f * 33, 0)), far);
+    ASSERT_TRUE(corner && far);
+    EXPECT_NE(BlockAt(corner), BlockAt(far));
+    EXPECT_EQ(BlockAt(grid->GetBlock(3u)), BlockAt(far));
+    EXPECT_EQ(BlockAt(grid->GetBlockWC(Vector3(10.0f + 2.0f * 40, 10.0f + 2.0f * 33, 0))), BlockAt(far));
     EXPECT_EQ(grid->GetBlockWC(Vector3(9.0f, 20.0f, 0)), nullptr);
-    EXPECT_EQ(grid->GetBlockTC(31.9f, 0.0f), corner);
+    EXPECT_EQ(BlockAt(grid->GetBlockTC(31.9f, 0.0f)), BlockAt(corner));
     EXPECT_EQ(grid->GetBlockTC(64.0f, 0.0f), nullptr);
     int bx = -1, by = -1;
     // The vertex form takes the far edge; the coordinate forms do not.
@@ -185,11 +187,11 @@ TEST(TerrainQueriesTest, BlocksByPositionIndexAndNeighbour)
     EXPECT_EQ(by, 0);
     EXPECT_EQ(grid->GetLeftBlock(corner), nullptr);
     EXPECT_EQ(grid->GetBottomBlock(corner), nullptr);
-    EXPECT_EQ(grid->GetRightBlock(corner), grid->GetBlock(1u, 0u));
-    EXPECT_EQ(grid->GetTopBlock(corner), grid->GetBlock(0u, 1u));
+    EXPECT_EQ(BlockAt(grid->GetRightBlock(corner)), BlockAt(grid->GetBlock(1u, 0u)));
+    EXPECT_EQ(BlockAt(grid->GetTopBlock(corner)), BlockAt(grid->GetBlock(0u, 1u)));
     EXPECT_EQ(grid->GetRightBlock(far), nullptr);
     EXPECT_EQ(grid->GetTopBlock(far), nullptr);
-    EXPECT_EQ(grid->GetLeftBlock(far), grid->GetBlock(0u, 1u));
+    EXPECT_EQ(BlockAt(grid->GetLeftBlock(far)), BlockAt(grid->GetBlock(0u, 1u)));
 }
 
 TEST(TerrainQueriesTest, PhysicsMaterialsOfQuads)
@@ -209,8 +211,8 @@ TEST(TerrainQueriesTest, PhysicsMaterialsOfQuads)
     ASSERT_TRUE(quads->SetData(map));
     EXPECT_EQ(grid->GetQuadPhysMaterialTC(35.5f, 4.5f), 9u << 24);
     EXPECT_EQ(grid->GetQuadPhysMaterialWC(35.5f, 4.5f), 9u << 24);
-    EXPECT_EQ(grid->GetQuadMaterialTC(35.5f, 4.5f), rock);
-    EXPECT_EQ(grid->GetQuadMaterialTC(34.5f, 4.5f), sand);
+    EXPECT_EQ(NameOf(grid->GetQuadMaterialTC(35.5f, 4.5f)), NameOf(rock));
+    EXPECT_EQ(NameOf(grid->GetQuadMaterialTC(34.5f, 4.5f)), NameOf(sand));
     EXPECT_EQ(grid->GetQuadPhysMaterialTC(34.5f, 4.5f), 0u);
     // Block 0 has no material; off the terrain there is none.
     EXPECT_EQ(grid->GetQuadMaterialTC(5.5f, 4.5f), nullptr);

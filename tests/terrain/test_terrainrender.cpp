@@ -14,6 +14,7 @@
 #include "terrain/qlr_terraintextureset.h"
 #include "terrain/qlr_terrainblock.h"
 #include "grass_fixture.h"
+#include "marks.h"
 
 namespace terrain_test {
 namespace {
@@ -118,11 +119,11 @@ TEST_F(TerrainRenderTest, KeysAndSortValuesByPass)
     ASSERT_NE(base, nullptr);
     EXPECT_TRUE(base->depth);
     EXPECT_FALSE(base->ambient);
-    EXPECT_EQ(base->desc.indexBuffer, grid->GetFrameIndexBuffer());
+    EXPECT_TRUE(marks::SameBuffer(base->desc.indexBuffer, grid->GetFrameIndexBuffer()));
     const RecordingSink::Mesh* detail = Find(Key(1, 1, 1));
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->ambient);
-    EXPECT_EQ(detail->desc.indexBuffer, TerrainBlock::m_pIndexBufferCache);
+    EXPECT_TRUE(marks::SameBuffer(detail->desc.indexBuffer, TerrainBlock::m_pIndexBufferCache));
 }
 
 TEST_F(TerrainRenderTest, NothingWithoutAFrameOrAnObject)
@@ -154,7 +155,10 @@ TEST_F(TerrainRenderTest, NothingWithoutAFrameOrAnObject)
 TEST_F(TerrainRenderTest, SixtyFourLightsAtMostAndDecalsWithoutReadyLayers)
 {
     TerrainBlock* block = grid->GetBlock(1u);
-    std::vector<GrassLight> lights(65, GrassLight(Vector3(900, 300, 0), 500.0f));
+    // Each of a radius of its own, so that the mesh's lights tell them apart.
+    std::vector<GrassLight> lights;
+    for (int i = 0; i < 65; ++i)
+        lights.emplace_back(Vector3(900, 300, 0), 500.0f + static_cast<float>(i));
     for (GrassLight& l : lights)
         block->AddSLight(&l);
     sink.invisible = {&lights[0]};
@@ -169,8 +173,8 @@ TEST_F(TerrainRenderTest, SixtyFourLightsAtMostAndDecalsWithoutReadyLayers)
     ASSERT_EQ(ones.size(), 2u);
     EXPECT_EQ(ones[0]->sort, 4 + kBase + 1);
     ASSERT_EQ(ones[0]->lights.size(), 64u);
-    EXPECT_EQ(ones[0]->lights[0], &lights[1]);
-    EXPECT_EQ(ones[0]->lights[63], &lights[64]);
+    EXPECT_EQ(LightAt(ones[0]->lights[0]), LightAt(&lights[1]));
+    EXPECT_EQ(LightAt(ones[0]->lights[63]), LightAt(&lights[64]));
     EXPECT_EQ(ones[1]->lights.size(), 64u);
 
     // A layer that names no material: no detail mesh, the decals still.
@@ -187,7 +191,10 @@ TEST_F(TerrainRenderTest, SixtyFourLightsAtMostAndDecalsWithoutReadyLayers)
         detailMeshes += m.desc.primitiveType == 5 && m.sort == 8 + kBase;
     EXPECT_EQ(detailMeshes, 1u); // block 0's only
     ASSERT_EQ(sink.decals.size(), 1u);
-    EXPECT_EQ(sink.decals[0].first, &decals);
+    // The block's list, which starts with the decal: written here, seen there.
+    ASSERT_NE(sink.decals[0].first, nullptr);
+    decals = 61;
+    EXPECT_EQ(*static_cast<const int*>(sink.decals[0].first), 61);
     EXPECT_EQ(sink.decals[0].second, 64u);
     *block->GetDecalList() = nullptr;
     // The reflection pass renders no decals.

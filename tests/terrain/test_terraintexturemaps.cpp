@@ -20,6 +20,7 @@
 #include "support/render_fixture.h"
 #include "support/shader_root.h"
 #include "terrain/qlr_terrainshadowmap.h"
+#include "marks.h"
 #include "terrain_fixture.h"
 
 using namespace terrain_test;
@@ -132,9 +133,15 @@ TEST_F(TerrainTextureMapTest, ModifyVertexTextureRefillsARectangle)
     heights[4 * 65 + 10] = 900;
     heights[4 * 65 + 20] = 901;
     heights[32 * 65 + 64] = 902;
+    // The texture is kept: a mark made on its first texel (outside both
+    // rectangles) before is there after.
+    const int first = marks::FirstTexelByte(t);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(marks::FlipFirstTexel(t));
     grid->ModifyVertexTexture(8, 3, 12, 5);
     grid->ModifyVertexTexture(60, 30, 500, 500);
-    EXPECT_EQ(grid->GetHeightTexture(), t);
+    EXPECT_EQ(marks::FirstTexelByte(grid->GetHeightTexture()), first ^ static_cast<int>(marks::kFlip));
+    marks::FlipFirstTexel(grid->GetHeightTexture());
     const std::vector<uint> texels = Texels(t, false);
     EXPECT_EQ(texels[4 * 64 + 10], 900u);
     EXPECT_EQ(texels[4 * 64 + 20], 5u);
@@ -190,10 +197,12 @@ TEST_F(TerrainTextureMapTest, DebugOverlayHandlesAndLocks)
     Texture* texture = nullptr;
     uint* bits = grid->LockDebugOverlay(h, &texture);
     ASSERT_TRUE(bits);
-    EXPECT_EQ(texture, part.texture);
+    ASSERT_NE(texture, nullptr);
     EXPECT_EQ(bits[2 * 64 + 3], 0xFF00FF00u);
     EXPECT_FALSE(grid->LockDebugOverlay(h));
     grid->UnlockDebugOverlay(h);
+    // The texture locked is the desc's.
+    EXPECT_TRUE(marks::SameTexture(texture, part.texture));
     part.texture->Release(); // the desc's own reference; the terrain keeps its own
 
     // Switches.
@@ -230,7 +239,10 @@ TEST_F(TerrainTextureMapTest, ShadowMapRestartsWhenTheSunMovesMoreThanADegree)
     ASSERT_TRUE(map);
     TerrainShadowMap* shadow = grid->GetShadowMapObject();
     ASSERT_TRUE(shadow);
-    EXPECT_EQ(map, shadow->GetResult());
+    // The shadow's result by its name (the shadow map's two targets differ
+    // in them).
+    ASSERT_NE(shadow->GetResult(), nullptr);
+    EXPECT_STREQ(map->GetName(), shadow->GetResult()->GetName());
     EXPECT_EQ(map->GetWidth(), 64u);
     EXPECT_EQ(mapping, Vector4(1.0f / 64, 1.0f / 64, 0, 0));
     // Blur weights normalised over both sides of the centre tap.
@@ -456,7 +468,7 @@ TEST_F(ShadowBandTest, TheMaterialClassDrawsTheTerrainsEnabledOverlaysAndBlocks)
     // positions, the scales, the height texture and each block's layers.
     TerrainDrawRecord record;
     terrain->GetDrawRecord(&record);
-    EXPECT_EQ(record.heightTexture, terrain->GetHeightTexture());
+    EXPECT_TRUE(marks::SameTexture(record.heightTexture, terrain->GetHeightTexture()));
     ASSERT_NE(record.vertexBuffer, nullptr);
     EXPECT_TRUE(record.shortPositions);
     EXPECT_EQ(record.unitScale, 2.0f);

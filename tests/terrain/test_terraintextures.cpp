@@ -21,6 +21,7 @@
 #include "support/texture_fixture.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terraintextureset.h"
+#include "marks.h"
 #include "terrain_fixture.h"
 
 namespace terrain_test {
@@ -222,7 +223,7 @@ TEST_F(TerrainTextureTest, AMissingTileTakesTheDefaultAndFailsTheLoad)
     terrain->SetPath(CStr("console/c"));
     Set().GetNormalSet().Release(true);
     EXPECT_FALSE(Set().LoadTerrainTextures("_normal", Set().GetNormalSet(), 2, 2, -1, TTT_NORMAL));
-    EXPECT_EQ(Set().GetNormalSet().Get(3), system->GetTexture(MV_IDENTNORMAL_TEXTURE));
+    EXPECT_TRUE(marks::SameTexture(Set().GetNormalSet().Get(3), system->GetTexture(MV_IDENTNORMAL_TEXTURE)));
     EXPECT_EQ(std::string(Set().GetNormalSet().Get(2)->GetName()), "console/c/isle_2_normal");
 }
 

@@ -69,9 +69,9 @@ TEST_F(WidgetTree, ThreeDottedPathRules)
         EXPECT_EQ(identity::SerialOf(manager.FindWidget(root, c.path)), identity::SerialOf(c.manager)) << c.path;
     }
     // Without a parent the manager starts at the top-level list.
-    EXPECT_EQ(manager.FindWidget(nullptr, "root.Panel1.OK"), ok);
+    EXPECT_EQ(identity::SerialOf(manager.FindWidget(nullptr, "root.Panel1.OK")), identity::SerialOf(ok));
     EXPECT_EQ(manager.FindWidget(nullptr, "ro"), nullptr);
-    EXPECT_EQ(manager.FindWidget(nullptr, "ro.Panel2"), panel2);
+    EXPECT_EQ(identity::SerialOf(manager.FindWidget(nullptr, "ro.Panel2")), identity::SerialOf(panel2));
 
     // A source tree's path starts with the source itself and its siblings.
     WidgetClass* cls = manager.FindWidgetClass("Widget");
@@ -83,10 +83,15 @@ TEST_F(WidgetTree, ThreeDottedPathRules)
     sok->SetName("OK");
     sroot->AddChild(spanel);
     spanel->AddChild(sok);
-    EXPECT_EQ(sroot->FindWidget("root.Panel.OK"), sok);
+    // The source found, by its name (each is named once here).
+    const auto found = [sroot](const char* path) {
+        const WidgetSource* source = sroot->FindWidget(CStr(path));
+        return source ? std::string(source->GetName().cstr()) : std::string("none");
+    };
+    EXPECT_EQ(found("root.Panel.OK"), "OK");
     EXPECT_EQ(sroot->FindWidget("Panel1"), nullptr);
-    EXPECT_EQ(sroot->FindWidget(""), sroot);
-    EXPECT_EQ(sroot->FindWidget("root.Panel1."), sok);
+    EXPECT_EQ(found(""), "root");
+    EXPECT_EQ(found("root.Panel1."), "OK");
     EXPECT_EQ(sroot->FindWidget("root.Panel1.OK."), nullptr);
     delete sroot;
 }
@@ -97,10 +102,10 @@ TEST_F(WidgetTree, NameSearchesVisitAChildBeforeItsSubtreeAndTheSubtreeBeforeThe
     Widget* a = Make(root, "a");
     Widget* deep = Make(a, "x");
     Make(root, "x");
-    EXPECT_EQ(root->FindAnyWidget("x"), deep);
+    EXPECT_EQ(identity::SerialOf(root->FindAnyWidget("x")), identity::SerialOf(deep));
     EXPECT_EQ(root->FindAnyWidget("root"), nullptr);
     EXPECT_EQ(root->FindAnyWidget(CStr(nullptr)), nullptr);
-    EXPECT_EQ(manager.FindRecursively(root, "root"), root);
+    EXPECT_EQ(identity::SerialOf(manager.FindRecursively(root, "root")), identity::SerialOf(root));
     EXPECT_EQ(manager.FindRecursively(deep, "a"), nullptr);
 }
 

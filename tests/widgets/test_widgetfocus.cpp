@@ -40,9 +40,10 @@ TEST_F(InputFixture, FocusEventsComeInOrderAndRefusalsKeepTheFocus)
         manager.SetCaptureMouse(a);
         manager.SetFocus(s.to, false);
         EXPECT_EQ(Take(), s.events) << EventLog::NameOf(s.to);
-        EXPECT_EQ(manager.GetFocus(), s.focus) << EventLog::NameOf(s.to);
+        EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(s.focus)) << EventLog::NameOf(s.to);
         // Even a refused focus lets the capture go; the same focus does not.
-        EXPECT_EQ(manager.GetCaptureMouse(), s.to == s.focus && s.events.empty() ? a : nullptr)
+        EXPECT_EQ(identity::SerialOf(manager.GetCaptureMouse()),
+                  identity::SerialOf(s.to == s.focus && s.events.empty() ? a : nullptr))
             << EventLog::NameOf(s.to);
     }
 }
@@ -74,7 +75,7 @@ TEST_F(InputFixture, ActiveWindowsRememberTheirControl)
     EXPECT_EQ(manager.GetActiveWindow(), nullptr);
     EXPECT_TRUE(manager.SetActiveWindow(window, false));
     EXPECT_FALSE(manager.SetActiveWindow(window, true)); // already active
-    EXPECT_EQ(manager.GetFocus(), first);                // depth first: inside the frame
+    EXPECT_EQ(identity::SerialOf(manager.GetFocus()), identity::SerialOf(first)); // depth first: inside the frame
     manager.SetFocus(second, false);
     EXPECT_TRUE(manager.SetActiveWindow(other, false));
     EXPECT_EQ(manager.GetFocus(), nullptr); // a window without controls

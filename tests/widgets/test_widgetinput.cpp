@@ -66,12 +66,12 @@ TEST_F(InputFixture, PointerSearchHonoursVisibilityClipWorkspacesAndThePointerWi
     Widget* child = Add(parent, "child", 50, 50, 100, 100); // reaches past its parent
     Widget* pointer = Add(nullptr, "pointer", 0, 0, 300, 300);
     manager.SetMousePointer(pointer);
-    EXPECT_EQ(manager.PointerQuery(120, 120, nullptr), child);
+    EXPECT_EQ(identity::SerialOf(manager.PointerQuery(120, 120, nullptr)), identity::SerialOf(child));
     parent->SetFlags(WF_CLIPCHILDREN, true);
     EXPECT_EQ(manager.PointerQuery(120, 120, nullptr), nullptr); // clipped away; the pointer widget is never hit
-    EXPECT_EQ(manager.PointerQuery(60, 60, nullptr), child);
+    EXPECT_EQ(identity::SerialOf(manager.PointerQuery(60, 60, nullptr)), identity::SerialOf(child));
     child->Show(false);
-    EXPECT_EQ(manager.PointerQuery(60, 60, nullptr), parent);
+    EXPECT_EQ(identity::SerialOf(manager.PointerQuery(60, 60, nullptr)), identity::SerialOf(parent));
     EXPECT_EQ(manager.PointerQuery(700, 60, nullptr), nullptr); // off the screen
     EXPECT_EQ(manager.PointerQuery(60, 60, child), nullptr);    // a root that is hidden
 }
@@ -233,7 +233,7 @@ TEST_F(InputFixture, AModalWidgetConfinesThePointerAndBecomesTheActiveWindow)
     Mouse(230, 230, true);
     Mouse(230, 230, false);
     EXPECT_EQ(Only(Take(), {"Down"}), (Log{"ok:Down0"}));
-    EXPECT_EQ(manager.SetModal(nullptr), modal);
+    EXPECT_EQ(identity::SerialOf(manager.SetModal(nullptr)), identity::SerialOf(modal));
     Mouse(10, 10, true);
     EXPECT_EQ(Only(Take(), {"Down"}), (Log{"outside:Down0"}));
 }

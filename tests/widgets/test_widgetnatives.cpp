@@ -540,7 +540,7 @@ TEST_F(WidgetNativesTest, LayoutsAreReadThroughTheFileSystem)
     EXPECT_EQ(WidgetOf("w2")->GetTypeID(), 4005u);
     // With a parent the new tree hangs under it.
     ASSERT_NE(WidgetOf("w3"), nullptr);
-    EXPECT_EQ(WidgetOf("w3")->GetParent(), WidgetOf("w2"));
+    EXPECT_EQ(identity::SerialOf(WidgetOf("w3")->GetParent()), identity::SerialOf(WidgetOf("w2")));
 
     const std::pair<const char*, const char*> failures[] = {
         {"ui/missing.layout", "Cannot open layout 'ui/missing.layout'"},
@@ -674,7 +674,7 @@ TEST_F(WidgetNativesTest, PointerCursorFocusAndFiles)
     EXPECT_EQ(made->GetTypeID(), 4001u);
     EXPECT_EQ(made->GetColor(), 255u);
     EXPECT_EQ(made->GetSort(), 9);
-    EXPECT_EQ(WidgetOf("w2"), made);
+    EXPECT_EQ(identity::SerialOf(WidgetOf("w2")), identity::SerialOf(made));
     EXPECT_EQ(identity::SerialOf(widgets->GetMousePointer()), identity::SerialOf(made));
     // The answers are the renderer's cursor's, and there is no renderer.
     EXPECT_EQ(IntOf("r"), 0);
@@ -839,7 +839,7 @@ TEST_F(WidgetNativesTest, WidgetClassMethods)
     EXPECT_EQ(N(0), 0);
     EXPECT_EQ(N(1), 1);
     EXPECT_EQ(IntOf("r2"), 1);
-    EXPECT_EQ(WidgetOf("w3"), parent);
+    EXPECT_EQ(identity::SerialOf(WidgetOf("w3")), identity::SerialOf(parent));
     EXPECT_EQ(N(2), 2);
     EXPECT_EQ(N(3), 0);
 }
@@ -868,7 +868,7 @@ TEST_F(WidgetNativesTest, TextListItemsCarryScriptInstances)
     EXPECT_EQ(IntOf("r3"), 1);
     EXPECT_EQ(N(0), -1);
     EXPECT_EQ(N(1), 2);
-    EXPECT_EQ(WidgetOf("w3"), second);
+    EXPECT_EQ(identity::SerialOf(WidgetOf("w3")), identity::SerialOf(second));
     EXPECT_EQ(WidgetOf("w"), nullptr); // no cell: null
     EXPECT_EQ(std::u16string(list->GetItem(0, 0).cstr()), u"First");
     EXPECT_EQ(list->GetItemData(0, 0), static_cast<Instance*>(first));

@@ -1,13 +1,16 @@
 // The particle system module noting how the world drives it: "object <id>"
 // when a render pass begins, "end" when a simulation ends and "render" when
-// the particles are drawn, with the world and pipeline it was handed last
-// and the count of ended simulations. It is made current for its life.
+// the particles are drawn, with the serials of the worlds it was handed
+// last, what the last pipeline it drew with was made for (its object count
+// and target width) and the count of ended simulations. It is made current for its life.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "particles/qlr_particlesystem.h"
+#include "support/identity.h"
+#include "world/qlr_baseworld.h"
 #include "world/qlr_pipeline.h"
 
 namespace recording_particles {
@@ -19,12 +22,12 @@ public:
 
     void BeginSimulation(qlr::BaseWorld* world) override
     {
-        lastBegun = world;
+        lastBegun = identity::SerialOf(world);
         ParticleSystem::BeginSimulation(world);
     }
     void EndSimulation(qlr::BaseWorld* world) override
     {
-        lastEnded = world;
+        lastEnded = identity::SerialOf(world);
         ++ended;
         calls.push_back("end");
         ParticleSystem::EndSimulation(world);
@@ -36,15 +39,17 @@ public:
     }
     void RenderParticles(qlr::Pipeline* pipeline) override
     {
-        lastPipeline = pipeline;
+        lastPipelineObjects = pipeline ? int(pipeline->GetMaxObjects()) : -1;
+        lastPipelineWidth = pipeline ? pipeline->GetTargetWidth() : -1.0f;
         calls.push_back("render");
         ParticleSystem::RenderParticles(pipeline);
     }
 
     std::vector<std::string> calls;
-    qlr::BaseWorld* lastBegun = nullptr;
-    qlr::BaseWorld* lastEnded = nullptr;
-    qlr::Pipeline* lastPipeline = nullptr;
+    unsigned lastBegun = 0;
+    unsigned lastEnded = 0;
+    int lastPipelineObjects = -1;
+    float lastPipelineWidth = -1.0f;
     unsigned ended = 0;
 };
 

@@ -115,8 +115,8 @@ TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
     // The physics step ran once, between the frame and post-frame events.
     EXPECT_EQ(log.Count("plain:postsimulate"), 1);
     EXPECT_EQ(particles.ended, ended + 1);
-    EXPECT_EQ(particles.lastBegun, world);
-    EXPECT_EQ(particles.lastEnded, world);
+    EXPECT_EQ(particles.lastBegun, identity::SerialOf(world));
+    EXPECT_EQ(particles.lastEnded, identity::SerialOf(world));
     EXPECT_EQ(particles.GetCurrentWorld(), nullptr); // forgotten at the end
     size_t lastFrame = 0, firstPost = log.calls.size(), step = 0;
     for (size_t i = 0; i < log.calls.size(); ++i) {

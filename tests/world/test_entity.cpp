@@ -132,7 +132,7 @@ TEST_F(EntityTest, PlainEntitiesWithoutRoomForTheirMembersHaveNoClass)
     };
     for (const auto& c : cases) {
         Entity* e = new Entity(c.cls, nullptr);
-        EXPECT_EQ(e->GetClass(), c.kept ? c.cls : nullptr) << c.name;
+        EXPECT_EQ(identity::SerialOf(e->GetClass()), identity::SerialOf(c.kept ? c.cls : nullptr)) << c.name;
         EXPECT_EQ(e->GetTypeName() != nullptr, c.kept) << c.name;
         if (!c.kept) {
             EXPECT_EQ(e->GetName(), nullptr) << c.name;
@@ -223,13 +223,13 @@ TEST_F(EntityTest, NextEntityInOrderOfAdditionSkippingDeleted)
     Entity* a = Spawn("Crate");
     Entity* b = Spawn("World");
     Entity* c = Spawn("Crate");
-    EXPECT_EQ(world->GetNextEntity(nullptr, nullptr), a);
-    EXPECT_EQ(world->GetNextEntity(a, nullptr), b);
-    EXPECT_EQ(world->GetNextEntity(b, nullptr), c);
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(nullptr, nullptr)), identity::SerialOf(a));
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(a, nullptr)), identity::SerialOf(b));
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(b, nullptr)), identity::SerialOf(c));
     EXPECT_EQ(world->GetNextEntity(c, nullptr), nullptr);
     EXPECT_EQ(identity::SerialOf(world->GetNextEntity(a, context->FindClass("Crate"))), identity::SerialOf(c));
     b->Delete();
-    EXPECT_EQ(world->GetNextEntity(a, nullptr), c);
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(a, nullptr)), identity::SerialOf(c));
 }
 
 // An entity that is no longer in the world, or is in another one, has no
@@ -257,14 +257,14 @@ TEST_F(EntityTest, NextEntityAfterOneThatLeftTheWorldIsNull)
         EXPECT_EQ(world->GetNextEntity(k.after, nullptr), nullptr) << k.name;
         EXPECT_EQ(world->GetNextEntity(k.after, crate), nullptr) << k.name;
     }
-    EXPECT_EQ(world->GetNextEntity(nullptr, nullptr), a);
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(nullptr, nullptr)), identity::SerialOf(a));
     EXPECT_EQ(world->GetNextEntity(a, nullptr), nullptr);
     EXPECT_EQ(other->GetNextEntity(elsewhere, nullptr), nullptr);
 
     // Back in the world, at the end of the order; the unload frees them.
     world->AddEntity(b);
     world->AddEntity(c);
-    EXPECT_EQ(world->GetNextEntity(a, nullptr), b);
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(a, nullptr)), identity::SerialOf(b));
     EXPECT_EQ(world->GetNextEntity(b, nullptr), nullptr);
     other->UnloadEntities();
     other->Release();
@@ -289,14 +289,14 @@ TEST_F(EntityTest, AnEntityIsListedOnce)
     EXPECT_EQ(identity::SerialOf(b->GetWorld()), identity::SerialOf(world));
     EXPECT_EQ(world->GetNumActiveEntities(), 1u);
     EXPECT_EQ(identity::SerialOf(world->FindEntityByID(7)), identity::SerialOf(a));
-    std::vector<Entity*> listed;
+    std::vector<unsigned> listed;
     for (Entity* e = world->GetNextEntity(nullptr, nullptr); e && listed.size() < 8; e = world->GetNextEntity(e, nullptr))
-        listed.push_back(e);
-    EXPECT_EQ(listed, (std::vector<Entity*>{a, b}));
+        listed.push_back(identity::SerialOf(e));
+    EXPECT_EQ(listed, (std::vector<unsigned>{identity::SerialOf(a), identity::SerialOf(b)}));
     // Deleted and freed once, the list is empty again.
     a->Delete();
     world->FreeDeletedEntities();
-    EXPECT_EQ(world->GetNextEntity(nullptr, nullptr), b);
+    EXPECT_EQ(identity::SerialOf(world->GetNextEntity(nullptr, nullptr)), identity::SerialOf(b));
     EXPECT_EQ(world->GetNextEntity(b, nullptr), nullptr);
     other->Release();
     world->SetCurrent();
@@ -454,17 +454,17 @@ TEST_F(WorldTest, NamedEntitiesFirstKeepsTheName)
     HookEntity* b = NewHook();
     world->InsertNamedEntity(CStr("gate"), a);
     world->InsertNamedEntity(CStr("gate"), b);
-    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), a);
+    EXPECT_EQ(identity::SerialOf(world->FindNamedEntity(CStr("gate"))), identity::SerialOf(a));
     EXPECT_EQ(world->GetNumNamedEntities(), 2u);
     // b gives up a name it never held: a keeps it.
     world->RemoveNamedEntity(CStr("gate"), b);
-    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), a);
+    EXPECT_EQ(identity::SerialOf(world->FindNamedEntity(CStr("gate"))), identity::SerialOf(a));
     EXPECT_EQ(world->GetNumNamedEntities(), 1u);
     world->RemoveNamedEntity(CStr("gate"), a);
     EXPECT_EQ(world->FindNamedEntity(CStr("gate")), nullptr);
     EXPECT_EQ(world->GetNumNamedEntities(), 0u);
     world->InsertNamedEntity(CStr("gate"), b);
-    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), b);
+    EXPECT_EQ(identity::SerialOf(world->FindNamedEntity(CStr("gate"))), identity::SerialOf(b));
 }
 
 // The table keeps its own copy of a name, and a freed entity leaves it with
@@ -478,17 +478,17 @@ TEST_F(WorldTest, NamesOutliveTheirTextAndGoWithTheirEntity)
     world->InsertNamedEntity(CStr("wall"), a);
     world->InsertNamedEntity(CStr("gate"), b);
     text.assign("xxxxx");
-    EXPECT_EQ(world->FindNamedEntity(CStr("tower")), a);
+    EXPECT_EQ(identity::SerialOf(world->FindNamedEntity(CStr("tower"))), identity::SerialOf(a));
     a->Delete();
     world->FreeDeletedEntities();
     for (const char* name : {"tower", "wall"})
         EXPECT_EQ(world->FindNamedEntity(CStr(name)), nullptr) << name;
-    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), b);
+    EXPECT_EQ(identity::SerialOf(world->FindNamedEntity(CStr("gate"))), identity::SerialOf(b));
     EXPECT_EQ(world->GetNumNamedEntities(), 1u);
     // A new entity can take the freed names.
     HookEntity* c = NewHook();
     world->InsertNamedEntity(CStr("tower"), c);
-    EXPECT_EQ(world->FindNamedEntity(CStr("tower")), c);
+    EXPECT_EQ(identity::SerialOf(world->FindNamedEntity(CStr("tower"))), identity::SerialOf(c));
 }
 
 TEST_F(WorldTest, FramesSinceRendered)

@@ -35,6 +35,13 @@ std::vector<std::string> KeyNames(const EntitySource* source)
     return names;
 }
 
+// Which source a lookup answered: its name and its ID, which no two sources
+// of one data share ("none" for no source).
+std::string SourceWho(const EntitySource* source)
+{
+    return source ? std::string(source->GetName().cstr()) + "#" + std::to_string(source->GetID()) : "none";
+}
+
 TEST(EntitySource, TypedReadsFallBackToTheDirectTemplateOnly)
 {
     Defs d;
@@ -67,8 +74,13 @@ TEST(EntitySource, TypedReadsFallBackToTheDirectTemplateOnly)
 
     EXPECT_FALSE(bare->IsKeySet(CStr("k")));
     EXPECT_EQ(bare->GetIntDef(CStr("k"), 3), 3);
-    const Vector3 def(1.0f, 2.0f, 3.0f);
-    EXPECT_EQ(&bare->GetVectorDef(CStr("v"), def), &def);
+    // The default itself comes back, not a copy: a change to it shows
+    // through what was answered.
+    Vector3 def(1.0f, 2.0f, 3.0f);
+    const Vector3& answered = bare->GetVectorDef(CStr("v"), def);
+    EXPECT_EQ(answered, Vector3(1.0f, 2.0f, 3.0f));
+    def.x = 9.0f;
+    EXPECT_EQ(answered.x, 9.0f);
     EXPECT_STREQ(bare->GetStringDef(d.s, CStr("none")).cstr(), "none");
 }
 
@@ -165,9 +177,9 @@ TYPED_TEST(EntityDataBoth, NamesIDsChildrenAndClear)
     EntitySource* c2 = data->CreateEntity(&d.door, CStr(""), 0, nullptr);
     ASSERT_TRUE(gate && twin && p && q && c1 && c2);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"4 Duplicate entity of type 'Door' name 'gate'"}));
-    EXPECT_EQ(data->FindEntity(CStr("gate")), gate);
+    EXPECT_EQ(SourceWho(data->FindEntity(CStr("gate"))), SourceWho(gate));
     EXPECT_EQ(twin->GetID(), 2u);
-    EXPECT_EQ(data->FindEntityByID(4), q);
+    EXPECT_EQ(SourceWho(data->FindEntityByID(4)), SourceWho(q));
     EXPECT_EQ(data->FindEntityByID(0), nullptr);
     EXPECT_EQ(data->FindEntityByClass(1, CStr("Other")), 2u);
     EXPECT_EQ(data->FindEntityByClass(3, &other), 3u);
@@ -190,9 +202,9 @@ TYPED_TEST(EntityDataBoth, NamesIDsChildrenAndClear)
 
     // After a destroy, lookups by ID still answer the right source.
     EXPECT_TRUE(data->DestroyEntity(twin));
-    EXPECT_EQ(data->FindEntityByID(4), q);
+    EXPECT_EQ(SourceWho(data->FindEntityByID(4)), SourceWho(q));
     EXPECT_EQ(data->FindEntityByID(2), nullptr);
-    EXPECT_EQ(data->GetEntity(1), p);
+    EXPECT_EQ(SourceWho(data->GetEntity(1)), SourceWho(p));
 
     data->Clear();
     EXPECT_EQ(data->GetNumEntities(), 0u);
@@ -258,7 +270,7 @@ TEST(RWEntityData, EditsNeedTheLockAndWritableNames)
     EXPECT_EQ(data->GetNumEntities(), 1u);
     EXPECT_TRUE(data->RenameEntity(a, CStr("b")));
     EXPECT_EQ(data->FindEntity(CStr("a")), nullptr);
-    EXPECT_EQ(data->FindEntity(CStr("b")), a);
+    EXPECT_EQ(SourceWho(data->FindEntity(CStr("b"))), SourceWho(a));
     data->Unlock();
     EXPECT_FALSE(data->RenameEntity(a, CStr("c")));
     EXPECT_FALSE(data->DestroyEntity(a));

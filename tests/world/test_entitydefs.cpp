@@ -98,7 +98,8 @@ TEST_F(EntityDefTest, KeysTypesInheritanceAndMethods)
     // C inherits A's keys first; its own "speed" comes after, and the name
     // finds A's.
     EXPECT_TRUE(c->IsSuperDef());
-    EXPECT_EQ(c->GetParent(), a);
+    ASSERT_NE(c->GetParent(), nullptr);
+    EXPECT_STREQ(c->GetParent()->GetClass().cstr(), "A");
     EXPECT_EQ(c->GetNumKeys(), 5u);
     EXPECT_EQ(c->GetKeyIndex(CStr("speed")), 0u);
     EXPECT_EQ(c->GetKeyType(c->GetKeyIndex(CStr("speed"))), VT_FLOAT);

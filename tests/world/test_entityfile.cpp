@@ -23,6 +23,18 @@ std::string Str(CStr text)
     return text.cstr() ? text.cstr() : "<null>";
 }
 
+// A definition by its class, which names one definition of the manager.
+std::string ReadDefClass(const EntityDef* def)
+{
+    return def ? Str(def->GetClass()) : "<none>";
+}
+
+// A source by its name and ID, which no two sources of one data share.
+std::string ReadSourceWho(const EntitySource* source)
+{
+    return source ? Str(source->GetName()) + "#" + std::to_string(source->GetID()) : "<none>";
+}
+
 TEST_P(EntityFileTest, FixtureWorldReads)
 {
     const int mode = GetParam();
@@ -214,7 +226,7 @@ TEST_F(EntityWriteTest, ReadBackGivesTheSameEntities)
         const EntitySource* a = first->GetEntity(i);
         const EntitySource* b = second->GetEntity(i);
         EXPECT_EQ(Str(a->GetName()), Str(b->GetName()));
-        EXPECT_EQ(a->GetDefinition(), b->GetDefinition());
+        EXPECT_EQ(ReadDefClass(a->GetDefinition()), ReadDefClass(b->GetDefinition()));
         EXPECT_EQ(a->GetID(), b->GetID());
         EXPECT_EQ(a->GetParentID(), b->GetParentID());
         EXPECT_EQ(a->GetChildrenID(), b->GetChildrenID());
@@ -245,7 +257,8 @@ TEST_F(EntityWriteTest, NumbersTemplatesAndLayersAsWritten)
                                                  "$ent heavy h {\n _layer 3\n label \"x\"\n\"y\"\n}\n",
                                                  1));
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->FindEntity(CStr("h"))->GetTemplate(), templates->FindEntity(CStr("heavy")));
+    ASSERT_NE(templates->FindEntity(CStr("heavy")), nullptr);
+    EXPECT_EQ(ReadSourceWho(data->FindEntity(CStr("h"))->GetTemplate()), ReadSourceWho(templates->FindEntity(CStr("heavy"))));
     EXPECT_EQ(data->FindEntity(CStr("h"))->GetIntDef(CStr("health"), 0), 7);
     EXPECT_EQ(Written(data), "$ent Door a {\n speed \"0.5000\"\n}\n"
                              "$ent Door b {\n angle \"90\"\n speed \"2\"\n}\n"

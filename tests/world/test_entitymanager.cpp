@@ -11,6 +11,7 @@
 
 #include "entity_fixture.h"
 #include "support/fs_fixture.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -84,7 +85,12 @@ TEST_F(EntityManagerTest, LoadingFilesAndTemplates)
     EXPECT_TRUE(manager->HasType(100023) && manager->HasType(100000) && manager->HasType(0));
     EXPECT_STREQ(manager->GetTypeName(), "EntityManager");
     manager->SetCurrent();
-    EXPECT_EQ(g_pEntityManager, manager);
+    // The current manager is this one: its handler is the one set on it.
+    ASSERT_NE(g_pEntityManager, nullptr);
+    ASSERT_NE(g_pEntityManager->GetGameScriptHandler(), nullptr);
+    g_pEntityManager->GetGameScriptHandler()->Error("%s", "through the current manager");
+    EXPECT_EQ(scriptErrors.lines, (std::vector<std::string>{"Error: through the current manager"}));
+    scriptErrors.lines.clear();
 
     EXPECT_EQ(manager->LoadEntityData(CStr("worlds/none.ent"), 0, nullptr), nullptr);
     EXPECT_TRUE(Logged(4).empty());
@@ -105,8 +111,12 @@ TEST_F(EntityManagerTest, LoadingFilesAndTemplates)
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(manager->SetEntityTemplates(first));
     EXPECT_FALSE(manager->SetEntityTemplates(second));
+    // The first stays: an ID drawn from it shows through the manager's
+    // templates (the second, read from the same file, is an ID behind).
+    const uint drawn = first->CreateID();
+    ASSERT_NE(manager->GetEntityTemplates(), nullptr);
+    EXPECT_EQ(manager->GetEntityTemplates()->CreateID(), drawn + 1);
     second->Release();
-    EXPECT_EQ(manager->GetEntityTemplates(), first);
     ASSERT_NE(manager->GetTemplate(CStr("heavy_door")), nullptr);
     // A template lends its definition and its keys.
     EntityData* data = ReadWorld("$ent heavy_door d {\n label \"own\"\n}\n");
@@ -190,10 +200,10 @@ TEST_F(EntityManagerTest, LoadEntitiesSkipsTerrainAndFillsGlobals)
     EXPECT_EQ(world->FindEntityByID(2), nullptr); // the terrain
     Entity* gate = world->FindEntityByID(3);
     ASSERT_NE(gate, nullptr);
-    EXPECT_EQ(Global("gate"), gate);
+    EXPECT_EQ(identity::SerialOf(Global("gate")), identity::SerialOf(gate));
     EXPECT_EQ(IntOf("count"), 0);         // no class global: untouched
     EXPECT_EQ(Global("box"), nullptr);    // a Door is no Crate
-    EXPECT_EQ(Global("lamp"), world->FindEntityByID(6));
+    EXPECT_EQ(identity::SerialOf(Global("lamp")), identity::SerialOf(world->FindEntityByID(6)));
     // The generated globals clash with the context's; the entities are
     // created all the same.
     ASSERT_FALSE(scriptErrors.lines.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,13 @@ TEST_F(ManagerTest, TypeAndCurrentManager)
     EXPECT_FALSE(manager->HasType(30001));
     auto* other = new WorldManager();
     other->SetCurrent();
-    EXPECT_EQ(g_pWorldManager, other);
+    // The current manager is the new one: presets loaded into it are what
+    // the current manager holds, while the fixture's has none.
+    ASSERT_TRUE(other->LoadSkyPresets("", false));
+    ASSERT_NE(g_pWorldManager, nullptr);
+    ASSERT_NE(g_pWorldManager->GetSkyPresets(), nullptr);
+    EXPECT_EQ(g_pWorldManager->GetSkyPresets()->GetNumPresets(), 1u);
+    EXPECT_EQ(manager->GetSkyPresets(), nullptr);
     delete other;
     EXPECT_EQ(g_pWorldManager, nullptr);
 }
@@ -90,9 +97,18 @@ TEST_F(ManagerTest, CreateWorldKeepsOnlyWorldsAndTheyLeaveWhenDestroyed)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(a->GetName().cstr(), "island");
-    EXPECT_EQ(a->GetManager(), manager);
     ASSERT_EQ(manager->GetNumWorlds(), 2u);
-    EXPECT_LT(manager->GetWorld(0), manager->GetWorld(1)); // sorted by address
+    const auto listed = [](const WorldManager& m) {
+        std::set<unsigned> serials;
+        for (uint i = 0; i < m.GetNumWorlds(); ++i)
+            serials.insert(identity::SerialOf(m.GetWorld(i)));
+        return serials;
+    };
+    const std::set<unsigned> both{identity::SerialOf(a), identity::SerialOf(b)};
+    EXPECT_EQ(listed(*manager), both);
+    // The manager the world names is the one that lists it.
+    ASSERT_NE(a->GetManager(), nullptr);
+    EXPECT_EQ(listed(*a->GetManager()), both);
     a->Release();
     ASSERT_EQ(manager->GetNumWorlds(), 1u);
     EXPECT_EQ(identity::SerialOf(manager->GetWorld(0)), identity::SerialOf(b));
@@ -117,7 +133,8 @@ TEST_F(ManagerTest, CreateRenderersChecksTheirKinds)
     SkyRenderer* sky = manager->CreateSky("SkyDomeRenderer", material);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->GetTypeID(), 200004u);
-    EXPECT_EQ(sky->GetMaterial(), material);
+    ASSERT_NE(sky->GetMaterial(), nullptr);
+    EXPECT_STREQ(sky->GetMaterial()->GetName(), "sky");
     delete sky;
     EXPECT_EQ(manager->CreateSky("OceanRenderer", material), nullptr);
     EXPECT_EQ(manager->CreateSky("PlainWorld", material), nullptr);

@@ -526,10 +526,12 @@ TEST_F(RenderPassTest, TheCurrentParticleSystemFollowsTheEntities)
         EXPECT_EQ(particles.calls,
                   (std::vector<std::string>{objects ? "object 0" : "object -1", "1:a", "end", "render"}));
         EXPECT_EQ(particles.GetObjectId(), -1); // given back after drawing
-        EXPECT_EQ(particles.lastPipeline, pipeline.get());
+        // Drawn with this pass's pipeline, not the one of the round before.
+        EXPECT_EQ(particles.lastPipelineObjects, int(objects));
+        EXPECT_EQ(particles.lastPipelineWidth, 1280.0f);
         EXPECT_EQ(particles.ended, ended + 1);
-        EXPECT_EQ(particles.lastBegun, world);
-        EXPECT_EQ(particles.lastEnded, world);
+        EXPECT_EQ(particles.lastBegun, identity::SerialOf(world));
+        EXPECT_EQ(particles.lastEnded, identity::SerialOf(world));
         EXPECT_EQ(particles.GetCurrentWorld(), nullptr);
     }
 }

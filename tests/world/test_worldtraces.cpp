@@ -82,7 +82,7 @@ TEST_F(TraceTest, PointTraceHitsTheNearestEntityBox)
     MTrace t = Mover(TRACE_ENTS);
     EXPECT_TRUE(world->TraceMove(nullptr, Vector3(10, 100, 100), Vector3(250, 100, 100), &t));
     EXPECT_TRUE(t.flags & TRACE_POINT);
-    EXPECT_EQ(t.hitEntity, near);
+    EXPECT_EQ(identity::SerialOf(t.hitEntity), identity::SerialOf(near));
     EXPECT_NEAR(t.fraction, 90.0f / 240.0f, 0.001f);
     EXPECT_NEAR(t.end.x, 100.0f, 0.05f);
     EXPECT_EQ(t.direction, Vector3(1, 0, 0));
@@ -140,7 +140,7 @@ TEST_F(TraceTest, ModelsClipThemselvesOncePerTrace)
     MTrace t = Mover(TRACE_ENTS);
     EXPECT_TRUE(world->TraceMove(nullptr, Vector3(10, 100, 100), Vector3(250, 100, 100), &t));
     EXPECT_EQ(model.m_iMoveCalls, 1u);
-    EXPECT_EQ(t.hitEntity, e);
+    EXPECT_EQ(identity::SerialOf(t.hitEntity), identity::SerialOf(e));
     EXPECT_EQ(t.fraction, 0.25f);
 
     // Answer 2: no hit, and the box clip is not tried.
@@ -239,7 +239,7 @@ TEST_F(TraceTest, BoxAndPositionTests)
     crate->Place(AAB(140, 140, 140, 160, 160, 160));
     MTrace blocked = Mover(TRACE_ENTS);
     EXPECT_FALSE(world->TraceBox(nullptr, Vector3(162, 150, 150), AAB(-5, -5, -5, 5, 5, 5), &blocked));
-    EXPECT_EQ(blocked.hitEntity, crate);
+    EXPECT_EQ(identity::SerialOf(blocked.hitEntity), identity::SerialOf(crate));
     MTrace beside = Mover(TRACE_ENTS);
     EXPECT_TRUE(world->TraceBox(nullptr, Vector3(170, 150, 150), AAB(-5, -5, -5, 5, 5, 5), &beside));
 

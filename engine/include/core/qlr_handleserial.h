@@ -39,6 +39,17 @@ public:
     // A serial not given before (thread-safe).
     static uint Next();
 
+    // How a start named for the serials reads: the environment's
+    // "QLR_FIRST_SERIAL" fixes where a run's serials start (a run that must
+    // repeat itself), as a whole decimal number from 0 to 2147483647 and
+    // nothing else. Unset (null) leaves the start to be drawn; any other
+    // text is Invalid, and the start is drawn as if unset.
+    enum class StartText { Unset, Number, Invalid };
+    static StartText ReadStart(const char* text, uint& start);
+    // The start for such a text: its number, or a drawn one; an Invalid text
+    // is reported (an error line in the log and on the standard error).
+    static uint StartFor(const char* text);
+
 private:
     uint m_iValue;
 };

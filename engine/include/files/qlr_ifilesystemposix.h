@@ -13,7 +13,14 @@ struct OverlappedRequestPosix;
 
 class QLR_API IFileSystemPosix : public IFileSystem {
 public:
-    IFileSystemPosix(const char* profileName, bool log, int cachePages = NUM_CACHE_PAGES);
+    // Where page reads run: queued to the file system's reader thread, or
+    // done at once on the thread that asks for the page (no reader thread;
+    // a run that must take the same steps each time, such as a fuzz replay,
+    // where which thread gets a queued read first would vary).
+    enum class PageReads { ReaderThread, Caller };
+
+    IFileSystemPosix(const char* profileName, bool log, int cachePages = NUM_CACHE_PAGES,
+                     PageReads reads = PageReads::ReaderThread);
     ~IFileSystemPosix() override;
 
     bool Add(const char* path, uint flags, const char* name, int order) override;

@@ -67,10 +67,11 @@ bool CreateFolders(const char* path)
 
 // IFileSystemPosix -------------------------------------------------------------------
 
-IFileSystemPosix::IFileSystemPosix(const char* profileName, bool log, int cachePages)
+IFileSystemPosix::IFileSystemPosix(const char* profileName, bool log, int cachePages, PageReads reads)
     : IFileSystem(profileName, log, cachePages)
 {
-    StartReader();
+    if (reads == PageReads::ReaderThread)
+        StartReader();
     InitProfile(profileName);
     t_iLastError = 0;
 }

@@ -9,7 +9,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/ShellNatives.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"

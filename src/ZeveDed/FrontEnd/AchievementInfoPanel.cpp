@@ -1,6 +1,6 @@
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
@@ -23,7 +23,7 @@ AchievementInfoPanel::~AchievementInfoPanel()
 bool AchievementInfoPanel::Show(const AchievementDefinition& definition)
 {
     if (!m_root) {
-        UIManager* ui = GetFrontEnd();
+        UIManagerImpl* ui = GetFrontEnd();
         qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
         m_root = widgets ? ui->CreateLayout("gui/layouts/achievement_info.layout") : nullptr;
         if (!m_root)
@@ -60,7 +60,7 @@ void AchievementInfoPanel::Hide()
 {
     if (!m_root)
         return;
-    UIManager* ui = GetFrontEnd();
+    UIManagerImpl* ui = GetFrontEnd();
     if (qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr)
         widgets->RemoveChild(m_root);
     m_root->DestroyWithChildren();

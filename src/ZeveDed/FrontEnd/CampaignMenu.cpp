@@ -1,9 +1,9 @@
 #include "ZeveDed/FrontEnd/CampaignMenu.h"
 
 #include "ZeveDed/FrontEnd/CampaignMenuText.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
@@ -21,7 +21,7 @@ bool CampaignMenu::Create()
         saves->MarkListDirty();
     if (m_root)
         return true;
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool pad = game && game->PrefersController();
     if (!LoadRoot(pad ? m_look.padLayout : m_look.layout))
         return false;
@@ -46,7 +46,7 @@ void CampaignMenu::SetVisible(bool visible)
         Enable(m_restart, resume);
         Enable(m_loadGame, saves && saves->HasSaves());
         qlr::Widget* focus = FirstFocus();
-        frontend::UIManager* ui = UI();
+        frontend::UIManagerImpl* ui = UI();
         if (ui && ui->GetWidgetManager() && focus)
             ui->GetWidgetManager()->SetFocus(focus, true);
         AddFade(Find(m_look.window), 0.0f, 1.0f);
@@ -69,7 +69,7 @@ bool CampaignMenu::OnClick(const qlr::WidgetEventClick& event)
     } else if (OnOwnClick(widget)) {
         // the campaign's own menu took it
     } else if (widget == m_restart) {
-        if (frontend::UIManager* ui = UI())
+        if (frontend::UIManagerImpl* ui = UI())
             ui->ShowDialog(m_look.restartCaption, m_look.restartMessage, nullptr, 1, 777, this);
     } else if (widget == m_exit) {
         Close();

@@ -1,7 +1,7 @@
 #include "ZeveDed/FrontEnd/CreditsMenu.h"
 
 #include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 
@@ -16,7 +16,7 @@ CreditsMenu::~CreditsMenu()
 
 bool CreditsMenu::Create()
 {
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     m_credits = std::make_unique<CreditsScreen>(ui ? ui->GetWidgetManager() : nullptr, "");
     return true;
 }
@@ -33,7 +33,7 @@ void CreditsMenu::Update(float timeSlice)
         return;
     m_credits->Update(timeSlice);
     if (m_credits->IsFinished()) {
-        frontend::UIManager* ui = UI();
+        frontend::UIManagerImpl* ui = UI();
         // The main menu closes this menu: nothing of it is touched after.
         if (ui && ui->GetMainMenu())
             ui->GetMainMenu()->GoBack();

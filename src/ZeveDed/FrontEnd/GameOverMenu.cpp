@@ -1,9 +1,9 @@
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 
 #include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -28,10 +28,10 @@ bool GameOverMenu::Create()
 {
     if (m_root || !LoadRoot("gui/layouts/gameover.layout"))
         return false;
-    if (frontend::UIManager* ui = UI(); ui && ui->GetWidgetManager())
+    if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->AddChild(m_root);
     if (auto* message = qlr::MultilineTextWidget::SafeCast(Find("Message"))) {
-        GameSession* game = GetGame();
+        SessionMenus* game = GetSessionMenus();
         message->SetTextEx(0, game ? game->GetSessionOverText() : "", 3, nullptr);
     }
     m_resume = Find("Resume");
@@ -51,7 +51,7 @@ void GameOverMenu::UpdateResume()
         return;
     }
     if (Enabled(m_resume)) {
-        frontend::UIManager* ui = UI();
+        frontend::UIManagerImpl* ui = UI();
         qlr::Widget* focus = Enabled(m_loadGame) ? m_loadGame : m_backToMain;
         if (ui && ui->GetWidgetManager() && focus)
             ui->GetWidgetManager()->SetFocus(focus, true);
@@ -70,7 +70,7 @@ void GameOverMenu::SetVisible(bool visible)
     Enable(m_loadGame, saves && saves->HasSaves());
     UpdateResume();
     qlr::Widget* focus = Enabled(m_resume) ? m_resume : (Enabled(m_loadGame) ? m_loadGame : m_backToMain);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (ui && ui->GetWidgetManager() && focus)
         ui->GetWidgetManager()->SetFocus(focus, true);
     AddFade(Find("GameOverMenuWindow"), 0.0f, 1.0f);
@@ -87,7 +87,7 @@ bool GameOverMenu::OnClick(const qlr::WidgetEventClick& event)
         // The parent deletes this menu.
         if (parent)
             parent->CloseChild();
-        if (GameSession* game = GetGame())
+        if (SessionMenus* game = GetSessionMenus())
             game->EndSessionOver();
         if (main)
             main->SetInGame(false);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptclass.h"
@@ -20,7 +20,7 @@ void SetAttribute(qlr::RichTextWidget::RichTextAttribute& attribute, const char*
 
 unsigned InputActionTagHandler::UnitMask()
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     qlr::Instance* unit = game ? game->GetControlledActor() : nullptr;
     const qlr::Class* cls = unit ? unit->GetClass() : nullptr;
     if (!cls)
@@ -46,7 +46,7 @@ bool InputActionTagHandler::Translate(qlr::SString<64>& name,
     InputManager* controls = GetInputManager();
     if (!action || !controls)
         return false;
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool controller = game && game->PrefersController();
     const unsigned deviceMask = controller ? 0x80000000u : 0x60000000u;
     KeyBindingText binding;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIOptionsPanel.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "core/qlr_logseam.h"
@@ -52,7 +52,7 @@ void KeyBindingDialog::SetVisible(bool visible)
     MenuScreen::SetVisible(visible);
     if (m_root)
         m_root->Show(visible);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr; widgets && visible) {
         widgets->SetActiveWindow(m_root, false);
         widgets->SetFocus(nullptr, true);
@@ -123,7 +123,7 @@ void KeyBindingDialog::Update(float timeSlice)
             m_answer = 0;
             m_questionPending = true;
             m_pendingKey = candidate;
-            if (frontend::UIManager* ui = UI()) {
+            if (frontend::UIManagerImpl* ui = UI()) {
                 const std::vector<std::string> values = {candidate.name, ownerName};
                 ui->ShowDialog("#key_dialogcaption", "#key_dialogask1%s#key_dialogask2%s#key_dialogask3", &values, 1,
                                4000, this);

@@ -5,9 +5,10 @@
 #include "ZeveDed/FrontEnd/CampaignMenuText.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/ProfileNames.h"
-#include "ZeveDed/FrontEnd/SaveManager.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
@@ -34,12 +35,12 @@ LoadSaveMenu::LoadSaveMenu(MenuScreen* parent, bool saveMode) : MenuScreen(paren
 
 LoadSaveMenu::~LoadSaveMenu()
 {
-    if (frontend::SaveManager* saves = Saves())
+    if (frontend::SaveManagerImpl* saves = Saves())
         saves->StopScreenshotWorker();
     Destroy();
 }
 
-frontend::SaveManager* LoadSaveMenu::Saves()
+frontend::SaveManagerImpl* LoadSaveMenu::Saves()
 {
     return frontend::GetFrontEndSaveManager();
 }
@@ -48,13 +49,13 @@ bool LoadSaveMenu::Create()
 {
     if (m_root)
         return true;
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const std::string path =
         std::string("gui/layouts/loadsave") + (game && game->PrefersController() ? "_pad" : "") + ".layout";
     if (!LoadRoot(path.c_str()))
         return false;
     m_root->Show(false);
-    if (frontend::UIManager* ui = UI(); ui && ui->GetWidgetManager())
+    if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->AddChild(m_root);
     m_actionButton = qlr::ButtonWidget::SafeCast(Find("LoadSaveButton"));
     m_backButton = qlr::ButtonWidget::SafeCast(Find("ExitButton"));
@@ -94,7 +95,7 @@ void LoadSaveMenu::SetVisible(bool visible)
     }
     UpdateActionButton();
     s_screenshotPending = true;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (!m_actionButton && m_list && ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->SetFocus(m_list, true);
 }
@@ -113,7 +114,7 @@ void LoadSaveMenu::ClearList()
 void LoadSaveMenu::FillList()
 {
     ClearList();
-    frontend::SaveManager* saves = Saves();
+    frontend::SaveManagerImpl* saves = Saves();
     if (!saves)
         return;
     saves->UpdateSaveList();
@@ -134,7 +135,7 @@ int LoadSaveMenu::AddRow(const SaveInfo* save)
 {
     if (!m_list)
         return -1;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     auto translate = [widgets](const std::string& text) {
         qlr::WString out;
@@ -221,13 +222,13 @@ void LoadSaveMenu::UpdateActionButton()
 
 bool LoadSaveMenu::SaveToRow(int row, bool ask)
 {
-    frontend::SaveManager* saves = Saves();
+    frontend::SaveManagerImpl* saves = Saves();
     if (!saves || !m_list || row < 0 || row >= GetRowCount())
         return false;
     SaveInfo* save = GetRowSave(row);
     const int target = save ? saves->FindSave(save) : saves->GetSaveCount();
     if (save && ask) {
-        if (frontend::UIManager* ui = UI())
+        if (frontend::UIManagerImpl* ui = UI())
             ui->ShowDialog("#loadsave_menu_overwrite_dialog_caption", "#loadsave_menu_overwrite_dialog_message",
                            nullptr, 1, kOverwriteQuestion, this);
         return false;
@@ -260,15 +261,16 @@ void LoadSaveMenu::LoadRow(int row, bool ask)
     const SaveInfo* save = GetRowSave(row);
     if (!save || save->invalid)
         return;
-    GameSession* game = GetGame();
-    if (ask && game && game->IsWorldActive() && !game->IsSessionOver()) {
-        if (frontend::UIManager* ui = UI())
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
+    if (ask && game && frame->IsWorldActive() && !game->IsSessionOver()) {
+        if (frontend::UIManagerImpl* ui = UI())
             ui->ShowDialog("#loadsave_menu_load_game_and_lost_unsaved_progress_dialog_caption",
                            "#loadsave_menu_load_game_and_lost_unsaved_progress_dialog_message", nullptr, 1,
                            kLoadQuestion, this);
         return;
     }
-    if (frontend::SaveManager* saves = Saves())
+    if (frontend::SaveManagerImpl* saves = Saves())
         saves->LoadSave(save);
 }
 
@@ -361,7 +363,7 @@ const char* LoadSaveMenu::GetHintText(int request) const
 {
     if (request != 1)
         return "";
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::Widget* focus = ui && ui->GetWidgetManager() ? ui->GetWidgetManager()->GetFocus() : nullptr;
     if (!focus)
         return "";
@@ -380,7 +382,7 @@ void LoadSaveMenu::UpdateScreenshot()
 {
     if (!m_screenshot)
         return;
-    frontend::SaveManager* saves = Saves();
+    frontend::SaveManagerImpl* saves = Saves();
     const SaveInfo* save = SelectedReadableSave();
     bool shown = false;
     if (saves && !saves->IsSaving() && save) {
@@ -413,7 +415,7 @@ void LoadSaveMenu::UpdateScreenshot()
 
 void LoadSaveMenu::Refresh()
 {
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     ModalDialog* dialog = ui ? ui->GetDialog() : nullptr;
     if (dialog && dialog->IsShown() && dialog->GetRoot()) {
         const int shown = static_cast<int>(dialog->GetRoot()->GetUserID());

@@ -19,7 +19,7 @@ class TextWidget;
 } // namespace qlr
 
 namespace frontend {
-class SaveManager;
+class SaveManagerImpl;
 }
 
 class LoadSaveMenu : public MenuScreen {
@@ -79,7 +79,7 @@ private:
     // The selected row's save when it is readable.
     const SaveInfo* SelectedReadableSave() const;
     void ActOnSelected();
-    static frontend::SaveManager* Saves();
+    static frontend::SaveManagerImpl* Saves();
 
     qlr::ButtonWidget* m_actionButton = nullptr;
     qlr::ButtonWidget* m_backButton = nullptr;

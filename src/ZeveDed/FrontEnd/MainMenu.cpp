@@ -5,11 +5,11 @@
 #include "ZeveDed/FrontEnd/CampaignMenuText.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/OpenCampaignJob.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "script/qlr_scriptmodule.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -33,7 +33,7 @@ MainMenu::~MainMenu()
 
 std::string MainMenu::LayoutPath(bool inGame)
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     std::string path = "gui/layouts/";
     path += inGame ? "ingamemenu_full" : "mainmenu_full";
     if (game && game->InCutscene())
@@ -64,7 +64,7 @@ void MainMenu::DropWidgets()
 {
     if (!m_root)
         return;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr)
         widgets->RemoveChild(m_root);
     m_root->DestroyWithChildren();
@@ -91,12 +91,12 @@ void MainMenu::SetVisible(bool visible)
         Create();
     }
     MenuScreen::SetVisible(visible);
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool inCutscene = game && m_inGame && game->InCutscene();
     const bool gameOver = game && game->IsSessionOver();
     CGameManager* manager = GetGameManager();
     const bool beta = manager && (manager->GetFlags() & CGameManager::FLAG_BETA);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     if (m_root && visible) {
         m_root->Show(true);
@@ -166,7 +166,7 @@ void MainMenu::SetVisible(bool visible)
 
 void MainMenu::AskExitToWindows()
 {
-    if (frontend::UIManager* ui = UI())
+    if (frontend::UIManagerImpl* ui = UI())
         ui->ShowDialog("#main_menu_exit_to_windows_dialog_caption", "#main_menu_exit_to_windows_dialog_text", nullptr,
                        1, 667, this);
 }
@@ -175,7 +175,7 @@ void MainMenu::HostGame(const char* world)
 {
     m_inGame = true;
     CloseChild();
-    if (GameSession* game = GetGame())
+    if (SessionMenus* game = GetSessionMenus())
         game->HostGame(world);
     if (CGameManager* manager = GetGameManager())
         manager->NewGame();
@@ -184,7 +184,7 @@ void MainMenu::HostGame(const char* world)
 void MainMenu::JoinGame()
 {
     m_inGame = true;
-    if (GameSession* game = GetGame())
+    if (SessionMenus* game = GetSessionMenus())
         game->JoinGame();
 }
 
@@ -219,8 +219,8 @@ bool MainMenu::OnClick(const qlr::WidgetEventClick& event)
     if (event.m_iButton != 0)
         return true;
     const std::string name = event.m_pWidget ? event.m_pWidget->GetName().cstr() : "";
-    frontend::UIManager* ui = UI();
-    GameSession* game = GetGame();
+    frontend::UIManagerImpl* ui = UI();
+    SessionMenus* game = GetSessionMenus();
     if (name == "SingleCampaign" || name == "ClassicCarrierCampaign") {
         const int type = name == "SingleCampaign" ? 1 : 2;
         if (ui)

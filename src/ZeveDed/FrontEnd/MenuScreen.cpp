@@ -3,8 +3,9 @@
 #include <string>
 
 #include "ZeveDed/FrontEnd/UIInput.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "shell/qlr_log.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -21,14 +22,14 @@ MenuScreen::~MenuScreen()
     Destroy();
 }
 
-frontend::UIManager* MenuScreen::UI()
+frontend::UIManagerImpl* MenuScreen::UI()
 {
     return frontend::GetFrontEnd();
 }
 
 qlr::WidgetEventHandler* MenuScreen::ScriptHandler() const
 {
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     return ui ? ui->GetScriptEventHandler() : nullptr;
 }
 
@@ -49,7 +50,7 @@ void MenuScreen::Enable(qlr::Widget* widget, bool enabled)
 
 bool MenuScreen::LoadRoot(const char* path)
 {
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     m_root = ui ? CreateLayoutFile(ui->GetWidgetManager(), path, true) : nullptr;
     if (!m_root)
         return false;
@@ -71,7 +72,7 @@ bool MenuScreen::OnClick(const qlr::WidgetEventClick& event)
 bool MenuScreen::OnController(const qlr::WidgetEventController& event)
 {
     if (event.m_iCode == 2 && event.m_iValue < 0) {
-        if (frontend::UIManager* ui = UI(); ui && ui->GetMainMenuScreen())
+        if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetMainMenuScreen())
             ui->GetMainMenuScreen()->GoBack();
         return true;
     }
@@ -81,7 +82,7 @@ bool MenuScreen::OnController(const qlr::WidgetEventController& event)
 void MenuScreen::Destroy()
 {
     CloseChild();
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (ui)
         ui->DropDeferredCalls(this);
     if (IsVisible() && ui && !ui->IsShuttingDown())
@@ -109,7 +110,7 @@ qlr::Rect2D MenuScreen::GetRect() const
 void MenuScreen::SetVisible(bool visible)
 {
     m_visibleState = visible;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     if (!widgets)
         return;
@@ -186,16 +187,17 @@ MenuScreen* MenuScreen::DeepestVisible()
 void MenuScreen::GoBack()
 {
     MenuScreen* menu = DeepestVisible();
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
     if (!menu || !menu->m_parent) {
-        if (game && game->HasActionWorld() && !game->IsSessionOver())
+        if (game && frame->HasActionWorld() && !game->IsSessionOver())
             game->ToggleInGameMenu();
         return;
     }
     if (!menu->CanGoBack())
         return;
-    if (menu->m_parent == this && !(game && game->HasActionWorld())) {
-        if (frontend::UIManager* ui = UI(); ui && ui->GetInput())
+    if (menu->m_parent == this && !(frame && frame->HasActionWorld())) {
+        if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetInput())
             ui->GetInput()->SetPlayerMask(-1);
     }
     menu->Close();

@@ -15,7 +15,7 @@
 #include "widgets/qlr_widgetref.h"
 
 namespace frontend {
-class UIManager;
+class UIManagerImpl;
 }
 
 class MenuScreen : public ScreenHandler {
@@ -92,7 +92,7 @@ public:
 
 protected:
     qlr::WidgetEventHandler* ScriptHandler() const override;
-    static frontend::UIManager* UI();
+    static frontend::UIManagerImpl* UI();
 
     std::unique_ptr<MenuScreen> m_child;
     MenuScreen* m_parent;

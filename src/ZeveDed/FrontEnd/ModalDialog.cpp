@@ -1,9 +1,9 @@
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -17,7 +17,7 @@ namespace {
 
 qlr::IWidgetManager* Widgets()
 {
-    frontend::UIManager* ui = frontend::GetFrontEnd();
+    frontend::UIManagerImpl* ui = frontend::GetFrontEnd();
     return ui ? ui->GetWidgetManager() : nullptr;
 }
 
@@ -38,13 +38,13 @@ ModalDialog::~ModalDialog()
 
 qlr::WidgetEventHandler* ModalDialog::ScriptHandler() const
 {
-    frontend::UIManager* ui = frontend::GetFrontEnd();
+    frontend::UIManagerImpl* ui = frontend::GetFrontEnd();
     return ui ? ui->GetScriptEventHandler() : nullptr;
 }
 
 bool ModalDialog::PrefersController() const
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     return game && game->PrefersController();
 }
 
@@ -195,7 +195,7 @@ void ModalDialog::Answer(qlr::Widget* widget, int userId, int code)
         const unsigned words[4] = {static_cast<unsigned>(userId), static_cast<unsigned>(code), 0, 0};
         requester->OnEvent(qlr::WidgetEventModalResult(widget, 0, 0, words));
     }
-    if (frontend::UIManager* ui = frontend::GetFrontEnd())
+    if (frontend::UIManagerImpl* ui = frontend::GetFrontEnd())
         ui->ShowNextDialog();
 }
 

@@ -4,10 +4,10 @@
 
 #include "ZeveDed/FrontEnd/CampaignMenuText.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "widgets/qlr_widget.h"
 
 MultiplayerLobbyMenu::~MultiplayerLobbyMenu()
@@ -120,7 +120,7 @@ void MultiplayerLobbyMenu::UpdateMap()
 
 void MultiplayerLobbyMenu::UpdateButtons()
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool join = game && game->IsJoinPending();
     Enable(m_startServer, !join);
     Enable(m_joinGame, join);
@@ -132,7 +132,7 @@ bool MultiplayerLobbyMenu::OnClick(const qlr::WidgetEventClick& event)
         return true;
     qlr::Widget* widget = event.m_pWidget;
     Framework* framework = GetFramework();
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     MainMenu* main = ui ? ui->GetMainMenu() : nullptr;
     const int arenas = framework ? static_cast<int>(framework->GetArenas().size()) : 0;
     if (!widget) {

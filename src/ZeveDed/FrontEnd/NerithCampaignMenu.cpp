@@ -2,7 +2,7 @@
 
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "widgets/qlr_widget.h"
 
@@ -30,7 +30,7 @@ qlr::Widget* NerithCampaignMenu::FirstFocus() const
 
 void NerithCampaignMenu::StartOrContinue()
 {
-    if (frontend::UIManager* ui = UI())
+    if (frontend::UIManagerImpl* ui = UI())
         ui->PostDeferredCall(ContinueNerithCampaign, this, false);
 }
 
@@ -49,7 +49,7 @@ bool NerithCampaignMenu::OnModalResult(const qlr::WidgetEventModalResult& event)
         return false;
     if (SaveManager* saves = GetSaveManager())
         saves->DeleteAllSaves();
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     MainMenu* main = ui ? ui->GetMainMenu() : nullptr;
     if (userId == 779) {
         SetVisible(false);
@@ -68,7 +68,7 @@ void ContinueNerithCampaign()
         saves->LoadLatestSave();
         return;
     }
-    frontend::UIManager* ui = frontend::GetFrontEnd();
+    frontend::UIManagerImpl* ui = frontend::GetFrontEnd();
     if (MainMenu* main = ui ? ui->GetMainMenu() : nullptr)
         main->PreinitNerithCampaign(false);
 }

@@ -2,7 +2,7 @@
 
 #include "ZeveDed/FrontEnd/ProfileNames.h"
 #include "ZeveDed/FrontEnd/ProfilesMenu.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -30,7 +30,7 @@ bool ProfileCreateMenu::Create()
         return true;
     if (!LoadRoot("gui/layouts/profile_create.layout"))
         return false;
-    if (frontend::UIManager* ui = UI(); ui && ui->GetWidgetManager())
+    if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->AddChild(m_root);
     m_editBox = qlr::EditBoxWidget::SafeCast(Find("EditBox"));
     m_okButton = qlr::ButtonWidget::SafeCast(Find("ButtonOk"));
@@ -46,7 +46,7 @@ void ProfileCreateMenu::SetVisible(bool visible)
     MenuScreen::SetVisible(visible);
     if (m_root)
         m_root->Show(visible);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (visible && m_editBox && ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->SetFocus(m_editBox, true);
 }
@@ -64,7 +64,7 @@ std::string ProfileCreateMenu::GetName() const
 
 void ProfileCreateMenu::ShowNameError(const char* text)
 {
-    if (frontend::UIManager* ui = UI())
+    if (frontend::UIManagerImpl* ui = UI())
         ui->ShowDialog(kErrorCaption, text, nullptr, 0, ProfilesMenu::kNameError, this);
 }
 

@@ -5,7 +5,7 @@
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/ProfileCreateMenu.h"
 #include "ZeveDed/FrontEnd/ProfileNames.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -42,7 +42,7 @@ bool ProfilesMenu::Create()
         return true;
     if (!LoadRoot("gui/layouts/profiles.layout"))
         return false;
-    if (frontend::UIManager* ui = UI(); ui && ui->GetWidgetManager())
+    if (frontend::UIManagerImpl* ui = UI(); ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->AddChild(m_root);
     m_createButton = qlr::ButtonWidget::SafeCast(Find("ButtonCreate"));
     m_deleteButton = qlr::ButtonWidget::SafeCast(Find("ButtonDelete"));
@@ -63,7 +63,7 @@ void ProfilesMenu::SetVisible(bool visible)
     if (!visible)
         return;
     FillList();
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (m_list && ui && ui->GetWidgetManager())
         ui->GetWidgetManager()->SetFocus(m_list, true);
 }
@@ -172,7 +172,7 @@ bool ProfilesMenu::OnClick(const qlr::WidgetEventClick& event)
         return true;
     }
     if (widget == m_deleteButton) {
-        if (frontend::UIManager* ui = UI())
+        if (frontend::UIManagerImpl* ui = UI())
             ui->ShowDialog("#profiles_menu_delete_dialog_title", "#profiles_menu_delete_dialog_message", nullptr, 1,
                            kDeleteQuestion, this);
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ZeveDed/FrontEnd/MainMenu.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_widget.h"
@@ -39,7 +39,7 @@ bool StrategyGameSetupMenu::Create()
 {
     if (m_root)
         return false;
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const bool pad = game && game->PrefersController();
     if (!LoadRoot(pad ? "gui/layouts/startclassic_pad.layout" : "gui/layouts/startclassic.layout"))
         return false;
@@ -73,7 +73,7 @@ void StrategyGameSetupMenu::SetVisible(bool visible)
     if (!visible)
         return;
     UpdateStartButton();
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     qlr::Widget* focus = m_startButton ? m_startButton : m_captured;
     if (widgets && focus)
@@ -140,7 +140,7 @@ void StrategyGameSetupMenu::StartGame()
                 income = Share(m_income), enemy = Share(m_enemyStrength);
     const bool victory1 = m_victory1 && m_victory1->GetCurrentItem() == 1;
     const bool victory2 = m_victory2 && m_victory2->GetCurrentItem() == 1;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     MainMenu* main = ui ? ui->GetMainMenu() : nullptr;
     // The main menu closes its sub-menus, this one among them.
     if (main)

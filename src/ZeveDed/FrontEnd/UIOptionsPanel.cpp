@@ -1,5 +1,5 @@
 #include "ZeveDed/FrontEnd/UIOptionsPanel.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/OptionsHost.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/DefaultKeyTable.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "core/qlr_logseam.h"
@@ -220,7 +220,7 @@ void ReadOptionsSnapshot(const std::function<const qlr::TiXmlElement*(const char
 
 UIOptionsPanel::UIOptionsPanel(MenuScreen* parent) : MenuScreen(parent, 5)
 {
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     m_mainMenu = ui ? ui->GetMainMenu() : nullptr;
 }
 
@@ -231,7 +231,7 @@ UIOptionsPanel::~UIOptionsPanel()
 
 std::string UIOptionsPanel::Translate(const char* text) const
 {
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     if (!widgets)
         return text;
@@ -247,7 +247,7 @@ bool UIOptionsPanel::LoadLayout()
 {
     FreeKeyRows();
     if (m_root) {
-        frontend::UIManager* ui = UI();
+        frontend::UIManagerImpl* ui = UI();
         if (qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr)
             widgets->RemoveChild(m_root);
         m_root->DestroyWithChildren();
@@ -319,7 +319,7 @@ void UIOptionsPanel::Destroy()
 void UIOptionsPanel::Update(float timeSlice)
 {
     MenuScreen::Update(timeSlice);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     Enable(m_joypadPreferredCheckbox, ui && ui->IsJoystickConnected());
 }
 
@@ -353,7 +353,7 @@ bool UIOptionsPanel::ApplySettings(const OptionsSnapshot& next, const OptionsSna
     // The game's ambient occlusion follows the post-processing level at once.
     const int postprocess = next[F::Postprocess];
     if (postprocess != old[F::Postprocess] && (postprocess == 2 || postprocess == 3))
-        if (GameSession* game = GetGame()) {
+        if (SessionMenus* game = GetSessionMenus()) {
             game->ApplySSAOMaterial(postprocess == 2 ? "postprocess/ssao_medium" : "postprocess/ssao_high", false,
                                     postprocess == 3 ? 1 : 0);
             game->ReapplyCutsceneSSAO();
@@ -431,7 +431,7 @@ void UIOptionsPanel::SelectTab(int index)
 {
     if (index < 0 || index > 5)
         return;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     for (int tab = 0; tab < 6; ++tab) {
         if (qlr::Widget* window = Find(kTabs[tab].window)) {
@@ -572,7 +572,7 @@ void UIOptionsPanel::LoadPresetLayout(int vehicle, bool alternative)
     char path[128];
     std::snprintf(path, sizeof(path), "gui/layouts/ctrl_preset_%s_%s.layout", kVehicles[vehicle],
                   alternative ? "alter" : "default");
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::Widget* window = Find("PresetWindow");
     if (!ui || !window)
         return;
@@ -661,7 +661,7 @@ bool UIOptionsPanel::CanClose() const
         return false;
     if (m_savedSettings == m_currentSettings && !BindingsChanged())
         return true;
-    if (frontend::UIManager* ui = UI())
+    if (frontend::UIManagerImpl* ui = UI())
         ui->ShowDialog("#dialog_options_title", "#dialog_options_question", nullptr, 2, 667,
                        const_cast<UIOptionsPanel*>(this));
     return false;
@@ -671,7 +671,7 @@ bool UIOptionsPanel::OnModalResult(const qlr::WidgetEventModalResult& event)
 {
     const int userId = static_cast<int>(event.m_Words[0]);
     const int answer = static_cast<int>(event.m_Words[1]);
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     if (answer == ModalDialog::CodeCancel)
         return true;
     if (answer == ModalDialog::CodeYes && userId == 667) {
@@ -797,7 +797,7 @@ void UIOptionsPanel::RefreshKeyList()
     qlr::TextListboxWidget* list = KeyList();
     if (!list)
         return;
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     for (qlr::uint i = 0; i < list->GetNumItems(); ++i) {
         auto* row = static_cast<KeyBindingRow*>(list->GetItemData(i, 0));
@@ -994,7 +994,7 @@ void UIOptionsPanel::PutKeyAt(std::vector<KeyBinding>& list, const KeyBinding& k
 
 void UIOptionsPanel::FocusKeyList()
 {
-    frontend::UIManager* ui = UI();
+    frontend::UIManagerImpl* ui = UI();
     qlr::IWidgetManager* widgets = ui ? ui->GetWidgetManager() : nullptr;
     if (qlr::TextListboxWidget* list = KeyList(); list && widgets)
         widgets->SetFocus(list, true);

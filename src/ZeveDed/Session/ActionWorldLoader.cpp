@@ -27,7 +27,7 @@
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/Hud.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/LoadingProgressHandler.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/PlayerController.h"
@@ -386,13 +386,12 @@ void ActionWorldLoader::ReadyPlayersUnits(unsigned flags)
 void ActionWorldLoader::FinishActivation(unsigned flags)
 {
     CGame& game = m_game;
-    UIManager* ui = GetUIManager();
-    if (ui)
-        ui->ShowMultiplayerStats();
+    if (Hud* hud = game.GetScreenHud())
+        hud->ShowMultiplayerStats();
     game.m_lastWorld = game.m_requestedWorld;
     game.m_requestedWorld.clear();
-    if (ui)
-        ui->MarkIslandLabelsDirty();
+    if (StrategicView* labels = game.GetScreenInterface())
+        labels->MarkIslandLabelsDirty();
     if (!game.m_loadingGame) {
         game.m_persistent->RestoreOnEnter();
         if (EnvironmentManager* environment = GetEnvironmentManager())
@@ -633,9 +632,9 @@ void ActionWorldLoader::DestroyWorld()
         game.m_cutscenes->StopAll();
     if (game.m_hud)
         game.m_hud->StopDialog();
-    UIManager* ui = GetUIManager();
-    if (ui)
-        ui->StopSubtitle();
+    Hud* hud = game.GetScreenHud();
+    if (hud)
+        hud->StopSubtitle();
     EnvironmentManager* environment = GetEnvironmentManager();
     if (environment) {
         environment->SetMode(EnvironmentManager::ModeLeaveWorld);
@@ -643,8 +642,8 @@ void ActionWorldLoader::DestroyWorld()
         environment->StopRadio();
         environment->ReleaseSoundEnvironment();
     }
-    if (!game.m_loadingGame && ui)
-        ui->ResetHUD();
+    if (!game.m_loadingGame && hud)
+        hud->ResetHUD();
     game.m_worldActive = false;
     for (unsigned i = 0; i < game.m_playerCount; ++i)
         game.m_players[i]->DropCarrierLinks();

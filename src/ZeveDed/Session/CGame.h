@@ -7,8 +7,9 @@
 // live in a class of their own that the session owns in its parts and
 // that works on the session's state. A new subsystem joins the session as
 // a member of SessionSubsystems, never as a member of CGame; the session's
-// faces (GameSession and the rest) and the methods the scripts call keep
-// their place here as forwards to the part that carries them.
+// faces (GameSession with its SessionFrame and SessionMenus, and the rest)
+// and the methods the scripts call keep their place here as forwards to
+// the part that carries them.
 #pragma once
 
 #include <cstddef>
@@ -689,6 +690,11 @@ public:
     Hud* GetHud() const { return m_hud.get(); }
     GameView* GetGameView() const { return m_gameView.get(); }
     StrategicView* GetStrategicView() const { return m_strategicView.get(); }
+    // The heads-up display and the strategic interface as they show on the
+    // UI manager's screens: null while there is no UI manager, so that
+    // without one they show nothing and answer nothing.
+    Hud* GetScreenHud() const;
+    StrategicView* GetScreenInterface() const;
     CutscenePlayer* GetCutscenePlayer() const { return m_cutscenes.get(); }
     bool IsActionShown() const { return m_actionShown; }
 
@@ -1022,7 +1028,7 @@ public:
     bool IsCarrierCutscenePlaying(int id) const;
     bool InCutscene() const override;
     float TakeMinedResources() override;
-    // The front end's questions (GameSession).
+    // The front end's questions (SessionMenus).
     bool PrefersController() const override { return JoypadPreferred(); }
     bool IsSessionOver() const override { return IsGameOver(); }
     void EndSessionOver() override { SetGameOverState(0); }
@@ -1142,6 +1148,8 @@ private:
     // The parts work on the session's state as the session's own code.
     friend class ActionWorldLoader;
     friend class SessionSaves;
+    // Its record check enables a reloaded copy as a load does.
+    friend class DebugSpawner;
     SessionSubsystems m_subsystems{*this};
     ObjectiveList m_objectives;
     void BeginAdvisorList(int list);

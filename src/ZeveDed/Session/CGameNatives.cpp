@@ -188,8 +188,8 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
 
 bool CGame::HasDirectControl() const
 {
-    const UIManager* ui = GetUIManager();
-    return m_controlledPlayer && m_controlledPlayer->GetCarrier() && m_actionShown && ui && !ui->IsCommandBarOpen();
+    const StrategicView* bars = GetScreenInterface();
+    return m_controlledPlayer && m_controlledPlayer->GetCarrier() && m_actionShown && bars && !bars->IsCommandBarOpen();
 }
 
 bool CGame::JoypadPreferred() const
@@ -228,26 +228,26 @@ void CGame::ShowPoI(bool show)
 
 bool CGame::HintIsVisible(int id) const
 {
-    const UIManager* ui = GetUIManager();
-    return ui && ui->IsHintVisible(id);
+    const Hud* hud = GetScreenHud();
+    return hud && hud->IsHintVisible(id);
 }
 
 void CGame::HideHint()
 {
-    if (UIManager* ui = GetUIManager())
-        ui->HideHint();
+    if (Hud* hud = GetScreenHud())
+        hud->HideHint();
 }
 
 void CGame::ShowBlackScreen(int kind)
 {
-    if (UIManager* ui = GetUIManager())
-        ui->ShowBlackScreen(kind);
+    if (Hud* hud = GetScreenHud())
+        hud->ShowBlackScreen(kind);
 }
 
 void CGame::ForceScoreBoard(bool on)
 {
-    if (UIManager* ui = GetUIManager())
-        ui->ForceScoreBoard(on);
+    if (Hud* hud = GetScreenHud())
+        hud->ForceScoreBoard(on);
 }
 
 bool CGame::IsMusicPlaying(const char* name) const
@@ -275,6 +275,16 @@ bool CGame::InCutscene() const
     return m_cutscenes && m_cutscenes->HasCurrent() && !m_cutscenes->IsCurrentFinished();
 }
 
+Hud* CGame::GetScreenHud() const
+{
+    return GetUIManager() ? m_hud.get() : nullptr;
+}
+
+StrategicView* CGame::GetScreenInterface() const
+{
+    return GetUIManager() ? m_strategicView.get() : nullptr;
+}
+
 DialogPlayer* CGame::GetDialogPlayer() const
 {
     CutsceneDirector* director = CutsceneDirector::Get();
@@ -284,13 +294,15 @@ DialogPlayer* CGame::GetDialogPlayer() const
 bool CGame::DialogIsPlaying(int id) const
 {
     const UIManager* ui = GetUIManager();
-    return ui && ui->IsDialogPlaying(id);
+    const DialogPlayer* dialogs = ui ? ui->GetDialogPlayer() : nullptr;
+    return dialogs && dialogs->IsDialogPlaying(id);
 }
 
 void CGame::StopDialog(int id)
 {
-    if (UIManager* ui = GetUIManager(); ui && ui->IsDialogPlaying(id))
-        ui->StopDialog(id);
+    const UIManager* ui = GetUIManager();
+    if (DialogPlayer* dialogs = ui ? ui->GetDialogPlayer() : nullptr; dialogs && dialogs->IsDialogPlaying(id))
+        dialogs->StopDialog(id);
 }
 
 qlr::Entity* CGame::GetSpawnPoint(int index) const
@@ -441,21 +453,20 @@ void CGame::AddMessage(const char* text, int category, int flags, const char* s1
             break;
         args.emplace_back(arg);
     }
-    UIManager* ui = GetUIManager();
-    if (!ui)
-        return;
-    if (category != -1)
-        ui->LogMessage(category, text ? text : "", args);
-    if (unsigned(flags) & 15u)
-        ui->ShowMessage(text ? text : "", args, unsigned(flags));
+    Hud* hud = GetScreenHud();
+    StrategicView* log = GetScreenInterface();
+    if (category != -1 && log)
+        log->LogMessage(category, text ? text : "", args);
+    if ((unsigned(flags) & 15u) && hud)
+        hud->ShowMessage(text ? text : "", args, unsigned(flags));
 }
 
 bool CGame::ShowHint(const char* text, float duration, int flag)
 {
-    UIManager* ui = GetUIManager();
-    if (!ui)
+    Hud* hud = GetScreenHud();
+    if (!hud)
         return false;
-    const bool shown = ui->ShowHint(text ? text : "", duration, flag);
+    const bool shown = hud->ShowHint(text ? text : "", duration, flag);
     ShowHintMessage(text);
     return shown;
 }

@@ -13,7 +13,9 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameView.h"
+#include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/InputManager.h"
+#include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -91,10 +93,10 @@ int CGame::GetPointerShape()
 {
     UIManager* ui = GetUIManager();
     const int menuShape = ui ? ui->GetMenuPointerShape() : 0;
-    if (InCutscene() || m_autoSaveDelay != 0 || (ui && ui->IsRadialMenuActive()))
+    if (InCutscene() || m_autoSaveDelay != 0 || (GetScreenHud() && GetScreenHud()->IsRadialMenuActive()))
         return kPointerNone;
     if (m_actionShown)
-        return ui && ui->IsCommandBarOpen() ? menuShape : kPointerNone;
+        return GetScreenInterface() && GetScreenInterface()->IsCommandBarOpen() ? menuShape : kPointerNone;
     if (m_mapShown && !IsCursorOverMap())
         return menuShape;
     const InputManager* input = GetInputManager();
@@ -159,17 +161,17 @@ int CGame::GetPointerShape()
     if (current) {
         if (current->IsBuilding())
             return kPointerNeutral;
-        return currentRefused ? kPointerRefused : (ui ? ui->GetPointerControllerIndex() : 0);
+        return currentRefused ? kPointerRefused : PointerController::IndexOf(ui ? ui->GetPointerController() : nullptr);
     }
     return m_subsystems.carrierOrders.IsCarrierOrderGiven() && pointerFlag ? kPointerNeutral : menuShape;
 }
 
 void CGame::OnMapClick()
 {
-    UIManager* ui = GetUIManager();
+    const UIManager* ui = GetUIManager();
     const InputManager* input = GetInputManager();
     const bool modifier = input && input->IsModifierHeld();
-    const int pointerState = ui ? ui->GetPointerControllerState() : 0;
+    const int pointerState = PointerController::StateOf(ui ? ui->GetPointerController() : nullptr);
     game::InteractiveEntity* current = AsInteractive(GetCurrentUnit());
     if (IsPointedUnitOwn()) {
         m_subsystems.carrierOrders.ClearCarrierOrder(true, false);
@@ -252,6 +254,6 @@ void CGame::OnResize(unsigned width, unsigned height)
     if (m_cutscenes && m_cutscenes->HasCurrent())
         m_cutscenes->ResizeCurrent(width, height);
     if (m_actionWorld && !m_actionWorld->IsEditMode())
-        if (UIManager* ui = GetUIManager())
-            ui->RelayoutBars();
+        if (StrategicView* bars = GetScreenInterface())
+            bars->RelayoutBars();
 }

@@ -7,7 +7,9 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -36,32 +38,33 @@ const CItemTemplate* CGame::FindItemRow(int item)
 
 bool CGame::ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c, int d)
 {
-    UIManager* ui = GetUIManager();
-    if (!ui)
+    Hud* hud = GetScreenHud();
+    if (!hud)
         return false;
-    const bool shown = ui->ShowHintEx(text ? text : "", kind, x, y, a, b, c, d);
+    const bool shown = hud->ShowHintEx(text ? text : "", kind, x, y, a, b, c, d);
     ShowHintMessage(text);
     return shown;
 }
 
 void CGame::ShowHintMessage(const char* text)
 {
-    if (UIManager* ui = GetUIManager())
-        ui->ShowMessage(text ? text : "", {}, 8u);
+    if (Hud* hud = GetScreenHud())
+        hud->ShowMessage(text ? text : "", {}, 8u);
 }
 
 bool CGame::SetBalloonTipText(int a, int b, int c, int d, int e)
 {
-    UIManager* ui = GetUIManager();
-    if (!ui || !m_mapShown || !m_strategicView || !m_strategicView->TargetAllowsBalloonTip())
+    Hud* hud = GetScreenHud();
+    if (!hud || !m_mapShown || !m_strategicView || !m_strategicView->TargetAllowsBalloonTip())
         return false;
-    return ui->ShowBalloonTip(a, b, c, d, e);
+    return hud->ShowBalloonTip(a, b, c, d, e);
 }
 
 int CGame::PlayDialog(const char* name, const char* text, int value)
 {
-    UIManager* ui = GetUIManager();
-    return ui ? ui->PlayDialog(ScriptDialogKind, name ? name : "", text ? text : "", value) : 0;
+    const UIManager* ui = GetUIManager();
+    DialogPlayer* dialogs = ui ? ui->GetDialogPlayer() : nullptr;
+    return dialogs ? dialogs->PlayDialog(ScriptDialogKind, name ? name : "", text ? text : "", value) : 0;
 }
 
 qlr::Instance* CGame::GetControlledPlayerObject() const

@@ -455,8 +455,8 @@ bool CGame::ActivateStrategic()
         m_strategicView->SetUpMap();
     if (InCampaign())
         CampaignEvents::OnCreateStrategic();
-    if (UIManager* ui = GetUIManager())
-        ui->ShowIslandLabels(true);
+    if (StrategicView* labels = GetScreenInterface())
+        labels->ShowIslandLabels(true);
     if (GameApplication* application = GetGameApplication())
         application->OnActivate(true);
     return true;
@@ -544,8 +544,8 @@ bool CGame::ClearSessionState()
 {
     ClearWorldRequest();
     UnloadMenuWorld();
-    if (UIManager* ui = GetUIManager())
-        ui->ReleaseWorldView();
+    if (Hud* hud = GetScreenHud())
+        hud->ReleaseWorldView();
     m_actionShown = false;
     m_mapShown = false;
     ReleaseIslandMaps();
@@ -557,8 +557,8 @@ bool CGame::ClearSessionState()
     MusicPlayer* music = GetMusicPlayer();
     if (music && music->IsPlaying())
         music->Stop(0.0f);
-    if (UIManager* ui = GetUIManager())
-        ui->ClearMessageConsole();
+    if (Hud* hud = GetScreenHud())
+        hud->ClearMessageConsole();
     if (Achievements* achievements = GetAchievements())
         achievements->HideInfo();
     m_logEntries.clear();

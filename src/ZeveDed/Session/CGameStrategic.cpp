@@ -21,6 +21,7 @@
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/PlayerController.h"
 #include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -89,8 +90,8 @@ void CGame::EnterBridgeView()
 {
     ShowViewOverlay(true);
     ShowBridge();
-    if (UIManager* ui = GetUIManager())
-        ui->ShowHUDMessage(-1);
+    if (Hud* hud = GetScreenHud())
+        hud->ShowHUDMessage(-1);
 }
 
 void CGame::SetNoiseAlpha(unsigned alpha)
@@ -198,8 +199,8 @@ void CGame::EnterMapView()
     m_strategicRefresh = true;
     if (m_playerController)
         m_playerController->SetViewTarget(PlayerController::ViewMap);
-    if (UIManager* ui = GetUIManager())
-        ui->ShowIslandLabels(true);
+    if (StrategicView* labels = GetScreenInterface())
+        labels->ShowIslandLabels(true);
     if (m_hud)
         m_hud->RefreshMapMode();
     if (EnvironmentManager* environment = GetEnvironmentManager())
@@ -210,9 +211,8 @@ void CGame::LeaveMapView(bool keepTimeWarp)
 {
     m_mapShown = false;
     HideBridge();
-    UIManager* ui = GetUIManager();
-    if (ui)
-        ui->ShowIslandLabels(false);
+    if (StrategicView* labels = GetScreenInterface())
+        labels->ShowIslandLabels(false);
     if (!keepTimeWarp && IsTimeWarp())
         TimeWarp(false, false);
     ShowViewOverlay(false);
@@ -220,8 +220,9 @@ void CGame::LeaveMapView(bool keepTimeWarp)
         m_hud->ShowStrategicDisplay(false);
     if (EnvironmentManager* environment = GetEnvironmentManager())
         environment->LeaveMode(kEnvironmentMap, 0);
-    if (ui)
-        ui->ResetPointerController();
+    if (const UIManager* ui = GetUIManager())
+        if (PointerController* pointer = ui->GetPointerController())
+            pointer->Reset();
     if (m_gameView)
         m_gameView->m_pressTaken = 0;
 }
@@ -254,8 +255,8 @@ void CGame::LeaveActionView()
     m_actionShown = false;
     if (EnvironmentManager* environment = GetEnvironmentManager())
         environment->LeaveMode(kEnvironmentAction, 1);
-    if (UIManager* ui = GetUIManager())
-        ui->ShowHUDMessage(-1);
+    if (Hud* hud = GetScreenHud())
+        hud->ShowHUDMessage(-1);
     if (m_gameView)
         m_gameView->ShowMainMenu(false);
 }
@@ -266,7 +267,7 @@ void CGame::UpdateStrategic(bool force)
         return;
     if (m_mapEntityPointed) {
         const UIManager* ui = GetUIManager();
-        CampaignEvents::OnStrategyMapEntityPointed(ui ? ui->GetPointerControllerState() : 0,
+        CampaignEvents::OnStrategyMapEntityPointed(PointerController::StateOf(ui ? ui->GetPointerController() : nullptr),
                                                    m_pointedMarker ? m_pointedMarker->GetShownEntity() : nullptr);
         m_mapEntityPointed = false;
     }
@@ -437,8 +438,9 @@ void CGame::UpdateHover()
         if (m_strategicView->CursorToMap(x, y, width, height, point))
             m_cursorPos = qlr::Vector3(point.x, point.y, 0.0f);
     }
-    if (UIManager* ui = GetUIManager(); ui && ui->PointerControllerFollows())
-        ui->PointerControllerFollow();
+    if (const UIManager* ui = GetUIManager())
+        if (PointerController* pointer = ui->GetPointerController(); pointer && pointer->Follows())
+            pointer->Follow();
     if (!m_islandPathGraph)
         return;
     IslandModel* hovered = nullptr;
@@ -466,8 +468,8 @@ bool CGame::HandleMapPress(bool)
     if (ui && ui->IsOverlayScreenActive())
         return false;
     if (!m_pointedMarker) {
-        if (ui)
-            ui->PointerControllerPress();
+        if (PointerController* pointer = ui ? ui->GetPointerController() : nullptr)
+            pointer->Press();
         return true;
     }
     OnMapClick();
@@ -477,7 +479,7 @@ bool CGame::HandleMapPress(bool)
 void CGame::HandleMapClick()
 {
     UIManager* ui = GetUIManager();
-    if (ui && (ui->IsOverlayScreenActive() || ui->PointerControllerTakesClick()))
+    if (ui && (ui->IsOverlayScreenActive() || PointerController::TakesClick(ui->GetPointerController())))
         return;
     const IslandModel* nearest = GetIsland(FindNearestIsland2D(m_cursorPos.x, m_cursorPos.y));
     qlr::LogSeamF(0, "Map click at %.2f %.2f, nearest island %s", m_cursorPos.x, m_cursorPos.y,
@@ -500,8 +502,8 @@ void CGame::SelectIsland(IslandModel* island)
     m_selectedIsland = island;
     if (!island)
         return;
-    if (UIManager* ui = GetUIManager())
-        ui->ShowIslandInformation();
+    if (StrategicView* information = GetScreenInterface())
+        information->ShowIslandInformation();
 }
 
 void CGame::RegisterIsland(IslandModel* island)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -12,13 +11,10 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/EntityRecordCopy.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Framework.h"
-#include "common/qlr_memorybuffer.h"
-#include "common/qlr_staticbuffer.h"
-#include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
-#include "core/qlr_serialize.h"
 #include "math/qlr_matrix.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptmodule.h"
@@ -26,48 +22,6 @@
 #include "world/qlr_baseworld.h"
 
 namespace {
-
-constexpr qlr::uint RecordSave = qlr::MakeTypeCode('S', 'A', 'V', 'E');
-
-// The entity's record alone, as a save in memory holds it.
-std::vector<unsigned char> SaveRecord(game::InteractiveEntity& entity)
-{
-    qlr::MemoryBuffer buffer;
-    {
-        qlr::CMemoryOutputStream stream(&buffer);
-        qlr::SerializeOutputAdapter out(RecordSave, 1, 0, &stream);
-        out.BeginObject(qlr::Entity::INSTANCE_TAG, nullptr, static_cast<qlr::Instance*>(&entity));
-        entity.Serialize(out);
-        out.EndObject();
-        if (!out.Close())
-            return {};
-    }
-    return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
-
-class RecordReader : public qlr::SerializeInputAdapter {
-public:
-    RecordReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, game::InteractiveEntity& target)
-        : qlr::SerializeInputAdapter(RecordSave, 1, 0, stream, pool), m_target(target)
-    {
-    }
-    void* CreateObject(qlr::uint, qlr::uint, const char*) override { return &m_target; }
-    void RestoreObject(void*, qlr::uint, const char*) override { m_target.Serialize(*this); }
-
-private:
-    game::InteractiveEntity& m_target;
-};
-
-bool LoadRecord(game::InteractiveEntity& target, const std::vector<unsigned char>& saved)
-{
-    qlr::MemoryBuffer buffer;
-    buffer.Write(saved.data(), saved.size());
-    buffer.Seek(0);
-    qlr::CMemoryInputStream stream(&buffer);
-    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    RecordReader reader(&stream, pool.get(), target);
-    return reader.IsValid() && reader.CreateAllObjects() && reader.RestoreAllObjects() && !reader.HasReadError();
-}
 
 const char* OwnerName(const game::InteractiveEntity& entity)
 {
@@ -232,7 +186,7 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
         entity->EnableComplex();
         entity->Update();
         const bool enabled = !entity->IsComplexlyDisabled() && entity->GetAI();
-        const std::vector<unsigned char> saved = SaveRecord(*entity);
+        const std::vector<unsigned char> saved = EntityRecordCopy::Save(*entity);
         // A stored unit's record sits in its side's storage, and a reader
         // takes it only from a slot no other entity holds. A saved game is
         // read with the original gone, so the original lets go of the slot
@@ -241,11 +195,18 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
         if (stored)
             stored->Unbind();
         auto* copy = dynamic_cast<game::InteractiveEntity*>(module->New(entity->GetClass(), false, nullptr));
-        bool same = copy && !saved.empty() && LoadRecord(*copy, saved);
+        bool same = copy && !saved.empty() && EntityRecordCopy::Load(*copy, saved);
         if (same) {
+            // The copy came with the AI object its record names, as an
+            // entity of a loaded game does, and is enabled as the load
+            // enables such an entity: the AI set-up then takes the AI's
+            // enable from the entity's record.
+            const bool loading = game.m_loadingGame;
+            game.m_loadingGame = true;
             copy->EnableComplex();
+            game.m_loadingGame = loading;
             copy->Update();
-            same = SaveRecord(*copy) == saved && copy->GetStyleInfo() == entity->GetStyleInfo();
+            same = EntityRecordCopy::Save(*copy) == saved && copy->GetStyleInfo() == entity->GetStyleInfo();
         }
         equal += same ? 1 : 0;
         qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",

@@ -51,8 +51,9 @@ public:
     void ReleasePlayers(CGame& game);
     unsigned GetMarkerCount() const { return unsigned(m_markers.size()); }
     // Each named interactive entity of the action world that has a style
-    // is enabled, its record saved in memory and read into a fresh entity
-    // of its class, which must save the same bytes; one line each tells.
+    // is enabled, its record saved in memory with its AI object's blocks
+    // (EntityRecordCopy) and read into a fresh entity of its class, which
+    // must save the same bytes; one line each tells.
     // Answers the count that came back equal.
     unsigned CheckInteractive(CGame& game);
     // The drill of the action world's named interactive entities that have

@@ -15,6 +15,7 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -209,7 +210,7 @@ void SessionCarrierOrders::CommandUnit(game::GameEntity* unit, const qlr::Vector
         return;
     }
     const UIManager* ui = GetUIManager();
-    const int pointerState = ui ? ui->GetPointerControllerState() : 0;
+    const int pointerState = PointerController::StateOf(ui ? ui->GetPointerController() : nullptr);
     if (pointerState == 0 || pointerState == 5 || !m_game.GetControlledPlayer())
         return;
     game::MapOrderQueries& queries = m_game.GetMapOrderQueries();

@@ -38,6 +38,7 @@
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Shell/SaveManager.h"
+#include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/Versions.h"
 #include "ZeveDed/Strategy/ObjectiveClass.h"
@@ -340,9 +341,10 @@ void SessionSaves::WriteLeadingValues(qlr::SerializeOutputAdapter& out)
         game.m_cutscenes->WriteRecords(out);
     else
         out.WriteUInt32(0);
+    const StrategicView* view = game.GetScreenInterface();
+    out.WriteBool(view && view->IsCommandBarOpen());
+    out.WriteUInt32(view ? view->GetCommandBarState() : 0);
     const UIManager* ui = GetUIManager();
-    out.WriteBool(ui && ui->IsCommandBarOpen());
-    out.WriteUInt32(ui ? ui->GetCommandBarState() : 0);
     out.WriteInt32(ui ? ui->GetCurrentMenuId() : -1);
     const MusicPlayer* music = GetMusicPlayer();
     SaveGameBlocks::WriteMusic(out, music ? music->GetSavedState() : MusicPlayer::SavedState{});
@@ -638,13 +640,14 @@ void SessionSaves::RestoreViewAndInterface(const LeadingValues& values)
         game.m_players[i]->SpawnStartUnits();
     // The interface as it was: the command bar's button, and the menu
     // shown, or else the command bar open.
-    if (UIManager* ui = GetUIManager()) {
-        if (values.commandBarOpen)
-            ui->SelectCommandBarButton(values.commandBarState);
-        if (values.menu != -1)
+    StrategicView* view = game.GetScreenInterface();
+    if (values.commandBarOpen && view)
+        view->SelectCommandBarButton(values.commandBarState);
+    if (values.menu != -1) {
+        if (UIManager* ui = GetUIManager())
             ui->ShowMenuOfKind(values.menu);
-        else if (values.commandBarOpen)
-            ui->OpenCommandBar();
+    } else if (values.commandBarOpen && view) {
+        view->OpenCommandBar();
     }
     if (game.m_cutscenes)
         game.m_cutscenes->RestorePendingRecords();

@@ -1,7 +1,7 @@
 #include "ZeveDed/Shell/DebugManager.h"
 
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
 #include "core/qlr_logseam.h"
 
 void DebugManager::Update(Host& host, float timeSlice)
@@ -25,7 +25,7 @@ void DebugManager::Update(Host& host, float timeSlice)
             m_autoExitTime = 0.0f;
             qlr::LogSeamF(0, "EXECUTING AUTOEXIT...");
             // The sides as the mission leaves them: leaving the game deletes them.
-            if (GameSession* game = GetGame())
+            if (SessionFrame* game = GetSessionFrame())
                 game->LogPlayers();
             manager->ExitGame();
         }

@@ -12,7 +12,7 @@
 #include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
-#include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
@@ -120,7 +120,11 @@ void ShutdownFramework()
 
 Framework::Framework(qlr::Engine* engine) : m_engine(engine)
 {
-    m_impactManager = new ImpactManager();
+    // The pools' entities are the ones the game's set-up makes.
+    m_impactManager = new ImpactManager([](ImpactEntity kind) -> qlr::Entity* {
+        const GameParts& parts = GetGameParts();
+        return parts.createImpactEntity ? parts.createImpactEntity(kind) : nullptr;
+    });
     m_stringTable = qlr::CreateStringTable(false);
     m_strings = [this](const char* file, const char* language) {
         return m_stringTable ? m_stringTable->Load(file, language) : 0;
@@ -143,6 +147,9 @@ Framework::~Framework()
         delete m_gameManager;
         m_gameManager = nullptr;
     }
+    // Its tables hold rows of the static data.
+    if (m_impactManager)
+        m_impactManager->Shutdown();
     delete m_store;
     m_store = nullptr;
     delete m_impactManager;
@@ -270,6 +277,9 @@ bool Framework::InitGameScripts()
             // methods into the entity definitions.
             if (auto* entities = dynamic_cast<GameEntityService*>(qlr::g_pEntityManager))
                 entities->PublishGameEntities(m_gameModule);
+            // The impact tables name the projectiles' classes of the module.
+            if (m_impactManager && m_store)
+                m_impactManager->Init(*m_store, m_gameModule);
             m_gameModule->LinkFunction("SetUIEventHandler", &SetUIEventHandler);
             const GameParts& parts = GetGameParts();
             MakeFrameworkPart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);

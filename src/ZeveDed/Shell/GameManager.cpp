@@ -37,6 +37,16 @@ unsigned GetGameChanges()
     return g_gameChanges;
 }
 
+SessionFrame* GetSessionFrame()
+{
+    return g_game;
+}
+
+SessionMenus* GetSessionMenus()
+{
+    return g_game;
+}
+
 CGameManager* GetGameManager()
 {
     return g_gameManager;

@@ -1,10 +1,12 @@
-#include <vector>
-
 // The heads-up display as the session drives it: the strategic display's
 // mode, the world its main display shows, the dialog player and the
-// time-warp object it makes. The session makes it through the game's parts
-// and owns it.
+// time-warp object it makes, its frame's panels, the messages, hints and
+// balloon tips, the score board and the black screen. The session makes it
+// through the game's parts and owns it.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace qlr {
 class BaseWorld;
@@ -46,4 +48,32 @@ public:
     virtual void ShowStrategicDisplay(bool) {}
     virtual void HideWorldDisplay() {}
     virtual void RefreshMapMode() {}
+
+    // The frame: reset as a world is left, and the panel set of an id
+    // selected (-1 hides the unit's panels). The radial menu active.
+    virtual void ResetHUD() {}
+    virtual void ShowHUDMessage(int) {}
+    virtual bool IsRadialMenuActive() const { return false; }
+    // The cached world view let go, the message console cleared, a pending
+    // subtitle stopped, and the multiplayer statistics shown.
+    virtual void ReleaseWorldView() {}
+    virtual void ClearMessageConsole() {}
+    virtual void StopSubtitle() {}
+    virtual void ShowMultiplayerStats() {}
+    // Messages and hints: a message shown on screen with its flags (its
+    // arguments fill the text's "%s" places) and the hint window's hint;
+    // ShowHint answers whether the hint is shown.
+    virtual void ShowMessage(const char*, const std::vector<std::string>&, unsigned) {}
+    virtual bool ShowHint(const char*, float, int) { return false; }
+    // The hint window's hint placed by the interface's own values (kind,
+    // position and four more), and the balloon tip with its five values;
+    // each answers whether it is shown.
+    virtual bool ShowHintEx(const char*, int, float, float, int, int, int, int) { return false; }
+    virtual bool ShowBalloonTip(int, int, int, int, int) { return false; }
+    // The hint of that id shown, the hint hidden, the black screen, and the
+    // score board forced on or off.
+    virtual bool IsHintVisible(int) const { return false; }
+    virtual void HideHint() {}
+    virtual void ShowBlackScreen(int) {}
+    virtual void ForceScoreBoard(bool) {}
 };

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/Versions.h"
@@ -192,7 +193,7 @@ void LoadingScreen::Show(bool show, unsigned flags)
         DestroyLayout();
     }
     m_flags = flags;
-    if (GameSession* game = GetGame())
+    if (SessionFrame* game = GetSessionFrame())
         game->UpdateWorldRendering();
 }
 
@@ -219,7 +220,7 @@ void LoadingScreen::ClearWaitForKey()
 void LoadingScreen::ShowPressKey(bool show)
 {
     if (auto* text = qlr::TextWidget::SafeCast(m_pressKeyText)) {
-        GameSession* game = GetGame();
+        SessionMenus* game = GetSessionMenus();
         text->SetText(game && game->PrefersController() ? "#press_start_button_to_continue"
                                                         : "#press_any_key_to_continue");
         text->Show(show);

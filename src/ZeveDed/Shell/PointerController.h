@@ -38,4 +38,11 @@ public:
     virtual void Follow() = 0;
     // Back to its idle state as the map is left.
     virtual void Reset() = 0;
+
+    // The answers of a controller that may be missing (null): without one
+    // the state is idle, the index the arrow, and it takes no click. Its
+    // click step runs only while its press flag is set.
+    static int StateOf(const PointerController* pointer) { return pointer ? pointer->GetState() : StateIdle; }
+    static int IndexOf(const PointerController* pointer) { return pointer ? pointer->GetIndex() : IndexArrow; }
+    static bool TakesClick(PointerController* pointer) { return pointer && pointer->IsPressed() && pointer->Click(); }
 };

@@ -33,7 +33,7 @@
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
 #include "ZeveDed/Shell/PublishedPart.h"
@@ -769,7 +769,7 @@ bool CQuellarAPI::RunStartupSequence()
         SetState(STATE_SPLASH);
         return true;
     }
-    FadeInFromBlack(GetGame());
+    FadeInFromBlack(GetSessionFrame());
     SetState(STATE_RUNNING);
     StartGame();
     return true;
@@ -778,7 +778,7 @@ bool CQuellarAPI::RunStartupSequence()
 void CQuellarAPI::StartGame()
 {
     CGameManager* manager = GetGameManager();
-    GameSession* game = GetGame();
+    SessionFrame* game = GetSessionFrame();
     if (!manager)
         return;
     qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
@@ -875,7 +875,7 @@ void CQuellarAPI::RunMainLoop()
             continue;
         }
         if (IsQuitRequested()) {
-            GameSession* game = GetGame();
+            SessionFrame* game = GetSessionFrame();
             // A quit during a mission is refused (the game ends it through
             // its own exit); the main menu would ask (the front end is not
             // built, so none is open); otherwise the loop ends.
@@ -897,7 +897,7 @@ void CQuellarAPI::UpdateStateMachine()
     if (!m_engine)
         return;
     if (m_engine->IsPaused()) {
-        if (GetGame())
+        if (GetSessionFrame())
             m_engine->Input(0xFFFFFFFFu);
         UpdateSoundListeners();
         return;
@@ -928,7 +928,7 @@ void CQuellarAPI::UpdateStateMachine()
             // fades in from black.
             if (ui && ui->IsLoadingScreenReady()) {
                 ui->HideLoadingScreen();
-                FadeInFromBlack(GetGame());
+                FadeInFromBlack(GetSessionFrame());
             }
             SetState(STATE_RUNNING);
         }
@@ -946,7 +946,7 @@ void CQuellarAPI::UpdateStateMachine()
                     ui->HideLoadingScreen();
                     ui->SetLoadingScreenWaitForKey(false);
                 }
-                FadeInFromBlack(GetGame());
+                FadeInFromBlack(GetSessionFrame());
             }
             SetState(next);
         }
@@ -1049,7 +1049,7 @@ void CQuellarAPI::UpdateSplashes(float seconds)
             ui->ShowLoadingScreen(32);
             ui->SetFade(1.0f);
         }
-        if (GameSession* game = GetGame())
+        if (SessionFrame* game = GetSessionFrame())
             game->FadeIn(200.0f);
         SetState(STATE_RUNNING);
         StartGame();
@@ -1081,7 +1081,7 @@ void CQuellarAPI::EndLoadingAnimation()
 void CQuellarAPI::UpdateLoadingAnimation(float step)
 {
     GetLoadingAnimation()->Update(step);
-    if (GameSession* game = GetGame())
+    if (SessionFrame* game = GetSessionFrame())
         game->AdvanceLoadingStep(step);
 }
 
@@ -1103,7 +1103,7 @@ void CQuellarAPI::UpdateRunningGame()
     if (!m_engine)
         return;
     CGameManager* manager = GetGameManager();
-    GameSession* game = GetGame();
+    SessionFrame* game = GetSessionFrame();
     if (manager && !manager->HasFlagChange())
         manager->ApplyProfileChange(true);
     m_engine->Input(0xFFFFFFFFu);
@@ -1129,7 +1129,7 @@ void CQuellarAPI::UpdateRunningGame()
         }
         game->UpdateFrame(slice, m_engine->GetTime());
         // The frame may have ended the game: ask again.
-        game = GetGame();
+        game = GetSessionFrame();
         qlr::Instance* script = game ? game->GetScript() : nullptr;
         if (script && manager && manager->IsScriptUpdateEnabled())
             script->CallMethod("OnUpdate", static_cast<double>(game->GetTimeSlice()));
@@ -1160,7 +1160,7 @@ void CQuellarAPI::UpdateSoundListeners()
     qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
     if (!sounds)
         return;
-    if (const GameSession* game = GetGame()) {
+    if (const SessionFrame* game = GetSessionFrame()) {
         qlr::BaseWorld* const worlds[3] = {game->GetGameWorld(), game->GetBridgeWorld(), game->GetMenuWorld()};
         for (qlr::uint scene = 0; scene < 3; ++scene) {
             qlr::BaseWorld* world = worlds[scene];
@@ -1178,7 +1178,7 @@ void CQuellarAPI::UpdateSoundListeners()
 
 void CQuellarAPI::OnActivate(bool active)
 {
-    GameSession* game = GetGame();
+    SessionFrame* game = GetSessionFrame();
     if (active && game) {
         // A playing cutscene is resumed by the game manager itself; a
         // mission under the open main menu stays as it is.
@@ -1208,7 +1208,7 @@ void CQuellarAPI::OnResize(qlr::uint width, qlr::uint height, bool)
 {
     m_screenWidth = static_cast<int>(width);
     m_screenHeight = static_cast<int>(height);
-    if (GameSession* game = GetGame())
+    if (SessionFrame* game = GetSessionFrame())
         game->OnResize(width, height);
 }
 
@@ -1335,7 +1335,7 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
                     // load, a session that cannot start) is no success.
                     if (api->HasRunFailed())
                         exitCode = 1;
-                    if (GameSession* game = GetGame()) {
+                    if (SessionFrame* game = GetSessionFrame()) {
                         game->DestroyWorld();
                         game->ClearSessionState();
                         game->ResetSession();
@@ -1351,7 +1351,7 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     // Teardown.
     for (const auto& [label, ms] : times.Steps())
         qlr::LogF(0, "step %s: %.1f ms", label.c_str(), ms);
-    if (GameSession* game = GetGame(); game && exitCode == 0) {
+    if (SessionFrame* game = GetSessionFrame(); game && exitCode == 0) {
         qlr::LogF(0, "world %s, %u frames, %u busy jobs", game->GetActionWorldName(), game->GetFrameCount(),
                   GetBusyJobCount());
         qlr::LogF(0, "session frame: mean %.3f ms, slowest %.3f ms", game->GetMeanFrameMs(),

@@ -1,8 +1,12 @@
 // The strategic view as the session drives it: its creation with the
 // bridge world, the set-up of the strategic map, and the switch between the
-// map and the action view. The session makes it through the game's parts
-// and owns it.
+// map and the action view; the strategic interface over the map (the island
+// labels and the island information, the command bar, the interface's
+// log). The session makes it through the game's parts and owns it.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace qlr {
 class Entity;
@@ -38,4 +42,22 @@ public:
     virtual bool IsIslandSelection() const { return false; }
     virtual bool CursorToMap(float, float, float, float, qlr::Vector3&) const { return false; }
     virtual void CentreOn(qlr::Entity*) {}
+
+    // The island labels shown or hidden, and marked for rebuilding; the
+    // island information menu; the command bar and the live feed laid out
+    // again.
+    virtual void ShowIslandLabels(bool) {}
+    virtual void MarkIslandLabelsDirty() {}
+    virtual void ShowIslandInformation() {}
+    virtual void RelayoutBars() {}
+    // A line of the interface's log under its category (its arguments fill
+    // the text's "%s" places).
+    virtual void LogMessage(int, const char*, const std::vector<std::string>&) {}
+    // The command bar: open, and what a saved game keeps of it and a load
+    // restores: its state value (its selected button) and its selection,
+    // and the bar opened.
+    virtual bool IsCommandBarOpen() const { return false; }
+    virtual unsigned GetCommandBarState() const { return 0; }
+    virtual void SelectCommandBarButton(unsigned) {}
+    virtual void OpenCommandBar() {}
 };

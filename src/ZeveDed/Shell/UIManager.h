@@ -6,17 +6,14 @@
 // framework's set-up makes it and its teardown deletes it.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace qlr {
 class BaseWorld;
 class Instance;
 } // namespace qlr
 
-class GameSession;
+class DialogPlayer;
+class SessionFrame;
 class PointerController;
-
 class StrategicAdvisorPanel;
 
 class UIManager {
@@ -82,24 +79,15 @@ public:
     virtual void SetCurrentIsland(const char*) {}
 
     // What the session asks as it loads and leaves worlds: the interface
-    // fading in over a duration in hundredths of a second, the
-    // main menu's background layout, the main menu closed, the island
-    // labels, the HUD frame reset, the cached world view, the message
-    // console, a pending subtitle, the multiplayer statistics screen, the
-    // way back to the menu after a failed start, and whether the loading
-    // screen is ready.
+    // fading in over a duration in hundredths of a second, the main menu's
+    // background layout, the main menu closed, the multiplayer host
+    // information, the way back to the menu after a failed start, and
+    // whether the loading screen is ready.
     virtual void FadeIn(float) {}
     virtual void FadeOut(float) {}
     virtual bool LoadMenuBackground(const char*) { return false; }
     virtual void DestroyMenuBackground() {}
     virtual void HideMainMenu() {}
-    virtual void ShowIslandLabels(bool) {}
-    virtual void MarkIslandLabelsDirty() {}
-    virtual void ResetHUD() {}
-    virtual void ReleaseWorldView() {}
-    virtual void ClearMessageConsole() {}
-    virtual void StopSubtitle() {}
-    virtual void ShowMultiplayerStats() {}
     // The multiplayer host information while the session synchronises:
     // the host's role ("SERVER" or "CLIENT") and the controlled player's
     // name; hidden again when the synchronisation ends.
@@ -107,75 +95,29 @@ public:
     virtual void HideNetInfo() {}
     virtual void ReturnToMenu() {}
     virtual bool IsLoadingScreenReady() const { return false; }
-    // Messages and hints: a message shown on screen with its flags (its
-    // arguments fill the text's "%s" places), a line of the strategic
-    // interface's log under its category, and the hint window's hint;
-    // ShowHint answers whether the hint is shown.
-    virtual void ShowMessage(const char*, const std::vector<std::string>&, unsigned) {}
-    virtual void LogMessage(int, const char*, const std::vector<std::string>&) {}
-    virtual bool ShowHint(const char*, float, int) { return false; }
-    // The hint window's hint placed by the interface's own values (kind,
-    // position and four more), and the balloon tip with its five values;
-    // each answers whether it is shown.
-    virtual bool ShowHintEx(const char*, int, float, float, int, int, int, int) { return false; }
-    virtual bool ShowBalloonTip(int, int, int, int, int) { return false; }
-    // The dialog player plays the named dialog with its text and value as
-    // the given kind; the dialog's current item while it plays, else 0.
-    virtual int PlayDialog(int, const char*, const char*, int) { return 0; }
-    // The hint of that id shown, the hint hidden, the black screen, the
-    // score board forced on or off, the command bar open, the joypad
-    // preferred, and the dialog player's dialog of that id playing or
-    // stopped.
-    virtual bool IsHintVisible(int) const { return false; }
-    virtual void HideHint() {}
-    virtual void ShowBlackScreen(int) {}
-    virtual void ForceScoreBoard(bool) {}
-    virtual bool IsCommandBarOpen() const { return false; }
     // What a saved game keeps of the interface and a load restores: the
-    // command bar's state value (its selected button) and its selection,
-    // the menu shown by its kind (-1 none) and showing it again, and the
-    // command bar opened.
-    virtual unsigned GetCommandBarState() const { return 0; }
-    virtual void SelectCommandBarButton(unsigned) {}
+    // menu shown by its kind (-1 none) and showing it again.
     virtual int GetCurrentMenuId() const { return -1; }
     virtual void ShowMenuOfKind(int) {}
-    virtual void OpenCommandBar() {}
     // The statistics screen's objectives list while that screen is the
     // menu shown: an objective joins it, and it is refreshed after an
     // objective's status changed.
     virtual void AddStatisticsObjective(qlr::Instance*) {}
     virtual void RefreshStatisticsObjectives() {}
+    // The joypad preferred.
     virtual bool PrefersJoypad() const { return false; }
-    virtual bool IsDialogPlaying(int) const { return false; }
-    virtual void StopDialog(int) {}
 
     // What the session's views ask: an overlay screen up, a menu shown and
-    // its closing, the menus' pointer shape, the radial menu active, the
-    // island information menu, the command bar and live feed laid out
-    // again, and the pointer controller (its state, its click flag taking a
-    // click, its press step, its own pointer index, whether it follows the
-    // cursor and its follow step, its reset).
+    // its closing, the menus' pointer shape, and the pointer controller the
+    // manager owns (null without one).
     virtual bool IsOverlayScreenActive() const { return false; }
     virtual bool IsCursorMode() const { return false; }
-    virtual void ShowHUDMessage(int) {}
     virtual bool IsMenuShown() const { return false; }
     virtual void CloseShownMenu() {}
     virtual int GetMenuPointerShape() const { return 0; }
-    virtual bool IsRadialMenuActive() const { return false; }
-    virtual void ShowIslandInformation() {}
-    virtual void RelayoutBars() {}
-    // The pointer controller the manager owns (null without one), which the
-    // questions below go to; without one the state is 0, the index 0 (the
-    // arrow), and it neither follows nor takes a click. Its click step runs
-    // only while its press flag is set.
     virtual PointerController* GetPointerController() const { return nullptr; }
-    virtual int GetPointerControllerState() const;
-    virtual bool PointerControllerTakesClick();
-    virtual void PointerControllerPress();
-    virtual int GetPointerControllerIndex() const;
-    virtual bool PointerControllerFollows() const;
-    virtual void PointerControllerFollow();
-    virtual void ResetPointerController();
+    // The dialog player the scripts' dialogs play on (null without one).
+    virtual DialogPlayer* GetDialogPlayer() const { return nullptr; }
 
     // The live feed, the heads-up display's view of the action world: the
     // world it draws (null detaches it), and whether it fills the screen
@@ -190,4 +132,4 @@ void SetUIManager(UIManager* manager);
 
 // The screen goes black (when there is a UI manager) and the game, when
 // there is one, fades in over 200 hundredths of a second.
-void FadeInFromBlack(GameSession* game);
+void FadeInFromBlack(SessionFrame* game);

@@ -1,4 +1,4 @@
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +17,8 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameParts.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
 #include "ZeveDed/Shell/ScreenFader.h"
@@ -62,21 +63,21 @@ const char* ManagementLayout(int kind)
 
 } // namespace
 
-UIManager* GetFrontEnd()
+UIManagerImpl* GetFrontEnd()
 {
-    return dynamic_cast<UIManager*>(GetUIManager());
+    return dynamic_cast<UIManagerImpl*>(GetUIManager());
 }
 
-UIManager::UIManager()
+UIManagerImpl::UIManagerImpl()
 {
     if (StrategicAdvisorPanel* (*make)() = GetGameParts().createStrategicAdvisorPanel)
         m_advisorPanel.reset(make());
 }
 
-UIManager* UIManager::CreateForEngine()
+UIManagerImpl* UIManagerImpl::CreateForEngine()
 {
     qlr::Engine* engine = qlr::GetEngine();
-    auto* manager = new UIManager();
+    auto* manager = new UIManagerImpl();
     auto* device = engine ? dynamic_cast<qlr::InputDevice*>(engine->GetInputDevice()) : nullptr;
     manager->m_ownedInput = std::make_unique<EngineUIInput>(device);
     auto* widgets = engine ? dynamic_cast<qlr::IWidgetManager*>(engine->GetWidgetManager()) : nullptr;
@@ -98,7 +99,7 @@ UIManager* UIManager::CreateForEngine()
     return manager;
 }
 
-UIManager::~UIManager()
+UIManagerImpl::~UIManagerImpl()
 {
     m_shuttingDown = true;
     // The engine that holds it forgets it, unless that engine is releasing
@@ -120,7 +121,7 @@ UIManager::~UIManager()
     m_deferredCalls.clear();
 }
 
-bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
+bool UIManagerImpl::Init(qlr::IWidgetManager* widgets, UIInput* input)
 {
     m_input = input;
     m_joystickConnected = IsJoystickConnected();
@@ -142,7 +143,7 @@ bool UIManager::Init(qlr::IWidgetManager* widgets, UIInput* input)
     return true;
 }
 
-std::unique_ptr<ScreenHandler>* UIManager::Slot(int kind)
+std::unique_ptr<ScreenHandler>* UIManagerImpl::Slot(int kind)
 {
     switch (kind) {
     case 0: return &m_equipmentScreen;
@@ -164,12 +165,12 @@ std::unique_ptr<ScreenHandler>* UIManager::Slot(int kind)
     }
 }
 
-const std::unique_ptr<ScreenHandler>* UIManager::Slot(int kind) const
+const std::unique_ptr<ScreenHandler>* UIManagerImpl::Slot(int kind) const
 {
-    return const_cast<UIManager*>(this)->Slot(kind);
+    return const_cast<UIManagerImpl*>(this)->Slot(kind);
 }
 
-ScreenHandler* UIManager::GetScreen(int kind) const
+ScreenHandler* UIManagerImpl::GetScreen(int kind) const
 {
     switch (kind) {
     case 5: return m_mainMenu.get();
@@ -183,7 +184,7 @@ ScreenHandler* UIManager::GetScreen(int kind) const
     return slot ? slot->get() : nullptr;
 }
 
-ScreenHandler* UIManager::ShowMenu(int kind)
+ScreenHandler* UIManagerImpl::ShowMenu(int kind)
 {
     if (HasCurrentMenu())
         CloseMenu(false, false);
@@ -203,7 +204,7 @@ ScreenHandler* UIManager::ShowMenu(int kind)
     return screen;
 }
 
-void UIManager::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
+void UIManagerImpl::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
 {
     ScreenHandler* screen = GetCurrentMenu();
     if (!screen) {
@@ -226,7 +227,7 @@ void UIManager::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
         m_commandBar->Reset();
 }
 
-void UIManager::CreateHUDScreens()
+void UIManagerImpl::CreateHUDScreens()
 {
     GetLiveFeed();
     struct {
@@ -245,7 +246,7 @@ void UIManager::CreateHUDScreens()
     }
 }
 
-LiveFeed* UIManager::GetLiveFeed()
+LiveFeed* UIManagerImpl::GetLiveFeed()
 {
     if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
         return feed;
@@ -256,7 +257,7 @@ LiveFeed* UIManager::GetLiveFeed()
     return static_cast<LiveFeed*>(m_liveFeed.get());
 }
 
-void UIManager::ShowMainWorld(qlr::BaseWorld* world)
+void UIManagerImpl::ShowMainWorld(qlr::BaseWorld* world)
 {
     LiveFeed* feed = world ? GetLiveFeed() : dynamic_cast<LiveFeed*>(m_liveFeed.get());
     if (!feed)
@@ -267,13 +268,13 @@ void UIManager::ShowMainWorld(qlr::BaseWorld* world)
         feed->SetState(LiveFeed::STATE_FULL);
 }
 
-void UIManager::SetMainWorldFull(bool full)
+void UIManagerImpl::SetMainWorldFull(bool full)
 {
     if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
         feed->SetState(full ? LiveFeed::STATE_FULL : LiveFeed::STATE_SMALL);
 }
 
-void UIManager::DestroySessionScreens()
+void UIManagerImpl::DestroySessionScreens()
 {
     if (ManagementLayout(m_currentMenuId))
         m_currentMenuId = -1;
@@ -281,18 +282,18 @@ void UIManager::DestroySessionScreens()
         Slot(kind)->reset();
 }
 
-MenuScreen* UIManager::GetMainMenuScreen() const
+MenuScreen* UIManagerImpl::GetMainMenuScreen() const
 {
     return m_mainMenu.get();
 }
 
-MenuScreen* UIManager::FindLoadSaveMenu() const
+MenuScreen* UIManagerImpl::FindLoadSaveMenu() const
 {
     MenuScreen* deepest = m_mainMenu ? m_mainMenu->DeepestVisible() : nullptr;
     return deepest && deepest->GetKind() == 6 ? deepest : nullptr;
 }
 
-void UIManager::OnEvent(const qlr::Event& event)
+void UIManagerImpl::OnEvent(const qlr::Event& event)
 {
     auto* menu = dynamic_cast<LoadSaveMenu*>(FindLoadSaveMenu());
     if (!menu)
@@ -303,33 +304,33 @@ void UIManager::OnEvent(const qlr::Event& event)
         menu->UpdateScreenshot();
 }
 
-bool UIManager::IsMainMenuOpen() const
+bool UIManagerImpl::IsMainMenuOpen() const
 {
     return m_mainMenu && m_mainMenu->IsOpen();
 }
 
-bool UIManager::HasModalDialog() const
+bool UIManagerImpl::HasModalDialog() const
 {
     return m_widgetManager && m_widgetManager->GetModal() != nullptr;
 }
 
-bool UIManager::IsOverlayScreenActive() const
+bool UIManagerImpl::IsOverlayScreenActive() const
 {
     return m_dialog && m_dialog->IsShown();
 }
 
-void UIManager::SetScriptEventHandler(qlr::Instance* handler)
+void UIManagerImpl::SetScriptEventHandler(qlr::Instance* handler)
 {
     m_scriptEventHandler = dynamic_cast<qlr::WidgetEventHandler*>(handler);
 }
 
-void UIManager::CancelDialog()
+void UIManagerImpl::CancelDialog()
 {
     if (m_dialog && m_dialog->IsShown())
         m_dialog->AnswerCancel();
 }
 
-void UIManager::ShowDialog(const char* caption, const char* text, const std::vector<std::string>* args, int kind,
+void UIManagerImpl::ShowDialog(const char* caption, const char* text, const std::vector<std::string>* args, int kind,
                            int userId, qlr::WidgetEventHandler* requester)
 {
     auto request = std::make_unique<DialogRequest>();
@@ -350,24 +351,24 @@ void UIManager::ShowDialog(const char* caption, const char* text, const std::vec
         RunDialogRequest(*m_dialogQueue.front());
 }
 
-void UIManager::ShowDialog(const char* caption, const char* text, int kind, int userId)
+void UIManagerImpl::ShowDialog(const char* caption, const char* text, int kind, int userId)
 {
     ShowDialog(caption, text, nullptr, kind, userId, m_mainMenu.get());
 }
 
-int UIManager::ShowScriptDialog(int userId, const char* text, const char* caption, int kind, int, int, int)
+int UIManagerImpl::ShowScriptDialog(int userId, const char* text, const char* caption, int kind, int, int, int)
 {
     ShowDialog(caption, text, nullptr, kind, userId, m_dialog.get());
     return 1;
 }
 
-void UIManager::RunDialogRequest(const DialogRequest& request)
+void UIManagerImpl::RunDialogRequest(const DialogRequest& request)
 {
     m_dialog->Show(request.caption.c_str(), request.text.c_str(), request.hasArgs ? &request.args : nullptr,
                    request.kind, request.userId, request.requester);
 }
 
-void UIManager::ShowNextDialog()
+void UIManagerImpl::ShowNextDialog()
 {
     if (m_dialogQueue.empty())
         return;
@@ -376,21 +377,21 @@ void UIManager::ShowNextDialog()
         RunDialogRequest(*m_dialogQueue.front());
 }
 
-void UIManager::PostDeferredCall(std::function<void()> call, const void* key, bool exclusive)
+void UIManagerImpl::PostDeferredCall(std::function<void()> call, const void* key, bool exclusive)
 {
     if (exclusive)
         DropDeferredCalls(key);
     m_deferredCalls.push_back({std::move(call), key});
 }
 
-void UIManager::DropDeferredCalls(const void* key)
+void UIManagerImpl::DropDeferredCalls(const void* key)
 {
     m_deferredCalls.erase(std::remove_if(m_deferredCalls.begin(), m_deferredCalls.end(),
                                          [key](const DeferredCall& c) { return c.key == key; }),
                           m_deferredCalls.end());
 }
 
-void UIManager::RunDeferredCalls()
+void UIManagerImpl::RunDeferredCalls()
 {
     // The calls posted before this point run, in order; each leaves the
     // queue before it runs. A call that deletes a menu drops the menu's
@@ -406,15 +407,16 @@ void UIManager::RunDeferredCalls()
     }
 }
 
-void UIManager::ShowInGameMenu()
+void UIManagerImpl::ShowInGameMenu()
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
     if (game && game->IsSessionOver() && m_mainMenu) {
         MenuScreen::OpenSubMenu(m_mainMenu.get(), MenuScreen::GameOver);
     } else if (m_mainMenu) {
         m_mainMenu->SetVisible(true);
     }
-    if (game && game->HasActionWorld()) {
+    if (game && frame->HasActionWorld()) {
         if (GameApplication* application = GetGameApplication())
             application->OnActivate(false);
         game->PauseCutsceneVideo(true);
@@ -423,31 +425,32 @@ void UIManager::ShowInGameMenu()
         m_balloonTip->SetVisible(false);
 }
 
-void UIManager::HideInGameMenu()
+void UIManagerImpl::HideInGameMenu()
 {
     if (m_mainMenu)
         m_mainMenu->SetVisible(false);
-    GameSession* game = GetGame();
-    if (game && game->HasActionWorld()) {
+    SessionMenus* game = GetSessionMenus();
+    SessionFrame* frame = GetSessionFrame();
+    if (game && frame->HasActionWorld()) {
         if (GameApplication* application = GetGameApplication())
             application->OnActivate(true);
         game->PauseCutsceneVideo(false);
     }
 }
 
-void UIManager::SetMainMenuInGame(bool inGame)
+void UIManagerImpl::SetMainMenuInGame(bool inGame)
 {
     if (m_mainMenu)
         m_mainMenu->SetInGame(inGame);
 }
 
-void UIManager::RequestGameMessage()
+void UIManagerImpl::RequestGameMessage()
 {
     if (m_mainMenu)
         m_mainMenu->RequestGameMessage();
 }
 
-void UIManager::CloseModalDialog()
+void UIManagerImpl::CloseModalDialog()
 {
     if (!IsOverlayScreenActive())
         return;
@@ -455,23 +458,23 @@ void UIManager::CloseModalDialog()
     ShowNextDialog();
 }
 
-void UIManager::DropMainMenuWidgets()
+void UIManagerImpl::DropMainMenuWidgets()
 {
     if (m_mainMenu)
         m_mainMenu->DropWhenOpen();
 }
 
-qlr::WidgetSource* UIManager::LoadLayout(const char* path)
+qlr::WidgetSource* UIManagerImpl::LoadLayout(const char* path)
 {
     return LoadLayoutFile(m_widgetManager, path);
 }
 
-qlr::Widget* UIManager::CreateLayout(const char* path)
+qlr::Widget* UIManagerImpl::CreateLayout(const char* path)
 {
     return CreateLayoutFile(m_widgetManager, path, false);
 }
 
-void UIManager::SetVersionText(qlr::TextWidget* widget)
+void UIManagerImpl::SetVersionText(qlr::TextWidget* widget)
 {
     if (!widget)
         return;
@@ -483,7 +486,7 @@ void UIManager::SetVersionText(qlr::TextWidget* widget)
     widget->Show(true);
 }
 
-void UIManager::ApplyLanguageWithBusyScreen(int language)
+void UIManagerImpl::ApplyLanguageWithBusyScreen(int language)
 {
     // The string file loads while the busy screen shows; the screens take
     // the new texts on the main thread afterwards.
@@ -503,7 +506,7 @@ void UIManager::ApplyLanguageWithBusyScreen(int language)
     RefreshScreens();
 }
 
-void UIManager::RefreshControlHintsWithBusyScreen()
+void UIManagerImpl::RefreshControlHintsWithBusyScreen()
 {
     // The hints are the screens' own: they take the new preset as the
     // screens are made again.
@@ -515,7 +518,7 @@ void UIManager::RefreshControlHintsWithBusyScreen()
     RefreshScreens();
 }
 
-void UIManager::RefreshScreens()
+void UIManagerImpl::RefreshScreens()
 {
     if (HasCurrentMenu()) {
         const int kind = m_currentMenuId;
@@ -536,17 +539,17 @@ void UIManager::RefreshScreens()
     }
 }
 
-bool UIManager::IsHUDInputFree() const
+bool UIManagerImpl::IsHUDInputFree() const
 {
     return !IsMainMenuOpen();
 }
 
-bool UIManager::IsJoystickConnected() const
+bool UIManagerImpl::IsJoystickConnected() const
 {
     return m_input && m_input->IsJoystickConnected(0x80000000u);
 }
 
-void UIManager::ChoosePointerShape()
+void UIManagerImpl::ChoosePointerShape()
 {
     GameApplication* application = GetGameApplication();
     const int state = application ? application->GetFrameState() : kApiRunning;
@@ -567,17 +570,17 @@ void UIManager::ChoosePointerShape()
         return;
     }
     // Otherwise the game's views decide.
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     SetPointerShape(game ? game->GetPointerShape() : 18);
 }
 
-void UIManager::SetPointerShape(int shape)
+void UIManagerImpl::SetPointerShape(int shape)
 {
     if (m_pointer)
         m_pointer->SetShape(shape);
 }
 
-void UIManager::CaptureCursorWhenHidden()
+void UIManagerImpl::CaptureCursorWhenHidden()
 {
     // Without a pointer the mouse steers and its pointer is held at the
     // centre; a shown pointer stays where it was moved.
@@ -588,7 +591,7 @@ void UIManager::CaptureCursorWhenHidden()
     m_input->CaptureCursor(capture != 0);
 }
 
-void UIManager::ReportControls(float timeSlice)
+void UIManagerImpl::ReportControls(float timeSlice)
 {
     unsigned word = 0;
     bool left = false, right = false, up = false, down = false;
@@ -639,7 +642,7 @@ void UIManager::ReportControls(float timeSlice)
         m_widgetManager->ReportControls(word, nullptr);
 }
 
-void UIManager::ReportMouse()
+void UIManagerImpl::ReportMouse()
 {
     if (!m_input || !m_widgetManager)
         return;
@@ -652,7 +655,7 @@ void UIManager::ReportMouse()
     m_widgetManager->ReportMouse(x, y, buttons, wheel, nullptr);
 }
 
-void UIManager::ReadHatSwitch()
+void UIManagerImpl::ReadHatSwitch()
 {
     if (!m_input)
         return;
@@ -679,7 +682,7 @@ void UIManager::ReadHatSwitch()
     }
 }
 
-void UIManager::Update(float timeSlice)
+void UIManagerImpl::Update(float timeSlice)
 {
     ChoosePointerShape();
     CaptureCursorWhenHidden();
@@ -698,7 +701,7 @@ void UIManager::Update(float timeSlice)
         m_pressAnyKey->Update(timeSlice);
     if (m_mainMenu && (m_mainMenu->IsVisibleState() || m_mainMenu->GetChild()))
         m_mainMenu->Update(timeSlice);
-    GameSession* game = GetGame();
+    SessionFrame* game = GetSessionFrame();
     if (game && game->HasActionWorld() && !IsMainMenuOpen()) {
         for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get(), m_hintWindow.get(), m_balloonTip.get(),
                                       m_radialMenu.get(), m_hudFrame.get(), m_subtitles.get()}) {
@@ -716,35 +719,35 @@ void UIManager::Update(float timeSlice)
     RunDeferredCalls();
 }
 
-float UIManager::GetFade() const
+float UIManagerImpl::GetFade() const
 {
     return m_fader ? m_fader->GetAlpha() : 0.0f;
 }
 
-void UIManager::SetFade(float alpha)
+void UIManagerImpl::SetFade(float alpha)
 {
     if (m_fader)
         m_fader->SetAlpha(alpha, true);
 }
 
-void UIManager::FadeIn(float duration)
+void UIManagerImpl::FadeIn(float duration)
 {
     if (m_fader)
         m_fader->FadeIn(duration);
 }
 
-void UIManager::FadeOut(float duration)
+void UIManagerImpl::FadeOut(float duration)
 {
     if (m_fader)
         m_fader->FadeOut(duration);
 }
 
-bool UIManager::IsLoadingScreenVisible() const
+bool UIManagerImpl::IsLoadingScreenVisible() const
 {
     return m_loadingScreen && m_loadingScreen->IsVisibleState();
 }
 
-void UIManager::ShowLoadingScreen(unsigned flags)
+void UIManagerImpl::ShowLoadingScreen(unsigned flags)
 {
     if (!m_loadingScreen || IsLoadingScreenVisible())
         return;
@@ -752,18 +755,18 @@ void UIManager::ShowLoadingScreen(unsigned flags)
     SetPointerShape(18);
 }
 
-void UIManager::HideLoadingScreen()
+void UIManagerImpl::HideLoadingScreen()
 {
     if (m_loadingScreen && IsLoadingScreenVisible())
         m_loadingScreen->Show(false, 0);
 }
 
-bool UIManager::IsLoadingScreenReady() const
+bool UIManagerImpl::IsLoadingScreenReady() const
 {
     return m_loadingScreen && m_loadingScreen->IsBuilt();
 }
 
-void UIManager::SetLoadingScreenWaitForKey(bool wait)
+void UIManagerImpl::SetLoadingScreenWaitForKey(bool wait)
 {
     if (!m_loadingScreen)
         return;
@@ -773,28 +776,28 @@ void UIManager::SetLoadingScreenWaitForKey(bool wait)
         m_loadingScreen->ClearWaitForKey();
 }
 
-bool UIManager::LoadingScreenWaitsForKey() const
+bool UIManagerImpl::LoadingScreenWaitsForKey() const
 {
     return m_loadingScreen && m_loadingScreen->IsBuilt() && m_loadingScreen->WaitsForKey();
 }
 
-void UIManager::ShowCredits(const char* message)
+void UIManagerImpl::ShowCredits(const char* message)
 {
     if (!m_credits)
         m_credits = std::make_unique<CreditsScreen>(m_widgetManager, message);
 }
 
-bool UIManager::IsCreditsRunning() const
+bool UIManagerImpl::IsCreditsRunning() const
 {
     return m_credits && !m_credits->IsFinished();
 }
 
-bool UIManager::IsCreditsScrolling() const
+bool UIManagerImpl::IsCreditsScrolling() const
 {
     return m_credits && m_credits->IsScrolling();
 }
 
-bool UIManager::AdvanceCredits(float seconds)
+bool UIManagerImpl::AdvanceCredits(float seconds)
 {
     if (!m_credits)
         return true;
@@ -802,31 +805,31 @@ bool UIManager::AdvanceCredits(float seconds)
     return m_credits->IsFinished();
 }
 
-void UIManager::DestroyCredits()
+void UIManagerImpl::DestroyCredits()
 {
     m_credits.reset();
     m_pressAnyKey.reset();
 }
 
-void UIManager::ShowPressAnyKey()
+void UIManagerImpl::ShowPressAnyKey()
 {
     if (!m_pressAnyKey)
         m_pressAnyKey = MakeChosenScreen(-1, nullptr);
 }
 
-bool UIManager::InitStartGameSplashScreens()
+bool UIManagerImpl::InitStartGameSplashScreens()
 {
     GameApplication* application = GetGameApplication();
     return application && application->InitStartGameSplashScreens();
 }
 
-void UIManager::BeginLoadingAnimation()
+void UIManagerImpl::BeginLoadingAnimation()
 {
     if (GameApplication* application = GetGameApplication())
         application->BeginLoadingAnimation();
 }
 
-void UIManager::UpdateLoadingAnimation(float step)
+void UIManagerImpl::UpdateLoadingAnimation(float step)
 {
     if (GameApplication* application = GetGameApplication())
         application->UpdateLoadingAnimation(step);
@@ -834,19 +837,19 @@ void UIManager::UpdateLoadingAnimation(float step)
         m_loadingScreen->UpdateTips();
 }
 
-void UIManager::EndLoadingAnimation()
+void UIManagerImpl::EndLoadingAnimation()
 {
     if (GameApplication* application = GetGameApplication())
         application->EndLoadingAnimation();
 }
 
-void UIManager::ShowNetInfo(const char* hostType, const char* playerName)
+void UIManagerImpl::ShowNetInfo(const char* hostType, const char* playerName)
 {
     if (auto* info = dynamic_cast<HostInfoScreen*>(m_netInfo.get()))
         info->Show(hostType, playerName);
 }
 
-void UIManager::HideNetInfo()
+void UIManagerImpl::HideNetInfo()
 {
     if (auto* info = dynamic_cast<HostInfoScreen*>(m_netInfo.get()))
         info->Hide();

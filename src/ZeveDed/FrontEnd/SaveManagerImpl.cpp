@@ -1,4 +1,4 @@
-#include "ZeveDed/FrontEnd/SaveManager.h"
+#include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
-#include "ZeveDed/FrontEnd/UIManager.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
-#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveFileReader.h"
 #include "common/qlr_memorybuffer.h"
@@ -64,28 +65,28 @@ void SplitName(std::string_view name, std::string_view parts[3])
 
 } // namespace
 
-SaveManager::SaveManager() : qlr::CThread(65536), m_requestSignal(0, 32) {}
+SaveManagerImpl::SaveManagerImpl() : qlr::CThread(65536), m_requestSignal(0, 32) {}
 
-SaveManager::~SaveManager()
+SaveManagerImpl::~SaveManagerImpl()
 {
     StopScreenshotWorker();
     Clear();
 }
 
-SaveManager* GetFrontEndSaveManager()
+SaveManagerImpl* GetFrontEndSaveManager()
 {
-    return dynamic_cast<SaveManager*>(::GetSaveManager());
+    return dynamic_cast<SaveManagerImpl*>(::GetSaveManager());
 }
 
 // ---------------------------------------------------------------------------
 // The list.
 
-SaveInfo* SaveManager::GetSave(int index) const
+SaveInfo* SaveManagerImpl::GetSave(int index) const
 {
     return index >= 0 && index < GetSaveCount() ? m_saves[static_cast<size_t>(index)].get() : nullptr;
 }
 
-int SaveManager::FindSave(const SaveInfo* save) const
+int SaveManagerImpl::FindSave(const SaveInfo* save) const
 {
     for (size_t i = 0; i < m_saves.size(); ++i)
         if (m_saves[i].get() == save)
@@ -93,16 +94,16 @@ int SaveManager::FindSave(const SaveInfo* save) const
     return -1;
 }
 
-bool SaveManager::SecondCampaign() const
+bool SaveManagerImpl::SecondCampaign() const
 {
     const CGameManager* manager = GetGameManager();
     return manager && manager->IsSecondCampaign();
 }
 
-void SaveManager::Clear()
+void SaveManagerImpl::Clear()
 {
     // The open load/save menu's rows point at the records.
-    if (UIManager* ui = GetFrontEnd())
+    if (UIManagerImpl* ui = GetFrontEnd())
         if (auto* menu = dynamic_cast<LoadSaveMenu*>(ui->FindLoadSaveMenu()))
             menu->ClearList();
     m_saves.clear();
@@ -111,7 +112,7 @@ void SaveManager::Clear()
     m_highestNumber = 0;
 }
 
-bool SaveManager::UpdateSaveList()
+bool SaveManagerImpl::UpdateSaveList()
 {
     if (!m_listDirty)
         return true;
@@ -146,7 +147,7 @@ bool SaveManager::UpdateSaveList()
     return true;
 }
 
-void SaveManager::ScanFile(const char* name, const char* prefix, qlr::MemoryBuffer& file)
+void SaveManagerImpl::ScanFile(const char* name, const char* prefix, qlr::MemoryBuffer& file)
 {
     // The name as found and a lower-case copy, within the file system's
     // bound; the path to open.
@@ -235,7 +236,7 @@ void SaveManager::ScanFile(const char* name, const char* prefix, qlr::MemoryBuff
     }
 }
 
-void SaveManager::SortSaves()
+void SaveManagerImpl::SortSaves()
 {
     std::stable_sort(m_saves.begin(), m_saves.end(),
                      [](const std::unique_ptr<SaveInfo>& a, const std::unique_ptr<SaveInfo>& b) {
@@ -248,7 +249,7 @@ void SaveManager::SortSaves()
                      });
 }
 
-int SaveManager::Insert(std::unique_ptr<SaveInfo> save)
+int SaveManagerImpl::Insert(std::unique_ptr<SaveInfo> save)
 {
     SaveInfo* record = save.get();
     m_saves.push_back(std::move(save));
@@ -256,7 +257,7 @@ int SaveManager::Insert(std::unique_ptr<SaveInfo> save)
     return FindSave(record);
 }
 
-void SaveManager::RemoveSave(int index)
+void SaveManagerImpl::RemoveSave(int index)
 {
     if (index < 0 || index >= GetSaveCount())
         return;
@@ -264,20 +265,20 @@ void SaveManager::RemoveSave(int index)
     m_saves.erase(m_saves.begin() + index);
 }
 
-bool SaveManager::HasSaves() const
+bool SaveManagerImpl::HasSaves() const
 {
-    const_cast<SaveManager*>(this)->UpdateSaveList();
+    const_cast<SaveManagerImpl*>(this)->UpdateSaveList();
     return !m_saves.empty();
 }
 
-int SaveManager::CountSaves(int type)
+int SaveManagerImpl::CountSaves(int type)
 {
     UpdateSaveList();
     return static_cast<int>(std::count_if(m_saves.begin(), m_saves.end(),
                                           [type](const std::unique_ptr<SaveInfo>& s) { return s->type == type; }));
 }
 
-SaveInfo* SaveManager::GetLatestSave()
+SaveInfo* SaveManagerImpl::GetLatestSave()
 {
     UpdateSaveList();
     SaveInfo* main = m_mainSave && !m_mainSave->invalid ? m_mainSave.get() : nullptr;
@@ -292,16 +293,16 @@ SaveInfo* SaveManager::GetLatestSave()
     return main ? main : listed;
 }
 
-int SaveManager::GetLatestSaveId() const
+int SaveManagerImpl::GetLatestSaveId() const
 {
-    const SaveInfo* latest = const_cast<SaveManager*>(this)->GetLatestSave();
+    const SaveInfo* latest = const_cast<SaveManagerImpl*>(this)->GetLatestSave();
     return latest ? latest->id : -1;
 }
 
 // ---------------------------------------------------------------------------
 // Making saves.
 
-std::string SaveManager::NextFileName(int type) const
+std::string SaveManagerImpl::NextFileName(int type) const
 {
     char name[qlr::FileSystem::MAX_NAME];
     const char* prefix = GetNamePrefix(SecondCampaign());
@@ -312,7 +313,7 @@ std::string SaveManager::NextFileName(int type) const
     return name;
 }
 
-std::unique_ptr<SaveInfo> SaveManager::CreateSave(int type, const char* description, const char* fileName)
+std::unique_ptr<SaveInfo> SaveManagerImpl::CreateSave(int type, const char* description, const char* fileName)
 {
     qlr::SDateTime now;
     now.SetCurrent();
@@ -324,7 +325,7 @@ std::unique_ptr<SaveInfo> SaveManager::CreateSave(int type, const char* descript
         if (type == SAVE_AUTO_START || type == SAVE_AUTO || type == SAVE_USER)
             ++m_highestNumber;
     }
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     const char* island = game ? game->GetSaveIslandName() : "";
     std::string title = island && *island ? island : "unnamed island";
     if (description && *description)
@@ -340,10 +341,10 @@ std::unique_ptr<SaveInfo> SaveManager::CreateSave(int type, const char* descript
     return record;
 }
 
-bool SaveManager::SaveMain()
+bool SaveManagerImpl::SaveMain()
 {
     UpdateSaveList();
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     if (!game || !game->CanSaveMain())
         return false;
     // The new main save goes over the old one's file only once written
@@ -357,7 +358,7 @@ bool SaveManager::SaveMain()
     return true;
 }
 
-int SaveManager::SaveUser(int index)
+int SaveManagerImpl::SaveUser(int index)
 {
     UpdateSaveList();
     std::unique_ptr<SaveInfo> made = CreateSave(SAVE_USER, nullptr, nullptr);
@@ -368,12 +369,12 @@ int SaveManager::SaveUser(int index)
         RemoveSave(index);
     const int placed = Insert(std::move(made));
     if (GetCampaign())
-        if (GameSession* game = GetGame())
+        if (SessionMenus* game = GetSessionMenus())
             game->OnGameEvent("saveuser");
     return placed;
 }
 
-int SaveManager::SaveAuto(bool atStart, const char* description)
+int SaveManagerImpl::SaveAuto(bool atStart, const char* description)
 {
     const CGameManager* manager = GetGameManager();
     if (!manager || manager->GetProfile().empty())
@@ -392,12 +393,12 @@ int SaveManager::SaveAuto(bool atStart, const char* description)
         return -1;
     const int placed = Insert(std::move(made));
     if (GetCampaign())
-        if (GameSession* game = GetGame())
+        if (SessionMenus* game = GetSessionMenus())
             game->OnGameEvent("saveauto");
     return placed;
 }
 
-bool SaveManager::SaveDebug(const char* fileName)
+bool SaveManagerImpl::SaveDebug(const char* fileName)
 {
     UpdateSaveList();
     return CreateSave(SAVE_DEBUG, nullptr, fileName) != nullptr;
@@ -406,9 +407,9 @@ bool SaveManager::SaveDebug(const char* fileName)
 // ---------------------------------------------------------------------------
 // Loading and deleting.
 
-void SaveManager::LoadSave(const SaveInfo* save)
+void SaveManagerImpl::LoadSave(const SaveInfo* save)
 {
-    GameSession* game = GetGame();
+    SessionMenus* game = GetSessionMenus();
     if (!save || (game && game->IsLoadingGame()))
         return;
     if (MusicPlayer* music = GetMusicPlayer())
@@ -418,7 +419,7 @@ void SaveManager::LoadSave(const SaveInfo* save)
         manager->LoadGame(save->fileName.c_str());
 }
 
-bool SaveManager::LoadLatestSave()
+bool SaveManagerImpl::LoadLatestSave()
 {
     const SaveInfo* latest = GetLatestSave();
     if (!latest)
@@ -427,13 +428,13 @@ bool SaveManager::LoadLatestSave()
     return true;
 }
 
-void SaveManager::DeleteSaveFile(const SaveInfo* save)
+void SaveManagerImpl::DeleteSaveFile(const SaveInfo* save)
 {
     if (qlr::FileSystem* fs = qlr::GetFileSystem(); fs && save)
         fs->Delete(GetSavePath(save->fileName).c_str());
 }
 
-void SaveManager::DeleteAllSaves()
+void SaveManagerImpl::DeleteAllSaves()
 {
     for (const auto& save : m_saves)
         DeleteSaveFile(save.get());
@@ -445,7 +446,7 @@ void SaveManager::DeleteAllSaves()
 // ---------------------------------------------------------------------------
 // Pictures.
 
-qlr::MemoryBuffer* SaveManager::GetScreenshot(const SaveInfo* save)
+qlr::MemoryBuffer* SaveManagerImpl::GetScreenshot(const SaveInfo* save)
 {
     if (!save)
         return nullptr;
@@ -473,7 +474,7 @@ qlr::MemoryBuffer* SaveManager::GetScreenshot(const SaveInfo* save)
     return nullptr;
 }
 
-std::vector<std::string> SaveManager::GetCachedPaths() const
+std::vector<std::string> SaveManagerImpl::GetCachedPaths() const
 {
     m_cacheLock.Lock();
     std::vector<std::string> paths;
@@ -483,7 +484,7 @@ std::vector<std::string> SaveManager::GetCachedPaths() const
     return paths;
 }
 
-void SaveManager::StopScreenshotWorker()
+void SaveManagerImpl::StopScreenshotWorker()
 {
     if (IsRunning()) {
         m_stopRequest.exchange(1);
@@ -495,7 +496,7 @@ void SaveManager::StopScreenshotWorker()
     m_stopRequest.store(0);
 }
 
-std::unique_ptr<qlr::MemoryBuffer> SaveManager::ReadScreenshot(const std::string& path) const
+std::unique_ptr<qlr::MemoryBuffer> SaveManagerImpl::ReadScreenshot(const std::string& path) const
 {
     qlr::MemoryBuffer file(1024);
     if (!LoadSaveFile(path.c_str(), file)) {
@@ -514,7 +515,7 @@ std::unique_ptr<qlr::MemoryBuffer> SaveManager::ReadScreenshot(const std::string
     return picture;
 }
 
-void SaveManager::Run()
+void SaveManagerImpl::Run()
 {
     for (;;) {
         qlr::CThread::WaitForSingle(m_requestSignal, 0xFFFFFFFFu);
@@ -546,7 +547,7 @@ void SaveManager::Run()
     m_cacheLock.Unlock();
 }
 
-void SaveManager::SaveScreenshot(qlr::SerializeOutputAdapter& out)
+void SaveManagerImpl::SaveScreenshot(qlr::SerializeOutputAdapter& out)
 {
     m_screenshotBusy = true;
     qlr::COutputStream* stream = out.GetStream();
@@ -556,7 +557,7 @@ void SaveManager::SaveScreenshot(qlr::SerializeOutputAdapter& out)
     qlr::Engine* engine = qlr::GetEngine();
     qlr::Renderer* renderer = engine ? engine->GetRender() : nullptr;
     if (renderer) {
-        GameSession* game = GetGame();
+        SessionFrame* game = GetSessionFrame();
         // The island's view on black, the strategic map on its sea colour.
         const qlr::uint colour = game && game->HasActionWorld() ? 0u : (15u << 16 | 34u << 8 | 49u);
         qlr::RenderTarget* target = renderer->CreateRenderTarget(320, 240, 21, 75, 0, 0,

@@ -51,11 +51,17 @@ struct DialogRequest {
     qlr::WidgetEventHandler* requester = nullptr;
 };
 
-class UIManager : public qlr::Module, public ::UIManager {
-    QLR_TYPE_INFO(UIManager, qlr::Module, 45678)
-public:
-    UIManager();
-    ~UIManager() override;
+class UIManagerImpl : public qlr::Module, public ::UIManager {
+    public:
+    // The module's type: "UIManager", id 45678.
+    static constexpr qlr::uint TYPE_ID = 45678;
+    bool HasType(qlr::uint id) const override { return id == TYPE_ID || qlr::Module::HasType(id); }
+    qlr::uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "UIManager"; }
+    QLR_MEMORY_OPERATORS
+
+    UIManagerImpl();
+    ~UIManagerImpl() override;
 
     // Takes the widget manager and the input (not owned), centres the
     // pointer and creates the fader, the dialog, the main menu and the
@@ -64,7 +70,7 @@ public:
     // A manager over the engine's widget manager and input device, with
     // the API module's frame state and loading animation; inserted into the
     // engine's modules before its Init, and removed from them as it goes.
-    static UIManager* CreateForEngine();
+    static UIManagerImpl* CreateForEngine();
     qlr::IWidgetManager* GetWidgetManager() const { return m_widgetManager; }
     UIInput* GetInput() const { return m_input; }
     bool IsShuttingDown() const { return m_shuttingDown; }
@@ -256,6 +262,6 @@ private:
 };
 
 // The manager the game's set-up made, or null.
-UIManager* GetFrontEnd();
+UIManagerImpl* GetFrontEnd();
 
 } // namespace frontend

@@ -1,4 +1,4 @@
-#include "ZeveDed/Shell/ComponentPool.h"
+#include "ZeveDed/Impacts/ComponentPool.h"
 
 #include "world/qlr_entity.h"
 

@@ -23,7 +23,7 @@ class MemoryBuffer;
 
 namespace frontend {
 
-class SaveManager : public qlr::CThread, public ::SaveManager {
+class SaveManagerImpl : public qlr::CThread, public ::SaveManager {
 public:
     // The most pictures kept; a new request beyond evicts the oldest.
     static constexpr int SCREENSHOT_CACHE = 7;
@@ -32,9 +32,9 @@ public:
     static constexpr int AUTO_START_LIMIT = 8;
     static constexpr int AUTO_LIMIT = 16;
 
-    SaveManager();
+    SaveManagerImpl();
     // Stops the worker first.
-    ~SaveManager() override;
+    ~SaveManagerImpl() override;
 
     // ---- The list
     // Reads the folder again when the list is dirty; false only while the
@@ -121,6 +121,6 @@ private:
 
 // The process's save manager as this class; null while there is none or
 // another kind is published.
-SaveManager* GetFrontEndSaveManager();
+SaveManagerImpl* GetFrontEndSaveManager();
 
 } // namespace frontend

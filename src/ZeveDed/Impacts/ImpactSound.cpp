@@ -1,4 +1,4 @@
-#include "ZeveDed/Shell/ImpactSound.h"
+#include "ZeveDed/Impacts/ImpactSound.h"
 
 void ImpactSound::OnSoundEnd(unsigned)
 {

@@ -1,0 +1,160 @@
+// The one object that turns hits into what is seen, heard and felt of
+// them. Its tables, built once the static data is loaded and kept until it
+// shuts down: a surface table per Impact row, an impact record per
+// Projectile and per Weapon row. Per world: pools of hit effects, hit
+// distortions, impact sound sources and "Component" entities (the shell
+// rings that weapons eject casings from), made when a world is loaded and
+// reused until it is destroyed, so that frequent hits neither create nor
+// destroy entities; and the list of live decoys. An effect entity only
+// moves between the free and the active list of its kind; the active lists
+// are oldest first, and a kind with nothing free reuses its oldest active
+// entity.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ZeveDed/Impacts/ComponentPool.h"
+#include "ZeveDed/Impacts/ImpactSound.h"
+#include "ZeveDed/Impacts/ProjectileImpactInfo.h"
+#include "ZeveDed/Impacts/SurfaceTable.h"
+#include "ZeveDed/Impacts/WeaponImpactInfo.h"
+#include "common/qlr_containers.h"
+#include "math/qlr_vector.h"
+#include "world/qlr_entityref.h"
+
+class TemplateListSet;
+class ImpactView;
+
+namespace qlr {
+class Entity;
+class ScriptModule;
+} // namespace qlr
+
+// The entities the pools hold, made by the game's set-up (the bridge knows
+// their classes).
+enum class ImpactEntity { HIT_EFFECT, HIT_DISTORT, COMPONENT, PARTICLE_EFFECT };
+// Makes an entity of a kind in the current world; null when it cannot.
+using ImpactEntityMaker = qlr::Entity* (*)(ImpactEntity kind);
+
+class ImpactManager {
+public:
+    static constexpr qlr::uint LIST_SIZE = 32;
+    static constexpr qlr::uint POOL_COUNT = 2;
+    // What a world's set-up puts into the lists.
+    static constexpr qlr::uint HIT_EFFECTS = 32;
+    static constexpr qlr::uint HIT_DISTORTS = 4;
+    static constexpr qlr::uint SOUNDS = 32;
+
+    using EntityList = qlr::SArray<qlr::Entity*, LIST_SIZE>;
+
+    // The pools' entities come from the maker (none: the pools stay empty).
+    explicit ImpactManager(ImpactEntityMaker maker = nullptr) : m_maker(maker) {}
+    // Shuts down.
+    ~ImpactManager();
+    ImpactManager(const ImpactManager&) = delete;
+    ImpactManager& operator=(const ImpactManager&) = delete;
+
+    // Builds the tables from the static data, the ones of an earlier call
+    // released first: a surface table for every Impact row, then a record
+    // for every Projectile and every Weapon row (the dummy rows, which name
+    // none, get none). The projectiles' classes are looked up in the module
+    // (none without one). The rows must outlive the tables.
+    void Init(const TemplateListSet& store, qlr::ScriptModule* module);
+    // Releases the tables and the pools.
+    void Shutdown();
+
+    // Null for an id no row has.
+    const SurfaceTable* GetSurfaceTable(int impactId) const;
+    const ProjectileImpactInfo* GetProjectileInfo(int projectileId) const;
+    const WeaponImpactInfo* GetWeaponInfo(int weaponId) const;
+    std::size_t GetSurfaceTableCount() const { return m_surfaceTables.size(); }
+    std::size_t GetProjectileInfoCount() const { return m_projectiles.size(); }
+    std::size_t GetWeaponInfoCount() const { return m_weapons.size(); }
+
+    // The live decoys, which guided projectiles may chase. A decoy is
+    // listed once (false for one listed already or for null); removing
+    // takes it out wherever it stands (the last one moves into its place).
+    // The list keeps each decoy with its serial: one that went without
+    // being removed is never answered.
+    bool AddDecoy(qlr::Entity* decoy);
+    bool RemoveDecoy(const qlr::Entity* decoy);
+    bool HasDecoy(const qlr::Entity* decoy) const;
+    // The nearest live decoy closer than 8192 units (of two as near, the
+    // earlier listed), when its strength (ImpactDecoy) is at least the
+    // minimum; else null, even where a farther one would be strong enough.
+    qlr::Entity* FindNearestDecoy(const qlr::Vector3& position, float minimumStrength) const;
+    std::size_t GetDecoyCount() const { return m_decoys.size(); }
+
+    // What the view test asks for the camera (null: no camera, every test
+    // false). Not owned; the game object sets it and clears it as it goes.
+    void SetView(const ImpactView* view) { m_view = view; }
+    // True when the sphere is at least partly inside the view of the
+    // player's camera, with the horizontal field of view as wide as the
+    // vertical one and the far plane at farDistance (the camera's own when
+    // that is not above 0).
+    bool IsInView(const qlr::Vector3& position, float radius, float farDistance) const;
+
+    // World set-up, with the world current: 32 hit effects, 4 hit
+    // distortions, 32 impact sounds and 2 component pools of 64 components
+    // (not active). Empties what an earlier world left first.
+    void FillPools();
+    // World teardown: deletes every pooled entity and sound source, and
+    // empties the decoy list.
+    void EmptyPools();
+
+    // With makeNew, a new particle effect no pool keeps; otherwise the last
+    // free hit effect, or the oldest active one, made the newest active.
+    qlr::Entity* TakeHitEffect(bool makeNew);
+    // The last free hit distortion, or the oldest active one, made the
+    // newest active.
+    qlr::Entity* TakeHitDistort();
+    // Back from the active list to the end of the free list; an entity
+    // that is not active changes nothing.
+    void ReleaseHitEffect(qlr::Entity* entity);
+    void ReleaseHitDistort(qlr::Entity* entity);
+    // The shell ring (component pool) of a dropped shell's component id:
+    // the first pool holding it, an unclaimed pool taking it on the way;
+    // null when both hold other ids.
+    ComponentPool* FindShellRing(int shellId);
+
+    const EntityList& FreeHitEffects() const { return m_freeHitEffects; }
+    const EntityList& ActiveHitEffects() const { return m_activeHitEffects; }
+    const EntityList& FreeHitDistorts() const { return m_freeHitDistorts; }
+    const EntityList& ActiveHitDistorts() const { return m_activeHitDistorts; }
+    qlr::uint GetSoundCount() const { return m_sounds.Count(); }
+    qlr::uint GetPoolCount() const { return m_pools.Count(); }
+    ComponentPool* GetPool(qlr::uint index) const { return m_pools[index]; }
+
+    // Entries for tests and the fill: each false when the list is full.
+    static bool Append(EntityList& list, qlr::Entity* entity);
+    // Ordered removal: the entries behind move down one place.
+    static bool Remove(EntityList& list, qlr::Entity* entity);
+    bool AddPool(ComponentPool* pool);
+    bool AddHitEffect(qlr::Entity* entity) { return Append(m_freeHitEffects, entity); }
+    bool AddHitDistort(qlr::Entity* entity) { return Append(m_freeHitDistorts, entity); }
+
+private:
+    void ReleaseTables();
+    qlr::Entity* MakeEntity(ImpactEntity kind) const;
+    static qlr::Entity* Take(EntityList& free, EntityList& active);
+    static void DeleteAll(EntityList& list);
+
+    ImpactEntityMaker m_maker;
+    qlr::SArray<ComponentPool*, POOL_COUNT> m_pools;
+    EntityList m_freeHitEffects;
+    EntityList m_activeHitEffects;
+    EntityList m_freeHitDistorts;
+    EntityList m_activeHitDistorts;
+    qlr::SArray<ImpactSound*, LIST_SIZE> m_sounds;
+    std::map<int, std::unique_ptr<SurfaceTable>> m_surfaceTables;
+    std::map<int, std::unique_ptr<ProjectileImpactInfo>> m_projectiles;
+    std::map<int, std::unique_ptr<WeaponImpactInfo>> m_weapons;
+    std::vector<qlr::EntityRef> m_decoys;
+    const ImpactView* m_view = nullptr;
+};
+
+// The framework's impact manager; null without a framework.
+ImpactManager* GetImpactManager();

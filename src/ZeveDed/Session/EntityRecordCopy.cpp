@@ -1,0 +1,105 @@
+#include "ZeveDed/Session/EntityRecordCopy.h"
+
+#include <memory>
+#include <string>
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Session/SaveGameAIBlocks.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "script/qlr_instance.h"
+
+namespace {
+
+constexpr qlr::uint kRecordCopyFile = qlr::MakeTypeCode('S', 'A', 'V', 'E');
+
+void* NoRecordCopyObject(qlr::uint, const char*)
+{
+    return nullptr;
+}
+
+// The entity's block goes to the target; the AI blocks make their objects.
+// The class names of the AI blocks are known to the factory for the
+// reader's life, as a saved game's reader makes them known.
+class RecordCopyReader : public qlr::SerializeInputAdapter {
+public:
+    RecordCopyReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, game::InteractiveEntity& target)
+        : qlr::SerializeInputAdapter(kRecordCopyFile, 1, 0, stream, pool), m_target(target)
+    {
+        for (const TOCItem& item : GetTOC()) {
+            const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
+            if (name && SaveGameAIBlocks::Accepts(item.type, name) && !qlr::SerializeFactory::IsRegistered(name)) {
+                qlr::SerializeFactory::Register(name, NoRecordCopyObject);
+                m_registered.emplace_back(name);
+            }
+        }
+    }
+    ~RecordCopyReader() override
+    {
+        for (const std::string& name : m_registered)
+            qlr::SerializeFactory::Unregister(name.c_str());
+    }
+    RecordCopyReader(const RecordCopyReader&) = delete;
+    RecordCopyReader& operator=(const RecordCopyReader&) = delete;
+
+    void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
+    {
+        if (type == qlr::Entity::INSTANCE_TAG && !className && !m_targetGiven) {
+            m_targetGiven = true;
+            return &m_target;
+        }
+        return m_ai.CreateObject(type, className);
+    }
+    void RestoreObject(void* object, qlr::uint type, const char*) override
+    {
+        if (!object)
+            return;
+        if (type == qlr::Entity::INSTANCE_TAG)
+            m_target.Serialize(*this);
+        else
+            m_ai.Read(object, type, *this);
+    }
+    // Once every block is read: the AI object no entity took goes.
+    void Finish() { m_ai.Finish(); }
+
+private:
+    game::InteractiveEntity& m_target;
+    bool m_targetGiven = false;
+    SaveGameAIBlocks m_ai;
+    std::vector<std::string> m_registered;
+};
+
+} // namespace
+
+std::vector<unsigned char> EntityRecordCopy::Save(game::InteractiveEntity& entity)
+{
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(kRecordCopyFile, 1, 0, &stream);
+        out.BeginObject(qlr::Entity::INSTANCE_TAG, nullptr, static_cast<qlr::Instance*>(&entity));
+        entity.Serialize(out);
+        out.EndObject();
+        SaveGameAIBlocks::Write(out, {&entity});
+        if (!out.Close())
+            return {};
+    }
+    return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+bool EntityRecordCopy::Load(game::InteractiveEntity& target, const std::vector<unsigned char>& saved)
+{
+    qlr::MemoryBuffer buffer;
+    buffer.Write(saved.data(), saved.size());
+    buffer.Seek(0);
+    qlr::CMemoryInputStream stream(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    RecordCopyReader reader(&stream, pool.get(), target);
+    if (!reader.IsValid() || !reader.CreateAllObjects() || !reader.RestoreAllObjects())
+        return false;
+    reader.Finish();
+    return !reader.HasReadError();
+}

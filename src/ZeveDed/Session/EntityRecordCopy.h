@@ -1,0 +1,22 @@
+// An interactive entity's record kept in memory as a saved game holds it:
+// the entity's block, then the blocks of the AI object its record names and
+// of that object's handler (as SaveGameAIBlocks writes them), so that the
+// reference in the record is to an object the file stores. Read into a
+// fresh entity of the same class, which takes the AI object made from its
+// block, as an entity of a loaded game does.
+#pragma once
+
+#include <vector>
+
+namespace game {
+class InteractiveEntity;
+} // namespace game
+
+class EntityRecordCopy {
+public:
+    // The file's bytes; empty when the file could not be closed.
+    static std::vector<unsigned char> Save(game::InteractiveEntity& entity);
+    // Reads bytes Save gave into the target; false when the file does not
+    // open or reads with an error.
+    static bool Load(game::InteractiveEntity& target, const std::vector<unsigned char>& saved);
+};
