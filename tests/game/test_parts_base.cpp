@@ -540,6 +540,22 @@ TEST_F(PartRoundTripTest, ASavedModelThatCannotBeShownAgainGivesTheRowsLook)
     }
 }
 
+// The water height is the part's height when its row is applied; the
+// placement is written without negative zeros, and so is the height.
+TEST_F(PartRoundTripTest, APartSetUpAtHeightMinusZeroWritesTheSameBytesAgain)
+{
+    game.preloadedModel = &plate;
+    CPart* part = Make(" component \"96\"\n");
+    ASSERT_NE(part, nullptr);
+    part->SetOrigin(qlr::Vector3(10.0f, 20.0f, -0.0f));
+    part->InitFromComponent(95);
+    const std::vector<unsigned char> first = Write(part);
+    CPart* copy = Make(" component \"96\"\n");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(Read(copy, first)) << LogText();
+    EXPECT_EQ(Write(copy), first);
+}
+
 TEST_F(PartRoundTripTest, ACorruptRecordFailsWithOneMessageAndLeavesThePartAsItWas)
 {
     struct Case {

@@ -696,8 +696,10 @@ void CPart::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteUInt32(static_cast<std::uint32_t>(m_cammo));
     const float values[8] = {m_health, m_expireElapsed, m_expireTime, m_waterHeight,
                              m_fireTimer, m_nextContactTime, m_weight, m_wakeTime};
+    // Without negative zeros, as the entity's placement is written: a height
+    // taken from a placement at -0 writes the bytes it has once read back.
     for (float v : values)
-        out.WriteFloat(v);
+        out.WriteFloat(v + 0.0f);
     GameEntity::Serialize(out);
     out.WriteBool(m_ownedBySelf);
     if (!m_ownedBySelf)
