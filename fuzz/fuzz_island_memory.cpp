@@ -24,7 +24,7 @@
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
 #include "ZeveDed/Entities/Actions/AnchorResolver.h"
-#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Session/SavedPlans.h"

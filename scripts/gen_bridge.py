@@ -184,7 +184,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
                 'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
                 'Door2': 'ZeveDed/Entities/StandIns/Door2.h', 'Hangar': 'ZeveDed/Entities/StandIns/Hangar.h',
-                'Component': 'ZeveDed/Entities/StandIns/Component.h',
+                'CPart': 'ZeveDed/Entities/Parts/CPart.h', 'Component': 'ZeveDed/Entities/Parts/Component.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -418,6 +418,11 @@ LINKED = {
                                              'InteractiveEntity'),
     'InteractiveEntity.EnableHighBallistic': ('void EnableHighBallistic(bool on)', 'InteractiveEntity'),
     'InteractiveEntity.HighBallisticEnabled': ('bool HighBallisticEnabled()', 'InteractiveEntity'),
+    'CPart.EnableAIObstacle': ('void EnableAIObstacle(bool on)', 'CPart'),
+    'CPart.EnableCammoRemap': ('void EnableCammoRemap()', 'CPart'),
+    'CPart.DisableCammoRemap': ('void DisableCammoRemap()', 'CPart'),
+    'CPart.IsCammoRemap': ('bool IsCammoRemap()', 'CPart'),
+    'CPart.EnableContactEvent': ('void EnableContactEvent(bool on)', 'CPart'),
     'InteractiveEntity.VisibleOnMap': ('bool VisibleOnMap()', 'InteractiveEntity'),
     'InteractiveEntity.VisibleOnRadar': ('bool VisibleOnRadar()', 'InteractiveEntity'),
     'InteractiveEntity.VisibleOnHUD': ('bool VisibleOnHUD()', 'InteractiveEntity'),
@@ -655,8 +660,18 @@ private:
 
 private:
     CarrierBayDeck m_bayDeck;''',
-    'Trigger': '''    void Activate() { m_active = 1; }
-    void Deactivate() { m_active = 0; }
+    'Trigger': '''    // The scripts' switch, which is also the session's activation: the
+    // entity's deactivated mark follows it.
+    void Activate() override
+    {
+        GameEntity::Activate();
+        m_active = 1;
+    }
+    void Deactivate() override
+    {
+        GameEntity::Deactivate();
+        m_active = 0;
+    }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;''',
     'IslandModel': '''    // The island the entity answers for (null: none; its natives then
@@ -743,30 +758,6 @@ private:
     std::uint32_t m_navalVehicleData = 0;''',
     'HitDistort': '''    // The four state values, cleared at construction.
     std::uint32_t m_distortState[4] = {};''',
-    'CPart': '''    // The definition keys this family's constructors read.
-    static void RecordDefinitionKeys(const qlr::EntityDef* def)
-    {
-        s_flagsKey = KeyOf(def, "flags");
-        s_componentKey = KeyOf(def, "component");
-    }
-    static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
-    static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
-    std::uint32_t m_partData = 0;
-    // ---- the loose piece's face (StandIns/CPart.cpp)
-    void SetStyle(const CComponentTemplate* style) override;
-    void SetPartFlags(std::uint32_t bits) override { m_partFlags |= bits; }
-    void SetLifetime(float seconds) override;
-    void StartEffect(float mass, int mode, unsigned layers) override;
-    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
-    // The posted impulse: at the world point, on the body (none without).
-    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
-    // The part's state as far as the game is built (a loose piece keeps
-    // it): its Component row, its part flags, the lifetime left and its
-    // root (none: the part itself).
-    const CComponentTemplate* m_partStyle = nullptr;
-    std::uint32_t m_partFlags = 0;
-    float m_partLifetime = 0.0f;
-    GameEntity* m_partRoot = nullptr;''',
     'SModel': '''    // The definition keys this family's constructors read.
     static void RecordDefinitionKeys(const qlr::EntityDef* def)
     {
@@ -783,12 +774,7 @@ private:
     'Activator': '''    // The service activator as far as the game is built: its service flags,
     // the container a unit binds instead of it (null: none) and the user it
     // serves. The scripts' GetActivator of a part answers the part itself.
-    // Its deletion unbinds the units bound to it.
-    void OnDelete() override
-    {
-        ResetReferences();
-        CPart::OnDelete();
-    }
+    // Its deletion unbinds the units bound to it (the part's anchor).
     GameEntity* GetActivator() override { return this; }
     GameEntity* GetActivatorOwner() override { return m_container; }
     std::uint32_t GetServiceFlags() override { return m_serviceFlags; }
@@ -843,7 +829,7 @@ private:
 }
 
 # Faces the stand-ins implement beside their parent.
-FACES = {'Activator': 'ActivatorPart', 'CPart': 'DebrisPart'}
+FACES = {'Activator': 'ActivatorPart'}
 
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
@@ -927,7 +913,7 @@ def standin_header():
              '#include "ZeveDed/Entities/CameraEffect.h"', '#include "ZeveDed/Entities/CameraSpriteRefract.h"',
              '#include "ZeveDed/Entities/Colorizable.h"',
              '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/NonInteractiveEntity.h"',
-             '#include "ZeveDed/Entities/Buildings/Building.h"', '#include "ZeveDed/Entities/DebrisPart.h"',
+             '#include "ZeveDed/Entities/Buildings/Building.h"', '#include "ZeveDed/Entities/Parts/CPart.h"',
              '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/MarkerOwner.h"',
              '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
@@ -1006,7 +992,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
-             '#include "ZeveDed/Entities/StandIns/Component.h"',
+             '#include "ZeveDed/Entities/Parts/Component.h"',
              '#include "ZeveDed/Entities/StandIns/Door2.h"',
              '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',

@@ -136,6 +136,12 @@ if ! grep -Eq '^World worlds/Test\.ent: [1-9][0-9]* game entities$' "$log" ||
   echo "run.sh: the test world's game entities were not built or its hall did not enable its subsidiaries" >&2
   exit 1
 fi
+# Its parts, two quay crates and a bollard, took their Component rows (the
+# impact manager's pooled pieces are parts as well).
+if ! grep -Eq '^World worlds/Test\.ent: 3 parts placed \(Component rows 9101 9102\), [1-9][0-9]* in all$' "$log"; then
+  echo "run.sh: the test world's parts were not made with their Component rows" >&2
+  exit 1
+fi
 # The game object ran the mission world's session frames under that load; the line tells
 # their mean and slowest time. Leaving out the slowest (the frame that waits
 # for the save check's busy job, some second long), they must stay under half

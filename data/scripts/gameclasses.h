@@ -414,6 +414,11 @@ class UnitTelemetry extends StrategyTelemetry
 
 class CPart extends NonInteractiveEntity
 {
+    proto native void EnableAIObstacle(int on);
+    proto native void EnableCammoRemap();
+    proto native void DisableCammoRemap();
+    proto native int IsCammoRemap();
+    proto native void EnableContactEvent(int on);
 }
 
 class Component extends CPart

@@ -38,6 +38,7 @@
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
+#include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "ZeveDed/Entities/StandIns/StandInSourcePreparation.h"
@@ -130,6 +131,8 @@ void ChooseSessionParts()
     game::DefenseServices::Choose(&defenses);
     static game::StandInCharacterServices characters;
     game::CharacterServices::Choose(&characters);
+    static game::StandInPartObstacles partObstacles;
+    game::PartObstacles::Choose(&partObstacles);
     static game::StandInBayServices bays;
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;

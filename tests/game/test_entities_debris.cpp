@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZeveDed/Core/Helpers.h"
-#include "ZeveDed/Entities/StandIns/Component.h"
+#include "ZeveDed/Entities/Parts/Component.h"
 #include "interactive_bench.h"
 #include "physics/coll_writer.h"
 #include "physics/geometry_model.h"
@@ -180,7 +180,7 @@ TEST_F(DebrisTest, APieceGoesAtTheEndOfItsLifetimeAndAStayingPieceDoesNot)
     world->UpdateTimer(0.1, 0.0);
     lasting->EOnFrame(nullptr, 0);
     EXPECT_EQ(lasting->GetLifetime(), 0.0f);
-    EXPECT_EQ(lasting->GetEventMask() & qlr::EV_FRAME, 0u);
+    EXPECT_TRUE(lasting->GetPartFlags() & game::CPart::EPART_DESTROYED) << "the destroy is asked for";
     EXPECT_FALSE(lasting->IsDeleted()) << "the removal waits for the deferred calls";
     game.deferred.Execute();
     EXPECT_TRUE(lasting->IsDeleted());

@@ -91,6 +91,13 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(loading, hall);
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
+    // Its three unnamed parts, two crates and a bollard, took their
+    // Component rows from the data root (the impact manager's pooled
+    // pieces, counted in all, are parts too).
+    const size_t parts = run.output.find("\nWorld worlds/Test.ent: 3 parts placed (Component rows 9101 9102), ");
+    EXPECT_NE(parts, std::string::npos) << run.output;
+    EXPECT_LT(loading, parts);
+    EXPECT_LT(parts, exiting);
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // The run gives back every material it took, finds every text it
     // shows and every texture its materials name.

@@ -12,7 +12,7 @@
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/Component.h"
+#include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "roridu_bench.h"

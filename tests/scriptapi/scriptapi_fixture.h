@@ -47,6 +47,7 @@ struct ErrorRecorder : VMErrorHandler {
 class FakeEngine : public EngineService {
 public:
     double GetTimeSlice() const override { return slice; }
+    double GetTime() const override { return time; }
     uint GetSignedUsers() override { return 1; }
     TiXmlElement* GetSettingsElement(CStr name) override
     {
@@ -70,6 +71,8 @@ public:
     void ReportFatalError(const char* text) override { fatal.emplace_back(text); }
 
     double slice = 0.0;
+    // The engine's clock in milliseconds.
+    double time = 0.0;
     TiXmlElement* settings = nullptr; // the one settings element there is
     WidgetManagerService* widgets = nullptr;
     InputDeviceService* input = nullptr;

@@ -30,7 +30,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
-#include "ZeveDed/Entities/StandIns/Component.h"
+#include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "script/qlr_scriptmodule.h"
@@ -457,6 +457,19 @@ void LinkInteractiveEntity(qlr::ScriptModule* module)
     module->LinkMethod("InteractiveEntity", "InvokeHackOfBuilding", &game::InteractiveEntity::InvokeHackOfBuilding);
 }
 
+void LinkCPart(qlr::ScriptModule* module)
+{
+    module->LinkMethod("CPart", "EnableAIObstacle", &game::CPart::EnableAIObstacle);
+}
+
+void LinkComponent(qlr::ScriptModule* module)
+{
+    module->LinkMethod("CPart", "EnableCammoRemap", &game::CPart::EnableCammoRemap);
+    module->LinkMethod("CPart", "DisableCammoRemap", &game::CPart::DisableCammoRemap);
+    module->LinkMethod("CPart", "IsCammoRemap", &game::CPart::IsCammoRemap);
+    module->LinkMethod("CPart", "EnableContactEvent", &game::CPart::EnableContactEvent);
+}
+
 void LinkHangar(qlr::ScriptModule* module)
 {
     module->LinkMethod("Hangar", "Deploy", &game::Hangar::Deploy);
@@ -698,8 +711,8 @@ const BindingRow kRows[] = {
     {"CarrierTelemetry", &Make<CarrierTelemetryObject>, &boundclass::CarrierTelemetry, nullptr},
     {"IslandTelemetry", &Make<IslandTelemetryObject>, &boundclass::IslandTelemetry, nullptr},
     {"UnitTelemetry", &Make<UnitTelemetryObject>, &boundclass::UnitTelemetry, nullptr},
-    {"CPart", &Make<CPartObject>, &boundclass::CPart, nullptr},
-    {"Component", &Make<ComponentObject>, &boundclass::Component, nullptr},
+    {"CPart", &Make<CPartObject>, &boundclass::CPart, LinkCPart},
+    {"Component", &Make<ComponentObject>, &boundclass::Component, LinkComponent},
     {"Activator", &Make<ActivatorObject>, &boundclass::Activator, nullptr},
     {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, nullptr},
     {"Hangar", &Make<HangarObject>, &boundclass::Hangar, LinkHangar},

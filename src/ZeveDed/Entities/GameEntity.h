@@ -349,8 +349,11 @@ public:
     // a server keeps it when the world is activated again.
     virtual bool WantsActivation() { return true; }
     virtual bool KeepsOnServer() { return false; }
-    void Activate() { ClearFlags(DEACTIVATED); }
-    void Deactivate() { SetFlags(DEACTIVATED); }
+    // The session's activation of the entity: the deactivated mark cleared
+    // or set. Classes that do more on it (parts) override both and end with
+    // these.
+    virtual void Activate() { ClearFlags(DEACTIVATED); }
+    virtual void Deactivate() { SetFlags(DEACTIVATED); }
     bool IsDeactivated() const { return IsFlagSet(DEACTIVATED); }
     // A strategic-map marker's side of the session's lists: the entity it
     // shows (null for every other entity), its state word and its step.

@@ -20,6 +20,10 @@ public:
     qlr::VObject* GetVisualObject() const { return m_visualObject; }
     // Lets the visual object go.
     virtual void CleanUp() { m_visualObject = nullptr; }
+    // Shows the model of that name from the resource manager (nothing for
+    // a name that names no visual object).
+    using GameEntity::SetModel;
+    virtual void SetModel(const char* name);
 
 private:
     qlr::VObject* m_visualObject = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <string>
 #include <strings.h>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
@@ -15,6 +17,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/IslandForces.h"
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "ZeveDed/Entities/Parts/CPart.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
@@ -319,11 +322,24 @@ void ActionWorldLoader::RaiseEntityLoads(unsigned flags)
     static ScriptEvent onLoad("OnLoad");
     qlr::Entity* worldEntity = game.m_actionWorld->GetWorldEntity();
     unsigned gameEntities = 0;
+    unsigned parts = 0;
+    unsigned placedParts = 0;
+    std::set<int> partRows;
     for (qlr::Entity* it = boundclass::GameEntity ? game.m_actionWorld->GetNextEntity(nullptr, boundclass::GameEntity)
                                                    : nullptr;
          it; it = game.m_actionWorld->GetNextEntity(it, boundclass::GameEntity)) {
         ++gameEntities;
         auto* entity = static_cast<game::GameEntity*>(it);
+        // The parts the world's file placed carry its identifiers; the
+        // impact manager's pooled pieces have none.
+        if (const auto* part = dynamic_cast<const game::CPart*>(entity)) {
+            ++parts;
+            if (part->GetID() != 0) {
+                ++placedParts;
+                if (const CComponentTemplate* row = part->GetComponentStyle())
+                    partRows.insert(row->ID);
+            }
+        }
         const char* name = entity->GetName();
         if (it != worldEntity && name && *name && entity->WantsActivation()) {
             onLoad.Raise(entity, static_cast<qlr::Instance*>(worldEntity));
@@ -332,6 +348,14 @@ void ActionWorldLoader::RaiseEntityLoads(unsigned flags)
         }
     }
     qlr::LogSeamF(0, "World %s: %u game entities", game.m_requestedWorld.c_str(), gameEntities);
+    std::string rows;
+    for (int id : partRows) {
+        char number[16];
+        std::snprintf(number, sizeof number, " %d", id);
+        rows += number;
+    }
+    qlr::LogSeamF(0, "World %s: %u parts placed (Component rows%s), %u in all", game.m_requestedWorld.c_str(),
+                  placedParts, rows.empty() ? " none" : rows.c_str(), parts);
     if (game.m_cutscenes)
         game.m_cutscenes->InitPoints(game.m_actionWorld);
     if (!(flags & CGame::RequestCutscene))

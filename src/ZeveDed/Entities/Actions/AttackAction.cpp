@@ -1,7 +1,7 @@
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
-#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/ReferenceAnchor.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "ZeveDed/Entities/Actions/HackBuildAction.h"
 
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
-#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/ReferenceAnchor.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
-#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/ReferenceAnchor.h"
 
 namespace game {
 

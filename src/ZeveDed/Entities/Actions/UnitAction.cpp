@@ -12,7 +12,7 @@
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
-#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
+#include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/StandIns/AssistAction.h"
 
 namespace game {

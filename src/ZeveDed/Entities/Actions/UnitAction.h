@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_serialize.h"
 #include "math/qlr_vector.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 
 namespace qlr {
 class EntitySource;

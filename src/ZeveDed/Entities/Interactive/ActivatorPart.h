@@ -2,27 +2,25 @@
 // re-arming pad) it is bound to: the entity the part hands its binding to
 // (its container), the part's service flags, and the user the part serves.
 // The part classes implement it; an entity that does not is no activator.
-// A bound unit holds the part through the part's reference anchor, which the
-// part resets when it is deleted, so the unit is left unbound, never with a
-// pointer to a part that is gone.
+// A bound unit holds the part through the part's reference anchor (every
+// part carries one), which the part resets when it is deleted, so the unit
+// is left unbound, never with a pointer to a part that is gone.
 #pragma once
 
 #include <cstdint>
-
-#include "ZeveDed/Entities/Interactive/ReferenceAnchor.h"
 
 namespace game {
 
 class GameEntity;
 
-class ActivatorPart : public ReferenceAnchor {
+class ActivatorPart {
 public:
     // The service flags: what the part replenishes.
     static constexpr std::uint32_t Heals = 0x1;
     static constexpr std::uint32_t Refuels = 0x2;
     static constexpr std::uint32_t Rearms = 0x4;
 
-    ~ActivatorPart() override = default;
+    virtual ~ActivatorPart() = default;
 
     // The entity a unit binds instead of the part; null: the part itself.
     virtual GameEntity* GetActivatorOwner() = 0;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"

@@ -14,7 +14,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
-#include "ZeveDed/Entities/DebrisPart.h"
+#include "ZeveDed/Entities/Parts/CPart.h"
 #include "ZeveDed/Entities/IslandFace.h"
 #include "ZeveDed/Entities/MarkerOwner.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
@@ -78,8 +78,18 @@ public:
 class Trigger : public WayPointBase {
 public:
     Trigger(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    void Activate() { m_active = 1; }
-    void Deactivate() { m_active = 0; }
+    // The scripts' switch, which is also the session's activation: the
+    // entity's deactivated mark follows it.
+    void Activate() override
+    {
+        GameEntity::Activate();
+        m_active = 1;
+    }
+    void Deactivate() override
+    {
+        GameEntity::Deactivate();
+        m_active = 0;
+    }
     bool IsActive() { return m_active != 0; }
     int m_active = 0;
 };
@@ -283,47 +293,13 @@ public:
     std::uint32_t m_unitTelemetryData = 0;
 };
 
-class CPart : public NonInteractiveEntity, public DebrisPart {
-public:
-    CPart(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
-    // The definition keys this family's constructors read.
-    static void RecordDefinitionKeys(const qlr::EntityDef* def)
-    {
-        s_flagsKey = KeyOf(def, "flags");
-        s_componentKey = KeyOf(def, "component");
-    }
-    static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
-    static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
-    std::uint32_t m_partData = 0;
-    // ---- the loose piece's face (StandIns/CPart.cpp)
-    void SetStyle(const CComponentTemplate* style) override;
-    void SetPartFlags(std::uint32_t bits) override { m_partFlags |= bits; }
-    void SetLifetime(float seconds) override;
-    void StartEffect(float mass, int mode, unsigned layers) override;
-    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
-    // The posted impulse: at the world point, on the body (none without).
-    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
-    // The part's state as far as the game is built (a loose piece keeps
-    // it): its Component row, its part flags, the lifetime left and its
-    // root (none: the part itself).
-    const CComponentTemplate* m_partStyle = nullptr;
-    std::uint32_t m_partFlags = 0;
-    float m_partLifetime = 0.0f;
-    GameEntity* m_partRoot = nullptr;
-};
-
 class Activator : public CPart, public ActivatorPart {
 public:
     Activator(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
     // The service activator as far as the game is built: its service flags,
     // the container a unit binds instead of it (null: none) and the user it
     // serves. The scripts' GetActivator of a part answers the part itself.
-    // Its deletion unbinds the units bound to it.
-    void OnDelete() override
-    {
-        ResetReferences();
-        CPart::OnDelete();
-    }
+    // Its deletion unbinds the units bound to it (the part's anchor).
     GameEntity* GetActivator() override { return this; }
     GameEntity* GetActivatorOwner() override { return m_container; }
     std::uint32_t GetServiceFlags() override { return m_serviceFlags; }

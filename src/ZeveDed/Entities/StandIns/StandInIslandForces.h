@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Entities/IslandForces.h"
 
 namespace game {

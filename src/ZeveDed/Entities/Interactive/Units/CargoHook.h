@@ -9,7 +9,7 @@
 // unhooked), and a candidate that is deleted is forgotten.
 #pragma once
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 #include "physics/qlr_bulletjoint.h"
 
 struct CCargoTemplate;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 #include "math/qlr_vector.h"
 
 struct CEntityContentTemplate;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
 
 struct CCameraTemplate;

@@ -30,7 +30,7 @@ float Lerp(float a, float b, float t)
     return a + (b - a) * t;
 }
 
-qlr::Matrix43 RotationAt(float heading, float elevation, float roll, const qlr::Vector3& position)
+qlr::Matrix43 RoriduRotationAt(float heading, float elevation, float roll, const qlr::Vector3& position)
 {
     return qlr::Matrix43(qlr::Matrix33::FromAngles(roll, elevation, heading, 1.0f), position);
 }
@@ -90,7 +90,7 @@ qlr::Matrix43 Roridu::CockpitCamera()
         heading = m_viewHeading + std::atan2(matrix.m[0].y, matrix.m[0].x) * ToDegrees;
     const qlr::Vector3 position = matrix.m[3] + matrix.m[2] * 128.0f - matrix.m[0] * 48.0f;
     ShowViewOnHUD(heading);
-    return RotationAt(heading, -m_viewPitch, 0.0f, position);
+    return RoriduRotationAt(heading, -m_viewPitch, 0.0f, position);
 }
 
 void Roridu::ShowViewOnHUD(float heading)

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ZeveDed/Entities/Interactive/TrackingLink.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_callqueue.h"
 
 namespace game {

@@ -1,0 +1,234 @@
+// The base of every part: a game entity attached to, or standing for, a
+// piece of something larger (a plate or gun on a building, a door, a crate,
+// a wreck piece, an item on a unit). A part has a Component row (its models,
+// health, weight, sound set and Perish row), a health fraction, an owner it
+// passes its hurts to, an optional physics body, a camouflage skin remap,
+// an optional obstacle in the AI's navigation graph, a burning effect, an
+// expiry timer and a save record its subclasses write within their own.
+// It is also the loose piece an entity throws off (DebrisPart).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ZeveDed/Entities/DebrisPart.h"
+#include "ZeveDed/Entities/NonInteractiveEntity.h"
+#include "ZeveDed/Entities/ReferenceAnchor.h"
+#include "ZeveDed/Entities/TrackingLink.h"
+
+struct CCargoTemplate;
+struct CComponentTemplate;
+struct CPerishTemplate;
+
+namespace qlr {
+class Instance;
+class XSoundset;
+} // namespace qlr
+
+namespace game {
+
+class PartObstacle;
+
+class CPart : public NonInteractiveEntity, public DebrisPart, public ReferenceAnchor {
+public:
+    // The part flags word: the editor's bits below 0x100000, the part's own
+    // state from there up.
+    static constexpr std::uint32_t EPART_WEIGHT = 0x1;
+    static constexpr std::uint32_t EPART_DYNAMIC = 0x2;
+    static constexpr std::uint32_t EPART_CONTACTEVENT = 0x4;
+    static constexpr std::uint32_t EPART_EXPIRES = 0x8;
+    static constexpr std::uint32_t EPART_EXPLODES = 0x10;
+    static constexpr std::uint32_t EPART_EXPIRE30 = 0x20;
+    static constexpr std::uint32_t EPART_FALLS = 0x40;
+    static constexpr std::uint32_t EPART_AIOBSTACLE = 0x80;
+    static constexpr std::uint32_t EPART_CARGO = 0x2000;
+    static constexpr std::uint32_t EPART_BREAKOFF = 0x4000;
+    static constexpr std::uint32_t EPART_FREESTANDING = 0x8000;
+    static constexpr std::uint32_t EPART_FLATIMPULSE = 0x80000;
+    static constexpr std::uint32_t EPART_CONTACTSOUNDS = 0x100000;
+    static constexpr std::uint32_t EPART_ACCEPTCONTACT = 0x200000;
+    static constexpr std::uint32_t EPART_FIREONDAMAGE = 0x400000;
+    static constexpr std::uint32_t EPART_REMOVEBODY = 0x800000;
+    static constexpr std::uint32_t EPART_ALTMODEL = 0x1000000;
+    static constexpr std::uint32_t EPART_BURNING = 0x2000000;
+    static constexpr std::uint32_t EPART_SUBMERGED = 0x4000000;
+    static constexpr std::uint32_t EPART_INDESTRUCTIBLE = 0x8000000;
+    static constexpr std::uint32_t EPART_CAMMOREMAP = 0x10000000;
+    static constexpr std::uint32_t EPART_CONTACTPENDING = 0x20000000;
+    static constexpr std::uint32_t EPART_DESTROYED = 0x40000000;
+    // The first of the bits the part keeps itself.
+    static constexpr std::uint32_t STATE_BITS = 0xFFF00000u;
+    // The body states of the save record.
+    static constexpr std::uint8_t BODY_NONE = 0;
+    static constexpr std::uint8_t BODY_RESTING = 1;
+    static constexpr std::uint8_t BODY_ACTIVE = 3;
+
+    CPart(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~CPart() override;
+
+    // ---- class-wide state: the definition keys "flags" and "component",
+    // looked up once for all part classes.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def);
+    static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
+
+    // ---- the save record
+    using NonInteractiveEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    // Reads the record whole before it takes any of it: a record that
+    // cannot be read is logged once and leaves the part as it was.
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+
+    // ---- the engine's and the game entity's operations
+    void EOnFrame(qlr::Entity* other, int extra) override;
+    bool HasEditableData() override;
+    void OnDelete() override;
+    void CleanUp() override;
+    using NonInteractiveEntity::SetModel;
+    void SetModel(const char* name) override;
+    // Sets the entity up from its source (null: none); the subclasses'
+    // constructors run it.
+    virtual void InitParentFromSource(const qlr::EntitySource* source);
+    // Null and the part itself both mean that the part takes its hurts.
+    virtual void SetOwner(GameEntity* owner);
+    GameEntity* GetOwnerEntity();
+    float GetDSphere() override;
+    virtual bool IsPart() { return true; }
+    float GetHitPoints();
+    float GetHealth() override { return m_health; }
+    void SetHealth(float fraction) override { m_health = fraction; }
+    void DestroyPhysics() override;
+    bool IsRemovedWithOwner() const { return !(m_flags & (EPART_BREAKOFF | EPART_FREESTANDING)); }
+    bool BreaksOffWithOwner() const { return (m_flags & EPART_BREAKOFF) != 0; }
+    // Shown, solid and active with a resting body when the part has weight;
+    // then the game entity's activation. Deactivate undoes it.
+    void Activate() override;
+    void Deactivate() override;
+    // The Component row's Perish and Cargo rows when both are real; null
+    // otherwise.
+    const CPerishTemplate* GetPerish() const;
+    const CCargoTemplate* GetCargoTemplate() override;
+    void* GetSoundSet() override { return m_soundSet; }
+    bool IsFreeStanding() const { return (m_flags & EPART_FREESTANDING) != 0; }
+    bool IsCarried() const { return GetCargoHolder() != nullptr; }
+    GameEntity* GetCargoHolder() const;
+    void SetContainer(GameEntity* container);
+    GameEntity* GetContainer() const;
+    // Takes the Component row of the identifier (the dummy row for an
+    // unknown one) with its Perish row and model.
+    virtual void InitFromComponent(int id);
+
+    // ---- the operations the part adds
+    virtual void LoadSoundSet();
+    virtual void SetComponent(int id, bool normalLook);
+    virtual void RestoreIntactLook();
+    virtual bool KeepsOwnModel() { return false; }
+    virtual bool ReloadsComponentModel() { return true; }
+    virtual bool RequiresComponent() { return false; }
+    virtual bool IsWeapon() { return false; }
+    virtual bool IsGear() { return false; }
+    // The body: dynamic while EPART_DYNAMIC is set, else static, woken when
+    // active, in the collision layer.
+    virtual void CreatePhysicsBody(float mass, bool active, std::uint32_t layer);
+
+    void SetExpire(float seconds);
+    void SetPerish(const CPerishTemplate* row);
+    void SetCammo(int id);
+    void ApplyCammoRemap(bool on);
+    void CreateAIObstacle();
+    void RemoveAIObstacle();
+    // Destroy, perish and fall requests share the part's exclusive key of
+    // the game's deferred calls: while one waits, the others are dropped.
+    void ScheduleDestroy();
+    // The two ends a destroy request runs: the wreck left as the
+    // alternative model (a Perish row with relics), else the removal.
+    void RunRelics();
+    void Remove() override;
+    // A model name a save may name: a path relative to the mounted data
+    // roots. Absolute paths, drive letters and other prefixes, and steps up
+    // out of a folder are refused.
+    static bool IsDataRootModelName(const std::string& name);
+    // The component model cache's preload of the model a source asks for.
+    static void PreloadResources(const qlr::EntitySource* source);
+
+    // ---- the natives
+    void EnableAIObstacle(bool on);
+    void EnableCammoRemap();
+    void DisableCammoRemap();
+    bool IsCammoRemap() { return (m_flags & EPART_CAMMOREMAP) != 0; }
+    void EnableContactEvent(bool on);
+
+    // ---- the loose piece's face
+    void SetStyle(const CComponentTemplate* style) override;
+    void SetPartFlags(std::uint32_t bits) override { m_flags |= bits; }
+    void SetLifetime(float seconds) override { SetExpire(seconds); }
+    void StartEffect(float mass, int mode, unsigned layers) override;
+    void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
+    // The posted impulse: at the world point, on the body (none without).
+    void Push(const qlr::Vector3& point, const qlr::Vector3& impulse);
+
+    // ---- state
+    std::uint32_t GetPartFlags() const { return m_flags; }
+    int GetCammo() const { return m_cammo; }
+    const CComponentTemplate* GetComponentStyle() const { return m_component; }
+    float GetWeight() const { return m_weight; }
+    float GetWaterHeight() const { return m_waterHeight; }
+    float GetNextContactTime() const { return m_nextContactTime; }
+    float GetExpireElapsed() const { return m_expireElapsed; }
+    float GetExpireTime() const { return m_expireTime; }
+    // The expiry time left; 0 while no timer runs.
+    float GetLifetime() const;
+    qlr::XSoundset* GetPartSoundSet() const { return m_soundSet; }
+    bool HasAIObstacle() const { return m_aiObstacle != nullptr; }
+    std::uint32_t GetBodyLayer() const { return m_bodyLayer; }
+
+    // The root an entity world's parts are loaded into (none: the part).
+    void SetRootLink(GameEntity* root) override;
+    GameEntity* GetRootLink() override;
+
+protected:
+    // The look of the Component row's model cache entry: the alternative
+    // model when asked and named, else the normal one.
+    void ShowComponentModel(int id, bool alternative);
+    // The model name the cache gives for the current look ("" without an
+    // entry).
+    const char* ComponentModelName() const;
+    // The model-differs mark of the save record: no row, or a model shown
+    // that is not the row's current look.
+    bool ShowsOwnModel() const;
+    // The steps of the per-frame update the subclasses and later steps of
+    // the part's life extend; nothing here beyond what the base does.
+    virtual void UpdateWaterLine() {}
+
+    qlr::XSoundset* m_soundSet = nullptr;
+    std::uint32_t m_flags = 0;
+    int m_cammo = -1;
+    float m_health = 1.0f;
+    float m_expireElapsed = -1.0f;
+    float m_expireTime = -1.0f;
+    float m_waterHeight = 32.0f;
+    float m_fireTimer = 0.0f;
+    float m_nextContactTime = 0.0f;
+    float m_weight = 0.0f;
+    float m_wakeTime = 0.0f;
+    const CComponentTemplate* m_component = nullptr;
+    const CPerishTemplate* m_perish = nullptr;
+    GameEntity* m_fire = nullptr;
+    // The Particles row of the fire while EPART_BURNING is set.
+    int m_fireParticle = -1;
+    std::unique_ptr<PartObstacle> m_aiObstacle;
+    // The layer the body was made in (saved with it).
+    std::uint32_t m_bodyLayer = 0;
+
+private:
+    // The owner is the part itself while ownedBySelf is set; another owner,
+    // the container and the cargo holder are tracked (null once they go).
+    bool m_ownedBySelf = false;
+    TrackingRef<ReferenceAnchor> m_owner;
+    TrackingRef<ReferenceAnchor> m_container;
+    TrackingRef<ReferenceAnchor> m_cargoHolder;
+    TrackingRef<ReferenceAnchor> m_root;
+};
+
+} // namespace game
