@@ -1,5 +1,7 @@
-// A loose piece an entity throws off (a wreck piece, a wheel): what the
-// entity that spawns it sets on it. The parts' Component implements it.
+// A loose piece an entity throws off (a wreck piece, a wheel, a shell
+// casing, the debris of a death): what the entity or the impact effects
+// that spawn it set on it, and what an explosion does to a part. The parts
+// implement it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 struct CComponentTemplate;
 
 namespace game {
+
+class GameEntity;
 
 class DebrisPart {
 public:
@@ -26,6 +30,16 @@ public:
     // An impulse at a world point, applied to the piece's body once the
     // game's deferred calls run.
     virtual void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) = 0;
+
+    // The part's operations the impact effects call (see CPart).
+    virtual void InitFromComponent(int id) = 0;
+    virtual void SetExpire(float seconds) = 0;
+    virtual void CreatePhysicsBody(float mass, bool active, std::uint32_t layer) = 0;
+    virtual void SetOwner(GameEntity* owner) = 0;
+    virtual void ScheduleFall(const qlr::Vector3& /*velocity*/) {}
+    virtual void SchedulePerish(const qlr::Vector3& /*direction*/, const qlr::Vector3& /*velocity*/) {}
+    virtual void CreateDampedBody(GameEntity* /*entity*/, float /*mass*/) {}
+    virtual void ApplyImpulseAndSpin(const qlr::Vector3& /*direction*/, float /*spin*/) {}
 };
 
 } // namespace game

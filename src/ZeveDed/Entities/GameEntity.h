@@ -32,8 +32,12 @@ class SerializeOutputAdapter;
 
 struct CCargoTemplate;
 struct CComponentTemplate;
+struct CPerishTemplate;
+struct CShakeTemplate;
 
 namespace game {
+
+struct HitInfo;
 
 class GameEntity : public qlr::Entity, public qlr::NetObject, public qlr::XSoundSource {
 public:
@@ -141,6 +145,15 @@ public:
     virtual void SetHealth(float) {}
     // The scripts' form: answers 1 when the damage destroyed the entity.
     virtual int Damage(float, GameEntity*) { return 0; }
+    // The damage entry of hits: a plain game entity takes none.
+    virtual void Hurt(const HitInfo& /*hit*/, float /*factor*/) {}
+    // The entity a sub-entity belongs to; a plain game entity is its own.
+    virtual GameEntity* GetOwnerEntity() { return this; }
+    virtual bool IsPart() { return false; }
+    // The row of the effects of the entity's death; null without one.
+    virtual const CPerishTemplate* GetPerish() const { return nullptr; }
+    // A camera shake from a Shake row; only units shake.
+    virtual void ApplyShake(const CShakeTemplate* /*row*/, float /*strength*/) {}
     virtual void Heal(float) {}
     virtual void ResolveTypeRecord() {}
     virtual void DisableUse() {}

@@ -435,9 +435,6 @@ public:
     // game's deferred-call queue (once while one waits).
     virtual void Kill();
     virtual void OnDestroyed();
-    // A camera shake of the row, scaled (the units shake their views; other
-    // entities have none).
-    virtual void ApplyShake(const CShakeTemplate*, float) {}
     // Counts the wreck's time down by the world's time slice (the unit
     // classes pass it each frame); at 0, or with its health gone,
     // DestroyEntity is posted once.

@@ -91,10 +91,10 @@ public:
     // constructors run it.
     virtual void InitParentFromSource(const qlr::EntitySource* source);
     // Null and the part itself both mean that the part takes its hurts.
-    virtual void SetOwner(GameEntity* owner);
-    GameEntity* GetOwnerEntity();
+    void SetOwner(GameEntity* owner) override;
+    GameEntity* GetOwnerEntity() override;
     float GetDSphere() override;
-    virtual bool IsPart() { return true; }
+    bool IsPart() override { return true; }
     float GetHitPoints();
     float GetHealth() override { return m_health; }
     void SetHealth(float fraction) override { m_health = fraction; }
@@ -107,7 +107,7 @@ public:
     void Deactivate() override;
     // The Component row's Perish and Cargo rows when both are real; null
     // otherwise.
-    const CPerishTemplate* GetPerish() const;
+    const CPerishTemplate* GetPerish() const override;
     const CCargoTemplate* GetCargoTemplate() override;
     void* GetSoundSet() override { return m_soundSet; }
     bool IsFreeStanding() const { return (m_flags & EPART_FREESTANDING) != 0; }
@@ -117,7 +117,7 @@ public:
     GameEntity* GetContainer() const;
     // Takes the Component row of the identifier (the dummy row for an
     // unknown one) with its Perish row and model.
-    virtual void InitFromComponent(int id);
+    void InitFromComponent(int id) override;
 
     // ---- the operations the part adds
     virtual void LoadSoundSet();
@@ -130,9 +130,9 @@ public:
     virtual bool IsGear() { return false; }
     // The body: dynamic while EPART_DYNAMIC is set, else static, woken when
     // active, in the collision layer.
-    virtual void CreatePhysicsBody(float mass, bool active, std::uint32_t layer);
+    void CreatePhysicsBody(float mass, bool active, std::uint32_t layer) override;
 
-    void SetExpire(float seconds);
+    void SetExpire(float seconds) override;
     void SetPerish(const CPerishTemplate* row);
     void SetCammo(int id);
     void ApplyCammoRemap(bool on);
