@@ -468,7 +468,7 @@ void CPart::Activate()
 
 void CPart::Deactivate()
 {
-    m_cargoHolder.Reset();
+    ReleaseCargo();
     ClearFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID | qlr::TFL_ACTIVE);
     ClearEventMask(qlr::EV_CONTACT);
     DestroyPhysics();
@@ -492,7 +492,7 @@ void CPart::CleanUp()
         m_soundSet = nullptr;
     }
     NonInteractiveEntity::CleanUp();
-    m_cargoHolder.Reset();
+    ReleaseCargo();
     DestroyPhysics();
     RemoveAIObstacle();
     if (m_fire) {

@@ -22,6 +22,7 @@ struct CComponentTemplate;
 struct CPerishTemplate;
 
 namespace qlr {
+class Contact;
 class Instance;
 class PhysicsController;
 class XSoundset;
@@ -174,6 +175,25 @@ public:
     GameEntity* GetFire() const { return m_fire; }
     int GetFireParticle() const { return m_fireParticle; }
     float GetFireTimer() const { return m_fireTimer; }
+    // In order: a heavy enough blow makes a falling part fall, the script's
+    // event is noted, the part wakes, and out of its cool-down it sounds
+    // by its mass class over the surface under the contact, and takes
+    // contact damage.
+    void EOnContact(qlr::Entity* other, const qlr::Contact* contact) override;
+    // A contact's sound by the body's mass class and the drop of the
+    // relative speed over the collision: the strength (the sound plays
+    // above 0.1), its volume and the cool-down before the next one.
+    struct ContactSound {
+        float strength;
+        float volume;
+        float coolDown;
+    };
+    static ContactSound ContactSoundOf(float mass, float speedDrop);
+    // Cargo of a lifting unit.
+    void SetCargoHolder(GameEntity* holder);
+    void ClearCargoHolder();
+    bool CanBeCargo();
+    void ReleaseCargo();
     // The physics a subclass reads from its source: the weight, a resting
     // body for a part that is not attached to a scripted parent.
     void SetUpPhysicsFromSource(const qlr::EntitySource* source);
@@ -243,9 +263,10 @@ protected:
     // The model-differs mark of the save record: no row, or a model shown
     // that is not the row's current look.
     bool ShowsOwnModel() const;
-    // The steps of the per-frame update the subclasses and later steps of
-    // the part's life extend; nothing here beyond what the base does.
-    virtual void UpdateWaterLine() {}
+    // Under water at the lowest point's height 0, out again at 16.
+    virtual void UpdateWaterLine();
+    // The surface kind under a contact; -1 when the trace meets nothing.
+    int TraceContactSurface(const qlr::Contact& contact) const;
     // The perish's throw: the scattered direction plus the velocity, capped
     // by the body's size, and a push at the model's back corner.
     void ThrowDebris(qlr::PhysicsController& body, const qlr::Vector3& direction, const qlr::Vector3& velocity);

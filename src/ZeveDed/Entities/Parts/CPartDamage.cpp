@@ -9,6 +9,7 @@
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/HitInfo.h"
+#include "ZeveDed/Entities/Impacts/PerishEffects.h"
 #include "ZeveDed/Entities/Parts/CPart.h"
 #include "ZeveDed/Impacts/ImpactFalloff.h"
 #include "ZeveDed/Impacts/ImpactSource.h"
@@ -297,12 +298,13 @@ void CPart::RunRelics()
 void CPart::Remove()
 {
     static ScriptEvent onDestroy("OnDestroy");
-    m_cargoHolder.Reset();
+    ReleaseCargo();
     if (GetPhysics())
         DestroyPhysics();
     if (m_perish) {
         if (m_component && !m_soundSet)
             LoadSoundSet();
+        PerishEffects::Perish(this, true);
     }
     const char* name = GetName();
     if (name && *name)
@@ -349,6 +351,7 @@ void CPart::Perish(const qlr::Vector3& direction, const qlr::Vector3& velocity)
                 SetEventMask(qlr::EV_CONTACT);
             }
         }
+        PerishEffects::Perish(this, true);
     }
     SetFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID);
     if (body && body->IsDynamic())
@@ -416,6 +419,7 @@ void CPart::ShowWreckedLook(bool withEffects)
             SetEventMask(qlr::EV_CONTACT);
         }
     }
+    PerishEffects::Perish(this, true);
 }
 
 } // namespace game

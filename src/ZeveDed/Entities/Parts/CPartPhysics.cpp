@@ -1,10 +1,13 @@
-// The part's body: how it is made and removed, the impulses it takes and
-// the fall when something heavy hits it.
+// The part's body: how it is made and removed, the impulses it takes, the
+// fall when something heavy hits it, its contacts (sounds, surface effects,
+// wake, script event, contact damage), the water line and the cargo link.
 #include <algorithm>
 #include <cmath>
 
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Entities/Impacts/PerishEffects.h"
 #include "ZeveDed/Entities/Parts/CPart.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "common/qlr_assert.h"
 #include "core/qlr_callqueue.h"
@@ -26,6 +29,11 @@ constexpr std::uint32_t kPartLayerPlaced = 4u;
 constexpr std::uint32_t kPartLayerLoose = 0x400u;
 constexpr std::uint32_t kPartLayerShell = 0x800u;
 constexpr std::uint32_t kPartLayerFence = 0x40000u;
+// The trace under a contact: entities and world, solid entities only.
+constexpr std::uint32_t kContactTraceFlags = 0x170u;
+// The water line's hysteresis: under at 0, out again at 16.
+constexpr float kWaterIn = 0.0f;
+constexpr float kWaterOut = 16.0f;
 
 bool PartVectorFinite(const qlr::Vector3& v)
 {
@@ -245,6 +253,157 @@ void CPart::Fall(const qlr::Vector3& velocity)
     m_flags |= EPART_DYNAMIC | EPART_FLATIMPULSE;
     ClearEventMask(qlr::EV_CONTACT);
     SetFlags(qlr::TFL_ACTIVE);
+    if (m_soundSet) {
+        if (ImpactManager* impacts = GetImpactManager())
+            impacts->PlayNamedSound(m_soundSet, "onfall", GetOrigin());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Contacts
+
+void CPart::EOnContact(qlr::Entity* other, const qlr::Contact* contact)
+{
+    if (!contact)
+        return;
+    qlr::Vector3 before(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 after(0.0f, 0.0f, 0.0f);
+    contact->GetRelativeVelocityBefore(before);
+    contact->GetRelativeVelocityAfter(after);
+    // 1. Something heavy enough knocks a falling part over.
+    if ((m_flags & EPART_FALLS) && !(m_flags & EPART_DYNAMIC)) {
+        qlr::PhysicsController* otherBody = other ? other->GetPhysics() : nullptr;
+        if (!otherBody || otherBody->GetMass() >= m_weight)
+            ScheduleFall(after);
+    }
+    // 2. The script hears of it next frame.
+    if (m_flags & EPART_CONTACTEVENT)
+        m_flags |= EPART_CONTACTPENDING;
+    // 3. Wake.
+    const qlr::EngineService* engine = qlr::GetEngineService();
+    const float t = engine ? static_cast<float>(engine->GetTime() * 0.001) : 0.0f;
+    if ((m_flags & EPART_CONTACTEVENT) || t >= m_nextContactTime || (m_expireTime <= 0.0f && GetHealth() > 0.0f)) {
+        SetEventMask(qlr::EV_FRAME);
+        SetFlags(qlr::TFL_ACTIVE);
+        m_wakeTime = 5.0f;
+    }
+    // 4. Within the cool-down nothing sounds.
+    if (t < m_nextContactTime)
+        return;
+    // 5. The strength of the blow, by the body's mass class.
+    qlr::PhysicsController* body = GetPhysics();
+    const ContactSound sound = ContactSoundOf(body ? body->GetMass() : 0.0f, before.Length() - after.Length());
+    m_nextContactTime = t + sound.coolDown;
+    // 6. The sound and the surface effect of what lies under the contact.
+    if (m_soundSet && sound.strength > 0.1f) {
+        const float volume = sound.volume;
+        const int surface = TraceContactSurface(*contact);
+        if (surface >= 0) {
+            if (ImpactManager* impacts = GetImpactManager())
+                impacts->PlayImpactSound(m_soundSet, surface, GetOrigin(), volume);
+            const CImpactTemplate* impact = m_component ? m_component->ImpactRef : nullptr;
+            PerishEffects::SpawnSurfaceEffect(this, impact ? impact->ID : -1, surface, contact->m_Position);
+        }
+    }
+    // 7. Parts that take damage from every contact.
+    if (m_flags & EPART_ACCEPTCONTACT)
+        Damage(0.25f);
+}
+
+CPart::ContactSound CPart::ContactSoundOf(float mass, float speedDrop)
+{
+    float p = std::isfinite(speedDrop) ? std::clamp(std::fabs(speedDrop), 0.0f, 20.0f) / 20.0f : 0.0f;
+    float q = 1.0f;
+    float coolDown = 0.0f;
+    if (mass <= 25.0f) {
+        p = p * p;
+        q = 0.1f;
+        coolDown = 0.44f;
+    } else if (mass <= 100.0f) {
+        p = p * p;
+        q = 0.2f;
+        coolDown = 0.66f;
+    } else {
+        q = 0.5f;
+        coolDown = 1.22f;
+    }
+    return ContactSound{p, (1.0f - q) * p + q, coolDown};
+}
+
+int CPart::TraceContactSurface(const qlr::Contact& contact) const
+{
+    qlr::BaseWorld* world = GetWorld();
+    if (!world)
+        return -1;
+    qlr::MTrace trace;
+    trace.entity = const_cast<CPart*>(this);
+    trace.flags = kContactTraceFlags;
+    trace.entityMask = qlr::TFL_SOLID;
+    trace.value = 4u;
+    const qlr::Vector3 from = contact.m_Position + contact.m_Normal;
+    const qlr::Vector3 to = contact.m_Position - contact.m_Normal * 32.0f;
+    if (!world->TraceMove(nullptr, from, to, &trace))
+        return -1;
+    return static_cast<int>(trace.surfaceFlags >> 24);
+}
+
+// ---------------------------------------------------------------------------
+// The water line
+
+void CPart::UpdateWaterLine()
+{
+    qlr::BaseWorld* world = GetWorld();
+    if (world && IsRendered(world->GetFrameCount()))
+        UpdateBBox();
+    const qlr::AAB box = ComputeBoundBox();
+    const float b = box.min.z;
+    if (!world || !world->GetWaterSurfaceRenderer())
+        return;
+    const bool submerged = (m_flags & EPART_SUBMERGED) != 0;
+    const bool entering = !submerged && b <= kWaterIn;
+    const bool leaving = submerged && b >= kWaterOut;
+    if (!entering && !leaving)
+        return;
+    if (m_perish)
+        PerishEffects::EnterWater(this, qlr::Vector3((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, 0.0f),
+                                  true);
+    m_waterHeight = b;
+    if (entering) {
+        m_flags |= EPART_SUBMERGED;
+        if (m_flags & EPART_BURNING)
+            StopFire();
+    } else {
+        m_flags &= ~EPART_SUBMERGED;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cargo
+
+void CPart::SetCargoHolder(GameEntity* holder)
+{
+    m_cargoHolder.Set(dynamic_cast<ReferenceAnchor*>(holder));
+}
+
+void CPart::ClearCargoHolder()
+{
+    m_cargoHolder.Reset();
+}
+
+bool CPart::CanBeCargo()
+{
+    qlr::PhysicsController* body = GetPhysics();
+    if (!body || !body->IsDynamic() || !(m_flags & EPART_CARGO))
+        return false;
+    GameSession* game = GetGame();
+    return !IsCarried() || (game && game->IsLoadingGame());
+}
+
+void CPart::ReleaseCargo()
+{
+    // The holder lets go of the part by its own tracking of the cargo; the
+    // part forgets the holder.
+    m_cargoHolder.Reset();
 }
 
 } // namespace game
