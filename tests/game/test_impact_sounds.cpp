@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         // The sources end what still plays from them as they go.
-        impacts.EmptyPools();
+        impacts.ReleaseWorldPools();
         for (qlr::XSoundset* set : sets)
             set->Release();
         SoundTest::TearDown();
@@ -82,7 +82,7 @@ TEST_F(ImpactSounds, TheFarSoundPlaysOutOfItsRangeAndNoKindFallsBackToDefault)
         Set("nodistance", R"(<sound id="far" shader="boom_far"><range/></sound><sound id="metal" shader="clang"/>)");
     qlr::XSoundset* nearOnly = Set("near", R"(<sound id="metal" shader="clang"/>)");
     ASSERT_TRUE(ranged && bare && noDistance && nearOnly);
-    impacts.FillPools();
+    impacts.CreateWorldPools();
     const float none = std::numeric_limits<float>::quiet_NaN(); // no controlled entity
     struct Case {
         const char* what;
@@ -130,7 +130,7 @@ TEST_F(ImpactSounds, TheRingMovesOnOnlyAfterASoundStarted)
     impacts.PlayNamedSound(set, "metal", qlr::Vector3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(sounds->plays.empty());
 
-    impacts.FillPools();
+    impacts.CreateWorldPools();
     ASSERT_EQ(impacts.GetSoundCount(), 32u);
     auto at = [](int i) { return qlr::Vector3(float(i), 10.0f, 0.0f); };
     impacts.PlayNamedSound(set, "metal", at(0));
@@ -164,7 +164,7 @@ TEST_F(ImpactSounds, AVolumeBelowOneIsSetOnTheSound)
 {
     qlr::XSoundset* set = Set("volume", R"(<sound id="metal" shader="clang"/>)");
     ASSERT_TRUE(set);
-    impacts.FillPools();
+    impacts.CreateWorldPools();
     impacts.PlayImpactSound(set, 1, qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0f);
     impacts.PlayImpactSound(set, 1, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.25f);
     sounds->refusals = 1;
@@ -186,7 +186,7 @@ TEST_F(ImpactSounds, AnEntitysNearSoundWithinItsRangeAndTheFarOneFromItOn)
     qlr::XSoundset* set = Set("entity", R"(<sound id="death" shader="bang"><range distance="10"/></sound>
         <sound id="deathfar" shader="bang_far"/><sound id="expire" shader="thud"/>)");
     ASSERT_TRUE(set);
-    impacts.FillPools();
+    impacts.CreateWorldPools();
     qlr::BaseWorld::MakeCurrent(nullptr);
     SoundingEntity entity;
     entity.set = set;
@@ -230,11 +230,11 @@ TEST_F(ImpactSounds, SourcesEndTheirSoundsWhenThePoolsGo)
 {
     qlr::XSoundset* set = Set("ending", R"(<sound id="metal" shader="clang"/>)");
     ASSERT_TRUE(set);
-    impacts.FillPools();
+    impacts.CreateWorldPools();
     for (int i = 0; i < 3; ++i)
         impacts.PlayNamedSound(set, "metal", qlr::Vector3(0.0f, 0.0f, 0.0f));
     ASSERT_EQ(impacts.GetSound(0)->GetNumSoundRefs(), 1u);
-    impacts.EmptyPools();
+    impacts.ReleaseWorldPools();
     EXPECT_EQ(sounds->endedBySource, 3) << "no sound is left referring to a source that went";
     for (const qlr::XSoundList& scene : sounds->scenes)
         EXPECT_EQ(scene.head, nullptr);
