@@ -4,10 +4,12 @@
 #include <limits>
 
 #include "ZeveDed/Impacts/ImpactDecoy.h"
+#include "ZeveDed/Impacts/ImpactEffects.h"
 #include "ZeveDed/Impacts/ImpactView.h"
 #include "core/qlr_logseam.h"
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateLists.h"
+#include "datalib/generated/TemplateRecords.h"
 #include "files/qlr_xml.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetref.h"
@@ -115,7 +117,7 @@ void ImpactManager::Init(const TemplateListSet& store, qlr::ScriptModule* module
 void ImpactManager::Shutdown()
 {
     ReleaseTables();
-    EmptyPools();
+    ReleaseWorldPools();
     m_view = nullptr;
 }
 
@@ -229,9 +231,9 @@ bool ImpactManager::AddPool(ComponentPool* pool)
     return true;
 }
 
-void ImpactManager::FillPools()
+void ImpactManager::CreateWorldPools()
 {
-    EmptyPools();
+    ReleaseWorldPools();
     for (qlr::uint i = 0; i < HIT_EFFECTS; ++i)
         AddHitEffect(MakeEntity(ImpactEntity::HIT_EFFECT));
     for (qlr::uint i = 0; i < HIT_DISTORTS; ++i)
@@ -260,7 +262,7 @@ void ImpactManager::DeleteAll(EntityList& list)
     list.Clear();
 }
 
-void ImpactManager::EmptyPools()
+void ImpactManager::ReleaseWorldPools()
 {
     for (qlr::uint i = 0; i < m_pools.Count(); ++i)
         delete m_pools[i];
@@ -269,7 +271,7 @@ void ImpactManager::EmptyPools()
     DeleteAll(m_activeHitEffects);
     DeleteAll(m_freeHitDistorts);
     DeleteAll(m_activeHitDistorts);
-    // No sound plays through the sources yet, so none refers to them.
+    // Each source ends the sounds still playing from it as it goes.
     for (qlr::uint i = 0; i < m_sounds.Count(); ++i)
         delete m_sounds[i];
     m_sounds.Clear();
@@ -291,16 +293,34 @@ qlr::Entity* ImpactManager::Take(EntityList& free, EntityList& active)
     return entity;
 }
 
-qlr::Entity* ImpactManager::TakeHitEffect(bool makeNew)
+qlr::Entity* ImpactManager::AcquireHitEffect(bool standalone)
 {
-    if (makeNew)
+    if (standalone)
         return MakeEntity(ImpactEntity::PARTICLE_EFFECT);
-    return Take(m_freeHitEffects, m_activeHitEffects);
+    qlr::Entity* effect = Take(m_freeHitEffects, m_activeHitEffects);
+    if (effect) {
+        if (ImpactEffects* effects = ImpactEffects::Get())
+            effects->ResetHitEffect(effect);
+    }
+    return effect;
 }
 
-qlr::Entity* ImpactManager::TakeHitDistort()
+qlr::Entity* ImpactManager::StartDistortion(const CHitDistortTemplate* row, const qlr::Vector3& position)
 {
-    return Take(m_freeHitDistorts, m_activeHitDistorts);
+    if (!row)
+        return nullptr;
+    if (!m_freeHitDistorts.Count()) {
+        // All busy: the oldest goes to the end of the list as it runs on.
+        if (m_activeHitDistorts.Count())
+            Take(m_freeHitDistorts, m_activeHitDistorts);
+        return nullptr;
+    }
+    qlr::Entity* distortion = Take(m_freeHitDistorts, m_activeHitDistorts);
+    if (ImpactEffects* effects = ImpactEffects::Get()) {
+        effects->SetUpDistortion(distortion, row->MaxTime, row->MaxSize, row->MaxRefraction, row->Sprite.c_str());
+        effects->StartDistortion(distortion, position);
+    }
+    return distortion;
 }
 
 void ImpactManager::ReleaseHitEffect(qlr::Entity* entity)

@@ -26,6 +26,7 @@
 #include "world/qlr_entityref.h"
 
 class TemplateListSet;
+struct CHitDistortTemplate;
 class ImpactView;
 
 namespace qlr {
@@ -102,18 +103,23 @@ public:
 
     // World set-up, with the world current: 32 hit effects, 4 hit
     // distortions, 32 impact sounds and 2 component pools of 64 components
-    // (not active). Empties what an earlier world left first.
-    void FillPools();
+    // (not active). Releases what an earlier world left first.
+    void CreateWorldPools();
     // World teardown: deletes every pooled entity and sound source, and
     // empties the decoy list.
-    void EmptyPools();
+    void ReleaseWorldPools();
 
-    // With makeNew, a new particle effect no pool keeps; otherwise the last
-    // free hit effect, or the oldest active one, made the newest active.
-    qlr::Entity* TakeHitEffect(bool makeNew);
-    // The last free hit distortion, or the oldest active one, made the
-    // newest active.
-    qlr::Entity* TakeHitDistort();
+    // The particle effect of one hit. Standalone: a new particle effect no
+    // pool keeps. Otherwise the last free hit effect, or with none free the
+    // oldest active one (a running effect is reused), made the newest
+    // active and reset for reuse. Null when there is none (no world).
+    qlr::Entity* AcquireHitEffect(bool standalone);
+    // A heat distortion of the HitDistort row at the position: the last
+    // free distortion gets the row's values and sprite, starts there and
+    // becomes the newest active one (and is answered). With none free the
+    // oldest active one only moves to the end of the list: nothing new
+    // starts (null).
+    qlr::Entity* StartDistortion(const CHitDistortTemplate* row, const qlr::Vector3& position);
     // Back from the active list to the end of the free list; an entity
     // that is not active changes nothing.
     void ReleaseHitEffect(qlr::Entity* entity);
