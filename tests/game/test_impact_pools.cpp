@@ -126,7 +126,7 @@ TEST_F(ImpactPools, ComponentPoolsAreClaimedByTheFirstKeys)
 TEST_F(ImpactPools, SoundsDeleteThemselvesOnlyWithTheirFlag)
 {
     auto* oneShot = new ImpactSound(true);
-    EXPECT_STREQ(oneShot->GetSourceName(), "ImpactSound");
+    EXPECT_STREQ(oneShot->GetSourceName().cstr(), "ImpactSound");
     oneShot->OnSoundEnd(1); // gone: the leak check would find it otherwise
     ImpactSound kept(false);
     kept.OnSoundEnd(1);

@@ -1,6 +1,7 @@
 #include "ZeveDed/Impacts/ImpactManager.h"
 
 #include <chrono>
+#include <limits>
 
 #include "ZeveDed/Impacts/ImpactDecoy.h"
 #include "ZeveDed/Impacts/ImpactEffects.h"
@@ -9,6 +10,10 @@
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateLists.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "files/qlr_xml.h"
+#include "sound/qlr_xsoundset.h"
+#include "sound/qlr_xsoundsetref.h"
+#include "sound/qlr_xsoundsystem.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
 
@@ -340,4 +345,66 @@ ComponentPool* ImpactManager::FindShellRing(int shellId)
             return pool;
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Impact sounds
+
+void ImpactManager::PlayPooledSound(qlr::XSoundShader* shader, const qlr::Vector3& position, float volume)
+{
+    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
+    const qlr::uint count = m_sounds.Count();
+    if (!shader || !sounds || count == 0)
+        return;
+    if (m_soundCursor >= count)
+        m_soundCursor = 0;
+    ImpactSound* source = m_sounds[m_soundCursor];
+    source->SetPosition(position);
+    const qlr::uint handle = sounds->Play(0, shader, IMPACT_SOUND_FLAGS, source, 0.0f);
+    if (handle == qlr::SOUND_NOT_PLAYING || handle == qlr::SOUND_NO_SHADER)
+        return;
+    if (volume < 1.0f)
+        sounds->SetVolume(handle, volume);
+    m_soundCursor = m_soundCursor + 1 == count ? 0 : m_soundCursor + 1;
+}
+
+float ImpactManager::GetSoundRange(const qlr::XSoundSetRef& sound)
+{
+    const qlr::TiXmlElement* element = sound.GetXMLElement();
+    if (!element)
+        return std::numeric_limits<float>::infinity();
+    float metres = 0.0f;
+    if (element->QueryFloatAttribute("distance", &metres) != qlr::XML_SUCCESS)
+        metres = 0.0f;
+    return metres * 32.0f;
+}
+
+bool ImpactManager::GetControlledPosition(qlr::Vector3& position) const
+{
+    return m_view && m_view->GetControlledPosition(position);
+}
+
+void ImpactManager::PlayImpactSound(qlr::XSoundset* set, int kind, const qlr::Vector3& position, float volume)
+{
+    if (!set)
+        return;
+    const qlr::XSoundSetRef* sound = set->GetSound(qlr::CStr("far"));
+    qlr::Vector3 listener;
+    if (sound && GetControlledPosition(listener) &&
+        GetSoundRange(*sound) > qlr::Vector3::Distance(listener, position))
+        sound = nullptr;
+    if (!sound) {
+        const char* name = SurfaceTable::KindName(kind);
+        sound = name ? set->GetSound(qlr::CStr(name)) : nullptr;
+    }
+    if (sound)
+        PlayPooledSound(sound->GetShader(), position, volume);
+}
+
+void ImpactManager::PlayNamedSound(qlr::XSoundset* set, const char* name, const qlr::Vector3& position)
+{
+    if (!set || !name)
+        return;
+    if (const qlr::XSoundSetRef* sound = set->GetSound(qlr::CStr(name)))
+        PlayPooledSound(sound->GetShader(), position, 1.0f);
 }
