@@ -18,6 +18,7 @@
 #include "ZeveDed/Impacts/ImpactView.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "bridge_fixture.h"
+#include "impact_effects_bench.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "standins/StandInImpactEffects.h"
 #include "standins/StandInImpactLens.h"
@@ -369,15 +370,95 @@ TEST_F(ImpactHits, DecalSizesAndDepths)
     character->Delete();
 }
 
-TEST_F(ImpactHits, TheWeaponHearsTheImpactOnlyWithASoundSet)
+const char* kHitSoundDefinitions = R"(<?xml version="1.0"?>
+<definitions><setdef name="impact"><sound id="default"/><sound id="metal"/><sound id="iron"/></setdef></definitions>
+)";
+
+// The hit's sounds through the impact manager's ring, with a sound system
+// that records what it plays.
+class ImpactHitSounds : public soundtest::SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        delete system;
+        sounds = new impact_bench::RecordingSounds();
+        system = sounds;
+        sounds->SetCurrent();
+        WriteData("sounds/defs.xml", kHitSoundDefinitions);
+        ASSERT_TRUE(system->LoadSoundsetDefinitions("sounds/defs.xml"));
+        sounds->MakeShaders({"clang", "thud"});
+        WriteData("sets/hit.sset",
+                  R"(<soundset def="impact"><sound id="metal" shader="clang"/><sound id="iron" shader="thud"/></soundset>)");
+        set = system->GetSoundset(qlr::CStr("sets/hit.sset"));
+        impacts.CreateWorldPools();
+        damageRow.ValueC = 25.0f;
+    }
+    void TearDown() override
+    {
+        impacts.ReleaseWorldPools();
+        if (set)
+            set->Release();
+        SoundTest::TearDown();
+    }
+
+    impact_bench::RecordingSounds* sounds = nullptr;
+    qlr::XSoundset* set = nullptr;
+    ImpactManager impacts;
+    CImpactDamageTemplate damageRow;
+};
+
+TEST_F(ImpactHitSounds, EveryDepthAndEveryMachinePlaysTheSurfaceSoundAndTellsTheWeapon)
 {
-    Entry(2, 0);
-    const ImpactSource source(&damageRow, nullptr);
+    ASSERT_NE(set, nullptr);
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    BenchGame game;
+    HitTarget target;
     HitTarget weapon;
-    HitInfo quiet = Hit(qlr::Vector3(200.0f, 0.0f, 0.0f), &source);
-    quiet.weapon = &weapon;
-    game::HitProcessing(impacts).ProcessHit(quiet);
-    EXPECT_TRUE(weapon.noises.empty());
+    SurfaceTable table;
+    ImpactSurfaceEntry entry;
+    table.Set(2, entry);
+    const ImpactSource source(&damageRow, nullptr);
+    struct Case {
+        const char* name;
+        unsigned depth;
+        bool client;
+        bool withSet;
+        std::vector<std::string> played;
+        unsigned noises;
+        float damage; // -1: none
+    };
+    const Case cases[] = {
+        {"a direct hit", 0, false, true, {"thud"}, 1, 25.0f},
+        {"at depth 1: the sound and the caller's damage", 1, false, true, {"thud"}, 1, 7.0f},
+        {"on a client: the sound, no damage", 0, true, true, {"thud"}, 1, -1.0f},
+        {"no sound set: nothing heard", 0, false, false, {}, 0, 25.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sounds->plays.clear();
+        weapon.noises.clear();
+        target.hurts.clear();
+        game.client = c.client;
+        HitInfo hit(&target, nullptr, &weapon, &source, qlr::Vector3(64.0f, 0.0f, 0.0f), qlr::Vector3(1.0f, 0.0f, 0.0f),
+                    qlr::Vector3(-1.0f, 0.0f, 0.0f), 7.0f, &table, 2, c.withSet ? set : nullptr, false, false, -1);
+        hit.indirectDepth = c.depth;
+        game::HitProcessing(impacts).ProcessHit(hit);
+        EXPECT_EQ(sounds->Shaders(), c.played);
+        if (!c.played.empty()) {
+            EXPECT_EQ(sounds->plays[0].at, qlr::Vector3(64.0f, 0.0f, 0.0f));
+        }
+        ASSERT_EQ(weapon.noises.size(), c.noises);
+        if (c.noises) {
+            EXPECT_EQ(weapon.noises[0], qlr::Vector3(64.0f, 0.0f, 0.0f));
+        }
+        if (c.damage < 0.0f) {
+            EXPECT_TRUE(target.hurts.empty());
+        } else {
+            ASSERT_EQ(target.hurts.size(), 1u);
+            EXPECT_FLOAT_EQ(target.hurts[0].first, c.damage);
+        }
+    }
 }
 
 TEST_F(ImpactHits, NoNumberReachesTheHealth)

@@ -33,9 +33,11 @@ bool IsFiniteAreaVector(const qlr::Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-qlr::Vector3 WorldBoxCenter(const qlr::Entity& entity)
+// The centre of the entity's own world box (not the looser box the world
+// files it under).
+qlr::Vector3 WorldBoxCenter(qlr::Entity& entity)
 {
-    const qlr::AAB& box = entity.GetBBox();
+    const qlr::AAB box = entity.ComputeBoundBox();
     return (box.min + box.max) * 0.5f;
 }
 

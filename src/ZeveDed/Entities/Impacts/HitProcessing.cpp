@@ -102,8 +102,11 @@ void HitProcessing::ProcessHit(HitInfo& hit)
         }
         if (visible && (entry->flags & ImpactSurfaceEntry::PARTICLE))
             ShowParticle(hit, *entry);
-        if (hit.soundSet && hit.weapon)
-            NotifyImpactNoise(hit.weapon, hit.position);
+        if (hit.soundSet) {
+            m_impacts.PlayImpactSound(hit.soundSet, hit.surface, hit.position, 1.0f);
+            if (hit.weapon)
+                NotifyImpactNoise(hit.weapon, hit.position);
+        }
         const RunTimeTables* tables = GetRunTimeTables();
         const DecalInfo* decal = tables && entry->decalId != -1 ? tables->FindDecal(entry->decalId) : nullptr;
         if (visible && decal && hit.entity && (entry->flags & ImpactSurfaceEntry::DECAL)) {
