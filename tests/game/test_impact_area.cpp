@@ -74,6 +74,9 @@ public:
     void CreatePhysicsBody(float, bool, std::uint32_t) override {}
     void SetOwner(game::GameEntity*) override {}
     void ScheduleFall(const qlr::Vector3& velocity) override { falls.push_back(velocity); }
+    void SchedulePerish(const qlr::Vector3&, const qlr::Vector3&) override {}
+    void CreateDampedBody(game::GameEntity*, float) override {}
+    void ApplyImpulseAndSpin(const qlr::Vector3&, float) override {}
     std::vector<qlr::Vector3> falls;
 };
 
