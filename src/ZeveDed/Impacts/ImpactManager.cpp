@@ -271,7 +271,7 @@ void ImpactManager::ReleaseWorldPools()
     DeleteAll(m_activeHitEffects);
     DeleteAll(m_freeHitDistorts);
     DeleteAll(m_activeHitDistorts);
-    // No sound plays through the sources yet, so none refers to them.
+    // Each source ends the sounds still playing from it as it goes.
     for (qlr::uint i = 0; i < m_sounds.Count(); ++i)
         delete m_sounds[i];
     m_sounds.Clear();

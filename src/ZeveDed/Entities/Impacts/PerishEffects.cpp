@@ -10,7 +10,9 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
-#include "ZeveDed/Impacts/ImpactParticle.h"
+#include "ZeveDed/Entities/Impacts/AreaDamage.h"
+#include "ZeveDed/Impacts/ImpactEffects.h"
+#include "ZeveDed/Impacts/ImpactSource.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Shell/SessionTables.h"
@@ -90,21 +92,17 @@ const CPerishTemplate* PerishEffects::PerishRowOf(const GameEntity* entity)
 qlr::Entity* PerishEffects::StartOneShotParticle(int particleId, const qlr::Matrix43& matrix, ImpactManager* impacts)
 {
     ImpactManager* manager = Impacts(impacts);
-    if (particleId == -1 || !manager)
+    ImpactEffects* effects = ImpactEffects::Get();
+    if (particleId == -1 || !manager || !effects)
         return nullptr;
     qlr::Entity* entity = manager->NewEntity(ImpactEntity::PARTICLE_EFFECT);
     if (!entity)
         return nullptr;
-    auto* particle = dynamic_cast<ImpactParticle*>(entity);
-    if (!particle) {
-        // Nothing would play it, nor end it.
-        entity->Delete();
-        return nullptr;
-    }
     entity->SetMatrix(matrix);
     entity->Update();
-    particle->SetParticle(particleId, true);
-    particle->Stop(ImpactParticle::ONE_SHOT);
+    effects->SetParticle(entity, matrix, particleId, true);
+    // It stops emitting at once: what it emitted plays out and it ends.
+    effects->SetRepeat(entity, false);
     return entity;
 }
 
@@ -116,7 +114,14 @@ void PerishEffects::Perish(GameEntity* entity, bool withSound, ImpactManager* im
     {
         CurrentWorldScope scope(GameWorld());
         if (const int explode = LinkedId(row->PExplodeRef); explode != -1) {
-            StartOneShotParticle(explode, OrientedAt(entity, BoxCenter(entity->GetBBox())), impacts);
+            qlr::Entity* particle =
+                StartOneShotParticle(explode, OrientedAt(entity, BoxCenter(entity->GetBBox())), impacts);
+            // Without an ImpactDamage row at all there is no explosion.
+            if (ImpactManager* manager = Impacts(impacts); manager && row->ImpactDamageRef) {
+                const ImpactSource source(row->ImpactDamageRef, row->ImpactPhysicsRef);
+                AreaDamage(*manager).PerishExplosion(entity, &source, row, particle,
+                                                     BoxCenter(entity->ComputeBoundBox()));
+            }
         }
         AddWaterDecalById(LinkedId(row->WDecalRef), entity->GetOrigin());
         SpawnDebris(entity, impacts);

@@ -87,9 +87,10 @@ public:
     static void PlayEntitySound(GameEntity* entity, const char* nearName, const char* farName,
                                 ImpactManager* impacts = nullptr);
 
-    // A one-shot particle effect of the row at the matrix: it plays what
-    // it emits out and ends by itself. Null for -1, and when none can be
-    // made or played (an entity that cannot play is not kept).
+    // A one-shot particle effect of the row at the matrix, driven through
+    // the chosen effects (ImpactEffects): it stops emitting at once, plays
+    // what it emitted out and ends by itself. Null for -1, without chosen
+    // effects, and when none can be made.
     static qlr::Entity* StartOneShotParticle(int particleId, const qlr::Matrix43& matrix,
                                              ImpactManager* impacts = nullptr);
 };
