@@ -29,9 +29,9 @@ using game::HitInfo;
 
 // A solid box in the world that records the hurts and pushes it takes, in
 // the order shared with the others.
-class Box : public game::GameEntity {
+class AreaBox : public game::GameEntity {
 public:
-    Box(int index, std::vector<int>* order) : GameEntity(nullptr, nullptr), m_index(index), m_order(order) {}
+    AreaBox(int index, std::vector<int>* order) : GameEntity(nullptr, nullptr), m_index(index), m_order(order) {}
     bool IsInteractive() override { return interactive; }
     bool IsPart() override { return part; }
     bool IsBuilding() override { return building; }
@@ -61,9 +61,9 @@ private:
 };
 
 // A part that is told to fall.
-class FallingBox : public Box, public game::DebrisPart {
+class FallingAreaBox : public AreaBox, public game::DebrisPart {
 public:
-    FallingBox() : Box(-1, nullptr) { part = true; interactive = false; }
+    FallingAreaBox() : AreaBox(-1, nullptr) { part = true; interactive = false; }
     void SetStyle(const CComponentTemplate*) override {}
     void SetPartFlags(std::uint32_t) override {}
     void SetLifetime(float) override {}
@@ -117,7 +117,7 @@ protected:
         world->Release();
         BridgeTest::TearDown();
     }
-    template <class T = Box, class... Args>
+    template <class T = AreaBox, class... Args>
     T* Place(const qlr::Vector3& at, float half, Args&&... args)
     {
         models.push_back(std::make_unique<qlr::ClipModelStandIn>(qlr::AAB(-half, -half, -half, half, half, half)));
@@ -132,9 +132,9 @@ protected:
         boxes.push_back(std::move(made));
         return e;
     }
-    Box* Victim(const qlr::Vector3& at, float half = 4.0f, int index = -1)
+    AreaBox* Victim(const qlr::Vector3& at, float half = 4.0f, int index = -1)
     {
-        return Place<Box>(at, half, index, &order);
+        return Place<AreaBox>(at, half, index, &order);
     }
     HitInfo Explosion(const ImpactSource* source, const qlr::Vector3& direction = qlr::Vector3(0.0f, 1.0f, 0.0f))
     {
@@ -151,7 +151,7 @@ protected:
     CImpactDamageTemplate damageRow;
     CImpactPhysicsTemplate physicsRow;
     std::vector<std::unique_ptr<qlr::ClipModelStandIn>> models;
-    std::vector<std::unique_ptr<Box>> boxes;
+    std::vector<std::unique_ptr<AreaBox>> boxes;
     std::vector<int> order;
     bool fixedBox = true;
 };
@@ -181,7 +181,7 @@ TEST_F(ImpactArea, OfSeventyCandidatesTheNearest64TakeDamageNearestFirst)
         EXPECT_EQ(game::AreaDamage::CountCandidates(hit), 64u);
     }
     // Each took its share at depth 1: the falloff at its aim point.
-    const Box* nearest = nullptr;
+    const AreaBox* nearest = nullptr;
     for (const auto& b : boxes)
         if (!b->hurts.empty() && (!nearest || b->GetOrigin().Length() < nearest->GetOrigin().Length()))
             nearest = b.get();
@@ -206,8 +206,8 @@ TEST_F(ImpactArea, TheQueryReachesOnePointSixSixTimesTheLargerOuterRadius)
 TEST_F(ImpactArea, BuildingsAndOtherEntitiesBetweenStopTheDamageButNotThePush)
 {
     const ImpactSource source(&damageRow, &physicsRow);
-    Box* victim = Victim(qlr::Vector3(200.0f, 0.0f, 0.0f));
-    Box* wall = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f), 20.0f);
+    AreaBox* victim = Victim(qlr::Vector3(200.0f, 0.0f, 0.0f));
+    AreaBox* wall = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f), 20.0f);
     wall->interactive = false;
     struct Case {
         const char* name;
@@ -240,15 +240,15 @@ TEST_F(ImpactArea, BuildingsAndOtherEntitiesBetweenStopTheDamageButNotThePush)
 TEST_F(ImpactArea, APartFixedToAnOwnerIsReachedThroughTheOwnerALoosePartByItself)
 {
     const ImpactSource source(&damageRow, nullptr);
-    Box* owner = Victim(qlr::Vector3(150.0f, 0.0f, 0.0f));
-    Box* fixed = Victim(qlr::Vector3(120.0f, 0.0f, 0.0f));
+    AreaBox* owner = Victim(qlr::Vector3(150.0f, 0.0f, 0.0f));
+    AreaBox* fixed = Victim(qlr::Vector3(120.0f, 0.0f, 0.0f));
     fixed->part = true;
     fixed->interactive = false;
     fixed->owner = owner;
-    Box* loose = Victim(qlr::Vector3(0.0f, 150.0f, 0.0f));
+    AreaBox* loose = Victim(qlr::Vector3(0.0f, 150.0f, 0.0f));
     loose->part = true;
     loose->interactive = false;
-    Box* plain = Victim(qlr::Vector3(0.0f, -150.0f, 0.0f));
+    AreaBox* plain = Victim(qlr::Vector3(0.0f, -150.0f, 0.0f));
     plain->interactive = false;
     HitInfo hit = Explosion(&source);
     game::AreaDamage(impacts).ApplyAreaDamage(hit, nullptr);
@@ -262,8 +262,8 @@ TEST_F(ImpactArea, APartFixedToAnOwnerIsReachedThroughTheOwnerALoosePartByItself
 TEST_F(ImpactArea, VictimsArePushedAwayAndUpTheDirectTargetAlongTheShot)
 {
     const ImpactSource source(&damageRow, &physicsRow);
-    Box* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
-    Box* direct = Victim(qlr::Vector3(0.0f, 50.0f, 0.0f));
+    AreaBox* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    AreaBox* direct = Victim(qlr::Vector3(0.0f, 50.0f, 0.0f));
     HitInfo hit = Explosion(&source, qlr::Vector3(0.0f, 1.0f, 0.0f));
     game::AreaDamage(impacts).ApplyAreaDamage(hit, direct);
 
@@ -283,7 +283,7 @@ TEST_F(ImpactArea, VictimsArePushedAwayAndUpTheDirectTargetAlongTheShot)
     EXPECT_NEAR(direct->impulses[0].x, 0.0f, 1e-4f);
 
     // A part as the direct target also falls, with no speed.
-    auto* part = Place<FallingBox>(qlr::Vector3(0.0f, -60.0f, 0.0f), 4.0f);
+    auto* part = Place<FallingAreaBox>(qlr::Vector3(0.0f, -60.0f, 0.0f), 4.0f);
     HitInfo again = Explosion(&source);
     game::AreaDamage(impacts).ApplyAreaDamage(again, part);
     ASSERT_EQ(part->falls.size(), 1u);
@@ -299,9 +299,9 @@ TEST_F(ImpactArea, ADyingEntitysExplosionStartsAtDepthTwoWithoutTheDirectTargets
     CPerishTemplate perish;
     perish.ImpactDamageRef = &damageRow;
     const ImpactSource source(&damageRow, &physicsRow);
-    Box* dying = Victim(qlr::Vector3(0.0f, 0.0f, 0.0f));
-    Box* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
-    Box* effect = Victim(qlr::Vector3(0.0f, 500.0f, 500.0f));
+    AreaBox* dying = Victim(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    AreaBox* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    AreaBox* effect = Victim(qlr::Vector3(0.0f, 500.0f, 500.0f));
     effect->interactive = false;
     game::AreaDamage(impacts).PerishExplosion(dying, &source, &perish, effect, qlr::Vector3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(effects.log, std::vector<std::string>{"wind 320 2 1500"});
@@ -325,7 +325,7 @@ TEST_F(ImpactArea, ADyingEntitysExplosionStartsAtDepthTwoWithoutTheDirectTargets
 TEST_F(ImpactArea, AHitWithTheSphereBitStartsAreaDamageOnlyOffAClient)
 {
     const ImpactSource source(&damageRow, nullptr);
-    Box* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    AreaBox* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
     for (bool client : {true, false}) {
         SCOPED_TRACE(client);
         game->client = client;
@@ -343,7 +343,7 @@ TEST_F(ImpactArea, AHitWithTheSphereBitStartsAreaDamageOnlyOffAClient)
 TEST_F(ImpactArea, NoNumberReachesHealthOrPositions)
 {
     const ImpactSource source(&damageRow, &physicsRow);
-    Box* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    AreaBox* victim = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f));
     // A damage sphere that is no number counts as none.
     victim->dsphere = NAN;
     HitInfo hit = Explosion(&source);

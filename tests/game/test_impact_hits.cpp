@@ -63,9 +63,9 @@ public:
 };
 
 // A source that names a shake row.
-class ShakingSource : public ImpactSource {
+class HitShakingSource : public ImpactSource {
 public:
-    ShakingSource(const CImpactDamageTemplate* damage, const CShakeTemplate* shake)
+    HitShakingSource(const CImpactDamageTemplate* damage, const CShakeTemplate* shake)
         : ImpactSource(damage, nullptr), m_shake(shake)
     {
     }
@@ -76,9 +76,9 @@ private:
 };
 
 // The player's camera: at the origin looking along x, 60 degrees, 1000 deep.
-class OriginView : public ImpactView {
+class HitOriginView : public ImpactView {
 public:
-    OriginView()
+    HitOriginView()
     {
         camera.m_Type = qlr::PROJ_PERSPECTIVE;
         camera.m_fFOV = 60.0f;
@@ -155,7 +155,7 @@ protected:
     std::unique_ptr<BenchGame> game;
     std::unique_ptr<qlr::PlainWorld> world;
     ImpactManager impacts{MakeImpactEntity};
-    OriginView view;
+    HitOriginView view;
     gamestandins::StandInImpactEffects effects;
     gamestandins::StandInImpactLens lens;
     CImpactDamageTemplate damageRow;
@@ -229,7 +229,7 @@ TEST_F(ImpactHits, DamageGoesToTheOwnerWithItsShakeAndNeedsADamageFalloff)
 {
     Entry(2, 0);
     CShakeTemplate shake;
-    const ShakingSource source(&damageRow, &shake);
+    const HitShakingSource source(&damageRow, &shake);
     HitInfo hit = Hit(qlr::Vector3(200.0f, 0.0f, 0.0f), &source);
     game::HitProcessing(impacts).ProcessHit(hit);
     ASSERT_EQ(target->hurts.size(), 1u);

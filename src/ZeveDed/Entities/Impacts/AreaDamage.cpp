@@ -23,10 +23,10 @@ namespace game {
 namespace {
 
 // The world's query flags: static and dynamic entities.
-constexpr qlr::uint kQueryFlags = 3;
+constexpr qlr::uint kAreaQueryFlags = 3;
 // The line-of-sight trace's entity mask (solid entities) and option word.
-constexpr qlr::uint kTraceMask = qlr::TFL_SOLID;
-constexpr qlr::uint kTraceOption = 512;
+constexpr qlr::uint kAreaTraceMask = qlr::TFL_SOLID;
+constexpr qlr::uint kAreaTraceOption = 512;
 
 bool IsFiniteAreaVector(const qlr::Vector3& v)
 {
@@ -99,8 +99,8 @@ public:
         : m_directTarget(directTarget), m_buildingsStop(buildingsStop)
     {
         flags = AreaDamage::TRACE_FLAGS;
-        entityMask = kTraceMask;
-        value = kTraceOption;
+        entityMask = kAreaTraceMask;
+        value = kAreaTraceOption;
     }
     bool Filter(qlr::Entity* candidate) override
     {
@@ -117,7 +117,7 @@ private:
     bool m_buildingsStop;
 };
 
-void Push(GameEntity& entity, const qlr::Vector3& impulse)
+void PushAreaVictim(GameEntity& entity, const qlr::Vector3& impulse)
 {
     if (IsFiniteAreaVector(impulse))
         entity.ApplyImpulse(impulse);
@@ -146,7 +146,7 @@ void AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
 
     NearestEntities found(center);
     if (world && reach > 0.0f)
-        world->QueryEntitiesBySphere(nullptr, center, QUERY_SCALE * reach, &found, kQueryFlags);
+        world->QueryEntitiesBySphere(nullptr, center, QUERY_SCALE * reach, &found, kAreaQueryFlags);
     found.Sort();
 
     HitProcessing processing(m_impacts);
@@ -197,13 +197,13 @@ void AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
             }
         }
         if (push > 0.0f && physics)
-            Push(*e, direction * physics->Evaluate(center, aim, 0.0f));
+            PushAreaVictim(*e, direction * physics->Evaluate(center, aim, 0.0f));
     }
 
     if (hit.indirectDepth == 1 && physics && directTarget) {
         qlr::Vector3 along = travel;
         if (along.Normalize() > 0.0f)
-            Push(*directTarget, along * physics->Evaluate(center, directTarget->IGetTranslation(), 0.0f));
+            PushAreaVictim(*directTarget, along * physics->Evaluate(center, directTarget->IGetTranslation(), 0.0f));
         if (directTarget->IsPart()) {
             if (auto* part = dynamic_cast<DebrisPart*>(directTarget))
                 part->ScheduleFall(qlr::Vector3(0.0f, 0.0f, 0.0f));
@@ -223,7 +223,7 @@ unsigned AreaDamage::CountCandidates(const HitInfo& hit)
     const float reach = physics && physics->rangeA > damageFalloff->rangeA ? physics->rangeA : damageFalloff->rangeA;
     NearestEntities found(hit.position);
     if (world && reach > 0.0f)
-        world->QueryEntitiesBySphere(nullptr, hit.position, QUERY_SCALE * reach, &found, kQueryFlags);
+        world->QueryEntitiesBySphere(nullptr, hit.position, QUERY_SCALE * reach, &found, kAreaQueryFlags);
     return unsigned(found.Count());
 }
 

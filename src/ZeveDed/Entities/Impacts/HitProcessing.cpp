@@ -30,11 +30,11 @@ namespace game {
 namespace {
 
 // A decal surface parameter: the material takes no hit decals.
-constexpr qlr::uint kNoHitDecals = 0x20;
+constexpr qlr::uint kHitNoDecalsParm = 0x20;
 // Effects of a hit are looked for within this far plane.
-constexpr float kViewReach = 32000.0f;
+constexpr float kHitViewReach = 32000.0f;
 // The hit's height on water other than a water model.
-constexpr float kWaterHeight = 7.5f;
+constexpr float kHitWaterHeight = 7.5f;
 
 bool IsOfScriptClass(const qlr::Entity* entity, const char* name)
 {
@@ -53,7 +53,7 @@ bool IsDummyDamageRow(const CImpactDamageTemplate* row)
 }
 
 // The effect's axes about up (its third axis) and its position.
-qlr::Matrix43 EffectPlacement(const qlr::Vector3& up, const qlr::Vector3& position)
+qlr::Matrix43 HitEffectPlacement(const qlr::Vector3& up, const qlr::Vector3& position)
 {
     const qlr::Vector3 ax(1.0f, 0.0f, 0.0f), ay(0.0f, 1.0f, 0.0f), az(0.0f, 0.0f, 1.0f);
     qlr::Vector3 p;
@@ -151,7 +151,7 @@ void HitProcessing::ShowParticle(const HitInfo& hit, const ImpactSurfaceEntry& e
             up = turned;
     }
     if (effects) {
-        effects->SetParticle(fx, EffectPlacement(up, at), entry.particleId, true);
+        effects->SetParticle(fx, HitEffectPlacement(up, at), entry.particleId, true);
         effects->SetRepeat(fx, false);
     }
     if (const CHitDistortTemplate* distort = hit.source ? hit.source->GetDistort() : nullptr)
@@ -193,7 +193,7 @@ bool HitProcessing::IsHitVisible(const HitInfo& hit, const ImpactSurfaceEntry&) 
     float radius = 32.0f;
     if (const ImpactFalloff* damage = hit.source ? hit.source->GetDamage() : nullptr)
         radius = std::max(damage->rangeA, 32.0f);
-    return m_impacts.IsInView(hit.position, radius * 10.0f, kViewReach);
+    return m_impacts.IsInView(hit.position, radius * 10.0f, kHitViewReach);
 }
 
 void HitProcessing::ApplyLensDrops(const HitInfo& hit, const ImpactSurfaceEntry& entry) const
@@ -240,7 +240,7 @@ void HitProcessing::CreateHitDecal(GameEntity* entity, qlr::Material* material, 
         return;
     const DecalShape shape = ShapeHitDecal(*entity, size, minimum, maximum, direction, normal);
     qlr::BaseWorld* world = entity->GetWorld();
-    if (!material || material->IsSurfParmSet(kNoHitDecals) || !world || !std::isfinite(shape.size))
+    if (!material || material->IsSurfParmSet(kHitNoDecalsParm) || !world || !std::isfinite(shape.size))
         return;
     world->CreateDecal(entity, position, shape.projection, shape.depth, 0.0f, shape.size, material, time, 0);
 }
@@ -252,7 +252,7 @@ void HitProcessing::AddHitWaterDecal(GameEntity* entity, qlr::Material* material
     qlr::WaterSurfaceRenderer* water = world ? world->GetWaterSurfaceRenderer() : nullptr;
     if (!water)
         return;
-    const float height = IsOfScriptClass(entity, "WaterModel") ? position.z : kWaterHeight;
+    const float height = IsOfScriptClass(entity, "WaterModel") ? position.z : kHitWaterHeight;
     const qlr::Vector3 flow = water->GetWaterSpeed();
     const qlr::WaterDecalDesc desc(qlr::Vector3(position.x, position.y, height),
                                    qlr::Vector2(flow.x * speed, flow.y * speed), minimum, maximum, material);
