@@ -72,7 +72,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -138,8 +138,18 @@ if ! grep -Eq '^World worlds/Test\.ent: [1-9][0-9]* game entities$' "$log" ||
 fi
 # Its parts, two quay crates and a bollard, took their Component rows (the
 # impact manager's pooled pieces are parts as well).
-if ! grep -Eq '^World worlds/Test\.ent: 3 parts placed \(Component rows 9101 9102\), [1-9][0-9]* in all$' "$log"; then
+if ! grep -Eq '^World worlds/Test\.ent: 3 parts placed \(Component rows 9101 9102 9104\), [1-9][0-9]* in all$' "$log"; then
   echo "run.sh: the test world's parts were not made with their Component rows" >&2
+  exit 1
+fi
+# The first crate, hit by its script as the world loads, caught fire below
+# half its health, burnt down and perished; its blast destroyed the crate
+# beside it: the hit, the perish and the neighbour's end come in this order.
+hit=$(grep -n "^'Crate Pyre: hit for 25 of its 40 hit points'$" "$log" | head -1 | cut -d: -f1)
+perished=$(grep -n "^'Crate Pyre: perished'$" "$log" | head -1 | cut -d: -f1)
+neighbour=$(grep -n "^'Crate Neighbour: destroyed'$" "$log" | head -1 | cut -d: -f1)
+if [[ -z $hit || -z $perished || -z $neighbour ]] || (( hit >= perished || perished >= neighbour )); then
+  echo "run.sh: the scripted hit did not burn the crate down, perish it and destroy its neighbour in order" >&2
   exit 1
 fi
 # The game object ran the mission world's session frames under that load; the line tells

@@ -105,6 +105,30 @@ class TestRuin extends Building
     }
 }
 
+// The test world's crates on the quay: the first is hit as the world
+// loads, which leaves it below half its health, so it catches fire, burns
+// down and perishes; its blast takes the crate beside it.
+class TestBurningCrate extends Component
+{
+    void OnLoad(GameEntity world)
+    {
+        Print("Crate " + GetName() + ": hit for 25 of its 40 hit points");
+        Damage(25.0, 0);
+    }
+    void OnDestroy()
+    {
+        Print("Crate " + GetName() + ": perished");
+    }
+}
+
+class TestCrate extends Component
+{
+    void OnDestroy()
+    {
+        Print("Crate " + GetName() + ": destroyed");
+    }
+}
+
 // The test world's unit run: the unit its spawn point spawned is sent on to
 // a place, as a campaign orders its units (1 once the order is given).
 int SendUnitTo(Unit unit, vector place)

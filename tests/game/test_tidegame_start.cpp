@@ -77,27 +77,37 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its fifteen named entities (the command post, the island defence's
+    // Its seventeen named entities (the command post, the island defence's
     // two turrets, the opening cutscene's two points and its actor point,
-    // the carrier, the scout drone and the gate among them) heard "OnLoad";
+    // the carrier, the scout drone, the gate and two crates among them)
+    // heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnLoad OnLoad OnLoad OnLoad "
                                           "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad "
-                                          "OnAfterLoad\n");
+                                          "OnLoad OnLoad OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
     EXPECT_NE(newGame, std::string::npos) << run.output;
     EXPECT_LT(newGame, loading);
     EXPECT_LT(loading, hall);
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
-    // Its three unnamed parts, two crates and a bollard, took their
-    // Component rows from the data root (the impact manager's pooled
-    // pieces, counted in all, are parts too).
-    const size_t parts = run.output.find("\nWorld worlds/Test.ent: 3 parts placed (Component rows 9101 9102), ");
+    // Its three parts, two crates and a bollard, took their Component rows
+    // from the data root (the impact manager's pooled pieces, counted in
+    // all, are parts too).
+    const size_t parts = run.output.find("\nWorld worlds/Test.ent: 3 parts placed (Component rows 9101 9102 9104), ");
     EXPECT_NE(parts, std::string::npos) << run.output;
     EXPECT_LT(loading, parts);
     EXPECT_LT(parts, exiting);
+    // The first crate, hit by its script as the world loads, burnt down and
+    // perished, and its blast destroyed the crate beside it.
+    const size_t crateHit = run.output.find("'Crate Pyre: hit for 25 of its 40 hit points'\n");
+    const size_t perished = run.output.find("'Crate Pyre: perished'\n");
+    const size_t neighbour = run.output.find("'Crate Neighbour: destroyed'\n");
+    EXPECT_NE(crateHit, std::string::npos) << run.output;
+    EXPECT_LT(crateHit, perished) << run.output;
+    EXPECT_LT(perished, neighbour) << run.output;
+    EXPECT_LT(neighbour, exiting) << run.output;
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // The run gives back every material it took, finds every text it
     // shows and every texture its materials name.
