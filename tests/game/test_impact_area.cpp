@@ -14,7 +14,6 @@
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Impacts/AreaDamage.h"
 #include "ZeveDed/Entities/Impacts/HitProcessing.h"
-#include "ZeveDed/Entities/Impacts/HitTiming.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "bridge_fixture.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -336,8 +335,6 @@ TEST_F(ImpactArea, AHitWithTheSphereBitStartsAreaDamageOnlyOffAClient)
         EXPECT_EQ(victim->hurts.size(), client ? 0u : 1u);
         EXPECT_EQ(hit.indirectDepth, client ? 0u : 1u);
     }
-    // The run's timing: one line per measure, the time never asserted.
-    EXPECT_GE(game::HitTiming::TimeProcessHit(impacts, Explosion(&source), 3), 0.0);
 }
 
 TEST_F(ImpactArea, NoNumberReachesHealthOrPositions)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
@@ -13,6 +14,7 @@
 #include "ZeveDed/Impacts/ImpactEffects.h"
 #include "ZeveDed/Impacts/ImpactSource.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_brush.h"
@@ -125,12 +127,12 @@ void PushAreaVictim(GameEntity& entity, const qlr::Vector3& impulse)
 
 } // namespace
 
-void AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
+unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
 {
     const ImpactSource* source = hit.source;
     const ImpactFalloff* damageFalloff = source ? source->GetDamage() : nullptr;
     if (!damageFalloff || !IsFiniteAreaVector(hit.position))
-        return;
+        return 0;
     const GameSession* game = GetGame();
     CurrentWorldScope scope(game ? game->GetGameWorld() : nullptr);
     qlr::BaseWorld* world = qlr::BaseWorld::Current();
@@ -209,6 +211,7 @@ void AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
                 part->ScheduleFall(qlr::Vector3(0.0f, 0.0f, 0.0f));
         }
     }
+    return static_cast<unsigned>(found.Count());
 }
 
 unsigned AreaDamage::CountCandidates(const HitInfo& hit)
@@ -239,7 +242,12 @@ void AreaDamage::PerishExplosion(GameEntity* dying, const ImpactSource* source, 
     const CImpactDamageTemplate* row = perish ? perish->ImpactDamageRef : nullptr;
     if (effect && row && row->ID != -1)
         ApplyWind(effect, row);
-    ApplyAreaDamage(hit, dying);
+    const auto started = std::chrono::steady_clock::now();
+    const unsigned candidates = ApplyAreaDamage(hit, dying);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    const char* name = dying ? dying->GetName() : nullptr;
+    qlr::LogSeamF(0, "Explosion of %s: area damage over %u candidates in %.3f ms", name && *name ? name : "an entity",
+                  candidates, took.count());
 }
 
 void AreaDamage::ApplyWind(qlr::Entity* effect, const CImpactDamageTemplate* row)

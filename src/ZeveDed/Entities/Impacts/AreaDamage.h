@@ -40,10 +40,12 @@ public:
     // The explosion of the hit (its source must have a damage falloff;
     // nothing happens without one), with the direct target (may be null)
     // left out; adds 1 to the hit's depth. Runs in the game's world.
-    void ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget);
+    // Answers the candidates it looked at.
+    unsigned ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget);
     // A dying entity's explosion at center from a perish source: the wind
     // of the Perish row's ImpactDamage on the effect entity, then the area
-    // damage of a hit of depth 2 that leaves the dying entity out.
+    // damage of a hit of depth 2 that leaves the dying entity out. Logs the
+    // explosion with its candidates and the time its area damage took.
     void PerishExplosion(GameEntity* dying, const ImpactSource* source, const CPerishTemplate* perish,
                          qlr::Entity* effect, const qlr::Vector3& center);
     // How many entities the explosion of the hit would look at (what its
