@@ -136,20 +136,24 @@ if ! grep -Eq '^World worlds/Test\.ent: [1-9][0-9]* game entities$' "$log" ||
   echo "run.sh: the test world's game entities were not built or its hall did not enable its subsidiaries" >&2
   exit 1
 fi
-# Its parts, two quay crates and a bollard, took their Component rows (the
-# impact manager's pooled pieces are parts as well).
-if ! grep -Eq '^World worlds/Test\.ent: 3 parts placed \(Component rows 9101 9102 9104\), [1-9][0-9]* in all$' "$log"; then
+# Its parts, two quay crates, a bollard and a stack of 64 sacks, took their
+# Component rows (the impact manager's pooled pieces are parts as well).
+if ! grep -Eq '^World worlds/Test\.ent: 67 parts placed \(Component rows 9101 9102 9104 9105\), [1-9][0-9]* in all$' "$log"; then
   echo "run.sh: the test world's parts were not made with their Component rows" >&2
   exit 1
 fi
 # The first crate, hit by its script as the world loads, caught fire below
-# half its health, burnt down and perished; its blast destroyed the crate
-# beside it: the hit, the perish and the neighbour's end come in this order.
+# half its health and burnt down; its blast, whose area damage looked at the
+# 64 nearest parts around it (the line tells the time it took; aim 0.2 ms,
+# never checked), came before the crate perished and destroyed the crate
+# beside it: the four lines come in this order.
 hit=$(grep -n "^'Crate Pyre: hit for 25 of its 40 hit points'$" "$log" | head -1 | cut -d: -f1)
+blast=$(grep -En '^Explosion of Pyre: area damage over 64 candidates in [0-9]+\.[0-9]{3} ms$' "$log" | head -1 | cut -d: -f1)
 perished=$(grep -n "^'Crate Pyre: perished'$" "$log" | head -1 | cut -d: -f1)
 neighbour=$(grep -n "^'Crate Neighbour: destroyed'$" "$log" | head -1 | cut -d: -f1)
-if [[ -z $hit || -z $perished || -z $neighbour ]] || (( hit >= perished || perished >= neighbour )); then
-  echo "run.sh: the scripted hit did not burn the crate down, perish it and destroy its neighbour in order" >&2
+if [[ -z $hit || -z $blast || -z $perished || -z $neighbour ]] ||
+   (( hit >= blast || blast >= perished || perished >= neighbour )); then
+  echo "run.sh: the scripted hit did not burn the crate down, blow it up over its neighbours and destroy the crate beside it in order" >&2
   exit 1
 fi
 # The game object ran the mission world's session frames under that load; the line tells

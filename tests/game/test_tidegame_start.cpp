@@ -92,20 +92,24 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(loading, hall);
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
-    // Its three parts, two crates and a bollard, took their Component rows
-    // from the data root (the impact manager's pooled pieces, counted in
-    // all, are parts too).
-    const size_t parts = run.output.find("\nWorld worlds/Test.ent: 3 parts placed (Component rows 9101 9102 9104), ");
+    // Its parts, two crates, a bollard and a stack of 64 sacks, took their
+    // Component rows from the data root (the impact manager's pooled
+    // pieces, counted in all, are parts too).
+    const size_t parts =
+        run.output.find("\nWorld worlds/Test.ent: 67 parts placed (Component rows 9101 9102 9104 9105), ");
     EXPECT_NE(parts, std::string::npos) << run.output;
     EXPECT_LT(loading, parts);
     EXPECT_LT(parts, exiting);
     // The first crate, hit by its script as the world loads, burnt down and
-    // perished, and its blast destroyed the crate beside it.
+    // blew up over the 64 parts nearest to it before it perished, and its
+    // blast destroyed the crate beside it.
     const size_t crateHit = run.output.find("'Crate Pyre: hit for 25 of its 40 hit points'\n");
+    const size_t blast = run.output.find("\nExplosion of Pyre: area damage over 64 candidates in ");
     const size_t perished = run.output.find("'Crate Pyre: perished'\n");
     const size_t neighbour = run.output.find("'Crate Neighbour: destroyed'\n");
     EXPECT_NE(crateHit, std::string::npos) << run.output;
-    EXPECT_LT(crateHit, perished) << run.output;
+    EXPECT_LT(crateHit, blast) << run.output;
+    EXPECT_LT(blast, perished) << run.output;
     EXPECT_LT(perished, neighbour) << run.output;
     EXPECT_LT(neighbour, exiting) << run.output;
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
