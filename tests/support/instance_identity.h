@@ -15,6 +15,7 @@
 #include <string>
 
 #include "script/qlr_funct.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptvariable.h"
 
@@ -34,12 +35,17 @@ inline std::string ModuleNameOf(const qlr::ScriptModule* module)
     return name ? name : "(unnamed)";
 }
 
+// A class adds its serial: a class made again in the place of another has
+// the same name and index.
 inline std::string TypeKeyOf(const qlr::VarType* type)
 {
     if (!type)
         return "(none)";
-    return ModuleNameOf(type->GetModule()) + "::" + (type->GetName() ? type->GetName() : "(unnamed)") + "#" +
-           std::to_string(type->GetIndex());
+    std::string key = ModuleNameOf(type->GetModule()) + "::" + (type->GetName() ? type->GetName() : "(unnamed)") +
+                      "#" + std::to_string(type->GetIndex());
+    if (const auto* cls = dynamic_cast<const qlr::Class*>(type))
+        key += " class " + std::to_string(cls->GetSerial());
+    return key;
 }
 
 inline std::string FunctionKeyOf(const qlr::Funct* function)
@@ -58,17 +64,39 @@ inline std::string VariableKeyOf(const qlr::Variable* variable)
            std::to_string(variable->memberIndex);
 }
 
-// Whether two Variables are one: a mark written into the value word of the
-// first is read in the second. The first's word is put back after.
-inline bool IsSameVariable(qlr::Variable* first, qlr::Variable* second)
+// Whether two value words are one: a mark written into the first is read
+// in the second. The first's word is put back after.
+inline bool IsSameWord(qlr::IVariable* first, qlr::IVariable* second)
 {
     if (!first || !second)
         return false;
-    const qlr::IVariable kept = first->value;
-    const std::uintptr_t mark = ~second->value.w;
-    first->value.w = mark;
-    const bool seen = second->value.w == mark;
-    first->value = kept;
+    const qlr::IVariable kept = *first;
+    const std::uintptr_t mark = ~second->w;
+    first->w = mark;
+    const bool seen = second->w == mark;
+    *first = kept;
+    return seen;
+}
+
+// Whether two Variables are one, told by their value words.
+inline bool IsSameVariable(qlr::Variable* first, qlr::Variable* second)
+{
+    return first && second && IsSameWord(&first->value, &second->value);
+}
+
+// Whether two texts are one: a character changed through the first is read
+// through the second. The first must be writable, as the texts the script
+// pools and allocates are; its character is put back after.
+inline bool IsSameText(const char* first, const char* second)
+{
+    if (!first || !second)
+        return false;
+    char* writable = const_cast<char*>(first);
+    const char kept = writable[0];
+    const char mark = static_cast<char>(second[0] ^ 0x5A);
+    writable[0] = mark;
+    const bool seen = second[0] == mark;
+    writable[0] = kept;
     return seen;
 }
 
