@@ -17,6 +17,7 @@
 #include "script/qlr_funct.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
+#include "script/qlr_scriptthread.h"
 #include "script/qlr_scriptvariable.h"
 
 namespace identity {
@@ -24,6 +25,13 @@ namespace identity {
 inline unsigned InstanceSerialOf(const qlr::Instance* instance)
 {
     return qlr::ScriptContext::GetInstanceSerial(instance);
+}
+
+// A script thread by the use number of its record: every thread made takes
+// a number of its own within its context. 0 for null.
+inline unsigned ThreadUseOf(const qlr::ScriptThread* thread)
+{
+    return thread ? thread->GetUse() : 0u;
 }
 
 // "(none)" for null; the context, which has no name, is "(unnamed)".
