@@ -74,20 +74,21 @@ inline std::string VariableKeyOf(const qlr::Variable* variable)
 
 // Whether two value words are one: a mark written into the first is read
 // in the second. The first's word is put back after.
-inline bool IsSameWord(qlr::IVariable* first, qlr::IVariable* second)
+inline bool IsSameWord(const qlr::IVariable* first, const qlr::IVariable* second)
 {
     if (!first || !second)
         return false;
-    const qlr::IVariable kept = *first;
+    auto* writable = const_cast<qlr::IVariable*>(first);
+    const qlr::IVariable kept = *writable;
     const std::uintptr_t mark = ~second->w;
-    first->w = mark;
+    writable->w = mark;
     const bool seen = second->w == mark;
-    *first = kept;
+    *writable = kept;
     return seen;
 }
 
 // Whether two Variables are one, told by their value words.
-inline bool IsSameVariable(qlr::Variable* first, qlr::Variable* second)
+inline bool IsSameVariable(const qlr::Variable* first, const qlr::Variable* second)
 {
     return first && second && IsSameWord(&first->value, &second->value);
 }
