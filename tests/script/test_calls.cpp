@@ -480,7 +480,8 @@ TEST_F(Calls, NativeCalls)
     const Variable* none = visitor->CallMethod(static_cast<unsigned>(visit - 1));
     EXPECT_EQ(none, nullptr); // the method returns nothing
     ASSERT_NE(identity::InstanceSerialOf(visitor), 0u);
-    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(seen->value.p)), identity::InstanceSerialOf(visitor));
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(seen->value.p)),
+              identity::InstanceSerialOf(visitor));
     visitor->Delete();
     EXPECT_TRUE(errors.reports.empty());
 }

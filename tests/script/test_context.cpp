@@ -66,8 +66,8 @@ TEST_F(Context, BuiltInsAfterConstruction)
     EXPECT_TRUE(v15->IsPtr());
     EXPECT_EQ(v15->ArraySize(), 3u);
     EXPECT_TRUE(context->IsStatic(v15->value.p));
-    EXPECT_TRUE(
-        IsSameText(context->GetEmptyString(), context->GetRegister(ScriptContext::REG_STRING, 0)->value.GetString()));
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(),
+                           context->GetRegister(ScriptContext::REG_STRING, 0)->value.GetString()));
     EXPECT_STREQ(context->GetRegister(ScriptContext::REG_FLOAT, 9)->name, "@f09");
     EXPECT_STREQ(context->GetRegister(ScriptContext::REG_CLASS, 1)->name, "@c01");
 
