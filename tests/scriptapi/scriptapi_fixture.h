@@ -15,10 +15,13 @@
 #include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_xml.h"
 #include "plat_shell.h"
+#include "resources/qlr_vobject.h"
 #include "script/qlr_scriptlibrary.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "world/qlr_entity.h"
 #include "support/engine_fixture.h"
 #include "support/fs_fixture.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "../world/plain_world.h"
@@ -26,6 +29,26 @@
 namespace qlr_test {
 
 using namespace qlr;
+
+// The serial of the entity a script's word holds; 0 for none and for an
+// object that is no entity.
+inline unsigned EntitySerialOf(const void* word)
+{
+    return identity::SerialOf(dynamic_cast<const Entity*>(static_cast<const Instance*>(word)));
+}
+
+// Whether found is the instance of a visual object expected: a camera mask
+// set in the expected one is read in the one found; it is put back after.
+inline bool IsSameVObjectInstance(const VObjectInstance* found, VObjectInstance* expected)
+{
+    if (!found || !expected)
+        return false;
+    const uint kept = expected->GetCameraMask();
+    expected->SetCameraMask(~found->GetCameraMask());
+    const bool seen = found->GetCameraMask() == expected->GetCameraMask();
+    expected->SetCameraMask(kept);
+    return seen;
+}
 
 // Records run-time error reports and gives control back.
 struct ErrorRecorder : VMErrorHandler {
