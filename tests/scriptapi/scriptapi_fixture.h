@@ -15,7 +15,6 @@
 #include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_xml.h"
 #include "plat_shell.h"
-#include "resources/qlr_vobject.h"
 #include "script/qlr_scriptlibrary.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_entity.h"
@@ -35,19 +34,6 @@ using namespace qlr;
 inline unsigned EntitySerialOf(const void* word)
 {
     return identity::SerialOf(dynamic_cast<const Entity*>(static_cast<const Instance*>(word)));
-}
-
-// Whether found is the instance of a visual object expected: a camera mask
-// set in the expected one is read in the one found; it is put back after.
-inline bool IsSameVObjectInstance(const VObjectInstance* found, VObjectInstance* expected)
-{
-    if (!found || !expected)
-        return false;
-    const uint kept = expected->GetCameraMask();
-    expected->SetCameraMask(~found->GetCameraMask());
-    const bool seen = found->GetCameraMask() == expected->GetCameraMask();
-    expected->SetCameraMask(kept);
-    return seen;
 }
 
 // Records run-time error reports and gives control back.

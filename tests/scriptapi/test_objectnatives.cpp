@@ -175,7 +175,8 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     // The script's hold, the fixture's and the instance's.
     EXPECT_EQ(mesh->RefCount(), 3);
     ASSERT_NE(e->GetInstance(), nullptr);
-    EXPECT_TRUE(IsSameVObjectInstance(static_cast<VObjectInstance*>(Global("inst")->value.p), e->GetInstance()));
+    EXPECT_TRUE(
+        identity::IsSameByCameraMask(static_cast<VObjectInstance*>(Global("inst")->value.p), e->GetInstance()));
     EXPECT_EQ(identity::SerialOf(e->GetVObject()), identity::SerialOf(mesh));
 
     // A made-up handle selects nothing and releases nothing.
@@ -184,7 +185,7 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     RunOnly("Bogus");
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(Global("inst2")->value.p, nullptr);
-    EXPECT_TRUE(IsSameVObjectInstance(e->GetInstance(), instance));
+    EXPECT_TRUE(identity::IsSameByCameraMask(e->GetInstance(), instance));
 
     // Selecting nothing lets the instance go with its hold on the object.
     RunOnly("Clear");
@@ -276,7 +277,8 @@ TEST_F(ObjectNativesTest, RootEntityMethods)
               identity::SerialOf(e));
     EXPECT_EQ(FloatsOf("lv", 3), (std::vector<float>{1.0f, 0.0f, 0.0f}));
     EXPECT_EQ(identity::SerialOf(e->GetVObject()), identity::SerialOf(mesh));
-    EXPECT_TRUE(IsSameVObjectInstance(static_cast<VObjectInstance*>(Global("inst")->value.p), e->GetInstance()));
+    EXPECT_TRUE(
+        identity::IsSameByCameraMask(static_cast<VObjectInstance*>(Global("inst")->value.p), e->GetInstance()));
     EXPECT_EQ(Global("h")->value.p, mesh->GetScriptHandle());
 
     Global("bogus")->value.SetPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A50)));
