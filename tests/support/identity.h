@@ -51,6 +51,19 @@ bool IsSameByMember(const Found* found, Expected* expected, Member Owner::*membe
     return seen;
 }
 
+// The same through a getter and a setter of an integral value.
+template <class Found, class Expected, class Get, class Set>
+bool IsSameBySetting(const Found* found, Expected* expected, Get get, Set set)
+{
+    if (!found || !expected)
+        return false;
+    const auto kept = (expected->*get)();
+    (expected->*set)(~(found->*get)());
+    const bool seen = (found->*get)() == (expected->*get)();
+    (expected->*set)(kept);
+    return seen;
+}
+
 // The same for objects that keep a camera mask behind a getter and a
 // setter (the instances of visual objects).
 template <class T>
