@@ -121,8 +121,10 @@ TEST_F(Context, StringBlocksAndFreeLists)
     std::vector<char*> texts = {context->AllocString(8, nullptr), context->AllocString(15, nullptr)};
     for (int i = 2; i < 33; ++i)
         texts.push_back(context->AllocString(5, "text"));
-    for (size_t i = 0; i < texts.size(); ++i)
-        std::snprintf(texts[i], 5, "#%zu", i);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string label = "#" + std::to_string(i); // four bytes at most
+        std::memcpy(texts[i], label.c_str(), label.size() + 1);
+    }
     context->freed.clear();
     context->keep = true;
     for (char* t : texts)
