@@ -36,6 +36,19 @@ using namespace qlr;
 namespace fs = std::filesystem;
 namespace gfx = plat::gfx9;
 
+// Whether found is the adaptation expected: a frame stamp set in the
+// expected one is read in the one found; it is put back after.
+inline bool IsSameAdaptation(const HDRAdaptation* found, HDRAdaptation* expected)
+{
+    if (!found || !expected)
+        return false;
+    const uint kept = expected->frameStamp;
+    expected->frameStamp = ~found->frameStamp;
+    const bool seen = found->frameStamp == expected->frameStamp;
+    expected->frameStamp = kept;
+    return seen;
+}
+
 // The engine with a frame number and a time slice of the test's choosing.
 class TimedEngine : public render_fixture::FakeEngine {
 public:

@@ -5,6 +5,7 @@
 // viewport; the focus and clamp constants.
 #include <cmath>
 
+#include "materials/material_identity.h"
 #include "materials/qlr_matdepthoffield.h"
 #include "occlusion_fixture.h"
 #include "particles/qlr_depthoffieldeffect.h"
@@ -81,8 +82,9 @@ TEST_F(DepthOfFieldTest, ClassHasItsVariablesAndShaderSet)
     for (int i = 0; i < 8; ++i) {
         PixelShader* shader = cls->GetPixelShader(i & 1, i & 2, i & 4);
         ASSERT_NE(shader, nullptr) << i;
+        ASSERT_NE(material_identity::ShaderId(shader), 0u) << i;
         for (PixelShader* other : seen)
-            EXPECT_NE(shader, other);
+            EXPECT_NE(material_identity::ShaderId(shader), material_identity::ShaderId(other));
         seen.push_back(shader);
     }
     EXPECT_NE(cls->GetGaussPS(false), nullptr);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "effect_fixture.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_matfilmgrain.h"
 #include "math/qlr_random.h"
 #include "particles/qlr_filmgraineffect.h"
@@ -80,7 +81,8 @@ TEST_F(FilmGrainTest, FinalisingDefaultsTheVariablesAndClearsTheAnimation)
     for (uint i = 0; i < 8; ++i)
         for (uint k = 0; k < 8; ++k)
             if (i != k) {
-                EXPECT_NE(cls->GetPixelShader(i & 1, i & 2, i & 4), cls->GetPixelShader(k & 1, k & 2, k & 4));
+                EXPECT_NE(material_identity::ShaderId(cls->GetPixelShader(i & 1, i & 2, i & 4)),
+                          material_identity::ShaderId(cls->GetPixelShader(k & 1, k & 2, k & 4)));
             }
 }
 

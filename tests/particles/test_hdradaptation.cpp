@@ -460,7 +460,10 @@ TEST_F(HDRMeasureTest, WorldLightFollowsTheCamerasAperture)
     // A second camera adapts on its own.
     effect->Render(PPSTAGE_LAST, pipeline.get(), 1, world.get(), nullptr, material);
     ASSERT_NE(world->GetCameraAperture(1)->adaptation, nullptr);
-    EXPECT_NE(world->GetCameraAperture(1)->adaptation, Record().adaptation);
+    ASSERT_NE(Adaptation(), nullptr);
+    EXPECT_FALSE(
+        IsSameAdaptation(dynamic_cast<HDRAdaptation*>(world->GetCameraAperture(1)->adaptation), Adaptation()));
+    EXPECT_NE(dynamic_cast<HDRAdaptation*>(world->GetCameraAperture(1)->adaptation), nullptr);
 }
 
 } // namespace

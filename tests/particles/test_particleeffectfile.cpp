@@ -20,6 +20,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "support/fs_fixture.h"
+#include "support/resource_fixture.h"
 #include "script/qlr_scriptvariable.h"
 #include "world/qlr_emitorparm.h"
 
@@ -496,10 +497,10 @@ TEST_F(ParticleFileTest, TheEffectStopsLoadingWithItsLoader)
         EXPECT_FALSE(effect->IsLoading());
         LoadResource* loader = effect->CreateResourceLoader();
         ASSERT_NE(loader, nullptr);
-        EXPECT_EQ(effect->GetPendingRequest(), loader);
+        EXPECT_TRUE(resource_fixture::IsSameLoad(effect->GetPendingRequest(), loader));
         CBufferInputStream direct(good.data(), int(good.size()));
         ASSERT_TRUE(effect->Load(&direct));
-        EXPECT_EQ(effect->GetPendingRequest(), loader);
+        EXPECT_TRUE(resource_fixture::IsSameLoad(effect->GetPendingRequest(), loader));
         const std::string& text = applied ? good : bad;
         CBufferInputStream stream(text.data(), int(text.size()));
         auto* particles = static_cast<LoadParticleEffectResource*>(loader);

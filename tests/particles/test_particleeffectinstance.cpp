@@ -49,6 +49,15 @@ protected:
         instances.push_back(instance);
         return instance;
     }
+    // The states the effect's emitters keep for their next instances.
+    uint PooledStates() const
+    {
+        uint states = 0;
+        for (uint e = 0; e < effect->GetNumEmitors(); ++e)
+            for (const PEmitor* s = effect->GetEmitor(e)->freeStates; s; s = s->poolNext)
+                ++states;
+        return states;
+    }
     static IVariable Float(float f)
     {
         IVariable v;
@@ -161,14 +170,16 @@ TEST_F(ParticleInstanceTest, SecondInstanceAllocatesNothing)
     ParticleEffectInstance* first = New();
     const int withOne = MemoryManager::GetUsage(MEMUSAGE_PARTICLES);
     EXPECT_GT(withOne - before, int(3 * PEmitor::BytesFor(16)) - 1);
-    PEmitor* state = first->GetState(0);
+    const uint pooled = PooledStates();
     first->Destroy();
     instances.clear();
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_PARTICLES), before + 3 * int(PEmitor::BytesFor(16)));
+    EXPECT_EQ(PooledStates(), pooled + 3); // its states went back to the pools
 
+    // The second takes them from the pools again.
     ParticleEffectInstance* second = New();
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_PARTICLES), withOne);
-    EXPECT_TRUE(second->GetState(0) == state || second->GetState(1) == state || second->GetState(2) == state);
+    EXPECT_EQ(PooledStates(), pooled);
     EXPECT_EQ(second->GetTotalActiveParticles(), 0u);
 
     // An effect without emitters: its instance still gives back what it

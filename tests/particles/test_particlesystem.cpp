@@ -34,6 +34,30 @@ using Kind = ParticleSystem::BatchKind;
 // One cell of coarse depth in world units.
 constexpr float CELL = 96.0f;
 
+// Whether a batch's record names the emitter definition: a key set in the
+// definition is read in the one the record names; the key is put back
+// after.
+bool IsBatchOfEmitor(const MeshItem* batch, EmitorDef* def)
+{
+    const auto* named = dynamic_cast<const EmitorDef*>(static_cast<const ParticleBatchEmitor*>(batch->userData));
+    if (!named || !def)
+        return false;
+    const uint kept = def->renderKey;
+    def->renderKey = ~named->renderKey;
+    const bool seen = named->renderKey == def->renderKey;
+    def->renderKey = kept;
+    return seen;
+}
+
+// The free rows of every page of a graph.
+uint FreeGraphRows(const EmitorTextureGraph& graph)
+{
+    uint rows = 0;
+    for (uint page = 0; page < graph.GetNumPages(); ++page)
+        rows += graph.GetFreeSlots(page);
+    return rows;
+}
+
 class ParticleDrawTest : public ParticleTest {
 protected:
     void SetUp() override
@@ -179,7 +203,9 @@ TEST_F(ParticleDrawTest, BuffersFrameSlotsAndTypes)
             EXPECT_EQ(vb->GetNumVerts(), k.elements);
             EXPECT_EQ(vb->GetStride(), k.stride);
         }
-    EXPECT_NE(particles->GetBuffer(Kind::Point, 0), particles->GetBuffer(Kind::Point, 1));
+    ASSERT_NE(render_fixture::BufferIdOf(particles->GetBuffer(Kind::Point, 0)), 0u);
+    EXPECT_NE(render_fixture::BufferIdOf(particles->GetBuffer(Kind::Point, 0)),
+              render_fixture::BufferIdOf(particles->GetBuffer(Kind::Point, 1)));
     EXPECT_EQ(particles->GetBuffer(Kind::Point, 3), nullptr);
     const uint slots[] = {1, 2, 0, 1};
     for (uint expected : slots) {
@@ -189,8 +215,23 @@ TEST_F(ParticleDrawTest, BuffersFrameSlotsAndTypes)
     EXPECT_STREQ(particles->GetTypeName(), "ParticleSystem");
     EXPECT_EQ(particles->GetTypeID(), 100002u);
     EXPECT_TRUE(particles->HasType(100000));
-    EXPECT_EQ(ParticleSystemBase::GetCurrent(), particles.get());
-    EXPECT_EQ(EmitorTextureGraph::GetCurrent(), &particles->GetTextureGraph());
+    // The current system is this one: a world named through it is the one
+    // this system simulates.
+    ParticleSystemBase* current = ParticleSystemBase::GetCurrent();
+    ASSERT_NE(current, nullptr);
+    current->BeginSimulation(&plain);
+    EXPECT_EQ(identity::SerialOf(particles->GetCurrentWorld()), identity::SerialOf(&plain));
+    current->EndSimulation(&plain);
+    // The current graph is the system's own: a row taken through it and
+    // given back through the system's is counted in both.
+    EmitorTextureGraph* graph = EmitorTextureGraph::GetCurrent();
+    ASSERT_NE(graph, nullptr);
+    const uint texels[EmitorTextureGraph::ROW_TEXELS] = {};
+    const ushort row = graph->WriteRow(EmitorTextureGraph::NO_ROW, 0, texels);
+    ASSERT_NE(row, EmitorTextureGraph::NO_ROW);
+    const uint taken = FreeGraphRows(*graph);
+    particles->GetTextureGraph().ReleaseRow(row);
+    EXPECT_EQ(FreeGraphRows(*graph), taken + 1);
     particles.reset();
     EXPECT_EQ(ParticleSystemBase::GetCurrent(), nullptr);
     EXPECT_EQ(EmitorTextureGraph::GetCurrent(), nullptr);
@@ -232,9 +273,11 @@ TEST_F(ParticleDrawTest, EndSimulationSettlesQueuedInstances)
     auto* doomed = static_cast<ParticleEffectInstance*>(effect->AllocInstance(nullptr, CStr()));
     particles->BeginSimulation(&plain);
     EXPECT_EQ(identity::SerialOf(particles->GetCurrentWorld()), identity::SerialOf(&plain));
-    for (ParticleEffectInstance* i : {kept, doomed}) {
-        ASSERT_TRUE(i->ChangeJobState(ParticleEffectInstance::JOB_IDLE, ParticleEffectInstance::JOB_QUEUED));
-        particles->AddPendingJob(i, i == kept ? keptEntity : nullptr);
+    for (const ParticleSystem::PendingJob& job :
+         {ParticleSystem::PendingJob{kept, keptEntity}, ParticleSystem::PendingJob{doomed, nullptr}}) {
+        ASSERT_TRUE(
+            job.instance->ChangeJobState(ParticleEffectInstance::JOB_IDLE, ParticleEffectInstance::JOB_QUEUED));
+        particles->AddPendingJob(job.instance, job.entity);
     }
     keptEntity->ClearFlags(ParticleSystem::ENTITY_UPDATE_FLAG);
     const uint before = keptEntity->GetFlags();
@@ -343,11 +386,12 @@ TEST_F(ParticleDrawTest, EmitterTwentyKeepsDepthOrder)
     const auto& list = particles->GetRenderList();
     ASSERT_EQ(list.Count(), 3u);
     // Near to far; at one depth the lower emitter index first.
-    EXPECT_EQ(list[0].entity, entities[0]);
+    ASSERT_NE(identity::SerialOf(entities[0]), 0u);
+    EXPECT_EQ(identity::SerialOf(list[0].entity), identity::SerialOf(entities[0]));
     EXPECT_EQ(list[0].emitter, 0u);
-    EXPECT_EQ(list[1].entity, entities[0]);
+    EXPECT_EQ(identity::SerialOf(list[1].entity), identity::SerialOf(entities[0]));
     EXPECT_EQ(list[1].emitter, 20u);
-    EXPECT_EQ(list[2].entity, entities[1]);
+    EXPECT_EQ(identity::SerialOf(list[2].entity), identity::SerialOf(entities[1]));
     EXPECT_EQ(list[2].key >> 19, 2047u - 20);
     EXPECT_EQ(list[2].key & 0x7FFFF, uint(effect->GetEmitor(20)->rowId));
 }
@@ -366,7 +410,7 @@ TEST_F(ParticleDrawTest, BatchesShareDepthAndDefinition)
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(Instances(batches[0]), 7u);
     EXPECT_EQ(batches[0]->vertexStride, 24);
-    EXPECT_EQ(batches[0]->userData, static_cast<ParticleBatchEmitor*>(effect->GetEmitor(0)));
+    EXPECT_TRUE(IsBatchOfEmitor(batches[0], effect->GetEmitor(0)));
     EXPECT_EQ(batches[0]->sortKey,
               Pipeline::MakeSortKey(effect->GetEmitor(0)->material, static_cast<int>((key >> 3) & 0x1FFFF000u)));
     EXPECT_EQ(particles->GetObjectId(), -1);
@@ -410,7 +454,10 @@ TEST_F(ParticleDrawTest, EmittersWithoutRowsKeepTheirOwnBatches)
     EXPECT_EQ(list[0].key, list[1].key);
     const std::vector<MeshItem*> batches = Batches();
     ASSERT_EQ(batches.size(), 2u);
-    EXPECT_NE(batches[0]->userData, batches[1]->userData);
+    // One batch of each definition.
+    EXPECT_TRUE(
+        (IsBatchOfEmitor(batches[0], first->GetEmitor(0)) && IsBatchOfEmitor(batches[1], second->GetEmitor(0))) ||
+        (IsBatchOfEmitor(batches[0], second->GetEmitor(0)) && IsBatchOfEmitor(batches[1], first->GetEmitor(0))));
     EXPECT_NE(batches[0]->primitiveType, batches[1]->primitiveType);
 }
 
@@ -558,7 +605,12 @@ TEST_F(ParticleDrawTest, WrappedRingsAndUnsignedDepthKeys)
     ASSERT_TRUE(plainFx && sortedFx);
     ParticleSystem::BillboardSort sort{};
     sort.depth = Vector4(1, 0, 0, 0);
-    for (ParticleEffect* fx : {plainFx, sortedFx}) {
+    struct Case {
+        ParticleEffect* fx;
+        std::vector<float> order;
+    };
+    for (const Case& c : {Case{plainFx, {30, 40, 10, 20, -5}}, Case{sortedFx, {-5, 40, 30, 20, 10}}}) {
+        ParticleEffect* fx = c.fx;
         ParticleEffectInstance* instance = Place(fx, Vector3(0, 0, 0));
         PEmitor& s = *instance->GetState(0);
         Live(s, 8);
@@ -573,10 +625,7 @@ TEST_F(ParticleDrawTest, WrappedRingsAndUnsignedDepthKeys)
         std::vector<float> order;
         for (uint i = 0; i < 5; ++i)
             order.push_back(out[i * 6]);
-        if (fx == plainFx)
-            EXPECT_EQ(order, (std::vector<float>{30, 40, 10, 20, -5}));
-        else
-            EXPECT_EQ(order, (std::vector<float>{-5, 40, 30, 20, 10}));
+        EXPECT_EQ(order, c.order);
     }
 }
 

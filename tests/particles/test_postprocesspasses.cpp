@@ -13,6 +13,7 @@
 
 #include "files/qlr_xml.h"
 #include "materials/class_fixture.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "particles/qlr_fxaaeffect.h"
 #include "particles/qlr_postprocesseffectdx9.h"
@@ -465,9 +466,11 @@ TEST_F(ScreenPassTest, FxaaClassCompilesItsPermutationsAndTheScreenQuadOnly)
     for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         PixelShader* shader = cls.GetPixelShader(c.full, c.debug);
         ASSERT_NE(shader, nullptr) << c.full << c.debug;
+        ASSERT_NE(material_identity::ShaderId(shader), 0u) << c.full << c.debug;
         for (const Case other : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}})
             if (other.full != c.full || other.debug != c.debug) {
-                EXPECT_NE(cls.GetPixelShader(other.full, other.debug), shader);
+                EXPECT_NE(material_identity::ShaderId(cls.GetPixelShader(other.full, other.debug)),
+                          material_identity::ShaderId(shader));
             }
     }
     EXPECT_TRUE(cls.HasType(CStr("FXAAEffect")) && cls.HasType(CStr("PostprocessEffect")));
@@ -498,7 +501,7 @@ TEST_F(ScreenPassTest, FxaaEffectInASlotChangesNothingItDraws)
     const gfx::Counters before = device()->GetCounters();
     PostProcessEffect* held = world.GetPostprocessEffect(0, 4);
     const Material* heldMaterial = world.GetPostprocessMaterial(0, 4);
-    ASSERT_EQ(held, fxaa);
+    ASSERT_TRUE(material_identity::SameCounted(held, fxaa));
     for (PPStage stage : {PPSTAGE_FIRST, PPSTAGE_MIDDLE, PPSTAGE_LAST}) {
         held->BeforeRender(pipeline.get(), 0, &world, nullptr, heldMaterial);
         held->Render(stage, pipeline.get(), 0, &world, nullptr, heldMaterial);

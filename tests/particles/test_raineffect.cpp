@@ -12,6 +12,7 @@
 
 #include "effect_fixture.h"
 #include "files/qlr_xml.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_matrain.h"
 #include "math/qlr_random.h"
 #include "particles/qlr_postprocessmanager.h"
@@ -611,13 +612,16 @@ TEST_F(RainPresetTest, CompatibilityReplacementAndClones)
     ASSERT_NE(clone, nullptr);
     materials.push_back(clone);
     EXPECT_STREQ(clone->GetName(), "weather/aClone");
-    EXPECT_EQ(clone->GetMaterialClass(), cls.get());
+    EXPECT_EQ(material_identity::ClassName(clone->GetMaterialClass()), material_identity::ClassName(cls.get()));
     EXPECT_TRUE(MatRain::Cloned(clone));
     EXPECT_TRUE(MatRain::ClonedFrom(clone, a));
     EXPECT_TRUE(MatRain::IsLERPCompatible(clone, a));
     EXPECT_EQ(clone->GetScalar(MatRain::MV_RADIUS), a->GetScalar(MatRain::MV_RADIUS));
-    for (uint i : {MatRain::MV_TEXTURE_RAIN, MatRain::MV_TEXTURE_SNOW, MatRain::MV_DROPS_TEX})
-        EXPECT_EQ(Name(clone, i), Name(a, i)) << i;
+    for (uint i : {MatRain::MV_TEXTURE_RAIN, MatRain::MV_TEXTURE_SNOW, MatRain::MV_DROPS_TEX}) {
+        ASSERT_NE(Name(a, i), nullptr) << i;
+        EXPECT_STREQ(Name(clone, i), Name(a, i)) << i;
+        EXPECT_TRUE(material_identity::Pooled(Name(clone, i))) << i;
+    }
     // Not filled from the source: its own defaults.
     EXPECT_EQ(clone->GetScalar(MatRain::MV_USER_POWER), 0.0f);
     EXPECT_EQ(clone->GetScalar(MatRain::MV_USER_INTENSITY), 1.0f);
@@ -641,21 +645,25 @@ TEST_F(RainPresetTest, TheVariablesAndTheirDefaults)
     EXPECT_TRUE(m->GetBoolean(MatRain::MV_TRACE));
     EXPECT_EQ(cls->GetVariableDef(MatRain::MV_TEXTURE_RAIN)->m_iUsage, 8u);
     // Without a rainbow texture the white one.
-    EXPECT_EQ(cls->GetRainbowTex(m), system->GetTexture(MV_WHITE_TEXTURE));
+    using material_identity::TextureId;
+    ASSERT_NE(TextureId(system->GetTexture(MV_WHITE_TEXTURE)), 0u);
+    EXPECT_EQ(TextureId(cls->GetRainbowTex(m)), TextureId(system->GetTexture(MV_WHITE_TEXTURE)));
     Texture* bow = NewTexture("rainbow", 4, 1);
     m->SetTexture(MatRain::MV_RAINBOW_TEX, bow);
-    EXPECT_EQ(cls->GetRainbowTex(m), bow);
+    ASSERT_NE(TextureId(bow), 0u);
+    EXPECT_EQ(TextureId(cls->GetRainbowTex(m)), TextureId(bow));
     // Six pixel shaders: texture mode plain, refracting or coloured, each
     // with and without the soft fade.
-    std::set<PixelShader*> shaders;
+    using material_identity::ShaderId;
+    std::set<uint32_t> shaders;
     for (uint soft : {0u, 1u})
         for (uint mode : {0u, 1u, 2u})
-            shaders.insert(cls->GetPixelShader(soft, mode));
+            shaders.insert(ShaderId(cls->GetPixelShader(soft, mode)));
     EXPECT_EQ(shaders.size(), 6u);
-    EXPECT_EQ(shaders.count(nullptr), 0u);
+    EXPECT_EQ(shaders.count(0u), 0u);
     EXPECT_EQ(cls->GetPixelShader(1, 3), nullptr);
-    EXPECT_NE(cls->GetVertexShaderDrops(0), cls->GetVertexShaderDrops(1));
-    EXPECT_NE(cls->GetVertexShader(1, 1, 0, 0), cls->GetVertexShader(0, 1, 0, 0));
+    EXPECT_NE(ShaderId(cls->GetVertexShaderDrops(0)), ShaderId(cls->GetVertexShaderDrops(1)));
+    EXPECT_NE(ShaderId(cls->GetVertexShader(1, 1, 0, 0)), ShaderId(cls->GetVertexShader(0, 1, 0, 0)));
 }
 
 } // namespace

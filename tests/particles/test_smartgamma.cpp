@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "files/qlr_xml.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "plat_gfx9_resources.h"
 #include "render/qlr_rendshader.h"
@@ -160,8 +161,11 @@ TEST_F(SmartGammaTest, ClassCompilesItsShadersAndTheGradient)
 
     // A copy shares every handle.
     MatSmartGamma copy(*cls);
-    EXPECT_EQ(copy.GetGradTexture(), gradient);
-    EXPECT_EQ(copy.GetFXAAShader(true, false, true), cls->GetFXAAShader(true, false, true));
+    ASSERT_NE(material_identity::TextureId(gradient), 0u);
+    EXPECT_EQ(material_identity::TextureId(copy.GetGradTexture()), material_identity::TextureId(gradient));
+    ASSERT_NE(material_identity::ShaderId(cls->GetFXAAShader(true, false, true)), 0u);
+    EXPECT_EQ(material_identity::ShaderId(copy.GetFXAAShader(true, false, true)),
+              material_identity::ShaderId(cls->GetFXAAShader(true, false, true)));
 }
 
 // The values of the second preset.
@@ -511,7 +515,7 @@ TEST_F(SmartGammaTest, WithoutHdrTheSunIsHeldAtOneAndTheExposureIsNeutral)
     material->SetBoolean(MatSmartGamma::MV_DISABLE_HDR, true);
     const uint stamp = adaptation->frameStamp;
     Frame();
-    EXPECT_EQ(Adaptation(), adaptation);
+    EXPECT_TRUE(IsSameAdaptation(Adaptation(), adaptation));
     EXPECT_EQ(adaptation->frameStamp, stamp);
 }
 

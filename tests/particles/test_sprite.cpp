@@ -16,10 +16,12 @@
 #include "core/qlr_serialize.h"
 #include "core/qlr_timer.h"
 #include "materials/class_fixture.h"
+#include "materials/material_identity.h"
 #include "particles/qlr_loadspriteresource.h"
 #include "particles/qlr_sprite.h"
 #include "resources/qlr_resourcemanager.h"
 #include "script/qlr_scriptcontext.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/resource_fixture.h"
 #include "support/target_reader.h"
@@ -166,7 +168,7 @@ TEST_F(SpriteTest, DefinitionFilesAsOneTable)
         s->Unload();
         EXPECT_EQ(lamp->RefCount(), lampRefs);
     }
-    EXPECT_EQ(Load("glow\nlamp\n")->GetFrameMaterial(), glow);
+    EXPECT_TRUE(material_identity::SameCounted(Load("glow\nlamp\n")->GetFrameMaterial(), glow));
 }
 
 // More than 256 distinct names are refused, the sprite left empty and the
@@ -235,13 +237,14 @@ TEST_F(SpriteTest, TypesAndTheLoaderOfASprite)
     EXPECT_STREQ(loader->GetTypeName(), "LoadSpriteResource");
     EXPECT_EQ(loader->GetDataSize(), 0u);
     EXPECT_EQ(loader->GetName(), s->GetName());
-    EXPECT_EQ(static_cast<LoadSpriteResource*>(loader)->GetObject(), s);
+    ASSERT_NE(identity::SerialOf(s), 0u);
+    EXPECT_EQ(identity::SerialOf(static_cast<LoadSpriteResource*>(loader)->GetObject()), identity::SerialOf(s));
     // A direct load meanwhile keeps the background request pending.
-    EXPECT_EQ(s->GetPendingRequest(), loader);
+    EXPECT_TRUE(resource_fixture::IsSameLoad(s->GetPendingRequest(), loader));
     CBufferInputStream again("glow\n", 5);
     EXPECT_TRUE(s->Load(&again));
-    EXPECT_EQ(s->GetFrameMaterial(), glow);
-    EXPECT_EQ(s->GetPendingRequest(), loader);
+    EXPECT_TRUE(material_identity::SameCounted(s->GetFrameMaterial(), glow));
+    EXPECT_TRUE(resource_fixture::IsSameLoad(s->GetPendingRequest(), loader));
     delete loader;
     EXPECT_EQ(s->GetPendingRequest(), nullptr);
     EXPECT_EQ(s->RefCount(), refs);
@@ -265,7 +268,7 @@ TEST_F(SpriteTest, ResourceManagerLoadsSpritesInTheBackground)
     manager->Update(Timer::GetTicks(), 1000);
     ASSERT_EQ(s->GetNumMaterials(), 1u);
     EXPECT_EQ(s->GetHalfWidth(), 4.0f);
-    EXPECT_EQ(s->GetFrameMaterial(), lamp);
+    EXPECT_TRUE(material_identity::SameCounted(s->GetFrameMaterial(), lamp));
     EXPECT_EQ(s->RefCount(), 1); // the loader's reference is gone
     s->Unload();
     EXPECT_EQ(lamp->RefCount(), refs);
@@ -423,7 +426,7 @@ TEST_F(SpriteTest, EntitiesOfOneSpriteDrawAsOneInstancedMeshAFrame)
     EXPECT_EQ(mesh->primitiveCount, 2);
     EXPECT_EQ(mesh->meshFlags, 1024u);
     EXPECT_EQ(mesh->instanceLimit, 1024u);
-    EXPECT_EQ(mesh->material, lamp);
+    EXPECT_TRUE(material_identity::SameCounted(mesh->material, lamp));
     const uint frame = pipeline.GetFrameCount();
     EXPECT_EQ(s->GetBatchFrame(), frame);
     ASSERT_GE(s->GetBatchSlot(), 0);
@@ -438,7 +441,7 @@ TEST_F(SpriteTest, EntitiesOfOneSpriteDrawAsOneInstancedMeshAFrame)
     ASSERT_EQ(set->entries.Count(), 3u);
     const float parentFlag[3] = {0, 0, 1};
     for (uint i = 0; i < 3; ++i) {
-        EXPECT_EQ(set->entries[i].mesh, mesh);
+        EXPECT_TRUE(pipeline_fixture::IsSameMeshItem(set->entries[i].mesh, mesh));
         const Vector4& info = set->entries[i].object->GetInstanceInfo();
         EXPECT_EQ(info.y, i == 1 ? 1.0f : 0.0f) << i;
         EXPECT_EQ(info.z, i == 1 ? 0.0f : 1.0f) << i;

@@ -5,15 +5,18 @@
 // passes and their targets at full and half resolution; the final multiply.
 #include <cmath>
 
+#include "materials/material_identity.h"
 #include "materials/qlr_matssao.h"
 #include "occlusion_fixture.h"
 #include "particles/qlr_ssaoeffect.h"
+#include "world/pipeline_fixture.h"
 
 namespace {
 
 using namespace occlusion_fixture;
 using class_fixture::ExpectRow;
 using class_fixture::Has;
+using material_identity::ShaderId;
 
 class SSAOTest : public OcclusionEffectTest {
 protected:
@@ -47,7 +50,8 @@ protected:
             entry.mesh->material->GetMaterialClass()->RenderPass(pipeline.get(), PASS_AMBIENT, entry.mesh->material,
                                                                  entry.mesh, nullptr);
         // A material of another class given straight to the pass.
-        if (pipeline->GetAmbientSet(MatSSAO::SORT_GROUP).entries.Count() == 0 && m->GetMaterialClass() != cls) {
+        if (pipeline->GetAmbientSet(MatSSAO::SORT_GROUP).entries.Count() == 0 &&
+            material_identity::ClassName(m->GetMaterialClass()) != material_identity::ClassName(cls)) {
             MeshItem item = {};
             item.userData = static_cast<SSAOPassSource*>(effect);
             cls->RenderPass(pipeline.get(), PASS_AMBIENT, m, &item, nullptr);
@@ -111,7 +115,7 @@ TEST_F(SSAOTest, ClassHasItsVariablesShadersAndFinalisation)
     for (uint n = 0; n < MatSSAO::SSAO_SHADERS; ++n) {
         ASSERT_NE(cls->GetSSAOPS(n), nullptr) << n;
         if (n) {
-            EXPECT_NE(cls->GetSSAOPS(n), cls->GetSSAOPS(n - 1));
+            EXPECT_NE(ShaderId(cls->GetSSAOPS(n)), ShaderId(cls->GetSSAOPS(n - 1)));
         }
     }
     EXPECT_EQ(cls->GetSSAOPS(MatSSAO::SSAO_SHADERS), nullptr);
@@ -119,16 +123,17 @@ TEST_F(SSAOTest, ClassHasItsVariablesShadersAndFinalisation)
     for (int i = 0; i < 8; ++i) {
         PixelShader* shader = cls->GetSSAOBlurPS(i & 1, i & 2, i & 4);
         ASSERT_NE(shader, nullptr) << i;
+        ASSERT_NE(ShaderId(shader), 0u) << i;
         for (PixelShader* other : blur)
-            EXPECT_NE(shader, other);
+            EXPECT_NE(ShaderId(shader), ShaderId(other));
         blur.push_back(shader);
     }
     EXPECT_NE(cls->GetSSAOFinalPS(false), nullptr);
     EXPECT_NE(cls->GetSSAOFinalPS(true), nullptr);
-    EXPECT_NE(cls->GetSSAOFinalPS(false), cls->GetSSAOFinalPS(true));
+    EXPECT_NE(ShaderId(cls->GetSSAOFinalPS(false)), ShaderId(cls->GetSSAOFinalPS(true)));
     EXPECT_NE(cls->GetSSAOVS(), nullptr);
     EXPECT_NE(cls->GetSSAOVSBlur(), nullptr);
-    EXPECT_NE(cls->GetSSAOVS(), cls->GetSSAOVSBlur());
+    EXPECT_NE(ShaderId(cls->GetSSAOVS()), ShaderId(cls->GetSSAOVSBlur()));
     EXPECT_NE(cls->GetDownSizePS(1, DOWNSIZE_MODE0, false), nullptr);
     EXPECT_NE(cls->GetScreenSpaceVS(1), nullptr);
     EXPECT_EQ(cls->GetGaussPS(false), nullptr);
@@ -162,7 +167,7 @@ TEST_F(SSAOTest, BeforeRenderQueuesOneItemInsideTheScene)
         const MeshItem* mesh = entry.mesh;
         EXPECT_EQ(entry.key, Pipeline::MakeSortKey(material, 0x60000000));
         EXPECT_EQ(entry.key, mesh->sortKey);
-        EXPECT_EQ(entry.object, object);
+        EXPECT_TRUE(pipeline_fixture::IsSameModelContext(entry.object, object));
         EXPECT_EQ(mesh->primitiveType, 5u);
         EXPECT_EQ(mesh->vertexCount, 4);
         EXPECT_EQ(mesh->primitiveCount, 4);
@@ -170,8 +175,11 @@ TEST_F(SSAOTest, BeforeRenderQueuesOneItemInsideTheScene)
         EXPECT_EQ(mesh->baseVertex, 0);
         EXPECT_EQ(mesh->startIndex, 0);
         EXPECT_EQ(mesh->vertexBuffer, nullptr);
-        EXPECT_EQ(mesh->material, material);
-        EXPECT_EQ(mesh->userData, static_cast<SSAOPassSource*>(effect));
+        EXPECT_TRUE(material_identity::SameCounted(mesh->material, material));
+        ASSERT_NE(mesh->userData, nullptr);
+        EXPECT_TRUE(
+            material_identity::SameCounted(dynamic_cast<SSAOEffect*>(static_cast<SSAOPassSource*>(mesh->userData)),
+                                           effect));
         EXPECT_EQ(pipeline->GetUsedGroups(), 1u << 3);
     }
 }

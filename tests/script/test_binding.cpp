@@ -3,9 +3,13 @@
 
 #include "script_fixture.h"
 #include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
+using identity::IsSameFunction;
+using identity::IsSameVariable;
+using identity::SerialOf;
 
 namespace {
 
@@ -125,7 +129,7 @@ TEST_F(Binding, NativesGetAndReturnExactValues)
     VarType* c = context->GetClassType();
 
     Funct* add = AddFunction(context, "Add", {i, i}, i);
-    ASSERT_EQ(context->LinkFunction("Add", &Add), add);
+    ASSERT_TRUE(IsSameFunction(context->LinkFunction("Add", &Add), add));
     Param(add, 0)->value.SetInt(2000000000);
     Param(add, 1)->value.SetInt(147483647);
     EXPECT_EQ(Call(add)->value.GetInt(), 2147483647);
@@ -152,19 +156,31 @@ TEST_F(Binding, NativesGetAndReturnExactValues)
     Funct* echo = AddFunction(context, "Echo", {s}, s);
     ASSERT_NE(context->LinkFunction("Echo", &Echo), nullptr);
     Param(echo, 0)->Set("literal", &Param(echo, 0)->value, 0);
-    EXPECT_EQ(Call(echo)->value.GetString(), context->AddString("literal"));
+    const uint memory = context->GetStats()->memory;
+    const char* literal = Call(echo)->value.GetString();
+    EXPECT_STREQ(literal, "literal");
+    EXPECT_TRUE(context->IsStatic(literal)); // the pooled text, no copy of it
+    EXPECT_TRUE(context->GetStaticBuffer()->IsAllocated(literal));
+    EXPECT_EQ(context->GetStats()->memory, memory);
     Funct* heap = AddFunction(context, "HeapText", {}, s);
     ASSERT_NE(context->LinkFunction("HeapText", &HeapText), nullptr);
     g_heapText = "built by native code";
     const char* copy = Call(heap)->value.GetString();
-    EXPECT_NE(copy, g_heapText.c_str());
+    EXPECT_STREQ(copy, "built by native code");
+    EXPECT_FALSE(context->IsStatic(copy));
+    g_heapText[0] = 'B'; // the native's text changes, the copy does not
     EXPECT_STREQ(copy, "built by native code");
     g_heapText = "shorter";
-    EXPECT_EQ(Call(heap)->value.GetString(), copy); // the buffer is reused
-    EXPECT_STREQ(copy, "shorter");
+    const uint copied = context->GetStats()->memory;
+    EXPECT_STREQ(Call(heap)->value.GetString(), "shorter");
+    EXPECT_STREQ(copy, "shorter"); // the buffer is reused
+    EXPECT_EQ(context->GetStats()->memory, copied);
     heap->GetReturnVariable()->Cleanup();
     heap->GetReturnVariable()->flags |= VF_OWNED;
-    EXPECT_EQ(Call(heap)->value.GetString(), g_heapText.c_str());
+    const char* owned = Call(heap)->value.GetString();
+    EXPECT_STREQ(owned, "shorter");
+    g_heapText[0] = 'S'; // the native's own text, as it changes
+    EXPECT_STREQ(owned, "Shorter");
 
     Funct* empty = AddFunction(context, "IsEmpty", {s}, i);
     ASSERT_NE(context->LinkFunction("IsEmpty", &IsEmpty), nullptr);
@@ -178,14 +194,18 @@ TEST_F(Binding, NativesGetAndReturnExactValues)
     Param(pick, 0)->value.SetPtr(one);
     Param(pick, 1)->value.SetPtr(two);
     Param(pick, 2)->value.SetInt(1);
-    EXPECT_EQ(Call(pick)->value.GetPtr(), two);
+    ASSERT_NE(identity::InstanceSerialOf(two), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(Call(pick)->value.GetPtr())),
+              identity::InstanceSerialOf(two));
 
     VarType* handle = context->AddType("hthing", static_cast<VType>(13), 4);
     Handle handles[2] = {{1}, {2}};
     Funct* next = AddFunction(context, "Next", {handle}, handle);
     ASSERT_NE(context->LinkFunction("Next", &Next), nullptr);
     Param(next, 0)->value.SetPtr(&handles[0]);
-    EXPECT_EQ(Call(next)->value.GetPtr(), &handles[1]);
+    const auto* following = static_cast<const Handle*>(Call(next)->value.GetPtr());
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(following->id, 2);
 
     // Arrays arrive as their elements.
     Funct* sum = MakeFunction(context, "Sum", {}, i);
@@ -217,7 +237,7 @@ TEST_F(Binding, NativesGetAndReturnExactValues)
     Funct* same = AddFunction(context, "Same", {context->GetClassRefType()}, context->GetClassRefType());
     ASSERT_NE(context->LinkFunction("Same", &Same), nullptr);
     Param(same, 0)->value.SetPtr(ints);
-    EXPECT_EQ(Call(same)->value.GetPtr(), ints);
+    EXPECT_TRUE(IsSameVariable(static_cast<Variable*>(Call(same)->value.GetPtr()), ints));
 
     // The argument-array form is bound as it is.
     Funct* raw = AddFunction(context, "RawSum", {i, i}, i);
@@ -288,9 +308,9 @@ TEST_F(Binding, MethodsBoundInABaseServeSubclasses)
     Funct* own = MakeFunction(context, "Damage", {context->GetIntType()}, context->GetIntType());
     overriding->SetMethod(0, own);
 
-    EXPECT_EQ(context->LinkMethod("Unit", "Damage", &UnitObject::Damage), damage);
-    EXPECT_EQ(context->LinkMethod("Unit", "Ratio", &UnitObject::Ratio), ratio);
-    EXPECT_EQ(context->LinkMethod("Unit", "Reset", &UnitObject::Reset), reset);
+    EXPECT_TRUE(IsSameFunction(context->LinkMethod("Unit", "Damage", &UnitObject::Damage), damage));
+    EXPECT_TRUE(IsSameFunction(context->LinkMethod("Unit", "Ratio", &UnitObject::Ratio), ratio));
+    EXPECT_TRUE(IsSameFunction(context->LinkMethod("Unit", "Reset", &UnitObject::Reset), reset));
     EXPECT_TRUE(plain->GetMethod("Damage")->IsLinked());
     EXPECT_FALSE(overriding->GetMethod("Damage")->IsLinked());
     EXPECT_EQ(context->LinkMethod("Unit", "Think", &UnitObject::Damage), nullptr); // a script body
@@ -382,11 +402,11 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
 
     Class* native = new UnitClass(context, "Unit", context->FindClass("Unit")->GetSuper());
     ASSERT_TRUE(context->BindClass(native, 0x100));
-    EXPECT_EQ(identity::SerialOf(context->FindClass("Unit")), identity::SerialOf(native));
+    EXPECT_EQ(SerialOf(context->FindClass("Unit")), SerialOf(native));
     EXPECT_EQ(native->GetIndex(), unitIndex);
     EXPECT_EQ(native->GetFlags(), 0x100u | CF_BOUND);
-    EXPECT_EQ(native->GetVariable("hp"), hp);
-    EXPECT_EQ(native->GetMethod("Fire"), fire);
+    EXPECT_TRUE(IsSameVariable(native->GetVariable("hp"), hp));
+    EXPECT_TRUE(IsSameFunction(native->GetMethod("Fire"), fire));
     EXPECT_EQ(native->GetNativeSize(), sizeof(UnitObject));
 
     // Script subclasses are made again by the native class (a class object
@@ -395,27 +415,28 @@ TEST_F(Binding, BindClassSwapsTheNativeClassIn)
     ASSERT_NE(newTank, nullptr);
     EXPECT_NE(dynamic_cast<UnitClass*>(newTank), nullptr);
     EXPECT_EQ(newTank->GetIndex(), tankIndex);
-    EXPECT_EQ(newTank->GetSuper(), native);
-    EXPECT_EQ(newTank->GetTopSuper(), native);
-    EXPECT_EQ(newTank->GetVariable("armor"), armor);
+    ASSERT_NE(SerialOf(native), 0u);
+    EXPECT_EQ(SerialOf(newTank->GetSuper()), SerialOf(native));
+    EXPECT_EQ(SerialOf(newTank->GetTopSuper()), SerialOf(native));
+    EXPECT_TRUE(IsSameVariable(newTank->GetVariable("armor"), armor));
     EXPECT_EQ(armor->memberIndex, 1);
-    EXPECT_EQ(newTank->GetMethod("Fire"), fire);
+    EXPECT_TRUE(IsSameFunction(newTank->GetMethod("Fire"), fire));
     Class* newHeavy = context->FindClass("Heavy");
     ASSERT_NE(newHeavy, nullptr);
     EXPECT_NE(dynamic_cast<UnitClass*>(newHeavy), nullptr);
-    EXPECT_EQ(newHeavy->GetSuper(), newTank);
-    EXPECT_EQ(newHeavy->GetTopSuper(), native);
+    EXPECT_EQ(SerialOf(newHeavy->GetSuper()), SerialOf(newTank));
+    EXPECT_EQ(SerialOf(newHeavy->GetTopSuper()), SerialOf(native));
     // An open class keeps its object; its own subclasses are made again
     // (plain classes as before, under it).
-    EXPECT_EQ(identity::SerialOf(context->FindClass("Open")), identity::SerialOf(open));
-    EXPECT_EQ(open->GetSuper(), native);
+    EXPECT_EQ(SerialOf(context->FindClass("Open")), SerialOf(open));
+    EXPECT_EQ(SerialOf(open->GetSuper()), SerialOf(native));
     ASSERT_NE(context->FindClass("Below"), nullptr);
-    EXPECT_EQ(identity::SerialOf(context->FindClass("Below")->GetSuper()), identity::SerialOf(open));
+    EXPECT_EQ(SerialOf(context->FindClass("Below")->GetSuper()), SerialOf(open));
     // A subclass in a module below follows too.
     Class* newFar = child->FindClass("Far");
     ASSERT_NE(newFar, nullptr);
     EXPECT_NE(dynamic_cast<UnitClass*>(newFar), nullptr);
-    EXPECT_EQ(newFar->GetSuper(), newTank);
+    EXPECT_EQ(SerialOf(newFar->GetSuper()), SerialOf(newTank));
 
     // Instances of a subclass carry the native part.
     Instance* object = context->New("Heavy", false, nullptr);
@@ -470,12 +491,12 @@ TEST_F(Binding, AKeptClassFollowsTheTypeTable)
 
         ScriptModule* asker = c.askBelow ? below : top;
         ScriptModule::KeptClass kept;
-        Class* before = asker->FindClassKept(c.name, kept);
-        EXPECT_EQ(identity::SerialOf(before), identity::SerialOf(asker->FindClass(c.name)));
+        const unsigned before = SerialOf(asker->FindClassKept(c.name, kept));
+        EXPECT_EQ(before, SerialOf(asker->FindClass(c.name)));
         c.change(top, below);
-        Class* now = asker->FindClass(c.name);
+        const unsigned now = SerialOf(asker->FindClass(c.name));
         EXPECT_NE(now, before);
-        EXPECT_EQ(asker->FindClassKept(c.name, kept), now);
+        EXPECT_EQ(SerialOf(asker->FindClassKept(c.name, kept)), now);
         below->Release();
         top->Release();
     }
@@ -486,8 +507,10 @@ TEST_F(Binding, AKeptClassFollowsTheTypeTable)
     Class* own1 = AddClass(first, "Unit");
     Class* own2 = AddClass(second, "Unit");
     ScriptModule::KeptClass kept;
-    EXPECT_EQ(first->FindClassKept("Unit", kept), own1);
-    EXPECT_EQ(second->FindClassKept("Unit", kept), own2);
+    ASSERT_NE(SerialOf(own1), 0u);
+    ASSERT_NE(SerialOf(own2), 0u);
+    EXPECT_EQ(SerialOf(first->FindClassKept("Unit", kept)), SerialOf(own1));
+    EXPECT_EQ(SerialOf(second->FindClassKept("Unit", kept)), SerialOf(own2));
     second->Release();
     first->Release();
 }

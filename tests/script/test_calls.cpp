@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/instance_identity.h"
 #include "vm_fixture.h"
 
 namespace qlr_test {
@@ -139,8 +140,8 @@ TEST_F(Calls, SavedStringsComeBackOwnedByTheRegister)
     EXPECT_TRUE(module->TCall(caller, nullptr));
     EXPECT_STREQ(s0->value.GetString(), "hello");
     EXPECT_FALSE(context->IsStatic(s0->value.p));
-    EXPECT_NE(s0->value.p, context->GetEmptyString());
-    EXPECT_EQ(s1->value.p, literal);
+    EXPECT_FALSE(identity::IsSameText(context->GetEmptyString(), s0->value.GetString()));
+    EXPECT_TRUE(identity::IsSameText(literal, s1->value.GetString()));
     EXPECT_EQ(context->GetStats()->memory, memory);
     EXPECT_TRUE(errors.reports.empty());
 }
@@ -199,7 +200,7 @@ TEST_F(Calls, PushAndPopRestoreLocals)
     }));
     EXPECT_EQ(number->value.GetInt(), 7);
     EXPECT_STREQ(slots[0], "first");
-    EXPECT_EQ(slots[1], module->AddString("second"));
+    EXPECT_TRUE(identity::IsSameText(module->AddString("second"), slots[1]));
     EXPECT_EQ(Floats(vectors)[4], 4.0f);
     EXPECT_EQ(Floats(vectors)[3], 0.0f);
     EXPECT_EQ(context->GetCurrThread()->GetDataCount(), 0);
@@ -248,7 +249,8 @@ TEST_F(Calls, AHolderOfASubclassRunsTheOverride)
         a.Rts();
     }));
     EXPECT_EQ(said->value.GetInt(), 2);
-    EXPECT_EQ(self->value.p, object);
+    ASSERT_NE(identity::InstanceSerialOf(object), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(self->value.p)), identity::InstanceSerialOf(object));
     EXPECT_EQ(after->value.w, 0u); // back in a global function
     // An empty holder and a method index past the class are errors.
     holder->value.SetPtr(nullptr);
@@ -412,8 +414,10 @@ TEST_F(Calls, ThreadsStartedByTCall)
     EXPECT_EQ(afterStart->value.GetInt(), 1);
     EXPECT_EQ(woke->value.GetInt(), 0);
     ASSERT_EQ(threads->stored.size(), 1u);
-    EXPECT_EQ(threads->stored[0].owner, object);
-    EXPECT_EQ(context->GetFirstThread(), threads->stored[0].thread);
+    ASSERT_NE(identity::InstanceSerialOf(object), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(threads->stored[0].owner), identity::InstanceSerialOf(object));
+    ASSERT_NE(identity::ThreadUseOf(threads->stored[0].thread), 0u);
+    EXPECT_EQ(identity::ThreadUseOf(context->GetFirstThread()), identity::ThreadUseOf(threads->stored[0].thread));
     context->ProcessThreads(1.0f, 0);
     EXPECT_EQ(woke->value.GetInt(), 1);
     EXPECT_EQ(context->GetFirstThread(), nullptr);
@@ -426,7 +430,7 @@ TEST_F(Calls, NativeCalls)
     // ncall: a float result stays a float.
     int half = 0;
     Funct* halfFunction = AddScriptFunction(module, "Half", {FloatT()}, FloatT(), FF_NATIVE, &half);
-    ASSERT_EQ(module->LinkFunction("Half", &Half), halfFunction);
+    ASSERT_TRUE(identity::IsSameFunction(module->LinkFunction("Half", &Half), halfFunction));
     Variable* result = Float(0);
     EXPECT_TRUE(Run([&](A& a) {
         a.NCall(OP_NCALL, FunctionRef(module, module, half), {Float(3.0f)});
@@ -440,7 +444,7 @@ TEST_F(Calls, NativeCalls)
     ASSERT_TRUE(module->AddClass(cls, 0));
     Funct* add = MakeScriptFunction(module, "Add", {IntT()}, IntT(), FF_NATIVE);
     ASSERT_TRUE(cls->AddMethod(add));
-    ASSERT_EQ(module->LinkMethod("Counter", "Add", &Counter::Add), add);
+    ASSERT_TRUE(identity::IsSameFunction(module->LinkMethod("Counter", "Add", &Counter::Add), add));
     Variable* holder = module->AddVariable("counter", cls, 1, 0);
     auto* counter = static_cast<Counter*>(module->New(cls, false, nullptr));
     holder->value.SetPtr(counter);
@@ -475,7 +479,9 @@ TEST_F(Calls, NativeCalls)
     Instance* visitor = module->New(host, false, nullptr);
     const Variable* none = visitor->CallMethod(static_cast<unsigned>(visit - 1));
     EXPECT_EQ(none, nullptr); // the method returns nothing
-    EXPECT_EQ(seen->value.p, visitor);
+    ASSERT_NE(identity::InstanceSerialOf(visitor), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(seen->value.p)),
+              identity::InstanceSerialOf(visitor));
     visitor->Delete();
     EXPECT_TRUE(errors.reports.empty());
 }
@@ -486,7 +492,7 @@ TEST_F(Calls, ParameterDeclarationsOfTheCallInProgress)
     // the module.
     Funct* inspect = MakeScriptFunction(context, "Inspect", {IntT()}, nullptr, FF_PROTO);
     const int inspectIndex = context->AddFunction(inspect) + 1;
-    ASSERT_EQ(context->LinkFunction("Inspect", &Inspect), inspect);
+    ASSERT_TRUE(identity::IsSameFunction(context->LinkFunction("Inspect", &Inspect), inspect));
     Class* ship = AddClass(module, "Ship");
     AddMember(module, ship, "crew", "int");
     Variable* holder = module->AddVariable("ship", ship, 1, 0);
@@ -502,7 +508,7 @@ TEST_F(Calls, ParameterDeclarationsOfTheCallInProgress)
             a.ICall(ref, flags, {A::Ref(crew)});
             a.Rts();
         }));
-        EXPECT_EQ(g_parmDef, ship->GetVariable(0u)) << flags;
+        EXPECT_TRUE(identity::IsSameVariable(g_parmDef, ship->GetVariable(0u))) << flags;
         EXPECT_EQ(g_argument, 31) << flags;
     }
     Variable* direct = Int(8);
@@ -510,7 +516,7 @@ TEST_F(Calls, ParameterDeclarationsOfTheCallInProgress)
         a.ICall(ref, CALL_DIRECT, {A::V(direct)});
         a.Rts();
     }));
-    EXPECT_EQ(g_parmDef, direct);
+    EXPECT_TRUE(identity::IsSameVariable(g_parmDef, direct));
     EXPECT_EQ(g_argument, 8);
     EXPECT_EQ(ScriptContext::m_pParms, nullptr);
 
@@ -521,7 +527,7 @@ TEST_F(Calls, ParameterDeclarationsOfTheCallInProgress)
         a.Rts();
     });
     Funct* nest = AddScriptFunction(module, "Nest", {IntT()}, nullptr, FF_PROTO);
-    ASSERT_EQ(module->LinkFunction("Nest", &Nest), nest);
+    ASSERT_TRUE(identity::IsSameFunction(module->LinkFunction("Nest", &Nest), nest));
     Variable* own = Int(5);
     const int nestRef = FunctionRef(module, module, module->GetFunctionIndex("Nest") + 1);
     EXPECT_TRUE(Run([&](A& a) {
@@ -529,7 +535,7 @@ TEST_F(Calls, ParameterDeclarationsOfTheCallInProgress)
         a.Rts();
     }));
     EXPECT_EQ(g_argument, 99);
-    EXPECT_EQ(g_parmDef, own);
+    EXPECT_TRUE(identity::IsSameVariable(g_parmDef, own));
     object->Delete();
     EXPECT_TRUE(errors.reports.empty());
 }
@@ -540,7 +546,7 @@ TEST_F(Calls, NoParameterDeclarationPastTheNativesParameters)
 {
     Funct* probe = MakeScriptFunction(context, "Probe", {IntT()}, nullptr, FF_PROTO);
     const int probeIndex = context->AddFunction(probe) + 1;
-    ASSERT_EQ(context->LinkFunction("Probe", &Probe), probe);
+    ASSERT_TRUE(identity::IsSameFunction(context->LinkFunction("Probe", &Probe), probe));
     const int ref = FunctionRef(module, context, probeIndex);
     Variable* first = Int(1);
     Variable* second = Int(2);
@@ -559,7 +565,7 @@ TEST_F(Calls, NoParameterDeclarationPastTheNativesParameters)
             form.call(a, second);
             a.Rts();
         })) << form.form;
-        EXPECT_EQ(g_parmDef, second) << form.form;
+        EXPECT_TRUE(identity::IsSameVariable(g_parmDef, second)) << form.form;
         EXPECT_EQ(g_argument, 2) << form.form;
         ASSERT_EQ(g_past.size(), 8u) << form.form;
         for (const Variable* past : g_past)

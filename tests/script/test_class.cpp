@@ -4,9 +4,13 @@
 #include "script_fixture.h"
 #include "script/qlr_scriptvalue.h"
 #include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
+using identity::IsSameFunction;
+using identity::IsSameText;
+using identity::SerialOf;
 
 namespace {
 
@@ -59,7 +63,7 @@ protected:
             cls->SetDestructor(index);
         else
             cls->SetConstructor(index);
-        ASSERT_EQ(context->LinkMethod(cls->GetName(), name, method), f);
+        ASSERT_TRUE(IsSameFunction(context->LinkMethod(cls->GetName(), name, method), f));
     }
 };
 
@@ -73,13 +77,14 @@ TEST_F(Classes, ChainOfThreeSharesIndices)
     Class* c = AddClass(context, "C", b);
     Variable* cx = AddMember(context, c, "cx", "string");
 
-    EXPECT_EQ(a->GetTopSuper(), a);
-    EXPECT_EQ(c->GetTopSuper(), a);
-    EXPECT_EQ(c->GetSuper(), b);
+    ASSERT_TRUE(SerialOf(a) && SerialOf(b));
+    EXPECT_EQ(SerialOf(a->GetTopSuper()), SerialOf(a));
+    EXPECT_EQ(SerialOf(c->GetTopSuper()), SerialOf(a));
+    EXPECT_EQ(SerialOf(c->GetSuper()), SerialOf(b));
     EXPECT_EQ(ax->memberIndex, 0);
     EXPECT_EQ(bx->memberIndex, 1);
     EXPECT_EQ(cx->memberIndex, 2);
-    EXPECT_EQ(c->GetVariable("ax"), ax); // through the super's own names
+    EXPECT_TRUE(identity::IsSameVariable(c->GetVariable("ax"), ax)); // through the super's own names
     EXPECT_EQ(c->GetVariableIndex("bx"), 1);
     EXPECT_EQ(a->GetVariable("cx"), nullptr);
     EXPECT_EQ(a->GetVariableIndex("cx"), -1);
@@ -91,8 +96,9 @@ TEST_F(Classes, ChainOfThreeSharesIndices)
     ASSERT_EQ(index, 0);
     c->SetMethod(static_cast<uint>(index), fc);
     EXPECT_EQ(a->GetMethodIndex("Run"), 0);
-    EXPECT_EQ(c->GetMethod("Run"), fc);
-    EXPECT_EQ(b->GetMethod("Run"), fa);
+    EXPECT_TRUE(IsSameFunction(c->GetMethod("Run"), fc));
+    EXPECT_TRUE(IsSameFunction(b->GetMethod("Run"), fa));
+    EXPECT_FALSE(IsSameFunction(b->GetMethod("Run"), fc));
     EXPECT_EQ(a->GetMethodIndex("Missing"), -1);
     EXPECT_EQ(c->GetMethod("Missing"), nullptr);
 
@@ -135,8 +141,8 @@ TEST_F(Classes, InstanceLayoutAndClearing)
         EXPECT_LT(at, end);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % alignof(void*), 0u);
     }
-    EXPECT_EQ(object->GetIVariable("s")->GetString(), context->GetEmptyString());
-    EXPECT_EQ(static_cast<char**>(object->GetIVariable("texts")->p)[1], context->GetEmptyString());
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(), object->GetIVariable("s")->GetString()));
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(), static_cast<char**>(object->GetIVariable("texts")->p)[1]));
     EXPECT_EQ(object->GetIVariable("missing"), nullptr);
 
     object->GetIVariable("n")->SetInt(5);
@@ -168,20 +174,26 @@ TEST_F(Classes, PoolKeepsUpToItsLimit)
         o->Delete();
     EXPECT_EQ(cls->GetPoolCount(), 2u);
     ASSERT_EQ(context->freed.size(), 1u);
-    EXPECT_EQ(context->freed[0], objects[2]);
+    // The block given back is the one marked as freed, the third: the
+    // pooled two are not marked.
+    EXPECT_EQ(static_cast<const Instance*>(context->freed[0])->GetISizeof(), Instance::FREED_SIZEOF);
     EXPECT_EQ(objects[2]->GetISizeof(), Instance::FREED_SIZEOF); // kept by the test's FreeMem
+    EXPECT_NE(objects[0]->GetISizeof(), Instance::FREED_SIZEOF);
+    EXPECT_NE(objects[1]->GetISizeof(), Instance::FREED_SIZEOF);
     EXPECT_FALSE(IsValidInstancePointer(objects[0]));
     char out[64];
     FormatInstancePointer(out, sizeof out, objects[2]);
     EXPECT_STREQ(out, "INVALID");
 
-    // Reuse clears the slots but keeps an allocated text's buffer.
+    // Reuse clears the slots but keeps an allocated text's buffer: the
+    // instance made in the first one's block holds its text's buffer.
+    const uint memory = context->GetStats()->memory;
     Instance* again = context->New(cls, false, nullptr);
     Instance* other = context->New(cls, false, nullptr);
     EXPECT_EQ(cls->GetPoolCount(), 0u);
-    Instance* reused = again == objects[0] ? again : other;
-    ASSERT_EQ(reused, objects[0]);
-    EXPECT_EQ(reused->GetIVariable(0u)->GetPtr(), text);
+    EXPECT_EQ(context->GetStats()->memory, memory); // both came out of the pool
+    Instance* reused = IsSameText(text, again->GetIVariable(0u)->GetString()) ? again : other;
+    ASSERT_TRUE(IsSameText(text, reused->GetIVariable(0u)->GetString()));
     EXPECT_EQ(text[0], 0);
     EXPECT_EQ(reused->GetIVariable(1u)->GetInt(), 0);
     EXPECT_TRUE(IsValidInstancePointer(reused));
@@ -239,7 +251,7 @@ TEST_F(Classes, ConstructorArgumentsResolveMemberReferences)
     Funct* ctor = MakeFunction(context, "Args", {context->GetIntType(), context->GetStringType()}, nullptr);
     ASSERT_TRUE(cls->AddMethod(ctor));
     cls->SetConstructor(1);
-    ASSERT_EQ(context->LinkMethod("Args", "Args", &Probe::WithArgs), ctor);
+    ASSERT_TRUE(IsSameFunction(context->LinkMethod("Args", "Args", &Probe::WithArgs), ctor));
 
     // The text comes from a member of another instance, through a reference.
     Class* source = AddClass(context, "Source");

@@ -2,9 +2,16 @@
 #include <functional>
 
 #include "compiler_fixture.h"
+#include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
+using identity::IsSameFunction;
+using identity::IsSameText;
+using identity::IsSameVariable;
+using identity::SerialOf;
+using identity::TypeKeyOf;
 
 namespace {
 
@@ -61,7 +68,7 @@ TEST_F(Declarations, ConstantsFromLiteralsAndNamedConstants)
     EXPECT_EQ(Floats(scale, 2), 2.5f);
     auto* names = static_cast<const char**>(Global("NAMES")->value.p);
     EXPECT_STREQ(names[0], "a");
-    EXPECT_EQ(names[1], Global("TITLE")->value.GetString());
+    EXPECT_TRUE(IsSameText(Global("TITLE")->value.GetString(), names[1]));
     Variable* corners = Global("CORNERS");
     EXPECT_EQ(corners->arrayLength, 2u);
     EXPECT_EQ(Floats(corners, 2), 1.0f);
@@ -104,7 +111,7 @@ TEST_F(Declarations, ArraysAndVectorsTakeTheirShapes)
     EXPECT_EQ(Global("grid")->ArraySize(), 12u);
     EXPECT_EQ(Global("path")->ArraySize(), 15u);
     auto* texts = static_cast<const char**>(Global("labels")->value.p);
-    EXPECT_EQ(texts[1], context->GetEmptyString());
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(), texts[1]));
 }
 
 TEST_F(Declarations, ClassesMethodsAndAliases)
@@ -116,9 +123,9 @@ TEST_F(Declarations, ClassesMethodsAndAliases)
 
     // The class declared ahead gave way to the derived class at its index:
     // a variable declared with it in between has the new class.
-    EXPECT_EQ(carrier->GetSuper(), unit);
-    EXPECT_EQ(carrier->GetTopSuper(), unit);
-    EXPECT_EQ(Global("flagship")->GetType(), carrier);
+    EXPECT_EQ(SerialOf(carrier->GetSuper()), SerialOf(unit));
+    EXPECT_EQ(SerialOf(carrier->GetTopSuper()), SerialOf(unit));
+    EXPECT_EQ(TypeKeyOf(Global("flagship")->GetType()), TypeKeyOf(carrier));
     EXPECT_EQ(carrier->GetFlags() & CF_OPEN, 0u);
     EXPECT_EQ(unit->GetFlags() & CF_OPEN, 0u);
 
@@ -126,7 +133,7 @@ TEST_F(Declarations, ClassesMethodsAndAliases)
     ASSERT_EQ(unit->GetNumVariables(), 3u);
     ASSERT_EQ(carrier->GetNumVariables(), 5u);
     Variable* health = unit->GetVariable("health");
-    EXPECT_EQ(carrier->GetVariable("health"), health);
+    EXPECT_TRUE(IsSameVariable(carrier->GetVariable("health"), health));
     EXPECT_EQ(health->flags & VF_MEMBER, VF_MEMBER);
     EXPECT_EQ(health->memberIndex, 0);
     EXPECT_EQ(carrier->GetVariable("bays")->memberIndex, 4);
@@ -145,7 +152,7 @@ TEST_F(Declarations, ClassesMethodsAndAliases)
     Funct* move = unit->GetMethod("Move");
     ASSERT_NE(move, nullptr);
     EXPECT_NE(move->GetCode(), nullptr);
-    EXPECT_EQ(carrier->GetMethod("Move"), move);
+    EXPECT_TRUE(IsSameFunction(carrier->GetMethod("Move"), move));
     EXPECT_EQ(move->GetNumParameters(), 2u);
     EXPECT_EQ(Parm(move, 1)->flags & VF_DEFAULT, VF_DEFAULT);
     EXPECT_FLOAT_EQ(Parm(move, 1)->value.GetFloat(), 1.5f);
@@ -153,10 +160,11 @@ TEST_F(Declarations, ClassesMethodsAndAliases)
     ASSERT_GE(damage, 0);
     Funct* baseDamage = unit->GetMethod(static_cast<uint>(damage));
     Funct* override = carrier->GetMethod(static_cast<uint>(damage));
-    EXPECT_NE(override, baseDamage);
+    ASSERT_TRUE(override && baseDamage);
+    EXPECT_FALSE(IsSameFunction(override, baseDamage));
     EXPECT_EQ(carrier->GetMethodIndex("Damage"), damage);
-    EXPECT_EQ(Parm(override, 0), Parm(baseDamage, 0));
-    EXPECT_EQ(override->GetReturnVariable(), baseDamage->GetReturnVariable());
+    EXPECT_TRUE(IsSameVariable(Parm(override, 0), Parm(baseDamage, 0)));
+    EXPECT_TRUE(IsSameVariable(override->GetReturnVariable(), baseDamage->GetReturnVariable()));
     EXPECT_TRUE(override->IsFlagSet(FF_BODY));
 
     // Constructor and destructor by name, 1-based.
@@ -172,7 +180,7 @@ TEST_F(Declarations, ClassesMethodsAndAliases)
     VarType* real = module->FindType("real", false);
     ASSERT_NE(real, nullptr);
     EXPECT_EQ(real->GetVType(), VT_FLOAT);
-    EXPECT_EQ(Global("draft")->GetType(), real);
+    EXPECT_EQ(TypeKeyOf(Global("draft")->GetType()), TypeKeyOf(real));
     EXPECT_EQ(module->GetStats()->classes, 2u);
 }
 
@@ -213,7 +221,7 @@ TEST_F(Declarations, AWordNamesWhatWasDeclaredSinceItWasLastRead)
             EXPECT_EQ(static_cast<Class*>(type)->GetFlags() & CF_OPEN, 0u);
         }
         ASSERT_NE(Global("last"), nullptr);
-        EXPECT_EQ(Global("last")->GetType(), type);
+        EXPECT_EQ(TypeKeyOf(Global("last")->GetType()), TypeKeyOf(type));
     }
 }
 
@@ -232,7 +240,7 @@ TEST_F(Declarations, PrototypesDefaultsAndFunctionsDeclaredAhead)
 
     Funct* print = Function("Print");
     EXPECT_EQ(print->GetFlags(), static_cast<uint>(FF_NATIVE));
-    EXPECT_EQ(print->GetReturnVariable(), context->GetVoid());
+    EXPECT_TRUE(IsSameVariable(print->GetReturnVariable(), context->GetVoid()));
     EXPECT_EQ(Function("Name")->GetReturnVariable()->flags & VF_OWNED, VF_OWNED);
 
     Funct* sum = Function("Sum");
@@ -254,7 +262,7 @@ TEST_F(Declarations, PrototypesDefaultsAndFunctionsDeclaredAhead)
     ASSERT_NE(tick, nullptr);
     int count = 0;
     for (Funct* f : module->GetGlobalFunctions())
-        count += f == tick;
+        count += IsSameFunction(f, tick);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(module->GetGlobalFunctions().Count(), 6u);
     EXPECT_EQ(tick->GetNumVariables(), 3u);
@@ -306,7 +314,7 @@ TEST_F(Declarations, FragmentsInsideAClass)
     Class* ship = ClassOf("Ship");
     ASSERT_NE(ship, nullptr);
     EXPECT_TRUE(compiler->CompileFragment(&b, ship));
-    EXPECT_EQ(context->GetThis()->GetType(), context->GetClassType());
+    EXPECT_EQ(TypeKeyOf(context->GetThis()->GetType()), TypeKeyOf(context->GetClassType()));
     compiler->End();
     ASSERT_EQ(ship->GetNumVariables(), 3u);
     EXPECT_EQ(ship->GetVariable("speed")->flags, VF_MEMBER);
@@ -335,9 +343,10 @@ TEST_F(Declarations, OverridesShareParametersAboveLevelZero)
         ASSERT_TRUE(Compile(text)) << (log.lines.empty() ? "" : log.lines[0]);
         Funct* base = ClassOf("A")->GetMethod("F");
         Funct* derived = ClassOf("B")->GetMethod("F");
-        ASSERT_NE(base, derived);
-        EXPECT_EQ(Parm(derived, 0) == Parm(base, 0), level != 0);
-        EXPECT_EQ(Parm(derived, 1) == Parm(base, 1), level != 0);
+        ASSERT_TRUE(base && derived);
+        ASSERT_FALSE(IsSameFunction(base, derived));
+        EXPECT_EQ(IsSameVariable(Parm(derived, 0), Parm(base, 0)), level != 0);
+        EXPECT_EQ(IsSameVariable(Parm(derived, 1), Parm(base, 1)), level != 0);
         EXPECT_STREQ(Parm(derived, 0)->GetName(), "b");
     }
 }

@@ -7,6 +7,19 @@ using namespace qlr_test;
 
 namespace {
 
+// Whether found is the scope expected: a count set in the expected one is
+// read in the one found; the count is put back after.
+bool IsSameCompilerScope(const CCompiler::Scope* found, CCompiler::Scope* expected)
+{
+    if (!found || !expected)
+        return false;
+    const uint kept = expected->numStats;
+    expected->numStats = ~found->numStats;
+    const bool seen = found->numStats == expected->numStats;
+    expected->numStats = kept;
+    return seen;
+}
+
 class Scopes : public CompilerTest {
 protected:
     void SetUp() override
@@ -55,8 +68,9 @@ TEST_F(Scopes, OneStatementClosesAnIfAndThenALoop)
     ASSERT_TRUE(probe->AddJump(cond, 0, branch));
     Write(OP_INC);
     cond->numStats = 1;
-    EXPECT_EQ(probe->FindScope(0), loop);
-    EXPECT_EQ(probe->FindScope(CCompiler::SCOPE_IF), cond);
+    EXPECT_TRUE(IsSameCompilerScope(probe->FindScope(0), loop));
+    EXPECT_TRUE(IsSameCompilerScope(probe->FindScope(CCompiler::SCOPE_IF), cond));
+    EXPECT_FALSE(IsSameCompilerScope(probe->FindScope(CCompiler::SCOPE_IF), loop));
 
     probe->ApplyClosingRules();
     EXPECT_EQ(probe->m_iDepth, depth);

@@ -4,14 +4,38 @@
 #include <vector>
 
 #include "script_fixture.h"
+#include "support/instance_identity.h"
 #include "script/qlr_scriptvalue.h"
 
 using namespace qlr;
 using namespace qlr_test;
+using identity::IsSameText;
+using identity::IsSameVariable;
+using identity::ThreadUseOf;
 
 namespace {
 
-class Context : public ScriptTest {};
+class Context : public ScriptTest {
+protected:
+    // Whether other is this test's context: a text pooled through it is
+    // found in this one.
+    bool IsThisContext(ScriptContext* other, const char* probe)
+    {
+        if (!other || context->FindString(probe))
+            return false;
+        other->AddString(probe);
+        return context->FindString(probe) != nullptr;
+    }
+    // The blocks the context gave back to memory, by the texts they hold
+    // (kept, not freed, while `keep` is set).
+    std::vector<std::string> FreedTexts() const
+    {
+        std::vector<std::string> texts;
+        for (void* block : context->freed)
+            texts.emplace_back(static_cast<const char*>(block));
+        return texts;
+    }
+};
 
 void Nothing() {}
 
@@ -27,20 +51,23 @@ TEST_F(Context, BuiltInsAfterConstruction)
         EXPECT_EQ(type->GetIndex(), i);
         EXPECT_EQ(type->GetSize(), ElementWidth(kinds[i]));
     }
-    EXPECT_EQ(context->GetVariable("this"), context->GetThis());
+    EXPECT_TRUE(IsSameVariable(context->GetVariable("this"), context->GetThis()));
     EXPECT_EQ(context->GetThis()->flags, VF_PROTECTED | VF_GLOBAL);
     EXPECT_EQ(context->GetVariable("__void")->flags, VF_CONST | VF_GLOBAL);
 
     Variable* m3 = context->GetRegister(ScriptContext::REG_INT, 3);
     EXPECT_STREQ(m3->name, "@m03");
     EXPECT_EQ(m3->memberIndex, -1);
-    EXPECT_EQ(m3->module, context);
+    ASSERT_NE(m3->module, nullptr);
+    EXPECT_EQ(m3->module->GetParentModule(), nullptr); // the root
+    EXPECT_EQ(identity::ModuleNameOf(m3->module), identity::ModuleNameOf(context));
     Variable* v15 = context->GetRegister(ScriptContext::REG_VECTOR, 15);
     EXPECT_STREQ(v15->name, "@v15");
     EXPECT_TRUE(v15->IsPtr());
     EXPECT_EQ(v15->ArraySize(), 3u);
     EXPECT_TRUE(context->IsStatic(v15->value.p));
-    EXPECT_EQ(context->GetRegister(ScriptContext::REG_STRING, 0)->value.GetPtr(), context->GetEmptyString());
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(),
+                           context->GetRegister(ScriptContext::REG_STRING, 0)->value.GetString()));
     EXPECT_STREQ(context->GetRegister(ScriptContext::REG_FLOAT, 9)->name, "@f09");
     EXPECT_STREQ(context->GetRegister(ScriptContext::REG_CLASS, 1)->name, "@c01");
 
@@ -55,8 +82,8 @@ TEST_F(Context, BuiltInsAfterConstruction)
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->GetState(), ScriptThread::ST_MAIN);
     EXPECT_EQ(base->GetStackPos(), 0);
-    EXPECT_EQ(base->GetScriptContext(), context);
-    EXPECT_EQ(ScriptContext::m_pCurrent, context);
+    EXPECT_TRUE(IsThisContext(base->GetScriptContext(), "the thread's context"));
+    EXPECT_TRUE(IsThisContext(ScriptContext::m_pCurrent, "the current context"));
 
     // A pool too small for the built-ins gives a context that says so.
     StaticBuffer* small = CreateStaticBuffer(256, 0);
@@ -79,9 +106,14 @@ TEST_F(Context, StringBlocksAndFreeLists)
     // Class 0 serves 1 to 15 bytes: a cached block is taken when it is big
     // enough.
     char* fifteen = context->AllocString(15, nullptr);
-    EXPECT_NE(fifteen, three);
-    EXPECT_EQ(context->AllocString(8, nullptr), three);
-    context->FreeString(three);
+    EXPECT_GE(ScriptContext::MemSize(fifteen), 15u);
+    EXPECT_EQ(context->GetFreeStringCount(0), 1u); // the cached block is too small
+    const uint memory = context->GetStats()->memory;
+    char* eight = context->AllocString(8, nullptr);
+    EXPECT_EQ(context->GetFreeStringCount(0), 0u); // the cached block serves it
+    EXPECT_EQ(ScriptContext::MemSize(eight), 8u);
+    EXPECT_EQ(context->GetStats()->memory, memory);
+    context->FreeString(eight);
     context->FreeString(fifteen);
     EXPECT_EQ(context->GetFreeStringCount(0), 2u);
 
@@ -89,30 +121,45 @@ TEST_F(Context, StringBlocksAndFreeLists)
     std::vector<char*> texts = {context->AllocString(8, nullptr), context->AllocString(15, nullptr)};
     for (int i = 2; i < 33; ++i)
         texts.push_back(context->AllocString(5, "text"));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string label = "#" + std::to_string(i); // four bytes at most
+        std::memcpy(texts[i], label.c_str(), label.size() + 1);
+    }
     context->freed.clear();
+    context->keep = true;
     for (char* t : texts)
         context->FreeString(t);
     EXPECT_EQ(context->GetFreeStringCount(0), 32u);
-    ASSERT_EQ(context->freed.size(), 1u);
-    EXPECT_EQ(context->freed[0], texts[32]);
+    EXPECT_EQ(FreedTexts(), std::vector<std::string>{"#32"});
 
     // 230 and 300 bytes fall in classes that keep nothing.
     context->freed.clear();
     char* mid = context->AllocString(230, nullptr);
     char* big = context->AllocString(300, nullptr);
+    std::strcpy(mid, "mid");
+    std::strcpy(big, "big");
     context->FreeString(mid);
     context->FreeString(big);
-    EXPECT_EQ(context->freed, (std::vector<void*>{mid, big}));
+    EXPECT_EQ(FreedTexts(), (std::vector<std::string>{"mid", "big"}));
+    context->keep = false;
     EXPECT_EQ(context->GetFreeStringCount(14) + context->GetFreeStringCount(15), 0u);
 
     // A cached block serves a later request that fits it.
     char* twenty = context->AllocString(20, nullptr);
+    const uint twentyClass = ScriptContext::StringSizeClass(ScriptContext::MemSize(twenty));
+    const uint cached = context->GetFreeStringCount(twentyClass);
+    twenty[12] = 'Q'; // past the free list's link
     context->FreeString(twenty);
+    EXPECT_EQ(context->GetFreeStringCount(twentyClass), cached + 1);
     char* thirty = context->AllocString(30, nullptr);
-    EXPECT_NE(thirty, twenty);
-    EXPECT_EQ(context->AllocString(18, nullptr), twenty);
+    EXPECT_EQ(context->GetFreeStringCount(twentyClass), cached + 1); // too small for it
+    const uint memory20 = context->GetStats()->memory;
+    char* eighteen = context->AllocString(18, nullptr);
+    EXPECT_EQ(context->GetFreeStringCount(twentyClass), cached);
+    EXPECT_EQ(context->GetStats()->memory, memory20);
+    EXPECT_EQ(eighteen[12], 'Q'); // the block given back
     context->FreeString(thirty);
-    context->FreeString(twenty);
+    context->FreeString(eighteen);
 
     // The shared empty string and literals are never released.
     context->freed.clear();
@@ -125,8 +172,10 @@ TEST_F(Context, StringBlocksAndFreeLists)
 
     // A block too small to hold the list link is freed, never cached.
     char* tiny = static_cast<char*>(context->AllocMem(4, "abc", __FILE__, __LINE__));
+    context->keep = true;
     context->FreeString(tiny);
-    EXPECT_EQ(context->freed, std::vector<void*>{tiny});
+    EXPECT_EQ(FreedTexts(), std::vector<std::string>{"abc"});
+    context->keep = false;
 }
 
 TEST_F(Context, CopyStringSharesLiteralsAndCopiesTheRest)
@@ -135,27 +184,27 @@ TEST_F(Context, CopyStringSharesLiteralsAndCopiesTheRest)
     char* word = Text("allocated", 32);
     context->freed.clear();
     ASSERT_TRUE(context->CopyString(literal, &word, false));
-    EXPECT_EQ(word, literal);
+    EXPECT_TRUE(IsSameText(literal, word));
     EXPECT_EQ(context->GetFreeStringCount(2), 1u); // the old text went back
 
     // Forced: the literal is copied, into the existing buffer when it fits.
     char* buffer = Text("old", 32);
     word = buffer;
     ASSERT_TRUE(context->CopyString(literal, &word, true));
-    EXPECT_EQ(word, buffer);
+    EXPECT_TRUE(IsSameText(buffer, word));
     EXPECT_STREQ(word, "a literal");
 
     // An allocated source is copied; a buffer too small is replaced.
     char* source = Text("a longer text than the small buffer holds");
     char* small = Text("tiny", 8);
     ASSERT_TRUE(context->CopyString(source, &small, false));
-    EXPECT_NE(small, source);
+    EXPECT_FALSE(IsSameText(source, small));
     EXPECT_STREQ(small, source);
     EXPECT_EQ(context->GetFreeStringCount(0), 1u);
 
     char* empty = context->GetEmptyString();
     ASSERT_TRUE(context->CopyString(nullptr, &empty, false));
-    EXPECT_EQ(empty, context->GetEmptyString());
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(), empty));
     for (char* t : {word, source, small})
         context->FreeString(t);
 }
@@ -190,7 +239,8 @@ TEST_F(Context, StaticBuffersAndMemory)
     ScriptThread* base0 = context->GetCurrThread();
     ScriptThread* worker = context->CreateThread(true);
     EXPECT_EQ(worker->GetState(), ScriptThread::ST_THREAD);
-    EXPECT_EQ(context->GetCurrThread(), worker);
+    ASSERT_NE(ThreadUseOf(worker), 0u);
+    EXPECT_EQ(ThreadUseOf(context->GetCurrThread()), ThreadUseOf(worker));
     EXPECT_GT(context->GetStats()->memory, memory);
     context->CleanupThreads();
     EXPECT_EQ(context->GetCurrThread(), nullptr);
@@ -222,7 +272,7 @@ TEST_F(Context, CallStackOverHandPushedFrames)
     Funct* second = AddFunction(module, "Second", {}, nullptr, FF_BODY);
     Funct* third = AddFunction(other, "Third", {}, nullptr, FF_BODY);
     Funct* native = AddFunction(module, "Nat", {}, nullptr, FF_PROTO);
-    ASSERT_EQ(module->LinkFunction("Nat", &Nothing), native);
+    ASSERT_TRUE(identity::IsSameFunction(module->LinkFunction("Nat", &Nothing), native));
     Class* ship = AddClass(module, "Ship");
     Instance* self = module->New(ship, false, nullptr);
 
@@ -304,7 +354,7 @@ TEST_F(Context, LiveInstancesAndWatches)
     EXPECT_EQ(context->GetNumWatchVariables(), 2u);
     module->Release();
     EXPECT_EQ(context->GetNumWatchVariables(), 1u);
-    EXPECT_EQ(context->GetWatchVariable(0), root);
+    EXPECT_TRUE(IsSameVariable(context->GetWatchVariable(0), root));
 
     // Serialisation: by value unless a handler decides.
     uint mode = 7;
@@ -335,12 +385,12 @@ TEST_F(Context, ParametersCopiedAndCleared)
     context->_CopyParameters(args, f);
     EXPECT_EQ(f->GetVariable(0)->value.GetInt(), 5);
     EXPECT_STREQ(f->GetVariable(1)->value.GetString(), "hello");
-    EXPECT_NE(f->GetVariable(1)->value.GetPtr(), text->value.GetPtr());
+    EXPECT_FALSE(IsSameText(text->value.GetString(), f->GetVariable(1)->value.GetString()));
     EXPECT_EQ(static_cast<float*>(f->GetVariable(2)->value.p)[1], 2.0f);
 
     context->ClearParameters(f);
     EXPECT_EQ(f->GetVariable(0)->value.GetInt(), 0);
-    EXPECT_EQ(f->GetVariable(1)->value.GetPtr(), context->GetEmptyString());
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(), f->GetVariable(1)->value.GetString()));
     EXPECT_EQ(static_cast<float*>(f->GetVariable(2)->value.p)[1], 0.0f);
     EXPECT_EQ(context->GetFreeStringCount(0), 1u); // the parameter's copy went back
     text->Cleanup();

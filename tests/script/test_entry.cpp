@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/instance_identity.h"
 #include "vm_fixture.h"
 
 namespace qlr_test {
@@ -33,7 +34,7 @@ TEST_F(Entry, FunctionsAreFoundInTheModuleOnly)
     EXPECT_EQ(ran->value.GetInt(), 0);
     Variable* result = module->CallFunction("Own");
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result, module->GetFunction("Own")->GetReturnVariable());
+    EXPECT_TRUE(identity::IsSameVariable(result, module->GetFunction("Own")->GetReturnVariable()));
     EXPECT_EQ(ran->value.GetInt(), 1);
 
     Class* cls = AddClass(module, "Plain");
@@ -98,13 +99,19 @@ TEST_F(Entry, ArgumentsArriveAsTheirKindsCTypes)
     EXPECT_EQ(result->value.GetInt(), 7);
     EXPECT_EQ(take->GetVariable(0u)->value.GetFloat(), 7.75f);
     EXPECT_EQ(take->GetVariable(1u)->value.GetInt(), -3);
-    EXPECT_EQ(take->GetVariable(2u)->value.GetString(), literal);
+    EXPECT_TRUE(identity::IsSameText(literal, take->GetVariable(2u)->value.GetString()));
     EXPECT_STREQ(take->GetVariable(3u)->value.GetString(), "built by native code");
-    EXPECT_NE(take->GetVariable(3u)->value.GetString(), native.c_str());
+    native[0] = 'B'; // the caller's text changes, the parameter's copy does not
+    EXPECT_STREQ(take->GetVariable(3u)->value.GetString(), "built by native code");
     EXPECT_EQ(std::vector<float>(Floats(take->GetVariable(4u)), Floats(take->GetVariable(4u)) + 3),
               (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(take->GetVariable(5u)->value.p, object);
-    EXPECT_EQ(take->GetVariable(6u)->value.p, elements);
+    ASSERT_NE(identity::InstanceSerialOf(object), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(take->GetVariable(5u)->value.p)),
+              identity::InstanceSerialOf(object));
+    // The array arrives as the caller's own elements.
+    ASSERT_NE(take->GetVariable(6u)->value.p, nullptr);
+    elements[1] = 55;
+    EXPECT_EQ(static_cast<const int*>(take->GetVariable(6u)->value.p)[1], 55);
     take->GetVariable(6u)->value.SetPtr(nullptr);
     object->Delete();
 }
@@ -175,8 +182,10 @@ TEST_F(Entry, WaitingDependsOnTheEntryPoint)
     object->CallMethod("Pause");
     EXPECT_EQ(after->value.GetInt(), 0);
     ASSERT_EQ(threads->stored.size(), 1u);
-    EXPECT_EQ(threads->stored[0].owner, object);
-    EXPECT_EQ(threads->stored[0].thread, context->GetFirstThread());
+    ASSERT_NE(identity::InstanceSerialOf(object), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(threads->stored[0].owner), identity::InstanceSerialOf(object));
+    ASSERT_NE(identity::ThreadUseOf(threads->stored[0].thread), 0u);
+    EXPECT_EQ(identity::ThreadUseOf(threads->stored[0].thread), identity::ThreadUseOf(context->GetFirstThread()));
     context->ProcessThreads(1.0f, 0);
     EXPECT_EQ(after->value.GetInt(), 2);
     EXPECT_TRUE(errors.reports.empty());
@@ -211,7 +220,7 @@ TEST_F(Entry, CallRunsByNameWithOneValue)
     // From script, through an argument-array native bound to "Call".
     Funct* call = AddScriptFunction(module, "Call", {context->GetClassType(), StrT(), IntT()}, IntT(), FF_PROTO);
     g_module = module;
-    ASSERT_EQ(module->LinkFunction("Call", &CallNative), call);
+    ASSERT_TRUE(identity::IsSameFunction(module->LinkFunction("Call", &CallNative), call));
     Variable* holder = Int(0);
     holder->value.SetPtr(object);
     const int index = module->GetFunctionIndex("Call") + 1;

@@ -4,9 +4,15 @@
 #include "common/qlr_memoryallocator.h"
 #include "plat_heap.h"
 #include "script_fixture.h"
+#include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
+using identity::FunctionKeyOf;
+using identity::IsSameVariable;
+using identity::ModuleNameOf;
+using identity::TypeKeyOf;
 
 namespace {
 
@@ -26,29 +32,38 @@ TEST_F(Modules, TreeAndTypeLookups)
     ASSERT_TRUE(first && second);
     EXPECT_STREQ(first->GetName().cstr(), "first");
     EXPECT_TRUE(first->GetStaticBuffer()->IsAllocated(first->GetName().cstr()));
-    EXPECT_EQ(first->GetParentModule(), context);
-    EXPECT_EQ(first->GetContext(), context);
+    ASSERT_NE(first->GetParentModule(), nullptr);
+    EXPECT_EQ(first->GetParentModule()->GetParentModule(), nullptr); // the root
+    EXPECT_EQ(ModuleNameOf(first->GetParentModule()), ModuleNameOf(context));
+    ASSERT_NE(first->GetContext(), nullptr);
+    EXPECT_EQ(first->GetContext()->GetParentModule(), nullptr);
+    EXPECT_EQ(ModuleNameOf(first->GetContext()), ModuleNameOf(context));
     EXPECT_TRUE(first->HasModule(context));
     EXPECT_FALSE(context->HasModule(first));
     EXPECT_EQ(context->GetNumModules(), 3u);
-    EXPECT_EQ(context->GetFirstChild(), second); // the newest child comes first
+    EXPECT_EQ(ModuleNameOf(context->GetFirstChild()), "second"); // the newest child comes first
     EXPECT_EQ(context->RefCount(), 3);
 
     // Siblings each find their own type of the same name.
     VarType* ship1 = first->AddType("Ship", VT_CLASS, 0);
     VarType* ship2 = second->AddType("Ship", VT_CLASS, 0);
     ASSERT_TRUE(ship1 && ship2);
-    EXPECT_NE(ship1, ship2);
-    EXPECT_EQ(first->FindType("Ship", false), ship1);
-    EXPECT_EQ(second->FindClass("Ship"), ship2);
-    EXPECT_EQ(first->FindType("int", false), context->GetIntType());
-    EXPECT_EQ(first->AddType("Ship", VT_CLASS, 0), ship1); // the module's own type again
+    EXPECT_EQ(ModuleNameOf(ship1->GetModule()), "first");
+    EXPECT_EQ(ModuleNameOf(ship2->GetModule()), "second");
+    EXPECT_EQ(TypeKeyOf(first->FindType("Ship", false)), TypeKeyOf(ship1));
+    EXPECT_EQ(TypeKeyOf(second->FindClass("Ship")), TypeKeyOf(ship2));
+    EXPECT_EQ(TypeKeyOf(first->FindType("int", false)), TypeKeyOf(context->GetIntType()));
+    const uint firstTypes = first->GetVarTypes().Count();
+    EXPECT_EQ(TypeKeyOf(first->AddType("Ship", VT_CLASS, 0)), TypeKeyOf(ship1)); // the module's own type again
+    EXPECT_EQ(first->GetVarTypes().Count(), firstTypes);
     EXPECT_EQ(first->GetStats()->classes, 1u);
 
     // An ancestor's type of the same name does not stop a new one.
     VarType* ownInt = first->AddType("int", VT_INT, 4);
-    EXPECT_NE(ownInt, context->GetIntType());
-    EXPECT_EQ(first->FindType("int", false), ownInt);
+    ASSERT_NE(ownInt, nullptr);
+    EXPECT_EQ(ModuleNameOf(ownInt->GetModule()), "first");
+    EXPECT_EQ(first->GetVarTypes().Count(), firstTypes + 1);
+    EXPECT_EQ(TypeKeyOf(first->FindType("int", false)), TypeKeyOf(ownInt));
 
     // From the root, children are searched only for text the root's chain
     // holds.
@@ -56,7 +71,7 @@ TEST_F(Modules, TreeAndTypeLookups)
     EXPECT_EQ(context->FindType("Ship", true), nullptr);
     context->AddString("Ship");
     EXPECT_EQ(context->FindType("Ship", false), nullptr);
-    EXPECT_EQ(context->FindType("Ship", true), ship2);
+    EXPECT_EQ(TypeKeyOf(context->FindType("Ship", true)), TypeKeyOf(ship2));
 
     EXPECT_TRUE(first->IsClass(static_cast<Class*>(ship1)));
     EXPECT_TRUE(first->IsClass(static_cast<Class*>(context->GetClassType())));
@@ -67,14 +82,14 @@ TEST_F(Modules, TreeAndTypeLookups)
     ScriptModule* grandchild = context->CreateModule("leaf", first, 4096);
     ASSERT_NE(grandchild, nullptr);
     EXPECT_EQ(first->RefCount(), 2);
-    EXPECT_EQ(grandchild->FindType("Ship", false), ship1);
+    EXPECT_EQ(TypeKeyOf(grandchild->FindType("Ship", false)), TypeKeyOf(ship1));
     grandchild->Release();
     EXPECT_EQ(first->RefCount(), 1);
     EXPECT_EQ(first->GetFirstChild(), nullptr);
     EXPECT_EQ(context->GetNumModules(), 3u);
     second->Release();
     EXPECT_EQ(context->GetNumModules(), 2u);
-    EXPECT_EQ(context->GetFirstChild(), first);
+    EXPECT_EQ(ModuleNameOf(context->GetFirstChild()), "first");
 }
 
 TEST_F(Modules, AddClassRefusesANameTheModuleHas)
@@ -87,10 +102,11 @@ TEST_F(Modules, AddClassRefusesANameTheModuleHas)
     Class* open = new Class(module, "Boat", 16, nullptr);
     EXPECT_TRUE(module->AddClass(open, CF_OPEN));
     EXPECT_EQ(open->GetFlags(), static_cast<uint>(CF_OPEN));
-    EXPECT_EQ(module->FindClass("Boat"), open);
+    ASSERT_NE(identity::SerialOf(open), 0u);
+    EXPECT_EQ(identity::SerialOf(module->FindClass("Boat")), identity::SerialOf(open));
     EXPECT_EQ(open->GetIndex(), 1u);
     ASSERT_NE(module->GetTypeVariable(1), nullptr);
-    EXPECT_EQ(module->GetTypeVariable(1)->GetType(), open);
+    EXPECT_EQ(TypeKeyOf(module->GetTypeVariable(1)->GetType()), TypeKeyOf(open));
 }
 
 TEST_F(Modules, GlobalsAndFunctionsThroughTheChain)
@@ -98,8 +114,10 @@ TEST_F(Modules, GlobalsAndFunctionsThroughTheChain)
     ScriptModule* module = context->CreateModule("m", nullptr, 1 << 18);
     Variable* top = context->AddVariable("shared", context->GetIntType(), 1, 0);
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(module->AddVariable("shared", context->GetFloatType(), 1, 0), top);
-    EXPECT_EQ(module->GetVariable("shared"), top);
+    const uint globals = module->GetGlobalVariables().Count();
+    EXPECT_TRUE(IsSameVariable(module->AddVariable("shared", context->GetFloatType(), 1, 0), top));
+    EXPECT_EQ(module->GetGlobalVariables().Count(), globals);
+    EXPECT_TRUE(IsSameVariable(module->GetVariable("shared"), top));
     EXPECT_EQ(module->GetVariableIndex("shared"), -1);
     Variable* own = module->AddVariable("own", context->GetIntType(), 1, VF_CONST);
     ASSERT_NE(own, nullptr);
@@ -116,13 +134,13 @@ TEST_F(Modules, GlobalsAndFunctionsThroughTheChain)
 
     Funct* up = AddFunction(context, "Up", {}, nullptr);
     Funct* down = AddFunction(module, "Down", {}, nullptr);
-    EXPECT_EQ(module->GetFunction("Up"), up);
-    EXPECT_EQ(module->GetFunction("Down"), down);
+    EXPECT_EQ(FunctionKeyOf(module->GetFunction("Up")), FunctionKeyOf(up));
+    EXPECT_EQ(FunctionKeyOf(module->GetFunction("Down")), FunctionKeyOf(down));
     EXPECT_EQ(context->GetFunction("Down"), nullptr);
     EXPECT_EQ(module->GetFunctionIndex("Down"), 0);
     EXPECT_EQ(module->GetFunctionIndex("Up"), -1);
     EXPECT_EQ(module->GetFunction("Sideways"), nullptr);
-    EXPECT_EQ(module->GetFunction(0u), down);
+    EXPECT_EQ(FunctionKeyOf(module->GetFunction(0u)), FunctionKeyOf(down));
     EXPECT_EQ(module->GetFunction(1u), nullptr);
 
     Variable* member = module->CreateClassVariable("items", "int", 3);
@@ -149,23 +167,34 @@ TEST_F(Modules, NamesAreFoundWhicheverPoolHoldsTheirCopy)
     Funct* function = AddFunction(context, "LateFunction", {}, nullptr);
     VarType* type = context->AddType("LateType", VT_CLASS, 0);
     ASSERT_TRUE(global && function && type);
-    EXPECT_NE(context->FindString("lateGlobal"), ownGlobal); // two copies of each name
+    // Two copies of each name: the context's lies in its own pool, the
+    // module's in the module's.
+    const char* rootGlobal = context->FindString("lateGlobal");
+    ASSERT_NE(rootGlobal, nullptr);
+    EXPECT_STREQ(rootGlobal, ownGlobal);
+    EXPECT_TRUE(context->GetStaticBuffer()->IsAllocated(rootGlobal));
+    EXPECT_FALSE(module->GetStaticBuffer()->IsAllocated(rootGlobal));
+    EXPECT_TRUE(module->GetStaticBuffer()->IsAllocated(ownGlobal));
 
+    enum Filed { GLOBAL, FUNCTION, TYPE };
     struct Case {
         const char* text;
         const char* ownCopy;
+        Filed filed;
     };
-    for (const Case& c : {Case{"lateGlobal", ownGlobal}, Case{"LateFunction", ownFunction}, Case{"LateType", ownType}}) {
+    for (const Case& c : {Case{"lateGlobal", ownGlobal, GLOBAL}, Case{"LateFunction", ownFunction, FUNCTION},
+                          Case{"LateType", ownType, TYPE}}) {
         SCOPED_TRACE(c.text);
-        const bool isGlobal = c.ownCopy == ownGlobal;
-        const bool isFunction = c.ownCopy == ownFunction;
-        const bool isType = c.ownCopy == ownType;
-        EXPECT_EQ(module->GetVariable(c.text), isGlobal ? global : nullptr);
-        EXPECT_EQ(module->GetInternedVariable(c.ownCopy), isGlobal ? global : nullptr);
-        EXPECT_EQ(module->GetFunction(c.text), isFunction ? function : nullptr);
-        EXPECT_EQ(module->GetFunction(c.ownCopy), isFunction ? function : nullptr);
-        EXPECT_EQ(module->FindType(c.text, false), isType ? type : nullptr);
-        EXPECT_EQ(module->FindInternedType(c.ownCopy), isType ? type : nullptr);
+        for (Variable* found : {module->GetVariable(c.text), module->GetInternedVariable(c.ownCopy)}) {
+            if (c.filed == GLOBAL)
+                EXPECT_TRUE(IsSameVariable(found, global));
+            else
+                EXPECT_EQ(found, nullptr);
+        }
+        for (Funct* found : {module->GetFunction(c.text), module->GetFunction(c.ownCopy)})
+            EXPECT_EQ(FunctionKeyOf(found), c.filed == FUNCTION ? FunctionKeyOf(function) : FunctionKeyOf(nullptr));
+        for (VarType* found : {module->FindType(c.text, false), module->FindInternedType(c.ownCopy)})
+            EXPECT_EQ(TypeKeyOf(found), c.filed == TYPE ? TypeKeyOf(type) : TypeKeyOf(nullptr));
     }
 
     // A global whose name is text of the caller's.
@@ -174,7 +203,7 @@ TEST_F(Modules, NamesAreFoundWhicheverPoolHoldsTheirCopy)
     ASSERT_NE(loose, nullptr);
     loose->name = name.c_str();
     ASSERT_TRUE(module->AddVariable(loose));
-    EXPECT_EQ(module->GetVariable("callerText"), loose);
+    EXPECT_TRUE(IsSameVariable(module->GetVariable("callerText"), loose));
     EXPECT_EQ(module->GetVariableIndex("callerText"), 0);
 }
 
@@ -183,21 +212,27 @@ TEST_F(Modules, ConstantsFoldIntoOne)
     ScriptModule* module = context->CreateModule("m", nullptr, 1 << 16);
     StaticBuffer* buffer = module->GetStaticBuffer();
 
-    EXPECT_EQ(module->AddConstantI(7), context->GetSharedInt(7));
-    EXPECT_EQ(module->AddConstantI(7), module->AddConstantI(7));
+    const uint start = buffer->Allocated();
+    EXPECT_TRUE(IsSameVariable(module->AddConstantI(7), context->GetSharedInt(7)));
+    Variable* seven = module->AddConstantI(7);
+    EXPECT_TRUE(IsSameVariable(module->AddConstantI(7), seven));
+    EXPECT_EQ(buffer->Allocated(), start);
     Variable* thousand = module->AddConstantI(1000);
     ASSERT_NE(thousand, nullptr);
     EXPECT_TRUE(thousand->IsConst());
     const uint used = buffer->Allocated();
-    EXPECT_EQ(module->AddConstantI(1000), thousand);
+    EXPECT_TRUE(IsSameVariable(module->AddConstantI(1000), thousand));
     EXPECT_EQ(buffer->Allocated(), used);
     EXPECT_EQ(module->GetStats()->foldedConstants, 1u);
 
-    EXPECT_EQ(module->AddConstantF(0.0f), context->GetSharedFloat(false));
-    EXPECT_EQ(module->AddConstantF(1.0f), context->GetSharedFloat(true));
+    EXPECT_TRUE(IsSameVariable(module->AddConstantF(0.0f), context->GetSharedFloat(false)));
+    EXPECT_TRUE(IsSameVariable(module->AddConstantF(1.0f), context->GetSharedFloat(true)));
     Variable* half = module->AddConstantF(0.5f);
-    EXPECT_EQ(module->AddConstantF(0.5f), half);
-    EXPECT_NE(module->AddConstantI(0x3F000000), half); // same bits, another type
+    EXPECT_TRUE(IsSameVariable(module->AddConstantF(0.5f), half));
+    Variable* bits = module->AddConstantI(0x3F000000); // same bits, another type
+    ASSERT_NE(bits, nullptr);
+    EXPECT_FALSE(IsSameVariable(bits, half));
+    EXPECT_EQ(TypeKeyOf(bits->GetType()), TypeKeyOf(context->GetIntType()));
 
     // Tokens: the type follows the token where the declaration leaves it open.
     const TToken text{"abc", TT_QSTRING, 0};
@@ -208,19 +243,28 @@ TEST_F(Modules, ConstantsFoldIntoOne)
     const TToken triple{"1 2 3", TT_QSTRING, 0};
     Variable* abc = module->AddConstant(context->GetStringType(), &text, true);
     ASSERT_NE(abc, nullptr);
-    EXPECT_EQ(module->AddConstant(context->GetStringType(), &text, true), abc);
-    EXPECT_EQ(module->AddConstant(context->GetStringType(), &empty, true), context->GetSharedEmptyString());
-    EXPECT_EQ(module->AddConstant(context->GetVoidType(), &real, false)->GetType(), context->GetFloatType());
-    EXPECT_EQ(module->AddConstant(context->GetVoidType(), &whole, false)->GetType(), context->GetIntType());
-    EXPECT_EQ(module->AddConstant(context->GetVoidType(), &text, false), abc);
-    EXPECT_EQ(module->AddConstant(context->GetIntType(), &whole, true), context->GetSharedInt(3));
-    EXPECT_NE(module->AddConstant(context->GetIntType(), &whole, false), context->GetSharedInt(3));
-    EXPECT_EQ(module->AddConstant(context->GetVectorType(), &real, false)->GetType(), context->GetFloatType());
+    EXPECT_TRUE(IsSameVariable(module->AddConstant(context->GetStringType(), &text, true), abc));
+    EXPECT_TRUE(IsSameVariable(module->AddConstant(context->GetStringType(), &empty, true),
+                               context->GetSharedEmptyString()));
+    EXPECT_EQ(TypeKeyOf(module->AddConstant(context->GetVoidType(), &real, false)->GetType()),
+              TypeKeyOf(context->GetFloatType()));
+    EXPECT_EQ(TypeKeyOf(module->AddConstant(context->GetVoidType(), &whole, false)->GetType()),
+              TypeKeyOf(context->GetIntType()));
+    EXPECT_TRUE(IsSameVariable(module->AddConstant(context->GetVoidType(), &text, false), abc));
+    EXPECT_TRUE(IsSameVariable(module->AddConstant(context->GetIntType(), &whole, true), context->GetSharedInt(3)));
+    Variable* unshared = module->AddConstant(context->GetIntType(), &whole, false);
+    ASSERT_NE(unshared, nullptr);
+    EXPECT_FALSE(IsSameVariable(unshared, context->GetSharedInt(3)));
+    EXPECT_EQ(unshared->value.GetInt(), 3);
+    EXPECT_EQ(TypeKeyOf(module->AddConstant(context->GetVectorType(), &real, false)->GetType()),
+              TypeKeyOf(context->GetFloatType()));
 
     // Vector constants fold by their elements.
     Variable* v = module->AddConstant(context->GetVectorType(), &triple, false);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(module->AddConstant(context->GetVectorType(), &triple, false), v);
+    const uint withVector = buffer->Allocated();
+    EXPECT_TRUE(IsSameVariable(module->AddConstant(context->GetVectorType(), &triple, false), v));
+    EXPECT_EQ(buffer->Allocated(), withVector);
 
     // A token that does not fit gives null and takes nothing from the buffer.
     const uint before = buffer->Allocated();
@@ -311,7 +355,10 @@ TEST_F(Modules, CleanupEmptiesTheTables)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetIndex(), 0u);
     Variable* thousand = module->AddConstantI(1234);
-    EXPECT_EQ(module->AddConstantI(1234), thousand);
+    ASSERT_NE(thousand, nullptr);
+    const uint used = module->GetStaticBuffer()->Allocated();
+    EXPECT_TRUE(IsSameVariable(module->AddConstantI(1234), thousand));
+    EXPECT_EQ(module->GetStaticBuffer()->Allocated(), used);
 }
 
 TEST_F(Modules, AFullBufferFailsCleanly)
@@ -330,8 +377,8 @@ TEST_F(Modules, AFullBufferFailsCleanly)
     EXPECT_EQ(module->GetVarTypes().Count(), 0u);
     EXPECT_EQ(module->GetGlobalVariables().Count(), 0u);
     // Known texts and shared constants still answer.
-    EXPECT_EQ(module->AddConstantI(3), context->GetSharedInt(3));
-    EXPECT_EQ(module->FindType("int", false), context->GetIntType());
+    EXPECT_TRUE(IsSameVariable(module->AddConstantI(3), context->GetSharedInt(3)));
+    EXPECT_EQ(TypeKeyOf(module->FindType("int", false)), TypeKeyOf(context->GetIntType()));
 
     // Cleanup gives the buffer back: the module takes new things again and
     // keeps its name.

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "support/instance_identity.h"
 #include "vm_fixture.h"
 
 namespace qlr_test {
@@ -597,14 +598,15 @@ TEST_F(Opcodes, StringsMoveAndConcatenate)
         a.Rts();
     }));
     EXPECT_STREQ(a1->value.GetString(), "abcd");
-    EXPECT_EQ(target->value.GetString(), literal->value.GetString()); // shared
+    EXPECT_TRUE(identity::IsSameText(literal->value.GetString(), target->value.GetString())); // shared
     EXPECT_STREQ(forced->value.GetString(), "own");
-    EXPECT_NE(forced->value.GetString(), owned->value.GetString());
+    EXPECT_FALSE(identity::IsSameText(owned->value.GetString(), forced->value.GetString()));
     EXPECT_STREQ(joined->value.GetString(), "xabcd");
-    EXPECT_EQ(picked->value.GetString(), static_cast<const char**>(texts->value.p)[1]); // a literal is shared
+    EXPECT_TRUE(identity::IsSameText(static_cast<const char**>(texts->value.p)[1],
+                                     picked->value.GetString())); // a literal is shared
     const char* stored = static_cast<const char**>(texts->value.p)[2];
     EXPECT_STREQ(stored, "abcd");
-    EXPECT_NE(stored, a1->value.GetString()); // an allocated text is copied
+    EXPECT_FALSE(identity::IsSameText(a1->value.GetString(), stored)); // an allocated text is copied
     EXPECT_TRUE(errors.reports.empty());
 }
 
@@ -674,8 +676,11 @@ TEST_F(Opcodes, MovesAndReferences)
         a.Rts();
     }));
     EXPECT_EQ(fromNull->value.w, 0u);
-    EXPECT_EQ(pointer->value.p, &number->value);
     EXPECT_EQ(back->value.GetInt(), 1234);
+    // The reference reaches the number's own word.
+    ASSERT_NE(pointer->value.p, nullptr);
+    number->value.SetInt(4321);
+    EXPECT_EQ(static_cast<const IVariable*>(pointer->value.p)->GetInt(), 4321);
     EXPECT_EQ(copy->value.GetInt(), 1234);
     EXPECT_EQ(bits->value.GetFloat(), 2.5f);
 }
@@ -688,8 +693,12 @@ TEST_F(Opcodes, ArraysShareAndRefuseResizing)
         a.Op3(OP_MOVEA, A::V(source), A::V(direct));
         a.Rts();
     }));
-    EXPECT_EQ(direct->value.p, source->value.p);
     EXPECT_EQ(direct->ArraySize(), 5u);
+    // One storage: an element written through the source is read through
+    // the target.
+    ASSERT_NE(direct->value.p, nullptr);
+    static_cast<int*>(source->value.p)[1] = 77;
+    EXPECT_EQ(static_cast<const int*>(direct->value.p)[1], 77);
 
     Variable* local = module->AllocVariable(IntT(), 2, true, VF_INLINE | VF_LOCAL);
     EXPECT_TRUE(Run([&](A& a) {

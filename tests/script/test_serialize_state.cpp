@@ -14,6 +14,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
 #include "support/alloc_sweep.h"
+#include "support/instance_identity.h"
 #include "support/identity.h"
 
 using namespace qlr;
@@ -294,18 +295,21 @@ TEST_F(SerializeState, MembersRoundTripAndStoreOnlyWhatIsNotEmpty)
     EXPECT_EQ(lv[0], 1.0f);
     EXPECT_EQ(lv[2], -3.0f);
     EXPECT_STREQ(a->GetIVariable("s")->GetString(), "harbour");
-    EXPECT_EQ(a->GetIVariable("other")->GetPtr(), b);
+    ASSERT_NE(identity::InstanceSerialOf(b), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(a->GetIVariable("other")->GetPtr())),
+              identity::InstanceSerialOf(b));
     EXPECT_EQ(Member(b, "a"), 99);
-    EXPECT_EQ(a->GetIVariable("ref")->GetPtr(), module->GetVariable("g"));
+    EXPECT_TRUE(identity::IsSameVariable(static_cast<Variable*>(a->GetIVariable("ref")->GetPtr()),
+                                         module->GetVariable("g")));
     // The handle names nothing the loader made: the member keeps its value.
     EXPECT_EQ(a->GetIVariable("h")->GetPtr(), nullptr);
     const auto* la = static_cast<const int*>(a->GetIVariable("arr")->p);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(la[i], i < 7 ? i + 1 : 0) << i;
-    EXPECT_EQ(a->GetIVariable("empty")->GetString(), context->GetEmptyString());
+    EXPECT_TRUE(identity::IsSameText(context->GetEmptyString(), a->GetIVariable("empty")->GetString()));
     const char* blank = a->GetIVariable("blank")->GetString();
     EXPECT_STREQ(blank, "");
-    EXPECT_NE(blank, context->GetEmptyString());
+    EXPECT_FALSE(identity::IsSameText(context->GetEmptyString(), blank));
 }
 
 // A member the handler refuses is not stored; a stored name the class no
@@ -391,7 +395,8 @@ TEST_F(SerializeState, SleepingThreadGoesOnAfterItsWait)
     ASSERT_EQ(threads.size(), 1u);
     ScriptThread* thread = threads[0];
     EXPECT_EQ(thread->GetOwnerKey(), 7u);
-    EXPECT_EQ(thread->GetOwner(), loaded);
+    ASSERT_NE(identity::InstanceSerialOf(loaded), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(thread->GetOwner()), identity::InstanceSerialOf(loaded));
     EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
     EXPECT_EQ(thread->GetSleepTime(), 30.0f);
     EXPECT_EQ(Member(loaded, "step"), 1);
@@ -424,7 +429,9 @@ TEST_F(SerializeState, AnObjectReferencedBeforeItIsStoredKeepsItsType)
     for (const SerializeAdapter::TOCItem& item : in->GetTOC())
         EXPECT_EQ(item.type, INST);
     ASSERT_EQ(in->instances.size(), 2u);
-    EXPECT_EQ(in->instances[0]->GetIVariable("other")->p, in->instances[1]);
+    ASSERT_NE(identity::InstanceSerialOf(in->instances[1]), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<Instance*>(in->instances[0]->GetIVariable("other")->p)),
+              identity::InstanceSerialOf(in->instances[1]));
     EXPECT_EQ(Member(in->instances[1], "n"), 2);
     a->GetIVariable("other")->SetPtr(nullptr);
 }
@@ -458,7 +465,13 @@ TEST_F(SerializeState, ClassMemberTakesBackOnlyInstancesOfItsClass)
         ASSERT_EQ(in->instances.size(), 2u) << c.target;
         EXPECT_FALSE(in->HasReadError()) << c.target;
         Instance* loaded = in->instances[0];
-        EXPECT_EQ(loaded->GetIVariable("member")->GetPtr(), c.kept ? in->instances[1] : nullptr) << c.target;
+        auto* member = static_cast<Instance*>(loaded->GetIVariable("member")->GetPtr());
+        if (c.kept) {
+            ASSERT_NE(identity::InstanceSerialOf(in->instances[1]), 0u) << c.target;
+            EXPECT_EQ(identity::InstanceSerialOf(member), identity::InstanceSerialOf(in->instances[1])) << c.target;
+        } else {
+            EXPECT_EQ(member, nullptr) << c.target;
+        }
         EXPECT_EQ(Member(loaded, "after"), 6) << c.target;
         size_t refused = 0;
         for (const std::string& line : log.lines)

@@ -2,9 +2,14 @@
 #include <cstring>
 
 #include "script_fixture.h"
+#include "support/instance_identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
+using identity::IsSameText;
+using identity::IsSameVariable;
+using identity::IsSameWord;
+using identity::TypeKeyOf;
 
 namespace {
 
@@ -41,7 +46,7 @@ TEST_F(Variables, IntsAndHandlesFromText)
 
     // "#" names a type: its address, or 0 for a name no module knows.
     EXPECT_TRUE(v->Set("#int", &v->value, 0));
-    EXPECT_EQ(v->value.GetPtr(), context->GetIntType());
+    EXPECT_EQ(TypeKeyOf(static_cast<const VarType*>(v->value.GetPtr())), TypeKeyOf(context->GetIntType()));
     EXPECT_FALSE(v->Set("#nosuchtype", &v->value, 0));
     EXPECT_EQ(v->value.GetPtr(), nullptr);
 
@@ -51,7 +56,7 @@ TEST_F(Variables, IntsAndHandlesFromText)
     EXPECT_EQ(handle->GetSize(), sizeof(void*));
     Variable* h = Global("h", handle);
     EXPECT_TRUE(h->Set("#float", &h->value, 0));
-    EXPECT_EQ(h->value.GetPtr(), context->GetFloatType());
+    EXPECT_EQ(TypeKeyOf(static_cast<const VarType*>(h->value.GetPtr())), TypeKeyOf(context->GetFloatType()));
     EXPECT_TRUE(h->Set("0x10", &h->value, 0));
     EXPECT_EQ(h->value.w, 0x10u);
 }
@@ -76,7 +81,7 @@ TEST_F(Variables, OtherKindsFromText)
 
     Variable* s = Global("s", context->GetStringType());
     EXPECT_TRUE(s->Set("hello", &s->value, 0));
-    EXPECT_EQ(s->value.GetString(), context->AddString("hello")); // interned
+    EXPECT_TRUE(IsSameText(context->AddString("hello"), s->value.GetString())); // interned
     EXPECT_TRUE(context->IsStatic(s->value.GetString()));
 
     Variable* c = Global("c", context->GetClassType());
@@ -103,7 +108,7 @@ TEST_F(Variables, SetFromTokensByKind)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.target->Set(&c.token, &c.target->value, 0), c.result) << c.token.text;
-    EXPECT_EQ(i->value.GetPtr(), context->GetFloatType());
+    EXPECT_EQ(TypeKeyOf(static_cast<const VarType*>(i->value.GetPtr())), TypeKeyOf(context->GetFloatType()));
     EXPECT_EQ(f->value.GetFloat(), 1.5f);
     EXPECT_STREQ(s->value.GetString(), "text");
 }
@@ -145,7 +150,7 @@ TEST_F(Variables, ArraySizeAndStorage)
     EXPECT_EQ(texts->StorageBytes(), 3 * sizeof(void*));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(texts->value.p) % alignof(void*), 0u);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(static_cast<char**>(texts->value.p)[k], context->GetEmptyString());
+        EXPECT_TRUE(IsSameText(context->GetEmptyString(), static_cast<char**>(texts->value.p)[k]));
 
     // Records and pointer storage come aligned out of the 4-byte pool.
     for (int k = 0; k < 5; ++k) {
@@ -156,7 +161,9 @@ TEST_F(Variables, ArraySizeAndStorage)
         EXPECT_EQ(r->typeIndex, Variable::NO_TYPE);
         EXPECT_EQ(r->kind, VT_VOID);
         EXPECT_EQ(r->memberIndex, -1);
-        EXPECT_EQ(r->module, context);
+        ASSERT_NE(r->module, nullptr);
+        EXPECT_EQ(r->module->GetParentModule(), nullptr); // the root
+        EXPECT_EQ(identity::ModuleNameOf(r->module), identity::ModuleNameOf(context));
     }
 }
 
@@ -166,7 +173,7 @@ TEST_F(Variables, ZeroKeepsBuffersAndCleanupHonoursOwned)
     char* text = context->AllocString(6, "hello");
     s->value.SetPtr(text);
     s->Zero(&s->value);
-    EXPECT_EQ(s->value.GetPtr(), text);
+    EXPECT_TRUE(IsSameText(text, s->value.GetString()));
     EXPECT_EQ(text[0], 0);
 
     // Setting a literal releases the allocated text; Zero makes a static
@@ -174,7 +181,7 @@ TEST_F(Variables, ZeroKeepsBuffersAndCleanupHonoursOwned)
     s->Set("lit", &s->value, 0);
     EXPECT_EQ(context->GetFreeStringCount(0), 1u);
     s->Zero(&s->value);
-    EXPECT_EQ(s->value.GetPtr(), context->GetEmptyString());
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(), s->value.GetString()));
 
     // Owned: Cleanup leaves the text to its owner.
     char* owned = context->AllocString(4, "own");
@@ -182,12 +189,12 @@ TEST_F(Variables, ZeroKeepsBuffersAndCleanupHonoursOwned)
     s->flags |= VF_OWNED;
     context->freed.clear();
     s->Cleanup();
-    EXPECT_EQ(s->value.GetPtr(), owned);
+    EXPECT_TRUE(IsSameText(owned, s->value.GetString()));
     EXPECT_TRUE(context->freed.empty());
 
     s->flags &= static_cast<ushort>(~VF_OWNED);
     s->Cleanup();
-    EXPECT_EQ(s->value.GetPtr(), context->GetEmptyString());
+    EXPECT_TRUE(IsSameText(context->GetEmptyString(), s->value.GetString()));
     EXPECT_EQ(context->GetFreeStringCount(0), 1u); // back on the free list (it was taken from there)
 
     // Other kinds: inline storage and words become 0.
@@ -202,7 +209,9 @@ TEST_F(Variables, CopyByKind)
     Variable* a = Global("a", context->GetIntType(), 4, VF_INLINE);
     Variable* b = Global("b", context->GetIntType(), 2, VF_INLINE);
     context->Copy(a, b);
-    EXPECT_EQ(b->value.p, a->value.p);
+    ASSERT_NE(b->value.p, nullptr);
+    static_cast<int*>(a->value.p)[0] = 11;
+    EXPECT_EQ(static_cast<int*>(b->value.p)[0], 11);
     EXPECT_EQ(b->ArraySize(), 4u);
     static_cast<int*>(b->value.p)[3] = 5;
     EXPECT_EQ(static_cast<int*>(a->value.p)[3], 5);
@@ -211,18 +220,19 @@ TEST_F(Variables, CopyByKind)
     Variable* v2 = Global("v2", context->GetVectorType(), 0);
     v1->Set("1 2 3", &v1->value, 0);
     context->Copy(v1, v2);
-    EXPECT_NE(v2->value.p, v1->value.p);
+    EXPECT_EQ(static_cast<float*>(v2->value.p)[2], 3.0f);
+    static_cast<float*>(v1->value.p)[2] = 9.0f; // storage of its own
     EXPECT_EQ(static_cast<float*>(v2->value.p)[2], 3.0f);
 
     Variable* s1 = Global("s1", context->GetStringType());
     Variable* s2 = Global("s2", context->GetStringType());
     s1->value.SetPtr(context->AllocString(6, "heap!"));
     context->Copy(s1, s2);
-    EXPECT_NE(s2->value.p, s1->value.p);
+    EXPECT_FALSE(IsSameText(s1->value.GetString(), s2->value.GetString()));
     EXPECT_STREQ(s2->value.GetString(), "heap!");
     s1->Set("lit", &s1->value, 0);
     context->Copy(s1, s2); // a literal is shared, the old copy released
-    EXPECT_EQ(s2->value.p, s1->value.p);
+    EXPECT_TRUE(IsSameText(s1->value.GetString(), s2->value.GetString()));
     EXPECT_EQ(context->GetFreeStringCount(0), 2u);
 }
 
@@ -252,14 +262,16 @@ TEST_F(Variables, OperandsAndMemberReferences)
     Variable* member = nullptr;
     Instance** at = nullptr;
     IVariable* slot = context->_GetVariable3(operand, member, at);
-    EXPECT_EQ(slot, object->GetIVariable(0u));
-    EXPECT_EQ(member, x);
-    EXPECT_EQ(*at, object);
+    EXPECT_TRUE(IsSameWord(slot, object->GetIVariable(0u)));
+    EXPECT_TRUE(IsSameVariable(member, x));
+    ASSERT_NE(at, nullptr);
+    ASSERT_NE(identity::InstanceSerialOf(object), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(*at), identity::InstanceSerialOf(object));
 
     // From 0x4000 on an operand is a Variable and its own value.
-    EXPECT_EQ(context->_GetVariable(holder), &holder->value);
-    EXPECT_EQ(context->_GetVariable3(holder, member, at), &holder->value);
-    EXPECT_EQ(member, holder);
+    EXPECT_TRUE(IsSameWord(context->_GetVariable(holder), &holder->value));
+    EXPECT_TRUE(IsSameWord(context->_GetVariable3(holder, member, at), &holder->value));
+    EXPECT_TRUE(IsSameVariable(member, holder));
     EXPECT_EQ(at, nullptr);
     object->Delete();
 }

@@ -17,8 +17,10 @@
 #include "plat_shell.h"
 #include "script/qlr_scriptlibrary.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "world/qlr_entity.h"
 #include "support/engine_fixture.h"
 #include "support/fs_fixture.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "../world/plain_world.h"
@@ -26,6 +28,13 @@
 namespace qlr_test {
 
 using namespace qlr;
+
+// The serial of the entity a script's word holds; 0 for none and for an
+// object that is no entity.
+inline unsigned EntitySerialOf(const void* word)
+{
+    return identity::SerialOf(dynamic_cast<const Entity*>(static_cast<const Instance*>(word)));
+}
 
 // Records run-time error reports and gives control back.
 struct ErrorRecorder : VMErrorHandler {

@@ -157,7 +157,12 @@ TEST_F(APITest, GlobalsAndTheirFirstValues)
         EXPECT_EQ(IntOf(name), 1) << name;
     const Variable* script = Global("g_Script");
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(script->value.p, static_cast<Instance*>(context));
+    // It holds this context: a text pooled through it is found here.
+    auto* held = dynamic_cast<ScriptContext*>(static_cast<Instance*>(script->value.p));
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(context->FindString("pooled through g_Script"), nullptr);
+    held->AddString("pooled through g_Script");
+    EXPECT_NE(context->FindString("pooled through g_Script"), nullptr);
     EXPECT_TRUE(script->flags & VF_PROTECTED);
     for (const char* name : {"ftime", "LMB", "RMB", "MMB", "MouseWheel", "JoyAxis", "JoySliders"})
         EXPECT_TRUE(Global(name)->flags & VF_PROTECTED) << name;
@@ -187,11 +192,11 @@ TEST_F(APITest, TypesAndRootClasses)
     EXPECT_EQ(handler->GetNativeSize(), sizeof(ScriptedWidgetEventHandler));
     Class* widget = context->FindClass("widget");
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget, Widget::m_pClassPtr);
+    EXPECT_EQ(identity::SerialOf(widget), identity::SerialOf(Widget::m_pClassPtr));
     EXPECT_EQ(widget->GetNativeSize(), sizeof(Widget));
     Class* module = context->FindClass("ScriptModule");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(module, ScriptModule::m_pClassPtr);
+    EXPECT_EQ(identity::SerialOf(module), identity::SerialOf(ScriptModule::m_pClassPtr));
     for (Class* cls : {root, handler, widget, module})
         EXPECT_TRUE(cls->GetFlags() & CF_OPEN) << cls->GetName();
 

@@ -113,9 +113,12 @@ TEST_F(ContextTest, ResultStringsKeepTheirBlocksAcrossLoads)
     const Variable* substr = context->GetFunction("substr")->GetReturnVariable();
     EXPECT_EQ(ScriptContext::MemSize(itoa->value.p), 32u);
     EXPECT_EQ(ScriptContext::MemSize(substr->value.p), 8192u);
-    const void* first = itoa->value.p;
+    // A mark in the block is read there again after the load.
+    static_cast<char*>(itoa->value.p)[20] = 'K';
     ASSERT_TRUE(Load("int z;\n", true, "scripts/again.c"));
-    EXPECT_EQ(itoa->value.p, first);
+    ASSERT_NE(itoa->value.p, nullptr);
+    EXPECT_EQ(ScriptContext::MemSize(itoa->value.p), 32u);
+    EXPECT_EQ(static_cast<const char*>(itoa->value.p)[20], 'K');
 }
 
 // --- waiting threads
@@ -187,7 +190,8 @@ TEST_F(ContextTest, WorldListsThreadsByOwner)
     mover->CallMethod("Walk");
     ScriptThread* thread = mover->GetThreads();
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(thread->GetOwner(), mover);
+    ASSERT_NE(EntitySerialOf(mover), 0u);
+    EXPECT_EQ(EntitySerialOf(thread->GetOwner()), EntitySerialOf(mover));
     EXPECT_EQ(thread->GetOwnerKey(), world->GetThreadKey());
     EXPECT_EQ(world->GetScriptThreads(), nullptr);
     thread->Kill();
@@ -443,7 +447,9 @@ TEST_F(EventTest, ParametersOnlyWhereTheMethodHasThem)
     Entity* a = Spawn("A");
     EXPECT_EQ(Send(a, 1, 99), 11);
     Class* cls = a->GetClass();
-    EXPECT_EQ(a->GetIVariable(static_cast<uint>(cls->GetVariableIndex("seen")))->p, other);
+    ASSERT_NE(identity::SerialOf(other), 0u);
+    EXPECT_EQ(EntitySerialOf(a->GetIVariable(static_cast<uint>(cls->GetVariableIndex("seen")))->p),
+              identity::SerialOf(other));
     EXPECT_EQ(a->GetIVariable(static_cast<uint>(cls->GetVariableIndex("extra")))->i, 99);
     // A method without parameters: its local keeps its own value.
     EXPECT_EQ(Send(a, 2), 7);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../world/decal_fixture.h"
+#include "../materials/material_identity.h"
 #include "support/identity.h"
 
 using namespace qlr;
@@ -85,7 +86,7 @@ TEST_F(DecalNativesTest, CanAddToLandMarkDecalAnswersInItsFourCases)
     auto* trail = static_cast<LandMarkDecal*>(DecalOf("d"));
     ASSERT_NE(trail, nullptr);
     EXPECT_EQ(trail->GetType(), DECAL_LANDMARK);
-    EXPECT_EQ(trail->GetMaterial(), variant);
+    EXPECT_TRUE(material_identity::SameCounted(trail->GetMaterial(), variant));
     EXPECT_EQ(IntOf("valid"), 0);
     EXPECT_EQ(IntOf("far"), 2); // 140 units: beyond 1.9 x the squared segment length
     EXPECT_EQ(IntOf("diff"), 11); // another entity, then a finalized trail
@@ -111,7 +112,7 @@ TEST_F(DecalNativesTest, DecalsByMaterialNameAndTheEntityCheck)
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
     Decal* made = DecalOf("plainDecal");
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetMaterial(), variant);
+    EXPECT_TRUE(material_identity::SameCounted(made->GetMaterial(), variant));
     EXPECT_EQ(identity::SerialOf(made->GetEntity()), identity::SerialOf(ground));
     EXPECT_TRUE(world->IsLiveDecal(made));
     EXPECT_EQ(DecalOf("none"), nullptr);
@@ -185,7 +186,8 @@ TEST_F(DecalNativesTest, AnOldHandleDoesNotReachTheDecalHandedOutAgain)
     EXPECT_NE(Global("d")->value.p, Global("d2")->value.p);
     Run("RemoveOld");
     EXPECT_TRUE(world->IsLiveDecal(again));
-    EXPECT_EQ(DecalOf("d2"), again);
+    ASSERT_NE(identity::SerialOf(again), 0u);
+    EXPECT_EQ(identity::SerialOf(DecalOf("d2")), identity::SerialOf(again));
     Global("d")->value.SetPtr(again);
     Run("RemoveOld");
     EXPECT_TRUE(world->IsLiveDecal(again));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "scriptapi_fixture.h"
+#include "support/instance_identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -427,7 +428,7 @@ TEST_F(LibraryTest, IdleKillThreadAndWatch)
     ASSERT_TRUE(Run("tick"));
     EXPECT_EQ(IntOf("woke"), 1);
     EXPECT_EQ(context->GetNumWatchVariables(), 1u);
-    EXPECT_EQ(context->GetWatchVariable(0), Global("woke"));
+    EXPECT_TRUE(identity::IsSameVariable(context->GetWatchVariable(0), Global("woke")));
 
     // KillThread ends the instance's threads of that entry function.
     auto* walker = static_cast<Instance*>(Global("w")->value.p);

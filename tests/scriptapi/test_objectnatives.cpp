@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "scriptapi_fixture.h"
+#include "support/identity.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_brush.h"
@@ -107,7 +108,7 @@ TEST_F(ObjectNativesTest, BoxModelsAreMadeOnlyFromAProperBoxAndGivenBack)
     // A minimum above the maximum, or NaN, leaves the entity's model.
     for (const char* function : {"Upside", "NaNBox"}) {
         RunOnly(function);
-        EXPECT_EQ(e->GetVObject(), first) << function;
+        EXPECT_EQ(identity::SerialOf(e->GetVObject()), identity::SerialOf(first)) << function;
     }
     // A second box model replaces the first, which is given back (the
     // sanitizer run sees it freed once and not leaked).
@@ -123,7 +124,7 @@ TEST_F(ObjectNativesTest, BoxModelsAreMadeOnlyFromAProperBoxAndGivenBack)
     // An object that is no box model stays where it is.
     ASSERT_NE(f->SetObject(mesh, nullptr), nullptr);
     RunOnly("RemoveMesh");
-    EXPECT_EQ(f->GetVObject(), mesh);
+    EXPECT_EQ(identity::SerialOf(f->GetVObject()), identity::SerialOf(mesh));
     f->SetObject(nullptr, nullptr);
 }
 
@@ -169,13 +170,14 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
     // The handle is the object's serial, not its address.
     EXPECT_EQ(Global("h")->value.p, mesh->GetScriptHandle());
-    EXPECT_NE(Global("h")->value.p, static_cast<void*>(static_cast<VObjectResource*>(mesh)));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Global("h")->value.p), std::uintptr_t(mesh->GetHandleSerial()));
     EXPECT_EQ(Global("none")->value.p, nullptr);
     // The script's hold, the fixture's and the instance's.
     EXPECT_EQ(mesh->RefCount(), 3);
     ASSERT_NE(e->GetInstance(), nullptr);
-    EXPECT_EQ(Global("inst")->value.p, static_cast<void*>(e->GetInstance()));
-    EXPECT_EQ(e->GetVObject(), mesh);
+    EXPECT_TRUE(
+        identity::IsSameByCameraMask(static_cast<VObjectInstance*>(Global("inst")->value.p), e->GetInstance()));
+    EXPECT_EQ(identity::SerialOf(e->GetVObject()), identity::SerialOf(mesh));
 
     // A made-up handle selects nothing and releases nothing.
     Global("bogus")->value.SetPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A50)));
@@ -183,7 +185,7 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     RunOnly("Bogus");
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(Global("inst2")->value.p, nullptr);
-    EXPECT_EQ(e->GetInstance(), instance);
+    EXPECT_TRUE(identity::IsSameByCameraMask(e->GetInstance(), instance));
 
     // Selecting nothing lets the instance go with its hold on the object.
     RunOnly("Clear");
@@ -219,12 +221,14 @@ TEST_F(ObjectNativesTest, OldHandlesDoNotReachANewObjectInTheSameMemory)
     ASSERT_TRUE(manager->AddVObject(old));
     ASSERT_TRUE(Run()) << LogText();
     ASSERT_EQ(Global("h")->value.p, old->GetScriptHandle());
+    const uint oldSerial = old->GetHandleSerial();
     manager->RemoveVObject(old);
     old->~VObject();
     VObject* made = ::new (static_cast<void*>(memory)) VObject();
     made->SetName("models/new.xob");
     ASSERT_TRUE(manager->AddVObject(made));
-    ASSERT_EQ(static_cast<void*>(made), static_cast<void*>(memory));
+    // Made in the old one's block, with a serial of its own.
+    ASSERT_NE(made->GetHandleSerial(), oldSerial);
     for (const char* function : {"Select", "Release"})
         RunOnly(function);
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
@@ -268,10 +272,13 @@ TEST_F(ObjectNativesTest, RootEntityMethods)
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(FloatsOf("v", 3), (std::vector<float>{5.0f, 7.0f, 0.0f}));
     EXPECT_EQ(FloatsOf("w", 3), (std::vector<float>{0.0f, 1.0f, 0.0f}));
-    EXPECT_EQ(Global("got")->value.p, static_cast<void*>(static_cast<Instance*>(e)));
+    ASSERT_NE(identity::SerialOf(e), 0u);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<Entity*>(static_cast<Instance*>(Global("got")->value.p))),
+              identity::SerialOf(e));
     EXPECT_EQ(FloatsOf("lv", 3), (std::vector<float>{1.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(e->GetVObject(), mesh);
-    EXPECT_EQ(Global("inst")->value.p, static_cast<void*>(e->GetInstance()));
+    EXPECT_EQ(identity::SerialOf(e->GetVObject()), identity::SerialOf(mesh));
+    EXPECT_TRUE(
+        identity::IsSameByCameraMask(static_cast<VObjectInstance*>(Global("inst")->value.p), e->GetInstance()));
     EXPECT_EQ(Global("h")->value.p, mesh->GetScriptHandle());
 
     Global("bogus")->value.SetPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A50)));

@@ -58,7 +58,8 @@ TEST_F(OcclusionNativesTest, AQueryIsMadeInTheCurrentWorldAndAnswersThroughItsMe
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     OcclusionQuery* query = QueryOf("q");
     ASSERT_NE(query, nullptr);
-    EXPECT_EQ(OcclusionQuery::FromInstance(query), query);
+    ASSERT_NE(identity::SerialOf(query), 0u);
+    EXPECT_EQ(identity::SerialOf(OcclusionQuery::FromInstance(query)), identity::SerialOf(query));
     EXPECT_EQ(identity::SerialOf(query->GetWorld()), identity::SerialOf(&world));
     EXPECT_EQ(identity::SerialOf(query->GetClass()), identity::SerialOf(context->FindClass("OcclusionQuery")));
     EXPECT_EQ(world.GetNumOcclusionQueries(), 1u);

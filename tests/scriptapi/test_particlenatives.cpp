@@ -199,10 +199,15 @@ TEST_F(ParticleNativesTest, VectorParametersAndOutputsThatHoldNoValue)
     }
 
     // A one-word value would overwrite the vector's storage address.
-    const void* storage = Global("keep")->value.p;
+    auto* storage = static_cast<float*>(Global("keep")->value.p);
+    ASSERT_NE(storage, nullptr);
     ASSERT_TRUE(Call("ScalarIntoVector"));
-    EXPECT_EQ(Global("keep")->value.p, storage);
     EXPECT_EQ(FloatsOf("keep", 3), (std::vector<float>{1, 2, 3}));
+    // The word still reaches that storage: an element written there is read
+    // through it.
+    storage[2] = 9.0f;
+    EXPECT_EQ(FloatsOf("keep", 3), (std::vector<float>{1, 2, 9}));
+    storage[2] = 3.0f;
 }
 
 TEST_F(ParticleNativesTest, NoValueIsWrittenIntoAStringWord)

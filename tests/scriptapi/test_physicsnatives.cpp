@@ -220,7 +220,11 @@ TEST_F(PhysicsNativesTest, MakingABodyWhereThereIsOneChangesNothing)
     ASSERT_TRUE(RunMain("i = dBodyCreateDynamic(a, \"0 0 0\", 9); j = dBodyCreateStatic(a, -1);")) << LogText();
     EXPECT_EQ(IntOf("i"), 0);
     EXPECT_EQ(IntOf("j"), 0);
-    EXPECT_EQ(a->GetPhysics(), before);
+    // The body kept: a mass set through the entity's is read in it.
+    ASSERT_NE(a->GetPhysics(), nullptr);
+    a->GetPhysics()->SetMass(5.0f);
+    EXPECT_FLOAT_EQ(before->GetMass(), 5.0f);
+    before->SetMass(2.0f);
     EXPECT_FLOAT_EQ(before->GetMass(), 2.0f);
     EXPECT_EQ(physics->GetNumDynamicBodies(), 1u);
 }
@@ -242,7 +246,8 @@ TEST_F(PhysicsNativesTest, WorldNativesReachTheEntitysPhysicsWorld)
         << LogText();
     ExpectNear(physics->GetGravity(), Vector3(0, 0, -5));
     EXPECT_EQ(IntOf("i"), 1);
-    EXPECT_EQ(Global("got")->value.p, static_cast<Instance*>(a));
+    ASSERT_NE(identity::SerialOf(a), 0u);
+    EXPECT_EQ(EntitySerialOf(Global("got")->value.p), identity::SerialOf(a));
     EXPECT_EQ(Global("none")->value.p, nullptr);
     EXPECT_EQ(Global("minus")->value.p, nullptr);
 }

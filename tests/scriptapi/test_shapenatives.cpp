@@ -130,7 +130,23 @@ TEST_F(ShapeNativesTest, ListsAreCheckedAgainstTheirArrays)
     // Bit 20 would keep the shape out of every collection, where nobody
     // frees it: scripts cannot ask for it.
     ASSERT_NE(ShapeOf("x"), nullptr);
-    EXPECT_EQ(ShapeOf("x")->GetCollection(), ShapeCollection::m_pCurrent);
+    // Its collection is the current one: the shape in its slot there, and
+    // in the collection it names, is this one (a colour set through each is
+    // read in it).
+    Shape* x = ShapeOf("x");
+    ASSERT_GE(x->GetSlot(), 0);
+    auto holds = [x](const ShapeCollection* collection) {
+        Shape* held = collection ? collection->GetShape(uint(x->GetSlot())) : nullptr;
+        if (!held)
+            return false;
+        const uint kept = x->GetColor();
+        held->SetColor(~kept);
+        const bool seen = x->GetColor() == ~kept;
+        x->SetColor(kept);
+        return seen;
+    };
+    EXPECT_TRUE(holds(ShapeCollection::m_pCurrent));
+    EXPECT_TRUE(holds(x->GetCollection()));
 }
 
 TEST_F(ShapeNativesTest, ShapeMethodsAndNoCollection)

@@ -102,11 +102,15 @@ TEST_F(TraceFilterTest, AGlobalFilterJudgesEachCandidateWithTheSegment)
         << LogText();
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(IntOf("seen"), 3);
-    EXPECT_EQ(Global("seen1")->value.p, static_cast<Instance*>(crates[0]));
+    ASSERT_NE(identity::SerialOf(crates[0]), 0u);
+    EXPECT_EQ(EntitySerialOf(Global("seen1")->value.p), identity::SerialOf(crates[0]));
     EXPECT_EQ(FloatsOf("va", 3), (std::vector<float>{2.0f, 0.0f, 0.0f}));
     EXPECT_EQ(FloatsOf("vb", 3), (std::vector<float>{10.0f, 0.0f, 0.0f}));
     // The refused second crate is not among those that may be hit.
-    EXPECT_EQ(world->passed, (std::vector<Entity*>{crates[0], crates[2]}));
+    std::vector<unsigned> passed;
+    for (const Entity* e : world->passed)
+        passed.push_back(identity::SerialOf(e));
+    EXPECT_EQ(passed, (std::vector<unsigned>{identity::SerialOf(crates[0]), identity::SerialOf(crates[2])}));
     // The record: flags as given, a swept box, every entity bit, nobody ignored.
     EXPECT_EQ(world->asked.flags, 0x50u);
     EXPECT_EQ(world->asked.entityMask, 0xFFFFFFFFu);
@@ -116,7 +120,7 @@ TEST_F(TraceFilterTest, AGlobalFilterJudgesEachCandidateWithTheSegment)
     // The outputs.
     EXPECT_FLOAT_EQ(FloatOf("f"), 0.5f);
     EXPECT_EQ(FloatsOf("to", 3), (std::vector<float>{6.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(Global("hit")->value.p, static_cast<Instance*>(crates[0]));
+    EXPECT_EQ(EntitySerialOf(Global("hit")->value.p), identity::SerialOf(crates[0]));
     EXPECT_EQ(FloatsOf("plane", 4), (std::vector<float>{1.0f, 0.0f, 0.0f, 2.0f}));
     EXPECT_EQ(IntOf("content"), 3);
     EXPECT_EQ(IntOf("surface"), 4);

@@ -155,8 +155,9 @@ TEST_F(WorldNativesTest, SphereQueryStopsAtTheMaximumAndTheListLength)
     EXPECT_EQ(IntOf("k"), 0); // nobody carries the flag
     EXPECT_EQ(IntOf("l"), 0);
     auto* five = static_cast<Instance**>(Global("five")->value.p);
-    EXPECT_EQ(five[0], crates[0]);
-    EXPECT_EQ(five[1], crates[1]);
+    ASSERT_TRUE(identity::SerialOf(crates[0]) && identity::SerialOf(crates[1]));
+    EXPECT_EQ(EntitySerialOf(five[0]), identity::SerialOf(crates[0]));
+    EXPECT_EQ(EntitySerialOf(five[1]), identity::SerialOf(crates[1]));
 }
 
 TEST_F(WorldNativesTest, SphereQueryIntoAListOfIntsStoresNothing)
@@ -181,7 +182,8 @@ TEST_F(WorldNativesTest, SphereQueryKeepsOnlyEntitiesWithEveryFlag)
     static_cast<Entity*>(made[2])->SetFlags(0x100);
     ASSERT_TRUE(Run());
     EXPECT_EQ(IntOf("n"), 1);
-    EXPECT_EQ(static_cast<Instance**>(Global("five")->value.p)[0], made[1]);
+    ASSERT_NE(EntitySerialOf(made[1]), 0u);
+    EXPECT_EQ(EntitySerialOf(static_cast<Instance**>(Global("five")->value.p)[0]), EntitySerialOf(made[1]));
 }
 
 TEST_F(WorldNativesTest, TraceLineWritesOutputsAndSetsTheTraceGlobals)
@@ -204,7 +206,8 @@ TEST_F(WorldNativesTest, TraceLineWritesOutputsAndSetsTheTraceGlobals)
     ASSERT_TRUE(Run()) << LogText();
     EXPECT_FLOAT_EQ(FloatOf("f"), 0.25f);
     EXPECT_EQ(FloatsOf("to", 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
-    EXPECT_EQ(Global("hit")->value.p, static_cast<Instance*>(other));
+    ASSERT_NE(identity::SerialOf(other), 0u);
+    EXPECT_EQ(EntitySerialOf(Global("hit")->value.p), identity::SerialOf(other));
     EXPECT_EQ(FloatsOf("plane", 4), (std::vector<float>{0.0f, 0.0f, 1.0f, 7.0f}));
     EXPECT_EQ(IntOf("content"), 5);
     EXPECT_EQ(IntOf("surface"), 9);
@@ -248,7 +251,8 @@ TEST_F(WorldNativesTest, NamedEntitiesAndTheEntityCheck)
                         "n = RemoveNamedEntity(e, \"gate\");\nm = RemoveNamedEntity(e, \"gate\");\n"
                         "k = GetNumActiveEntities(e);"))
         << LogText();
-    EXPECT_EQ(Global("found")->value.p, static_cast<Instance*>(crates[0]));
+    ASSERT_NE(identity::SerialOf(crates[0]), 0u);
+    EXPECT_EQ(EntitySerialOf(Global("found")->value.p), identity::SerialOf(crates[0]));
     EXPECT_EQ(IntOf("n"), 1);
     EXPECT_EQ(IntOf("m"), 0);
     EXPECT_EQ(IntOf("k"), static_cast<int>(world->GetNumActiveEntities()));
@@ -395,9 +399,16 @@ TEST_F(WorldNativesTest, ActiveEntitiesByIndexAndCameraMatrices)
     Global("e")->value.SetPtr(static_cast<Instance*>(crate));
     const uint active = world->GetNumActiveEntities();
     ASSERT_TRUE(Run()) << LogText();
-    EXPECT_EQ(Global("a0")->value.p, active > 0 ? static_cast<Instance*>(world->GetActiveEntity(0)) : nullptr);
+    for (const uint index : {0u, 1u}) {
+        const void* got = Global(index ? "a2" : "a0")->value.p;
+        if (active > index) {
+            ASSERT_NE(identity::SerialOf(world->GetActiveEntity(index)), 0u) << index;
+            EXPECT_EQ(EntitySerialOf(got), identity::SerialOf(world->GetActiveEntity(index))) << index;
+        } else {
+            EXPECT_EQ(got, nullptr) << index;
+        }
+    }
     EXPECT_EQ(Global("a1")->value.p, nullptr); // negative indices name nothing
-    EXPECT_EQ(Global("a2")->value.p, active > 1 ? static_cast<Instance*>(world->GetActiveEntity(1)) : nullptr);
     const std::vector<float> cam = FloatsOf("cam", 12);
     EXPECT_EQ(std::vector<float>(cam.begin() + 9, cam.end()), (std::vector<float>{40.0f, 2.0f, 3.0f}));
     EXPECT_FLOAT_EQ(world->GetCamera(4).m_Camera.m[3].x, 40.0f);
@@ -424,7 +435,9 @@ TEST_F(WorldNativesTest, DecalAndWorldValuesNamingNothingGiveNeutralAnswers)
     EXPECT_EQ(FloatsOf("last", 3), (std::vector<float>{-65535.0f, -65535.0f, -65535.0f}));
     EXPECT_EQ(IntOf("n"), 1);
     EXPECT_EQ(IntOf("m"), 0);
-    EXPECT_EQ(BaseWorld::m_pCurrent, world); // an unknown world is not made current
+    ASSERT_NE(identity::SerialOf(world), 0u);
+    EXPECT_EQ(identity::SerialOf(BaseWorld::m_pCurrent),
+              identity::SerialOf(world)); // an unknown world is not made current
     EXPECT_TRUE(errors.reports.empty());
 }
 

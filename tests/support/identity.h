@@ -1,6 +1,8 @@
 // Which object a test sees, told by the serial the object carries (see
 // HandleSerial) rather than by its address: an object made later in the
-// memory of one that went has a serial of its own. 0 for none.
+// memory of one that went has a serial of its own. 0 for none. Objects
+// without a serial are told by a value written through one handle and read
+// through the other.
 #pragma once
 
 namespace identity {
@@ -30,6 +32,54 @@ unsigned SerialOf(const T* object)
         return object->GetHandleSerial();
     else
         return object->GetOwnerSerial();
+}
+
+// Whether found is the object expected, for objects that carry no serial:
+// the complement of what found holds in a plain member, written into the
+// expected one's, is read in found. The member is put back after.
+template <class Found, class Expected, class Owner, class Member>
+bool IsSameByMember(const Found* found, Expected* expected, Member Owner::*member)
+{
+    if (!found || !expected)
+        return false;
+    const Owner* seenIn = found;
+    Owner* writtenIn = expected;
+    const Member kept = writtenIn->*member;
+    writtenIn->*member = static_cast<Member>(~(seenIn->*member));
+    const bool seen = seenIn->*member == writtenIn->*member;
+    writtenIn->*member = kept;
+    return seen;
+}
+
+// The same through a getter and a setter of an integral value.
+template <class Found, class Expected, class Get, class Set>
+bool IsSameBySetting(const Found* found, Expected* expected, Get get, Set set)
+{
+    if (!found || !expected)
+        return false;
+    const auto kept = (expected->*get)();
+    (expected->*set)(~(found->*get)());
+    const bool seen = (found->*get)() == (expected->*get)();
+    (expected->*set)(kept);
+    return seen;
+}
+
+// The same for objects that keep a camera mask behind a getter and a
+// setter (the instances of visual objects).
+template <class T>
+requires requires(T* object)
+{
+    object->SetCameraMask(object->GetCameraMask());
+}
+bool IsSameByCameraMask(const T* found, T* expected)
+{
+    if (!found || !expected)
+        return false;
+    const auto kept = expected->GetCameraMask();
+    expected->SetCameraMask(~found->GetCameraMask());
+    const bool seen = found->GetCameraMask() == expected->GetCameraMask();
+    expected->SetCameraMask(kept);
+    return seen;
 }
 
 } // namespace identity

@@ -52,6 +52,20 @@ inline bool WaitForLoaded(qlr::IResourceManager& manager, qlr::uint n)
     return false;
 }
 
+// Whether found is the load request expected: a data size set in the
+// expected one is read in the one found; it is put back after. For a
+// request no loader thread is working on.
+inline bool IsSameLoad(const qlr::LoadResource* found, qlr::LoadResource* expected)
+{
+    if (!found || !expected)
+        return false;
+    const qlr::uint kept = expected->m_iDataSize;
+    expected->m_iDataSize = ~found->m_iDataSize;
+    const bool seen = found->m_iDataSize == expected->m_iDataSize;
+    expected->m_iDataSize = kept;
+    return seen;
+}
+
 struct ResourceTest : ::testing::Test {
     TempFolder root;
     qlr::FileSystem* fs = nullptr;

@@ -10,6 +10,20 @@
 
 namespace qlr_test {
 
+// Whether found is the node or leaf expected: a bound written in the
+// expected one is read in found; it is put back after.
+inline bool IsSameNode(const _WNode* found, const _WNode* expected)
+{
+    if (!found || !expected)
+        return false;
+    auto* written = const_cast<_WNode*>(expected);
+    const float kept = written->bounds.max.z;
+    written->bounds.max.z = found->bounds.max.z + 1.0f;
+    const bool seen = found->bounds.max.z == written->bounds.max.z;
+    written->bounds.max.z = kept;
+    return seen;
+}
+
 class BoxEntity : public Entity {
 public:
     BoxEntity(const Class* cls, const EntitySource* source) : Entity(cls, source) {}

@@ -37,6 +37,20 @@ inline void RemoveDecals(BaseWorld* world)
     (world->*(&WorldDecalSteps::RemoveDecals))();
 }
 
+// Whether found is the decal expected: a fade time set in the expected one
+// is read in found; it is put back after. Pooled decals renew their serial
+// on each use, so a reused one is told this way.
+inline bool IsSameDecal(const Decal* found, Decal* expected)
+{
+    if (!found || !expected)
+        return false;
+    const float kept = expected->GetFadeTime();
+    expected->SetParms(found->GetFadeTime() + 1.0f);
+    const bool seen = found->GetFadeTime() == expected->GetFadeTime();
+    expected->SetParms(kept);
+    return seen;
+}
+
 // A recording class that takes every variant of its own materials.
 class DecalClass : public pipeline_fixture::RecordingClass {
 public:

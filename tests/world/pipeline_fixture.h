@@ -15,6 +15,32 @@ namespace pipeline_fixture {
 
 using namespace qlr;
 
+// Whether found is the pipeline object expected: a shadow distance set in
+// the expected one is read in the one found; it is put back after.
+inline bool IsSameModelContext(const ModelContext* found, ModelContext* expected)
+{
+    if (!found || !expected)
+        return false;
+    const int kept = expected->GetShadowDistance();
+    expected->SetShadowDistance(~found->GetShadowDistance());
+    const bool seen = found->GetShadowDistance() == expected->GetShadowDistance();
+    expected->SetShadowDistance(kept);
+    return seen;
+}
+
+// Whether found is the mesh record expected: a start index set in the one
+// found is read in the expected one; it is put back after.
+inline bool IsSameMeshItem(MeshItem* found, const MeshItem* expected)
+{
+    if (!found || !expected)
+        return false;
+    const int kept = found->startIndex;
+    found->startIndex = ~expected->startIndex;
+    const bool seen = expected->startIndex == found->startIndex;
+    found->startIndex = kept;
+    return seen;
+}
+
 // Notes "Call:pass" (RenderInstances adds ":count"), and what a test asks
 // for besides (the depth bias at BeginPass, the pass parameter).
 class RecordingClass : public MaterialClass {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "bsp_fixture.h"
+#include "support/identity.h"
 #include "world/qlr_worldmanager.h"
 
 namespace qlr_test {
@@ -21,7 +22,8 @@ struct Built {
     bool SplitsAxis(uint axis) const
     {
         for (uint i = 0; i < model->GetNumNodes(); ++i)
-            if (model->GetNode(i)->axis == axis && model->GetNode(i)->children[0] != model->GetNode(i)->children[1])
+            if (model->GetNode(i)->axis == axis &&
+                !IsSameNode(model->GetNode(i)->children[0], model->GetNode(i)->children[1]))
                 return true;
         return false;
     }
@@ -72,16 +74,16 @@ TEST(BSPBuild, LeafCodesAndShapes)
     EXPECT_EQ(root->axis, 0u);
     EXPECT_EQ(root->distance, 32.0f);
     EXPECT_EQ(root->parent, nullptr);
-    EXPECT_EQ(root->children[0], cube.model->GetNode(1));
+    EXPECT_TRUE(IsSameNode(root->children[0], cube.model->GetNode(1)));
     EXPECT_EQ(cube.model->GetNode(1)->axis, 1u);
 
     Built single = Build(AAB(-10, -10, -10, 10, 10, 10), Vector3(50, 50, 50), 0xFFFFFF);
     const MNode* only = single.model->GetRootNode();
     EXPECT_EQ(only->axis, 2u);
     EXPECT_EQ(only->distance, -10.0f);
-    EXPECT_EQ(only->children[0], single.model->GetLeaf(0));
-    EXPECT_EQ(only->children[1], single.model->GetLeaf(0));
-    EXPECT_EQ(single.model->GetLeaf(0)->parent, only);
+    EXPECT_TRUE(IsSameNode(only->children[0], single.model->GetLeaf(0)));
+    EXPECT_TRUE(IsSameNode(only->children[1], single.model->GetLeaf(0)));
+    EXPECT_TRUE(IsSameNode(single.model->GetLeaf(0)->parent, only));
 }
 
 TEST(BSPBuild, PointOnASplitGoesFront)
@@ -165,22 +167,22 @@ TEST(BSPBuild, LeafSearches)
     _WNode* top = nullptr;
     EXPECT_EQ(b.model->FindBBoxLeaf(nullptr, across, out, 16, &top), 10u);
     EXPECT_EQ(b.model->FindBBoxLeaf(nullptr, across, out, 4, &top), 4u);
-    EXPECT_EQ(top, b.model->GetRootNode());
+    EXPECT_TRUE(IsSameNode(top, b.model->GetRootNode()));
     // The front (higher) side of each split is visited first: the three
     // leaves above 256, then the highest one below.
     EXPECT_EQ(out[0]->bounds.min.x, 320.0f);
     EXPECT_EQ(out[2]->bounds.min.x, 256.0f);
     EXPECT_EQ(out[3]->bounds.min.x, 224.0f);
-    EXPECT_EQ(b.model->FindBBoxTopNode(nullptr, across), b.model->GetRootNode());
+    EXPECT_TRUE(IsSameNode(b.model->FindBBoxTopNode(nullptr, across), b.model->GetRootNode()));
 
     // A box inside one leaf: that leaf, and it is the top node.
     const AAB inside(100, 4, 4, 120, 28, 28);
     EXPECT_EQ(b.model->FindBBoxLeaf(nullptr, inside, out, 16, &top), 1u);
-    EXPECT_EQ(top, out[0]);
-    EXPECT_EQ(b.model->FindBBoxTopNode(nullptr, inside), out[0]);
+    EXPECT_TRUE(IsSameNode(top, out[0]));
+    EXPECT_TRUE(IsSameNode(b.model->FindBBoxTopNode(nullptr, inside), out[0]));
 
     EXPECT_EQ(b.model->FindSphereLeaf(nullptr, Vector3(256, 16, 16), 20, out, 16, &top), 2u);
-    EXPECT_EQ(top, b.model->GetRootNode());
+    EXPECT_TRUE(IsSameNode(top, b.model->GetRootNode()));
 
     // A search started inside another search's callback keeps its own
     // state: the outer walk still reaches all of its leaves.
@@ -224,7 +226,9 @@ TEST_F(BSPWorldTest, CreateAndInternalObjects)
     BaseWorld* other = new World();
     other->SetCurrent();
     Build8();
-    EXPECT_EQ(BaseWorld::m_pCurrent, other); // the previous world is current again
+    ASSERT_NE(identity::SerialOf(other), 0u);
+    EXPECT_EQ(identity::SerialOf(BaseWorld::m_pCurrent),
+              identity::SerialOf(other)); // the previous world is current again
     EXPECT_STREQ(world->GetName().cstr(), "test");
     EXPECT_EQ(world->GetBoundBox().max.x, 256.0f);
     EXPECT_TRUE(world->HasType(TYPEID_WORLD));
@@ -240,7 +244,7 @@ TEST_F(BSPWorldTest, CreateAndInternalObjects)
     EXPECT_FLOAT_EQ(box->GetBoundingSphere(), std::sqrt(3.0f * 256 * 256) / 2);
     EXPECT_EQ(world->GetInternalObject(CStr("*7")), nullptr);
     EXPECT_EQ(world->GetInternalObject(CStr("*-1")), nullptr);
-    EXPECT_EQ(world->GetRootNode(), world->GetModel().GetRootNode());
+    EXPECT_TRUE(IsSameNode(world->GetRootNode(), world->GetModel().GetRootNode()));
     other->Release();
     world->SetCurrent();
 }

@@ -59,7 +59,8 @@ TEST_F(LinkTest, MovingEntityOverSixLeavesRecordsFourAndUnlinksAll)
     EXPECT_TRUE(LeavesOf(e).empty());
     EXPECT_EQ(link->count, 0u);
     EXPECT_EQ(link->top, nullptr);
-    EXPECT_EQ(e->GetSceneTreeLink(), link); // kept for the next link
+    EXPECT_TRUE(
+        identity::IsSameByMember(e->GetSceneTreeLink(), link, &SceneTreeLink::count)); // kept for the next link
     for (uint i = 0; i < world->GetModel().GetNumLeafs(); ++i)
         EXPECT_EQ(world->GetModel().GetLeaf(i)->dynamics, nullptr) << i; // emptied lists are gone
 
@@ -84,7 +85,7 @@ TEST_F(LinkTest, StaticLinksKeepEveryLeaf)
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(link->count, leaves[0] | 0x80000000u);
     EXPECT_EQ(link->indices, nullptr);
-    EXPECT_EQ(link->top, world->GetModel().GetLeaf(leaves[0])->parent);
+    EXPECT_TRUE(IsSameNode(link->top, world->GetModel().GetLeaf(leaves[0])->parent));
 
     BoxEntity* wide = NewBox("wide", TFL_SOLID | TFL_STATIC);
     wide->Place(AAB(40, 40, 40, 120, 90, 60));
@@ -173,11 +174,12 @@ TEST_F(LinkTest, BatchesPutLargerObjectsFirstAndGroupObjectAndSkin)
     EXPECT_EQ(list->batches[0].end, 1u);
     // Placing marks every instance's light interactions stale.
     const uint stale = VIF_INTERACTIONSDIRTY;
-    EXPECT_EQ(list->batches[1].object, &large);
+    ASSERT_NE(identity::SerialOf(&large), 0u);
+    EXPECT_EQ(identity::SerialOf(list->batches[1].object), identity::SerialOf(&large));
     EXPECT_EQ(list->batches[1].flags, 0x20u | stale);
     EXPECT_EQ(list->batches[2].end, 4u);
     EXPECT_EQ(list->batches[2].flags, 0x50u | stale);
-    EXPECT_EQ(list->batches[3].object, &smallObj);
+    EXPECT_EQ(identity::SerialOf(list->batches[3].object), identity::SerialOf(&smallObj));
     EXPECT_EQ(list->batches[3].flags, 0x3u | stale);
     EXPECT_EQ(list->batches[3].end, 6u);
     // Any change asks for a rebuild.
@@ -251,7 +253,8 @@ TEST_F(LinkTest, BuildingAgainLeavesNothingInTheOldTree)
     EXPECT_EQ(moving->GetSceneTreeLink(), nullptr);
     EXPECT_EQ(fixed->GetSceneTreeLink(), nullptr);
     EXPECT_TRUE(LeavesOf(fixed).empty());
-    EXPECT_EQ(world->GetEnvMap(0)->leaf, world->GetModel().FindPointLeaf(nullptr, Vector3(100, 100, 100)));
+    EXPECT_TRUE(
+        IsSameNode(world->GetEnvMap(0)->leaf, world->GetModel().FindPointLeaf(nullptr, Vector3(100, 100, 100))));
     // The next update links them into the new tree.
     fixed->Update();
     EXPECT_EQ(LeavesOf(fixed).size(), 1u);

@@ -4,6 +4,7 @@
 #include "bsp_fixture.h"
 #include "physics/qlr_bulletmanager.h"
 #include "recording_particles.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 namespace {
@@ -166,12 +167,21 @@ TEST_F(PassTest, EntitiesAddedDuringThePassAreVisitedOnce)
         spawners.push_back(e);
     }
     world->Play(0.05, 0.0);
+    // Where each lies in the active set, found by its serial.
+    auto activeIndex = [this](const Entity* e) {
+        for (uint i = 0; i < world->GetNumActiveEntities(); ++i)
+            if (identity::SerialOf(world->GetActiveEntity(i)) == identity::SerialOf(e))
+                return static_cast<int>(i);
+        return -1;
+    };
     for (BoxEntity* s : spawners) {
         EXPECT_EQ(log.Count(s->name + ":frame"), 1) << s->name;
         ASSERT_NE(s->spawned, nullptr);
         const int seen = log.Count(s->spawned->name + ":frame");
         EXPECT_LE(seen, 1);
-        if (s->spawned > s) {
+        ASSERT_GE(activeIndex(s), 0) << s->name;
+        ASSERT_GE(activeIndex(s->spawned), 0) << s->name;
+        if (activeIndex(s->spawned) > activeIndex(s)) {
             EXPECT_EQ(seen, 1) << s->name;
         }
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "decal_fixture.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_materialsystem.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -199,8 +200,12 @@ TEST_F(DecalTest, ANewStaticDecalCoversOlderOnesWithinHalfItsSize)
             EXPECT_FALSE(old->IsMarked());
             EXPECT_EQ(list->Count(), 4u);
         }
-        EXPECT_EQ(list->GetLast(), added);
-        EXPECT_EQ(added->GetList(), list);
+        EXPECT_TRUE(IsSameDecal(list->GetLast(), added));
+        // The list it names is this one: the same count, first and last.
+        ASSERT_NE(added->GetList(), nullptr);
+        EXPECT_EQ(added->GetList()->Count(), list->Count());
+        EXPECT_TRUE(IsSameDecal(added->GetList()->GetFirst(), list->GetFirst()));
+        EXPECT_TRUE(IsSameDecal(added->GetList()->GetLast(), added));
         world->DestroyDecalList(list);
         ProcessDecals(world, 0.0f);
         EXPECT_EQ(world->GetNumLiveDecals(), 0u);
@@ -225,7 +230,7 @@ TEST_F(DecalTest, AFullListDropsItsOldestDecal)
     }
     EXPECT_EQ(list->Count(), 4u);
     EXPECT_TRUE(decals[0]->IsMarked());
-    EXPECT_EQ(list->GetFirst(), decals[1]);
+    EXPECT_TRUE(IsSameDecal(list->GetFirst(), decals[1]));
     for (int i = 1; i < 5; ++i)
         EXPECT_FALSE(decals[i]->IsMarked());
     // Unfinalized decals are not displaced.
@@ -290,11 +295,14 @@ TEST_F(DecalTest, PoolsKeep32AndReuseBigEnoughDecals)
     Decal* small = manager->AllocDecal(1, DECAL_STATIC, variant, nullptr, 1);
     manager->ReleaseDecal(small);
     manager->ReleaseDecal(big);
-    ASSERT_EQ(manager->GetPoolHead(DECAL_STATIC), small);
+    ASSERT_TRUE(IsSameDecal(manager->GetPoolHead(DECAL_STATIC), small));
+    const uint pooled = manager->GetPoolCount(DECAL_STATIC);
     Decal* again = manager->AllocDecal(held, DECAL_STATIC, variant, nullptr, 3);
-    EXPECT_EQ(again, big);
+    EXPECT_EQ(manager->GetPoolCount(DECAL_STATIC), pooled - 1);
+    EXPECT_TRUE(IsSameDecal(again, big));
+    EXPECT_TRUE(IsSameDecal(manager->GetPoolHead(DECAL_STATIC), small)); // the small one waits on
     EXPECT_EQ(static_cast<StaticDecal*>(again)->GetVertices().Count(), 0u);
-    EXPECT_EQ(again->GetMaterial(), variant);
+    EXPECT_TRUE(material_identity::SameCounted(again->GetMaterial(), variant));
     EXPECT_FLOAT_EQ(again->GetOwnLifeTime(), 60.0f);
     manager->ReleaseDecal(again);
 
@@ -312,7 +320,7 @@ TEST_F(DecalTest, PoolsKeep32AndReuseBigEnoughDecals)
     Decal* parent = manager->AllocDecal(0, DECAL_DYNAMIC, variant, nullptr, 0);
     Decal* child = manager->AllocDecal(0, DECAL_DYNAMIC, variant, nullptr, 0);
     parent->AddChild(child);
-    EXPECT_EQ(child->GetParent(), parent);
+    EXPECT_TRUE(IsSameDecal(child->GetParent(), parent));
     child->MarkForRemove();
     EXPECT_TRUE(parent->IsMarked());
     EXPECT_FALSE(child->IsMarked());
@@ -332,11 +340,14 @@ TEST_F(DecalRenderTest, StaticDecalsUploadOnceAndDrawFromTheStaticCaches)
     MeshItem* mesh = pipeline->GetMesh(0);
     EXPECT_EQ(mesh->vertexStride, 28);
     EXPECT_EQ(mesh->meshFlags & 0x20u, 0x20u);
-    EXPECT_EQ(mesh->userData, d);
+    EXPECT_TRUE(IsSameDecal(static_cast<const Decal*>(mesh->userData), d));
     EXPECT_EQ(mesh->primitiveCount, 1);
     EXPECT_EQ(mesh->vertexCount, 3);
-    EXPECT_EQ(mesh->indexBuffer, pipeline->GetDecalIndexBuffer());
-    EXPECT_EQ(mesh->vertexBuffer, pipeline->GetStaticCache()->GetVertexBuffer());
+    ASSERT_NE(render_fixture::BufferIdOf(pipeline->GetDecalIndexBuffer()), 0u);
+    EXPECT_EQ(render_fixture::BufferIdOf(mesh->indexBuffer),
+              render_fixture::BufferIdOf(pipeline->GetDecalIndexBuffer()));
+    EXPECT_EQ(render_fixture::BufferIdOf(mesh->vertexBuffer),
+              render_fixture::BufferIdOf(pipeline->GetStaticCache()->GetVertexBuffer()));
     EXPECT_EQ(mesh->startIndex, d->GetIndexOffset());
     EXPECT_EQ(mesh->baseVertex, static_cast<int>(d->GetCacheEntry().offset / 28));
     EXPECT_EQ(Filed(), 1u);

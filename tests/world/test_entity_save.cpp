@@ -225,7 +225,7 @@ TEST_F(EntitySaveTest, WholeSaveKeepsOnlyLinksBothEndsAgreeOn)
         ASSERT_EQ(read.size(), c.records.size());
         auto index = [&read](const Entity* e) {
             for (size_t i = 0; i < read.size(); ++i) {
-                if (read[i] == e)
+                if (e && identity::SerialOf(read[i]) == identity::SerialOf(e))
                     return static_cast<int>(i);
             }
             return e ? -2 : -1;
@@ -247,7 +247,7 @@ std::string DescribeEntities(const std::vector<Entity*>& read)
 {
     auto index = [&read](const Entity* e) {
         for (size_t i = 0; i < read.size(); ++i) {
-            if (read[i] == e)
+            if (e && identity::SerialOf(read[i]) == identity::SerialOf(e))
                 return static_cast<int>(i);
         }
         return e ? -2 : -1;

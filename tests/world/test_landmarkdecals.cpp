@@ -67,7 +67,7 @@ TEST_F(LandMarkTest, PointsCloserThanTheMinimumAreIgnored)
     EXPECT_TRUE(d->HasGeometry());
     ExpectNear(d->GetRegisteredPoint(), Vector3(15, 10, 0));
     ASSERT_NE(terrain.GetDecals(), nullptr);
-    EXPECT_EQ(terrain.GetDecals()->GetFirst(), d);
+    EXPECT_TRUE(IsSameDecal(terrain.GetDecals()->GetFirst(), d));
     EXPECT_TRUE(world->IsLiveDecal(d));
     EXPECT_FALSE(d->IsFinalized());
     // The strip covers 5 x 2 units: its box.
@@ -205,7 +205,8 @@ TEST_F(LandMarkTest, EmptyStripsGoBackToThePool)
     EXPECT_EQ(world->GetNumLiveDecals(), 0u);
     // The pooled strip is used again, fresh.
     LandMarkDecal* e = Start(50, 50);
-    EXPECT_EQ(e, d);
+    EXPECT_EQ(manager->GetPoolCount(DECAL_LANDMARK), 0u);
+    EXPECT_TRUE(IsSameDecal(e, d));
     EXPECT_EQ(e->GetPointCount(), 1u);
     EXPECT_EQ(e->GetIndexCount(), 0u);
     ExpectNear(e->GetLastPoint(), Vector3(50, 50, 0));
@@ -274,8 +275,11 @@ TEST_F(LandMarkRenderTest, GrowingStripsAreWrittenEveryFrameFinishedOnesOnce)
         Frame();
         ASSERT_EQ(pipeline->GetNumMeshes(), 1u);
         MeshItem* mesh = pipeline->GetMesh(0);
-        EXPECT_EQ(mesh->indexBuffer, pipeline->GetFrameIndexBuffer());
-        EXPECT_EQ(mesh->vertexBuffer, pipeline->GetDynamicCache()->GetVertexBuffer());
+        ASSERT_NE(render_fixture::BufferIdOf(pipeline->GetFrameIndexBuffer()), 0u);
+        EXPECT_EQ(render_fixture::BufferIdOf(mesh->indexBuffer),
+                  render_fixture::BufferIdOf(pipeline->GetFrameIndexBuffer()));
+        EXPECT_EQ(render_fixture::BufferIdOf(mesh->vertexBuffer),
+                  render_fixture::BufferIdOf(pipeline->GetDynamicCache()->GetVertexBuffer()));
         EXPECT_EQ(mesh->primitiveCount, static_cast<int>(d->GetIndexCount() / 3));
         EXPECT_EQ(pipeline->GetDecalStats().indexBytes, d->GetIndexCount() * 2);
         EXPECT_EQ(pipeline->GetDecalStats().vertexBytes, d->GetVertexCount() * 28);
@@ -297,7 +301,8 @@ TEST_F(LandMarkRenderTest, GrowingStripsAreWrittenEveryFrameFinishedOnesOnce)
     d->Finalize(false, 0.0f);
     Frame();
     ASSERT_EQ(pipeline->GetNumMeshes(), 1u);
-    EXPECT_EQ(pipeline->GetMesh(0)->indexBuffer, pipeline->GetDecalIndexBuffer());
+    EXPECT_EQ(render_fixture::BufferIdOf(pipeline->GetMesh(0)->indexBuffer),
+              render_fixture::BufferIdOf(pipeline->GetDecalIndexBuffer()));
     EXPECT_EQ(pipeline->GetDecalStats().vertexBytes, d->GetVertexCount() * 28);
     Frame();
     EXPECT_EQ(pipeline->GetDecalStats().indexBytes, 0u);

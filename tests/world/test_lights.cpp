@@ -17,7 +17,9 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
+#include "materials/material_identity.h"
 #include "support/alloc_sweep.h"
+#include "support/identity.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"
 #include "support/texture_fixture.h"
@@ -26,6 +28,13 @@
 namespace {
 
 using namespace qlr;
+
+// Whether found is the light expected, told by a camera mask written in the
+// expected one and read in found.
+bool IsSameLight(const ILight* found, const ILight* expected)
+{
+    return identity::IsSameByMember(found, const_cast<ILight*>(expected), &LightParams::cameraMask);
+}
 
 void* H(std::uintptr_t v)
 {
@@ -114,7 +123,7 @@ TEST(WorldLights, WorldLightFallsAtLeastFifteenDegrees)
     EXPECT_EQ(light->GetGlobalHDRMul(), 2.0f);
     EXPECT_FALSE(light->IsFlagSet(LFL_CASTSHADOW));
     EXPECT_TRUE(light->IsFlagSet(LFL_WORLDLIGHT));
-    EXPECT_EQ(world.GetWorldLight(), light); // set again, not made again
+    EXPECT_TRUE(IsSameLight(world.GetWorldLight(), light)); // set again, not made again
 
     // (1, 0, 0) gives the normalised (1, 0, -0.258819).
     world.SetWorldLight(kRed, kRed, kRed, Vector3(1, 0, 0), 1.0f, true);
@@ -173,8 +182,8 @@ TEST(WorldLights, StaticLightsAreCreatedLinkedAndRemovedBySwapping)
     // The first of three goes: the last takes its place.
     world.DestroyLight(a);
     ASSERT_EQ(world.GetNumStaticLights(), 2u);
-    EXPECT_EQ(world.GetStaticLight(0), c);
-    EXPECT_EQ(world.GetStaticLight(1), b);
+    EXPECT_TRUE(IsSameLight(world.GetStaticLight(0), world.Handle2Light(c)));
+    EXPECT_TRUE(IsSameLight(world.GetStaticLight(1), world.Handle2Light(b)));
     EXPECT_EQ(world.calls, (std::vector<std::string>{"Unlink:1"}));
     EXPECT_FALSE(world.IsLightValid(a));
 }
@@ -279,7 +288,7 @@ TEST(WorldLights, HandlesThatNameNoLightDoNothing)
     world.SetLightRange(sun, 9.0f);
     EXPECT_EQ(world.GetLightRange(sun), 9.0f);
     world.DestroyLight(sun);
-    EXPECT_EQ(world.GetWorldLight(), sun);
+    EXPECT_TRUE(IsSameLight(world.GetWorldLight(), static_cast<WorldLight*>(sun)));
     EXPECT_TRUE(world.calls.empty());
 }
 
@@ -302,10 +311,10 @@ TEST(WorldLights, InteractionsLeaveBothListsWhicheverSideGoes)
     EXPECT_EQ(count(a->interactions, true), 2);
     world.DestroyLight(a);
     EXPECT_EQ(count(one->GetInteractions(), false), 1);
-    EXPECT_EQ(one->GetInteractions()->light, b);
+    EXPECT_TRUE(IsSameLight(static_cast<const StaticLight*>(one->GetInteractions()->light), b));
     one->Destroy();
     EXPECT_EQ(count(b->interactions, true), 1);
-    EXPECT_EQ(b->interactions->instance, two);
+    EXPECT_TRUE(identity::IsSameByCameraMask(b->interactions->instance, two));
     // Cleanup frees the rest of the lights and their interactions.
     world.Cleanup();
     EXPECT_EQ(world.GetNumStaticLights(), 0u);
@@ -342,9 +351,9 @@ TEST(WorldLights, SetupLightsGathersVisibleInteractionsThenFrameDynamics)
     EXPECT_FALSE(instance.InteractionsAreDirty());
     EXPECT_TRUE(context.AreLightsSet());
     ASSERT_EQ(lights.Count(), 3u);
-    EXPECT_EQ(lights[0], near);
-    EXPECT_EQ(lights[1], &d0);
-    EXPECT_EQ(lights[2], &d2);
+    EXPECT_TRUE(IsSameLight(lights[0], near));
+    EXPECT_TRUE(IsSameLight(lights[1], &d0));
+    EXPECT_TRUE(IsSameLight(lights[2], &d2));
 
     // A stale frame stamp brings no dynamic lights; in a new view that
     // refuses the light by its level and has no dynamic lights, nothing;
@@ -517,7 +526,7 @@ TEST_F(LightTextureTest, WorldLightRoundTripsThroughItsSaveForm)
     EXPECT_EQ(back.cameraMask, 0xFFFFFFFFu);
     EXPECT_EQ(back.GetGlobalHDRBrightness(), 2.5f);
     EXPECT_EQ(back.GetGlobalHDRMul(), 0.75f);
-    EXPECT_EQ(back.GetLightCube(), light.GetLightCube());
+    EXPECT_EQ(material_identity::TextureId(back.GetLightCube()), material_identity::TextureId(light.GetLightCube()));
     delete reader;
     delete stream;
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bsp_fixture.h"
+#include "materials/material_identity.h"
+#include "support/identity.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matoccluder.h"
 #include "pipeline_fixture.h"
@@ -105,8 +107,9 @@ TEST_F(OccluderMeshTest, AnOccluderInViewIsFiledOnceForTheDepthPass)
     const Array<SetEntry>& entries = Pass();
     ASSERT_EQ(entries.Count(), 1u);
     const MeshItem* mesh = entries[0].mesh;
-    EXPECT_EQ(mesh->material, world->GetOccluderMat());
-    EXPECT_EQ(mesh->userData, wall);
+    EXPECT_TRUE(material_identity::SameCounted(mesh->material, world->GetOccluderMat()));
+    EXPECT_TRUE(identity::IsSameByMember(static_cast<const WorldOccluder*>(mesh->userData),
+                                         const_cast<WorldOccluder*>(wall), &WorldOccluder::reserved));
     EXPECT_EQ(mesh->primitiveType, uint(plat::gfx9::PT_TRIANGLELIST));
     EXPECT_EQ(mesh->vertexStride, 12u);
     EXPECT_EQ(mesh->streamOffset, 0u);
@@ -122,7 +125,9 @@ TEST_F(OccluderMeshTest, AnOccluderInViewIsFiledOnceForTheDepthPass)
     EXPECT_TRUE(calls.empty());
     pipeline->DrawSet(PASS_DEPTH, pipeline->GetAmbientDepthSet(0), nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"OnSet:1", "SetModel:1", "BeginPass:1", "RenderPass:1", "OnUnset:1"}));
-    EXPECT_EQ(cls->records, (std::vector<const void*>{wall}));
+    ASSERT_EQ(cls->records.size(), 1u);
+    EXPECT_TRUE(identity::IsSameByMember(static_cast<const WorldOccluder*>(cls->records[0]),
+                                         const_cast<WorldOccluder*>(wall), &WorldOccluder::reserved));
 }
 
 TEST_F(OccluderMeshTest, OnlyOccludersInTheViewAreFiled)
@@ -149,7 +154,8 @@ TEST_F(OccluderMeshTest, OnlyOccludersInTheViewAreFiled)
         const Array<SetEntry>& entries = Pass();
         ASSERT_EQ(entries.Count(), c.filed ? 1u : 0u);
         if (c.filed) {
-            EXPECT_EQ(entries[0].mesh->userData, c.filed);
+            EXPECT_TRUE(identity::IsSameByMember(static_cast<const WorldOccluder*>(entries[0].mesh->userData),
+                                                 const_cast<WorldOccluder*>(c.filed), &WorldOccluder::reserved));
         }
     }
 }

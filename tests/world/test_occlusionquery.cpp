@@ -12,6 +12,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matenginecommon.h"
 #include "plat_gfx9_device.h"
@@ -19,6 +20,7 @@
 #include "render/qlr_rendquery.h"
 #include "render/qlr_rendstate.h"
 #include "support/render_fixture.h"
+#include "support/identity.h"
 #include "support/shader_root.h"
 #include "world/qlr_occlusionquery.h"
 #include "world/qlr_pipeline.h"
@@ -292,7 +294,8 @@ TEST_F(OcclusionQueryTest, DestroyedQueriesLeaveTheWorldAndAnswerNothing)
     OcclusionQuery* a = world->CreateOcclusionQuery(Vector3(1, 1, 1), 1.0f);
     OcclusionQuery* b = world->CreateOcclusionQuery(Vector3(2, 2, 2), 1.0f);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(OcclusionQuery::FromInstance(a), a);
+    ASSERT_NE(identity::SerialOf(a), 0u);
+    EXPECT_EQ(identity::SerialOf(OcclusionQuery::FromInstance(a)), identity::SerialOf(a));
     a->GetResult(0);
     b->GetResult(0);
     Render(0);
@@ -329,13 +332,13 @@ TEST_F(OcclusionQueryTest, ACopyHoldsItsOwnReferenceToTheDeviceQueries)
     ASSERT_NE(deviceQuery, nullptr);
     {
         OcclusionQuery copy(*query);
-        EXPECT_EQ(copy.GetSlot(7).query, deviceQuery);
+        EXPECT_TRUE(material_identity::SameCounted(deviceQuery, copy.GetSlot(7).query));
         EXPECT_EQ(copy.GetSlot(7).state, OcclusionQuery::STATE_ISSUED);
         OcclusionQuery assigned(*query);
         assigned = copy;
     }
     // The copies are gone; the query's device query is still whole.
-    EXPECT_EQ(query->GetSlot(7).query, deviceQuery);
+    EXPECT_TRUE(material_identity::SameCounted(deviceQuery, query->GetSlot(7).query));
     EXPECT_EQ(deviceQuery->GetType(), uint(RENDERQUERY_OCCLUSION));
     query->Destroy();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "materials/material_identity.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "pipeline_fixture.h"
@@ -125,9 +126,9 @@ TEST_F(OceanSeaTest, PipelineAnswersAboutTheSeaSunAndSky)
 
     ASSERT_TRUE(plain.Sea(&sea));
     EXPECT_TRUE(sea.hasWater && sea.isOcean);
-    EXPECT_EQ(sea.heightMap, height);
+    EXPECT_TRUE(material_identity::SameCounted(height, sea.heightMap));
     EXPECT_DOUBLE_EQ(sea.tickCount, 1.5);
-    EXPECT_EQ(sea.oceanMaterial, ocean->GetMaterial());
+    EXPECT_TRUE(material_identity::SameCounted(ocean->GetMaterial(), sea.oceanMaterial));
     EXPECT_NEAR(plain.ElapsedTime(), 0.15, 1e-9);
     FColor color{};
     ASSERT_TRUE(plain.SkyDomeColor(&color));

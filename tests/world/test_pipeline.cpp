@@ -25,6 +25,14 @@ struct MaterialDeleter {
 };
 using MaterialPtr = std::unique_ptr<Material, MaterialDeleter>;
 
+// Whether found is the environment map expected, told by a version written
+// in the expected one and read in found.
+bool IsSameEnvMap(const InstanceEnvMap* found, const MEnvMap* expected)
+{
+    return identity::IsSameByMember(static_cast<const MEnvMap*>(found), const_cast<MEnvMap*>(expected),
+                                    &MEnvMap::version);
+}
+
 // A visual object whose instances need nothing but what a test sets.
 class PlainObject : public VObject {
 public:
@@ -105,12 +113,12 @@ TEST_F(PipelineTest, BiasOrdersFirstAndLastAndSetOrderUsesMeshFlagsEntity)
     PipelineSet& set = pipeline.GetAmbientSet(0);
     SortSetEntries(set.entries.GetData(), set.entries.Count());
     ASSERT_EQ(set.entries.Count(), 5u);
-    EXPECT_EQ(set.entries[0].mesh, m3);
-    EXPECT_EQ(set.entries[1].mesh, m2);
-    EXPECT_EQ(set.entries[2].mesh, m4);
-    EXPECT_EQ(set.entries[2].object, a);
-    EXPECT_EQ(set.entries[3].object, b);
-    EXPECT_EQ(set.entries[4].mesh, m1);
+    EXPECT_TRUE(IsSameMeshItem(set.entries[0].mesh, m3));
+    EXPECT_TRUE(IsSameMeshItem(set.entries[1].mesh, m2));
+    EXPECT_TRUE(IsSameMeshItem(set.entries[2].mesh, m4));
+    EXPECT_TRUE(IsSameModelContext(set.entries[2].object, a));
+    EXPECT_TRUE(IsSameModelContext(set.entries[3].object, b));
+    EXPECT_TRUE(IsSameMeshItem(set.entries[4].mesh, m1));
 }
 
 TEST_F(PipelineTest, FartherTranslucentMeshGetsSmallerKey)
@@ -177,7 +185,13 @@ TEST_F(PipelineTest, MatricesThatDoNotFitRefuseTheObject)
     ASSERT_NE(a, nullptr);
     Matrix34* matrices = nullptr;
     ASSERT_NE(small.BeginMesh(4, 0, m.get(), 1, 2, &matrices), nullptr);
-    EXPECT_EQ(matrices, small.GetMatrix(a, small.GetMesh(0)));
+    // The mesh's matrices are the ones handed out: a value written there is
+    // read through the mesh's.
+    ASSERT_NE(matrices, nullptr);
+    const Matrix34* held = small.GetMatrix(a, small.GetMesh(0));
+    ASSERT_NE(held, nullptr);
+    reinterpret_cast<float*>(matrices)[0] = 123.0f;
+    EXPECT_EQ(reinterpret_cast<const float*>(held)[0], 123.0f);
     // Two more would run past the pool (and would have overwritten the
     // first object's matrices): refused, and the pool keeps its place.
     EXPECT_EQ(small.BeginObject(nullptr, 0, nullptr, 0, 2), nullptr);
@@ -320,7 +334,7 @@ TEST_F(PipelineEntityTest, EnvironmentMapsAndAmbientRecordsStopAtTheirIndexWidth
         if (i < 64) {
             EXPECT_TRUE(object->IsFlagSet(MCF_ENVMAP));
             EXPECT_EQ(object->GetEnvMapIndex(), i);
-            EXPECT_EQ(pipeline.GetEnvMap(object), &maps[i]);
+            EXPECT_TRUE(IsSameEnvMap(pipeline.GetEnvMap(object), &maps[i]));
         } else {
             EXPECT_FALSE(object->IsFlagSet(MCF_ENVMAP));
             EXPECT_EQ(pipeline.GetEnvMap(object), nullptr);
@@ -390,14 +404,14 @@ TEST_F(PipelineWorldTest, ObjectsWithoutAMapOfTheirOwnTakeTheWorldsNearest)
     object = pipeline.BeginObject(far, 0, nullptr, 0, 0);
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->IsFlagSet(MCF_ENVMAP));
-    EXPECT_EQ(pipeline.GetEnvMap(object), second);
-    EXPECT_EQ(far->GetInstance()->GetEnvMap(), second);
+    EXPECT_TRUE(IsSameEnvMap(pipeline.GetEnvMap(object), second));
+    EXPECT_TRUE(IsSameEnvMap(far->GetInstance()->GetEnvMap(), second));
     // Its own map is kept, even next to the world's.
     ModelContext* kept = pipeline.BeginObject(owner, 0, nullptr, 0, 0);
-    EXPECT_EQ(pipeline.GetEnvMap(kept), &own);
-    EXPECT_EQ(owner->GetInstance()->GetEnvMap(), &own);
+    EXPECT_TRUE(IsSameEnvMap(pipeline.GetEnvMap(kept), &own));
+    EXPECT_TRUE(IsSameEnvMap(owner->GetInstance()->GetEnvMap(), &own));
     ModelContext* first = pipeline.BeginObject(near, 0, nullptr, 0, 0);
-    EXPECT_EQ(pipeline.GetEnvMap(first), world->GetEnvMap(0));
+    EXPECT_TRUE(IsSameEnvMap(pipeline.GetEnvMap(first), world->GetEnvMap(0)));
     EXPECT_EQ(pipeline.GetActiveEnvMaps().Count(), 3u);
     // Two objects sharing a map share its slot.
     ModelContext* again = pipeline.BeginObject(far, 0, nullptr, 0, 0);
@@ -407,10 +421,10 @@ TEST_F(PipelineWorldTest, ObjectsWithoutAMapOfTheirOwnTakeTheWorldsNearest)
     // Maps registered later leave the records the instances hold in place.
     for (uint i = 0; i < 40; ++i)
         world->InsertEnvMap(Vector3(0, 0, 255), nullptr);
-    EXPECT_EQ(world->GetEnvMap(1), second);
+    EXPECT_TRUE(IsSameEnvMap(world->GetEnvMap(1), second));
     Begin();
     object = pipeline.BeginObject(far, 0, nullptr, 0, 0);
-    EXPECT_EQ(pipeline.GetEnvMap(object), second);
+    EXPECT_TRUE(IsSameEnvMap(pipeline.GetEnvMap(object), second));
     EXPECT_EQ(world->GetEnvMap(world->GetNumEnvMaps()), nullptr);
 }
 
@@ -440,7 +454,8 @@ TEST_F(PipelineWorldTest, SunRecordTakesTheBrightnessOfTheViewingCamerasAperture
         EXPECT_FLOAT_EQ(world->GetWorldLight()->GetGlobalHDRBrightness(), c.k);
         // The sun is inserted first and holds slot 0.
         ASSERT_EQ(pipeline.GetNumLights(), 1u);
-        EXPECT_EQ(pipeline.GetLight(0), world->GetWorldLight());
+        EXPECT_TRUE(identity::IsSameByMember(pipeline.GetLight(0), const_cast<WorldLight*>(world->GetWorldLight()),
+                                             &LightParams::cameraMask));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/qlr_staticbuffer.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_supershader.h"
 #include "pipeline_fixture.h"
@@ -64,7 +65,8 @@ TEST(PipelineCopyColour, TakesThePreloadedSuperShaderOfTheMaterialSystem)
         EXPECT_EQ(shared->GetNumPermutations(), 2u);
         PixelShader* plain = shared->_GetPShader(0);
         PixelShader* through = shared->_GetPShader(1);
-        EXPECT_NE(through, plain);
+        ASSERT_TRUE(plain && through);
+        EXPECT_FALSE(material_identity::SameCounted(through, plain)); // two shaders
         EXPECT_EQ(recorder->calls, preloaded);
         EXPECT_EQ(shared->RefCount(), 2); // the pipeline's and ours
 

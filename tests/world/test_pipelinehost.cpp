@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "materials/material_identity.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
@@ -16,6 +17,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
+#include "support/identity.h"
 #include "support/render_fixture.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_light.h"
@@ -137,10 +139,10 @@ TEST_F(PipelineHostTest, NearestCubeIsTheObjectsEnvironmentMap)
     instance->SetEnvMap(&map);
     ModelContext* object = Draw();
     ASSERT_TRUE(object->IsFlagSet(MCF_ENVMAP));
-    EXPECT_EQ(Map(V_CUBE), cubeTexture);
+    EXPECT_TRUE(material_identity::SameCounted(cubeTexture, Map(V_CUBE)));
     // A cube the caller passes wins.
     Texture* passed = new PlainTexture("passed");
-    EXPECT_EQ(material->GetTextureMap(V_CUBE, &pipeline, passed)->texture, passed);
+    EXPECT_TRUE(material_identity::SameCounted(passed, material->GetTextureMap(V_CUBE, &pipeline, passed)->texture));
     instance->SetEnvMap(nullptr);
     cubeTexture->Release();
     passed->Release();
@@ -149,11 +151,11 @@ TEST_F(PipelineHostTest, NearestCubeIsTheObjectsEnvironmentMap)
 TEST_F(PipelineHostTest, RenderTargetIsTheObjectsWidgetOrTheClearColour)
 {
     Draw();
-    EXPECT_EQ(Map(V_TARGET), clear);
+    EXPECT_TRUE(material_identity::SameCounted(clear, Map(V_TARGET)));
     Texture* widget = new PlainTexture("widget");
     instance->widget = widget;
     Draw();
-    EXPECT_EQ(Map(V_TARGET), widget);
+    EXPECT_TRUE(material_identity::SameCounted(widget, Map(V_TARGET)));
     instance->widget = nullptr;
     widget->Release();
 }
@@ -166,7 +168,7 @@ TEST_F(PipelineHostTest, RenderViewIsTheCamerasTargetThenTheCapturedView)
     Draw();
     Texture* captured = system->GetViewTexture();
     ASSERT_NE(captured, nullptr);
-    EXPECT_EQ(Map(V_VIEW), captured);
+    EXPECT_TRUE(material_identity::SameCounted(captured, Map(V_VIEW)));
     // The camera the instance shows has a target: that one.
     ASSERT_EQ(instance->GetCameraIndex(), 0u);
     world->AllocCamera(0);
@@ -174,7 +176,7 @@ TEST_F(PipelineHostTest, RenderViewIsTheCamerasTargetThenTheCapturedView)
     RenderTarget* target = world->GetCameraRenderTarget(0);
     ASSERT_NE(target, nullptr);
     Draw();
-    EXPECT_EQ(Map(V_VIEW), static_cast<Texture*>(target));
+    EXPECT_TRUE(material_identity::SameCounted(static_cast<Texture*>(target), Map(V_VIEW)));
     world->FreeCamera(0);
     renderer->EndScene();
 }
@@ -211,7 +213,7 @@ TEST_F(PipelineHostTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
     light.orientation.m[2][3] = 9.0f;
     MaterialLightExtras extras;
     ASSERT_TRUE(pipeline.LightExtras(&light, &extras));
-    EXPECT_EQ(extras.projected, cookie);
+    EXPECT_TRUE(material_identity::SameCounted(cookie, extras.projected));
     EXPECT_EQ(extras.projection[2][3], 9.0f);
     EXPECT_FALSE(extras.shadowed); // the light has no slot in this pipeline
     EXPECT_FALSE(pipeline.LightExtras(nullptr, &extras));
@@ -264,7 +266,7 @@ TEST_F(PipelineHostTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     ASSERT_TRUE(terrain.GetHeightTexture());
     MaterialTerrainInfo info;
     ASSERT_TRUE(pipeline.TerrainInfo(&terrain, &info));
-    EXPECT_EQ(info.heightTexture, terrain.GetHeightTexture());
+    EXPECT_TRUE(material_identity::SameCounted(terrain.GetHeightTexture(), info.heightTexture));
     EXPECT_EQ(info.width, 65.0f);
     EXPECT_EQ(info.box.max.x, 138.0f);
     EXPECT_EQ(info.box.min.y, 20.0f);
@@ -295,7 +297,9 @@ TEST_F(PipelineHostTest, TerrainAnswersComeFromTheSkyTheResourcesAndTheTerrainIn
     pipeline.EndFrame();
     pipeline.BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
     ModelContext* shown = pipeline.BeginObject(carrier, 0, nullptr, 0, 0);
-    EXPECT_EQ(pipeline.DrawnTerrain(shown), static_cast<TerrainDrawSource*>(owned.get()));
+    ASSERT_NE(identity::SerialOf(owned.get()), 0u);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const Terrain*>(pipeline.DrawnTerrain(shown))),
+              identity::SerialOf(owned.get()));
     delete carrier;
 }
 

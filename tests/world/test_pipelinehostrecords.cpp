@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "materials/material_identity.h"
 #include "materials/qlr_matdecal.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
@@ -14,6 +15,7 @@
 #include "render/qlr_texture.h"
 #include "particles/qlr_emitordef.h"
 #include "particles/qlr_particlesystem.h"
+#include "support/identity.h"
 #include "support/shader_root.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_pipeline.h"
@@ -49,14 +51,14 @@ TEST_F(PipelineHostRecordsTest, OccluderMaterialIsMadeOnceWithItsClass)
     EXPECT_STREQ(m->GetMaterialClass()->GetName(), "OccluderMat");
     EXPECT_EQ(m->GetSortBias(), -16);
     EXPECT_FALSE(m->IsPassEnabled(PASS_AMBIENT));
-    EXPECT_EQ(world.GetOccluderMat(), m);
+    EXPECT_TRUE(material_identity::SameCounted(m, world.GetOccluderMat()));
     // A second world shares the material and holds its own reference.
     {
         PlainWorld other;
-        EXPECT_EQ(other.GetOccluderMat(), m);
+        EXPECT_TRUE(material_identity::SameCounted(m, other.GetOccluderMat()));
     }
     // Still held by the first world.
-    EXPECT_EQ(world.GetOccluderMat(), m);
+    EXPECT_TRUE(material_identity::SameCounted(m, world.GetOccluderMat()));
     EXPECT_EQ(m->GetSortType(), 0u);
 }
 
@@ -73,7 +75,7 @@ TEST_F(PipelineHostRecordsTest, TheOccluderClassIsLookedUpOnce)
     PlainWorld later;
     Material* m = later.GetOccluderMat();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(later.GetOccluderMat(), m);
+    EXPECT_TRUE(material_identity::SameCounted(m, later.GetOccluderMat()));
 }
 
 TEST_F(PipelineHostRecordsTest, PipelineAnswersForItsMeshItems)
@@ -90,7 +92,8 @@ TEST_F(PipelineHostRecordsTest, PipelineAnswersForItsMeshItems)
     item.meshFlags = 0x20;
     item.userData = &occluder;
     EXPECT_EQ(pipeline.MeshFlags(&item), 0x20u);
-    EXPECT_EQ(pipeline.MeshUserData(&item), &occluder);
+    EXPECT_TRUE(identity::IsSameByMember(static_cast<const WorldOccluder*>(pipeline.MeshUserData(&item)), &occluder,
+                                         &WorldOccluder::reserved));
     AAB box;
     Matrix43 placement;
     ASSERT_TRUE(pipeline.Occluder(&occluder, &box, &placement));
@@ -141,7 +144,9 @@ TEST_F(PipelineHostRecordsTest, ParticleBatchCarriesItsEmitterToTheMaterials)
     emitor.stretchMul = 0.25f;
     ParticleSystem::FillBatchMesh(item, ParticleSystem::BatchKind::Streak, nullptr, 96, 30);
     item.userData = static_cast<ParticleBatchEmitor*>(&emitor);
-    EXPECT_EQ(pipeline.MeshUserData(&item), static_cast<ParticleBatchEmitor*>(&emitor));
+    EXPECT_TRUE(identity::IsSameByMember(dynamic_cast<const EmitorDef*>(
+                                             static_cast<const ParticleBatchEmitor*>(pipeline.MeshUserData(&item))),
+                                         &emitor, &EmitorDef::renderKey));
     EXPECT_EQ(item.primitiveType, 4);
     EXPECT_EQ(item.vertexStride, 32);
     EXPECT_EQ(item.instanceStreamOffset, 96u);
@@ -168,7 +173,7 @@ TEST_F(PipelineHostRecordsTest, ParticleBatchCarriesItsEmitterToTheMaterials)
         ASSERT_NE(page, nullptr);
         ParticleSystemBase::SetCurrent(&particles);
         ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
-        EXPECT_EQ(parameters, page);
+        EXPECT_TRUE(material_identity::SameCounted(page, parameters));
         particles.GetTextureGraph().ReleaseRow(emitor.rowId);
         ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
         EXPECT_EQ(parameters, nullptr); // the page let its texture go

@@ -129,7 +129,8 @@ TEST_F(WorldTest, DeletedParentLeavesRootChildrenAtTheirPlace)
     const Vector3 where = c->GetOrigin();
     p->Delete();
     EXPECT_EQ(c->GetParent(), nullptr);
-    EXPECT_EQ(c->GetChildren(), g); // keeps its own children
+    ASSERT_NE(identity::SerialOf(g), 0u);
+    EXPECT_EQ(identity::SerialOf(c->GetChildren()), identity::SerialOf(g)); // keeps its own children
     EXPECT_EQ(c->GetOrigin(), where);
     EXPECT_TRUE(c->IsFlagSet(TFL_UPDATE));
 }
@@ -169,7 +170,8 @@ TEST_F(WorldTest, ObjectsGiveTheBoxAndHearOfUpdates)
     e->SetFlags(TFL_STATIC);
     e->SetOrigin(10.0f, 0.0f, 0.0f);
     e->SetObject(&object, nullptr);
-    EXPECT_EQ(e->GetVObject(), &object);
+    ASSERT_NE(identity::SerialOf(&object), 0u);
+    EXPECT_EQ(identity::SerialOf(e->GetVObject()), identity::SerialOf(&object));
     ExpectNear(e->GetBBox().min, Vector3(8.9f, -2.1f, -3.1f));
     ExpectNear(e->GetBBox().max, Vector3(11.1f, 2.1f, 3.1f));
     log.calls.clear();
@@ -285,7 +287,9 @@ TEST_F(WorldTest, SavedValuesThatCannotBeStoredAreMended)
     ASSERT_TRUE(plain.RestoreAllObjects());
     ASSERT_EQ(plain.created.size(), 2u);
     EXPECT_EQ(plain.created[1]->GetOrigin(), Vector3(3276800.0f, 0.0f, -3276800.0f));
-    EXPECT_EQ(plain.created[0]->GetParent(), plain.created[1]); // entities of the save are kept
+    ASSERT_NE(identity::SerialOf(plain.created[1]), 0u);
+    EXPECT_EQ(identity::SerialOf(plain.created[0]->GetParent()),
+              identity::SerialOf(plain.created[1])); // entities of the save are kept
 }
 
 } // namespace

@@ -21,6 +21,26 @@ namespace gfx = plat::gfx9;
 
 namespace {
 
+// Whether found is the shape expected, told by a colour set in the expected
+// one and read in found.
+bool IsSameShape(const Shape* found, Shape* expected)
+{
+    return identity::IsSameBySetting(found, expected, &Shape::GetColor, &Shape::SetColor);
+}
+
+// Whether found is the collection expected: a shape made in found is
+// counted in the expected one (and leaves it again).
+bool IsSameShapeCollection(ShapeCollection* found, const ShapeCollection* expected)
+{
+    if (!found || !expected)
+        return false;
+    const uint before = expected->GetCount();
+    Shape* probe = Shape::Create(0u, found);
+    const bool counted = probe && expected->GetCount() == before + 1;
+    Shape::Destroy(probe);
+    return counted && expected->GetCount() == before;
+}
+
 // A renderer on the headless device, the material system and a current
 // collection; draws are recorded between BeginScene and EndScene.
 class ShapesTest : public ::testing::Test {
@@ -194,7 +214,8 @@ TEST_F(ShapesTest, CreatorsAndColours)
     EXPECT_EQ(convex->GetAABB().max, Vector3(1, 1, 1));
 
     Shape* copy = Shape::Create(box, SS_NOCULL);
-    EXPECT_EQ(copy->GetWindings(), box->GetWindings());
+    EXPECT_TRUE(identity::IsSameByMember(copy->GetWindings(), const_cast<Winding*>(box->GetWindings()),
+                                         &Winding::count)); // the box's own geometry
     EXPECT_NE(copy->GetFlags() & SS_SHAREDGEOMETRY, 0u);
     EXPECT_NE(copy->GetFlags() & SS_NOCULL, 0u);
     copy->Destroy(); // leaves the shared geometry alone
@@ -251,7 +272,7 @@ TEST_F(ShapesTest, SlotTableGrowsAndFreesSlots)
     EXPECT_EQ(collection->GetShape(10), nullptr);
     Shape* again = Shape::Create(0u);
     EXPECT_EQ(again->GetSlot(), 10);
-    EXPECT_EQ(collection->GetShape(10), again);
+    EXPECT_TRUE(IsSameShape(collection->GetShape(10), again));
 
     // Outside any collection.
     Shape* loose = Shape::Create(SS_NOCOLLECTION);
@@ -265,9 +286,9 @@ TEST_F(ShapesTest, SlotTableGrowsAndFreesSlots)
     // A second collection takes shapes given to it.
     ShapeCollection other;
     Shape* there = Shape::CreateBox(Vector3(0, 0, 0), Vector3(1, 1, 1), 0, 0, &other);
-    EXPECT_EQ(there->GetCollection(), &other);
+    EXPECT_TRUE(IsSameShapeCollection(there->GetCollection(), &other));
     EXPECT_EQ(other.GetCount(), 1u);
-    EXPECT_EQ(ShapeCollection::m_pCurrent, collection);
+    EXPECT_TRUE(IsSameShapeCollection(ShapeCollection::m_pCurrent, collection));
 }
 
 TEST_F(ShapesTest, SlotTableStopsBelowTheShapeMark)
@@ -322,7 +343,7 @@ TEST_F(ShapesTest, MatrixAndFlush)
 
     collection->FlushShapes();
     EXPECT_EQ(collection->GetCount(), 1u);
-    EXPECT_EQ(collection->GetShape(keep->GetSlot()), keep);
+    EXPECT_TRUE(IsSameShape(collection->GetShape(keep->GetSlot()), keep));
     keep->ClearFlags(SS_VISIBLE);
     EXPECT_TRUE(Draw().empty());
 }
@@ -456,7 +477,7 @@ TEST_F(ShapesTest, ScriptSwitchAndClass)
     context->InitAPI();
     Class* shapeClass = context->FindClass("Shape");
     ASSERT_NE(shapeClass, nullptr);
-    EXPECT_EQ(Shape::m_pcType, shapeClass);
+    EXPECT_EQ(identity::SerialOf(Shape::m_pcType), identity::SerialOf(shapeClass));
     {
         ShapeCollection scripted;
         Shape* s = Shape::CreateBox(Vector3(0, 0, 0), Vector3(1, 1, 1), 0xFFFFFFFFu, 0, &scripted);

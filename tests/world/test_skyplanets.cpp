@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/qlr_xml.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "support/log_capture.h"
@@ -163,7 +164,7 @@ TEST_F(SkyPlanetFileTest, PlanetsAreReadInNumberOrder)
     {
         LogCapture log;
         SkyPlanetList list;
-        EXPECT_EQ(list[0].GetMaterial(), fallback); // no "default_sun"
+        EXPECT_TRUE(material_identity::SameCounted(fallback, list[0].GetMaterial())); // no "default_sun"
         Read(R"(<Planet0 StartTime="0.3" AzimuthStart="10" AzimuthEnd="200" MaxZenith="20" AngleSize="2"
                          ShortestWay="1" Material="moon"/>
                 <Planet2 StartTime="0.9"/>)",
@@ -176,7 +177,7 @@ TEST_F(SkyPlanetFileTest, PlanetsAreReadInNumberOrder)
         EXPECT_NEAR(p.maxZenith, 20 * kDegree, 1e-6f);
         EXPECT_NEAR(p.angleSize, 2 * kDegree, 1e-6f);
         EXPECT_TRUE(p.shortestWay);
-        EXPECT_EQ(p.GetMaterial(), moon);
+        EXPECT_TRUE(material_identity::SameCounted(moon, p.GetMaterial()));
         EXPECT_EQ(moon->RefCount(), 2); // the registry's and the planet's
         EXPECT_TRUE(log.lines.empty());
 
@@ -191,7 +192,7 @@ TEST_F(SkyPlanetFileTest, PlanetsAreReadInNumberOrder)
         EXPECT_NEAR(list[0].azimuthStart, 90 * kDegree, 1e-6f);
         EXPECT_NEAR(list[0].azimuthEnd, 270 * kDegree, 1e-6f);
         EXPECT_FALSE(list[0].shortestWay);
-        EXPECT_EQ(list[0].GetMaterial(), fallback);
+        EXPECT_TRUE(material_identity::SameCounted(fallback, list[0].GetMaterial()));
         // A new slot starts from a default planet.
         EXPECT_FLOAT_EQ(list[1].startTime, SkyStaticParamsPlanet::DEFAULT_START_TIME);
         EXPECT_NEAR(list[1].azimuthEnd, 100 * kDegree, 1e-6f);

@@ -200,7 +200,10 @@ TEST_F(SkyPresetsTest, FindingAddingAndDeleting)
     // A copy of the manager holds copies of the presets.
     const SkyPresetManager copy(presets);
     EXPECT_EQ(copy.GetNumPresets(), 11u);
-    EXPECT_NE(&copy.GetPreset(2), &presets.GetPreset(2));
+    // A preset renamed in the manager keeps its name in the copy.
+    presets.GetPreset(2).SetName(CStr("renamed"));
+    EXPECT_STREQ(copy.GetPreset(2).GetName(), "C");
+    presets.GetPreset(2).SetName(CStr("C"));
     presets.Release();
     EXPECT_FALSE(presets.IsValid());
     presets.InitWithDefaultPreset();

@@ -5,6 +5,7 @@
 
 #include "decal_fixture.h"
 #include "support/flat_terrain.h"
+#include "support/identity.h"
 #include "terrain/qlr_terrainblock.h"
 
 using namespace qlr;
@@ -17,7 +18,8 @@ TEST_F(DecalTest, ADecalOnATerrainJoinsTheListOfTheBlockUnderIt)
     ASSERT_NE(terrain, nullptr);
     Entity* ground = NewHook();
     terrain->SetEntity(ground);
-    ASSERT_EQ(ground->GetVObject(), terrain.get());
+    ASSERT_NE(identity::SerialOf(terrain.get()), 0u);
+    ASSERT_EQ(identity::SerialOf(ground->GetVObject()), identity::SerialOf(terrain.get()));
 
     // Across blocks (0, 0) and (1, 0), placed in block (0, 0).
     Decal* decal = world->CreateDecal(ground, Vector3(31, 10, 0), Vector3(0, 0, -1), 8.0f, 0.0f, 4.0f, variant,
@@ -26,7 +28,7 @@ TEST_F(DecalTest, ADecalOnATerrainJoinsTheListOfTheBlockUnderIt)
     EXPECT_TRUE(world->IsLiveDecal(decal));
     auto* list = static_cast<List<Decal>*>(terrain->GetBlock(0u, 0u)->GetDecals());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetFirst(), decal);
+    EXPECT_TRUE(IsSameDecal(list->GetFirst(), decal));
     EXPECT_EQ(terrain->GetBlock(1u, 0u)->GetDecals(), nullptr);
 
     // Landmark strips lie on the decal terrain's cells only: a terrain of

@@ -12,6 +12,7 @@
 #include "bsp_fixture.h"
 #include "core/qlr_threadmanager.h"
 #include "plat_heap.h"
+#include "support/identity.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_worldculling.h"
@@ -498,8 +499,8 @@ TEST_F(CullTest, LevelsOfDetailPartTheGroupsOfALeaf)
                 EXPECT_EQ(visible[i].lod.target, visible[start].lod.target) << what << " " << name;
                 EXPECT_EQ(visible[i].lod.target, name.rfind("far", 0) == 0 ? 1u : 0u) << what << " " << name;
                 if (isStatic) {
-                    EXPECT_EQ(visible[i].entity->GetInstance()->GetVObject(),
-                              visible[start].entity->GetInstance()->GetVObject())
+                    EXPECT_EQ(identity::SerialOf(visible[i].entity->GetInstance()->GetVObject()),
+                              identity::SerialOf(visible[start].entity->GetInstance()->GetVObject()))
                         << what << " " << name;
                 }
             }

@@ -286,7 +286,8 @@ TEST_F(WorldLoadTest, ATerrainGoesWithItsEntityOrWithTheWorld)
         ASSERT_NE(e1, nullptr);
         ASSERT_NE(e2, nullptr);
         ASSERT_NE(e1->GetInstance(), nullptr);
-        EXPECT_EQ(e1->GetInstance()->GetVObject(), t1);
+        ASSERT_NE(identity::SerialOf(t1), 0u);
+        EXPECT_EQ(identity::SerialOf(e1->GetInstance()->GetVObject()), identity::SerialOf(t1));
         // The list's reference and the instance's.
         EXPECT_EQ(t1->RefCount(), 2);
         EXPECT_EQ(TerrainBodies(), 2u);
@@ -294,9 +295,9 @@ TEST_F(WorldLoadTest, ATerrainGoesWithItsEntityOrWithTheWorld)
             e1->Delete();
             world->FreeDeletedEntities();
             ASSERT_EQ(world->GetTerrainsCount(), 1u);
-            EXPECT_EQ(world->GetTerrain(0), t2);
+            EXPECT_EQ(identity::SerialOf(world->GetTerrain(0)), identity::SerialOf(t2));
             EXPECT_EQ(TerrainBodies(), 1u);
-            EXPECT_EQ(e2->GetInstance()->GetVObject(), t2);
+            EXPECT_EQ(identity::SerialOf(e2->GetInstance()->GetVObject()), identity::SerialOf(t2));
         } else {
             world->Unload();
             EXPECT_EQ(world->GetTerrainsCount(), 0u);
@@ -431,8 +432,14 @@ TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
     const _WNode* root = world->GetRootNode();
     ASSERT_TRUE(world->Load(CStr("again"), Read(text), true));
     EXPECT_EQ(spy->creates, 1);
-    EXPECT_EQ(world->GetRootNode(), root);
-    EXPECT_EQ(world->GetPhysics(), physics);
+    EXPECT_TRUE(IsSameNode(world->GetRootNode(), root));
+    // The physics world kept: a gravity set through the world's is read in it.
+    ASSERT_NE(world->GetPhysics(), nullptr);
+    auto* kept = const_cast<PhysicsWorld*>(physics);
+    const Vector3 gravity = kept->GetGravity();
+    world->GetPhysics()->SetGravity(gravity + Vector3(0, 0, 1));
+    EXPECT_EQ(kept->GetGravity(), gravity + Vector3(0, 0, 1));
+    kept->SetGravity(gravity);
     EXPECT_EQ(world->GetTerrainsCount(), 1u);
     EXPECT_EQ(TerrainBodies(), 1u);
     EXPECT_EQ(Physics()->GetBulletWorld()->getNumCollisionObjects(), 1);
@@ -464,7 +471,8 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     const uint before = TerrainLinks();
     world->UnloadTerrain(a);
     EXPECT_EQ(world->GetTerrainsCount(), 2u);
-    EXPECT_EQ(world->GetTerrain(0), c);
+    ASSERT_NE(identity::SerialOf(c), 0u);
+    EXPECT_EQ(identity::SerialOf(world->GetTerrain(0)), identity::SerialOf(c));
     EXPECT_LT(TerrainLinks(), before);
     // A terrain not in the list changes nothing.
     Terrain* stray = Terrain::Create(world, TERRAIN_MODE_GAME);
@@ -520,9 +528,16 @@ TEST_F(WorldLoadTest, AnUnloadedTerrainIsNoLongerReadByItsBody)
     EXPECT_EQ(meets(), "18 hit hit");
 
     world->UnloadTerrain(terrain);
-    ASSERT_EQ(ground->GetPhysics() ? static_cast<BulletController*>(ground->GetPhysics())->GetCollisionObject()
-                                   : nullptr,
-              body);
+    // The ground keeps its body: an index set in it is read through the
+    // ground's.
+    btCollisionObject* now =
+        ground->GetPhysics() ? static_cast<BulletController*>(ground->GetPhysics())->GetCollisionObject() : nullptr;
+    ASSERT_NE(now, nullptr);
+    const int index = body->getUserIndex3();
+    body->setUserIndex3(~now->getUserIndex3());
+    const bool kept = now->getUserIndex3() == body->getUserIndex3();
+    body->setUserIndex3(index);
+    ASSERT_TRUE(kept);
     EXPECT_EQ(meets(), "0 miss miss");
     // A box falling onto where the ground was passes through.
     Entity* box = NewBox("box", 0);

@@ -4,11 +4,15 @@
 // nothing special).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <typeinfo>
+
 #include "resources/qlr_vobject.h"
 #include "world/qlr_brush.h"
 #include "standins/qlr_clipmodelstandin.h"
 #include "world/qlr_worldvisual.h"
 #include "world/qlr_worldvisualinstance.h"
+#include "support/identity.h"
 
 using namespace qlr;
 
@@ -21,7 +25,11 @@ TEST(WorldVisual, ObjectsWithoutAFaceAnswerTheDefaults)
     VObject object;
     WorldVisual* visual = WorldVisual::Of(&object);
     ASSERT_NE(visual, nullptr);
-    EXPECT_EQ(WorldVisual::Of(&object), visual); // one shared neutral face
+    // The neutral face again, of the same kind, answering the defaults.
+    WorldVisual* again = WorldVisual::Of(&object);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(typeid(*again), typeid(*visual));
+    EXPECT_FALSE(again->DecalsSupport());
 
     Matrix43 pivot(true);
     pivot.m[3] = Vector3(1, 2, 3);
@@ -49,8 +57,13 @@ TEST(WorldVisual, ObjectsWithAFaceAreReachedThroughIt)
     model.m_fOcclusion = 0.25f;
     VObject* object = &model;
     WorldVisual* visual = WorldVisual::Of(object);
-    EXPECT_EQ(visual, static_cast<WorldVisual*>(&model));
-    EXPECT_EQ(WorldVisual::Of(static_cast<const VObject*>(object)), visual);
+    // The model is its own face, through either form of the call: a result
+    // set in the model is read through each.
+    EXPECT_TRUE(identity::IsSameByMember(dynamic_cast<const ClipModelStandIn*>(visual), &model,
+                                         &ClipModelStandIn::m_iMoveResult));
+    EXPECT_TRUE(identity::IsSameByMember(dynamic_cast<const ClipModelStandIn*>(
+                                             WorldVisual::Of(static_cast<const VObject*>(object))),
+                                         &model, &ClipModelStandIn::m_iMoveResult));
     BaseTrace trace;
     EXPECT_EQ(visual->ClipMovement(nullptr, &trace), 2);
     EXPECT_EQ(model.m_iMoveCalls, 1u);
@@ -59,13 +72,17 @@ TEST(WorldVisual, ObjectsWithAFaceAreReachedThroughIt)
     // A brush model takes no decals and draws nothing through its face.
     MModel brushes;
     brushes.CreateFromBox(Vector3(-1, -1, -1), Vector3(1, 1, 1));
-    EXPECT_EQ(WorldVisual::Of(static_cast<VObject*>(&brushes)), static_cast<WorldVisual*>(&brushes));
+    ASSERT_NE(identity::SerialOf(&brushes), 0u);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const MModel*>(WorldVisual::Of(static_cast<VObject*>(&brushes)))),
+              identity::SerialOf(&brushes));
 }
 
 class ScreenInstance : public VObjectInstance, public WorldVisualInstance {
 public:
     using VObjectInstance::VObjectInstance;
-    Texture* GetRTTexture() override { return reinterpret_cast<Texture*>(this); }
+    // A word of its own in place of a texture, to see the call reach it.
+    Texture* GetRTTexture() override { return reinterpret_cast<Texture*>(mark); }
+    std::uintptr_t mark = 0x5C2EE4;
 };
 
 TEST(WorldVisual, InstancesAreReachedThroughTheirFaceIfTheyHaveOne)
@@ -76,8 +93,9 @@ TEST(WorldVisual, InstancesAreReachedThroughTheirFaceIfTheyHaveOne)
     EXPECT_EQ(WorldVisualInstance::Of(nullptr), nullptr);
     EXPECT_EQ(WorldVisualInstance::Of(&plain), nullptr);
     VObjectInstance* instance = &screen;
-    ASSERT_EQ(WorldVisualInstance::Of(instance), static_cast<WorldVisualInstance*>(&screen));
-    EXPECT_EQ(WorldVisualInstance::Of(instance)->GetRTTexture(), reinterpret_cast<Texture*>(&screen));
+    ASSERT_TRUE(identity::IsSameByCameraMask(dynamic_cast<const ScreenInstance*>(WorldVisualInstance::Of(instance)),
+                                             &screen));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(WorldVisualInstance::Of(instance)->GetRTTexture()), screen.mark);
 }
 
 } // namespace
