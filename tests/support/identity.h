@@ -3,6 +3,9 @@
 // memory of one that went has a serial of its own. 0 for none.
 #pragma once
 
+#include <initializer_list>
+#include <vector>
+
 namespace identity {
 
 // Entities, worlds, widgets, classes and the template store carry their
@@ -31,5 +34,22 @@ unsigned SerialOf(const T* object)
     else
         return object->GetOwnerSerial();
 }
+
+// The serials of a list's objects, in the list's order.
+template <class List>
+std::vector<unsigned> SerialsOf(const List& objects)
+{
+    std::vector<unsigned> serials;
+    for (const auto* object : objects)
+        serials.push_back(SerialOf(object));
+    return serials;
+}
+
+template <class T>
+std::vector<unsigned> SerialsOf(std::initializer_list<T*> objects)
+{
+    return SerialsOf<std::initializer_list<T*>>(objects);
+}
+
 
 } // namespace identity
