@@ -12,6 +12,7 @@
 #include "aircraft_bench.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 using namespace aircraft_test;
@@ -241,7 +242,7 @@ TEST_F(CargoHookTest, GrabsThatAreRefused)
         log.lines.clear();
         rizir->GrabCargoInstant(cargo.get());
         game.loading = false;
-        EXPECT_EQ(rizir->GetCargo() == cargo.get(), c.taken) << c.what;
+        EXPECT_EQ(identity::SerialOf(rizir->GetCargo()) == identity::SerialOf(cargo.get()), c.taken) << c.what;
         EXPECT_EQ(physics->GetNumJoints(), c.taken ? 1u : 0u) << c.what;
         EXPECT_EQ(LogText().find("CargoTemplate in DB") != std::string::npos, !c.row) << c.what;
         rizir->ReleaseCargo();
@@ -326,7 +327,9 @@ TEST_F(CargoHookTest, CandidatesAreTakenWithinGrabCheckAndDroppedBeyondGrabDista
         cargo->searchable = c.searchable;
         cargo->hanging = c.hanging;
         rizir->GetCargoHook().WatchCargoArea(0.1f);
-        EXPECT_EQ(rizir->GetCargoCandidate() == cargo.get(), c.candidate) << c.what;
+        EXPECT_EQ(identity::SerialOf(rizir->GetCargoCandidate()) == identity::SerialOf(cargo.get()), c.candidate)
+            << c.what;
+
         EXPECT_EQ(rizir->events.size(), c.event ? 1u : 0u) << c.what;
         cargo->Leave();
         rizir->Leave();
