@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "aircraft_bench.h"
 #include "math/qlr_random.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 using namespace aircraft_test;
@@ -860,7 +861,9 @@ TEST_F(RizirEffectsTest, TheAIAimsAReadyWeaponOnlyAtATargetInsideItsCone)
         item->m_readyToFire = c.ready;
         rizir->GetAI()->m_target.position = c.target;
         rizir->UpdateAIAim();
-        EXPECT_EQ(rizir->GetAimedItem() == item, c.aimed) << c.what;
+        ASSERT_NE(identity::SerialOf(item), 0u);
+        EXPECT_EQ(identity::SerialOf(rizir->GetAimedItem()) == identity::SerialOf(item), c.aimed) << c.what;
+
         EXPECT_EQ(item->m_aims, c.aimed ? 1u : 0u) << c.what;
         if (!c.aimed)
             continue;
