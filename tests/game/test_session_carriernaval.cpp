@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/StandInStrategicData.h"
+#include "support/identity.h"
 
 using namespace session_worlds_test;
 
@@ -53,7 +54,8 @@ protected:
         if (!game->StartNewGame())
             return false;
         me = game->GetPlayer(1);
-        if (!me || game->GetControlledPlayer() != me)
+        if (!me || identity::SerialOf(game->GetControlledPlayer()) != identity::SerialOf(me))
+
             return false;
         me->BuildAssemblies({{1, 3211}});
         return LoadHarbour();

@@ -411,7 +411,8 @@ TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
         if (c.pointed) {
             EXPECT_TRUE(c.pointed->GetEventFlags() & game::GameEntity::EventPointed) << c.name;
         }
-        if (before && before != c.pointed) {
+        if (before && identity::SerialOf(before) != identity::SerialOf(c.pointed)) {
+
             EXPECT_FALSE(before->GetEventFlags() & game::GameEntity::EventPointed) << c.name << ": the old one";
         }
         before = c.pointed;
