@@ -100,18 +100,6 @@ protected:
         return static_cast<game::StandInIslandBuildingServices&>(game::IslandBuildingServices::Get());
     }
     qlr::Instance* Side(int i) { return reinterpret_cast<qlr::Instance*>(&sides[i]); }
-    // Which side this script object is, as Side numbers them (the index of
-    // the player whose object it is); -1 for none.
-    int SideOf(const qlr::Instance* object) const
-    {
-        for (std::size_t i = 0; i < islandGame.players.size(); ++i)
-            if (object && islandGame.players[i]->object == object)
-                return int(i);
-        return -1;
-    }
-
-
-
     // A building of the script class from entity keys (player 0, the
     // game's number 1), placed at (100, 200, 50).
     template <class T> T* MakeBuilding(const char* cls, const std::string& keys = "")
