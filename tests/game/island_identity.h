@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
@@ -20,6 +21,22 @@
 inline std::string IslandNameOf(const IslandModel* island)
 {
     return island ? island->GetName() : std::string("none");
+}
+
+// An island the entities see by its face: the island model's name ("none"
+// also for a face that is no island model).
+inline std::string IslandNameOf(const game::IslandFace* island)
+{
+    return IslandNameOf(dynamic_cast<const IslandModel*>(island));
+}
+
+// The names of a list's islands, in its order.
+inline std::vector<std::string> IslandNamesOf(const std::vector<IslandModel*>& list)
+{
+    std::vector<std::string> names;
+    for (const IslandModel* island : list)
+        names.push_back(IslandNameOf(island));
+    return names;
 }
 
 inline unsigned IslandOwnerSerialOf(const IslandOwner* owner)

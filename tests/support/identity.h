@@ -4,7 +4,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <vector>
+
+#include "core/qlr_item.h"
 
 namespace identity {
 
@@ -36,8 +39,7 @@ unsigned SerialOf(const T* object)
 }
 
 // The serials of a list's objects, in the list's order.
-template <class List>
-std::vector<unsigned> SerialsOf(const List& objects)
+template <class List> std::vector<unsigned> SerialsOf(const List& objects)
 {
     std::vector<unsigned> serials;
     for (const auto* object : objects)
@@ -45,11 +47,26 @@ std::vector<unsigned> SerialsOf(const List& objects)
     return serials;
 }
 
-template <class T>
-std::vector<unsigned> SerialsOf(std::initializer_list<T*> objects)
+template <class T> std::vector<unsigned> SerialsOf(std::initializer_list<T*> objects)
 {
     return SerialsOf<std::initializer_list<T*>>(objects);
 }
 
+// Whether two handles reach one item (the engine's named objects that carry
+// no serial, such as its modules): a name written through the one is read
+// through the other. The old name is put back.
+inline bool IsSameItem(qlr::Item* written, const qlr::Item* read)
+{
+    if (!written || !read)
+        return false;
+    const char* name = written->GetName().cstr();
+    const std::string kept = name ? name : "";
+    const char* const probe = "the item the test marked";
+    written->SetName(probe);
+    const char* seen = read->GetName().cstr();
+    const bool same = seen && std::string(seen) == probe;
+    written->SetName(kept.c_str());
+    return same;
+}
 
 } // namespace identity
