@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "support/identity.h"
 #include "unit_bench.h"
 
 using namespace unit_test;
