@@ -295,7 +295,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
             launcher->m_ammo = c.charges;
             rizir->GetRack()->RackAdd(-1, launcher, false, true);
         }
-        EXPECT_EQ(rizir->GetCountermeasure(), launcher) << c.what;
+        EXPECT_EQ(identity::SerialOf(rizir->GetCountermeasure()), identity::SerialOf(launcher)) << c.what;
         auto locker = MakeUnit<unit_test::BenchUnit>();
         Place(*locker, qlr::Vector3(c.distance, 0.0f, 500.0f));
         Effects().lockRanges[locker->GetSerial()] = 1000.0f;
@@ -405,7 +405,7 @@ TEST_F(RizirEffectsTest, RefreshingControlWakesTheCurrentItemAndFollowsOnlyTheSe
     game.localUnit = rizir.get();
     rizir->RefreshControl();
     ASSERT_EQ(game.followed.size(), 1u);
-    EXPECT_EQ(game.followed.front(), rizir.get());
+    EXPECT_EQ(identity::SerialOf(game.followed.front()), identity::SerialOf(rizir.get()));
     EXPECT_EQ(item->m_updates, 2u);
     game.localUnit = nullptr;
 }
@@ -863,7 +863,6 @@ TEST_F(RizirEffectsTest, TheAIAimsAReadyWeaponOnlyAtATargetInsideItsCone)
         rizir->UpdateAIAim();
         ASSERT_NE(identity::SerialOf(item), 0u);
         EXPECT_EQ(identity::SerialOf(rizir->GetAimedItem()) == identity::SerialOf(item), c.aimed) << c.what;
-
         EXPECT_EQ(item->m_aims, c.aimed ? 1u : 0u) << c.what;
         if (!c.aimed)
             continue;
