@@ -260,7 +260,6 @@ TEST_F(AIManagerTest, CarriersInTheSphereComeWithTheirDistance)
     ai.FindCarriersInSphere(qlr::Vector3(0.0f, 0.0f, 0.0f), 95.0f, found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(identity::SerialOf(found[0].second), identity::SerialOf(near));
-
     EXPECT_FLOAT_EQ(found[0].first, 100.0f);
     // A sphere that misses the box finds nothing.
     found.clear();

@@ -184,7 +184,6 @@ TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)
     unit->UpdateHUDTarget();
     ASSERT_EQ(game.hudLocks.size(), 1u);
     EXPECT_EQ(identity::SerialOf(game.hudLocks[0].first), identity::SerialOf(enemy.get()));
-
     game.localUnit = nullptr;
     game.lockTarget = nullptr;
 }

@@ -228,7 +228,6 @@ TEST_F(EntityAnimation, PlaysTheAnimationOfASessionPreloadEntry)
     ASSERT_NE(gear, nullptr) << LogText();
     EXPECT_EQ(gear->GetNumFrames(), 8u);
     EXPECT_EQ(identity::SerialOf(shown->FindAnimSlot(0)->animation), identity::SerialOf(gear));
-
     EXPECT_FALSE(tables.FindAnimationPreload(2)->IsLoaded()) << "fetched on use, not kept";
     entity->SetAnimPhase(gear, 0.5f);
     EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 3.5f);

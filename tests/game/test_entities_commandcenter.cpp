@@ -219,7 +219,6 @@ TEST_F(CommandCenterTest, EnablingAnnouncesAndACaptureIsToldToCentreAndWorld)
     centre->OnComplexEnabled();
     ASSERT_EQ(Island().announced.size(), 1u);
     EXPECT_EQ(identity::SerialOf(Island().announced[0]), identity::SerialOf(centre));
-
     centre->SetPlayer(nullptr);
     Island().worldEntity = worldEntity;
     centre->AnnounceCapture();

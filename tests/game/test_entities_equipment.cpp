@@ -465,7 +465,6 @@ TEST_F(ItemNativesTest, AnEntityOfAWorldFileReadsItsSourceAsItsOwnClass)
         EXPECT_EQ(pilot->GetOwner() != nullptr, !c.loading);
         if (pilot->GetOwner()) {
             EXPECT_EQ(identity::SerialOf(pilot->GetOwner()->GetPlayer()), identity::SerialOf(game.players[2].get()));
-
         }
     }
 }

@@ -407,7 +407,6 @@ TEST_F(MapPoints, RoutePointsAnswerTheirOwnCasts)
     EXPECT_EQ(route->AsRoutePoint(), nullptr);
     EXPECT_EQ(mid->AsRoute(), nullptr);
     EXPECT_EQ(identity::SerialOf(mid->AsRoutePoint()), identity::SerialOf(mid));
-
     EXPECT_EQ(route->GetNextPoint(), "Mid");
     EXPECT_EQ(route->GetNextPointAsRead(), "Mid");
     EXPECT_EQ(route->GetUnitFilter(), 3);

@@ -97,7 +97,6 @@ TEST_F(ScriptedEntities, AHallStartsDisabledWithItsSubsidiariesListed)
     ASSERT_EQ(environment.GetCarrierListeners().size(), 1u);
     EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(environment.GetCarrierListeners()[0])),
               identity::SerialOf(hall));
-
     hall->Delete();
     EXPECT_TRUE(environment.GetCarrierListeners().empty());
 }

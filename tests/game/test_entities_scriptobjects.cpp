@@ -257,7 +257,6 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
     // The same item answers the same object.
     ASSERT_TRUE(Call("Hold", *unit));
     EXPECT_EQ(HeldBy("held"), InstanceIdOf(held));
-
     // The item's object goes with the item (the unit's deletion frees both).
 }
 

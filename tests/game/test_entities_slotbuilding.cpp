@@ -359,7 +359,6 @@ TEST_F(SlotBuildingTest, TheRecordKeepsFlagsHangarAndServicedUnits)
     EXPECT_EQ(identity::SerialOf(fresh->GetHangar()), identity::SerialOf(hangar));
     EXPECT_EQ(identity::SerialsOf(fresh->GetServicedUnits()), identity::SerialsOf({unit}));
     EXPECT_EQ(identity::SerialOf(unit->m_servicingBuilding.Get()), identity::SerialOf(fresh));
-
 }
 
 } // namespace island_building_test

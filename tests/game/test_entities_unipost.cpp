@@ -179,7 +179,6 @@ TEST_F(UniPostTest, AnOrderBeyondAByteIsClampedOnceAndSurvivesASave)
     islandGame.loading = false;
     EXPECT_EQ(fresh->GetOrder(), 254);
     EXPECT_EQ(identity::SerialOf(fresh->GetNextPost()), identity::SerialOf(post));
-
     EXPECT_EQ(Island().CountPosts(), 3) << "a read post joins the chain";
 
     MemorySave second;

@@ -336,7 +336,6 @@ TEST_F(UseTest, TheOwnersActorBoardsAndIsDroppedBesideTheVehicle)
 
     vehicle->SelectForPlayer();
     EXPECT_EQ(identity::SerialOf(side.currentObject), identity::SerialOf(vehicle.get()));
-
     vehicle->SelectAsPlayerActor();
     EXPECT_TRUE(vehicle->IsActor());
 }

@@ -183,7 +183,6 @@ TEST_F(EntityPreloadTest, TheSessionHandsOutTheModelsOfItsComponentPreloads)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(identity::SerialOf(first), 0u);
     EXPECT_EQ(identity::SerialOf(second), identity::SerialOf(first));
-
     first->Release();
     second->Release();
 

@@ -86,7 +86,6 @@ TEST_F(IslandMemoryEntitiesTest, AForceGroupCountsTheMembersThatKeepTheirAI)
     // A member whose AI goes, and one that is deleted, drop out.
     b->DestroyAI();
     EXPECT_EQ(members(), identity::SerialsOf({a.get()}));
-
     a->BeforeDelete();
     EXPECT_TRUE(members().empty());
     // The world's forces go with it.

@@ -319,7 +319,8 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     EXPECT_EQ(identity::SerialOf(View()->GetMapTarget()->GetWorld()), identity::SerialOf(game->GetStrategyWorld()));
     EXPECT_EQ(View()->GetBridgeNoise()->GetColor(), 0xF0FFFFFFu);
     ASSERT_TRUE(game->InitStrategic());
-    EXPECT_EQ(identity::SerialOf(game->GetBridgeWorld()), identity::SerialOf(bridge)) << "one control room a session";
+    EXPECT_EQ(identity::SerialOf(game->GetBridgeWorld()), identity::SerialOf(bridge))
+        << "one control room a session";
 
     // It plays with the session's frame while the bridge is shown, its
     // camera where the camera template puts it.
@@ -650,7 +651,8 @@ TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThe
     EXPECT_TRUE(game->GetEntityAIs().empty());
     game->DestroyWorld();
     spawner.ReleasePlayers(*game);
-    EXPECT_EQ(InstanceIdOf(game->GetPlayer(1)->GetScriptObject()), InstanceIdOf(mine)) << "a player's own object stays";
+    EXPECT_EQ(InstanceIdOf(game->GetPlayer(1)->GetScriptObject()), InstanceIdOf(mine))
+        << "a player's own object stays";
     EXPECT_EQ(InstanceIdOf(game->GetPlayer(2)->GetScriptObject()), InstanceIdOf(game->GetPlayer(2)))
         << "the session's player is its own object";
     game->GetPlayer(1)->SetScriptObject(nullptr);
@@ -723,7 +725,8 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     game::InteractiveEntity* depot = spawn(9, 100.0f, 0.0f);
     scoutInside->m_interiorExtent = 10.0f;
     depot->m_interiorExtent = 10.0f;
-    EXPECT_EQ(identity::SerialOf(game->FindTrackedAt(qlr::Vector3(105.0f, 0.0f, 0.0f), 3)), identity::SerialOf(depot));
+    EXPECT_EQ(identity::SerialOf(game->FindTrackedAt(qlr::Vector3(105.0f, 0.0f, 0.0f), 3)),
+              identity::SerialOf(depot));
     EXPECT_EQ(depot->m_lastInsideFlag, 3);
     EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(0.0f, 0.0f, 0.0f), 0), nullptr);
     shell->SetHealth(0.0f);
@@ -745,7 +748,9 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     game::InteractiveEntity* wide = spawn(7, 50.0f, 50.0f);
     game::InteractiveEntity* wreck = spawn(7, 0.0f, 60.0f);
     wreck->SetHealth(0.0f);
-    const auto aimed = [&](const qlr::Vector3& direction) { return identity::SerialOf(game->PickAimTarget(direction)); };
+    const auto aimed = [&](const qlr::Vector3& direction) {
+        return identity::SerialOf(game->PickAimTarget(direction));
+    };
     EXPECT_EQ(aimed(qlr::Vector3(0.0f, 0.0f, 2.0f)), identity::SerialOf(onLine));
     EXPECT_EQ(aimed(qlr::Vector3(0.1f, 0.0f, 1.0f)), identity::SerialOf(offLine));
     EXPECT_EQ(aimed(qlr::Vector3(1.0f, 0.0f, 1.0f)), identity::SerialOf(wide));
@@ -804,7 +809,8 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     EXPECT_EQ(wide->GetTraits() & 1u, 0u);
     EXPECT_EQ(livingDepot->m_islandRelinks, 1u);
     EXPECT_EQ(onLine->m_islandRelinks, 0u);
-    EXPECT_NE(InstanceIdOf(wreck->GetPlayer()), InstanceIdOf(playerObject)) << "a destroyed entity is not handed over";
+    EXPECT_NE(InstanceIdOf(wreck->GetPlayer()), InstanceIdOf(playerObject))
+        << "a destroyed entity is not handed over";
     EXPECT_EQ(depot->m_islandRelinks, 0u);
     EXPECT_FALSE(game->IsReassigning());
     onLine->m_marker = nullptr;
@@ -1948,7 +1954,6 @@ TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
         EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
         view.Attach(point, false);
         EXPECT_EQ(identity::SerialOf(view.GetFullScreenView()), identity::SerialOf(full)) << "made once";
-
 
         // Ingame: the layout's render view, the full-screen view gone.
         const float layoutWidth = view.GetBack()->GetSize().x;
