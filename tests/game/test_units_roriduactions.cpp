@@ -108,8 +108,10 @@ TEST_F(RoriduActionTest, CargoIsUsedAtABuildingThatAcceptsThePosition)
             EXPECT_EQ(GroundServices().buildingQueries.back().first, roridu->GetOrigin()) << "zero: its own place";
         }
         roridu->UseEquipmentHere(false);
-        for (EquipmentItem* item : items)
-            EXPECT_EQ(item->m_uses, (c.building && item == items.front() && item->GetTemplateId() != 7028) ? 1u : 0u);
+        for (EquipmentItem* item : items) {
+            const bool first = identity::SerialOf(item) == identity::SerialOf(items.front());
+            EXPECT_EQ(item->m_uses, (c.building && first && item->GetTemplateId() != 7028) ? 1u : 0u);
+        }
     }
     // A point given is asked as it is.
     GroundServices().building = building.get();
