@@ -46,6 +46,8 @@
 #include "standins/GameStandIns.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
+#include "standins/StandInImpactEffects.h"
+#include "standins/StandInImpactLens.h"
 #include "standins/StandInStrategicData.h"
 
 void ChooseGameParts()
@@ -91,6 +93,10 @@ void ChooseGameParts()
     SetBuildingServices(&buildingServices);
     static gamestandins::StandInDamageParticleServices damageParticles;
     SetDamageParticleServices(&damageParticles);
+    static gamestandins::StandInImpactEffects impactEffects;
+    ImpactEffects::Choose(&impactEffects);
+    static gamestandins::StandInImpactLens impactLens;
+    ImpactLens::Choose(&impactLens);
 
     ChooseSessionParts();
 }

@@ -63,7 +63,6 @@ public:
     void HideMapEntity(qlr::Entity* building) override { Note("map off", building); }
     void RefreshTelemetry(qlr::Entity* building) override { Note("telemetry", building); }
     void RefreshWidget(qlr::Entity* building) override { Note("widget", building); }
-    void PlayDestructionEffects(qlr::Entity* building) override { Note("destruction", building); }
     void ReapplyIslandState() override { ++islandReapplies; }
     void OnBuildingDestroyed(int buildingType) override { destroyedTypes.push_back(buildingType); }
 
@@ -93,8 +92,8 @@ public:
     };
     std::vector<Built> built;
     unsigned islandReapplies = 0;
-    // What the map, telemetry, HUD and impact calls asked, in order:
-    // "map on", "map off", "telemetry", "widget", "destruction".
+    // What the map, telemetry and HUD calls asked, in order:
+    // "map on", "map off", "telemetry", "widget".
     struct Notice {
         std::string what;
         qlr::Entity* building;

@@ -352,14 +352,15 @@ TEST_F(BuildingTest, TheMapTelemetryHudAndEffectsHearOfEachChange)
     ASSERT_EQ(IntOf("Hacks"), 1);
     EXPECT_EQ(services.NoticesOf(building), (Notices{"telemetry", "telemetry", "widget"}));
 
-    // Destruction: the effects play, the map entity goes, the telemetry
-    // shows it; the collapse adds nothing, and a reset to a site hides the
-    // map entity again.
+    // Destruction: the map entity goes, the telemetry shows it (the death
+    // effects are the building's Perish row's, which it has none of here);
+    // the collapse adds nothing, and a reset to a site hides the map entity
+    // again.
     services.notices.clear();
     ASSERT_NE(building->GetOwner(), nullptr);
     const unsigned refreshes = building->GetOwner()->GetStyleRefreshCount();
     building->DestroyEntity();
-    EXPECT_EQ(services.NoticesOf(building), (Notices{"destruction", "map off", "telemetry"}));
+    EXPECT_EQ(services.NoticesOf(building), (Notices{"map off", "telemetry"}));
     // The owner record is taken again from the style the building shows.
     EXPECT_EQ(building->GetOwner()->GetStyleRefreshCount(), refreshes + 1);
     ASSERT_NE(building->GetStyleInfo(), nullptr);
@@ -367,7 +368,7 @@ TEST_F(BuildingTest, TheMapTelemetryHudAndEffectsHearOfEachChange)
     for (int i = 0; i < 50; ++i)
         building->Frame(0.1f, 0.1f);
     ASSERT_EQ(building->GetState(), game::Building::Ruin);
-    EXPECT_EQ(services.NoticesOf(building).size(), 3u);
+    EXPECT_EQ(services.NoticesOf(building).size(), 2u);
     ruin->ResetToSite();
     EXPECT_EQ(services.NoticesOf(ruin), Notices{"map off"});
 }

@@ -4,11 +4,13 @@
 // shield's values and the combat ratings of its items.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
@@ -387,4 +389,58 @@ TEST_F(DamageTest, AnEntityWithAnIdentifierIsDisabledAndHearsNoMoreEvents)
     wreck->InteractiveEntity::DestroyEntity();
     EXPECT_EQ(wreck->GetEventMask(), 0u);
     EXPECT_TRUE(wreck->IsComplexlyDisabled());
+}
+
+TEST_F(DamageTest, TheHurtEntryTakesAProcessedHitAndAShieldItsBubble)
+{
+    auto target = MakeTarget();
+    auto other = MakeTarget();
+    // The processed hit becomes the hit record: 30 of 100 at factor 0.5.
+    game::HitInfo hit(other.get(), nullptr, nullptr, nullptr, qlr::Vector3(10.0f, 0.0f, 0.0f),
+                      qlr::Vector3(1.0f, 0.0f, 0.0f), qlr::Vector3(-1.0f, 0.0f, 0.0f), 30.0f, nullptr, 1, nullptr,
+                      false, false, -1);
+    target->Hurt(hit, 0.5f);
+    EXPECT_NEAR(target->GetHealth(), 0.85f, 1e-6f);
+    // Nothing that is no number reaches the health.
+    hit.damage = NAN;
+    target->Hurt(hit, 1.0f);
+    hit.damage = 30.0f;
+    target->Hurt(hit, INFINITY);
+    EXPECT_NEAR(target->GetHealth(), 0.85f, 1e-6f);
+
+    // No shield: the hit stays where it struck.
+    EXPECT_FALSE(target->MoveHitOntoShield(hit));
+    EXPECT_EQ(hit.position, qlr::Vector3(10.0f, 0.0f, 0.0f));
+    // A shield that is up: on its bubble, on the side the shot came from.
+    game::EquipmentItem* shield = AddItem(*target, -1);
+    shield->m_radius = 64.0f;
+    other->SetOrigin(qlr::Vector3(300.0f, 20.0f, 0.0f));
+    shield->m_entity = other.get();
+    ASSERT_TRUE(target->MoveHitOntoShield(hit));
+    EXPECT_EQ(hit.position, qlr::Vector3(236.0f, 20.0f, 0.0f));
+    EXPECT_EQ(hit.surface, 17);
+    EXPECT_EQ(hit.normal, qlr::Vector3(-1.0f, 0.0f, 0.0f));
+    // A shield that is down takes nothing.
+    shield->m_health = 0.0f;
+    game::HitInfo second(5.0f, false);
+    EXPECT_FALSE(target->MoveHitOntoShield(second));
+    EXPECT_EQ(second.surface, game::HitInfo::DEFAULT_SURFACE);
+    shield->m_entity = nullptr;
+}
+
+TEST_F(DamageTest, AnExplosionAimsAtTheNearestUsableItemTheAIKnows)
+{
+    auto target = MakeTarget();
+    qlr::Vector3 at;
+    EXPECT_FALSE(target->GetAimItemPosition(qlr::Vector3(0.0f, 0.0f, 0.0f), at)) << "no AI";
+    ASSERT_TRUE(target->CreateAI(false));
+    game::EntityAI* ai = target->GetAI();
+    EXPECT_FALSE(target->GetAimItemPosition(qlr::Vector3(0.0f, 0.0f, 0.0f), at)) << "no items";
+    ai->m_items = {{qlr::Vector3(50.0f, 0.0f, 0.0f), true},
+                   {qlr::Vector3(10.0f, 0.0f, 0.0f), false},
+                   {qlr::Vector3(-20.0f, 0.0f, 0.0f), true}};
+    ASSERT_TRUE(target->GetAimItemPosition(qlr::Vector3(0.0f, 0.0f, 0.0f), at));
+    EXPECT_EQ(at, qlr::Vector3(-20.0f, 0.0f, 0.0f)) << "the unusable nearer one is passed over";
+    ASSERT_TRUE(target->GetAimItemPosition(qlr::Vector3(40.0f, 0.0f, 0.0f), at));
+    EXPECT_EQ(at, qlr::Vector3(50.0f, 0.0f, 0.0f));
 }

@@ -46,13 +46,13 @@ TEST_F(ImpactPools, TakeAndReleaseKeepTheOrder)
     for (qlr::Entity* e : {a, b, c})
         ASSERT_TRUE(impacts->AddHitEffect(e));
     // The last free one first.
-    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), c->GetSerial());
-    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), b->GetSerial());
-    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), a->GetSerial());
+    EXPECT_EQ(identity::SerialOf(impacts->AcquireHitEffect(false)), c->GetSerial());
+    EXPECT_EQ(identity::SerialOf(impacts->AcquireHitEffect(false)), b->GetSerial());
+    EXPECT_EQ(identity::SerialOf(impacts->AcquireHitEffect(false)), a->GetSerial());
     EXPECT_EQ(Entries(impacts->ActiveHitEffects()),
               (std::vector<unsigned>{c->GetSerial(), b->GetSerial(), a->GetSerial()}));
     // None free: the oldest active one becomes the newest.
-    EXPECT_EQ(identity::SerialOf(impacts->TakeHitEffect(false)), c->GetSerial());
+    EXPECT_EQ(identity::SerialOf(impacts->AcquireHitEffect(false)), c->GetSerial());
     EXPECT_EQ(Entries(impacts->ActiveHitEffects()),
               (std::vector<unsigned>{b->GetSerial(), a->GetSerial(), c->GetSerial()}));
     // Releasing the second keeps the others in order; it becomes the last
@@ -66,7 +66,7 @@ TEST_F(ImpactPools, TakeAndReleaseKeepTheOrder)
     EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<unsigned>{b->GetSerial(), c->GetSerial()}));
     EXPECT_EQ(Entries(impacts->FreeHitEffects()), (std::vector<unsigned>{a->GetSerial()}));
     // A new one is no pool's.
-    qlr::Entity* loose = impacts->TakeHitEffect(true);
+    qlr::Entity* loose = impacts->AcquireHitEffect(true);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(impacts->ActiveHitEffects().Count(), 2u);
     loose->Delete();
@@ -126,7 +126,7 @@ TEST_F(ImpactPools, ComponentPoolsAreClaimedByTheFirstKeys)
 TEST_F(ImpactPools, SoundsDeleteThemselvesOnlyWithTheirFlag)
 {
     auto* oneShot = new ImpactSound(true);
-    EXPECT_STREQ(oneShot->GetSourceName(), "ImpactSound");
+    EXPECT_STREQ(oneShot->GetSourceName().cstr(), "ImpactSound");
     oneShot->OnSoundEnd(1); // gone: the leak check would find it otherwise
     ImpactSound kept(false);
     kept.OnSoundEnd(1);
@@ -137,7 +137,7 @@ TEST_F(ImpactPools, WorldFillAndEmptying)
 {
     qlr::PlainWorld world;
     world.SetCurrent();
-    impacts->FillPools();
+    impacts->CreateWorldPools();
     EXPECT_EQ(impacts->FreeHitEffects().Count(), 32u);
     EXPECT_EQ(impacts->FreeHitDistorts().Count(), 4u);
     EXPECT_EQ(impacts->GetSoundCount(), 32u);
@@ -152,8 +152,8 @@ TEST_F(ImpactPools, WorldFillAndEmptying)
         EXPECT_EQ(identity::SerialOf(pool->m_entities[0]->GetWorld()), identity::SerialOf(&world));
     }
     EXPECT_STREQ(impacts->FreeHitDistorts()[0]->GetClass()->GetName(), "HitDistort");
-    impacts->TakeHitEffect(false);
-    impacts->EmptyPools();
+    impacts->AcquireHitEffect(false);
+    impacts->ReleaseWorldPools();
     EXPECT_EQ(impacts->FreeHitEffects().Count() + impacts->ActiveHitEffects().Count(), 0u);
     EXPECT_EQ(impacts->FreeHitDistorts().Count(), 0u);
     EXPECT_EQ(impacts->GetSoundCount(), 0u);

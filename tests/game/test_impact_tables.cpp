@@ -491,7 +491,7 @@ TEST_F(ImpactRecords, DecoysListedOnceAndNeverAnsweredOnceGone)
     EXPECT_EQ(impacts.GetDecoyCount(), 2u);
 
     // A world's teardown empties the list.
-    impacts.EmptyPools();
+    impacts.ReleaseWorldPools();
     EXPECT_EQ(impacts.GetDecoyCount(), 0u);
     EXPECT_EQ(impacts.FindNearestDecoy(origin, 0.0f), nullptr);
 }

@@ -300,6 +300,9 @@ TEST_F(PartBaseTest, ActivationThroughTheGameEntityReachesThePart)
     game::GameEntity* entity = part;
     entity->Deactivate();
     ASSERT_TRUE(entity->IsDeactivated());
+    // The body the source's set-up made went with the deactivation.
+    ASSERT_EQ(part->GetPhysics(), nullptr);
+    physics.calls.clear();
 
     entity->Activate();
     EXPECT_FALSE(entity->IsDeactivated());
@@ -440,6 +443,9 @@ TEST_F(PartRoundTripTest, EveryBodyStateAndADifferingModelWriteTheSameBytesAgain
         CPart* part = Make(" flags \"3\"\n component \"95\"\n cammo \"2\"\n");
         ASSERT_NE(part, nullptr);
         part->SetHealth(0.75f);
+        // The set-up from the source made a resting body; each case makes
+        // its own.
+        part->DestroyPhysics();
         if (c.state != CPart::BODY_NONE) {
             part->CreatePhysicsBody(40.0f, c.state == CPart::BODY_ACTIVE, 9u);
             ASSERT_NE(part->GetPhysics(), nullptr);

@@ -73,6 +73,18 @@ inline Columns Barrel(ImpactTables& set, int id, int weapon, int order, Columns 
     return columns;
 }
 
+// A Perish row with no debris, particles, water decal or falloffs unless
+// the columns name them.
+inline Columns Perish(Columns more = {})
+{
+    Columns columns = {{"DebrisType", -1.0f}, {"PExplode", -1.0f},     {"PExpire", -1.0f},
+                       {"PFire", -1.0f},      {"PWater", -1.0f},       {"WDecal", -1.0f},
+                       {"ImpactDamage", -1.0f}, {"ImpactPhysics", -1.0f}};
+    for (const auto& [column, value] : more)
+        columns[column] = value;
+    return columns;
+}
+
 // The dummy rows' texts that the tables read, empty: no sound set is
 // loaded for the dummy SoundSet row, no bone named by the dummy rows.
 inline void EmptyDummyTexts(ImpactTables& set)

@@ -36,10 +36,16 @@ public:
     virtual void SetExpire(float seconds) = 0;
     virtual void CreatePhysicsBody(float mass, bool active, std::uint32_t layer) = 0;
     virtual void SetOwner(GameEntity* owner) = 0;
-    virtual void ScheduleFall(const qlr::Vector3& /*velocity*/) {}
-    virtual void SchedulePerish(const qlr::Vector3& /*direction*/, const qlr::Vector3& /*velocity*/) {}
-    virtual void CreateDampedBody(GameEntity* /*entity*/, float /*mass*/) {}
-    virtual void ApplyImpulseAndSpin(const qlr::Vector3& /*direction*/, float /*spin*/) {}
+    // A fall (the part goes dynamic) and a perish, each run once the game's
+    // deferred calls run; while one of them or a destroy waits, the others
+    // are dropped.
+    virtual void ScheduleFall(const qlr::Vector3& velocity) = 0;
+    virtual void SchedulePerish(const qlr::Vector3& direction, const qlr::Vector3& velocity) = 0;
+    // A damped dynamic body for the entity (null: the piece itself).
+    virtual void CreateDampedBody(GameEntity* entity, float mass) = 0;
+    // An impulse of the direction times the body's mass x 100, with a spin
+    // about the vertical axis when spin is not 0.
+    virtual void ApplyImpulseAndSpin(const qlr::Vector3& direction, float spin) = 0;
 };
 
 } // namespace game

@@ -1,12 +1,19 @@
 #include "ZeveDed/Impacts/ImpactManager.h"
 
 #include <chrono>
+#include <limits>
 
 #include "ZeveDed/Impacts/ImpactDecoy.h"
+#include "ZeveDed/Impacts/ImpactEffects.h"
 #include "ZeveDed/Impacts/ImpactView.h"
 #include "core/qlr_logseam.h"
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateLists.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "files/qlr_xml.h"
+#include "sound/qlr_xsoundset.h"
+#include "sound/qlr_xsoundsetref.h"
+#include "sound/qlr_xsoundsystem.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
 
@@ -110,7 +117,7 @@ void ImpactManager::Init(const TemplateListSet& store, qlr::ScriptModule* module
 void ImpactManager::Shutdown()
 {
     ReleaseTables();
-    EmptyPools();
+    ReleaseWorldPools();
     m_view = nullptr;
 }
 
@@ -224,9 +231,9 @@ bool ImpactManager::AddPool(ComponentPool* pool)
     return true;
 }
 
-void ImpactManager::FillPools()
+void ImpactManager::CreateWorldPools()
 {
-    EmptyPools();
+    ReleaseWorldPools();
     for (qlr::uint i = 0; i < HIT_EFFECTS; ++i)
         AddHitEffect(MakeEntity(ImpactEntity::HIT_EFFECT));
     for (qlr::uint i = 0; i < HIT_DISTORTS; ++i)
@@ -255,7 +262,7 @@ void ImpactManager::DeleteAll(EntityList& list)
     list.Clear();
 }
 
-void ImpactManager::EmptyPools()
+void ImpactManager::ReleaseWorldPools()
 {
     for (qlr::uint i = 0; i < m_pools.Count(); ++i)
         delete m_pools[i];
@@ -264,7 +271,7 @@ void ImpactManager::EmptyPools()
     DeleteAll(m_activeHitEffects);
     DeleteAll(m_freeHitDistorts);
     DeleteAll(m_activeHitDistorts);
-    // No sound plays through the sources yet, so none refers to them.
+    // Each source ends the sounds still playing from it as it goes.
     for (qlr::uint i = 0; i < m_sounds.Count(); ++i)
         delete m_sounds[i];
     m_sounds.Clear();
@@ -286,16 +293,34 @@ qlr::Entity* ImpactManager::Take(EntityList& free, EntityList& active)
     return entity;
 }
 
-qlr::Entity* ImpactManager::TakeHitEffect(bool makeNew)
+qlr::Entity* ImpactManager::AcquireHitEffect(bool standalone)
 {
-    if (makeNew)
+    if (standalone)
         return MakeEntity(ImpactEntity::PARTICLE_EFFECT);
-    return Take(m_freeHitEffects, m_activeHitEffects);
+    qlr::Entity* effect = Take(m_freeHitEffects, m_activeHitEffects);
+    if (effect) {
+        if (ImpactEffects* effects = ImpactEffects::Get())
+            effects->ResetHitEffect(effect);
+    }
+    return effect;
 }
 
-qlr::Entity* ImpactManager::TakeHitDistort()
+qlr::Entity* ImpactManager::StartDistortion(const CHitDistortTemplate* row, const qlr::Vector3& position)
 {
-    return Take(m_freeHitDistorts, m_activeHitDistorts);
+    if (!row)
+        return nullptr;
+    if (!m_freeHitDistorts.Count()) {
+        // All busy: the oldest goes to the end of the list as it runs on.
+        if (m_activeHitDistorts.Count())
+            Take(m_freeHitDistorts, m_activeHitDistorts);
+        return nullptr;
+    }
+    qlr::Entity* distortion = Take(m_freeHitDistorts, m_activeHitDistorts);
+    if (ImpactEffects* effects = ImpactEffects::Get()) {
+        effects->SetUpDistortion(distortion, row->MaxTime, row->MaxSize, row->MaxRefraction, row->Sprite.c_str());
+        effects->StartDistortion(distortion, position);
+    }
+    return distortion;
 }
 
 void ImpactManager::ReleaseHitEffect(qlr::Entity* entity)
@@ -320,4 +345,66 @@ ComponentPool* ImpactManager::FindShellRing(int shellId)
             return pool;
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Impact sounds
+
+void ImpactManager::PlayPooledSound(qlr::XSoundShader* shader, const qlr::Vector3& position, float volume)
+{
+    qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
+    const qlr::uint count = m_sounds.Count();
+    if (!shader || !sounds || count == 0)
+        return;
+    if (m_soundCursor >= count)
+        m_soundCursor = 0;
+    ImpactSound* source = m_sounds[m_soundCursor];
+    source->SetPosition(position);
+    const qlr::uint handle = sounds->Play(0, shader, IMPACT_SOUND_FLAGS, source, 0.0f);
+    if (handle == qlr::SOUND_NOT_PLAYING || handle == qlr::SOUND_NO_SHADER)
+        return;
+    if (volume < 1.0f)
+        sounds->SetVolume(handle, volume);
+    m_soundCursor = m_soundCursor + 1 == count ? 0 : m_soundCursor + 1;
+}
+
+float ImpactManager::GetSoundRange(const qlr::XSoundSetRef& sound)
+{
+    const qlr::TiXmlElement* element = sound.GetXMLElement();
+    if (!element)
+        return std::numeric_limits<float>::infinity();
+    float metres = 0.0f;
+    if (element->QueryFloatAttribute("distance", &metres) != qlr::XML_SUCCESS)
+        metres = 0.0f;
+    return metres * 32.0f;
+}
+
+bool ImpactManager::GetControlledPosition(qlr::Vector3& position) const
+{
+    return m_view && m_view->GetControlledPosition(position);
+}
+
+void ImpactManager::PlayImpactSound(qlr::XSoundset* set, int kind, const qlr::Vector3& position, float volume)
+{
+    if (!set)
+        return;
+    const qlr::XSoundSetRef* sound = set->GetSound(qlr::CStr("far"));
+    qlr::Vector3 listener;
+    if (sound && GetControlledPosition(listener) &&
+        GetSoundRange(*sound) > qlr::Vector3::Distance(listener, position))
+        sound = nullptr;
+    if (!sound) {
+        const char* name = SurfaceTable::KindName(kind);
+        sound = name ? set->GetSound(qlr::CStr(name)) : nullptr;
+    }
+    if (sound)
+        PlayPooledSound(sound->GetShader(), position, volume);
+}
+
+void ImpactManager::PlayNamedSound(qlr::XSoundset* set, const char* name, const qlr::Vector3& position)
+{
+    if (!set || !name)
+        return;
+    if (const qlr::XSoundSetRef* sound = set->GetSound(qlr::CStr(name)))
+        PlayPooledSound(sound->GetShader(), position, 1.0f);
 }

@@ -26,11 +26,15 @@
 #include "world/qlr_entityref.h"
 
 class TemplateListSet;
+struct CHitDistortTemplate;
 class ImpactView;
 
 namespace qlr {
 class Entity;
 class ScriptModule;
+class XSoundSetRef;
+class XSoundShader;
+class XSoundset;
 } // namespace qlr
 
 // The entities the pools hold, made by the game's set-up (the bridge knows
@@ -99,18 +103,23 @@ public:
 
     // World set-up, with the world current: 32 hit effects, 4 hit
     // distortions, 32 impact sounds and 2 component pools of 64 components
-    // (not active). Empties what an earlier world left first.
-    void FillPools();
+    // (not active). Releases what an earlier world left first.
+    void CreateWorldPools();
     // World teardown: deletes every pooled entity and sound source, and
     // empties the decoy list.
-    void EmptyPools();
+    void ReleaseWorldPools();
 
-    // With makeNew, a new particle effect no pool keeps; otherwise the last
-    // free hit effect, or the oldest active one, made the newest active.
-    qlr::Entity* TakeHitEffect(bool makeNew);
-    // The last free hit distortion, or the oldest active one, made the
-    // newest active.
-    qlr::Entity* TakeHitDistort();
+    // The particle effect of one hit. Standalone: a new particle effect no
+    // pool keeps. Otherwise the last free hit effect, or with none free the
+    // oldest active one (a running effect is reused), made the newest
+    // active and reset for reuse. Null when there is none (no world).
+    qlr::Entity* AcquireHitEffect(bool standalone);
+    // A heat distortion of the HitDistort row at the position: the last
+    // free distortion gets the row's values and sprite, starts there and
+    // becomes the newest active one (and is answered). With none free the
+    // oldest active one only moves to the end of the list: nothing new
+    // starts (null).
+    qlr::Entity* StartDistortion(const CHitDistortTemplate* row, const qlr::Vector3& position);
     // Back from the active list to the end of the free list; an entity
     // that is not active changes nothing.
     void ReleaseHitEffect(qlr::Entity* entity);
@@ -119,6 +128,35 @@ public:
     // the first pool holding it, an unclaimed pool taking it on the way;
     // null when both hold other ids.
     ComponentPool* FindShellRing(int shellId);
+
+    // ---- impact sounds: one-shot sounds at a point, played from the 32
+    // sources the world's fill made, in ring order (the 33rd sound starts
+    // on the first source again, which moves to its point).
+    // How they play: once, positional, discardable.
+    static constexpr qlr::uint IMPACT_SOUND_FLAGS = 0x190000;
+    // The shader from the source at the cursor, moved to the position; a
+    // volume below 1 is set on the sound. The cursor moves on only when
+    // the sound started. Nothing without a shader, a sound system or
+    // sources.
+    void PlayPooledSound(qlr::XSoundShader* shader, const qlr::Vector3& position, float volume);
+    // The set's "far" sound while the controlled entity is out of its
+    // range (always without a controlled entity), else the sound named
+    // after the surface kind (no fall-back to "default"; none for a kind
+    // outside 0 to 17).
+    void PlayImpactSound(qlr::XSoundset* set, int kind, const qlr::Vector3& position, float volume);
+    // The set's sound of that name at full volume, when the set has it.
+    void PlayNamedSound(qlr::XSoundset* set, const char* name, const qlr::Vector3& position);
+    // The range of a set's sound in world units: its element's "distance"
+    // (metres, 0 when absent) times 32; unlimited without an element.
+    static float GetSoundRange(const qlr::XSoundSetRef& sound);
+    // Where the controlled entity stands (the view's answer); false
+    // without one.
+    bool GetControlledPosition(qlr::Vector3& position) const;
+    qlr::uint GetSoundCursor() const { return m_soundCursor; }
+    const ImpactSound* GetSound(qlr::uint index) const { return index < m_sounds.Count() ? m_sounds[index] : nullptr; }
+    // A new entity of a kind from the maker, in the current world, that no
+    // pool keeps; null without a maker.
+    qlr::Entity* NewEntity(ImpactEntity kind) const { return MakeEntity(kind); }
 
     const EntityList& FreeHitEffects() const { return m_freeHitEffects; }
     const EntityList& ActiveHitEffects() const { return m_activeHitEffects; }
@@ -149,6 +187,7 @@ private:
     EntityList m_freeHitDistorts;
     EntityList m_activeHitDistorts;
     qlr::SArray<ImpactSound*, LIST_SIZE> m_sounds;
+    qlr::uint m_soundCursor = 0;
     std::map<int, std::unique_ptr<SurfaceTable>> m_surfaceTables;
     std::map<int, std::unique_ptr<ProjectileImpactInfo>> m_projectiles;
     std::map<int, std::unique_ptr<WeaponImpactInfo>> m_weapons;

@@ -1,6 +1,16 @@
 #include "ZeveDed/Impacts/ImpactSound.h"
 
-void ImpactSound::OnSoundEnd(unsigned)
+#include "sound/qlr_xsoundsystem.h"
+
+ImpactSound::~ImpactSound()
+{
+    if (GetNumSoundRefs()) {
+        if (qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent())
+            sounds->EndSounds(this);
+    }
+}
+
+void ImpactSound::OnSoundEnd(qlr::uint)
 {
     if (m_autoDelete)
         delete this;

@@ -14,6 +14,8 @@ public:
     static constexpr int DEFAULT_KIND = 0;
     // "liquid": the kind of water.
     static constexpr int WATER_KIND = 5;
+    // "forcefield": a shield's bubble.
+    static constexpr int FORCEFIELD_KIND = 17;
 
     // The kind of a Material id: 0 ("default") for -1, 0, 1 and every id
     // the kinds do not name.

@@ -438,7 +438,7 @@ bool ActionWorldLoader::WorldActionLoad(unsigned flags, bool showMap)
             environment->SetMode(showMap ? EnvironmentManager::ModeMap : EnvironmentManager::ModeAction);
     }
     if (ImpactManager* impacts = GetImpactManager())
-        impacts->FillPools();
+        impacts->CreateWorldPools();
     ShowLoading(false);
     m_worldLoadInProgress = false;
     return true;
@@ -664,7 +664,7 @@ void ActionWorldLoader::DestroyWorld()
     if (environment && game.m_actionWorld)
         environment->ClearWorldEventHandler(game.m_actionWorld);
     if (ImpactManager* impacts = GetImpactManager())
-        impacts->EmptyPools();
+        impacts->ReleaseWorldPools();
     for (unsigned i = 0; i < game.m_playerCount; ++i)
         game.m_players[i]->ReleaseStatistics();
     game.m_worldObjects.Clear();

@@ -33,6 +33,7 @@
 #include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"

@@ -93,8 +93,6 @@ public:
     virtual void RefreshTelemetry(qlr::Entity* building) = 0;
     // The widget state of the building's record is refreshed.
     virtual void RefreshWidget(qlr::Entity* building) = 0;
-    // The impact-effect manager plays the building's destruction effects.
-    virtual void PlayDestructionEffects(qlr::Entity* building) = 0;
 
     // ---- the current island
     // A building of the type was built or taken with the action item for

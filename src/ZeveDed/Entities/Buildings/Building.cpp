@@ -19,6 +19,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
+#include "ZeveDed/Entities/Impacts/PerishEffects.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -872,8 +873,7 @@ void Building::DestroyEntity()
     UpdateActivity(true);
     DestroyPhysics();
     DetachParts(1);
-    if (services)
-        services->PlayDestructionEffects(this);
+    PerishEffects::Perish(this, true);
     SetHealth(0.0f);
     if (EntityBasic* record = GetOwner())
         record->RefreshFromStyle(GetStyleInfo() ? GetStyleInfo()->id : record->GetStyleId());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Impacts/ImpactTarget.h"
 #include "ZeveDed/Entities/Interactive/AITargetView.h"
 #include "ZeveDed/Entities/Interactive/ActivationTarget.h"
 #include "ZeveDed/Entities/Interactive/BayHost.h"
@@ -55,7 +56,8 @@ class InteractiveEntity : public GameEntity,
                           public BayHost,
                           public TelemetryHost,
                           public AITargetView,
-                          public ReferenceAnchor {
+                          public ReferenceAnchor,
+                          public ImpactTarget {
 public:
     // Trait bits (traitFlags).
     static constexpr std::uint32_t RemapPending = 1;
@@ -431,6 +433,16 @@ public:
     virtual bool ApplyDamage(float amount, const qlr::Vector3& position, float bypass);
     // A hit with the weapon's effectiveness (see the source file).
     virtual void TakeHit(const HitRecord& hit, float effectiveness);
+    // The damage entry of processed hits: the hit becomes the hit record
+    // (attacker, position, direction, damage, the player it counts for, the
+    // hit-zone slot, the projectile's owner flag as the achievement bit)
+    // that TakeHit takes with the factor as its effectiveness.
+    void Hurt(const HitInfo& hit, float factor) override;
+    // The shield's bubble: centred on the shield's entity (the entity's
+    // box centre when the shield shows none), of the shield's radius.
+    bool MoveHitOntoShield(HitInfo& hit) override;
+    // The AI object's best usable item for the point.
+    bool GetAimItemPosition(const qlr::Vector3& center, qlr::Vector3& position) override;
     // Clears the visible and active flags and posts OnDestroyed on the
     // game's deferred-call queue (once while one waits).
     virtual void Kill();

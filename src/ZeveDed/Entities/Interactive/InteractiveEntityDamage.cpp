@@ -13,10 +13,12 @@
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Impacts/SurfaceTable.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
@@ -248,6 +250,51 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
             dynamic_cast<InteractiveEntity*>(hit.attacker))
             session->ReportWreckHit(this, hit.attacker, (hit.flags & HitRecord::AchievementBit) != 0);
     }
+}
+
+void InteractiveEntity::Hurt(const HitInfo& hit, float factor)
+{
+    HitRecord record;
+    record.attacker = hit.attacker;
+    record.point = hit.position;
+    record.vector = hit.direction;
+    record.damage = hit.damage;
+    record.player = hit.ownerPlayer;
+    record.boneIndex = hit.slot;
+    record.impulseDirection = hit.direction;
+    if (hit.flags & HitInfo::FLAG_OWNER)
+        record.flags |= HitRecord::AchievementBit;
+    // Nothing that is no number reaches the health.
+    if (!std::isfinite(record.damage) || !std::isfinite(factor))
+        return;
+    TakeHit(record, factor);
+}
+
+bool InteractiveEntity::MoveHitOntoShield(HitInfo& hit)
+{
+    const EquipmentItem* shield = GetShield();
+    if (!shield || !(shield->m_health > 0.0f))
+        return false;
+    qlr::Vector3 centre;
+    if (shield->m_entity) {
+        centre = shield->m_entity->IGetTranslation();
+    } else {
+        const qlr::AAB& box = GetBBox();
+        centre = (box.min + box.max) * 0.5f;
+    }
+    hit.position = centre - hit.direction * shield->m_radius;
+    hit.surface = SurfaceTable::FORCEFIELD_KIND;
+    hit.normal = qlr::Vector3(0.0f, 0.0f, 0.0f) - hit.direction;
+    return true;
+}
+
+bool InteractiveEntity::GetAimItemPosition(const qlr::Vector3& center, qlr::Vector3& position)
+{
+    const int item = m_ai ? m_ai->FindBestUsableItem(center) : -1;
+    if (item < 0)
+        return false;
+    position = m_ai->m_items[std::size_t(item)].position;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

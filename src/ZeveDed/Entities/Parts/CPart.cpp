@@ -44,25 +44,7 @@ bool IsReal(const void* row, int id)
     return row && id != -1;
 }
 
-// The deferred steps a part posts under its key.
-class PartRemoveCall : public qlr::ActionBase {
-public:
-    explicit PartRemoveCall(CPart* part) : m_part(part) {}
-    void Call() override { m_part->Remove(); }
-
-private:
-    CPart* m_part;
-};
-
-class PartRelicsCall : public qlr::ActionBase {
-public:
-    explicit PartRelicsCall(CPart* part) : m_part(part) {}
-    void Call() override { m_part->RunRelics(); }
-
-private:
-    CPart* m_part;
-};
-
+// The impulse a piece posts for after the call that made it.
 class PartPushCall : public qlr::ActionBase {
 public:
     PartPushCall(CPart* part, const qlr::Vector3& point, const qlr::Vector3& impulse)
@@ -486,35 +468,13 @@ void CPart::Activate()
 
 void CPart::Deactivate()
 {
-    m_cargoHolder.Reset();
+    ReleaseCargo();
     ClearFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID | qlr::TFL_ACTIVE);
     ClearEventMask(qlr::EV_CONTACT);
     DestroyPhysics();
+    if (m_flags & EPART_BURNING)
+        StopFire();
     GameEntity::Deactivate();
-}
-
-void CPart::CreatePhysicsBody(float mass, bool active, std::uint32_t layer)
-{
-    qlr::BaseWorld* world = GetWorld();
-    qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
-    if (!physics || GetPhysics())
-        return;
-    qlr::PhysicsController* body = (m_flags & EPART_DYNAMIC)
-                                       ? physics->CreateDynamicBody(this, qlr::Vector3(0.0f, 0.0f, 0.0f), mass, layer)
-                                       : physics->CreateStaticBody(this, layer);
-    if (!body)
-        return;
-    m_bodyLayer = layer;
-    body->SetActive(active ? qlr::AS_ACTIVATE : qlr::AS_DEACTIVATE);
-}
-
-void CPart::DestroyPhysics()
-{
-    m_flags &= ~EPART_REMOVEBODY;
-    qlr::BaseWorld* world = GetWorld();
-    qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
-    if (physics && GetPhysics())
-        physics->DestroyBody(this);
 }
 
 void CPart::OnDelete()
@@ -532,7 +492,7 @@ void CPart::CleanUp()
         m_soundSet = nullptr;
     }
     NonInteractiveEntity::CleanUp();
-    m_cargoHolder.Reset();
+    ReleaseCargo();
     DestroyPhysics();
     RemoveAIObstacle();
     if (m_fire) {
@@ -541,69 +501,6 @@ void CPart::CleanUp()
         m_fire = nullptr;
         m_flags &= ~EPART_BURNING;
     }
-}
-
-void CPart::Remove()
-{
-    // The removal a destroy request runs.
-    static ScriptEvent onDestroy("OnDestroy");
-    m_cargoHolder.Reset();
-    if (GetPhysics())
-        DestroyPhysics();
-    const char* name = GetName();
-    if (name && *name)
-        onDestroy.Raise(this);
-    RemoveAIObstacle();
-    if (GetID() != 0)
-        Deactivate();
-    else
-        Delete();
-}
-
-void CPart::ScheduleDestroy()
-{
-    m_flags |= EPART_DESTROYED;
-    GameSession* game = GetGame();
-    qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
-    if (!queue) {
-        qlr::LogSeamF(3, "!!! Destroy of %s: no game runs deferred calls", GetSourceName().cstr());
-        return;
-    }
-    // The key of destroy, perish and fall, exclusive: a second request while
-    // one waits is dropped.
-    qlr::ActionBase* call = m_perish && m_perish->Relics ? static_cast<qlr::ActionBase*>(new PartRelicsCall(this))
-                                                         : new PartRemoveCall(this);
-    queue->AddCall(call, static_cast<GameEntity*>(this), true);
-}
-
-void CPart::RunRelics()
-{
-    if (m_component && !m_component->Alternative.empty()) {
-        NonInteractiveEntity::SetModel(m_component->Alternative.c_str());
-        m_flags |= EPART_ALTMODEL | EPART_REMOVEBODY;
-    }
-    ClearEventMask(qlr::EV_FRAME);
-    m_expireElapsed = m_expireTime = -1.0f;
-}
-
-void CPart::SetExpire(float seconds)
-{
-    if (seconds > 0.0f) {
-        m_expireElapsed = 0.0f;
-        m_expireTime = seconds;
-        SetEventMask(qlr::EV_FRAME);
-    } else {
-        m_expireElapsed = m_expireTime = -1.0f;
-        ClearEventMask(qlr::EV_FRAME);
-    }
-}
-
-float CPart::GetLifetime() const
-{
-    if (m_expireTime < 0.0f)
-        return 0.0f;
-    const float left = m_expireTime - m_expireElapsed;
-    return left > 0.0f ? left : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -634,6 +531,7 @@ void CPart::EOnFrame(qlr::Entity*, int)
             ClearEventMask(qlr::EV_FRAME);
     }
     UpdateWaterLine();
+    UpdateFire(slice);
     if (m_aiObstacle && PartObstacles::Get().HasGraph())
         PartObstacles::Get().Move(*m_aiObstacle, GetOrigin());
     if (m_flags & EPART_CONTACTPENDING) {
@@ -836,8 +734,15 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
         InitFromComponent(m_component->ID);
     if (m_cammo != -1 && m_cammo != 0)
         SetCammo(m_cammo);
-    if (m_flags & EPART_BURNING)
+    if (m_flags & EPART_BURNING) {
+        // The fire is lit again; a part that cannot burn here goes on
+        // without it.
+        if (m_fire)
+            StopFire();
+        m_flags &= ~EPART_BURNING;
         m_fireParticle = static_cast<int>(fireParticle);
+        StartFireAt(m_fireParticle);
+    }
     if ((m_flags & EPART_WEIGHT) && (bodyState & 0x1)) {
         CreatePhysicsBody(m_weight, (bodyState & 0x2) != 0, layer);
         if (bodyState == BODY_ACTIVE) {

@@ -22,7 +22,9 @@ struct CComponentTemplate;
 struct CPerishTemplate;
 
 namespace qlr {
+class Contact;
 class Instance;
+class PhysicsController;
 class XSoundset;
 } // namespace qlr
 
@@ -97,7 +99,18 @@ public:
     bool IsPart() override { return true; }
     float GetHitPoints();
     float GetHealth() override { return m_health; }
-    void SetHealth(float fraction) override { m_health = fraction; }
+    // Stores the fraction, never below 0; a value that is not a number is
+    // refused.
+    void SetHealth(float fraction) override;
+    // Deals the amount as a hit of its own (nothing in edit mode) and
+    // answers whether the part still lives.
+    virtual bool Damage(float amount);
+    // The scripts' form: 1 when the damage took the last of the health.
+    int Damage(float amount, GameEntity* source) override;
+    // A hit: passed on to another owner, else taken on the health fraction
+    // against the Component row's Health; then the fire check on the
+    // part's own health.
+    void Hurt(const HitInfo& hit, float factor) override;
     void DestroyPhysics() override;
     bool IsRemovedWithOwner() const { return !(m_flags & (EPART_BREAKOFF | EPART_FREESTANDING)); }
     bool BreaksOffWithOwner() const { return (m_flags & EPART_BREAKOFF) != 0; }
@@ -128,9 +141,62 @@ public:
     virtual bool RequiresComponent() { return false; }
     virtual bool IsWeapon() { return false; }
     virtual bool IsGear() { return false; }
-    // The body: dynamic while EPART_DYNAMIC is set, else static, woken when
-    // active, in the collision layer.
+    // The body: dynamic while EPART_DYNAMIC is set, else static, from the
+    // model's geometry or else a box of the model's bounds; a fence part's
+    // layer is 0x40000. Woken when active and of some mass.
     void CreatePhysicsBody(float mass, bool active, std::uint32_t layer) override;
+    // A dynamic body for the entity (null: the part) of that mass, layer
+    // 0x800, centre of mass lifted by 1, woken and damped.
+    void CreateDampedBody(GameEntity* entity, float mass) override;
+    // The part breaks loose from its wrecked owner as a dynamic body.
+    void KnockOff(const qlr::Vector3& direction);
+    // On the body, when there is one; a flat-impulse part loses the
+    // vertical part.
+    void ApplyImpulse(const qlr::Vector3& impulse) override;
+    // The direction times mass x 100, and a turn about the vertical axis
+    // when spin is not 0.
+    void ApplyImpulseAndSpin(const qlr::Vector3& direction, float spin) override;
+    void ApplyRandomTorque();
+    // A falling part becomes dynamic and slides off horizontally at unit
+    // speed along the velocity (none for a velocity straight up or down).
+    virtual void Fall(const qlr::Vector3& velocity);
+    void ScheduleFall(const qlr::Vector3& velocity) override;
+    // The part turned into debris: a body, the Perish row's fire or
+    // effects, and the throw.
+    virtual void Perish(const qlr::Vector3& direction, const qlr::Vector3& velocity);
+    void SchedulePerish(const qlr::Vector3& direction, const qlr::Vector3& velocity) override;
+    virtual void ShowWreckedLook(bool withEffects);
+    // The fire of the Particles row at the offset (a child of the part);
+    // StartFireAt at the Perish row's offset.
+    void StartFire(int particle, const qlr::Vector3& offset);
+    void StartFireAt(int particle);
+    void StopFire();
+    bool IsBurning() const { return (m_flags & EPART_BURNING) != 0; }
+    GameEntity* GetFire() const { return m_fire; }
+    int GetFireParticle() const { return m_fireParticle; }
+    float GetFireTimer() const { return m_fireTimer; }
+    // In order: a heavy enough blow makes a falling part fall, the script's
+    // event is noted, the part wakes, and out of its cool-down it sounds
+    // by its mass class over the surface under the contact, and takes
+    // contact damage.
+    void EOnContact(qlr::Entity* other, const qlr::Contact* contact) override;
+    // A contact's sound by the body's mass class and the drop of the
+    // relative speed over the collision: the strength (the sound plays
+    // above 0.1), its volume and the cool-down before the next one.
+    struct ContactSound {
+        float strength;
+        float volume;
+        float coolDown;
+    };
+    static ContactSound ContactSoundOf(float mass, float speedDrop);
+    // Cargo of a lifting unit.
+    void SetCargoHolder(GameEntity* holder);
+    void ClearCargoHolder();
+    bool CanBeCargo();
+    void ReleaseCargo();
+    // The physics a subclass reads from its source: the weight, a resting
+    // body for a part that is not attached to a scripted parent.
+    void SetUpPhysicsFromSource(const qlr::EntitySource* source);
 
     void SetExpire(float seconds) override;
     void SetPerish(const CPerishTemplate* row);
@@ -197,9 +263,17 @@ protected:
     // The model-differs mark of the save record: no row, or a model shown
     // that is not the row's current look.
     bool ShowsOwnModel() const;
-    // The steps of the per-frame update the subclasses and later steps of
-    // the part's life extend; nothing here beyond what the base does.
-    virtual void UpdateWaterLine() {}
+    // Under water at the lowest point's height 0, out again at 16.
+    virtual void UpdateWaterLine();
+    // The surface kind under a contact; -1 when the trace meets nothing.
+    int TraceContactSurface(const qlr::Contact& contact) const;
+    // The perish's throw: the scattered direction plus the velocity, capped
+    // by the body's size, and a push at the model's back corner.
+    void ThrowDebris(qlr::PhysicsController& body, const qlr::Vector3& direction, const qlr::Vector3& velocity);
+    // A number in [0, max) from the game's generator.
+    static float RandomBelow(float max);
+    // The burning damage of the frame: one tick per whole second.
+    void UpdateFire(float slice);
 
     qlr::XSoundset* m_soundSet = nullptr;
     std::uint32_t m_flags = 0;
@@ -217,6 +291,8 @@ protected:
     GameEntity* m_fire = nullptr;
     // The Particles row of the fire while EPART_BURNING is set.
     int m_fireParticle = -1;
+    // Set while a hurt goes on to the owner.
+    bool m_forwardingHurt = false;
     std::unique_ptr<PartObstacle> m_aiObstacle;
     // The layer the body was made in (saved with it).
     std::uint32_t m_bodyLayer = 0;

@@ -16,6 +16,7 @@ void Component::InitParentFromSource(const qlr::EntitySource* source)
     CPart::InitParentFromSource(source);
     if (!source)
         return;
+    SetUpPhysicsFromSource(source);
     // A component that neither animates nor moves is left out of the
     // engine's per-frame passes.
     const qlr::PhysicsController* body = GetPhysics();

@@ -233,6 +233,29 @@ public:
     bool m_hasHandler = false;
     int m_typeCode = 0;
     float m_size = 0.0f;
+    // The item list as far as explosions ask it: each item's position and
+    // whether it is usable. The usable item the list rates lowest for a
+    // point is the nearest one (the first of equals); -1 for none.
+    struct ListedItem {
+        qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        bool usable = true;
+    };
+    std::vector<ListedItem> m_items;
+    int FindBestUsableItem(const qlr::Vector3& point) const
+    {
+        int best = -1;
+        float bestDistance = 0.0f;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i].usable)
+                continue;
+            const float d = qlr::Vector3::DistanceSq(m_items[i].position, point);
+            if (best < 0 || d < bestDistance) {
+                best = int(i);
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
     std::vector<HitZone> m_zones;
     int m_defaultZone = -1;
     // The damage booked, each with the attacker's AI object (or none).

@@ -68,6 +68,8 @@ EquipmentItem::EquipmentItem(const CItemTemplate* itemTemplate, const char* clas
     m_data = itemTemplate->DataRef;
     m_camera = itemTemplate->CameraRef;
     m_exteriorCamera = itemTemplate->CameraExteriorRef;
+    if (const CEquipmentTemplate* equipment = itemTemplate->EquipmentRef)
+        m_radius = equipment->Radius * 32.0f;
 }
 
 EquipmentItem::EquipmentItem(int templateId, int itemType, int classRecord, int order, bool selectable,

@@ -112,6 +112,8 @@ public:
         m_absorbed.push_back({effectiveness, damage});
     }
     float m_shutdownTime = 0.0f;
+    // The bubble's radius in world units (the Equipment row's Radius).
+    float m_radius = 0.0f;
     float m_rechargeRate = 0.0f;
     int m_rechargeCount = 0;
     float m_eventIdle = 0.0f;
