@@ -438,6 +438,17 @@ protected:
         for (std::size_t i = 0; i < game.players.size(); ++i)
             game.players[i]->object = reinterpret_cast<qlr::Instance*>(&sides[i]);
     }
+    // Which side a script object is: the index of the player whose object
+    // it is; -1 for null, -2 for an object that is no side's.
+    int SideOf(const qlr::Instance* object) const
+    {
+        if (!object)
+            return -1;
+        for (std::size_t i = 0; i < game.players.size(); ++i)
+            if (game.players[i]->object == object)
+                return int(i);
+        return -2;
+    }
     int sides[3] = {};
 };
 

@@ -259,7 +259,7 @@ TEST_F(AIManagerTest, CarriersInTheSphereComeWithTheirDistance)
     std::vector<std::pair<float, qlr::Entity*>> found;
     ai.FindCarriersInSphere(qlr::Vector3(0.0f, 0.0f, 0.0f), 95.0f, found);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].second, near);
+    EXPECT_EQ(identity::SerialOf(found[0].second), identity::SerialOf(near));
     EXPECT_FLOAT_EQ(found[0].first, 100.0f);
     // A sphere that misses the box finds nothing.
     found.clear();

@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "interactive_bench.h"
 #include "math/qlr_random.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -134,7 +135,8 @@ TEST_F(AimTest, TheThirdTraceSetsTheAimTargetAndTheNearTargetFactor)
         const qlr::Vector3 expected = c.muzzleRay ? qlr::Vector3(32000.0f, 0.0f, 0.0f) : At(c.wall + 16.0f).position;
         EXPECT_EQ(item->m_aims, 1u) << c.wall;
         EXPECT_NEAR((item->m_aimTarget - expected).Length(), 0.0f, 1e-2f) << c.wall;
-        EXPECT_EQ(unit->GetAimItem(), item);
+        ASSERT_NE(identity::SerialOf(item), 0u);
+        EXPECT_EQ(identity::SerialOf(unit->GetAimItem()), identity::SerialOf(item));
         ASSERT_EQ(game.traceLines.size() % 2, 0u);
         const float start = c.character ? 8.0f : 64.0f;
         EXPECT_NEAR(game.traceLines.back().first.x, start, 1e-3f) << "the traces start ahead of the eye";
@@ -173,7 +175,7 @@ TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)
     game.localUnit = unit.get();
     unit->UpdateHUDTarget();
     EXPECT_EQ(game.hudRanges, std::vector<float>{32000.0f}) << "nothing hit";
-    EXPECT_EQ(game.followed, std::vector<game::GameEntity*>{unit.get()});
+    EXPECT_EQ(identity::SerialsOf(game.followed), identity::SerialsOf({unit.get()}));
     game.traces.push_back({true, At(900.0f)});
     unit->UpdateHUDTarget();
     EXPECT_FLOAT_EQ(game.hudRanges.back(), 900.0f);
@@ -181,7 +183,7 @@ TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)
     game.lockTarget = enemy.get();
     unit->UpdateHUDTarget();
     ASSERT_EQ(game.hudLocks.size(), 1u);
-    EXPECT_EQ(game.hudLocks[0].first, enemy.get());
+    EXPECT_EQ(identity::SerialOf(game.hudLocks[0].first), identity::SerialOf(enemy.get()));
     game.localUnit = nullptr;
     game.lockTarget = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "datalib/DbexWriter.h"
 #include "models/anim_writer.h"
 #include "models/slots_fixture.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -86,10 +87,11 @@ TEST_F(EntityAnimation, PlaysInSlotZeroFromItsFirstFrameAndTakesAPhase)
     ASSERT_TRUE(entity->SetObject(object, ""));
     auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(entity->PlayAnimation(walk), walk);
+    ASSERT_NE(identity::SerialOf(walk), 0u);
+    EXPECT_EQ(identity::SerialOf(entity->PlayAnimation(walk)), identity::SerialOf(walk));
     const qlr::AnimSlot* slot = shown->FindAnimSlot(0);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->animation, walk);
+    EXPECT_EQ(identity::SerialOf(slot->animation), identity::SerialOf(walk));
     EXPECT_EQ(slot->fps, 30.0f);
     EXPECT_EQ(shown->GetAnimSlotFrame(0), 0.0f);
     entity->SetAnimPhase(walk, 0.5f);
@@ -116,7 +118,8 @@ TEST_F(EntityAnimation, AUnitsCutsceneAnimationPlaysOnceAdvancesAndTakesAFrame)
     EXPECT_TRUE(unit->PlayAnimation(track, walk, 10.0f, 0.0f, 0.0f));
     const qlr::AnimSlot* slot = shown->FindAnimSlot(0);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->animation, walk);
+    ASSERT_NE(identity::SerialOf(walk), 0u);
+    EXPECT_EQ(identity::SerialOf(slot->animation), identity::SerialOf(walk));
     EXPECT_EQ(slot->fps, 10.0f);
     EXPECT_EQ(slot->flags & (qlr::AF_ONCE | qlr::AF_RESET | qlr::AF_BLENDOUT), qlr::AF_ONCE | qlr::AF_RESET);
     EXPECT_TRUE(shown->IsFlagSet(game::Unit::AnimatedByCutscene));
@@ -144,7 +147,8 @@ TEST_F(EntityAnimation, AnEntitysCutsceneAnimationIsClearedByNone)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(entity->PlayAnimation(track, walk, 10.0f, 0.0f, 0.0f));
     ASSERT_NE(shown->FindAnimSlot(0), nullptr);
-    EXPECT_EQ(shown->FindAnimSlot(0)->animation, walk);
+    ASSERT_NE(identity::SerialOf(walk), 0u);
+    EXPECT_EQ(identity::SerialOf(shown->FindAnimSlot(0)->animation), identity::SerialOf(walk));
     EXPECT_TRUE(shown->IsFlagSet(game::GameEntity::AnimatedByCutscene));
     EXPECT_NE(entity->AdvanceAnimation(track, walk, 0.3f, 0.4f), -1.0f);
     EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 4.0f);
@@ -177,7 +181,7 @@ TEST_F(EntityAnimation, PlaysTheAnimationResourceOfAName)
     EXPECT_EQ(walk->GetNumFrames(), 12u);
     auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->FindAnimSlot(0)->animation, walk);
+    EXPECT_EQ(identity::SerialOf(shown->FindAnimSlot(0)->animation), identity::SerialOf(walk));
     EXPECT_EQ(shown->GetAnimSlotFrame(0), 0.0f);
 }
 
@@ -223,7 +227,7 @@ TEST_F(EntityAnimation, PlaysTheAnimationOfASessionPreloadEntry)
     qlr::Animation* gear = entity->SetAnimationFromPreload(2);
     ASSERT_NE(gear, nullptr) << LogText();
     EXPECT_EQ(gear->GetNumFrames(), 8u);
-    EXPECT_EQ(shown->FindAnimSlot(0)->animation, gear);
+    EXPECT_EQ(identity::SerialOf(shown->FindAnimSlot(0)->animation), identity::SerialOf(gear));
     EXPECT_FALSE(tables.FindAnimationPreload(2)->IsLoaded()) << "fetched on use, not kept";
     entity->SetAnimPhase(gear, 0.5f);
     EXPECT_FLOAT_EQ(shown->GetAnimSlotFrame(0), 3.5f);

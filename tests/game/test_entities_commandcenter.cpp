@@ -8,6 +8,7 @@
 
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "island_building_bench.h"
+#include "support/identity.h"
 
 namespace island_building_test {
 
@@ -165,13 +166,13 @@ TEST_F(CommandCenterTest, BuildingItHandsTheTrackedBuildingsToThePlayer)
     ASSERT_EQ(services.built.size(), 1u);
     EXPECT_EQ(services.built[0].type, 1);
     EXPECT_EQ(services.built[0].actionId, game::Building::BuildItem);
-    EXPECT_EQ(services.built[0].player, Side(2));
-    EXPECT_EQ(centre->GetPlayer(), Side(2));
+    EXPECT_EQ(SideOf(services.built[0].player), 2);
+    EXPECT_EQ(SideOf(centre->GetPlayer()), 2);
     // The site starts its construction for the player; the standing one
     // changes hands.
     EXPECT_EQ(site->GetState(), game::Building::Preparing);
-    EXPECT_EQ(site->GetPendingOwner(), Side(2));
-    EXPECT_EQ(standing->GetPlayer(), Side(2));
+    EXPECT_EQ(SideOf(site->GetPendingOwner()), 2);
+    EXPECT_EQ(SideOf(standing->GetPlayer()), 2);
     EXPECT_EQ(standing->GetState(), game::Building::Standing);
 }
 
@@ -191,7 +192,7 @@ TEST_F(CommandCenterTest, ScriptCallsRunLaterAndCheckTheirState)
     EXPECT_EQ(ruin->GetState(), game::Building::Ruin) << "nothing runs inside the script call";
     islandGame.deferred.Execute();
     EXPECT_EQ(ruin->GetState(), game::Building::Preparing);
-    EXPECT_EQ(ruin->GetPendingOwner(), Side(2));
+    EXPECT_EQ(SideOf(ruin->GetPendingOwner()), 2);
     EXPECT_EQ(standing->GetState(), game::Building::Standing) << "no longer a site: nothing";
     EXPECT_EQ(IntOf("Hacks"), 0) << "a hack without a player does nothing";
 
@@ -205,9 +206,9 @@ TEST_F(CommandCenterTest, ScriptCallsRunLaterAndCheckTheirState)
     standing->HackByPlayer(Side(2));
     islandGame.deferred.Execute();
     EXPECT_EQ(IntOf("Hacks"), 1);
-    EXPECT_EQ(standing->GetPlayer(), Side(2));
+    EXPECT_EQ(SideOf(standing->GetPlayer()), 2);
     ASSERT_EQ(services.built.size(), 1u) << "the island is told of the hack";
-    EXPECT_EQ(services.built[0].player, Side(2));
+    EXPECT_EQ(SideOf(services.built[0].player), 2);
 }
 
 TEST_F(CommandCenterTest, EnablingAnnouncesAndACaptureIsToldToCentreAndWorld)
@@ -217,7 +218,7 @@ TEST_F(CommandCenterTest, EnablingAnnouncesAndACaptureIsToldToCentreAndWorld)
     ASSERT_TRUE(centre && worldEntity);
     centre->OnComplexEnabled();
     ASSERT_EQ(Island().announced.size(), 1u);
-    EXPECT_EQ(Island().announced[0], centre);
+    EXPECT_EQ(identity::SerialOf(Island().announced[0]), identity::SerialOf(centre));
     centre->SetPlayer(nullptr);
     Island().worldEntity = worldEntity;
     centre->AnnounceCapture();

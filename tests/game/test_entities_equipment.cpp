@@ -17,6 +17,7 @@
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/object_save.h"
 
@@ -78,10 +79,10 @@ TEST_F(EquipmentTest, ADuplicateWithoutCanDuplicateReplacesTheOldItem)
     // The old item is gone (freed once, which the sanitizer watches).
     EXPECT_EQ(Held(*unit), std::vector<int>{503});
     EXPECT_EQ(unit->GetRack()->GetSlot(0), nullptr);
-    EXPECT_EQ(unit->GetRack()->GetSlot(1), second);
+    EXPECT_EQ(identity::SerialOf(unit->GetRack()->GetSlot(1)), identity::SerialOf(second));
     EXPECT_EQ(second->m_ammo, 7);
     EXPECT_FLOAT_EQ(second->m_health, 0.5f);
-    EXPECT_EQ(unit->GetCurrentItem(), second);
+    EXPECT_EQ(identity::SerialOf(unit->GetCurrentItem()), identity::SerialOf(second));
     // A template that may be held twice stays twice.
     auto other = FromKeys("");
     other->Equip(0, 504, true);
@@ -271,8 +272,9 @@ TEST_F(EquipmentTest, TheRackRecordRestoresItsItemsAndKinds)
     ASSERT_TRUE(read);
     ASSERT_EQ(copy.GetItems().size(), 2u);
     EXPECT_EQ(copy.GetItems()[0]->GetTemplateId(), 501);
-    EXPECT_EQ(copy.GetSlot(1), copy.GetItems()[1]);
-    EXPECT_EQ(copy.m_current, copy.GetItems()[1]);
+    ASSERT_NE(identity::SerialOf(copy.GetItems()[1]), 0u);
+    EXPECT_EQ(identity::SerialOf(copy.GetSlot(1)), identity::SerialOf(copy.GetItems()[1]));
+    EXPECT_EQ(identity::SerialOf(copy.m_current), identity::SerialOf(copy.GetItems()[1]));
     EXPECT_EQ(copy.m_maxOrder, 2);
     EXPECT_EQ(copy.m_flags, rack->m_flags);
 }
@@ -296,7 +298,7 @@ TEST_F(EquipmentTest, PartsBeyondTheTableAreRefusedOneWarningEach)
     for (const std::string& line : log.lines)
         warnings += line.find("contains more then 128 items") != std::string::npos ? 1 : 0;
     EXPECT_EQ(warnings, 2u);
-    EXPECT_EQ(parts[3]->GetRootLink(), owner.get());
+    EXPECT_EQ(identity::SerialOf(parts[3]->GetRootLink()), identity::SerialOf(owner.get()));
     EXPECT_TRUE(parts[3]->IsFlagSet(0x2000));
     // Replacing keeps the count.
     EXPECT_TRUE(list.PartsAdd(owner.get(), parts[129].get(), 5, true));
@@ -326,7 +328,7 @@ TEST_F(EquipmentTest, TheEntityWorldListsItsUnnamedParts)
     const auto children = [owner] {
         unsigned n = 0;
         for (const auto& pair : owner->GetParts()->GetPairs())
-            n += pair.part->GetParent() == owner ? 1 : 0;
+            n += identity::SerialOf(pair.part->GetParent()) == identity::SerialOf(owner) ? 1 : 0;
         return n;
     };
 
@@ -462,7 +464,7 @@ TEST_F(ItemNativesTest, AnEntityOfAWorldFileReadsItsSourceAsItsOwnClass)
         EXPECT_EQ(pilot->GetStyleInfo() ? pilot->GetStyleInfo()->id : -1, c.style);
         EXPECT_EQ(pilot->GetOwner() != nullptr, !c.loading);
         if (pilot->GetOwner()) {
-            EXPECT_EQ(pilot->GetOwner()->GetPlayer(), game.players[2].get());
+            EXPECT_EQ(identity::SerialOf(pilot->GetOwner()->GetPlayer()), identity::SerialOf(game.players[2].get()));
         }
     }
 }

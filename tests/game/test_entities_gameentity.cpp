@@ -351,7 +351,7 @@ TEST_F(GameEntityRoot, ADialogLineIsSpokenByTheEntityThroughTheGamesDisplay)
     herald->Say("", 1.0f);
     herald->Say(nullptr, 1.0f);
     ASSERT_EQ(lines.heard, std::vector<std::string>{"d_hello 2 0 3"});
-    EXPECT_EQ(lines.speakers[0], herald);
+    EXPECT_EQ(identity::SerialOf(lines.speakers[0]), identity::SerialOf(herald));
 }
 
 TEST_F(GameEntityRoot, DebugMarksAreDrawnInTheirColours)

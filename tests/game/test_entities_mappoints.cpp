@@ -17,7 +17,9 @@
 #include "ZeveDed/Entities/ScriptedList.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/WayPoint.h"
+#include "island_identity.h"
 #include "mappoint_bench.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 namespace mappoint_test {
@@ -167,9 +169,9 @@ TEST_F(MapPoints, NeighborsAreTheNamedEntitiesAsManyAsTheArrayHolds)
     qlr::Entity* found[4] = {};
     // A name no entity has gives none and still counts.
     ASSERT_EQ(hub->CollectNeighbors(found, 4), 3);
-    EXPECT_EQ(found[0], made[1]);
+    EXPECT_EQ(identity::SerialOf(found[0]), identity::SerialOf(made[1]));
     EXPECT_EQ(found[1], nullptr);
-    EXPECT_EQ(found[2], made[2]);
+    EXPECT_EQ(identity::SerialOf(found[2]), identity::SerialOf(made[2]));
     EXPECT_EQ(hub->CollectNeighbors(found, 2), 2);
     EXPECT_EQ(hub->CollectNeighbors(found, 0), 0);
 }
@@ -196,12 +198,15 @@ TEST_F(ScriptedNeighbors, TheScriptArrayIsFilledToItsSizeAndNoFurther)
     Global("Hub")->value.SetPtr(static_cast<qlr::Instance*>(made[0]));
     ASSERT_TRUE(Run("Short")) << LogText();
     EXPECT_EQ(IntOf("Count"), 2);
-    EXPECT_EQ(Global("First")->value.GetPtr(), static_cast<qlr::Instance*>(made[1]));
-    EXPECT_EQ(Global("Second")->value.GetPtr(), static_cast<qlr::Instance*>(made[2]));
+    const auto held = [&](const char* name) {
+        return InstanceIdOf(static_cast<const qlr::Instance*>(Global(name)->value.GetPtr()));
+    };
+    EXPECT_EQ(held("First"), InstanceIdOf(made[1]));
+    EXPECT_EQ(held("Second"), InstanceIdOf(made[2]));
     EXPECT_EQ(IntOf("Guard"), 77); // the local after the array is untouched
     ASSERT_TRUE(Run("Long")) << LogText();
     EXPECT_EQ(IntOf("Count"), 3);
-    EXPECT_EQ(Global("Third")->value.GetPtr(), static_cast<qlr::Instance*>(made[3]));
+    EXPECT_EQ(held("Third"), InstanceIdOf(made[3]));
 }
 
 TEST_F(MapPoints, ASpawnPointReadsItsStyleFormationAndLayer)
@@ -252,15 +257,19 @@ TEST_F(MapPoints, SpawningAsksTheSessionAtThePointsPlacement)
     ASSERT_NE(point, nullptr);
     game::GameEntity unit(nullptr, nullptr);
     game.spawned = &unit;
-    auto* player = reinterpret_cast<qlr::Instance*>(&game);
-    EXPECT_EQ(point->SpawnDefault(player), &unit);
-    EXPECT_EQ(point->SpawnUnit(player, 9), &unit);
-    EXPECT_EQ(point->SpawnUnitAt(player, 11, qlr::Vector3(5.0f, 6.0f, 7.0f)), &unit);
+    // The player the spawns are asked for: an entity, told by its serial.
+    game::GameEntity side(nullptr, nullptr);
+    qlr::Instance* player = &side;
+    ASSERT_NE(identity::SerialOf(&unit), 0u);
+    EXPECT_EQ(identity::SerialOf(point->SpawnDefault(player)), identity::SerialOf(&unit));
+    EXPECT_EQ(identity::SerialOf(point->SpawnUnit(player, 9)), identity::SerialOf(&unit));
+    EXPECT_EQ(identity::SerialOf(point->SpawnUnitAt(player, 11, qlr::Vector3(5.0f, 6.0f, 7.0f))),
+              identity::SerialOf(&unit));
     ASSERT_EQ(game.spawns.size(), 3u);
     const int styles[] = {7, 9, 11};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(game.spawns[std::size_t(i)].player, player);
+        EXPECT_EQ(InstanceIdOf(game.spawns[std::size_t(i)].player), InstanceIdOf(player));
         EXPECT_EQ(game.spawns[std::size_t(i)].style, styles[i]);
         // The point's rotation; its translation only where none is given.
         for (int row = 0; row < 3; ++row)
@@ -370,14 +379,14 @@ TEST_F(MapPoints, SpawnPointsListThemselvesInPlayOnlyAndLeaveWhenDeleted)
     std::vector<game::GameEntity*> made = Load("$ent SpawnPoint A {\n}\n$ent SpawnPoint B {\n}\n");
     ASSERT_EQ(made.size(), 2u);
     ASSERT_EQ(environment.GetSpawnPointCount(), 2);
-    EXPECT_EQ(environment.GetSpawnPoint(0), made[0]);
-    EXPECT_EQ(environment.GetSpawnPoint(1), made[1]);
+    EXPECT_EQ(identity::SerialOf(environment.GetSpawnPoint(0)), identity::SerialOf(made[0]));
+    EXPECT_EQ(identity::SerialOf(environment.GetSpawnPoint(1)), identity::SerialOf(made[1]));
     // Reading the source again does not list it twice.
     made[0]->InitFromSource(nullptr);
     EXPECT_EQ(environment.GetSpawnPointCount(), 2);
     made[0]->OnDelete();
     ASSERT_EQ(environment.GetSpawnPointCount(), 1);
-    EXPECT_EQ(environment.GetSpawnPoint(0), made[1]);
+    EXPECT_EQ(identity::SerialOf(environment.GetSpawnPoint(0)), identity::SerialOf(made[1]));
     world->SetEditMode(true);
     std::vector<game::GameEntity*> edited = Load("$ent SpawnPoint C {\n}\n");
     ASSERT_EQ(edited.size(), 1u);
@@ -394,10 +403,10 @@ TEST_F(MapPoints, RoutePointsAnswerTheirOwnCasts)
     auto* mid = dynamic_cast<game::RoutePoint*>(made[1]);
     auto* end = dynamic_cast<game::RoutePoint*>(made[2]);
     ASSERT_TRUE(route && mid && end);
-    EXPECT_EQ(route->AsRoute(), route);
+    EXPECT_EQ(identity::SerialOf(route->AsRoute()), identity::SerialOf(route));
     EXPECT_EQ(route->AsRoutePoint(), nullptr);
     EXPECT_EQ(mid->AsRoute(), nullptr);
-    EXPECT_EQ(mid->AsRoutePoint(), mid);
+    EXPECT_EQ(identity::SerialOf(mid->AsRoutePoint()), identity::SerialOf(mid));
     EXPECT_EQ(route->GetNextPoint(), "Mid");
     EXPECT_EQ(route->GetNextPointAsRead(), "Mid");
     EXPECT_EQ(route->GetUnitFilter(), 3);

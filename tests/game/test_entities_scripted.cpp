@@ -15,6 +15,7 @@
 #include "entity_bench.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "support/bench_game.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 using namespace bridge_test;
@@ -93,7 +94,9 @@ TEST_F(ScriptedEntities, AHallStartsDisabledWithItsSubsidiariesListed)
         EXPECT_TRUE(s->IsFlagSet(qlr::TFL_USER1) && s->IsComplexlyDisabled());
     EXPECT_TRUE(hall->HasEditableData());
     // "additional" bit 2: the hall hears the carrier until it is deleted.
-    EXPECT_EQ(environment.GetCarrierListeners(), std::vector<CarrierListener*>{hall});
+    ASSERT_EQ(environment.GetCarrierListeners().size(), 1u);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(environment.GetCarrierListeners()[0])),
+              identity::SerialOf(hall));
     hall->Delete();
     EXPECT_TRUE(environment.GetCarrierListeners().empty());
 }

@@ -13,6 +13,8 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "interactive_bench.h"
+#include "island_identity.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -50,6 +52,8 @@ protected:
         EXPECT_NE(v, nullptr) << name;
         return v ? v->value.p : nullptr;
     }
+    // Which object a script global holds.
+    std::string HeldBy(const char* name) { return InstanceIdOf(static_cast<const qlr::Instance*>(PointerOf(name))); }
     bool Ask(game::InteractiveEntity& entity) { return Call("Ask", entity); }
 };
 
@@ -81,19 +85,19 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheUnitsRecordAndAIObjectAndCallOnThem)
     ai->SetHealth(0.75f);
     ai->m_owner = &side;
     ASSERT_TRUE(Ask(*unit)) << LogText();
-    EXPECT_EQ(PointerOf("record"), static_cast<qlr::Instance*>(&record));
+    EXPECT_EQ(HeldBy("record"), InstanceIdOf(&record));
     ASSERT_NE(record.GetClass(), nullptr);
     EXPECT_TRUE(record.InstanceOf(context->FindClass("EntityBasic")));
     EXPECT_FLOAT_EQ(FloatOf("health"), 0.4f);
     EXPECT_EQ(IntOf("active"), 1);
-    EXPECT_EQ(PointerOf("unit"), static_cast<qlr::Instance*>(unit.get()));
+    EXPECT_EQ(HeldBy("unit"), InstanceIdOf(unit.get()));
     // The script's deploy request reached the record.
     EXPECT_TRUE(record.GetFlags() & game::EntityBasic::DeployRequested);
     EXPECT_EQ(IntOf("deployable"), 0) << "an active record is not deployable";
-    EXPECT_EQ(PointerOf("brain"), static_cast<qlr::Instance*>(ai));
+    EXPECT_EQ(HeldBy("brain"), InstanceIdOf(ai));
     EXPECT_TRUE(ai->InstanceOf(context->FindClass("Object")));
     EXPECT_FLOAT_EQ(FloatOf("relHealth"), 0.75f);
-    EXPECT_EQ(PointerOf("side"), static_cast<qlr::Instance*>(&side));
+    EXPECT_EQ(HeldBy("side"), InstanceIdOf(&side));
 
     unit->DeleteAI();
     unit->SetOwner(nullptr);
@@ -104,7 +108,8 @@ TEST_F(ScriptObjectsTest, TheScriptsReadAndHealTheUnitsRecordThroughItsNatives)
 {
     VHPlayer side(4, "Side", VHPlayerClass::Find(context));
     game::EntityBasic record(game::EntityBasic::KindRizir, -1);
-    ASSERT_EQ(game::EntityBasicClass::Hand(&record), &record);
+    ASSERT_NE(identity::SerialOf(&record), 0u);
+    ASSERT_EQ(identity::SerialOf(game::EntityBasicClass::Hand(&record)), identity::SerialOf(&record));
     auto probe = [&] { return context->CallFunction("Probe", static_cast<qlr::Instance*>(&record)) != nullptr; };
 
     // A free-standing record: outside storage, off the map, no owner, no
@@ -139,7 +144,7 @@ TEST_F(ScriptObjectsTest, TheScriptsReadAndHealTheUnitsRecordThroughItsNatives)
     EXPECT_FLOAT_EQ(FloatOf("fuel"), 40.0f);
     EXPECT_EQ(IntOf("slot"), 3);
     EXPECT_EQ(FloatsOf("centre", 3), (std::vector<float>{5.0f, 6.0f, 7.0f}));
-    EXPECT_EQ(PointerOf("owner"), static_cast<qlr::Instance*>(&side));
+    EXPECT_EQ(HeldBy("owner"), InstanceIdOf(&side));
     EXPECT_EQ(IntOf("turret"), 0) << "an interactive entity is no turret";
     EXPECT_EQ(IntOf("count"), 2);
     EXPECT_EQ(IntOf("first"), 501);
@@ -185,7 +190,8 @@ TEST_F(ScriptObjectsTest, ATurretsRecordSaysSoAndTheUnitKindsAreTold)
     };
     for (const auto& c : cases) {
         game::EntityBasic record(c.kind, -1);
-        ASSERT_EQ(game::EntityBasicClass::Hand(&record), &record);
+        ASSERT_NE(identity::SerialOf(&record), 0u);
+        ASSERT_EQ(identity::SerialOf(game::EntityBasicClass::Hand(&record)), identity::SerialOf(&record));
         if (c.entity) {
             c.entity->SetOwner(nullptr);
             record.Adopt(c.entity);
@@ -234,7 +240,8 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
     unit->ResolveTypeRecord();
     game::EquipmentItem* item = unit->Equip(0, 501, true);
     ASSERT_NE(item, nullptr) << LogText();
-    ASSERT_EQ(unit->GetCurrentItem(), item);
+    ASSERT_NE(identity::SerialOf(item), 0u);
+    ASSERT_EQ(identity::SerialOf(unit->GetCurrentItem()), identity::SerialOf(item));
     const qlr::uint listed = world->GetNumEntities();
     ASSERT_TRUE(Call("Hold", *unit)) << LogText();
     auto* held = static_cast<qlr::Instance*>(PointerOf("held"));
@@ -249,7 +256,7 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
     EXPECT_FLOAT_EQ(FloatOf("heldHealth"), 1.0f);
     // The same item answers the same object.
     ASSERT_TRUE(Call("Hold", *unit));
-    EXPECT_EQ(PointerOf("held"), held);
+    EXPECT_EQ(HeldBy("held"), InstanceIdOf(held));
     // The item's object goes with the item (the unit's deletion frees both).
 }
 

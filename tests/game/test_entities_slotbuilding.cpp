@@ -16,6 +16,7 @@
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "island_building_bench.h"
 #include "math/qlr_random.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/object_save.h"
 
@@ -113,9 +114,9 @@ TEST_F(SlotBuildingTest, RoutesAreGatheredOnceAroundTheFirstUnit)
     slot->OnBayUnitDeployed(far);
     EXPECT_EQ(Island().routeQueries, 1u);
     EXPECT_EQ(slot->GetRouteCandidates(), (std::vector<std::string>{"near", "edge"}));
-    EXPECT_EQ(slot->GetPendingDeploys(), (std::vector<game::InteractiveEntity*>{first, far}));
-    EXPECT_EQ(slot->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{first, far}));
-    EXPECT_EQ(first->m_servicingBuilding.Get(), slot);
+    EXPECT_EQ(identity::SerialsOf(slot->GetPendingDeploys()), identity::SerialsOf({first, far}));
+    EXPECT_EQ(identity::SerialsOf(slot->GetServicedUnits()), identity::SerialsOf({first, far}));
+    EXPECT_EQ(identity::SerialOf(first->m_servicingBuilding.Get()), identity::SerialOf(slot));
     EXPECT_EQ(first->GetStance(), 3);
     // "OnDeploy" waits for the end of each unit's plan.
     EXPECT_EQ(IntOf("Deploys"), 0);
@@ -124,14 +125,14 @@ TEST_F(SlotBuildingTest, RoutesAreGatheredOnceAroundTheFirstUnit)
     far->planned = false;
     slot->FinishEndedDeploys();
     EXPECT_EQ(IntOf("Deploys"), 1);
-    EXPECT_EQ(slot->GetPendingDeploys(), (std::vector<game::InteractiveEntity*>{first}));
+    EXPECT_EQ(identity::SerialsOf(slot->GetPendingDeploys()), identity::SerialsOf({first}));
     EXPECT_EQ(far->GetStance(), 0) << "not the local player's";
     // A pending unit deleted before its plan ends leaves both lists.
     units.erase(units.begin());
     slot->FinishEndedDeploys();
     EXPECT_EQ(IntOf("Deploys"), 1);
     EXPECT_TRUE(slot->GetPendingDeploys().empty());
-    EXPECT_EQ(slot->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{far}));
+    EXPECT_EQ(identity::SerialsOf(slot->GetServicedUnits()), identity::SerialsOf({far}));
 }
 
 TEST_F(SlotBuildingTest, WithoutARouteAUnitFinishesAtOnceAndTheRampWarns)
@@ -159,8 +160,8 @@ TEST_F(SlotBuildingTest, WithoutARouteAUnitFinishesAtOnceAndTheRampWarns)
         EXPECT_TRUE(slot->GetPendingDeploys().empty());
         // Only the marked unit completes a production order.
         ASSERT_FALSE(Bays().completedDeploys.empty());
-        EXPECT_EQ(Bays().completedDeploys.back().first, slot);
-        EXPECT_EQ(Bays().completedDeploys.back().second, unit);
+        EXPECT_EQ(identity::SerialOf(Bays().completedDeploys.back().first), identity::SerialOf(slot));
+        EXPECT_EQ(identity::SerialOf(Bays().completedDeploys.back().second), identity::SerialOf(unit));
         std::size_t warnings = 0;
         for (const std::string& line : log.lines)
             warnings += line.find("WARNING: Garage") != std::string::npos;
@@ -201,12 +202,12 @@ TEST_F(SlotBuildingTest, DockRequestsAreRefusedSentOrBegun)
     islandGame.client = false;
     ASSERT_EQ(Island().unitMessages.size(), 1u);
     EXPECT_EQ(Island().unitMessages[0].first, 7u);
-    EXPECT_EQ(Island().unitMessages[0].second, unit.get());
+    EXPECT_EQ(identity::SerialOf(Island().unitMessages[0].second), identity::SerialOf(unit.get()));
     EXPECT_EQ(slot->GetHangarBays()->GetBay(0)->GetState(), game::HangarBay::StateEmpty);
     // The server (or a single game) starts the docking in bay 0.
     EXPECT_TRUE(slot->RequestDock(unit.get()));
     EXPECT_EQ(slot->GetHangarBays()->GetBay(0)->GetState(), game::HangarBay::StateDockOpening);
-    EXPECT_EQ(slot->GetHangarBays()->GetBay(0)->GetUnit(), unit.get());
+    EXPECT_EQ(identity::SerialOf(slot->GetHangarBays()->GetBay(0)->GetUnit()), identity::SerialOf(unit.get()));
     slot->GetHangarBays()->EmptyAll();
     // A player not local hears no radio.
     islandGame.players[1]->local = false;
@@ -226,7 +227,7 @@ TEST_F(SlotBuildingTest, DockingAndCaptureReleaseServicedUnits)
     slot->OnBayUnitDocked(a);
     EXPECT_EQ(IntOf("Docks"), 1);
     EXPECT_EQ(a->m_servicingBuilding.Get(), nullptr);
-    EXPECT_EQ(slot->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{b, c}));
+    EXPECT_EQ(identity::SerialsOf(slot->GetServicedUnits()), identity::SerialsOf({b, c}));
     slot->RemoveServicedUnit(b);
     EXPECT_EQ(b->m_servicingBuilding.Get(), nullptr);
     slot->OnHacked(Side(2), true);
@@ -241,7 +242,7 @@ TEST_F(SlotBuildingTest, DockingAndCaptureReleaseServicedUnits)
     EXPECT_FALSE(bare->IsWorking());
     // A building deleted first leaves its units no dangling link.
     slot->OnBayUnitDeployed(c);
-    ASSERT_EQ(c->m_servicingBuilding.Get(), slot);
+    ASSERT_EQ(identity::SerialOf(c->m_servicingBuilding.Get()), identity::SerialOf(slot));
     made.erase(std::find(made.begin(), made.end(), slot));
     slot->Delete();
     EXPECT_EQ(c->m_servicingBuilding.Get(), nullptr);
@@ -263,15 +264,15 @@ TEST_F(SlotBuildingTest, AUnitLeavesItsBuildingWhenDestroyedDeletedOrTakenElsewh
 
     // Deployed from another building: the first one's lists let it go.
     second->OnBayUnitDeployed(moved);
-    EXPECT_EQ(moved->m_servicingBuilding.Get(), second);
+    EXPECT_EQ(identity::SerialOf(moved->m_servicingBuilding.Get()), identity::SerialOf(second));
     // A unit destroyed in the field, and one deleted, leave too; a wreck
     // whose plan ends is no deployment to finish.
     wrecked->OnDestroyed();
     EXPECT_EQ(wrecked->m_servicingBuilding.Get(), nullptr);
     deleted->OnDelete();
     EXPECT_EQ(deleted->m_servicingBuilding.Get(), nullptr);
-    EXPECT_EQ(first->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{docked}));
-    EXPECT_EQ(first->GetPendingDeploys(), (std::vector<game::InteractiveEntity*>{docked}));
+    EXPECT_EQ(identity::SerialsOf(first->GetServicedUnits()), identity::SerialsOf({docked}));
+    EXPECT_EQ(identity::SerialsOf(first->GetPendingDeploys()), identity::SerialsOf({docked}));
     wrecked->planned = false;
     first->FinishEndedDeploys();
     EXPECT_EQ(IntOf("Deploys"), 0);
@@ -282,7 +283,7 @@ TEST_F(SlotBuildingTest, AUnitLeavesItsBuildingWhenDestroyedDeletedOrTakenElsewh
     EXPECT_EQ(docked->m_servicingBuilding.Get(), nullptr);
     EXPECT_TRUE(first->GetServicedUnits().empty());
     EXPECT_TRUE(first->GetPendingDeploys().empty());
-    EXPECT_EQ(second->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{moved}));
+    EXPECT_EQ(identity::SerialsOf(second->GetServicedUnits()), identity::SerialsOf({moved}));
     bays->EmptyBay(1);
 }
 
@@ -310,7 +311,7 @@ TEST_F(SlotBuildingTest, MayhemWalksACopyAndSparesCarrierUnits)
     for (std::size_t i = 0; i < owned.size(); ++i) {
         game::InteractiveEntity* e = owned[i].get();
         const bool disabled = (e->GetOwner()->GetFlags() & game::SlotBuilding::RecordDisabled) != 0;
-        const bool defected = e->GetPlayer() == Side(1);
+        const bool defected = SideOf(e->GetPlayer()) == 1;
         const bool wrecked = e->GetHealth() <= 0.0f;
         const int fate = disabled ? 0 : defected ? 1 : wrecked ? 2 : -1;
         EXPECT_EQ(fate, expected[i]) << i;
@@ -354,9 +355,10 @@ TEST_F(SlotBuildingTest, TheRecordKeepsFlagsHangarAndServicedUnits)
                                             }));
     EXPECT_EQ(fresh->GetDeployMark(), 1);
     EXPECT_FALSE(fresh->HasRandomRoute());
-    EXPECT_EQ(fresh->GetHangar(), slot->GetHangar());
-    EXPECT_EQ(fresh->GetServicedUnits(), (std::vector<game::InteractiveEntity*>{unit}));
-    EXPECT_EQ(unit->m_servicingBuilding.Get(), fresh);
+    ASSERT_NE(hangar, nullptr);
+    EXPECT_EQ(identity::SerialOf(fresh->GetHangar()), identity::SerialOf(hangar));
+    EXPECT_EQ(identity::SerialsOf(fresh->GetServicedUnits()), identity::SerialsOf({unit}));
+    EXPECT_EQ(identity::SerialOf(unit->m_servicingBuilding.Get()), identity::SerialOf(fresh));
 }
 
 } // namespace island_building_test

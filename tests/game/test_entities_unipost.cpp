@@ -8,6 +8,7 @@
 
 #include "ZeveDed/Entities/Buildings/UniPost.h"
 #include "island_building_bench.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
 
@@ -74,7 +75,7 @@ TEST_F(UniPostTest, DestructionCompletesOrFailsThePurpose)
         EXPECT_EQ(post->GetState(), game::Building::Collapsing);
         ASSERT_EQ(Island().postEvents.size(), events + 1);
         const auto& event = Island().postEvents.back();
-        EXPECT_EQ(event.post, post);
+        EXPECT_EQ(identity::SerialOf(event.post), identity::SerialOf(post));
         EXPECT_EQ(event.kind, game::UniPost::EventDestroyed);
         EXPECT_EQ(event.remaining, 0);
         EXPECT_EQ(event.total, int(events + 1));
@@ -98,14 +99,14 @@ TEST_F(UniPostTest, ACaptureByUseRunsOnBuiltNotOnHackAndCompletes)
     auto user = Make();
     user->SetPlayer(Side(2));
     post->Use(user.get(), true);
-    EXPECT_EQ(post->GetPendingOwner(), Side(2));
+    EXPECT_EQ(SideOf(post->GetPendingOwner()), 2);
     ASSERT_TRUE(post->IsActivationInProgress());
     for (int i = 0; i < 100 && post->IsActivationInProgress(); ++i)
         post->Frame(0.1f, 0.1f);
     EXPECT_FALSE(post->IsActivationInProgress());
     EXPECT_EQ(IntOf("Built"), 1);
     EXPECT_EQ(IntOf("Hacks"), 0);
-    EXPECT_EQ(post->GetPlayer(), Side(2));
+    EXPECT_EQ(SideOf(post->GetPlayer()), 2);
     EXPECT_TRUE(post->IsPurposeComplemented());
     EXPECT_FALSE(post->IsPurposeFailed());
     EXPECT_EQ(post->GetRadius(), 0.0f);
@@ -115,7 +116,7 @@ TEST_F(UniPostTest, ACaptureByUseRunsOnBuiltNotOnHackAndCompletes)
     EXPECT_EQ(Island().postEvents[0].remaining, 2);
     EXPECT_EQ(Island().postEvents[0].total, 2);
     EXPECT_FALSE(Island().allPostsDone);
-    EXPECT_EQ(Island().currentPost, other);
+    EXPECT_EQ(identity::SerialOf(Island().currentPost), identity::SerialOf(other));
     // A use without its flag, or of a post without the use bit, starts no
     // activation.
     other->Use(user.get(), false);
@@ -134,10 +135,10 @@ TEST_F(UniPostTest, TheChainLinksEachPostToTheNextOrder)
     game::UniPost* first = Post(" order \"0\"\n purpose \"4\"\n");
     game::UniPost* second = Post(" order \"1\"\n purpose \"4\"\n");
     ASSERT_TRUE(first && second && third);
-    EXPECT_EQ(first->GetNextPost(), second);
-    EXPECT_EQ(second->GetNextPost(), third);
+    EXPECT_EQ(identity::SerialOf(first->GetNextPost()), identity::SerialOf(second));
+    EXPECT_EQ(identity::SerialOf(second->GetNextPost()), identity::SerialOf(third));
     EXPECT_EQ(third->GetNextPost(), nullptr);
-    EXPECT_EQ(Island().currentPost, first);
+    EXPECT_EQ(identity::SerialOf(Island().currentPost), identity::SerialOf(first));
     EXPECT_EQ(Island().CountPosts(), 3);
     // Deleted outside edit mode, a post leaves the chain.
     made.erase(std::find(made.begin(), made.end(), second));
@@ -165,7 +166,7 @@ TEST_F(UniPostTest, AnOrderBeyondAByteIsClampedOnceAndSurvivesASave)
     for (const std::string& line : log.lines)
         warnings += line.find("\"order\" 300") != std::string::npos;
     EXPECT_EQ(warnings, 1u);
-    ASSERT_EQ(next->GetNextPost(), post);
+    ASSERT_EQ(identity::SerialOf(next->GetNextPost()), identity::SerialOf(post));
     post->Uncover(true);
 
     MemorySave save;
@@ -177,7 +178,7 @@ TEST_F(UniPostTest, AnOrderBeyondAByteIsClampedOnceAndSurvivesASave)
     ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { fresh->Serialize(in); }));
     islandGame.loading = false;
     EXPECT_EQ(fresh->GetOrder(), 254);
-    EXPECT_EQ(fresh->GetNextPost(), post);
+    EXPECT_EQ(identity::SerialOf(fresh->GetNextPost()), identity::SerialOf(post));
     EXPECT_EQ(Island().CountPosts(), 3) << "a read post joins the chain";
 
     MemorySave second;

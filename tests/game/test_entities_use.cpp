@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interactive_bench.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -152,7 +153,8 @@ TEST_F(UseTest, OrdersPlanTheirTasksOnTheHandler)
     unit->IssueCommand(3, enemy.get(), true, true, qlr::Vector3(0, 0, 0), 0.0f, 0);
     ASSERT_EQ(ai->m_plan.size(), 2u);
     EXPECT_EQ(ai->m_plan[1].kind, 2);
-    EXPECT_EQ(ai->m_plan[1].targetAI, enemy->GetAI());
+    ASSERT_NE(enemy->GetAI(), nullptr);
+    EXPECT_EQ(identity::SerialOf(ai->m_plan[1].targetAI), identity::SerialOf(enemy->GetAI()));
     unit->IssueCommand(8, enemy.get(), true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
     EXPECT_EQ(ai->m_plan.back().kind, 7);
     EXPECT_EQ(ai->m_plan.back().index2, 2);
@@ -218,7 +220,9 @@ TEST_F(UseTest, ACallForHelpAsksLinkedOrNearbyFriendlyUnits)
     // A radius: friendly units in the box.
     EXPECT_EQ(caller->CallForHelp(400.0f), 1);
     ASSERT_EQ(nearby->GetAI()->m_helpCalls.size(), 1u);
-    EXPECT_EQ(nearby->GetAI()->m_helpCalls[0], (std::pair<game::EntityAI*, int>{caller->GetAI(), 2}));
+    ASSERT_NE(caller->GetAI(), nullptr);
+    EXPECT_EQ(identity::SerialOf(nearby->GetAI()->m_helpCalls[0].first), identity::SerialOf(caller->GetAI()));
+    EXPECT_EQ(nearby->GetAI()->m_helpCalls[0].second, 2);
     EXPECT_TRUE(hostile->GetAI()->m_helpCalls.empty());
     EXPECT_TRUE(parked->GetAI()->m_helpCalls.empty());
 }
@@ -312,7 +316,7 @@ TEST_F(UseTest, TheOwnersActorBoardsAndIsDroppedBesideTheVehicle)
     };
     vehicle->DropActor();
     ASSERT_EQ(side.drops.size(), 1u);
-    EXPECT_EQ(side.drops[0].first, walker.get());
+    EXPECT_EQ(identity::SerialOf(side.drops[0].first), identity::SerialOf(walker.get()));
     EXPECT_NEAR((side.drops[0].second - qlr::Vector3(0.0f, 128.0f, 8.0f)).Length(), 0.0f, 1e-3f);
     EXPECT_EQ(game.events, std::vector<std::string>{"actordrop"});
     // Too fast: message 70; nowhere to stand: message 68.
@@ -331,7 +335,7 @@ TEST_F(UseTest, TheOwnersActorBoardsAndIsDroppedBesideTheVehicle)
     EXPECT_EQ(side.drops.size(), 2u);
 
     vehicle->SelectForPlayer();
-    EXPECT_EQ(side.currentObject, vehicle.get());
+    EXPECT_EQ(identity::SerialOf(side.currentObject), identity::SerialOf(vehicle.get()));
     vehicle->SelectAsPlayerActor();
     EXPECT_TRUE(vehicle->IsActor());
 }

@@ -15,6 +15,7 @@
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
 #include "support/fs_fixture.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -180,7 +181,8 @@ TEST_F(EntityPreloadTest, TheSessionHandsOutTheModelsOfItsComponentPreloads)
     qlr::VObject* first = session.GetPreloadedModel(Component(95), false);
     qlr::VObject* second = session.GetPreloadedModel(Component(95), false);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first, second);
+    ASSERT_NE(identity::SerialOf(first), 0u);
+    EXPECT_EQ(identity::SerialOf(second), identity::SerialOf(first));
     first->Release();
     second->Release();
 

@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
 #include "interactive_bench.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -53,7 +54,7 @@ TEST_F(IslandMemoryEntitiesTest, OnlyTheIslandOwnersNamedEntitiesOutsideStorageA
             entity->DestroyEntity();
             EXPECT_EQ(game.remembered.size(), c.remembered ? 1u : 0u);
             if (c.remembered) {
-                EXPECT_EQ(game.remembered[0], entity.get());
+                EXPECT_EQ(identity::SerialOf(game.remembered[0]), identity::SerialOf(entity.get()));
             }
         }
         if (c.stored)
@@ -75,17 +76,16 @@ TEST_F(IslandMemoryEntitiesTest, AForceGroupCountsTheMembersThatKeepTheirAI)
         EXPECT_TRUE(forces.AddMember(harbour, member));
     EXPECT_FALSE(forces.AddMember(2, a.get())) << "no such group";
     EXPECT_FALSE(forces.AddMember(harbour, nullptr));
-    const auto members = [&forces]() { return forces.GetGroups()[0].members; };
-    std::vector<game::GameEntity*> expected{a.get(), b.get()};
-    EXPECT_EQ(members(), expected) << "an entity without its AI is no object of the handler";
+    const auto members = [&forces]() { return identity::SerialsOf(forces.GetGroups()[0].members); };
+    EXPECT_EQ(members(), identity::SerialsOf({a.get(), b.get()}))
+        << "an entity without its AI is no object of the handler";
     ASSERT_EQ(forces.GetGroups().size(), 2u);
     EXPECT_EQ(forces.GetGroups()[1].name, "Hill");
     EXPECT_EQ(forces.GetGroups()[1].nominalStrength, 5.0f);
 
     // A member whose AI goes, and one that is deleted, drop out.
     b->DestroyAI();
-    expected = {a.get()};
-    EXPECT_EQ(members(), expected);
+    EXPECT_EQ(members(), identity::SerialsOf({a.get()}));
     a->BeforeDelete();
     EXPECT_TRUE(members().empty());
     // The world's forces go with it.

@@ -14,6 +14,8 @@
 #include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/StandInStrategicData.h"
+#include "island_identity.h"
+#include "support/identity.h"
 
 using namespace session_worlds_test;
 
@@ -27,6 +29,21 @@ std::string Joined(const std::vector<game::CarrierNavalUnit::Waypoint>& waypoint
     for (const auto& waypoint : waypoints)
         kinds += " " + std::to_string(waypoint.kind);
     return kinds;
+}
+
+// Whether the record's naval unit is this one: a dock position written
+// through the one is read through the other (the old position is put back).
+bool IsNavalUnit(NavalUnit* held, game::CarrierNavalUnit* naval)
+{
+    auto* carrier = dynamic_cast<game::CarrierNavalUnit*>(held);
+    if (!carrier || !naval)
+        return false;
+    const qlr::Vector3 kept = naval->GetDockPosition();
+    const qlr::Vector3 probe = kept + qlr::Vector3(1234.5f, -77.25f, 3.0f);
+    naval->SetDockPosition(probe);
+    const bool same = carrier->GetDockPosition() == probe;
+    naval->SetDockPosition(kept);
+    return same;
 }
 
 // The data root's strategy world with its island data; the control room;
@@ -53,7 +70,7 @@ protected:
         if (!game->StartNewGame())
             return false;
         me = game->GetPlayer(1);
-        if (!me || game->GetControlledPlayer() != me)
+        if (!me || identity::SerialOf(game->GetControlledPlayer()) != identity::SerialOf(me))
             return false;
         me->BuildAssemblies({{1, 3211}});
         return LoadHarbour();
@@ -90,8 +107,9 @@ TEST_F(CarrierNaval, TheStrategyWorldsIslandsAreCirclesWithDocksAndALink)
     for (const qlr::Vector3& dock : gorgon->GetDockPoints())
         EXPECT_LT(qlr::Vector2::DistanceSq(qlr::Vector2(dock.x, dock.y), qlr::Vector2(30.0f, 0.0f)), 6.0f * 6.0f)
             << "Gorgon's docks lie within its circle";
-    ASSERT_EQ(medusa->GetNeighbors(false), std::vector<IslandModel*>{gorgon});
-    EXPECT_EQ(gorgon->GetNeighbors(false), std::vector<IslandModel*>{medusa}) << "links go both ways";
+    ASSERT_EQ(IslandNamesOf(medusa->GetNeighbors(false)), std::vector<std::string>{IslandNameOf(gorgon)});
+    EXPECT_EQ(IslandNamesOf(gorgon->GetNeighbors(false)), std::vector<std::string>{IslandNameOf(medusa)})
+        << "links go both ways";
     ASSERT_EQ(game->GetIslandLinks().size(), 1u) << "the link's line on the map";
 }
 
@@ -109,15 +127,15 @@ TEST_F(CarrierNaval, TheControlledCarrierSailsToGorgonAndRecordsItsWaypoints)
     // conversion puts its entity on the map, at the loaded island.
     game::CarrierNavalUnit* naval = me->GetCarrierNaval();
     ASSERT_NE(naval, nullptr);
-    EXPECT_EQ(record->GetNavalUnit(), naval);
-    EXPECT_EQ(naval->GetOwnerPlayer(), me);
+    EXPECT_TRUE(IsNavalUnit(record->GetNavalUnit(), naval));
+    EXPECT_EQ(identity::SerialOf(naval->GetOwnerPlayer()), identity::SerialOf(me));
     const qlr::Vector3 expected = game->Action2Strategy(flagship->GetOrigin());
     EXPECT_EQ(naval->GetMapCentre().x, expected.x);
     EXPECT_EQ(naval->GetMapCentre().y, expected.y);
     EXPECT_NEAR(naval->GetMapCentre().x, 8.0f, 1e-4f);
     EXPECT_EQ(naval->GetIslandNumber(), game->FindIslandIndex("Medusa"));
     // The side plays here, so its carrier is its current unit.
-    EXPECT_EQ(me->GetCurrentUnit(), flagship);
+    EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), identity::SerialOf(flagship));
     EXPECT_EQ(game->GetPlayer(2)->GetCurrentUnit(), nullptr) << "the other side is not played here";
 
     const int gorgon = game->FindIslandIndex("Gorgon");
@@ -168,9 +186,9 @@ TEST_F(CarrierNaval, TheCarrierLeavesWithItsWorldAndComesBackWithTheNext)
     ASSERT_TRUE(LoadHarbour()) << LogText();
     ASSERT_NE(record->GetEntity(), nullptr);
     ASSERT_NE(me->GetCarrierNaval(), nullptr);
-    EXPECT_EQ(record->GetNavalUnit(), me->GetCarrierNaval());
+    EXPECT_TRUE(IsNavalUnit(record->GetNavalUnit(), me->GetCarrierNaval()));
     EXPECT_TRUE(me->GetCarrierNaval()->GetWaypoints().empty()) << "the new unit starts without a course";
-    EXPECT_EQ(me->GetCurrentUnit(), record->GetEntity());
+    EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), identity::SerialOf(record->GetEntity()));
 
     // The side's records going take the naval unit along.
     me->ClearAssemblies();

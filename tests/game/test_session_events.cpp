@@ -12,6 +12,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "bridge_fixture.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 using namespace bridge_test;
@@ -371,13 +372,18 @@ TEST_F(SessionEvents, NearestTrackedSkipsTheLostAndTheExcluded)
     }
     ships[3]->SetPlayer(theirs);
     const qlr::Vector3 origin(0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(game.FindNearestTracked(nullptr, origin, nullptr, nullptr), ships[3]);
-    EXPECT_EQ(game.FindNearestTracked(mine, origin, nullptr, nullptr), ships[0]);
-    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[1]);
+    EXPECT_EQ(identity::SerialOf(game.FindNearestTracked(nullptr, origin, nullptr, nullptr)),
+              identity::SerialOf(ships[3]));
+    EXPECT_EQ(identity::SerialOf(game.FindNearestTracked(mine, origin, nullptr, nullptr)),
+              identity::SerialOf(ships[0]));
+    EXPECT_EQ(identity::SerialOf(game.FindNearestTracked(mine, origin, ships[0], nullptr)),
+              identity::SerialOf(ships[1]));
     ships[1]->SetHealth(0.0f);
-    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[2]);
+    EXPECT_EQ(identity::SerialOf(game.FindNearestTracked(mine, origin, ships[0], nullptr)),
+              identity::SerialOf(ships[2]));
     // Disabled ones count only when a second exclusion is given.
     ships[2]->Deactivate();
     EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), nullptr);
-    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], ships[3]), ships[2]);
+    EXPECT_EQ(identity::SerialOf(game.FindNearestTracked(mine, origin, ships[0], ships[3])),
+              identity::SerialOf(ships[2]));
 }

@@ -5,6 +5,7 @@
 #include "session_worlds_fixture.h"
 
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "island_identity.h"
 #include "support/identity.h"
 
 using namespace session_worlds_test;
@@ -50,10 +51,10 @@ TEST_F(IslandLinkLines, EachLinkedPairHasOneLineInTheStrategyWorldUntilTheLinksA
     IslandModel* siren = game->GetIsland(2);
     const auto& links = game->GetIslandLinks();
     ASSERT_EQ(links.size(), 2u) << "a pair linked again, an unknown island and an island to itself add none";
-    EXPECT_EQ(links[0]->GetOther(medusa), kraken);
-    EXPECT_EQ(links[0]->GetOther(kraken), medusa);
+    EXPECT_EQ(IslandNameOf(links[0]->GetOther(medusa)), IslandNameOf(kraken));
+    EXPECT_EQ(IslandNameOf(links[0]->GetOther(kraken)), IslandNameOf(medusa));
     EXPECT_EQ(links[0]->GetOther(siren), nullptr);
-    EXPECT_EQ(links[1]->GetOther(siren), kraken);
+    EXPECT_EQ(IslandNameOf(links[1]->GetOther(siren)), IslandNameOf(kraken));
     for (const game::StrategyLink* link : links) {
         EXPECT_EQ(identity::SerialOf(link->GetWorld()), identity::SerialOf(game->GetStrategyWorld()));
         EXPECT_FALSE(link->IsShown()) << "a new line waits for the map";

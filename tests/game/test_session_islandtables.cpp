@@ -13,6 +13,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "bridge_fixture.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST(IslandImportance, ReadsInsideAndOutsideTheTable)
     table.Build(islands.list.size(), players.list);
     ASSERT_EQ(table.GetCount(), 4u);
     ASSERT_EQ(table.GetRecord(0)->players.size(), 2u) << "no entry for the neutral side";
-    EXPECT_EQ(table.GetRecord(0)->players[0].player, players.list[1]);
+    EXPECT_EQ(identity::SerialOf(table.GetRecord(0)->players[0].player), identity::SerialOf(players.list[1]));
     EXPECT_EQ(table.GetRecord(2)->bestType, -1);
 
     IslandImportanceTable::Record* record = table.GetRecord(2);
@@ -180,7 +181,8 @@ TEST(IslandImportance, SavedTableReadsIntoTheGamesIslandsAndPlayers)
     EXPECT_EQ(read.GetIslandImportance(1), 11u);
     EXPECT_FLOAT_EQ(read.GetRecord(1)->valueC, 0.25f);
     EXPECT_TRUE(read.GetRecord(1)->stockpileCandidate);
-    EXPECT_EQ(read.GetRecord(1)->players[1].player, players.list[2]) << "entries matched by position";
+    EXPECT_EQ(identity::SerialOf(read.GetRecord(1)->players[1].player), identity::SerialOf(players.list[2]))
+        << "entries matched by position";
     EXPECT_FLOAT_EQ(read.GetRecord(1)->players[1].a, 4.0f);
     EXPECT_EQ(read.GetIslandCapImportance(1, players.list[2]), 6u);
     EXPECT_EQ(read.GetRecord(2)->bestType, -1);

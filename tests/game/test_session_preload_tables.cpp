@@ -280,7 +280,8 @@ TEST_F(PreloadTablesTest, DamageEffectsFollowTheirRowsAndOnlyTemplatesWithRowsHa
     const Expected expected[] = {{1, true, -1, 1.0f, 0.0f}, {2, false, 7, 0.25f, 0.6f}};
     for (int i = 0; i < 2; ++i) {
         const DamageEffect& effect = *effects->effects[size_t(i)];
-        EXPECT_EQ(effect.owner, effects);
+        ASSERT_NE(effect.owner, nullptr);
+        EXPECT_EQ(effect.owner->entityId, effects->entityId);
         EXPECT_EQ(effect.index, i);
         ASSERT_NE(effect.row, nullptr);
         EXPECT_EQ(effect.row->ID, expected[i].rowId);

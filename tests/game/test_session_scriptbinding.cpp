@@ -30,6 +30,8 @@
 #include "support/recording_hud.h"
 #include "support/recording_ui.h"
 #include "support/tick_sound_system.h"
+#include "island_identity.h"
+#include "support/identity.h"
 #include "template_cache.h"
 
 using namespace bridge_test;
@@ -143,8 +145,12 @@ TEST_F(ScriptBindingTest, TheGameObjectsNativesDecideAsTheScriptsExpect)
         const unsigned before = context->GetErrorCount();
         context->CallFunction("Control", instance, pick.index);
         EXPECT_EQ(context->GetErrorCount() - before, pick.errors) << pick.index;
-        EXPECT_EQ(game->GetControlledPlayer(), game->GetPlayer(unsigned(pick.controlled))) << pick.index;
-        EXPECT_EQ(game->GetEnemyPlayer(), game->GetPlayer(unsigned(pick.opponent))) << pick.index;
+        EXPECT_EQ(identity::SerialOf(game->GetControlledPlayer()),
+                  identity::SerialOf(game->GetPlayer(unsigned(pick.controlled))))
+            << pick.index;
+        EXPECT_EQ(identity::SerialOf(game->GetEnemyPlayer()),
+                  identity::SerialOf(game->GetPlayer(unsigned(pick.opponent))))
+            << pick.index;
     }
 
     ASSERT_NE(context->CallFunction("Modes", instance), nullptr) << LogText();
@@ -394,7 +400,9 @@ TEST_F(ScriptMethodsTest, HintsBalloonsDialogsTheMenuAndTheLobbyGoToTheirOwners)
     game->CreatePlayers();
     game->SetControlledPlayer(2);
     ASSERT_NE(game->GetPlayer(2)->GetScriptObject(), nullptr);
-    EXPECT_EQ(context->CallFunction("Controlled", instance)->value.GetPtr(), game->GetPlayer(2)->GetScriptObject());
+    EXPECT_EQ(InstanceIdOf(
+                  static_cast<const qlr::Instance*>(context->CallFunction("Controlled", instance)->value.GetPtr())),
+              InstanceIdOf(game->GetPlayer(2)->GetScriptObject()));
 
     // Without an interface nothing shows.
     SetUIManager(nullptr);

@@ -34,6 +34,7 @@
 #include "standins/StandInInputManager.h"
 #include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
+#include "island_identity.h"
 #include "support/identity.h"
 #include "support/recording_hud.h"
 #include "support/recording_strategic_view.h"
@@ -372,7 +373,8 @@ TEST_F(StrategicMap, AnIslandIsHoveredWithinHalfItsAreaScaledByTheZoom)
     for (const Case& c : cases) {
         view->m_zoom16 = c.zoom;
         PointAt(c.x, 1000.0f);
-        EXPECT_EQ(game->GetHoveredIsland(), c.hovered ? islands[0].get() : nullptr) << c.zoom << " " << c.x;
+        EXPECT_EQ(IslandNameOf(game->GetHoveredIsland()), IslandNameOf(c.hovered ? islands[0].get() : nullptr))
+            << c.zoom << " " << c.x;
         EXPECT_EQ((islandMarker->GetEventFlags() & game::GameEntity::EventHoveredIsland) != 0, c.hovered)
             << c.zoom << " " << c.x;
         EXPECT_EQ(game->GetCursorPos().x, c.x);
@@ -411,7 +413,7 @@ TEST_F(StrategicMap, TheMarkerUnderTheCursorIsPointedOnlyOverTheMapTarget)
         if (c.pointed) {
             EXPECT_TRUE(c.pointed->GetEventFlags() & game::GameEntity::EventPointed) << c.name;
         }
-        if (before && before != c.pointed) {
+        if (before && identity::SerialOf(before) != identity::SerialOf(c.pointed)) {
             EXPECT_FALSE(before->GetEventFlags() & game::GameEntity::EventPointed) << c.name << ": the old one";
         }
         before = c.pointed;
@@ -670,7 +672,7 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
         const bool waypoint = c.kind == game::PlayerOrders::MoveToPoint;
         EXPECT_EQ(game->unitEvents.size(), waypoint ? 1u : 0u) << c.name;
         if (waypoint && !game->unitEvents.empty()) {
-            EXPECT_EQ(game->unitEvents[0].first, static_cast<qlr::Instance*>(unit)) << c.name;
+            EXPECT_EQ(InstanceIdOf(game->unitEvents[0].first), InstanceIdOf(unit)) << c.name;
             EXPECT_EQ(game->unitEvents[0].second, "waypoint") << c.name;
         }
     }
@@ -963,10 +965,10 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     // A hovered island in the camera's island selection is selected.
     game->SetPointedMarker(nullptr);
     PointAt(3000.0f, 1000.0f);
-    ASSERT_EQ(game->GetHoveredIsland(), islands[1].get());
+    ASSERT_EQ(IslandNameOf(game->GetHoveredIsland()), IslandNameOf(islands[1].get()));
     view->m_islandSelection = true;
     game->OnMapClick();
-    EXPECT_EQ(game->GetSelectedIsland(), islands[1].get());
+    EXPECT_EQ(IslandNameOf(game->GetSelectedIsland()), IslandNameOf(islands[1].get()));
     EXPECT_EQ(view->m_islandInformation, 1);
     game->OnMapClick();
     EXPECT_EQ(view->m_islandInformation, 1) << "the same island opens nothing";

@@ -5,6 +5,7 @@
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 #include "session_worlds_fixture.h"
+#include "support/identity.h"
 #include "world/qlr_baseworld.h"
 
 using namespace session_worlds_test;
@@ -32,7 +33,9 @@ void ExpectFreshRecords(CGame& game)
         EXPECT_FALSE(record->stockpileCandidate) << i;
         ASSERT_EQ(record->players.size(), game.GetPlayerCount() - 1) << i;
         for (size_t p = 0; p < record->players.size(); ++p)
-            EXPECT_EQ(record->players[p].player, game.GetPlayer(unsigned(p + 1))) << i << " " << p;
+            EXPECT_EQ(identity::SerialOf(record->players[p].player),
+                      identity::SerialOf(game.GetPlayer(unsigned(p + 1))))
+                << i << " " << p;
     }
 }
 

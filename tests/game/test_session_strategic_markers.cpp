@@ -62,11 +62,12 @@ TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedO
         EXPECT_EQ(marker->GetIsland(), 7) << c.name << ": the holder's island";
         EXPECT_EQ(identity::SerialOf(marker->GetWorld()), identity::SerialOf(game->GetStrategyWorld())) << c.name;
         EXPECT_TRUE(marker->IsShown()) << c.name;
-        EXPECT_EQ(record->GetMarker(), marker) << c.name;
+        EXPECT_EQ(identity::SerialOf(record->GetMarker()), identity::SerialOf(marker)) << c.name;
 
         // Hidden, then asked for again: the same marker, shown.
         marker->SetShown(false);
-        EXPECT_EQ(game->CreateUnitMarker(record.get(), c.askedKind), marker) << c.name;
+        EXPECT_EQ(identity::SerialOf(game->CreateUnitMarker(record.get(), c.askedKind)), identity::SerialOf(marker))
+            << c.name;
         EXPECT_TRUE(marker->IsShown()) << c.name;
         marker->Delete();
     }
@@ -84,7 +85,8 @@ TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedO
     auto record = Record(1, 2);
     auto* marker = dynamic_cast<game::Exquisite*>(game->CreateUnitMarker(record.get(), -1));
     ASSERT_NE(marker, nullptr);
-    EXPECT_EQ(marker->m_markerOwner, record.get());
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const game::EntityBasic*>(marker->m_markerOwner)),
+              identity::SerialOf(record.get()));
     record.reset();
     EXPECT_EQ(marker->m_markerOwner, nullptr);
     marker->Delete();
@@ -92,7 +94,7 @@ TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedO
     {
         game::Exquisite held(nullptr, nullptr);
         record->BindMarker(&held, held.m_markerOwner);
-        EXPECT_EQ(record->GetMarker(), &held);
+        EXPECT_EQ(identity::SerialOf(record->GetMarker()), identity::SerialOf(&held));
         if (held.GetWorld())
             held.GetWorld()->RemoveEntity(&held);
     }
@@ -131,12 +133,13 @@ TEST_F(UnitMarkers, AnInteractiveEntityGetsItsMarkerOnceAndItIsRegistered)
         }
         EXPECT_EQ(marker->GetKind(), c.kind) << c.name;
         EXPECT_EQ(marker->GetIsland(), 4) << c.name << ": the record's island";
-        EXPECT_EQ(marker->GetShownEntity(), &unit) << c.name;
+        EXPECT_EQ(identity::SerialOf(marker->GetShownEntity()), identity::SerialOf(&unit)) << c.name;
         EXPECT_EQ(game->GetNeutralMarkerCount(), before + 1) << c.name << ": a unit of no side";
 
         // Synced again: no second marker, registered once more in place.
         game->SyncUnitMarker(&unit, c.kind);
-        EXPECT_EQ(unit.GetMarker(), marker) << c.name;
+        EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(unit.GetMarker())), identity::SerialOf(marker))
+            << c.name;
         EXPECT_EQ(game->GetNeutralMarkerCount(), before + 1) << c.name;
         game->DeleteEntity(marker);
         unit.SetOwner(nullptr);

@@ -81,11 +81,10 @@ TEST(SessionTablesTest, AFlushOfAnyLevelKeepsTheSessionsEntriesAndTheTablesLeave
     LogCapture log;
     DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
     ASSERT_EQ(store.Result, 0);
-    const qlr::FlushableObject* gone = nullptr;
+    const unsigned listed = CountOnFlushList<SessionTables>();
     {
         SessionTables tables;
-        gone = &tables;
-        EXPECT_TRUE(IsOnFlushList(&tables));
+        EXPECT_EQ(CountOnFlushList<SessionTables>(), listed + 1);
         tables.PreloadSession(&store);
         for (unsigned level : {100u, 1u}) {
             qlr::MemoryManager::Flush(level);
@@ -98,7 +97,7 @@ TEST(SessionTablesTest, AFlushOfAnyLevelKeepsTheSessionsEntriesAndTheTablesLeave
         }
     }
     // Gone from the list with the tables: this flush must not reach them.
-    EXPECT_FALSE(IsOnFlushList(gone));
+    EXPECT_EQ(CountOnFlushList<SessionTables>(), listed);
     qlr::MemoryManager::Flush(100);
 }
 

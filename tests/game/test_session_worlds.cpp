@@ -8,6 +8,7 @@
 #include "widgets/qlr_videoclock.h"
 #include "widgets/qlr_videowidget.h"
 #include "support/identity.h"
+#include "island_identity.h"
 
 using namespace session_worlds_test;
 
@@ -104,7 +105,11 @@ TEST_F(SessionWorlds, ANetworkSessionsWorldChoosesTheGameModeAndBeginsTheMatch)
     ASSERT_TRUE(game->ProcessWorldRequest());
     EXPECT_EQ(network.steps, (std::vector<std::string>{"mode 3 before the load", "enter 15 10 after the load"}));
     ASSERT_EQ(network.modules.size(), 1u);
-    EXPECT_EQ(network.modules[0], game->GetActionWorld()->GetScriptModule());
+    ASSERT_NE(network.modules[0], nullptr);
+    const qlr::ScriptModule* worldModule = game->GetActionWorld()->GetScriptModule();
+    ASSERT_NE(worldModule, nullptr);
+    ASSERT_NE(worldModule->GetModuleID(), 0u);
+    EXPECT_EQ(network.modules[0]->GetModuleID(), worldModule->GetModuleID());
     game->DestroyWorld();
     game->StopNetwork();
     framework.m_multiplayer = nullptr;
@@ -191,7 +196,7 @@ TEST_F(SessionWorlds, TwoCustomWorldsInOneFrameLoadTheFirst)
               1);
     // Another island's world found no island: the fallback played it on
     // the island named "Medusa".
-    EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
+    EXPECT_EQ(IslandNameOf(game->GetCurrentIsland()), IslandNameOf(islands[0].get()));
     // An activation without flags outside a campaign loads nothing, but
     // the previous world still goes first.
     EXPECT_TRUE(game->GetSubsystems().worlds.LoadAndActivateWorld(0, 0));
@@ -239,7 +244,7 @@ TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
                              "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})
         EXPECT_TRUE(Logged(step)) << step;
     // The island is current and enabled outside a campaign.
-    EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
+    EXPECT_EQ(IslandNameOf(game->GetCurrentIsland()), IslandNameOf(islands[0].get()));
     EXPECT_TRUE(islands[0]->IsEnabledInGame());
 }
 
@@ -256,8 +261,8 @@ TEST_F(SessionWorlds, ANewGameBuildsTheStrategyWorldIslandsAndPlayers)
     const char* const names[] = {"Neutral", "Me", "Enemy"};
     for (unsigned i = 0; i < 3; ++i)
         EXPECT_EQ(game->GetPlayer(i)->GetName(), names[i]);
-    EXPECT_EQ(game->GetControlledPlayer(), game->GetPlayer(1));
-    EXPECT_EQ(game->GetEnemyPlayer(), game->GetPlayer(2));
+    EXPECT_EQ(identity::SerialOf(game->GetControlledPlayer()), identity::SerialOf(game->GetPlayer(1)));
+    EXPECT_EQ(identity::SerialOf(game->GetEnemyPlayer()), identity::SerialOf(game->GetPlayer(2)));
     EXPECT_EQ(game->GetPlayer(1)->GetIslandUnitControl(), 1);
     EXPECT_TRUE(game->GetPlayer(1)->IsCarrierManual());
     EXPECT_EQ(game->GetPlayer(1)->GetUpgradeFlags(), 0xf0f00u);
@@ -314,7 +319,8 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     EXPECT_EQ(identity::SerialOf(View()->GetMapTarget()->GetWorld()), identity::SerialOf(game->GetStrategyWorld()));
     EXPECT_EQ(View()->GetBridgeNoise()->GetColor(), 0xF0FFFFFFu);
     ASSERT_TRUE(game->InitStrategic());
-    EXPECT_EQ(game->GetBridgeWorld(), bridge) << "one control room a session";
+    EXPECT_EQ(identity::SerialOf(game->GetBridgeWorld()), identity::SerialOf(bridge))
+        << "one control room a session";
 
     // It plays with the session's frame while the bridge is shown, its
     // camera where the camera template puts it.
@@ -558,19 +564,22 @@ TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuild
     VHPlayer* me = game->GetPlayer(1);
     game::InteractiveEntity* carrier = spawn(1, 20, false);
     ASSERT_NE(me->GetCarrierBasic(), nullptr);
-    EXPECT_EQ(carrier->GetOwner(), me->GetCarrierBasic());
-    EXPECT_EQ(me->GetCarrierBasic()->GetEntity(), carrier);
-    EXPECT_EQ(me->GetCarrierBasic()->GetPlayer(), me);
+    EXPECT_EQ(identity::SerialOf(carrier->GetOwner()), identity::SerialOf(me->GetCarrierBasic()));
+    EXPECT_EQ(identity::SerialOf(me->GetCarrierBasic()->GetEntity()), identity::SerialOf(carrier));
+    EXPECT_EQ(identity::SerialOf(me->GetCarrierBasic()->GetPlayer()), identity::SerialOf(me));
     EXPECT_EQ(me->GetCarrierBasic()->GetSlot(), 0u);
     EXPECT_EQ(game->GetPlayer(0)->GetCarrierBasic(), nullptr);
     game::InteractiveEntity* neutralCarrier = spawn(0, 20, false);
     ASSERT_NE(neutralCarrier->GetOwner(), nullptr);
-    EXPECT_NE(neutralCarrier->GetOwner(), me->GetCarrierBasic());
-    EXPECT_EQ(neutralCarrier->GetOwner()->GetEntity(), neutralCarrier);
+    EXPECT_NE(identity::SerialOf(neutralCarrier->GetOwner()), identity::SerialOf(me->GetCarrierBasic()));
+    EXPECT_EQ(identity::SerialOf(neutralCarrier->GetOwner()->GetEntity()), identity::SerialOf(neutralCarrier));
     // A carrier given a record keeps that one; any other unit makes its own.
     game::EntityBasic given;
-    EXPECT_EQ(spawn(1, 20, false, &given)->GetOwner(), &given);
-    EXPECT_NE(spawn(1, 24, false)->GetOwner(), me->GetCarrierBasic());
+    ASSERT_NE(identity::SerialOf(&given), 0u);
+    EXPECT_EQ(identity::SerialOf(spawn(1, 20, false, &given)->GetOwner()), identity::SerialOf(&given));
+    game::EntityBasic* scoutOwner = spawn(1, 24, false)->GetOwner();
+    ASSERT_NE(scoutOwner, nullptr);
+    EXPECT_NE(identity::SerialOf(scoutOwner), identity::SerialOf(me->GetCarrierBasic()));
 
     // The template's highlight flag counts only for a unit placed by
     // position.
@@ -586,12 +595,12 @@ TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuild
     spawn(1, 22, false);
     EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
     game::InteractiveEntity* first = spawn(1, 21, false);
-    EXPECT_EQ(game->GetMainSlotBuilding(), first);
+    EXPECT_EQ(identity::SerialOf(game->GetMainSlotBuilding()), identity::SerialOf(first));
     game::InteractiveEntity* main = spawn(1, 21, false);
-    EXPECT_EQ(game->GetMainSlotBuilding(), main);
+    EXPECT_EQ(identity::SerialOf(game->GetMainSlotBuilding()), identity::SerialOf(main));
     game::InteractiveEntity* center = spawn(1, 23, false);
-    EXPECT_EQ(game->GetCommandCenter(), center);
-    EXPECT_EQ(game->GetMainSlotBuilding(), main);
+    EXPECT_EQ(identity::SerialOf(game->GetCommandCenter()), identity::SerialOf(center));
+    EXPECT_EQ(identity::SerialOf(game->GetMainSlotBuilding()), identity::SerialOf(main));
     game->UntrackEntity(main);
     EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
     game->ClearTracked();
@@ -600,7 +609,7 @@ TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuild
     // The carrier goes with its world; its record stays the player's.
     game->DestroyWorld();
     EXPECT_EQ(me->GetCarrierBasic()->GetEntity(), nullptr);
-    EXPECT_EQ(me->GetCarrierBasic()->GetPlayer(), me);
+    EXPECT_EQ(identity::SerialOf(me->GetCarrierBasic()->GetPlayer()), identity::SerialOf(me));
 }
 
 TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThemBack)
@@ -620,9 +629,9 @@ TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThe
     // Players 1 and 2 in turn, the template without a class dropped.
     const auto& tracked = game->GetSpawnedEntities();
     ASSERT_EQ(tracked.size(), CGame::MaxTracked);
-    EXPECT_EQ(tracked[0]->GetPlayer(), mine);
+    EXPECT_EQ(InstanceIdOf(tracked[0]->GetPlayer()), InstanceIdOf(mine));
     ASSERT_NE(game->GetPlayer(2)->GetScriptObject(), nullptr);
-    EXPECT_EQ(tracked[1]->GetPlayer(), game->GetPlayer(2)->GetScriptObject());
+    EXPECT_EQ(InstanceIdOf(tracked[1]->GetPlayer()), InstanceIdOf(game->GetPlayer(2)->GetScriptObject()));
     EXPECT_TRUE(tracked[0]->InstanceOf(context->FindClass("Scout")));
     EXPECT_TRUE(tracked[1]->InstanceOf(context->FindClass("Depot")));
     EXPECT_NE(tracked[0]->GetOrigin().x, tracked[1]->GetOrigin().x);
@@ -642,8 +651,10 @@ TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThe
     EXPECT_TRUE(game->GetEntityAIs().empty());
     game->DestroyWorld();
     spawner.ReleasePlayers(*game);
-    EXPECT_EQ(game->GetPlayer(1)->GetScriptObject(), mine) << "a player's own object stays";
-    EXPECT_EQ(game->GetPlayer(2)->GetScriptObject(), game->GetPlayer(2)) << "the session's player is its own object";
+    EXPECT_EQ(InstanceIdOf(game->GetPlayer(1)->GetScriptObject()), InstanceIdOf(mine))
+        << "a player's own object stays";
+    EXPECT_EQ(InstanceIdOf(game->GetPlayer(2)->GetScriptObject()), InstanceIdOf(game->GetPlayer(2)))
+        << "the session's player is its own object";
     game->GetPlayer(1)->SetScriptObject(nullptr);
     mine->Delete();
 }
@@ -714,7 +725,8 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     game::InteractiveEntity* depot = spawn(9, 100.0f, 0.0f);
     scoutInside->m_interiorExtent = 10.0f;
     depot->m_interiorExtent = 10.0f;
-    EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(105.0f, 0.0f, 0.0f), 3), depot);
+    EXPECT_EQ(identity::SerialOf(game->FindTrackedAt(qlr::Vector3(105.0f, 0.0f, 0.0f), 3)),
+              identity::SerialOf(depot));
     EXPECT_EQ(depot->m_lastInsideFlag, 3);
     EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(0.0f, 0.0f, 0.0f), 0), nullptr);
     shell->SetHealth(0.0f);
@@ -736,15 +748,18 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     game::InteractiveEntity* wide = spawn(7, 50.0f, 50.0f);
     game::InteractiveEntity* wreck = spawn(7, 0.0f, 60.0f);
     wreck->SetHealth(0.0f);
-    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 2.0f)), onLine);
-    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.1f, 0.0f, 1.0f)), offLine);
-    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(1.0f, 0.0f, 1.0f)), wide);
+    const auto aimed = [&](const qlr::Vector3& direction) {
+        return identity::SerialOf(game->PickAimTarget(direction));
+    };
+    EXPECT_EQ(aimed(qlr::Vector3(0.0f, 0.0f, 2.0f)), identity::SerialOf(onLine));
+    EXPECT_EQ(aimed(qlr::Vector3(0.1f, 0.0f, 1.0f)), identity::SerialOf(offLine));
+    EXPECT_EQ(aimed(qlr::Vector3(1.0f, 0.0f, 1.0f)), identity::SerialOf(wide));
     EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, -1.0f)), nullptr);
 
     // The candidate weighed against the locked target.
     game::InteractiveEntity* locked = farAway;
     me->SetLockedTarget(locked);
-    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, -1.0f)), locked) << "no candidate";
+    EXPECT_EQ(aimed(qlr::Vector3(0.0f, 0.0f, -1.0f)), identity::SerialOf(locked)) << "no candidate";
     struct Case {
         bool candidateHostile, lockedHostile, candidateValid, lockedValid;
         bool candidateWins;
@@ -759,7 +774,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
         onLine->m_validTarget = c.candidateValid;
         locked->m_hostile = c.lockedHostile;
         locked->m_validTarget = c.lockedValid;
-        EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 1.0f)), c.candidateWins ? onLine : locked)
+        EXPECT_EQ(aimed(qlr::Vector3(0.0f, 0.0f, 1.0f)), identity::SerialOf(c.candidateWins ? onLine : locked))
             << c.candidateHostile << c.lockedHostile << c.candidateValid << c.lockedValid;
     }
     me->SetLockedTarget(nullptr);
@@ -777,11 +792,12 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     origin.SetIdentity();
     game::GameEntity* enemyUnit = game->SpawnEntity(2, nullptr, origin, 7, false, 0, 0, 0);
     ASSERT_NE(enemyUnit, nullptr);
-    EXPECT_EQ(enemyUnit->GetPlayer(), playerObject) << "a spawned unit belongs to its player's object";
+    EXPECT_EQ(InstanceIdOf(enemyUnit->GetPlayer()), InstanceIdOf(playerObject))
+        << "a spawned unit belongs to its player's object";
     wide->SetTraits(8u);
     onLine->m_marker = playerObject;
     game->ReassignTrackedEntities(enemy);
-    EXPECT_EQ(onLine->GetPlayer(), playerObject);
+    EXPECT_EQ(InstanceIdOf(onLine->GetPlayer()), InstanceIdOf(playerObject));
     // The remap is applied with the owner's booking, which takes the request.
     EXPECT_EQ(onLine->GetTraits() & 1u, 0u);
     EXPECT_EQ(game->GetOwnerRegistry()->OwnerOf(onLine->GetSerial()), int(enemy->GetOwnerId()));
@@ -789,11 +805,12 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
         << "no remap, no booking";
     EXPECT_EQ(onLine->m_markerRefreshes, 1u);
     EXPECT_EQ(offLine->m_markerRefreshes, 0u);
-    EXPECT_EQ(wide->GetPlayer(), playerObject);
+    EXPECT_EQ(InstanceIdOf(wide->GetPlayer()), InstanceIdOf(playerObject));
     EXPECT_EQ(wide->GetTraits() & 1u, 0u);
     EXPECT_EQ(livingDepot->m_islandRelinks, 1u);
     EXPECT_EQ(onLine->m_islandRelinks, 0u);
-    EXPECT_NE(wreck->GetPlayer(), playerObject) << "a destroyed entity is not handed over";
+    EXPECT_NE(InstanceIdOf(wreck->GetPlayer()), InstanceIdOf(playerObject))
+        << "a destroyed entity is not handed over";
     EXPECT_EQ(depot->m_islandRelinks, 0u);
     EXPECT_FALSE(game->IsReassigning());
     onLine->m_marker = nullptr;
@@ -814,8 +831,8 @@ TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivatio
     auto* loose = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, true, 0, 0, 0));
     ASSERT_NE(loose, nullptr);
     ASSERT_NE(loose->GetOwner(), nullptr);
-    EXPECT_EQ(loose->GetOwner()->GetEntity(), loose);
-    EXPECT_EQ(loose->GetOwner()->GetPlayer(), me);
+    EXPECT_EQ(identity::SerialOf(loose->GetOwner()->GetEntity()), identity::SerialOf(loose));
+    EXPECT_EQ(identity::SerialOf(loose->GetOwner()->GetPlayer()), identity::SerialOf(me));
     EXPECT_FALSE(loose->IsDeactivated());
 
     struct Case {
@@ -832,9 +849,10 @@ TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivatio
         record.m_wantsActive = c.wantsActive;
         auto* unit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(2, &record, at, 7, c.useMatrix, 0, 0, 0));
         ASSERT_NE(unit, nullptr);
-        EXPECT_EQ(record.GetEntity(), unit);
-        EXPECT_EQ(unit->GetOwner(), &record);
-        EXPECT_EQ(record.GetPlayer(), game->GetPlayer(2));
+        EXPECT_EQ(identity::SerialOf(record.GetEntity()), identity::SerialOf(unit));
+        ASSERT_NE(identity::SerialOf(&record), 0u);
+        EXPECT_EQ(identity::SerialOf(unit->GetOwner()), identity::SerialOf(&record));
+        EXPECT_EQ(identity::SerialOf(record.GetPlayer()), identity::SerialOf(game->GetPlayer(2)));
         EXPECT_EQ(!unit->IsDeactivated(), c.active) << c.dummy << c.wantsActive << c.useMatrix;
         unit->SetOwner(nullptr);
     }
@@ -869,9 +887,10 @@ TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
     EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
     game::EntityAI* made = enemyUnit->GetAI();
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetMarker(), enemyMarker);
+    EXPECT_EQ(identity::SerialOf(made->GetMarker()), identity::SerialOf(enemyMarker));
+    ASSERT_NE(identity::SerialOf(made), 0u);
     EXPECT_TRUE(game->ReregisterEntity(enemyMarker, nullptr));
-    EXPECT_EQ(enemyUnit->GetAI(), made) << "re-registering keeps the AI";
+    EXPECT_EQ(identity::SerialOf(enemyUnit->GetAI()), identity::SerialOf(made)) << "re-registering keeps the AI";
     ASSERT_EQ(game->GetEntityAIs().size(), 1u);
     EXPECT_EQ(game->GetOtherMarkerCount(), 1u);
 
@@ -992,9 +1011,9 @@ TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
         EXPECT_EQ(unit->IGetMatrix().m[3].x, 5.0f);
         EXPECT_EQ(unit->IGetMatrix().m[3].z, -7.0f);
         if (c.owner)
-            EXPECT_EQ(unit->GetOwner(), c.owner);
+            EXPECT_EQ(identity::SerialOf(unit->GetOwner()), identity::SerialOf(c.owner));
         else
-            EXPECT_NE(unit->GetOwner(), &assembly);
+            EXPECT_NE(identity::SerialOf(unit->GetOwner()), identity::SerialOf(&assembly));
         unit->SetOwner(nullptr);
     }
 }
@@ -1006,11 +1025,13 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
     ASSERT_NE(script, nullptr);
     auto pointer = [&](const char* name) { return context->GetVariable(name)->value.p; };
+    // Which object a script variable holds.
+    auto held = [&](const char* name) { return InstanceIdOf(static_cast<const qlr::Instance*>(pointer(name))); };
 
     // The players are the scripts' own objects; no unit, no island entity
     // yet.
     ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
-    EXPECT_EQ(pointer("askedPlayer"), static_cast<qlr::Instance*>(game->GetPlayer(2)));
+    EXPECT_EQ(held("askedPlayer"), InstanceIdOf(game->GetPlayer(2)));
     EXPECT_EQ(pointer("askedUnit"), nullptr);
     const qlr::Vector3 origin = *static_cast<const qlr::Vector3*>(context->GetVariable("askedWhere")->value.p);
     EXPECT_EQ(origin.x, 0.0f);
@@ -1039,20 +1060,20 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     places->AddSpawnPoint(secondPoint);
 
     ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
-    EXPECT_EQ(pointer("askedPlayer"), enemyObject);
+    EXPECT_EQ(held("askedPlayer"), InstanceIdOf(enemyObject));
     EXPECT_EQ(pointer("pastLastPlayer"), nullptr);
-    EXPECT_EQ(pointer("askedUnit"), static_cast<qlr::Instance*>(unit));
+    EXPECT_EQ(held("askedUnit"), InstanceIdOf(unit));
     const qlr::Vector3 where = *static_cast<const qlr::Vector3*>(context->GetVariable("askedWhere")->value.p);
     EXPECT_EQ(where.x, 12.0f);
     EXPECT_EQ(where.y, 3.0f);
     EXPECT_EQ(where.z, -4.0f);
-    EXPECT_EQ(pointer("askedIsland"), islandObject);
-    EXPECT_EQ(pointer("askedIslandByName"), islandObject) << "names compare without case";
+    EXPECT_EQ(held("askedIsland"), InstanceIdOf(islandObject));
+    EXPECT_EQ(held("askedIslandByName"), InstanceIdOf(islandObject)) << "names compare without case";
     EXPECT_EQ(pointer("pastLastIsland"), nullptr);
-    EXPECT_EQ(pointer("askedCutscene"), static_cast<qlr::Instance*>(cutscene));
+    EXPECT_EQ(held("askedCutscene"), InstanceIdOf(cutscene));
     EXPECT_EQ(pointer("notACutscene"), nullptr) << "a named entity that is no cutscene point";
     EXPECT_EQ(context->GetVariable("spawnPoints")->value.i, 2);
-    EXPECT_EQ(pointer("askedSpawnPoint"), static_cast<qlr::Instance*>(secondPoint));
+    EXPECT_EQ(held("askedSpawnPoint"), InstanceIdOf(secondPoint));
     EXPECT_EQ(pointer("pastLastSpawnPoint"), nullptr);
 
     world->RemoveNamedEntity(qlr::CStr("Intro"), cutscene);
@@ -1062,7 +1083,7 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     islands[0]->SetEntity(nullptr);
     ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr);
     ASSERT_NE(context->CallFunction("TakeControl", script, 2), nullptr) << LogText();
-    EXPECT_EQ(game->GetControlledPlayer(), game->GetPlayer(2));
+    EXPECT_EQ(identity::SerialOf(game->GetControlledPlayer()), identity::SerialOf(game->GetPlayer(2)));
     cutscene->Delete();
     firstPoint->Delete();
     secondPoint->Delete();
@@ -1516,7 +1537,8 @@ TEST_F(SessionWorlds, ACampaignScriptMakesItsPlayersUpToTheLimit)
     ASSERT_NE(context->CallFunction("MakePlayers", script, 2), nullptr) << LogText();
     ASSERT_EQ(game->GetPlayerCount(), 3u);
     EXPECT_EQ(game->GetPlayer(2)->GetName(), "Made");
-    EXPECT_EQ(context->GetVariable("madePlayer")->value.p, static_cast<qlr::Instance*>(game->GetPlayer(2)))
+    EXPECT_EQ(InstanceIdOf(static_cast<const qlr::Instance*>(context->GetVariable("madePlayer")->value.p)),
+              InstanceIdOf(game->GetPlayer(2)))
         << "the scripts hold the player itself";
     ASSERT_NE(context->CallFunction("MakePlayers", script, 14), nullptr) << LogText();
     EXPECT_EQ(game->GetPlayerCount(), CGame::MaxPlayers);
@@ -1634,18 +1656,27 @@ TEST_F(SessionWorlds, TheLoadingProgressMovesTheAnimationThroughOneHandlerAtATim
     struct Unset {
         ~Unset() { SetGameApplication(nullptr); }
     } unset;
+    // Handlers told apart by the names they are made with.
+    struct NamedHandler : LoadingProgressHandler {
+        explicit NamedHandler(const char* given) : name(given) {}
+        std::string name;
+    };
+    const auto registered = [] {
+        const auto* handler = dynamic_cast<const NamedHandler*>(LoadingProgressHandler::GetRegistered());
+        return handler ? handler->name : std::string("none");
+    };
     EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
     {
         // The first handler receives the events; those made while it lives
         // do not, and the last to end takes it away.
-        LoadingProgressHandler first;
-        EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+        NamedHandler first("first");
+        EXPECT_EQ(registered(), "first");
         {
-            LoadingProgressHandler second;
+            NamedHandler second("second");
             EXPECT_EQ(LoadingProgressHandler::GetCount(), 2u);
-            EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+            EXPECT_EQ(registered(), "first");
         }
-        EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+        EXPECT_EQ(registered(), "first");
 
         // The step is the milliseconds since the last report, kept within
         // 10 and 50, in tenths; each report draws a frame.
@@ -1736,7 +1767,7 @@ TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)
     context->CallFunction("Forget");
     const int first = opening->Play();
     EXPECT_GT(first, 0);
-    EXPECT_EQ(Director()->GetCurrent(), opening);
+    EXPECT_EQ(identity::SerialOf(Director()->GetCurrent()), identity::SerialOf(opening));
     EXPECT_TRUE(game->IsCutsceneRunning());
     game->UpdateFrame(0.1, 1.0);
     EXPECT_TRUE(opening->GetCutscene().IsLoaded()) << "loaded by the session's frame";
@@ -1746,7 +1777,7 @@ TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)
     EXPECT_EQ(ScriptAPITest::Logged(3), std::vector<std::string>{"Cutscene Opening (cutscenes/short.xml) was skipped because cutscene "
                                                   "Crowd (cutscenes/short.xml) is starting"});
     EXPECT_EQ(Heard(), "Opening:start;Opening:stop(0);Opening:end(0);Opening:skip;Crowd:start;");
-    EXPECT_EQ(Director()->GetCurrent(), crowd);
+    EXPECT_EQ(identity::SerialOf(Director()->GetCurrent()), identity::SerialOf(crowd));
     EXPECT_FALSE(opening->GetCutscene().HasData()) << "a stopped cutscene is unloaded";
     EXPECT_TRUE(game->IsCutscenePlaying(second));
     EXPECT_FALSE(game->IsCutscenePlaying(first));
@@ -1884,10 +1915,10 @@ TEST_F(SessionWorlds, AMainCutsceneTakesTheSelectionAndGivesItBack)
     for (const Case& c : cases) {
         me->SetCurrentObject(c.selected, false, false, false);
         ASSERT_GT(Director()->StartCutscene(point, true, c.ingame, 0, 0.0f, 0.0f, true, false, false, ""), 0);
-        EXPECT_EQ(me->GetCurrentUnit(), c.during) << c.ingame;
+        EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), identity::SerialOf(c.during)) << c.ingame;
         EXPECT_STREQ(game->GetSelectedObjectName(), c.during ? "Light1" : "");
         Director()->StopCutscenePoint(point);
-        EXPECT_EQ(me->GetCurrentUnit(), c.selected) << c.ingame;
+        EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), identity::SerialOf(c.selected)) << c.ingame;
     }
 }
 
@@ -1922,7 +1953,7 @@ TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
         EXPECT_TRUE(full->IsVisible());
         EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
         view.Attach(point, false);
-        EXPECT_EQ(view.GetFullScreenView(), full) << "made once";
+        EXPECT_EQ(identity::SerialOf(view.GetFullScreenView()), identity::SerialOf(full)) << "made once";
 
         // Ingame: the layout's render view, the full-screen view gone.
         const float layoutWidth = view.GetBack()->GetSize().x;
@@ -1963,7 +1994,8 @@ TEST_F(SessionWorlds, AnIngameCutsceneStartedAgainRestartsAndIsHeldOnce)
     EXPECT_GT(crowd->PlayIngame(), 0);
     EXPECT_EQ(ScriptAPITest::Logged(3), std::vector<std::string>{"Trying to start the same cutscene twice (Crowd). Cutscene is now restarted"});
     EXPECT_EQ(Heard(), "Crowd:start;Crowd:stop(0);Crowd:end(0);Crowd:skip;Crowd:start;");
-    EXPECT_EQ(Director()->GetPlaying(), std::vector<game::CutscenePoint*>{crowd});
+    ASSERT_EQ(Director()->GetPlaying().size(), 1u);
+    EXPECT_EQ(identity::SerialOf(Director()->GetPlaying()[0]), identity::SerialOf(crowd));
     EXPECT_EQ(Director()->GetCurrent(), nullptr);
     EXPECT_FALSE(game->IsCutsceneRunning()) << "no main cutscene";
 
@@ -2031,7 +2063,7 @@ TEST_F(SessionWorlds, RunningCutscenesAreSavedAndStartAgainWhereTheyWere)
 
     context->CallFunction("Forget");
     ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { EXPECT_TRUE(Director()->ReadRecords(in)); }));
-    EXPECT_EQ(Director()->GetCurrent(), opening);
+    EXPECT_EQ(identity::SerialOf(Director()->GetCurrent()), identity::SerialOf(opening));
     EXPECT_EQ(opening->GetCutscene().GetUniqueId(), mainId);
     EXPECT_EQ(crowd->GetCutscene().GetUniqueId(), otherId);
     EXPECT_EQ(Heard(), "") << "no start event in the action world";
@@ -2116,7 +2148,7 @@ TEST_F(SessionWorlds, TheScriptsStartCutscenesAtAPositionOrInTheBridgeAndStopThe
     EXPECT_FLOAT_EQ(point->GetCutscene().GetData()->currentTime, 100.0f);
     // The bridge world has no such point: nothing starts, nothing stops.
     EXPECT_EQ(game->PlayCarrierCutscene("Opening", "cutscenes/short.xml", false, ""), 0);
-    EXPECT_EQ(Director()->GetCurrent(), point);
+    EXPECT_EQ(identity::SerialOf(Director()->GetCurrent()), identity::SerialOf(point));
     EXPECT_FALSE(game->StopCutscene(id + 100));
     // Stopped by its id, the point made for it goes away with it.
     EXPECT_TRUE(game->StopCutscene(id));

@@ -21,6 +21,7 @@
 #include "support/bench_game.h"
 #include "support/engine_fixture.h"
 #include "support/game_parts.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(ShellEvents, PauseMakesTheApplicationInactiveAndTheVideoFollowsACutscene)
     ChooseGameParts();
     std::unique_ptr<CQuellarAPI> owner(new CQuellarAPI());
     CQuellarAPI& api = *owner;
-    ASSERT_EQ(GetQuellarAPI(), &api);
+    ASSERT_TRUE(identity::IsSameItem(&api, GetQuellarAPI()));
     engine->SetPaused(true);
     EXPECT_EQ(api.GetVolumeFactor(0), 0.0f);
     EXPECT_EQ(CountSteps("PauseMusic"), 1u);

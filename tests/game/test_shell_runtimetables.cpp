@@ -14,6 +14,7 @@
 #include "core/qlr_thread.h"
 #include "interactive_bench.h"
 #include "materials/qlr_material.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_materialsystem.h"
 #include "support/flush_list.h"
 #include "support/log_capture.h"
@@ -72,7 +73,7 @@ TEST_F(RunTimeTablesTest, MaterialRowsHoldTheirMaterialsOnceARowUntilFreed)
         // Row 1 loaded at once; row 2 only named; row 3's material is not
         // there (logged, the pair stays empty). The decal with its flag
         // holds the material's second variant too.
-        EXPECT_EQ(tables.FindMaterialSource(1)->GetMaterial(), water);
+        EXPECT_TRUE(material_identity::SameCounted(tables.FindMaterialSource(1)->GetMaterial(), water));
         EXPECT_EQ(tables.FindMaterialSource(2)->GetMaterial(), nullptr);
         EXPECT_EQ(tables.FindMaterialSource(2)->GetName(), "lava");
         EXPECT_EQ(tables.FindMaterialSource(3)->GetMaterial(), nullptr);
@@ -86,8 +87,8 @@ TEST_F(RunTimeTablesTest, MaterialRowsHoldTheirMaterialsOnceARowUntilFreed)
         EXPECT_FLOAT_EQ(decal->maxSize, 64.0f);
         EXPECT_FLOAT_EQ(decal->time, 3.0f);
         EXPECT_FLOAT_EQ(decal->speed, 4.0f);
-        EXPECT_EQ(decal->material.GetMaterial(), water);
-        EXPECT_EQ(decal->material.GetAltMaterial(), water);
+        EXPECT_TRUE(material_identity::SameCounted(decal->material.GetMaterial(), water));
+        EXPECT_TRUE(material_identity::SameCounted(decal->material.GetAltMaterial(), water));
         EXPECT_EQ(tables.FindDecal(11)->material.GetMaterial(), nullptr);
         EXPECT_EQ(water->RefCount(), unheld + 3);
         const std::vector<CammoMaterialSet>* five = tables.FindCammoMaterials(5);
@@ -173,11 +174,10 @@ TEST_F(RunTimeTablesTest, AFlushOfAnyLevelKeepsTheEntriesAndGivesBackOnlyStorage
            {"MountPoint", {{70, {{"Name", "RizDorazIzuLeft"}}}, {73, {{"Name", "VurovoZezaAAHeavy"}}}}},
            {"Item", {{601, {{"Name", "cannon"}}}, {603, {{"Name", "rockets"}}}, {604, {{"Name", "flak"}}}}}});
 
-    const qlr::FlushableObject* gone = nullptr;
+    const unsigned listed = CountOnFlushList<RunTimeTables>();
     {
         RunTimeTables tables;
-        gone = &tables;
-        EXPECT_TRUE(IsOnFlushList(&tables));
+        EXPECT_EQ(CountOnFlushList<RunTimeTables>(), listed + 1);
         LogCapture log;
         tables.LoadGameConstants();
         tables.BuildEquipmentTables();
@@ -213,7 +213,7 @@ TEST_F(RunTimeTablesTest, AFlushOfAnyLevelKeepsTheEntriesAndGivesBackOnlyStorage
         EXPECT_NE(tables.FindDecal(10), nullptr) << "the material tables are not the equip table's to free";
     }
     // Gone from the list with the tables: this flush must not reach them.
-    EXPECT_FALSE(IsOnFlushList(gone));
+    EXPECT_EQ(CountOnFlushList<RunTimeTables>(), listed);
     qlr::MemoryManager::Flush(100);
 }
 

@@ -42,6 +42,7 @@
 #include "datalib/generated/TemplateLists.h"
 #include "standins/GameStandIns.h"
 #include "support/game_start.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/scoped_state.h"
 #include "support/temp_folder.h"
@@ -51,6 +52,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using Steps = std::vector<std::string>;
+
+// Whether the engine's module of a type is this object.
+bool IsEnginesModule(const qlr::Engine* engine, qlr::uint type, qlr::Module* module)
+{
+    return identity::IsSameItem(module, engine->FindModule(type));
+}
 
 // Writes the root's template cache from its rows file, with one island whose
 // world file is `islandWorld` (an island row's text columns: name, title,
@@ -317,11 +324,11 @@ TEST_F(StartStates, TheGameInsertsItsModulesInOrderAndItsWorldGetsItsSky)
     const int grass = place(100025), materials = place(100005), weather = place(100024), worlds = place(100021);
     ASSERT_GE(grass, 0);
     EXPECT_GT(grass, materials);
-    EXPECT_EQ(engine->FindModule(100025), static_cast<qlr::Module*>(qlr::g_pGrassMaterialManager));
+    EXPECT_TRUE(IsEnginesModule(engine, 100025, qlr::g_pGrassMaterialManager));
     EXPECT_GT(weather, grass);
     EXPECT_GT(worlds, weather);
-    EXPECT_EQ(engine->FindModule(100024), static_cast<qlr::Module*>(qlr::g_pWeatherManager));
-    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(frontend::GetFrontEnd()));
+    EXPECT_TRUE(IsEnginesModule(engine, 100024, qlr::g_pWeatherManager));
+    EXPECT_TRUE(IsEnginesModule(engine, 45678, frontend::GetFrontEnd()));
     for (const std::string& line : log.lines)
         EXPECT_EQ(line.find("incorrect material"), std::string::npos) << line;
 
@@ -346,7 +353,7 @@ TEST_F(StartStates, TheGameInsertsItsModulesInOrderAndItsWorldGetsItsSky)
 
     ASSERT_TRUE(engine->Resize(1024, 576, 0, true, false));
     EXPECT_EQ(game.Api().GetScreenWidth(), 1024);
-    EXPECT_EQ(engine->FindModule(45678), static_cast<qlr::Module*>(frontend::GetFrontEnd()));
+    EXPECT_TRUE(IsEnginesModule(engine, 45678, frontend::GetFrontEnd()));
 }
 
 TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
@@ -484,7 +491,7 @@ TEST_F(StartStates, ACutsceneThatRunsWhenTheGameIsSavedRunsAgainInTheLoadedGame)
     EXPECT_STREQ(GetGame()->GetMessageText(), "");
     game::CutscenePoint* opening = Point("Opening");
     ASSERT_TRUE(opening && Director());
-    EXPECT_EQ(Director()->GetPlaying(), std::vector<game::CutscenePoint*>{opening});
+    EXPECT_EQ(identity::SerialsOf(Director()->GetPlaying()), identity::SerialsOf({opening}));
     EXPECT_EQ(opening->GetCutscene().GetUniqueId(), playId);
     ASSERT_NE(opening->GetCutscene().GetData(), nullptr);
     EXPECT_FLOAT_EQ(opening->GetCutscene().GetData()->resumeTime, savedAt) << "from where it was";

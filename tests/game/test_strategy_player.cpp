@@ -588,16 +588,16 @@ TEST_F(PlayerNativesTest, AssembliesReachTheScriptsByPosition)
     ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(&player), record(other, 2)), nullptr)
         << LogText();
     EXPECT_EQ(player.GetAssemblyCount(), 11u);
-    EXPECT_EQ(object("CarrierRecord"), record(player, 0));
+    EXPECT_EQ(InstanceIdOf(object("CarrierRecord")), InstanceIdOf(record(player, 0)));
     EXPECT_EQ(object("Past"), nullptr) << "the list size names no record";
-    EXPECT_EQ(object("Third"), record(player, 3));
+    EXPECT_EQ(InstanceIdOf(object("Third")), InstanceIdOf(record(player, 3)));
     EXPECT_EQ(IntOf("index"), 3);
     EXPECT_EQ(IntOf("foreign"), -1);
     EXPECT_EQ(IntOf("four"), 4);
-    EXPECT_EQ(object("First"), record(player, 1));
-    EXPECT_EQ(object("Fourth"), record(player, 4));
+    EXPECT_EQ(InstanceIdOf(object("First")), InstanceIdOf(record(player, 1)));
+    EXPECT_EQ(InstanceIdOf(object("Fourth")), InstanceIdOf(record(player, 4)));
     EXPECT_EQ(IntOf("twenty"), 8) << "the mirror and the barque are not handed out";
-    EXPECT_EQ(object("Eighth"), record(player, 8));
+    EXPECT_EQ(InstanceIdOf(object("Eighth")), InstanceIdOf(record(player, 8)));
 
     ASSERT_NE(context->CallFunction("Ask", static_cast<qlr::Instance*>(&neutral), record(other, 2)), nullptr);
     EXPECT_EQ(object("CarrierRecord"), nullptr);

@@ -20,11 +20,26 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
+#include "support/identity.h"
 #include "unit_bench.h"
 
 namespace {
 
 using unit_test::BenchUnit;
+
+// Which entity an anchor is: its serial; 0 for none or an anchor that is no
+// entity.
+unsigned AnchorSerialOf(const game::ReferenceAnchor* anchor)
+{
+    return identity::SerialOf(dynamic_cast<const qlr::Entity*>(anchor));
+}
+
+// Which AI object an action's plan is (the AI object sets itself as the
+// plan of the actions it runs).
+unsigned PlanSerialOf(const game::UnitAction* action)
+{
+    return identity::SerialOf(static_cast<const game::EntityAI*>(action->GetPlan()));
+}
 
 class UnitPlanTest : public unit_test::UnitTest {
 protected:
@@ -74,10 +89,10 @@ TEST_F(UnitPlanTest, AnAttackOrderAimsTheAttackAtTheEnemyUntilItIsGone)
     ai->RunPlan();
     ASSERT_EQ(ai->m_plan.size(), 1u);
     EXPECT_TRUE(ai->m_plan[0].action->IsActive());
-    EXPECT_EQ(ai->m_attack.target.Get(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    EXPECT_EQ(AnchorSerialOf(ai->m_attack.target.Get()), identity::SerialOf(enemy.get()));
     EXPECT_EQ(ai->m_attack.part, -1);
     EXPECT_TRUE(ai->m_attack.enabled);
-    EXPECT_EQ(ai->m_target.entity, enemy.get());
+    EXPECT_EQ(identity::SerialOf(ai->m_target.entity), identity::SerialOf(enemy.get()));
 
     // The target goes: the attack ends and leaves the plan.
     enemy->OnDelete();
@@ -158,7 +173,7 @@ TEST_F(UnitPlanTest, AGrabSlowsNearTheCargoAndHooksItCloseBy)
     // Hooked: the action is finished on the next tick.
     ai->RunPlan();
     EXPECT_TRUE(ai->m_plan.empty());
-    EXPECT_EQ(ai->m_hookedCargo.Get(), static_cast<game::ReferenceAnchor*>(cargo.get()));
+    EXPECT_EQ(AnchorSerialOf(ai->m_hookedCargo.Get()), identity::SerialOf(cargo.get()));
 }
 
 TEST_F(UnitPlanTest, AnUndockAsksTheSideOnceAndTheTickRunsOnlyEnabledAIs)
@@ -179,7 +194,7 @@ TEST_F(UnitPlanTest, AnUndockAsksTheSideOnceAndTheTickRunsOnlyEnabledAIs)
     for (int i = 0; i < 3; ++i)
         game::EntityAI::RunPlans();
     ASSERT_EQ(side->undocks.size(), 1u);
-    EXPECT_EQ(side->undocks[0], unit.get());
+    EXPECT_EQ(identity::SerialOf(side->undocks[0]), identity::SerialOf(unit.get()));
     // It runs until the unit is deployed.
     ASSERT_EQ(ai->m_plan.size(), 1u);
     slot->SetFlags(game::EntityBasic::FullyDeployed);
@@ -320,7 +335,7 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
         if (tasks[i].name) {
             ASSERT_NE(task.action, nullptr) << i;
             EXPECT_STREQ(task.action->GetClassName(), tasks[i].name);
-            EXPECT_EQ(task.action->GetPlan(), read);
+            EXPECT_EQ(PlanSerialOf(task.action.get()), identity::SerialOf(read));
             continue;
         }
         EXPECT_EQ(task.action, nullptr) << i;
@@ -338,13 +353,13 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
         EXPECT_EQ(task.routePoints, saved.routePoints) << i;
     }
     EXPECT_EQ(read->m_plan[1].waitMs, 2000.0f);
-    EXPECT_EQ(read->m_plan[4].target, ally.get());
-    EXPECT_EQ(read->m_plan[4].targetAI, ally->GetAI());
+    EXPECT_EQ(identity::SerialOf(read->m_plan[4].target), identity::SerialOf(ally.get()));
+    EXPECT_EQ(identity::SerialOf(read->m_plan[4].targetAI), identity::SerialOf(ally->GetAI()));
     EXPECT_EQ(read->m_plan[5].target, nullptr);
     EXPECT_EQ(read->m_plan[5].targetAI, nullptr);
     auto& attack = static_cast<game::AttackAction&>(*read->m_plan[0].action);
     EXPECT_TRUE(attack.IsActive());
-    EXPECT_EQ(attack.GetTarget(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    EXPECT_EQ(AnchorSerialOf(attack.GetTarget()), identity::SerialOf(enemy.get()));
     EXPECT_TRUE(read->IsTokenDone(77));
     EXPECT_FALSE(read->IsTokenDone(78));
     EXPECT_EQ(read->GetTokens().count(78), 1u);
@@ -352,7 +367,7 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
     const unsigned restarts = read->m_movement.restarts;
     read->RunPlan();
     EXPECT_EQ(read->m_movement.restarts, restarts);
-    EXPECT_EQ(read->m_attack.target.Get(), static_cast<game::ReferenceAnchor*>(enemy.get()));
+    EXPECT_EQ(AnchorSerialOf(read->m_attack.target.Get()), identity::SerialOf(enemy.get()));
     // The grab whose cargo is gone has no target.
     std::vector<qlr::Vector3> points;
     EXPECT_FALSE(read->m_plan[6].action->CollectWaypoints(points));

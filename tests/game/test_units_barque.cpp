@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "support/log_capture.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 #include "turret_bench.h"
 
@@ -152,11 +153,13 @@ TEST_F(BarqueTest, PrepareAIAssemblesAShipAndListsItWithTheAIUnits)
         ASSERT_TRUE(barque->CreateAI(c.client));
         EXPECT_EQ(barque->GetAI()->m_assembly, c.lines) << c.client;
         ASSERT_EQ(Defense().aiUnits.size(), 1u);
-        EXPECT_EQ(Defense().aiUnits[0], barque.get());
+        EXPECT_EQ(identity::SerialOf(Defense().aiUnits[0]), identity::SerialOf(barque.get()));
         if (!c.client) {
             EXPECT_EQ(Defense().tunings, std::vector<std::string>{"flags 0x10 kind 3 range 32000 naval 7"});
             EXPECT_EQ(barque->GetAI()->m_agentKind, 16);
-            EXPECT_EQ(barque->m_driver, barque->GetAI());
+            // The driver kept is the AI object set up (kept untyped).
+            EXPECT_EQ(identity::SerialOf(static_cast<const game::EntityAI*>(barque->m_driver)),
+                      identity::SerialOf(barque->GetAI()));
         }
         barque->GetAI()->m_blocked = true;
         barque->EnableAI();

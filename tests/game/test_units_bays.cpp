@@ -20,6 +20,7 @@
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ground_vehicle_bench.h"
 #include "roridu_bench.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/object_save.h"
 
@@ -27,6 +28,15 @@ namespace unit_test {
 namespace {
 
 using game::HangarBay;
+
+// Which bay: told by the serials of the entity that owns it and of its
+// door (every bay of the bench has a door of its own).
+std::pair<unsigned, unsigned> BayOf(const HangarBay* bay)
+{
+    if (!bay || !bay->GetSet())
+        return {0u, 0u};
+    return {identity::SerialOf(bay->GetSet()->GetOwner()), identity::SerialOf(bay->GetDoor())};
+}
 
 // The contents of the bench: 900 a lift bay (row 1) and a ramp bay (row 2);
 // 901 one row of every Item id and one unknown; 902 a ramp bay listed before
@@ -239,8 +249,9 @@ TEST_F(BayTest, ALiftDrawsAnAircraftInOverATimeOfItsDistanceAndTurn)
         ASSERT_TRUE(TickUntil(*hangar, lift, HangarBay::StateDockRunning));
         EXPECT_NEAR(lift.GetSpan(), 2.0f * c.factor, 1e-4f);
         ASSERT_TRUE(TickUntil(*hangar, lift, HangarBay::StateHeld));
-        EXPECT_EQ(lift.GetUnit(), unit.get());
-        EXPECT_EQ(unit->GetCurrentBay(), &lift);
+        EXPECT_EQ(identity::SerialOf(lift.GetUnit()), identity::SerialOf(unit.get()));
+        ASSERT_NE(lift.GetDoor(), nullptr);
+        EXPECT_EQ(BayOf(unit->GetCurrentBay()), BayOf(&lift));
         EXPECT_NEAR(unit->GetOrigin().x, 0.0f, 1e-4f) << "held at the anchor";
     }
 }
@@ -395,8 +406,9 @@ TEST_F(BayTest, ASaveInTheMiddleOfALiftRunFinishesWithTheSameTimeLeft)
     HangarBay& again = *restored->GetHangarBays()->GetBay(0);
     EXPECT_EQ(again.GetState(), HangarBay::StateDeployRunning);
     EXPECT_EQ(again.GetTimer(), timer);
-    EXPECT_EQ(again.GetUnit(), unit.get());
-    EXPECT_EQ(unit->GetCurrentBay(), &again);
+    EXPECT_EQ(identity::SerialOf(again.GetUnit()), identity::SerialOf(unit.get()));
+    ASSERT_NE(again.GetDoor(), nullptr);
+    EXPECT_EQ(BayOf(unit->GetCurrentBay()), BayOf(&again));
 
     int ticksLeft = 0;
     while (again.GetState() == HangarBay::StateDeployRunning && ticksLeft < 100) {
@@ -476,7 +488,7 @@ TEST_F(BayTest, AUnitDeletedInItsBayFreesTheBay)
     record->Adopt(unit.get());
     bays->PlaceDocked(0, unit.get());
     HangarBay& lift = *bays->GetBay(0);
-    ASSERT_EQ(lift.GetUnit(), unit.get());
+    ASSERT_EQ(identity::SerialOf(lift.GetUnit()), identity::SerialOf(unit.get()));
     hangar->Tick(0.1f);
     EXPECT_EQ(lift.GetState(), HangarBay::StateHeld);
     unit.reset();
@@ -493,7 +505,8 @@ TEST_F(BayTest, TheScriptsLaunchARecordsUnitAtOnceFromItsBay)
     game::Hangar* hangar = MakeHangar(LiftContent);
     game::HangarBays* bays = hangar->GetHangarBays();
     game::EntityBasic record(game::EntityBasic::KindRizir, -1);
-    ASSERT_EQ(game::EntityBasicClass::Hand(&record), &record) << LogText();
+    ASSERT_NE(identity::SerialOf(&record), 0u);
+    ASSERT_EQ(identity::SerialOf(game::EntityBasicClass::Hand(&record)), identity::SerialOf(&record)) << LogText();
     auto launch = [&](float x) {
         const float point[3] = {x, 20.0f, 0.0f};
         return context->CallFunction("Launch", static_cast<qlr::Instance*>(&record), point, 90.0) != nullptr;
@@ -538,7 +551,7 @@ TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)
     record->SetSlot(2);
     record->Adopt(unit.get());
     bays->PlaceDocked(0, unit.get());
-    ASSERT_EQ(bays->GetBay(0)->GetUnit(), unit.get());
+    ASSERT_EQ(identity::SerialOf(bays->GetBay(0)->GetUnit()), identity::SerialOf(unit.get()));
 
     // The carrier's whole record, its doors and its docked unit saved as
     // objects of one save and read back into a fresh carrier.
@@ -562,14 +575,14 @@ TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)
     ASSERT_FALSE(readError);
     game::HangarBays* again = restored->GetHangarBays();
     ASSERT_NE(again, nullptr);
-    ASSERT_NE(again, bays);
+    ASSERT_EQ(identity::SerialOf(again->GetOwner()), identity::SerialOf(restored)) << "the fresh carrier's own set";
     EXPECT_TRUE(again->IsCarrier());
     EXPECT_EQ(restored->m_bayNumber, 1);
     ASSERT_EQ(again->GetBayCount(), bays->GetBayCount());
     ASSERT_EQ(again->GetDoors().size(), 2u);
-    EXPECT_EQ(again->GetDoors()[0], doors[0]);
-    EXPECT_EQ(again->GetDoors()[1], doors[1]);
-    EXPECT_EQ(again->GetBay(0)->GetUnit(), unit.get());
+    EXPECT_EQ(identity::SerialOf(again->GetDoors()[0]), identity::SerialOf(doors[0]));
+    EXPECT_EQ(identity::SerialOf(again->GetDoors()[1]), identity::SerialOf(doors[1]));
+    EXPECT_EQ(identity::SerialOf(again->GetBay(0)->GetUnit()), identity::SerialOf(unit.get()));
     EXPECT_EQ(again->GetBay(0)->GetState(), bays->GetBay(0)->GetState());
 }
 
@@ -585,7 +598,10 @@ TEST_F(BayTest, AUnitIsNearItsDockingBayWithinReachAndHeight)
         bays->AddDoor(door);
     }
     bays->BuildFromTemplates(LiftContent);
-    EXPECT_EQ(carrier->GetHangarBays(), bays);
+    ASSERT_NE(carrier->GetHangarBays(), nullptr);
+    EXPECT_EQ(identity::SerialOf(carrier->GetHangarBays()->GetOwner()), identity::SerialOf(carrier));
+    EXPECT_EQ(identity::SerialsOf(carrier->GetHangarBays()->GetDoors()), identity::SerialsOf(bays->GetDoors()));
+    EXPECT_EQ(carrier->GetHangarBays()->GetDoors().size(), 2u);
     struct Case {
         const char* what;
         int kind;
@@ -690,7 +706,8 @@ TEST_F(BayTest, AHangarProducesTheRequestedUnitAndTheReleaseTellsWhoControlsIt)
         hangar->Tick(0.1f);
         ASSERT_EQ(Bays().productions.size(), 1u);
         EXPECT_EQ(Bays().productions[0].second, 3212);
-        EXPECT_EQ(bays->GetBay(0)->GetUnit(), unit.get()) << "the unit deploys through bay 0";
+        EXPECT_EQ(identity::SerialOf(bays->GetBay(0)->GetUnit()), identity::SerialOf(unit.get()))
+            << "the unit deploys through bay 0";
         EXPECT_TRUE(hangar->IsDeploying());
         hangar->Tick(0.1f);
         EXPECT_EQ(Bays().productions.size(), 1u) << "nothing more is made while it deploys";
@@ -703,7 +720,7 @@ TEST_F(BayTest, AHangarProducesTheRequestedUnitAndTheReleaseTellsWhoControlsIt)
         if (c.tele) {
             ASSERT_EQ(Bays().teleCalls.size(), 1u);
             EXPECT_EQ(Bays().teleCalls[0].first, c.tele);
-            EXPECT_EQ(Bays().teleCalls[0].second, unit.get());
+            EXPECT_EQ(identity::SerialOf(Bays().teleCalls[0].second), identity::SerialOf(unit.get()));
         } else {
             EXPECT_TRUE(Bays().teleCalls.empty()) << "the AI flies it";
         }

@@ -12,6 +12,7 @@
 #include "aircraft_bench.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 using namespace aircraft_test;
@@ -159,15 +160,16 @@ TEST_F(CargoHookTest, AHungCargoHangsOnTheRowsSpringAndSlowsTheRizir)
     auto rizir = MakeLifter();
     auto cargo = MakeCargo(qlr::Vector3(0.0f, 0.0f, 900.0f));
     rizir->GrabCargoInstant(cargo.get());
-    ASSERT_EQ(rizir->GetCargo(), cargo.get());
+    ASSERT_EQ(identity::SerialOf(rizir->GetCargo()), identity::SerialOf(cargo.get()));
     // The scripts' GetCargo is bound on the interactive entity.
     game::GameEntity* (game::InteractiveEntity::*bound)() = &game::InteractiveEntity::GetCargo;
-    EXPECT_EQ((static_cast<game::InteractiveEntity&>(*rizir).*bound)(), cargo.get());
+    EXPECT_EQ(identity::SerialOf((static_cast<game::InteractiveEntity&>(*rizir).*bound)()),
+              identity::SerialOf(cargo.get()));
     EXPECT_TRUE(rizir->IsCargoAttached());
     EXPECT_EQ(cargo->hooked, 1);
-    EXPECT_EQ(cargo->lifter, rizir.get());
+    EXPECT_EQ(identity::SerialOf(cargo->lifter), identity::SerialOf(rizir.get()));
     ASSERT_EQ(AirServices().hookNotes.size(), 1u);
-    EXPECT_EQ(AirServices().hookNotes[0].cargo, cargo.get());
+    EXPECT_EQ(identity::SerialOf(AirServices().hookNotes[0].cargo), identity::SerialOf(cargo.get()));
     EXPECT_TRUE(AirServices().hookNotes[0].attached);
 
     btGeneric6DofSpringConstraint* spring = Spring(*rizir);
@@ -241,7 +243,7 @@ TEST_F(CargoHookTest, GrabsThatAreRefused)
         log.lines.clear();
         rizir->GrabCargoInstant(cargo.get());
         game.loading = false;
-        EXPECT_EQ(rizir->GetCargo() == cargo.get(), c.taken) << c.what;
+        EXPECT_EQ(identity::SerialOf(rizir->GetCargo()) == identity::SerialOf(cargo.get()), c.taken) << c.what;
         EXPECT_EQ(physics->GetNumJoints(), c.taken ? 1u : 0u) << c.what;
         EXPECT_EQ(LogText().find("CargoTemplate in DB") != std::string::npos, !c.row) << c.what;
         rizir->ReleaseCargo();
@@ -258,7 +260,7 @@ TEST_F(CargoHookTest, AWeightOfZeroKeepsTheCargosOwnMass)
     auto rizir = MakeLifter();
     auto cargo = MakeCargo(qlr::Vector3(0.0f, 0.0f, 900.0f), 7.0f);
     rizir->GrabCargoInstant(cargo.get());
-    ASSERT_EQ(rizir->GetCargo(), cargo.get());
+    ASSERT_EQ(identity::SerialOf(rizir->GetCargo()), identity::SerialOf(cargo.get()));
     EXPECT_FLOAT_EQ(cargo->GetPhysics()->GetMass(), 7.0f) << "a mass of 0 would pin it in the world";
     rizir->ReleaseCargo();
     EXPECT_FLOAT_EQ(cargo->GetPhysics()->GetMass(), 7.0f);
@@ -281,7 +283,7 @@ TEST_F(CargoHookTest, ACargoWithoutABodyOrDeletedWhileItHangsLeavesTheHookWhole)
     // Deleted while it hangs: released first, told once.
     auto other = MakeCargo(qlr::Vector3(50.0f, 0.0f, 900.0f));
     rizir->GrabCargoInstant(other.get());
-    ASSERT_EQ(rizir->GetCargo(), other.get());
+    ASSERT_EQ(identity::SerialOf(rizir->GetCargo()), identity::SerialOf(other.get()));
     other->OnDelete();
     EXPECT_EQ(rizir->GetCargo(), nullptr);
     EXPECT_FALSE(rizir->IsCargoAttached());
@@ -326,7 +328,8 @@ TEST_F(CargoHookTest, CandidatesAreTakenWithinGrabCheckAndDroppedBeyondGrabDista
         cargo->searchable = c.searchable;
         cargo->hanging = c.hanging;
         rizir->GetCargoHook().WatchCargoArea(0.1f);
-        EXPECT_EQ(rizir->GetCargoCandidate() == cargo.get(), c.candidate) << c.what;
+        EXPECT_EQ(identity::SerialOf(rizir->GetCargoCandidate()) == identity::SerialOf(cargo.get()), c.candidate)
+            << c.what;
         EXPECT_EQ(rizir->events.size(), c.event ? 1u : 0u) << c.what;
         cargo->Leave();
         rizir->Leave();
@@ -349,7 +352,7 @@ TEST_F(CargoHookTest, TheCargoAreasEventsRepeatEveryFiveSecondsAndEndWhenLeft)
     EXPECT_EQ(perFrame, (std::vector<size_t>{1, 0, 0, 0, 0, 0, 2, 0}));
     for (const auto& [name, entity] : rizir->events) {
         EXPECT_EQ(name, "OnCanGrabCargo");
-        EXPECT_EQ(entity, cargo.get());
+        EXPECT_EQ(identity::SerialOf(entity), identity::SerialOf(cargo.get()));
     }
     Place(*cargo, rizir->GetOrigin() + qlr::Vector3(1000.0f, 0.0f, 0.0f));
     rizir->events.clear();
@@ -363,7 +366,8 @@ TEST_F(CargoHookTest, TheCargoAreasEventsRepeatEveryFiveSecondsAndEndWhenLeft)
     Place(*cargo, rizir->GetOrigin() + qlr::Vector3(100.0f, 0.0f, 0.0f));
     rizir->GetCargoHook().WatchCargoArea(1.0f);
     rizir->ToggleCargoHook();
-    ASSERT_EQ(rizir->GetCargo(), cargo.get()) << "the trigger grabs the candidate";
+    ASSERT_EQ(identity::SerialOf(rizir->GetCargo()), identity::SerialOf(cargo.get()))
+        << "the trigger grabs the candidate";
     rizir->events.clear();
     for (int frame = 0; frame < 3; ++frame)
         rizir->GetCargoHook().WatchCargoArea(1.0f);
@@ -374,7 +378,7 @@ TEST_F(CargoHookTest, TheCargoAreasEventsRepeatEveryFiveSecondsAndEndWhenLeft)
 
     // A hook item that is not ready grabs nothing.
     rizir->GetCargoHook().WatchCargoArea(1.0f);
-    ASSERT_EQ(rizir->GetCargoCandidate(), cargo.get());
+    ASSERT_EQ(identity::SerialOf(rizir->GetCargoCandidate()), identity::SerialOf(cargo.get()));
     AirServices().hookReady = false;
     rizir->ToggleCargoHook();
     EXPECT_EQ(rizir->GetCargo(), nullptr);
@@ -399,7 +403,7 @@ TEST_F(CargoHookTest, GoAndGrabPlansTheGrabWithTheModesFlags)
     ASSERT_EQ(ai->m_plan.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(ai->m_plan[i].kind, game::StandInAircraftServices::KindGrab);
-        EXPECT_EQ(ai->m_plan[i].target, cargo.get());
+        EXPECT_EQ(identity::SerialOf(ai->m_plan[i].target), identity::SerialOf(cargo.get()));
         EXPECT_EQ(ai->m_plan[i].first, modes[i].first) << modes[i].mode;
         EXPECT_EQ(ai->m_plan[i].second, modes[i].second) << modes[i].mode;
     }
@@ -430,7 +434,7 @@ TEST_F(CargoHookTest, TheHooksRecordKeepsTheCargoAndDropsTheCandidate)
         EXPECT_FALSE(game::CargoHook::Read(in, saved));
     }));
     EXPECT_FLOAT_EQ(rizir->GetCargoHookConst().GetSavedMass(), 9.0f);
-    EXPECT_EQ(rizir->GetCargo(), cargo.get());
+    EXPECT_EQ(identity::SerialOf(rizir->GetCargo()), identity::SerialOf(cargo.get()));
     rizir->ReleaseCargo();
 }
 

@@ -99,7 +99,13 @@ TEST(CharacterData, TheDataRootsCharactersFindTheirTypeAndStyle)
         const game::EntityStyleInfo* style = type->GetDefaultStyle();
         ASSERT_NE(style, nullptr);
         ASSERT_NE(style->row, nullptr);
-        EXPECT_EQ(type->GetStyle(style->id), style) << "the default style is one of the row's own";
+        // The default style is one of the row's own: the record's style of
+        // its id, with the same row.
+        const game::EntityStyleInfo* own = type->GetStyle(style->id);
+        ASSERT_NE(own, nullptr) << "the default style is one of the row's own";
+        EXPECT_EQ(own->id, style->id);
+        ASSERT_NE(own->row, nullptr);
+        EXPECT_EQ(own->row->ID, style->row->ID);
         ASSERT_NE(style->row->IDCharacterRef, nullptr);
         EXPECT_NE(style->row->IDCharacterRef->ID, -1) << "with its characters row";
         game::EntityTypeRecord::ForgetAll();

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/StandIns/StandInMapTelemetry.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "support/identity.h"
 #include "unit_bench.h"
 
 using namespace unit_test;
@@ -336,7 +337,8 @@ TEST_F(UnitDamageTest, TheWreckShowsTheAlternativeObjectOfItsModel)
         game.deferred.Execute();
         ASSERT_EQ(game.modelRequests.size(), 1u);
         EXPECT_EQ(game.modelRequests[0], std::make_pair(95, true)) << "the model row's alternative object";
-        EXPECT_EQ(unit->GetVObject(), preloaded ? &wreckModel : &intactModel);
+        EXPECT_EQ(identity::SerialOf(unit->GetVObject()),
+                  identity::SerialOf(preloaded ? &wreckModel : &intactModel));
         EXPECT_EQ(unit->createdLayer, 1024);
         unit->SetObject(nullptr, nullptr);
     }
@@ -376,7 +378,8 @@ TEST_F(UnitDamageTest, APlayersIntactCarrierUnitDiesIntoTheDeathView)
         unit->Kill();
         const std::vector<game::GameEntity*> expected =
             c.view ? std::vector<game::GameEntity*>{unit.get()} : std::vector<game::GameEntity*>{};
-        EXPECT_EQ(Services().deathViews, expected) << c.stored << c.controlled << c.intact;
+        EXPECT_EQ(identity::SerialsOf(Services().deathViews), identity::SerialsOf(expected))
+            << c.stored << c.controlled << c.intact;
         game.deferred.Execute();
         game.localUnit = nullptr;
     }
@@ -433,7 +436,12 @@ TEST_F(UnitDeathNoticeTest, KillSwitchesTheMapTelemetryOffAndHidesTheMarker)
     using game::RadarMarker;
     auto unit = MakeUnit();
     game::StandInMapTelemetry telemetry(*unit);
-    EXPECT_EQ(unit->GetTelemetry(), &telemetry);
+    // The unit's telemetry is this one: a state set through the unit is
+    // the one this telemetry keeps.
+    ASSERT_NE(unit->GetTelemetry(), nullptr);
+    unit->GetTelemetry()->SetEnabledState(true);
+    EXPECT_EQ(telemetry.states, std::vector<bool>{true});
+    telemetry.states.clear();
     RadarMarker* marker = unit->MakeRadarMarker();
     marker->m_bits = RadarMarker::MapVisible | RadarMarker::RadarVisible | RadarMarker::HudVisible |
                      RadarMarker::Discovered;
@@ -465,7 +473,7 @@ TEST_F(UnitDeathNoticeTest, TheLastLivingMemberTellsItsGroup)
     group->AddMember(first.get());
     group->AddMember(second.get());
     group->AddMember(first.get());
-    EXPECT_EQ(first->GetGroup(), group);
+    EXPECT_EQ(identity::SerialOf(first->GetGroup()), identity::SerialOf(group));
     EXPECT_EQ(group->GetNumMembers(), 2) << "a unit is listed once";
 
     first->Kill();

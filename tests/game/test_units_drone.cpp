@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/Units/DroneServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
 #include "aircraft_bench.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 using namespace aircraft_test;
@@ -389,7 +390,7 @@ TEST_F(DroneTest, TheAISetUpDiffersForCarrierDronesAndItsFilterIsFreedWithTheAI)
     auto drone = MakeDrone(qlr::Vector3(0.0f, 0.0f, 1000.0f), true);
     auto carrier = CarrierDrone(qlr::Vector3(0.0f, 0.0f, 1000.0f));
     ASSERT_EQ(DroneServices().controllers.size(), 2u);
-    EXPECT_EQ(DroneServices().controllers[0].ai, drone->GetAI());
+    EXPECT_EQ(identity::SerialOf(DroneServices().controllers[0].ai), identity::SerialOf(drone->GetAI()));
     EXPECT_FLOAT_EQ(DroneServices().controllers[0].speed, 10.0f);
     EXPECT_FLOAT_EQ(DroneServices().controllers[0].turnRate, 125.66371f);
     EXPECT_FLOAT_EQ(DroneServices().controllers[1].turnRate, 3.14159265f);
@@ -454,8 +455,8 @@ TEST_F(DroneTest, KillStopsTheEngineTurnsGravityOnAndDropsTheDroneFromItsCarrier
     EXPECT_EQ(drone->GetEngineLoad(), 0.0f);
     EXPECT_TRUE(drone->Drag()->gravity);
     ASSERT_EQ(DroneServices().carrierDrops.size(), 1u);
-    EXPECT_EQ(DroneServices().carrierDrops[0].first, drone.get());
-    EXPECT_EQ(game.forgotten.back(), drone.get());
+    EXPECT_EQ(identity::SerialOf(DroneServices().carrierDrops[0].first), identity::SerialOf(drone.get()));
+    EXPECT_EQ(identity::SerialOf(game.forgotten.back()), identity::SerialOf(drone.get()));
     EXPECT_TRUE(drone->IsWreck());
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/qlr_serialize.h"
 #include "ground_vehicle_bench.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 namespace unit_test {
@@ -232,7 +233,7 @@ TEST_F(GroundVehicleTest, BurnEffectFollowsTheLavaMark)
     ASSERT_NE(burn, nullptr);
     auto* made = GroundServices().Find(burn);
     EXPECT_EQ(made->particle, 66);
-    EXPECT_EQ(made->parent, vehicle.get());
+    EXPECT_EQ(identity::SerialOf(made->parent), identity::SerialOf(vehicle.get()));
     EXPECT_EQ(made->burnShader, "burn");
     EXPECT_GE(made->start, 0.0f);
     EXPECT_LT(made->start, 1.2f);

@@ -3,6 +3,7 @@
 // through its actions' route points.
 #include <gtest/gtest.h>
 
+#include "support/identity.h"
 #include "unit_bench.h"
 
 using namespace unit_test;
@@ -54,7 +55,13 @@ TEST_F(PlanPathTest, TheRouteLineTracksTheUnitAndConsumesItsWaypoints)
     line.points[0] = qlr::Vector3(3, 3, 0);
     unit->SetOrigin(qlr::Vector3(20.0f, 0.0f, 0.0f));
     unit->UpdateStrategicPath(48.0f);
-    ASSERT_EQ(record->GetPathLine(), &line);
+    // The record's line is the one made: a point added through the record
+    // is seen in it.
+    ASSERT_NE(record->GetPathLine(), nullptr);
+    const std::size_t count = line.points.size();
+    record->GetPathLine()->points.push_back(qlr::Vector3(7.0f, 7.0f, 7.0f));
+    ASSERT_EQ(line.points.size(), count + 1);
+    line.points.pop_back();
     EXPECT_EQ(line.points.size(), 3u) << "80 from the next waypoint";
     EXPECT_NEAR(line.points[0].x, 0.2f, 1e-5f) << "the line starts at the unit";
     EXPECT_NEAR(line.points[0].y, 0.0f, 1e-5f);

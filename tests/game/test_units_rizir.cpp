@@ -11,6 +11,7 @@
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 using namespace aircraft_test;
@@ -295,7 +296,7 @@ TEST_F(RizirTest, CargoRefusesTheBoostAndTheBayTakesTheRizirWithoutIt)
     auto cargo = MakeUnit<BenchCargo>();
     cargo->row = CargoRow();
     rizir->GrabCargoInstant(cargo.get());
-    ASSERT_EQ(rizir->GetCargo(), cargo.get());
+    ASSERT_EQ(identity::SerialOf(rizir->GetCargo()), identity::SerialOf(cargo.get()));
     rizir->SetEventMask(0x84000000u);
 
     rizir->RequestForsage(true);

@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "aircraft_bench.h"
 #include "math/qlr_random.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 using namespace aircraft_test;
@@ -294,7 +295,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
             launcher->m_ammo = c.charges;
             rizir->GetRack()->RackAdd(-1, launcher, false, true);
         }
-        EXPECT_EQ(rizir->GetCountermeasure(), launcher) << c.what;
+        EXPECT_EQ(identity::SerialOf(rizir->GetCountermeasure()), identity::SerialOf(launcher)) << c.what;
         auto locker = MakeUnit<unit_test::BenchUnit>();
         Place(*locker, qlr::Vector3(c.distance, 0.0f, 500.0f));
         Effects().lockRanges[locker->GetSerial()] = 1000.0f;
@@ -404,7 +405,7 @@ TEST_F(RizirEffectsTest, RefreshingControlWakesTheCurrentItemAndFollowsOnlyTheSe
     game.localUnit = rizir.get();
     rizir->RefreshControl();
     ASSERT_EQ(game.followed.size(), 1u);
-    EXPECT_EQ(game.followed.front(), rizir.get());
+    EXPECT_EQ(identity::SerialOf(game.followed.front()), identity::SerialOf(rizir.get()));
     EXPECT_EQ(item->m_updates, 2u);
     game.localUnit = nullptr;
 }
@@ -860,7 +861,8 @@ TEST_F(RizirEffectsTest, TheAIAimsAReadyWeaponOnlyAtATargetInsideItsCone)
         item->m_readyToFire = c.ready;
         rizir->GetAI()->m_target.position = c.target;
         rizir->UpdateAIAim();
-        EXPECT_EQ(rizir->GetAimedItem() == item, c.aimed) << c.what;
+        ASSERT_NE(identity::SerialOf(item), 0u);
+        EXPECT_EQ(identity::SerialOf(rizir->GetAimedItem()) == identity::SerialOf(item), c.aimed) << c.what;
         EXPECT_EQ(item->m_aims, c.aimed ? 1u : 0u) << c.what;
         if (!c.aimed)
             continue;

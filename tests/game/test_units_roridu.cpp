@@ -18,6 +18,7 @@
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "net/net_packet.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 namespace unit_test {
@@ -280,7 +281,7 @@ protected:
     {
         RoriduTest::SetUp();
         ground = std::make_unique<TrackGround>(world);
-        ASSERT_EQ(qlr::DecalManager::GetCurrent(), ground->manager.get());
+        ASSERT_TRUE(identity::IsSameItem(ground->manager.get(), qlr::DecalManager::GetCurrent()));
         GroundServices().trackMaterials[13] = ground->material;
         roridu = MakeUnit<TrackingRoridu>();
         roridu->BuildGroundContacts();
@@ -327,7 +328,7 @@ TEST_F(RoriduTrackTest, EachWheelLaysItsTrackOnTheGroundAndEndsItWhenItLifts)
     qlr::LandMarkDecal* first = roridu->GetTrack(1).decal;
     for (float x = 110.0f; x <= 150.0f; x += 10.0f)
         DriveTo(x);
-    EXPECT_EQ(roridu->GetTrack(1).decal, first) << "the strip grows";
+    EXPECT_EQ(identity::SerialOf(roridu->GetTrack(1).decal), identity::SerialOf(first)) << "the strip grows";
     // The frame that passed wheel 1 by is made up by the next point.
     EXPECT_NEAR(roridu->GetTrack(1).distance, 50.0f, 1e-3f);
     EXPECT_TRUE(first->HasGeometry());
@@ -430,7 +431,7 @@ TEST_F(RoriduTest, TheUseKeyDeploysTheCapsuleAtAStandingCommandCentre)
     // The use key sends no source and still acts.
     roridu->ToggleCargoHook(nullptr);
     EXPECT_EQ(capsule->m_capsuleState, 1);
-    EXPECT_EQ(capsule->m_capsuleTarget, centre.get());
+    EXPECT_EQ(identity::SerialOf(capsule->m_capsuleTarget), identity::SerialOf(centre.get()));
 }
 
 TEST_F(RoriduTest, HookedOnlyWithAWheelOnTheGroundOrInWater)
@@ -449,7 +450,7 @@ TEST_F(RoriduTest, HookedOnlyWithAWheelOnTheGroundOrInWater)
     auto rizir = MakeUnit<BenchUnit>();
     roridu->OnHooked(rizir.get());
     EXPECT_TRUE(roridu->IsCargo());
-    EXPECT_EQ(roridu->GetCargoTransfer(), rizir.get());
+    EXPECT_EQ(identity::SerialOf(roridu->GetCargoTransfer()), identity::SerialOf(rizir.get()));
     EXPECT_FALSE(roridu->CanBeHooked(nullptr, true)) << "already cargo";
     // The reference follows the Rizir away.
     rizir.reset();

@@ -16,12 +16,19 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "roridu_bench.h"
+#include "support/identity.h"
 
 namespace unit_test {
 namespace {
 
 using game::EquipmentItem;
 using game::Roridu;
+
+// Which component row: its ID, -1 for none.
+int RowIdOf(const CComponentTemplate* row)
+{
+    return row ? row->ID : -1;
+}
 
 // A Roridu whose view state the test sets.
 class ViewRoridu : public BenchRoridu {
@@ -101,8 +108,10 @@ TEST_F(RoriduActionTest, CargoIsUsedAtABuildingThatAcceptsThePosition)
             EXPECT_EQ(GroundServices().buildingQueries.back().first, roridu->GetOrigin()) << "zero: its own place";
         }
         roridu->UseEquipmentHere(false);
-        for (EquipmentItem* item : items)
-            EXPECT_EQ(item->m_uses, (c.building && item == items.front() && item->GetTemplateId() != 7028) ? 1u : 0u);
+        for (EquipmentItem* item : items) {
+            const bool first = identity::SerialOf(item) == identity::SerialOf(items.front());
+            EXPECT_EQ(item->m_uses, (c.building && first && item->GetTemplateId() != 7028) ? 1u : 0u);
+        }
     }
     // A point given is asked as it is.
     GroundServices().building = building.get();
@@ -124,7 +133,7 @@ TEST_F(RoriduActionTest, SpentCargoIsPassedOverAndTheUseKeyPrefersCargoToTheCaps
     EquipmentItem* spent = Carry(*roridu, 3218);
     spent->m_spent = true;
     EquipmentItem* cargo = Carry(*roridu, 3521);
-    EXPECT_EQ(roridu->FirstAliveCargoItem(), cargo);
+    EXPECT_EQ(identity::SerialOf(roridu->FirstAliveCargoItem()), identity::SerialOf(cargo));
     roridu->ToggleCargoHook(nullptr);
     EXPECT_EQ(cargo->m_uses, 1u);
     EXPECT_EQ(spent->m_uses, 0u);
@@ -150,7 +159,7 @@ TEST_F(RoriduActionTest, HackIsOrderedUnlessACommandCentreRefuses)
         ASSERT_EQ(plan.size(), c.issued ? 1u : 0u) << c.centre << c.permitted;
         if (c.issued) {
             EXPECT_EQ(plan.back().kind, 6);
-            EXPECT_EQ(plan.back().target, building.get());
+            EXPECT_EQ(identity::SerialOf(plan.back().target), identity::SerialOf(building.get()));
             EXPECT_EQ(plan.back().point, qlr::Vector3(40.0f, 50.0f, 0.0f));
         }
     }
@@ -205,7 +214,7 @@ TEST_F(RoriduActionTest, TheLinkHoldsOnlyWhileItsActivatorIsTheNearestEntity)
     roridu->SetLinkedObject(object.get());
     GroundServices().nearest = activator.get();
     roridu->CheckLink();
-    EXPECT_EQ(roridu->GetLinkedObject(), object.get());
+    EXPECT_EQ(identity::SerialOf(roridu->GetLinkedObject()), identity::SerialOf(object.get()));
     EXPECT_EQ(GroundServices().nearestRadius, 512.0f);
     GroundServices().nearest = stranger.get();
     roridu->CheckLink();
@@ -218,6 +227,7 @@ TEST_F(RoriduActionTest, WheelsAreMadeFromTheRowAndThrownOffAsDebris)
     tables["GroundVehicle"][55]["WheelModel"] = 95;
     Store(tables);
     const CComponentTemplate* wheelModel = store->GetComponentList()->Get(95);
+    ASSERT_NE(wheelModel, nullptr);
     auto roridu = MakeRoridu();
     // In the world, as a spawned unit is: its wheels are of its world.
     roridu->SetWorld(world);
@@ -229,9 +239,9 @@ TEST_F(RoriduActionTest, WheelsAreMadeFromTheRowAndThrownOffAsDebris)
     for (unsigned i = 0; i < 6; ++i) {
         const auto& wheel = GroundServices().wheels[i];
         EXPECT_EQ(wheel.slot, 10u + i);
-        EXPECT_EQ(wheel.owner, roridu.get());
-        EXPECT_EQ(wheel.model, wheelModel);
-        EXPECT_EQ(roridu->GetWheelEntity(i), wheel.entity.get());
+        EXPECT_EQ(identity::SerialOf(wheel.owner), identity::SerialOf(roridu.get()));
+        EXPECT_EQ(RowIdOf(wheel.model), RowIdOf(wheelModel));
+        EXPECT_EQ(identity::SerialOf(roridu->GetWheelEntity(i)), identity::SerialOf(wheel.entity.get()));
         EXPECT_FALSE(wheel.entity->IsFlagSet(512));
         places.push_back(qlr::Vector3(100.0f + ((i & 1) ? 10.0f : -10.0f), float(i) * 8.0f, 0.0f));
         wheel.entity->SetOrigin(places.back());
@@ -250,11 +260,12 @@ TEST_F(RoriduActionTest, WheelsAreMadeFromTheRowAndThrownOffAsDebris)
     ASSERT_EQ(pieces.size(), 6u) << LogText();
     for (unsigned i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(pieces[i]->GetComponentStyle(), wheelModel);
+        EXPECT_EQ(RowIdOf(pieces[i]->GetComponentStyle()), RowIdOf(wheelModel));
         EXPECT_EQ(pieces[i]->GetOrigin(), places[i]);
         EXPECT_GT(pieces[i]->GetLifetime(), 15.0f);
         EXPECT_LE(pieces[i]->GetLifetime(), 30.0f);
-        EXPECT_EQ(pieces[i]->GetRootLink(), pieces[i]) << "a piece has no root";
+        EXPECT_EQ(identity::SerialOf(pieces[i]->GetRootLink()), identity::SerialOf(pieces[i]))
+            << "a piece has no root";
         EXPECT_EQ(roridu->GetWheelEntity(i), nullptr);
     }
     EXPECT_TRUE(GroundServices().wheels.empty());
@@ -671,11 +682,12 @@ TEST_F(RoriduActionTest, ThePlayersAimRunsAlongTheCameraToThePickedTarget)
         }
         Tick(0.1f);
         roridu->SetAimItem(item);
-        EXPECT_EQ(roridu->GetAimItem(), item) << "the item is kept as the aim item";
+        EXPECT_EQ(identity::SerialOf(roridu->GetAimItem()), identity::SerialOf(item))
+            << "the item is kept as the aim item";
         EXPECT_EQ(item->m_aimUpdates, c.aims);
         if (c.aims == 0)
             continue;
-        EXPECT_EQ(roridu->GetTarget(), c.targeted ? target.get() : nullptr);
+        EXPECT_EQ(identity::SerialOf(roridu->GetTarget()), identity::SerialOf(c.targeted ? target.get() : nullptr));
         EXPECT_NEAR(item->m_aimHeading, c.heading, 1e-3f);
         EXPECT_NEAR((item->m_aimLead - c.point).Length(), 0.0f, 1e-2f);
         EXPECT_NEAR(item->m_aimSlice, 0.1f, 1e-5f);
@@ -742,7 +754,7 @@ TEST_F(RoriduActionTest, OnlyTheServerRefreshesTheNetworkObjectAfterAPhysicsStep
     game.server = true;
     roridu->UpdateWheels();
     ASSERT_EQ(GroundServices().netUpdates.size(), 1u);
-    EXPECT_EQ(GroundServices().netUpdates[0].first, roridu.get());
+    EXPECT_EQ(identity::SerialOf(GroundServices().netUpdates[0].first), identity::SerialOf(roridu.get()));
     EXPECT_EQ(GroundServices().netUpdates[0].second, roridu->GetNetObjectId());
     // A wreck sends nothing more.
     roridu->AddTraits(game::InteractiveEntity::Wreck);

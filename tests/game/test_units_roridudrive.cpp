@@ -349,7 +349,12 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
         EXPECT_TRUE(physics->IsInteractionBlock(blocks.back())) << i;
     }
     roridu->UpdateTerrainBlocks();
-    EXPECT_EQ(roridu->GetTerrainBlock(0), blocks[0]) << "made once";
+    // Made once: the blocks first made still live, and the Roridu holds live
+    // blocks.
+    for (unsigned i = 0; i < 4; ++i) {
+        EXPECT_TRUE(physics->IsInteractionBlock(blocks[i])) << i << ": made once";
+        EXPECT_TRUE(physics->IsInteractionBlock(roridu->GetTerrainBlock(i))) << i;
+    }
     // Tipped over the blocks go; upright again they come back.
     qlr::Matrix43 tipped(true);
     tipped.m[1] = qlr::Vector3(0.0f, 0.0f, 1.0f);

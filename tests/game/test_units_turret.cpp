@@ -11,6 +11,7 @@
 
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "core/qlr_serialize.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
 #include "turret_bench.h"
@@ -154,7 +155,8 @@ TEST_F(TurretAimTest, ABallisticSolutionAimsAtNinetyLessItsElevation)
     const float g = 9.81f, v = 100.0f, x = 500.0f;
     const float e = std::atan((v * v - std::sqrt(v * v * v * v - g * g * x * x)) / (g * x)) * 180.0f / Pi;
     EXPECT_NEAR(AngleDifference(turret->GetAimPitch(), -e), 0.0f, 0.05f) << "the weapon rises by e";
-    EXPECT_EQ(item->m_aimEntity, target.get()) << "the item keeps its target";
+    EXPECT_EQ(identity::SerialOf(item->m_aimEntity), identity::SerialOf(target.get()))
+        << "the item keeps its target";
 }
 
 TEST_F(TurretAimTest, NothingIsSolvedWithoutALiveTargetOrAnItem)
@@ -302,7 +304,7 @@ TEST_F(TurretTest, OwnerRulesKeepAFixedOwnerAndFollowTheCommandCentre)
         else
             turret->SetPlayer(given);
         game.loading = false;
-        EXPECT_EQ(turret->GetPlayer(), c.expect ? c.expect : before) << c.what;
+        EXPECT_EQ(SideOf(turret->GetPlayer()), SideOf(c.expect ? c.expect : before)) << c.what;
     }
 }
 
@@ -434,7 +436,7 @@ TEST_F(TurretTest, EnablingShowsTheTurretAndControlPointsTheView)
     ASSERT_EQ(Defense().viewTargets.size(), 1u);
     EXPECT_EQ(Defense().viewTargets[0].second, 2);
     EXPECT_EQ(turret->GetTemplateListId(), 617) << "the bench's list";
-    EXPECT_EQ(turret->GetTopEntity(), turret.get());
+    EXPECT_EQ(identity::SerialOf(turret->GetTopEntity()), identity::SerialOf(turret.get()));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "materials/material_identity.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_meshobject.h"
 #include "net/net_packet.h"
@@ -26,6 +27,7 @@
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
 #include "sound/qlr_xsoundset.h"
+#include "sound/qlr_xsoundsetdef.h"
 #include "sound/sound_fixture.h"
 #include "support/identity.h"
 #include "support/memory_save.h"
@@ -129,8 +131,11 @@ TEST_F(UnitDataTest, ArmourTakesItsVariantFromItsSortAndAddsItsHealth)
     // A row of the variant worn changes nothing.
     unit->SetArmour(601);
     const CItemTemplate* worn = unit->GetArmourRow();
+    ASSERT_NE(worn, nullptr);
+    const int wornId = worn->ID;
     unit->SetArmour(601);
-    EXPECT_EQ(unit->GetArmourRow(), worn);
+    ASSERT_NE(unit->GetArmourRow(), nullptr);
+    EXPECT_EQ(unit->GetArmourRow()->ID, wornId);
     // An id the list lacks is no armour.
     unit->SetArmour(9999);
     EXPECT_EQ(unit->GetArmourRow(), nullptr);
@@ -176,8 +181,8 @@ TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
 
     // Bound: the pad serves the unit and acts on each of its flags.
     unit->SetActivator(healer.get());
-    EXPECT_EQ(unit->GetActivatorEntity(), healer.get());
-    EXPECT_EQ(healer->GetUser(), unit.get());
+    EXPECT_EQ(identity::SerialOf(unit->GetActivatorEntity()), identity::SerialOf(healer.get()));
+    EXPECT_EQ(identity::SerialOf(healer->GetUser()), identity::SerialOf(unit.get()));
     EXPECT_TRUE(unit->ApplyService(0.7f));
     EXPECT_FLOAT_EQ(unit->GetHealth(), 0.7f);
     EXPECT_FLOAT_EQ(unit->GetFuel(), 0.6f);
@@ -186,8 +191,8 @@ TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
     // its user until it is cleared.
     unit->SetActivator(fueller.get());
     EXPECT_NE(LogText().find("0 Duplicate Activator at"), std::string::npos) << LogText();
-    EXPECT_EQ(unit->GetActivatorEntity(), fueller.get());
-    EXPECT_EQ(fueller->GetUser(), unit.get());
+    EXPECT_EQ(identity::SerialOf(unit->GetActivatorEntity()), identity::SerialOf(fueller.get()));
+    EXPECT_EQ(identity::SerialOf(fueller->GetUser()), identity::SerialOf(unit.get()));
     EXPECT_TRUE(unit->ApplyService(0.9f)) << "re-armed: ready";
     EXPECT_FLOAT_EQ(unit->GetFuel(), 0.9f);
     EXPECT_FALSE(gun->IsSpent());
@@ -205,8 +210,9 @@ TEST_F(UnitDataTest, APartInAContainerBindsTheContainerAndDeletionLetsItGo)
     auto container = MakePad(game::ActivatorPart::Refuels, world);
     pad->m_container = container.get();
     unit->SetActivator(pad.get());
-    EXPECT_EQ(unit->GetActivatorEntity(), container.get());
-    EXPECT_EQ(container->GetUser(), unit.get()) << "the container's activator serves";
+    EXPECT_EQ(identity::SerialOf(unit->GetActivatorEntity()), identity::SerialOf(container.get()));
+    EXPECT_EQ(identity::SerialOf(container->GetUser()), identity::SerialOf(unit.get()))
+        << "the container's activator serves";
     EXPECT_EQ(pad->GetUser(), nullptr);
     unit->SetHealth(0.5f);
     EXPECT_TRUE(unit->ApplyService(0.8f));
@@ -216,14 +222,14 @@ TEST_F(UnitDataTest, APartInAContainerBindsTheContainerAndDeletionLetsItGo)
     // A user is kept only while none is.
     auto other = MakeUnit();
     other->SetActivator(container.get());
-    EXPECT_EQ(container->GetUser(), unit.get());
+    EXPECT_EQ(identity::SerialOf(container->GetUser()), identity::SerialOf(unit.get()));
 
     // The unit's deletion frees the activator for another user.
     unit->OnDelete();
     EXPECT_FALSE(unit->HasActivator());
     EXPECT_EQ(container->GetUser(), nullptr);
     other->SetActivator(container.get());
-    EXPECT_EQ(container->GetUser(), other.get());
+    EXPECT_EQ(identity::SerialOf(container->GetUser()), identity::SerialOf(other.get()));
     other->ClearActivator();
 }
 
@@ -257,7 +263,7 @@ TEST_F(UnitDataTest, ABoundActivatorThatIsDeletedLeavesTheUnitUnbound)
     auto container = MakePad(game::ActivatorPart::Refuels, world);
     part->m_container = container.get();
     unit->SetActivator(part.get());
-    ASSERT_EQ(container->GetUser(), unit.get());
+    ASSERT_EQ(identity::SerialOf(container->GetUser()), identity::SerialOf(unit.get()));
     container->BeforeDelete();
     EXPECT_FALSE(unit->HasActivator());
     EXPECT_EQ(container->GetUser(), nullptr);
@@ -265,7 +271,7 @@ TEST_F(UnitDataTest, ABoundActivatorThatIsDeletedLeavesTheUnitUnbound)
     container.reset();
     auto other = MakeUnit();
     other->SetActivator(part.get());
-    EXPECT_EQ(part->GetUser(), other.get());
+    EXPECT_EQ(identity::SerialOf(part->GetUser()), identity::SerialOf(other.get()));
 
     // The unit's own deletion reaches no part that is gone, and a part freed
     // after its unit holds no link into it.
@@ -299,17 +305,26 @@ TEST_F(UnitDataTest, ArmourOfAnotherVariantSwapsTheModelAndReloadsTheSoundSet)
     unit->SetArmour(601);
     ASSERT_EQ(game.modelRequests.size(), 1u);
     EXPECT_EQ(game.modelRequests[0], std::make_pair(95, false));
-    EXPECT_EQ(unit->GetVObject(), &model);
+    ASSERT_NE(identity::SerialOf(&model), 0u);
+    EXPECT_EQ(identity::SerialOf(unit->GetVObject()), identity::SerialOf(&model));
     auto* set = static_cast<qlr::XSoundset*>(unit->GetSoundSet());
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->GetSoundsetDef(), sounds.GetSoundsetDef("unit"));
+    ASSERT_NE(set->GetSoundsetDef(), nullptr);
+    ASSERT_NE(sounds.GetSoundsetDef("unit"), nullptr);
+    EXPECT_EQ(std::string(set->GetSoundsetDef()->GetName().cstr()),
+              std::string(sounds.GetSoundsetDef("unit")->GetName().cstr()));
+    ASSERT_EQ(sounds.GetNumSoundsets(), 1u);
+    // The unit's set is this one: a reference taken through it shows in
+    // this one's count.
+    const auto heldSet = [&] { return static_cast<qlr::XSoundset*>(unit->GetSoundSet()); };
     // The worn variant again: nothing.
     unit->SetArmour(601);
     EXPECT_EQ(game.modelRequests.size(), 1u);
     // A third variant: the model is asked again and the set reloaded.
     unit->SetArmour(602);
     EXPECT_EQ(game.modelRequests.size(), 2u);
-    EXPECT_EQ(unit->GetSoundSet(), set);
+    EXPECT_TRUE(material_identity::SameCounted(heldSet(), set));
+    EXPECT_EQ(sounds.GetNumSoundsets(), 1u);
     EXPECT_EQ(set->RefCount(), 1) << "the old hold was released";
     // Armour of the variant already worn after none: the shown model and
     // the loaded set stay.
@@ -317,7 +332,7 @@ TEST_F(UnitDataTest, ArmourOfAnotherVariantSwapsTheModelAndReloadsTheSoundSet)
     unit->SetArmour(603);
     EXPECT_EQ(unit->GetArmourVariant(), 0);
     EXPECT_EQ(game.modelRequests.size(), 2u);
-    EXPECT_EQ(unit->GetSoundSet(), set);
+    EXPECT_TRUE(material_identity::SameCounted(heldSet(), set));
     unit->SetObject(nullptr, nullptr);
 }
 
@@ -361,9 +376,9 @@ TEST_F(UnitDataTest, ArmourChangesAreReportedToTheEnvironmentForTheirSide)
         ASSERT_EQ(Services().armourReports.size(), c.reported ? 1u : 0u) << c.what << ": once per change";
         if (!c.reported)
             continue;
-        EXPECT_EQ(Services().armourReports[0].first, unit.get());
+        EXPECT_EQ(identity::SerialOf(Services().armourReports[0].first), identity::SerialOf(unit.get()));
         game::UnitOwner* side = c.enemyOwned ? game.controlled : unit->GetOwner()->GetPlayer();
-        EXPECT_EQ(Services().armourReports[0].second, side) << c.what;
+        EXPECT_EQ(identity::SerialOf(Services().armourReports[0].second), identity::SerialOf(side)) << c.what;
         EXPECT_NE(side, nullptr);
     }
     game.controlled = nullptr;
@@ -426,10 +441,17 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         EXPECT_EQ(effect->settingId, -1);
         EXPECT_FALSE(unit->IsBoneEffectPlaying());
 
-        // The unit keeps its effect through another object.
+        // The unit keeps its effect through another object: not one made
+        // from the other object's setting.
         Services().effectSettings[bare.GetHandleSerial()].particle.bone = "wheel";
+        const std::uint32_t boneIndex = effect->anchor.GetBoneIndex();
         unit->SetVisualObject(&bare);
-        EXPECT_EQ(unit->GetBoneEffect(), effect);
+        ASSERT_NE(unit->GetBoneEffect(), nullptr);
+        EXPECT_EQ(unit->GetBoneEffect()->anchor.GetDefinition().bone, "exhaust");
+        EXPECT_EQ(unit->GetBoneEffect()->anchor.GetDefinition().fireParticle, 66);
+        EXPECT_EQ(unit->GetBoneEffect()->anchor.GetNodeIndex(), 2u);
+        EXPECT_EQ(unit->GetBoneEffect()->anchor.GetBoneIndex(), boneIndex);
+        EXPECT_EQ(unit->GetBoneEffect()->settingId, -1);
 
         // Saved and read back whole.
         MemorySave save;
@@ -469,7 +491,7 @@ TEST_F(UnitDataTest, TheBoneEffectTakesTheFirstNodeThatNamesItsBone)
         game.preloadedModel = &bare;
         auto registered = MakeUnit();
         game.preloadedModel = nullptr;
-        ASSERT_EQ(registered->GetVObject(), &bare);
+        ASSERT_EQ(identity::SerialOf(registered->GetVObject()), identity::SerialOf(&bare));
         ASSERT_NE(registered->GetBoneEffect(), nullptr);
         EXPECT_EQ(registered->GetBoneEffect()->anchor.GetNodeIndex(), 0u);
         registered->SetObject(nullptr, nullptr);
@@ -698,9 +720,9 @@ TEST_F(UnitDataTest, OrdersRunFromTheQueueAndHandTheHandlerTheirModeFlags)
     game.deferred.Execute();
     ASSERT_EQ(ai->m_plan.size(), 2u);
     EXPECT_EQ(ai->m_plan[0].kind, 2);
-    EXPECT_EQ(ai->m_plan[0].target, enemyUnit.get());
+    EXPECT_EQ(identity::SerialOf(ai->m_plan[0].target), identity::SerialOf(enemyUnit.get()));
     EXPECT_EQ(ai->m_plan[1].kind, game::EntityAI::KindAssist);
-    EXPECT_EQ(ai->m_plan[1].target, friendUnit.get());
+    EXPECT_EQ(identity::SerialOf(ai->m_plan[1].target), identity::SerialOf(friendUnit.get()));
     enemyUnit->Wait(1.0f, 0);
     enemyUnit->OnDelete();
     enemyUnit.reset();

@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "support/identity.h"
 #include "unit_bench.h"
 
 using namespace unit_test;
@@ -189,7 +190,7 @@ TEST_F(UnitViewTest, TheAIFiresTheFirstReadyItemAndReleasesTheTriggerOtherwise)
     unit->EnableAI();
     second->m_readyToFire = true;
     EXPECT_FALSE(unit->UpdateAIWeapons());
-    EXPECT_EQ(rack->m_current, second);
+    EXPECT_EQ(identity::SerialOf(rack->m_current), identity::SerialOf(second));
     EXPECT_EQ(rack->m_trigger, 1.0f);
     second->m_readyToFire = false;
     EXPECT_TRUE(unit->UpdateAIWeapons());
@@ -227,7 +228,7 @@ TEST_F(UnitViewTest, TheBallisticAimSolvesTheArcAndFallsBackTo45Degrees)
     unit->GetAI()->m_target.position = qlr::Vector3(320.0f * 5000.0f, 0.0f, 0.0f);
     ASSERT_TRUE(unit->AimBallistic(unit.get(), elevation, point));
     EXPECT_FLOAT_EQ(elevation, 3.14159265f / 4.0f);
-    EXPECT_EQ(unit->GetAimPart(), unit.get());
+    EXPECT_EQ(identity::SerialOf(unit->GetAimPart()), identity::SerialOf(unit.get()));
 }
 
 TEST_F(UnitViewTest, AnAimedTargetOfTheLocalSideIsSkipped)
@@ -239,11 +240,12 @@ TEST_F(UnitViewTest, AnAimedTargetOfTheLocalSideIsSkipped)
     unit->PickTarget(qlr::Matrix43(true), true);
     EXPECT_EQ(unit->GetTarget(), nullptr);
     unit->PickTarget(qlr::Matrix43(true), false);
-    EXPECT_EQ(unit->GetTarget(), local.get());
+    EXPECT_EQ(identity::SerialOf(unit->GetTarget()), identity::SerialOf(local.get()));
     ASSERT_TRUE(unit->CreateAI(false));
     unit->EnableAI();
     unit->PickTarget(qlr::Matrix43(true), false);
-    EXPECT_EQ(unit->GetAimPart(), local.get()) << "a target without parts is aimed at whole";
+    EXPECT_EQ(identity::SerialOf(unit->GetAimPart()), identity::SerialOf(local.get()))
+        << "a target without parts is aimed at whole";
 }
 
 } // namespace

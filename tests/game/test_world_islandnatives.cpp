@@ -197,7 +197,7 @@ TEST_F(IslandNativesTest, WithoutItsIslandAnEntityAnswersNothing)
     // Another island taking the entity takes it from the first.
     islands[2]->SetEntity(Entity(1));
     EXPECT_EQ(islands[1]->GetEntity(), nullptr);
-    EXPECT_EQ(IslandModel::OfEntity(Entity(2)), islands[2].get());
+    EXPECT_EQ(IslandNameOf(IslandModel::OfEntity(Entity(2))), IslandNameOf(islands[2].get()));
     qlr::Entity* entity = entities[1];
     entities.erase(entities.begin() + 1);
     entity->Delete();
@@ -254,7 +254,7 @@ TEST_F(IslandNativesTest, ThePlayerChoosesItsStockpileIsland)
     ASSERT_NE(context->CallFunction("Choose", static_cast<qlr::Instance*>(me.get()),
                                     static_cast<qlr::Instance*>(Show())),
               nullptr);
-    EXPECT_EQ(me->GetStockpile(), islands[1].get());
+    EXPECT_EQ(IslandNameOf(me->GetStockpile()), IslandNameOf(islands[1].get()));
     EXPECT_TRUE(islands[1]->IsStockpile());
 
     // Another side: an island the game is not at is concealed; the one it

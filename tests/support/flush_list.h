@@ -1,14 +1,15 @@
-// Whether an object is on the memory manager's flush list (compared by
-// address only: the object may be gone).
+// How many objects of a class the memory manager's flush list holds, told
+// by what each listed object is rather than by its address: a test counts
+// them before it makes one, while it lives and after it is gone.
 #pragma once
 
 #include "common/qlr_memory.h"
 #include "common/qlr_refcount.h"
 
-inline bool IsOnFlushList(const qlr::FlushableObject* object)
+template <class T> unsigned CountOnFlushList()
 {
+    unsigned count = 0;
     for (const qlr::FlushableObject* o = qlr::MemoryManager::GetFlushableObjects(); o; o = o->GetNextFlushableObject())
-        if (o == object)
-            return true;
-    return false;
+        count += dynamic_cast<const T*>(o) ? 1u : 0u;
+    return count;
 }

@@ -5,6 +5,12 @@
 // through the other.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/qlr_item.h"
+
 namespace identity {
 
 // Entities, worlds, widgets, classes and the template store carry their
@@ -80,6 +86,37 @@ bool IsSameByCameraMask(const T* found, T* expected)
     const bool seen = found->GetCameraMask() == expected->GetCameraMask();
     expected->SetCameraMask(kept);
     return seen;
+}
+
+// The serials of a list's objects, in the list's order.
+template <class List> std::vector<unsigned> SerialsOf(const List& objects)
+{
+    std::vector<unsigned> serials;
+    for (const auto* object : objects)
+        serials.push_back(SerialOf(object));
+    return serials;
+}
+
+template <class T> std::vector<unsigned> SerialsOf(std::initializer_list<T*> objects)
+{
+    return SerialsOf<std::initializer_list<T*>>(objects);
+}
+
+// Whether two handles reach one item (the engine's named objects that carry
+// no serial, such as its modules): a name written through the one is read
+// through the other. The old name is put back.
+inline bool IsSameItem(qlr::Item* written, const qlr::Item* read)
+{
+    if (!written || !read)
+        return false;
+    const char* name = written->GetName().cstr();
+    const std::string kept = name ? name : "";
+    const char* const probe = "the item the test marked";
+    written->SetName(probe);
+    const char* seen = read->GetName().cstr();
+    const bool same = seen && std::string(seen) == probe;
+    written->SetName(kept.c_str());
+    return same;
 }
 
 } // namespace identity
