@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
@@ -225,6 +226,49 @@ TEST(SessionSaves, EachPlayersRecordReadsBackIntoTheSamePlayer)
     ASSERT_EQ(back->GetAssemblyCount(), me->GetAssemblyCount());
     EXPECT_TRUE(back->GetAssembly(2)->IsDestroyed());
     EXPECT_TRUE(loaded.game.GetPlayer(2)->GetSwitch(VHPlayer::SwitchCarrierRoaming));
+}
+
+// A reference of a side's record names an entity of the save or nothing:
+// one whose key names the block of another kind of object (here a
+// player's and an island's) loads as none, not as that object taken for
+// an entity; the rest of the record loads.
+TEST(SessionSaves, ASidesReferenceThatNamesNoEntityLoadsAsNone)
+{
+    Session saved;
+    game::Unit unit(nullptr, nullptr), wingman(nullptr, nullptr);
+    VHPlayer* me = saved.game.GetPlayer(1);
+    me->SetSkill(0.75f);
+    me->SetCurrentUnit(&unit);
+    me->SetActor(&unit);
+    ASSERT_TRUE(me->AddToGroup(&wingman));
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
+        out.BeginObject(SaveGameReader::TAG_GAME, nullptr, &saved.game);
+        saved.game.Serialize(out);
+        out.EndObject();
+        // The unit's key names the enemy's record, the wingman's an island's.
+        out.BeginObject(SaveGameReader::TAG_PLAYER, "Enemy", static_cast<qlr::Instance*>(&unit));
+        saved.game.GetPlayer(2)->Write(out);
+        out.EndObject();
+        out.BeginObject(SaveGameReader::TAG_ISLAND, "ISLAND_NORTH", static_cast<qlr::Instance*>(&wingman));
+        saved.north.Write(out, 255);
+        out.EndObject();
+        ASSERT_TRUE(out.Close());
+    }
+    me->SetCurrentUnit(nullptr);
+    me->SetActor(nullptr);
+    me->RemoveFromGroup(&wingman);
+
+    const std::vector<unsigned char> bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    Session loaded;
+    ASSERT_TRUE(ReadGameBlock(loaded.game, bytes));
+    const VHPlayer* back = loaded.game.GetPlayer(1);
+    EXPECT_FLOAT_EQ(back->GetSkill(), 0.75f);
+    EXPECT_EQ(back->GetCurrentUnit(), nullptr);
+    EXPECT_EQ(back->GetActor(), nullptr);
+    EXPECT_EQ(back->GetGroupCount(), 0u);
 }
 
 // Each island's state comes back into the island of the same template,

@@ -29,6 +29,7 @@
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "island_save_session.h"
 #include "common/qlr_memorybuffer.h"
@@ -217,6 +218,46 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     EXPECT_FALSE(otherBack->GetAI()->m_hasHandler);
     EXPECT_EQ(game::EntityAI::All().size(), objects) << "the replaced entities' objects are gone, none is left over";
     EXPECT_EQ(LogText().find("not presented in TOC"), std::string::npos) << LogText();
+}
+
+// What a side's record names comes back as the restored entities: the
+// unit it controls, its actor, the vehicle it boarded and the group
+// following the unit; the load reads the references as the entities they
+// are stored as.
+TEST_F(SavedWorld, ASidesCurrentUnitAndGroupComeBackAsTheRestoredEntities)
+{
+    VHPlayer* side = game->GetControlledPlayer();
+    ASSERT_NE(side, nullptr);
+    auto* first = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
+    auto* second = dynamic_cast<game::InteractiveEntity*>(Named("Scout2"));
+    ASSERT_TRUE(first && second);
+    side->SetCurrentUnit(first);
+    side->SetActor(second);
+    side->SetBoardedVehicle(first);
+    ASSERT_TRUE(side->AddToGroup(first));
+    ASSERT_TRUE(side->AddToGroup(second));
+    ASSERT_TRUE(SaveAs("side_check")) << LogText();
+    const unsigned firstKey = first->GetSerial();
+    side->SetCurrentUnit(nullptr);
+    side->RemoveFromGroup(first);
+
+    ASSERT_TRUE(game->LoadGame("side_check")) << game->GetMessageText() << LogText();
+    ASSERT_EQ(identity::SerialOf(game->GetControlledPlayer()), identity::SerialOf(side));
+    auto* firstBack = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
+    auto* secondBack = dynamic_cast<game::InteractiveEntity*>(Named("Scout2"));
+    ASSERT_TRUE(firstBack && secondBack);
+    EXPECT_NE(firstBack->GetSerial(), firstKey) << "the load makes the scouts anew";
+    EXPECT_EQ(identity::SerialOf(side->GetCurrentUnit()), firstBack->GetSerial());
+    EXPECT_EQ(identity::SerialOf(side->GetActor()), secondBack->GetSerial());
+    EXPECT_EQ(identity::SerialOf(side->GetBoardedVehicle()), firstBack->GetSerial());
+    ASSERT_EQ(side->GetGroupCount(), 2u);
+    // The group holds the restored scouts: each leaves it once.
+    side->RemoveFromGroup(firstBack);
+    EXPECT_EQ(side->GetGroupCount(), 1u);
+    side->RemoveFromGroup(secondBack);
+    EXPECT_EQ(side->GetGroupCount(), 0u);
+    EXPECT_EQ(LogText().find("Referencing object as different type"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("Not stored object"), std::string::npos) << LogText();
 }
 
 // The saved world with the strategic interface's command bar.

@@ -22,6 +22,7 @@
 #include "ZeveDed/World/RadioProtocol.h"
 #include "common/qlr_strings.h"
 #include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"
 #include "datalib/DataTemplateStore.h"
@@ -56,6 +57,22 @@ std::uint8_t AreaOf(const IslandModel* island)
     if (!island || island->GetArea() < 0 || island->GetArea() >= NoArea)
         return NoArea;
     return std::uint8_t(island->GetArea());
+}
+
+// The record names entities as a save stores them: by their script
+// instance, under the entities' own tag.
+void WriteRecordEntity(qlr::SerializeOutputAdapter& out, const qlr::Entity* entity)
+{
+    out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<const qlr::Instance*>(entity));
+}
+
+// An entity the save restored, or none: a reference that names anything
+// else (a player, an island, an AI object) names no entity of the record.
+qlr::Entity* ReadRecordEntity(qlr::SerializeInputAdapter& in)
+{
+    auto* instance = static_cast<qlr::Instance*>(in.ReadReference(qlr::Entity::INSTANCE_TAG));
+    return instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<qlr::Entity*>(instance)
+                                                                          : nullptr;
 }
 
 template <class T> void Forget(std::vector<T*>& list, const void* entity)
@@ -837,7 +854,7 @@ void VHPlayer::Write(qlr::SerializeOutputAdapter& out) const
     out.WriteUInt8(AreaOf(m_stockpile));
     out.WriteUInt8(AreaOf(m_secondIsland));
     for (const qlr::Entity* reference : {m_actor, m_boarded, m_capturing, m_current, m_incoming})
-        out.WriteReference(ReferenceKind, reference);
+        WriteRecordEntity(out, reference);
     out.WriteUInt32(m_currentAssembly ? m_currentAssembly->GetSlot() : 0xFFFFFFFFu);
     out.WriteBool(m_strategicAI != nullptr);
     if (m_strategicAI)
@@ -846,7 +863,7 @@ void VHPlayer::Write(qlr::SerializeOutputAdapter& out) const
     out.WriteUInt32(std::uint32_t(m_behavior));
     out.WriteUInt32(std::uint32_t(m_group.size()));
     for (const game::InteractiveEntity* member : m_group)
-        out.WriteReference(ReferenceKind, member);
+        WriteRecordEntity(out, member);
     const bool waypoint = !m_waypointEntity.empty();
     out.WriteBool(waypoint);
     if (waypoint) {
@@ -892,7 +909,7 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
     const std::uint8_t secondArea = in.ReadUInt8();
     qlr::Entity* references[5];
     for (qlr::Entity*& reference : references)
-        reference = static_cast<qlr::Entity*>(in.ReadReference(ReferenceKind));
+        reference = ReadRecordEntity(in);
     const std::uint32_t currentSlot = in.ReadUInt32();
     game::EntityBasic* currentAssembly = nullptr;
     if (currentSlot != 0xFFFFFFFFu) {
@@ -917,7 +934,7 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
         return refuse("its group holds more units than a group can");
     std::vector<game::InteractiveEntity*> group;
     for (std::uint32_t i = 0; i < groupCount; ++i)
-        group.push_back(static_cast<game::InteractiveEntity*>(in.ReadReference(ReferenceKind)));
+        group.push_back(dynamic_cast<game::InteractiveEntity*>(ReadRecordEntity(in)));
     std::string waypointName, waypointEntity;
     if (in.ReadBool()) {
         const char* first = in.ReadString();

@@ -60,8 +60,6 @@ public:
         SwitchGodMode,
         SwitchCount
     };
-    // The kind code of the references a save holds.
-    static constexpr std::uint32_t ReferenceKind = 0x54534E49; // "INST"
     // The assemblies' positions the other parts rely on.
     static constexpr unsigned MirrorSlot = 9;
     static constexpr unsigned BarqueSlot = 10;
