@@ -270,6 +270,7 @@ std::size_t LastOf(const std::vector<unsigned char>& bytes, const std::vector<un
 // for words and floats, one byte for bytes and bools).
 constexpr unsigned char kWord = 9;
 constexpr unsigned char kByte = 5;
+constexpr unsigned char kFloat = 10;
 std::size_t RecordOf(const std::vector<unsigned char>& bytes)
 {
     return LastOf(bytes, {kWord, 95, 0, 0, 0, kWord, 7, 0, 0, 0});
@@ -560,6 +561,52 @@ TEST_F(PartRoundTripTest, APartSetUpAtHeightMinusZeroWritesTheSameBytesAgain)
     ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(Read(copy, first)) << LogText();
     EXPECT_EQ(Write(copy), first);
+}
+
+// A tick of interval 0 given without a phase, by the game or by a record
+// read, starts at phase 0; the record written then reads back and writes
+// the same bytes again.
+TEST_F(PartRoundTripTest, AZeroIntervalTickWithoutAPhaseWritesARecordThatReadsBack)
+{
+    struct Case {
+        const char* name;
+        bool fromRecord; // the tick comes from a record read, not from the game
+    };
+    const Case cases[] = {{"set by the game", false}, {"read from a record", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.preloadedModel = &plate;
+        CPart* part = Make(" component \"95\"\n");
+        ASSERT_NE(part, nullptr);
+        if (c.fromRecord) {
+            // A record whose tick has interval 0 and a negative phase.
+            part->SetTickEx(0.5f, 0.25f);
+            std::vector<unsigned char> bytes = Write(part);
+            // The phase, then the period, each a float of its own kind.
+            std::vector<unsigned char> tick(10, kFloat);
+            PutFloat(tick, 1, 0.25f);
+            PutFloat(tick, 6, 0.5f);
+            const std::size_t at = LastOf(bytes, tick);
+            ASSERT_NE(at, std::string::npos);
+            PutFloat(bytes, at + 1, -1.0f);
+            PutFloat(bytes, at + 6, 0.0f);
+            part = Make(" component \"95\"\n");
+            ASSERT_NE(part, nullptr);
+            ASSERT_TRUE(Read(part, bytes)) << LogText();
+        } else {
+            part->SetTickEx(0.0f, -1.0f);
+        }
+        float period = -1.0f, phase = -1.0f;
+        ASSERT_TRUE(part->GetTick(period, phase));
+        EXPECT_EQ(period, 0.0f);
+        EXPECT_EQ(phase, 0.0f);
+        const std::vector<unsigned char> first = Write(part);
+
+        CPart* copy = Make(" component \"96\"\n");
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(Read(copy, first)) << LogText();
+        EXPECT_EQ(Write(copy), first);
+    }
 }
 
 TEST_F(PartRoundTripTest, ACorruptRecordFailsWithOneMessageAndLeavesThePartAsItWas)

@@ -448,6 +448,33 @@ TEST_F(WorldTest, FirstTicksAreSpreadFromTheTickStart)
     BaseWorld::m_fTickStart = 0.0f;
 }
 
+// A zero interval has nothing to spread its first tick over: the record
+// starts at 0, and the start of later records is left as it was, whatever
+// it was (0 / 0 and 0.5 / 0 both fail to divide).
+TEST_F(WorldTest, AZeroIntervalStartsAtZeroAndLeavesTheTickStart)
+{
+    for (const float start : {0.0f, 0.5f}) {
+        SCOPED_TRACE(start);
+        BaseWorld::m_fTickStart = start;
+        for (const float zero : {0.0f, -0.0f}) {
+            HookEntity* e = NewHook();
+            world->SetEntityTick(e, zero, -1.0f);
+            float interval = -1, elapsed = -1;
+            ASSERT_TRUE(world->GetEntityTick(e, interval, elapsed));
+            EXPECT_EQ(elapsed, 0.0f);
+            EXPECT_EQ(interval, 0.0f);
+            EXPECT_EQ(BaseWorld::m_fTickStart, start);
+        }
+        // The next record is spread from the start as before.
+        HookEntity* next = NewHook();
+        world->SetEntityTick(next, 2.0f, -1.0f);
+        float interval = 0, elapsed = -1;
+        world->GetEntityTick(next, interval, elapsed);
+        EXPECT_FLOAT_EQ(elapsed, start == 0.0f ? 0.0f : 0.25f);
+    }
+    BaseWorld::m_fTickStart = 0.0f;
+}
+
 TEST_F(WorldTest, NamedEntitiesFirstKeepsTheName)
 {
     HookEntity* a = NewHook();

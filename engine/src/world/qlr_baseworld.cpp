@@ -375,11 +375,18 @@ void BaseWorld::SetEntityTick(Entity* entity, float interval, float elapsed)
         return;
     }
     if (elapsed < 0.0f) {
-        // Spreads the first ticks of new records over the interval.
+        // Spreads the first ticks of new records over the interval. A zero
+        // interval, which ticks every frame, has nothing to spread over: it
+        // starts at 0 and leaves the start of the next record as it was
+        // (dividing by it would leave both not a number).
         const float sum = m_fTickStart + interval;
         const double quotient = static_cast<double>(sum) / static_cast<double>(interval);
-        elapsed = static_cast<float>(quotient - std::floor(quotient));
-        m_fTickStart = elapsed;
+        if (std::isfinite(quotient)) {
+            elapsed = static_cast<float>(quotient - std::floor(quotient));
+            m_fTickStart = elapsed;
+        } else {
+            elapsed = 0.0f;
+        }
     }
     if (m_Ticks.Insert(TickRecord{entity, elapsed, interval}) < 0)
         return;
