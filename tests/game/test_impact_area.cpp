@@ -236,6 +236,51 @@ TEST_F(ImpactArea, BuildingsAndOtherEntitiesBetweenStopTheDamageButNotThePush)
     }
 }
 
+TEST_F(ImpactArea, EveryLineOfOneExplosionTellsEachEntityBetweenByItsOwnKind)
+{
+    // A building and a plain wall, each with four victims behind it: every
+    // line through the building passes, none through the wall; and what
+    // one explosion learnt of the walls is not carried to the next.
+    const ImpactSource source(&damageRow, &physicsRow);
+    AreaBox* building = Victim(qlr::Vector3(100.0f, 0.0f, 0.0f), 20.0f);
+    building->interactive = false;
+    building->building = true;
+    AreaBox* wall = Victim(qlr::Vector3(-100.0f, 0.0f, 0.0f), 20.0f);
+    wall->interactive = false;
+    std::vector<AreaBox*> behindBuilding, behindWall;
+    for (int k = 0; k < 4; ++k) {
+        const float y = -12.0f + 8.0f * float(k);
+        behindBuilding.push_back(Victim(qlr::Vector3(150.0f, y, 0.0f), 1.0f));
+        behindWall.push_back(Victim(qlr::Vector3(-150.0f, y, 0.0f), 1.0f));
+    }
+    struct Case {
+        const char* name;
+        bool firstIsBuilding;
+        bool secondIsBuilding;
+    };
+    const Case cases[] = {
+        {"the first a building", true, false},
+        {"both turned plain", false, false},
+        {"both buildings", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        building->building = c.firstIsBuilding;
+        wall->building = c.secondIsBuilding;
+        for (AreaBox* v : behindBuilding)
+            v->hurts.clear();
+        for (AreaBox* v : behindWall)
+            v->hurts.clear();
+        HitInfo hit = Explosion(&source);
+        game::AreaDamage(impacts).ApplyAreaDamage(hit, nullptr);
+        for (const AreaBox* v : behindBuilding)
+            EXPECT_EQ(v->hurts.size(), c.firstIsBuilding ? 1u : 0u) << "behind the first, at " << v->GetOrigin().y;
+        for (const AreaBox* v : behindWall)
+            EXPECT_EQ(v->hurts.size(), c.secondIsBuilding ? 1u : 0u) << "behind the second, at " << v->GetOrigin().y;
+        EXPECT_TRUE(building->hurts.empty() && wall->hurts.empty()) << "no candidates";
+    }
+}
+
 TEST_F(ImpactArea, APartFixedToAnOwnerIsReachedThroughTheOwnerALoosePartByItself)
 {
     const ImpactSource source(&damageRow, nullptr);

@@ -91,12 +91,51 @@ private:
     std::size_t m_count = 0;
 };
 
+// Whether the entities the lines of one explosion pass are buildings, kept
+// by their serials for the explosion's length: the same few dozen entities
+// lie along most of its lines, and telling a game entity among the world's
+// entities is dear next to the rest of a line's work.
+class BuildingKinds {
+public:
+    bool IsBuilding(qlr::Entity* candidate)
+    {
+        const unsigned serial = candidate->GetSerial();
+        std::size_t slot = (serial * 2654435761u) % kSlots;
+        for (std::size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
+            Kind& kind = m_kinds[slot];
+            if (kind.serial == serial)
+                return kind.building;
+            if (kind.serial == 0) {
+                kind.serial = serial;
+                kind.building = Tell(candidate);
+                return kind.building;
+            }
+        }
+        return Tell(candidate);
+    }
+
+private:
+    struct Kind {
+        unsigned serial; // 0: a free slot (no entity has serial 0)
+        bool building;
+    };
+    static constexpr std::size_t kSlots = 256;
+
+    static bool Tell(qlr::Entity* candidate)
+    {
+        auto* entity = dynamic_cast<GameEntity*>(candidate);
+        return entity && entity->IsBuilding();
+    }
+
+    std::array<Kind, kSlots> m_kinds{};
+};
+
 // The line from the explosion to a victim: it passes the direct target,
 // and every building unless buildings stop it.
 class SightTrace : public qlr::MTrace {
 public:
-    SightTrace(GameEntity* directTarget, bool buildingsStop)
-        : m_directTarget(directTarget), m_buildingsStop(buildingsStop)
+    SightTrace(GameEntity* directTarget, bool buildingsStop, BuildingKinds& kinds)
+        : m_directTarget(directTarget), m_buildingsStop(buildingsStop), m_kinds(kinds)
     {
         flags = AreaDamage::TRACE_FLAGS;
         entityMask = kAreaTraceMask;
@@ -108,13 +147,13 @@ public:
             return false;
         if (m_buildingsStop)
             return true;
-        auto* entity = dynamic_cast<GameEntity*>(candidate);
-        return !(entity && entity->IsBuilding());
+        return !m_kinds.IsBuilding(candidate);
     }
 
 private:
     GameEntity* m_directTarget;
     bool m_buildingsStop;
+    BuildingKinds& m_kinds;
 };
 
 void PushAreaVictim(GameEntity& entity, const qlr::Vector3& impulse)
@@ -150,6 +189,7 @@ unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
     found.Sort();
 
     HitProcessing processing(m_impacts);
+    BuildingKinds kinds;
     for (std::size_t i = 0; i < found.Count(); ++i) {
         auto* e = dynamic_cast<GameEntity*>(found.At(i));
         if (!e || e->IsDeleted() || !(e->IsInteractive() || e->IsPart()))
@@ -182,7 +222,7 @@ unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
             qlr::Vector3 start = center;
             if (source->GetLight())
                 start = start + hit.normal * source->GetIndirectOffset();
-            SightTrace trace(directTarget, damageFalloff->buildingIndirect);
+            SightTrace trace(directTarget, damageFalloff->buildingIndirect, kinds);
             if (world->TraceMove(nullptr, start, aim, &trace) && trace.fraction <= 1.0f) {
                 auto* met = dynamic_cast<GameEntity*>(trace.hitEntity);
                 if (met && (met == e || met->GetOwnerEntity() == e)) {
