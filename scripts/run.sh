@@ -143,12 +143,13 @@ if ! grep -Eq '^World worlds/Test\.ent: 67 parts placed \(Component rows 9101 91
   exit 1
 fi
 # The first crate, hit by its script as the world loads, caught fire below
-# half its health and burnt down; its blast, whose area damage looked at the
-# 64 nearest parts around it (the line tells the time it took; aim 0.2 ms,
-# never checked), came before the crate perished and destroyed the crate
-# beside it: the four lines come in this order.
+# half its health and burnt down; its death, an explosion whose area damage
+# looked at the 64 nearest parts around it (the line tells the time it took;
+# aim 0.2 ms, never checked), two or three pieces of debris and its "death"
+# sound, came before the crate's own "OnDestroy", and its blast destroyed
+# the crate beside it: the four lines come in this order.
 hit=$(grep -n "^'Crate Pyre: hit for 25 of its 40 hit points'$" "$log" | head -1 | cut -d: -f1)
-blast=$(grep -En '^Explosion of Pyre: area damage over 64 candidates in [0-9]+\.[0-9]{3} ms$' "$log" | head -1 | cut -d: -f1)
+blast=$(grep -En '^Perish of Pyre: area damage over 64 candidates in [0-9]+\.[0-9]{3} ms, [23] pieces of debris, sound "death"$' "$log" | head -1 | cut -d: -f1)
 perished=$(grep -n "^'Crate Pyre: perished'$" "$log" | head -1 | cut -d: -f1)
 neighbour=$(grep -n "^'Crate Neighbour: destroyed'$" "$log" | head -1 | cut -d: -f1)
 if [[ -z $hit || -z $blast || -z $perished || -z $neighbour ]] ||

@@ -117,8 +117,8 @@ TEST_F(ImpactSounds, TheFarSoundPlaysOutOfItsRangeAndNoKindFallsBackToDefault)
     }
     sounds->plays.clear();
     impacts.PlayImpactSound(nullptr, 1, qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0f);
-    impacts.PlayNamedSound(nearOnly, "iron", qlr::Vector3(0.0f, 0.0f, 0.0f));
-    impacts.PlayNamedSound(nearOnly, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(impacts.PlayNamedSound(nearOnly, "iron", qlr::Vector3(0.0f, 0.0f, 0.0f)));
+    EXPECT_FALSE(impacts.PlayNamedSound(nearOnly, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(sounds->plays.empty());
 }
 
@@ -140,10 +140,10 @@ TEST_F(ImpactSounds, TheRingMovesOnOnlyAfterASoundStarted)
     for (qlr::uint refusal : {qlr::SOUND_NOT_PLAYING, qlr::SOUND_NO_SHADER}) {
         sounds->refusal = refusal;
         sounds->refusals = 1;
-        impacts.PlayNamedSound(set, "metal", at(100));
+        EXPECT_FALSE(impacts.PlayNamedSound(set, "metal", at(100))) << refusal;
         EXPECT_EQ(impacts.GetSoundCursor(), 1u) << refusal;
     }
-    impacts.PlayNamedSound(set, "metal", at(1));
+    EXPECT_TRUE(impacts.PlayNamedSound(set, "metal", at(1)));
     EXPECT_EQ(impacts.GetSoundCursor(), 2u);
     EXPECT_EQ(impacts.GetSound(1)->GetSoundCenter(), at(1));
     for (int i = 2; i < 32; ++i)
@@ -212,8 +212,10 @@ TEST_F(ImpactSounds, AnEntitysNearSoundWithinItsRangeAndTheFarOneFromItOn)
         sounds->plays.clear();
         listener.controlled = !std::isnan(c.listener);
         listener.position = qlr::Vector3(c.listener, 0.0f, 0.0f);
-        game::PerishEffects::PlayEntitySound(&entity, c.nearName, c.farName, &impacts);
+        const char* name = game::PerishEffects::PlayEntitySound(&entity, c.nearName, c.farName, &impacts);
         EXPECT_EQ(sounds->Shaders(), c.played) << c.what;
+        // The name of the sound that started, for the death's log line.
+        EXPECT_EQ(name != nullptr, !c.played.empty()) << c.what;
         if (!c.played.empty()) {
             EXPECT_EQ(sounds->plays[0].at, entity.GetOrigin()) << c.what;
         }

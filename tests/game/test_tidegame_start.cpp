@@ -101,10 +101,10 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(loading, parts);
     EXPECT_LT(parts, exiting);
     // The first crate, hit by its script as the world loads, burnt down and
-    // blew up over the 64 parts nearest to it before it perished, and its
-    // blast destroyed the crate beside it.
+    // blew up over the 64 parts nearest to it before its "OnDestroy", and
+    // its blast destroyed the crate beside it.
     const size_t crateHit = run.output.find("'Crate Pyre: hit for 25 of its 40 hit points'\n");
-    const size_t blast = run.output.find("\nExplosion of Pyre: area damage over 64 candidates in ");
+    const size_t blast = run.output.find("\nPerish of Pyre: area damage over 64 candidates in ");
     const size_t perished = run.output.find("'Crate Pyre: perished'\n");
     const size_t neighbour = run.output.find("'Crate Neighbour: destroyed'\n");
     EXPECT_NE(crateHit, std::string::npos) << run.output;

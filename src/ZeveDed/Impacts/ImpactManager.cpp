@@ -350,22 +350,23 @@ ComponentPool* ImpactManager::FindShellRing(int shellId)
 // ---------------------------------------------------------------------------
 // Impact sounds
 
-void ImpactManager::PlayPooledSound(qlr::XSoundShader* shader, const qlr::Vector3& position, float volume)
+bool ImpactManager::PlayPooledSound(qlr::XSoundShader* shader, const qlr::Vector3& position, float volume)
 {
     qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
     const qlr::uint count = m_sounds.Count();
     if (!shader || !sounds || count == 0)
-        return;
+        return false;
     if (m_soundCursor >= count)
         m_soundCursor = 0;
     ImpactSound* source = m_sounds[m_soundCursor];
     source->SetPosition(position);
     const qlr::uint handle = sounds->Play(0, shader, IMPACT_SOUND_FLAGS, source, 0.0f);
     if (handle == qlr::SOUND_NOT_PLAYING || handle == qlr::SOUND_NO_SHADER)
-        return;
+        return false;
     if (volume < 1.0f)
         sounds->SetVolume(handle, volume);
     m_soundCursor = m_soundCursor + 1 == count ? 0 : m_soundCursor + 1;
+    return true;
 }
 
 float ImpactManager::GetSoundRange(const qlr::XSoundSetRef& sound)
@@ -401,10 +402,10 @@ void ImpactManager::PlayImpactSound(qlr::XSoundset* set, int kind, const qlr::Ve
         PlayPooledSound(sound->GetShader(), position, volume);
 }
 
-void ImpactManager::PlayNamedSound(qlr::XSoundset* set, const char* name, const qlr::Vector3& position)
+bool ImpactManager::PlayNamedSound(qlr::XSoundset* set, const char* name, const qlr::Vector3& position)
 {
     if (!set || !name)
-        return;
-    if (const qlr::XSoundSetRef* sound = set->GetSound(qlr::CStr(name)))
-        PlayPooledSound(sound->GetShader(), position, 1.0f);
+        return false;
+    const qlr::XSoundSetRef* sound = set->GetSound(qlr::CStr(name));
+    return sound && PlayPooledSound(sound->GetShader(), position, 1.0f);
 }

@@ -95,6 +95,7 @@ public:
     // What the view test asks for the camera (null: no camera, every test
     // false). Not owned; the game object sets it and clears it as it goes.
     void SetView(const ImpactView* view) { m_view = view; }
+    const ImpactView* GetView() const { return m_view; }
     // True when the sphere is at least partly inside the view of the
     // player's camera, with the horizontal field of view as wide as the
     // vertical one and the far plane at farDistance (the camera's own when
@@ -137,15 +138,16 @@ public:
     // The shader from the source at the cursor, moved to the position; a
     // volume below 1 is set on the sound. The cursor moves on only when
     // the sound started. Nothing without a shader, a sound system or
-    // sources.
-    void PlayPooledSound(qlr::XSoundShader* shader, const qlr::Vector3& position, float volume);
+    // sources. Answers whether the sound started.
+    bool PlayPooledSound(qlr::XSoundShader* shader, const qlr::Vector3& position, float volume);
     // The set's "far" sound while the controlled entity is out of its
     // range (always without a controlled entity), else the sound named
     // after the surface kind (no fall-back to "default"; none for a kind
     // outside 0 to 17).
     void PlayImpactSound(qlr::XSoundset* set, int kind, const qlr::Vector3& position, float volume);
     // The set's sound of that name at full volume, when the set has it.
-    void PlayNamedSound(qlr::XSoundset* set, const char* name, const qlr::Vector3& position);
+    // Answers whether it started.
+    bool PlayNamedSound(qlr::XSoundset* set, const char* name, const qlr::Vector3& position);
     // The range of a set's sound in world units: its element's "distance"
     // (metres, 0 when absent) times 32; unlimited without an element.
     static float GetSoundRange(const qlr::XSoundSetRef& sound);

@@ -98,9 +98,15 @@ private:
 
 } // namespace
 
-ActionWorldLoader::ActionWorldLoader(CGame& game) : m_game(game) {}
+ActionWorldLoader::ActionWorldLoader(CGame& game) : m_game(game), m_impactView(game) {}
 
-ActionWorldLoader::~ActionWorldLoader() = default;
+ActionWorldLoader::~ActionWorldLoader()
+{
+    // The manager outlives the session: it must not keep a view that goes.
+    if (ImpactManager* impacts = GetImpactManager(); impacts && impacts->GetView() == &m_impactView)
+        impacts->SetView(nullptr);
+}
+
 
 void ActionWorldLoader::ReportProgress()
 {
@@ -437,8 +443,10 @@ bool ActionWorldLoader::WorldActionLoad(unsigned flags, bool showMap)
         if (EnvironmentManager* environment = !game.m_loadingGame ? GetEnvironmentManager() : nullptr)
             environment->SetMode(showMap ? EnvironmentManager::ModeMap : EnvironmentManager::ModeAction);
     }
-    if (ImpactManager* impacts = GetImpactManager())
+    if (ImpactManager* impacts = GetImpactManager()) {
         impacts->CreateWorldPools();
+        impacts->SetView(&m_impactView);
+    }
     ShowLoading(false);
     m_worldLoadInProgress = false;
     return true;
@@ -663,8 +671,10 @@ void ActionWorldLoader::DestroyWorld()
         game.m_hud->ShowMainWorld(nullptr);
     if (environment && game.m_actionWorld)
         environment->ClearWorldEventHandler(game.m_actionWorld);
-    if (ImpactManager* impacts = GetImpactManager())
+    if (ImpactManager* impacts = GetImpactManager()) {
+        impacts->SetView(nullptr);
         impacts->ReleaseWorldPools();
+    }
     for (unsigned i = 0; i < game.m_playerCount; ++i)
         game.m_players[i]->ReleaseStatistics();
     game.m_worldObjects.Clear();

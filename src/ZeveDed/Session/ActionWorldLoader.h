@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "ZeveDed/Session/SessionImpactView.h"
+
 class CGame;
 class DebugSpawner;
 class EnvironmentManager;
@@ -88,6 +90,8 @@ private:
     void NoteStartEvent(const char* event);
 
     CGame& m_game;
+    // What the impact manager sees of the session while a world is loaded.
+    SessionImpactView m_impactView;
     std::unique_ptr<DebugSpawner> m_spawner;
     std::string m_startEvents;
     bool m_activateInProgress = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
@@ -14,7 +13,6 @@
 #include "ZeveDed/Impacts/ImpactEffects.h"
 #include "ZeveDed/Impacts/ImpactSource.h"
 #include "ZeveDed/Shell/GameSession.h"
-#include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_brush.h"
@@ -230,7 +228,7 @@ unsigned AreaDamage::CountCandidates(const HitInfo& hit)
     return unsigned(found.Count());
 }
 
-void AreaDamage::PerishExplosion(GameEntity* dying, const ImpactSource* source, const CPerishTemplate* perish,
+unsigned AreaDamage::PerishExplosion(GameEntity* dying, const ImpactSource* source, const CPerishTemplate* perish,
                                  qlr::Entity* effect, const qlr::Vector3& center)
 {
     HitInfo hit(0.0f, false);
@@ -242,12 +240,7 @@ void AreaDamage::PerishExplosion(GameEntity* dying, const ImpactSource* source, 
     const CImpactDamageTemplate* row = perish ? perish->ImpactDamageRef : nullptr;
     if (effect && row && row->ID != -1)
         ApplyWind(effect, row);
-    const auto started = std::chrono::steady_clock::now();
-    const unsigned candidates = ApplyAreaDamage(hit, dying);
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
-    const char* name = dying ? dying->GetName() : nullptr;
-    qlr::LogSeamF(0, "Explosion of %s: area damage over %u candidates in %.3f ms", name && *name ? name : "an entity",
-                  candidates, took.count());
+    return ApplyAreaDamage(hit, dying);
 }
 
 void AreaDamage::ApplyWind(qlr::Entity* effect, const CImpactDamageTemplate* row)

@@ -44,9 +44,9 @@ public:
     unsigned ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget);
     // A dying entity's explosion at center from a perish source: the wind
     // of the Perish row's ImpactDamage on the effect entity, then the area
-    // damage of a hit of depth 2 that leaves the dying entity out. Logs the
-    // explosion with its candidates and the time its area damage took.
-    void PerishExplosion(GameEntity* dying, const ImpactSource* source, const CPerishTemplate* perish,
+    // damage of a hit of depth 2 that leaves the dying entity out. Answers
+    // the candidates it looked at.
+    unsigned PerishExplosion(GameEntity* dying, const ImpactSource* source, const CPerishTemplate* perish,
                          qlr::Entity* effect, const qlr::Vector3& center);
     // How many entities the explosion of the hit would look at (what its
     // sphere query keeps, at most MAX_CANDIDATES), in the game's world.

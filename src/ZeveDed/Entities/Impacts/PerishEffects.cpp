@@ -1,7 +1,9 @@
 #include "ZeveDed/Entities/Impacts/PerishEffects.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
@@ -16,6 +18,7 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Shell/SessionTables.h"
+#include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateLists.h"
@@ -111,6 +114,10 @@ void PerishEffects::Perish(GameEntity* entity, bool withSound, ImpactManager* im
     const CPerishTemplate* row = PerishRowOf(entity);
     if (!row)
         return;
+    // What the log tells of the death: the explosion's candidates and the
+    // time its area damage took, the debris and the sound.
+    char blast[96] = "no explosion";
+    int debris = 0;
     {
         CurrentWorldScope scope(GameWorld());
         if (const int explode = LinkedId(row->PExplodeRef); explode != -1) {
@@ -119,15 +126,21 @@ void PerishEffects::Perish(GameEntity* entity, bool withSound, ImpactManager* im
             // Without an ImpactDamage row at all there is no explosion.
             if (ImpactManager* manager = Impacts(impacts); manager && row->ImpactDamageRef) {
                 const ImpactSource source(row->ImpactDamageRef, row->ImpactPhysicsRef);
-                AreaDamage(*manager).PerishExplosion(entity, &source, row, particle,
-                                                     BoxCenter(entity->ComputeBoundBox()));
+                const auto started = std::chrono::steady_clock::now();
+                const unsigned candidates = AreaDamage(*manager).PerishExplosion(
+                    entity, &source, row, particle, BoxCenter(entity->ComputeBoundBox()));
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+                std::snprintf(blast, sizeof blast, "area damage over %u candidates in %.3f ms", candidates,
+                              took.count());
             }
         }
         AddWaterDecalById(LinkedId(row->WDecalRef), entity->GetOrigin());
-        SpawnDebris(entity, impacts);
+        debris = SpawnDebris(entity, impacts);
     }
-    if (withSound)
-        PlayEntitySound(entity, "death", "deathfar", impacts);
+    const char* sound = withSound ? PlayEntitySound(entity, "death", "deathfar", impacts) : nullptr;
+    const char* name = entity->GetName();
+    qlr::LogSeamF(0, "Perish of %s: %s, %d pieces of debris, %s%s%s", name && *name ? name : "an entity", blast,
+                  debris, sound ? "sound \"" : "no sound", sound ? sound : "", sound ? "\"" : "");
 }
 
 void PerishEffects::Expire(GameEntity* entity, bool withSound, ImpactManager* impacts)
@@ -261,20 +274,21 @@ void PerishEffects::ShakePlayerUnit(int shakeId)
         unit->ApplyShake(row, 1.0f);
 }
 
-void PerishEffects::PlayEntitySound(GameEntity* entity, const char* nearName, const char* farName,
+const char* PerishEffects::PlayEntitySound(GameEntity* entity, const char* nearName, const char* farName,
                                     ImpactManager* impacts)
 {
     ImpactManager* manager = Impacts(impacts);
     auto* set = entity ? static_cast<qlr::XSoundset*>(entity->GetSoundSet()) : nullptr;
     qlr::Vector3 listener;
     if (!manager || !set || !manager->GetControlledPosition(listener))
-        return;
+        return nullptr;
     float range = std::numeric_limits<float>::infinity();
     if (const qlr::XSoundSetRef* nearSound = nearName ? set->GetSound(qlr::CStr(nearName)) : nullptr)
         range = ImpactManager::GetSoundRange(*nearSound);
     const float distanceSq = qlr::Vector3::DistanceSq(listener, entity->GetOrigin());
     const bool near = !farName || distanceSq < range * range;
-    manager->PlayNamedSound(set, near ? nearName : farName, entity->GetOrigin());
+    const char* name = near ? nearName : farName;
+    return manager->PlayNamedSound(set, name, entity->GetOrigin()) ? name : nullptr;
 }
 
 } // namespace game

@@ -84,7 +84,8 @@ public:
     // The near sound of the entity's sound set, or the far one when the
     // controlled entity is at or beyond the near sound's range; nothing
     // without a sound set or a controlled entity.
-    static void PlayEntitySound(GameEntity* entity, const char* nearName, const char* farName,
+    // Answers the name of the sound that started (null for none).
+    static const char* PlayEntitySound(GameEntity* entity, const char* nearName, const char* farName,
                                 ImpactManager* impacts = nullptr);
 
     // A one-shot particle effect of the row at the matrix, driven through

@@ -110,7 +110,7 @@ void CPart::CreatePhysicsBody(float mass, bool active, std::uint32_t layer)
             } else {
                 body = physics->CreateStaticBody(this, &def, 1, layer);
             }
-            if (!body)
+            if (!body || !def.material) // without a material the body does not take it
                 physics->DestroyGeom(def.geometry);
         }
     }
