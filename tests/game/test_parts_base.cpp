@@ -37,15 +37,20 @@ protected:
         if (HasFatalFailure())
             return;
         // Component 95: Perish 7 (expires, explodes through ImpactDamage 3),
-        // weight 40; 96: Perish 8 (contact damage, fire below 50 %).
+        // weight 40; 96: Perish 8 (contact damage, fire below 50 %); 99:
+        // Perish 9 (leaves relics), with a wreck model.
         Store({{"Component",
                 {{95, {{"Perish", 7}, {"Weigth", 40}, {"Health", 100.0f}, {"DSphere", 2.0f}}},
-                 {96, {{"Perish", 8}, {"Weigth", 0}, {"Health", 50.0f}}}}},
+                 {96, {{"Perish", 8}, {"Weigth", 0}, {"Health", 50.0f}}},
+                 {99, {{"Perish", 9}, {"Weigth", 40}, {"Health", 100.0f}}}}},
                {"Perish",
                 {{7, {{"DebrisExpiration", 1.0f}, {"ImpactDamage", 3}}},
-                 {8, {{"AcceptContact", 1.0f}, {"FireOnDamage", 50.0f}}}}},
+                 {8, {{"AcceptContact", 1.0f}, {"FireOnDamage", 50.0f}}},
+                 {9, {{"Relics", 1.0f}}}}},
                {"ImpactDamage", {{3, {{"ExplodeComponent", 30.0f}}}}}},
-              {{"Component", {{95, {{"Object", "models/plate.xob"}, {"Alternative", ""}}}}}});
+              {{"Component",
+                {{95, {{"Object", "models/plate.xob"}, {"Alternative", ""}}},
+                 {99, {{"Object", "models/plate.xob"}, {"Alternative", "models/plate_wreck.xob"}}}}}});
         world->SetPhysics(&physics);
         game::PartObstacles::Install(&obstacles);
     }
@@ -659,6 +664,78 @@ TEST_F(PartRoundTripTest, ACorruptRecordFailsWithOneMessageAndLeavesThePartAsItW
         EXPECT_EQ(copy->GetPartFlags(), CPart::EPART_ACCEPTCONTACT | CPart::EPART_FIREONDAMAGE);
         EXPECT_EQ(copy->GetPhysics(), nullptr);
         EXPECT_TRUE(physics.calls.empty());
+    }
+}
+
+// Deferred calls are not saved. A part saved after its destroy was asked and
+// before the step it posted ran gets that step again after the load, once,
+// with its "OnDestroy"; a part whose step has run (the wreck relics leave, a
+// removed part deactivated) is not destroyed again.
+TEST_F(PartRoundTripTest, APartSavedWhileItsDestroyWaitsIsDestroyedAfterTheLoad)
+{
+    struct Case {
+        const char* name;
+        int component; // 95 is removed, 99 leaves relics
+        std::function<void(CPart*)> before;
+        bool resumed;
+    };
+    const auto ask = [](CPart* part) { part->ScheduleDestroy(); };
+    const auto askAndRun = [this](CPart* part) {
+        part->ScheduleDestroy();
+        game.deferred.Execute();
+    };
+    const Case cases[] = {
+        {"the removal waits", 95, ask, true},
+        {"the removal ran: the part is deactivated", 95, askAndRun, false},
+        {"the relics wait, asked without a timer", 99, ask, true},
+        {"the relics wait, asked by the timer of a part showing its wreck", 99,
+         [this](CPart* part) {
+             part->SetComponent(99, false);
+             part->SetExpire(0.1f);
+             world->UpdateTimer(0.2, 0.0);
+             part->EOnFrame(nullptr, 0);
+             ASSERT_EQ(game.deferred.GetCallCount(), 1u);
+         },
+         true},
+        {"the relics ran: the wreck", 99, askAndRun, false},
+        {"nothing was asked", 95, [](CPart*) {}, false},
+    };
+    game.preloadedModel = &plate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string keys = " id \"41\"\n component \"" + std::to_string(c.component) + "\"\n";
+        CPart* part = MakeRecording(keys);
+        ASSERT_NE(part, nullptr) << LogText();
+        c.before(part);
+        if (HasFatalFailure())
+            return;
+        const std::vector<unsigned char> saved = Write(part);
+        // The world saved goes, and its waiting calls with it.
+        part->Delete();
+        ASSERT_EQ(game.deferred.GetCallCount(), 0u);
+
+        CPart* copy = MakeRecording(" component \"96\"\n");
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(Read(copy, saved)) << LogText();
+        EXPECT_EQ(Write(copy), saved);
+        EXPECT_EQ(game.deferred.GetCallCount(), c.resumed ? 1u : 0u);
+        // Under the part's exclusive key: a request now is dropped.
+        if (c.resumed) {
+            copy->ScheduleDestroy();
+            EXPECT_EQ(game.deferred.GetCallCount(), 1u);
+        }
+        const int destroys = IntOf("Destroys");
+        const bool deactivated = copy->IsDeactivated();
+        game.deferred.Execute();
+        EXPECT_EQ(IntOf("Destroys"), destroys + (c.resumed ? 1 : 0));
+        EXPECT_FALSE(copy->IsDeleted()) << "a placed part stays in the world";
+        if (c.component == 95) {
+            EXPECT_EQ(copy->IsDeactivated(), c.resumed || deactivated);
+        } else {
+            EXPECT_TRUE(copy->GetPartFlags() & CPart::EPART_ALTMODEL);
+            EXPECT_FLOAT_EQ(copy->GetExpireTime(), -1.0f);
+            EXPECT_FALSE(copy->IsDeactivated());
+        }
     }
 }
 

@@ -757,6 +757,7 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
     else
         ClearFlags(qlr::TFL_VISIBLE);
     Update();
+    ResumeDestroyAfterLoad();
 }
 
 } // namespace game

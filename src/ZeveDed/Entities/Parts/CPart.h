@@ -297,6 +297,17 @@ protected:
     // The layer the body was made in (saved with it).
     std::uint32_t m_bodyLayer = 0;
 
+    // The relics or removal step of a destroy request, posted under the
+    // part's exclusive key.
+    void PostDestroyStep();
+    // Whether the step of the part's destroy request has run, as the saved
+    // state tells it: the wreck's look for relics, the deactivation for
+    // the removal.
+    bool DestroyStepRan() const;
+    // A part read back with its destroy requested and its step not run
+    // posts the step again.
+    void ResumeDestroyAfterLoad();
+
 private:
     // The owner is the part itself while ownedBySelf is set; another owner,
     // the container and the cargo holder are tracked (null once they go).

@@ -270,6 +270,11 @@ float CPart::GetLifetime() const
 void CPart::ScheduleDestroy()
 {
     m_flags |= EPART_DESTROYED;
+    PostDestroyStep();
+}
+
+void CPart::PostDestroyStep()
+{
     qlr::CallQueue* queue = PartDeferredCalls();
     if (!queue) {
         qlr::LogSeamF(3, "!!! Destroy of %s: no game runs deferred calls", GetSourceName().cstr());
@@ -280,6 +285,32 @@ void CPart::ScheduleDestroy()
     qlr::ActionBase* call = m_perish && m_perish->Relics ? static_cast<qlr::ActionBase*>(new PartRelicsStepCall(this))
                                                          : new PartRemovalCall(this);
     queue->AddCall(call, static_cast<GameEntity*>(this), true);
+}
+
+bool CPart::DestroyStepRan() const
+{
+    if (m_perish && m_perish->Relics) {
+        // The relics step leaves the wreck's look and clears the expiry
+        // fields. A timer that ran out is the request itself; no timer and
+        // no wreck's look is a request made without one. Anything else is
+        // taken for the wreck: a second perish is not risked on a guess.
+        const bool timerRanOut = m_expireTime >= 0.0f && m_expireElapsed >= m_expireTime;
+        const bool noTimer = m_expireTime == -1.0f && m_expireElapsed == -1.0f;
+        return !timerRanOut && !(noTimer && !(m_flags & EPART_ALTMODEL));
+    }
+    // The removal deactivates a placed part; a part made at run time is
+    // deleted by it and never saved again.
+    return IsDeactivated();
+}
+
+void CPart::ResumeDestroyAfterLoad()
+{
+    // The deferred calls are not saved: a part saved between its destroy
+    // request and the step it posted gets that step again, once, under the
+    // same exclusive key.
+    if (!(m_flags & EPART_DESTROYED) || DestroyStepRan())
+        return;
+    PostDestroyStep();
 }
 
 void CPart::RunRelics()
