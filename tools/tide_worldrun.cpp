@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
@@ -1149,6 +1150,7 @@ unsigned long long DigestSession(CGame& game, unsigned& entities)
 // must be the same, the frames must change it, and the digests after both
 // runs must be the same. Prints a line; false otherwise.
 constexpr int kDigestFrames = 600;
+constexpr unsigned kDigestSeed = 148;
 bool RunEqualFrames(CGame& game, double& clock)
 {
     const int home = CurrentIslandIndex(game);
@@ -1158,6 +1160,9 @@ bool RunEqualFrames(CGame& game, double& clock)
     unsigned counts[2] = {0, 0};
     bool ok = home >= 0;
     for (int run = 0; run < 2 && ok; ++run) {
+        // The same start includes the game's generator: what the world's
+        // frames draw (a burning crate's end, its debris) comes alike.
+        SetRandomSeed(kDigestSeed);
         ok = game.GetSubsystems().worlds.LoadAndActivateWorld(away, 0) && game.GetSubsystems().worlds.LoadAndActivateWorld(home, 0);
         unsigned entered = 0;
         starts[run] = DigestSession(game, entered);

@@ -20,6 +20,14 @@ sound "ship_horn"
     priority 20
 }
 
+// A crate bursting: a short thud of splintering wood.
+sound "crate_burst"
+{
+    "sounds/parts/crate_burst"
+    type spatial
+    range high
+}
+
 sound "harbour_wind"
 {
     "ambience/wind"

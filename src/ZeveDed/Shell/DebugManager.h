@@ -20,8 +20,11 @@ public:
         // The automatic exit's save check: the game saved and loaded again.
         virtual void RunSaveCheck() {}
     };
-    // Seconds into the automatic exit's wait at which the save check runs.
-    static constexpr float SaveCheckTime = 2.0f;
+    // Seconds into the automatic exit's wait at which the save check runs:
+    // late in the wait, once what the world's start set going (the input
+    // script's map click, a burning part's end) has played out, so that the
+    // save holds it.
+    static constexpr float SaveCheckTime = 4.5f;
 
     void Update(Host& host, float timeSlice);
     float GetAutoExitTime() const { return m_autoExitTime; }
