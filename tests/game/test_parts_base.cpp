@@ -13,7 +13,7 @@
 
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
-#include "interactive_bench.h"
+#include "part_world_test.h"
 #include "models/qlr_meshobject.h"
 #include "support/memory_save.h"
 #include "support/part_fixture.h"
@@ -24,7 +24,7 @@ namespace {
 
 using game::CPart;
 
-class PartBaseTest : public InteractiveTest {
+class PartBaseTest : public part_test::PartWorldTest {
 protected:
     std::string ExtraKeys() const override
     {
@@ -65,46 +65,15 @@ protected:
     // A part of the recording class set up from the keys, named.
     CPart* MakeRecording(const std::string& keys)
     {
-        qlr::EntityData* data = LoadEntities("$ent Component plate {\n coords \"10 20 30\"\n" + keys + "}\n");
-        if (!data)
-            return nullptr;
-        world->SetCurrent();
-        auto* part =
-            dynamic_cast<CPart*>(manager->CreateEntity(nullptr, data->GetEntity(0), qlr::CStr("RecordingPart")));
-        if (part)
-            made.push_back(part);
-        return part;
+        return MakeFromText("$ent Component plate {\n coords \"10 20 30\"\n" + keys + "}\n", "RecordingPart");
     }
-    CPart* Make(const std::string& keys)
-    {
-        qlr::EntityData* data = LoadEntities("$ent Component {\n coords \"10 20 30\"\n" + keys + "}\n");
-        if (!data)
-            return nullptr;
-        world->SetCurrent();
-        auto* part = dynamic_cast<CPart*>(manager->CreateEntity(nullptr, data->GetEntity(0), qlr::CStr()));
-        if (part)
-            made.push_back(part);
-        return part;
-    }
+    CPart* Make(const std::string& keys) { return MakeFromText("$ent Component {\n coords \"10 20 30\"\n" + keys + "}\n"); }
     void TearDown() override
     {
-        for (CPart* part : made)
-            if (!part->IsDeleted())
-                part->Delete();
-        game.deferred.FlushAllCalls();
-        game.preloadedModel = nullptr;
+        DeleteParts();
         game::PartObstacles::Install(nullptr);
-        if (world)
-            world->SetPhysics(nullptr);
-        InteractiveTest::TearDown();
+        PartWorldTest::TearDown();
     }
-    // A mesh model of that name.
-    class NamedMesh : public qlr::MeshObject {
-    public:
-        explicit NamedMesh(const char* name) { SetName(name); }
-    };
-    std::vector<CPart*> made;
-    part_test::RecordingPhysics physics;
     game::StandInPartObstacles obstacles;
     NamedMesh plate{"models/plate.xob"};
     NamedMesh crate{"models/crate.xob"};

@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Impacts/ImpactSource.h"
-#include "interactive_bench.h"
+#include "part_world_test.h"
 #include "models/qlr_meshobject.h"
 #include "support/part_fixture.h"
 
@@ -23,9 +23,8 @@ namespace {
 
 using game::CPart;
 
-class PartDamageTest : public InteractiveTest {
+class PartDamageTest : public part_test::PartWorldTest {
 protected:
-    std::string ExtraKeys() const override { return "<key name=\"component\" type=\"int\"/>"; }
     void SetUp() override
     {
         InteractiveTest::SetUp();
@@ -52,28 +51,10 @@ protected:
               {{"Component", {{99, {{"Object", "models/plate.xob"}, {"Alternative", "models/plate_wreck.xob"}}}}}});
         world->SetPhysics(&physics);
     }
-    void TearDown() override
-    {
-        for (CPart* part : made)
-            if (!part->IsDeleted())
-                part->Delete();
-        game.deferred.FlushAllCalls();
-        game.preloadedModel = nullptr;
-        if (world)
-            world->SetPhysics(nullptr);
-        InteractiveTest::TearDown();
-    }
     CPart* Make(int component, const std::string& extra = "")
     {
-        qlr::EntityData* data = LoadEntities("$ent Component {\n coords \"10 20 30\"\n component \"" +
-                                             std::to_string(component) + "\"\n" + extra + "}\n");
-        if (!data)
-            return nullptr;
-        world->SetCurrent();
-        auto* part = dynamic_cast<CPart*>(manager->CreateEntity(nullptr, data->GetEntity(0), qlr::CStr()));
-        if (part)
-            made.push_back(part);
-        return part;
+        return MakeFromText("$ent Component {\n coords \"10 20 30\"\n component \"" + std::to_string(component) +
+                            "\"\n" + extra + "}\n");
     }
     // Frames of the slice on the part while it wants them; the deferred
     // calls run after each.
@@ -90,12 +71,6 @@ protected:
     {
         return std::make_unique<ImpactSource>(store->GetImpactDamageList()->Get(damageRow), nullptr);
     }
-    class NamedMesh : public qlr::MeshObject {
-    public:
-        explicit NamedMesh(const char* name) { SetName(name); }
-    };
-    std::vector<CPart*> made;
-    part_test::RecordingPhysics physics;
     NamedMesh plate{"models/plate.xob"};
 };
 

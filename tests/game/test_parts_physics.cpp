@@ -10,7 +10,7 @@
 
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Entities/Parts/Component.h"
-#include "interactive_bench.h"
+#include "part_world_test.h"
 #include "models/qlr_meshobject.h"
 #include "support/part_fixture.h"
 #include "world/qlr_worldrenderers.h"
@@ -21,9 +21,8 @@ namespace {
 
 using game::CPart;
 
-class PartPhysicsTest : public InteractiveTest {
+class PartPhysicsTest : public part_test::PartWorldTest {
 protected:
-    std::string ExtraKeys() const override { return "<key name=\"component\" type=\"int\"/>"; }
     void SetUp() override
     {
         InteractiveTest::SetUp();
@@ -46,29 +45,15 @@ protected:
     void TearDown() override
     {
         clock.reset();
-        for (CPart* part : made)
-            if (!part->IsDeleted())
-                part->Delete();
-        game.deferred.FlushAllCalls();
-        game.preloadedModel = nullptr;
-        if (world) {
+        DeleteParts();
+        if (world)
             world->SetWaterSurfaceRenderer(nullptr);
-            world->SetPhysics(nullptr);
-        }
-        InteractiveTest::TearDown();
+        PartWorldTest::TearDown();
     }
     CPart* Make(int component, std::uint32_t flags, const char* coords = "10 20 30")
     {
-        qlr::EntityData* data = LoadEntities("$ent Component {\n coords \"" + std::string(coords) +
-                                             "\"\n component \"" + std::to_string(component) + "\"\n flags \"" +
-                                             std::to_string(flags) + "\"\n}\n");
-        if (!data)
-            return nullptr;
-        world->SetCurrent();
-        auto* part = dynamic_cast<CPart*>(manager->CreateEntity(nullptr, data->GetEntity(0), qlr::CStr()));
-        if (part)
-            made.push_back(part);
-        return part;
+        return MakeFromText("$ent Component {\n coords \"" + std::string(coords) + "\"\n component \"" +
+                            std::to_string(component) + "\"\n flags \"" + std::to_string(flags) + "\"\n}\n");
     }
     static qlr::Contact Blow(float before, float after)
     {
@@ -78,16 +63,10 @@ protected:
         contact.m_Normal = qlr::Vector3(0.0f, 0.0f, 1.0f);
         return contact;
     }
-    class NamedMesh : public qlr::MeshObject {
-    public:
-        explicit NamedMesh(const char* name) { SetName(name); }
-    };
     class StillWater : public qlr::WaterSurfaceRenderer {
     public:
         void Render(qlr::Pipeline*, const qlr::CameraParams&, const qlr::ViewFrustum&, qlr::RenderType) override {}
     };
-    std::vector<CPart*> made;
-    part_test::RecordingPhysics physics;
     std::unique_ptr<part_test::PartClock> clock;
     NamedMesh box{"models/crate.xob"};
 };
