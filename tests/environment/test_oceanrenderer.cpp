@@ -285,13 +285,14 @@ TEST_F(OceanRendererTest, LoadBuildsTheGridStripSimulationAndUnderwaterMaterial)
     const uint32_t gridId = BufferIdOf(vb);
     ASSERT_NE(gridId, 0u);
     const int underDistance = under->GetMaxDistance();
-    under->SetMaxDistance(underDistance + 4321);
+    const int marked = underDistance == 4321 ? 1234 : 4321;
+    under->SetMaxDistance(marked);
     ocean->Load();
     ASSERT_NE(ocean->GetSimulation(), nullptr);
     EXPECT_EQ(TextureIdOf(ocean->GetSimulation()->GetHeightMap()), heightMapId);
     EXPECT_EQ(BufferIdOf(ocean->GetGridVertexBuffer()), gridId);
     ASSERT_NE(ocean->GetUnderWaterMaterial(), nullptr);
-    EXPECT_EQ(ocean->GetUnderWaterMaterial()->GetMaxDistance(), underDistance + 4321);
+    EXPECT_EQ(ocean->GetUnderWaterMaterial()->GetMaxDistance(), marked);
     ocean->GetUnderWaterMaterial()->SetMaxDistance(underDistance);
 
     ocean->ReleaseData(false);
