@@ -234,7 +234,9 @@ TEST_F(VideoWidgetTest, CommandsDrawingAndLayouts)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsLoaded());
     EXPECT_EQ(made->GetFlags() & (WF_BLEND | WF_ADDITIVE | WF_NOFILTER), uint(WF_BLEND | WF_ADDITIVE | WF_NOFILTER));
-    EXPECT_EQ(made->GetClass(), manager->FindWidgetClass(CStr("VideoWidget")));
+    ASSERT_NE(made->GetClass(), nullptr);
+    EXPECT_STREQ(made->GetClass()->GetName().cstr(), manager->FindWidgetClass(CStr("VideoWidget"))->GetName().cstr());
+    EXPECT_NE(made->GetClass()->GetManager(), nullptr); // the class the manager took in
     made->Destroy();
     delete source;
 }
