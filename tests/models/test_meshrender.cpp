@@ -571,12 +571,14 @@ TEST_F(MeshRenderTest, MorphedVerticesGoThroughTheVertexCache)
         ASSERT_EQ(pipeline->GetNumMeshes(), 1u);
         MeshItem* item = pipeline->GetMesh(0);
         if (weight == 0.0f) {
-            EXPECT_EQ(item->vertexBuffer, model->GetLOD(0)->m_pVertexBuffer);
+            EXPECT_EQ(render_fixture::BufferIdOf(item->vertexBuffer),
+                      render_fixture::BufferIdOf(model->GetLOD(0)->m_pVertexBuffer));
             pipeline->EndFrame();
             continue;
         }
-        ASSERT_EQ(item->vertexBuffer, pipeline->GetDynamicCache()->GetVertexBuffer());
         ASSERT_NE(item->vertexBuffer, nullptr);
+        ASSERT_EQ(render_fixture::BufferIdOf(item->vertexBuffer),
+                  render_fixture::BufferIdOf(pipeline->GetDynamicCache()->GetVertexBuffer()));
         auto* bytes = static_cast<const uchar*>(item->vertexBuffer->Lock(item->streamOffset, 4 * 28, BUFFERLOCK_READONLY));
         ASSERT_NE(bytes, nullptr);
         struct Expected {
