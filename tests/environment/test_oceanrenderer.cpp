@@ -25,6 +25,7 @@
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "support/flat_terrain.h"
+#include "support/identity.h"
 #include "support/render_fixture.h"
 #include "world/pipeline_fixture.h"
 #include "world/plain_world.h"
@@ -34,6 +35,8 @@
 
 using namespace qlr;
 using namespace ocean_fixture;
+using render_fixture::BufferIdOf;
+using render_fixture::TextureIdOf;
 
 namespace {
 
@@ -174,6 +177,34 @@ protected:
         LookFrom(camera.m_Camera.m[3], Vector3(1, 0, -0.2f));
         ocean->Render(pipeline.get(), camera, ViewFrustum(), RENDER_NORMAL);
     }
+    // Whether a mesh's user data is the ocean's own frame record (not a
+    // copy of it): a value written into the record is read through the mesh.
+    static bool CarriesTheFrameRecord(const MeshItem* mesh, const OceanRenderer* ocean)
+    {
+        const auto* carried = static_cast<const OceanRenderData*>(mesh->userData);
+        if (!carried)
+            return false;
+        auto& record = const_cast<OceanRenderData&>(ocean->GetRenderData());
+        const float kept = record.forward[1];
+        record.forward[1] = kept + 1234.5f;
+        const bool seen = carried->forward[1] == record.forward[1];
+        record.forward[1] = kept;
+        return seen;
+    }
+    // Whether a material is the one expected: a value set on the expected
+    // one is read in the found one.
+    static bool IsMaterial(const Material* found, Material* expected)
+    {
+        return identity::IsSameBySetting(found, expected, &Material::GetMaxDistance, &Material::SetMaxDistance);
+    }
+    // Where a terrain lies (its translation); "none" for no terrain.
+    static std::string PlaceOf(const MaterialTerrain* terrain)
+    {
+        if (!terrain)
+            return "none";
+        const Vector3& t = static_cast<const Terrain*>(terrain)->GetTranslation();
+        return std::to_string(t.x) + "," + std::to_string(t.y) + "," + std::to_string(t.z);
+    }
     static const OceanRenderer::WatDecalInstanceData& Instance(const MeshItem* mesh, uint i)
     {
         return static_cast<const OceanRenderer::WatDecalInstanceData*>(mesh->userData)[i];
@@ -201,7 +232,7 @@ TEST_F(OceanRendererTest, LoadBuildsTheGridStripSimulationAndUnderwaterMaterial)
     EXPECT_STREQ(ocean->GetTypeName(), "OceanRenderer");
     ASSERT_NE(ocean->GetSimulation(), nullptr);
     EXPECT_EQ(ocean->GetSimulation()->GetWaterResLOD(), 2u);
-    EXPECT_EQ(ocean->GetHeightMap(), ocean->GetSimulation()->GetHeightMap());
+    EXPECT_EQ(TextureIdOf(ocean->GetHeightMap()), TextureIdOf(ocean->GetSimulation()->GetHeightMap()));
     EXPECT_DOUBLE_EQ(ocean->GetLastWorldTime(), -1.0);
 
     // 256 x 128 points of two floats, 16-bit indices, one strip.
@@ -246,16 +277,26 @@ TEST_F(OceanRendererTest, LoadBuildsTheGridStripSimulationAndUnderwaterMaterial)
     EXPECT_EQ(under->GetSortType(), 6u); // finalised
     EXPECT_TRUE(g_OceanLog.empty());
 
-    // A second load keeps what has the same sizes.
-    TessendorfSimulation* simulation = ocean->GetSimulation();
+    // A second load keeps what has the same sizes: the simulation with its
+    // height map, the grid's buffer, and the underwater material with a
+    // value set on it before.
+    const uint32_t heightMapId = TextureIdOf(ocean->GetSimulation()->GetHeightMap());
+    ASSERT_NE(heightMapId, 0u);
+    const uint32_t gridId = BufferIdOf(vb);
+    ASSERT_NE(gridId, 0u);
+    const int underDistance = under->GetMaxDistance();
+    under->SetMaxDistance(underDistance + 4321);
     ocean->Load();
-    EXPECT_EQ(ocean->GetSimulation(), simulation);
-    EXPECT_EQ(ocean->GetGridVertexBuffer(), vb);
-    EXPECT_EQ(ocean->GetUnderWaterMaterial(), under);
+    ASSERT_NE(ocean->GetSimulation(), nullptr);
+    EXPECT_EQ(TextureIdOf(ocean->GetSimulation()->GetHeightMap()), heightMapId);
+    EXPECT_EQ(BufferIdOf(ocean->GetGridVertexBuffer()), gridId);
+    ASSERT_NE(ocean->GetUnderWaterMaterial(), nullptr);
+    EXPECT_EQ(ocean->GetUnderWaterMaterial()->GetMaxDistance(), underDistance + 4321);
+    ocean->GetUnderWaterMaterial()->SetMaxDistance(underDistance);
 
     ocean->ReleaseData(false);
     EXPECT_EQ(ocean->GetSimulation(), nullptr);
-    EXPECT_EQ(ocean->GetMaterial(), sea);
+    EXPECT_TRUE(IsMaterial(ocean->GetMaterial(), sea));
     ocean->ReleaseData(true);
     EXPECT_EQ(ocean->GetMaterial(), nullptr);
 }
@@ -322,17 +363,17 @@ TEST_F(OceanRendererTest, TheGridMeshCarriesTheFrameRecord)
     ASSERT_EQ(grid.size(), 1u);
     const MeshItem* mesh = grid[0];
     const OceanRenderData& frame = ocean->GetRenderData();
-    EXPECT_EQ(mesh->userData, &frame);
+    EXPECT_TRUE(CarriesTheFrameRecord(mesh, ocean));
     EXPECT_EQ(mesh->primitiveType, uint(plat::gfx9::PT_TRIANGLESTRIP));
     EXPECT_EQ(mesh->vertexStride, 8u);
     EXPECT_EQ(mesh->vertexCount, 256 * 128);
     EXPECT_EQ(mesh->primitiveCount, 65274);
-    EXPECT_EQ(mesh->vertexBuffer, ocean->GetGridVertexBuffer());
-    EXPECT_EQ(mesh->indexBuffer, ocean->GetGridIndexBuffer());
+    EXPECT_EQ(BufferIdOf(mesh->vertexBuffer), BufferIdOf(ocean->GetGridVertexBuffer()));
+    EXPECT_EQ(BufferIdOf(mesh->indexBuffer), BufferIdOf(ocean->GetGridIndexBuffer()));
 
-    EXPECT_EQ(frame.heightMapVS, ocean->GetSimulation()->GetHeightMap());
-    EXPECT_EQ(frame.heightMapPS, frame.heightMapVS);
-    EXPECT_EQ(frame.material, sea);
+    EXPECT_EQ(TextureIdOf(frame.heightMapVS), TextureIdOf(ocean->GetSimulation()->GetHeightMap()));
+    EXPECT_EQ(TextureIdOf(frame.heightMapPS), TextureIdOf(frame.heightMapVS));
+    EXPECT_TRUE(IsMaterial(frame.material, sea));
     EXPECT_EQ(frame.closestTerrain, nullptr); // no terrains
     // The inverse view keeps its x and y, takes the reported eye's z; the
     // view direction is its third row.
@@ -392,15 +433,15 @@ TEST_F(OceanRendererTest, ClosestTerrain)
     Terrain* far = AddTerrain(Vector3(96001, -16, 40));
     EXPECT_EQ(closest(), nullptr);
     Terrain* farButInReach = AddTerrain(Vector3(-95999 - 32, -16, 40));
-    EXPECT_EQ(closest(), farButInReach);
+    EXPECT_EQ(PlaceOf(closest()), PlaceOf(farButInReach));
     // Two at the same distance: the first of the list.
     Terrain* east = AddTerrain(Vector3(100, -16, 40));
     Terrain* west = AddTerrain(Vector3(-132, -16, 40));
-    EXPECT_EQ(closest(), east);
+    EXPECT_EQ(PlaceOf(closest()), PlaceOf(east));
     // One around the eye is at distance 0, unless the view cannot see it.
     Terrain* around = AddTerrain(Vector3(-16, -16, 40));
-    EXPECT_EQ(closest(), around);
-    EXPECT_EQ(closest(OnePlane(Vector3(-1, 0, 0), Vector3(-50, 0, 0))), west);
+    EXPECT_EQ(PlaceOf(closest()), PlaceOf(around));
+    EXPECT_EQ(PlaceOf(closest(OnePlane(Vector3(-1, 0, 0), Vector3(-50, 0, 0)))), PlaceOf(west));
     (void)far;
 }
 
@@ -515,8 +556,8 @@ TEST_F(OceanRendererTest, UnderwaterQuadAtTheSurfaceAndBelow)
         EXPECT_EQ(mesh->vertexCount, 4);
         EXPECT_EQ(mesh->primitiveCount, 2);
         EXPECT_EQ(mesh->indexBuffer, nullptr);
-        EXPECT_EQ(mesh->userData, &ocean->GetRenderData());
-        EXPECT_EQ(mesh->vertexBuffer, pipeline->GetStaticCache()->GetVertexBuffer());
+        EXPECT_TRUE(CarriesTheFrameRecord(mesh, ocean));
+        EXPECT_EQ(BufferIdOf(mesh->vertexBuffer), BufferIdOf(pipeline->GetStaticCache()->GetVertexBuffer()));
         auto* quad = static_cast<const float*>(mesh->vertexBuffer->Lock(uint(mesh->baseVertex), 4, 0));
         ASSERT_NE(quad, nullptr);
         EXPECT_EQ(std::vector<float>(quad, quad + 4), (std::vector<float>{0.0f, 2.0f, 1.0f, 3.0f}));
@@ -636,8 +677,8 @@ TEST_F(OceanRendererTest, DecalBatchesByMaterialAndPass)
             EXPECT_EQ(mesh->vertexCount, 4 * quads[b]);
             EXPECT_EQ(mesh->vertexStride, 12u);
             EXPECT_EQ(mesh->meshFlags & 0xC00000u, c.flag);
-            EXPECT_EQ(mesh->vertexBuffer, ocean->GetDecalVertexBuffer());
-            EXPECT_EQ(mesh->indexBuffer, ocean->GetDecalIndexBuffer());
+            EXPECT_EQ(BufferIdOf(mesh->vertexBuffer), BufferIdOf(ocean->GetDecalVertexBuffer()));
+            EXPECT_EQ(BufferIdOf(mesh->indexBuffer), BufferIdOf(ocean->GetDecalIndexBuffer()));
             EXPECT_EQ(Instance(mesh, 0).x, float(100 * b));
         }
         world->SetWaterSurfaceRenderer(nullptr);

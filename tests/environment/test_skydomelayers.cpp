@@ -17,6 +17,7 @@
 #include "sky_fixture.h"
 #include "sky_material.h"
 #include "support/render_fixture.h"
+#include "support/identity.h"
 #include "world/pipeline_fixture.h"
 #include "world/plain_world.h"
 #include "world/qlr_pipeline.h"
@@ -112,7 +113,7 @@ TEST_F(LayerRenderTest, StaticLayerDrawsItsRangeOnlyWithItsTextureAndOpacity)
     ASSERT_EQ(set->entries.Count(), 1u);
     const qlr::MeshItem* item = set->entries[0].mesh;
     EXPECT_EQ(item->meshFlags & 0xFE0000u, qlr::SkyDomeRenderer::SKYMESH_STATICCLOUD);
-    EXPECT_EQ(item->userData, layer.GetShaderParams().values);
+    EXPECT_TRUE(identity::HoldsBlock(item->userData, layer.GetShaderParams().values));
     ASSERT_NE(render_fixture::BufferIdOf(geometry->GetVertexBuffer()), 0u);
     EXPECT_EQ(render_fixture::BufferIdOf(item->vertexBuffer),
               render_fixture::BufferIdOf(geometry->GetVertexBuffer()));
@@ -242,7 +243,7 @@ TEST_F(LayerRenderTest, DynamicCloudsDriftWithTheWindAndFillTheirBlock)
     ASSERT_EQ(render(), 1u);
     const qlr::MeshItem* item = pipeline.GetAmbientSet(0).entries[0].mesh;
     EXPECT_EQ(item->meshFlags & 0xFE0000u, qlr::SkyDomeRenderer::SKYMESH_DYNCLOUD);
-    EXPECT_EQ(item->userData, clouds.GetDynamicShaderParams().values);
+    EXPECT_TRUE(identity::HoldsBlock(item->userData, clouds.GetDynamicShaderParams().values));
     // The half sphere whatever the sphere mode.
     EXPECT_EQ(item->baseVertex, 2212);
     EXPECT_EQ(item->startIndex, 36864);

@@ -22,6 +22,7 @@
 #include "sky_fixture.h"
 #include "sky_material.h"
 #include "support/log_capture.h"
+#include "support/identity.h"
 #include "support/render_fixture.h"
 #include "world/pipeline_fixture.h"
 #include "world/qlr_atmospheresetting.h"
@@ -316,7 +317,7 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         const qlr::MeshItem* dome = set.entries[0].mesh;
         EXPECT_EQ(dome->sortKey, 0x40000000);
         EXPECT_EQ(dome->primitiveType, 4);
-        EXPECT_EQ(dome->userData, &sky.GetRenderParams());
+        EXPECT_TRUE(identity::HoldsBlock(dome->userData, sky.GetRenderParams()));
         ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()), 0u);
         EXPECT_EQ(BufferIdOf(dome->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetPosBuffer()));
         EXPECT_EQ(dome->vertexStride, 12);
@@ -344,7 +345,12 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         for (qlr::uint i = 2; i < expected; ++i) {
             const qlr::MeshItem* l = set.entries[i].mesh;
             EXPECT_EQ(l->sortKey, 0x78000000);
-            EXPECT_EQ(l->userData, sky.GetLightning(i - 2));
+            // The bolt's item carries the bolt itself: a byte flipped in the
+            // bolt's draw block is read through the item's.
+            const qlr::SkyLightning* bolt = sky.GetLightning(i - 2);
+            const auto* carried = static_cast<const qlr::SkyLightning*>(l->userData);
+            ASSERT_TRUE(bolt && carried);
+            EXPECT_TRUE(identity::HoldsBlock(&carried->GetDrawBlock(), bolt->GetDrawBlock()));
             ASSERT_NE(BufferIdOf(sky.GetSkyGeometry()->GetLightningBuffer()), 0u);
             EXPECT_EQ(BufferIdOf(l->vertexBuffer), BufferIdOf(sky.GetSkyGeometry()->GetLightningBuffer()));
             EXPECT_EQ(l->vertexCount, 4);

@@ -18,6 +18,7 @@
 #include "sky_fixture.h"
 #include "sky_material.h"
 #include "support/fs_fixture.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
 #include "support/stars_writer.h"
@@ -246,7 +247,7 @@ TEST_F(StarsTest, GlowPassOnlyWhenTheGlowScaleAsksForIt)
     EXPECT_EQ(BufferIdOf(star->vertexBuffer), BufferIdOf(stars.GetPositionBuffer(stars.GetShownIndex())));
     EXPECT_EQ(BufferIdOf(star->vertexBuffer2), BufferIdOf(stars.GetStaticBuffer()));
     EXPECT_EQ(star->vertexStride2, 12);
-    EXPECT_EQ(star->userData, &stars.GetShaderParams());
+    EXPECT_TRUE(identity::HoldsBlock(star->userData, stars.GetShaderParams()));
     EXPECT_EQ(stars.GetShaderParams().realStars, 1);
     // Real stars are not turned: the identity rotation.
     const float* v = stars.GetShaderParams().values;

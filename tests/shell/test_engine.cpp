@@ -147,7 +147,11 @@ TEST(EngineObject, ConstructionState)
     {
         EnginePtr engine(new TestEngine(CStr(), ""));
         EXPECT_STREQ(engine->GetName(), "Quellar v3.0");
-        EXPECT_EQ(GetEngine(), engine.get());
+        // The global engine is this one: a parameter added through it is
+        // read through the global.
+        engine->AppendParam(CStr("constructionprobe"), CStr("this engine"));
+        ASSERT_NE(GetEngine(), nullptr);
+        EXPECT_STREQ(GetEngine()->GetParam(CStr("constructionprobe")), "this engine");
         EXPECT_TRUE(IsEngine());
         // The global pool is the engine's: a block taken from one is known to
     // the other.

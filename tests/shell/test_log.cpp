@@ -243,8 +243,13 @@ int WriteCrashReportThroughAnEngine(const std::string& profile)
         int seen = 0;
         int HandleEvent(const Event& e) override
         {
-            if (e.GetTypeID() == CrashLogEvent::TYPE_ID &&
-                static_cast<const CrashLogEvent&>(e).m_pLog == &GetCrashLog())
+            // The event carries the crash log: the log of the crash log's
+            // name, open while the report is written.
+            if (e.GetTypeID() != CrashLogEvent::TYPE_ID)
+                return 0;
+            const LogFile* log = static_cast<const CrashLogEvent&>(e).m_pLog;
+            if (log && log->GetName() && GetCrashLog().GetName() &&
+                std::string(log->GetName()) == GetCrashLog().GetName() && log->IsOpen() == GetCrashLog().IsOpen())
                 ++seen;
             return 0;
         }

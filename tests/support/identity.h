@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/qlr_item.h"
@@ -67,6 +68,23 @@ bool IsSameBySetting(const Found* found, Expected* expected, Get get, Set set)
     (expected->*set)(~(found->*get)());
     const bool seen = (found->*get)() == (expected->*get)();
     (expected->*set)(kept);
+    return seen;
+}
+
+// Whether a user-data slot reaches the block itself rather than a copy of
+// it (a draw item's record of plain values): a byte flipped in the block is
+// read through the slot. The byte is flipped back.
+template <class Block>
+requires std::is_trivially_copyable_v<Block>
+bool HoldsBlock(const void* slot, const Block& block)
+{
+    if (!slot)
+        return false;
+    auto* written = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(&block));
+    const auto* read = static_cast<const unsigned char*>(slot);
+    written[0] = static_cast<unsigned char>(written[0] ^ 0x5Au);
+    const bool seen = read[0] == written[0];
+    written[0] = static_cast<unsigned char>(written[0] ^ 0x5Au);
     return seen;
 }
 

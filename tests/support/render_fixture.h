@@ -31,6 +31,14 @@ uint32_t BufferIdOf(const Buffer* buffer)
     return buffer ? IdOf(buffer->GetD3DBuffer()) : 0u;
 }
 
+// The id of the device texture behind an engine texture; 0 for none.
+template <class EngineTexture>
+    requires requires(const EngineTexture* texture) { texture->GetD3DTexture(); }
+uint32_t TextureIdOf(const EngineTexture* texture)
+{
+    return texture ? IdOf(texture->GetD3DTexture()) : 0u;
+}
+
 // Waits that return at once, counting what a reset would have waited.
 struct NoWaits {
     static inline uint32_t sleptMs = 0;
