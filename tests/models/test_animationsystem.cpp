@@ -10,6 +10,7 @@
 #include "models/models_fixture.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animhooks.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 
@@ -21,7 +22,7 @@ TEST_F(AnimSystemTest, ModuleTypeAndTheGroupAll)
     EXPECT_STREQ(system->GetTypeName(), "AnimationSystem");
     for (uint id : {100019u, 100000u, 0u})
         EXPECT_TRUE(system->HasType(id)) << id;
-    EXPECT_EQ(g_pAnimationSystem, system);
+    EXPECT_TRUE(identity::IsSameItem(system, g_pAnimationSystem));
     const BoneGroupDef* all = system->GetBoneGroup("ALL");
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->IsFull());

@@ -18,6 +18,7 @@
 #include "models/qlr_meshanimator.h"
 #include "models/qlr_meshobjectinstance.h"
 #include "models/xob6_fixture.h"
+#include "support/identity.h"
 #include "world/qlr_rttexturesource.h"
 
 namespace qlr_test {
@@ -59,12 +60,21 @@ private:
     Journal& m_Journal;
 };
 
-std::vector<VObjectInstance*> ListOf(const VObject& object)
+// The object's instance list, each instance told by the camera mask the
+// test marked it with.
+std::vector<uint> MarksOf(const VObject& object)
 {
-    std::vector<VObjectInstance*> list;
+    std::vector<uint> marks;
     for (VObjectInstance* i = object.GetFirstInstance(); i; i = i->m_pNext)
-        list.push_back(i);
-    return list;
+        marks.push_back(i->GetCameraMask());
+    return marks;
+}
+
+// Whether the object lists exactly the one instance given.
+bool ListsOnly(const VObject& object, VObjectInstance* instance)
+{
+    VObjectInstance* first = object.GetFirstInstance();
+    return first && !first->m_pNext && identity::IsSameByCameraMask<VObjectInstance>(first, instance);
 }
 
 } // namespace
@@ -89,19 +99,23 @@ TEST(MeshInstanceList, InstancesHoldTheObjectAndLeaveTheListInAnyOrder)
     auto* a = new MeshObjectInstance(&object, nullptr);
     auto* b = new MeshObjectInstance(&object, nullptr);
     auto* c = new MeshObjectInstance(&object, nullptr);
+    a->SetCameraMask(1u);
+    b->SetCameraMask(2u);
+    c->SetCameraMask(4u);
     EXPECT_EQ(object.RefCount(), 4);
-    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, b, c})); // newest last
+    EXPECT_EQ(MarksOf(object), (std::vector<uint>{1u, 2u, 4u})); // newest last
     EXPECT_EQ(object.GetNumInstances(), 3u);
 
     b->Destroy(); // from the middle
-    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, c}));
-    EXPECT_EQ(c->m_pPrev, a);
+    EXPECT_EQ(MarksOf(object), (std::vector<uint>{1u, 4u}));
+    EXPECT_TRUE(identity::IsSameByCameraMask<VObjectInstance>(c->m_pPrev, a));
     c->Destroy(); // the last
-    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a}));
+    EXPECT_EQ(MarksOf(object), (std::vector<uint>{1u}));
     auto* d = new MeshObjectInstance(&object, nullptr);
-    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, d}));
+    d->SetCameraMask(8u);
+    EXPECT_EQ(MarksOf(object), (std::vector<uint>{1u, 8u}));
     a->Destroy(); // the first
-    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{d}));
+    EXPECT_EQ(MarksOf(object), (std::vector<uint>{8u}));
     d->Destroy();
     EXPECT_EQ(object.GetNumInstances(), 0u);
     EXPECT_EQ(object.GetFirstInstance(), nullptr);
@@ -201,7 +215,7 @@ TEST_F(MeshInstanceTest, ReloadKeepsTheInstancesOfAModel)
     before->AddRef(); // kept to watch it
     CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
     ASSERT_TRUE(object->Reload(&stream)) << LogText();
-    EXPECT_EQ(ListOf(*object), std::vector<VObjectInstance*>{instance});
+    EXPECT_TRUE(ListsOnly(*object, instance));
     EXPECT_EQ(object->GetNumLODs(), 1u);
     // The old skin is let go of, unloaded; the new one is taken and loaded.
     EXPECT_EQ(before->RefCount(), 1);
@@ -215,7 +229,7 @@ TEST_F(MeshInstanceTest, ReloadKeepsTheInstancesOfAModel)
     const xob6::Bytes cut(bytes.begin(), bytes.begin() + 12);
     CBufferInputStream broken(cut.data(), static_cast<int>(cut.size()));
     EXPECT_FALSE(object->Reload(&broken));
-    EXPECT_EQ(ListOf(*object), std::vector<VObjectInstance*>{instance});
+    EXPECT_TRUE(ListsOnly(*object, instance));
     EXPECT_EQ(instance->GetSkinIndex(), 0xFFFFu); // no skin to show until a load succeeds
     instance->Destroy();
     EXPECT_EQ(object->RefCount(), 1);
@@ -233,8 +247,9 @@ TEST_F(MeshInstanceTest, TypeShowingBoundsAndTextures)
     EXPECT_TRUE(instance->HasType(1002));
     EXPECT_FALSE(instance->HasType(1004));
     EXPECT_STREQ(instance->GetTypeName(), "MeshObjectInstance");
-    EXPECT_EQ(MeshObjectInstance::SafeCast(instance), instance);
-    EXPECT_EQ(instance->GetMeshObject(), object);
+    EXPECT_TRUE(identity::IsSameByCameraMask(MeshObjectInstance::SafeCast(instance), instance));
+    EXPECT_EQ(identity::SerialOf(instance->GetMeshObject()), identity::SerialOf(object));
+    EXPECT_NE(identity::SerialOf(object), 0u);
 
     // Showing loads the skin once; hiding unloads nothing.
     VObjectSkin* skin = object->GetSkin(0);

@@ -8,6 +8,7 @@
 
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/xob6_fixture.h"
+#include "support/identity.h"
 
 namespace qlr_test {
 
@@ -107,7 +108,7 @@ TEST_F(MeshObjectTest, BackgroundLoadSwapsOnTheMainThread)
     EXPECT_STREQ(ship->GetName().cstr(), "models/ship.xob");
     EXPECT_EQ(ship->RefCount(), refs - 1); // the request's reference went with it
     ASSERT_EQ(ship->GetNumSkins(), 1u);
-    EXPECT_EQ(ship->GetSkin(0)->GetObject(), ship); // re-pointed
+    EXPECT_EQ(identity::SerialOf(ship->GetSkin(0)->GetObject()), identity::SerialOf(ship)); // re-pointed
     EXPECT_NE(ship->GetMaterial(0), nullptr);
     // The failed load leaves its target as it was.
     EXPECT_EQ(bad->GetNumLODs(), 0u);
@@ -165,7 +166,7 @@ TEST_F(MeshObjectTest, SwapKeepsSkeletonNameAndInstances)
     EXPECT_EQ(other.GetSkeleton().GetNumNodes(), 0u);
     EXPECT_STREQ(object->GetName().cstr(), "models/boat.xob");
     ASSERT_EQ(other.GetNumSkins(), 1u);
-    EXPECT_EQ(other.GetSkin(0)->GetObject(), &other);
+    EXPECT_EQ(identity::SerialOf(other.GetSkin(0)->GetObject()), identity::SerialOf(&other));
     other.Unload();
 }
 

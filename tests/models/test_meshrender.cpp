@@ -22,6 +22,7 @@
 #include "plat_heap.h"
 #include "render/qlr_rendbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
+#include "support/identity.h"
 #include "support/render_fixture.h"
 #include "world/pipeline_fixture.h"
 #include "world/qlr_decal.h"
@@ -571,12 +572,14 @@ TEST_F(MeshRenderTest, MorphedVerticesGoThroughTheVertexCache)
         ASSERT_EQ(pipeline->GetNumMeshes(), 1u);
         MeshItem* item = pipeline->GetMesh(0);
         if (weight == 0.0f) {
-            EXPECT_EQ(item->vertexBuffer, model->GetLOD(0)->m_pVertexBuffer);
+            EXPECT_EQ(render_fixture::BufferIdOf(item->vertexBuffer),
+                      render_fixture::BufferIdOf(model->GetLOD(0)->m_pVertexBuffer));
             pipeline->EndFrame();
             continue;
         }
-        ASSERT_EQ(item->vertexBuffer, pipeline->GetDynamicCache()->GetVertexBuffer());
         ASSERT_NE(item->vertexBuffer, nullptr);
+        ASSERT_EQ(render_fixture::BufferIdOf(item->vertexBuffer),
+                  render_fixture::BufferIdOf(pipeline->GetDynamicCache()->GetVertexBuffer()));
         auto* bytes = static_cast<const uchar*>(item->vertexBuffer->Lock(item->streamOffset, 4 * 28, BUFFERLOCK_READONLY));
         ASSERT_NE(bytes, nullptr);
         struct Expected {
@@ -866,7 +869,7 @@ TEST_F(MeshRenderTest, DecalsSkipMeshesBeyondTheLimits)
         EXPECT_EQ(lists[0], nullptr);
         ASSERT_NE(lists[1], nullptr);
         EXPECT_EQ(lists[1]->Count(), c.dynamicDecals);
-        EXPECT_EQ(lists[1]->GetLast(), decal);
+        EXPECT_EQ(identity::SerialOf(lists[1]->GetLast()), identity::SerialOf(decal));
         if (c.staticDecals == 0) {
             EXPECT_EQ(lists[2], nullptr);
             EXPECT_EQ(decal->GetNumChildren(), 0u);
@@ -875,7 +878,8 @@ TEST_F(MeshRenderTest, DecalsSkipMeshesBeyondTheLimits)
             EXPECT_EQ(lists[2]->Count(), c.staticDecals);
             EXPECT_EQ(lists[2]->GetLast()->GetType(), DECAL_STATIC);
             ASSERT_EQ(decal->GetNumChildren(), 1u);
-            EXPECT_EQ(decal->GetChild(0), lists[2]->GetLast());
+            ASSERT_NE(lists[2]->GetLast(), nullptr);
+            EXPECT_EQ(identity::SerialOf(decal->GetChild(0)), identity::SerialOf(lists[2]->GetLast()));
         }
     }
 }

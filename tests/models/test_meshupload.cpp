@@ -134,8 +134,9 @@ TEST_F(MeshUploadTest, StaticAndSkinnedLayoutsFieldByField)
     ASSERT_NE(lod->m_pIndexBuffer, nullptr);
     EXPECT_EQ(lod->m_pIndexBuffer->GetSize(), 12u);
     EXPECT_EQ(lod->m_pIndexBuffer->GetUsage(), BUFFERUSAGE_WRITEONLY);
-    EXPECT_EQ(draw.vertexBuffer, lod->m_pVertexBuffer);
-    EXPECT_EQ(draw.indexBuffer, lod->m_pIndexBuffer);
+    ASSERT_NE(render_fixture::BufferIdOf(lod->m_pVertexBuffer), 0u);
+    EXPECT_EQ(render_fixture::BufferIdOf(draw.vertexBuffer), render_fixture::BufferIdOf(lod->m_pVertexBuffer));
+    EXPECT_EQ(render_fixture::BufferIdOf(draw.indexBuffer), render_fixture::BufferIdOf(lod->m_pIndexBuffer));
     EXPECT_EQ(draw.startIndex, 0);
     EXPECT_EQ(draw.streamOffset, plain.vertexOffset);
     EXPECT_EQ(draw.vertexCount, 4);
@@ -258,7 +259,8 @@ TEST_F(MeshUploadTest, DynamicVerticesGoToTheVertexCacheEveryCall)
     EXPECT_EQ(lod->UpdateTangentHWBuffers(object, pipeline.get(), &mesh, &second), 8u);
     EXPECT_EQ(lod->m_pVertexBuffer, nullptr); // the level's buffer is never made
     EXPECT_EQ(lod->m_pIndexBuffer->GetUsage(), BUFFERUSAGE_DYNAMIC);
-    EXPECT_EQ(first.vertexBuffer, cache->GetVertexBuffer());
+    ASSERT_NE(render_fixture::BufferIdOf(cache->GetVertexBuffer()), 0u);
+    EXPECT_EQ(render_fixture::BufferIdOf(first.vertexBuffer), render_fixture::BufferIdOf(cache->GetVertexBuffer()));
     EXPECT_EQ(first.streamOffset, 0u);
     EXPECT_EQ(second.streamOffset, 4u * 28u);
     const std::vector<uchar> bytes = VertexBytes(cache->GetVertexBuffer(), second.streamOffset, 28);

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "common/qlr_stream.h"
+#include "materials/material_identity.h"
 #include "models/qlr_meshobject.h"
 #include "models/qlr_meshobjectinstance.h"
 #include "models/xob6_writer.h"
+#include "support/identity.h"
 #include "world/decal_fixture.h"
 #include "world/qlr_worldvisual.h"
 
@@ -130,8 +132,9 @@ TEST_F(WorldMeshDecalTest, CreateDecalProjectsOntoTheModelWithTheDecalVariant)
     Decal* d = world->CreateDecal(entity, Vector3(104, -4, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0x100);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->GetType(), DECAL_STATIC);
-    EXPECT_EQ(d->GetMaterial(), variant);
-    EXPECT_EQ(d->GetEntity(), entity);
+    EXPECT_EQ(material_identity::MaterialKey(d->GetMaterial()), material_identity::MaterialKey(variant));
+    EXPECT_TRUE(material_identity::SameCounted(d->GetMaterial(), variant));
+    EXPECT_EQ(identity::SerialOf(d->GetEntity()), identity::SerialOf(entity));
     ExpectNear(d->GetLocalPos(), Vector3(4, -4, 1));
     EXPECT_TRUE(d->IsFinalized());
     EXPECT_EQ(d->GetFlags() & 0x100u, 0x100u);
@@ -173,13 +176,13 @@ TEST_F(WorldMeshDecalTest, CreateDecalPrefersAChildWhoseBoxTheProjectorMeets)
     Decal* d = world->CreateDecal(parent, child->IGetMatrix().m[3] + Vector3(4, -4, 1), Vector3(0, 0, -2), 1, 0, 2,
                                   plain, 10, 0);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->GetEntity(), child);
+    EXPECT_EQ(identity::SerialOf(d->GetEntity()), identity::SerialOf(child));
     EXPECT_EQ(DecalsOn(child), 1u);
     EXPECT_EQ(InstanceOf(parent)->GetDecalLists(), nullptr);
     // Far from the child: the parent is asked.
     d = world->CreateDecal(parent, Vector3(4, -4, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->GetEntity(), parent);
+    EXPECT_EQ(identity::SerialOf(d->GetEntity()), identity::SerialOf(parent));
     EXPECT_EQ(DecalsOn(parent), 1u);
     EXPECT_EQ(DecalsOn(child), 1u);
 }

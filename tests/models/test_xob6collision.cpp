@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "models/xob6_fixture.h"
+#include "support/identity.h"
 #include "physics/coll_writer.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmanager.h"
@@ -77,9 +78,9 @@ TEST_F(Xob6CollisionTest, GeometryIsRegisteredUnderTheModelAndReleasedWithIt)
 
     // Found by the model's name (any case) and through the object.
     ObjectGeometry* byName = physics->GetGeometry(CStr("Models/BOAT.xob"), nullptr);
-    EXPECT_EQ(byName, geometry);
+    EXPECT_TRUE(identity::IsSameItem(geometry, byName));
     ObjectGeometry* byObject = physics->GetGeometry(CStr("models/other.xob"), object);
-    EXPECT_EQ(byObject, geometry);
+    EXPECT_TRUE(identity::IsSameItem(geometry, byObject));
     byObject->Release();
 
     // A body's reference outlives the model; the last one unregisters.
@@ -110,7 +111,7 @@ TEST_F(Xob6CollisionTest, SwapMovesTheGeometryAndTheStagingReleasesTheOld)
     EXPECT_EQ(physics->GetNumGeometries(), 2u);
     object->GetSkeleton().Swap(staging->GetSkeleton());
     object->Swap(*staging);
-    EXPECT_EQ(staging->GetGeometry(), old);
+    EXPECT_TRUE(identity::IsSameItem(old, static_cast<ObjectGeometry*>(staging->GetGeometry())));
     delete staging;
     EXPECT_EQ(physics->GetNumGeometries(), 1u);
     auto* now = static_cast<ObjectGeometry*>(object->GetGeometry());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/qlr_xml.h"
+#include "materials/material_identity.h"
 #include "ui_resource_fixture.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_widgetclass.h"
@@ -113,7 +114,7 @@ TEST_F(ImageSetTest, ReferencesNameASetAndAnImage)
 {
     WriteSkin();
     ASSERT_TRUE(manager->LoadImageSet(CStr("ui/skin.xml")));
-    const ImageSet* skin = manager->FindImageSet(CStr("Skin"));
+    ImageSet* skin = manager->FindImageSet(CStr("Skin"));
     const std::string longName = "set:Skin image:" + std::string(300, 'A');
     struct Case {
         std::string reference;
@@ -135,7 +136,7 @@ TEST_F(ImageSetTest, ReferencesNameASetAndAnImage)
         if (c.image) {
             ASSERT_NE(image, nullptr) << c.reference;
             EXPECT_EQ(CStr(image->name), CStr(c.image));
-            EXPECT_EQ(found, skin);
+            EXPECT_TRUE(material_identity::SameCounted(skin, found)) << c.reference;
         } else {
             EXPECT_EQ(image, nullptr) << c.reference;
             EXPECT_EQ(found, nullptr) << c.reference;

@@ -10,6 +10,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
+#include "materials/material_identity.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
 #include "support/log_capture.h"
@@ -139,7 +140,8 @@ TEST_F(ImageWidgetTest, ImageSetReferencesKeepTheirImage)
     ImageWidget* image = MakeImage(10, 20, 32, 16);
     ASSERT_TRUE(image->LoadImageFile(0, CStr("set:Skin image:A"), false));
     ImageSet* set = manager->FindImageSet(CStr("Skin"));
-    EXPECT_EQ(image->GetImageTexture(0), set->GetTexture());
+    EXPECT_NE(material_identity::TextureId(set->GetTexture()), 0u);
+    EXPECT_EQ(material_identity::TextureId(image->GetImageTexture(0)), material_identity::TextureId(set->GetTexture()));
     // The image's size in the set, not the set texture's.
     EXPECT_EQ(image->GetImageSize(0).x, 16.0f);
     EXPECT_EQ(image->GetImageSize(0).y, 8.0f);
@@ -171,7 +173,9 @@ TEST_F(ImageWidgetTest, ImageSetReferencesKeepTheirImage)
         EXPECT_FALSE(image->LoadImageFile(0, CStr("set:Skin image:Nope"), false));
         EXPECT_NE(Joined(log).find("can't set image 'set:Skin image:Nope'"), std::string::npos);
     }
-    EXPECT_EQ(image->GetImageTexture(0), other->GetImageTexture(0));
+    EXPECT_NE(material_identity::TextureId(other->GetImageTexture(0)), 0u);
+    EXPECT_EQ(material_identity::TextureId(image->GetImageTexture(0)),
+              material_identity::TextureId(other->GetImageTexture(0)));
     EXPECT_EQ(image->GetImageSize(0).x, 16.0f);
 }
 
@@ -252,7 +256,9 @@ TEST_F(ImageWidgetTest, LayoutPropertiesSetTheImageFlags)
         ASSERT_NE(image, nullptr) << c.properties;
         EXPECT_EQ(image->GetFlags() & imageBits, c.flags) << c.properties;
         EXPECT_EQ(image->GetImageTexture(0) != nullptr, c.loaded) << c.properties;
-        EXPECT_EQ(image->GetClass(), manager->FindWidgetClass(CStr("ImageWidget")));
+        ASSERT_NE(image->GetClass(), nullptr);
+        EXPECT_STREQ(image->GetClass()->GetName().cstr(), manager->FindWidgetClass(CStr("ImageWidget"))->GetName().cstr());
+        EXPECT_NE(image->GetClass()->GetManager(), nullptr); // the class the manager took in
         EXPECT_EQ(image->GetClassTypeID(), 3005u);
         image->Destroy();
         delete source;
@@ -275,7 +281,9 @@ TEST_F(ImageWidgetTest, FramesGroupTheirChildrenAndDrawNothing)
     manager->AddChild(frame);
     EXPECT_TRUE(frame->IsWindowClass());
     EXPECT_EQ(frame->GetClassTypeID(), 3009u);
-    EXPECT_EQ(frame->GetClass(), manager->FindWidgetClass(CStr("FrameWidget")));
+    ASSERT_NE(frame->GetClass(), nullptr);
+    EXPECT_STREQ(frame->GetClass()->GetName().cstr(), manager->FindWidgetClass(CStr("FrameWidget"))->GetName().cstr());
+    EXPECT_NE(frame->GetClass()->GetManager(), nullptr); // the class the manager took in
     Widget* a = frame->FindWidget(CStr("a"));
     Widget* b = frame->FindWidget(CStr("b"));
     ASSERT_NE(a, nullptr);

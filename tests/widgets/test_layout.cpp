@@ -4,6 +4,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "widget_fixture.h"
 #include "widgets/qlr_layerloadcallback.h"
@@ -257,19 +258,21 @@ TEST_F(Layouts, SourcesCloneAndFindTheirChildren)
     a->AddChild(deep);
     root->AddChild(x);
     root->SetVariable(WidgetClass::POSITION, "3 4");
-    EXPECT_EQ(root->FindChildren("x", false), x);
-    EXPECT_EQ(root->FindChildren("x", true), deep);
+    // Two sources are named "x": each is told by a name written into it.
+    EXPECT_TRUE(identity::IsSameItem(x, root->FindChildren("x", false)));
+    EXPECT_TRUE(identity::IsSameItem(deep, root->FindChildren("x", true)));
 
     WidgetSource* shallow = root->Clone(false);
     EXPECT_EQ(shallow->GetChildren(), nullptr);
     EXPECT_EQ(shallow->GetVector2(WidgetClass::POSITION).y, 4.0f);
     WidgetSource* copy = root->Clone(true);
     EXPECT_EQ(Describe(copy), Describe(root));
-    EXPECT_NE(copy->GetChildren(), a);
+    ASSERT_NE(copy->GetChildren(), nullptr);
+    EXPECT_FALSE(identity::IsSameItem(a, copy->GetChildren())); // a copy of its own
     EXPECT_EQ(copy->GetParent(), nullptr);
 
     delete a; // leaves the list with its child
-    EXPECT_EQ(root->GetChildren(), x);
+    EXPECT_TRUE(identity::IsSameItem(x, root->GetChildren()));
     delete shallow;
     delete copy;
     delete root;

@@ -438,7 +438,12 @@ TEST_F(ListboxTest, TextRowsKeepTheirCells)
     EXPECT_EQ(list->GetItem(0, 0).Length(), 0u); // column 0 has no cell
     EXPECT_EQ(list->GetItemData(0, 0), nullptr);
     EXPECT_EQ(std::u16string(list->GetItem(0, 1).cstr()), u"one");
-    EXPECT_EQ(list->GetItemData(0, 1), &a);
+    // The cell holds a: a value written into a is read through it.
+    auto* data = static_cast<const int*>(list->GetItemData(0, 1));
+    ASSERT_NE(data, nullptr);
+    a = 11;
+    EXPECT_EQ(*data, 11);
+    a = 1;
     EXPECT_EQ(list->AddItem(WString(u"x"), nullptr, 2), -1); // no such column: no row
     EXPECT_EQ(list->GetNumItems(), 1u);
     EXPECT_EQ(list->InsertItem(0, WString(u"zero"), &b, 0), 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "font_writer.h"
+#include "materials/material_identity.h"
 #include "render/qlr_texture.h"
 #include "ui_resource_fixture.h"
 #include "widgets/qlr_irenderfont.h"
@@ -45,7 +46,7 @@ TEST_F(RenderFontTest, LoadsOncePerNameWhateverTheScale)
     EXPECT_EQ(font->GetOriginalHeight(), 16u);
     EXPECT_EQ(font->GetScale(), 2.0f);
     RenderFont* again = manager->GetFont(CStr("UI/Test"), 1.0f);
-    EXPECT_EQ(again, font);
+    EXPECT_TRUE(material_identity::SameCounted(again, font)); // the font the manager has
     EXPECT_EQ(again->GetScale(), 2.0f);
     EXPECT_EQ(font->RefCount(), 2);
     again->Release();
@@ -279,7 +280,7 @@ TEST_F(RenderFontTest, TheDefaultFontIsHeldByTheManagerAndByItsCaller)
     WriteBytes("ui/test.fnt", WriteFont(TestFont()));
     RenderFont* font = manager->LoadDefaultFont("ui/test");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(manager->GetDefaultFont(), font);
+    EXPECT_TRUE(material_identity::SameCounted(manager->GetDefaultFont(), font));
     EXPECT_EQ(font->RefCount(), 2);
     // Another default font (none here): the caller's font stays usable
     // until it gives its reference back.

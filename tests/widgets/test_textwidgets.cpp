@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/qlr_memory.h"
+#include "materials/material_identity.h"
 #include "text_fixture.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_textscratch.h"
@@ -260,7 +261,7 @@ TEST_F(TextWidgets, LayoutsGiveFlagsTextFontOffsetAndSpacing)
     EXPECT_EQ(title->GetFlags() & 0x3C0000u, TextWidget::WF_RALIGN | TextWidget::WF_VCENTER | TextWidget::WF_EXACTTEXT);
     // Expanded: a placeholder without a value disappears.
     EXPECT_EQ(Narrow(title->GetText()), " Hello");
-    EXPECT_EQ(title->GetFont(), font);
+    EXPECT_TRUE(material_identity::SameCounted(title->GetFont(), font));
     EXPECT_EQ(title->GetTextOffset().x, 3.0f);
     EXPECT_EQ(title->GetTextOffset().y, -4.0f);
     EXPECT_EQ(title->GetXSpacing(), 1.0f);
@@ -291,14 +292,14 @@ TEST_F(TextWidgets, FontsAreCountedReferences)
     w->SetFont(font);
     EXPECT_EQ(font->RefCount(), start + 1);
     // None means the manager's default font.
-    ASSERT_EQ(manager->LoadDefaultFont("ui/text"), font);
+    ASSERT_TRUE(material_identity::SameCounted(manager->LoadDefaultFont("ui/text"), font));
     manager->ReleaseFont(font); // the caller's reference
     const int withDefault = font->RefCount();
     auto* other = static_cast<TextWidget*>(manager->Create(WIDGETTYPE_TEXTWIDGET));
-    EXPECT_EQ(other->GetFont(), font); // taken as it entered the manager
+    EXPECT_TRUE(material_identity::SameCounted(other->GetFont(), font)); // taken as it entered the manager
     EXPECT_EQ(font->RefCount(), withDefault + 1);
     w->SetFont(nullptr);
-    EXPECT_EQ(w->GetFont(), font);
+    EXPECT_TRUE(material_identity::SameCounted(w->GetFont(), font));
     EXPECT_EQ(font->RefCount(), withDefault + 1);
     other->Destroy();
     w->Destroy();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
+#include "materials/material_identity.h"
 #include "ui_resource_fixture.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_uiwidget.h"
@@ -124,7 +125,7 @@ TEST_F(UIWidgetStyles, TheStyleFileReportsEveryFaultAndKeepsTheRest)
     EXPECT_EQ(cls->GetStyle(2), nullptr);
     const WidgetStyle* first = cls->GetStyle(0);
     ImageSet* set = manager->FindImageSet(CStr("Skin"));
-    EXPECT_EQ(first->GetImageSet(), set);
+    EXPECT_TRUE(material_identity::SameCounted(set, first->GetImageSet()));
     const uint a = set->GetImageIndex(CStr("A")), b = set->GetImageIndex(CStr("B"));
     EXPECT_EQ(first->GetImageIndex(0, 0), a);  // the empty Image left it alone
     EXPECT_EQ(first->GetImageIndex(0, 1), a);  // the second Normal wrote over it

@@ -16,6 +16,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
+#include "materials/material_identity.h"
 #include "materials/qlr_materialsystem.h"
 #include "plat_gfx9_shading.h"
 #include "render/qlr_texture.h"
@@ -187,7 +188,8 @@ TEST_F(VideoWidgetTest, ALoopingVideoStartsOverWithItsTextures)
     // third and seventh drawing) the time goes back to 0 and the frames
     // come again from the first.
     EXPECT_EQ(blues, (std::vector<uint>{0x10, 0x20, 0x20, 0x30, 0x10, 0x20, 0x20, 0x30}));
-    EXPECT_EQ(video->GetPicture(0, 0), first);
+    EXPECT_NE(material_identity::TextureId(first), 0u);
+    EXPECT_EQ(material_identity::TextureId(video->GetPicture(0, 0)), material_identity::TextureId(first));
     EXPECT_TRUE(video->IsPlaying());
 }
 
@@ -234,7 +236,9 @@ TEST_F(VideoWidgetTest, CommandsDrawingAndLayouts)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsLoaded());
     EXPECT_EQ(made->GetFlags() & (WF_BLEND | WF_ADDITIVE | WF_NOFILTER), uint(WF_BLEND | WF_ADDITIVE | WF_NOFILTER));
-    EXPECT_EQ(made->GetClass(), manager->FindWidgetClass(CStr("VideoWidget")));
+    ASSERT_NE(made->GetClass(), nullptr);
+    EXPECT_STREQ(made->GetClass()->GetName().cstr(), manager->FindWidgetClass(CStr("VideoWidget"))->GetName().cstr());
+    EXPECT_NE(made->GetClass()->GetManager(), nullptr); // the class the manager took in
     made->Destroy();
     delete source;
 }

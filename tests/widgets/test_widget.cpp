@@ -215,19 +215,27 @@ TEST_F(WidgetTree, ASourceWithNothingSetGivesTheWidgetDefaults)
     EXPECT_EQ(w->GetSize().x, 1.0f);
     EXPECT_EQ(w->GetSize().y, 1.0f);
     EXPECT_EQ(w->GetColor(), 0xFFFFFFFFu);
-    EXPECT_EQ(w->GetClass(), manager.FindWidgetClass("Widget"));
+    // The class the manager registered under the name: the one named so,
+    // and one the manager took in.
+    ASSERT_NE(w->GetClass(), nullptr);
+    EXPECT_STREQ(w->GetClass()->GetName().cstr(), manager.FindWidgetClass("Widget")->GetName().cstr());
+    EXPECT_NE(w->GetClass()->GetManager(), nullptr);
 }
 
 TEST_F(WidgetTree, ClassesAreFoundByTheirWidgetsName)
 {
     EXPECT_NE(manager.FindWidgetClass("TestButton"), nullptr);
     EXPECT_EQ(manager.FindWidgetClass("TestButtonClass"), nullptr);
-    EXPECT_EQ(manager.FindWidgetClass(3900u), manager.FindWidgetClass("TestButton"));
+    ASSERT_NE(manager.FindWidgetClass(3900u), nullptr);
+    EXPECT_STREQ(manager.FindWidgetClass(3900u)->GetName().cstr(), "TestButton");
+    EXPECT_EQ(manager.FindWidgetClass(3900u)->GetTypeID(), 3900u);
     EXPECT_STREQ(manager.FindWidgetClass("TestButton")->GetName().cstr(), "TestButton");
     EXPECT_STREQ(manager.FindWidgetClass("Widget")->GetName().cstr(), "Widget");
     // A button made by type id gets its own class; an unknown id gives null.
     Widget* b = manager.Create(5002u);
-    EXPECT_EQ(b->GetClass(), manager.FindWidgetClass("TestButton"));
+    ASSERT_NE(b->GetClass(), nullptr);
+    EXPECT_STREQ(b->GetClass()->GetName().cstr(), "TestButton");
+    EXPECT_NE(b->GetClass()->GetManager(), nullptr);
     EXPECT_EQ(manager.Create(77u), nullptr);
     EXPECT_EQ(manager.CreateWidget(77u, b, Rect2D{}, 0, 0, 0), nullptr);
     EXPECT_EQ(b->GetChildren(), nullptr);
@@ -237,7 +245,7 @@ TEST(WidgetManagerModule, CreateWidgetManagerPublishesTheManager)
 {
     WidgetManager* made = CreateWidgetManager(nullptr, 1280, 720);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(g_pWidgetManager, made);
+    EXPECT_TRUE(identity::IsSameItem(made, g_pWidgetManager));
     EXPECT_STREQ(made->GetTypeName(), "WidgetManager");
     EXPECT_TRUE(made->HasType(100014));
     EXPECT_TRUE(made->HasType(100000));

@@ -12,6 +12,7 @@
 #include "resources/qlr_vobject.h"
 #include "../scriptapi/scriptapi_fixture.h"
 #include "font_writer.h"
+#include "materials/material_identity.h"
 #include "resources/qlr_resourcemanager.h"
 #include "support/image_fixtures.h"
 #include "files/qlr_stringtable.h"
@@ -33,6 +34,7 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_worldvisualinstance.h"
 #include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -614,13 +616,13 @@ TEST_F(WidgetNativesTest, ALoadedFontReachesTextAndConsoleWidgets)
     const int start = font->RefCount();
     ASSERT_TRUE(Call("Apply"));
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_EQ(text->GetFont(), font);
-    EXPECT_EQ(console->GetFont(), font);
+    EXPECT_TRUE(material_identity::SameCounted(text->GetFont(), font));
+    EXPECT_TRUE(material_identity::SameCounted(console->GetFont(), font));
     EXPECT_EQ(font->RefCount(), start + 2); // one for each widget
 
     ASSERT_TRUE(Call("Default"));
-    EXPECT_EQ(text->GetFont(), widgets->GetDefaultFont());
-    EXPECT_EQ(console->GetFont(), consoleDefault);
+    EXPECT_TRUE(material_identity::SameCounted(text->GetFont(), widgets->GetDefaultFont()));
+    EXPECT_TRUE(material_identity::SameCounted(console->GetFont(), consoleDefault));
     EXPECT_EQ(font->RefCount(), start);
     // The fonts and their textures go with the manager, before the renderer.
     delete widgets;
@@ -742,7 +744,7 @@ TEST_F(WidgetNativesTest, RenderTargetsAndEntityScreens)
     Put("w2", texture);
     ASSERT_TRUE(Call("Screen"));
     EXPECT_EQ(IntOf("r"), 1);
-    EXPECT_EQ(instance->target, texture);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const Widget*>(instance->target)), identity::SerialOf(texture));
     Put("w2", target);
     ASSERT_TRUE(Call("Screen"));
     EXPECT_EQ(IntOf("r"), 0);
@@ -776,7 +778,9 @@ TEST_F(WidgetNativesTest, EventHandlersMustBeHandlerInstances)
     ASSERT_TRUE(Call());
     EXPECT_EQ(IntOf("r"), 1);
     auto* handler = static_cast<ScriptedWidgetEventHandler*>(static_cast<Instance*>(Global("handler")->value.p));
-    EXPECT_EQ(made->GetHandler(), static_cast<WidgetEventHandler*>(handler));
+    EXPECT_NE(identity::InstanceSerialOf(handler), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(dynamic_cast<const Instance*>(made->GetHandler())),
+              identity::InstanceSerialOf(handler));
     ASSERT_TRUE(Call("Clear"));
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(made->GetHandler(), nullptr);
@@ -871,7 +875,8 @@ TEST_F(WidgetNativesTest, TextListItemsCarryScriptInstances)
     EXPECT_EQ(identity::SerialOf(WidgetOf("w3")), identity::SerialOf(second));
     EXPECT_EQ(WidgetOf("w"), nullptr); // no cell: null
     EXPECT_EQ(std::u16string(list->GetItem(0, 0).cstr()), u"First");
-    EXPECT_EQ(list->GetItemData(0, 0), static_cast<Instance*>(first));
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const Widget*>(static_cast<const Instance*>(list->GetItemData(0, 0)))),
+              identity::SerialOf(first));
     EXPECT_EQ(std::u16string(list->GetItem(1, 7).cstr()), u"last");
 }
 
