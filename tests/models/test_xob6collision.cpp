@@ -111,7 +111,7 @@ TEST_F(Xob6CollisionTest, SwapMovesTheGeometryAndTheStagingReleasesTheOld)
     EXPECT_EQ(physics->GetNumGeometries(), 2u);
     object->GetSkeleton().Swap(staging->GetSkeleton());
     object->Swap(*staging);
-    EXPECT_TRUE(identity::IsSameItem(old, static_cast<ObjectGeometry*>(staging->GetGeometry())));
+    EXPECT_TRUE(identity::IsSameItem(old, staging->GetGeometry()));
     delete staging;
     EXPECT_EQ(physics->GetNumGeometries(), 1u);
     auto* now = static_cast<ObjectGeometry*>(object->GetGeometry());
