@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "models/xob6_fixture.h"
-#include "support/identity.h"
 #include "physics/coll_writer.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmanager.h"
@@ -78,9 +77,9 @@ TEST_F(Xob6CollisionTest, GeometryIsRegisteredUnderTheModelAndReleasedWithIt)
 
     // Found by the model's name (any case) and through the object.
     ObjectGeometry* byName = physics->GetGeometry(CStr("Models/BOAT.xob"), nullptr);
-    EXPECT_TRUE(identity::IsSameItem(geometry, byName));
+    EXPECT_EQ(byName, geometry);
     ObjectGeometry* byObject = physics->GetGeometry(CStr("models/other.xob"), object);
-    EXPECT_TRUE(identity::IsSameItem(geometry, byObject));
+    EXPECT_EQ(byObject, geometry);
     byObject->Release();
 
     // A body's reference outlives the model; the last one unregisters.
@@ -111,7 +110,7 @@ TEST_F(Xob6CollisionTest, SwapMovesTheGeometryAndTheStagingReleasesTheOld)
     EXPECT_EQ(physics->GetNumGeometries(), 2u);
     object->GetSkeleton().Swap(staging->GetSkeleton());
     object->Swap(*staging);
-    EXPECT_TRUE(identity::IsSameItem(old, staging->GetGeometry()));
+    EXPECT_EQ(staging->GetGeometry(), old);
     delete staging;
     EXPECT_EQ(physics->GetNumGeometries(), 1u);
     auto* now = static_cast<ObjectGeometry*>(object->GetGeometry());
