@@ -65,7 +65,6 @@ public:
     FallingAreaBox() : AreaBox(-1, nullptr) { part = true; interactive = false; }
     void SetStyle(const CComponentTemplate*) override {}
     void SetPartFlags(std::uint32_t) override {}
-    void SetLifetime(float) override {}
     void StartEffect(float, int, unsigned) override {}
     void PostPush(const qlr::Vector3&, const qlr::Vector3&) override {}
     void InitFromComponent(int) override {}

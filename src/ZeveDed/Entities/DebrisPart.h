@@ -22,8 +22,6 @@ public:
     virtual void SetStyle(const CComponentTemplate* style) = 0;
     // Sets the given part flags (the others stay).
     virtual void SetPartFlags(std::uint32_t bits) = 0;
-    // A positive value starts the countdown after which the piece goes.
-    virtual void SetLifetime(float seconds) = 0;
     // Gives the piece a moving body of that mass from its object's
     // geometry, woken with the activation mode, in the interaction layers.
     virtual void StartEffect(float mass, int mode, unsigned layers) = 0;
@@ -33,6 +31,8 @@ public:
 
     // The part's operations the impact effects call (see CPart).
     virtual void InitFromComponent(int id) = 0;
+    // A positive value starts the countdown after which the piece goes;
+    // any other clears it.
     virtual void SetExpire(float seconds) = 0;
     virtual void CreatePhysicsBody(float mass, bool active, std::uint32_t layer) = 0;
     virtual void SetOwner(GameEntity* owner) = 0;

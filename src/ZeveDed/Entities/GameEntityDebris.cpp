@@ -28,7 +28,7 @@ GameEntity* GameEntity::SpawnDebris(float effect, float lifetime, const CCompone
     part->SetStyle(style);
     part->SetPartFlags(1u | 2u);
     const float r = 0.5f * float(RandomValue()) / 32768.0f;
-    part->SetLifetime((1.0f - r) * lifetime);
+    part->SetExpire((1.0f - r) * lifetime);
     if (piece->GetVObject())
         part->StartEffect(effect, 1, 4u);
     part->PostPush(point, impulse);

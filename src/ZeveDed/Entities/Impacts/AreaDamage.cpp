@@ -162,6 +162,16 @@ void PushAreaVictim(GameEntity& entity, const qlr::Vector3& impulse)
         entity.ApplyImpulse(impulse);
 }
 
+// The candidates of an explosion of the source at center, in the current
+// world: what the sphere of 1.66 times the larger outer radius keeps.
+void QueryCandidates(const qlr::Vector3& center, const ImpactFalloff& damage, const ImpactFalloff* physics,
+                     NearestEntities& found)
+{
+    const float reach = physics && physics->rangeA > damage.rangeA ? physics->rangeA : damage.rangeA;
+    if (qlr::BaseWorld* world = qlr::BaseWorld::Current(); world && reach > 0.0f)
+        world->QueryEntitiesBySphere(nullptr, center, AreaDamage::QUERY_SCALE * reach, &found, kAreaQueryFlags);
+}
+
 } // namespace
 
 unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
@@ -177,15 +187,11 @@ unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
     ++hit.indirectDepth;
     const qlr::Vector3 center = hit.position;
     const ImpactFalloff* physics = source->GetPhysics();
-    float reach = damageFalloff->rangeA;
-    if (physics && physics->rangeA > reach)
-        reach = physics->rangeA;
     // The direction the hit travelled, for the direct target's push.
     const qlr::Vector3 travel = hit.direction;
 
     NearestEntities found(center);
-    if (world && reach > 0.0f)
-        world->QueryEntitiesBySphere(nullptr, center, QUERY_SCALE * reach, &found, kAreaQueryFlags);
+    QueryCandidates(center, *damageFalloff, physics, found);
     found.Sort();
 
     HitProcessing processing(m_impacts);
@@ -259,12 +265,8 @@ unsigned AreaDamage::CountCandidates(const HitInfo& hit)
         return 0;
     const GameSession* game = GetGame();
     CurrentWorldScope scope(game ? game->GetGameWorld() : nullptr);
-    qlr::BaseWorld* world = qlr::BaseWorld::Current();
-    const ImpactFalloff* physics = hit.source->GetPhysics();
-    const float reach = physics && physics->rangeA > damageFalloff->rangeA ? physics->rangeA : damageFalloff->rangeA;
     NearestEntities found(hit.position);
-    if (world && reach > 0.0f)
-        world->QueryEntitiesBySphere(nullptr, hit.position, QUERY_SCALE * reach, &found, kAreaQueryFlags);
+    QueryCandidates(hit.position, *damageFalloff, hit.source->GetPhysics(), found);
     return unsigned(found.Count());
 }
 

@@ -228,7 +228,6 @@ public:
     // ---- the loose piece's face
     void SetStyle(const CComponentTemplate* style) override;
     void SetPartFlags(std::uint32_t bits) override { m_flags |= bits; }
-    void SetLifetime(float seconds) override { SetExpire(seconds); }
     void StartEffect(float mass, int mode, unsigned layers) override;
     void PostPush(const qlr::Vector3& point, const qlr::Vector3& impulse) override;
     // The posted impulse: at the world point, on the body (none without).
