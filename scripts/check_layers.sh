@@ -69,7 +69,9 @@ src/ZeveDed/Shell 18
 src/standins 19
 src/ZeveDed/Entities 20
 src/ZeveDed/Entities/Impacts 20.05
+src/ZeveDed/Entities/Projectiles 20.08
 src/ZeveDed/Entities/Parts 20.1
+src/ZeveDed/Entities/Items 20.12
 src/ZeveDed/Entities/Interactive 20.15
 src/ZeveDed/Entities/Interactive/Units 20.2
 src/ZeveDed/Entities/Interactive/Units/Characters 20.25
