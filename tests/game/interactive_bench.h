@@ -151,7 +151,7 @@ public:
     // The aim's traces answer from the list the test fills, in order
     // (nothing hit once it is spent); the heads-up displays and the camera
     // are noted.
-    bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, const void*,
+    bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, game::GameEntity*,
                   AimHit& hit) override
     {
         traceLines.push_back({from, to});
@@ -162,7 +162,7 @@ public:
         hit = next.second;
         return next.first;
     }
-    void ShowHUDLock(game::GameEntity* target, float lock, float, const qlr::Vector3&, const void*) override
+    void ShowHUDLock(game::GameEntity* target, float lock, float, const qlr::Vector3&, game::GameEntity*) override
     {
         hudLocks.push_back({target, lock});
     }

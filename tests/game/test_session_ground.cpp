@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Session/CGame.h"
 #include "bridge_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
@@ -194,8 +193,6 @@ TEST_F(SessionGround, TheAimMeetsTheEntityAlongTheLineButNeverTheAskerOrItsAimIt
     Hanging* target = Slab(qlr::Vector3(0.0f, 0.0f, 0.0f), 256.0f, 10.0f, 0);
     Hanging* self = Slab(qlr::Vector3(0.0f, 0.0f, 150.0f), 64.0f, 0.0f, 0);
     Hanging* gun = Slab(qlr::Vector3(0.0f, 0.0f, 100.0f), 16.0f, 0.0f, 0);
-    game::EquipmentItem item(700, 1, 0, -1, true, false);
-    item.m_entity = gun;
     const qlr::Vector3 from(0.0f, 0.0f, 200.0f), to(0.0f, 0.0f, -100.0f);
 
     game::InteractiveSession::AimHit hit;
@@ -203,20 +200,15 @@ TEST_F(SessionGround, TheAimMeetsTheEntityAlongTheLineButNeverTheAskerOrItsAimIt
     EXPECT_EQ(identity::SerialOf(hit.entity), gun->GetSerial())
         << "the asker is passed over, not an item that is none";
     EXPECT_NEAR(hit.position.z, 100.0f, 1e-3f);
-    ASSERT_TRUE(session.TraceAim(from, to, self, &item, hit));
+    ASSERT_TRUE(session.TraceAim(from, to, self, gun, hit));
     EXPECT_EQ(identity::SerialOf(hit.entity), target->GetSerial());
     EXPECT_NEAR(hit.position.z, 10.0f, 1e-3f);
-
-    // An address that is no live item passes nothing over.
-    int notAnItem = 0;
-    ASSERT_TRUE(session.TraceAim(from, to, self, &notAnItem, hit));
-    EXPECT_EQ(identity::SerialOf(hit.entity), gun->GetSerial());
 
     // Beside every slab nothing is hit and the record is left alone.
     hit.entity = nullptr;
     hit.position = qlr::Vector3(1.0f, 2.0f, 3.0f);
     EXPECT_FALSE(session.TraceAim(qlr::Vector3(600.0f, 0.0f, 200.0f), qlr::Vector3(600.0f, 0.0f, -100.0f), self,
-                                  &item, hit));
+                                  gun, hit));
     EXPECT_EQ(hit.position, qlr::Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(hit.entity, nullptr);
 }

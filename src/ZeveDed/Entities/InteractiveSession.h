@@ -70,7 +70,7 @@ public:
     virtual void OnCurrentUnitDestroyed(GameEntity*) {}
 
     // What the aim of the local player's current unit asks: a trace of the
-    // world along a line (the entity and the item excluded; false when
+    // world along a line (the entity and its aim item excluded; false when
     // nothing was hit), the input's lock strength, the heads-up display's
     // lock and range displays with its lock mode and lock point, the
     // camera made to follow the entity, the camera's zoom, the strategic
@@ -81,9 +81,9 @@ public:
         qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
         GameEntity* entity = nullptr;
     };
-    virtual bool TraceAim(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, const void*, AimHit&) { return false; }
+    virtual bool TraceAim(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, GameEntity*, AimHit&) { return false; }
     virtual float GetAimLockStrength() { return 0.0f; }
-    virtual void ShowHUDLock(GameEntity*, float, float, const qlr::Vector3&, const void*) {}
+    virtual void ShowHUDLock(GameEntity*, float, float, const qlr::Vector3&, GameEntity*) {}
     virtual void ShowHUDRange(float) {}
     virtual bool IsHUDLockMode() { return false; }
     virtual GameEntity* GetLockTarget(UnitOwner*) { return nullptr; }

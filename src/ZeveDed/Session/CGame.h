@@ -159,7 +159,7 @@ public:
     // (the action world for none): the ground's, and besides the water,
     // bones and ragdolls; never the entity itself nor the entity of the
     // aim item (an equipment item, or none).
-    bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, const void* item,
+    bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, game::GameEntity* item,
                   AimHit& hit) override;
     // The object (or the alternative object) of the session's component
     // preload of the row, with a reference for the caller; none for a row

@@ -10,7 +10,6 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
 #include "ZeveDed/Session/SessionParts.h"
@@ -147,12 +146,11 @@ bool CGame::TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::
     return SessionGroundTrace::Run(world, from, to, self, partsOff, hit);
 }
 
-bool CGame::TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, const void* item,
+bool CGame::TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, game::GameEntity* item,
                      AimHit& hit)
 {
     qlr::BaseWorld* world = self && self->GetWorld() ? self->GetWorld() : m_actionWorld;
-    const auto* aimItem = game::EquipmentItem::IsLive(item) ? static_cast<const game::EquipmentItem*>(item) : nullptr;
-    return SessionGroundTrace::RunAim(world, from, to, self, aimItem ? aimItem->m_entity : nullptr, hit);
+    return SessionGroundTrace::RunAim(world, from, to, self, item, hit);
 }
 
 void CGame::ForgetAI(const void* ai)

@@ -140,6 +140,7 @@ void InteractiveEntity::UpdateHUDTarget()
         aimItem = GetUsableTypeTwoItem();
     SetAimItem(aimItem);
     ResumeControl();
+    GameEntity* const aimEntity0 = aimItem ? dynamic_cast<GameEntity*>(aimItem->m_entity) : nullptr;
 
     const bool fromBody = AimsFromBody();
     const qlr::Matrix43 source = aimItem ? aimItem->m_matrix : IGetMatrix();
@@ -167,13 +168,13 @@ void InteractiveEntity::UpdateHUDTarget()
     }
     const float slice = GetWorld() ? float(GetWorld()->GetTimeSlice()) : 0.0f;
     if (lock > 0.0f || session->IsHUDLockMode() || lockTarget)
-        session->ShowHUDLock(lockTarget, lock, slice, aimPoint, aimItem);
+        session->ShowHUDLock(lockTarget, lock, slice, aimPoint, aimEntity0);
     else
         session->ShowHUDRange(range);
 
     const qlr::Vector3 muzzle = aimItem ? aimItem->m_muzzle : eye;
     InteractiveSession::AimHit third;
-    const bool hit = session->TraceAim(eye + u * start, eye + u * TraceLength, this, aimItem, third);
+    const bool hit = session->TraceAim(eye + u * start, eye + u * TraceLength, this, aimEntity0, third);
 
     s_nearTargetFactor = 1.0f;
     if (!m_rack)
