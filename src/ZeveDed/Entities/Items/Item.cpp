@@ -24,32 +24,32 @@ constexpr qlr::uint ITEM_CLEARED_FLAG = 0x200;
 constexpr qlr::uint ITEM_SET_UP_FLAG = 0x2;
 constexpr qlr::uint MOUNT_FLAG = 0x2000;
 
-template <class T> bool IsRealRow(const T* row)
+template <class T> bool IsRealItemRow(const T* row)
 {
     return row && !IsDummyRecord(*row);
 }
 
-const CItemTemplate* ItemRow(int id)
+const CItemTemplate* ItemRowOf(int id)
 {
     const DataTemplateStore* store = DataTemplateStore::GetInstance();
     const CItemTemplateList* list = store ? store->GetItemList() : nullptr;
     return list ? list->Get(id) : nullptr;
 }
 
-const CMountPointTemplate* MountPointRow(int id)
+const CMountPointTemplate* MountPointRowOf(int id)
 {
     const DataTemplateStore* store = DataTemplateStore::GetInstance();
     const CMountPointTemplateList* list = store ? store->GetMountPointList() : nullptr;
     return list ? list->Get(id) : nullptr;
 }
 
-GameEntity* AsGameEntity(qlr::Entity* entity)
+GameEntity* ItemEntityOf(qlr::Entity* entity)
 {
     return dynamic_cast<GameEntity*>(entity);
 }
 
 // The entity a saved reference names while it lives; null otherwise.
-qlr::Entity* SavedEntityOf(void* saved)
+qlr::Entity* SavedItemEntityOf(void* saved)
 {
     auto* instance = static_cast<qlr::Instance*>(saved);
     if (!instance || !qlr::ScriptContext::IsRegisteredInstance(instance))
@@ -57,7 +57,7 @@ qlr::Entity* SavedEntityOf(void* saved)
     return dynamic_cast<qlr::Entity*>(instance);
 }
 
-int StreamOffset(qlr::SerializeInputAdapter& in)
+int ItemStreamOffset(qlr::SerializeInputAdapter& in)
 {
     return in.GetStream() ? in.GetStream()->GetCurrentPosition() : -1;
 }
@@ -117,12 +117,12 @@ GameEntity* Item::GetOwnerEntity()
 
 GameEntity* Item::GetHolder() const
 {
-    return AsGameEntity(m_holder.Get());
+    return ItemEntityOf(m_holder.Get());
 }
 
 GameEntity* Item::GetMountEntity() const
 {
-    return AsGameEntity(m_mountEntity.Get());
+    return ItemEntityOf(m_mountEntity.Get());
 }
 
 ItemHolder* Item::GetItemHolder() const
@@ -156,7 +156,7 @@ void Item::SetActive(bool) {}
 
 void Item::SetItem(int id, bool)
 {
-    m_itemTemplate = id == -1 ? nullptr : ItemRow(id);
+    m_itemTemplate = id == -1 ? nullptr : ItemRowOf(id);
     ClearFlags(ITEM_SET_UP_FLAG);
     Update();
 }
@@ -166,7 +166,7 @@ void Item::LoadSoundSet()
     if (m_soundSet || !m_itemTemplate)
         return;
     const CSoundSetTemplate* row = m_itemTemplate->SoundSetRef;
-    if (!IsRealRow(row))
+    if (!IsRealItemRow(row))
         return;
     m_soundSet = GameEntity::LoadSoundSet(row->SetName.c_str());
 }
@@ -213,7 +213,7 @@ bool Item::GetTemplateFlag2() const
 
 const CItemDataTemplate* Item::GetItemData() const
 {
-    if (!m_itemTemplate || !IsRealRow(m_itemTemplate->DataRef))
+    if (!m_itemTemplate || !IsRealItemRow(m_itemTemplate->DataRef))
         return nullptr;
     return m_itemTemplate->DataRef;
 }
@@ -319,7 +319,7 @@ void Item::Serialize(qlr::SerializeOutputAdapter& out)
 
 void Item::Serialize(qlr::SerializeInputAdapter& in)
 {
-    const int start = StreamOffset(in);
+    const int start = ItemStreamOffset(in);
     SavedItem saved;
     saved.mountEntity = in.ReadReference(qlr::Entity::INSTANCE_TAG);
     saved.holder = in.ReadReference(qlr::Entity::INSTANCE_TAG);
@@ -341,12 +341,12 @@ void Item::Serialize(qlr::SerializeInputAdapter& in)
 void Item::TakePartTail()
 {
     const SavedItem& saved = m_saved;
-    qlr::Entity* mount = SavedEntityOf(saved.mountEntity);
+    qlr::Entity* mount = SavedItemEntityOf(saved.mountEntity);
     m_mountEntity = qlr::EntityRef(mount);
-    qlr::Entity* holder = SavedEntityOf(saved.holder);
+    qlr::Entity* holder = SavedItemEntityOf(saved.holder);
     m_holder = qlr::EntityRef(holder);
-    m_mountPoint = saved.mountPoint == -1 ? nullptr : MountPointRow(saved.mountPoint);
-    m_itemTemplate = saved.item == -1 ? nullptr : ItemRow(saved.item);
+    m_mountPoint = saved.mountPoint == -1 ? nullptr : MountPointRowOf(saved.mountPoint);
+    m_itemTemplate = saved.item == -1 ? nullptr : ItemRowOf(saved.item);
     m_player = nullptr;
     if (saved.player != NO_PLAYER) {
         InteractiveSession* session = InteractiveSession::Get();

@@ -39,14 +39,14 @@ constexpr qlr::uint WEAPON_CLEARED_FLAG = 0x200;
 constexpr qlr::uint WEAPON_INSTANCE_FLAGS = 48;
 // The layer of the weapon's own body.
 constexpr std::uint32_t WEAPON_BODY_LAYER = 4;
-constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
+constexpr float WEAPON_DEG_TO_RAD = 3.14159265358979f / 180.0f;
 
-bool IsZeroVector(const qlr::Vector3& v)
+bool IsZeroWeaponVector(const qlr::Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-bool FiniteVector(const qlr::Vector3& v)
+bool IsFiniteWeaponVector(const qlr::Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -56,7 +56,7 @@ int WeaponStreamOffset(qlr::SerializeInputAdapter& in)
     return in.GetStream() ? in.GetStream()->GetCurrentPosition() : -1;
 }
 
-void DeleteEntity(qlr::EntityRef& ref)
+void DeleteBarrelEntity(qlr::EntityRef& ref)
 {
     if (qlr::Entity* entity = ref.Get())
         if (!entity->IsDeleted())
@@ -64,7 +64,7 @@ void DeleteEntity(qlr::EntityRef& ref)
     ref = qlr::EntityRef();
 }
 
-void HideEntity(const qlr::EntityRef& ref)
+void HideBarrelEntity(const qlr::EntityRef& ref)
 {
     if (auto* entity = dynamic_cast<GameEntity*>(ref.Get()))
         entity->SetVisible(false);
@@ -93,7 +93,7 @@ bool WeaponBarrel::Read(qlr::SerializeInputAdapter& in, float& recoilRead, qlr::
 {
     recoilRead = in.ReadFloat();
     in.ReadVector3(flashRead);
-    if (in.HasReadError() || !std::isfinite(recoilRead) || !FiniteVector(flashRead)) {
+    if (in.HasReadError() || !std::isfinite(recoilRead) || !IsFiniteWeaponVector(flashRead)) {
         in.SetReadError();
         return false;
     }
@@ -304,7 +304,7 @@ float Weapon::GetTimeToHit(const qlr::Vector3& target)
 
 bool Weapon::IsOnTarget()
 {
-    if (IsZeroVector(m_targetPoint))
+    if (IsZeroWeaponVector(m_targetPoint))
         return false;
     if (m_state & WEAPON_LOWERED) {
         const float now = GameTime();
@@ -320,11 +320,11 @@ bool Weapon::IsOnTarget()
     if (direction.Length() > m_range)
         return false;
     const WeaponDataInfo* data = GetWeaponData();
-    float cone = (data ? data->aimAngle : 0.0f) * DEG_TO_RAD;
+    float cone = (data ? data->aimAngle : 0.0f) * WEAPON_DEG_TO_RAD;
     if (ItemHolder* holder = GetItemHolder())
         cone *= 1.0f - holder->GetSkill() + 0.2f;
-    if (cone < MIN_AIM_CONE * DEG_TO_RAD)
-        cone = MIN_AIM_CONE * DEG_TO_RAD;
+    if (cone < MIN_AIM_CONE * WEAPON_DEG_TO_RAD)
+        cone = MIN_AIM_CONE * WEAPON_DEG_TO_RAD;
     direction.Normalize();
     const qlr::Vector3 bore = (m_boreSight - m_muzzle).Normalized();
     return qlr::Vector3::Dot(direction, bore) > std::cos(cone);
@@ -449,7 +449,7 @@ void Weapon::ReadNetState(qlr::PacketSerializeInputAdapter& packet)
 {
     const qlr::Vector3 point = packet.ReadVector3();
     // A point that is not a number is no place to aim at.
-    if (FiniteVector(point))
+    if (IsFiniteWeaponVector(point))
         m_targetPoint = point;
 }
 
@@ -463,7 +463,7 @@ void Weapon::SetEditorFlag(bool on)
     if (GameEntity* mount = GetMountEntity())
         mount->SetVisible(shown);
     if (m_barrelIndex < m_barrelCount)
-        HideEntity(m_barrels[m_barrelIndex].flash);
+        HideBarrelEntity(m_barrels[m_barrelIndex].flash);
     SetActive(shown && GetHealth() > 0.0f);
 }
 
@@ -497,7 +497,7 @@ void Weapon::Deactivate()
 void Weapon::HideStreams()
 {
     for (std::size_t i = 0; i < m_barrelCount; ++i)
-        HideEntity(m_barrels[i].stream);
+        HideBarrelEntity(m_barrels[i].stream);
 }
 
 void Weapon::ReleaseAnimation()
@@ -509,8 +509,8 @@ void Weapon::ReleaseAnimation()
 void Weapon::ReleaseBarrels()
 {
     for (WeaponBarrel& barrel : m_barrels) {
-        DeleteEntity(barrel.stream);
-        DeleteEntity(barrel.flash);
+        DeleteBarrelEntity(barrel.stream);
+        DeleteBarrelEntity(barrel.flash);
         barrel.Clear();
     }
     m_barrelCount = 0;
@@ -567,7 +567,7 @@ bool Weapon::ReadPartTail(qlr::SerializeInputAdapter& in)
     }
     for (qlr::Vector3& v : saved.vectors) {
         in.ReadVector3(v);
-        finite = finite && FiniteVector(v);
+        finite = finite && IsFiniteWeaponVector(v);
     }
     for (float& v : saved.angles) {
         v = in.ReadFloat();
@@ -616,8 +616,8 @@ void Weapon::TakePartTail()
     m_servoPitch = saved.angles[3];
     RelinkTemplates();
     for (WeaponBarrel& barrel : m_barrels) {
-        DeleteEntity(barrel.stream);
-        DeleteEntity(barrel.flash);
+        DeleteBarrelEntity(barrel.stream);
+        DeleteBarrelEntity(barrel.flash);
         barrel.Clear();
     }
     m_barrelCount = saved.barrelCount;
