@@ -700,6 +700,7 @@ class ProjectileDecoy extends Projectile
 class Item extends CPart
 {
     proto native VHPlayer GetPlayer();
+    proto native int GetProjectileType();
 }
 
 class Weapon extends Item

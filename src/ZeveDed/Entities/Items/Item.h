@@ -171,11 +171,6 @@ public:
     bool IsTemplateCargoKind() const { return IsTemplate7028() || IsTemplateGroupB(); }
     bool IsTemplate(int id) const { return GetTemplateId() == id; }
 
-    // ---- the natives
-    // The item's player as the scripts know it.
-    qlr::Instance* ScriptGetPlayer() { return GetPlayer(); }
-    int ScriptGetProjectileType() { return GetProjectileType(); }
-
 protected:
     // The item's fields, read before the part record, are taken with it.
     void TakePartTail() override;

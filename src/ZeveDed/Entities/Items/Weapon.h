@@ -16,6 +16,7 @@
 #include "AILib/AIWeaponInterface.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/WeaponBarrel.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileLauncher.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
@@ -29,7 +30,7 @@ class WeaponImpactInfo;
 
 namespace game {
 
-class Weapon : public Item, public AIWeaponInterface {
+class Weapon : public Item, public AIWeaponInterface, public ProjectileLauncher {
 public:
     // The state bits.
     static constexpr std::uint32_t WEAPON_ACTIVE = 0x1;
@@ -107,7 +108,7 @@ public:
     // The one operation Weapon adds; it does nothing.
     virtual void OnWeaponHook() {}
 
-    // ---- the AI weapon interface
+    // ---- the AI weapon interface (GetTimeToHit also the projectiles')
     bool CanFire() override;
     float GetTimeToHit(const qlr::Vector3& target) override;
     bool IsOnTarget() override;
@@ -126,7 +127,7 @@ public:
     AIWeaponComponent* GetMountComponent() const { return m_mountComponent; }
     // The spread the AI shoots with against the target entity (none: the
     // projectile's own); stored in the AI record.
-    float GetSpreadFor(GameEntity* target);
+    float GetSpreadFor(GameEntity* target) override;
 
     // ---- aiming (WeaponAim.cpp)
     // Only while active: the angles within the mount's limits.
@@ -239,6 +240,7 @@ private:
     std::unique_ptr<AIAttribute> m_shootNoise;
     AIWeaponComponent* m_mountComponent = nullptr;
     ComponentPool* m_shellRing = nullptr;
+    // The Item row's sound set (a reference of its own).
     qlr::XSoundset* m_weaponSoundSet = nullptr;
     // The target's AI object, with its serial: one gone, or another made
     // in its memory since, is not taken for it.
