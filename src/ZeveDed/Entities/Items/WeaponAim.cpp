@@ -140,16 +140,6 @@ qlr::Vector3 AlongAxes(const qlr::Matrix43& frame, const qlr::Vector3& offset)
 // ---------------------------------------------------------------------------
 // The wanted angles
 
-float Weapon::GetYaw() const
-{
-    return WrapAngle180(m_yaw);
-}
-
-float Weapon::GetPitch() const
-{
-    return WrapAngle180(m_pitch);
-}
-
 void Weapon::AimAt(const qlr::Vector3& position, float heading, float dt, bool relative)
 {
     const qlr::Vector3 point = IsZeroVector(position) ? m_targetPoint : position;
@@ -364,7 +354,8 @@ qlr::Matrix43 Weapon::GetCameraFrame(const qlr::Vector3& offset, const CCameraTe
 
 void Weapon::UpdateServo(bool byPlayer, float dt)
 {
-    if (!m_weaponSoundSet)
+    qlr::XSoundset* sounds = GetWeaponSoundSet();
+    if (!sounds)
         return;
     const float yawLag = std::fabs(AngleDifference(m_yaw, m_servoYaw));
     const float pitchLag = std::fabs(AngleDifference(m_pitch, m_servoPitch));
@@ -376,11 +367,11 @@ void Weapon::UpdateServo(bool byPlayer, float dt)
         } else {
             // Silent at first: its pitch and volume follow from the next
             // frame on.
-            m_servoSound = PlaySound3D(SetShaderName(m_weaponSoundSet, "servo"), 0.0f, false);
+            m_servoSound = PlaySound3D(SetShaderName(sounds, "servo"), 0.0f, false);
         }
     } else if (IsPlayingHandle(m_servoSound)) {
         StopSound(m_servoSound);
-        PlaySound(SetShaderName(m_weaponSoundSet, "servomax"));
+        PlaySound(SetShaderName(sounds, "servomax"));
     }
     const float share = StepShare(dt, 1.0f / ServoLag);
     m_servoYaw = WrapAngle360(m_servoYaw + AngleDifference(m_yaw, m_servoYaw) * share);
