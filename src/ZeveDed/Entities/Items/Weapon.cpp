@@ -112,6 +112,7 @@ Weapon::Weapon(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cl
 Weapon::~Weapon()
 {
     DeleteAIWeapon();
+    ReleaseWeaponSoundSet();
 }
 
 void Weapon::InitParentFromSource(const qlr::EntitySource*) {}
@@ -173,14 +174,14 @@ void Weapon::LoadWeaponSoundSet()
     if (!row || IsDummyRecord(*row))
         return;
     ReleaseWeaponSoundSet();
-    m_soundSet = GameEntity::LoadSoundSet(row->SetName.c_str());
+    m_weaponSoundSet = GameEntity::LoadSoundSet(row->SetName.c_str());
 }
 
 void Weapon::ReleaseWeaponSoundSet()
 {
-    if (m_soundSet) {
-        m_soundSet->Release();
-        m_soundSet = nullptr;
+    if (m_weaponSoundSet) {
+        m_weaponSoundSet->Release();
+        m_weaponSoundSet = nullptr;
     }
 }
 
@@ -397,16 +398,6 @@ bool Weapon::IsLaserKind() const
 {
     const ProjectileImpactInfo* info = m_itemInfo ? m_itemInfo->projectileInfo : nullptr;
     return info && info->kind == 8;
-}
-
-float Weapon::GetPitch() const
-{
-    return WrapAngle180(m_pitch);
-}
-
-float Weapon::GetYaw() const
-{
-    return WrapAngle180(m_yaw);
 }
 
 float Weapon::GetOverAim() const

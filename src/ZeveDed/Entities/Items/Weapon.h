@@ -182,7 +182,7 @@ public:
     WeaponBarrel& GetBarrel(std::size_t index) { return m_barrels[index]; }
     AIWeapon* GetAIWeapon() const { return m_aiWeapon.get(); }
     AIAttribute* GetShootNoise() const { return m_shootNoise.get(); }
-    qlr::XSoundset* GetWeaponSoundSet() const { return m_soundSet; }
+    qlr::XSoundset* GetWeaponSoundSet() const { return m_weaponSoundSet; }
     // The held target's AI object while it lives; null otherwise.
     qlr::Instance* GetTarget() const;
     // Holds the target's AI object (null: none) with a count on it; the
@@ -240,6 +240,8 @@ private:
     std::unique_ptr<AIAttribute> m_shootNoise;
     AIWeaponComponent* m_mountComponent = nullptr;
     ComponentPool* m_shellRing = nullptr;
+    // The Item row's sound set (a reference of its own).
+    qlr::XSoundset* m_weaponSoundSet = nullptr;
     // The target's AI object, with its serial: one gone, or another made
     // in its memory since, is not taken for it.
     qlr::Instance* m_target = nullptr;
