@@ -140,6 +140,16 @@ qlr::Vector3 AlongAxes(const qlr::Matrix43& frame, const qlr::Vector3& offset)
 // ---------------------------------------------------------------------------
 // The wanted angles
 
+float Weapon::GetYaw() const
+{
+    return WrapAngle180(m_yaw);
+}
+
+float Weapon::GetPitch() const
+{
+    return WrapAngle180(m_pitch);
+}
+
 void Weapon::AimAt(const qlr::Vector3& position, float heading, float dt, bool relative)
 {
     const qlr::Vector3 point = IsZeroVector(position) ? m_targetPoint : position;
