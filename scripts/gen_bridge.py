@@ -195,7 +195,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'SlotBuilding': 'ZeveDed/Entities/Buildings/SlotBuilding.h',
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
-                'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h'}
+                'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
+                'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -498,6 +499,7 @@ LINKED = {
     'IslandModel.GetAreaSize': ('float GetAreaSize()', 'IslandModel'),
     'IslandModel.GetResourcesTotal': ('float GetResourcesTotal()', 'IslandModel'),
     'IslandModel.GetProductionTotal': ('float GetProductionTotal()', 'IslandModel'),
+    'Projectile.SetTargetRepairZone': ('void SetTargetRepairZone(int zone)', 'Projectile'),
     'ProjectileRocket.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
     'ProjectileDecoy.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
     'Item.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
@@ -833,6 +835,10 @@ private:
 # Faces the stand-ins implement beside their parent.
 FACES = {'Activator': 'ActivatorPart'}
 
+# Class objects of their own kind: a class's object template (its
+# subclasses' objects derive from it). Every other class's is EntityClassOf.
+CLASS_OBJECTS = {'Projectile': 'ProjectileClassOf'}
+
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
@@ -929,7 +935,8 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
              '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
-             '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"',
+             '#include "ZeveDed/Entities/Projectiles/Projectile.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
@@ -970,6 +977,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/BoundClasses.h"',
              '#include "ZeveDed/Bridge/EntityClassOf.h"',
              '#include "ZeveDed/Bridge/Generic.h"',
+             '#include "ZeveDed/Bridge/ProjectileClassOf.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
@@ -1011,7 +1019,8 @@ def binding_table_cpp():
     for name, parent, *_ in definition_order():
         if name == 'GameEntity':
             continue
-        lines.append('using %sObject = EntityClassOf<game::%s, %sObject>;' % (name, name, parent))
+        lines.append('using %sObject = %s<game::%s, %sObject>;' %
+                     (name, CLASS_OBJECTS.get(name, 'EntityClassOf'), name, parent))
     lines.append('')
     # Link functions.
     for name, *_ in CLASSES:

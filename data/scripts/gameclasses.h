@@ -673,6 +673,7 @@ class IslandModel extends SModel
 
 class Projectile extends NonInteractiveEntity
 {
+    proto native void SetTargetRepairZone(int zone);
 }
 
 class ProjectileRocket extends Projectile

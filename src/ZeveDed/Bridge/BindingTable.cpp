@@ -5,6 +5,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/Generic.h"
+#include "ZeveDed/Bridge/ProjectileClassOf.h"
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
@@ -260,7 +261,7 @@ using BushModelObject = EntityClassOf<game::BushModel, SModelObject>;
 using StaticVisualizerObject = EntityClassOf<game::StaticVisualizer, SModelObject>;
 using WaterModelObject = EntityClassOf<game::WaterModel, SModelObject>;
 using IslandModelObject = EntityClassOf<game::IslandModel, SModelObject>;
-using ProjectileObject = EntityClassOf<game::Projectile, NonInteractiveEntityObject>;
+using ProjectileObject = ProjectileClassOf<game::Projectile, NonInteractiveEntityObject>;
 using ProjectileRocketObject = EntityClassOf<game::ProjectileRocket, ProjectileObject>;
 using ProjectileLaserObject = EntityClassOf<game::ProjectileLaser, ProjectileObject>;
 using ProjectileBulletObject = EntityClassOf<game::ProjectileBullet, ProjectileObject>;
@@ -552,6 +553,11 @@ void LinkIslandModel(qlr::ScriptModule* module)
     module->LinkMethod("IslandModel", "GetProductionTotal", &game::IslandModel::GetProductionTotal);
 }
 
+void LinkProjectile(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Projectile", "SetTargetRepairZone", &game::Projectile::SetTargetRepairZone);
+}
+
 void LinkProjectileRocket(qlr::ScriptModule* module)
 {
     module->LinkMethod("ProjectileRocket", "GetPlayer", &game::GameEntity::GetPlayer);
@@ -762,7 +768,7 @@ const BindingRow kRows[] = {
     {"StaticVisualizer", &Make<StaticVisualizerObject>, &boundclass::StaticVisualizer, nullptr},
     {"WaterModel", &Make<WaterModelObject>, &boundclass::WaterModel, nullptr},
     {"IslandModel", &Make<IslandModelObject>, &boundclass::IslandModel, LinkIslandModel},
-    {"Projectile", &Make<ProjectileObject>, &boundclass::Projectile, nullptr},
+    {"Projectile", &Make<ProjectileObject>, &boundclass::Projectile, LinkProjectile},
     {"ProjectileRocket", &Make<ProjectileRocketObject>, &boundclass::ProjectileRocket, LinkProjectileRocket},
     {"ProjectileLaser", &Make<ProjectileLaserObject>, &boundclass::ProjectileLaser, nullptr},
     {"ProjectileBullet", &Make<ProjectileBulletObject>, &boundclass::ProjectileBullet, nullptr},

@@ -136,6 +136,9 @@ public:
     virtual bool IsInteractiveEntity() { return false; }
     virtual bool IsBuilding() { return false; }
     virtual bool IsUnit() { return false; }
+    // The unit's hit flag: a projectile a unit fires carries its owner
+    // flag only while it is clear. Clear unless a unit says otherwise.
+    virtual bool IsHitFlagSet() { return false; }
     // On the entity and all its children.
     virtual void SetVisible(bool visible);
     virtual void SetLights(bool) {}

@@ -364,7 +364,8 @@ qlr::Matrix43 Weapon::GetCameraFrame(const qlr::Vector3& offset, const CCameraTe
 
 void Weapon::UpdateServo(bool byPlayer, float dt)
 {
-    if (!m_weaponSoundSet)
+    qlr::XSoundset* sounds = GetWeaponSoundSet();
+    if (!sounds)
         return;
     const float yawLag = std::fabs(AngleDifference(m_yaw, m_servoYaw));
     const float pitchLag = std::fabs(AngleDifference(m_pitch, m_servoPitch));
@@ -376,11 +377,11 @@ void Weapon::UpdateServo(bool byPlayer, float dt)
         } else {
             // Silent at first: its pitch and volume follow from the next
             // frame on.
-            m_servoSound = PlaySound3D(SetShaderName(m_weaponSoundSet, "servo"), 0.0f, false);
+            m_servoSound = PlaySound3D(SetShaderName(sounds, "servo"), 0.0f, false);
         }
     } else if (IsPlayingHandle(m_servoSound)) {
         StopSound(m_servoSound);
-        PlaySound(SetShaderName(m_weaponSoundSet, "servomax"));
+        PlaySound(SetShaderName(sounds, "servomax"));
     }
     const float share = StepShare(dt, 1.0f / ServoLag);
     m_servoYaw = WrapAngle360(m_servoYaw + AngleDifference(m_yaw, m_servoYaw) * share);

@@ -105,9 +105,10 @@ public:
     // The hit of a direct hit: the owner as attacker (with its player), the
     // entity hit, the weapon, the impact record as source and its Impact
     // row's surface table and sound set, the launch record's damage value,
-    // the slot given and flag bit 2 from the owner flag.
+    // the slot given (bullets and lasers pass their trace's) and flag bit 2
+    // from the owner flag.
     HitInfo MakeHit(GameEntity* hit, const qlr::Vector3& position, const qlr::Vector3& direction,
-                    const qlr::Vector3& normal, int surface, float damage, int slot) const;
+                    const qlr::Vector3& normal, int surface, int slot = -1) const;
     // The hit handed to the impact manager's hit processing (nothing
     // without one).
     static void ProcessHit(HitInfo& hit);
@@ -134,8 +135,10 @@ public:
 
     // ---- the game entity's operations
     bool HasEditableData() override { return true; }
-    // Lets the visual object go and destroys the physics body.
+    // The release: lets the visual object go and destroys the physics
+    // body; a deleted projectile runs it.
     void CleanUp() override;
+    void OnDelete() override;
     void DestroyPhysics() override;
     // Takes the damage and changes nothing.
     int Damage(float /*amount*/, GameEntity* /*source*/) override { return 1; }

@@ -31,6 +31,7 @@
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
 #include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
+#include "ZeveDed/Entities/Projectiles/Projectile.h"
 
 namespace game {
 
@@ -626,13 +627,6 @@ public:
     bool m_underAttack = false;
     float m_repairRate = 1.0f;
     float m_ownershipMark = 0.0f;
-};
-
-class Projectile : public NonInteractiveEntity {
-public:
-    Projectile(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_projectileData = 0;
 };
 
 class ProjectileRocket : public Projectile {
