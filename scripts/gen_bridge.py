@@ -197,6 +197,9 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h'}
+# Native parents other than the script parent: the item kinds not built yet
+# are the equipment stand-in, which the holders' equipment code drives.
+NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -936,11 +939,13 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
              '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
              '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"',
-             '#include "ZeveDed/Entities/Projectiles/Projectile.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Projectiles/Projectile.h"',
+             '#include "ZeveDed/Entities/StandIns/EquipmentItem.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
         face = FACES.get(name)
+        parent = NATIVE_PARENTS.get(name, parent)
         lines.append('class %s : public %s%s {' % (name, parent, ', public ' + face if face else ''))
         lines.append('public:')
         lines.append('    %s(const qlr::Class* cls, const qlr::EntitySource* source) : %s(cls, source) {}' %

@@ -29,7 +29,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "script/qlr_scriptcontext.h"
@@ -90,10 +90,11 @@ public:
     float GetAbsHealth() override { return 100.0f; }
 };
 
-// The turret's cannon as a recorded weapon (the weapon classes are not the
-// game's yet). It is ready to fire when reloaded and its gun bears on the
-// part it was told to aim at; a trigger pulled while ready fires one shell
-// from the muzzle along the gun's heading, and a shell whose line passes the
+// The turret's cannon: the data's weapon, with its firing recorded here (the
+// weapon's firing cycle is not the game's yet). It is loaded with a round,
+// so that it can fire, when reloaded and its gun bears on the part the
+// turret aims at; a trigger pulled while it can fire shoots one shell from
+// the muzzle along the gun's heading, and a shell whose line passes the
 // part within its reach hits the part's owner with the shell's damage.
 class RecordedCannon {
 public:
@@ -104,25 +105,25 @@ public:
     // Before the turret's frame: the readiness the AI reads.
     void Ready(game::Turret& turret)
     {
-        game::EquipmentItem* gun = turret.GetCurrentItem();
+        auto* gun = dynamic_cast<game::Weapon*>(turret.GetCurrentItem());
         if (!gun)
             return;
-        const game::GameEntity* part = gun->m_aimEntity;
-        gun->m_readyToFire = m_reload <= 0.0f && part && std::fabs(Miss(turret, *part)) <= Reach;
+        const game::GameEntity* part = turret.GetAimPart();
+        gun->SetAmmo(m_reload <= 0.0f && part && std::fabs(Miss(turret, *part)) <= Reach ? 1 : 0);
     }
 
     // After the turret's frame: a pulled trigger fires.
     void Step(game::Turret& turret, float slice)
     {
         m_reload = std::fmax(m_reload - slice, 0.0f);
-        game::EquipmentItem* gun = turret.GetCurrentItem();
+        auto* gun = dynamic_cast<game::Weapon*>(turret.GetCurrentItem());
         const game::EquipmentRack* rack = turret.GetRack();
-        if (!gun || !rack || rack->m_trigger < 1.0f || !gun->m_readyToFire || m_reload > 0.0f)
+        if (!gun || !rack || rack->m_trigger < 1.0f || !gun->CanFire() || m_reload > 0.0f)
             return;
         ++shots;
         m_reload = ReloadSeconds;
-        gun->m_readyToFire = false;
-        game::GameEntity* part = gun->m_aimEntity;
+        gun->SetAmmo(0);
+        game::GameEntity* part = turret.GetAimPart();
         if (!part || std::fabs(Miss(turret, *part)) > Reach)
             return;
         auto* owner = dynamic_cast<game::InteractiveEntity*>(part->GetRootLink());
@@ -131,7 +132,7 @@ public:
         game::HitRecord hit;
         hit.attacker = &turret;
         hit.point = part->GetOrigin();
-        hit.vector = part->GetOrigin() - gun->m_muzzle;
+        hit.vector = part->GetOrigin() - gun->GetMuzzlePoint();
         hit.damage = ShellDamage;
         owner->TakeHit(hit, 1.0f);
         ++hits;
@@ -145,9 +146,9 @@ private:
     // ground plane); a part behind the muzzle is missed by any distance.
     static float Miss(game::Turret& turret, const game::GameEntity& part)
     {
-        const game::EquipmentItem* gun = turret.GetCurrentItem();
+        const auto* gun = dynamic_cast<const game::Weapon*>(turret.GetCurrentItem());
         const float h = turret.GetViewHeading() * Pi / 180.0f;
-        const qlr::Vector3 d = part.GetOrigin() - gun->m_muzzle;
+        const qlr::Vector3 d = part.GetOrigin() - gun->GetMuzzlePoint();
         const float along = d.x * std::cos(h) + d.y * std::sin(h);
         if (along <= 0.0f)
             return 1e30f;
@@ -174,17 +175,18 @@ std::unique_ptr<U> Spawn(BenchWorld& world, int list, int style, const qlr::Vect
     return unit;
 }
 
-// A turret with the data's cannon current on its gun mount (the item sits
-// at the turret's place), its AI made and enabled.
+// A turret with the data's cannon current and active on its gun mount (the
+// weapon and its muzzle sit at the turret's place), its AI made and enabled.
 std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at, float heading)
 {
     auto turret = Spawn<RunTurret>(world, 4, kTurretStyle, at, heading);
-    game::EquipmentItem* item = turret->Equip(0, kCannon, true);
-    if (!item || !turret->GetRack() || !turret->CreateAI(false))
+    auto* weapon = dynamic_cast<game::Weapon*>(turret->Equip(0, kCannon, true));
+    if (!weapon || !turret->GetRack() || !turret->CreateAI(false))
         return nullptr;
-    turret->GetRack()->m_current = item;
-    item->m_matrix.m[3] = turret->GetOrigin();
-    item->m_muzzle = turret->GetOrigin();
+    turret->GetRack()->m_current = weapon;
+    game::EquipmentRack::SetActive(weapon, true);
+    weapon->SetOrigin(turret->GetOrigin());
+    weapon->UpdateMuzzle();
     turret->EnableAI();
     return turret;
 }
@@ -246,7 +248,7 @@ int main(int argc, char** argv)
     const float healthBefore = roridu->GetHealth();
     const CMountPointTemplate* mount = turret->GetMountRow();
     const float dexterity = mount ? mount->AIDexterity : 0.0f;
-    game::EquipmentItem* gun = turret->GetCurrentItem();
+    game::Item* gun = turret->GetCurrentItem();
     const float bearing = WrapAngle360(std::atan2(roriduAt.y, roriduAt.x) * 180.0f / Pi);
     // The gun approaches the bearing by dt / dexterity of the gap a frame,
     // never past it; once it bears the cannon fires for three more seconds.

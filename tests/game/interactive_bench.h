@@ -15,6 +15,8 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -325,7 +327,9 @@ protected:
         game.controlled = game.players[1].get();
         game::EntityAI::Log().clear();
         // The store: list 617 with styles 11 (default, of model 95) and 12,
-        // two slots on mount points 70 and 71, items 501 to 505.
+        // two slots on mount points 70 and 71, items 501 to 505, the weapon
+        // 506 (Weapon row 40), the plain items 801 to 803 and the armour
+        // 901.
         Store({{"Constant",
                 {{4369, {{"FloatValue", 2.0f}}},
                  {4368, {{"FloatValue", 3.0f}}},
@@ -343,10 +347,17 @@ protected:
                  {502, {{"Selectable", 1.0f}, {"Order", 2.0f}}},
                  {503, {{"Selectable", 1.0f}, {"CanDuplicate", 0.0f}}},
                  {504, {{"Selectable", 1.0f}, {"CanDuplicate", 1.0f}}},
-                 {505, {{"Selectable", 0.0f}}}}},
+                 {505, {{"Selectable", 0.0f}}},
+                 {506, {{"Selectable", 1.0f}, {"Weapon", 40}}},
+                 {801, {}},
+                 {802, {}},
+                 {803, {}},
+                 {901, {{"Category", 3.0f}}}}},
+               {"Weapon", {{40, {}}}},
                {"ItemMountPoint",
                 {{1, {{"Item", 501}, {"MountPoint", 70}}}, {2, {{"Item", 502}, {"MountPoint", 71}}},
-                 {3, {{"Item", 503}, {"MountPoint", 70}}}, {4, {{"Item", 503}, {"MountPoint", 71}}}}}});
+                 {3, {{"Item", 503}, {"MountPoint", 70}}}, {4, {{"Item", 503}, {"MountPoint", 71}}},
+                 {5, {{"Item", 506}, {"MountPoint", 70}}}}}});
     }
     // The test's own script, loaded with the game's declarations.
     virtual std::string Script() const { return ""; }
@@ -397,6 +408,28 @@ protected:
         if (made)
             made->InitFromSource(nullptr);
         return made;
+    }
+    // An item of the scripts' class (a gear unless named) set to the Item
+    // row, out of every world; a rack it joins deletes it, else the test.
+    game::EquipmentItem* MakeItem(int templateId, const char* cls = "Gear")
+    {
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        auto* item = New<game::EquipmentItem>(cls);
+        world->SetCurrent();
+        if (item)
+            item->SetItem(templateId, true);
+        return item;
+    }
+    // A weapon of the scripts' class set to the Item row, out of every
+    // world, as MakeItem.
+    game::Weapon* MakeWeapon(int templateId)
+    {
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        auto* weapon = New<game::Weapon>("Weapon");
+        world->SetCurrent();
+        if (weapon)
+            weapon->SetItem(templateId, true);
+        return weapon;
     }
     // Calls a script function of the test's script with the entity.
     bool Call(const char* function, game::InteractiveEntity& entity)

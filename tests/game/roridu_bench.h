@@ -165,6 +165,9 @@ protected:
         tables["Particles"][67] = {};
         tables["NavalVehicle"] = {{58, {{"SplashParticle", 67}}}};
         tables["Vehicle"][50]["NavalVehicle_id"] = 58;
+        // The capsule items and the deploying capsule.
+        for (int id : {3218, 3520, 3521, 7028})
+            tables["Item"][id] = {};
         return tables;
     }
     std::unique_ptr<BenchRoridu> MakeRoridu()

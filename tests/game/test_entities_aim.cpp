@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "interactive_bench.h"
 #include "math/qlr_random.h"
@@ -33,16 +34,20 @@ protected:
         game::InteractiveEntity::s_nearTargetFactor = 1.0f;
         InteractiveTest::TearDown();
     }
-    // An entity with a rack whose current item is active and selectable.
+    // An entity with a rack whose current item is the active weapon 506.
     std::unique_ptr<BenchInteractive> Armed()
     {
         auto entity = FromKeys("");
-        entity->AddEquipmentByTemplate(501, true);
+        entity->AddEquipmentByTemplate(506, true);
         EXPECT_NE(entity->GetRack(), nullptr);
-        game::EquipmentItem* item = entity->GetRack()->GetItems().front();
+        game::Item* item = entity->GetRack()->GetItems().front();
         entity->GetRack()->m_current = item;
-        item->Activate();
+        game::EquipmentRack::SetActive(item, true);
         return entity;
+    }
+    static game::Weapon* WeaponOf(const game::InteractiveEntity& entity)
+    {
+        return dynamic_cast<game::Weapon*>(entity.GetCurrentItem());
     }
 };
 
@@ -123,7 +128,8 @@ TEST_F(AimTest, TheThirdTraceSetsTheAimTargetAndTheNearTargetFactor)
     };
     for (const Case& c : cases) {
         auto unit = Armed();
-        game::EquipmentItem* item = unit->GetRack()->m_current;
+        game::Weapon* item = WeaponOf(*unit);
+        ASSERT_NE(item, nullptr);
         unit->m_stateBits = std::uint8_t(c.character ? (unit->m_stateBits | game::InteractiveEntity::CharacterBit)
                                                      : (unit->m_stateBits & ~game::InteractiveEntity::CharacterBit));
         game.localUnit = unit.get();
@@ -133,8 +139,7 @@ TEST_F(AimTest, TheThirdTraceSetsTheAimTargetAndTheNearTargetFactor)
         unit->UpdateHUDTarget();
         EXPECT_FLOAT_EQ(unit->GetAimSpreadFactor(), c.factor) << c.wall;
         const qlr::Vector3 expected = c.muzzleRay ? qlr::Vector3(32000.0f, 0.0f, 0.0f) : At(c.wall + 16.0f).position;
-        EXPECT_EQ(item->m_aims, 1u) << c.wall;
-        EXPECT_NEAR((item->m_aimTarget - expected).Length(), 0.0f, 1e-2f) << c.wall;
+        EXPECT_NEAR((item->GetTargetPoint() - expected).Length(), 0.0f, 1e-2f) << c.wall;
         ASSERT_NE(identity::SerialOf(item), 0u);
         EXPECT_EQ(identity::SerialOf(unit->GetAimItem()), identity::SerialOf(item));
         ASSERT_EQ(game.traceLines.size() % 2, 0u);
@@ -149,19 +154,21 @@ TEST_F(AimTest, TheThirdTraceSetsTheAimTargetAndTheNearTargetFactor)
 }
 
 // The aim item is let go of when it goes, also when another item is made
-// in its memory.
+// since (the scripts' pool may hand out its memory again).
 TEST_F(AimTest, AnItemMadeWhereTheAimItemLayIsNoAimItem)
 {
     auto unit = FromKeys("");
-    alignas(game::EquipmentItem) unsigned char place[sizeof(game::EquipmentItem)];
-    auto* old = new (place) game::EquipmentItem(501, 0, 0, -1, true, false);
+    game::EquipmentItem* old = MakeItem(501);
+    ASSERT_NE(old, nullptr);
     unit->SetAimItem(old);
     ASSERT_NE(unit->GetAimItem(), nullptr);
     EXPECT_EQ(unit->GetAimItem()->GetTemplateId(), 501);
-    old->~EquipmentItem();
-    auto* next = new (place) game::EquipmentItem(502, 0, 0, -1, true, false);
+    old->Delete();
     EXPECT_EQ(unit->GetAimItem(), nullptr);
-    next->~EquipmentItem();
+    game::EquipmentItem* next = MakeItem(502);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(unit->GetAimItem(), nullptr);
+    next->Delete();
 }
 
 TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)
@@ -191,32 +198,30 @@ TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)
 TEST_F(AimTest, TheAimItemGivesTheMatrixLockOverAimAndZoom)
 {
     auto unit = Armed();
-    game::EquipmentItem* item = unit->GetRack()->m_current;
-    item->m_matrix.m[3] = qlr::Vector3(1.0f, 2.0f, 3.0f);
+    game::Weapon* item = WeaponOf(*unit);
+    ASSERT_NE(item, nullptr);
+    item->SetOrigin(1.0f, 2.0f, 3.0f);
     unit->SetOrigin(9.0f, 9.0f, 9.0f);
     EXPECT_EQ(unit->GetAimMatrix().m[3], unit->IGetMatrix().m[3]) << "no ammunition";
-    item->m_ammo = 1;
-    EXPECT_EQ(unit->GetAimMatrix().m[3], qlr::Vector3(1.0f, 2.0f, 3.0f));
-    EXPECT_FALSE(unit->IsAimItemLocked());
-    item->m_locked = true;
-    EXPECT_TRUE(unit->IsAimItemLocked());
-    item->Deactivate();
-    EXPECT_FALSE(unit->IsAimItemLocked()) << "an inactive item is not usable";
-    item->Activate();
+    item->SetAmmo(1);
+    EXPECT_EQ(unit->GetAimMatrix().m[3], qlr::Vector3(1.0f, 2.0f, 3.0f)) << "the weapon's frame";
+    EXPECT_FALSE(unit->IsAimItemLocked()) << "a weapon that does not home locks nothing";
+    game::EquipmentRack::SetActive(item, false);
+    EXPECT_EQ(unit->GetAimMatrix().m[3], unit->IGetMatrix().m[3]) << "an inactive item is not usable";
+    game::EquipmentRack::SetActive(item, true);
 
-    // Focus: the camera takes the item's zoom, toggling goes back to 0.
-    item->m_zoom = 2.5f;
+    // Focus: no item zooms, so the camera keeps its own zoom; a focus on
+    // the zoom the camera has already is reported.
+    game.cameraZoom = 0.0f;
     unit->FocusOn(true);
     EXPECT_FLOAT_EQ(game.cameraZoom, 0.0f) << "no camera";
     game.hasCamera = true;
     game.localUnit = unit.get();
     unit->FocusOn(true);
-    EXPECT_FLOAT_EQ(game.cameraZoom, 2.5f);
-    unit->ToggleFocus(true);
     EXPECT_FLOAT_EQ(game.cameraZoom, 0.0f);
     unit->ToggleFocus(true);
-    EXPECT_FLOAT_EQ(game.cameraZoom, 2.5f);
-    EXPECT_EQ(game.events, (std::vector<std::string>{"unit_focus", "unit_focus"}));
+    EXPECT_FLOAT_EQ(game.cameraZoom, 0.0f);
+    EXPECT_EQ(game.events, (std::vector<std::string>{"unit_focus"}));
     game.localUnit = nullptr;
 
     // Visibility without a marker.

@@ -15,7 +15,8 @@
 
 #include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
+#include "support/identity.h"
 #include "interactive_bench.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "standins/StandInBuildingServices.h"
@@ -779,7 +780,7 @@ TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
            {"BuildingType", {{2, {}}}},
            {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
            {"Weapon", {{40, {}}}},
-           {"MountPoint", {{70, {}}}},
+           {"MountPoint", {{70, {{"HAMin", -180.0f}, {"HAMax", 180.0f}, {"VAMin", -90.0f}, {"VAMax", 90.0f}}}}},
            {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
            {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
            {"Item", {{501, {{"Weapon", 40}}}}}});
@@ -787,40 +788,37 @@ TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
     ASSERT_NE(building, nullptr);
     building->Teleport(building->GetOrigin(), 30.0f);
     ASSERT_TRUE(building->CreateAI(false));
-    game::EquipmentItem* weapon = building->Equip(0, 501, true);
-    ASSERT_NE(weapon, nullptr);
-    ASSERT_EQ(weapon->GetClassName(), "Weapon");
+    auto* weapon = dynamic_cast<game::Weapon*>(building->Equip(0, 501, true));
+    ASSERT_NE(weapon, nullptr) << "a row with a Weapon link equips as a weapon";
     ASSERT_EQ(services.controllers.size(), 1u);
     auto target = InteractiveTest::Make(617, false);
+    ASSERT_TRUE(target->CreateAI(false));
     building->GetAI()->m_targets = {{nullptr, -1, qlr::Vector3(1.0f, 2.0f, 3.0f)},
                                     {target.get(), 0, qlr::Vector3(400.0f, 500.0f, 60.0f)}};
 
+    // The chosen target's point (and AI object, for an entity) is the
+    // weapon's; without one the weapon holds none.
     const struct {
         int chosen;
-        bool fires;
-        game::GameEntity* entity;
+        game::EntityAI* ai;
         qlr::Vector3 point;
     } cases[] = {
-        {1, true, target.get(), qlr::Vector3(400.0f, 500.0f, 60.0f)},
-        {-1, false, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
-        {0, true, nullptr, qlr::Vector3(1.0f, 2.0f, 3.0f)},
-        {7, false, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        {1, target->GetAI(), qlr::Vector3(400.0f, 500.0f, 60.0f)},
+        {-1, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        {0, nullptr, qlr::Vector3(1.0f, 2.0f, 3.0f)},
+        {7, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
     };
-    unsigned updates = 0;
     for (const auto& c : cases) {
         services.controllerTargets[2] = c.chosen;
-        weapon->m_aimOffset = qlr::Vector3(5.0f, 5.0f, 5.0f);
         building->Frame(0.1f, 0.1f);
-        EXPECT_EQ(weapon->GetTrigger(), c.fires) << c.chosen;
-        EXPECT_EQ(weapon->m_aimEntity, c.entity) << c.chosen;
-        EXPECT_EQ(weapon->m_aimTarget, c.point) << c.chosen;
-        if (c.fires) {
-            ++updates;
-            EXPECT_EQ(weapon->m_aimOffset, qlr::Vector3(0.0f, 0.0f, 0.0f)) << "the aim offset is reset";
-            EXPECT_NEAR(weapon->m_aimHeading, 30.0f, 1e-3f);
-            EXPECT_FLOAT_EQ(weapon->m_aimSlice, 0.1f);
+        EXPECT_EQ(identity::SerialOf(dynamic_cast<game::EntityAI*>(weapon->GetTarget())), identity::SerialOf(c.ai))
+            << c.chosen;
+        EXPECT_EQ(weapon->GetTargetPoint(), c.point) << c.chosen;
+        // A chosen target turns the weapon at once (a step of 0.1 s is a
+        // whole one) by its bearing less the building's heading of 30.
+        if (c.chosen == 1) {
+            EXPECT_NEAR(weapon->GetYaw(), std::atan2(500.0f, 400.0f) * 180.0f / 3.14159265f - 30.0f, 1e-2f);
         }
-        EXPECT_EQ(weapon->m_aimUpdates, updates) << c.chosen;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "interactive_bench.h"
+#include "script/qlr_scriptcontext.h"
 
 using namespace interactive_test;
 
@@ -86,13 +87,14 @@ protected:
         EXPECT_FLOAT_EQ(entity->GetAbsHealth(), 100.0f);
         return entity;
     }
-    // A rack item made in code: the shield, or a plain item of a template.
+    // A rack item made by the scripts: the shield, or a gear of an Item
+    // row.
     game::EquipmentItem* AddItem(game::InteractiveEntity& entity, int templateId)
     {
         if (!entity.GetRack())
             entity.AddEquipmentByTemplate(501, true);
-        auto* item = templateId < 0 ? new game::EquipmentItem(nullptr, "Shield")
-                                    : new game::EquipmentItem(templateId, 0, 0, -1, false, false);
+        game::EquipmentItem* item = templateId < 0 ? MakeItem(-1, "Shield") : MakeItem(templateId);
+        EXPECT_NE(item, nullptr);
         entity.GetRack()->RackAdd(-1, item, false, true);
         return item;
     }
@@ -358,14 +360,14 @@ TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
 
     game::EquipmentItem* gun = AddItem(*target, 801);
     gun->SetData(&air);
-    gun->Activate();
+    gun->SetActive(true);
     EXPECT_EQ(target->GetAttackType(), -1) << "an active item without ammunition does not count";
     gun->m_ammo = 5;
     EXPECT_EQ(target->GetAttackType(), 0);
     EXPECT_EQ(target->GetAttackPower(), 30);
     game::EquipmentItem* rifle = AddItem(*target, 802);
     rifle->SetData(&light);
-    rifle->Activate();
+    rifle->SetActive(true);
     rifle->m_ammo = 1;
     EXPECT_EQ(target->GetAttackType(), 2) << "kinds differ";
     EXPECT_EQ(target->GetAttackPower(), 20) << "(30 + 11) / 2, truncated";
@@ -373,7 +375,8 @@ TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
     kit->SetData(&support);
     EXPECT_FLOAT_EQ(target->GetSupportUtility(), 4.0f);
     // The defence is the worn armour's.
-    auto* plate = new game::EquipmentItem(901, game::EquipmentRack::ArmourType, 0, -1, false, false);
+    // Item 901 is an armour (its Category).
+    game::EquipmentItem* plate = MakeItem(901);
     plate->SetData(&armourData);
     target->GetRack()->RackAdd(-1, plate, false, true);
     EXPECT_FLOAT_EQ(target->GetDefense(), 0.0f) << "not worn";
@@ -415,17 +418,21 @@ TEST_F(DamageTest, TheHurtEntryTakesAProcessedHitAndAShieldItsBubble)
     game::EquipmentItem* shield = AddItem(*target, -1);
     shield->m_radius = 64.0f;
     other->SetOrigin(qlr::Vector3(300.0f, 20.0f, 0.0f));
-    shield->m_entity = other.get();
+    // The shield shows on the other entity (registered as the scripts'
+    // entities are, so the item's reference takes it).
+    qlr::ScriptContext::RegisterInstance(other.get());
+    shield->SetMount(other.get(), nullptr);
     ASSERT_TRUE(target->MoveHitOntoShield(hit));
     EXPECT_EQ(hit.position, qlr::Vector3(236.0f, 20.0f, 0.0f));
     EXPECT_EQ(hit.surface, 17);
     EXPECT_EQ(hit.normal, qlr::Vector3(-1.0f, 0.0f, 0.0f));
     // A shield that is down takes nothing.
-    shield->m_health = 0.0f;
+    shield->SetHealth(0.0f);
     game::HitInfo second(5.0f, false);
     EXPECT_FALSE(target->MoveHitOntoShield(second));
     EXPECT_EQ(second.surface, game::HitInfo::DEFAULT_SURFACE);
-    shield->m_entity = nullptr;
+    shield->SetMount(nullptr, nullptr);
+    qlr::ScriptContext::UnregisterInstance(other.get());
 }
 
 TEST_F(DamageTest, AnExplosionAimsAtTheNearestUsableItemTheAIKnows)

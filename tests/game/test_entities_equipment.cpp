@@ -32,14 +32,20 @@ protected:
     {
         std::vector<int> ids;
         if (entity.GetRack())
-            for (const game::EquipmentItem* item : entity.GetRack()->GetItems())
+            for (const game::Item* item : entity.GetRack()->GetItems())
                 ids.push_back(item->GetTemplateId());
         return ids;
     }
     static int Current(const game::InteractiveEntity& entity)
     {
-        const game::EquipmentItem* item = entity.GetCurrentItem();
+        const game::Item* item = entity.GetCurrentItem();
         return item ? item->GetTemplateId() : -1;
+    }
+    // The current item as the stand-in of its kind (the rows here are
+    // gears).
+    static game::EquipmentItem* CurrentStandIn(const game::InteractiveEntity& entity)
+    {
+        return dynamic_cast<game::EquipmentItem*>(entity.GetCurrentItem());
     }
     // What the server queued, as the clients read it.
     static std::vector<unsigned char> Sent(game::InteractiveEntity& entity)
@@ -59,7 +65,8 @@ TEST_F(EquipmentTest, EquipTakesAFreeSlotOfTheTypeRecord)
     EXPECT_EQ(unit->Equip(2, 502, true), nullptr) << "no such slot";
     EXPECT_EQ(unit->Equip(1, 999, true), nullptr) << "no such item";
     EXPECT_EQ(Held(*unit), std::vector<int>{501});
-    EXPECT_EQ(unit->GetRack()->GetSlot(0)->m_bone, 2);
+    ASSERT_NE(unit->GetRack()->GetSlot(0)->GetMountPoint(), nullptr) << "the slot's mount point";
+    EXPECT_EQ(unit->GetRack()->GetSlot(0)->GetMountPoint()->Bone, 2);
     EXPECT_EQ(Current(*unit), 501);
     // The last item going frees the rack.
     unit->Unequip(501, true);
@@ -70,18 +77,18 @@ TEST_F(EquipmentTest, EquipTakesAFreeSlotOfTheTypeRecord)
 TEST_F(EquipmentTest, ADuplicateWithoutCanDuplicateReplacesTheOldItem)
 {
     auto unit = FromKeys("");
-    game::EquipmentItem* first = unit->Equip(0, 503, true);
+    game::Item* first = unit->Equip(0, 503, true);
     ASSERT_NE(first, nullptr);
-    first->m_ammo = 7;
-    first->m_health = 0.5f;
-    game::EquipmentItem* second = unit->Equip(1, 503, true);
+    first->SetAmmo(7);
+    first->SetHealth(0.5f);
+    game::Item* second = unit->Equip(1, 503, true);
     ASSERT_NE(second, nullptr);
     // The old item is gone (freed once, which the sanitizer watches).
     EXPECT_EQ(Held(*unit), std::vector<int>{503});
     EXPECT_EQ(unit->GetRack()->GetSlot(0), nullptr);
     EXPECT_EQ(identity::SerialOf(unit->GetRack()->GetSlot(1)), identity::SerialOf(second));
-    EXPECT_EQ(second->m_ammo, 7);
-    EXPECT_FLOAT_EQ(second->m_health, 0.5f);
+    EXPECT_EQ(second->GetAmmo(), 7);
+    EXPECT_FLOAT_EQ(second->GetHealth(), 0.5f);
     EXPECT_EQ(identity::SerialOf(unit->GetCurrentItem()), identity::SerialOf(second));
     // A template that may be held twice stays twice.
     auto other = FromKeys("");
@@ -151,7 +158,7 @@ TEST_F(EquipmentTest, TheServerTellsItsClientsOfFireAndSelection)
     unit->Equip(0, 501, true);
     unit->Equip(1, 502, true);
     unit->ForceStartFire();
-    EXPECT_TRUE(unit->GetCurrentItem()->GetTrigger());
+    EXPECT_TRUE(CurrentStandIn(*unit)->GetTrigger());
     unit->ForceStartFire();
     unit->NextWeapon();
     unit->SendPositionToClients();
@@ -241,33 +248,33 @@ TEST_F(EquipmentTest, TheRackRecordRestoresItsItemsAndKinds)
     // The rack, then its items, each an object of the save.
     struct Entry {
         game::EquipmentRack* rack = nullptr;
-        game::EquipmentItem* item = nullptr;
+        game::Item* item = nullptr;
     };
     std::vector<Entry> saved{{rack, nullptr}};
-    for (game::EquipmentItem* item : rack->GetItems())
+    for (game::Item* item : rack->GetItems())
         saved.push_back({nullptr, item});
     ObjectSave save;
     std::vector<ObjectSave::Entry<void>> objects;
     objects.push_back({qlr::Entity::INSTANCE_TAG, rack});
-    for (game::EquipmentItem* item : rack->GetItems())
-        objects.push_back({qlr::Entity::INSTANCE_TAG, item});
+    for (game::Item* item : rack->GetItems())
+        objects.push_back({qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(item)});
     ASSERT_TRUE(save.Save<void>(objects, [&](qlr::SerializeOutputAdapter& out, void* object) {
         if (object == rack)
             rack->Write(out);
         else
-            static_cast<game::EquipmentItem*>(object)->Write(out);
+            static_cast<game::Item*>(static_cast<qlr::Instance*>(object))->Serialize(out);
     }));
 
     game::EquipmentRack copy(unit.get(), 2);
     std::vector<void*> targets{&copy};
     for (int i = 0; i < 2; ++i)
-        targets.push_back(new game::EquipmentItem(-1, 0, 0, -1, false, false));
+        targets.push_back(static_cast<qlr::Instance*>(MakeItem(-1)));
     bool read = false;
     ASSERT_TRUE(save.Load<void>(targets, [&](qlr::SerializeInputAdapter& in, void* object) {
         if (object == &copy)
             read = copy.Read(in);
         else
-            static_cast<game::EquipmentItem*>(object)->Read(in);
+            static_cast<game::Item*>(static_cast<qlr::Instance*>(object))->Serialize(in);
     }));
     ASSERT_TRUE(read);
     ASSERT_EQ(copy.GetItems().size(), 2u);
@@ -429,7 +436,7 @@ TEST_F(ItemNativesTest, ItemCrewAndBehaviourNativesReachTheRackAndTheAI)
     ASSERT_TRUE(Call("Use", *unit));
     EXPECT_EQ(IntOf("held"), 1);
     EXPECT_EQ(IntOf("ammo"), 7);
-    EXPECT_TRUE(unit->GetCurrentItem()->GetTrigger()) << "UseItem and ForceStartFire pull the trigger";
+    EXPECT_TRUE(CurrentStandIn(*unit)->GetTrigger()) << "UseItem and ForceStartFire pull the trigger";
     EXPECT_FLOAT_EQ(unit->GetRack()->m_trigger, 1.0f);
     EXPECT_FLOAT_EQ(FloatOf("skill"), 0.5f) << "the crew's skill times its player's factor";
     EXPECT_EQ(IntOf("stance"), 3);
@@ -437,7 +444,7 @@ TEST_F(ItemNativesTest, ItemCrewAndBehaviourNativesReachTheRackAndTheAI)
     EXPECT_FLOAT_EQ(unit->GetFuel(), 0.5f);
 
     ASSERT_TRUE(Call("Calm", *unit));
-    EXPECT_FALSE(unit->GetCurrentItem()->GetTrigger());
+    EXPECT_FALSE(CurrentStandIn(*unit)->GetTrigger());
     EXPECT_FLOAT_EQ(unit->GetRack()->m_trigger, 0.0f);
     EXPECT_EQ(IntOf("healer"), 0);
     EXPECT_NE(unit->GetTraits() & game::InteractiveEntity::RemapPending, 0u);

@@ -238,7 +238,7 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
            {"Item", {{501, {{"Selectable", 1.0f}}}}},
            {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}}});
     unit->ResolveTypeRecord();
-    game::EquipmentItem* item = unit->Equip(0, 501, true);
+    game::Item* item = unit->Equip(0, 501, true);
     ASSERT_NE(item, nullptr) << LogText();
     ASSERT_NE(identity::SerialOf(item), 0u);
     ASSERT_EQ(identity::SerialOf(unit->GetCurrentItem()), identity::SerialOf(item));
@@ -250,7 +250,7 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
     // scripts call on.
     auto* entity = dynamic_cast<game::Item*>(held);
     ASSERT_NE(entity, nullptr);
-    EXPECT_TRUE(held->InstanceOf(context->FindClass(item->GetClassName().c_str())));
+    EXPECT_TRUE(held->InstanceOf(context->FindClass("Gear")));
     EXPECT_EQ(entity->GetWorld(), nullptr);
     EXPECT_EQ(world->GetNumEntities(), listed) << "the world lists no item";
     EXPECT_FLOAT_EQ(FloatOf("heldHealth"), 1.0f);

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirDownwash.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirEffectServices.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "aircraft_bench.h"
@@ -64,8 +65,14 @@ protected:
         tables["Camera"][97] = {{"Hud", 6}, {"Z", 50.0f}};
         tables["IslandClimate"][40] = {{"ImpulseStrength", 100.0f}, {"ImpulseTiming", 4.0f}, {"ImpulseShake", 71}};
         tables["IslandClimate"][41] = {{"ImpulseStrength", 100.0f}};
+        // Item 501 is a weapon (row 44) aiming within 10 degrees; the
+        // countermeasure launchers are gears.
+        tables["Item"][501]["Weapon"] = 44;
+        tables["Weapon"][44] = {};
         tables["Item"][501]["WeaponData"] = 88;
         tables["WeaponData"][88] = {{"AimAngle", 10.0f}};
+        for (int launcher : {13198, 10352, 6427})
+            tables["Item"][launcher] = {};
         return tables;
     }
     const CIslandClimateTemplate* Climate(int id) const
@@ -287,11 +294,12 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
         auto rizir = Rizir(qlr::Vector3(0.0f, 0.0f, 500.0f));
         rizir->AddEquipmentByTemplate(501, true);
         ASSERT_NE(rizir->GetRack(), nullptr);
-        game::EquipmentItem* weapon = rizir->GetRack()->GetItems().front();
-        weapon->m_ammo = 5;
+        game::Item* weapon = rizir->GetRack()->GetItems().front();
+        weapon->SetAmmo(5);
         game::EquipmentItem* launcher = nullptr;
         if (c.launcher) {
-            launcher = new game::EquipmentItem(c.launcher, 0, 0, -1, false, false);
+            launcher = MakeItem(c.launcher);
+            ASSERT_NE(launcher, nullptr);
             launcher->m_ammo = c.charges;
             rizir->GetRack()->RackAdd(-1, launcher, false, true);
         }
@@ -306,7 +314,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
             EXPECT_EQ(launcher->m_ammo, c.charges - c.fired) << c.what;
             EXPECT_EQ(launcher->m_uses, unsigned(c.fired)) << c.what;
         }
-        EXPECT_EQ(weapon->m_uses, 0u) << c.what << ": the weapon is no launcher";
+        EXPECT_EQ(weapon->GetAmmo(), 5) << c.what << ": the weapon is no launcher";
         EXPECT_EQ(Effects().lockIndicators, 0) << "not the player's Rizir";
     }
     // The player's Rizir shows the lock; a weapon without a lock range is
@@ -395,18 +403,18 @@ TEST_F(RizirEffectsTest, RefreshingControlWakesTheCurrentItemAndFollowsOnlyTheSe
     EXPECT_TRUE(game.followed.empty()) << "no item, not selected";
     rizir->AddEquipmentByTemplate(501, true);
     ASSERT_NE(rizir->GetRack(), nullptr);
-    game::EquipmentItem* item = rizir->GetRack()->GetItems().front();
+    game::Item* item = rizir->GetRack()->GetItems().front();
     rizir->GetRack()->m_current = item;
+    // The item entity is marked for an update and updated (the mark is
+    // gone again).
     rizir->RefreshControl();
-    EXPECT_EQ(item->m_engineFlags & 0x40000000u, 0x40000000u);
-    EXPECT_EQ(item->m_dirtyMarks, 1u);
-    EXPECT_EQ(item->m_updates, 1u);
+    EXPECT_EQ(item->GetFlags() & qlr::TFL_UPDATE, 0u);
     EXPECT_TRUE(game.followed.empty());
     game.localUnit = rizir.get();
     rizir->RefreshControl();
     ASSERT_EQ(game.followed.size(), 1u);
     EXPECT_EQ(identity::SerialOf(game.followed.front()), identity::SerialOf(rizir.get()));
-    EXPECT_EQ(item->m_updates, 2u);
+    EXPECT_EQ(item->GetFlags() & qlr::TFL_UPDATE, 0u);
     game.localUnit = nullptr;
 }
 
@@ -856,22 +864,24 @@ TEST_F(RizirEffectsTest, TheAIAimsAReadyWeaponOnlyAtATargetInsideItsCone)
         ASSERT_TRUE(rizir->CreateAI(false));
         rizir->AddEquipmentByTemplate(501, true);
         ASSERT_NE(rizir->GetRack(), nullptr);
-        game::EquipmentItem* item = rizir->GetRack()->GetItems().front();
+        auto* item = dynamic_cast<game::Weapon*>(rizir->GetRack()->GetItems().front());
+        ASSERT_NE(item, nullptr);
         rizir->GetRack()->m_current = item;
-        item->m_readyToFire = c.ready;
+        // Ready: active with a round left.
+        game::EquipmentRack::SetActive(item, true);
+        item->SetAmmo(c.ready ? 1 : 0);
         rizir->GetAI()->m_target.position = c.target;
         rizir->UpdateAIAim();
         ASSERT_NE(identity::SerialOf(item), 0u);
         EXPECT_EQ(identity::SerialOf(rizir->GetAimedItem()) == identity::SerialOf(item), c.aimed) << c.what;
-        EXPECT_EQ(item->m_aims, c.aimed ? 1u : 0u) << c.what;
+        EXPECT_EQ(item->GetTargetPoint(), c.aimed ? c.target : qlr::Vector3(0.0f, 0.0f, 0.0f)) << c.what;
         if (!c.aimed)
             continue;
         // The next step first takes the aim back.
         rizir->GetAI()->m_target.position = qlr::Vector3(0.0f, 100.0f, 0.0f);
         rizir->UpdateAIAim();
         EXPECT_EQ(rizir->GetAimedItem(), nullptr);
-        EXPECT_EQ(item->m_aims, 2u);
-        EXPECT_EQ(item->m_aimTarget, qlr::Vector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(item->GetTargetPoint(), qlr::Vector3(0.0f, 0.0f, 0.0f));
     }
 }
 

@@ -399,11 +399,11 @@ TEST_F(RoriduTest, CapsulesAreUsedInTheirOrder)
         game::EquipmentRack* rack = roridu->GetRack();
         ASSERT_NE(rack, nullptr);
         for (int id : c.carried)
-            rack->RackAdd(-1, new game::EquipmentItem(id, 0, 0, -1, true, false), false, true);
+            rack->RackAdd(-1, MakeItem(id), false, true);
         roridu->MarkCapsuleUse();
         roridu->ConsumeCapsuleItem();
         std::vector<int> left;
-        for (const game::EquipmentItem* item : rack->GetItems())
+        for (const game::Item* item : rack->GetItems())
             if (item->GetTemplateId() != 501)
                 left.push_back(item->GetTemplateId());
         EXPECT_EQ(left, c.left);
@@ -421,7 +421,8 @@ TEST_F(RoriduTest, TheUseKeyDeploysTheCapsuleAtAStandingCommandCentre)
     auto roridu = MakeRoridu();
     auto centre = MakeUnit<BenchUnit>();
     roridu->AddEquipmentByTemplate(501, true);
-    auto* capsule = new game::EquipmentItem(Roridu::DeployingCapsule, 0, 0, -1, true, false);
+    game::EquipmentItem* capsule = MakeItem(Roridu::DeployingCapsule);
+    ASSERT_NE(capsule, nullptr);
     roridu->GetRack()->RackAdd(-1, capsule, false, true);
     GroundServices().commandCenter = centre.get();
     // Not standing: nothing.
@@ -492,8 +493,8 @@ TEST_F(RoriduTest, TheCameraKeyNamesTheModeLeftAndTheNextRefreshSwitches)
     auto roridu = MakeRoridu();
     EXPECT_EQ(roridu->ChooseCameraMode(), 0) << "no item: the cockpit";
     roridu->AddEquipmentByTemplate(501, true);
-    game::EquipmentItem* item = roridu->GetRack()->GetItems().at(0);
-    item->Activate();
+    game::Item* item = roridu->GetRack()->GetItems().at(0);
+    game::EquipmentRack::SetActive(item, true);
     roridu->GetRack()->m_typeOneItem = item;
     game.localUnit = roridu.get();
     roridu->RefreshCameraMode();

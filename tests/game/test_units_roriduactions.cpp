@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "roridu_bench.h"
 #include "support/identity.h"
@@ -58,21 +59,48 @@ protected:
         roridu->GiveWheels(6);
         return roridu;
     }
+    void SetUp() override
+    {
+        RoriduTest::SetUp();
+        Store(ActionTables());
+    }
+    // The Roridu's tables with the items the actions carry: gears 700 and
+    // 701, the weapons 710 (row 45, seen through cameras 161 and 162) and
+    // 712 (row 46, turned in absolute angles).
+    static std::map<std::string, Rows> ActionTables()
+    {
+        auto tables = RoriduTables();
+        tables["Item"][700] = {};
+        tables["Item"][701] = {};
+        tables["Weapon"][45] = {};
+        tables["Weapon"][46] = {{"AbsAngle", 1.0f}};
+        tables["Camera"][161] = {{"Z", 10.0f}};
+        tables["Camera"][162] = {{"X", -200.0f}, {"Z", 100.0f}, {"VMin", -40.0f}, {"ZClip", -1000.0f}};
+        tables["Item"][710] = {{"Weapon", 45}, {"Camera", 161}, {"CameraExterior", 162}};
+        tables["Item"][712] = {{"Weapon", 46}};
+        return tables;
+    }
     // An item of that template in the Roridu's rack (made first).
-    static EquipmentItem* Carry(Roridu& roridu, int templateId)
+    EquipmentItem* Carry(Roridu& roridu, int templateId)
     {
         if (!roridu.GetRack())
             roridu.AddEquipmentByTemplate(501, true);
-        auto* item = new EquipmentItem(templateId, 0, 0, -1, true, false);
+        EquipmentItem* item = MakeItem(templateId);
+        EXPECT_NE(item, nullptr);
         roridu.GetRack()->RackAdd(-1, item, false, true);
         return item;
     }
-    // The Roridu's current item, for the aim.
-    static EquipmentItem* Arm(Roridu& roridu)
+    // The Roridu's current item, for the aim: an active weapon.
+    game::Weapon* Arm(Roridu& roridu, int templateId = 710)
     {
-        EquipmentItem* item = Carry(roridu, 700);
-        roridu.GetRack()->m_current = item;
-        return item;
+        if (!roridu.GetRack())
+            roridu.AddEquipmentByTemplate(501, true);
+        game::Weapon* weapon = MakeWeapon(templateId);
+        EXPECT_NE(weapon, nullptr);
+        roridu.GetRack()->RackAdd(-1, weapon, false, true);
+        roridu.GetRack()->m_current = weapon;
+        game::EquipmentRack::SetActive(weapon, true);
+        return weapon;
     }
 };
 
@@ -290,20 +318,19 @@ TEST_F(RoriduActionTest, ARemapReachesTheBodyTheSixWheelsAndTheUsableItem)
     roridu->CreateWheelEntities();
     ASSERT_EQ(GroundServices().wheels.size(), 6u);
     // The type-one item is not usable: the type-two item takes the remap.
-    auto gunOne = std::make_unique<game::GameEntity>(nullptr, nullptr);
-    auto gunTwo = std::make_unique<game::GameEntity>(nullptr, nullptr);
-    EquipmentItem* one = Carry(*roridu, 700);
-    EquipmentItem* two = Carry(*roridu, 701);
-    one->Deactivate();
-    two->Activate();
-    one->m_entity = gunOne.get();
-    two->m_entity = gunTwo.get();
+    // Each item shows on its own entity.
+    EquipmentItem* gunOne = Carry(*roridu, 700);
+    EquipmentItem* gunTwo = Carry(*roridu, 701);
+    EquipmentItem* one = gunOne;
+    EquipmentItem* two = gunTwo;
+    one->SetActive(false);
+    two->SetActive(true);
     roridu->GetRack()->m_typeOneItem = one;
     roridu->GetRack()->m_typeTwoItem = two;
 
     SkinnedModel model;
     ASSERT_TRUE(model.built);
-    std::vector<qlr::Entity*> shown = {roridu.get(), gunOne.get(), gunTwo.get()};
+    std::vector<qlr::Entity*> shown = {roridu.get(), gunOne, gunTwo};
     for (const auto& wheel : GroundServices().wheels)
         shown.push_back(wheel.entity.get());
     for (qlr::Entity* entity : shown)
@@ -330,8 +357,8 @@ TEST_F(RoriduActionTest, ARemapReachesTheBodyTheSixWheelsAndTheUsableItem)
 
     EXPECT_TRUE(roridu->ApplyMaterialRemap(10, 20));
     EXPECT_EQ(model.MaterialOf(roridu.get()), "paint_red");
-    EXPECT_EQ(model.MaterialOf(gunTwo.get()), "paint_red");
-    EXPECT_EQ(model.MaterialOf(gunOne.get()), "paint") << "not usable";
+    EXPECT_EQ(model.MaterialOf(gunTwo), "paint_red");
+    EXPECT_EQ(model.MaterialOf(gunOne), "paint") << "not usable";
     const int wheelSkin = SkinnedModel::SkinOf(roridu->GetWheelEntity(0));
     EXPECT_GT(wheelSkin, 0);
     for (unsigned i = 0; i < 6; ++i) {
@@ -446,9 +473,8 @@ TEST_F(RoriduActionTest, TheMountedAimFollowsTheMouseWithinTheMountsLimits)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.zoom);
         auto roridu = MakeViewRoridu();
-        EquipmentItem* item = Arm(*roridu);
-        item->m_mount = c.mount;
-        item->m_absoluteYaw = c.absolute;
+        game::Weapon* item = Arm(*roridu, c.absolute ? 712 : 710);
+        item->SetMount(nullptr, c.mount);
         GroundServices().mouseDx = c.dx;
         GroundServices().mouseDy = c.dy;
         GroundServices().zoom = c.zoom;
@@ -462,7 +488,7 @@ TEST_F(RoriduActionTest, TheMountedAimFollowsTheMouseWithinTheMountsLimits)
     // Under the AI the mouse moves nothing; the record's view lock keeps
     // the heading.
     auto roridu = MakeViewRoridu();
-    Arm(*roridu)->m_mount = &limited;
+    Arm(*roridu)->SetMount(nullptr, &limited);
     ASSERT_TRUE(roridu->CreateAI(false));
     roridu->GetAI()->Enable(true);
     GroundServices().mouseDx = 50.0f;
@@ -481,24 +507,29 @@ TEST_F(RoriduActionTest, TheAIsWeaponAimFollowsTheTargetUnlessCarriedOrOverturne
 {
     auto target = MakeUnit<BenchUnit>();
     auto rizir = MakeUnit<BenchUnit>();
+    ASSERT_TRUE(target->CreateAI(false));
     const struct {
         bool cargo;
         bool overturned;
         bool targeted;
-        unsigned stops;
         qlr::Vector3 point;
     } cases[] = {
-        {false, false, false, 0, qlr::Vector3(3200.0f, 0.0f, 0.0f)},
-        {false, false, true, 0, qlr::Vector3(0.0f, 500.0f, 0.0f)},
-        {true, false, true, 0, qlr::Vector3(3200.0f, 0.0f, 0.0f)},
-        {false, true, true, 1, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        {false, false, false, qlr::Vector3(3200.0f, 0.0f, 0.0f)},
+        {false, false, true, qlr::Vector3(0.0f, 500.0f, 0.0f)},
+        {true, false, true, qlr::Vector3(3200.0f, 0.0f, 0.0f)},
+        {false, true, true, qlr::Vector3(0.0f, 0.0f, 0.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cargo << c.overturned << c.targeted);
         auto roridu = MakeRoridu();
-        EquipmentItem* item = Arm(*roridu);
+        game::Weapon* item = Arm(*roridu);
+        // The weapon stands 100 units behind the Roridu's origin and
+        // points at 45 degrees before the step.
+        item->SetOrigin(qlr::Vector3(-100.0f, 0.0f, 0.0f));
+        item->AimAt(qlr::Vector3(900.0f, 1000.0f, 0.0f), 0.0f, 1.0f, false);
+        ASSERT_NEAR(item->GetYaw(), 45.0f, 1e-3f);
         if (c.targeted)
-            item->AimAt(qlr::Vector3(0.0f, 500.0f, 0.0f), target.get());
+            item->SetTarget(target->GetAI(), qlr::Vector3(0.0f, 500.0f, 0.0f));
         if (c.cargo)
             roridu->OnHooked(rizir.get());
         if (c.overturned) {
@@ -509,14 +540,17 @@ TEST_F(RoriduActionTest, TheAIsWeaponAimFollowsTheTargetUnlessCarriedOrOverturne
         }
         Tick(0.1f);
         roridu->UpdateAIWeaponAim();
-        EXPECT_EQ(item->m_useStops, c.stops);
-        EXPECT_EQ(item->m_aimUpdates, c.overturned ? 0u : 1u);
-        if (c.overturned)
+        if (c.overturned) {
+            EXPECT_NEAR(item->GetYaw(), 45.0f, 1e-3f) << "an overturned Roridu lets its weapon go unturned";
             continue;
-        EXPECT_EQ(item->m_aimLead, c.point);
-        // The heading of the point, or the Roridu's own while carried.
-        EXPECT_NEAR(item->m_aimHeading, (c.targeted && !c.cargo) ? 90.0f : roridu->GetHeading(), 1e-3f);
-        EXPECT_NEAR(item->m_aimSlice, 0.1f, 1e-5f);
+        }
+        // A step of 0.1 s turns the weapon all the way: to the point's
+        // bearing from the weapon less the heading, which is the point's
+        // from the Roridu, or the Roridu's own while carried.
+        const float heading = (c.targeted && !c.cargo) ? 90.0f : roridu->GetHeading();
+        const qlr::Vector3 d = c.point - item->GetOrigin();
+        const float expected = std::atan2(d.y, d.x) * 180.0f / 3.14159265f - heading;
+        EXPECT_NEAR(AngleDifference(item->GetYaw(), expected), 0.0f, 1e-2f);
     }
 }
 
@@ -550,12 +584,13 @@ TEST_F(RoriduActionTest, TheThirdPersonCameraBlendsOutQuicklyAndBackSlowly)
     farRow.RadiusMin = 0.0f;
     farRow.VMin = -40.0f;
     farRow.ZClip = -1000.0f;
+    // The weapon's Item row names the two camera rows.
     auto roridu = MakeViewRoridu();
-    EquipmentItem* item = Arm(*roridu);
-    item->Activate();
+    game::Weapon* item = Arm(*roridu);
     roridu->GetRack()->m_typeOneItem = item;
-    item->m_camera = &nearRow;
-    item->m_exteriorCamera = &farRow;
+    ASSERT_NE(item->GetCameraTemplate(false), nullptr);
+    ASSERT_EQ(item->GetCameraTemplate(false)->Z, nearRow.Z);
+    ASSERT_EQ(item->GetCameraTemplate(true)->X, farRow.X);
     roridu->SetCameraMode(2);
     Tick(0.1f);
     const qlr::Vector3 nearPoint(0.0f, 0.0f, 10.0f);
@@ -653,27 +688,27 @@ TEST_F(RoriduActionTest, ThePlayersAimRunsAlongTheCameraToThePickedTarget)
     const qlr::Vector3 turned(std::cos(120.0f / 57.2957795f), std::sin(120.0f / 57.2957795f), 0.0f);
     const struct {
         bool selected, tilted, targeted, ai;
-        unsigned aims;
+        bool aims;
         float heading;
         qlr::Vector3 point;
     } cases[] = {
         // Not selected: the camera's line, 8000 long or to the target, and
         // the Roridu's heading (0 while tilted).
-        {false, false, false, false, 1, 90.0f, eye + qlr::Vector3(8000.0f, 0.0f, 0.0f)},
-        {false, false, true, false, 1, 90.0f, qlr::Vector3(300.0f, 0.0f, 50.0f)},
-        {false, true, false, false, 1, 0.0f, eye + qlr::Vector3(8000.0f, 0.0f, 0.0f)},
+        {false, false, false, false, true, 90.0f, eye + qlr::Vector3(8000.0f, 0.0f, 0.0f)},
+        {false, false, true, false, true, 90.0f, qlr::Vector3(300.0f, 0.0f, 50.0f)},
+        {false, true, false, false, true, 0.0f, eye + qlr::Vector3(8000.0f, 0.0f, 0.0f)},
         // Selected: the view angles turn the line; the item aims with 45.
-        {true, false, false, false, 1, 45.0f, eye + turned * 8000.0f},
-        {true, false, true, false, 1, 45.0f, eye + turned * 400.0f},
+        {true, false, false, false, true, 45.0f, eye + turned * 8000.0f},
+        {true, false, true, false, true, 45.0f, eye + turned * 400.0f},
         // Under the AI nothing is aimed here.
-        {false, false, false, true, 0, 0.0f, qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        {false, false, false, true, false, 0.0f, qlr::Vector3(0.0f, 0.0f, 0.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.selected << c.tilted << c.targeted << c.ai);
         auto roridu = MakeViewRoridu();
         roridu->SetMatrix(c.tilted ? tipped : facing);
         roridu->SetView(30.0f, 0.0f);
-        EquipmentItem* item = Arm(*roridu);
+        game::Weapon* item = Arm(*roridu);
         Services().pick = c.targeted ? target.get() : nullptr;
         game.localUnit = c.selected ? roridu.get() : nullptr;
         if (c.ai) {
@@ -684,13 +719,15 @@ TEST_F(RoriduActionTest, ThePlayersAimRunsAlongTheCameraToThePickedTarget)
         roridu->SetAimItem(item);
         EXPECT_EQ(identity::SerialOf(roridu->GetAimItem()), identity::SerialOf(item))
             << "the item is kept as the aim item";
-        EXPECT_EQ(item->m_aimUpdates, c.aims);
-        if (c.aims == 0)
+        if (!c.aims) {
+            EXPECT_EQ(item->GetYaw(), 0.0f) << "not turned";
             continue;
+        }
         EXPECT_EQ(identity::SerialOf(roridu->GetTarget()), identity::SerialOf(c.targeted ? target.get() : nullptr));
-        EXPECT_NEAR(item->m_aimHeading, c.heading, 1e-3f);
-        EXPECT_NEAR((item->m_aimLead - c.point).Length(), 0.0f, 1e-2f);
-        EXPECT_NEAR(item->m_aimSlice, 0.1f, 1e-5f);
+        // A step of 0.1 s turns the weapon (at the origin) all the way to
+        // the point's bearing less the heading it was given.
+        const float expected = std::atan2(c.point.y, c.point.x) * 180.0f / 3.14159265f - c.heading;
+        EXPECT_NEAR(AngleDifference(item->GetYaw(), expected), 0.0f, 1e-2f);
         game.localUnit = nullptr;
     }
     // Selected and tilted, the view angles, wrapped, become the servo's
@@ -698,13 +735,11 @@ TEST_F(RoriduActionTest, ThePlayersAimRunsAlongTheCameraToThePickedTarget)
     auto roridu = MakeViewRoridu();
     roridu->SetMatrix(tipped);
     roridu->SetView(370.0f, 200.0f);
-    EquipmentItem* item = Arm(*roridu);
+    game::Weapon* item = Arm(*roridu);
     game.localUnit = roridu.get();
     roridu->SetAimItem(item);
-    EXPECT_EQ(item->m_aimUpdates, 0u);
-    EXPECT_EQ(item->m_servoTargets, 1u);
-    EXPECT_NEAR(item->m_servoYaw, 100.0f, 1e-3f);
-    EXPECT_NEAR(item->m_servoPitch, -160.0f, 1e-3f);
+    EXPECT_NEAR(item->GetYaw(), 100.0f, 1e-3f);
+    EXPECT_NEAR(item->GetPitch(), -160.0f, 1e-3f);
     // Without an item nothing at all happens.
     Services().pick = target.get();
     auto bare = MakeViewRoridu();

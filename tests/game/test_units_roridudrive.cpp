@@ -305,14 +305,15 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
         qlr::CStr("models/gun.xob"), barrels.bytes.data(), qlr::uint(barrels.bytes.size()), gunNames, qlr::Vector3(0, 0, 0));
     ASSERT_NE(gunGeometry, nullptr);
     qlr_test::GeometryModel gunModel("models/gun.xob", gunGeometry);
-    auto gun = std::make_unique<game::GameEntity>(nullptr, nullptr);
-    gun->SetObject(&gunModel, nullptr);
-    ASSERT_TRUE(roridu->AddChild(gun.get(), qlr::uint(-1)));
+    // The gun is an item of the rack: its entity, a child of the Roridu,
+    // shows the gun's model.
     roridu->AddEquipmentByTemplate(501, true);
     ASSERT_NE(roridu->GetRack(), nullptr);
-    auto* item = new game::EquipmentItem(700, 0, 0, -1, true, false);
-    roridu->GetRack()->RackAdd(-1, item, false, true);
-    item->m_entity = gun.get();
+    game::EquipmentItem* gun = MakeItem(700);
+    ASSERT_NE(gun, nullptr);
+    roridu->GetRack()->RackAdd(-1, gun, false, true);
+    gun->SetObject(&gunModel, nullptr);
+    ASSERT_TRUE(roridu->AddChild(gun, qlr::uint(-1)));
 
     roridu->SetObject(&bodyModel, nullptr);
     roridu->CreatePhysics(0);
@@ -376,7 +377,7 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
     EXPECT_FALSE(roridu->HasTerrainBlocks());
     EXPECT_FALSE(physics->IsInteractionBlock(last));
 
-    roridu->RemoveChild(gun.get(), false);
+    roridu->RemoveChild(gun, false);
     gun->SetObject(nullptr, nullptr);
     roridu->SetObject(model, nullptr);
     body->Release();

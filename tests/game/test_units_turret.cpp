@@ -40,14 +40,16 @@ protected:
         turret->GetAI()->Enable(true);
         target = MakeUnit<unit_test::BenchUnit>();
         EXPECT_TRUE(target->CreateAI(false));
-        game::EquipmentItem* item = turret->GetCurrentItem();
-        item->m_matrix.m[3] = turret->GetOrigin();
-        item->m_muzzle = turret->GetOrigin();
+        // The weapon, and its muzzle, stand at the turret's place.
+        if (game::Weapon* weapon = WeaponOf(*turret)) {
+            weapon->SetOrigin(turret->GetOrigin());
+            weapon->UpdateMuzzle();
+        }
         return turret;
     }
     void AimAt(BenchTurret& turret, const qlr::Vector3& point)
     {
-        turret.GetCurrentItem()->AimAt(point, target.get());
+        turret.AimHeldItem(*turret.GetCurrentItem(), point, target.get());
         turret.GetAI()->m_target.entity = target.get();
         turret.GetAI()->m_target.position = point;
     }
@@ -102,17 +104,15 @@ TEST_F(TurretAimTest, TheAIWeaponSnapsAtDexterityZeroAndApproachesAtHalf)
         }
         EXPECT_NEAR(last, 60.0f, 0.01f);
         EXPECT_EQ(turret->GetYawBoneAngle(), turret->GetViewHeading()) << "the yaw bone follows";
-        EXPECT_GT(turret->GetCurrentItem()->m_servoTargets, 0u);
+        EXPECT_NEAR(WeaponOf(*turret)->GetYaw(), turret->GetViewHeading(), 1e-4f) << "the weapon holds the view";
     }
 }
 
 TEST_F(TurretAimTest, TheServoHoldsTheWeaponWithinItsMount)
 {
+    yawLimit = 30.0f;
     SetAIDexterity(0.0f);
     auto turret = AimingTurret(0.0f);
-    game::EquipmentItem* item = turret->GetCurrentItem();
-    item->m_yawLimits[0] = -30.0f;
-    item->m_yawLimits[1] = 30.0f;
     AimAt(*turret, AtHeading(turret->GetOrigin(), 60.0f, 3200.0f, 0.0f));
     Tick(0.05f);
     turret->UpdateTurretAim();
@@ -144,19 +144,18 @@ TEST_F(TurretAimTest, TheSolveAnswersTheShorterTurnFromTheTurretsForward)
 
 TEST_F(TurretAimTest, ABallisticSolutionAimsAtNinetyLessItsElevation)
 {
+    WithImpacts();
     auto turret = AimingTurret(0.0f);
-    game::EquipmentItem* item = turret->GetCurrentItem();
-    item->m_projectileKind = 4;
-    item->m_projectileSpeed = 100.0f;
-    item->m_spread = 0.0f;
+    game::Weapon* item = WeaponOf(*turret);
+    ASSERT_NE(item->GetItemInfo(), nullptr);
     AimAt(*turret, AtHeading(turret->GetOrigin(), 0.0f, 16000.0f, 0.0f));
     turret->SolveTurretAim(0.05f);
     // 500 m at 100 m/s: the low arc rises by atan((v^2 - sqrt(v^4 - g^2 x^2)) / (g x)).
     const float g = 9.81f, v = 100.0f, x = 500.0f;
     const float e = std::atan((v * v - std::sqrt(v * v * v * v - g * g * x * x)) / (g * x)) * 180.0f / Pi;
     EXPECT_NEAR(AngleDifference(turret->GetAimPitch(), -e), 0.0f, 0.05f) << "the weapon rises by e";
-    EXPECT_EQ(identity::SerialOf(item->m_aimEntity), identity::SerialOf(target.get()))
-        << "the item keeps its target";
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<game::EntityAI*>(item->GetTarget())), identity::SerialOf(target->GetAI()))
+        << "the weapon keeps its target";
 }
 
 TEST_F(TurretAimTest, NothingIsSolvedWithoutALiveTargetOrAnItem)
@@ -193,7 +192,7 @@ TEST_F(TurretAimTest, APlayerTurnsTheWeaponByTheMouseScaledByZoomAndDexterity)
     EXPECT_EQ(turret->GetAimYaw(), WrapAngle360(turret->GetViewHeading()));
     EXPECT_EQ(Defense().mouseX, 0.0f) << "the input is taken";
 
-    turret->GetCurrentItem()->m_mountMatrix.m[3] = qlr::Vector3(100.0f, 0.0f, 0.0f);
+    WeaponOf(*turret)->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
     qlr::Matrix43 camera;
     turret->GetCameraMatrix(camera);
     EXPECT_EQ(camera.m[3], qlr::Vector3(101.0f, 2.0f, 3.0f)) << "the item camera's offset";
@@ -348,8 +347,10 @@ TEST_F(TurretTest, PrepareAIBuildsTheTurretsAIObjects)
 TEST_F(TurretTest, TheAimErrorScalesOverAimByDifficultyAndSkill)
 {
     Defense().otherDifficulty = 2.0f;
+    // The weapon's data row overaims by 3 (read through the impact
+    // manager's record).
+    WithImpacts();
     auto turret = ArmedTurret();
-    turret->GetCurrentItem()->m_overAim = 3.0f;
     turret->GetRack()->m_typeOneItem = turret->GetCurrentItem();
     turret->SetSkill(0.75f);
     ASSERT_TRUE(turret->CreateAI(false));

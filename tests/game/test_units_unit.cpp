@@ -173,7 +173,7 @@ TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(fueller.get()), 0.6f);
     auto armer = MakePad(game::ActivatorPart::Rearms, world);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 1.0f) << "nothing spent";
-    game::EquipmentItem* gun = unit->Equip(0, 501, true);
+    auto* gun = dynamic_cast<game::EquipmentItem*>(unit->Equip(0, 501, true));
     ASSERT_NE(gun, nullptr);
     gun->m_spent = true;
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 0.99f);
@@ -195,7 +195,7 @@ TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
     EXPECT_EQ(identity::SerialOf(fueller->GetUser()), identity::SerialOf(unit.get()));
     EXPECT_TRUE(unit->ApplyService(0.9f)) << "re-armed: ready";
     EXPECT_FLOAT_EQ(unit->GetFuel(), 0.9f);
-    EXPECT_FALSE(gun->IsSpent());
+    EXPECT_FALSE(gun->IsUsedUp());
     EXPECT_FLOAT_EQ(unit->GetHealth(), 0.7f);
 
     unit->ClearActivator();

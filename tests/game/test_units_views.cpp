@@ -172,12 +172,21 @@ TEST_F(UnitViewTest, TheViewCorrectionAddsTheFreeLookOffsets)
 
 TEST_F(UnitViewTest, TheAIFiresTheFirstReadyItemAndReleasesTheTriggerOtherwise)
 {
+    // Items 501 and 502 are weapons; one is ready when active with a round.
+    auto tables = Tables();
+    tables["Weapon"] = {{40, {}}};
+    tables["Item"][501]["Weapon"] = 40.0f;
+    tables["Item"][502] = {{"Selectable", 1.0f}, {"Weapon", 40.0f}};
+    Store(tables);
     auto unit = MakeUnit();
     unit->AddEquipmentByTemplate(501, true);
     game::EquipmentRack* rack = unit->GetRack();
     ASSERT_NE(rack, nullptr);
-    auto* second = new game::EquipmentItem(502, 0, 0, -1, true, false);
+    game::Weapon* second = MakeWeapon(502);
+    ASSERT_NE(second, nullptr);
     rack->RackAdd(-1, second, false, true);
+    for (game::Item* item : rack->GetItems())
+        game::EquipmentRack::SetActive(item, true);
     ASSERT_EQ(rack->GetItems().size(), 2u);
     rack->SelectByIndex(0);
     ASSERT_TRUE(unit->CreateAI(false));
@@ -188,20 +197,28 @@ TEST_F(UnitViewTest, TheAIFiresTheFirstReadyItemAndReleasesTheTriggerOtherwise)
     // Driven, the current item not ready, the second one ready: the second
     // becomes current and fires in the same step.
     unit->EnableAI();
-    second->m_readyToFire = true;
+    second->SetAmmo(1);
     EXPECT_FALSE(unit->UpdateAIWeapons());
     EXPECT_EQ(identity::SerialOf(rack->m_current), identity::SerialOf(second));
     EXPECT_EQ(rack->m_trigger, 1.0f);
-    second->m_readyToFire = false;
+    second->SetAmmo(0);
     EXPECT_TRUE(unit->UpdateAIWeapons());
     EXPECT_EQ(rack->m_trigger, 0.0f);
 }
 
 TEST_F(UnitViewTest, TheBallisticAimSolvesTheArcAndFallsBackTo45Degrees)
 {
+    // Item 501: a weapon of ballistic shells (impulse 100 m/s, weight 1).
+    auto tables = Tables();
+    tables["Weapon"] = {{40, {}}};
+    tables["ProjectileType"] = {{7407, {}}};
+    tables["Projectile"] = {{30, {{"Type", 7407}, {"Impulse", 100.0f}, {"Weight", 1.0f}}}};
+    tables["Item"][501]["Weapon"] = 40.0f;
+    tables["Item"][501]["Projectile"] = 30.0f;
+    Store(tables);
     auto unit = MakeUnit();
     unit->AddEquipmentByTemplate(501, true);
-    game::EquipmentItem* weapon = unit->GetRack()->m_current;
+    auto* weapon = dynamic_cast<game::Weapon*>(unit->GetRack()->m_current);
     ASSERT_NE(weapon, nullptr);
     ASSERT_TRUE(unit->CreateAI(false));
     float elevation = 0.0f;
@@ -209,10 +226,10 @@ TEST_F(UnitViewTest, TheBallisticAimSolvesTheArcAndFallsBackTo45Degrees)
     EXPECT_FALSE(unit->AimBallistic(unit.get(), elevation, point)) << "no target";
     auto target = MakeUnit();
     unit->GetAI()->m_target.entity = target.get();
-    EXPECT_FALSE(unit->AimBallistic(unit.get(), elevation, point)) << "not an arcing weapon";
-    weapon->m_projectileKind = 4;
-    weapon->m_projectileSpeed = 100.0f;
-    weapon->m_gravityFactor = 1.0f;
+    EXPECT_FALSE(unit->AimBallistic(unit.get(), elevation, point)) << "no record of its projectile yet";
+    WithImpacts();
+    weapon->RelinkTemplates();
+    ASSERT_NE(weapon->GetItemInfo(), nullptr);
 
     // 320 units (10 m) away on level ground, no spread: the low solution.
     unit->GetAI()->m_target.position = qlr::Vector3(320.0f, 0.0f, 0.0f);

@@ -11,7 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "unit_bench.h"
 
@@ -59,31 +59,51 @@ protected:
         }
         return MakeUnit<BenchTurret>(keys);
     }
-    // Stores the tables again with another AI dexterity.
+    // Stores the tables again with another AI dexterity. Item 501 is a
+    // weapon (row 40, over-aim 3) firing ballistic shells (projectile 30:
+    // impulse 100, weight 1) on mount 70, which turns within yawLimit
+    // either way and 90 degrees up and down.
     void SetAIDexterity(float dexterity)
     {
         auto tables = Tables();
         tables["MountPoint"][70]["AIDexterity"] = dexterity;
         tables["MountPoint"][70]["PlayerDexterity"] = 0.25f;
+        tables["MountPoint"][70]["HAMin"] = -yawLimit;
+        tables["MountPoint"][70]["HAMax"] = yawLimit;
+        tables["MountPoint"][70]["VAMin"] = -90.0f;
+        tables["MountPoint"][70]["VAMax"] = 90.0f;
+        tables["Weapon"] = {{40, {{"Object", 95}}}};
+        tables["WeaponData"] = {{41, {{"Ammo", 10}, {"Range", 1000.0f}, {"FireRate", 1.0f}, {"OverAim", 3.0f}}}};
+        tables["ProjectileType"] = {{7407, {}}};
+        tables["Projectile"] = {{30, {{"Type", 7407}, {"Impulse", 100.0f}, {"Weight", 1.0f}}}};
+        tables["Item"][501]["Weapon"] = 40.0f;
+        tables["Item"][501]["WeaponData"] = 41.0f;
+        tables["Item"][501]["Projectile"] = 30.0f;
         tables["Item"][501]["Camera"] = 90.0f;
         tables["Camera"] = {{90, {{"X", 1.0f}, {"Y", 2.0f}, {"Z", 3.0f}}}};
         tables["Vehicle"][50]["NavalVehicle_id"] = 80.0f;
         tables["NavalVehicle"] = {{80, {{"Elevation", elevation}}}};
         Store(tables);
     }
-    // A turret of style 11 with item 501 current (its muzzle and matrix at
-    // the turret's position).
+    // A turret of style 11 with the weapon of item 501 current and active.
     std::unique_ptr<BenchTurret> ArmedTurret(const std::string& keys = "")
     {
         auto turret = MakeTurret(keys);
         turret->SetEntityStyle(11);
-        game::EquipmentItem* item = turret->Equip(0, 501, true);
-        EXPECT_NE(item, nullptr);
-        if (item && turret->GetRack())
+        game::Item* item = turret->Equip(0, 501, true);
+        EXPECT_NE(dynamic_cast<game::Weapon*>(item), nullptr);
+        if (item && turret->GetRack()) {
             turret->GetRack()->m_current = item;
+            game::EquipmentRack::SetActive(item, true);
+        }
         return turret;
     }
+    static game::Weapon* WeaponOf(game::InteractiveEntity& entity)
+    {
+        return dynamic_cast<game::Weapon*>(entity.GetCurrentItem());
+    }
     float elevation = 48.0f;
+    float yawLimit = 180.0f;
 };
 
 } // namespace turret_test

@@ -15,6 +15,8 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "interactive_bench.h"
 #include "world/qlr_waterdecaldesc.h"
 
@@ -266,8 +268,21 @@ protected:
     void TearDown() override
     {
         Services().Reset();
+        if (framework)
+            ShutdownFramework();
+        framework = nullptr;
         SidedInteractiveTest::TearDown();
     }
+    // The impact manager's records of the store's rows (a weapon's
+    // projectile record), for weapons set up after it.
+    void WithImpacts()
+    {
+        if (!framework)
+            framework = CreateFramework(nullptr);
+        ASSERT_NE(GetImpactManager(), nullptr);
+        GetImpactManager()->Init(*store, nullptr);
+    }
+    Framework* framework = nullptr;
     static game::StandInUnitServices& Services()
     {
         return static_cast<game::StandInUnitServices&>(game::UnitServices::Get());

@@ -25,7 +25,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
@@ -802,21 +802,24 @@ void Building::UpdateWeapons(float worldSlice)
     const float heading = GetHeading();
     const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
     int k = 0;
-    for (EquipmentItem* item : rack->GetItems()) {
-        if (!item || item->GetClassName() != "Weapon")
+    for (Item* item : rack->GetItems()) {
+        auto* weapon = dynamic_cast<Weapon*>(item);
+        if (!weapon)
             continue;
         const int target = services->GetControllerTarget(this, k + ControllerKeyBase);
         ++k;
         if (target < 0 || std::size_t(target) >= ai->m_targets.size()) {
-            item->AimAt(zero, nullptr);
-            item->SetTrigger(false, false);
+            weapon->SetTarget(nullptr, zero);
+            weapon->SetTrigger(false, true, false);
             continue;
         }
+        // The controller's target: the weapon holds it and turns to it
+        // within its mount, and the AI holds the trigger.
         const EntityAI::TargetRecord& entry = ai->m_targets[std::size_t(target)];
-        item->AimAt(entry.position, entry.entity);
-        item->SetTrigger(true, false);
-        item->m_aimOffset = zero;
-        item->UpdateAim(heading, worldSlice, zero);
+        auto* entity = dynamic_cast<InteractiveEntity*>(entry.entity);
+        weapon->SetTarget(entity ? entity->GetAI() : nullptr, entry.position);
+        weapon->AimAt(entry.position, heading, worldSlice, false);
+        weapon->SetTrigger(true, true, false);
     }
 }
 
@@ -1041,8 +1044,8 @@ bool Building::PrepareAI(bool clientMode)
     }
     if (EquipmentRack* rack = GetRack()) {
         int index = 0;
-        for (EquipmentItem* item : rack->GetItems()) {
-            if (!item || item->GetClassName() != "Weapon")
+        for (Item* item : rack->GetItems()) {
+            if (!dynamic_cast<Weapon*>(item))
                 continue;
             SetUpBuildingAI();
             AddWeaponController(index++);
@@ -1078,15 +1081,15 @@ void Building::DestroyAI()
     InteractiveEntity::DestroyAI();
 }
 
-EquipmentItem* Building::Equip(int slot, int templateId, bool quiet)
+Item* Building::Equip(int slot, int templateId, bool quiet)
 {
-    EquipmentItem* item = InteractiveEntity::Equip(slot, templateId, quiet);
-    if (item && item->GetClassName() == "Weapon" && GetRack()) {
+    Item* item = InteractiveEntity::Equip(slot, templateId, quiet);
+    if (dynamic_cast<Weapon*>(item) && GetRack()) {
         int index = 0;
-        for (EquipmentItem* other : GetRack()->GetItems()) {
+        for (Item* other : GetRack()->GetItems()) {
             if (other == item)
                 break;
-            if (other && other->GetClassName() == "Weapon")
+            if (dynamic_cast<Weapon*>(other))
                 ++index;
         }
         SetUpBuildingAI();

@@ -86,7 +86,7 @@ public:
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void InitStyle(int playerNumber, int styleId, std::uint32_t value) override;
     void DestroyEntity() override;
-    EquipmentItem* Equip(int slot, int templateId, bool quiet) override;
+    Item* Equip(int slot, int templateId, bool quiet) override;
     void OnDestroyed() override;
     void OnActivationFinished() override;
     float GetHeight() override { return m_restPosition.z; }

@@ -2,22 +2,17 @@
 
 #include <algorithm>
 
+#include "ZeveDed/Entities/Interactive/HeldItemLink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "script/qlr_scriptcontext.h"
 #include "world/qlr_entity.h"
 
 namespace game {
-
-namespace {
-
-// The order of an item for the ring of orders: none counts as -1.
-int OrderOf(const EquipmentItem* item)
-{
-    return item ? item->GetOrder() : -1;
-}
-
-} // namespace
 
 EquipmentRack::EquipmentRack(InteractiveEntity* owner, std::size_t slotCount)
     : m_owner(owner), m_slots(slotCount, nullptr)
@@ -26,19 +21,112 @@ EquipmentRack::EquipmentRack(InteractiveEntity* owner, std::size_t slotCount)
 
 EquipmentRack::~EquipmentRack()
 {
-    for (EquipmentItem* item : m_items)
-        delete item;
+    // The links go first: deleting an item then tells no one.
+    std::vector<Item*> items = std::move(m_items);
+    m_links.clear();
+    m_items.clear();
+    for (Item* item : items)
+        DeleteItem(item);
 }
 
-EquipmentItem* EquipmentRack::Find(int templateId) const
+void EquipmentRack::DeleteItem(Item* item)
 {
-    for (EquipmentItem* item : m_items)
+    if (!item)
+        return;
+    if (item->GetClass()) {
+        item->Delete();
+        return;
+    }
+    item->BeforeDelete();
+    delete item;
+}
+
+// ---------------------------------------------------------------------------
+// What the rack reads of an item
+
+int EquipmentRack::TypeOf(const Item* item)
+{
+    const CItemTemplate* row = item ? item->GetItemTemplate() : nullptr;
+    return row ? row->Category : 0;
+}
+
+int EquipmentRack::ClassRecordOf(const Item* item)
+{
+    const CItemTemplate* row = item ? item->GetItemTemplate() : nullptr;
+    return row ? row->Equip : 0;
+}
+
+int EquipmentRack::OrderOf(const Item* item)
+{
+    const int order = item ? item->GetTemplateIndex() : -1;
+    return order >= 0 ? order : -1;
+}
+
+bool EquipmentRack::IsSelectable(const Item* item)
+{
+    const CItemTemplate* row = item ? item->GetItemTemplate() : nullptr;
+    return row && row->Selectable;
+}
+
+bool EquipmentRack::CanDuplicate(const Item* item)
+{
+    const CItemTemplate* row = item ? item->GetItemTemplate() : nullptr;
+    return row && row->CanDuplicate;
+}
+
+bool EquipmentRack::IsShield(const Item* item)
+{
+    const qlr::Class* cls = item ? item->GetClass() : nullptr;
+    return cls && cls->IsInherited("Shield");
+}
+
+bool EquipmentRack::IsActive(const Item* item)
+{
+    if (const auto* weapon = dynamic_cast<const Weapon*>(item))
+        return weapon->HasState(Weapon::WEAPON_ACTIVE);
+    const auto* standIn = dynamic_cast<const EquipmentItem*>(item);
+    return standIn && standIn->IsActive();
+}
+
+void EquipmentRack::SetActive(Item* item, bool on)
+{
+    if (!item)
+        return;
+    item->SetActive(on);
+    if (auto* weapon = dynamic_cast<Weapon*>(item))
+        weapon->SetStateBit(Weapon::WEAPON_ACTIVE, on);
+}
+
+bool EquipmentRack::IsSpent(Item* item)
+{
+    return item && item->IsUsedUp();
+}
+
+bool EquipmentRack::IsHealer(const Item* item)
+{
+    const auto* standIn = dynamic_cast<const EquipmentItem*>(item);
+    return standIn && standIn->IsHealer();
+}
+
+const CItemDataTemplate* EquipmentRack::DataOf(const Item* item)
+{
+    if (const auto* standIn = dynamic_cast<const EquipmentItem*>(item))
+        return standIn->GetData();
+    return item ? item->GetItemData() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+Item* EquipmentRack::Find(int templateId) const
+{
+    for (Item* item : m_items)
         if (item->GetTemplateId() == templateId)
             return item;
     return nullptr;
 }
 
-int EquipmentRack::IndexOf(const EquipmentItem* item) const
+int EquipmentRack::IndexOf(const Item* item) const
 {
     for (std::size_t i = 0; i < m_items.size(); ++i)
         if (m_items[i] == item)
@@ -46,88 +134,131 @@ int EquipmentRack::IndexOf(const EquipmentItem* item) const
     return -1;
 }
 
-void EquipmentRack::RackAdd(int slot, EquipmentItem* item, bool select, bool quiet)
+HeldItemLink* EquipmentRack::LinkOf(const Item* item) const
 {
+    const int index = IndexOf(item);
+    return index < 0 ? nullptr : m_links[std::size_t(index)].get();
+}
+
+int EquipmentRack::SlotOf(const Item* item) const
+{
+    const HeldItemLink* link = LinkOf(item);
+    return link ? link->slot : -1;
+}
+
+bool EquipmentRack::IsEnabled(const Item* item) const
+{
+    const HeldItemLink* link = LinkOf(item);
+    return link && link->enabled;
+}
+
+void EquipmentRack::RecomputeMaxOrder()
+{
+    m_maxOrder = 0;
+    for (const Item* other : m_items)
+        m_maxOrder = std::max(m_maxOrder, OrderOf(other));
+}
+
+void EquipmentRack::RackAdd(int slot, Item* item, bool select, bool quiet)
+{
+    if (!item || IndexOf(item) >= 0)
+        return;
     // A template that may not be held twice: the newcomer inherits the old
-    // item's ammunition and health, and the old one goes (freed once).
-    if (!item->CanDuplicate()) {
+    // item's ammunition and health, and the old one goes (deleted once).
+    if (!CanDuplicate(item)) {
         for (std::size_t i = m_items.size(); i-- > 0;) {
-            if (i >= m_items.size() || m_items[i] == item || m_items[i]->GetTemplateId() != item->GetTemplateId())
+            if (i >= m_items.size() || m_items[i]->GetTemplateId() != item->GetTemplateId())
                 continue;
-            item->m_ammo = m_items[i]->m_ammo;
-            item->m_health = m_items[i]->m_health;
+            item->SetAmmo(m_items[i]->GetAmmo());
+            item->SetHealth(m_items[i]->GetHealth());
             RackRemove(m_items[i]->GetTemplateId(), false);
         }
     }
     m_items.push_back(item);
-    item->m_holder = this;
-    m_maxOrder = std::max(m_maxOrder, item->GetOrder());
+    m_links.push_back(std::make_unique<HeldItemLink>(*this, item));
+    HeldItemLink& link = *m_links.back();
+    m_maxOrder = std::max(m_maxOrder, OrderOf(item));
     if (slot >= 0 && std::size_t(slot) < m_slots.size())
         m_slots[std::size_t(slot)] = item;
-    item->m_slot = slot;
-    if (select && item->IsSelectable() &&
-        (!m_current || (!m_current->IsActive() && item->IsActive())))
+    link.slot = slot;
+    if (select && IsSelectable(item) && (!m_current || (!IsActive(m_current) && IsActive(item))))
         m_current = item;
-    if (item->GetItemType() == 1)
+    const int type = TypeOf(item);
+    if (type == 1)
         m_typeOneItem = item;
-    else if (item->GetItemType() == 2)
+    else if (type == 2)
         m_typeTwoItem = item;
-    else if (item->IsShield())
+    else if (IsShield(item))
         m_shield = item;
-    else if (item->GetClassRecord() == HookRecord)
+    else if (ClassRecordOf(item) == HookRecord)
         m_hookItem = item;
-    else if (item->GetClassRecord() == CapsuleRecord)
+    else if (ClassRecordOf(item) == CapsuleRecord)
         m_capsuleItem = item;
-    item->Enable((m_flags & ItemsEnabled) != 0, !quiet);
+    link.enabled = (m_flags & ItemsEnabled) != 0;
+    link.loud = !quiet;
 }
 
-void EquipmentRack::ForgetKinds(const EquipmentItem* item)
+void EquipmentRack::ForgetKinds(const Item* item)
 {
-    for (EquipmentItem** kind : {&m_current, &m_typeOneItem, &m_typeTwoItem, &m_shield, &m_hookItem, &m_capsuleItem})
+    for (Item** kind : {&m_current, &m_typeOneItem, &m_typeTwoItem, &m_shield, &m_hookItem, &m_capsuleItem})
         if (*kind == item)
             *kind = nullptr;
 }
 
-EquipmentItem* EquipmentRack::RackRemove(int templateId, bool notify)
+void EquipmentRack::Forget(Item* item)
 {
-    const int index = IndexOf(Find(templateId));
+    const int index = IndexOf(item);
     if (index < 0)
-        return nullptr;
-    EquipmentItem* item = m_items[std::size_t(index)];
-    item->Deactivate();
+        return;
     ForgetKinds(item);
-    for (EquipmentItem*& slot : m_slots)
+    for (Item*& slot : m_slots)
         if (slot == item)
             slot = nullptr;
     // The last item takes the freed place.
     m_items[std::size_t(index)] = m_items.back();
     m_items.pop_back();
-    if (item->GetOrder() >= 0) {
-        m_maxOrder = 0;
-        for (const EquipmentItem* other : m_items)
-            m_maxOrder = std::max(m_maxOrder, other->GetOrder());
-    }
+    m_links[std::size_t(index)] = std::move(m_links.back());
+    m_links.pop_back();
+    if (OrderOf(item) >= 0)
+        RecomputeMaxOrder();
+}
+
+void EquipmentRack::OnItemGone(Item* item)
+{
+    Forget(item);
+    if (!m_current && !m_items.empty())
+        NextItem();
+}
+
+Item* EquipmentRack::RackRemove(int templateId, bool notify)
+{
+    Item* item = Find(templateId);
+    if (!item)
+        return nullptr;
+    SetActive(item, false);
+    Forget(item);
     if (!m_current && !m_items.empty())
         NextItem();
     if (notify && m_owner && m_owner->GetOwner())
         m_owner->GetOwner()->RemoveEquipment(templateId);
-    delete item;
+    // Equipment changes the scripts ask for run as deferred calls, so no
+    // script call is inside the item here: it goes now.
+    DeleteItem(item);
     return item;
 }
 
+// ---------------------------------------------------------------------------
+// Selection
+
 void EquipmentRack::SelectByIndex(std::size_t index)
 {
-    if (m_current)
-        m_current->OnDeselect();
-    if (index < m_items.size() && (!m_owner || m_owner->PermitsSelection())) {
+    if (index < m_items.size() && (!m_owner || m_owner->PermitsSelection()))
         m_current = m_items[index];
-        m_current->OnSelect();
-    } else {
+    else
         m_current = nullptr;
-    }
     m_flags |= SelectionChanged;
     if (m_current)
-        m_current->SetTrigger(false, false);
+        m_current->SetTrigger(false, false, false);
 }
 
 void EquipmentRack::SelectByOrder(bool forward)
@@ -140,7 +271,7 @@ void EquipmentRack::SelectByOrder(bool forward)
         else
             order = order - 1 < 0 ? m_maxOrder : order - 1;
         for (std::size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i]->GetOrder() == order && m_items[i]->IsSelectable()) {
+            if (OrderOf(m_items[i]) == order && IsSelectable(m_items[i])) {
                 SelectByIndex(i);
                 return;
             }
@@ -154,7 +285,7 @@ void EquipmentRack::SelectStepping(bool forward)
     std::size_t position = at < 0 ? 0 : std::size_t(at);
     for (std::size_t step = 0; step < count; ++step) {
         position = forward ? (position + 1) % count : (position + count - 1) % count;
-        if (m_items[position]->IsSelectable()) {
+        if (IsSelectable(m_items[position])) {
             SelectByIndex(position);
             return;
         }
@@ -176,7 +307,7 @@ void EquipmentRack::PreviousItem()
 void EquipmentRack::StepItem(bool forward)
 {
     if (!m_current) {
-        if (!m_items.empty() && m_items[0]->IsSelectable())
+        if (!m_items.empty() && IsSelectable(m_items[0]))
             SelectByIndex(0);
         return;
     }
@@ -188,15 +319,19 @@ void EquipmentRack::StepItem(bool forward)
         SelectStepping(forward);
 }
 
+// ---------------------------------------------------------------------------
+// Readiness, the trigger and switching on
+
 bool EquipmentRack::IsReady() const
 {
-    return std::none_of(m_items.begin(), m_items.end(), [](const EquipmentItem* item) { return item->IsSpent(); });
+    return std::none_of(m_items.begin(), m_items.end(), [](Item* item) { return IsSpent(item); });
 }
 
 bool EquipmentRack::ResetReady()
 {
-    for (EquipmentItem* item : m_items)
-        item->m_spent = false;
+    for (Item* item : m_items)
+        if (auto* standIn = dynamic_cast<EquipmentItem*>(item))
+            standIn->m_spent = false;
     return IsReady();
 }
 
@@ -208,28 +343,32 @@ bool EquipmentRack::SetTrigger(float value)
     if (value == m_trigger)
         return false;
     if (m_current)
-        m_current->SetTrigger(value != 0.0f, true);
+        m_current->SetTrigger(value != 0.0f, false, true);
     m_trigger = value;
     return true;
 }
 
 void EquipmentRack::EnableAll(bool on, bool quiet)
 {
-    for (EquipmentItem* item : m_items)
-        item->Enable(on, !quiet);
+    for (const std::unique_ptr<HeldItemLink>& link : m_links) {
+        link->enabled = on;
+        link->loud = !quiet;
+    }
     m_flags = static_cast<std::uint8_t>(on ? (m_flags | ItemsEnabled) : (m_flags & ~ItemsEnabled));
 }
 
 void EquipmentRack::ReleaseItems()
 {
-    for (EquipmentItem* item : m_items)
-        item->m_holder = nullptr;
+    m_links.clear();
     m_items.clear();
-    for (EquipmentItem*& slot : m_slots)
+    for (Item*& slot : m_slots)
         slot = nullptr;
-    for (EquipmentItem** kind : {&m_current, &m_typeOneItem, &m_typeTwoItem, &m_shield, &m_hookItem, &m_capsuleItem})
+    for (Item** kind : {&m_current, &m_typeOneItem, &m_typeTwoItem, &m_shield, &m_hookItem, &m_capsuleItem})
         *kind = nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// The save record
 
 void EquipmentRack::Write(qlr::SerializeOutputAdapter& out) const
 {
@@ -240,13 +379,13 @@ void EquipmentRack::Write(qlr::SerializeOutputAdapter& out) const
     const std::size_t slots = std::min<std::size_t>(m_slots.size(), 255);
     out.WriteUInt8(static_cast<qlr::uchar>(slots));
     for (std::size_t i = 0; i < slots; ++i)
-        out.WriteReference(qlr::Entity::INSTANCE_TAG, m_slots[i]);
+        out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(m_slots[i]));
     const std::size_t items = std::min<std::size_t>(m_items.size(), 255);
     out.WriteUInt8(static_cast<qlr::uchar>(items));
     for (std::size_t i = 0; i < items; ++i)
-        out.WriteReference(qlr::Entity::INSTANCE_TAG, m_items[i]);
-    for (const EquipmentItem* kind : {m_current, m_typeOneItem, m_typeTwoItem, m_shield, m_hookItem, m_capsuleItem})
-        out.WriteReference(qlr::Entity::INSTANCE_TAG, kind);
+        out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(m_items[i]));
+    for (Item* kind : {m_current, m_typeOneItem, m_typeTwoItem, m_shield, m_hookItem, m_capsuleItem})
+        out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(kind));
 }
 
 bool EquipmentRack::Read(qlr::SerializeInputAdapter& in)
@@ -255,36 +394,40 @@ bool EquipmentRack::Read(qlr::SerializeInputAdapter& in)
     const bool enabled = in.ReadBool();
     const bool refresh = in.ReadBool();
     const int maxOrder = in.ReadUInt8();
-    auto item = [&in](bool& ok) -> EquipmentItem* {
-        void* address = in.ReadReference(qlr::Entity::INSTANCE_TAG);
-        if (address && !EquipmentItem::IsLive(address))
+    // A reference is taken only when it names a live item.
+    auto item = [&in](bool& ok) -> Item* {
+        auto* instance = static_cast<qlr::Instance*>(in.ReadReference(qlr::Entity::INSTANCE_TAG));
+        Item* named = instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<Item*>(instance)
+                                                                                     : nullptr;
+        if (instance && !named)
             ok = false;
-        return ok ? static_cast<EquipmentItem*>(address) : nullptr;
+        return ok ? named : nullptr;
     };
     bool ok = true;
     const unsigned slotCount = in.ReadUInt8();
-    std::vector<EquipmentItem*> slots;
+    std::vector<Item*> slots;
     for (unsigned i = 0; i < slotCount && ok && !in.HasReadError(); ++i)
         slots.push_back(item(ok));
     const unsigned itemCount = in.ReadUInt8();
-    std::vector<EquipmentItem*> items;
+    std::vector<Item*> items;
     for (unsigned i = 0; i < itemCount && ok && !in.HasReadError(); ++i) {
-        EquipmentItem* held = item(ok);
-        // Every listed item is a distinct live item.
-        if (!held || held->m_holder || std::find(items.begin(), items.end(), held) != items.end())
+        Item* held = item(ok);
+        // Every listed item is a distinct live item no other entity holds.
+        const GameEntity* holder = held ? held->GetHolder() : nullptr;
+        if (!held || (holder && holder != m_owner) || std::find(items.begin(), items.end(), held) != items.end())
             ok = false;
         items.push_back(held);
     }
-    EquipmentItem* kinds[6] = {};
-    for (EquipmentItem*& kind : kinds)
+    Item* kinds[6] = {};
+    for (Item*& kind : kinds)
         kind = ok ? item(ok) : nullptr;
-    auto listed = [&items](const EquipmentItem* candidate) {
+    auto listed = [&items](const Item* candidate) {
         return !candidate || std::find(items.begin(), items.end(), candidate) != items.end();
     };
     ok = ok && !in.HasReadError() && slots.size() == m_slots.size() && m_items.empty();
-    for (const EquipmentItem* slot : slots)
+    for (const Item* slot : slots)
         ok = ok && listed(slot);
-    for (const EquipmentItem* kind : kinds)
+    for (const Item* kind : kinds)
         ok = ok && listed(kind);
     if (!ok) {
         in.SetReadError();
@@ -295,8 +438,14 @@ bool EquipmentRack::Read(qlr::SerializeInputAdapter& in)
     m_maxOrder = maxOrder;
     m_slots = std::move(slots);
     m_items = std::move(items);
-    for (EquipmentItem* held : m_items)
-        held->m_holder = this;
+    m_links.clear();
+    for (Item* held : m_items) {
+        m_links.push_back(std::make_unique<HeldItemLink>(*this, held));
+        m_links.back()->enabled = enabled;
+        for (std::size_t s = 0; s < m_slots.size(); ++s)
+            if (m_slots[s] == held)
+                m_links.back()->slot = int(s);
+    }
     m_current = kinds[0];
     m_typeOneItem = kinds[1];
     m_typeTwoItem = kinds[2];

@@ -18,7 +18,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionTables.h"
@@ -445,7 +445,7 @@ void InteractiveEntity::SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player)
     if (m_radarMarker)
         m_radarMarker->Refresh();
     if (m_rack)
-        for (EquipmentItem* item : m_rack->GetItems())
+        for (Item* item : m_rack->GetItems())
             item->SetPlayer(player);
 }
 
@@ -522,7 +522,7 @@ void InteractiveEntity::SetVisible(bool visible)
 {
     GameEntity::SetVisible(visible);
     if (m_rack)
-        for (EquipmentItem* item : m_rack->GetItems())
+        for (Item* item : m_rack->GetItems())
             item->SetVisible(visible);
     if (m_parts)
         for (const AttachedParts::Pair& pair : m_parts->GetPairs())
@@ -533,7 +533,7 @@ void InteractiveEntity::SetSolid(bool solid)
 {
     GameEntity::SetSolid(solid);
     if (m_rack)
-        for (EquipmentItem* item : m_rack->GetItems())
+        for (Item* item : m_rack->GetItems())
             item->SetSolid(solid);
 }
 
@@ -631,8 +631,8 @@ void InteractiveEntity::DisableComplex()
             owner->OnUnitActive(this, false);
     SetFireTrigger(0.0f, true);
     if (m_rack)
-        for (EquipmentItem* item : m_rack->GetItems())
-            item->Deactivate();
+        for (Item* item : m_rack->GetItems())
+            EquipmentRack::SetActive(item, false);
     OnUnitDisable();
     GameEntity::DisableComplex();
     DestroyPhysics();
@@ -644,8 +644,8 @@ void InteractiveEntity::DisableComplex()
 void InteractiveEntity::OnComplexDisabled(bool)
 {
     if (m_rack)
-        for (EquipmentItem* item : m_rack->GetItems())
-            item->Deactivate();
+        for (Item* item : m_rack->GetItems())
+            EquipmentRack::SetActive(item, false);
     DestroyAI();
     OnUnitStop();
     if (IsAlive())

@@ -22,6 +22,7 @@
 #include "ZeveDed/Entities/Interactive/PlayerObjectRef.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Interactive/TelemetryHost.h"
+#include "ZeveDed/Entities/Items/ItemHolder.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Entities/SpawnLayerLink.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -41,8 +42,9 @@ namespace game {
 class AttachedParts;
 class DamageParticleAnchor;
 class EntityTypeRecord;
-class EquipmentRack;
 class EquipmentItem;
+class EquipmentRack;
+class Item;
 class EntityWorldPreloader;
 class InteractiveSession;
 class RadarMarker;
@@ -57,7 +59,8 @@ class InteractiveEntity : public GameEntity,
                           public TelemetryHost,
                           public AITargetView,
                           public ReferenceAnchor,
-                          public ImpactTarget {
+                          public ImpactTarget,
+                          public ItemHolder {
 public:
     // Trait bits (traitFlags).
     static constexpr std::uint32_t RemapPending = 1;
@@ -234,8 +237,8 @@ public:
     void DeleteAI() { m_ai.reset(); }
 
     // ---- items, equipment and parts
-    virtual EquipmentItem* Equip(int slot, int templateId, bool quiet);
-    virtual EquipmentItem* Unequip(int templateId, bool notify);
+    virtual Item* Equip(int slot, int templateId, bool quiet);
+    virtual Item* Unequip(int templateId, bool notify);
     virtual void NextWeapon();
     virtual void PreviousWeapon();
     virtual void SelectItem(int index);
@@ -258,15 +261,22 @@ public:
     void EnableItems();
     void RemoveSpentItems();
     bool HasEquip(int templateId) const;
-    EquipmentItem* GetCurrentItem() const;
+    Item* GetCurrentItem() const;
     // The scripts' GetCurrentItem: the current item as their entity of its
     // class (null without one).
     GameEntity* GetCurrentItemScript() const;
     int GetAmmo() const;
     void AddAmmo(int count);
     void UseItem(int templateId);
-    float GetSkill() const;
+    float GetSkill() const override;
     void SetSkill(float value) { m_skill = value; }
+    // ---- what the items ask of their holder
+    qlr::Instance* GetHolderAI() override { return m_ai.get(); }
+    // The AI object exists and is enabled.
+    bool IsDrivenByAI() override;
+    bool IsLocalPlayerUnit() override { return IsSelectedUnit(); }
+    UnitOwner* GetHolderOwner() override { return m_owner ? m_owner->GetPlayer() : nullptr; }
+    qlr::Vector3 GetHolderSoundCenter() override { return GetSoundCenter(); }
     void SetStance(int stance);
     int GetStance() const;
     void EnableBehavior(const char* name);
@@ -479,7 +489,8 @@ public:
     // starts smoke unless a fire plays or burning is asked; a particle of
     // the kind asked that plays is kept.
     void UpdateDamageParticle(DamageParticleAnchor& anchor, bool burning, bool smoking);
-    // The shield item of the rack; null without one.
+    // The shield item of the rack; null without one (or one of no
+    // shield's kind).
     EquipmentItem* GetShield() const;
     void SetShieldHealth(float value);
     void SetShieldShutdownTime(float seconds);
@@ -535,14 +546,18 @@ public:
     // test, and whether every item aims (the record's state bit 128).
     virtual bool PassesRemoteAim() { return false; }
     virtual bool AimsAllItems() { return !m_owner || (m_owner->GetFlags() & 128) != 0; }
-    EquipmentItem* GetUsableCurrentItem() const;
-    EquipmentItem* GetUsableTypeOneItem() const;
-    EquipmentItem* GetUsableTypeTwoItem() const;
+    Item* GetUsableCurrentItem() const;
+    Item* GetUsableTypeOneItem() const;
+    Item* GetUsableTypeTwoItem() const;
     // The item the aim and HUD update aims with while the entity is its
     // owner's selected unit; units that point it themselves take it over.
-    virtual void SetAimItem(EquipmentItem* item);
+    virtual void SetAimItem(Item* item);
     // Null once the item is gone.
-    EquipmentItem* GetAimItem() const;
+    Item* GetAimItem() const;
+    // The holder's aim of one item: the target (the entity's AI object, if
+    // any, and the point) and the point to turn to with the entity's
+    // heading and the world's time slice, within the item's mount.
+    void AimHeldItem(Item& item, const qlr::Vector3& target, InteractiveEntity* entity);
     // The owner's current unit: updated and followed by the camera.
     void ResumeControl();
     bool IsSelectedUnit() const;
@@ -792,8 +807,7 @@ private:
     std::vector<NetMessage> m_outgoing;
     unsigned m_droppedMessages = 0;
     bool m_removalPosted = false;
-    EquipmentItem* m_aimItem = nullptr;
-    unsigned m_aimItemSerial = 0;
+    TrackingRef<Item> m_aimItem;
 };
 
 } // namespace game

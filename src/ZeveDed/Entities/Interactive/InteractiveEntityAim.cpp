@@ -11,7 +11,7 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -54,60 +54,77 @@ qlr::Vector3 Normalised(const qlr::Vector3& v)
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
+// The frame an item aims along: a weapon's own, else the item entity's.
+qlr::Matrix43 AimFrameOf(Item& item)
+{
+    if (auto* weapon = dynamic_cast<Weapon*>(&item))
+        return weapon->GetWeaponFrame();
+    return item.IGetMatrix();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Aim items
 
-EquipmentItem* InteractiveEntity::GetUsableCurrentItem() const
+Item* InteractiveEntity::GetUsableCurrentItem() const
 {
-    EquipmentItem* item = m_rack ? m_rack->m_current : nullptr;
-    return item && item->IsActive() ? item : nullptr;
+    Item* item = m_rack ? m_rack->m_current : nullptr;
+    return EquipmentRack::IsActive(item) ? item : nullptr;
 }
 
-EquipmentItem* InteractiveEntity::GetUsableTypeOneItem() const
+Item* InteractiveEntity::GetUsableTypeOneItem() const
 {
-    EquipmentItem* item = m_rack ? m_rack->m_typeOneItem : nullptr;
-    return item && item->IsActive() ? item : nullptr;
+    Item* item = m_rack ? m_rack->m_typeOneItem : nullptr;
+    return EquipmentRack::IsActive(item) ? item : nullptr;
 }
 
-EquipmentItem* InteractiveEntity::GetUsableTypeTwoItem() const
+Item* InteractiveEntity::GetUsableTypeTwoItem() const
 {
-    EquipmentItem* item = m_rack ? m_rack->m_typeTwoItem : nullptr;
-    return item && item->IsActive() ? item : nullptr;
+    Item* item = m_rack ? m_rack->m_typeTwoItem : nullptr;
+    return EquipmentRack::IsActive(item) ? item : nullptr;
 }
 
-void InteractiveEntity::SetAimItem(EquipmentItem* item)
+void InteractiveEntity::SetAimItem(Item* item)
 {
-    m_aimItem = item;
-    m_aimItemSerial = item ? item->GetSerial() : 0;
+    m_aimItem.Set(item);
 }
 
-EquipmentItem* InteractiveEntity::GetAimItem() const
+Item* InteractiveEntity::GetAimItem() const
 {
-    // An item that went, and one made since in its memory, are no aim item.
-    return EquipmentItem::IsLive(m_aimItem, m_aimItemSerial) ? m_aimItem : nullptr;
+    // Null once the item went.
+    return m_aimItem.Get();
 }
 
 qlr::Matrix43 InteractiveEntity::GetAimMatrix() const
 {
-    const EquipmentItem* item = GetUsableCurrentItem();
-    if (item && (item->m_ammo > 0 || item->m_charge > 0.0f))
-        return item->m_matrix;
+    // A weapon with rounds left aims along its own frame.
+    auto* weapon = dynamic_cast<Weapon*>(GetUsableCurrentItem());
+    if (weapon && weapon->GetAmmo() > 0)
+        return weapon->GetWeaponFrame();
     return IGetMatrix();
 }
 
 bool InteractiveEntity::IsAimItemLocked() const
 {
-    const EquipmentItem* item = GetUsableCurrentItem();
-    return item && item->m_locked;
+    // A homing weapon is locked while it holds a target that lives.
+    const auto* weapon = dynamic_cast<const Weapon*>(GetUsableCurrentItem());
+    return weapon && weapon->IsHoming() && weapon->GetTarget();
 }
 
 float InteractiveEntity::GetOverAim() const
 {
-    if (m_rack && m_rack->m_typeOneItem)
-        return m_rack->m_typeOneItem->m_overAim;
+    if (const auto* weapon = dynamic_cast<const Weapon*>(m_rack ? m_rack->m_typeOneItem : nullptr))
+        return weapon->GetOverAim();
     return m_style && m_style->row ? m_style->row->OverAim : 0.0f;
+}
+
+void InteractiveEntity::AimHeldItem(Item& item, const qlr::Vector3& target, InteractiveEntity* entity)
+{
+    EntityAI* ai = entity ? entity->GetAI() : nullptr;
+    item.SetTarget(ai, target);
+    const qlr::BaseWorld* world = GetWorld();
+    item.AimAt(target, GetHeading(), world ? float(world->GetTimeSlice()) : 0.0f, false);
 }
 
 bool InteractiveEntity::IsSelectedUnit() const
@@ -133,17 +150,16 @@ void InteractiveEntity::UpdateHUDTarget()
     InteractiveSession* session = InteractiveSession::Get();
     if (!session || !IsSelectedUnit())
         return;
-    EquipmentItem* aimItem = GetUsableCurrentItem();
+    Item* aimItem = GetUsableCurrentItem();
     if (!aimItem)
         aimItem = GetUsableTypeOneItem();
     if (!aimItem)
         aimItem = GetUsableTypeTwoItem();
     SetAimItem(aimItem);
     ResumeControl();
-    GameEntity* const aimEntity0 = aimItem ? dynamic_cast<GameEntity*>(aimItem->m_entity) : nullptr;
 
     const bool fromBody = AimsFromBody();
-    const qlr::Matrix43 source = aimItem ? aimItem->m_matrix : IGetMatrix();
+    const qlr::Matrix43 source = aimItem ? AimFrameOf(*aimItem) : IGetMatrix();
     GameEntity* camera = session->GetControlledEntity();
     const qlr::Matrix43 view = camera ? camera->IGetMatrix() : IGetMatrix();
     const qlr::Vector3 eye = fromBody ? source.m[3] : view.m[3];
@@ -168,19 +184,20 @@ void InteractiveEntity::UpdateHUDTarget()
     }
     const float slice = GetWorld() ? float(GetWorld()->GetTimeSlice()) : 0.0f;
     if (lock > 0.0f || session->IsHUDLockMode() || lockTarget)
-        session->ShowHUDLock(lockTarget, lock, slice, aimPoint, aimEntity0);
+        session->ShowHUDLock(lockTarget, lock, slice, aimPoint, aimItem);
     else
         session->ShowHUDRange(range);
 
-    const qlr::Vector3 muzzle = aimItem ? aimItem->m_muzzle : eye;
+    const auto* aimWeapon = dynamic_cast<const Weapon*>(aimItem);
+    const qlr::Vector3 muzzle = aimWeapon ? aimWeapon->GetMuzzlePoint() : eye;
     InteractiveSession::AimHit third;
-    const bool hit = session->TraceAim(eye + u * start, eye + u * TraceLength, this, aimEntity0, third);
+    const bool hit = session->TraceAim(eye + u * start, eye + u * TraceLength, this, aimItem, third);
 
     s_nearTargetFactor = 1.0f;
     if (!m_rack)
         return;
     qlr::Vector3 target = eye + u * TraceLength;
-    GameEntity* aimEntity = nullptr;
+    InteractiveEntity* aimEntity = nullptr;
     if (hit) {
         const float threshold = IsCharacter() ? 64.0f : 320.0f;
         const float toHit = (eye - third.position).LengthSquared();
@@ -197,16 +214,11 @@ void InteractiveEntity::UpdateHUDTarget()
     const bool mayAim = !(m_owner && (m_owner->GetFlags() & 128)) || PassesRemoteAim();
     if (IsAlive() && mayAim) {
         if (AimsAllItems()) {
-            for (EquipmentItem* item : m_rack->GetItems())
-                item->AimAt(target, aimEntity);
-        } else if (EquipmentItem* current = m_rack->m_current) {
-            current->AimAt(target, aimEntity);
+            for (Item* item : m_rack->GetItems())
+                AimHeldItem(*item, target, aimEntity);
+        } else if (Item* current = m_rack->m_current) {
+            AimHeldItem(*current, target, aimEntity);
         }
-    }
-    for (EquipmentItem* item : m_rack->GetItems()) {
-        item->m_localCurrent = item == m_rack->m_current;
-        if (m_rack->m_flags & EquipmentRack::RefreshPending)
-            ++item->m_refreshes;
     }
     m_rack->m_flags &= std::uint8_t(~EquipmentRack::RefreshPending);
 }
@@ -265,8 +277,8 @@ float InteractiveEntity::ComputeBallisticAim(qlr::Vector3& target, const qlr::Ve
 
 bool InteractiveEntity::FocusZooms(InteractiveSession* session, float& zoom, float& previous) const
 {
-    const EquipmentItem* item = GetUsableCurrentItem();
-    zoom = item ? item->m_zoom : 0.0f;
+    // No item zooms the camera: the focus goes back to the camera's own.
+    zoom = 0.0f;
     previous = 0.0f;
     return session && session->GetCameraZoom(previous);
 }

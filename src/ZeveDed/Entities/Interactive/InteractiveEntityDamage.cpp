@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Impacts/SurfaceTable.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -187,7 +188,7 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
         dmg = scale * hit.damage * 100.0f / maxHealth;
 
     // A live shield takes the hit whole.
-    if (EquipmentItem* shield = GetShield(); shield && shield->m_health > 0.0f) {
+    if (EquipmentItem* shield = GetShield(); shield && shield->GetHealth() > 0.0f) {
         shield->AbsorbHit(effectiveness, hit.damage);
         return;
     }
@@ -272,12 +273,12 @@ void InteractiveEntity::Hurt(const HitInfo& hit, float factor)
 
 bool InteractiveEntity::MoveHitOntoShield(HitInfo& hit)
 {
-    const EquipmentItem* shield = GetShield();
-    if (!shield || !(shield->m_health > 0.0f))
+    EquipmentItem* shield = GetShield();
+    if (!shield || !(shield->GetHealth() > 0.0f))
         return false;
     qlr::Vector3 centre;
-    if (shield->m_entity) {
-        centre = shield->m_entity->IGetTranslation();
+    if (const GameEntity* shown = shield->GetMountEntity()) {
+        centre = shown->IGetTranslation();
     } else {
         const qlr::AAB& box = GetBBox();
         centre = (box.min + box.max) * 0.5f;
@@ -462,7 +463,7 @@ void InteractiveEntity::UpdateDamageParticle(DamageParticleAnchor& anchor, bool 
 
 EquipmentItem* InteractiveEntity::GetShield() const
 {
-    return m_rack ? m_rack->m_shield : nullptr;
+    return m_rack ? dynamic_cast<EquipmentItem*>(m_rack->m_shield) : nullptr;
 }
 
 void InteractiveEntity::SetShieldHealth(float value)
@@ -526,12 +527,13 @@ void InteractiveEntity::OnShieldRegenerated()
 
 float InteractiveEntity::GetDefense() const
 {
-    const EquipmentItem* armour = nullptr;
+    const Item* armour = nullptr;
     if (m_rack)
-        for (const EquipmentItem* item : m_rack->GetItems())
-            if (item->GetItemType() == EquipmentRack::ArmourType && item->GetTemplateId() == m_armour)
+        for (const Item* item : m_rack->GetItems())
+            if (EquipmentRack::TypeOf(item) == EquipmentRack::ArmourType && item->GetTemplateId() == m_armour)
                 armour = item;
-    return armour && armour->GetData() ? armour->GetData()->FDefense : 0.0f;
+    const CItemDataTemplate* data = EquipmentRack::DataOf(armour);
+    return data ? data->FDefense : 0.0f;
 }
 
 namespace {
@@ -551,9 +553,9 @@ int AttackOf(const CItemDataTemplate& data, float& value)
 }
 
 // Items that report themselves active count only with ammunition.
-bool Counts(const EquipmentItem& item)
+bool Counts(Item& item)
 {
-    return item.GetData() && (!item.IsActive() || item.m_ammo > 0);
+    return EquipmentRack::DataOf(&item) && (!EquipmentRack::IsActive(&item) || item.GetAmmo() > 0);
 }
 
 } // namespace
@@ -564,11 +566,12 @@ int InteractiveEntity::GetAttackPower() const
         return 0;
     float sum = 0.0f;
     int count = 0;
-    for (const EquipmentItem* item : m_rack->GetItems()) {
-        if (!item->IsActive() || item->m_ammo <= 0 || !item->GetData())
+    for (Item* item : m_rack->GetItems()) {
+        const CItemDataTemplate* data = EquipmentRack::DataOf(item);
+        if (!EquipmentRack::IsActive(item) || item->GetAmmo() <= 0 || !data)
             continue;
         float value = 0.0f;
-        AttackOf(*item->GetData(), value);
+        AttackOf(*data, value);
         sum += value;
         ++count;
     }
@@ -581,11 +584,11 @@ int InteractiveEntity::GetAttackType() const
         return -1;
     int type = -1;
     bool first = true;
-    for (const EquipmentItem* item : m_rack->GetItems()) {
+    for (Item* item : m_rack->GetItems()) {
         if (!Counts(*item))
             continue;
         float value = 0.0f;
-        const int kind = AttackOf(*item->GetData(), value);
+        const int kind = AttackOf(*EquipmentRack::DataOf(item), value);
         if (first) {
             type = kind;
             first = false;
@@ -600,9 +603,9 @@ float InteractiveEntity::GetSupportUtility() const
 {
     float best = 0.0f;
     if (m_rack)
-        for (const EquipmentItem* item : m_rack->GetItems())
-            if (item->GetData() && item->GetData()->FSupport > best)
-                best = item->GetData()->FSupport;
+        for (const Item* item : m_rack->GetItems())
+            if (const CItemDataTemplate* data = EquipmentRack::DataOf(item); data && data->FSupport > best)
+                best = data->FSupport;
     return best;
 }
 

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -19,6 +21,8 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_meshobject.h"
 #include "resources/qlr_vobject.h"
+#include "script/qlr_scriptmodule.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
@@ -44,6 +48,27 @@ const char* ItemClassOf(const CItemTemplate& item)
     if (item.Equip == EquipmentRack::CapsuleRecord)
         return "RoriduCapsule";
     return "Gear";
+}
+
+// An item of the class made by the scripts' class of that name, out of
+// every world (no world lists it or deletes it: its holder's rack does);
+// null when the scripts do not know that class. Without scripts (a
+// headless run) the item is made in code: a weapon, else the stand-in.
+Item* MakeItemOfClass(const char* className)
+{
+    CurrentWorldScope scope(nullptr);
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    qlr::ScriptModule* module = qlr::g_pScript;
+    if (!module) {
+        if (!std::strcmp(className, "Weapon"))
+            return new Weapon(nullptr, nullptr);
+        return new EquipmentItem(nullptr, nullptr);
+    }
+    qlr::Instance* made = module->New(className, true, nullptr);
+    auto* item = dynamic_cast<Item*>(made);
+    if (!item && made)
+        made->Delete();
+    return item;
 }
 
 bool SameNoCase(const std::string& a, const char* b)
@@ -132,7 +157,7 @@ bool InteractiveEntity::ApplyMaterialRemap(int from, int to)
     return ApplyMaterialRemapTo(this);
 }
 
-EquipmentItem* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
+Item* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
 {
     const CItemTemplate* item = ItemTemplate(templateId);
     if (!item)
@@ -152,22 +177,30 @@ EquipmentItem* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
         return nullptr;
     }
     const EntityTypeRecord::Slot& mount = m_typeRecord->GetSlots()[std::size_t(slot)];
-    auto* made = new EquipmentItem(item, ItemClassOf(*item));
-    made->m_rootLink = this;
-    made->m_bone = mount.mount && mount.mount->Bone >= 0 ? mount.mount->Bone : -1;
-    made->m_offset = qlr::Vector3(item->X, item->Y, item->Z);
-    if (item->CreateMount && mount.mount && !mount.mount->MountObjectRef)
-        made->m_offset = made->m_offset + qlr::Vector3(mount.mount->X, mount.mount->Y, mount.mount->Z);
+    Item* made = MakeItemOfClass(ItemClassOf(*item));
+    if (!made) {
+        qlr::LogSeamF(3, "!!! %s cannot equip item %d: the scripts make no %s", GetSourceName().cstr(), templateId,
+                      ItemClassOf(*item));
+        if (m_rack->GetItems().empty())
+            m_rack.reset();
+        return nullptr;
+    }
+    // The mount first: the weapon's range is the mount's share of its own.
+    made->SetMount(nullptr, mount.mount);
+    made->SetItem(templateId, true);
+    made->SetOwner(this);
+    if (m_ai)
+        made->CreateAIData(m_ai.get());
     m_rack->RackAdd(slot, made, PermitsSelection(), quiet);
     Update();
     if (item->Equip == EquipmentRack::SwitchRecord && !IsSaveLoading())
         EnableRackItems(true, quiet);
-    if (made->IsActive() && made->IsHealer())
+    if (EquipmentRack::IsActive(made) && EquipmentRack::IsHealer(made))
         EnableBehavior("Healer");
     return made;
 }
 
-EquipmentItem* InteractiveEntity::Unequip(int templateId, bool notify)
+Item* InteractiveEntity::Unequip(int templateId, bool notify)
 {
     if (templateId != -1) {
         const CItemTemplate* item = ItemTemplate(templateId);
@@ -184,9 +217,9 @@ EquipmentItem* InteractiveEntity::Unequip(int templateId, bool notify)
     }
     if (!m_rack)
         return nullptr;
-    EquipmentItem* held = m_rack->Find(templateId);
-    const bool healer = held && held->IsActive() && held->IsHealer();
-    EquipmentItem* removed = m_rack->RackRemove(templateId, true);
+    Item* held = m_rack->Find(templateId);
+    const bool healer = held && EquipmentRack::IsActive(held) && EquipmentRack::IsHealer(held);
+    Item* removed = m_rack->RackRemove(templateId, true);
     if (removed && healer && m_ai && SameNoCase(m_ai->m_behaviour, "Healer"))
         ClearBehavior();
     if (m_rack->GetItems().empty())
@@ -209,28 +242,28 @@ void InteractiveEntity::AddEquipmentByTemplate(int templateId, bool quiet)
             continue;
         if (slot.side != 0 && slot.side != GetSide())
             continue;
-        if (EquipmentItem* occupant = m_rack ? m_rack->GetSlot(s) : nullptr) {
-            if (occupant->GetItemType() == EquipmentRack::GenericType || IsCarrier())
+        if (Item* occupant = m_rack ? m_rack->GetSlot(s) : nullptr) {
+            if (EquipmentRack::TypeOf(occupant) == EquipmentRack::GenericType || IsCarrier())
                 Unequip(occupant->GetTemplateId(), false);
             else
                 continue;
         }
         if (item->Category == EquipmentRack::GenericType && m_rack) {
             std::vector<int> generic;
-            for (const EquipmentItem* held : m_rack->GetItems())
-                if (held->GetItemType() == EquipmentRack::GenericType)
+            for (const Item* held : m_rack->GetItems())
+                if (EquipmentRack::TypeOf(held) == EquipmentRack::GenericType)
                     generic.push_back(held->GetTemplateId());
             for (int id : generic)
                 Unequip(id, false);
         }
-        EquipmentItem* made = Equip(int(s), templateId, quiet);
+        Item* made = Equip(int(s), templateId, quiet);
         if (!made)
             continue;
         equipped = true;
         if (m_owner)
             m_owner->AddEquipment(templateId);
         if (!IsAlive())
-            made->Activate();
+            EquipmentRack::SetActive(made, true);
         else if (!IsComplexlyDisabled() && !(m_traits & Disabled))
             EnableItems();
     }
@@ -256,10 +289,10 @@ void InteractiveEntity::EnableItems()
     const GameSession* game = GetGame();
     if ((game && game->IsClient()) || !m_rack)
         return;
-    for (EquipmentItem* item : m_rack->GetItems()) {
-        item->Activate();
+    for (Item* item : m_rack->GetItems()) {
+        EquipmentRack::SetActive(item, true);
         if (m_ai)
-            item->SetAI(m_ai.get());
+            item->CreateAIData(m_ai.get());
     }
 }
 
@@ -269,8 +302,8 @@ void InteractiveEntity::RemoveSpentItems()
         return;
     const std::size_t passes = m_rack->GetItems().size();
     for (std::size_t pass = 0; pass < passes && m_rack; ++pass) {
-        for (EquipmentItem* item : m_rack->GetItems())
-            if (item->IsSpent()) {
+        for (Item* item : m_rack->GetItems())
+            if (EquipmentRack::IsSpent(item)) {
                 m_rack->RackRemove(item->GetTemplateId(), true);
                 break;
             }
@@ -297,9 +330,9 @@ void InteractiveEntity::StepWeapon(bool forward)
 {
     if (WeaponsLocked() || !PermitsWeapons() || !m_rack)
         return;
-    EquipmentItem* before = m_rack->m_current;
+    Item* before = m_rack->m_current;
     if (before)
-        before->SetTrigger(false, false);
+        before->SetTrigger(false, false, false);
     if (forward)
         m_rack->NextItem();
     else
@@ -355,33 +388,38 @@ bool InteractiveEntity::HasEquip(int templateId) const
     return m_rack && m_rack->Find(templateId);
 }
 
-EquipmentItem* InteractiveEntity::GetCurrentItem() const
+Item* InteractiveEntity::GetCurrentItem() const
 {
     return m_rack ? m_rack->m_current : nullptr;
 }
 
 int InteractiveEntity::GetAmmo() const
 {
-    const EquipmentItem* current = GetCurrentItem();
-    return current ? current->m_ammo : 0;
+    Item* current = GetCurrentItem();
+    return current ? current->GetAmmo() : 0;
 }
 
 void InteractiveEntity::AddAmmo(int count)
 {
-    if (EquipmentItem* current = GetCurrentItem())
-        current->m_ammo += count;
+    if (Item* current = GetCurrentItem())
+        current->AddAmmo(count);
 }
 
 void InteractiveEntity::UseItem(int templateId)
 {
-    if (EquipmentItem* item = m_rack ? m_rack->Find(templateId) : nullptr)
-        item->SetTrigger(true, true);
+    if (Item* item = m_rack ? m_rack->Find(templateId) : nullptr)
+        item->SetTrigger(true, false, true);
 }
 
 float InteractiveEntity::GetSkill() const
 {
     const UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
     return m_skill * (owner ? owner->GetSkillFactor() : 1.0f);
+}
+
+bool InteractiveEntity::IsDrivenByAI()
+{
+    return m_ai && m_ai->IsEnabled();
 }
 
 void InteractiveEntity::SetStance(int stance)

@@ -1,18 +1,18 @@
 // The objects an interactive entity hands to the scripts besides entities:
 // its current item, its unit record and its AI object.
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 
 namespace game {
 
 GameEntity* InteractiveEntity::GetCurrentItemScript() const
 {
-    EquipmentItem* item = GetCurrentItem();
-    return item ? item->GetScriptEntity() : nullptr;
+    // The item is the scripts' entity of its class.
+    return GetCurrentItem();
 }
 
 EntityAI* InteractiveEntity::GetAIScript() const

@@ -4,7 +4,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/BayUnitCalls.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_serializereadrun.h"
@@ -75,7 +75,7 @@ int EntityBasic::GetEquipmentScript(int index) const
         return 0;
     int held = 0;
     for (std::size_t slot = 0; slot < rack->GetSlotCount(); ++slot)
-        if (const EquipmentItem* item = rack->GetSlot(slot))
+        if (const Item* item = rack->GetSlot(slot))
             if (held++ == index)
                 return item->GetTemplateId();
     return 0;

@@ -32,6 +32,7 @@
 #include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
+#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 
 namespace game {
 
@@ -664,16 +665,16 @@ public:
     std::uint32_t m_projectileDecoyData = 0;
 };
 
-class Shield : public Item {
+class Shield : public EquipmentItem {
 public:
-    Shield(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cls, source) {}
+    Shield(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_shieldData = 0;
 };
 
-class GearAncestor : public Item {
+class GearAncestor : public EquipmentItem {
 public:
-    GearAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cls, source) {}
+    GearAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_gearAncestorData = 0;
 };

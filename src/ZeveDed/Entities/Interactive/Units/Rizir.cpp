@@ -9,7 +9,8 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
@@ -245,8 +246,9 @@ void Rizir::GetLabel(char* text, std::size_t size)
 
 void Rizir::SetFireTrigger(float value, bool forced)
 {
-    const EquipmentItem* item = GetCurrentItem();
-    if (item && item->GetClassName() == "RizirHook" && !m_cargoHook.GetCargo() && !m_cargoHook.GetGrabTarget())
+    const Item* item = GetCurrentItem();
+    if (item && EquipmentRack::ClassRecordOf(item) == EquipmentRack::HookRecord && !m_cargoHook.GetCargo() &&
+        !m_cargoHook.GetGrabTarget())
         return;
     Aircraft::SetFireTrigger(value, forced);
 }

@@ -193,7 +193,8 @@ public:
     // An AI-driven Rizir aims its ready weapon at the AI's target point
     // when that lies within the weapon's aim cone.
     void UpdateAIAim();
-    EquipmentItem* GetAimedItem() const { return m_aimedItem; }
+    // Null once that item went.
+    Item* GetAimedItem() const;
     // Rows whose divisor is 0, warned once per row and column.
     static unsigned GetEffectRowWarnings();
 
@@ -329,7 +330,7 @@ protected:
     std::uint32_t m_heatHazes[3] = {0, 0, 0};
     qlr::Animation* m_gearAnimation = nullptr;
     // The item aimed last (only touched again while it is still current).
-    EquipmentItem* m_aimedItem = nullptr;
+    TrackingRef<Item> m_aimedItem;
     // Shared by every Rizir: while above 0 the default view is taken.
     static inline float s_groundViewTimer = 0.0f;
 };

@@ -19,6 +19,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -444,11 +445,16 @@ EquipmentItem* Rizir::GetCountermeasure() const
     const EquipmentRack* rack = GetRack();
     if (!rack)
         return nullptr;
-    for (EquipmentItem* item : rack->GetItems())
+    for (Item* item : rack->GetItems())
         if (std::find(std::begin(CountermeasureTemplates), std::end(CountermeasureTemplates),
                       item->GetTemplateId()) != std::end(CountermeasureTemplates))
-            return item;
+            return dynamic_cast<EquipmentItem*>(item);
     return nullptr;
+}
+
+Item* Rizir::GetAimedItem() const
+{
+    return m_aimedItem.Get();
 }
 
 // ---------------------------------------------------------------------------
@@ -457,26 +463,25 @@ EquipmentItem* Rizir::GetCountermeasure() const
 void Rizir::UpdateAIAim()
 {
     EntityAI* ai = GetAI();
-    EquipmentItem* item = ai ? GetCurrentItem() : nullptr;
+    auto* item = dynamic_cast<Weapon*>(ai ? GetCurrentItem() : nullptr);
     if (!item)
         return;
-    // An item that is no longer current may be gone: it is only forgotten.
-    if (m_aimedItem == item)
-        item->AimAt(qlr::Vector3(0.0f, 0.0f, 0.0f), nullptr);
-    m_aimedItem = nullptr;
+    // The weapon aimed last lets its target go while it is still current;
+    // one that went is forgotten by its reference.
+    if (m_aimedItem.Get() == item)
+        item->SetTarget(nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f));
+    m_aimedItem.Reset();
     const qlr::Vector3 target = ai->m_target.position;
-    if (!item->m_readyToFire || (target.x == 0.0f && target.y == 0.0f && target.z == 0.0f))
+    if (!item->CanFire() || (target.x == 0.0f && target.y == 0.0f && target.z == 0.0f))
         return;
-    const DataTemplateStore* store = DataTemplateStore::GetInstance();
-    const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
-    const CItemTemplate* row = items ? items->GetById(item->GetTemplateId()) : nullptr;
+    const CItemTemplate* row = item->GetItemTemplate();
     const CWeaponDataTemplate* weapon = row ? row->WeaponDataRef : nullptr;
     const float halfAngle = weapon && weapon->ID != -1 ? weapon->AimAngle : 0.0f;
-    const qlr::Vector3 way = (target - item->m_muzzle).Normalized();
-    const qlr::Vector3 firing = item->m_matrix.m[0].Normalized();
+    const qlr::Vector3 way = (target - item->GetMuzzlePoint()).Normalized();
+    const qlr::Vector3 firing = item->GetWeaponFrame().m[0].Normalized();
     if (std::cos(halfAngle * qlr::PI / 180.0f) <= qlr::Vector3::Dot(way, firing)) {
-        item->AimAt(target, ai->m_target.entity);
-        m_aimedItem = item;
+        AimHeldItem(*item, target, dynamic_cast<InteractiveEntity*>(ai->m_target.entity));
+        m_aimedItem.Set(item);
     }
 }
 
@@ -700,9 +705,8 @@ void Rizir::OnAutoPilotChanged(bool on)
 
 void Rizir::RefreshControl()
 {
-    if (EquipmentItem* item = GetCurrentItem()) {
-        item->SetEngineFlags(ItemRefreshFlag);
-        item->MarkDirty();
+    if (Item* item = GetCurrentItem()) {
+        item->DirtyFlags(ItemRefreshFlag);
         item->Update();
     }
     if (IsSelected() && IsPlayerControlled())

@@ -140,8 +140,8 @@ void Roridu::OnDestroyed()
     if (GetRack() && GetRack()->Find(DeployingCapsule)) {
         if (m_linkedObject.Get())
             UnlinkObject(true);
-        else
-            GetRack()->Find(DeployingCapsule)->Retract(true);
+        else if (auto* capsule = dynamic_cast<EquipmentItem*>(GetRack()->Find(DeployingCapsule)))
+            capsule->Retract(true);
     }
     StopContactEffects();
     GroundVehicle::OnDestroyed();
@@ -249,11 +249,12 @@ void Roridu::DropActor()
     GroundVehicle::DropActor();
 }
 
-EquipmentItem* Roridu::Unequip(int templateId, bool notify)
+Item* Roridu::Unequip(int templateId, bool notify)
 {
-    EquipmentItem* usable = GetUsableTypeOneItem();
-    const bool removing = usable && usable->GetTemplateId() == templateId && !usable->m_templateFlag;
-    EquipmentItem* answer = GroundVehicle::Unequip(templateId, notify);
+    // A dummy item is not replaced when it goes.
+    Item* usable = GetUsableTypeOneItem();
+    const bool removing = usable && usable->GetTemplateId() == templateId && !usable->GetTemplateFlag();
+    Item* answer = GroundVehicle::Unequip(templateId, notify);
     if (removing)
         EnsureDefaultItem();
     return answer;
@@ -433,7 +434,7 @@ void Roridu::UnlinkObject(bool reason)
     GroundVehicleServices::Get().DropLinkedPair(this);
     SetLinkedObject(nullptr);
     if (EquipmentRack* rack = GetRack())
-        if (EquipmentItem* capsule = rack->Find(DeployingCapsule))
+        if (auto* capsule = dynamic_cast<EquipmentItem*>(rack->Find(DeployingCapsule)))
             capsule->Retract(reason);
 }
 
@@ -516,7 +517,7 @@ bool Roridu::PrepareAI(bool clientMode)
     ai->NoteAssembly("selection table");
     ai->NoteAssembly("selector RoriduTargetSelector");
     InitHitZones();
-    if (const EquipmentItem* item = GetUsableTypeOneItem(); item && item->IsHealer())
+    if (EquipmentRack::IsHealer(GetUsableTypeOneItem()))
         EnableBehavior("Healer");
     services.RegisterAIUnit(this);
     return true;

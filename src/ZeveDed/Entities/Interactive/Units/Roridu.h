@@ -117,7 +117,7 @@ public:
     void OnUnhooked() override;
     const CCargoTemplate* GetCargoTemplate() override { return m_cargoTemplate; }
     void SetFireTrigger(float value, bool forced) override;
-    EquipmentItem* Unequip(int templateId, bool notify) override;
+    Item* Unequip(int templateId, bool notify) override;
     void DropActor() override;
     bool IsCameraExterior() override { return m_cameraMode == 2; }
     void EnableCameraExterior(bool on) override;
@@ -179,7 +179,7 @@ public:
     // the aim point lies on the view line at the target's distance (8000
     // without one), and the item aims at it, or takes the view angles as its
     // servo target while the Roridu is tilted.
-    void SetAimItem(EquipmentItem* item) override;
+    void SetAimItem(Item* item) override;
 
     // ---- hook, linked object and equipment actions
     InteractiveEntity* GetHooker() const { return m_hooker.Get(); }
@@ -308,8 +308,8 @@ protected:
     // pitch and speed.
     void ShowViewOnHUD(float heading);
     qlr::Matrix43 CockpitCamera();
-    qlr::Matrix43 FirstPersonCamera(EquipmentItem* item);
-    qlr::Matrix43 ThirdPersonCamera(EquipmentItem* item);
+    qlr::Matrix43 FirstPersonCamera(Item* item);
+    qlr::Matrix43 ThirdPersonCamera(Item* item);
 
     RoriduMountAim m_mountAim;
     int m_cameraMode = 1;

@@ -35,9 +35,10 @@ EquipmentItem* Roridu::FirstAliveCargoItem() const
     const EquipmentRack* rack = GetRack();
     if (!rack)
         return nullptr;
-    for (EquipmentItem* item : rack->GetItems())
-        if (item && IsCargoKind(item->GetTemplateId()) && !item->IsSpent())
-            return item;
+    for (Item* item : rack->GetItems())
+        if (item && IsCargoKind(item->GetTemplateId()) && !EquipmentRack::IsSpent(item))
+            if (auto* cargo = dynamic_cast<EquipmentItem*>(item))
+                return cargo;
     return nullptr;
 }
 
@@ -201,11 +202,11 @@ bool Roridu::ApplyMaterialRemap(int from, int to)
         for (qlr::Entity* wheel : m_wheels)
             if (qlr::VObjectInstance* instance = wheel ? wheel->GetInstance() : nullptr)
                 instance->SetSkin(skin);
-    EquipmentItem* item = GetUsableTypeOneItem();
+    Item* item = GetUsableTypeOneItem();
     if (!item)
         item = GetUsableTypeTwoItem();
-    if (item && item->m_entity)
-        ApplyMaterialRemapTo(item->m_entity);
+    if (item)
+        ApplyMaterialRemapTo(item);
     return changed;
 }
 

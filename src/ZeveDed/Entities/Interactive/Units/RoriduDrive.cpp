@@ -14,7 +14,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -186,8 +186,8 @@ void Roridu::AddEquipmentGeometry(qlr::BulletVehicleController& vehicle)
         return;
     Update();
     const qlr::Matrix43 inverse = IGetMatrix().Inverse();
-    for (EquipmentItem* item : rack->GetItems()) {
-        qlr::Entity* entity = item ? item->m_entity : nullptr;
+    for (Item* item : rack->GetItems()) {
+        qlr::Entity* entity = item;
         if (entity && entity->GetParent() && entity->GetParent() != this)
             entity = entity->GetParent();
         qlr::VObject* object = entity ? entity->GetVObject() : nullptr;
@@ -964,8 +964,10 @@ void Roridu::EOnFrame(qlr::Entity*, int)
         return;
     }
     if (IsPlayerControlled()) {
-        const EquipmentItem* item = GetCurrentItem();
-        if (item && item->m_turretAim)
+        // A weapon on a turret of its own (a mount entity) tells how ready
+        // its ballistic aim is.
+        const auto* weapon = dynamic_cast<const Weapon*>(GetCurrentItem());
+        if (weapon && weapon->GetMountEntity())
             UpdatePlayerAimReadiness();
     }
     if (physics) {

@@ -12,7 +12,9 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Impacts/ItemWeaponInfo.h"
+#include "ZeveDed/Impacts/ProjectileImpactInfo.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_matrix.h"
 
@@ -48,6 +50,29 @@ bool IsSetLimit(float limit)
     return limit != -180.0f && limit != 180.0f;
 }
 
+// The frame a camera on the item hangs from: a weapon's own, else the
+// item entity's.
+qlr::Matrix43 RoriduMountFrame(Item& item)
+{
+    if (auto* weapon = dynamic_cast<Weapon*>(&item))
+        return weapon->GetWeaponFrame();
+    return item.IGetMatrix();
+}
+
+// Whether the item's Weapon row turns it in absolute angles.
+bool RoriduAimsAbsolute(const Item& item)
+{
+    const CItemTemplate* row = item.GetItemTemplate();
+    return row && row->WeaponRef && row->WeaponRef->AbsAngle;
+}
+
+// The impact record of a weapon's projectile; null without one.
+const ProjectileImpactInfo* RoriduProjectile(const Weapon* weapon)
+{
+    const ItemWeaponInfo* info = weapon ? weapon->GetItemInfo() : nullptr;
+    return info ? info->projectileInfo : nullptr;
+}
+
 } // namespace
 
 bool Roridu::FallBackViewAngles()
@@ -67,7 +92,7 @@ qlr::Matrix43 Roridu::GetCameraMatrix()
     const bool intact = (m_stateBits & Intact) != 0;
     if ((IsWreckNow() && intact) || IsTilted())
         return definition ? GetViewMatrix(*definition, IGetMatrix()) : IGetMatrix();
-    EquipmentItem* usable = GetUsableTypeOneItem();
+    Item* usable = GetUsableTypeOneItem();
     const EntityBasic* record = GetOwner();
     const bool dummyRecord = record && (record->IsDummy() || (record->GetFlags() & 0x2000u));
     if (m_cameraMode == 1 || (usable && dummyRecord))
@@ -99,23 +124,24 @@ void Roridu::ShowViewOnHUD(float heading)
         GroundVehicleServices::Get().SetHUDTarget(WrapAngle360(heading), m_viewPitch, GetSpeedKmh());
 }
 
-qlr::Matrix43 Roridu::FirstPersonCamera(EquipmentItem* item)
+qlr::Matrix43 Roridu::FirstPersonCamera(Item* item)
 {
     if (!item)
         return CockpitCamera();
     FallBackViewAngles();
     ShowViewOnHUD(GetHeading() + m_viewHeading);
-    const qlr::Matrix43 camera = AtCameraOffset(item->m_mountMatrix, item->m_camera);
+    const qlr::Matrix43 camera = AtCameraOffset(RoriduMountFrame(*item), item->GetCameraTemplate(false));
     return IsAIDriven() ? ApplyViewCorrection(camera) : camera;
 }
 
-qlr::Matrix43 Roridu::ThirdPersonCamera(EquipmentItem* item)
+qlr::Matrix43 Roridu::ThirdPersonCamera(Item* item)
 {
     if (!item)
         return CockpitCamera();
-    const CCameraTemplate* exterior = item->m_exteriorCamera;
-    qlr::Matrix43 nearEnd = AtCameraOffset(item->m_mountMatrix, item->m_camera);
-    const qlr::Matrix43 farEnd = AtCameraOffset(item->m_mountMatrix, exterior);
+    const CCameraTemplate* exterior = item->GetCameraTemplate(true);
+    const qlr::Matrix43 mount = RoriduMountFrame(*item);
+    qlr::Matrix43 nearEnd = AtCameraOffset(mount, item->GetCameraTemplate(false));
+    const qlr::Matrix43 farEnd = AtCameraOffset(mount, exterior);
     // The near end moves towards the far one by the row's least radius.
     const qlr::Vector3 line = farEnd.m[3] - nearEnd.m[3];
     const float length = line.Length();
@@ -143,7 +169,7 @@ qlr::Matrix43 Roridu::ThirdPersonCamera(EquipmentItem* item)
 
 void Roridu::UpdateMountAim()
 {
-    EquipmentItem* item = GetCurrentItem();
+    Item* item = GetCurrentItem();
     if (!item)
         return;
     GroundVehicleServices& services = GroundVehicleServices::Get();
@@ -154,7 +180,7 @@ void Roridu::UpdateMountAim()
     const float zoom = std::max(1.0f - services.GetCameraZoom(), 0.1f);
     dx *= zoom;
     dy *= zoom;
-    const CMountPointTemplate* mount = item->m_mount;
+    const CMountPointTemplate* mount = item->GetMountPoint();
     float yaw = m_mountAim.yaw - dx * 0.33f;
     if (mount && IsSetLimit(mount->HAMin))
         yaw = std::max(yaw, mount->HAMin);
@@ -174,22 +200,24 @@ void Roridu::UpdateMountAim()
     m_viewPitch = -pitch;
     const EntityBasic* record = GetOwner();
     if (!(record && (record->GetFlags() & ViewLockFlags)))
-        m_viewHeading = item->m_absoluteYaw ? -yaw - GetHeading() : -yaw;
+        m_viewHeading = RoriduAimsAbsolute(*item) ? -yaw - GetHeading() : -yaw;
 }
 
 void Roridu::UpdateAIWeaponAim()
 {
-    EquipmentItem* item = GetCurrentItem();
+    Item* item = GetCurrentItem();
     if (!item)
         return;
     const qlr::Matrix43& matrix = IGetMatrix();
     if (matrix.m[2].z < 0.0f) {
-        item->StopUse();
+        item->ReleaseTrigger(false);
         return;
     }
+    // A weapon holding a target aims at its point; else straight ahead.
     qlr::Vector3 point = matrix.m[3] + matrix.m[0] * 3200.0f;
-    if (item->m_aimEntity && !IsCargo())
-        point = item->m_aimTarget;
+    const auto* weapon = dynamic_cast<const Weapon*>(item);
+    if (weapon && weapon->GetTarget() && !IsCargo())
+        point = weapon->GetTargetPoint();
     UpdateAIWeapons();
     float heading = GetHeading();
     if (!IsCargo()) {
@@ -197,10 +225,10 @@ void Roridu::UpdateAIWeaponAim()
         if (to.x != 0.0f || to.y != 0.0f)
             heading = std::atan2(to.y, to.x) * ToDegrees;
     }
-    item->UpdateAim(heading, TimeSlice(), point);
+    item->AimAt(point, heading, TimeSlice(), false);
 }
 
-void Roridu::SetAimItem(EquipmentItem* item)
+void Roridu::SetAimItem(Item* item)
 {
     GroundVehicle::SetAimItem(item);
     if (!item || IsAIDriven() || IsWreckNow())
@@ -223,29 +251,30 @@ void Roridu::SetAimItem(EquipmentItem* item)
     const bool tilted = IsTilted();
     const float dt = TimeSlice();
     if (!IsSelected()) {
-        item->UpdateAim(tilted ? 0.0f : heading, dt, view.m[3] + direction * distance);
+        item->AimAt(view.m[3] + direction * distance, tilted ? 0.0f : heading, dt, false);
         return;
     }
     const float pitch = WrapAngle180(m_viewPitch);
     direction = qlr::Matrix33::FromAngles(0.0f, pitch, heading + m_viewHeading, 1.0f).m[0];
-    if (tilted)
-        item->SetServoTarget(heading + WrapAngle180(m_viewHeading), pitch);
-    else
-        item->UpdateAim(45.0f, dt, view.m[3] + direction * distance);
+    if (!tilted)
+        item->AimAt(view.m[3] + direction * distance, 45.0f, dt, false);
+    else if (auto* weapon = dynamic_cast<Weapon*>(item))
+        weapon->SetAimAngles(heading + WrapAngle180(m_viewHeading), pitch);
 }
 
 void Roridu::UpdatePlayerAimReadiness()
 {
-    EquipmentItem* item = GetCurrentItem();
+    auto* weapon = dynamic_cast<Weapon*>(GetCurrentItem());
     InteractiveEntity* target = GetTarget();
-    if (!item || !target) {
+    const ProjectileImpactInfo* projectile = RoriduProjectile(weapon);
+    if (!weapon || !target || !projectile) {
         m_aimReadiness = 0.0f;
         return;
     }
     qlr::Vector3 point = target->GetOrigin();
-    item->AimAt(point, target);
-    const float pitch = ComputeBallisticAim(point, item->m_muzzle, item->m_muzzle, item->m_gravityFactor,
-                                            item->m_projectileSpeed, 0.0f);
+    AimHeldItem(*weapon, point, target);
+    const qlr::Vector3 muzzle = weapon->GetMuzzlePoint();
+    const float pitch = ComputeBallisticAim(point, muzzle, muzzle, projectile->weight, projectile->impulse, 0.0f);
     UpdateAimReadiness(true, pitch);
 }
 

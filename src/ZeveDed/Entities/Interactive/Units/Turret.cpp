@@ -11,7 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -147,7 +147,7 @@ void Turret::ApplyModel(const CComponentTemplate*, std::uint32_t flags)
     Unit::ApplyModel(style ? style->model : nullptr, flags);
 }
 
-EquipmentItem* Turret::Equip(int slot, int templateId, bool quiet)
+Item* Turret::Equip(int slot, int templateId, bool quiet)
 {
     return InteractiveEntity::Equip(slot, templateId, quiet);
 }
@@ -158,7 +158,7 @@ void Turret::AutoPilot(bool on)
     if (!on && rack && !rack->m_current && !rack->GetItems().empty()) {
         rack->SelectByIndex(0);
         if (rack->m_current)
-            rack->m_current->StopUse();
+            rack->m_current->ReleaseTrigger(false);
     }
     Unit::AutoPilot(on);
 }
@@ -179,8 +179,8 @@ void Turret::OnAutoPilotChanged(bool on)
 
 qlr::Vector3 Turret::GetTargetPosition()
 {
-    if (const EquipmentItem* item = GetUsableCurrentItem())
-        return item->m_muzzle;
+    if (const auto* weapon = dynamic_cast<const Weapon*>(GetUsableCurrentItem()))
+        return weapon->GetMuzzlePoint();
     return DefenseUnit::GetTargetPosition();
 }
 
@@ -197,8 +197,10 @@ void Turret::EOnTick(qlr::Entity*, int)
 {
     if (IsAIDriven())
         return;
-    if (const EquipmentItem* item = GetCurrentItem())
-        PickTarget(item->m_matrix, false);
+    if (Item* item = GetCurrentItem()) {
+        auto* weapon = dynamic_cast<Weapon*>(item);
+        PickTarget(weapon ? weapon->GetWeaponFrame() : item->IGetMatrix(), false);
+    }
 }
 
 void Turret::EOnFrame(qlr::Entity*, int)
@@ -242,22 +244,24 @@ float Turret::ApproachAngle(float current, float target, float step, float const
 
 const CMountPointTemplate* Turret::GetMountRow() const
 {
-    const EquipmentItem* item = GetCurrentItem();
+    const Item* item = GetCurrentItem();
     if (!item)
         return nullptr;
-    if (item->m_mount)
-        return item->m_mount;
+    if (item->GetMountPoint())
+        return item->GetMountPoint();
     const EntityTypeRecord* record = GetTypeRecord();
-    if (!record || item->m_slot < 0 || std::size_t(item->m_slot) >= record->GetSlots().size())
+    const int slot = GetRack() ? GetRack()->SlotOf(item) : -1;
+    if (!record || slot < 0 || std::size_t(slot) >= record->GetSlots().size())
         return nullptr;
-    return record->GetSlots()[std::size_t(item->m_slot)].mount;
+    return record->GetSlots()[std::size_t(slot)].mount;
 }
 
 void Turret::UpdateTurretAim()
 {
-    EquipmentItem* item = GetCurrentItem();
+    Item* item = GetCurrentItem();
     if (!item)
         return;
+    auto* weapon = dynamic_cast<Weapon*>(item);
     const float dt = TimeSlice();
     const CMountPointTemplate* mount = GetMountRow();
     const bool player = IsPlayerControlled();
@@ -266,9 +270,12 @@ void Turret::UpdateTurretAim()
         SolveTurretAim(dt);
         m_viewHeading = ApproachAngle(m_viewHeading, m_aimYaw, dt, dexterity);
         m_viewPitch = ApproachAngle(m_viewPitch, m_aimPitch, dt, dexterity);
-        item->SetServoTarget(WrapAngle180(m_viewHeading), WrapAngle180(m_viewPitch));
-        m_viewHeading = item->m_servoYaw;
-        m_viewPitch = item->m_servoPitch;
+        // The weapon takes the angles within its mount and the view follows.
+        if (weapon) {
+            weapon->SetAimAngles(WrapAngle180(m_viewHeading), WrapAngle180(m_viewPitch));
+            m_viewHeading = weapon->GetYaw();
+            m_viewPitch = weapon->GetPitch();
+        }
     } else if (IsSelected()) {
         float zoom = 0.0f;
         InteractiveSession* session = InteractiveSession::Get();
@@ -278,9 +285,11 @@ void Turret::UpdateTurretAim()
         float dx = 0.0f, dy = 0.0f;
         const UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
         DefenseServices::Get().TakeMouseDeltas(const_cast<UnitOwner*>(owner), dx, dy);
-        item->SetServoTarget(WrapAngle180(m_viewHeading) + dx * k, WrapAngle180(m_viewPitch) + dy * k);
-        m_viewHeading = item->m_servoYaw;
-        m_viewPitch = item->m_servoPitch;
+        if (weapon) {
+            weapon->SetAimAngles(WrapAngle180(m_viewHeading) + dx * k, WrapAngle180(m_viewPitch) + dy * k);
+            m_viewHeading = weapon->GetYaw();
+            m_viewPitch = weapon->GetPitch();
+        }
         m_aimYaw = m_viewHeading;
         m_aimPitch = m_viewPitch;
     }
@@ -305,21 +314,21 @@ void Turret::TurnBones()
 
 void Turret::SolveTurretAim(float)
 {
-    EquipmentItem* item = GetCurrentItem();
-    GameEntity* part = item ? item->m_aimEntity : nullptr;
-    auto* target = part ? dynamic_cast<InteractiveEntity*>(part->GetRootLink()) : nullptr;
+    // The weapon's held target: the entity its AI object stands for.
+    auto* item = dynamic_cast<Weapon*>(GetCurrentItem());
+    auto* held = item ? dynamic_cast<EntityAI*>(item->GetTarget()) : nullptr;
+    InteractiveEntity* target = held ? held->GetEntity() : nullptr;
     if (!target || !target->GetAI() || !(target->GetAI()->GetHealth() > 0.0f))
         return;
-    const qlr::Vector3 p = item->m_matrix.m[3];
-    const qlr::Vector3 a = item->m_aimTarget;
+    const qlr::Vector3 p = item->GetWeaponFrame().m[3];
+    const qlr::Vector3 a = item->GetTargetPoint();
     float elevation = 0.0f;
     qlr::Vector3 solved = a;
-    // The solver aims the item at its solution; the item keeps its target.
-    GameEntity* const aimEntity = item->m_aimEntity;
-    const qlr::Vector3 aimTarget = item->m_aimTarget;
+    // The solver aims the weapon at its solution; the weapon keeps its
+    // target.
+    qlr::Instance* const aimTarget = item->GetTarget();
     const bool solution = AimBallistic(this, elevation, solved);
-    item->m_aimEntity = aimEntity;
-    item->m_aimTarget = aimTarget;
+    item->SetTarget(aimTarget, a);
     qlr::Vector3 direction = (solution ? solved : a) - p;
     const float length = direction.Length();
     if (!(length > 0.0f))
@@ -351,11 +360,8 @@ void Turret::SetAim(float yaw, float pitch)
 
 const CCameraTemplate* Turret::GetItemCamera() const
 {
-    const EquipmentItem* item = GetCurrentItem();
-    const DataTemplateStore* store = DataTemplateStore::GetInstance();
-    const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
-    const CItemTemplate* row = item && items ? items->GetById(item->GetTemplateId()) : nullptr;
-    return row ? row->CameraRef : nullptr;
+    Item* item = GetCurrentItem();
+    return item ? item->GetCameraTemplate(false) : nullptr;
 }
 
 void Turret::GetCameraMatrix(qlr::Matrix43& out)
@@ -370,12 +376,13 @@ void Turret::GetCameraMatrix(qlr::Matrix43& out)
 
 void Turret::GetTurretCamera(qlr::Matrix43& out)
 {
-    const EquipmentItem* item = GetCurrentItem();
+    Item* item = GetCurrentItem();
     if (!item) {
         out = qlr::Matrix43(true);
         return;
     }
-    out = item->m_mountMatrix;
+    auto* weapon = dynamic_cast<Weapon*>(item);
+    out = weapon ? weapon->GetWeaponFrame() : item->IGetMatrix();
     if (const CCameraTemplate* camera = GetItemCamera())
         out.m[3] = out.m[3] + out.m[0] * camera->X + out.m[1] * camera->Y + out.m[2] * camera->Z;
     if (IsPlayerControlled())

@@ -60,7 +60,7 @@ public:
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void RegisterWithGame() override { InteractiveEntity::RegisterWithGame(); }
     void ChangeOwner(qlr::Instance* player) override;
-    EquipmentItem* Equip(int slot, int templateId, bool quiet) override;
+    Item* Equip(int slot, int templateId, bool quiet) override;
     int GetTemplateListId() override { return 4; }
     void OnAutoPilotChanged(bool on) override;
     qlr::Vector3 GetTargetPosition() override;

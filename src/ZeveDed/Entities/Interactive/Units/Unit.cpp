@@ -18,7 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
@@ -270,8 +270,10 @@ void Unit::OnAutoPilotChanged(bool)
 
 void Unit::RefreshHUDItem()
 {
-    const EquipmentItem* item = GetCurrentItem();
-    UnitServices::Get().ShowHUDItem(item ? item->m_weaponRow : -1);
+    // The heads-up display shows the current weapon's Weapon row.
+    Item* item = GetCurrentItem();
+    const CItemTemplate* row = item && item->IsWeapon() ? item->GetItemTemplate() : nullptr;
+    UnitServices::Get().ShowHUDItem(row && row->WeaponRef ? row->WeaponRef->ID : -1);
 }
 
 float Unit::GetArmourHealth() const

@@ -304,6 +304,8 @@ public:
     // The part (null: none) and point the unit's weapons aim at; the
     // current item aims there.
     void AimItemAt(GameEntity* part, const qlr::Vector3& point);
+    // Whether the item is a weapon that can fire now.
+    static bool IsReadyToFire(Item* item);
     GameEntity* GetAimPart() const { return m_aimPart; }
     const qlr::Vector3& GetAimPoint() const { return m_aimPoint; }
     // Whether the trigger was left released.

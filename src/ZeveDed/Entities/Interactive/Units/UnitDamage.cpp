@@ -17,7 +17,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -383,8 +383,8 @@ void Unit::OnDestroyed()
     if (session && !session->IsWorldTearingDown())
         session->RaiseCarrierUnitEvent(this, "destroy");
     if (EquipmentRack* rack = GetRack()) {
-        for (EquipmentItem* item : rack->GetItems())
-            item->SetTrigger(false, true);
+        for (Item* item : rack->GetItems())
+            item->SetTrigger(false, false, true);
         rack->SetTrigger(0.0f);
     }
     if (owner && owner->IsLocalOwner()) {

@@ -11,7 +11,9 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Impacts/ItemWeaponInfo.h"
+#include "ZeveDed/Impacts/ProjectileImpactInfo.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"
 #include "world/qlr_baseworld.h"
@@ -252,7 +254,13 @@ void Unit::AimItemAt(GameEntity* part, const qlr::Vector3& point)
     m_aimPoint = point;
     EquipmentRack* rack = GetRack();
     if (part && rack && rack->m_current)
-        rack->m_current->AimAt(point, part);
+        AimHeldItem(*rack->m_current, point, dynamic_cast<InteractiveEntity*>(part->GetRootLink()));
+}
+
+bool Unit::IsReadyToFire(Item* item)
+{
+    auto* weapon = dynamic_cast<Weapon*>(item);
+    return weapon && weapon->CanFire();
 }
 
 bool Unit::UpdateAIWeapons()
@@ -265,7 +273,7 @@ bool Unit::UpdateAIWeapons()
         const AttachedParts* parts = target ? target->GetParts() : nullptr;
         if (target && rack && parts && record.part >= 0 && std::size_t(record.part) < parts->GetPairs().size()) {
             AimItemAt(parts->GetPairs()[std::size_t(record.part)].part, record.position);
-            if (rack->m_current && rack->m_current->m_readyToFire) {
+            if (rack->m_current && IsReadyToFire(rack->m_current)) {
                 SetFireTrigger(1.0f, true);
                 return false;
             }
@@ -273,9 +281,9 @@ bool Unit::UpdateAIWeapons()
                 SetFireTrigger(0.0f, false);
         }
         if (rack) {
-            const std::vector<EquipmentItem*>& items = rack->GetItems();
+            const std::vector<Item*>& items = rack->GetItems();
             for (std::size_t i = 0; i < items.size(); ++i) {
-                if (items[i] == rack->m_current || !items[i]->m_readyToFire)
+                if (items[i] == rack->m_current || !IsReadyToFire(items[i]))
                     continue;
                 rack->SelectByIndex(i);
                 SetFireTrigger(1.0f, true);
@@ -324,14 +332,18 @@ bool Unit::AimBallistic(GameEntity* weapon, float& elevation, qlr::Vector3& poin
     EquipmentRack* rack = GetRack();
     if (!ai || !ai->m_target.entity || !weapon || !rack || !rack->m_current)
         return false;
-    EquipmentItem* item = rack->m_current;
-    if (item->m_projectileKind != 4)
+    // A ballistic shell (projectile kind 4): its weight scales the gravity,
+    // its impulse is its speed in metres per second.
+    auto* item = dynamic_cast<Weapon*>(rack->m_current);
+    const ItemWeaponInfo* info = item ? item->GetItemInfo() : nullptr;
+    const ProjectileImpactInfo* projectile = info ? info->projectileInfo : nullptr;
+    if (!projectile || projectile->kind != 4)
         return false;
-    const float g = item->m_gravityFactor * 9.81f;
-    const float v = item->m_projectileSpeed;
+    const float g = projectile->weight * 9.81f;
+    const float v = projectile->impulse;
     const qlr::Vector3 target = ai->m_target.position;
-    const qlr::Vector3 muzzle = item->m_muzzle;
-    const float spread = std::max(item->m_spread, 0.0f);
+    const qlr::Vector3 muzzle = item->GetMuzzlePoint();
+    const float spread = std::max(item->GetSpreadFor(ai->m_target.entity), 0.0f);
 
     const qlr::BaseWorld* world = GetWorld() ? GetWorld() : qlr::BaseWorld::Current();
     const double now = world ? world->GetTime() : 0.0;

@@ -11,7 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterAnimController.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "materials/qlr_material.h"
@@ -243,7 +243,8 @@ void Character::EOnPostFrame(qlr::Entity*, int)
             flags |= MoveWalk;
         m_flagsA |= CombatWanted;
         flags |= MoveCombat;
-        EquipmentItem* item = GetUsableCurrentItem();
+        // The item's flag word: 0x20, held ready while moving.
+        Item* item = GetUsableCurrentItem();
         const bool armed = item && (item->GetFlags() & ItemArmedFlag);
         if (item && !armed && m_forsageTime != 0.0f && m_inputForward > 0.1f)
             m_flagsA &= std::uint8_t(~CombatWanted);
