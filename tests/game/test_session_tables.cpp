@@ -24,11 +24,11 @@
 
 namespace {
 
-constexpr const char* kCacheId = "session-tables";
+constexpr const char* kSessionTablesCacheId = "session-tables";
 
 std::vector<uint8_t> Cache(const std::map<std::string, Rows>& tables)
 {
-    return TemplateCache(tables, kCacheId);
+    return TemplateCache(tables, kSessionTablesCacheId);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ TEST(SessionTablesTest, DebrisPicksSpreadEvenlyAndASecondSessionKeepsOneEntryARo
                 {{1, {{"ObjectType", 7}}}, {2, {{"ObjectType", 7}}}, {3, {{"ObjectType", 7}, {"Remain", 2.5f}}},
                  {4, {{"ObjectType", 8}}}}}});
     LogCapture log;
-    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
     SessionTables tables;
     tables.PreloadSession(&store);
@@ -79,7 +79,7 @@ TEST(SessionTablesTest, AFlushOfAnyLevelKeepsTheSessionsEntriesAndTheTablesLeave
                                               {"Component", {{95, {}}}},
                                               {"Debrises", {{1, {{"ObjectType", 7}}}, {2, {{"ObjectType", 7}}}}}});
     LogCapture log;
-    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
     const unsigned listed = CountOnFlushList<SessionTables>();
     {
@@ -122,7 +122,7 @@ TEST(SessionTablesTest, DayClockReadsItsConstantsAndRefusesADayWithoutHours)
                                 {CGame::ConstStartHour, {{"FloatValue", c.startHour}}}};
         const std::vector<uint8_t> cache = Cache(rows);
         LogCapture log;
-        DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+        DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
         ASSERT_EQ(store.Result, 0);
         GetGameConstants().Load(&store);
         CGame game;
@@ -153,7 +153,7 @@ TEST(SessionTablesTest, ConstantsTakeTheirTransformsAndKeepDefaultsWithoutData)
                                                 {135, {{"FloatValue", 9.5f}, {"IntValue", 7}}},
                                                 {3246, {{"FloatValue", 8.0f}}}}}});
     LogCapture log;
-    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
     constants.Load(&store);
     EXPECT_FLOAT_EQ(constants.Get(10988), 640.0f); // x32, unit scale, ms
@@ -182,7 +182,7 @@ TEST(SessionTablesTest, TimeWarpRunsTheGameAtTheConstantsFactor)
 
     const std::vector<uint8_t> cache = Cache({{"Constant", {{3246, {{"FloatValue", 8.0f}}}}}});
     LogCapture log;
-    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
     GetGameConstants().Load(&store);
     gamestandins::StandInTimeWarp warp;
@@ -210,7 +210,7 @@ TEST(SessionTablesTest, TheUnitTemplateTableNamesTheScriptClassOfEachStylesEntit
     // are the class names.
     const std::vector<uint8_t> cache = Cache({{"Entity", {{5, {}}}},
                                               {"EntityStyle", {{11, {{"Entity", 5}}}, {12, {{"Entity", 6}}}, {13, {}}}}});
-    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
     gamestandins::StandInAIManager ai;
     ai.SetUnitClassName(99, "Stale");
@@ -233,7 +233,7 @@ TEST(SessionTablesTest, AnItemsEntitySortIsNamedUnlessTheItemOrTheSortIsADummy)
         {{"ItemSort", {{3, {}}}}, {"Item", {{1001, {{"EntitySort", 3}}}, {1002, {{"EntitySort", 9}}}, {1003, {}}}}});
     CGame game;
     EXPECT_EQ(game.GetEntitySortForItem(1001), nullptr) << "no static data";
-    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
     ASSERT_NE(game.GetEntitySortForItem(1001), nullptr);
     EXPECT_STREQ(game.GetEntitySortForItem(1001), "row");

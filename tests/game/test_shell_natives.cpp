@@ -15,7 +15,7 @@ using namespace bridge_test;
 
 namespace {
 
-const char* const kScript = R"(
+const char* const kShellNativesScript = R"(
 proto native CGame GetGame();
 proto native void BeginProfile(string name);
 proto native void EndProfile(string name);
@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
-        ASSERT_TRUE(LoadAndBind(kScript)) << LogText();
+        ASSERT_TRUE(LoadAndBind(kShellNativesScript)) << LogText();
         SetGameApplication(&application);
     }
     void TearDown() override
