@@ -701,6 +701,7 @@ class ProjectileDecoy extends Projectile
 class Item extends CPart
 {
     proto native VHPlayer GetPlayer();
+    proto native int GetProjectileType();
 }
 
 class Weapon extends Item

@@ -44,6 +44,7 @@
 #include "ZeveDed/Entities/StandIns/StandInSourcePreparation.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
+#include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
 #include "standins/StandInImpactEffects.h"
@@ -97,6 +98,8 @@ void ChooseGameParts()
     ImpactEffects::Choose(&impactEffects);
     static gamestandins::StandInImpactLens impactLens;
     ImpactLens::Choose(&impactLens);
+    static gamestandins::StandInAIRecords aiRecords;
+    AIRecords::Choose(&aiRecords);
 
     ChooseSessionParts();
 }

@@ -31,6 +31,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
@@ -570,6 +571,7 @@ void LinkProjectileDecoy(qlr::ScriptModule* module)
 void LinkItem(qlr::ScriptModule* module)
 {
     module->LinkMethod("Item", "GetPlayer", &game::GameEntity::GetPlayer);
+    module->LinkMethod("Item", "GetProjectileType", &game::Item::GetProjectileType);
 }
 
 void LinkBuilding(qlr::ScriptModule* module)

@@ -48,6 +48,13 @@ float AngleDifference(float a, float b)
     return d;
 }
 
+float AngleOf(float x, float y)
+{
+    if (x == 0.0f && y == 0.0f)
+        return 0.0f;
+    return WrapAngle360(Degrees(std::atan2(y, x)));
+}
+
 void DirectionToAngles(const qlr::Vector3& v, qlr::Vector3& out)
 {
     float pitch, heading;

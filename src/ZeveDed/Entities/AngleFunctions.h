@@ -17,6 +17,10 @@ float WrapAngle180(float a);
 // The turn from b to a, in (-180, 180]: half a turn is +180.
 float AngleDifference(float a, float b);
 
+// The angle of (x, y) in degrees: atan2(y, x) moved into [0, 360); 0 for
+// the zero vector.
+float AngleOf(float x, float y);
+
 // out = (pitch, heading, 0) of v, each in degrees, a negative one moved up by
 // 360. A vertical v has heading
 // 0 and pitch 90 when it points down, else 270 (also for the zero vector).

@@ -73,6 +73,7 @@ void ImpactManager::ReleaseTables()
     m_surfaceTables.clear();
     m_projectiles.clear();
     m_weapons.clear();
+    m_itemWeapons.clear();
 }
 
 void ImpactManager::Init(const TemplateListSet& store, qlr::ScriptModule* module)
@@ -109,6 +110,14 @@ void ImpactManager::Init(const TemplateListSet& store, qlr::ScriptModule* module
             m_weapons[row->ID] = std::make_unique<WeaponImpactInfo>(*row);
         }
     }
+    if (const CItemTemplateList* items = store.GetItemList()) {
+        for (const CItemTemplate* row : items->GetRecords()) {
+            if (!row || IsDummyRecord(*row))
+                continue;
+            m_itemWeapons[row->ID] =
+                std::make_unique<ItemWeaponInfo>(*row, GetProjectileInfo(row->ProjectileRef ? row->ProjectileRef->ID : -1), module);
+        }
+    }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
     qlr::LogSeamF(0, "Impact tables: %zu surface tables, %zu projectile and %zu weapon records in %.3f ms",
                   m_surfaceTables.size(), m_projectiles.size(), m_weapons.size(), took.count());
@@ -137,6 +146,18 @@ const WeaponImpactInfo* ImpactManager::GetWeaponInfo(int weaponId) const
 {
     const auto found = m_weapons.find(weaponId);
     return found != m_weapons.end() ? found->second.get() : nullptr;
+}
+
+WeaponImpactInfo* ImpactManager::GetWeaponInfo(int weaponId)
+{
+    const auto found = m_weapons.find(weaponId);
+    return found != m_weapons.end() ? found->second.get() : nullptr;
+}
+
+const ItemWeaponInfo* ImpactManager::GetItemWeaponInfo(int itemId) const
+{
+    const auto found = m_itemWeapons.find(itemId);
+    return found != m_itemWeapons.end() ? found->second.get() : nullptr;
 }
 
 bool ImpactManager::AddDecoy(qlr::Entity* decoy)

@@ -18,6 +18,7 @@
 
 #include "ZeveDed/Impacts/ComponentPool.h"
 #include "ZeveDed/Impacts/ImpactSound.h"
+#include "ZeveDed/Impacts/ItemWeaponInfo.h"
 #include "ZeveDed/Impacts/ProjectileImpactInfo.h"
 #include "ZeveDed/Impacts/SurfaceTable.h"
 #include "ZeveDed/Impacts/WeaponImpactInfo.h"
@@ -63,8 +64,8 @@ public:
 
     // Builds the tables from the static data, the ones of an earlier call
     // released first: a surface table for every Impact row, then a record
-    // for every Projectile and every Weapon row (the dummy rows, which name
-    // none, get none). The projectiles' classes are looked up in the module
+    // for every Projectile, every Weapon and every Item row (the dummy rows,
+    // which name none, get none). The projectiles' classes are looked up in the module
     // (none without one). The rows must outlive the tables.
     void Init(const TemplateListSet& store, qlr::ScriptModule* module);
     // Releases the tables and the pools.
@@ -74,6 +75,11 @@ public:
     const SurfaceTable* GetSurfaceTable(int impactId) const;
     const ProjectileImpactInfo* GetProjectileInfo(int projectileId) const;
     const WeaponImpactInfo* GetWeaponInfo(int weaponId) const;
+    // The record weapons of the row share: what one of them changes (its
+    // recoil flags) holds for all of them.
+    WeaponImpactInfo* GetWeaponInfo(int weaponId);
+    const ItemWeaponInfo* GetItemWeaponInfo(int itemId) const;
+    std::size_t GetItemWeaponInfoCount() const { return m_itemWeapons.size(); }
     std::size_t GetSurfaceTableCount() const { return m_surfaceTables.size(); }
     std::size_t GetProjectileInfoCount() const { return m_projectiles.size(); }
     std::size_t GetWeaponInfoCount() const { return m_weapons.size(); }
@@ -193,6 +199,7 @@ private:
     std::map<int, std::unique_ptr<SurfaceTable>> m_surfaceTables;
     std::map<int, std::unique_ptr<ProjectileImpactInfo>> m_projectiles;
     std::map<int, std::unique_ptr<WeaponImpactInfo>> m_weapons;
+    std::map<int, std::unique_ptr<ItemWeaponInfo>> m_itemWeapons;
     std::vector<qlr::EntityRef> m_decoys;
     const ImpactView* m_view = nullptr;
 };

@@ -681,6 +681,8 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
                       GetSourceName().cstr() ? GetSourceName().cstr() : "", start);
         return;
     }
+    if (!ReadPartTail(in))
+        return;
 
     // The record is whole: it is taken.
     // A part without a row always writes the model-differs mark: -1 with the
@@ -757,6 +759,7 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
     else
         ClearFlags(qlr::TFL_VISIBLE);
     Update();
+    TakePartTail();
     ResumeDestroyAfterLoad();
 }
 

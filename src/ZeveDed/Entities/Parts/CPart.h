@@ -306,6 +306,12 @@ protected:
     // A part read back with its destroy requested and its step not run
     // posts the step again.
     void ResumeDestroyAfterLoad();
+    // What a subclass appends after the part record: read before any of
+    // the record is taken (false: it cannot be read; the subclass logged
+    // that once and set the adapter's error, and nothing is taken), and
+    // taken after the part's fields.
+    virtual bool ReadPartTail(qlr::SerializeInputAdapter&) { return true; }
+    virtual void TakePartTail() {}
 
 private:
     // The owner is the part itself while ownedBySelf is set; another owner,

@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/NonInteractiveEntity.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/Parts/CPart.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/IslandFace.h"
 #include "ZeveDed/Entities/MarkerOwner.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
@@ -661,20 +662,6 @@ public:
     ProjectileDecoy(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_projectileDecoyData = 0;
-};
-
-class Item : public CPart {
-public:
-    Item(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_itemData = 0;
-};
-
-class Weapon : public Item {
-public:
-    Weapon(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_weaponData = 0;
 };
 
 class Shield : public Item {

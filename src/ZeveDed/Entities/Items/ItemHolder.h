@@ -1,0 +1,37 @@
+// What an item asks of the entity that carries it, beyond the root's
+// operations: the holder's skill, its AI object, whether the AI drives it,
+// whether it is the local player's unit, the side that owns it and the
+// point its sounds play at. The interactive entities implement it; an item
+// whose holder is no such entity takes the neutral answers of its own.
+#pragma once
+
+#include "math/qlr_vector.h"
+
+namespace qlr {
+class Instance;
+}
+
+namespace game {
+
+class UnitOwner;
+
+class ItemHolder {
+public:
+    // The holder's skill factor, 0 to 1.
+    virtual float GetSkill() const = 0;
+    // The holder's AI object; null while it has none.
+    virtual qlr::Instance* GetHolderAI() = 0;
+    // Whether the AI drives the holder (not its player).
+    virtual bool IsDrivenByAI() = 0;
+    // Whether the holder is the unit the local player controls.
+    virtual bool IsLocalPlayerUnit() = 0;
+    // The side that owns the holder; null for none.
+    virtual UnitOwner* GetHolderOwner() = 0;
+    // Where the holder's sounds play.
+    virtual qlr::Vector3 GetHolderSoundCenter() = 0;
+
+protected:
+    ~ItemHolder() = default;
+};
+
+} // namespace game

@@ -1,0 +1,31 @@
+#include "standins/StandInAIRecords.h"
+
+#include "standins/StandInAIAttribute.h"
+#include "standins/StandInAIWeapon.h"
+
+namespace gamestandins {
+
+std::unique_ptr<AIWeapon> StandInAIRecords::MakeWeapon(qlr::Instance* aiObject, float cadence, int type)
+{
+    if (!aiObject)
+        return nullptr;
+    ++weaponsMade;
+    return std::make_unique<StandInAIWeapon>(cadence, type);
+}
+
+std::unique_ptr<AIAttribute> StandInAIRecords::MakeAttribute(qlr::Instance* aiObject, int kind)
+{
+    if (!aiObject)
+        return nullptr;
+    ++attributesMade;
+    return std::make_unique<StandInAIAttribute>(kind);
+}
+
+float StandInAIRecords::GetPairFactor(qlr::Instance* first, qlr::Instance* second)
+{
+    if (!first || !second)
+        return 0.0f;
+    return first == second ? 1.0f : pairFactor;
+}
+
+} // namespace gamestandins

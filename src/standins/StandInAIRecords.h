@@ -1,0 +1,26 @@
+// Stand-in: the AI library's records of weapons and their noises (the AI
+// library is not built yet). It makes the recording weapon records and
+// attributes, counts what it made, and answers the game time and the pair
+// factor it is given (0 while one of the two AI objects is missing).
+#pragma once
+
+#include "AILib/AIRecords.h"
+
+namespace gamestandins {
+
+class StandInAIRecords : public AIRecords {
+public:
+    std::unique_ptr<AIWeapon> MakeWeapon(qlr::Instance* aiObject, float cadence, int type) override;
+    std::unique_ptr<AIAttribute> MakeAttribute(qlr::Instance* aiObject, int kind) override;
+    float GetGameTime() const override { return gameTime; }
+    float GetPairFactor(qlr::Instance* first, qlr::Instance* second) override;
+
+    // Milliseconds.
+    float gameTime = 0.0f;
+    // The factor of two different objects that are both there.
+    float pairFactor = 0.0f;
+    unsigned weaponsMade = 0;
+    unsigned attributesMade = 0;
+};
+
+} // namespace gamestandins

@@ -1,0 +1,28 @@
+#include "standins/StandInAIWeapon.h"
+
+namespace gamestandins {
+
+void StandInAIWeapon::SetAmmo(int kind, int magazineCapacity, int backupCapacity)
+{
+    ammoType = kind;
+    magazine = magazineCapacity;
+    backup = backupCapacity;
+    remainingMagazine = 0;
+    remainingBackup = 0;
+}
+
+void StandInAIWeapon::SetRanges(float minimum, float optimal, float maximum)
+{
+    minimumRange = minimum;
+    optimalRange = optimal;
+    maximumRange = maximum;
+}
+
+void StandInAIWeapon::Refill()
+{
+    remainingMagazine = magazine;
+    remainingBackup = backup;
+    ++refills;
+}
+
+} // namespace gamestandins
