@@ -11,6 +11,9 @@
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "bridge_fixture.h"
 #include "projectile_fixture.h"
 #include "scriptapi/scriptapi_fixture.h"
 
@@ -216,6 +219,60 @@ TEST(ProjectileLaunchRecord, TakingAShotLeavesTheTorpedoSpeed)
     EXPECT_EQ(held.Extra, shot.Extra);
     EXPECT_EQ(held.DamageValue, 0.5f);
     EXPECT_EQ(held.TorpedoSpeed, 5.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The bound projectile classes spawn through their class objects: a rocket
+// row gives the bridge's ProjectileRocket, launched for its owner and
+// target; a script subclass of it spawns as itself.
+class ProjectileSpawnBound : public bridge_test::BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        ASSERT_TRUE(LoadAndBind("class ScriptRocket extends ProjectileRocket\n{\n}\n"));
+        store = StoreOf(ProjectileRows(), "projectile-spawn-bound");
+        ASSERT_EQ(store->Result, DataTemplateStore::RESULT_LOADED);
+        framework.m_impactManager->Init(*store, context);
+    }
+    void TearDown() override
+    {
+        framework.m_impactManager->Shutdown();
+        BridgeTest::TearDown();
+    }
+
+    Framework framework{nullptr};
+    std::unique_ptr<DataTemplateStore> store;
+};
+
+TEST_F(ProjectileSpawnBound, BoundClassObjectsSpawnTheirOwnClass)
+{
+    Shooter sideA(nullptr, false);
+    Shooter sideB(nullptr, false);
+    Shooter owner(&sideA);
+    Shooter target(&sideB);
+    game::Projectile* rocket = game::Projectile::SpawnProjectile(&owner, nullptr, &target, 301, {});
+    ASSERT_NE(rocket, nullptr);
+    const qlr::EntityRef held(rocket);
+    EXPECT_NE(dynamic_cast<game::ProjectileRocket*>(rocket), nullptr);
+    EXPECT_EQ(rocket->GetClass(), boundclass::ProjectileRocket);
+    EXPECT_EQ(SerialOf(rocket->GetOwner()), SerialOf(&owner));
+    EXPECT_EQ(SerialOf(rocket->GetTarget()), SerialOf(&target));
+    EXPECT_TRUE(rocket->HasOwnerFlag());
+    rocket->Delete();
+    const qlr::Entity* gone = held.Get();
+    EXPECT_TRUE(!gone || gone->IsDeleted());
+
+    auto* subclass = dynamic_cast<game::ProjectileClass*>(context->FindClass("ScriptRocket"));
+    ASSERT_NE(subclass, nullptr) << "a script subclass's class object spawns too";
+    game::Projectile* scripted = subclass->Spawn(&owner, nullptr, nullptr, {}, nullptr);
+    ASSERT_NE(scripted, nullptr);
+    ASSERT_NE(scripted->GetClass(), nullptr);
+    EXPECT_STREQ(scripted->GetClass()->GetName(), "ScriptRocket");
+    scripted->Delete();
 }
 
 } // namespace
