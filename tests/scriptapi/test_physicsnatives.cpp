@@ -276,9 +276,10 @@ TEST_F(PhysicsNativesTest, BlocksTieTwoBodiesAndGoOnce)
     for (const auto& call : calls) {
         ASSERT_TRUE(Call(call.function)) << call.function;
         EXPECT_EQ(errors.reports.size(), call.refused ? 1u : 0u) << call.function << ": " << errors.First();
-        if (call.refused)
+        if (call.refused) {
             EXPECT_NE(errors.First().find("dBodyRemoveBlock: the handle names no live block"), std::string::npos)
                 << errors.First();
+        }
         EXPECT_EQ(physics->FindInteractionBlock(serial), nullptr) << call.function;
     }
 }
@@ -338,9 +339,10 @@ TEST_F(PhysicsNativesTest, GeometryHandlesAreCheckedAgainstTheOnesHandedOut)
     for (const auto& call : calls) {
         ASSERT_TRUE(Call(call.function)) << call.function;
         EXPECT_EQ(errors.reports.size(), call.refused ? 1u : 0u) << call.function << ": " << errors.First();
-        if (call.refused)
+        if (call.refused) {
             EXPECT_NE(errors.First().find("dGeomDestroy: the handle names no geometry"), std::string::npos)
                 << errors.First();
+        }
     }
 }
 
