@@ -68,6 +68,13 @@ public:
         return true;
     }
 
+    // The whole save as written, so two saves can be compared.
+    std::vector<unsigned char> Bytes() const
+    {
+        return m_buffer ? std::vector<unsigned char>(m_buffer->GetData(), m_buffer->GetData() + m_buffer->GetSize())
+                        : std::vector<unsigned char>();
+    }
+
 private:
     template <class T> class Reader : public qlr::SerializeInputAdapter {
     public:

@@ -510,6 +510,11 @@ void Weapon::ReleaseBarrels()
 
 void Weapon::CleanUp()
 {
+    // The loops end with the weapon; the shell ring is the impact
+    // manager's, only let go of.
+    StopSound(m_burstSound);
+    StopSound(m_servoSound);
+    m_shellRing = nullptr;
     Item::CleanUp();
     DeleteAIWeapon();
     DestroyPhysics();

@@ -1,0 +1,294 @@
+// Reads arbitrary bytes as a save whose "INST" objects become items and
+// weapons (by the object's class name), each a fresh entity in a world,
+// reading its own record. The store holds Item rows 901 (a weapon with two
+// barrels), 902 (no Weapon row) and mount point 70, and the impact manager
+// has built its records from them. An entity whose record was refused is
+// as it was made: it writes the record of a fresh entity of its class. A
+// save read without error is saved again, read back into fresh entities
+// and saved once more: the two saves are the same bytes.
+//
+// With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
+// its canonical saves there (the seeds of tests/fuzz/item_save).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
+#include "fuzz_saved_object.h"
+#include "fuzz_seeds.h"
+#include "support/template_rows.h"
+#include "world/plain_world.h"
+
+using namespace qlr;
+
+namespace {
+
+const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
+
+void Quiet(int, const char*, void*) {}
+
+// What the whole run shares: the rows, the game, the impact records and
+// the world.
+struct Setup {
+    std::vector<uint8_t> cache;
+    std::unique_ptr<DataTemplateStore> store;
+    CGame* game = nullptr;
+    PlainWorld* world = nullptr;
+
+    Setup()
+    {
+        const std::map<std::string, Rows> tables = {
+            {"Component", {{95, {}}}},
+            {"MountPoint", {{70, {{"RangeMod", 2.0f}}}}},
+            {"ProjectileType", {{1, {{"ShootNoiseDistance", 10}, {"ImpactNoiseDistance", 20}}}}},
+            {"Projectile", {{300, {{"Type", 1}, {"Speed", 50.0f}}}}},
+            {"Weapon", {{80, {{"Object", 95}}}}},
+            {"WeaponBarrel", {{1, {{"Weapon", 80}}}, {2, {{"Weapon", 80}}}}},
+            {"WeaponData", {{60, {{"Ammo", 40}, {"Range", 100.0f}, {"FireRate", 4.0f}}}}},
+            {"Item",
+             {{901, {{"Weapon", 80}, {"WeaponData", 60}, {"Projectile", 300}}},
+              {902, {{"Weapon", -1}, {"Projectile", -1}}}}},
+        };
+        if (!WriteTemplateRows(tables, "1.5.0026", cache))
+            __builtin_trap();
+        store = std::make_unique<DataTemplateStore>("", cache.data(), cache.size(), "1.5.0026");
+        if (store->Result != 0)
+            __builtin_trap();
+        game = new CGame();
+        SetGame(game);
+        CreateFramework(nullptr);
+        if (!GetImpactManager())
+            __builtin_trap();
+        GetImpactManager()->Init(*store, nullptr);
+        world = new PlainWorld();
+    }
+};
+
+Setup& TheSetup()
+{
+    static Setup* setup = new Setup();
+    fuzzsave::UseRecordContext({"Item", "Weapon"});
+    setup->world->SetCurrent();
+    return *setup;
+}
+
+// The entities of one save, in the order they were stored, out of the
+// world and freed with it.
+struct Items {
+    std::vector<game::Item*> made;
+
+    Items() = default;
+    Items(const Items&) = delete;
+    Items& operator=(const Items&) = delete;
+    ~Items()
+    {
+        for (game::Item* item : made) {
+            ScriptContext::UnregisterInstance(item);
+            if (item->GetWorld())
+                item->GetWorld()->RemoveEntity(item);
+            delete item;
+        }
+    }
+    game::Item* Make(bool weapon)
+    {
+        game::Item* item = weapon ? new game::Weapon(nullptr, nullptr) : new game::Item(nullptr, nullptr);
+        // Known to the scripts, as the entities a save names are, so that
+        // references between them resolve.
+        ScriptContext::RegisterInstance(item);
+        made.push_back(item);
+        TheSetup().world->AddEntity(item);
+        return item;
+    }
+    static const char* ClassOf(game::Item* item) { return item->IsWeapon() ? "Weapon" : "Item"; }
+    void Write(SerializeOutputAdapter& out) const
+    {
+        for (game::Item* item : made) {
+            out.BeginObject(Entity::INSTANCE_TAG, ClassOf(item), static_cast<Instance*>(item));
+            item->Serialize(out);
+            out.EndObject();
+        }
+    }
+};
+
+std::vector<uint8_t> Save(const Items& items)
+{
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) { items.Write(out); });
+}
+
+std::vector<uint8_t> RecordOf(game::Item& item)
+{
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+        out.BeginObject(Entity::INSTANCE_TAG, Items::ClassOf(&item), static_cast<Instance*>(&item));
+        item.Serialize(out);
+        out.EndObject();
+    });
+}
+
+// The record of an entity of the class just made.
+const std::vector<uint8_t>& FreshRecord(bool weapon)
+{
+    static const std::vector<uint8_t> records[2] = {[] {
+                                                         Items items;
+                                                         return RecordOf(*items.Make(false));
+                                                     }(),
+                                                     [] {
+                                                         Items items;
+                                                         return RecordOf(*items.Make(true));
+                                                     }()};
+    return records[weapon ? 1 : 0];
+}
+
+class Reader : public SerializeInputAdapter {
+public:
+    Reader(CInputStream* stream, StaticBuffer* pool, Items& items)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_items(items)
+    {
+    }
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        if (type != Entity::INSTANCE_TAG || !className)
+            return nullptr;
+        const bool weapon = std::strcmp(className, "Weapon") == 0;
+        if (!weapon && std::strcmp(className, "Item") != 0)
+            return nullptr;
+        return static_cast<Instance*>(m_items.Make(weapon));
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (!object)
+            return;
+        auto* item = dynamic_cast<game::Item*>(static_cast<Instance*>(object));
+        if (!item)
+            __builtin_trap();
+        const bool before = HasReadError();
+        item->Serialize(static_cast<SerializeInputAdapter&>(*this));
+        if (before || !HasReadError())
+            return;
+        // Refused: nothing of the record was taken.
+        if (item->IsDeleted() || RecordOf(*item) != FreshRecord(item->IsWeapon()))
+            __builtin_trap();
+    }
+
+private:
+    Items& m_items;
+};
+
+bool Load(const uint8_t* data, size_t size, Items& items)
+{
+    return fuzzsave::LoadWhole<Reader>(data, size, items);
+}
+
+// The weapon's own fields put where a firing weapon would have them: read
+// from a record written after its item record.
+void GiveWeaponState(game::Weapon& weapon, std::uint32_t state, std::uint8_t barrels)
+{
+    const std::vector<uint8_t> record = fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+        out.BeginObject(Entity::INSTANCE_TAG, "Weapon", static_cast<Instance*>(&weapon));
+        weapon.game::Item::Serialize(out);
+        out.WriteUInt32(state);
+        out.WriteUInt32(12);
+        out.WriteUInt32(40);
+        out.WriteUInt32(barrels > 1 ? 1 : 0);
+        for (float v : {6400.0f, 0.25f, 0.0f, 0.5f, 1.0f, -1.0f})
+            out.WriteFloat(v);
+        for (int i = 0; i < 5; ++i)
+            out.WriteVector3(Vector3(float(i), 2.0f * float(i), -3.0f));
+        for (float v : {10.0f, 350.0f, 12.0f, 340.0f})
+            out.WriteFloat(v);
+        out.WriteUInt8(barrels);
+        for (std::uint8_t i = 0; i < barrels; ++i) {
+            out.WriteFloat(0.5f * float(i));
+            out.WriteVector3(Vector3(1.0f, 2.0f, 3.0f));
+        }
+        out.EndObject();
+    });
+    class OneWeapon : public SerializeInputAdapter {
+    public:
+        OneWeapon(CInputStream* stream, StaticBuffer* pool, game::Weapon& weapon)
+            : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_weapon(weapon)
+        {
+        }
+        void* CreateObject(uint, uint, const char*) override { return static_cast<Instance*>(&m_weapon); }
+        void RestoreObject(void*, uint, const char*) override { m_weapon.Serialize(*this); }
+
+    private:
+        game::Weapon& m_weapon;
+    };
+    if (!fuzzsave::LoadWhole<OneWeapon>(record.data(), record.size(), weapon))
+        __builtin_trap();
+}
+
+// The canonical saves: a plain item on its row and mount; a weapon of row
+// 901 with its two barrels, saved while firing; a weapon without a Weapon
+// row; and an item holding a weapon mounted on another item.
+std::vector<std::vector<uint8_t>> CanonicalSaves()
+{
+    const CMountPointTemplate* mount = TheSetup().store->GetMountPointList()->Get(70);
+    std::vector<std::vector<uint8_t>> saves;
+    {
+        Items items;
+        game::Item* item = items.Make(false);
+        item->SetItem(901, true);
+        item->SetMount(nullptr, mount);
+        saves.push_back(Save(items));
+    }
+    {
+        Items items;
+        auto* weapon = static_cast<game::Weapon*>(items.Make(true));
+        weapon->SetMount(nullptr, mount);
+        weapon->SetItem(901, true);
+        GiveWeaponState(*weapon,
+                        game::Weapon::WEAPON_ACTIVE | game::Weapon::WEAPON_TRIGGER | game::Weapon::WEAPON_FIRING, 2);
+        saves.push_back(Save(items));
+    }
+    {
+        Items items;
+        auto* weapon = static_cast<game::Weapon*>(items.Make(true));
+        weapon->SetItem(902, true);
+        saves.push_back(Save(items));
+    }
+    {
+        Items items;
+        game::Item* holder = items.Make(false);
+        game::Item* ring = items.Make(false);
+        auto* weapon = static_cast<game::Weapon*>(items.Make(true));
+        weapon->SetItem(901, true);
+        weapon->SetMount(ring, mount);
+        weapon->SetOwner(holder);
+        saves.push_back(Save(items));
+    }
+    return saves;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TheSetup();
+    qlr::SetLogSeamSink(&Quiet, nullptr, nullptr);
+    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalSaves(), ".sav"), true);
+    (void)seeded;
+    std::vector<uint8_t> first;
+    {
+        Items items;
+        if (!Load(data, size, items))
+            return 0;
+        first = Save(items);
+    }
+    if (first.empty())
+        return 0;
+    Items again;
+    if (!Load(first.data(), first.size(), again))
+        __builtin_trap(); // a save the program wrote does not read back
+    fuzzsave::TrapUnlessSame(first, Save(again));
+    return 0;
+}

@@ -1,0 +1,173 @@
+// Reads arbitrary bytes through the projectile's readers. The first byte
+// picks the reader: 0 a save whose "INST" objects become projectiles, each
+// reading its block; 1 an update message and 2 a creation message read by a
+// client's copy, and both read by a server (which takes neither). A block
+// that is refused leaves its projectile as it was (no row, kind, owner,
+// weapon, flags or launch record); a block read whole leaves no target and
+// a launch record of finite values. A message changes nothing of the
+// projectile: every refusal is counted once, and a message taken leaves its
+// reader at the packet's end or at what may follow it.
+//
+// With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
+// its canonical inputs there (the seeds of tests/fuzz/projectile).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <enet/enet.h>
+
+#include "fuzz_saved_object.h"
+#include "fuzz_seeds.h"
+#include "ZeveDed/Entities/Projectiles/Projectile.h"
+#include "ZeveDed/Multiplayer/CVHNetClient.h"
+#include "ZeveDed/Multiplayer/CVHNetServer.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
+#include "script/qlr_scriptcontext.h"
+
+using namespace qlr;
+
+namespace {
+
+const uint kSave = MakeTypeCode('S', 'A', 'V', 'E');
+
+bool Finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool Untouched(const game::Projectile& p)
+{
+    const game::LaunchRecord& l = p.GetLaunchData();
+    const Vector3 zero(0.0f, 0.0f, 0.0f);
+    return !p.GetInfo() && p.GetKind() == 0 && !p.GetOwner() && !p.GetWeapon() && p.GetFlags() == 0 &&
+           l.Origin == zero && l.EndPoint == zero && l.Direction == zero && l.Extra == zero && l.DamageValue == 0.0f;
+}
+
+// A projectile the save made: a live instance until the input is done.
+class SavedProjectile : public game::Projectile {
+public:
+    SavedProjectile(const Class* cls, const EntitySource* source) : Projectile(cls, source)
+    {
+        ScriptContext::RegisterInstance(this);
+    }
+    ~SavedProjectile() override { ScriptContext::UnregisterInstance(this); }
+};
+
+void CheckBlock(SavedProjectile& projectile, bool refused)
+{
+    if (refused) {
+        if (!Untouched(projectile))
+            __builtin_trap();
+        return;
+    }
+    const game::LaunchRecord& l = projectile.GetLaunchData();
+    if (projectile.GetTarget() || !Finite(l.Origin) || !Finite(l.EndPoint) || !Finite(l.Direction) ||
+        !Finite(l.Extra) || !std::isfinite(l.DamageValue))
+        __builtin_trap();
+}
+
+void ReadSave(const uint8_t* data, size_t size)
+{
+    fuzzsave::Owned<SavedProjectile> made;
+    fuzzsave::LoadWhole<fuzzsave::RecordReader<SavedProjectile, CheckBlock>>(data, size, made);
+}
+
+// One message read by the client's copy and by a server's.
+void ReadMessage(bool creation, const uint8_t* data, size_t size)
+{
+    // The hosts first: a host hands ENet the engine's allocator, which then
+    // frees the packet.
+    CVHNetClient client("Fuzz");
+    CVHNetServer server("Fuzz");
+    ENetPacket* packet = enet_packet_create(size ? data : nullptr, size, 0);
+    if (!packet)
+        return;
+    {
+        game::Projectile copy(nullptr, nullptr);
+        const Matrix43 before = copy.IGetMatrix();
+        PacketSerializeInputAdapter reader(packet, &client);
+        const bool taken = creation ? copy.OnCreate(1, &reader) : copy.OnMessage(NetHost::SERVER_PEER, 1, &reader);
+        if (copy.GetDroppedMessages() != (taken ? 0u : 1u))
+            __builtin_trap();
+        if (taken) {
+            const uint at = reader.GetLength();
+            const unsigned char next = creation ? PACKET_TAG_UINT16 : PACKET_TAG_OBJECTID;
+            if (reader.HasError() ||
+                (at < reader.GetLimit() && packet->data[at] != next && packet->data[at] != PACKET_TAG_UBYTE))
+                __builtin_trap();
+        }
+        PacketSerializeInputAdapter onServer(packet, &server);
+        if (creation ? copy.OnCreate(1, &onServer) : copy.OnMessage(NetHost::SERVER_PEER, 1, &onServer))
+            __builtin_trap();
+        for (int row = 0; row < 4; ++row)
+            if (!(copy.IGetMatrix()[row] == before[row]))
+                __builtin_trap();
+    }
+    enet_packet_destroy(packet);
+}
+
+// The canonical inputs: a save of a launched projectile and one whose owner
+// is another, and an update and a creation as a host writes them.
+std::vector<std::vector<uint8_t>> CanonicalInputs()
+{
+    std::vector<std::vector<uint8_t>> inputs;
+    {
+        SavedProjectile owner(nullptr, nullptr);
+        SavedProjectile projectile(nullptr, nullptr);
+        projectile.SetOwner(&owner);
+        projectile.SetWeapon(&owner);
+        projectile.SetOrigin(Vector3(64.0f, -32.0f, 8.0f));
+        const std::vector<uint8_t> save = fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+            out.BeginObject(Entity::INSTANCE_TAG, "Projectile", static_cast<Instance*>(&owner));
+            owner.Serialize(out);
+            out.EndObject();
+            out.BeginObject(Entity::INSTANCE_TAG, "Projectile", static_cast<Instance*>(&projectile));
+            projectile.Serialize(out);
+            out.EndObject();
+        });
+        inputs.push_back(fuzzsave::WithMode(0, save));
+    }
+    {
+        game::Projectile projectile(nullptr, nullptr);
+        projectile.SetOrigin(Vector3(100.0f, 200.0f, -5.0f));
+        projectile.SetAngles(30.0f, 45.0f, 0.0f);
+        projectile.Update();
+        ENetPacket* packet = enet_packet_create(nullptr, 64, 0);
+        PacketSerializeOutputAdapter writer(packet, nullptr);
+        projectile.OnUpdate(1, &writer);
+        writer.WriteObjectID(2);
+        inputs.push_back(fuzzsave::WithMode(1, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        enet_packet_destroy(packet);
+        packet = enet_packet_create(nullptr, 64, 0);
+        PacketSerializeOutputAdapter creation(packet, nullptr);
+        projectile.OnCreate(1, &creation);
+        creation.WriteUInt16(9);
+        inputs.push_back(fuzzsave::WithMode(2, std::vector<uint8_t>(packet->data, packet->data + creation.GetLength())));
+        enet_packet_destroy(packet);
+    }
+    return inputs;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzsave::UseRecordContext({"Projectile"});
+    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
+    (void)seeded;
+    if (size < 1)
+        return 0;
+    const int mode = data[0] % 3;
+    if (mode == 0)
+        ReadSave(data + 1, size - 1);
+    else
+        ReadMessage(mode == 2, data + 1, size - 1);
+    return 0;
+}
