@@ -223,7 +223,7 @@ TEST_F(WeaponAimTest, AimAtEasesTowardTheWantedAnglesWithinTheMount)
          0.0f, 1.0f, 45.0f, 0.0f, true},
         {"a point behind is out of arc and stops at the limit", Mount(-45.0f, 45.0f, -30.0f, 30.0f), 0.0f, 175.0f,
          0.0f, 0.0f, 1.0f, 45.0f, 0.0f, true},
-        {"behind and to the right stops at the other limit", Mount(-45.0f, 45.0f, -30.0f, 30.0f), 0.0f, 185.0f,
+        {"behind on the other side stops at the other limit", Mount(-45.0f, 45.0f, -30.0f, 30.0f), 0.0f, 185.0f,
          0.0f, 0.0f, 1.0f, -45.0f, 0.0f, true},
     };
     for (const Case& c : cases) {
@@ -311,7 +311,7 @@ TEST_F(WeaponAimTest, SetAimAnglesTakesEffectOnlyWhileActive)
         {"an inactive weapon keeps its angles", false, 30.0f, 10.0f, 0.0f, 0.0f},
         {"within the limits", true, 30.0f, 10.0f, 30.0f, 10.0f},
         {"past them, clamped", true, 80.0f, -40.0f, 45.0f, -10.0f},
-        {"an angle past 180 is read to the left", true, 350.0f, 355.0f, -10.0f, -5.0f},
+        {"an angle past 180 is read as negative", true, 350.0f, 355.0f, -10.0f, -5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -199,8 +199,8 @@ void Weapon::SetAimAngles(float traverse, float elevation)
     if (!HasState(WEAPON_ACTIVE))
         return;
     const AimMount mount = AimMountOf(m_mountPoint);
-    // Read signed first: a traverse of 350 is 10 to the left, not past the
-    // right-hand limit.
+    // Read signed first: a traverse of 350 is -10, not past the upper
+    // limit.
     m_yaw = WrapAngle360(ClampAngle(WrapAngle180(traverse), mount.haMin, mount.haMax));
     m_pitch = WrapAngle360(ClampAngle(WrapAngle180(elevation), mount.vaMin, mount.vaMax));
 }
