@@ -11,6 +11,7 @@
 #include "fuzz_sound_common.h"
 #include "plat_audio.h"
 #include "sound/qlr_xaudio2sample.h"
+#include "sound/qlr_xaudio2streamthread.h"
 #include "sound/qlr_xaudio2system.h"
 
 namespace fuzz_sound {
@@ -20,12 +21,16 @@ void LoadAndPlay(const char* file, const uint8_t* data, size_t size, Check isSou
 {
     using namespace qlr;
     fuzz_models::WriteInput(file, data, size);
-    // One back end serves every input: its start-up (the streaming thread
-    // among it) would cost more than the input's own work.
+    // One back end serves every input: its start-up would cost more than
+    // the input's own work. Its streaming thread is stopped: the program
+    // streams the file itself, and the thread's passes, made on the clock,
+    // would count a varying number of times into each input's coverage.
     static XAudio2System* const system = [] {
         auto* made = new XAudio2System();
         if (!made->Initialize(nullptr, 0, 0, 44100, 16, true))
             __builtin_trap();
+        if (XAudio2StreamThread* streaming = made->GetStreamThread())
+            streaming->Stop();
         return made;
     }();
     auto* sample = static_cast<XAudio2Sample*>(system->FindOrCreateSample(CStr("input")));

@@ -128,6 +128,13 @@ if ! grep -q '^Spawner: 506 units, 512 tracked, 384 markers (192 own, 192 other)
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
+# Then it timed the aim step a holder runs for its weapons each frame, for
+# 100 weapons on a mount with limits easing toward points that circle them
+# (the line tells the mean time of a frame; aim 0.3 ms, never checked).
+if ! grep -Eq '^Weapon aim: 100 weapons, 60 frames, mean [0-9]+\.[0-9]{3} ms a frame$' "$log"; then
+  echo "run.sh: the spawner did not time the aim of 100 weapons" >&2
+  exit 1
+fi
 # The test world's entities are the game's own classes (the world's count
 # of game entities is logged), and its scripted hall enabled the two state
 # machines placed under it as the world loaded.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -85,15 +87,22 @@ struct FolderKey {
     bool operator==(const FolderKey& other) const { return device == other.device && inode == other.inode; }
 };
 
-struct FolderKeyHash {
-    size_t operator()(const FolderKey& key) const
-    {
-        return std::hash<uint64_t>()(uint64_t(key.inode) * 0x9E3779B97F4A7C15ull ^ uint64_t(key.device));
-    }
-};
+// The listings in the order they were read, looked up by walking them: a
+// table hashed by the folders' inode numbers would lay its entries out
+// differently in every run (the numbers are the file system's), so that
+// the same calls took different paths through the table from run to run;
+// a run that must repeat itself (a replay) could not. There are at most
+// MAX_LISTINGS of them, and each lookup is dwarfed by the stat before it.
+using ListingEntry = std::pair<FolderKey, Listing>;
 
 std::mutex g_ListingLock;
-std::unordered_map<FolderKey, Listing, FolderKeyHash> g_Listings;
+std::vector<ListingEntry> g_Listings;
+
+std::vector<ListingEntry>::iterator FindListing(const FolderKey& key)
+{
+    return std::find_if(g_Listings.begin(), g_Listings.end(),
+                        [&key](const ListingEntry& entry) { return entry.first == key; });
+}
 // The watched folders by watch descriptor, and the descriptor of the
 // process's watch queue (-2: not opened yet, -1: none to be had).
 std::unordered_map<int, FolderKey> g_Watched;
@@ -165,7 +174,7 @@ void ApplyWatchedChanges()
             auto watched = g_Watched.find(event->wd);
             if (watched == g_Watched.end())
                 continue;
-            auto it = g_Listings.find(watched->second);
+            auto it = FindListing(watched->second);
             if (event->mask & IN_IGNORED) {
                 // The folder is gone (or its watch was taken away).
                 if (it != g_Listings.end() && it->second.watch == event->wd)
@@ -258,13 +267,15 @@ bool FindComponent(const std::string& dir, const std::string& component, std::st
     const FolderKey key{st.st_dev, st.st_ino};
     std::lock_guard<std::mutex> guard(g_ListingLock);
     ApplyWatchedChanges();
-    auto it = g_Listings.find(key);
+    auto it = FindListing(key);
     if (it == g_Listings.end() || !Trusted(it->second, st)) {
-        if (it == g_Listings.end() && g_Listings.size() >= MAX_LISTINGS)
-            ForgetListings();
-        Listing& listing = g_Listings[key];
-        ReadListing(dir, key, listing, st);
-        it = g_Listings.find(key);
+        if (it == g_Listings.end()) {
+            if (g_Listings.size() >= MAX_LISTINGS)
+                ForgetListings();
+            g_Listings.emplace_back(key, Listing());
+            it = g_Listings.end() - 1;
+        }
+        ReadListing(dir, key, it->second, st);
     }
     auto same = it->second.names.find(LowerCase(component.c_str()));
     if (same == it->second.names.end())

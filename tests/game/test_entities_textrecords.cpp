@@ -174,6 +174,20 @@ TEST(AngleFunctions, WrapAndDifference)
         EXPECT_FLOAT_EQ(AngleDifference(c.a, c.b), c.d) << c.a << " " << c.b;
 }
 
+TEST(AngleFunctions, APlaneVectorsAngleIsItsBearingWithinOneTurn)
+{
+    const struct { float x, y, angle; } cases[] = {
+        {1.0f, 0.0f, 0.0f},    {0.0f, 2.0f, 90.0f},   {-3.0f, 0.0f, 180.0f}, {0.0f, -1.0f, 270.0f},
+        {1.0f, -1.0f, 315.0f}, {-1.0f, -1.0f, 225.0f}, {0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float angle = AngleOf(c.x, c.y);
+        EXPECT_NEAR(angle, c.angle, 1e-4f) << c.x << " " << c.y;
+        EXPECT_GE(angle, 0.0f);
+        EXPECT_LT(angle, 360.0f);
+    }
+}
+
 TEST(AngleFunctions, DirectionsGiveTheirPitchAndHeading)
 {
     const struct { qlr::Vector3 v; float pitch, heading; } cases[] = {

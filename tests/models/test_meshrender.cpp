@@ -405,11 +405,28 @@ TEST_F(MeshRenderTest, IdenticalEntitiesShareOneInstancingBatch)
         EXPECT_TRUE(Draw(model, visibles));
         const std::vector<SetEntry> filed = Filed();
         ASSERT_EQ(filed.size(), 6u);
-        std::set<MeshItem*> records;
-        std::set<ModelContext*> objects;
+        // How many records and objects the entries share: each entry writes
+        // its index through its record and its object, and entries that
+        // share one read the last index written there.
+        std::vector<uint> limits;
+        std::vector<int> distances;
         for (const SetEntry& entry : filed) {
-            records.insert(entry.mesh);
-            objects.insert(entry.object);
+            limits.push_back(entry.mesh->instanceLimit);
+            distances.push_back(entry.object->GetShadowDistance());
+        }
+        for (uint i = 0; i < filed.size(); ++i) {
+            filed[i].mesh->instanceLimit = 1000 + i;
+            filed[i].object->SetShadowDistance(1000 + int(i));
+        }
+        std::set<uint> records;
+        std::set<int> objects;
+        for (const SetEntry& entry : filed) {
+            records.insert(entry.mesh->instanceLimit);
+            objects.insert(entry.object->GetShadowDistance());
+        }
+        for (uint i = filed.size(); i-- > 0;) {
+            filed[i].mesh->instanceLimit = limits[i];
+            filed[i].object->SetShadowDistance(distances[i]);
         }
         EXPECT_EQ(records.size(), instanced ? 2u : 6u);
         EXPECT_EQ(objects.size(), 3u);
@@ -456,12 +473,21 @@ TEST_F(MeshRenderTest, SharedRecordsAreLitOncePerInstance)
         EXPECT_EQ(std::count(drawLog.begin(), drawLog.end(), "RenderInstances:" + std::to_string(PASS_DIFFUSESPECULAR) + ":3"), 1);
     }
     ASSERT_EQ(lit.size(), 3u);
-    std::set<ModelContext*> objects;
-    for (const SetEntry& entry : lit) {
-        EXPECT_EQ(entry.mesh, lit[0].mesh);
-        objects.insert(entry.object);
+    // One mesh, three objects: a value written through the first entry's
+    // mesh is read through every entry's, and each object keeps a shadow
+    // distance of its own written through its entry.
+    std::vector<int> kept;
+    for (uint i = 0; i < lit.size(); ++i) {
+        EXPECT_TRUE(identity::IsSameByMember(lit[i].mesh, lit[0].mesh, &MeshItem::instanceLimit)) << i;
+        ASSERT_NE(lit[i].object, nullptr);
+        kept.push_back(lit[i].object->GetShadowDistance());
     }
-    EXPECT_EQ(objects.size(), 3u);
+    for (uint i = 0; i < lit.size(); ++i)
+        lit[i].object->SetShadowDistance(1000 + int(i));
+    for (uint i = 0; i < lit.size(); ++i)
+        EXPECT_EQ(lit[i].object->GetShadowDistance(), 1000 + int(i)) << i;
+    for (uint i = lit.size(); i-- > 0;)
+        lit[i].object->SetShadowDistance(kept[i]);
     pipeline->EndFrame();
 }
 
@@ -758,7 +784,7 @@ TEST_F(MeshRenderTest, MeshesFiledIntoLightAndShadowSets)
         // The pipeline took the light (beside the world's own).
         const uint slot = light.pipelineSlot;
         ASSERT_LT(slot, pipeline->GetNumLights());
-        ASSERT_EQ(pipeline->GetLight(slot), &light);
+        ASSERT_TRUE(identity::IsSameByMember(pipeline->GetLight(slot), &light, &LightParams::cameraMask));
         uint lit = 0;
         for (uint g = 0; g < Pipeline::MAX_SORT_NUM; ++g)
             lit += pipeline->GetLightSet(g, slot).entries.Count();

@@ -169,13 +169,18 @@ TEST(PostProcessManager, TheSetHoldsLiveEffectsWithoutReferences)
     EXPECT_EQ(manager.FindOrCreate(CStr(nullptr)), nullptr);
     EXPECT_EQ(manager.GetNumEffects(), 1u);
 
-    // Every factory, in the set by address.
+    // Every factory, each in the set once; the set finds each again as it
+    // goes (the releases below take them out one by one).
     std::vector<PostProcessEffect*> all;
     for (const char* effectName : kEffectNames)
         all.push_back(manager.FindOrCreate(CStr(effectName)));
     EXPECT_EQ(manager.GetNumEffects(), 6u);
-    for (uint i = 1; i < manager.GetNumEffects(); ++i)
-        EXPECT_LT(manager.GetEffect(i - 1), manager.GetEffect(i));
+    for (uint i = 0; i < manager.GetNumEffects(); ++i) {
+        int made = 0;
+        for (PostProcessEffect* effect : all)
+            made += SameCounted(manager.GetEffect(i), effect) ? 1 : 0;
+        EXPECT_EQ(made, 1) << "entry " << i;
+    }
     for (PostProcessEffect* effect : all)
         effect->Release();
     EXPECT_EQ(manager.GetNumEffects(), 1u);

@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "script_fixture.h"
@@ -191,6 +193,52 @@ TEST_F(Watches, RegistryLinesAndParameters)
     Watchman::Destroy("ship.cpp", 41, &ship);
     EXPECT_EQ(Watchman::GetNumRegistered(), 0u);
     EXPECT_TRUE(log.lines.empty());
+}
+
+// Traced objects that carry their handlers, at different places in their
+// blocks: a handler kept past its object's end would be read in the middle
+// of the object made later in the same block.
+struct Vessel {
+    ShipWatch watch;
+};
+struct BoatWatch : WatchHandler {
+    const char* GetTypeName(const void*) override { return "Boat"; }
+    const char* GetObjectName(const void*) override { return "Pinnace"; }
+    const char* GetValue(const void*) override { return "moored"; }
+};
+struct Boat {
+    double draught[4] = {1.0, 2.0, 3.0, 4.0};
+    BoatWatch watch;
+};
+
+// An object that ends without telling the registry takes its entry with its
+// handler; an object made afterwards in the same block registers afresh and
+// is traced under its own handler.
+TEST_F(Watches, AnEntryGoesWithItsHandler)
+{
+    alignas(std::max_align_t) unsigned char block[sizeof(Vessel) > sizeof(Boat) ? sizeof(Vessel) : sizeof(Boat)];
+    auto* vessel = new (block) Vessel();
+    Watchman::Add("ship.cpp", 50, vessel, &vessel->watch);
+    ASSERT_EQ(Watchman::GetNumRegistered(), 1u);
+    vessel->~Vessel(); // no Destroy: the handler's end is the registry's news
+    ASSERT_EQ(Watchman::GetNumRegistered(), 0u);
+    EXPECT_EQ(Watchman::Find(block), nullptr);
+
+    auto* boat = new (block) Boat();
+    LogCapture log;
+    Watchman::Add("boat.cpp", 60, boat, &boat->watch);
+    Watchman::Call(boat, "Boat::Moor", "boat.cpp", 61, 0);
+    WatchHandler* found = Watchman::Find(boat);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->GetObjectName(boat), "Pinnace");
+    const std::string at = Address(boat);
+    const std::vector<std::string> expected = {
+        "1 boat.cpp(60) : Watch Add Boat " + at + " 'Pinnace'",
+        "1 boat.cpp(61) : Watch Call " + at + " Boat::Moor 'Pinnace'\n",
+    };
+    EXPECT_EQ(log.lines, expected);
+    boat->~Boat();
+    EXPECT_EQ(Watchman::GetNumRegistered(), 0u);
 }
 
 TEST_F(Watches, ParameterKinds)

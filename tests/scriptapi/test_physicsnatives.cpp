@@ -253,38 +253,120 @@ TEST_F(PhysicsNativesTest, WorldNativesReachTheEntitysPhysicsWorld)
 }
 
 // A block ties two bodies of one physics world and goes once: a second
-// removal, or a handle never made, does nothing; an entity without a body
-// gets no block.
+// removal, or a handle never made, is refused with a run-time error; an
+// entity without a body gets no block, and a null entity or a null handle
+// removes nothing.
 TEST_F(PhysicsNativesTest, BlocksTieTwoBodiesAndGoOnce)
 {
     ASSERT_NE(DynamicBox(b, Vector3(4, 4, 4), 2.0f), nullptr);
     ASSERT_TRUE(LoadFunctions("void Make()\n{\n box = dBodyCollisionBlock(a, b); sphere = dBodyCollisionBlock(a, none);\n}\n"
-                              "void Remove()\n{\n dBodyRemoveBlock(a, box); dBodyRemoveBlock(a, box);"
-                              " dBodyRemoveBlock(a, 12345); dBodyRemoveBlock(none, box);\n}\n"))
+                              "void Remove()\n{\n dBodyRemoveBlock(a, box);\n}\n"
+                              "void MadeUp()\n{\n dBodyRemoveBlock(a, i);\n}\n"
+                              "void Nothing()\n{\n dBodyRemoveBlock(none, box); dBodyRemoveBlock(a, 0);\n}\n"))
         << LogText();
+    Global("i")->value.i = static_cast<int>(HandleSerial::Next()); // a serial nothing was given
     ASSERT_TRUE(Call("Make"));
-    auto* block = static_cast<btInteractionBlock*>(Global("box")->value.p);
-    ASSERT_NE(block, nullptr);
-    EXPECT_TRUE(physics->IsInteractionBlock(block));
+    const uint serial = HandleSerial::FromHandle(Global("box")->value.p);
+    ASSERT_NE(physics->FindInteractionBlock(serial), nullptr);
     EXPECT_EQ(Global("sphere")->value.p, nullptr);
-    ASSERT_TRUE(Call("Remove"));
-    EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_FALSE(physics->IsInteractionBlock(block));
+    const struct {
+        const char* function;
+        bool refused;
+    } calls[] = {{"Remove", false}, {"Remove", true}, {"MadeUp", true}, {"Nothing", false}};
+    for (const auto& call : calls) {
+        ASSERT_TRUE(Call(call.function)) << call.function;
+        EXPECT_EQ(errors.reports.size(), call.refused ? 1u : 0u) << call.function << ": " << errors.First();
+        if (call.refused) {
+            EXPECT_NE(errors.First().find("dBodyRemoveBlock: the handle names no live block"), std::string::npos)
+                << errors.First();
+        }
+        EXPECT_EQ(physics->FindInteractionBlock(serial), nullptr) << call.function;
+    }
 }
 
-// Handles that were never handed out, or are already destroyed, do
-// nothing: the sanitizer would see a second delete.
+// A block goes with either of its bodies. Its handle, kept by the script,
+// names nothing after that, even when a block made later between the same
+// bodies lies in its memory: the stale handle is refused and the new block
+// stays until its own handle removes it.
+TEST_F(PhysicsNativesTest, ABlockGoneWithItsBodyIsRefusedAndSparesTheOneMadeAfter)
+{
+    ASSERT_NE(DynamicBox(b, Vector3(4, 4, 4), 2.0f), nullptr);
+    ASSERT_TRUE(LoadFunctions("void Make()\n{\n box = dBodyCollisionBlock(a, b);\n}\n"
+                              "void Again()\n{\n sphere = dBodyCollisionBlock(a, b);\n}\n"
+                              "void RemoveOld()\n{\n dBodyRemoveBlock(a, box);\n}\n"
+                              "void RemoveNew()\n{\n dBodyRemoveBlock(a, sphere);\n}\n"))
+        << LogText();
+    ASSERT_TRUE(Call("Make"));
+    const uint first = HandleSerial::FromHandle(Global("box")->value.p);
+    ASSERT_NE(physics->FindInteractionBlock(first), nullptr);
+    physics->DestroyBody(b);
+    EXPECT_EQ(physics->FindInteractionBlock(first), nullptr);
+    ASSERT_NE(DynamicBox(b, Vector3(4, 4, 4), 2.0f), nullptr);
+    ASSERT_TRUE(Call("Again"));
+    const uint second = HandleSerial::FromHandle(Global("sphere")->value.p);
+    ASSERT_NE(physics->FindInteractionBlock(second), nullptr);
+
+    ASSERT_TRUE(Call("RemoveOld"));
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_NE(errors.First().find("dBodyRemoveBlock"), std::string::npos) << errors.First();
+    EXPECT_NE(physics->FindInteractionBlock(second), nullptr);
+
+    ASSERT_TRUE(Call("RemoveNew"));
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(physics->FindInteractionBlock(second), nullptr);
+}
+
+// A second destroy, or a handle never handed out, is refused with a
+// run-time error (the sanitizer would see a second delete); a null handle
+// does nothing.
 TEST_F(PhysicsNativesTest, GeometryHandlesAreCheckedAgainstTheOnesHandedOut)
 {
-    ASSERT_TRUE(RunMain("box = dGeomCreateBox(\"2 2 2\"); sphere = dGeomCreateSphere(1);\n"
-                        "capsule = dGeomCreateCapsule(1, \"0 0 2\");\n"
-                        "dGeomDestroy(box); dGeomDestroy(box); dGeomDestroy(0); dGeomDestroy(12345);\n"
-                        "dGeomDestroy(sphere); dGeomDestroy(capsule);"))
+    ASSERT_TRUE(LoadFunctions("void Make()\n{\n box = dGeomCreateBox(\"2 2 2\"); sphere = dGeomCreateSphere(1);\n"
+                              " capsule = dGeomCreateCapsule(1, \"0 0 2\");\n}\n"
+                              "void Box()\n{\n dGeomDestroy(box);\n}\n"
+                              "void MadeUp()\n{\n dGeomDestroy(i);\n}\n"
+                              "void Rest()\n{\n dGeomDestroy(0); dGeomDestroy(sphere); dGeomDestroy(capsule);\n}\n"))
         << LogText();
-    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    Global("i")->value.i = static_cast<int>(HandleSerial::Next()); // a serial nothing was given
+    ASSERT_TRUE(Call("Make"));
     EXPECT_NE(Global("box")->value.p, nullptr);
     EXPECT_NE(Global("sphere")->value.p, nullptr);
     EXPECT_NE(Global("capsule")->value.p, nullptr);
+    const struct {
+        const char* function;
+        bool refused;
+    } calls[] = {{"Box", false}, {"Box", true}, {"MadeUp", true}, {"Rest", false}, {"Rest", true}};
+    for (const auto& call : calls) {
+        ASSERT_TRUE(Call(call.function)) << call.function;
+        EXPECT_EQ(errors.reports.size(), call.refused ? 1u : 0u) << call.function << ": " << errors.First();
+        if (call.refused) {
+            EXPECT_NE(errors.First().find("dGeomDestroy: the handle names no geometry"), std::string::npos)
+                << errors.First();
+        }
+    }
+}
+
+// The handle of a destroyed geometry does not reach the geometry made next
+// (of the same kind and size, so that it may get the same memory): it is
+// refused, and the new geometry is still there for its own handle, which
+// destroys it without an error.
+TEST_F(PhysicsNativesTest, AStaleGeometryHandleSparesTheGeometryMadeAfter)
+{
+    ASSERT_TRUE(LoadFunctions("void Make()\n{\n box = dGeomCreateBox(\"2 2 2\"); dGeomDestroy(box);\n"
+                              " sphere = dGeomCreateBox(\"2 2 2\");\n}\n"
+                              "void DestroyOld()\n{\n dGeomDestroy(box);\n}\n"
+                              "void DestroyNew()\n{\n dGeomDestroy(sphere);\n}\n"))
+        << LogText();
+    ASSERT_TRUE(Call("Make"));
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    ASSERT_NE(Global("sphere")->value.p, nullptr);
+    ASSERT_TRUE(Call("DestroyOld"));
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_NE(errors.First().find("dGeomDestroy"), std::string::npos) << errors.First();
+    ASSERT_TRUE(Call("DestroyNew"));
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    ASSERT_TRUE(Call("DestroyNew"));
+    EXPECT_EQ(errors.reports.size(), 1u);
 }
 
 // A geometry is destroyed only while the physics world that made it is the

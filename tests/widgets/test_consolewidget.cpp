@@ -275,7 +275,13 @@ TEST_F(ConsoleTest, FullRowsAndWrappedHistoryStayWithinTheRowTable)
 TEST_F(ConsoleTest, TheFocusedConsoleListensToTheKeyboard)
 {
     console->OnEvent(WidgetEventFocus(console, 0, 0, nullptr));
-    EXPECT_EQ(engine.device->GetKeyboardListener(), static_cast<KeyboardListener*>(console));
+    // The listener is this console: a character it is given shows on the
+    // console's input line.
+    KeyboardListener* listener = engine.device->GetKeyboardListener();
+    ASSERT_NE(listener, nullptr);
+    const std::string typed = Input();
+    EXPECT_TRUE(listener->OnChar(uchar('q')));
+    EXPECT_EQ(Input(), typed + "q");
     console->OnEvent(WidgetEventFocusLost(console, 0, 0, nullptr));
     EXPECT_EQ(engine.device->GetKeyboardListener(), nullptr);
     // A console that goes while focused leaves no listener behind.

@@ -39,14 +39,24 @@ public:
 class GameListener : public KeyboardListener {
 public:
     bool OnKey(uint, uint) override { return false; }
-    bool OnChar(uint) override { return false; }
+    bool OnChar(uint) override
+    {
+        ++chars;
+        return false;
+    }
+    int chars = 0;
 };
 
 // A widget that takes the keyboard, as the console does.
 class ListeningWidget : public Widget, public KeyboardListener {
 public:
     bool OnKey(uint, uint) override { return true; }
-    bool OnChar(uint) override { return true; }
+    bool OnChar(uint) override
+    {
+        ++chars;
+        return true;
+    }
+    int chars = 0;
 };
 
 struct EditBoxes : InputFixture {
@@ -215,11 +225,13 @@ TEST_F(EditBoxes, AListBoxListensWhileFocused)
     window->AddChild(list, false);
     list->SetFlags(WF_VISIBLE, false);
     Record(list, false);
-    KeyboardListener* const listener = list;
     manager.SetFocus(list, true);
-    EXPECT_EQ(engine.device->GetKeyboardListener(), listener);
+    // The device's listener is the list box: a key it is given is the list
+    // box's key-down event.
+    KeyboardListener* const listener = engine.device->GetKeyboardListener();
+    ASSERT_NE(listener, nullptr);
     Take();
-    EXPECT_FALSE(list->OnKey(200, 0));
+    EXPECT_FALSE(listener->OnKey(200, 0));
     EXPECT_FALSE(list->OnChar('a'));
     EXPECT_EQ(Only(Take(), {"Event13"}), (Log{"list:Event13", "window:Event13"}));
     manager.SetFocus(nullptr, true);
@@ -235,36 +247,65 @@ TEST_F(EditBoxes, TheKeyboardGoesBackToTheListenerItWasTakenFrom)
     engine.device->SetKeyboardListener(&game);
     auto* first = Box("first", 10);
     auto* second = Box("second", 60);
-    KeyboardListener* const firstListener = first;
-    KeyboardListener* const secondListener = second;
+    ListeningWidget* console = nullptr;
+    // Who listens: a character given to the device's listener shows in that
+    // one only (a box's text, which is put back after, or a count).
+    auto listening = [&]() -> std::string {
+        KeyboardListener* listener = engine.device->GetKeyboardListener();
+        if (!listener)
+            return "no one";
+        EditBoxWidget* boxes[] = {first, second};
+        std::u16string texts[2];
+        for (int i = 0; i < 2; ++i)
+            if (boxes[i])
+                texts[i] = Text(boxes[i]);
+        const int gameChars = game.chars;
+        const int consoleChars = console ? console->chars : 0;
+        listener->OnChar('z');
+        std::string heard;
+        const char* names[] = {"first", "second"};
+        for (int i = 0; i < 2; ++i)
+            if (boxes[i] && Text(boxes[i]) != texts[i]) {
+                heard += names[i];
+                boxes[i]->SetText(texts[i].c_str());
+            }
+        if (game.chars != gameChars)
+            heard += "game";
+        if (console && console->chars != consoleChars)
+            heard += "console";
+        return heard.empty() ? "another" : heard;
+    };
     manager.SetFocus(first, true);
-    EXPECT_EQ(engine.device->GetKeyboardListener(), firstListener);
+    EXPECT_EQ(listening(), "first");
     // Straight to the other box, and back.
     manager.SetFocus(second, true);
-    EXPECT_EQ(engine.device->GetKeyboardListener(), secondListener);
+    EXPECT_EQ(listening(), "second");
     manager.SetFocus(first, true);
-    EXPECT_EQ(engine.device->GetKeyboardListener(), firstListener);
+    EXPECT_EQ(listening(), "first");
     manager.SetFocus(nullptr, true);
-    EXPECT_EQ(engine.device->GetKeyboardListener(), &game);
+    EXPECT_EQ(listening(), "game");
     // A box that gains the focus before the other has lost it still hands
     // the game's listener on.
     manager.SetFocus(first, true);
     second->OnFocus(WidgetEventFocus(second, 0, 0, first));
     first->OnFocusLost(WidgetEventFocusLost(first, 0, 0, second));
-    EXPECT_EQ(engine.device->GetKeyboardListener(), secondListener);
+    EXPECT_EQ(listening(), "second");
     second->OnFocusLost(WidgetEventFocusLost(second, 0, 0, nullptr));
-    EXPECT_EQ(engine.device->GetKeyboardListener(), &game);
+    EXPECT_EQ(listening(), "game");
     // A box destroyed while it listens gives the keyboard back.
     manager.SetFocus(second, true);
     second->Destroy();
-    EXPECT_EQ(engine.device->GetKeyboardListener(), &game);
+    second = nullptr;
+    EXPECT_EQ(listening(), "game");
     // A listening widget destroyed while the box has the keyboard is not
     // handed it back.
-    auto* console = Add<ListeningWidget>(nullptr, "console", 0, 0, 10, 10);
+    console = Add<ListeningWidget>(nullptr, "console", 0, 0, 10, 10);
     engine.device->SetKeyboardListener(console);
+    EXPECT_EQ(listening(), "console");
     manager.SetFocus(first, true);
-    EXPECT_EQ(engine.device->GetKeyboardListener(), firstListener);
+    EXPECT_EQ(listening(), "first");
     console->Destroy();
+    console = nullptr;
     manager.SetFocus(nullptr, true);
     EXPECT_EQ(engine.device->GetKeyboardListener(), nullptr);
     engine.device->SetKeyboardListener(nullptr);

@@ -167,7 +167,15 @@ TEST_F(RenderTargetTest, TheWorldRendersThroughItsCameraWithBalancedStacks)
     view->SetWorld(world, 0, nullptr);
     // Without a pipeline of its own it draws with the engine's.
     engine.pipeline = pipeline.get();
-    ASSERT_EQ(manager->GetDefaultPipeline(), pipeline.get());
+    // The manager's default is the engine's pipeline: a draw distance set on
+    // the one is read through the other.
+    Pipeline* fallback = manager->GetDefaultPipeline();
+    ASSERT_NE(fallback, nullptr);
+    const int distance = pipeline->GetDecalDistance();
+    pipeline->SetDecalDistance(distance + 17);
+    const int seen = fallback->GetDecalDistance();
+    pipeline->SetDecalDistance(distance);
+    ASSERT_EQ(seen, distance + 17);
     const RenderViewport before = renderer->GetViewport();
     const uint depth = materials->GetProjectionDepth();
     manager->RenderWidgets();

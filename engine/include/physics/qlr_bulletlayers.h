@@ -15,12 +15,14 @@
 
 // One interaction block: the body with the lower address comes first, each
 // shape staying with its body; a null shape means the whole body. The
-// engine and its scripts hold it as its handle.
+// engine holds it as its handle, the scripts by the serial the world gives
+// it as it files the block.
 struct btInteractionBlock : qlr::InteractionBlock {
     btInteractionBlock(btCollisionObject* b1, btCollisionShape* s1, btCollisionObject* b2, btCollisionShape* s2)
         : body1(b1), shape1(s1), body2(b2), shape2(s2)
     {
     }
+    using qlr::InteractionBlock::SetHandleSerial;
 
     btCollisionObject* body1;
     btCollisionShape* shape1;

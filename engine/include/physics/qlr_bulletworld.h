@@ -85,6 +85,7 @@ public:
     // A record that is no longer live (its body went first) is ignored.
     void DestroyInteractionBlock(InteractionBlock* block) override;
     bool IsInteractionBlock(const InteractionBlock* block) const override;
+    btInteractionBlock* FindInteractionBlock(uint serial) const override;
     // Destroys every block that names the body; bodies call it before they
     // go, so no block outlives its bodies.
     void DestroyInteractionBlocks(btCollisionObject* object);
@@ -200,7 +201,8 @@ private:
     // Raises one physics event on an entity whose flags allow it.
     static void Raise(Entity* entity, Entity* other, uint bit, std::uintptr_t value);
     void RemoveDeferredBodies();
-    // Files a new block with the pair cache and counts it in both bodies.
+    // Files a new block with the pair cache, counts it in both bodies and
+    // gives it its serial.
     btInteractionBlock* AddBlock(btInteractionBlock* block);
     // The live record behind a handle, else null (a stale or made-up
     // handle is only compared, never read).

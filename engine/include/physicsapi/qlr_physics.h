@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/qlr_memoryallocator.h"
+#include "core/qlr_handleserial.h"
 #include "core/qlr_module.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -63,13 +64,23 @@ class PhysicsGeometry;
 
 // An interaction block: two bodies (or one element of the first and a
 // body) that must not collide. Only the physics world that made it knows
-// its record, which derives from this handle; scripts hold it as a pointer.
+// its record, which derives from this handle. Scripts hold its serial (see
+// HandleSerial), which the world gives the block as it files it: a key
+// made only to look a block up, or a copy, has none (0), and an assignment
+// keeps the target's.
 class QLR_API InteractionBlock {
+public:
+    uint GetHandleSerial() const { return m_iSerial; }
+
 protected:
     InteractionBlock() = default;
-    InteractionBlock(const InteractionBlock&) = default;
-    InteractionBlock& operator=(const InteractionBlock&) = default;
+    InteractionBlock(const InteractionBlock&) {}
+    InteractionBlock& operator=(const InteractionBlock&) { return *this; }
     ~InteractionBlock() = default;
+    void SetHandleSerial(uint serial) { m_iSerial = serial; }
+
+private:
+    uint m_iSerial = 0;
 };
 
 // A physics material: its name (interned) and its flags, whose top byte is
@@ -206,13 +217,20 @@ public:
     // Whether a handle is a live block of this world (a block goes with
     // either of its bodies, and its handle then names nothing).
     virtual bool IsInteractionBlock(const InteractionBlock*) const { return false; }
+    // The live block of this world that carries the serial, else null.
+    virtual InteractionBlock* FindInteractionBlock(uint) const { return nullptr; }
 
     void Lock() { ++m_iLockCount; }
     void Unlock() { --m_iLockCount; }
     bool IsLocked() const { return m_iLockCount > 0; }
 
+    // A number no other physics world of the run has (never 0; see
+    // HandleSerial): what a record of the world keeps past its end.
+    uint GetHandleSerial() const { return m_Serial.Get(); }
+
 private:
     int m_iLockCount = 0;
+    HandleSerial m_Serial;
 };
 
 // Poses the elements of a body that follow the nodes of an animated model:

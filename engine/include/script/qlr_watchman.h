@@ -2,6 +2,11 @@
 // logs (at level 1) the creation, the calls with their parameters and the
 // destruction of registered objects, and can break into the native debugger
 // at the next registry operation. Main thread only.
+//
+// An entry is the object's address with the handler that describes it. The
+// object's owner tells the registry of its end (Remove or Destroy); the
+// handler's destructor drops every entry it describes, so an object made
+// later at the same address never meets the handler of one that went.
 #pragma once
 #include "common/qlr_containers.h"
 
@@ -13,7 +18,10 @@ public:
     QLR_MEMORY_OPERATORS
 
     explicit WatchHandler(const void* value = nullptr) : m_pValue(value) {}
-    virtual ~WatchHandler() = default;
+    WatchHandler(const WatchHandler&) = default;
+    WatchHandler& operator=(const WatchHandler&) = default;
+    // Leaves the registry: no entry keeps a handler that went.
+    virtual ~WatchHandler();
 
     virtual const char* GetTypeName(const void* object);   // "WatchHandler"
     virtual const char* GetObjectName(const void* object); // empty
@@ -91,6 +99,8 @@ public:
     // The handler registered for the object, or null.
     static WatchHandler* Find(const void* object);
     static uint GetNumRegistered();
+    // Drops every entry the handler describes (its destructor calls this).
+    static void ForgetHandler(const WatchHandler* handler);
     // Empties the registry and frees its storage.
     static void Clear();
 

@@ -563,6 +563,7 @@ btInteractionBlock* BulletWorld::AddBlock(btInteractionBlock* block)
     m_pPairCache->InsertBlock(block);
     BulletPairCache::AddBlockCount(block->body1, 1);
     BulletPairCache::AddBlockCount(block->body2, 1);
+    block->SetHandleSerial(HandleSerial::Next());
     m_Blocks.Insert(block);
     return block;
 }
@@ -591,6 +592,16 @@ void BulletWorld::DestroyInteractionBlock(InteractionBlock* handle)
 bool BulletWorld::IsInteractionBlock(const InteractionBlock* block) const
 {
     return FindLiveBlock(block) != nullptr;
+}
+
+btInteractionBlock* BulletWorld::FindInteractionBlock(uint serial) const
+{
+    if (serial == 0)
+        return nullptr;
+    for (btInteractionBlock* live : m_Blocks)
+        if (live->GetHandleSerial() == serial)
+            return live;
+    return nullptr;
 }
 
 void BulletWorld::DestroyInteractionBlocks(btCollisionObject* object)

@@ -21,6 +21,11 @@ const char* OrEmpty(const char* text)
 
 } // namespace
 
+WatchHandler::~WatchHandler()
+{
+    Watchman::ForgetHandler(this);
+}
+
 const char* WatchHandler::GetTypeName(const void*)
 {
     return "WatchHandler";
@@ -146,6 +151,16 @@ WatchHandler* Watchman::Find(const void* object)
         return nullptr;
     const int i = m_pRegistry->Find(Entry(reinterpret_cast<std::uintptr_t>(object), nullptr));
     return i < 0 ? nullptr : (*m_pRegistry)[static_cast<uint>(i)].value;
+}
+
+void Watchman::ForgetHandler(const WatchHandler* handler)
+{
+    if (!m_pRegistry || !handler)
+        return;
+    for (uint i = m_pRegistry->Count(); i-- > 0;) {
+        if ((*m_pRegistry)[i].value == handler)
+            m_pRegistry->RemoveAt(i);
+    }
 }
 
 void Watchman::AfterOperation()

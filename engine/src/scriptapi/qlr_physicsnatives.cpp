@@ -8,11 +8,16 @@
 // Natives of the value form that take an entity give their neutral result
 // (0, false, 0.0, the zero vector) when the entity is null or deleted or
 // lacks what they work on; those of the argument form raise the entity
-// check. Geometry handles are resolved against the geometries these
-// natives handed out, so a stale or made-up value does nothing.
+// check. A geometry or block handle is the serial of what it names (see
+// HandleSerial), never its address: geometry handles are resolved against
+// the geometries these natives handed out, block handles against the live
+// blocks of the entity's physics world, so that a stale or made-up value,
+// even where something new lies in the memory of what went, is refused
+// with a run-time error and never read through.
 #include <cstdint>
 
 #include "common/qlr_containers.h"
+#include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptlibrary.h"
@@ -43,6 +48,12 @@ bool Live(const Entity* entity)
 PhysicsController* Body(Entity* entity)
 {
     return Live(entity) ? entity->GetPhysics() : nullptr;
+}
+
+// The word a script holds for a serial.
+void* HandleWord(uint serial)
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(serial));
 }
 
 // The physics world of a live entity's world, or null.
@@ -293,25 +304,38 @@ void Native_CollisionBlock(IVariable** args, Variable* result)
     PhysicsWorld* physics = Body(first) && Body(second) ? PhysicsOf(first) : nullptr;
     InteractionBlock* block = physics ? physics->CreateInteractionBlock(first, second) : nullptr;
     if (result)
-        result->value.SetPtr(block);
+        result->value.SetPtr(block ? HandleWord(block->GetHandleSerial()) : nullptr);
 }
 
-// Only a block the entity's physics world still holds goes: a stale or
-// made-up handle does nothing.
+// Only a block the entity's physics world still holds goes. Without an
+// entity of a physics world, or with a null handle, nothing happens; a
+// handle that names no live block there (gone with one of its bodies,
+// removed already, or made up) is refused.
 void Native_RemoveBlock(IVariable** args, Variable*)
 {
-    auto* block = static_cast<InteractionBlock*>(args[1]->p);
+    const uint serial = HandleSerial::FromHandle(args[1]->p);
     PhysicsWorld* physics = PhysicsOf(EntityOf(args[0]));
-    if (physics && block && physics->IsInteractionBlock(block))
-        physics->DestroyInteractionBlock(block);
+    if (!physics || serial == 0)
+        return;
+    InteractionBlock* block = physics->FindInteractionBlock(serial);
+    if (!block) {
+        Error("dBodyRemoveBlock: the handle names no live block of the entity's physics world");
+        return;
+    }
+    physics->DestroyInteractionBlock(block);
 }
 
 // --- geometry of the current world's physics world
 
+// A geometry handed out to a script: its serial (the script's handle), the
+// geometry and the serial of the physics world that made it. The world may
+// go before the script destroys the geometry; its serial then matches no
+// current world's, and the geometry stays.
 struct MadeGeometry {
     using QlrRelocatable = void;
+    uint serial;
     PhysicsGeometry* geometry;
-    PhysicsWorld* world;
+    uint world;
 };
 
 // The geometries handed out to scripts and not destroyed yet.
@@ -328,10 +352,13 @@ PhysicsWorld* CurrentPhysics()
 
 void HandOut(Variable* result, PhysicsWorld* physics, PhysicsGeometry* geometry)
 {
-    if (geometry)
-        MadeGeometries().Insert(MadeGeometry{geometry, physics});
+    uint serial = 0;
+    if (geometry) {
+        serial = HandleSerial::Next();
+        MadeGeometries().Insert(MadeGeometry{serial, geometry, physics->GetHandleSerial()});
+    }
     if (result)
-        result->value.SetPtr(geometry);
+        result->value.SetPtr(HandleWord(serial));
 }
 
 void Native_GeomCreateBox(IVariable** args, Variable* result)
@@ -355,21 +382,27 @@ void Native_GeomCreateCapsule(IVariable** args, Variable* result)
 }
 
 // Only a geometry these natives made, in the physics world that made it
-// (still the current one), is destroyed.
+// (still the current one), is destroyed; it stays while another world is
+// current. A null handle does nothing; one that names no geometry handed
+// out (destroyed already, or made up) is refused.
 void Native_GeomDestroy(IVariable** args, Variable*)
 {
-    auto* geometry = static_cast<PhysicsGeometry*>(args[0]->p);
+    const uint serial = HandleSerial::FromHandle(args[0]->p);
+    if (serial == 0)
+        return;
     PhysicsWorld* physics = CurrentPhysics();
     Array<MadeGeometry>& made = MadeGeometries();
-    for (uint i = 0; geometry && i < made.Count(); ++i) {
-        if (made[i].geometry != geometry)
+    for (uint i = 0; i < made.Count(); ++i) {
+        if (made[i].serial != serial)
             continue;
-        if (made[i].world != physics)
+        if (!physics || made[i].world != physics->GetHandleSerial())
             return;
+        PhysicsGeometry* geometry = made[i].geometry;
         made.RemoveAt(i);
         physics->DestroyGeom(geometry);
         return;
     }
+    Error("dGeomDestroy: the handle names no geometry these natives made, or one destroyed already");
 }
 
 // --- physics materials

@@ -1,6 +1,7 @@
 #include "ZeveDed/Session/DebugSpawner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
@@ -8,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
@@ -15,6 +17,7 @@
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "core/qlr_logseam.h"
+#include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_matrix.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptmodule.h"
@@ -85,6 +88,58 @@ unsigned DebugSpawner::Fill(CGame& game, unsigned markers)
         }
     }
     return unsigned(units.size());
+}
+
+double DebugSpawner::TimeWeaponAim(CGame& game)
+{
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module =
+        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    if (!module || !boundclass::Weapon)
+        return -1.0;
+    // A turret mount: a third of a turn of traverse, from 10 degrees up to
+    // 30 down.
+    CMountPointTemplate mount;
+    mount.HAMin = -60.0f;
+    mount.HAMax = 60.0f;
+    mount.VAMin = -10.0f;
+    mount.VAMax = 30.0f;
+    mount.RangeMod = 1.0f;
+    game.MakeActionWorldCurrent();
+    std::vector<game::Weapon*> weapons;
+    for (unsigned i = 0; i < AimedWeapons; ++i) {
+        auto* weapon = dynamic_cast<game::Weapon*>(module->New(boundclass::Weapon, false, nullptr));
+        if (!weapon)
+            break;
+        weapon->SetMount(nullptr, &mount);
+        weapon->SetOrigin(qlr::Vector3(float(i % 10) * 64.0f, float(i / 10) * 64.0f, 0.0f));
+        weapons.push_back(weapon);
+    }
+    double mean = -1.0;
+    if (weapons.size() == AimedWeapons) {
+        // Frames of a sixtieth of a second; the point goes round each weapon
+        // 320 units away and 40 below in four seconds.
+        const float dt = 1.0f / 60.0f;
+        double total = 0.0;
+        for (unsigned frame = 0; frame < AimedFrames; ++frame) {
+            const float angle = float(frame) * dt * 2.0f * 3.14159265f / 4.0f;
+            const qlr::Vector3 offset(std::cos(angle) * 320.0f, std::sin(angle) * 320.0f, -40.0f);
+            const auto started = std::chrono::steady_clock::now();
+            for (game::Weapon* weapon : weapons) {
+                weapon->AimAt(weapon->GetOrigin() + offset, 0.0f, dt, false);
+                weapon->UpdateMuzzle();
+                weapon->UpdateAimPoint(false);
+            }
+            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        }
+        mean = total / AimedFrames;
+        qlr::LogSeamF(0, "Weapon aim: %u weapons, %u frames, mean %.3f ms a frame", AimedWeapons, AimedFrames, mean);
+    } else {
+        qlr::LogSeamF(3, "!!! Weapon aim: only %zu of %u weapons were made", weapons.size(), AimedWeapons);
+    }
+    for (game::Weapon* weapon : weapons)
+        weapon->Delete();
+    return mean;
 }
 
 void DebugSpawner::Clear(CGame& game)

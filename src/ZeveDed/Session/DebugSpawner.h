@@ -67,6 +67,15 @@ public:
     // the world, or disabled for good, is told once with the world time
     // since the drill began.
     void WatchDrill(CGame& game, float timeSlice);
+    // The aim step a holder runs for its weapons each frame, timed for
+    // AimedWeapons weapons of the scripts' class over AimedFrames frames:
+    // each eases toward a point that circles it on a mount with limits,
+    // then its muzzle and aim point follow. One line tells the mean time of
+    // a frame; the weapons go again. Answers that time in milliseconds, or
+    // a negative value when the weapons could not be made.
+    double TimeWeaponAim(CGame& game);
+    static constexpr unsigned AimedWeapons = 100;
+    static constexpr unsigned AimedFrames = 60;
 
 private:
     // The named interactive entities of the action world that have a
