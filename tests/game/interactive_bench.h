@@ -327,9 +327,10 @@ protected:
         game.controlled = game.players[1].get();
         game::EntityAI::Log().clear();
         // The store: list 617 with styles 11 (default, of model 95) and 12,
-        // two slots on mount points 70 and 71, items 501 to 505, the weapon
-        // 506 (Weapon row 40), the plain items 801 to 803 and the armour
-        // 901.
+        // two slots on mount points 70 and 71 (71 turns 30 degrees either
+        // way, 10 down and 20 up, and doubles a weapon's range), items 501
+        // to 505, the weapon 506 (Weapon row 40, weapon data 41, tracer
+        // projectile 30), the plain items 801 to 803 and the armour 901.
         Store({{"Constant",
                 {{4369, {{"FloatValue", 2.0f}}},
                  {4368, {{"FloatValue", 3.0f}}},
@@ -340,7 +341,11 @@ protected:
                 {{11, {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}, {"Controllable", 1.0f}, {"Model", 95}}},
                  {12, {{"Entity", 617}, {"BaseHP", 80.0f}, {"Weight", 5.0f}}}}},
                {"Component", {{95, {}}}},
-               {"MountPoint", {{70, {{"Bone", 2.0f}}}, {71, {{"Bone", -1.0f}}}}},
+               {"MountPoint",
+                {{70, {{"Bone", 2.0f}}},
+                 {71,
+                  {{"Bone", -1.0f}, {"HAMin", -30.0f}, {"HAMax", 30.0f}, {"VAMin", -10.0f}, {"VAMax", 20.0f},
+                   {"RangeMod", 2.0f}}}}},
                {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}, {2, {{"Entity", 617}, {"MountPoint", 71}}}}},
                {"Item",
                 {{501, {{"Selectable", 1.0f}, {"Order", 0.0f}}},
@@ -348,16 +353,19 @@ protected:
                  {503, {{"Selectable", 1.0f}, {"CanDuplicate", 0.0f}}},
                  {504, {{"Selectable", 1.0f}, {"CanDuplicate", 1.0f}}},
                  {505, {{"Selectable", 0.0f}}},
-                 {506, {{"Selectable", 1.0f}, {"Weapon", 40}}},
+                 {506, {{"Selectable", 1.0f}, {"Weapon", 40}, {"WeaponData", 41}, {"Projectile", 30}}},
                  {801, {}},
                  {802, {}},
                  {803, {}},
                  {901, {{"Category", 3.0f}}}}},
                {"Weapon", {{40, {}}}},
+               {"WeaponData", {{41, {{"Ammo", 20}, {"Range", 100.0f}, {"FireRate", 2.0f}}}}},
+               {"ProjectileType", {{1, {}}}},
+               {"Projectile", {{30, {{"Type", 1}, {"Speed", 50.0f}}}}},
                {"ItemMountPoint",
                 {{1, {{"Item", 501}, {"MountPoint", 70}}}, {2, {{"Item", 502}, {"MountPoint", 71}}},
                  {3, {{"Item", 503}, {"MountPoint", 70}}}, {4, {{"Item", 503}, {"MountPoint", 71}}},
-                 {5, {{"Item", 506}, {"MountPoint", 70}}}}}});
+                 {5, {{"Item", 506}, {"MountPoint", 70}}}, {6, {{"Item", 506}, {"MountPoint", 71}}}}}});
     }
     // The test's own script, loaded with the game's declarations.
     virtual std::string Script() const { return ""; }

@@ -171,6 +171,55 @@ TEST_F(AimTest, AnItemMadeWhereTheAimItemLayIsNoAimItem)
     next->Delete();
 }
 
+// The heads-up aim of the local player's unit turns its weapon along the
+// camera's view: eased by min(10 dt, 1) of the way, held within the
+// mount's 30 degrees either way, 10 down and 20 up, out of its arc while
+// the view lies beyond them.
+TEST_F(AimTest, TheHeadsUpAimTurnsARealWeaponWithinItsMountsLimits)
+{
+    auto unit = FromKeys("");
+    auto* weapon = dynamic_cast<game::Weapon*>(unit->Equip(1, 506, true));
+    ASSERT_NE(weapon, nullptr);
+    unit->GetRack()->m_current = weapon;
+    game::EquipmentRack::SetActive(weapon, true);
+    auto camera = FromKeys("");
+    game.controlledEntity = camera.get();
+    game.localUnit = unit.get();
+    const struct {
+        float bearing; // of the view, degrees
+        float rise;    // of the view per unit of its level length
+        float slice;   // of the world's clock, seconds
+        float yaw, pitch;
+        bool outOfArc;
+    } steps[] = {
+        {90.0f, 0.0f, 0.05f, 15.0f, 0.0f, true},  // half of the way to the limit
+        {90.0f, 0.0f, 0.05f, 22.5f, 0.0f, true},
+        {90.0f, 0.0f, 0.1f, 30.0f, 0.0f, true},   // a whole step lands on it
+        {20.0f, 0.0f, 0.1f, 20.0f, 0.0f, false},  // within the arc: on the view
+        {-60.0f, 0.0f, 0.2f, -30.0f, 0.0f, true}, // the other limit, the shorter way
+        {0.0f, 1.0f, 0.1f, 0.0f, -10.0f, false},  // 45 degrees up: the least elevation
+        {0.0f, -1.0f, 0.1f, 0.0f, 20.0f, false},  // 45 degrees down: the most
+    };
+    double clock = 1000.0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.bearing << " " << step.rise << " " << step.slice);
+        clock += 100.0;
+        world->UpdateTimer(step.slice, clock);
+        // The aim runs along the view with its vertical turned over.
+        const float r = step.bearing * 3.14159265f / 180.0f;
+        qlr::Matrix43 view(true);
+        view.m[0] = qlr::Vector3(std::cos(r), std::sin(r), -step.rise).Normalized();
+        camera->SetMatrix(view);
+        game.traces.clear();
+        unit->UpdateHUDTarget();
+        EXPECT_NEAR(weapon->GetYaw(), step.yaw, 1e-3f);
+        EXPECT_NEAR(weapon->GetPitch(), step.pitch, 1e-3f);
+        EXPECT_EQ(weapon->HasState(game::Weapon::WEAPON_OUT_OF_ARC), step.outOfArc);
+    }
+    game.localUnit = nullptr;
+    game.controlledEntity = nullptr;
+}
+
 TEST_F(AimTest, TheHeadsUpDisplayShowsTheRangeOrTheLock)
 {
     auto unit = Armed();

@@ -4,14 +4,19 @@
 // rack's save record, and the list of attached parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "AILib/AIRecords.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "interactive_bench.h"
 #include "net/net_packet.h"
 #include "net/qlr_nethost.h"
@@ -19,7 +24,10 @@
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "script/qlr_scriptcontext.h"
+#include "standins/StandInAIRecords.h"
 #include "support/object_save.h"
+#include "world/qlr_entityref.h"
 
 using namespace interactive_test;
 
@@ -56,6 +64,165 @@ protected:
         return packet.Bytes(writer.GetLength());
     }
 };
+
+// The rack with real weapons: the impact manager's records of the store's
+// rows and the AI's recording records. The holders are registered as the
+// scripts' entities are, so that their weapons' references take them.
+class WeaponRackTest : public EquipmentTest {
+protected:
+    void SetUp() override
+    {
+        EquipmentTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        framework = CreateFramework(nullptr);
+        ASSERT_NE(GetImpactManager(), nullptr);
+        GetImpactManager()->Init(*store, nullptr);
+        chosen = AIRecords::Get();
+        AIRecords::Choose(&records);
+    }
+    void TearDown() override
+    {
+        for (game::InteractiveEntity* holder : registered)
+            qlr::ScriptContext::UnregisterInstance(holder);
+        registered.clear();
+        AIRecords::Choose(chosen);
+        ShutdownFramework();
+        EquipmentTest::TearDown();
+    }
+    std::unique_ptr<BenchInteractive> Holder(const std::string& keys = " player \"1\"\n")
+    {
+        auto holder = FromKeys(keys);
+        qlr::ScriptContext::RegisterInstance(holder.get());
+        registered.push_back(holder.get());
+        return holder;
+    }
+    void Forget(game::InteractiveEntity* holder)
+    {
+        qlr::ScriptContext::UnregisterInstance(holder);
+        registered.erase(std::remove(registered.begin(), registered.end(), holder), registered.end());
+    }
+
+    Framework* framework = nullptr;
+    gamestandins::StandInAIRecords records;
+    AIRecords* chosen = nullptr;
+    std::vector<game::InteractiveEntity*> registered;
+};
+
+TEST_F(WeaponRackTest, AWeaponRowEquipsAsAWeaponWithItsRowsMountOwnerAndAIData)
+{
+    auto unit = Holder();
+    ASSERT_TRUE(unit->CreateAI(false));
+    auto* weapon = dynamic_cast<game::Weapon*>(unit->Equip(1, 506, true));
+    ASSERT_NE(weapon, nullptr) << LogText();
+    ASSERT_NE(weapon->GetClass(), nullptr);
+    EXPECT_TRUE(weapon->GetClass()->IsInherited("Weapon")) << "made by the scripts' class";
+    EXPECT_EQ(weapon->GetWorld(), nullptr) << "no world lists it";
+    EXPECT_EQ(weapon->GetTemplateId(), 506);
+    ASSERT_NE(weapon->GetMountPoint(), nullptr);
+    EXPECT_EQ(weapon->GetMountPoint()->ID, 71) << "the slot's mount point";
+    EXPECT_FLOAT_EQ(weapon->GetRange(), 2.0f * 100.0f * 32.0f) << "the mount's share of the data's range";
+    EXPECT_EQ(identity::SerialOf(weapon->GetHolder()), identity::SerialOf(unit.get()));
+    EXPECT_EQ(identity::SerialOf(weapon->GetOwnerEntity()), identity::SerialOf(unit.get()));
+    ASSERT_NE(weapon->GetOwnerPlayer(), nullptr);
+    EXPECT_EQ(weapon->GetOwnerPlayer()->GetOwnerId(), unit->GetHolderOwner()->GetOwnerId()) << "the holder's side";
+    EXPECT_NE(weapon->GetAIWeapon(), nullptr) << "the holder had its AI object";
+    EXPECT_EQ(identity::SerialOf(unit->GetRack()->GetSlot(1)), identity::SerialOf(weapon));
+    EXPECT_EQ(unit->GetRack()->SlotOf(weapon), 1);
+
+    // Equipped before the holder has an AI object, the weapon gets its AI
+    // data when the items are switched on; they are then active.
+    auto later = Holder();
+    auto* second = dynamic_cast<game::Weapon*>(later->Equip(1, 506, true));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetAIWeapon(), nullptr);
+    EXPECT_FALSE(game::EquipmentRack::IsActive(second));
+    ASSERT_TRUE(later->CreateAI(false));
+    later->EnableItems();
+    EXPECT_NE(second->GetAIWeapon(), nullptr);
+    EXPECT_TRUE(second->HasState(game::Weapon::WEAPON_ACTIVE));
+    // A gear row stays a stand-in of the gear class.
+    game::Item* gear = later->Equip(0, 501, true);
+    ASSERT_NE(dynamic_cast<game::EquipmentItem*>(gear), nullptr);
+    EXPECT_TRUE(gear->GetClass()->IsInherited("Gear"));
+}
+
+TEST_F(WeaponRackTest, AWeaponGoesWithItsUnequipOrItsHolderAndLeavesTheRackWhenDeletedElsewhere)
+{
+    auto unit = Holder();
+    qlr::EntityRef first(unit->Equip(1, 506, true));
+    ASSERT_NE(first.Get(), nullptr);
+    EXPECT_NE(unit->Unequip(506, true), nullptr);
+    EXPECT_EQ(first.Get(), nullptr) << "deleted through its class";
+    EXPECT_EQ(unit->GetRack(), nullptr) << "the last item freed the rack";
+
+    // Deleted by anyone else, the weapon leaves the slot, the list, the
+    // current item and the aim item; the next item becomes current.
+    game::Item* second = unit->Equip(1, 506, true);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(unit->Equip(0, 501, true), nullptr);
+    unit->GetRack()->m_current = second;
+    unit->GetRack()->m_typeOneItem = second;
+    unit->SetAimItem(second);
+    second->Delete();
+    EXPECT_EQ(Held(*unit), std::vector<int>{501});
+    EXPECT_EQ(unit->GetRack()->GetSlot(1), nullptr);
+    EXPECT_EQ(unit->GetRack()->m_typeOneItem, nullptr);
+    EXPECT_EQ(Current(*unit), 501);
+    EXPECT_EQ(unit->GetAimItem(), nullptr);
+
+    // The holder's deletion takes its items along.
+    qlr::EntityRef third(unit->Equip(1, 506, true));
+    ASSERT_NE(third.Get(), nullptr);
+    Forget(unit.get());
+    unit.reset();
+    EXPECT_EQ(third.Get(), nullptr);
+}
+
+TEST_F(WeaponRackTest, TheRackRecordKeepsAWeaponWithItsState)
+{
+    auto unit = Holder();
+    auto* weapon = dynamic_cast<game::Weapon*>(unit->Equip(1, 506, true));
+    ASSERT_NE(weapon, nullptr);
+    game::EquipmentRack* rack = unit->GetRack();
+    // Turned to its mount's limit of 30 degrees, with 12 rounds.
+    weapon->AimAt(qlr::Vector3(0.0f, 1000.0f, 0.0f), 0.0f, 1.0f, false);
+    ASSERT_NEAR(weapon->GetYaw(), 30.0f, 1e-3f);
+    weapon->SetAmmo(12);
+
+    ObjectSave save;
+    std::vector<ObjectSave::Entry<void>> objects{{qlr::Entity::INSTANCE_TAG, rack},
+                                                 {qlr::Entity::INSTANCE_TAG, static_cast<qlr::Instance*>(weapon)}};
+    ASSERT_TRUE(save.Save<void>(objects, [&](qlr::SerializeOutputAdapter& out, void* object) {
+        if (object == rack)
+            rack->Write(out);
+        else
+            weapon->Serialize(out);
+    }));
+    game::EquipmentRack copy(unit.get(), 2);
+    game::Weapon* target = MakeWeapon(-1);
+    ASSERT_NE(target, nullptr);
+    std::vector<void*> targets{&copy, static_cast<qlr::Instance*>(target)};
+    bool read = false;
+    ASSERT_TRUE(save.Load<void>(targets, [&](qlr::SerializeInputAdapter& in, void* object) {
+        if (object == &copy)
+            read = copy.Read(in);
+        else
+            target->Serialize(in);
+    }));
+    ASSERT_TRUE(read) << LogText();
+    ASSERT_EQ(copy.GetItems().size(), 1u);
+    auto* restored = dynamic_cast<game::Weapon*>(copy.GetItems()[0]);
+    ASSERT_NE(restored, nullptr) << "the rack names the weapon read back";
+    EXPECT_EQ(identity::SerialOf(restored), identity::SerialOf(target));
+    EXPECT_EQ(identity::SerialOf(copy.GetSlot(1)), identity::SerialOf(restored));
+    EXPECT_EQ(identity::SerialOf(copy.m_current), identity::SerialOf(restored));
+    EXPECT_EQ(restored->GetTemplateId(), 506);
+    ASSERT_NE(restored->GetMountPoint(), nullptr);
+    EXPECT_EQ(restored->GetMountPoint()->ID, 71);
+    EXPECT_NEAR(restored->GetYaw(), 30.0f, 1e-3f);
+    EXPECT_EQ(restored->GetAmmo(), 12);
+}
 
 TEST_F(EquipmentTest, EquipTakesAFreeSlotOfTheTypeRecord)
 {

@@ -12,6 +12,8 @@
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
+#include "script/qlr_funct.h"
+#include "script/qlr_scriptclass.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "bridge_fixture.h"
 #include "projectile_fixture.h"
@@ -265,6 +267,12 @@ TEST_F(ProjectileSpawnBound, BoundClassObjectsSpawnTheirOwnClass)
     rocket->Delete();
     const qlr::Entity* gone = held.Get();
     EXPECT_TRUE(!gone || gone->IsDeleted());
+
+    // The scripts reach the repair-zone aim of every projectile class.
+    ASSERT_NE(boundclass::Projectile, nullptr);
+    const qlr::Funct* native = boundclass::Projectile->GetMethod("SetTargetRepairZone");
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->IsLinked());
 
     auto* subclass = dynamic_cast<game::ProjectileClass*>(context->FindClass("ScriptRocket"));
     ASSERT_NE(subclass, nullptr) << "a script subclass's class object spawns too";

@@ -123,7 +123,7 @@ void InteractiveEntity::AimHeldItem(Item& item, const qlr::Vector3& target, Inte
 {
     EntityAI* ai = entity ? entity->GetAI() : nullptr;
     item.SetTarget(ai, target);
-    const qlr::BaseWorld* world = GetWorld();
+    const qlr::BaseWorld* world = GetWorld() ? GetWorld() : qlr::BaseWorld::Current();
     item.AimAt(target, GetHeading(), world ? float(world->GetTimeSlice()) : 0.0f, false);
 }
 

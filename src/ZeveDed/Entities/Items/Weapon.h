@@ -210,7 +210,7 @@ private:
     std::uint32_t m_state = 0;
     int m_ammo = 0;
     int m_ammoCapacity = 0;
-    qlr::uint m_burstSound = 0;
+    [[maybe_unused]] qlr::uint m_burstSound = 0;
     qlr::uint m_servoSound = 0;
     unsigned m_barrelIndex = 0;
     float m_cycle = 0.0f;
@@ -239,7 +239,7 @@ private:
     std::unique_ptr<AIWeapon> m_aiWeapon;
     std::unique_ptr<AIAttribute> m_shootNoise;
     AIWeaponComponent* m_mountComponent = nullptr;
-    ComponentPool* m_shellRing = nullptr;
+    [[maybe_unused]] ComponentPool* m_shellRing = nullptr;
     // The Item row's sound set (a reference of its own).
     qlr::XSoundset* m_weaponSoundSet = nullptr;
     // The target's AI object, with its serial: one gone, or another made

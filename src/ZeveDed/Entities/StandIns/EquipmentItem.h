@@ -97,7 +97,7 @@ public:
     unsigned m_useStops = 0;
     // The item used by its owner (its use operation with 1, 0, 0): a
     // launcher spends one of its charges.
-    void Use()
+    void UseCharge()
     {
         ++m_uses;
         if (m_ammo > 0)

@@ -428,7 +428,7 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
         if (m_lockWarning >= LockAlarm) {
             EquipmentItem* decoy = GetCountermeasure();
             if (decoy && decoy->m_ammo > 0) {
-                decoy->Use();
+                decoy->UseCharge();
                 services.NotifyDecoy(locker);
             }
             m_lockWarning = 0.0f;

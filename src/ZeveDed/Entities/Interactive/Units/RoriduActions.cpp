@@ -56,7 +56,7 @@ void Roridu::UseEquipmentHere(bool flag)
         return;
     EquipmentItem* cargo = FirstAliveCargoItem();
     if (cargo && cargo->GetTemplateId() != DeployingCapsule)
-        cargo->Use();
+        cargo->UseCharge();
 }
 
 bool Roridu::CanUseEquipmentAt(const qlr::Vector3& point, bool flag)

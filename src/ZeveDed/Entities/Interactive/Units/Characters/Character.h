@@ -225,6 +225,9 @@ public:
     qlr::Entity* GetWeaponEntity() const override { return nullptr; }
     void SetAnimMoveSpeed(float speed, bool kneeling) override;
     bool IsLocalPlayerUnit() const override;
+    // The items' question of their holder, answered as the interactive
+    // entity does.
+    using InteractiveEntity::IsLocalPlayerUnit;
 
     // ---- movement (see CharacterMovement.cpp)
     // The factor the slope of this frame's contacts gives the movement
