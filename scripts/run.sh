@@ -102,14 +102,14 @@ if ! grep -q '^Island defence type 1 level 1: style 2008, skill 0\.75$' "$log" |
 fi
 # The gate's turret tracks a moving target: the hall, the world's mission
 # script, enabled the turret and the enemy raider drone, armed the turret
-# with the cannon and ordered it to attack the raider, which its script then moved north each frame for 600 frames
-# (a hull part from its style's entity world is what the turret's AI aims
-# at); the turret drove its weapon after the part until its traverse and
+# with the cannon and ordered it to attack the raider, which its script
+# then moved north each frame for a second and a half (a hull part from its
+# style's entity world is what the turret's AI aims at); the turret drove its weapon after the part until its traverse and
 # elevation stayed within half a degree of the wanted angles for a second,
 # which the game logs once with the mount's limits, and the angles lie
 # within them.
 ordered=$(grep -n "^'Hall: GateTurret ordered to attack Raider'$" "$log" | head -1 | cut -d: -f1)
-moved=$(grep -n "^'Hall: Raider moved north for 600 frames'$" "$log" | head -1 | cut -d: -f1)
+moved=$(grep -En "^'Hall: Raider moved north for 1\.5 s in [1-9][0-9]* frames'$" "$log" | head -1 | cut -d: -f1)
 settled=$(grep -En '^Weapon ITEM_CANNON of GateTurret: yaw -?[0-9]+\.[0-9] pitch -?[0-9]+\.[0-9] within \[-?[0-9.]+, -?[0-9.]+\] \[-?[0-9.]+, -?[0-9.]+\]$' "$log" | head -1)
 if [[ -z $ordered || -z $moved || -z $settled ]] || (( ordered >= moved || ordered >= ${settled%%:*} )) ||
    ! sed -E 's/.*yaw (-?[0-9.]+) pitch (-?[0-9.]+) within \[(-?[0-9.]+), (-?[0-9.]+)\] \[(-?[0-9.]+), (-?[0-9.]+)\]$/\1 \2 \3 \4 \5 \6/' <<< "$settled" |

@@ -89,11 +89,12 @@ class TestRaider extends Drone
 // mission's script it enables the gate's turret and the raider, arms the
 // turret with a cannon, orders it to
 // attack the raider once both are known, and moves the raider north a
-// hundredth of a unit a frame for its first 600 frames.
+// hundredth of a unit a frame for a second and a half.
 class TestHall extends ScriptedEntity
 {
     int ordered;
     int raiderFrames;
+    float raiderTime;
 
     void OnLoad(GameEntity world)
     {
@@ -114,12 +115,13 @@ class TestHall extends ScriptedEntity
             gateTurret.Attack(raider, 0);
             Print("Hall: " + gateTurret.GetName() + " ordered to attack " + raider.GetName());
         }
-        if (raiderFrames >= 600)
+        if (raiderTime >= 1.5)
             return;
         raider.SetPosition(raider.GetPosition() + raiderStep);
         raiderFrames = raiderFrames + 1;
-        if (raiderFrames == 600)
-            Print("Hall: " + raider.GetName() + " moved north for 600 frames");
+        raiderTime = raiderTime + slice;
+        if (raiderTime >= 1.5)
+            Print("Hall: " + raider.GetName() + " moved north for 1.5 s in " + itoa(raiderFrames) + " frames");
     }
 }
 

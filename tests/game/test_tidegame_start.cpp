@@ -114,12 +114,12 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(neighbour, exiting) << run.output;
     // The hall, the world's mission script, enabled the gate's turret and
     // the raider drone, armed the turret and ordered it onto the raider,
-    // then moved the raider north for its 600 frames. The turret turned its
-    // cannon after the raider's hull until both angles had stayed within
-    // half a degree of the wanted ones for a second, and the game told
-    // where, within the data's gun mount.
+    // then moved the raider north each frame for a second and a half. The
+    // turret turned its cannon after the raider's hull until both angles
+    // had stayed within half a degree of the wanted ones for a second, and
+    // the game told where, within the data's gun mount.
     const size_t ordered = run.output.find("'Hall: GateTurret ordered to attack Raider'\n");
-    const size_t moved = run.output.find("'Hall: Raider moved north for 600 frames'\n");
+    const size_t moved = run.output.find("'Hall: Raider moved north for 1.5 s in ");
     const size_t settled = run.output.find("\nWeapon ITEM_CANNON of GateTurret: yaw ");
     EXPECT_LT(active, ordered) << run.output;
     EXPECT_LT(ordered, moved) << run.output;
