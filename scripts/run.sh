@@ -223,8 +223,10 @@ fi
 # On the automatic exit's way the game saved itself as "run_check", the
 # game manager loaded that save into the running session, and the loaded
 # game object held what was saved; the game then played on to its exit.
-if ! grep -Eq '^Save check run_check: game content matches, [0-9]+ tracked entities before, [0-9]+ after$' "$log"; then
-  echo "run.sh: the game was not saved and loaded again with its content" >&2
+# The load gives back every tracked entity the save held: as many after it
+# as before.
+if ! grep -Eq '^Save check run_check: game content matches, ([0-9]+) tracked entities before, \1 after$' "$log"; then
+  echo "run.sh: the game was not saved and loaded again with its content and every tracked entity" >&2
   exit 1
 fi
 # The input script's map key switched the session to the strategic map;
