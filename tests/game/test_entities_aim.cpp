@@ -279,3 +279,81 @@ TEST_F(AimTest, TheAimItemGivesTheMatrixLockOverAimAndZoom)
     EXPECT_FALSE(unit->VisibleOnHUD());
     EXPECT_FALSE(unit->WasDiscovered());
 }
+
+namespace {
+
+// A holder whose only mount lies 2 m ahead, 1 m aside and half a metre up,
+// with no bone its model has (it has none), and the weapon 506 for it.
+class MountedWeaponTest : public InteractiveTest {
+protected:
+    void SetUp() override
+    {
+        InteractiveTest::SetUp();
+        Store({{"Entity", {{617, {{"DefaultStyle", 11}}}}},
+               {"EntityStyle", {{11, {{"Entity", 617}, {"BaseHP", 50.0f}}}}},
+               {"MountPoint", {{72, {{"Bone", 3.0f}, {"HAMin", -180.0f}, {"HAMax", 180.0f}, {"VAMin", -90.0f},
+                                     {"VAMax", 90.0f}, {"X", 2.0f}, {"Y", 1.0f}, {"Z", 0.5f}}}}},
+               {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 72}}}}},
+               {"Item", {{506, {{"Selectable", 1.0f}, {"Weapon", 40}, {"WeaponData", 41}}}}},
+               {"Weapon", {{40, {}}}},
+               {"WeaponData", {{41, {{"Ammo", 20}, {"Range", 100.0f}}}}},
+               {"ItemMountPoint", {{1, {{"Item", 506}, {"MountPoint", 72}}}}}});
+    }
+    static qlr::Matrix43 Facing(float degrees, const qlr::Vector3& at)
+    {
+        const float r = degrees * 3.14159265f / 180.0f;
+        qlr::Matrix43 m(true);
+        m.m[0] = qlr::Vector3(std::cos(r), std::sin(r), 0.0f);
+        m.m[1] = qlr::Vector3(-std::sin(r), std::cos(r), 0.0f);
+        m.m[2] = qlr::Vector3(0.0f, 0.0f, 1.0f);
+        m.m[3] = at;
+        return m;
+    }
+};
+
+// The equipped weapon is its holder's child at the mount's offset in the
+// holder's frame and follows the holder as it moves and turns; aimed at a
+// point straight ahead of the holder through the mount, it turns by nothing.
+TEST_F(MountedWeaponTest, AnEquippedWeaponStandsAtItsMountAndFollowsItsHolder)
+{
+    auto holder = FromKeys("");
+    ASSERT_NE(holder, nullptr);
+    holder->SetMatrix(Facing(0.0f, qlr::Vector3(100.0f, 50.0f, 10.0f)));
+    holder->Update();
+    // Settled, as a world's frame leaves a holder that does not move.
+    holder->ClearFlags(qlr::TFL_UPDATE);
+    auto* weapon = dynamic_cast<game::Weapon*>(holder->Equip(0, 506, true));
+    ASSERT_NE(weapon, nullptr) << LogText();
+    EXPECT_EQ(identity::SerialOf(weapon->GetParent()), holder->GetSerial());
+    const qlr::Vector3 mount(64.0f, 32.0f, 16.0f);
+    const qlr::Vector3 equipped = holder->CoordToParent(mount);
+    EXPECT_NEAR(weapon->GetOrigin().x, equipped.x, 1e-3f) << "at its mount as soon as it is equipped";
+    EXPECT_NEAR(weapon->GetOrigin().y, equipped.y, 1e-3f);
+    EXPECT_NEAR(weapon->GetOrigin().z, equipped.z, 1e-3f);
+    const struct {
+        float heading;
+        qlr::Vector3 at;
+    } placements[] = {
+        {0.0f, qlr::Vector3(100.0f, 50.0f, 10.0f)},
+        {90.0f, qlr::Vector3(-300.0f, 20.0f, 0.0f)},
+        {-135.0f, qlr::Vector3(40.0f, -700.0f, 5.0f)},
+    };
+    for (const auto& placement : placements) {
+        SCOPED_TRACE(placement.heading);
+        holder->SetMatrix(Facing(placement.heading, placement.at));
+        holder->Update();
+        const qlr::Vector3 expected = holder->CoordToParent(mount);
+        EXPECT_NEAR(weapon->GetOrigin().x, expected.x, 1e-3f);
+        EXPECT_NEAR(weapon->GetOrigin().y, expected.y, 1e-3f);
+        EXPECT_NEAR(weapon->GetOrigin().z, expected.z, 1e-3f);
+        weapon->AimAt(holder->CoordToParent(mount + qlr::Vector3(2000.0f, 0.0f, 0.0f)), placement.heading, 1.0f,
+                      false);
+        float yaw = weapon->GetYaw();
+        if (yaw > 180.0f)
+            yaw -= 360.0f;
+        EXPECT_NEAR(yaw, 0.0f, 0.01f);
+        EXPECT_NEAR(weapon->GetPitch(), 0.0f, 0.01f);
+    }
+}
+
+} // namespace

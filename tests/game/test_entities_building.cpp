@@ -815,9 +815,12 @@ TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
             << c.chosen;
         EXPECT_EQ(weapon->GetTargetPoint(), c.point) << c.chosen;
         // A chosen target turns the weapon at once (a step of 0.1 s is a
-        // whole one) by its bearing less the building's heading of 30.
+        // whole one) by its bearing from the weapon, which stands on the
+        // building, less the building's heading of 30.
         if (c.chosen == 1) {
-            EXPECT_NEAR(weapon->GetYaw(), std::atan2(500.0f, 400.0f) * 180.0f / 3.14159265f - 30.0f, 1e-2f);
+            const qlr::Vector3 from = weapon->GetOrigin();
+            EXPECT_NEAR(weapon->GetYaw(),
+                        std::atan2(500.0f - from.y, 400.0f - from.x) * 180.0f / 3.14159265f - 30.0f, 1e-2f);
         }
     }
 }

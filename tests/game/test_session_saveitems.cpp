@@ -157,6 +157,8 @@ TEST_F(HeldItemsSave, AHoldersItemsComeBackHeldInTheirSlotsWithTheirState)
     }
     EXPECT_EQ(back->GetRack()->GetSlot(0)->GetTemplateId(), kWeaponItem);
     EXPECT_EQ(back->GetRack()->GetSlot(1)->GetTemplateId(), kGearItem);
+    EXPECT_EQ(identity::SerialOf(back->GetRack()->GetSlot(0)->GetParent()), back->GetSerial())
+        << "the weapon stands on the restored gate";
     EXPECT_EQ(LogText().find("not presented in TOC"), std::string::npos) << LogText();
 }
 

@@ -40,11 +40,11 @@ protected:
         turret->GetAI()->Enable(true);
         target = MakeUnit<unit_test::BenchUnit>();
         EXPECT_TRUE(target->CreateAI(false));
-        // The weapon, and its muzzle, stand at the turret's place.
-        if (game::Weapon* weapon = WeaponOf(*turret)) {
-            weapon->SetOrigin(turret->GetOrigin());
+        // The weapon stands on its mount, which has no offset: it and its
+        // muzzle are at the turret's place.
+        turret->Update();
+        if (game::Weapon* weapon = WeaponOf(*turret))
             weapon->UpdateMuzzle();
-        }
         return turret;
     }
     void AimAt(BenchTurret& turret, const qlr::Vector3& point)

@@ -26,6 +26,7 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
+#include "world/qlr_worldvisual.h"
 
 namespace game {
 
@@ -69,6 +70,31 @@ Item* MakeItemOfClass(const char* className)
     if (!item && made)
         made->Delete();
     return item;
+}
+
+// A weapon stands on its holder at its mount, a child of the holder so that
+// it follows it: at the mount's bone when the holder's model has that bone,
+// else at the mount point's offset (metres, 32 units each) in the holder's
+// frame.
+void PlaceOnMount(InteractiveEntity& holder, Item& item, const CMountPointTemplate* mount)
+{
+    if (!mount || !dynamic_cast<Weapon*>(&item))
+        return;
+    constexpr float UnitsPerMetre = 32.0f;
+    const qlr::uint pivot = mount->Bone >= 0 ? qlr::uint(mount->Bone) : qlr::uint(-1);
+    qlr::Matrix43 bone;
+    const qlr::VObject* model = holder.GetInstance() ? holder.GetVObject() : nullptr;
+    const bool atBone =
+        mount->Bone >= 0 && model && qlr::WorldVisual::Of(model)->MultiplyPivot(&holder, pivot, bone);
+    if (!holder.AddChild(&item, pivot))
+        return;
+    qlr::Matrix43 local(true);
+    if (!atBone)
+        local.m[3] = qlr::Vector3(mount->X, mount->Y, mount->Z) * UnitsPerMetre;
+    item.SetMatrix(local);
+    // The hierarchy is brought up to date from the holder at its next update
+    // (Equip runs one), whether or not the holder moved.
+    item.DirtyFlags(0);
 }
 
 bool SameNoCase(const std::string& a, const char* b)
@@ -189,6 +215,7 @@ Item* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
     made->SetMount(nullptr, mount.mount);
     made->SetItem(templateId, true);
     made->SetOwner(this);
+    PlaceOnMount(*this, *made, mount.mount);
     if (m_ai)
         made->CreateAIData(m_ai.get());
     m_rack->RackAdd(slot, made, PermitsSelection(), quiet);
