@@ -72,7 +72,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -95,9 +95,26 @@ fi
 # was enabled and reloaded equal from its saved record.
 if ! grep -q '^Island defence type 1 level 1: style 2008, skill 0\.75$' "$log" ||
    ! grep -q '^Island defence type 1 level 3: style 2009, skill 0\.75$' "$log" ||
-   ! grep -Eq '^Interactive GateTurret: Turret style 2008 of player [A-Za-z]+, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   ! grep -Eq '^Interactive GateTurret: TestGateTurret style 2008 of player [A-Za-z]+, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
    ! grep -Eq '^Interactive TowerTurret: Turret style 2009 of player [A-Za-z]+, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log"; then
   echo "run.sh: the campaign did not choose the island defence's turrets, or they did not reload equal" >&2
+  exit 1
+fi
+# The gate's turret tracks a moving target: the hall, the world's mission
+# script, enabled the turret and the enemy raider drone, armed the turret
+# with the cannon and ordered it to attack the raider, which its script
+# then moved north each frame for a second and a half (a hull part from its
+# style's entity world is what the turret's AI aims at); the turret drove its weapon after the part until its traverse and
+# elevation stayed within half a degree of the wanted angles for a second,
+# which the game logs once with the mount's limits, and the angles lie
+# within them.
+ordered=$(grep -n "^'Hall: GateTurret ordered to attack Raider'$" "$log" | head -1 | cut -d: -f1)
+moved=$(grep -En "^'Hall: Raider moved north for 1\.5 s in [1-9][0-9]* frames'$" "$log" | head -1 | cut -d: -f1)
+settled=$(grep -En '^Weapon ITEM_CANNON of GateTurret: yaw -?[0-9]+\.[0-9] pitch -?[0-9]+\.[0-9] within \[-?[0-9.]+, -?[0-9.]+\] \[-?[0-9.]+, -?[0-9.]+\]$' "$log" | head -1)
+if [[ -z $ordered || -z $moved || -z $settled ]] || (( ordered >= moved || ordered >= ${settled%%:*} )) ||
+   ! sed -E 's/.*yaw (-?[0-9.]+) pitch (-?[0-9.]+) within \[(-?[0-9.]+), (-?[0-9.]+)\] \[(-?[0-9.]+), (-?[0-9.]+)\]$/\1 \2 \3 \4 \5 \6/' <<< "$settled" |
+     awk '{ exit !($1 >= $3 && $1 <= $4 && $2 >= $5 && $2 <= $6) }'; then
+  echo "run.sh: the gate's turret was not ordered onto the moving raider, or its weapon did not settle on it within its mount's limits" >&2
   exit 1
 fi
 # The test world's owned carrier, scout drone and gate: each reloaded equal
@@ -122,9 +139,9 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
 fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
-# carrier, the gate and the ruin hold six places), and with markers for them
-# by side.
-if ! grep -q '^Spawner: 506 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# raider, the carrier, the gate and the ruin hold seven places), and with
+# markers for them by side.
+if ! grep -q '^Spawner: 505 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -206,8 +223,10 @@ fi
 # On the automatic exit's way the game saved itself as "run_check", the
 # game manager loaded that save into the running session, and the loaded
 # game object held what was saved; the game then played on to its exit.
-if ! grep -Eq '^Save check run_check: game content matches, [0-9]+ tracked entities before, [0-9]+ after$' "$log"; then
-  echo "run.sh: the game was not saved and loaded again with its content" >&2
+# The load gives back every tracked entity the save held: as many after it
+# as before.
+if ! grep -Eq '^Save check run_check: game content matches, ([0-9]+) tracked entities before, \1 after$' "$log"; then
+  echo "run.sh: the game was not saved and loaded again with its content and every tracked entity" >&2
   exit 1
 fi
 # The input script's map key switched the session to the strategic map;

@@ -20,20 +20,12 @@ class Crate extends _entity
     int weight;
 }
 
-// The test world's hall: the state machines placed under it in the world
-// file wait, disabled, until it enables them as the world loads.
-class TestHall extends ScriptedEntity
-{
-    void OnLoad(GameEntity world)
-    {
-        EnableSubsidiaries();
-    }
-}
-
 // The test world's opening: a short cutscene beside the game, whose
 // actor, script event and video end are written to the log.
 proto void Print(string text);
 proto string itoa(int i);
+// The game object (the application shell's).
+proto native CGame GetGame();
 
 class TestCutscene extends CutscenePoint
 {
@@ -62,6 +54,74 @@ class TestScout extends Drone
     void OnDestroyed()
     {
         Print("Scout " + GetName() + ": destroyed");
+    }
+}
+
+// The test world's gate turret and its enemy raider make themselves known
+// to the hall as the world loads.
+Turret gateTurret;
+Unit raider;
+// The raider's way a frame: a hundredth of a unit north.
+vector raiderStep = "0 0.01 0";
+
+// The island defence's turret at the gate, owned by the game's first side
+// after the neutral one.
+class TestGateTurret extends Turret
+{
+    void OnLoad(GameEntity world)
+    {
+        SetPlayer(GetGame().GetPlayer(1));
+        gateTurret = this;
+    }
+}
+
+// The enemy raider drone the gate's turret is ordered to attack.
+class TestRaider extends Drone
+{
+    void OnLoad(GameEntity world)
+    {
+        raider = this;
+    }
+}
+
+// The test world's hall: the state machines placed under it in the world
+// file wait, disabled, until it enables them as the world loads. As the
+// mission's script it enables the gate's turret and the raider, arms the
+// turret with a cannon, orders it to
+// attack the raider once both are known, and moves the raider north a
+// hundredth of a unit a frame for a second and a half.
+class TestHall extends ScriptedEntity
+{
+    int ordered;
+    int raiderFrames;
+    float raiderTime;
+
+    void OnLoad(GameEntity world)
+    {
+        EnableSubsidiaries();
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (!gateTurret || !raider)
+            return;
+        if (!ordered) {
+            ordered = 1;
+            // Both take part in the world from here.
+            gateTurret.EnableComplex();
+            raider.EnableComplex();
+            // The cannon's Item row.
+            gateTurret.AddEquipment(1002);
+            gateTurret.Attack(raider, 0);
+            Print("Hall: " + gateTurret.GetName() + " ordered to attack " + raider.GetName());
+        }
+        if (raiderTime >= 1.5)
+            return;
+        raider.SetPosition(raider.GetPosition() + raiderStep);
+        raiderFrames = raiderFrames + 1;
+        raiderTime = raiderTime + slice;
+        if (raiderTime >= 1.5)
+            Print("Hall: " + raider.GetName() + " moved north for 1.5 s in " + itoa(raiderFrames) + " frames");
     }
 }
 
@@ -161,7 +221,6 @@ int main(string commandLine)
 }
 
 // The application shell's natives.
-proto native CGame GetGame();
 proto native void BeginProfile(string name);
 proto native void EndProfile(string name);
 proto native void AddSplashScreen(string layout, float holdTime, float fadeInTime, float fadeOutTime, int skippable);

@@ -77,15 +77,15 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its seventeen named entities (the command post, the island defence's
-    // two turrets, the opening cutscene's two points and its actor point,
-    // the carrier, the scout drone, the gate and two crates among them)
-    // heard "OnLoad";
+    // Its eighteen named entities (the command post, the island defence's
+    // two turrets, the raider drone, the opening cutscene's two points and
+    // its actor point, the carrier, the scout drone, the gate and two crates
+    // among them) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnLoad OnLoad OnLoad OnLoad "
                                           "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnAfterLoad\n");
+                                          "OnLoad OnLoad OnLoad OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
     EXPECT_NE(newGame, std::string::npos) << run.output;
     EXPECT_LT(newGame, loading);
@@ -112,6 +112,35 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(blast, perished) << run.output;
     EXPECT_LT(perished, neighbour) << run.output;
     EXPECT_LT(neighbour, exiting) << run.output;
+    // The hall, the world's mission script, enabled the gate's turret and
+    // the raider drone, armed the turret and ordered it onto the raider,
+    // then moved the raider north each frame for a second and a half. The
+    // turret turned its cannon after the raider's hull until both angles
+    // had stayed within half a degree of the wanted ones for a second, and
+    // the game told where, within the data's gun mount.
+    const size_t ordered = run.output.find("'Hall: GateTurret ordered to attack Raider'\n");
+    const size_t moved = run.output.find("'Hall: Raider moved north for 1.5 s in ");
+    const size_t settled = run.output.find("\nWeapon ITEM_CANNON of GateTurret: yaw ");
+    EXPECT_LT(active, ordered) << run.output;
+    EXPECT_LT(ordered, moved) << run.output;
+    EXPECT_LT(moved, exiting) << run.output;
+    ASSERT_NE(settled, std::string::npos) << run.output;
+    EXPECT_LT(ordered, settled) << run.output;
+    EXPECT_LT(settled, exiting) << run.output;
+    float yaw = 0.0f, pitch = 0.0f, haMin = 0.0f, haMax = 0.0f, vaMin = 0.0f, vaMax = 0.0f;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + settled + 1,
+                          "Weapon ITEM_CANNON of GateTurret: yaw %f pitch %f within [%f, %f] [%f, %f]", &yaw, &pitch,
+                          &haMin, &haMax, &vaMin, &vaMax),
+              6)
+        << run.output;
+    EXPECT_EQ(haMin, -180.0f);
+    EXPECT_EQ(haMax, 180.0f);
+    EXPECT_EQ(vaMin, -90.0f);
+    EXPECT_EQ(vaMax, 90.0f);
+    EXPECT_GE(yaw, haMin);
+    EXPECT_LE(yaw, haMax);
+    EXPECT_GE(pitch, vaMin);
+    EXPECT_LE(pitch, vaMax);
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // The run gives back every material it took, finds every text it
     // shows and every texture its materials name.

@@ -102,6 +102,71 @@ TEST_F(UnitPlanTest, AnAttackOrderAimsTheAttackAtTheEnemyUntilItIsGone)
     EXPECT_EQ(ai->m_attack.target.Get(), nullptr);
 }
 
+TEST_F(UnitPlanTest, TheAITickKeepsTheTargetRecordOnTheAttackedEnemysNearestPart)
+{
+    auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    auto enemy = Agent(qlr::Vector3(640.0f, 0.0f, 0.0f), " player \"1\"\n");
+    // Two parts of the enemy: the far one first in its list.
+    auto far = MakeUnit();
+    auto nearPart = MakeUnit();
+    far->SetPosition(qlr::Vector3(700.0f, 0.0f, 0.0f));
+    nearPart->SetPosition(qlr::Vector3(600.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(enemy->AddPart(far.get(), 0));
+    ASSERT_TRUE(enemy->AddPart(nearPart.get(), 1));
+    game::EntityAI* ai = unit->GetAI();
+    unit->Attack(enemy.get(), 0);
+    game.deferred.Execute();
+
+    // Each tick, as the enemy and its parts move: the part nearest to the
+    // attacker, at its place now.
+    const struct {
+        qlr::Vector3 farAt, nearAt;
+        int part;
+        float x, y;
+    } ticks[] = {
+        {{700.0f, 0.0f, 0.0f}, {600.0f, 0.0f, 0.0f}, 1, 600.0f, 0.0f},
+        {{700.0f, 40.0f, 0.0f}, {610.0f, 40.0f, 0.0f}, 1, 610.0f, 40.0f},
+        {{500.0f, 80.0f, 0.0f}, {620.0f, 80.0f, 0.0f}, 0, 500.0f, 80.0f},
+    };
+    for (const auto& t : ticks) {
+        far->SetPosition(t.farAt);
+        nearPart->SetPosition(t.nearAt);
+        game::EntityAI::RunPlans();
+        EXPECT_EQ(identity::SerialOf(ai->m_target.entity), identity::SerialOf(enemy.get()));
+        EXPECT_EQ(ai->m_target.part, t.part) << t.x;
+        EXPECT_EQ(ai->m_target.position.x, t.x);
+        EXPECT_EQ(ai->m_target.position.y, t.y);
+    }
+
+    // Without parts the record follows the enemy itself.
+    enemy->DetachParts(2);
+    enemy->SetPosition(qlr::Vector3(660.0f, -30.0f, 0.0f));
+    game::EntityAI::RunPlans();
+    EXPECT_EQ(ai->m_target.part, -1);
+    EXPECT_EQ(ai->m_target.position.x, 660.0f);
+    EXPECT_EQ(ai->m_target.position.y, -30.0f);
+
+    // The enemy gone: the record names nothing, rather than the memory it
+    // was in.
+    enemy->OnDelete();
+    enemy.reset();
+    game::EntityAI::RunPlans();
+    EXPECT_EQ(ai->m_target.entity, nullptr);
+    EXPECT_EQ(ai->m_target.part, -1);
+
+    // A record the attack did not set (an attack on a point) is left as it
+    // is.
+    game::EntityAI::TargetRecord held;
+    held.part = 3;
+    held.position = qlr::Vector3(1.0f, 2.0f, 3.0f);
+    ai->m_target = held;
+    ai->m_attack.atPoint = true;
+    ai->m_attack.enabled = true;
+    game::EntityAI::RunPlans();
+    EXPECT_EQ(ai->m_target.part, 3);
+    EXPECT_EQ(ai->m_target.position.z, 3.0f);
+}
+
 TEST_F(UnitPlanTest, ActionsThatCannotRunLeaveThePlanOnTheFirstTick)
 {
     auto unit = Agent(qlr::Vector3(0.0f, 0.0f, 0.0f));

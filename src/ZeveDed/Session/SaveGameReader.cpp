@@ -1,6 +1,12 @@
 #include "ZeveDed/Session/SaveGameReader.h"
 
+#include <algorithm>
+
+#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveObjectives.h"
@@ -156,10 +162,27 @@ void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char
         qlr::Class* cls = EntityClass(module, className);
         if (!cls || !m_game.GetActionWorld())
             return nullptr;
+        qlr::ScriptModule* maker = module && module->FindClass(className) == cls ? module : GameModule();
+        if (!maker)
+            return nullptr;
+        // A held item belongs to no world: its holder's rack owns it.
+        if (cls->IsInherited("Item")) {
+            CurrentWorldScope scope(nullptr);
+            qlr::BaseWorld::MakeCurrent(nullptr);
+            qlr::Instance* instance = maker->New(cls, false, nullptr);
+            auto* item = dynamic_cast<game::Item*>(instance);
+            if (!item) {
+                if (instance)
+                    instance->Delete();
+                return nullptr;
+            }
+            m_restoredEntities.push_back(item);
+            m_restoredItems.emplace_back(item);
+            return instance;
+        }
         // Made in the current world, restored rather than constructed: the
         // record read sets its state.
-        qlr::ScriptModule* maker = module && module->FindClass(className) == cls ? module : GameModule();
-        qlr::Instance* instance = maker ? maker->New(cls, false, nullptr) : nullptr;
+        qlr::Instance* instance = maker->New(cls, false, nullptr);
         auto* entity = dynamic_cast<game::GameEntity*>(instance);
         if (!entity)
             return nullptr;
@@ -192,6 +215,26 @@ game::GameEntity* SaveGameReader::RestoredEntity(void* object) const
         if (static_cast<qlr::Instance*>(entity) == instance)
             return entity;
     return nullptr;
+}
+
+size_t SaveGameReader::FinishHeldItems()
+{
+    size_t deleted = 0;
+    for (const qlr::EntityRef& ref : m_restoredItems) {
+        auto* item = dynamic_cast<game::Item*>(ref.Get());
+        if (!item)
+            continue;
+        auto* holder = dynamic_cast<game::InteractiveEntity*>(item->GetHolder());
+        const game::EquipmentRack* rack = holder ? holder->GetRack() : nullptr;
+        if (rack && rack->IndexOf(item) >= 0)
+            continue;
+        m_restoredEntities.erase(std::remove(m_restoredEntities.begin(), m_restoredEntities.end(), item),
+                                 m_restoredEntities.end());
+        game::EquipmentRack::DeleteItem(item);
+        ++deleted;
+    }
+    m_restoredItems.clear();
+    return deleted;
 }
 
 bool SaveGameReader::ReadObject(void* object, qlr::uint type)

@@ -7,7 +7,8 @@
 // handlers ("AIOB", "AIHN") as SaveGameAIBlocks makes them, script
 // threads from the script context, and the island's entities ("INST" with
 // a class name) from the island's scripts in the current world before each
-// reads its record. A block's class name is taken only when
+// reads its record; the items an entity holds (entity blocks of an item
+// class) are made out of every world, as their holder's rack makes them. A block's class name is taken only when
 // it names a class that derives from the base of the block's tag, so a file
 // cannot make objects of any other class; other blocks make nothing and
 // are passed over. Of what the blocks give, only script instances may be
@@ -24,6 +25,7 @@
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SavedPlans.h"
 #include "core/qlr_serialize.h"
+#include "world/qlr_entityref.h"
 
 class CGame;
 class SaveObjectives;
@@ -91,6 +93,11 @@ public:
     // The entities the entity blocks made, in the order of the blocks.
     const std::vector<game::GameEntity*>& GetRestoredEntities() const { return m_restoredEntities; }
 
+    // The held items the entity blocks made that no holder's rack took
+    // (their holder's record was refused, or their own) are deleted;
+    // answers how many were.
+    size_t FinishHeldItems();
+
     // The units' plans: their targets and plans as the plan blocks made
     // them, and the actions handed back to their AI objects once every
     // block is read (answers how many).
@@ -117,6 +124,8 @@ private:
 
     std::vector<std::string> m_accepted;
     std::vector<game::GameEntity*> m_restoredEntities;
+    // The held items made, out of every world, until a rack takes them.
+    std::vector<qlr::EntityRef> m_restoredItems;
     qlr::ScriptModule* m_previousModule = nullptr;
     SavedPlans m_plans;
     const SaveObjectives* m_objectives = nullptr;

@@ -15,7 +15,9 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
@@ -360,8 +362,11 @@ void SessionSaves::WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std
     game.Serialize(out);
     out.EndObject();
     // The world's kept entities, each with its record; its waiting threads
-    // and custom objects.
+    // and custom objects. The items an entity holds belong to no world:
+    // their blocks go just before their holder's, so that each item is
+    // read whole before the holder's rack takes it.
     for (game::GameEntity* entity : entities) {
+        WriteHeldItems(out, *entity);
         auto* instance = static_cast<qlr::Instance*>(entity);
         out.BeginObject(SaveGameReader::TAG_ENTITY, entity->GetClass()->GetName(), instance);
         entity->Serialize(out);
@@ -382,6 +387,23 @@ void SessionSaves::WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std
     SaveGame::WriteGlobalExperts(out, game.m_actionWorld->GetScriptModule());
     // The units' plans, under "AIGL" by class name.
     SavedPlans::Write(out, game.m_actionWorld);
+}
+
+void SessionSaves::WriteHeldItems(qlr::SerializeOutputAdapter& out, game::GameEntity& holder)
+{
+    auto* interactive = dynamic_cast<game::InteractiveEntity*>(&holder);
+    const game::EquipmentRack* rack = interactive ? interactive->GetRack() : nullptr;
+    if (!rack)
+        return;
+    for (game::Item* item : rack->GetItems()) {
+        const qlr::Class* cls = item ? item->GetClass() : nullptr;
+        // An item made in code has no class a load could make it of.
+        if (!cls)
+            continue;
+        out.BeginObject(SaveGameReader::TAG_ENTITY, cls->GetName(), static_cast<qlr::Instance*>(item));
+        item->Serialize(out);
+        out.EndObject();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -563,6 +585,7 @@ void SessionSaves::RestoreSavedObjects(SaveGameReader& reader, SaveObjectives& o
     }
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
+    reader.FinishHeldItems();
     reader.AttachPlans();
     reader.FinishAIObjects();
     if (reader.HasReadError())

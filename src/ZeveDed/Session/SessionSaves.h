@@ -65,6 +65,8 @@ private:
     bool WriteSave(SaveInfo& record, qlr::FileSystem& files);
     void WriteLeadingValues(qlr::SerializeOutputAdapter& out);
     void WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std::vector<game::GameEntity*>& entities);
+    // The blocks of the items the entity holds, each of its class.
+    static void WriteHeldItems(qlr::SerializeOutputAdapter& out, game::GameEntity& holder);
     // The steps of a load. The reads answer the message of a refusal, or
     // null when the save may be loaded.
     bool ReadSaveFile(const char* name, const std::string& path, qlr::MemoryBuffer& buffer);

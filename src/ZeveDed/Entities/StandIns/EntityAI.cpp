@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
 #include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
 namespace game {
@@ -212,11 +213,50 @@ void EntityAI::RunPlans()
 {
     // A copy: an action may end an AI object (a unit taken in).
     const std::vector<EntityAI*> all = Index();
-    for (EntityAI* ai : all) {
+    const auto alive = [](EntityAI* ai) {
         const auto& now = Index();
-        if (std::find(now.begin(), now.end(), ai) != now.end() && ai->IsEnabled())
-            ai->RunPlan();
+        return std::find(now.begin(), now.end(), ai) != now.end();
+    };
+    for (EntityAI* ai : all) {
+        if (!alive(ai) || !ai->IsEnabled())
+            continue;
+        ai->RunPlan();
+        if (alive(ai))
+            ai->RefreshTarget();
     }
+}
+
+void EntityAI::RefreshTarget()
+{
+    if (!m_attack.enabled || m_attack.atPoint)
+        return;
+    auto* target = dynamic_cast<InteractiveEntity*>(m_attack.target.Get());
+    if (!target || !target->IsAlive() || (target->GetAI() && target->GetAI()->IsDead())) {
+        m_target = TargetRecord();
+        return;
+    }
+    m_target.entity = target;
+    const AttachedParts* parts = target->GetParts();
+    const std::vector<AttachedParts::Pair> none;
+    const std::vector<AttachedParts::Pair>& pairs = parts ? parts->GetPairs() : none;
+    int chosen = -1;
+    if (m_attack.part >= 0 && std::size_t(m_attack.part) < pairs.size() && pairs[std::size_t(m_attack.part)].part) {
+        chosen = m_attack.part;
+    } else {
+        const qlr::Vector3 from = m_entity ? m_entity->GetOrigin() : target->GetOrigin();
+        float best = 0.0f;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (!pairs[i].part)
+                continue;
+            const float d = qlr::Vector3::DistanceSq(pairs[i].part->GetOrigin(), from);
+            if (chosen < 0 || d < best) {
+                chosen = int(i);
+                best = d;
+            }
+        }
+    }
+    m_target.part = chosen;
+    m_target.position = chosen >= 0 ? pairs[std::size_t(chosen)].part->GetOrigin() : target->GetOrigin();
 }
 
 void EntityAI::RunPlan()

@@ -206,8 +206,16 @@ public:
     // and takes it off the plan. Tasks without an action are left to the
     // handler (they stay until a test or order clears them).
     void RunPlan();
-    // The AI tick of every enabled AI object alive now.
+    // The AI tick of every enabled AI object alive now: its plan, then its
+    // target record.
     static void RunPlans();
+    // While the attack component attacks an entity, the target record
+    // follows it: the entity, the part of its part list aimed at (the
+    // attack's own part when the list holds it, else the part nearest to
+    // this object's entity, -1 without parts) and that part's position (the
+    // entity's without parts). An attacked entity that is gone or dead
+    // clears the record. Attacks on a point, or no attack, leave it.
+    void RefreshTarget();
     // The agent the actions of this object's plan work through; null until
     // one is given (InteractiveEntity gives its own when it makes the AI).
     void SetAgent(std::unique_ptr<ActionAgent> agent);

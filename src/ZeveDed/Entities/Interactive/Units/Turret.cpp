@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Items/WeaponSettleLog.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -275,6 +276,7 @@ void Turret::UpdateTurretAim()
             weapon->SetAimAngles(WrapAngle180(m_viewHeading), WrapAngle180(m_viewPitch));
             m_viewHeading = weapon->GetYaw();
             m_viewPitch = weapon->GetPitch();
+            WeaponSettleLog::Game().Observe(*weapon, GetSourceName().cstr(), m_aimYaw, m_aimPitch, dt);
         }
     } else if (IsSelected()) {
         float zoom = 0.0f;
