@@ -277,18 +277,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qlr::SetLogSeamSink(&Quiet, nullptr, nullptr);
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalSaves(), ".sav"), true);
     (void)seeded;
-    std::vector<uint8_t> first;
-    {
-        Items items;
-        if (!Load(data, size, items))
-            return 0;
-        first = Save(items);
-    }
-    if (first.empty())
-        return 0;
-    Items again;
-    if (!Load(first.data(), first.size(), again))
-        __builtin_trap(); // a save the program wrote does not read back
-    fuzzsave::TrapUnlessSame(first, Save(again));
+    fuzzsave::CheckRoundTrip<Items>(data, size, Load, Save);
     return 0;
 }

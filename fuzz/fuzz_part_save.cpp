@@ -254,18 +254,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qlr::SetLogSeamSink(&Quiet, nullptr, nullptr);
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalSaves(), ".sav"), true);
     (void)seeded;
-    std::vector<uint8_t> first;
-    {
-        Parts parts;
-        if (!Load(data, size, parts))
-            return 0;
-        first = Save(parts);
-    }
-    if (first.empty())
-        return 0;
-    Parts again;
-    if (!Load(first.data(), first.size(), again))
-        __builtin_trap(); // a save the program wrote does not read back
-    fuzzsave::TrapUnlessSame(first, Save(again));
+    fuzzsave::CheckRoundTrip<Parts>(data, size, Load, Save);
     return 0;
 }

@@ -141,6 +141,27 @@ inline void TrapUnlessSame(const std::vector<uint8_t>& first, const std::vector<
     __builtin_trap();
 }
 
+// The round trip of the record programs: an input that `load` reads into a
+// fresh holder is saved by `save`; that save must read back into another
+// fresh holder and save to the same bytes.
+template <class Holder, class Load, class Save>
+void CheckRoundTrip(const uint8_t* data, size_t size, Load&& load, Save&& save)
+{
+    std::vector<uint8_t> first;
+    {
+        Holder holder;
+        if (!load(data, size, holder))
+            return;
+        first = save(holder);
+    }
+    if (first.empty())
+        return;
+    Holder again;
+    if (!load(first.data(), first.size(), again))
+        __builtin_trap(); // a save the program wrote does not read back
+    TrapUnlessSame(first, save(again));
+}
+
 // The bytes of a save of type `saveType` whose objects `write` puts on the
 // serialiser; empty when the writer refuses to close it.
 template <class Write>

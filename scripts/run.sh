@@ -420,6 +420,8 @@ expected4=(
   "the test world's command post, gate and scout drone show no model in the data root, so no physics body has a shape"
   "^Missing sound shader generated_tone$"
   "the opening cutscene's tone is made by \"-soundcheck\", which only the main run passes"
+  "^SerializeInputAdapter::ReadReference - Object not presented in TOC\. Type 'TSNI'$"
+  "the raider's hull part comes from its style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
   "the network client's settings file, which this script writes, names its profile and no language"
 )

@@ -17,6 +17,8 @@ using Byteset = std::vector<unsigned char>;
 
 namespace {
 
+enum class From { Client, Server, Nowhere };
+
 class ProjectileNetwork : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,8 +27,8 @@ protected:
         projectile.SetAngles(10.0f, 90.0f, 0.0f);
         projectile.Update();
     }
-    static Byteset Placement(const qlr::Matrix43& matrix, const std::function<void(qlr::PacketSerializeOutputAdapter&)>&
-                                                              after = nullptr)
+    static Byteset Placement(const qlr::Matrix43& matrix,
+                             const std::function<void(qlr::PacketSerializeOutputAdapter&)>& after = nullptr)
     {
         return mp_test::Bytes([&](qlr::PacketSerializeOutputAdapter& w) {
             w.WriteMatrix43AsQuaternionVector(matrix);
@@ -41,12 +43,18 @@ protected:
         return m;
     }
 
+    // The host a message is read by: the client's, the server's or none.
+    qlr::NetHost* ReadBy(From host)
+    {
+        return host == From::Client   ? static_cast<qlr::NetHost*>(&client)
+               : host == From::Server ? static_cast<qlr::NetHost*>(&server)
+                                      : nullptr;
+    }
+
     RecordingProjectile projectile{nullptr, nullptr};
     mp_test::TestClient client{"Alice"};
     mp_test::TestServer server{"Host"};
 };
-
-enum class From { Client, Server, Nowhere };
 
 struct Message {
     const char* what;
@@ -65,9 +73,8 @@ TEST_F(ProjectileNetwork, UpdatesTakenOnlyWholeAndFromTheHost)
     const Byteset cut(whole.begin(), whole.end() - 2);
     const Message cases[] = {
         {"a whole update", whole, From::Client, host, true},
-        {"followed by the next object's update", Placement(At(1.0f, 2.0f, 3.0f),
-                                                           [](auto& w) { w.WriteObjectID(7); }),
-         From::Client, host, true},
+        {"followed by the next object's update",
+         Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteObjectID(7); }), From::Client, host, true},
         {"followed by the next message", Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteUByte(2); }),
          From::Client, host, true},
         {"from another peer", whole, From::Client, 3, false},
@@ -75,8 +82,8 @@ TEST_F(ProjectileNetwork, UpdatesTakenOnlyWholeAndFromTheHost)
         {"read off no connection", whole, From::Nowhere, host, false},
         {"cut short", cut, From::Client, host, false},
         {"empty", Byteset{}, From::Client, host, false},
-        {"longer than its entry", Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteFloat(5.0f); }),
-         From::Client, host, false},
+        {"longer than its entry", Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteFloat(5.0f); }), From::Client,
+         host, false},
         {"a position that is not a number", Placement(At(nan, 2.0f, 3.0f)), From::Client, host, false},
         {"an infinite position", Placement(At(1.0f, 2.0f, inf)), From::Client, host, false},
     };
@@ -84,10 +91,7 @@ TEST_F(ProjectileNetwork, UpdatesTakenOnlyWholeAndFromTheHost)
         const unsigned dropped = projectile.GetDroppedMessages();
         const qlr::Matrix43 before = projectile.IGetMatrix();
         NetTestPacket packet(c.bytes);
-        qlr::NetHost* reading = c.host == From::Client ? static_cast<qlr::NetHost*>(&client)
-                                : c.host == From::Server ? static_cast<qlr::NetHost*>(&server)
-                                                         : nullptr;
-        qlr::PacketSerializeInputAdapter reader(packet.get(), reading);
+        qlr::PacketSerializeInputAdapter reader(packet.get(), ReadBy(c.host));
         EXPECT_EQ(projectile.OnMessage(c.peer, 4, &reader), c.taken) << c.what;
         EXPECT_EQ(projectile.GetDroppedMessages(), dropped + (c.taken ? 0u : 1u)) << c.what;
         EXPECT_EQ(projectile.IGetMatrix()[3], before[3]) << c.what;
@@ -100,16 +104,15 @@ TEST_F(ProjectileNetwork, CreationsTakenOnlyWholeAndFromTheHost)
     const Byteset whole = Placement(At(1.0f, 2.0f, 3.0f));
     const Message cases[] = {
         {"a whole creation", whole, From::Client, 0, true},
-        {"followed by the next creation's class", Placement(At(1.0f, 2.0f, 3.0f),
-                                                            [](auto& w) { w.WriteUInt16(12); }),
-         From::Client, 0, true},
+        {"followed by the next creation's class",
+         Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteUInt16(12); }), From::Client, 0, true},
         {"followed by the next message", Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteUByte(3); }),
          From::Client, 0, true},
-        {"longer than its entry", Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteObjectID(7); }),
-         From::Client, 0, false},
+        {"longer than its entry", Placement(At(1.0f, 2.0f, 3.0f), [](auto& w) { w.WriteObjectID(7); }), From::Client,
+         0, false},
         {"cut short", Byteset(whole.begin(), whole.end() - 1), From::Client, 0, false},
-        {"a position that is not a number",
-         Placement(At(1.0f, std::numeric_limits<float>::quiet_NaN(), 3.0f)), From::Client, 0, false},
+        {"a position that is not a number", Placement(At(1.0f, std::numeric_limits<float>::quiet_NaN(), 3.0f)),
+         From::Client, 0, false},
         {"read by a server", whole, From::Server, 0, false},
         {"read off no connection", whole, From::Nowhere, 0, false},
     };
@@ -117,10 +120,7 @@ TEST_F(ProjectileNetwork, CreationsTakenOnlyWholeAndFromTheHost)
         const unsigned dropped = projectile.GetDroppedMessages();
         const qlr::Matrix43 before = projectile.IGetMatrix();
         NetTestPacket packet(c.bytes);
-        qlr::NetHost* reading = c.host == From::Client ? static_cast<qlr::NetHost*>(&client)
-                                : c.host == From::Server ? static_cast<qlr::NetHost*>(&server)
-                                                         : nullptr;
-        qlr::PacketSerializeInputAdapter reader(packet.get(), reading);
+        qlr::PacketSerializeInputAdapter reader(packet.get(), ReadBy(c.host));
         EXPECT_EQ(projectile.OnCreate(4, &reader), c.taken) << c.what;
         EXPECT_EQ(projectile.GetDroppedMessages(), dropped + (c.taken ? 0u : 1u)) << c.what;
         EXPECT_EQ(projectile.IGetMatrix()[3], before[3]) << c.what;
@@ -130,8 +130,10 @@ TEST_F(ProjectileNetwork, CreationsTakenOnlyWholeAndFromTheHost)
 TEST_F(ProjectileNetwork, WritersSendTheMatrixAsQuaternionAndVector)
 {
     const Byteset expected = Placement(projectile.IGetMatrix());
-    const Byteset created = mp_test::Bytes([&](qlr::PacketSerializeOutputAdapter& w) { projectile.OnCreate(4, &w); });
-    const Byteset updated = mp_test::Bytes([&](qlr::PacketSerializeOutputAdapter& w) { projectile.OnUpdate(4, &w); });
+    const Byteset created =
+        mp_test::Bytes([&](qlr::PacketSerializeOutputAdapter& w) { projectile.OnCreate(4, &w); });
+    const Byteset updated =
+        mp_test::Bytes([&](qlr::PacketSerializeOutputAdapter& w) { projectile.OnUpdate(4, &w); });
     EXPECT_EQ(created, expected);
     EXPECT_EQ(updated, expected);
     ASSERT_FALSE(created.empty());
