@@ -60,11 +60,20 @@ protected:
         auto tables = GroundTables();
         tables["EntityStyle"][11]["Weight"] = 1000.0f;
         tables["GroundVehicle"] = {{55,
-                                    {{"Speed", 40.0f}, {"SNomLength", 1.0f}, {"SMinLength", 0.25f},
-                                     {"SStiffness", 30.0f}, {"SDamping", 3.0f}, {"SCompression", 4.0f},
-                                     {"RollInfluence", 0.1f}, {"ForwardSpeed", 40.0f}, {"ForwardPower", 8000.0f},
-                                     {"BackSpeed", 15.0f}, {"BackPower", 8000.0f}, {"PlayerSteeringSpeed", 4.0f},
-                                     {"PlayerSteeringMult", 1.0f}, {"CenterAxleRatio", 0.5f},
+                                    {{"Speed", 40.0f},
+                                     {"SNomLength", 1.0f},
+                                     {"SMinLength", 0.25f},
+                                     {"SStiffness", 30.0f},
+                                     {"SDamping", 3.0f},
+                                     {"SCompression", 4.0f},
+                                     {"RollInfluence", 0.1f},
+                                     {"ForwardSpeed", 40.0f},
+                                     {"ForwardPower", 8000.0f},
+                                     {"BackSpeed", 15.0f},
+                                     {"BackPower", 8000.0f},
+                                     {"PlayerSteeringSpeed", 4.0f},
+                                     {"PlayerSteeringMult", 1.0f},
+                                     {"CenterAxleRatio", 0.5f},
                                      {"RearAxleRatio", -0.25f}}}};
         for (int i = 4; i <= 6; ++i)
             tables["EntityDust"][i] = {{"Entity", 617}, {"Hysteresis", 0.3f}};
@@ -83,9 +92,9 @@ protected:
         static const char* const names[] = {"hull", "metal", nullptr};
         qlr_test::CollWriter chassis;
         chassis.Box(0, 1, 80, 40, 6);
-        geometry = manager->LoadGeometryData(qlr::CStr("models/roridu.xob"), chassis.bytes.data(),
-                                             static_cast<qlr::uint>(chassis.bytes.size()), names,
-                                             qlr::Vector3(0, 0, 0));
+        geometry =
+            manager->LoadGeometryData(qlr::CStr("models/roridu.xob"), chassis.bytes.data(),
+                                      static_cast<qlr::uint>(chassis.bytes.size()), names, qlr::Vector3(0, 0, 0));
         ASSERT_NE(geometry, nullptr);
         model = new qlr_test::GeometryModel("models/roridu.xob", geometry);
 
@@ -293,16 +302,18 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
     qlr_test::CollWriter lined;
     lined.Box(0, 1, 80, 40, 6).Header(2, 2, 1).Floats({4, 6});
     lined.Sphere(3, 1, 4);
-    qlr::ObjectGeometry* body = manager->LoadGeometryData(qlr::CStr("models/lined.xob"), lined.bytes.data(),
-                                                          qlr::uint(lined.bytes.size()), names, qlr::Vector3(0, 0, 0));
+    qlr::ObjectGeometry* body =
+        manager->LoadGeometryData(qlr::CStr("models/lined.xob"), lined.bytes.data(), qlr::uint(lined.bytes.size()),
+                                  names, qlr::Vector3(0, 0, 0));
     ASSERT_NE(body, nullptr);
     qlr_test::GeometryModel bodyModel("models/lined.xob", body);
     static const char* const gunNames[] = {"barrel", "metal", nullptr};
     qlr_test::CollWriter barrels;
     for (int i = 0; i < 5; ++i)
         barrels.Sphere(0, 1, 2);
-    qlr::ObjectGeometry* gunGeometry = manager->LoadGeometryData(
-        qlr::CStr("models/gun.xob"), barrels.bytes.data(), qlr::uint(barrels.bytes.size()), gunNames, qlr::Vector3(0, 0, 0));
+    qlr::ObjectGeometry* gunGeometry =
+        manager->LoadGeometryData(qlr::CStr("models/gun.xob"), barrels.bytes.data(), qlr::uint(barrels.bytes.size()),
+                                  gunNames, qlr::Vector3(0, 0, 0));
     ASSERT_NE(gunGeometry, nullptr);
     qlr_test::GeometryModel gunModel("models/gun.xob", gunGeometry);
     // The gun is an item of the rack: its entity, a child of the Roridu,
@@ -343,18 +354,17 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
     // Upright: one block for each kept element, none for the fifth.
     roridu->terrain = ground.get();
     roridu->UpdateTerrainBlocks();
-    std::vector<qlr::InteractionBlock*> blocks;
+    std::vector<qlr::uint> blocks;
     for (unsigned i = 0; i < 4; ++i) {
-        blocks.push_back(roridu->GetTerrainBlock(i));
-        ASSERT_NE(blocks.back(), nullptr) << i;
-        EXPECT_TRUE(physics->IsInteractionBlock(blocks.back())) << i;
+        blocks.push_back(roridu->GetTerrainBlockSerial(i));
+        ASSERT_NE(blocks.back(), 0u) << i;
+        EXPECT_TRUE(physics->IsInteractionBlock(roridu->GetTerrainBlock(i))) << i;
     }
     roridu->UpdateTerrainBlocks();
-    // Made once: the blocks first made still live, and the Roridu holds live
-    // blocks.
+    // Made once: the Roridu holds the blocks first made, and they still live.
     for (unsigned i = 0; i < 4; ++i) {
-        EXPECT_TRUE(physics->IsInteractionBlock(blocks[i])) << i << ": made once";
-        EXPECT_TRUE(physics->IsInteractionBlock(roridu->GetTerrainBlock(i))) << i;
+        EXPECT_EQ(roridu->GetTerrainBlockSerial(i), blocks[i]) << i << ": made once";
+        EXPECT_NE(physics->FindInteractionBlock(blocks[i]), nullptr) << i;
     }
     // Tipped over the blocks go; upright again they come back.
     qlr::Matrix43 tipped(true);
@@ -364,18 +374,19 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
     roridu->SetMatrix(tipped);
     roridu->UpdateTerrainBlocks();
     EXPECT_FALSE(roridu->HasTerrainBlocks());
-    for (qlr::InteractionBlock* block : blocks)
-        EXPECT_FALSE(physics->IsInteractionBlock(block));
+    for (qlr::uint serial : blocks)
+        EXPECT_EQ(physics->FindInteractionBlock(serial), nullptr);
     qlr::Matrix43 upright(true);
     upright.m[3] = roridu->GetOrigin();
     roridu->SetMatrix(upright);
     roridu->UpdateTerrainBlocks();
     ASSERT_TRUE(roridu->HasTerrainBlocks());
-    qlr::InteractionBlock* last = roridu->GetTerrainBlock(3);
+    const qlr::uint last = roridu->GetTerrainBlockSerial(3);
+    ASSERT_NE(physics->FindInteractionBlock(last), nullptr);
     // The body's end takes its blocks with it.
     roridu->DestroyPhysics();
     EXPECT_FALSE(roridu->HasTerrainBlocks());
-    EXPECT_FALSE(physics->IsInteractionBlock(last));
+    EXPECT_EQ(physics->FindInteractionBlock(last), nullptr);
 
     roridu->RemoveChild(gun, false);
     gun->SetObject(nullptr, nullptr);

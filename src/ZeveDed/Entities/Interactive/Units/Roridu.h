@@ -254,8 +254,13 @@ public:
     void DestroyTerrainBlocks();
     unsigned GetLineElementCount() const { return m_lineElementCount; }
     qlr::uint GetLineElement(unsigned i) const { return i < m_lineElementCount ? m_lineElements[i] : 0u; }
-    bool HasTerrainBlocks() const { return m_terrainBlocks[0] != nullptr; }
-    qlr::InteractionBlock* GetTerrainBlock(unsigned i) const { return i < 4 ? m_terrainBlocks[i] : nullptr; }
+    // The blocks are kept by their serials: a block goes with either of its
+    // bodies, and a block made later in its memory is another.
+    bool HasTerrainBlocks() const { return m_terrainBlocks[0] != 0; }
+    qlr::uint GetTerrainBlockSerial(unsigned i) const { return i < 4 ? m_terrainBlocks[i] : 0u; }
+    // The live block of that place in the world's physics; null when there
+    // is none (never made, destroyed, or gone with a body).
+    qlr::InteractionBlock* GetTerrainBlock(unsigned i) const;
     qlr::Entity* GetWheelEntity(unsigned i) const { return i < WheelCount ? m_wheels[i] : nullptr; }
     const Track& GetTrack(unsigned i) const { return m_tracks[i < WheelCount ? i : 0]; }
     // The throttle the last drive step took.
@@ -292,7 +297,10 @@ protected:
     // the equipment carried as children joins the body.
     void SortBodyElements(qlr::BulletVehicleController& vehicle);
     void AddEquipmentGeometry(qlr::BulletVehicleController& vehicle);
-    void SetFlagBit(std::uint8_t bit, bool on) { m_flags = on ? std::uint8_t(m_flags | bit) : std::uint8_t(m_flags & ~bit); }
+    void SetFlagBit(std::uint8_t bit, bool on)
+    {
+        m_flags = on ? std::uint8_t(m_flags | bit) : std::uint8_t(m_flags & ~bit);
+    }
     std::uint32_t UpgradeFlags() const;
     // The owner player's serial, the key of its camera flag (0: none).
     unsigned OwnerKey() const;
@@ -335,7 +343,7 @@ protected:
     TrackingRef<InteractiveEntity> m_linkedObject;
     std::array<qlr::Entity*, WheelCount> m_wheels{};
     std::array<Track, WheelCount> m_tracks{};
-    std::array<qlr::InteractionBlock*, 4> m_terrainBlocks{};
+    std::array<qlr::uint, 4> m_terrainBlocks{};
     std::array<qlr::uint, 4> m_lineElements{};
     unsigned m_lineElementCount = 0;
     bool m_savedAIActive = false;

@@ -226,8 +226,10 @@ void Roridu::UpdateTerrainBlocks()
         qlr::Entity* terrain = GetTerrainEntity();
         if (!terrain)
             return;
-        for (unsigned i = 0; i < m_lineElementCount; ++i)
-            m_terrainBlocks[i] = physics->CreateInteractionBlock(this, m_lineElements[i], terrain);
+        for (unsigned i = 0; i < m_lineElementCount; ++i) {
+            qlr::InteractionBlock* block = physics->CreateInteractionBlock(this, m_lineElements[i], terrain);
+            m_terrainBlocks[i] = block ? block->GetHandleSerial() : 0u;
+        }
     } else if (!upright && HasTerrainBlocks()) {
         DestroyTerrainBlocks();
     }
@@ -237,11 +239,20 @@ void Roridu::DestroyTerrainBlocks()
 {
     qlr::BaseWorld* world = GetWorld();
     qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
-    for (qlr::InteractionBlock*& block : m_terrainBlocks) {
-        if (block && physics)
+    for (qlr::uint& serial : m_terrainBlocks) {
+        qlr::InteractionBlock* block = physics && serial ? physics->FindInteractionBlock(serial) : nullptr;
+        if (block)
             physics->DestroyInteractionBlock(block);
-        block = nullptr;
+        serial = 0;
     }
+}
+
+qlr::InteractionBlock* Roridu::GetTerrainBlock(unsigned i) const
+{
+    qlr::BaseWorld* world = GetWorld();
+    qlr::PhysicsWorld* physics = world ? world->GetPhysics() : nullptr;
+    const qlr::uint serial = GetTerrainBlockSerial(i);
+    return physics && serial ? physics->FindInteractionBlock(serial) : nullptr;
 }
 
 void Roridu::DestroyPhysics()
@@ -271,9 +282,9 @@ void Roridu::ApplyDrive(float throttle, float maxSpeed, float power)
     if (!body)
         return;
     // A top speed that is not positive allows no drive.
-    const float factor =
-        maxSpeed > 0.0f && std::isfinite(maxSpeed) ? std::clamp(1.0f - std::fabs(body->GetSpeed() / maxSpeed), 0.0f, 1.0f)
-                                                   : 0.0f;
+    const float factor = maxSpeed > 0.0f && std::isfinite(maxSpeed)
+                             ? std::clamp(1.0f - std::fabs(body->GetSpeed() / maxSpeed), 0.0f, 1.0f)
+                             : 0.0f;
     const float force = RowValue(factor * throttle * RowValue(power));
     for (unsigned i = 0; i < WheelCount; ++i) {
         body->ApplyEngineForce(i, force);
@@ -372,7 +383,8 @@ void Roridu::UpdateDrive()
                 backing = true;
             }
             const qlr::Vector3 velocity = GetPhysics() ? GetPhysics()->GetVelocity() : qlr::Vector3(0, 0, 0);
-            if (!backing && throttle > 0.0f && qlr::Vector3::Dot(desired, velocity) < 0.0f && qlr::Vector3::Dot(desired, forward) < 0.0f) {
+            if (!backing && throttle > 0.0f && qlr::Vector3::Dot(desired, velocity) < 0.0f &&
+                qlr::Vector3::Dot(desired, forward) < 0.0f) {
                 computed = false;
             } else {
                 const qlr::Vector3 axis = backing ? forward * -1.0f : forward;
@@ -408,8 +420,8 @@ void Roridu::UpdateDrive()
     // The AI hears the Roridu by its throttle.
     if (EntityAI* agent = GetAI(); agent && m_aiHelper) {
         const CEntityTemplate* entity = GetStyleInfo() ? GetStyleInfo()->entity : nullptr;
-        agent->m_noise = std::fabs(RowValue(throttle)) * (entity ? RowValue(entity->MotionNoiseDistance) : 0.0f) *
-                         2.0f * 32.0f;
+        agent->m_noise =
+            std::fabs(RowValue(throttle)) * (entity ? RowValue(entity->MotionNoiseDistance) : 0.0f) * 2.0f * 32.0f;
     }
     if (!IsAnimatedMotion())
         m_steering = SteeringOf(*row, ai, IsInWater());
@@ -608,8 +620,8 @@ void Roridu::UpdateWheels()
             m_wheelAngle[i] = LerpTo(m_wheelAngle[i], 0.0f, dt * 2.0f);
         qlr::WheelContactInfo info;
         body->GetWheelContact(i, info);
-        const float suspension =
-            info.type == qlr::WheelContactInfo::WATER && row ? RowValue(row->SNomLength) * 32.0f : info.suspensionLength;
+        const float suspension = info.type == qlr::WheelContactInfo::WATER && row ? RowValue(row->SNomLength) * 32.0f
+                                                                                  : info.suspensionLength;
         UpdateWheelPose(i, m_wheelAngle[i], suspension);
     }
     if (IsPlayerControlled()) {
@@ -778,8 +790,8 @@ bool Roridu::AddTrackPoint(unsigned wheel, const GroundContact& contact, const q
     const qlr::Vector3& normal = contact.contactNormal;
     if (!track.decal) {
         track.distance = 0.0f;
-        track.decal = world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f, material, nullptr,
-                                                 0.0f);
+        track.decal =
+            world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f, material, nullptr, 0.0f);
         return true;
     }
     switch (track.decal->IsValidForAdding(contact.groundEntity, material, point)) {
@@ -791,8 +803,9 @@ bool Roridu::AddTrackPoint(unsigned wheel, const GroundContact& contact, const q
     }
     case qlr::LANDMARK_CONTINUE: {
         const float distance = track.distance + (point - track.decal->GetLastPointWC()).Length();
-        qlr::LandMarkDecal* next = world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f,
-                                                              material, track.decal, std::min(1.0f, distance / 16.0f));
+        qlr::LandMarkDecal* next =
+            world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f, material, track.decal,
+                                       std::min(1.0f, distance / 16.0f));
         EndTrack(wheel, 16.0f);
         track.decal = next;
         track.distance = distance;
@@ -800,8 +813,8 @@ bool Roridu::AddTrackPoint(unsigned wheel, const GroundContact& contact, const q
     }
     default:
         EndTrack(wheel, 16.0f);
-        track.decal = world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f, material, nullptr,
-                                                 0.0f);
+        track.decal =
+            world->CreateLandMarkDecal(contact.groundEntity, point, normal, 24.0f, 20.0f, material, nullptr, 0.0f);
         break;
     }
     return true;
