@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -167,18 +166,12 @@ void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char
             return nullptr;
         // A held item belongs to no world: its holder's rack owns it.
         if (cls->IsInherited("Item")) {
-            CurrentWorldScope scope(nullptr);
-            qlr::BaseWorld::MakeCurrent(nullptr);
-            qlr::Instance* instance = maker->New(cls, false, nullptr);
-            auto* item = dynamic_cast<game::Item*>(instance);
-            if (!item) {
-                if (instance)
-                    instance->Delete();
+            game::Item* item = game::Item::MakeOutOfWorld([&] { return maker->New(cls, false, nullptr); });
+            if (!item)
                 return nullptr;
-            }
             m_restoredEntities.push_back(item);
             m_restoredItems.emplace_back(item);
-            return instance;
+            return static_cast<qlr::Instance*>(item);
         }
         // Made in the current world, restored rather than constructed: the
         // record read sets its state.

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -57,19 +56,14 @@ const char* ItemClassOf(const CItemTemplate& item)
 // headless run) the item is made in code: a weapon, else the stand-in.
 Item* MakeItemOfClass(const char* className)
 {
-    CurrentWorldScope scope(nullptr);
-    qlr::BaseWorld::MakeCurrent(nullptr);
     qlr::ScriptModule* module = qlr::g_pScript;
-    if (!module) {
+    return Item::MakeOutOfWorld([&]() -> qlr::Instance* {
+        if (module)
+            return module->New(className, true, nullptr);
         if (!std::strcmp(className, "Weapon"))
             return new Weapon(nullptr, nullptr);
         return new EquipmentItem(nullptr, nullptr);
-    }
-    qlr::Instance* made = module->New(className, true, nullptr);
-    auto* item = dynamic_cast<Item*>(made);
-    if (!item && made)
-        made->Delete();
-    return item;
+    });
 }
 
 // A weapon stands on its holder at its mount, a child of the holder so that

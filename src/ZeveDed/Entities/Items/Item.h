@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/Impacts/ImpactNoiseListener.h"
 #include "ZeveDed/Entities/Parts/CPart.h"
 #include "math/qlr_vector.h"
@@ -43,6 +44,20 @@ public:
     // Entity flag 0x200 cleared, then set up from the source.
     Item(const qlr::Class* cls, const qlr::EntitySource* source);
     ~Item() override;
+
+    // An item that belongs to no world (no world lists it or deletes it:
+    // its holder's rack does): what make answers, made with no world
+    // current; null, with what was made deleted, when that is no item.
+    template <class Make> static Item* MakeOutOfWorld(Make&& make)
+    {
+        CurrentWorldScope scope(nullptr);
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        qlr::Instance* made = make();
+        auto* item = dynamic_cast<Item*>(made);
+        if (!item && made)
+            made->Delete();
+        return item;
+    }
 
     // ---- what Item overrides
     using CPart::Serialize;
