@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as a save whose "INST" objects become components,
-// each a fresh part in a world with a physics world, reading its own part
+// Reads arbitrary bytes as a save whose "INST" objects become parts of the
+// class they name (animated parts, else components), each a fresh part in a world with a physics world, reading its own part
 // record. The Component rows 95 and 96 and their Perish rows are in the
 // store, and the game hands out the rows' preloaded models by name. A part
 // whose record was refused is as it was made: it writes the record of a
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Session/CGame.h"
 #include "core/qlr_logseam.h"
@@ -97,22 +98,28 @@ struct Setup {
 Setup& TheSetup()
 {
     static Setup* setup = new Setup();
-    fuzzsave::UseRecordContext({"Component"});
+    fuzzsave::UseRecordContext({"Component", "Animated"});
     setup->world->SetCurrent();
     return *setup;
+}
+
+// The script class a part is saved under.
+const char* ClassOf(game::CPart& part)
+{
+    return dynamic_cast<game::Animated*>(&part) ? "Animated" : "Component";
 }
 
 // The parts of one save, in the order they were stored, out of the world
 // and freed with it.
 struct Parts {
-    std::vector<game::Component*> made;
+    std::vector<game::CPart*> made;
 
     Parts() = default;
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
     ~Parts()
     {
-        for (game::Component* part : made) {
+        for (game::CPart* part : made) {
             if (part->GetWorld())
                 part->GetWorld()->RemoveEntity(part);
             delete part;
@@ -121,14 +128,31 @@ struct Parts {
     game::Component* Make()
     {
         auto* part = new game::Component(nullptr, nullptr);
+        Keep(part);
+        return part;
+    }
+    game::Animated* MakeAnimated()
+    {
+        auto* part = new game::Animated(nullptr, nullptr);
+        Keep(part);
+        return part;
+    }
+    // A part of the class a saved object names.
+    game::CPart* MakeOf(const char* className)
+    {
+        if (className && std::string(className) == "Animated")
+            return MakeAnimated();
+        return Make();
+    }
+    void Keep(game::CPart* part)
+    {
         made.push_back(part);
         TheSetup().world->AddEntity(part);
-        return part;
     }
     void Write(SerializeOutputAdapter& out) const
     {
-        for (game::Component* part : made) {
-            out.BeginObject(Entity::INSTANCE_TAG, "Component", static_cast<Instance*>(part));
+        for (game::CPart* part : made) {
+            out.BeginObject(Entity::INSTANCE_TAG, ClassOf(*part), static_cast<Instance*>(part));
             part->Serialize(out);
             out.EndObject();
         }
@@ -141,23 +165,27 @@ std::vector<uint8_t> Save(const Parts& parts)
 }
 
 // The record of one part written alone.
-std::vector<uint8_t> RecordOf(game::Component& part)
+std::vector<uint8_t> RecordOf(game::CPart& part)
 {
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
-        out.BeginObject(Entity::INSTANCE_TAG, "Component", static_cast<Instance*>(&part));
+        out.BeginObject(Entity::INSTANCE_TAG, ClassOf(part), static_cast<Instance*>(&part));
         part.Serialize(out);
         out.EndObject();
     });
 }
 
-// The record of a part just made.
-const std::vector<uint8_t>& FreshRecord()
+// The record of a part of that class just made.
+const std::vector<uint8_t>& FreshRecord(game::CPart& like)
 {
-    static const std::vector<uint8_t> record = [] {
+    static const std::vector<uint8_t> component = [] {
         Parts parts;
         return RecordOf(*parts.Make());
     }();
-    return record;
+    static const std::vector<uint8_t> animated = [] {
+        Parts parts;
+        return RecordOf(*parts.MakeAnimated());
+    }();
+    return dynamic_cast<game::Animated*>(&like) ? animated : component;
 }
 
 class Reader : public SerializeInputAdapter {
@@ -166,23 +194,25 @@ public:
         : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_parts(parts)
     {
     }
-    void* CreateObject(uint, uint type, const char*) override
+    void* CreateObject(uint, uint type, const char* className) override
     {
         if (type != Entity::INSTANCE_TAG)
             return nullptr;
-        return static_cast<Instance*>(m_parts.Make());
+        return static_cast<Instance*>(m_parts.MakeOf(className));
     }
     void RestoreObject(void* object, uint, const char*) override
     {
         if (!object)
             return;
-        auto* part = static_cast<game::Component*>(static_cast<Instance*>(object));
+        auto* part = dynamic_cast<game::CPart*>(static_cast<Instance*>(object));
+        if (!part)
+            __builtin_trap();
         const bool before = HasReadError();
         part->Serialize(static_cast<SerializeInputAdapter&>(*this));
         if (before || !HasReadError())
             return;
         // Refused: nothing of the record was taken.
-        if (part->GetPhysics() || part->GetInstance() || part->IsDeleted() || RecordOf(*part) != FreshRecord())
+        if (part->GetPhysics() || part->GetInstance() || part->IsDeleted() || RecordOf(*part) != FreshRecord(*part))
             __builtin_trap();
     }
 
@@ -198,7 +228,9 @@ bool Load(const uint8_t* data, size_t size, Parts& parts)
 // The canonical saves: a part without weight; weighted parts with no
 // body, a resting body and an active one with its velocities; a part
 // showing its row's wreck model while its look is the intact one (the
-// model differs); and two parts, one owned by the other and carried by it.
+// model differs); two parts, one owned by the other and carried by it; and
+// an animated part turning, looping back and forth at a speed of its own,
+// beside a component.
 std::vector<std::vector<uint8_t>> CanonicalSaves()
 {
     std::vector<std::vector<uint8_t>> saves;
@@ -241,6 +273,18 @@ std::vector<std::vector<uint8_t>> CanonicalSaves()
         part->SetOwner(holder);
         part->SetContainer(holder);
         part->SetCammo(2);
+        saves.push_back(Save(parts));
+    }
+    {
+        Parts parts;
+        game::Animated* part = parts.MakeAnimated();
+        part->SetPartFlags(game::Animated::ANIM_LOOP | game::Animated::ANIM_PINGPONG);
+        part->SetOrigin(Vector3(10.0f, 20.0f, 30.0f));
+        part->SetAngles(0.0f, 10.0f, 0.0f);
+        part->SetAnimSpeed(4.0f);
+        part->SetAnimProgress(0.25f);
+        part->RotateToHAngle(270.0f, 2.0f);
+        parts.Make()->InitFromComponent(95);
         saves.push_back(Save(parts));
     }
     return saves;

@@ -32,6 +32,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
@@ -480,6 +481,18 @@ void LinkHangar(qlr::ScriptModule* module)
     module->LinkMethod("Hangar", "IsWorking", &game::Hangar::IsWorking);
 }
 
+void LinkAnimated(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Animated", "RotateToHAngle", &game::Animated::RotateToHAngle);
+    module->LinkMethod("Animated", "IsRotating", &game::Animated::IsRotating);
+    module->LinkMethod("Animated", "SetAnimSpeed", &game::Animated::SetAnimSpeed);
+    module->LinkMethod("Animated", "SetAnimProgress", &game::Animated::SetAnimProgress);
+    module->LinkMethod("Animated", "StartAnimForward", &game::Animated::StartAnimForward);
+    module->LinkMethod("Animated", "StartAnimBackward", &game::Animated::StartAnimBackward);
+    module->LinkMethod("Animated", "StopAnim", &game::Animated::StopAnim);
+    module->LinkMethod("Animated", "EnableAnimLoop", &game::Animated::EnableAnimLoop);
+}
+
 void LinkDoor2(qlr::ScriptModule* module)
 {
     module->LinkMethod("Door2", "Open", &game::Door2::Open);
@@ -724,7 +737,7 @@ const BindingRow kRows[] = {
     {"Activator", &Make<ActivatorObject>, &boundclass::Activator, nullptr},
     {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, nullptr},
     {"Hangar", &Make<HangarObject>, &boundclass::Hangar, LinkHangar},
-    {"Animated", &Make<AnimatedObject>, &boundclass::Animated, nullptr},
+    {"Animated", &Make<AnimatedObject>, &boundclass::Animated, LinkAnimated},
     {"Door2", &Make<Door2Object>, &boundclass::Door2, LinkDoor2},
     {"ConstructionShield", &Make<ConstructionShieldObject>, &boundclass::ConstructionShield, nullptr},
     {"func_terrain", &Make<func_terrainObject>, &boundclass::func_terrain, nullptr},

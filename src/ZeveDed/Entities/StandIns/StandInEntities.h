@@ -324,13 +324,6 @@ public:
     std::uint32_t m_projectileCasterData = 0;
 };
 
-class Animated : public CPart {
-public:
-    Animated(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_animatedData = 0;
-};
-
 class ConstructionShield : public CPart {
 public:
     ConstructionShield(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
