@@ -152,6 +152,13 @@ if ! grep -Eq '^Weapon aim: 100 weapons, 60 frames, mean [0-9]+\.[0-9]{3} ms a f
   echo "run.sh: the spawner did not time the aim of 100 weapons" >&2
   exit 1
 fi
+# And the frame of 200 animated parts turning to their headings as the world
+# runs them (the line tells the mean time of a frame; aim 0.2 ms, never
+# checked).
+if ! grep -Eq '^Animated parts: 200 parts, 60 frames, mean [0-9]+\.[0-9]{3} ms a frame$' "$log"; then
+  echo "run.sh: the spawner did not time the frame of 200 animated parts" >&2
+  exit 1
+fi
 # The test world's entities are the game's own classes (the world's count
 # of game entities is logged), and its scripted hall enabled the two state
 # machines placed under it as the world loaded.
