@@ -186,6 +186,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Animated': 'ZeveDed/Entities/Parts/Animated.h',
                 'Door2': 'ZeveDed/Entities/Parts/Door2.h', 'Hangar': 'ZeveDed/Entities/Parts/Hangar.h',
                 'CPart': 'ZeveDed/Entities/Parts/CPart.h', 'Component': 'ZeveDed/Entities/Parts/Component.h',
+                'Activator': 'ZeveDed/Entities/Parts/Activator.h',
+                'ProjectileCaster': 'ZeveDed/Entities/Parts/ProjectileCaster.h',
                 'Item': 'ZeveDed/Entities/Items/Item.h', 'Weapon': 'ZeveDed/Entities/Items/Weapon.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
@@ -478,6 +480,10 @@ LINKED = {
     'Door2.Unlock': ('void Unlock()', 'Door2'),
     'Door2.AutoOpen': ('void AutoOpen(float seconds)', 'Door2'),
     'Door2.AutoClose': ('void AutoClose(float seconds)', 'Door2'),
+    'ProjectileCaster.Start': ('void Start()', 'ProjectileCaster'),
+    'ProjectileCaster.Stop': ('void Stop()', 'ProjectileCaster'),
+    'ProjectileCaster.FireOnce': ('void FireOnce()', 'ProjectileCaster'),
+    'ProjectileCaster.EmitOnceAt': ('void EmitOnceAt(vector point)', 'ProjectileCaster'),
     'Hangar.Deploy': ('void Deploy(int bay, int item)', 'Hangar'),
     'Hangar.Dock': ('void Dock(int bay, GameEntity unit)', 'Hangar'),
     'Hangar.IsEnabled': ('bool IsEnabled(int bay)', 'Hangar'),
@@ -789,22 +795,6 @@ private:
     static void RecordDefinitionKeys(const qlr::EntityDef* def) { s_separateNavKey = KeyOf(def, "SeparateNav"); }
     static inline qlr::uint s_separateNavKey = qlr::EntityDef::NONE;
     std::uint32_t m_navData = 0;''',
-    'Activator': '''    // The service activator as far as the game is built: its service flags,
-    // the container a unit binds instead of it (null: none) and the user it
-    // serves. The scripts' GetActivator of a part answers the part itself.
-    // Its deletion unbinds the units bound to it (the part's anchor).
-    GameEntity* GetActivator() override { return this; }
-    GameEntity* GetActivatorOwner() override { return m_container; }
-    std::uint32_t GetServiceFlags() override { return m_serviceFlags; }
-    void SetUser(GameEntity* user) override
-    {
-        if (!user || !m_user)
-            m_user = user;
-    }
-    GameEntity* GetUser() override { return m_user; }
-    std::uint32_t m_serviceFlags = 0;
-    GameEntity* m_container = nullptr;
-    GameEntity* m_user = nullptr;''',
     'GroupEntity': '''    // The member units as far as the game is built: added and removed by
     // code; a member that is deleted leaves the list. The members counted
     // are those alive. A group that goes leaves its members without one.
@@ -847,7 +837,7 @@ private:
 }
 
 # Faces the stand-ins implement beside their parent.
-FACES = {'Activator': 'ActivatorPart'}
+FACES = {}
 
 # Class objects of their own kind: a class's object template (its
 # subclasses' objects derive from it). Every other class's is EntityClassOf.
@@ -940,7 +930,6 @@ def standin_header():
              '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/MarkerOwner.h"',
              '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
-             '#include "ZeveDed/Entities/Interactive/ActivatorPart.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
@@ -1020,10 +1009,12 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
+             '#include "ZeveDed/Entities/Parts/Activator.h"',
              '#include "ZeveDed/Entities/Parts/Animated.h"',
              '#include "ZeveDed/Entities/Parts/Component.h"',
              '#include "ZeveDed/Entities/Parts/Door2.h"',
              '#include "ZeveDed/Entities/Parts/Hangar.h"',
+             '#include "ZeveDed/Entities/Parts/ProjectileCaster.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

@@ -432,6 +432,10 @@ class Activator extends CPart
 
 class ProjectileCaster extends CPart
 {
+    proto native void Start();
+    proto native void Stop();
+    proto native void FireOnce();
+    proto native void EmitOnceAt(vector point);
 }
 
 class Hangar extends CPart

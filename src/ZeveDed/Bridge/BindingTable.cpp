@@ -32,10 +32,12 @@
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
+#include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -473,6 +475,14 @@ void LinkComponent(qlr::ScriptModule* module)
     module->LinkMethod("CPart", "EnableContactEvent", &game::CPart::EnableContactEvent);
 }
 
+void LinkProjectileCaster(qlr::ScriptModule* module)
+{
+    module->LinkMethod("ProjectileCaster", "Start", &game::ProjectileCaster::Start);
+    module->LinkMethod("ProjectileCaster", "Stop", &game::ProjectileCaster::Stop);
+    module->LinkMethod("ProjectileCaster", "FireOnce", &game::ProjectileCaster::FireOnce);
+    module->LinkMethod("ProjectileCaster", "EmitOnceAt", &game::ProjectileCaster::EmitOnceAt);
+}
+
 void LinkHangar(qlr::ScriptModule* module)
 {
     module->LinkMethod("Hangar", "Deploy", &game::Hangar::Deploy);
@@ -737,7 +747,7 @@ const BindingRow kRows[] = {
     {"CPart", &Make<CPartObject>, &boundclass::CPart, LinkCPart},
     {"Component", &Make<ComponentObject>, &boundclass::Component, LinkComponent},
     {"Activator", &Make<ActivatorObject>, &boundclass::Activator, nullptr},
-    {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, nullptr},
+    {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, LinkProjectileCaster},
     {"Hangar", &Make<HangarObject>, &boundclass::Hangar, LinkHangar},
     {"Animated", &Make<AnimatedObject>, &boundclass::Animated, LinkAnimated},
     {"Door2", &Make<Door2Object>, &boundclass::Door2, LinkDoor2},
