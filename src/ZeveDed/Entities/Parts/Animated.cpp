@@ -197,7 +197,7 @@ qlr::Animation* Animated::SetAnimationById(int row)
     return TakeAnimation(GameEntity::SetAnimationFromPreload(row));
 }
 
-void Animated::AdvanceAnimation(float dt)
+void Animated::StepAnimation(float dt)
 {
     static ScriptEvent onAnimEnd("OnAnimEnd");
     bool ended = false;
@@ -280,7 +280,7 @@ void Animated::EOnFrame(qlr::Entity* other, int extra)
         }
     }
     if (m_animation && (m_flags & ANIM_PLAYING))
-        AdvanceAnimation(dt);
+        StepAnimation(dt);
     qlr::PhysicsController* body = GetPhysics();
     if (body && body->IsDynamic())
         CPart::EOnFrame(other, extra);
@@ -432,7 +432,7 @@ void Animated::TakePartTail()
         }
         // The pose is shown at once.
         if (m_animation)
-            AdvanceAnimation(0.0f);
+            StepAnimation(0.0f);
     }
     m_saved = SavedMotion();
     GameEntity* owner = GetOwnerEntity();

@@ -92,7 +92,7 @@ protected:
 
 private:
     // Moves the animation on by dt (0: poses it where it is).
-    void AdvanceAnimation(float dt);
+    void StepAnimation(float dt);
     // Keeps the animation (with a reference of the part's own) and plays
     // its frames at 30 a second.
     qlr::Animation* TakeAnimation(qlr::Animation* animation);
