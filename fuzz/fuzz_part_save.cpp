@@ -1,6 +1,7 @@
-// Reads arbitrary bytes as a save whose "INST" objects become components,
-// each a fresh part in a world with a physics world, reading its own part
-// record. The Component rows 95 and 96 and their Perish rows are in the
+// Reads arbitrary bytes as a save whose "INST" objects become parts of the
+// class the save names (a component unless it names an activator or a
+// projectile caster), each a fresh part in a world with a physics world,
+// reading its own record. The Component rows 95 and 96 and their Perish rows are in the
 // store, and the game hands out the rows' preloaded models by name. A part
 // whose record was refused is as it was made: it writes the record of a
 // fresh part, has no body and shows no model. A save read without error is
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Entities/Parts/Component.h"
+#include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Session/CGame.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -105,31 +108,47 @@ Setup& TheSetup()
 // The parts of one save, in the order they were stored, out of the world
 // and freed with it.
 struct Parts {
-    std::vector<game::Component*> made;
+    std::vector<game::CPart*> made;
+    std::vector<std::string> classes;
 
     Parts() = default;
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
     ~Parts()
     {
-        for (game::Component* part : made) {
+        for (game::CPart* part : made) {
+            // A caster's single shots wait in the game's deferred calls.
+            if (CallQueue* calls = TheSetup().game->GetDeferredCalls())
+                calls->FlushCalls(static_cast<game::GameEntity*>(part));
             if (part->GetWorld())
                 part->GetWorld()->RemoveEntity(part);
             delete part;
         }
     }
-    game::Component* Make()
+    // A part of the class a save names; a component for any other name.
+    static game::CPart* New(const std::string& cls)
     {
-        auto* part = new game::Component(nullptr, nullptr);
+        if (cls == "Activator")
+            return new game::Activator(nullptr, nullptr);
+        if (cls == "ProjectileCaster")
+            return new game::ProjectileCaster(nullptr, nullptr);
+        return new game::Component(nullptr, nullptr);
+    }
+    template <class T = game::Component> T* Make(const char* cls = "Component")
+    {
+        game::CPart* part = New(cls ? cls : "");
         made.push_back(part);
+        classes.emplace_back(dynamic_cast<game::Activator*>(part)          ? "Activator"
+                             : dynamic_cast<game::ProjectileCaster*>(part) ? "ProjectileCaster"
+                                                                           : "Component");
         TheSetup().world->AddEntity(part);
-        return part;
+        return dynamic_cast<T*>(part);
     }
     void Write(SerializeOutputAdapter& out) const
     {
-        for (game::Component* part : made) {
-            out.BeginObject(Entity::INSTANCE_TAG, "Component", static_cast<Instance*>(part));
-            part->Serialize(out);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            out.BeginObject(Entity::INSTANCE_TAG, classes[i].c_str(), static_cast<Instance*>(made[i]));
+            made[i]->Serialize(out);
             out.EndObject();
         }
     }
@@ -141,23 +160,26 @@ std::vector<uint8_t> Save(const Parts& parts)
 }
 
 // The record of one part written alone.
-std::vector<uint8_t> RecordOf(game::Component& part)
+std::vector<uint8_t> RecordOf(game::CPart& part, const std::string& cls)
 {
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
-        out.BeginObject(Entity::INSTANCE_TAG, "Component", static_cast<Instance*>(&part));
+        out.BeginObject(Entity::INSTANCE_TAG, cls.c_str(), static_cast<Instance*>(&part));
         part.Serialize(out);
         out.EndObject();
     });
 }
 
-// The record of a part just made.
-const std::vector<uint8_t>& FreshRecord()
+// The record of a part of the class just made.
+const std::vector<uint8_t>& FreshRecord(const std::string& cls)
 {
-    static const std::vector<uint8_t> record = [] {
+    static std::map<std::string, std::vector<uint8_t>> records;
+    auto it = records.find(cls);
+    if (it == records.end()) {
         Parts parts;
-        return RecordOf(*parts.Make());
-    }();
-    return record;
+        game::CPart* part = parts.Make<game::CPart>(cls.c_str());
+        it = records.emplace(cls, RecordOf(*part, parts.classes.back())).first;
+    }
+    return it->second;
 }
 
 class Reader : public SerializeInputAdapter {
@@ -166,23 +188,27 @@ public:
         : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_parts(parts)
     {
     }
-    void* CreateObject(uint, uint type, const char*) override
+    void* CreateObject(uint, uint type, const char* name) override
     {
         if (type != Entity::INSTANCE_TAG)
             return nullptr;
-        return static_cast<Instance*>(m_parts.Make());
+        return static_cast<Instance*>(m_parts.Make<game::CPart>(name));
     }
     void RestoreObject(void* object, uint, const char*) override
     {
         if (!object)
             return;
-        auto* part = static_cast<game::Component*>(static_cast<Instance*>(object));
+        auto* part = static_cast<game::CPart*>(static_cast<Instance*>(object));
         const bool before = HasReadError();
         part->Serialize(static_cast<SerializeInputAdapter&>(*this));
         if (before || !HasReadError())
             return;
         // Refused: nothing of the record was taken.
-        if (part->GetPhysics() || part->GetInstance() || part->IsDeleted() || RecordOf(*part) != FreshRecord())
+        std::string cls = "Component";
+        for (std::size_t i = 0; i < m_parts.made.size(); ++i)
+            if (m_parts.made[i] == part)
+                cls = m_parts.classes[i];
+        if (part->GetPhysics() || part->GetInstance() || part->IsDeleted() || RecordOf(*part, cls) != FreshRecord(cls))
             __builtin_trap();
     }
 
@@ -241,6 +267,21 @@ std::vector<std::vector<uint8_t>> CanonicalSaves()
         part->SetOwner(holder);
         part->SetContainer(holder);
         part->SetCammo(2);
+        saves.push_back(Save(parts));
+    }
+    {
+        // An activator with its flags, in use with its progress, and a
+        // projectile caster with an emission point.
+        Parts parts;
+        auto* activator = parts.Make<game::Activator>("Activator");
+        activator->InitFromComponent(95);
+        activator->SetUseFlags(game::Activator::REPLENISH_HEALTH | game::Activator::BY_GROUND_VEHICLE);
+        activator->m_useAngle = 90.0f;
+        activator->m_useDistance = activator->m_useDistanceBase = 100.0f;
+        activator->SetUseTimeAndBegin(4.0f);
+        activator->m_progress = 0.25f;
+        auto* caster = parts.Make<game::ProjectileCaster>("ProjectileCaster");
+        caster->EmitOnceAt(Vector3(1.0f, 2.0f, 3.0f));
         saves.push_back(Save(parts));
     }
     return saves;
