@@ -36,6 +36,7 @@
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "script/qlr_scriptmodule.h"
