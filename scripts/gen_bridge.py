@@ -199,7 +199,10 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
-                'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h'}
+                'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
+                'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
+                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
+                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
 NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
@@ -841,7 +844,8 @@ FACES = {}
 
 # Class objects of their own kind: a class's object template (its
 # subclasses' objects derive from it). Every other class's is EntityClassOf.
-CLASS_OBJECTS = {'Projectile': 'ProjectileClassOf'}
+CLASS_OBJECTS = {'Projectile': 'ProjectileClassOf', 'ProjectileBullet': 'StreamProjectileClassOf',
+                 'ProjectileLaser': 'StreamProjectileClassOf'}
 
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
@@ -983,6 +987,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/EntityClassOf.h"',
              '#include "ZeveDed/Bridge/Generic.h"',
              '#include "ZeveDed/Bridge/ProjectileClassOf.h"',
+             '#include "ZeveDed/Bridge/StreamProjectileClassOf.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
@@ -1015,6 +1020,9 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Parts/Door2.h"',
              '#include "ZeveDed/Entities/Parts/Hangar.h"',
              '#include "ZeveDed/Entities/Parts/ProjectileCaster.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

@@ -6,6 +6,7 @@
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/Generic.h"
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
+#include "ZeveDed/Bridge/StreamProjectileClassOf.h"
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
@@ -38,6 +39,9 @@
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
 #include "ZeveDed/Entities/Parts/ProjectileCaster.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -266,8 +270,8 @@ using WaterModelObject = EntityClassOf<game::WaterModel, SModelObject>;
 using IslandModelObject = EntityClassOf<game::IslandModel, SModelObject>;
 using ProjectileObject = ProjectileClassOf<game::Projectile, NonInteractiveEntityObject>;
 using ProjectileRocketObject = EntityClassOf<game::ProjectileRocket, ProjectileObject>;
-using ProjectileLaserObject = EntityClassOf<game::ProjectileLaser, ProjectileObject>;
-using ProjectileBulletObject = EntityClassOf<game::ProjectileBullet, ProjectileObject>;
+using ProjectileLaserObject = StreamProjectileClassOf<game::ProjectileLaser, ProjectileObject>;
+using ProjectileBulletObject = StreamProjectileClassOf<game::ProjectileBullet, ProjectileObject>;
 using ProjectileTracerObject = EntityClassOf<game::ProjectileTracer, ProjectileObject>;
 using ProjectileDecoyObject = EntityClassOf<game::ProjectileDecoy, ProjectileObject>;
 using ItemObject = EntityClassOf<game::Item, CPartObject>;
