@@ -182,6 +182,9 @@ double DebugSpawner::TimeAnimatedParts(CGame& game)
     }
     for (game::Animated* part : parts)
         part->Delete();
+    return mean;
+}
+
 double DebugSpawner::TimeBulletStreaks(CGame& game)
 {
     auto* spawner = dynamic_cast<game::ProjectileClass*>(boundclass::ProjectileBullet);
