@@ -125,7 +125,7 @@ public:
     std::uint32_t GetPendingAuto() const { return m_pendingAuto; }
     std::uint32_t GetTarget() const { return m_target; }
     float GetOpenFraction() const { return m_position; }
-    float GetSpeed() const { return m_speed; }
+    float GetOpenRate() const { return m_speed; }
     float GetAutoTimer() const { return m_autoTimer; }
     float GetAutoCloseDelay() const { return m_autoClose; }
     std::uint32_t GetDoorFlags() const { return m_doorFlags; }
