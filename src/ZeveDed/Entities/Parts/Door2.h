@@ -151,8 +151,8 @@ protected:
 private:
     // Set-up of a placed door (activate, animation name, sound set row).
     void SetUp(bool activate, const std::string& animation, const CSoundSetTemplate* soundSet);
-    // The animation of that name for the door's model (null without an
-    // animated instance or such an animation); the old one is released.
+    // Holds the animation (with the reference given; null: none) and shows
+    // it from the model's first slot; the old one is released.
     void TakeAnimation(qlr::Animation* animation);
     void LoadSoundSetOf(const CSoundSetTemplate* row);
     // The node of the Doors row's AttachBone in the model; -1 without.
