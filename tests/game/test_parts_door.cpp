@@ -68,7 +68,8 @@ protected:
         return "string heard;\n"
                "class EventDoor extends Door2\n{\n"
                "    void OnOpen() { heard = heard + \"open;\"; }\n"
-               "    void OnClose() { heard = heard + \"close;\"; }\n}\n";
+               "    void OnClose() { heard = heard + \"close;\"; }\n}\n"
+               "void Timers(Door2 d)\n{\n    d.AutoClose(5.0);\n    d.AutoOpen(0.5);\n}\n";
     }
     void SetUp() override
     {
@@ -192,11 +193,12 @@ TEST_F(DoorTest, AutoCloseAndAutoOpenRunAfterTheirDelay)
 {
     Door2* door = MakeDoor(" speed \"1\"\n");
     ASSERT_NE(door, nullptr);
-    door->AutoClose(5.0f);
+    // The scripts' natives: a closed door only keeps the close's delay, and
+    // opens half a second later.
+    ASSERT_NE(context->CallFunction("Timers", static_cast<qlr::Instance*>(door)), nullptr) << LogText();
     EXPECT_EQ(door->GetAutoCloseDelay(), 5.0f);
-    EXPECT_EQ(door->GetPendingAuto(), Door2::PENDING_NONE) << "a closed door only keeps the delay";
-
-    door->AutoOpen(0.5f);
+    EXPECT_EQ(door->GetPendingAuto(), Door2::PENDING_OPEN);
+    EXPECT_EQ(door->GetAutoTimer(), 0.5f);
     Frame(*door, 0.25f);
     EXPECT_TRUE(door->IsClosed());
     Frame(*door, 0.25f);
