@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Parts/Activator.h"
 #include "support/identity.h"
 #include "support/memory_save.h"
@@ -378,6 +379,45 @@ TEST_F(ActivatorTest, UsesThatFailOrGoElsewhere)
     EXPECT_TRUE(linked->uses[0].second);
     linked.reset();
     EXPECT_EQ(handed->GetLinked(), nullptr) << "a linked entity that goes is let go";
+}
+
+TEST_F(ActivatorTest, AnExpiringActivatorIsWreckedByItsFirstHurtUnlessItBelongsToAnEntity)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        bool linked;
+        std::uint32_t flagsAfter;
+        unsigned calls;
+        float expireTime;
+    };
+    const std::uint32_t expires = game::CPart::EPART_EXPIRES;
+    const std::uint32_t expire30 = game::CPart::EPART_EXPIRE30;
+    const std::uint32_t explodes = game::CPart::EPART_EXPLODES;
+    const Case cases[] = {
+        {"perishes", expires, false, 0u, 1u, -1.0f},
+        {"perishes with an expiry of 30 s", expires | expire30, false, expire30, 1u, 30.0f},
+        {"explodes: destroyed", expires | explodes, false, explodes, 1u, -1.0f},
+        {"an entity's activator takes no hurt", expires, true, expires, 0u, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Activator* part = MakeActivator(" flags \"" + std::to_string(c.flags) + "\"\n");
+        ASSERT_NE(part, nullptr) << LogText();
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        auto linked = std::make_unique<LinkedEntity>();
+        world->SetCurrent();
+        if (c.linked)
+            part->SetLinked(linked.get());
+        game.deferred.FlushAllCalls();
+        const game::HitInfo hit(0.001f, false);
+        part->Hurt(hit, 1.0f);
+        EXPECT_EQ(part->GetPartFlags() & (expires | expire30 | explodes), c.flagsAfter);
+        EXPECT_EQ(game.deferred.GetCallCount(), c.calls) << "the wreck's step waits for the deferred calls";
+        EXPECT_FLOAT_EQ(part->GetExpireTime(), c.expireTime);
+        EXPECT_FLOAT_EQ(part->GetHealth(), 1.0f) << "whatever the damage";
+        game.deferred.FlushAllCalls();
+    }
 }
 
 // The activator written, read into a fresh one, and written again.

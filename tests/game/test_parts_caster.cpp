@@ -15,6 +15,7 @@
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
 #include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Impacts/ProjectileImpactInfo.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -80,10 +81,12 @@ using StreamClass = ProjectileClassOf<CasterStream, GameEntityClass>;
 using RocketClass = ProjectileClassOf<CasterRocket, GameEntityClass>;
 
 // Rows: 31 a tracer (Type 1, streams), 32 a laser (Type 2, streams), 33 a
-// rocket (Type 3).
+// rocket (Type 3), all three of the recording classes; 35 a laser of the
+// game's own laser class.
 constexpr int kTracer = 31;
 constexpr int kLaser = 32;
 constexpr int kRocket = 33;
+constexpr int kGameLaser = 35;
 
 class CasterTest : public InteractiveTest {
 protected:
@@ -114,6 +117,7 @@ protected:
         set["Projectile"][kTracer] = impact_rows::Projectile({{"Type", 1}});
         set["Projectile"][kLaser] = impact_rows::Projectile({{"Type", 2}});
         set["Projectile"][kRocket] = impact_rows::Projectile({{"Type", 3}});
+        set["Projectile"][kGameLaser] = impact_rows::Projectile({{"Type", 2}});
         Store(set.tables, set.texts);
         framework = CreateFramework(nullptr);
         ASSERT_NE(GetImpactManager(), nullptr);
@@ -213,6 +217,25 @@ TEST_F(CasterTest, AStreamingCasterFeedsOneProjectileAtItsRepeat)
     EXPECT_FALSE(caster->IsStarted());
     EXPECT_FLOAT_EQ(caster->GetProgress(), 0.0f);
     EXPECT_FALSE(caster->GetEventMask() & qlr::EV_FRAME);
+}
+
+TEST_F(CasterTest, TheGamesLaserIsKeptShownAlongTheCastersAxisAndLetGo)
+{
+    ProjectileCaster* caster = MakeCaster(" projectile \"35\"\n repeat \"2\"\n range \"200\"\n offset \"0 0 2\"\n");
+    ASSERT_NE(caster, nullptr) << LogText();
+    caster->Start();
+    Frames(*caster, 1);
+    auto* laser = dynamic_cast<game::ProjectileLaser*>(caster->GetStream());
+    ASSERT_NE(laser, nullptr) << LogText();
+    EXPECT_TRUE(laser->IsActive());
+    EXPECT_EQ(laser->GetStart(), qlr::Vector3(10.0f, 20.0f, 32.0f));
+    EXPECT_EQ(laser->GetDir(), qlr::Vector3(0.0f, 1.0f, 0.0f));
+    const unsigned serial = identity::SerialOf(laser);
+    Frames(*caster, 8);
+    EXPECT_EQ(identity::SerialOf(caster->GetStream()), serial) << "one beam for every shot";
+    caster->Stop();
+    EXPECT_EQ(caster->GetStream(), nullptr);
+    EXPECT_FALSE(caster->IsStarted());
 }
 
 TEST_F(CasterTest, SingleShotsAreDeferredAndNeverExcludeOneAnother)
