@@ -279,20 +279,41 @@ void ProjectileDecoy::Serialize(qlr::SerializeInputAdapter& in)
     Projectile::Serialize(in);
     if (in.HasReadError() || IsDeleted())
         return;
-    const std::uint8_t player = in.ReadUInt8();
-    const bool steering = in.ReadBool();
-    const float age = in.ReadFloat();
-    const float lastDistance = in.ReadFloat();
-    const float strength = in.ReadFloat();
+    // Each value is taken only when the next one in the stream is of its
+    // kind: a block cut short or out of step reads as a failure, not as
+    // whatever follows it.
+    auto next = [&in](qlr::SerializeTag tag) {
+        if (!in.HasReadError() && in.PeekTag() != tag)
+            in.SetReadError();
+        return !in.HasReadError();
+    };
+    std::uint8_t player = NO_PLAYER;
+    bool steering = true;
+    float age = 0.0f;
+    float lastDistance = 0.0f;
+    float strength = 0.0f;
     qlr::Vector3 offset(0.0f, 0.0f, 0.0f);
-    in.ReadVector3(offset);
-    const bool hadBody = in.ReadBool();
+    bool hadBody = false;
     qlr::Vector3 velocity(0.0f, 0.0f, 0.0f);
     qlr::Vector3 spin(0.0f, 0.0f, 0.0f);
-    if (hadBody) {
+    if (next(qlr::ST_UINT8))
+        player = in.ReadUInt8();
+    if (next(qlr::ST_BOOL))
+        steering = in.ReadBool();
+    if (next(qlr::ST_FLOAT))
+        age = in.ReadFloat();
+    if (next(qlr::ST_FLOAT))
+        lastDistance = in.ReadFloat();
+    if (next(qlr::ST_FLOAT))
+        strength = in.ReadFloat();
+    if (next(qlr::ST_VECTOR3))
+        in.ReadVector3(offset);
+    if (next(qlr::ST_BOOL))
+        hadBody = in.ReadBool();
+    if (hadBody && next(qlr::ST_VECTOR3))
         in.ReadVector3(velocity);
+    if (hadBody && next(qlr::ST_VECTOR3))
         in.ReadVector3(spin);
-    }
     // The float maximum is the distance of a decoy that never measured one.
     if (in.HasReadError() || !std::isfinite(age) || std::isnan(lastDistance) || !std::isfinite(strength) ||
         !DecoyFinite(offset) || !DecoyFinite(velocity) || !DecoyFinite(spin)) {

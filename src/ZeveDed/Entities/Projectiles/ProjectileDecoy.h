@@ -93,10 +93,11 @@ public:
     // strength, the target offset and whether a body is thrown, with its
     // linear and angular velocity.
     void Serialize(qlr::SerializeOutputAdapter& out) override;
-    // Reads the decoy's block whole before it takes any of it (a block that
-    // cannot be read is logged and leaves the decoy as it was); a decoy
-    // that had a body is thrown again as at launch, scatter impulse and
-    // all, and then takes the saved velocities.
+    // Reads the decoy's block whole before it takes any of it: a block cut
+    // short, out of step (a value of another kind where one is due) or
+    // with a value that is no number is logged and leaves the decoy's own
+    // state as it was. A decoy that had a body is thrown again as at
+    // launch, scatter impulse and all, and then takes the saved velocities.
     void Serialize(qlr::SerializeInputAdapter& in) override;
 
 private:
