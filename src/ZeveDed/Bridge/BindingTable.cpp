@@ -34,6 +34,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/Component.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "script/qlr_scriptmodule.h"
