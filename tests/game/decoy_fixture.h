@@ -81,9 +81,11 @@ public:
 // Rows: 401 a decoy (ProjectileType 5206) of Speed 10 (320 units a second),
 // Spread 2 with Impulse 50 (the scatter draws in [0, 2)), TimeLimit 0.51,
 // Homing 0.5 and the damage row 9321 (60 at the centre); 402 the same
-// decoy with Spread 0.
+// decoy with Spread 0; 403 a guided rocket (ProjectileType 3) of Speed 20
+// (640 units a second), TimeLimit 6 and Homing 0.5.
 constexpr int kDecoyRow = 401;
 constexpr int kStraightRow = 402;
+constexpr int kRocketRow = 403;
 constexpr float kDt = 1.0f / 60.0f;
 
 class DecoyTest : public interactive_test::SidedInteractiveTest {
@@ -109,6 +111,9 @@ protected:
         Columns straight = decoy;
         straight["Spread"] = 0;
         set["Projectile"][kStraightRow] = impact_rows::Projectile(straight);
+        set["ProjectileType"][3] = {};
+        set["Projectile"][kRocketRow] =
+            impact_rows::Projectile({{"Type", 3}, {"Speed", 20}, {"TimeLimit", 6}, {"Homing", 0.5f}});
         Store(set.tables, set.texts);
         ASSERT_EQ(GetImpactManager(), framework.m_impactManager);
         framework.m_impactManager->Init(*store, context);
