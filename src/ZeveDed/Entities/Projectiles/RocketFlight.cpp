@@ -379,9 +379,12 @@ bool ProjectileRocket::RunTorpedo(float dt)
         const float t = m_flightTime / DIVE_TIME;
         qlr::Vector3 position = m_launchMatrix.m[3];
         position.z = -std::sin(PI * t) * DIVE_DEPTH;
+        // Level: the launch's heading and roll with no pitch. GetAngles
+        // gives (heading, pitch, roll); SetAngles takes the pitch first and
+        // the heading second, and gives back (10, 20, 30) as (20, 10, 30).
         const qlr::Vector3 angles = m_launchMatrix.GetAngles();
         qlr::Matrix43 level(true);
-        level.SetAngles(qlr::Vector3(angles.z, 0.0f, angles.x));
+        level.SetAngles(qlr::Vector3(0.0f, angles.x, angles.z));
         SetMatrix(Interpolated(m_launchMatrix, level, t, position));
         Update();
         return true;
