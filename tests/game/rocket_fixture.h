@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,14 @@
 namespace rocket_test {
 
 constexpr float kDt = 1.0f / 60.0f;
+
+// Each component within the tolerance.
+inline void RocketNear(const qlr::Vector3& got, const qlr::Vector3& want, float tolerance, const char* what)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
 
 using projectile_test::SerialOf;
 using projectile_test::Shooter;
