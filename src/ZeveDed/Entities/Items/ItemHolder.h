@@ -1,7 +1,8 @@
 // What an item asks of the entity that carries it, beyond the root's
 // operations: the holder's skill, its AI object, whether the AI drives it,
-// whether it is the local player's unit, the side that owns it and the
-// point its sounds play at. The interactive entities implement it; an item
+// whether it is the local player's unit, the side that owns it, the point
+// its sounds play at, whether it holds its weapons back, its radio
+// announcements and whether it belongs to a carrier. The interactive entities implement it; an item
 // whose holder is no such entity takes the neutral answers of its own.
 #pragma once
 
@@ -29,6 +30,14 @@ public:
     virtual UnitOwner* GetHolderOwner() = 0;
     // Where the holder's sounds play.
     virtual qlr::Vector3 GetHolderSoundCenter() = 0;
+    // Whether the holder keeps its weapons from firing; none does unless
+    // it says so.
+    virtual bool AreWeaponsBlocked() { return false; }
+    // The holder's radio announcement of a message (26 low ammunition, 28
+    // none left); a holder without a radio says nothing.
+    virtual void Announce(int /*message*/) {}
+    // Whether the holder is a unit of a carrier.
+    virtual bool IsCarrierUnit() const { return false; }
 
 protected:
     ~ItemHolder() = default;
