@@ -149,6 +149,8 @@ std::vector<uint8_t> RocketSeed(int kind, float speed, const Vector3& origin, in
     launch.Extra = Vector3(12.0f, 0.0f, 0.0f);
     launch.DamageValue = 1.0f;
     rocket.Launch(launch, &info);
+    // The target offset's two draws, the same in every run.
+    SetRandomSeed(7);
     rocket.OnLaunched();
     for (int i = 0; i < frames; ++i)
         rocket.Step(1.0f / 60.0f);
