@@ -200,9 +200,10 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
+                'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
+                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
-                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
-                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
+                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
 NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
@@ -1012,6 +1013,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/WayPoint.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
              '#include "ZeveDed/Entities/Parts/Activator.h"',
