@@ -198,9 +198,9 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
                 'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
-                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
-                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
+                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
+                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
 NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
@@ -1017,9 +1017,9 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
              '#include "ZeveDed/Entities/Parts/Component.h"',
-             '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
              '#include "ZeveDed/Entities/StandIns/Door2.h"',
              '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',

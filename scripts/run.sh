@@ -152,6 +152,12 @@ if ! grep -Eq '^Weapon aim: 100 weapons, 60 frames, mean [0-9]+\.[0-9]{3} ms a f
   echo "run.sh: the spawner did not time the aim of 100 weapons" >&2
   exit 1
 fi
+# And the frame step of the bullets' streaks, for 100 weapons' bullets with
+# all 16 streaks of each in flight (aim 0.5 ms, never checked).
+if ! grep -Eq '^Bullet streaks: 100 weapons, 16 streaks, 60 frames, mean [0-9]+\.[0-9]{3} ms a frame$' "$log"; then
+  echo "run.sh: the spawner did not time the streaks of 100 weapons' bullets" >&2
+  exit 1
+fi
 # The test world's entities are the game's own classes (the world's count
 # of game entities is logged), and its scripted hall enabled the two state
 # machines placed under it as the world loaded.

@@ -122,7 +122,7 @@ bool ProjectileLaser::Stop()
 
 bool ProjectileLaser::IsActive()
 {
-    return (GetFlags() & qlr::TFL_VISIBLE) != 0;
+    return (qlr::Entity::GetFlags() & qlr::TFL_VISIBLE) != 0;
 }
 
 void ProjectileLaser::AdvanceStream(GameEntity*, float)
