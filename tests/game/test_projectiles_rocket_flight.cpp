@@ -3,7 +3,8 @@
 // the proximity fuse either side of 128 units, the hits a path trace takes
 // and leaves, the turn-in that becomes guided flight, the arc's segments
 // and both detonations, the ballistic body's velocity, the mine that stays
-// put, and the torpedo's dive, level-out and frame-bound speed.
+// put, and the torpedo's dive, level-out, frame-bound speed and homing run
+// at a repair zone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -477,6 +478,46 @@ TEST_F(RocketFlight, ATorpedoDivesLevelsOutAndGainsTenEveryFrameUpToItsSpeed)
         ASSERT_NEAR(rocket->IGetTranslation().y, at.y, 1e-2f) << n;
         ASSERT_NEAR(rocket->IGetTranslation().z, 0.0f, 1e-4f) << n;
     }
+}
+
+TEST_F(RocketFlight, AHomingTorpedoTurnsTowardTheRepairZoneItWasAimedAt)
+{
+    // The torpedo's blend: k = 3.33 and the flown share capped at 1, so
+    // Homing 0.5 ends its guidance once it has run a quarter of the way.
+    RocketTarget carrier(&sideB);
+    Side(2).carrierEntity = &carrier;
+    game->hasZone = true;
+    game->zonePoint = qlr::Vector3(2000.0f, 1000.0f, -20.0f);
+    NotedRocket* rocket = Fire(HOMING_TORPEDO, qlr::Vector3(-1.0f, 0.0f, 0.0f), qlr::Vector3(4000.0f, 0.0f, 0.0f));
+    ASSERT_NE(rocket, nullptr);
+    for (int i = 0; i < 200 && !rocket->IsSailing(); ++i)
+        ASSERT_TRUE(rocket->Step(kRocketDt));
+    ASSERT_TRUE(rocket->IsSailing());
+    ASSERT_TRUE(rocket->IsHoming());
+    RocketNear(rocket->IGetTranslation(), qlr::Vector3(0.0f, 0.0f, 0.0f), 1e-4f, "the run starts where it dived");
+    rocket->SetTargetRepairZone(2);
+    ASSERT_EQ(rocket->GetRepairZonePoint(), qlr::Vector3(2000.0f, 1000.0f, 0.0f));
+    struct Worked {
+        int frame;
+        qlr::Vector3 position;
+        bool homing;
+    };
+    const Worked worked[] = {
+        {30, qlr::Vector3(77.5f, 0.0f, 0.0f), true},      {60, qlr::Vector3(291.564f, 1.631f, 0.0f), true},
+        {90, qlr::Vector3(521.628f, 36.242f, 0.0f), true}, {120, qlr::Vector3(750.324f, 103.315f, 0.0f), false},
+        {240, qlr::Vector3(1670.883f, 375.66f, 0.0f), false},
+    };
+    int frame = 0;
+    for (const Worked& w : worked) {
+        while (frame < w.frame) {
+            ASSERT_TRUE(rocket->Step(kRocketDt));
+            ++frame;
+        }
+        SCOPED_TRACE(w.frame);
+        RocketNear(rocket->IGetTranslation(), w.position, 0.05f, "the worked position");
+        EXPECT_EQ(rocket->IsHoming(), w.homing);
+    }
+    Side(2).carrierEntity = nullptr;
 }
 
 } // namespace
