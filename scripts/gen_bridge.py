@@ -197,7 +197,10 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
-                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
+                'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
+                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
+                'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
+                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
 NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
@@ -841,7 +844,8 @@ FACES = {'Activator': 'ActivatorPart'}
 
 # Class objects of their own kind: a class's object template (its
 # subclasses' objects derive from it). Every other class's is EntityClassOf.
-CLASS_OBJECTS = {'Projectile': 'ProjectileClassOf'}
+CLASS_OBJECTS = {'Projectile': 'ProjectileClassOf', 'ProjectileBullet': 'StreamProjectileClassOf',
+                 'ProjectileLaser': 'StreamProjectileClassOf'}
 
 # Overrides of the interactive entity's class questions: the template list
 # each building, unit and camera class answers, and what it is.
@@ -984,6 +988,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/EntityClassOf.h"',
              '#include "ZeveDed/Bridge/Generic.h"',
              '#include "ZeveDed/Bridge/ProjectileClassOf.h"',
+             '#include "ZeveDed/Bridge/StreamProjectileClassOf.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
@@ -1008,10 +1013,13 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/WayPoint.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
              '#include "ZeveDed/Entities/Parts/Component.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
              '#include "ZeveDed/Entities/StandIns/Door2.h"',
              '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',

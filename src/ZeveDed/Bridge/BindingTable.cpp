@@ -6,6 +6,7 @@
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/Generic.h"
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
+#include "ZeveDed/Bridge/StreamProjectileClassOf.h"
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
@@ -30,10 +31,13 @@
 #include "ZeveDed/Entities/WayPoint.h"
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/StandIns/Door2.h"
 #include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "script/qlr_scriptmodule.h"
@@ -264,8 +268,8 @@ using WaterModelObject = EntityClassOf<game::WaterModel, SModelObject>;
 using IslandModelObject = EntityClassOf<game::IslandModel, SModelObject>;
 using ProjectileObject = ProjectileClassOf<game::Projectile, NonInteractiveEntityObject>;
 using ProjectileRocketObject = EntityClassOf<game::ProjectileRocket, ProjectileObject>;
-using ProjectileLaserObject = EntityClassOf<game::ProjectileLaser, ProjectileObject>;
-using ProjectileBulletObject = EntityClassOf<game::ProjectileBullet, ProjectileObject>;
+using ProjectileLaserObject = StreamProjectileClassOf<game::ProjectileLaser, ProjectileObject>;
+using ProjectileBulletObject = StreamProjectileClassOf<game::ProjectileBullet, ProjectileObject>;
 using ProjectileTracerObject = EntityClassOf<game::ProjectileTracer, ProjectileObject>;
 using ProjectileDecoyObject = EntityClassOf<game::ProjectileDecoy, ProjectileObject>;
 using ItemObject = EntityClassOf<game::Item, CPartObject>;

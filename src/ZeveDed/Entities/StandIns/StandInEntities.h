@@ -630,32 +630,11 @@ public:
     float m_ownershipMark = 0.0f;
 };
 
-class ProjectileLaser : public Projectile {
-public:
-    ProjectileLaser(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_projectileLaserData = 0;
-};
-
-class ProjectileBullet : public Projectile {
-public:
-    ProjectileBullet(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_projectileBulletData = 0;
-};
-
 class ProjectileTracer : public Projectile {
 public:
     ProjectileTracer(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_projectileTracerData = 0;
-};
-
-class ProjectileDecoy : public Projectile {
-public:
-    ProjectileDecoy(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_projectileDecoyData = 0;
 };
 
 class Shield : public EquipmentItem {
