@@ -1,10 +1,14 @@
 // Reads arbitrary bytes through the projectile's readers. The first byte
 // picks the reader: 0 a save whose "INST" objects become projectiles, each
 // reading its block; 1 an update message and 2 a creation message read by a
-// client's copy, and both read by a server (which takes neither). A block
+// client's copy, and both read by a server (which takes neither); 6 a save
+// whose objects become rockets, each reading the projectile's block and the
+// rocket's after it. A block
 // that is refused leaves its projectile as it was (no row, kind, owner,
 // weapon, flags or launch record); a block read whole leaves no target and
-// a launch record of finite values. A message changes nothing of the
+// a launch record of finite values. A rocket's block that is refused leaves
+// the rocket's own state as it was made; one read whole leaves no value
+// that is not a number and an arc phase of 0 to 5. A message changes nothing of the
 // projectile: every refusal is counted once, and a message taken leaves its
 // reader at the packet's end or at what may follow it. Modes 3 to 5 do the
 // same for decoys: a save whose objects are decoys (the projectile's block,
@@ -26,6 +30,8 @@
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
+#include "ZeveDed/Impacts/ProjectileImpactInfo.h"
 #include "ZeveDed/Multiplayer/CVHNetClient.h"
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
 #include "common/qlr_memorybuffer.h"
@@ -83,6 +89,79 @@ void ReadSave(const uint8_t* data, size_t size)
 {
     fuzzsave::Owned<SavedProjectile> made;
     fuzzsave::LoadWhole<fuzzsave::RecordReader<SavedProjectile, CheckBlock>>(data, size, made);
+}
+
+// A rocket the save made: a live instance until the input is done.
+class SavedRocket : public game::ProjectileRocket {
+public:
+    SavedRocket(const Class* cls, const EntitySource* source) : ProjectileRocket(cls, source)
+    {
+        ScriptContext::RegisterInstance(this);
+    }
+    ~SavedRocket() override { ScriptContext::UnregisterInstance(this); }
+};
+
+bool FiniteMatrix(const Matrix43& m)
+{
+    return Finite(m.m[0]) && Finite(m.m[1]) && Finite(m.m[2]) && Finite(m.m[3]);
+}
+
+void CheckRocket(SavedRocket& rocket, bool refused)
+{
+    const Vector3 zero(0.0f, 0.0f, 0.0f);
+    if (refused) {
+        if (rocket.GetRocketFlags() != game::ProjectileRocket::NOTIFY_ENABLED || rocket.GetArcPhase() != 0 ||
+            rocket.GetAge() != 0.0f || rocket.GetPlayer() || rocket.GetWake() || rocket.GetPhysics() ||
+            !(rocket.GetLaunchMatrix() == Matrix43(true)) || !(rocket.GetExtra() == zero))
+            __builtin_trap();
+        return;
+    }
+    if (rocket.GetTarget() || rocket.GetArcPhase() < 0 || rocket.GetArcPhase() > 5 ||
+        !FiniteMatrix(rocket.GetLaunchMatrix()) || !Finite(rocket.GetExtra()) || !Finite(rocket.GetTargetOffset()) ||
+        !Finite(rocket.GetRepairZonePoint()) || !Finite(rocket.GetHorizontalVelocity()) ||
+        std::isnan(rocket.GetAge()) || std::isnan(rocket.GetLifetime()) || std::isnan(rocket.GetPathLength()) ||
+        std::isnan(rocket.GetSeaLevel()))
+        __builtin_trap();
+}
+
+void ReadRocketSave(const uint8_t* data, size_t size)
+{
+    fuzzsave::Owned<SavedRocket> made;
+    fuzzsave::LoadWhole<fuzzsave::RecordReader<SavedRocket, CheckRocket>>(data, size, made);
+}
+
+// The save of a rocket of the kind flown for some frames without a world:
+// its owner first, then the rocket.
+std::vector<uint8_t> RocketSeed(int kind, float speed, const Vector3& origin, int frames)
+{
+    ProjectileImpactInfo info;
+    info.kind = kind;
+    info.speed = speed;
+    info.homing = 0.5f;
+    info.timeLimit = 30.0f;
+    SavedRocket owner(nullptr, nullptr);
+    SavedRocket rocket(nullptr, nullptr);
+    rocket.SetOwner(&owner);
+    game::LaunchRecord launch;
+    launch.Origin = origin;
+    launch.EndPoint = origin + Vector3(4000.0f, 300.0f, 0.0f);
+    launch.Direction = Vector3(0.0f, 0.0f, -1.0f);
+    launch.Extra = Vector3(12.0f, 0.0f, 0.0f);
+    launch.DamageValue = 1.0f;
+    rocket.Launch(launch, &info);
+    // The target offset's two draws, the same in every run.
+    SetRandomSeed(7);
+    rocket.OnLaunched();
+    for (int i = 0; i < frames; ++i)
+        rocket.Step(1.0f / 60.0f);
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+        out.BeginObject(Entity::INSTANCE_TAG, "ProjectileRocket", static_cast<Instance*>(&owner));
+        owner.Serialize(out);
+        out.EndObject();
+        out.BeginObject(Entity::INSTANCE_TAG, "ProjectileRocket", static_cast<Instance*>(&rocket));
+        rocket.Serialize(out);
+        out.EndObject();
+    });
 }
 
 // A decoy the save made, a live instance until the input is done.
@@ -170,7 +249,9 @@ void AddMessages(std::vector<std::vector<uint8_t>>& inputs, game::Projectile& pr
 
 // The canonical inputs: a save of a launched projectile and one whose owner
 // is another, and an update and a creation as a host writes them; then a
-// save of a launched decoy and the decoy's update and creation.
+// save of a launched decoy and the decoy's update and creation; then the
+// saves of a guided rocket in flight and of a torpedo that went into the
+// water and dives.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
     std::vector<std::vector<uint8_t>> inputs;
@@ -218,6 +299,8 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         inputs.push_back(fuzzsave::WithMode(3, save));
         AddMessages(inputs, decoy, 4);
     }
+    inputs.push_back(fuzzsave::WithMode(6, RocketSeed(1, 640.0f, Vector3(0.0f, 0.0f, 100.0f), 20)));
+    inputs.push_back(fuzzsave::WithMode(6, RocketSeed(12, 480.0f, Vector3(0.0f, 0.0f, 0.5f), 40)));
     return inputs;
 }
 
@@ -225,16 +308,18 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsave::UseRecordContext({"Projectile", "ProjectileDecoy"});
+    fuzzsave::UseRecordContext({"Projectile", "ProjectileDecoy", "ProjectileRocket"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)
         return 0;
-    const int mode = data[0] % 6;
+    const int mode = data[0] % 7;
     if (mode == 0)
         ReadSave(data + 1, size - 1);
     else if (mode == 3)
         ReadDecoySave(data + 1, size - 1);
+    else if (mode == 6)
+        ReadRocketSave(data + 1, size - 1);
     else if (mode < 3)
         ReadMessage<game::Projectile>(mode == 2, data + 1, size - 1);
     else

@@ -34,7 +34,7 @@
 
 namespace rocket_test {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kRocketDt = 1.0f / 60.0f;
 
 // Each component within the tolerance.
 inline void RocketNear(const qlr::Vector3& got, const qlr::Vector3& want, float tolerance, const char* what)
@@ -344,7 +344,7 @@ protected:
     int Run(NotedRocket* rocket, int n)
     {
         for (int i = 0; i < n; ++i)
-            if (!rocket->Step(kDt))
+            if (!rocket->Step(kRocketDt))
                 return i + 1;
         return n;
     }

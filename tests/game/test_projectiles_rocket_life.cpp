@@ -158,7 +158,7 @@ TEST_F(RocketLife, ContactDetonatesOrSendsAFallingTorpedoIntoTheWater)
         rocket->OnContactAt(qlr::Vector3(100.0f, 0.0f, 50.0f));
         EXPECT_EQ(rocket->GetExtra(), qlr::Vector3(0.0f, 0.0f, -1.0f));
 
-        const bool alive = rocket->Step(kDt);
+        const bool alive = rocket->Step(kRocketDt);
         EXPECT_EQ(alive, !c.detonates);
         if (c.detonates) {
             ASSERT_EQ(NotedRocket::s_impacts.size(), 1u);
@@ -181,10 +181,10 @@ TEST_F(RocketLife, UnderTheGroundOrTheSeaARocketDetonatesAtTheSurfaceFacingDown)
     world->groundHeight = 200.0f;
     NotedRocket* rocket = Fire(UNGUIDED, qlr::Vector3(0.0f, 0.0f, 100.0f), qlr::Vector3(1000.0f, 0.0f, 100.0f));
     ASSERT_NE(rocket, nullptr);
-    EXPECT_FALSE(rocket->Step(kDt));
+    EXPECT_FALSE(rocket->Step(kRocketDt));
     ASSERT_EQ(NotedRocket::s_impacts.size(), 1u);
     const NotedRocket::Impacted& hit = NotedRocket::s_impacts[0];
-    RocketNear(hit.position, qlr::Vector3(1.0f + 640.0f * kDt, 0.0f, 200.0f), 1e-3f, "at the surface above it");
+    RocketNear(hit.position, qlr::Vector3(1.0f + 640.0f * kRocketDt, 0.0f, 200.0f), 1e-3f, "at the surface above it");
     EXPECT_EQ(hit.direction, qlr::Vector3(0.0f, 0.0f, -1.0f));
     EXPECT_EQ(hit.surface, 1);
     const RocketWorld::Asked& probe = world->asked.back();
@@ -197,7 +197,7 @@ TEST_F(RocketLife, UnderTheGroundOrTheSeaARocketDetonatesAtTheSurfaceFacingDown)
     NotedRocket::s_impacts.clear();
     NotedRocket* torpedo = Fire(TORPEDO, qlr::Vector3(0.0f, 0.0f, 100.0f), qlr::Vector3(1000.0f, 0.0f, 100.0f));
     ASSERT_NE(torpedo, nullptr);
-    EXPECT_TRUE(torpedo->Step(kDt));
+    EXPECT_TRUE(torpedo->Step(kRocketDt));
     EXPECT_TRUE(torpedo->IsWaterEntryPending());
     EXPECT_TRUE(NotedRocket::s_impacts.empty());
     world->hasGround = false;
@@ -210,11 +210,11 @@ TEST_F(RocketLife, DamageEndsEveryKindButTheHammerheadAtItsNextFrame)
         NotedRocket::s_impacts.clear();
         NotedRocket* rocket = Fire(row, qlr::Vector3(0.0f, 0.0f, 100.0f), qlr::Vector3(4000.0f, 0.0f, 100.0f));
         ASSERT_NE(rocket, nullptr);
-        ASSERT_TRUE(rocket->Step(kDt));
+        ASSERT_TRUE(rocket->Step(kRocketDt));
         const bool hammerhead = row == HAMMERHEAD;
         EXPECT_EQ(rocket->Damage(5.0f, nullptr), hammerhead ? 1 : 0);
-        EXPECT_EQ(rocket->GetAge(), hammerhead ? kDt : rocket->GetLifetime());
-        EXPECT_EQ(rocket->Step(kDt), hammerhead);
+        EXPECT_EQ(rocket->GetAge(), hammerhead ? kRocketDt : rocket->GetLifetime());
+        EXPECT_EQ(rocket->Step(kRocketDt), hammerhead);
         EXPECT_EQ(NotedRocket::s_impacts.size(), hammerhead ? 0u : 1u);
     }
 }
@@ -243,7 +243,7 @@ TEST_F(RocketLife, AHomingMissileWarnsItsTargetEveryNotifyTimeUntilItAnswers)
         std::vector<int> frames;
         for (int frame = 1; frame <= 150; ++frame) {
             const std::size_t before = target.warnings.size();
-            ASSERT_TRUE(rocket->Step(kDt));
+            ASSERT_TRUE(rocket->Step(kRocketDt));
             if (target.warnings.size() != before) {
                 frames.push_back(frame);
                 EXPECT_EQ(target.warnings.back(), SerialOf(rocket));
@@ -287,7 +287,7 @@ TEST_F(RocketLife, AGuidedRocketTurnsToAnotherPlayersDecoyNeverItsOwn)
         rocket->EOnTick(nullptr, 0);
         EXPECT_EQ(SerialOf(rocket->GetDecoy()), SerialOf(&decoy)) << "the nearest one within 8192";
         for (int frame = 0; frame < 90; ++frame) {
-            ASSERT_TRUE(rocket->Step(kDt));
+            ASSERT_TRUE(rocket->Step(kRocketDt));
             rocket->EOnTick(nullptr, 0);
         }
         const float y = rocket->IGetTranslation().y;
@@ -299,7 +299,7 @@ TEST_F(RocketLife, AGuidedRocketTurnsToAnotherPlayersDecoyNeverItsOwn)
         // Off the list the decoy is dropped at the next step; the next tick
         // may take another.
         ASSERT_TRUE(framework.m_impactManager->RemoveDecoy(&decoy));
-        ASSERT_TRUE(rocket->Step(kDt));
+        ASSERT_TRUE(rocket->Step(kRocketDt));
         EXPECT_EQ(rocket->GetDecoy(), nullptr);
         rocket->EOnTick(nullptr, 0);
         EXPECT_EQ(SerialOf(rocket->GetDecoy()), SerialOf(&farDecoy));
@@ -496,8 +496,8 @@ TEST_F(RocketSave, ATorpedoLoadedBeforeTheWaterStillTurnsTorpedoInIt)
     ASSERT_EQ(copy->GetKind(), 13);
     // The copy reaches the water: it enters at the next frame and runs.
     copy->SetOrigin(qlr::Vector3(50.0f, 0.0f, -2.0f));
-    ASSERT_TRUE(copy->Step(kDt));
-    ASSERT_TRUE(copy->Step(kDt));
+    ASSERT_TRUE(copy->Step(kRocketDt));
+    ASSERT_TRUE(copy->Step(kRocketDt));
     EXPECT_EQ(copy->GetKind(), 12);
     EXPECT_NE(copy->GetWake(), nullptr);
     EXPECT_EQ(copy->GetPhysics(), nullptr);
