@@ -14,7 +14,9 @@
 
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Impacts/ComponentPool.h"
 #include "ZeveDed/Impacts/ImpactEffects.h"
+#include "ZeveDed/Impacts/ImpactView.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
 #include "ZeveDed/Core/Helpers.h"
@@ -25,6 +27,7 @@
 #include "item_bench.h"
 #include "standins/StandInImpactEffects.h"
 #include "weapon_record.h"
+#include "world/qlr_camera.h"
 
 using namespace item_test;
 using game::Weapon;
@@ -149,6 +152,13 @@ std::map<std::string, Rows> FireRows()
     rows["Weapon"][88] = {{"Object", 95}, {"BurstIsSingle", 1.0f}, {"Flash", 95}, {"FlashSize", 2.0f},
                           {"BurstEffect", 77}};
     rows["Particles"][77] = {};
+    // 89 drops a shell (Component 96) from a barrel whose case starts 100
+    // units ahead of the weapon; 90 the same 100 units behind it.
+    rows["Component"][96] = {};
+    rows["Weapon"][89] = {{"Object", 95}, {"DroppedShell", 96}};
+    rows["Weapon"][90] = {{"Object", 95}, {"DroppedShell", 96}};
+    rows["WeaponBarrel"][36] = {{"Weapon", 89}, {"ShellOX", 100.0f}, {"ShellVY", 5.0f}};
+    rows["WeaponBarrel"][37] = {{"Weapon", 90}, {"ShellOX", -100.0f}, {"ShellVY", 5.0f}};
     rows["WeaponBarrel"][30] = {{"Weapon", 85}};
     rows["WeaponBarrel"][31] = {{"Weapon", 86}};
     rows["WeaponBarrel"][32] = {{"Weapon", 87}, {"Order", 0}, {"Y", 0.1f}};
@@ -181,6 +191,8 @@ std::map<std::string, Rows> FireRows()
     rows["Item"][965]["RearmTime"] = 1.0f;
     rows["Item"][966] = item(85, 69);
     rows["Item"][967] = item(88, 66);
+    rows["Item"][968] = item(89, 66);
+    rows["Item"][969] = item(90, 66);
     return rows;
 }
 
@@ -761,6 +773,71 @@ TEST_F(WeaponFireTest, EachShotStartsTheBurstEffectAtTheMuzzleForItsFirstEmissio
     Frame(*weapon);
     EXPECT_EQ(MadeEffects().size(), 2u);
     ImpactEffects::Choose(previous);
+}
+
+// The player's camera at the origin looking along +x.
+class AheadView : public ImpactView {
+public:
+    AheadView()
+    {
+        camera.m_Type = qlr::PROJ_PERSPECTIVE;
+        camera.m_fFOV = 60.0f;
+        camera.m_fNearPlane = 1.0f;
+        camera.m_fFarPlane = 10000.0f;
+        camera.UpdateViewMatrix();
+    }
+    bool GetViewCamera(qlr::CameraParams& out) const override
+    {
+        out = camera;
+        return true;
+    }
+    bool GetControlledPosition(qlr::Vector3& out) const override
+    {
+        out = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    qlr::CameraParams camera;
+};
+
+TEST_F(WeaponFireTest, AShellCaseLeavesItsRingOnlyWhereThePlayerSeesIt)
+{
+    GameParts parts = GetGameParts();
+    parts.createImpactEntity = MakeKeptEffect;
+    SetGameParts(parts);
+    AheadView view;
+    ImpactManager& impacts = *GetImpactManager();
+    impacts.SetView(&view);
+    world->SetCurrent();
+    impacts.CreateWorldPools();
+    struct Case {
+        const char* name;
+        int item;
+        float offset;
+        bool placed;
+    };
+    const Case cases[] = {{"a case ahead of the camera", 968, 100.0f, true},
+                          {"a case behind it", 969, -100.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Weapon* weapon = Armed(c.item);
+        ASSERT_NE(weapon, nullptr);
+        weapon->SetTrigger(true, false, true);
+        Frame(*weapon);
+        ASSERT_EQ(ShotFrames().size(), 1u);
+        FireShot::Log().clear();
+        ComponentPool* ring = impacts.FindShellRing(96);
+        ASSERT_NE(ring, nullptr);
+        // The case takes the ring's part at the offset, in the weapon's
+        // frame, unscaled.
+        int atOffset = 0;
+        for (qlr::uint i = 0; i < ring->m_entities.Count(); ++i) {
+            const qlr::Vector3 at = ring->m_entities[i]->GetOrigin();
+            atOffset += std::fabs(at.x - c.offset) < 1e-3f && std::fabs(at.y) < 1e-3f ? 1 : 0;
+        }
+        EXPECT_EQ(atOffset, c.placed ? 1 : 0);
+    }
+    impacts.SetView(nullptr);
+    impacts.ReleaseWorldPools();
 }
 
 TEST_F(WeaponFireTest, TheAIRecordCountsTheShotsAndTheMagazine)
