@@ -22,20 +22,11 @@ class ItemSaveTest : public ItemTest {
 protected:
     template <class T> std::vector<unsigned char> Write(T* entity)
     {
-        MemorySave save;
-        EXPECT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
-        return save.Bytes();
+        return MemorySave::WriteRecord(*entity);
     }
     template <class T> bool Read(T* entity, const std::vector<unsigned char>& bytes)
     {
-        MemorySave save;
-        save.SetBytes(bytes);
-        bool failed = false;
-        const bool loaded = save.Load([&](qlr::SerializeInputAdapter& in) {
-            entity->Serialize(in);
-            failed = in.HasReadError();
-        });
-        return loaded && !failed;
+        return MemorySave::ReadRecord(*entity, bytes);
     }
     // The messages of refused records logged since the log was cleared.
     std::size_t Refusals() const

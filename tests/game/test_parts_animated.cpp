@@ -162,20 +162,11 @@ protected:
     }
     std::vector<unsigned char> Write(Animated* part)
     {
-        MemorySave save;
-        EXPECT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { part->Serialize(out); }));
-        return save.Bytes();
+        return MemorySave::WriteRecord(*part);
     }
     bool Read(Animated* part, const std::vector<unsigned char>& bytes)
     {
-        MemorySave save;
-        save.SetBytes(bytes);
-        bool failed = false;
-        const bool loaded = save.Load([&](qlr::SerializeInputAdapter& in) {
-            part->Serialize(in);
-            failed = in.HasReadError();
-        });
-        return loaded && !failed;
+        return MemorySave::ReadRecord(*part, bytes);
     }
 
     qlr::AnimationSystem* animation = nullptr;

@@ -168,20 +168,11 @@ class PartSaveTest : public PartBaseTest {
 protected:
     std::vector<unsigned char> Write(CPart* part)
     {
-        MemorySave save;
-        EXPECT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { part->Serialize(out); }));
-        return save.Bytes();
+        return MemorySave::WriteRecord(*part);
     }
     bool Read(CPart* part, const std::vector<unsigned char>& bytes)
     {
-        MemorySave save;
-        save.SetBytes(bytes);
-        bool failed = false;
-        const bool loaded = save.Load([&](qlr::SerializeInputAdapter& in) {
-            part->Serialize(in);
-            failed = in.HasReadError();
-        });
-        return loaded && !failed;
+        return MemorySave::ReadRecord(*part, bytes);
     }
 };
 
@@ -381,20 +372,11 @@ class PartRoundTripTest : public PartBaseTest {
 protected:
     std::vector<unsigned char> Write(CPart* part)
     {
-        MemorySave save;
-        EXPECT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { part->Serialize(out); }));
-        return save.Bytes();
+        return MemorySave::WriteRecord(*part);
     }
     bool Read(CPart* part, const std::vector<unsigned char>& bytes)
     {
-        MemorySave save;
-        save.SetBytes(bytes);
-        bool failed = false;
-        const bool loaded = save.Load([&](qlr::SerializeInputAdapter& in) {
-            part->Serialize(in);
-            failed = in.HasReadError();
-        });
-        return loaded && !failed;
+        return MemorySave::ReadRecord(*part, bytes);
     }
 };
 

@@ -384,20 +384,11 @@ class DoorSaveTest : public DoorTest {
 protected:
     std::vector<unsigned char> Write(Door2* door)
     {
-        MemorySave save;
-        EXPECT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { door->Serialize(out); }));
-        return save.Bytes();
+        return MemorySave::WriteRecord(*door);
     }
     bool Read(Door2* door, const std::vector<unsigned char>& bytes)
     {
-        MemorySave save;
-        save.SetBytes(bytes);
-        bool failed = false;
-        const bool loaded = save.Load([&](qlr::SerializeInputAdapter& in) {
-            door->Serialize(in);
-            failed = in.HasReadError();
-        });
-        return loaded && !failed;
+        return MemorySave::ReadRecord(*door, bytes);
     }
 };
 

@@ -64,14 +64,7 @@ struct WeaponRecord {
 
     static bool Read(game::Weapon& weapon, const std::vector<unsigned char>& bytes)
     {
-        MemorySave save;
-        save.SetBytes(bytes);
-        bool failed = false;
-        const bool loaded = save.Load([&](qlr::SerializeInputAdapter& in) {
-            weapon.Serialize(in);
-            failed = in.HasReadError();
-        });
-        return loaded && !failed;
+        return MemorySave::ReadRecord(weapon, bytes);
     }
 };
 

@@ -56,6 +56,29 @@ public:
         return true;
     }
 
+    // The record one object writes alone (empty when the save could not be
+    // closed).
+    template <class T> static std::vector<unsigned char> WriteRecord(T& object)
+    {
+        MemorySave save;
+        if (!save.Save([&](qlr::SerializeOutputAdapter& out) { object.Serialize(out); }))
+            return {};
+        return save.Bytes();
+    }
+    // Reads a record into the object; false when the save does not open or
+    // the object refused the record.
+    template <class T> static bool ReadRecord(T& object, const std::vector<unsigned char>& bytes)
+    {
+        MemorySave save;
+        save.SetBytes(bytes);
+        bool failed = false;
+        const bool loaded = save.Load([&](qlr::SerializeInputAdapter& in) {
+            object.Serialize(in);
+            failed = in.HasReadError();
+        });
+        return loaded && !failed;
+    }
+
     // Replaces the save by these bytes (a test's altered copy of it).
     void SetBytes(const std::vector<unsigned char>& bytes)
     {
