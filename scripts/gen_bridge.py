@@ -186,6 +186,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Door2': 'ZeveDed/Entities/StandIns/Door2.h', 'Hangar': 'ZeveDed/Entities/StandIns/Hangar.h',
                 'CPart': 'ZeveDed/Entities/Parts/CPart.h', 'Component': 'ZeveDed/Entities/Parts/Component.h',
                 'Item': 'ZeveDed/Entities/Items/Item.h', 'Weapon': 'ZeveDed/Entities/Items/Weapon.h',
+                'Shield': 'ZeveDed/Entities/Items/Shield.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -199,7 +200,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
-NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
+NATIVE_PARENTS = {'GearAncestor': 'EquipmentItem'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -1009,6 +1010,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
+             '#include "ZeveDed/Entities/Items/Shield.h"',
              '#include "ZeveDed/Entities/Parts/Component.h"',
              '#include "ZeveDed/Entities/StandIns/Door2.h"',
              '#include "ZeveDed/Entities/StandIns/Hangar.h"',

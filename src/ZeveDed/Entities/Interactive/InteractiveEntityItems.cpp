@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
@@ -47,6 +48,8 @@ const char* ItemClassOf(const CItemTemplate& item)
         return "RizirHook";
     if (item.Equip == EquipmentRack::CapsuleRecord)
         return "RoriduCapsule";
+    if (item.EquipmentRef && item.EquipmentRef->Shield)
+        return "Shield";
     return "Gear";
 }
 
@@ -62,17 +65,19 @@ Item* MakeItemOfClass(const char* className)
             return module->New(className, true, nullptr);
         if (!std::strcmp(className, "Weapon"))
             return new Weapon(nullptr, nullptr);
+        if (!std::strcmp(className, "Shield"))
+            return new Shield(nullptr, nullptr);
         return new EquipmentItem(nullptr, nullptr);
     });
 }
 
-// A weapon stands on its holder at its mount, a child of the holder so that
-// it follows it: at the mount's bone when the holder's model has that bone,
-// else at the mount point's offset (metres, 32 units each) in the holder's
-// frame.
+// A weapon or a shield stands on its holder at its mount, a child of the
+// holder so that it follows it: at the mount's bone when the holder's model
+// has that bone, else at the mount point's offset (metres, 32 units each) in
+// the holder's frame.
 void PlaceOnMount(InteractiveEntity& holder, Item& item, const CMountPointTemplate* mount)
 {
-    if (!mount || !dynamic_cast<Weapon*>(&item))
+    if (!mount || (!dynamic_cast<Weapon*>(&item) && !dynamic_cast<Shield*>(&item)))
         return;
     constexpr float UnitsPerMetre = 32.0f;
     const qlr::uint pivot = mount->Bone >= 0 ? qlr::uint(mount->Bone) : qlr::uint(-1);

@@ -23,9 +23,6 @@ class EquipmentItem : public Item {
 public:
     EquipmentItem(const qlr::Class* cls, const qlr::EntitySource* source);
 
-    // The Item row, then the shield's bubble radius from its Equipment row.
-    void SetItem(int id, bool fill) override;
-
     void SetActive(bool active) override { m_active = active; }
     bool IsActive() const { return m_active; }
     void SetTrigger(bool fire, bool, bool forced) override
@@ -44,30 +41,6 @@ public:
     // set, else its Item row's Data link; null without either.
     const CItemDataTemplate* GetData() const { return m_data ? m_data : GetItemData(); }
     void SetData(const CItemDataTemplate* data) { m_data = data; }
-
-    // A shield: its charge is the part's health; it shuts down at 0 or
-    // less, takes the hits it absorbs while its charge is above 0 (counted
-    // with their effectiveness and damage), and keeps its timing values.
-    void SetShieldHealth(float health)
-    {
-        SetHealth(health > 0.0f ? health : 0.0f);
-        if (health <= 0.0f)
-            m_shutDown = true;
-    }
-    void AbsorbHit(float effectiveness, float damage)
-    {
-        ++m_absorbedHits;
-        m_absorbed.push_back({effectiveness, damage});
-    }
-    float m_shutdownTime = 0.0f;
-    // The bubble's radius in world units (the Equipment row's Radius).
-    float m_radius = 0.0f;
-    float m_rechargeRate = 0.0f;
-    int m_rechargeCount = 0;
-    float m_eventIdle = 0.0f;
-    bool m_shutDown = false;
-    unsigned m_absorbedHits = 0;
-    std::vector<std::pair<float, float>> m_absorbed;
 
     // The Roridu capsule: the building it deploys to, its state (0 in, 1
     // deploying, 2 out) and the retractions asked with their reason.

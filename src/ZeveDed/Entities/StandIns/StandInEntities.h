@@ -665,13 +665,6 @@ public:
     std::uint32_t m_projectileDecoyData = 0;
 };
 
-class Shield : public EquipmentItem {
-public:
-    Shield(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_shieldData = 0;
-};
-
 class GearAncestor : public EquipmentItem {
 public:
     GearAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
