@@ -450,6 +450,8 @@ class Door2 extends CPart
 {
     proto native void Open();
     proto native void Close();
+    proto native void AutoOpen(float seconds);
+    proto native void AutoClose(float seconds);
     proto native int IsOpened();
     proto native int IsLocked();
     proto native int IsClosed();

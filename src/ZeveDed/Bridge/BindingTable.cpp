@@ -34,8 +34,8 @@
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Parts/Component.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
-#include "ZeveDed/Entities/StandIns/Hangar.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/Parts/Hangar.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -485,6 +485,8 @@ void LinkDoor2(qlr::ScriptModule* module)
 {
     module->LinkMethod("Door2", "Open", &game::Door2::Open);
     module->LinkMethod("Door2", "Close", &game::Door2::Close);
+    module->LinkMethod("Door2", "AutoOpen", &game::Door2::AutoOpen);
+    module->LinkMethod("Door2", "AutoClose", &game::Door2::AutoClose);
     module->LinkMethod("Door2", "IsOpened", &game::Door2::IsOpened);
     module->LinkMethod("Door2", "IsLocked", &game::Door2::IsLocked);
     module->LinkMethod("Door2", "IsClosed", &game::Door2::IsClosed);
