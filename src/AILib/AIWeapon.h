@@ -33,4 +33,11 @@ public:
     virtual float GetReactionDelay() const = 0;
     // Leaves the owner's weapon list (before the record is deleted).
     virtual void RemoveFromOwner() = 0;
+    // A shot of the weapon at the game time (ms): one round less in the
+    // magazine, the last shot then; without automatic fire the fire flag
+    // clears.
+    virtual void OnShot(float gameTime) = 0;
+    // The rounds the weapon has left.
+    virtual void SetRemainingMagazine(int rounds) = 0;
+    virtual int GetRemainingMagazine() const = 0;
 };

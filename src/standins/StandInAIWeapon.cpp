@@ -25,4 +25,13 @@ void StandInAIWeapon::Refill()
     ++refills;
 }
 
+void StandInAIWeapon::OnShot(float gameTime)
+{
+    --remainingMagazine;
+    lastShotTime = gameTime;
+    if (!autoFireEnabled)
+        fireEnabled = false;
+    ++shots;
+}
+
 } // namespace gamestandins

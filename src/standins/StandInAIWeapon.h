@@ -1,8 +1,9 @@
 // Stand-in: the AI library's record of one weapon, as far as the weapon
 // feeds it (the AI's weapon list and its script class are not built yet).
 // It keeps what it was given: cadence and type, ammunition, ranges, the
-// spread, and whether it left its owner's list; its last shot time and
-// reaction delay are set by whoever drives it (tests, for now).
+// spread, and whether it left its owner's list; a shot it is told of takes
+// a round from the magazine, sets its last shot time and is counted; its
+// reaction delay is set by whoever drives it (tests, for now).
 #pragma once
 
 #include "AILib/AIWeapon.h"
@@ -25,6 +26,9 @@ public:
     float GetSpread() const override { return spread; }
     float GetReactionDelay() const override { return reactionDelay; }
     void RemoveFromOwner() override { ++removals; }
+    void OnShot(float gameTime) override;
+    void SetRemainingMagazine(int rounds) override { remainingMagazine = rounds; }
+    int GetRemainingMagazine() const override { return remainingMagazine; }
 
     float cadence;
     int type;
@@ -46,6 +50,7 @@ public:
     float reactionDelay = 0.0f;
     unsigned refills = 0;
     unsigned removals = 0;
+    unsigned shots = 0;
 };
 
 } // namespace gamestandins

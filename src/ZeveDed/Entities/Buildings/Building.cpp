@@ -646,6 +646,8 @@ void Building::Frame(float worldSlice, float strategicSlice)
         RunStage(world, strategic);
     AdvanceActivation(world);
     UpdateWeapons(world);
+    if (EquipmentRack* rack = GetRack())
+        rack->SimulateItems(false);
     const EntityBasic* record = GetOwner();
     if (!record || !record->IsDummy())
         UpdateHUDTarget();

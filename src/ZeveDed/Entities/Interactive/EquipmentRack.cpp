@@ -93,8 +93,6 @@ void EquipmentRack::SetActive(Item* item, bool on)
     if (!item)
         return;
     item->SetActive(on);
-    if (auto* weapon = dynamic_cast<Weapon*>(item))
-        weapon->SetStateBit(Weapon::WEAPON_ACTIVE, on);
 }
 
 bool EquipmentRack::IsSpent(Item* item)
@@ -346,6 +344,18 @@ bool EquipmentRack::SetTrigger(float value)
         m_current->SetTrigger(value != 0.0f, false, true);
     m_trigger = value;
     return true;
+}
+
+void EquipmentRack::SimulateItems(bool byPlayer)
+{
+    // An item may leave the rack in its frame: the list is walked by
+    // index.
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        Item* item = m_items[i];
+        item->Simulate(byPlayer);
+        if (i < m_items.size() && m_items[i] == item)
+            item->AnimateBarrels();
+    }
 }
 
 void EquipmentRack::EnableAll(bool on, bool quiet)

@@ -52,6 +52,9 @@ public:
     void PreviousItem();
     // Answers whether the value was taken.
     bool SetTrigger(float value);
+    // The holder's frame of its items: each simulated (byPlayer: its
+    // player drives the holder), then its barrels animated.
+    void SimulateItems(bool byPlayer);
     void EnableAll(bool on, bool quiet);
     // Lets go of every item without deleting it (a refused load).
     void ReleaseItems();

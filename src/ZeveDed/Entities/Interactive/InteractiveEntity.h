@@ -645,7 +645,7 @@ public:
     // The owner forgets the entity; the AI goes later.
     void UnregisterFromOwner();
 
-    bool IsCarrierUnit() const { return InStorage(); }
+    bool IsCarrierUnit() const override { return InStorage(); }
     // A unit asks to be taken into a bay of the entity: false here (the
     // carrier and the slot building answer it).
     virtual bool RequestDock(GameEntity*) { return false; }

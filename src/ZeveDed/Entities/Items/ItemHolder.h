@@ -1,7 +1,9 @@
 // What an item asks of the entity that carries it, beyond the root's
 // operations: the holder's skill, its AI object, whether the AI drives it,
 // whether it is the local player's unit, the side that owns it, the point
-// its sounds play at, and the events a shield raises on it. The interactive entities implement it; an item
+// its sounds play at, whether it holds its weapons back, its radio
+// announcements, whether it belongs to a carrier, and the events a shield
+// raises on it. The interactive entities implement it; an item
 // whose holder is no such entity takes the neutral answers of its own.
 #pragma once
 
@@ -35,6 +37,14 @@ public:
     virtual void OnShieldHurt(float old, float now) = 0;
     virtual void OnShieldDown(float rechargesLeft) = 0;
     virtual void OnShieldRegenerated() = 0;
+    // Whether the holder keeps its weapons from firing; none does unless
+    // it says so.
+    virtual bool AreWeaponsBlocked() { return false; }
+    // The holder's radio announcement of a message (26 low ammunition, 28
+    // none left); a holder without a radio says nothing.
+    virtual void Announce(int /*message*/) {}
+    // Whether the holder is a unit of a carrier.
+    virtual bool IsCarrierUnit() const { return false; }
 
 protected:
     ~ItemHolder() = default;

@@ -6,7 +6,7 @@
 // and the AI's records of it. The AI asks it through the AI weapon
 // interface it embeds whether it can fire, when its shot arrives, whether
 // it points at its target and where its muzzle is. Its aiming lives in
-// WeaponAim.cpp.
+// WeaponAim.cpp, its firing cycle in WeaponFire.cpp.
 #pragma once
 
 #include <array>
@@ -50,6 +50,15 @@ public:
     static constexpr std::size_t MAX_BARRELS = 4;
     // The smallest cone IsOnTarget accepts, in degrees.
     static constexpr float MIN_AIM_CONE = 4.0f;
+    // The cycle's value while a shot is due at the next Simulate; an idle
+    // weapon's cycle is 0, a different state.
+    static constexpr float CYCLE_DUE = 0.0001f;
+    // The radio messages of a holder whose weapon runs low and runs out.
+    static constexpr int ANNOUNCE_LOW_AMMO = 26;
+    static constexpr int ANNOUNCE_NO_AMMO = 28;
+    // The view test of a shell case: its radius and far distance.
+    static constexpr float SHELL_VIEW_RADIUS = 32.0f;
+    static constexpr float SHELL_VIEW_DISTANCE = 640.0f;
 
     // Entity flag 0x2 set and 0x200 cleared, all angles 0.
     Weapon(const qlr::Class* cls, const qlr::EntitySource* source);
@@ -98,6 +107,33 @@ public:
     void AddAmmo(int count) override { m_ammo += count; }
     bool IsAmmoFull() override { return m_ammo >= m_ammoCapacity; }
     float GetHeat() override { return m_heat; }
+    // The firing cycle (WeaponFire.cpp).
+    // Pressed or released by the holder's player or its AI; forced, a
+    // release stops at once.
+    void SetTrigger(bool fire, bool byAI, bool forced) override;
+    // Once a frame: the muzzles, the cycle and its shots, the AI record's
+    // magazine, the servo, the heat and the streams.
+    void Simulate(bool byPlayer) override;
+    // Recoil and muzzle flashes after the frame's Simulate (only active).
+    void AnimateBarrels() override;
+    // The barrels' stream projectiles advanced; streaming ends when none
+    // is active.
+    void UpdateStreams() override;
+    // Only an active weapon aims and fires; going inactive stops the
+    // cycle. Both angles start over at 0.
+    void SetActive(bool active) override;
+    // The capacity with or without the backup; filled, or cut to the
+    // magazine without backup. A capacity of 0 or less leaves no share.
+    void SetAmmoMode(bool withBackup, bool fill) override;
+    // One step of the holder's rearming: the magazine refills over the
+    // Item row's RearmTime (minutes), slower by the magazine's share with
+    // backup ammunition.
+    void Rearm(float dt) override;
+    void ResetRearm() override { m_rearmProgress = 0.0f; }
+    // Idle, not firing, the streams hidden.
+    void Reset() override;
+    // Every sound the weapon plays ends.
+    void StopSounds() override;
     void RelinkTemplates() override;
     // Aiming (WeaponAim.cpp).
     void SetTarget(qlr::Instance* target, const qlr::Vector3& position) override;
@@ -107,6 +143,24 @@ public:
 
     // The one operation Weapon adds; it does nothing.
     virtual void OnWeaponHook() {}
+
+    // ---- the firing cycle's steps (WeaponFire.cpp)
+    // A shot due now (resumed: after a pause, the noise goes on).
+    void BeginCycle(bool resumed);
+    // Firing ends ("stop" when a cycle was running); keepTrigger leaves
+    // the trigger held.
+    void StopFiring(bool keepTrigger);
+    // The "burst" loop ends when its stop is pending.
+    void StopBurstLoop();
+    // One shot of the current barrel; the next barrel is current after it.
+    void Shoot();
+    // Heating while the trigger is held, cooling otherwise; overheated at
+    // full heat ("cool"), for OverHeatLength seconds.
+    void UpdateHeat();
+    // Every barrel's flash hidden and its stream stopped (one that ends is
+    // let go of).
+    void HideBarrelEffects();
+    bool IsBurstPlaying() const;
 
     // ---- the AI weapon interface (GetTimeToHit also the projectiles')
     bool CanFire() override;
@@ -206,11 +260,27 @@ private:
     void DeleteAIWeapon();
     // The game time (ms) of the AI; 0 without the AI's records.
     static float GameTime();
+    // The firing cycle's helpers (WeaponFire.cpp).
+    // The world's time slice in seconds (0 when it is not a number).
+    float FireTimeStep() const;
+    // The weapon data's fire rate; 0 without data or when not a number.
+    float FireRate() const;
+    bool IsSingleShot() const;
+    bool IsMultishot() const;
+    void AdvanceBarrel();
+    // The holder, the weapon and the mount left out of the next traces.
+    void ExcludeFromTraces();
+    // A cue of the weapon's sound set, once; nothing without the set.
+    void PlayCue(const char* name);
+    void EjectShell(std::size_t barrel);
+    void StartBurstEffect();
+    void ShowFlash(std::size_t barrel);
+    void PlaceFlash(std::size_t barrel, float roll, float size);
 
     std::uint32_t m_state = 0;
     int m_ammo = 0;
     int m_ammoCapacity = 0;
-    [[maybe_unused]] qlr::uint m_burstSound = 0;
+    qlr::uint m_burstSound = 0;
     qlr::uint m_servoSound = 0;
     unsigned m_barrelIndex = 0;
     float m_cycle = 0.0f;
@@ -239,7 +309,7 @@ private:
     std::unique_ptr<AIWeapon> m_aiWeapon;
     std::unique_ptr<AIAttribute> m_shootNoise;
     AIWeaponComponent* m_mountComponent = nullptr;
-    [[maybe_unused]] ComponentPool* m_shellRing = nullptr;
+    ComponentPool* m_shellRing = nullptr;
     // The Item row's sound set (a reference of its own).
     qlr::XSoundset* m_weaponSoundSet = nullptr;
     // The target's AI object, with its serial: one gone, or another made

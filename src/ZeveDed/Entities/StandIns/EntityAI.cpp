@@ -16,6 +16,11 @@
 
 namespace game {
 
+GameEntity* EntityAI::GetGameEntity() const
+{
+    return m_entity;
+}
+
 namespace {
 std::vector<EntityAI*>& Index()
 {

@@ -149,6 +149,9 @@ public:
     static const std::vector<EntityAI*>& All();
 
     InteractiveEntity* GetEntity() const { return m_entity; }
+    // The same entity as a game entity, for code below the interactive
+    // entities (a weapon's shot at its target).
+    GameEntity* GetGameEntity() const;
     GameEntity* GetMarker() const { return m_marker; }
     // A number no other AI object of the run has (never 0): what services
     // that outlive AI objects know one by.

@@ -65,7 +65,10 @@ public:
     void OnAutoPilotChanged(bool on) override;
     qlr::Vector3 GetTargetPosition() override;
 
-    // ---- aiming
+    // ---- aiming and firing
+    // The current weapon's trigger held by the AI while the AI's attack
+    // holds the rack's trigger, let go with it.
+    void PullAITrigger();
     // The AI's wanted yaw and pitch towards the current item's target.
     void SolveTurretAim(float dt);
     void UpdateTurretAim();

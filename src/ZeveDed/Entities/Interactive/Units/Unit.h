@@ -154,6 +154,8 @@ public:
     // Says the radio message with the speaker of the unit's storage slot,
     // for a unit of the local player's carrier.
     void AnnounceSlot(int message);
+    // A weapon's announcement is the slot's radio message.
+    void Announce(int message) override { AnnounceSlot(message); }
     // The use action's way back to the carrier when the unit is not near
     // its bay: the unit goes under its AI and is given a dock order (at the
     // target, when one is given), queued or at once. True.
