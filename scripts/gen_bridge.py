@@ -187,6 +187,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'CPart': 'ZeveDed/Entities/Parts/CPart.h', 'Component': 'ZeveDed/Entities/Parts/Component.h',
                 'Item': 'ZeveDed/Entities/Items/Item.h', 'Weapon': 'ZeveDed/Entities/Items/Weapon.h',
                 'Shield': 'ZeveDed/Entities/Items/Shield.h',
+                'GearAncestor': 'ZeveDed/Entities/Items/GearAncestor.h', 'Gear': 'ZeveDed/Entities/Items/Gear.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -200,7 +201,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
-NATIVE_PARENTS = {'GearAncestor': 'EquipmentItem'}
+NATIVE_PARENTS = {'RizirHook': 'EquipmentItem', 'RoriduCapsule': 'EquipmentItem'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -1012,6 +1013,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
+             '#include "ZeveDed/Entities/Items/Gear.h"',
              '#include "ZeveDed/Entities/Items/Shield.h"',
              '#include "ZeveDed/Entities/Parts/Component.h"',
              '#include "ZeveDed/Entities/Parts/Door2.h"',

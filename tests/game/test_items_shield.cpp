@@ -27,7 +27,7 @@ using game::Shield;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kShieldFrame = 1.0 / 60.0;
 
 class ShieldTest : public ItemTest {
 protected:
@@ -36,7 +36,7 @@ protected:
         ItemTest::SetUp();
         if (HasFatalFailure())
             return;
-        world->UpdateTimer(kFrame, 0.0);
+        world->UpdateTimer(kShieldFrame, 0.0);
     }
     // A shield of the Item row held by the holder (set before the row, as
     // the holder's equipment does); null when none is made.
@@ -343,7 +343,7 @@ TEST_F(ShieldTest, TheBubbleDamagesAtMostSixteenHostileOwnersAFrame)
     arena->Create(qlr::CStr("bubble"), qlr::AAB(-1024, -1024, -1024, 1024, 1024, 1024), qlr::Vector3(64, 64, 64),
                   0xFFFFFF, nullptr, 0, false);
     arena->SetCurrent();
-    arena->UpdateTimer(kFrame, 0.0);
+    arena->UpdateTimer(kShieldFrame, 0.0);
     qlr::ClipModelStandIn box(qlr::AAB(-4.0f, -4.0f, -4.0f, 4.0f, 4.0f, 4.0f));
     std::vector<std::unique_ptr<ShieldVictim>> victims;
     auto place = [&](const qlr::Vector3& at, game::UnitOwner* side) {

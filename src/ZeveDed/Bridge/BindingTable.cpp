@@ -32,6 +32,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/Parts/Door2.h"

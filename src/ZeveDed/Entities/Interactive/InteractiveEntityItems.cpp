@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
@@ -56,7 +57,8 @@ const char* ItemClassOf(const CItemTemplate& item)
 // An item of the class made by the scripts' class of that name, out of
 // every world (no world lists it or deletes it: its holder's rack does);
 // null when the scripts do not know that class. Without scripts (a
-// headless run) the item is made in code: a weapon, else the stand-in.
+// headless run) the item is made in code: a weapon, a shield, a gear, else
+// the stand-in of the hook and the capsule.
 Item* MakeItemOfClass(const char* className)
 {
     qlr::ScriptModule* module = qlr::g_pScript;
@@ -67,6 +69,8 @@ Item* MakeItemOfClass(const char* className)
             return new Weapon(nullptr, nullptr);
         if (!std::strcmp(className, "Shield"))
             return new Shield(nullptr, nullptr);
+        if (!std::strcmp(className, "Gear"))
+            return new Gear(nullptr, nullptr);
         return new EquipmentItem(nullptr, nullptr);
     });
 }

@@ -2,6 +2,6 @@
 
 namespace game {
 
-EquipmentItem::EquipmentItem(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cls, source) {}
+EquipmentItem::EquipmentItem(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
 
 } // namespace game

@@ -1,17 +1,16 @@
-// The items of the kinds not built yet (shields, gears, the Rizir hook,
-// the Roridu capsule) as far as the game is built: an Item that keeps
-// what the holders ask of those kinds (active, trigger, charges, spent,
-// healer, the shield's charge and timing values and the hits it absorbed,
-// the capsule's deployment) and answers the item operations with them.
-// The classes Shield and GearAncestor of the scripts derive from it until
-// theirs land; weapons are items of their own class.
+// The gears not built yet (the Rizir hook, the Roridu capsule) as far as
+// the game is built: a gear that keeps what the holders ask of those kinds
+// (active, trigger, charges, spent, healer, data, the capsule's
+// deployment, the uses and stops of its owner) and answers the item
+// operations with them. The classes RizirHook and RoriduCapsule of the
+// scripts derive from it until theirs land.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Items/GearAncestor.h"
 
 struct CItemDataTemplate;
 
@@ -19,7 +18,7 @@ namespace game {
 
 class GameEntity;
 
-class EquipmentItem : public Item {
+class EquipmentItem : public GearAncestor {
 public:
     EquipmentItem(const qlr::Class* cls, const qlr::EntitySource* source);
 
@@ -65,7 +64,7 @@ public:
     void ReleaseTrigger(bool spent) override
     {
         ++m_useStops;
-        Item::ReleaseTrigger(spent);
+        GearAncestor::ReleaseTrigger(spent);
     }
     unsigned m_useStops = 0;
     // The item used by its owner (its use operation with 1, 0, 0): a
