@@ -321,6 +321,15 @@ TEST_F(ShieldTest, ABuildingsShieldStandsInTheAIsWayWhileUp)
     EXPECT_TRUE(shield->IsRegistered());
     EXPECT_EQ(obstacles.requests.size(), 8u);
 
+    // A building's equipment gives the row before the holder: the shield
+    // registers when the building takes it.
+    Shield* equipped = MakeShield(950, nullptr);
+    ASSERT_NE(equipped, nullptr);
+    EXPECT_FALSE(equipped->IsRegistered());
+    equipped->SetOwner(&building);
+    EXPECT_TRUE(equipped->IsRegistered());
+    EXPECT_EQ(obstacles.requests.size(), 11u);
+
     DeleteParts();
     game::PartObstacles::Install(nullptr);
 }

@@ -25,13 +25,11 @@ public:
     // The Projectile types whose launch aims at the command centre.
     static constexpr int CENTRE_TYPE_A = 7408;
     static constexpr int CENTRE_TYPE_B = 13112;
-    // The Item rows of the holder's own gear actions.
-    static constexpr int ACTION_ITEMS[5] = {10344, 7028, 3218, 3521, 3520};
     // The Sort rows of the gears that need a charge to be used.
     static constexpr int CHARGED_SORT_A = 5914;
     static constexpr int CHARGED_SORT_B = 5915;
     // Where the launch aims without an aim point: this far along the
-    // forward axis; and the target without a command centre.
+    // forward axis.
     static constexpr float FAR_AIM = 32000.0f;
 
     // Entity flags 0x1 and 0x2 set, 0x200 cleared.

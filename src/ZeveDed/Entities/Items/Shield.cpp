@@ -229,6 +229,13 @@ void Shield::OnShieldDown()
     UnregisterFromAI();
 }
 
+void Shield::SetOwner(GameEntity* owner)
+{
+    Item::SetOwner(owner);
+    if (HasShieldFlag(SHIELD_UP) && m_health > 0.0f)
+        RegisterWithAI();
+}
+
 void Shield::RegisterWithAI()
 {
     GameEntity* holder = GetHolder();

@@ -52,6 +52,9 @@ public:
     // The game entity's; then the key "item": a shield of that Item row,
     // with its frame events on.
     void InitParentFromSource(const qlr::EntitySource* source) override;
+    // Item's; a shield that is up stands in the AI's way once a building
+    // holds it (the holder's equipment gives the row before the holder).
+    void SetOwner(GameEntity* owner) override;
     // Hits reach the shield only through AbsorbHit.
     void Hurt(const HitInfo& hit, float factor) override;
     // The charge; coming up from empty brings the shield up, emptying it
