@@ -76,11 +76,16 @@ TEST_F(Xob6CollisionTest, GeometryIsRegisteredUnderTheModelAndReleasedWithIt)
     EXPECT_EQ(geometry->RefCount(), 1);         // the model's own reference
 
     // Found by the model's name (any case) and through the object.
+    // Each lookup hands out one more reference to the model's geometry.
     ObjectGeometry* byName = physics->GetGeometry(CStr("Models/BOAT.xob"), nullptr);
-    EXPECT_EQ(byName, geometry);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(geometry->RefCount(), 2);
     ObjectGeometry* byObject = physics->GetGeometry(CStr("models/other.xob"), object);
-    EXPECT_EQ(byObject, geometry);
+    ASSERT_NE(byObject, nullptr);
+    EXPECT_EQ(geometry->RefCount(), 3);
     byObject->Release();
+    EXPECT_EQ(geometry->RefCount(), 2);
+    EXPECT_EQ(byName->GetNumElements(), 2u);
 
     // A body's reference outlives the model; the last one unregisters.
     object->Unload();
@@ -96,8 +101,7 @@ TEST_F(Xob6CollisionTest, GeometryIsRegisteredUnderTheModelAndReleasedWithIt)
 TEST_F(Xob6CollisionTest, SwapMovesTheGeometryAndTheStagingReleasesTheOld)
 {
     ASSERT_TRUE(Load(xob6::Write(WithCollision([](CollWriter& w, uint hull, uint) { w.Sphere(hull, hull, 8); }))));
-    ObjectGeometry* old = static_cast<ObjectGeometry*>(object->GetGeometry());
-    ASSERT_NE(old, nullptr);
+    ASSERT_NE(object->GetGeometry(), nullptr);
 
     auto* staging = new MeshObject();
     staging->SetName("models/boat.xob");
@@ -110,7 +114,10 @@ TEST_F(Xob6CollisionTest, SwapMovesTheGeometryAndTheStagingReleasesTheOld)
     EXPECT_EQ(physics->GetNumGeometries(), 2u);
     object->GetSkeleton().Swap(staging->GetSkeleton());
     object->Swap(*staging);
-    EXPECT_EQ(staging->GetGeometry(), old);
+    // The staging object now holds the old geometry: one sphere.
+    auto* old = static_cast<ObjectGeometry*>(staging->GetGeometry());
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->GetNumElements(), 1u);
     delete staging;
     EXPECT_EQ(physics->GetNumGeometries(), 1u);
     auto* now = static_cast<ObjectGeometry*>(object->GetGeometry());

@@ -6,6 +6,8 @@
 #include "script_fixture.h"
 #include "script/qlr_scriptvalue.h"
 #include "script/qlr_watchman.h"
+#include "script/qlr_watchparm.h"
+#include "script/qlr_watchpointer.h"
 
 using namespace qlr;
 using namespace qlr_test;

@@ -9,76 +9,9 @@
 // later at the same address never meets the handler of one that went.
 #pragma once
 #include "common/qlr_containers.h"
+#include "script/qlr_watchhandler.h"
 
 namespace qlr {
-
-// Describes one watched object; value is an address.
-class QLR_API WatchHandler {
-public:
-    QLR_MEMORY_OPERATORS
-
-    explicit WatchHandler(const void* value = nullptr) : m_pValue(value) {}
-    WatchHandler(const WatchHandler&) = default;
-    WatchHandler& operator=(const WatchHandler&) = default;
-    // Leaves the registry: no entry keeps a handler that went.
-    virtual ~WatchHandler();
-
-    virtual const char* GetTypeName(const void* object);   // "WatchHandler"
-    virtual const char* GetObjectName(const void* object); // empty
-    virtual const char* GetInfo(const void* object);       // empty
-    virtual const char* GetValue(const void* address) = 0;
-    virtual bool IsPtr() { return false; }
-
-    const void* Value() const { return m_pValue; }
-
-protected:
-    const void* m_pValue;
-};
-
-// A native pointer: the value is the address of a pointer-sized word.
-class QLR_API WatchPointer : public WatchHandler {
-public:
-    using WatchHandler::GetTypeName;
-    using WatchHandler::WatchHandler;
-    // The word at the address in hexadecimal; valid until the next call.
-    const char* GetValue(const void* address) override;
-    bool IsPtr() override { return true; }
-    const char* GetTypeName() { return "pointer"; }
-};
-
-// One typed parameter of a traced call.
-class QLR_API WatchParm : public WatchHandler {
-public:
-    enum Kind { WP_BOOL, WP_INT, WP_FLOAT, WP_DOUBLE, WP_SHORT, WP_UINT, WP_USHORT, WP_VECTOR3 };
-
-    explicit WatchParm(bool v);
-    explicit WatchParm(int v);
-    explicit WatchParm(float v);
-    explicit WatchParm(double v);
-    explicit WatchParm(short v);
-    explicit WatchParm(unsigned int v);
-    explicit WatchParm(unsigned short v);
-    // A Vector3: three floats, kept by address.
-    explicit WatchParm(const float* v);
-
-    const char* GetTypeName(const void* object = nullptr) override;
-    // The value as text; valid until the next call.
-    const char* GetValue(const void* address = nullptr) override;
-    int GetKind() const { return m_iKind; }
-
-private:
-    int m_iKind;
-    union {
-        bool b;
-        int i;
-        float f;
-        double d;
-        short s;
-        unsigned int u;
-        unsigned short us;
-        const float* v;
-    } m_Value;
-};
 
 class QLR_API Watchman {
 public:
