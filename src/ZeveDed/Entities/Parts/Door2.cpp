@@ -250,6 +250,9 @@ void Door2::TakeAnimation(qlr::Animation* animation)
     if (m_animation)
         m_animation->Release();
     m_animation = animation;
+    // The model shows the animation's frames from its first slot.
+    if (m_animation)
+        PlayAnimation(m_animation);
 }
 
 void Door2::LoadSoundSetOf(const CSoundSetTemplate* row)
@@ -455,14 +458,15 @@ void Door2::Advance(float dt)
     if (m_autoTimer > 0.0f) {
         m_autoTimer -= dt;
         if (m_autoTimer <= 0.0f) {
+            // Cleared before the action runs: what the action starts (a
+            // door that moves at once may set its next close) stays.
             const std::uint32_t pending = m_pendingAuto;
             m_autoTimer = 0.0f;
+            m_pendingAuto = PENDING_NONE;
             if (pending == PENDING_CLOSE)
                 Close();
             else if (pending == PENDING_OPEN)
                 Open();
-            m_autoTimer = 0.0f;
-            m_pendingAuto = PENDING_NONE;
         }
         return;
     }

@@ -125,7 +125,7 @@ public:
     std::uint32_t GetPendingAuto() const { return m_pendingAuto; }
     std::uint32_t GetTarget() const { return m_target; }
     float GetOpenFraction() const { return m_position; }
-    float GetSpeed() const { return m_speed; }
+    float GetOpenRate() const { return m_speed; }
     float GetAutoTimer() const { return m_autoTimer; }
     float GetAutoCloseDelay() const { return m_autoClose; }
     std::uint32_t GetDoorFlags() const { return m_doorFlags; }
@@ -151,8 +151,8 @@ protected:
 private:
     // Set-up of a placed door (activate, animation name, sound set row).
     void SetUp(bool activate, const std::string& animation, const CSoundSetTemplate* soundSet);
-    // The animation of that name for the door's model (null without an
-    // animated instance or such an animation); the old one is released.
+    // Holds the animation (with the reference given; null: none) and shows
+    // it from the model's first slot; the old one is released.
     void TakeAnimation(qlr::Animation* animation);
     void LoadSoundSetOf(const CSoundSetTemplate* row);
     // The node of the Doors row's AttachBone in the model; -1 without.

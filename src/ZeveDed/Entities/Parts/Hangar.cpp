@@ -331,27 +331,37 @@ void Hangar::Serialize(qlr::SerializeOutputAdapter& out)
 
 void Hangar::Serialize(qlr::SerializeInputAdapter& in)
 {
-    const int contentId = static_cast<int>(in.ReadUInt32());
-    const int spawned = static_cast<int>(in.ReadUInt32());
-    const std::uint8_t player = in.ReadUInt8();
+    m_saved = SavedHangar();
+    m_saved.contentId = static_cast<int>(in.ReadUInt32());
+    m_saved.spawnedCount = static_cast<int>(in.ReadUInt32());
+    m_saved.player = in.ReadUInt8();
     in.ReadReference(qlr::Entity::INSTANCE_TAG);
-    if (in.HasReadError() || spawned < 0) {
+    if (in.HasReadError() || m_saved.spawnedCount < 0) {
         in.SetReadError();
         qlr::LogSeamF(3, "!!! Hangar record of %s cannot be read; the hangar keeps its state",
                       GetSourceName().cstr() ? GetSourceName().cstr() : "");
         return;
     }
-    // The owner comes back with the part record.
+    // The owner comes back with the part record; the content follows it.
     CPart::Serialize(in);
-    if (in.HasReadError())
-        return;
-    m_contentId = contentId;
-    m_spawnedCount = spawned;
+    m_saved = SavedHangar();
+}
+
+bool Hangar::ReadPartTail(qlr::SerializeInputAdapter& in)
+{
+    return HangarContent::Read(in, *this, m_saved.content);
+}
+
+void Hangar::TakePartTail()
+{
+    m_contentId = m_saved.contentId;
+    m_spawnedCount = m_saved.spawnedCount;
     InteractiveSession* session = InteractiveSession::Get();
-    UnitOwner* owner = session && player != NoPlayer ? session->FindPlayerById(player) : nullptr;
+    UnitOwner* owner = session && m_saved.player != NoPlayer ? session->FindPlayerById(m_saved.player) : nullptr;
     m_player = owner ? owner->GetOwnerObject() : nullptr;
-    if (m_content.Read(in, *this) && m_content.GetBay())
-        m_content.GetBay()->SetPlayer(m_player);
+    m_content.Take(std::move(m_saved.content));
+    if (HangarBaySet* bay = m_content.GetBay())
+        bay->SetPlayer(m_player);
 }
 
 } // namespace game

@@ -91,7 +91,21 @@ public:
     int GetSpawnedCount() const { return m_spawnedCount; }
     const HangarContent& GetContent() const { return m_content; }
 
+protected:
+    // The content's record after the part record: read whole, then taken
+    // with the hangar's own fields.
+    bool ReadPartTail(qlr::SerializeInputAdapter& in) override;
+    void TakePartTail() override;
+
 private:
+    // The hangar's fields of a record being read.
+    struct SavedHangar {
+        int contentId = -1;
+        int spawnedCount = 0;
+        std::uint8_t player = NoPlayer;
+        HangarContent::Saved content;
+    };
+
     // The owner, when it is another entity than the hangar.
     GameEntity* OtherOwner();
     bool InEditMode() const;
@@ -100,6 +114,7 @@ private:
     int m_contentId = -1;
     int m_spawnedCount = 0;
     qlr::Instance* m_player = nullptr;
+    SavedHangar m_saved;
 };
 
 } // namespace game

@@ -65,33 +65,41 @@ void HangarContent::Write(qlr::SerializeOutputAdapter& out) const
     }
 }
 
-bool HangarContent::Read(qlr::SerializeInputAdapter& in, GameEntity& hangar)
+bool HangarContent::Read(qlr::SerializeInputAdapter& in, GameEntity& hangar, Saved& saved)
 {
     const std::uint8_t count = in.ReadUInt8();
-    std::vector<Door2*> doors;
     for (std::uint8_t i = 0; i < count && !in.HasReadError(); ++i) {
         auto* instance = static_cast<qlr::Instance*>(in.ReadReference(qlr::Entity::INSTANCE_TAG));
         auto* door = instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<Door2*>(instance)
                                                                                    : nullptr;
         if (door)
-            doors.push_back(door);
+            saved.doors.push_back(door);
     }
     const bool hasBay = in.ReadBool();
-    const int contentId = hasBay ? static_cast<int>(in.ReadUInt32()) : -1;
+    saved.contentId = hasBay ? static_cast<int>(in.ReadUInt32()) : -1;
+    if (!in.HasReadError() && hasBay) {
+        saved.bay = HangarBayMaker::Get().Make(hangar);
+        if (!saved.bay->Read(in))
+            in.SetReadError();
+    }
     if (in.HasReadError()) {
         const char* name = hangar.GetSourceName().cstr();
-        qlr::LogSeamF(3, "!!! Hangar content of %s cannot be read; the hangar keeps its doors", name ? name : "");
+        qlr::LogSeamF(3, "!!! Hangar content of %s cannot be read; the hangar keeps its state", name ? name : "");
+        in.SetReadError();
+        saved.bay.reset();
         return false;
     }
+    return true;
+}
+
+void HangarContent::Take(Saved&& saved)
+{
     m_doors.clear();
-    for (Door2* door : doors)
+    for (Door2* door : saved.doors)
         AddDoor(door);
-    if (!hasBay) {
-        m_bay.reset();
-        return true;
-    }
-    m_contentId = contentId;
-    return MakeBay(hangar).Read(in);
+    if (saved.bay)
+        m_contentId = saved.contentId;
+    m_bay = std::move(saved.bay);
 }
 
 } // namespace game

@@ -41,10 +41,20 @@ public:
     // The record: the number of doors and a reference each, whether there
     // is a bay set and then its content id and its own record.
     void Write(qlr::SerializeOutputAdapter& out) const;
-    // Reads the doors' references and the bay's presence first: a record
-    // that cannot be read is refused (false, the adapter's error set) and
-    // leaves the doors. The bay set is made for the hangar to read its own.
-    bool Read(qlr::SerializeInputAdapter& in, GameEntity& hangar);
+    // A record read whole before it is taken.
+    struct Saved {
+        std::vector<Door2*> doors;
+        int contentId = -1;
+        // A new set of the hangar that read its own record; none when the
+        // record has no bay set.
+        std::unique_ptr<HangarBaySet> bay;
+    };
+    // Reads the record into saved, a bay set of its own made for the
+    // hangar to read the set's record: false (the adapter's error set)
+    // when it cannot be read.
+    static bool Read(qlr::SerializeInputAdapter& in, GameEntity& hangar, Saved& saved);
+    // The saved doors and bay set replace the content's.
+    void Take(Saved&& saved);
 
 private:
     int m_contentId = -1;
