@@ -198,7 +198,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
-                'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h'}
+                'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
+                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
 NATIVE_PARENTS = {'RizirHook': 'EquipmentItem', 'RoriduCapsule': 'EquipmentItem'}
@@ -1018,6 +1019,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Parts/Component.h"',
              '#include "ZeveDed/Entities/Parts/Door2.h"',
              '#include "ZeveDed/Entities/Parts/Hangar.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

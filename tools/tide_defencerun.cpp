@@ -4,8 +4,9 @@
 // (style 2002) that the run's target choice hands it, and fires at it: the
 // AI aims and pulls the trigger only at a part of its target, and the data's
 // Roridu has no entity world of parts, so the run gives it one hull part in
-// memory; the cannon is recorded (reload, shells, hits) and a shell that
-// bears on the part hits the Roridu through its hit path. A Barque (style 2004) follows its
+// memory; the cannon fires its shells through the game's weapon, they fly as
+// the game's rockets, and a shell whose path meets the hull hits the Roridu
+// through the impact manager. A Barque (style 2004) follows its
 // strategic record across the map at its naval row's sea height, through
 // the session's map origin and scale; then 100 turrets run their frames
 // against moving targets, timed. Prints one line for each; exits 1 when a
@@ -30,6 +31,12 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
+#include "ZeveDed/Impacts/ImpactManager.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Bridge/ProjectileClassOf.h"
+#include "world/qlr_brush.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "script/qlr_scriptcontext.h"
@@ -83,80 +90,101 @@ using RunBarque = RunUnitOf<game::Barque>;
 
 // The enemy Roridu. The data's Roridu style sets no hull strength (BaseHP,
 // PlayerHP), with which every hit would be ignored; the run's target has
-// 100.
+// 1000, enough to take the cannon's shells for the three seconds it fires.
 class RunRoridu : public RunUnitOf<game::Roridu> {
 public:
     using RunUnitOf<game::Roridu>::RunUnitOf;
-    float GetAbsHealth() override { return 100.0f; }
+    float GetAbsHealth() override { return 1000.0f; }
 };
 
-// The turret's cannon: the data's weapon, with its firing recorded here (the
-// weapon's firing cycle is not the game's yet). It is loaded with a round,
-// so that it can fire, when reloaded and its gun bears on the part the
-// turret aims at; a trigger pulled while it can fire shoots one shell from
-// the muzzle along the gun's heading, and a shell whose line passes the
-// part within its reach hits the part's owner with the shell's damage.
-class RecordedCannon {
+// The run's world: beside the plain world's nothing, a trace of an entity
+// sweep (a shell's path) meets the Roridu where its hull stands, a sphere
+// of 128 units round the hull part (the Roridu's body has no shape in the
+// run). Only the first hit along the path counts.
+class RunWorld : public BenchWorld {
 public:
-    static constexpr float ReloadSeconds = 1.0f;
-    static constexpr float ShellDamage = 10.0f;
-    static constexpr float Reach = 64.0f;
+    static constexpr float HullReach = 128.0f;
 
-    // Before the turret's frame: the readiness the AI reads.
-    void Ready(game::Turret& turret)
+    bool TraceMove(qlr::_WNode*, const qlr::Vector3& from, const qlr::Vector3& to, qlr::MTrace* trace) override
     {
-        auto* gun = dynamic_cast<game::Weapon*>(turret.GetCurrentItem());
-        if (!gun)
-            return;
-        const game::GameEntity* part = turret.GetAimPart();
-        gun->SetAmmo(m_reload <= 0.0f && part && std::fabs(Miss(turret, *part)) <= Reach ? 1 : 0);
+        if (!hull || !unit || !(trace->flags & qlr::TRACE_ENTS))
+            return false;
+        const qlr::Vector3 d = to - from;
+        const qlr::Vector3 m = from - hull->GetOrigin();
+        const float a = d.LengthSquared();
+        const float b = qlr::Vector3::Dot(m, d);
+        const float c = m.LengthSquared() - HullReach * HullReach;
+        const float disc = b * b - a * c;
+        if (a <= 0.0f || disc < 0.0f)
+            return false;
+        const float f = c <= 0.0f ? 0.0f : (-b - std::sqrt(disc)) / a;
+        if (f < 0.0f || f >= 1.0f)
+            return false;
+        trace->fraction = f;
+        trace->end = from + d * f;
+        trace->hitEntity = unit;
+        trace->surfaceFlags = 0;
+        trace->plane.normal = (trace->end - hull->GetOrigin()).Normalized();
+        return true;
     }
 
-    // After the turret's frame: a pulled trigger fires.
-    void Step(game::Turret& turret, float slice)
-    {
-        m_reload = std::fmax(m_reload - slice, 0.0f);
-        auto* gun = dynamic_cast<game::Weapon*>(turret.GetCurrentItem());
-        const game::EquipmentRack* rack = turret.GetRack();
-        if (!gun || !rack || rack->m_trigger < 1.0f || !gun->CanFire() || m_reload > 0.0f)
-            return;
-        ++shots;
-        m_reload = ReloadSeconds;
-        gun->SetAmmo(0);
-        game::GameEntity* part = turret.GetAimPart();
-        if (!part || std::fabs(Miss(turret, *part)) > Reach)
-            return;
-        auto* owner = dynamic_cast<game::InteractiveEntity*>(part->GetRootLink());
-        if (!owner)
-            return;
-        game::HitRecord hit;
-        hit.attacker = &turret;
-        hit.point = part->GetOrigin();
-        hit.vector = part->GetOrigin() - gun->GetMuzzlePoint();
-        hit.damage = ShellDamage;
-        owner->TakeHit(hit, 1.0f);
-        ++hits;
-    }
-
-    int shots = 0;
-    int hits = 0;
-
-private:
-    // How far the part lies beside the line of the gun's heading (in the
-    // ground plane); a part behind the muzzle is missed by any distance.
-    static float Miss(game::Turret& turret, const game::GameEntity& part)
-    {
-        const auto* gun = dynamic_cast<const game::Weapon*>(turret.GetCurrentItem());
-        const float h = turret.GetViewHeading() * Pi / 180.0f;
-        const qlr::Vector3 d = part.GetOrigin() - gun->GetMuzzlePoint();
-        const float along = d.x * std::cos(h) + d.y * std::sin(h);
-        if (along <= 0.0f)
-            return 1e30f;
-        return -d.x * std::sin(h) + d.y * std::cos(h);
-    }
-
-    float m_reload = 0.0f;
+    const game::GameEntity* hull = nullptr;
+    game::GameEntity* unit = nullptr;
 };
+
+// The cannon's shells: the data's projectile row flies as a rocket of the
+// game; the run keeps each shell it fires to run its frames (the plain
+// world runs none), and counts the shells that hit the Roridu.
+class RunShell : public game::ProjectileRocket {
+public:
+    RunShell(const qlr::Class* cls, const qlr::EntitySource* source) : ProjectileRocket(cls, source)
+    {
+        Fired().emplace_back(this);
+    }
+    void Impact(game::GameEntity* hit, qlr::Vector3 position, qlr::Vector3 direction, qlr::Vector3 normal,
+                int surface) override
+    {
+        if (hit && hit == Target())
+            ++Hits();
+        ProjectileRocket::Impact(hit, position, direction, normal, surface);
+    }
+
+    static std::vector<qlr::EntityRef>& Fired()
+    {
+        static std::vector<qlr::EntityRef> fired;
+        return fired;
+    }
+    static int& Hits()
+    {
+        static int hits = 0;
+        return hits;
+    }
+    static game::GameEntity*& Target()
+    {
+        static game::GameEntity* target = nullptr;
+        return target;
+    }
+    // A frame of every shell still flying; answers how many fly.
+    static int FlyAll()
+    {
+        int flying = 0;
+        for (qlr::EntityRef& fired : Fired())
+            if (auto* shell = dynamic_cast<RunShell*>(fired.Get()); shell && !shell->IsDeleted()) {
+                shell->EOnFrame(nullptr, 0);
+                ++flying;
+            }
+        return flying;
+    }
+    static void DeleteAll()
+    {
+        for (qlr::EntityRef& fired : Fired())
+            if (qlr::Entity* shell = fired.Get(); shell && !shell->IsDeleted())
+                shell->Delete();
+        Fired().clear();
+    }
+};
+
+using RunShellClass = ProjectileClassOf<RunShell, GameEntityClass>;
 
 double Milliseconds(Clock::duration d)
 {
@@ -176,8 +204,9 @@ std::unique_ptr<U> Spawn(BenchWorld& world, int list, int style, const qlr::Vect
 }
 
 // A turret with the data's cannon current and active on its gun mount (the
-// weapon and its muzzle sit at the turret's place), its AI made and enabled.
-std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at, float heading)
+// weapon and its muzzle sit at the turret's place), loaded with its
+// magazine when asked, its AI made and enabled.
+std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at, float heading, bool loaded)
 {
     auto turret = Spawn<RunTurret>(world, 4, kTurretStyle, at, heading);
     auto* weapon = dynamic_cast<game::Weapon*>(turret->Equip(0, kCannon, true));
@@ -186,9 +215,21 @@ std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at
     turret->GetRack()->m_current = weapon;
     game::EquipmentRack::SetActive(weapon, true);
     weapon->SetOrigin(turret->GetOrigin());
+    if (loaded)
+        weapon->SetAmmoMode(false, true);
     weapon->UpdateMuzzle();
     turret->EnableAI();
     return turret;
+}
+
+// The gun turns with the turret's gun bones, as it does mounted on them
+// (the run's turret has no bones to carry it): its heading and elevation
+// are the turret's view.
+void CarryGun(game::Turret& turret)
+{
+    if (game::Item* gun = turret.GetCurrentItem())
+        gun->SetAngles(qlr::Vector3(turret.GetViewPitch(), WrapAngle360(turret.GetHeading() + turret.GetViewHeading()),
+                                    0.0f));
 }
 
 // The target choice of the run (the AI's target selector is not the
@@ -217,13 +258,25 @@ int main(int argc, char** argv)
     std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "defence run");
     if (!store)
         return 1;
-    BenchWorld world;
+    RunWorld world;
     RunGame game;
     game.world = &world;
     double clock = 1000.0;
+    // The impact manager over the data, whose shell row spawns the run's
+    // shells.
+    Framework* framework = CreateFramework(nullptr);
+    qlr::ScriptModule* module = qlr::ScriptContext::m_pCurrent;
+    framework->m_gameModule = module;
+    auto* shellClass = new RunShellClass(module, "ProjectileRocket", RunShellClass::NATIVE_SIZE, nullptr);
+    if (!module->AddClass(shellClass, 0)) {
+        delete shellClass;
+        std::printf("defence run: the shell's class was not entered\n");
+        return 1;
+    }
+    GetImpactManager()->Init(*store, module);
 
     // The turret and the Roridu 1200 units away at 135 degrees.
-    std::unique_ptr<RunTurret> turret = ArmedTurret(world, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+    std::unique_ptr<RunTurret> turret = ArmedTurret(world, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, true);
     const qlr::Vector3 roriduAt(std::cos(0.75f * Pi) * 1200.0f, std::sin(0.75f * Pi) * 1200.0f, 0.0f);
     std::unique_ptr<RunRoridu> roridu = Spawn<RunRoridu>(world, 1101, kRoriduStyle, roriduAt, 0.0f);
     if (!turret || !roridu->GetStyleInfo() || roridu->GetStyleInfo()->id != kRoriduStyle) {
@@ -245,14 +298,17 @@ int main(int argc, char** argv)
         std::printf("defence run: the Roridu took no hull part\n");
         return 1;
     }
+    world.hull = hull.get();
+    world.unit = roridu.get();
+    RunShell::Target() = roridu.get();
     const float healthBefore = roridu->GetHealth();
     const CMountPointTemplate* mount = turret->GetMountRow();
     const float dexterity = mount ? mount->AIDexterity : 0.0f;
     game::Item* gun = turret->GetCurrentItem();
     const float bearing = WrapAngle360(std::atan2(roriduAt.y, roriduAt.x) * 180.0f / Pi);
     // The gun approaches the bearing by dt / dexterity of the gap a frame,
-    // never past it; once it bears the cannon fires for three more seconds.
-    RecordedCannon cannon;
+    // never past it; once it bears the cannon fires for three more seconds,
+    // and the shells in flight then fly on until they end.
     constexpr int kFireFrames = 60;
     int frames = 0;
     int bearsAt = -1;
@@ -262,11 +318,11 @@ int main(int argc, char** argv)
     while (frames < 400 && (bearsAt < 0 || frames < bearsAt + kFireFrames)) {
         Tick(world, clock);
         HandTarget(*turret, *roridu);
-        cannon.Ready(*turret);
         turret->EOnFrame(nullptr, 0);
-        cannon.Step(*turret, kFrame);
+        CarryGun(*turret);
+        RunShell::FlyAll();
         ++frames;
-        if (cannon.shots > 0 && firstShotAt < 0)
+        if (!RunShell::Fired().empty() && firstShotAt < 0)
             firstShotAt = frames;
         const float now = std::fabs(AngleDifference(turret->GetViewHeading(), bearing));
         overshot = overshot || now > gap + 1e-3f;
@@ -283,15 +339,20 @@ int main(int argc, char** argv)
     std::printf("defence run: turret style %d with item %d turned onto the Roridu at %.1f degrees in %d frames at "
                 "dexterity %.2f\n",
                 kTurretStyle, gun->GetTemplateId(), double(bearing), bearsAt, double(dexterity));
+    for (int f = 0; f < 100 && RunShell::FlyAll() > 0; ++f)
+        Tick(world, clock);
+    const int shots = int(RunShell::Fired().size());
+    const int hits = RunShell::Hits();
+    RunShell::DeleteAll();
     const float healthAfter = roridu->GetHealth();
-    if (cannon.shots < 1 || cannon.hits != cannon.shots || !(healthAfter < healthBefore)) {
-        std::printf("defence run: the turret did not fire onto the Roridu (%d shots, %d hits, health %.2f)\n",
-                    cannon.shots, cannon.hits, double(healthAfter));
+    if (shots < 1 || hits != shots || !(healthAfter < healthBefore)) {
+        std::printf("defence run: the turret did not fire onto the Roridu (%d shots, %d hits, health %.2f)\n", shots,
+                    hits, double(healthAfter));
         return 1;
     }
     std::printf("defence run: turret fired %d shots from frame %d, %d hits on the Roridu's hull, health %.2f -> "
                 "%.2f\n",
-                cannon.shots, firstShotAt, cannon.hits, double(healthBefore), double(healthAfter));
+                shots, firstShotAt, hits, double(healthBefore), double(healthAfter));
     turret->BeforeDelete();
     turret.reset();
 
@@ -340,7 +401,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kTurrets; ++i) {
         const float a = 2.0f * Pi * float(i) / float(kTurrets);
         ring.push_back(
-            ArmedTurret(world, qlr::Vector3(std::cos(a) * 2000.0f, std::sin(a) * 2000.0f, 0.0f), float(i) * 3.6f));
+            ArmedTurret(world, qlr::Vector3(std::cos(a) * 2000.0f, std::sin(a) * 2000.0f, 0.0f), float(i) * 3.6f,
+                        false));
         if (!ring.back()) {
             std::printf("defence run: turret %d was not made\n", i);
             return 1;
@@ -370,6 +432,7 @@ int main(int argc, char** argv)
     hull->BeforeDelete();
     hull.reset();
     game::EntityTypeRecord::ForgetAll();
+    ShutdownFramework();
     std::printf("turret frame: %d turrets, %d frames, mean %.3f ms, slowest %.3f ms\n", kTurrets, kTurretFrames,
                 Milliseconds(total) / kTurretFrames, slowest);
     return 0;

@@ -14,6 +14,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "script/qlr_funct.h"
 #include "script/qlr_scriptclass.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "bridge_fixture.h"
 #include "projectile_fixture.h"

@@ -37,6 +37,7 @@
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 

@@ -630,13 +630,6 @@ public:
     float m_ownershipMark = 0.0f;
 };
 
-class ProjectileRocket : public Projectile {
-public:
-    ProjectileRocket(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_projectileRocketData = 0;
-};
-
 class ProjectileLaser : public Projectile {
 public:
     ProjectileLaser(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
