@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a save whose "INST" objects become parts of the
-// class each names (a door, a hangar, else a component), each a fresh part
+// class each names (a door, a hangar, an activator, a projectile caster, an
+// animated part, else a component), each a fresh part
 // in a world with a physics world, reading its own record. The Component rows 95 and 96 and their Perish rows are in the
 // store, and the game hands out the rows' preloaded models by name. A part
 // whose record was refused is as it was made: it writes the record of a
@@ -18,8 +19,11 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Parts/Component.h"
+#include "ZeveDed/Entities/Parts/Activator.h"
+#include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
+#include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Session/CGame.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -100,7 +104,7 @@ struct Setup {
 Setup& TheSetup()
 {
     static Setup* setup = new Setup();
-    fuzzsave::UseRecordContext({"Component", "Door2", "Hangar"});
+    fuzzsave::UseRecordContext({"Component", "Door2", "Hangar", "Activator", "ProjectileCaster", "Animated"});
     setup->world->SetCurrent();
     return *setup;
 }
@@ -109,7 +113,7 @@ Setup& TheSetup()
 // component.
 const char* PartClassOf(const char* name)
 {
-    for (const char* known : {"Door2", "Hangar"})
+    for (const char* known : {"Door2", "Hangar", "Activator", "ProjectileCaster", "Animated"})
         if (name && std::strcmp(name, known) == 0)
             return known;
     return "Component";
@@ -121,6 +125,12 @@ game::CPart* NewPart(const char* cls)
         return new game::Door2(nullptr, nullptr);
     if (std::strcmp(cls, "Hangar") == 0)
         return new game::Hangar(nullptr, nullptr);
+    if (std::strcmp(cls, "Activator") == 0)
+        return new game::Activator(nullptr, nullptr);
+    if (std::strcmp(cls, "ProjectileCaster") == 0)
+        return new game::ProjectileCaster(nullptr, nullptr);
+    if (std::strcmp(cls, "Animated") == 0)
+        return new game::Animated(nullptr, nullptr);
     return new game::Component(nullptr, nullptr);
 }
 
@@ -136,6 +146,9 @@ struct Parts {
     ~Parts()
     {
         for (game::CPart* part : made) {
+            // A caster's single shots wait in the game's deferred calls.
+            if (CallQueue* calls = TheSetup().game->GetDeferredCalls())
+                calls->FlushCalls(static_cast<game::GameEntity*>(part));
             if (part->GetWorld())
                 part->GetWorld()->RemoveEntity(part);
             delete part;
@@ -296,6 +309,35 @@ std::vector<std::vector<uint8_t>> CanonicalSaves()
         parts.Make<game::Hangar>("Hangar");
         auto* busy = parts.Make<game::Hangar>("Hangar");
         busy->BuildBays(5);
+        saves.push_back(Save(parts));
+    }
+    {
+        // An activator with its flags, in use with its progress, and a
+        // projectile caster with an emission point.
+        Parts parts;
+        auto* activator = parts.Make<game::Activator>("Activator");
+        activator->InitFromComponent(95);
+        activator->SetUseFlags(game::Activator::REPLENISH_HEALTH | game::Activator::BY_GROUND_VEHICLE);
+        activator->m_useAngle = 90.0f;
+        activator->m_useDistance = activator->m_useDistanceBase = 100.0f;
+        activator->SetUseTimeAndBegin(4.0f);
+        activator->m_progress = 0.25f;
+        auto* caster = parts.Make<game::ProjectileCaster>("ProjectileCaster");
+        caster->EmitOnceAt(Vector3(1.0f, 2.0f, 3.0f));
+        saves.push_back(Save(parts));
+    }
+    {
+        // An animated part turning, looping back and forth at a speed of
+        // its own, beside a component.
+        Parts parts;
+        auto* part = parts.Make<game::Animated>("Animated");
+        part->SetPartFlags(game::Animated::ANIM_LOOP | game::Animated::ANIM_PINGPONG);
+        part->SetOrigin(Vector3(10.0f, 20.0f, 30.0f));
+        part->SetAngles(0.0f, 10.0f, 0.0f);
+        part->SetAnimSpeed(4.0f);
+        part->SetAnimProgress(0.25f);
+        part->RotateToHAngle(270.0f, 2.0f);
+        parts.Make()->InitFromComponent(95);
         saves.push_back(Save(parts));
     }
     return saves;

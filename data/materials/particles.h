@@ -13,3 +13,12 @@ material "materials/particles/streak": ParticleStreak
 {
 	description "Spray streaks"
 }
+
+// The bullets' streaks: camera-facing strips, seen from both sides, unlit.
+material "streak_b": Null
+{
+	description "Bullet streaks"
+	sort translucent
+	cull none
+	passmask nolight
+}

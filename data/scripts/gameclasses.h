@@ -432,6 +432,10 @@ class Activator extends CPart
 
 class ProjectileCaster extends CPart
 {
+    proto native void Start();
+    proto native void Stop();
+    proto native void FireOnce();
+    proto native void EmitOnceAt(vector point);
 }
 
 class Hangar extends CPart
@@ -444,6 +448,14 @@ class Hangar extends CPart
 
 class Animated extends CPart
 {
+    proto native void RotateToHAngle(float heading, float seconds);
+    proto native int IsRotating();
+    proto native void SetAnimSpeed(float seconds);
+    proto native void SetAnimProgress(float position);
+    proto native void StartAnimForward();
+    proto native void StartAnimBackward();
+    proto native void StopAnim();
+    proto native void EnableAnimLoop(int on);
 }
 
 class Door2 extends CPart

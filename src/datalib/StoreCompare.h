@@ -95,6 +95,23 @@ template <class V> bool SameValue(const V& a, const V& b)
 // differ: "column Weight: 1.5 against 2"; empty when they agree.
 std::string ColumnDifference(const TableLayout& table, const void* a, const void* b);
 
+// A list's records by address, made when the list is first asked about.
+using Places = std::unordered_map<const void*, std::size_t>;
+
+// Where a record of a list stands, given the list's places, its dummy and
+// what its ID index finds under -1. Out of line, like the texts below: the
+// comparison is instantiated for every table, reference and back-list, and
+// keeping their bodies in one place keeps that code small.
+Identity Locate(const Places& places, const void* record, int32_t id, const void* dummy, const void* firstMinusOne);
+
+std::string ShapeCountText(std::size_t a, std::size_t b);
+std::string ShapeDummyText(bool firstHasIt);
+std::string ShapeIndexSizeText(std::size_t a, std::size_t b);
+std::string ShapeIndexText(const Identity& found, int32_t id, const Identity& other, int32_t otherId);
+std::string ReferenceText(const char* column, const Identity& x, const Identity& y);
+std::string BackListSizeText(const char* member, std::size_t x, std::size_t y);
+std::string BackListEntryText(const char* member, std::size_t entry, const Identity& p, const Identity& q);
+
 template <class Set> class Comparison {
 public:
     Comparison(const Set& a, const Set& b) : m_A(a), m_B(b) {}
@@ -129,23 +146,21 @@ private:
             return;
         }
         if (a->Records.size() != b->Records.size()) {
-            Fail("", std::to_string(a->Records.size()) + " records against " + std::to_string(b->Records.size()));
+            Fail("", ShapeCountText(a->Records.size(), b->Records.size()));
             return;
         }
         if ((a->Dummy != nullptr) != (b->Dummy != nullptr)) {
-            Fail("", std::string("only the ") + (a->Dummy ? "first" : "second") + " list has a dummy");
+            Fail("", ShapeDummyText(a->Dummy != nullptr));
             return;
         }
         if (a->RecordsById.size() != b->RecordsById.size()) {
-            Fail("", "the ID index holds " + std::to_string(a->RecordsById.size()) + " IDs against " +
-                         std::to_string(b->RecordsById.size()));
+            Fail("", ShapeIndexSizeText(a->RecordsById.size(), b->RecordsById.size()));
             return;
         }
         for (auto x = a->RecordsById.begin(), y = b->RecordsById.begin(); x != a->RecordsById.end(); ++x, ++y) {
             Identity found = Identify(a, x->second), other = Identify(b, y->second);
             if (x->first != y->first || !(found == other)) {
-                Fail("", "the ID index finds " + found.Text() + " under ID " + std::to_string(x->first) +
-                             " against " + other.Text() + " under ID " + std::to_string(y->first));
+                Fail("", ShapeIndexText(found, x->first, other, y->first));
                 return;
             }
         }
@@ -183,7 +198,7 @@ private:
             Identity x = Identify(m_A.*reference.List, a.*reference.Pointer);
             Identity y = Identify(m_B.*reference.List, b.*reference.Pointer);
             if (!(x == y))
-                Fail(which, std::string("reference ") + reference.Column + ": " + x.Text() + " against " + y.Text());
+                Fail(which, ReferenceText(reference.Column, x, y));
         });
         Schema::ForEachBackList([&](const auto& backList) {
             if (!m_Equal)
@@ -191,16 +206,14 @@ private:
             const auto& x = a.*backList.List;
             const auto& y = b.*backList.List;
             if (x.size() != y.size()) {
-                Fail(which, std::string("back-list ") + backList.Member + ": " + std::to_string(x.size()) +
-                                " entries against " + std::to_string(y.size()));
+                Fail(which, BackListSizeText(backList.Member, x.size(), y.size()));
                 return;
             }
             for (std::size_t i = 0; i < x.size(); ++i) {
                 Identity p = Identify(m_A.*backList.Elements, x[i]);
                 Identity q = Identify(m_B.*backList.Elements, y[i]);
                 if (!(p == q)) {
-                    Fail(which, std::string("back-list ") + backList.Member + ", entry " + std::to_string(i) + ": " +
-                                    p.Text() + " against " + q.Text());
+                    Fail(which, BackListEntryText(backList.Member, i, p, q));
                     return;
                 }
             }
@@ -209,33 +222,17 @@ private:
 
     template <class List> Identity Identify(const List* list, const typename List::Record* record)
     {
-        Identity identity;
         if (!record)
-            return identity;
-        identity.Id = record->ID;
-        if (!list) {
-            identity.Where = Identity::Foreign;
-            return identity;
-        }
-        if (record == list->Dummy) {
-            identity.Where = Identity::Dummy;
-            return identity;
-        }
-        auto& places = m_Places[list];
+            return Identity();
+        if (!list)
+            return Locate(Places(), record, record->ID, nullptr, nullptr);
+        Places& places = m_Places[list];
         if (places.empty()) {
             places.reserve(list->Records.size());
             for (std::size_t i = 0; i < list->Records.size(); ++i)
                 places.emplace(list->Records[i], i);
         }
-        if (auto place = places.find(record); place != places.end()) {
-            identity.Where = Identity::Record;
-            identity.Index = place->second;
-        } else if (record->ID == -1 && list->RecordsById.Lookup(-1) == record) {
-            identity.Where = Identity::FirstDummyRow;
-        } else {
-            identity.Where = Identity::Foreign;
-        }
-        return identity;
+        return Locate(places, record, record->ID, list->Dummy, list->RecordsById.Lookup(-1));
     }
 
     void Fail(const std::string& which, const std::string& what)
@@ -249,8 +246,8 @@ private:
     bool m_Equal = true;
     std::string m_Table;
     std::string m_Difference;
-    // Each list's records by address, made when first needed.
-    std::unordered_map<const void*, std::unordered_map<const void*, std::size_t>> m_Places;
+    // Each list's places, made when first needed.
+    std::unordered_map<const void*, Places> m_Places;
 };
 
 } // namespace storecompare

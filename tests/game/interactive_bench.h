@@ -197,6 +197,7 @@ public:
     qlr::Vector3 mapOrigin = qlr::Vector3(0.0f, 0.0f, 0.0f);
     float mapToWorld = 1.0f;
     void ResetActivationDisplay() override { ++activationDisplayResets; }
+    void ShowActivationProgress(float progress) override { activationProgress.push_back(progress); }
     void ShowTeleMessage(int id) override { teleMessages.push_back(id); }
 
     std::vector<std::unique_ptr<FakePlayer>> players;
@@ -227,6 +228,7 @@ public:
     bool hasWater = false;
     float waterLevel = 0.0f;
     unsigned activationDisplayResets = 0;
+    std::vector<float> activationProgress;
     std::vector<int> teleMessages;
     std::vector<game::GameEntity*> registered;
     std::vector<game::GameEntity*> forgotten;

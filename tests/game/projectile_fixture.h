@@ -51,8 +51,8 @@ public:
     bool hitFlag = false;
 };
 
-// A weapon that answers the launcher's questions: a fixed time to hit and
-// spread, with the targets and points it was asked about.
+// A weapon that answers the launcher's questions: a fixed time to hit,
+// spread and range, with the targets and points it was asked about.
 class Launcher : public Shooter, public game::ProjectileLauncher {
 public:
     Launcher() : Shooter(nullptr, false) {}
@@ -67,8 +67,11 @@ public:
         return timeToHit;
     }
 
+    float GetRange() const override { return range; }
+
     float spread = 0.125f;
     float timeToHit = 3.0f;
+    float range = 3200.0f;
     std::vector<unsigned> spreadTargets;
     std::vector<qlr::Vector3> hitPoints;
 };

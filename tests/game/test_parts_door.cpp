@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/NavNode.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
+#include "impact_effects_bench.h"
 #include "models/qlr_meshobject.h"
 #include "part_world_test.h"
 #include "support/log_capture.h"
@@ -68,7 +69,8 @@ protected:
         return "string heard;\n"
                "class EventDoor extends Door2\n{\n"
                "    void OnOpen() { heard = heard + \"open;\"; }\n"
-               "    void OnClose() { heard = heard + \"close;\"; }\n}\n";
+               "    void OnClose() { heard = heard + \"close;\"; }\n}\n"
+               "void Timers(Door2 d)\n{\n    d.AutoClose(5.0);\n    d.AutoOpen(0.5);\n}\n";
     }
     void SetUp() override
     {
@@ -80,12 +82,35 @@ protected:
         world = query = new QueryWorld();
         game.world = world;
         game::NavNodeLookup::Install(&nodes);
+        // Sound set 50 gives the door its three sounds.
+        sounds = new impact_bench::RecordingSounds();
+        sounds->SetCurrent();
+        fsfix::Write(folder.File("data/sounds/door.xml"),
+                     "<definitions><setdef name=\"door\"><sound id=\"open\"/><sound id=\"close\"/>"
+                     "<sound id=\"locked\"/></setdef></definitions>");
+        ASSERT_TRUE(sounds->LoadSoundsetDefinitions("sounds/door.xml"));
+        sounds->MakeShaders({"door_open", "door_close", "door_locked"});
+        fsfix::Write(folder.File("data/sets/door.sset"),
+                     "<soundset def=\"door\"><sound id=\"open\" shader=\"door_open\"/>"
+                     "<sound id=\"close\" shader=\"door_close\"/><sound id=\"locked\" shader=\"door_locked\"/>"
+                     "</soundset>");
+        Store({{"SoundSet", {{50, {}}}}}, {{"SoundSet", {{50, {{"SetName", "sets/door.sset"}}}}}});
     }
     void TearDown() override
     {
         DeleteParts();
         game::NavNodeLookup::Install(nullptr);
+        delete sounds;
+        sounds = nullptr;
         PartWorldTest::TearDown();
+    }
+    // The shaders played so far, in order.
+    std::vector<std::string> Played() const
+    {
+        std::vector<std::string> shaders;
+        for (const impact_bench::Played& p : sounds->plays)
+            shaders.push_back(p.shader);
+        return shaders;
     }
     // A placed door of the event class from the keys.
     Door2* MakeDoor(const std::string& keys = "", const std::string& name = "door")
@@ -110,6 +135,7 @@ protected:
     static constexpr float kSlice = 0.0625f;
 
     QueryWorld* query = nullptr;
+    impact_bench::RecordingSounds* sounds = nullptr;
     game::StandInNavNodeLookup nodes;
     BoxMesh panel{"models/door.xob", qlr::AAB(-100.0f, -5.0f, 0.0f, 100.0f, 5.0f, 300.0f)};
 };
@@ -188,15 +214,40 @@ TEST_F(DoorTest, OpenAndCloseFromTheirOwnEndsAndTheLock)
     EXPECT_EQ(door->GetDoorState(), Door2::CLOSING);
 }
 
+TEST_F(DoorTest, PlaysOpenCloseAndLockedFromItsSoundSet)
+{
+    Door2* door = MakeDoor(" speed \"1\"\n soundset \"50\"\n");
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(door->GetSoundSetRow(), nullptr) << LogText();
+    door->Lock();
+    door->Open();
+    EXPECT_EQ(Played(), std::vector<std::string>{"door_locked"}) << "a locked door only says so";
+    door->Unlock();
+    door->Open();
+    Frame(*door, 1.0f);
+    door->Open();
+    door->Close();
+    EXPECT_EQ(Played(), (std::vector<std::string>{"door_locked", "door_open", "door_close"}))
+        << "opening an open door plays nothing";
+
+    // Without a sound set a door opens silently.
+    Door2* silent = MakeDoor(" speed \"1\"\n");
+    ASSERT_NE(silent, nullptr);
+    silent->Open();
+    EXPECT_TRUE(silent->GetDoorState() == Door2::OPENING);
+    EXPECT_EQ(Played().size(), 3u);
+}
+
 TEST_F(DoorTest, AutoCloseAndAutoOpenRunAfterTheirDelay)
 {
     Door2* door = MakeDoor(" speed \"1\"\n");
     ASSERT_NE(door, nullptr);
-    door->AutoClose(5.0f);
+    // The scripts' natives: a closed door only keeps the close's delay, and
+    // opens half a second later.
+    ASSERT_NE(context->CallFunction("Timers", static_cast<qlr::Instance*>(door)), nullptr) << LogText();
     EXPECT_EQ(door->GetAutoCloseDelay(), 5.0f);
-    EXPECT_EQ(door->GetPendingAuto(), Door2::PENDING_NONE) << "a closed door only keeps the delay";
-
-    door->AutoOpen(0.5f);
+    EXPECT_EQ(door->GetPendingAuto(), Door2::PENDING_OPEN);
+    EXPECT_EQ(door->GetAutoTimer(), 0.5f);
     Frame(*door, 0.25f);
     EXPECT_TRUE(door->IsClosed());
     Frame(*door, 0.25f);

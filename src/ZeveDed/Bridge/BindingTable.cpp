@@ -6,6 +6,7 @@
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/Generic.h"
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
+#include "ZeveDed/Bridge/StreamProjectileClassOf.h"
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
@@ -34,9 +35,14 @@
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/Items/Shield.h"
+#include "ZeveDed/Entities/Parts/Activator.h"
+#include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
+#include "ZeveDed/Entities/Parts/ProjectileCaster.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
@@ -266,8 +272,8 @@ using WaterModelObject = EntityClassOf<game::WaterModel, SModelObject>;
 using IslandModelObject = EntityClassOf<game::IslandModel, SModelObject>;
 using ProjectileObject = ProjectileClassOf<game::Projectile, NonInteractiveEntityObject>;
 using ProjectileRocketObject = EntityClassOf<game::ProjectileRocket, ProjectileObject>;
-using ProjectileLaserObject = EntityClassOf<game::ProjectileLaser, ProjectileObject>;
-using ProjectileBulletObject = EntityClassOf<game::ProjectileBullet, ProjectileObject>;
+using ProjectileLaserObject = StreamProjectileClassOf<game::ProjectileLaser, ProjectileObject>;
+using ProjectileBulletObject = StreamProjectileClassOf<game::ProjectileBullet, ProjectileObject>;
 using ProjectileTracerObject = EntityClassOf<game::ProjectileTracer, ProjectileObject>;
 using ProjectileDecoyObject = EntityClassOf<game::ProjectileDecoy, ProjectileObject>;
 using ItemObject = EntityClassOf<game::Item, CPartObject>;
@@ -475,12 +481,32 @@ void LinkComponent(qlr::ScriptModule* module)
     module->LinkMethod("CPart", "EnableContactEvent", &game::CPart::EnableContactEvent);
 }
 
+void LinkProjectileCaster(qlr::ScriptModule* module)
+{
+    module->LinkMethod("ProjectileCaster", "Start", &game::ProjectileCaster::Start);
+    module->LinkMethod("ProjectileCaster", "Stop", &game::ProjectileCaster::Stop);
+    module->LinkMethod("ProjectileCaster", "FireOnce", &game::ProjectileCaster::FireOnce);
+    module->LinkMethod("ProjectileCaster", "EmitOnceAt", &game::ProjectileCaster::EmitOnceAt);
+}
+
 void LinkHangar(qlr::ScriptModule* module)
 {
     module->LinkMethod("Hangar", "Deploy", &game::Hangar::Deploy);
     module->LinkMethod("Hangar", "Dock", &game::Hangar::Dock);
     module->LinkMethod("Hangar", "IsEnabled", &game::Hangar::IsEnabled);
     module->LinkMethod("Hangar", "IsWorking", &game::Hangar::IsWorking);
+}
+
+void LinkAnimated(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Animated", "RotateToHAngle", &game::Animated::RotateToHAngle);
+    module->LinkMethod("Animated", "IsRotating", &game::Animated::IsRotating);
+    module->LinkMethod("Animated", "SetAnimSpeed", &game::Animated::SetAnimSpeed);
+    module->LinkMethod("Animated", "SetAnimProgress", &game::Animated::SetAnimProgress);
+    module->LinkMethod("Animated", "StartAnimForward", &game::Animated::StartAnimForward);
+    module->LinkMethod("Animated", "StartAnimBackward", &game::Animated::StartAnimBackward);
+    module->LinkMethod("Animated", "StopAnim", &game::Animated::StopAnim);
+    module->LinkMethod("Animated", "EnableAnimLoop", &game::Animated::EnableAnimLoop);
 }
 
 void LinkDoor2(qlr::ScriptModule* module)
@@ -727,9 +753,9 @@ const BindingRow kRows[] = {
     {"CPart", &Make<CPartObject>, &boundclass::CPart, LinkCPart},
     {"Component", &Make<ComponentObject>, &boundclass::Component, LinkComponent},
     {"Activator", &Make<ActivatorObject>, &boundclass::Activator, nullptr},
-    {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, nullptr},
+    {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, LinkProjectileCaster},
     {"Hangar", &Make<HangarObject>, &boundclass::Hangar, LinkHangar},
-    {"Animated", &Make<AnimatedObject>, &boundclass::Animated, nullptr},
+    {"Animated", &Make<AnimatedObject>, &boundclass::Animated, LinkAnimated},
     {"Door2", &Make<Door2Object>, &boundclass::Door2, LinkDoor2},
     {"ConstructionShield", &Make<ConstructionShieldObject>, &boundclass::ConstructionShield, nullptr},
     {"func_terrain", &Make<func_terrainObject>, &boundclass::func_terrain, nullptr},

@@ -128,6 +128,9 @@ public:
     virtual bool GetWaterLevel(float&) { return false; }
     // The heads-up display's activation display is reset.
     virtual void ResetActivationDisplay() {}
+    // The heads-up display's activation progress bar shows the progress
+    // (0 to 1).
+    virtual void ShowActivationProgress(float) {}
     // The tele-control object shows a message (68 no drop point, 70 too
     // fast to drop).
     virtual void ShowTeleMessage(int) {}

@@ -10,11 +10,15 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Parts/Animated.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileClass.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/EntityRecordCopy.h"
 #include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Impacts/ProjectileImpactInfo.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -139,6 +143,94 @@ double DebugSpawner::TimeWeaponAim(CGame& game)
     }
     for (game::Weapon* weapon : weapons)
         weapon->Delete();
+    return mean;
+}
+
+double DebugSpawner::TimeAnimatedParts(CGame& game)
+{
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module =
+        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    if (!module || !boundclass::Animated)
+        return -1.0;
+    game.MakeActionWorldCurrent();
+    std::vector<game::Animated*> parts;
+    for (unsigned i = 0; i < AnimatedParts; ++i) {
+        auto* part = dynamic_cast<game::Animated*>(module->New(boundclass::Animated, false, nullptr));
+        if (!part)
+            break;
+        part->SetOrigin(qlr::Vector3(float(i % 20) * 64.0f, float(i / 20) * 64.0f, 0.0f));
+        part->RotateToHAngle(float(i % 360), 60.0f);
+        parts.push_back(part);
+    }
+    double mean = -1.0;
+    if (parts.size() == AnimatedParts) {
+        double total = 0.0;
+        for (unsigned frame = 0; frame < AnimatedFrames; ++frame) {
+            const auto started = std::chrono::steady_clock::now();
+            for (game::Animated* part : parts) {
+                part->EOnVisible(nullptr, 0);
+                part->EOnFrame(nullptr, 0);
+            }
+            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        }
+        mean = total / AnimatedFrames;
+        qlr::LogSeamF(0, "Animated parts: %u parts, %u frames, mean %.3f ms a frame", AnimatedParts, AnimatedFrames,
+                      mean);
+    } else {
+        qlr::LogSeamF(3, "!!! Animated parts: only %zu of %u parts were made", parts.size(), AnimatedParts);
+    }
+    for (game::Animated* part : parts)
+        part->Delete();
+    return mean;
+}
+
+double DebugSpawner::TimeBulletStreaks(CGame& game)
+{
+    auto* spawner = dynamic_cast<game::ProjectileClass*>(boundclass::ProjectileBullet);
+    if (!spawner)
+        return -1.0;
+    // Rounds of 100 m/s, 2 m long and 25 cm wide, shot 8000 units ahead:
+    // every streak is still in flight after the timed frames.
+    ProjectileImpactInfo info;
+    info.speed = 3200.0f;
+    info.length = 64.0f;
+    info.width = 8.0f;
+    game.MakeActionWorldCurrent();
+    std::vector<game::ProjectileBullet*> bullets;
+    for (unsigned i = 0; i < StreakWeapons; ++i) {
+        game::LaunchRecord shot;
+        shot.Origin = qlr::Vector3(float(i % 10) * 64.0f, float(i / 10) * 64.0f, 2000.0f);
+        shot.EndPoint = shot.Origin + qlr::Vector3(8000.0f, 0.0f, 0.0f);
+        auto* bullet = dynamic_cast<game::ProjectileBullet*>(spawner->Spawn(nullptr, nullptr, nullptr, shot, &info));
+        if (!bullet)
+            break;
+        bullets.push_back(bullet);
+        for (int n = 0; n < game::ProjectileBullet::SHOTS; ++n) {
+            shot.EndPoint.y += 16.0f;
+            bullet->AddShot(shot);
+        }
+    }
+    double mean = -1.0;
+    if (bullets.size() == StreakWeapons) {
+        const qlr::BaseWorld* world = qlr::BaseWorld::Current();
+        const qlr::Vector3 camera = world ? world->GetCamera(0).m_Camera.m[3] : qlr::Vector3(0.0f, 0.0f, 0.0f);
+        const float dt = 1.0f / 60.0f;
+        double total = 0.0;
+        for (unsigned frame = 0; frame < StreakFrames; ++frame) {
+            const auto started = std::chrono::steady_clock::now();
+            for (game::ProjectileBullet* bullet : bullets)
+                bullet->Step(dt, camera);
+            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        }
+        mean = total / StreakFrames;
+        qlr::LogSeamF(0, "Bullet streaks: %u weapons, %d streaks, %u frames, mean %.3f ms a frame", StreakWeapons,
+                      game::ProjectileBullet::SHOTS, StreakFrames, mean);
+    } else {
+        qlr::LogSeamF(3, "!!! Bullet streaks: only %zu of %u bullets were made", bullets.size(), StreakWeapons);
+    }
+    for (game::ProjectileBullet* bullet : bullets)
+        bullet->Delete();
     return mean;
 }
 

@@ -17,7 +17,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Impacts/ImpactTarget.h"
 #include "ZeveDed/Entities/Interactive/AITargetView.h"
-#include "ZeveDed/Entities/Interactive/ActivationTarget.h"
+#include "ZeveDed/Entities/Parts/ActivationState.h"
 #include "ZeveDed/Entities/Interactive/BayHost.h"
 #include "ZeveDed/Entities/Interactive/PlayerObjectRef.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
@@ -55,7 +55,7 @@ struct HitRecord;
 
 class InteractiveEntity : public GameEntity,
                           public SpawnLayerLink,
-                          public ActivationTarget,
+                          public ActivationState,
                           public BayHost,
                           public TelemetryHost,
                           public AITargetView,

@@ -214,7 +214,7 @@ public:
     const CCameraTemplate* GetExteriorCameraRow() const;
     unsigned GetBarrelIndex() const { return m_barrelIndex; }
     float GetCycle() const { return m_cycle; }
-    float GetRange() const { return m_range; }
+    float GetRange() const override { return m_range; }
     float GetOverheatTimer() const { return m_overheatTimer; }
     float GetRearmProgress() const { return m_rearmProgress; }
     float GetBurstStopPending() const { return m_burstStopPending; }

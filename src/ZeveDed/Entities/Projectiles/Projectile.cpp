@@ -76,8 +76,7 @@ Projectile* Projectile::SpawnProjectile(GameEntity* owner, GameEntity* weapon, G
     return spawner->Spawn(owner, weapon, target, launch, info);
 }
 
-Projectile* Projectile::SpawnAs(qlr::Class* cls, GameEntity* owner, GameEntity* weapon, GameEntity* target,
-                                const LaunchRecord& launch, const ProjectileImpactInfo* info)
+Projectile* Projectile::NewInstance(qlr::Class* cls)
 {
     Framework* framework = GetFramework();
     qlr::ScriptModule* module = framework && framework->m_gameModule ? framework->m_gameModule
@@ -86,11 +85,17 @@ Projectile* Projectile::SpawnAs(qlr::Class* cls, GameEntity* owner, GameEntity* 
         return nullptr;
     qlr::Instance* made = module->New(cls, false, nullptr);
     auto* projectile = dynamic_cast<Projectile*>(made);
-    if (!projectile) {
-        if (made)
-            made->Delete();
+    if (!projectile && made)
+        made->Delete();
+    return projectile;
+}
+
+Projectile* Projectile::SpawnAs(qlr::Class* cls, GameEntity* owner, GameEntity* weapon, GameEntity* target,
+                                const LaunchRecord& launch, const ProjectileImpactInfo* info)
+{
+    Projectile* projectile = NewInstance(cls);
+    if (!projectile)
         return nullptr;
-    }
     projectile->SetOwner(owner);
     projectile->SetWeapon(weapon);
     projectile->SetTarget(target);

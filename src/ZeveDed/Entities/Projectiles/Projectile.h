@@ -64,6 +64,9 @@ public:
     // no instance of a projectile class can be made.
     static Projectile* SpawnAs(qlr::Class* cls, GameEntity* owner, GameEntity* weapon, GameEntity* target,
                                const LaunchRecord& launch, const ProjectileImpactInfo* info);
+    // A new instance of the projectile class cls through the framework's
+    // script module; null (nothing left behind) when none can be made.
+    static Projectile* NewInstance(qlr::Class* cls);
     // A guided rocket's lifetime at launch: for the rows 10319 and 11725
     // fired by a weapon that has a target or an aim point (not zero), the
     // weapon's time to hit the aim point plus a share drawn from the game's

@@ -1,6 +1,7 @@
 // What a projectile asks of the weapon that launched it: the spread the
-// weapon shoots with against a target entity (none: no target), and the
-// seconds its shot takes to reach a point. The weapons implement it; a
+// weapon shoots with against a target entity (none: no target), the
+// seconds its shot takes to reach a point, and how far it reaches (world
+// units). The weapons implement it; a
 // projectile whose launching part does not is treated as having no weapon
 // to ask.
 #pragma once
@@ -15,6 +16,7 @@ class ProjectileLauncher {
 public:
     virtual float GetSpreadFor(GameEntity* target) = 0;
     virtual float GetTimeToHit(const qlr::Vector3& position) = 0;
+    virtual float GetRange() const = 0;
 
 protected:
     ~ProjectileLauncher() = default;

@@ -1,4 +1,4 @@
-#include "ZeveDed/Entities/Interactive/ActivatorPart.h"
+#include "ZeveDed/Entities/Parts/ActivatorPart.h"
 
 #include "ZeveDed/Entities/GameEntity.h"
 
