@@ -203,6 +203,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
+                'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
                 'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
 # Native parents other than the script parent: the item kinds not built yet
@@ -1014,6 +1015,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/WayPoint.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
+             '#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
              '#include "ZeveDed/Entities/Items/Gear.h"',

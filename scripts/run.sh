@@ -516,7 +516,8 @@ if ! grep -Eq '^unit plans: AttackAction, TurnAction, RizirGrabAction in [0-9]+ 
 fi
 # The island defence and the supply ship: a turret of the defence style
 # with the data's cannon turns at its mount's AI dexterity onto an enemy
-# Roridu and fires at its hull part (a recorded cannon; every shell hits);
+# Roridu and fires at its hull part (the game's weapon and rockets; every
+# shell hits);
 # a Barque follows its strategic record across the map at its
 # naval row's sea height; then 100 turrets' frames are timed (the time is
 # printed, not checked).

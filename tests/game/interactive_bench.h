@@ -110,6 +110,7 @@ public:
                 return p.get();
         return nullptr;
     }
+    qlr::NetHost* GetNetHost() const override { return netHost; }
     game::UnitOwner* GetEnemyOwner() override { return enemy; }
     game::UnitOwner* GetControlledOwner() override { return controlled; }
     bool GetCurrentIslandOwner(game::UnitOwner*& owner) override
@@ -209,6 +210,7 @@ public:
     bool tearingDown = false;
     bool dark = false;
     bool networkHost = false;
+    qlr::NetHost* netHost = nullptr;
     bool loading = false;
     game::GameEntity* localUnit = nullptr;
     game::GameEntity* controlledEntity = nullptr;

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +34,15 @@
 
 namespace rocket_test {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kRocketDt = 1.0f / 60.0f;
+
+// Each component within the tolerance.
+inline void RocketNear(const qlr::Vector3& got, const qlr::Vector3& want, float tolerance, const char* what)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
 
 using projectile_test::SerialOf;
 using projectile_test::Shooter;
@@ -334,7 +344,7 @@ protected:
     int Run(NotedRocket* rocket, int n)
     {
         for (int i = 0; i < n; ++i)
-            if (!rocket->Step(kDt))
+            if (!rocket->Step(kRocketDt))
                 return i + 1;
         return n;
     }

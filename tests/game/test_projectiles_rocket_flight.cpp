@@ -3,7 +3,8 @@
 // the proximity fuse either side of 128 units, the hits a path trace takes
 // and leaves, the turn-in that becomes guided flight, the arc's segments
 // and both detonations, the ballistic body's velocity, the mine that stays
-// put, and the torpedo's dive, level-out and frame-bound speed.
+// put, and the torpedo's dive, level-out, frame-bound speed and homing run
+// at a repair zone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,13 +14,6 @@
 using namespace rocket_test;
 
 namespace {
-
-void ExpectNear(const qlr::Vector3& got, const qlr::Vector3& want, float tolerance, const char* what)
-{
-    EXPECT_NEAR(got.x, want.x, tolerance) << what;
-    EXPECT_NEAR(got.y, want.y, tolerance) << what;
-    EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
 
 class RocketFlight : public RocketTest {};
 
@@ -49,9 +43,9 @@ TEST_F(RocketFlight, StraightGuidedFlightAddsTheLauncherSpeedAndNeverSteers)
         // It starts one Direction ahead of the muzzle.
         EXPECT_EQ(rocket->IGetTranslation(), qlr::Vector3(1.0f, 0.0f, 100.0f));
         ASSERT_EQ(Run(rocket, 60), 60);
-        const float step = (640.0f + c.launcherSpeed) * kDt;
-        ExpectNear(rocket->IGetTranslation(), qlr::Vector3(1.0f + 60.0f * step, 0.0f, 100.0f), 0.02f, c.what);
-        ExpectNear(rocket->IGetMatrix().m[0], qlr::Vector3(1.0f, 0.0f, 0.0f), 1e-5f, "it faces its step");
+        const float step = (640.0f + c.launcherSpeed) * kRocketDt;
+        RocketNear(rocket->IGetTranslation(), qlr::Vector3(1.0f + 60.0f * step, 0.0f, 100.0f), 0.02f, c.what);
+        RocketNear(rocket->IGetMatrix().m[0], qlr::Vector3(1.0f, 0.0f, 0.0f), 1e-5f, "it faces its step");
         EXPECT_TRUE(NotedRocket::s_impacts.empty());
     }
 }
@@ -83,13 +77,13 @@ TEST_F(RocketFlight, HomingBlendsTowardAMovingTargetUntilItsGuidanceEnds)
     int frame = 0;
     for (const Worked& w : worked) {
         while (frame < w.frame) {
-            const float t = static_cast<float>(frame) * kDt;
+            const float t = static_cast<float>(frame) * kRocketDt;
             target.SetOrigin(qlr::Vector3(2000.0f, 500.0f - 300.0f * t, 100.0f) - offset);
-            ASSERT_TRUE(rocket->Step(kDt));
+            ASSERT_TRUE(rocket->Step(kRocketDt));
             ++frame;
         }
         SCOPED_TRACE(w.frame);
-        ExpectNear(rocket->IGetTranslation(), w.position, 0.05f, "the worked position");
+        RocketNear(rocket->IGetTranslation(), w.position, 0.05f, "the worked position");
         EXPECT_EQ(rocket->IsHoming(), w.homing);
     }
     // Once guidance ended the rocket flies on from where it was, 32000
@@ -132,10 +126,10 @@ TEST_F(RocketFlight, TheProximityFuseFiresInside128UnitsOnceTheDistanceGrows)
         // The first frame past the closest point: x from 1001 on, the trace
         // reaching 1.1 steps further, with nothing hit.
         EXPECT_EQ(ran, 96);
-        const float x = 1.0f + 95.0f * 640.0f * kDt;
-        ExpectNear(hit.position, qlr::Vector3(x + 640.0f * kDt * 1.1f, 0.0f, 100.0f), 0.02f, "at the trace's end");
+        const float x = 1.0f + 95.0f * 640.0f * kRocketDt;
+        RocketNear(hit.position, qlr::Vector3(x + 640.0f * kRocketDt * 1.1f, 0.0f, 100.0f), 0.02f, "at the trace's end");
         EXPECT_EQ(hit.entity, 0u);
-        ExpectNear(hit.direction, qlr::Vector3(1.0f, 0.0f, 0.0f), 1e-5f, "along its flight");
+        RocketNear(hit.direction, qlr::Vector3(1.0f, 0.0f, 0.0f), 1e-5f, "along its flight");
         EXPECT_EQ(hit.surface, 0);
     }
 }
@@ -168,11 +162,11 @@ TEST_F(RocketFlight, PathTracesTakeHitsOfOthersAndTorpedoesIgnoreHitsWithoutAnEn
         ASSERT_NE(rocket, nullptr);
         if (torpedo) {
             // In the water, past its dive, running at its own speed.
-            ASSERT_TRUE(rocket->Step(kDt));
-            ASSERT_TRUE(rocket->Step(kDt));
+            ASSERT_TRUE(rocket->Step(kRocketDt));
+            ASSERT_TRUE(rocket->Step(kRocketDt));
             ASSERT_EQ(rocket->GetKind(), 12);
             for (int i = 0; i < 200 && !rocket->IsSailing(); ++i)
-                ASSERT_TRUE(rocket->Step(kDt));
+                ASSERT_TRUE(rocket->Step(kRocketDt));
             ASSERT_TRUE(rocket->IsSailing());
         }
         qlr::Entity* entity = c.sphere == 0 ? static_cast<qlr::Entity*>(&other)
@@ -190,8 +184,8 @@ TEST_F(RocketFlight, PathTracesTakeHitsOfOthersAndTorpedoesIgnoreHitsWithoutAnEn
         ASSERT_EQ(NotedRocket::s_impacts.size(), 1u);
         const NotedRocket::Impacted& hit = NotedRocket::s_impacts[0];
         EXPECT_EQ(hit.entity, SerialOf(entity));
-        ExpectNear(hit.position, qlr::Vector3(at, 0.0f, z), 0.01f, "on the sphere");
-        ExpectNear(hit.normal, qlr::Vector3(-1.0f, 0.0f, 0.0f), 1e-4f, "its normal");
+        RocketNear(hit.position, qlr::Vector3(at, 0.0f, z), 0.01f, "on the sphere");
+        RocketNear(hit.normal, qlr::Vector3(-1.0f, 0.0f, 0.0f), 1e-4f, "its normal");
         EXPECT_EQ(hit.surface, 3);
         const RocketWorld::Asked& last = world->asked.back();
         EXPECT_EQ(last.flags, torpedo ? 1138u : 1394u);
@@ -228,15 +222,15 @@ TEST_F(RocketFlight, TurnInFlightTurnsFromTheLaunchTowardItsLineAndThenGuides)
                                    withTarget ? &target : nullptr, nullptr, qlr::Vector3(0.0f, 1.0f, 0.0f));
         ASSERT_NE(rocket, nullptr);
         ASSERT_EQ(rocket->GetKind(), 14);
-        ExpectNear(rocket->IGetMatrix().m[0], qlr::Vector3(0.0f, 1.0f, 0.0f), 1e-5f, "it starts facing y");
-        ASSERT_TRUE(rocket->Step(kDt));
-        const float step = 640.0f * kDt * 1.1f;
+        RocketNear(rocket->IGetMatrix().m[0], qlr::Vector3(0.0f, 1.0f, 0.0f), 1e-5f, "it starts facing y");
+        ASSERT_TRUE(rocket->Step(kRocketDt));
+        const float step = 640.0f * kRocketDt * 1.1f;
         // From (0, 1): one step along x; the turn by the share flown.
         const qlr::Vector3 next(step, 1.0f, 100.0f);
-        ExpectNear(rocket->IGetTranslation(), next, 1e-3f, "one step along the line");
+        RocketNear(rocket->IGetTranslation(), next, 1e-3f, "one step along the line");
         const float t = std::hypot(step, 1.0f) / 1000.0f;
         const float turned = t * 90.0f * 3.1415927f / 180.0f;
-        ExpectNear(rocket->IGetMatrix().m[0], qlr::Vector3(std::sin(turned), std::cos(turned), 0.0f), 1e-3f,
+        RocketNear(rocket->IGetMatrix().m[0], qlr::Vector3(std::sin(turned), std::cos(turned), 0.0f), 1e-3f,
                    "turned by the share");
         EXPECT_EQ(rocket->GetKind(), withTarget ? 1 : 14);
         if (!withTarget) {
@@ -289,12 +283,12 @@ TEST_F(RocketFlight, TheArcRisesClimbsArcsAndDivesAlongItsFourSegments)
     int frame = 0;
     for (const Worked& w : worked) {
         while (frame < w.frame) {
-            ASSERT_TRUE(rocket->Step(kDt));
+            ASSERT_TRUE(rocket->Step(kRocketDt));
             ++frame;
         }
         SCOPED_TRACE(w.frame);
         EXPECT_EQ(rocket->GetArcPhase(), w.phase);
-        ExpectNear(rocket->IGetTranslation(), w.position, 0.05f, "the worked position");
+        RocketNear(rocket->IGetTranslation(), w.position, 0.05f, "the worked position");
     }
     EXPECT_NEAR(rocket->GetPathProgress(), 60.0f * 32.0f, 0.01f);
     EXPECT_NEAR(rocket->GetRemainingArcTime(), (pathLength - 1920.0f) / 1920.0f, 1e-4f);
@@ -345,7 +339,7 @@ TEST_F(RocketFlight, TheArcsDetonationsByKindAndCentreState)
         NotedRocket* rocket = Fire(c.row, qlr::Vector3(0.0f, 0.0f, 100.0f), qlr::Vector3(4000.0f, 0.0f, 100.0f));
         ASSERT_NE(rocket, nullptr);
         qlr::Vector3 last = rocket->IGetTranslation();
-        for (int i = 0; i < 1000 && rocket->Step(kDt); ++i)
+        for (int i = 0; i < 1000 && rocket->Step(kRocketDt); ++i)
             last = rocket->IGetTranslation();
         EXPECT_EQ(game->events, std::vector<std::string>{c.event});
         EXPECT_EQ(centre.hurts.size(), c.centreHurt ? 1u : 0u);
@@ -355,9 +349,9 @@ TEST_F(RocketFlight, TheArcsDetonationsByKindAndCentreState)
             EXPECT_GT(short_, 700.0f) << "well before the end of its arc";
             ASSERT_EQ(game->strikes.size(), 1u);
             EXPECT_EQ(game->strikes[0].first, &sideA);
-            ExpectNear(game->strikes[0].second, last, 1e-3f, "the strike at the orb");
+            RocketNear(game->strikes[0].second, last, 1e-3f, "the strike at the orb");
         } else {
-            ExpectNear(last, qlr::Vector3(4000.0f, 0.0f, 100.0f), 1e-2f, "the hammerhead reaches its end point");
+            RocketNear(last, qlr::Vector3(4000.0f, 0.0f, 100.0f), 1e-2f, "the hammerhead reaches its end point");
         }
     }
 }
@@ -390,13 +384,13 @@ TEST_F(RocketFlight, BallisticShellsFlyTheirBodyAtThirtyTwoTimesTheirVelocity)
         flat.z = 0.0f;
         flat = flat.Normalized();
         const float pitch = c.pitch * 3.1415927f / 180.0f;
-        ExpectNear(rocket->GetHorizontalVelocity(), flat * (std::cos(pitch) * 10.0f), 1e-4f, "horizontal");
+        RocketNear(rocket->GetHorizontalVelocity(), flat * (std::cos(pitch) * 10.0f), 1e-4f, "horizontal");
         EXPECT_NEAR(rocket->GetVerticalSpeed(), std::sin(pitch) * 10.0f, 1e-4f);
         for (const int frames : {1, 60}) {
-            while (rocket->GetFlightTime() < frames * kDt - 1e-4f)
-                ASSERT_TRUE(rocket->Step(kDt));
-            const float vertical = std::sin(pitch) * 10.0f - frames * kDt * 2.0f * 9.81f;
-            ExpectNear(body->velocity, (flat * (std::cos(pitch) * 10.0f) + qlr::Vector3(0.0f, 0.0f, vertical)) * 32.0f,
+            while (rocket->GetFlightTime() < frames * kRocketDt - 1e-4f)
+                ASSERT_TRUE(rocket->Step(kRocketDt));
+            const float vertical = std::sin(pitch) * 10.0f - frames * kRocketDt * 2.0f * 9.81f;
+            RocketNear(body->velocity, (flat * (std::cos(pitch) * 10.0f) + qlr::Vector3(0.0f, 0.0f, vertical)) * 32.0f,
                        2e-3f, "the body's velocity");
         }
     }
@@ -418,7 +412,7 @@ TEST_F(RocketFlight, AMineStaysWhereItWasLaunchedAndExpiresThere)
     EXPECT_EQ(hit.position, start);
     EXPECT_EQ(hit.normal, qlr::Vector3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(hit.surface, 0);
-    ExpectNear(hit.direction, qlr::Vector3(1.0f, 0.0f, 0.0f), 1e-5f, "its forward axis");
+    RocketNear(hit.direction, qlr::Vector3(1.0f, 0.0f, 0.0f), 1e-5f, "its forward axis");
 }
 
 TEST_F(RocketFlight, ATorpedoDivesLevelsOutAndGainsTenEveryFrameUpToItsSpeed)
@@ -434,9 +428,9 @@ TEST_F(RocketFlight, ATorpedoDivesLevelsOutAndGainsTenEveryFrameUpToItsSpeed)
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->mass, 4.0f);
     // At the water: the entry waits for the next frame, which starts the run.
-    ASSERT_TRUE(rocket->Step(kDt));
+    ASSERT_TRUE(rocket->Step(kRocketDt));
     EXPECT_TRUE(rocket->IsWaterEntryPending());
-    ASSERT_TRUE(rocket->Step(kDt));
+    ASSERT_TRUE(rocket->Step(kRocketDt));
     EXPECT_EQ(rocket->GetKind(), 12);
     EXPECT_FALSE(rocket->IsWaterEntryPending());
     EXPECT_EQ(rocket->GetPhysics(), nullptr) << "the body goes";
@@ -452,11 +446,11 @@ TEST_F(RocketFlight, ATorpedoDivesLevelsOutAndGainsTenEveryFrameUpToItsSpeed)
     int frame = 0;
     for (const Dive& d : dives) {
         while (frame < d.frames) {
-            ASSERT_TRUE(rocket->Step(kDt));
+            ASSERT_TRUE(rocket->Step(kRocketDt));
             ++frame;
         }
         SCOPED_TRACE(d.frames);
-        EXPECT_NEAR(rocket->GetFlightTime(), d.frames * kDt, 1e-4f);
+        EXPECT_NEAR(rocket->GetFlightTime(), d.frames * kRocketDt, 1e-4f);
         EXPECT_NEAR(rocket->IGetTranslation().z, d.depth, 1e-2f);
         EXPECT_EQ(rocket->IGetTranslation().x, entry.x) << "the dive goes straight down";
         EXPECT_EQ(rocket->IGetTranslation().y, entry.y);
@@ -464,26 +458,66 @@ TEST_F(RocketFlight, ATorpedoDivesLevelsOutAndGainsTenEveryFrameUpToItsSpeed)
     // The dive ends when its timer reaches 3 s (180 frames of 1/60 s,
     // give or take the float sum's last one).
     for (int i = 0; i < 50 && rocket->GetFlightTime() < 3.0f; ++i)
-        ASSERT_TRUE(rocket->Step(kDt));
+        ASSERT_TRUE(rocket->Step(kRocketDt));
     EXPECT_EQ(rocket->GetFlightTime(), 3.0f);
     EXPECT_FALSE(rocket->IsSailing());
     EXPECT_NEAR(rocket->IGetTranslation().z, 0.0f, 1e-3f);
-    ExpectNear(rocket->IGetMatrix().m[0], heading, 1e-4f, "levelled out on its heading");
+    RocketNear(rocket->IGetMatrix().m[0], heading, 1e-4f, "levelled out on its heading");
 
     // The first run frame sets the run up; every frame after adds 10.
-    ASSERT_TRUE(rocket->Step(kDt));
+    ASSERT_TRUE(rocket->Step(kRocketDt));
     EXPECT_TRUE(rocket->IsSailing());
     EXPECT_EQ(rocket->GetTorpedoSpeed(), 0.0f);
     qlr::Vector3 at = rocket->IGetTranslation();
     for (int n = 1; n <= 60; ++n) {
-        ASSERT_TRUE(rocket->Step(kDt));
+        ASSERT_TRUE(rocket->Step(kRocketDt));
         const float speed = std::min(10.0f * n, 480.0f);
         ASSERT_EQ(rocket->GetTorpedoSpeed(), speed) << n;
-        at = at + heading * (speed * kDt);
+        at = at + heading * (speed * kRocketDt);
         ASSERT_NEAR(rocket->IGetTranslation().x, at.x, 1e-2f) << n;
         ASSERT_NEAR(rocket->IGetTranslation().y, at.y, 1e-2f) << n;
         ASSERT_NEAR(rocket->IGetTranslation().z, 0.0f, 1e-4f) << n;
     }
+}
+
+TEST_F(RocketFlight, AHomingTorpedoTurnsTowardTheRepairZoneItWasAimedAt)
+{
+    // The torpedo's blend: k = 3.33 and the flown share capped at 1, so
+    // Homing 0.5 ends its guidance once it has run a quarter of the way.
+    RocketTarget carrier(&sideB);
+    Side(2).carrierEntity = &carrier;
+    game->hasZone = true;
+    game->zonePoint = qlr::Vector3(2000.0f, 1000.0f, -20.0f);
+    NotedRocket* rocket = Fire(HOMING_TORPEDO, qlr::Vector3(-1.0f, 0.0f, 0.0f), qlr::Vector3(4000.0f, 0.0f, 0.0f));
+    ASSERT_NE(rocket, nullptr);
+    for (int i = 0; i < 200 && !rocket->IsSailing(); ++i)
+        ASSERT_TRUE(rocket->Step(kRocketDt));
+    ASSERT_TRUE(rocket->IsSailing());
+    ASSERT_TRUE(rocket->IsHoming());
+    RocketNear(rocket->IGetTranslation(), qlr::Vector3(0.0f, 0.0f, 0.0f), 1e-4f, "the run starts where it dived");
+    rocket->SetTargetRepairZone(2);
+    ASSERT_EQ(rocket->GetRepairZonePoint(), qlr::Vector3(2000.0f, 1000.0f, 0.0f));
+    struct Worked {
+        int frame;
+        qlr::Vector3 position;
+        bool homing;
+    };
+    const Worked worked[] = {
+        {30, qlr::Vector3(77.5f, 0.0f, 0.0f), true},      {60, qlr::Vector3(291.564f, 1.631f, 0.0f), true},
+        {90, qlr::Vector3(521.628f, 36.242f, 0.0f), true}, {120, qlr::Vector3(750.324f, 103.315f, 0.0f), false},
+        {240, qlr::Vector3(1670.883f, 375.66f, 0.0f), false},
+    };
+    int frame = 0;
+    for (const Worked& w : worked) {
+        while (frame < w.frame) {
+            ASSERT_TRUE(rocket->Step(kRocketDt));
+            ++frame;
+        }
+        SCOPED_TRACE(w.frame);
+        RocketNear(rocket->IGetTranslation(), w.position, 0.05f, "the worked position");
+        EXPECT_EQ(rocket->IsHoming(), w.homing);
+    }
+    Side(2).carrierEntity = nullptr;
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "ZeveDed/Entities/WayPoint.h"
 #include "ZeveDed/Entities/Interactive/Units/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/Gear.h"

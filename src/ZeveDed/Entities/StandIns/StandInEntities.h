@@ -601,13 +601,6 @@ public:
     std::uint32_t m_projectileTracerData = 0;
 };
 
-class ProjectileDecoy : public Projectile {
-public:
-    ProjectileDecoy(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_projectileDecoyData = 0;
-};
-
 class RizirHook : public EquipmentItem {
 public:
     RizirHook(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
