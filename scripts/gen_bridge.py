@@ -202,10 +202,10 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
-                'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
                 'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
-                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
-                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
+                'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
+                'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
+                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
 NATIVE_PARENTS = {'RizirHook': 'EquipmentItem', 'RoriduCapsule': 'EquipmentItem'}

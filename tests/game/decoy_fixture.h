@@ -25,9 +25,9 @@ namespace decoy_test {
 
 // An entity that records the hits its damage entry takes; it may stand for
 // a part of another entity (its owner entity).
-class Struck : public projectile_test::Shooter {
+class HitTaker : public projectile_test::Shooter {
 public:
-    explicit Struck(qlr::Instance* side = nullptr) : Shooter(side, true) {}
+    explicit HitTaker(qlr::Instance* side = nullptr) : Shooter(side, true) {}
     void Hurt(const game::HitInfo& hit, float) override { hits.push_back(hit); }
     game::GameEntity* GetOwnerEntity() override { return ownerEntity ? ownerEntity : this; }
 
@@ -178,7 +178,7 @@ protected:
     Framework framework{nullptr};
     part_test::RecordingPhysics physics;
     DecoyWorld* traced = nullptr;
-    Struck ground;
+    HitTaker ground;
     projectile_test::Launcher weapon;
     std::vector<qlr::EntityRef> spawned;
     double clock = 0.0;

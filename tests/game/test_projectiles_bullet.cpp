@@ -11,8 +11,7 @@
 #include "ZeveDed/Entities/Projectiles/StreakQuads.h"
 #include "stream_projectile_bench.h"
 
-using namespace stream_test;
-
+namespace stream_test {
 namespace {
 
 constexpr int kBulletRow = 320;
@@ -369,3 +368,4 @@ TEST_F(Bullets, AFrameReadsTheTimeSliceAndTheWorldsCamera)
 }
 
 } // namespace
+} // namespace stream_test

@@ -14,10 +14,10 @@
 #include "net/qlr_netserver.h"
 #include "script/qlr_scriptclass.h"
 
-using namespace decoy_test;
-using projectile_test::SerialOf;
-
+namespace decoy_test {
 namespace {
+
+using projectile_test::SerialOf;
 
 TEST_F(DecoyTest, LaunchThrowsOneScatteredBodyAndAimsPastTheEndPoint)
 {
@@ -35,7 +35,7 @@ TEST_F(DecoyTest, LaunchThrowsOneScatteredBodyAndAimsPastTheEndPoint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Struck owner(Side(1));
+        HitTaker owner(Side(1));
         SetRandomSeed(c.seed);
         const qlr::Vector3 scatter = NextScatter(c.spread, 50.0f);
         const float offsetX = -32.0f + 64.0f * static_cast<float>(RandomValue()) / 32768.0f;
@@ -99,10 +99,10 @@ TEST_F(DecoyTest, DetonatesByItsRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Struck owner(Side(1));
-        Struck target(Side(2));
+        HitTaker owner(Side(1));
+        HitTaker target(Side(2));
         target.SetOrigin(at + qlr::Vector3(0.0f, float(c.targetDistance), 0.0f));
-        Struck met(Side(2));
+        HitTaker met(Side(2));
         if (c.met == 2)
             met.ownerEntity = &owner;
         traced->hit = c.met ? &met : nullptr;
@@ -168,7 +168,7 @@ TEST_F(DecoyTest, SteersItsTraceUntilItsFlownSharePassesHoming)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Struck owner(Side(1));
+        HitTaker owner(Side(1));
         game::ProjectileDecoy* made = Fire(&owner);
         ASSERT_NE(made, nullptr);
         const qlr::EntityRef decoy(made);
@@ -194,7 +194,7 @@ TEST_F(DecoyTest, SteersItsTraceUntilItsFlownSharePassesHoming)
 
 TEST_F(DecoyTest, KeepsATrailThatBurnsOutWhenTheDecoyGoes)
 {
-    Struck owner(Side(1));
+    HitTaker owner(Side(1));
     game::ProjectileDecoy* made = Fire(&owner);
     ASSERT_NE(made, nullptr);
     const qlr::EntityRef decoy(made);
@@ -215,7 +215,7 @@ TEST_F(DecoyTest, KeepsATrailThatBurnsOutWhenTheDecoyGoes)
 
 TEST_F(DecoyTest, LeavesTheDecoyListWheneverItGoes)
 {
-    Struck owner(Side(1));
+    HitTaker owner(Side(1));
     game::ProjectileDecoy* near = Fire(&owner);
     game::ProjectileDecoy* far = Fire(&owner, nullptr, kDecoyRow, qlr::Vector3(900.0f, 200.0f, 300.0f));
     ASSERT_NE(near, nullptr);
@@ -239,7 +239,7 @@ TEST_F(DecoyTest, RegistersANetworkObjectOnlyOnTheServer)
 {
     mp_test::TestServer server{"Host"};
     game.netHost = &server;
-    Struck owner(Side(1));
+    HitTaker owner(Side(1));
     // A client keeps no network object.
     game::ProjectileDecoy* client = Fire(&owner);
     ASSERT_NE(client, nullptr);
@@ -263,7 +263,7 @@ TEST_F(DecoyTest, TakesNetworkMessagesOnlyWholeAndFromTheHost)
 {
     mp_test::TestClient client{"Alice"};
     mp_test::TestServer server{"Host"};
-    Struck owner(Side(1));
+    HitTaker owner(Side(1));
     game::ProjectileDecoy* decoy = Fire(&owner);
     ASSERT_NE(decoy, nullptr);
     qlr::Matrix43 placed(true);
@@ -311,3 +311,4 @@ TEST_F(DecoyTest, TakesNetworkMessagesOnlyWholeAndFromTheHost)
 }
 
 } // namespace
+} // namespace decoy_test

@@ -7,7 +7,7 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "decoy_fixture.h"
 
-using namespace decoy_test;
+namespace decoy_test {
 
 namespace {
 
@@ -42,8 +42,8 @@ TEST_F(DecoyRockets, AGuidedRocketTurnsOnlyToAnotherPlayersDecoy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Struck shooter(Side(1));
-        Struck flarer(c.decoySide >= 0 ? Side(c.decoySide) : nullptr);
+        HitTaker shooter(Side(1));
+        HitTaker flarer(c.decoySide >= 0 ? Side(c.decoySide) : nullptr);
         game::ProjectileDecoy* decoy = nullptr;
         if (c.decoySide >= 0) {
             decoy = Fire(&flarer, nullptr, kStraightRow, qlr::Vector3(1500.0f, 1500.0f, 500.0f));
@@ -79,8 +79,8 @@ TEST_F(DecoyRockets, AGuidedRocketTurnsOnlyToAnotherPlayersDecoy)
 
 TEST_F(DecoyRockets, AnUnlistedDecoyIsNeverTakenAgain)
 {
-    Struck shooter(Side(1));
-    Struck flarer(Side(2));
+    HitTaker shooter(Side(1));
+    HitTaker flarer(Side(2));
     game::ProjectileDecoy* decoy = Fire(&flarer, nullptr, kStraightRow, qlr::Vector3(1500.0f, 1500.0f, 500.0f));
     ASSERT_NE(decoy, nullptr);
     const qlr::EntityRef held(decoy);
@@ -97,3 +97,4 @@ TEST_F(DecoyRockets, AnUnlistedDecoyIsNeverTakenAgain)
 }
 
 } // namespace
+} // namespace decoy_test

@@ -12,7 +12,7 @@
 #include "support/log_capture.h"
 #include "support/memory_save.h"
 
-using namespace decoy_test;
+namespace decoy_test {
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(DecoySave, RoundTripWritesTheSameBytesWithAndWithoutABody)
     for (const bool withBody : {true, false}) {
         SCOPED_TRACE(withBody ? "with a body" : "without a body");
         physics.modelGeometry = withBody;
-        Struck owner(Side(1));
+        HitTaker owner(Side(1));
         game::ProjectileDecoy* decoy = Flown(&owner);
         ASSERT_NE(decoy, nullptr);
         ASSERT_EQ(Body(*decoy) != nullptr, withBody);
@@ -102,7 +102,7 @@ TEST_F(DecoySave, RoundTripWritesTheSameBytesWithAndWithoutABody)
 
 TEST_F(DecoySave, ADecoyBlockThatCannotBeReadChangesNothing)
 {
-    Struck owner(Side(1));
+    HitTaker owner(Side(1));
     game::ProjectileDecoy* decoy = Flown(&owner);
     ASSERT_NE(decoy, nullptr);
     MemorySave whole;
@@ -157,3 +157,4 @@ TEST_F(DecoySave, ADecoyBlockThatCannotBeReadChangesNothing)
 }
 
 } // namespace
+} // namespace decoy_test

@@ -11,8 +11,7 @@
 #include "stream_projectile_bench.h"
 #include "support/log_capture.h"
 
-using namespace stream_test;
-
+namespace stream_test {
 namespace {
 
 constexpr int kStopsAtHit = 321;  // kind 7
@@ -278,3 +277,4 @@ TEST_F(Lasers, ARowWithoutATracerSetUpFiresUnseen)
 }
 
 } // namespace
+} // namespace stream_test
