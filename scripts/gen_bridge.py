@@ -189,6 +189,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Activator': 'ZeveDed/Entities/Parts/Activator.h',
                 'ProjectileCaster': 'ZeveDed/Entities/Parts/ProjectileCaster.h',
                 'Item': 'ZeveDed/Entities/Items/Item.h', 'Weapon': 'ZeveDed/Entities/Items/Weapon.h',
+                'Shield': 'ZeveDed/Entities/Items/Shield.h',
+                'GearAncestor': 'ZeveDed/Entities/Items/GearAncestor.h', 'Gear': 'ZeveDed/Entities/Items/Gear.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -206,7 +208,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
-NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
+NATIVE_PARENTS = {'RizirHook': 'EquipmentItem', 'RoriduCapsule': 'EquipmentItem'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -1016,6 +1018,8 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
+             '#include "ZeveDed/Entities/Items/Gear.h"',
+             '#include "ZeveDed/Entities/Items/Shield.h"',
              '#include "ZeveDed/Entities/Parts/Activator.h"',
              '#include "ZeveDed/Entities/Parts/Animated.h"',
              '#include "ZeveDed/Entities/Parts/Component.h"',

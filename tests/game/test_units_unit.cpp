@@ -174,8 +174,10 @@ TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(fueller.get()), 0.6f);
     auto armer = MakePad(game::ActivatorPart::Rearms, world);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 1.0f) << "nothing spent";
-    auto* gun = dynamic_cast<game::EquipmentItem*>(unit->Equip(0, 501, true));
+    ASSERT_NE(unit->Equip(0, 501, true), nullptr);
+    game::EquipmentItem* gun = MakeItem(502);
     ASSERT_NE(gun, nullptr);
+    unit->GetRack()->RackAdd(-1, gun, false, true);
     gun->m_spent = true;
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 0.99f);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(unit.get()), 1.0f) << "no activator";

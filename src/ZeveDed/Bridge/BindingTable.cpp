@@ -34,6 +34,8 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Items/Gear.h"
+#include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Parts/Component.h"

@@ -142,6 +142,9 @@ public:
     // activated; null when the session refuses (world clean-up, its entity
     // limit, a template without a unit class).
     virtual GameEntity* SpawnUnitFor(qlr::Instance*, int, const qlr::Matrix43&) { return nullptr; }
+    // The command centre the current capture concerns (the launchers of
+    // hacking projectiles aim at it); null for none.
+    virtual GameEntity* GetCurrentCommandCenter() { return nullptr; }
 
     // What buildings ask: the strategic time step of the frame (the world's
     // time slice scaled by the game speed), a build failure reported to the

@@ -43,6 +43,7 @@ class AttachedParts;
 class DamageParticleAnchor;
 class EntityTypeRecord;
 class EquipmentItem;
+class Shield;
 class EquipmentRack;
 class Item;
 class EntityWorldPreloader;
@@ -489,9 +490,8 @@ public:
     // starts smoke unless a fire plays or burning is asked; a particle of
     // the kind asked that plays is kept.
     void UpdateDamageParticle(DamageParticleAnchor& anchor, bool burning, bool smoking);
-    // The shield item of the rack; null without one (or one of no
-    // shield's kind).
-    EquipmentItem* GetShield() const;
+    // The shield item of the rack; null without one.
+    Shield* GetShield() const;
     void SetShieldHealth(float value);
     void SetShieldShutdownTime(float seconds);
     void SetShieldRechargeTime(float seconds);
@@ -500,9 +500,9 @@ public:
     // What the shield tells its owner: each runs the script method of its
     // name; hurt and down also raise "unit_shield_hurt" / "unit_shield_down"
     // for the local player's current unit.
-    virtual void OnShieldHurt(float a, float b);
-    virtual void OnShieldDown(float value);
-    virtual void OnShieldRegenerated();
+    void OnShieldHurt(float a, float b) override;
+    void OnShieldDown(float value) override;
+    void OnShieldRegenerated() override;
     // Combat ratings from the items' data rows.
     float GetDefense() const;
     int GetAttackPower() const;

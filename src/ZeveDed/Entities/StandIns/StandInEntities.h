@@ -601,37 +601,16 @@ public:
     std::uint32_t m_projectileTracerData = 0;
 };
 
-class Shield : public EquipmentItem {
+class RizirHook : public EquipmentItem {
 public:
-    Shield(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_shieldData = 0;
-};
-
-class GearAncestor : public EquipmentItem {
-public:
-    GearAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_gearAncestorData = 0;
-};
-
-class Gear : public GearAncestor {
-public:
-    Gear(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_gearData = 0;
-};
-
-class RizirHook : public GearAncestor {
-public:
-    RizirHook(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
+    RizirHook(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_rizirHookData = 0;
 };
 
-class RoriduCapsule : public GearAncestor {
+class RoriduCapsule : public EquipmentItem {
 public:
-    RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
+    RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_roriduCapsuleData = 0;
 };

@@ -20,7 +20,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/GearAncestor.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
@@ -426,9 +426,10 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
     if (r > d && r > 0.0f) {
         m_lockWarning += (1.0f - d / r) * 2.0f;
         if (m_lockWarning >= LockAlarm) {
-            EquipmentItem* decoy = GetCountermeasure();
-            if (decoy && decoy->m_ammo > 0) {
-                decoy->UseCharge();
+            // A launcher with charges left (-1: unlimited) is used.
+            GearAncestor* decoy = GetCountermeasure();
+            if (decoy && decoy->GetAmmo() != 0) {
+                decoy->SetTrigger(true, false, false);
                 services.NotifyDecoy(locker);
             }
             m_lockWarning = 0.0f;
@@ -440,7 +441,7 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
     }
 }
 
-EquipmentItem* Rizir::GetCountermeasure() const
+GearAncestor* Rizir::GetCountermeasure() const
 {
     const EquipmentRack* rack = GetRack();
     if (!rack)
@@ -448,7 +449,7 @@ EquipmentItem* Rizir::GetCountermeasure() const
     for (Item* item : rack->GetItems())
         if (std::find(std::begin(CountermeasureTemplates), std::end(CountermeasureTemplates),
                       item->GetTemplateId()) != std::end(CountermeasureTemplates))
-            return dynamic_cast<EquipmentItem*>(item);
+            return dynamic_cast<GearAncestor*>(item);
     return nullptr;
 }
 
