@@ -1,4 +1,5 @@
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Projectiles/Projectile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -942,6 +943,12 @@ bool Rizir::ReadNetworkUpdate(qlr::uint peer, Rizir* rizir, qlr::PacketSerialize
     rizir->m_animValues[5] = tilt;
     rizir->m_animValues[4] = power;
     return true;
+}
+
+void Rizir::WarnOfMissile(Projectile& missile)
+{
+    if (UpdateLockWarning(&missile))
+        missile.StopNotify();
 }
 
 } // namespace game

@@ -412,10 +412,11 @@ void Rizir::ApplyClimateImpulse(float w)
     ApplyImpulse(direction * (climate->ImpulseStrength * w));
 }
 
-void Rizir::UpdateLockWarning(GameEntity* locker)
+bool Rizir::UpdateLockWarning(GameEntity* locker)
 {
     if (!locker)
-        return;
+        return false;
+    bool fired = false;
     RizirEffectServices& services = RizirEffectServices::Get();
     const float d = (locker->GetOrigin() - GetOrigin()).Length();
     const void* row = nullptr;
@@ -430,6 +431,7 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
             if (decoy && decoy->m_ammo > 0) {
                 decoy->UseCharge();
                 services.NotifyDecoy(locker);
+                fired = true;
             }
             m_lockWarning = 0.0f;
         }
@@ -438,6 +440,7 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
         services.ShowLockIndicator(this);
         CallOnGameEvent("beinglocked");
     }
+    return fired;
 }
 
 EquipmentItem* Rizir::GetCountermeasure() const
