@@ -31,8 +31,8 @@
 #include "ZeveDed/Entities/Buildings/UniPost.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
-#include "ZeveDed/Entities/StandIns/Hangar.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/Parts/Hangar.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
@@ -95,7 +95,7 @@ public:
             return static_cast<Entity*>(m_objects.hangar.get());
         }
         m_objects.doors.push_back(std::make_unique<game::Door2>(nullptr, nullptr));
-        m_objects.doors.back()->m_contentRowId = int(m_objects.doors.size());
+        m_objects.doors.back()->SetEntityContentId(int(m_objects.doors.size()));
         return static_cast<Entity*>(m_objects.doors.back().get());
     }
     void RestoreObject(void* object, uint, const char*) override
@@ -145,17 +145,17 @@ std::vector<uint8_t> SaveOf(Objects& objects)
 void ReadSave(const uint8_t* data, size_t size)
 {
     Objects objects;
-    if (!fuzzsave::LoadWhole<Reader>(data, size, objects) || !objects.hangar || !objects.hangar->GetHangarBays())
+    if (!fuzzsave::LoadWhole<Reader>(data, size, objects) || !objects.hangar || !game::HangarBays::Of(*objects.hangar))
         return;
-    Check(*objects.hangar->GetHangarBays());
+    Check(*game::HangarBays::Of(*objects.hangar));
     const std::vector<uint8_t> first = SaveOf(objects);
     Objects again;
     if (first.empty() || !fuzzsave::LoadWhole<Reader>(first.data(), first.size(), again) || !again.hangar)
         __builtin_trap();
     fuzzsave::TrapUnlessSame(first, SaveOf(again));
     for (int i = 0; i < 4; ++i)
-        objects.hangar->Tick(0.25f);
-    Check(*objects.hangar->GetHangarBays());
+        objects.hangar->UpdateBays(0.25f);
+    Check(*game::HangarBays::Of(*objects.hangar));
 }
 
 // ---- the slot building and the universal posts
@@ -296,7 +296,7 @@ void ReadUnitAction(const uint8_t* data, size_t size)
     objects.hangar = std::make_unique<game::Hangar>(nullptr, nullptr);
     for (int id : {1, 2}) {
         doors.push_back(std::make_unique<game::Door2>(nullptr, nullptr));
-        doors.back()->m_contentRowId = id;
+        doors.back()->SetEntityContentId(id);
         objects.hangar->AddDoor(doors.back().get());
     }
     objects.hangar->BuildBays(kContent);
@@ -318,7 +318,7 @@ void ReadUnitAction(const uint8_t* data, size_t size)
         enet_packet_destroy(packet);
     }
 
-    game::HangarBays& bays = *objects.hangar->GetHangarBays();
+    game::HangarBays& bays = *game::HangarBays::Of(*objects.hangar);
     for (int i = 0; i < bays.GetBayCount(); ++i) {
         const game::HangarBay& bay = *bays.GetBay(i);
         if (bay.GetState() < 0 || bay.GetState() > game::HangarBay::StateOpening || !std::isfinite(bay.GetTimer()))
@@ -356,13 +356,13 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     objects.hangar = std::make_unique<game::Hangar>(nullptr, nullptr);
     for (int id : {1, 2}) {
         objects.doors.push_back(std::make_unique<game::Door2>(nullptr, nullptr));
-        objects.doors.back()->m_contentRowId = id;
+        objects.doors.back()->SetEntityContentId(id);
         objects.hangar->AddDoor(objects.doors.back().get());
     }
     objects.hangar->BuildBays(kContent);
-    game::HangarBays& bays = *objects.hangar->GetHangarBays();
+    game::HangarBays& bays = *game::HangarBays::Of(*objects.hangar);
     bays.BeginDeploy(0, nullptr);
-    objects.hangar->Tick(0.25f);
+    objects.hangar->UpdateBays(0.25f);
     bays.RequestEmpty(1);
     std::vector<std::vector<uint8_t>> inputs = {fuzzsave::WithMode(0, SaveOf(objects))};
 

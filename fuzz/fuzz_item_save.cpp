@@ -1,8 +1,10 @@
-// Reads arbitrary bytes as a save whose "INST" objects become items and
-// weapons (by the object's class name), each a fresh entity in a world,
-// reading its own record. The store holds Item rows 901 (a weapon with two
-// barrels), 902 (no Weapon row) and mount point 70, and the impact manager
-// has built its records from them. An entity whose record was refused is
+// Reads arbitrary bytes as a save whose "INST" objects become items,
+// weapons, shields and gears (by the object's class name), each a fresh
+// entity in a world, reading its own record. The store holds Item rows 901
+// (a weapon with two barrels), 902 (no Weapon row), 950 (a shield on
+// Equipment row 40), 970 (a launcher of three charges on Equipment row 47)
+// and mount point 70, and the impact manager has built its records from
+// them. An entity whose record was refused is
 // as it was made: it writes the record of a fresh entity of its class. A
 // save read without error is saved again, read back into fresh entities
 // and saved once more: the two saves are the same bytes.
@@ -17,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/HitInfo.h"
+#include "ZeveDed/Entities/Items/Gear.h"
+#include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Session/CGame.h"
@@ -54,9 +59,15 @@ struct Setup {
             {"Weapon", {{80, {{"Object", 95}}}}},
             {"WeaponBarrel", {{1, {{"Weapon", 80}}}, {2, {{"Weapon", 80}}}}},
             {"WeaponData", {{60, {{"Ammo", 40}, {"Range", 100.0f}, {"FireRate", 4.0f}}}}},
+            {"Equipment",
+             {{40, {{"Health", 100.0f}, {"RechargeTime", 2.0f}, {"ShutdownTime", 1.0f}, {"RechargeCount", 3},
+                    {"Radius", 64.0f}, {"ShowOnHit", 1.0f}, {"Shield", 1.0f}}},
+              {47, {{"Count", 3}, {"HideWhenDepleted", 1.0f}}}}},
             {"Item",
              {{901, {{"Weapon", 80}, {"WeaponData", 60}, {"Projectile", 300}}},
-              {902, {{"Weapon", -1}, {"Projectile", -1}}}}},
+              {902, {{"Weapon", -1}, {"Projectile", -1}}},
+              {950, {{"Weapon", -1}, {"Projectile", -1}, {"Equipment", 40}, {"Visible", 1.0f}}},
+              {970, {{"Weapon", -1}, {"Projectile", 300}, {"Equipment", 47}, {"Visible", 1.0f}}}}},
         };
         if (!WriteTemplateRows(tables, "1.5.0026", cache))
             __builtin_trap();
@@ -76,10 +87,14 @@ struct Setup {
 Setup& TheSetup()
 {
     static Setup* setup = new Setup();
-    fuzzsave::UseRecordContext({"Item", "Weapon"});
+    fuzzsave::UseRecordContext({"Item", "Weapon", "Shield", "Gear"});
     setup->world->SetCurrent();
     return *setup;
 }
+
+// The classes a save names.
+enum class Kind { Item, Weapon, Shield, Gear };
+constexpr const char* kKindNames[] = {"Item", "Weapon", "Shield", "Gear"};
 
 // The entities of one save, in the order they were stored, out of the
 // world and freed with it.
@@ -98,9 +113,23 @@ struct Items {
             delete item;
         }
     }
-    game::Item* Make(bool weapon)
+    game::Item* Make(Kind kind)
     {
-        game::Item* item = weapon ? new game::Weapon(nullptr, nullptr) : new game::Item(nullptr, nullptr);
+        game::Item* item = nullptr;
+        switch (kind) {
+        case Kind::Weapon:
+            item = new game::Weapon(nullptr, nullptr);
+            break;
+        case Kind::Shield:
+            item = new game::Shield(nullptr, nullptr);
+            break;
+        case Kind::Gear:
+            item = new game::Gear(nullptr, nullptr);
+            break;
+        default:
+            item = new game::Item(nullptr, nullptr);
+            break;
+        }
         // Known to the scripts, as the entities a save names are, so that
         // references between them resolve.
         ScriptContext::RegisterInstance(item);
@@ -108,7 +137,17 @@ struct Items {
         TheSetup().world->AddEntity(item);
         return item;
     }
-    static const char* ClassOf(game::Item* item) { return item->IsWeapon() ? "Weapon" : "Item"; }
+    static Kind KindOf(game::Item* item)
+    {
+        if (item->IsWeapon())
+            return Kind::Weapon;
+        if (dynamic_cast<game::Shield*>(item))
+            return Kind::Shield;
+        if (dynamic_cast<game::Gear*>(item))
+            return Kind::Gear;
+        return Kind::Item;
+    }
+    static const char* ClassOf(game::Item* item) { return kKindNames[int(KindOf(item))]; }
     void Write(SerializeOutputAdapter& out) const
     {
         for (game::Item* item : made) {
@@ -134,17 +173,17 @@ std::vector<uint8_t> RecordOf(game::Item& item)
 }
 
 // The record of an entity of the class just made.
-const std::vector<uint8_t>& FreshRecord(bool weapon)
+const std::vector<uint8_t>& FreshRecord(Kind kind)
 {
-    static const std::vector<uint8_t> records[2] = {[] {
-                                                         Items items;
-                                                         return RecordOf(*items.Make(false));
-                                                     }(),
-                                                     [] {
-                                                         Items items;
-                                                         return RecordOf(*items.Make(true));
-                                                     }()};
-    return records[weapon ? 1 : 0];
+    static const std::vector<std::vector<uint8_t>> records = [] {
+        std::vector<std::vector<uint8_t>> made;
+        for (Kind each : {Kind::Item, Kind::Weapon, Kind::Shield, Kind::Gear}) {
+            Items items;
+            made.push_back(RecordOf(*items.Make(each)));
+        }
+        return made;
+    }();
+    return records[std::size_t(kind)];
 }
 
 class Reader : public SerializeInputAdapter {
@@ -157,10 +196,10 @@ public:
     {
         if (type != Entity::INSTANCE_TAG || !className)
             return nullptr;
-        const bool weapon = std::strcmp(className, "Weapon") == 0;
-        if (!weapon && std::strcmp(className, "Item") != 0)
-            return nullptr;
-        return static_cast<Instance*>(m_items.Make(weapon));
+        for (int kind = 0; kind < 4; ++kind)
+            if (std::strcmp(className, kKindNames[kind]) == 0)
+                return static_cast<Instance*>(m_items.Make(Kind(kind)));
+        return nullptr;
     }
     void RestoreObject(void* object, uint, const char*) override
     {
@@ -174,7 +213,7 @@ public:
         if (before || !HasReadError())
             return;
         // Refused: nothing of the record was taken.
-        if (item->IsDeleted() || RecordOf(*item) != FreshRecord(item->IsWeapon()))
+        if (item->IsDeleted() || RecordOf(*item) != FreshRecord(Items::KindOf(item)))
             __builtin_trap();
     }
 
@@ -229,21 +268,23 @@ void GiveWeaponState(game::Weapon& weapon, std::uint32_t state, std::uint8_t bar
 
 // The canonical saves: a plain item on its row and mount; a weapon of row
 // 901 with its two barrels, saved while firing; a weapon without a Weapon
-// row; and an item holding a weapon mounted on another item.
+// row; an item holding a weapon mounted on another item; a shield hit and
+// shown, recharging after its quiet time; a downed shield; and a launcher
+// that has spent a charge, held by an item.
 std::vector<std::vector<uint8_t>> CanonicalSaves()
 {
     const CMountPointTemplate* mount = TheSetup().store->GetMountPointList()->Get(70);
     std::vector<std::vector<uint8_t>> saves;
     {
         Items items;
-        game::Item* item = items.Make(false);
+        game::Item* item = items.Make(Kind::Item);
         item->SetItem(901, true);
         item->SetMount(nullptr, mount);
         saves.push_back(Save(items));
     }
     {
         Items items;
-        auto* weapon = static_cast<game::Weapon*>(items.Make(true));
+        auto* weapon = static_cast<game::Weapon*>(items.Make(Kind::Weapon));
         weapon->SetMount(nullptr, mount);
         weapon->SetItem(901, true);
         GiveWeaponState(*weapon,
@@ -252,18 +293,46 @@ std::vector<std::vector<uint8_t>> CanonicalSaves()
     }
     {
         Items items;
-        auto* weapon = static_cast<game::Weapon*>(items.Make(true));
+        auto* weapon = static_cast<game::Weapon*>(items.Make(Kind::Weapon));
         weapon->SetItem(902, true);
         saves.push_back(Save(items));
     }
     {
         Items items;
-        game::Item* holder = items.Make(false);
-        game::Item* ring = items.Make(false);
-        auto* weapon = static_cast<game::Weapon*>(items.Make(true));
+        game::Item* holder = items.Make(Kind::Item);
+        game::Item* ring = items.Make(Kind::Item);
+        auto* weapon = static_cast<game::Weapon*>(items.Make(Kind::Weapon));
         weapon->SetItem(901, true);
         weapon->SetMount(ring, mount);
         weapon->SetOwner(holder);
+        saves.push_back(Save(items));
+    }
+    {
+        Items items;
+        auto* shield = static_cast<game::Shield*>(items.Make(Kind::Shield));
+        shield->SetItem(950, true);
+        game::HitInfo hit(0.0f, false);
+        shield->AbsorbHit(hit, 1.0f, 35.0f);
+        shield->SetEventIdle(0.5f);
+        TheSetup().world->UpdateTimer(1.0 / 60.0, 0.0);
+        for (int frame = 0; frame < 70; ++frame)
+            shield->Simulate(false);
+        saves.push_back(Save(items));
+    }
+    {
+        Items items;
+        auto* shield = static_cast<game::Shield*>(items.Make(Kind::Shield));
+        shield->SetItem(950, true);
+        shield->SetShieldHitPoints(0.0f);
+        saves.push_back(Save(items));
+    }
+    {
+        Items items;
+        game::Item* holder = items.Make(Kind::Item);
+        auto* gear = static_cast<game::Gear*>(items.Make(Kind::Gear));
+        gear->SetItem(970, true);
+        gear->SetOwner(holder);
+        gear->SetAmmo(2);
         saves.push_back(Save(items));
     }
     return saves;

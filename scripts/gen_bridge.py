@@ -183,9 +183,14 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h',
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
                 'SpawnPoint': 'ZeveDed/Entities/SpawnPoint.h', 'WayPointBase': 'ZeveDed/Entities/WayPointBase.h',
-                'Door2': 'ZeveDed/Entities/StandIns/Door2.h', 'Hangar': 'ZeveDed/Entities/StandIns/Hangar.h',
+                'Animated': 'ZeveDed/Entities/Parts/Animated.h',
+                'Door2': 'ZeveDed/Entities/Parts/Door2.h', 'Hangar': 'ZeveDed/Entities/Parts/Hangar.h',
                 'CPart': 'ZeveDed/Entities/Parts/CPart.h', 'Component': 'ZeveDed/Entities/Parts/Component.h',
+                'Activator': 'ZeveDed/Entities/Parts/Activator.h',
+                'ProjectileCaster': 'ZeveDed/Entities/Parts/ProjectileCaster.h',
                 'Item': 'ZeveDed/Entities/Items/Item.h', 'Weapon': 'ZeveDed/Entities/Items/Weapon.h',
+                'Shield': 'ZeveDed/Entities/Items/Shield.h',
+                'GearAncestor': 'ZeveDed/Entities/Items/GearAncestor.h', 'Gear': 'ZeveDed/Entities/Items/Gear.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -197,13 +202,13 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
                 'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
-                'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
+                'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
                 'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h'}
 # Native parents other than the script parent: the item kinds not built yet
 # are the equipment stand-in, which the holders' equipment code drives.
-NATIVE_PARENTS = {'Shield': 'EquipmentItem', 'GearAncestor': 'EquipmentItem'}
+NATIVE_PARENTS = {'RizirHook': 'EquipmentItem', 'RoriduCapsule': 'EquipmentItem'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -464,6 +469,14 @@ LINKED = {
     'InteractiveEntity.SetActivationMessage': ('void SetActivationMessage(string text)', 'InteractiveEntity'),
     'InteractiveEntity.InvokeHackOfBuilding': ('int InvokeHackOfBuilding(InteractiveEntity building)',
                                                'InteractiveEntity'),
+    'Animated.RotateToHAngle': ('void RotateToHAngle(float heading, float seconds)', 'Animated'),
+    'Animated.IsRotating': ('bool IsRotating()', 'Animated'),
+    'Animated.SetAnimSpeed': ('void SetAnimSpeed(float seconds)', 'Animated'),
+    'Animated.SetAnimProgress': ('void SetAnimProgress(float position)', 'Animated'),
+    'Animated.StartAnimForward': ('void StartAnimForward()', 'Animated'),
+    'Animated.StartAnimBackward': ('void StartAnimBackward()', 'Animated'),
+    'Animated.StopAnim': ('void StopAnim()', 'Animated'),
+    'Animated.EnableAnimLoop': ('void EnableAnimLoop(bool on)', 'Animated'),
     'Door2.IsOpened': ('bool IsOpened()', 'Door2'),
     'Door2.IsLocked': ('bool IsLocked()', 'Door2'),
     'Door2.IsClosed': ('bool IsClosed()', 'Door2'),
@@ -471,6 +484,12 @@ LINKED = {
     'Door2.Close': ('void Close()', 'Door2'),
     'Door2.Lock': ('void Lock()', 'Door2'),
     'Door2.Unlock': ('void Unlock()', 'Door2'),
+    'Door2.AutoOpen': ('void AutoOpen(float seconds)', 'Door2'),
+    'Door2.AutoClose': ('void AutoClose(float seconds)', 'Door2'),
+    'ProjectileCaster.Start': ('void Start()', 'ProjectileCaster'),
+    'ProjectileCaster.Stop': ('void Stop()', 'ProjectileCaster'),
+    'ProjectileCaster.FireOnce': ('void FireOnce()', 'ProjectileCaster'),
+    'ProjectileCaster.EmitOnceAt': ('void EmitOnceAt(vector point)', 'ProjectileCaster'),
     'Hangar.Deploy': ('void Deploy(int bay, int item)', 'Hangar'),
     'Hangar.Dock': ('void Dock(int bay, GameEntity unit)', 'Hangar'),
     'Hangar.IsEnabled': ('bool IsEnabled(int bay)', 'Hangar'),
@@ -782,22 +801,6 @@ private:
     static void RecordDefinitionKeys(const qlr::EntityDef* def) { s_separateNavKey = KeyOf(def, "SeparateNav"); }
     static inline qlr::uint s_separateNavKey = qlr::EntityDef::NONE;
     std::uint32_t m_navData = 0;''',
-    'Activator': '''    // The service activator as far as the game is built: its service flags,
-    // the container a unit binds instead of it (null: none) and the user it
-    // serves. The scripts' GetActivator of a part answers the part itself.
-    // Its deletion unbinds the units bound to it (the part's anchor).
-    GameEntity* GetActivator() override { return this; }
-    GameEntity* GetActivatorOwner() override { return m_container; }
-    std::uint32_t GetServiceFlags() override { return m_serviceFlags; }
-    void SetUser(GameEntity* user) override
-    {
-        if (!user || !m_user)
-            m_user = user;
-    }
-    GameEntity* GetUser() override { return m_user; }
-    std::uint32_t m_serviceFlags = 0;
-    GameEntity* m_container = nullptr;
-    GameEntity* m_user = nullptr;''',
     'GroupEntity': '''    // The member units as far as the game is built: added and removed by
     // code; a member that is deleted leaves the list. The members counted
     // are those alive. A group that goes leaves its members without one.
@@ -840,7 +843,7 @@ private:
 }
 
 # Faces the stand-ins implement beside their parent.
-FACES = {'Activator': 'ActivatorPart'}
+FACES = {}
 
 # Class objects of their own kind: a class's object template (its
 # subclasses' objects derive from it). Every other class's is EntityClassOf.
@@ -934,7 +937,6 @@ def standin_header():
              '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/MarkerOwner.h"',
              '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
-             '#include "ZeveDed/Entities/Interactive/ActivatorPart.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
@@ -1016,12 +1018,17 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
+             '#include "ZeveDed/Entities/Items/Gear.h"',
+             '#include "ZeveDed/Entities/Items/Shield.h"',
+             '#include "ZeveDed/Entities/Parts/Activator.h"',
+             '#include "ZeveDed/Entities/Parts/Animated.h"',
              '#include "ZeveDed/Entities/Parts/Component.h"',
+             '#include "ZeveDed/Entities/Parts/Door2.h"',
+             '#include "ZeveDed/Entities/Parts/Hangar.h"',
+             '#include "ZeveDed/Entities/Parts/ProjectileCaster.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
-             '#include "ZeveDed/Entities/StandIns/Door2.h"',
-             '#include "ZeveDed/Entities/StandIns/Hangar.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

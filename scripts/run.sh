@@ -72,7 +72,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -117,6 +117,23 @@ if [[ -z $ordered || -z $moved || -z $settled ]] || (( ordered >= moved || order
   echo "run.sh: the gate's turret was not ordered onto the moving raider, or its weapon did not settle on it within its mount's limits" >&2
   exit 1
 fi
+# The quay door watches for units in its way: the world's doorway script
+# walked the courier drone through it, from 30 units before it to 20 beyond
+# it in two and a half seconds. The door opened for the courier on its own
+# as the drone came into its way (before the drone reached it), and closed
+# by itself half a second after the drone had left its way, behind it.
+setout=$(grep -n "^'Doorway: Courier sets out for the door'$" "$log" | head -1 | cut -d: -f1)
+opened=$(grep -n "^'Door QuayDoor: opened'$" "$log" | head -1 | cut -d: -f1)
+atdoor=$(grep -n "^'Doorway: Courier at the door'$" "$log" | head -1 | cut -d: -f1)
+closed=$(grep -n "^'Door QuayDoor: closed'$" "$log" | head -1 | cut -d: -f1)
+through=$(grep -n "^'Doorway: Courier through the door, 20 units beyond it'$" "$log" | head -1 | cut -d: -f1)
+if ! grep -Eq '^Interactive Courier: TestCourier style 2021 of player [A-Za-z]+, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   [[ -z $setout || -z $opened || -z $atdoor || -z $closed || -z $through ]] ||
+   (( setout >= opened || opened >= atdoor || atdoor >= closed )) ||
+   (( $(grep -c "^'Door QuayDoor: \(opened\|closed\)'$" "$log") != 2 )); then
+  echo "run.sh: the quay door did not open once for the courier and close once behind it" >&2
+  exit 1
+fi
 # The test world's owned carrier, scout drone and gate: each reloaded equal
 # from its saved record like the post (the carrier's copy read while the
 # carrier let go of its side's storage slot, as a saved game is read with
@@ -141,7 +158,7 @@ fi
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate and the ruin hold seven places), and with
 # markers for them by side.
-if ! grep -q '^Spawner: 505 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+if ! grep -q '^Spawner: 504 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -150,6 +167,13 @@ fi
 # (the line tells the mean time of a frame; aim 0.3 ms, never checked).
 if ! grep -Eq '^Weapon aim: 100 weapons, 60 frames, mean [0-9]+\.[0-9]{3} ms a frame$' "$log"; then
   echo "run.sh: the spawner did not time the aim of 100 weapons" >&2
+  exit 1
+fi
+# And the frame of 200 animated parts turning to their headings as the world
+# runs them (the line tells the mean time of a frame; aim 0.2 ms, never
+# checked).
+if ! grep -Eq '^Animated parts: 200 parts, 60 frames, mean [0-9]+\.[0-9]{3} ms a frame$' "$log"; then
+  echo "run.sh: the spawner did not time the frame of 200 animated parts" >&2
   exit 1
 fi
 # And the frame step of the bullets' streaks, for 100 weapons' bullets with
@@ -167,8 +191,9 @@ if ! grep -Eq '^World worlds/Test\.ent: [1-9][0-9]* game entities$' "$log" ||
   exit 1
 fi
 # Its parts, two quay crates, a bollard and a stack of 64 sacks, took their
-# Component rows (the impact manager's pooled pieces are parts as well).
-if ! grep -Eq '^World worlds/Test\.ent: 67 parts placed \(Component rows 9101 9102 9104 9105\), [1-9][0-9]* in all$' "$log"; then
+# Component rows, and the quay door is a part of its own model (the impact
+# manager's pooled pieces are parts as well).
+if ! grep -Eq '^World worlds/Test\.ent: 68 parts placed \(Component rows 9101 9102 9104 9105\), [1-9][0-9]* in all$' "$log"; then
   echo "run.sh: the test world's parts were not made with their Component rows" >&2
   exit 1
 fi
@@ -491,7 +516,8 @@ if ! grep -Eq '^unit plans: AttackAction, TurnAction, RizirGrabAction in [0-9]+ 
 fi
 # The island defence and the supply ship: a turret of the defence style
 # with the data's cannon turns at its mount's AI dexterity onto an enemy
-# Roridu and fires at its hull part (a recorded cannon; every shell hits);
+# Roridu and fires at its hull part (the game's weapon and rockets; every
+# shell hits);
 # a Barque follows its strategic record across the map at its
 # naval row's sea height; then 100 turrets' frames are timed (the time is
 # printed, not checked).

@@ -8,8 +8,8 @@
 
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
-#include "ZeveDed/Entities/StandIns/Hangar.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/Parts/Hangar.h"
 #include "math/qlr_vector.h"
 
 namespace tiderun {
@@ -36,20 +36,20 @@ struct HangarRig {
     {
         for (int i = 0; i < rows; ++i) {
             doors.push_back(std::make_unique<game::Door2>(nullptr, nullptr));
-            doors.back()->m_contentRowId = firstRow + i;
+            doors.back()->SetEntityContentId(firstRow + i);
             doors.back()->SetOrigin(at + qlr::Vector3(100.0f * float(i), 0.0f, 0.0f));
             hangar->AddDoor(doors.back().get());
         }
         hangar->BuildBays(content);
     }
-    game::HangarBays& Bays() { return *hangar->GetHangarBays(); }
+    game::HangarBays& Bays() { return *game::HangarBays::Of(*hangar); }
     // Ticks until the bay is in the state; the ticks taken, -1 after 60 s.
     int TickUntil(int bay, int state)
     {
         for (int ticks = 0; ticks < 600; ++ticks) {
             if (Bays().GetBay(bay)->GetState() == state)
                 return ticks;
-            hangar->Tick(Tick);
+            hangar->UpdateBays(Tick);
         }
         return -1;
     }

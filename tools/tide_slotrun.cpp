@@ -122,7 +122,7 @@ int main()
         }
         const Clock::time_point t0 = Clock::now();
         for (auto& rig : crowd)
-            rig->hangar->Tick(tiderun::HangarRig::Tick);
+            rig->hangar->UpdateBays(tiderun::HangarRig::Tick);
         const Clock::duration took = Clock::now() - t0;
         spent += took;
         slowest = std::max(slowest, took);

@@ -432,6 +432,10 @@ class Activator extends CPart
 
 class ProjectileCaster extends CPart
 {
+    proto native void Start();
+    proto native void Stop();
+    proto native void FireOnce();
+    proto native void EmitOnceAt(vector point);
 }
 
 class Hangar extends CPart
@@ -444,12 +448,22 @@ class Hangar extends CPart
 
 class Animated extends CPart
 {
+    proto native void RotateToHAngle(float heading, float seconds);
+    proto native int IsRotating();
+    proto native void SetAnimSpeed(float seconds);
+    proto native void SetAnimProgress(float position);
+    proto native void StartAnimForward();
+    proto native void StartAnimBackward();
+    proto native void StopAnim();
+    proto native void EnableAnimLoop(int on);
 }
 
 class Door2 extends CPart
 {
     proto native void Open();
     proto native void Close();
+    proto native void AutoOpen(float seconds);
+    proto native void AutoClose(float seconds);
     proto native int IsOpened();
     proto native int IsLocked();
     proto native int IsClosed();

@@ -189,6 +189,66 @@ class TestCrate extends Component
     }
 }
 
+// The test world's quay door watches for units in its way and closes by
+// itself half a second after it opened once none is there; its ends are
+// written to the log.
+class TestDoor extends Door2
+{
+    void OnOpen()
+    {
+        Print("Door " + GetName() + ": opened");
+    }
+    void OnClose()
+    {
+        Print("Door " + GetName() + ": closed");
+    }
+}
+// The courier drone that passes the quay door.
+Unit courier;
+class TestCourier extends Drone
+{
+    void OnLoad(GameEntity world)
+    {
+        courier = this;
+    }
+}
+// The courier's way in a second: 20 units east.
+vector courierWay = "20 0 0";
+// The way through the quay door: as the mission's script it moves the
+// courier east at 20 units a second for 2.5 s, from 30 units before the
+// door to 20 beyond it, and tells when it sets out, when it reaches the
+// door and when it is through.
+class TestDoorway extends ScriptedEntity
+{
+    vector start;
+    float walked;
+    int atDoor;
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (!courier || walked >= 2.5)
+            return;
+        if (walked == 0) {
+            // The courier takes part in the world from its first step.
+            courier.EnableComplex();
+            start = courier.GetPosition();
+            Print("Doorway: " + courier.GetName() + " sets out for the door");
+        }
+        walked = walked + slice;
+        if (walked > 2.5)
+            walked = 2.5;
+        courier.SetPosition(start + courierWay * walked);
+        if (!atDoor && walked >= 1.5) {
+            atDoor = 1;
+            Print("Doorway: " + courier.GetName() + " at the door");
+        }
+        if (walked >= 2.5)
+            Print("Doorway: " + courier.GetName() + " through the door, 20 units beyond it");
+    }
+}
 // The test world's unit run: the unit its spawn point spawned is sent on to
 // a place, as a campaign orders its units (1 once the order is given).
 int SendUnitTo(Unit unit, vector place)

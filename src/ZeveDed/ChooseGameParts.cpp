@@ -8,6 +8,7 @@
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBaysMaker.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
@@ -37,6 +38,7 @@
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
+#include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
 #include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
@@ -142,6 +144,10 @@ void ChooseSessionParts()
     game::CharacterServices::Choose(&characters);
     static game::StandInPartObstacles partObstacles;
     game::PartObstacles::Choose(&partObstacles);
+    static game::StandInNavNodeLookup navNodes;
+    game::NavNodeLookup::Choose(&navNodes);
+    static game::HangarBaysMaker hangarBays;
+    game::HangarBayMaker::Choose(&hangarBays);
     static game::StandInBayServices bays;
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;

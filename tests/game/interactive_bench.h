@@ -131,6 +131,7 @@ public:
     void PlayGameSoundAt(game::GameEntity*, const char* name) override { sounds.push_back(name); }
     void RaiseCarrierUnitEvent(game::GameEntity*, const char* name) override { carrierEvents.push_back(name); }
     game::GameEntity* GetLocalCurrentUnit() override { return localUnit; }
+    game::GameEntity* GetCurrentCommandCenter() override { return commandCenter; }
     bool IsLoadingGame() const override { return loading; }
     void ShowDamageDirection(float angle, float intensity) override { directions.push_back({angle, intensity}); }
     game::GameEntity* GetControlledEntity() override { return controlledEntity; }
@@ -145,6 +146,8 @@ public:
     }
     std::vector<std::pair<int, bool>> modelRequests;
     qlr::VObject* preloadedModel = nullptr;
+    // The command centre of the current capture (none unless set).
+    game::GameEntity* commandCenter = nullptr;
     void ReportWreckHit(game::GameEntity* victim, game::GameEntity* attacker, bool bit) override
     {
         wreckHits.push_back({victim, attacker});
@@ -195,6 +198,7 @@ public:
     qlr::Vector3 mapOrigin = qlr::Vector3(0.0f, 0.0f, 0.0f);
     float mapToWorld = 1.0f;
     void ResetActivationDisplay() override { ++activationDisplayResets; }
+    void ShowActivationProgress(float progress) override { activationProgress.push_back(progress); }
     void ShowTeleMessage(int id) override { teleMessages.push_back(id); }
 
     std::vector<std::unique_ptr<FakePlayer>> players;
@@ -226,6 +230,7 @@ public:
     bool hasWater = false;
     float waterLevel = 0.0f;
     unsigned activationDisplayResets = 0;
+    std::vector<float> activationProgress;
     std::vector<int> teleMessages;
     std::vector<game::GameEntity*> registered;
     std::vector<game::GameEntity*> forgotten;
@@ -419,9 +424,11 @@ protected:
             made->InitFromSource(nullptr);
         return made;
     }
-    // An item of the scripts' class (a gear unless named) set to the Item
-    // row, out of every world; a rack it joins deletes it, else the test.
-    game::EquipmentItem* MakeItem(int templateId, const char* cls = "Gear")
+    // An item of the scripts' class set to the Item row, out of every
+    // world; a rack it joins deletes it, else the test. Unless named, the
+    // class is the capsule's, whose stand-in keeps what the holders' tests
+    // set of an item (active, charges, spent, healer, data).
+    game::EquipmentItem* MakeItem(int templateId, const char* cls = "RoriduCapsule")
     {
         qlr::BaseWorld::MakeCurrent(nullptr);
         auto* item = New<game::EquipmentItem>(cls);

@@ -5,9 +5,11 @@
 // holder that answers what items ask of an interactive entity.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Entities/Items/ItemHolder.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
@@ -34,6 +36,21 @@ public:
     game::UnitOwner* GetHolderOwner() override { return owner; }
     qlr::Vector3 GetHolderSoundCenter() override { return soundCenter; }
     bool IsInteractiveEntity() override { return true; }
+    bool IsBuilding() override { return building; }
+    // The shield events, noted in order ("hurt old now", "down left",
+    // "regenerated").
+    void OnShieldHurt(float old, float now) override
+    {
+        shieldEvents.push_back("hurt " + Number(old) + " " + Number(now));
+    }
+    void OnShieldDown(float left) override { shieldEvents.push_back("down " + Number(left)); }
+    void OnShieldRegenerated() override { shieldEvents.push_back("regenerated"); }
+    static std::string Number(float v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", double(v));
+        return text;
+    }
 
     float skill = 1.0f;
     qlr::Instance* ai = nullptr;
@@ -41,6 +58,8 @@ public:
     bool local = false;
     game::UnitOwner* owner = nullptr;
     qlr::Vector3 soundCenter = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    bool building = false;
+    std::vector<std::string> shieldEvents;
 };
 
 // An AI object as the records are made for (only its address is handed on).
@@ -53,7 +72,22 @@ class FakeAIObject : public qlr::Instance {};
 // (empty magazine); 904: weapon 83 (five barrels); 905: no Weapon row, the
 // dummy projectile; 906: ballistic shell 301 on weapon 81; 907: laser 303;
 // 908: weapon 84, whose recoil turns, on data 60. Mount points 70 (RangeMod
-// 2) and 71 (RangeMod 0.5).
+// 2) and 71 (RangeMod 0.5). Shields on Equipment rows (model Component 95,
+// Health 100, RechargeTime 2, ShutdownTime 1, Radius 64, RechargeCount 3
+// unless said): 950 plain; 951 ShowOnHit; 952 RechargeTime 0; 953
+// RechargeCount 0; 954 DamageToUnits 5, Radius 200; 955 RechargeCount 2;
+// 956 Adaptive.
+// A shield's Equipment row: the values named over Health 100, RechargeTime
+// 2, ShutdownTime 1, RechargeCount 3, Radius 64, Shield set, model 95.
+inline Columns ShieldRow(const Columns& changed)
+{
+    Columns row = {{"Model", 95},       {"Health", 100.0f}, {"RechargeTime", 2.0f}, {"ShutdownTime", 1.0f},
+                   {"RechargeCount", 3}, {"Radius", 64.0f}, {"Shield", 1.0f}};
+    for (const auto& [name, value] : changed)
+        row[name] = value;
+    return row;
+}
+
 inline std::map<std::string, Rows> ItemRows()
 {
     return {
@@ -100,6 +134,14 @@ inline std::map<std::string, Rows> ItemRows()
             {"OverAim", 0.75f}}},
           {61, {{"Ammo", 1}, {"Range", 100.0f}, {"FireRate", 2.0f}, {"AimAngle", 10.0f}}},
           {62, {{"Range", 10.0f}}}}},
+        {"Equipment",
+         {{40, ShieldRow({})},
+          {41, ShieldRow({{"ShowOnHit", 1.0f}})},
+          {42, ShieldRow({{"RechargeTime", 0.0f}})},
+          {43, ShieldRow({{"RechargeCount", 0}})},
+          {44, ShieldRow({{"DamageToUnits", 5.0f}, {"Radius", 200.0f}})},
+          {45, ShieldRow({{"RechargeCount", 2}})},
+          {46, ShieldRow({{"Adaptive", 1.0f}})}}},
         {"Camera", {{5, {}}, {6, {}}}},
         {"ItemData", {{7, {}}}},
         {"ItemEquip", {{1, {}}, {2, {}}}},
@@ -125,6 +167,13 @@ inline std::map<std::string, Rows> ItemRows()
           {906, {{"Weapon", 81}, {"WeaponData", 61}, {"Projectile", 301}}},
           {907, {{"Weapon", 81}, {"WeaponData", 61}, {"Projectile", 303}}},
           {908, {{"Weapon", 84}, {"WeaponData", 60}, {"Projectile", 300}}},
+          {950, {{"Equipment", 40}, {"Visible", 1.0f}}},
+          {951, {{"Equipment", 41}, {"Visible", 1.0f}}},
+          {952, {{"Equipment", 42}, {"Visible", 1.0f}}},
+          {953, {{"Equipment", 43}, {"Visible", 1.0f}}},
+          {954, {{"Equipment", 44}, {"Visible", 1.0f}}},
+          {955, {{"Equipment", 45}, {"Visible", 1.0f}}},
+          {956, {{"Equipment", 46}, {"Visible", 1.0f}}},
           {7028, {}},
           {3520, {}},
           {13198, {}}}},

@@ -8,7 +8,7 @@
 
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
 #include "bridge_fixture.h"
 #include "support/identity.h"
 

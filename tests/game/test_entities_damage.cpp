@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "interactive_bench.h"
@@ -87,16 +88,31 @@ protected:
         EXPECT_FLOAT_EQ(entity->GetAbsHealth(), 100.0f);
         return entity;
     }
-    // A rack item made by the scripts: the shield, or a gear of an Item
-    // row.
+    // A rack item made by the scripts of an Item row.
     game::EquipmentItem* AddItem(game::InteractiveEntity& entity, int templateId)
     {
         if (!entity.GetRack())
             entity.AddEquipmentByTemplate(501, true);
-        game::EquipmentItem* item = templateId < 0 ? MakeItem(-1, "Shield") : MakeItem(templateId);
+        game::EquipmentItem* item = MakeItem(templateId);
         EXPECT_NE(item, nullptr);
         entity.GetRack()->RackAdd(-1, item, false, true);
         return item;
+    }
+    // A shield of the scripts' class with 100 hit points, full, in the
+    // entity's rack.
+    game::Shield* AddShield(game::InteractiveEntity& entity)
+    {
+        if (!entity.GetRack())
+            entity.AddEquipmentByTemplate(501, true);
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        auto* shield = New<game::Shield>("Shield");
+        world->SetCurrent();
+        EXPECT_NE(shield, nullptr);
+        if (!shield)
+            return nullptr;
+        shield->SetShieldHitPoints(100.0f);
+        entity.GetRack()->RackAdd(-1, shield, false, true);
+        return shield;
     }
 };
 
@@ -140,15 +156,16 @@ TEST_F(DamageTest, HitsFollowTheirOrderOfShieldRefusalRepairAndThreshold)
 
     // A live shield takes the hit first, a repair hit too.
     target->SetHealth(0.6f);
-    game::EquipmentItem* shield = AddItem(*target, -1);
+    game::Shield* shield = AddShield(*target);
+    ASSERT_NE(shield, nullptr);
     ASSERT_EQ(target->GetShield(), shield);
     target->TakeHit(Hit(30.0f), 0.5f);
     target->TakeHit(Hit(30.0f, game::HitRecord::RepairHit), 1.0f);
     EXPECT_FLOAT_EQ(target->GetHealth(), 0.6f);
-    EXPECT_EQ(shield->m_absorbedHits, 2u);
-    EXPECT_EQ(shield->m_absorbed[0], (std::pair<float, float>{0.5f, 30.0f}));
+    EXPECT_NEAR(shield->GetHealth(), 0.4f, 1e-6f) << "each hit takes its whole damage of the shield's 100";
     target->SetShieldHealth(0.0f);
-    EXPECT_TRUE(shield->m_shutDown);
+    EXPECT_FALSE(shield->HasShieldFlag(game::Shield::SHIELD_UP));
+    EXPECT_EQ(shield->GetHealth(), 0.0f);
 
     // Without the shield a repair hit heals.
     target->TakeHit(Hit(20.0f, game::HitRecord::RepairHit), 1.0f);
@@ -325,17 +342,26 @@ TEST_F(DamageTest, ShieldValuesAndEventsReachTheShieldAndTheGame)
 {
     auto target = MakeTarget();
     target->SetShieldRechargeTime(4.0f); // no shield: nothing
-    game::EquipmentItem* shield = AddItem(*target, -1);
+    game::Shield* shield = AddShield(*target);
+    ASSERT_NE(shield, nullptr);
     target->SetShieldShutdownTime(3.0f);
     target->SetShieldRechargeTime(4.0f);
     target->SetShieldRechargeCount(2.9f);
     target->SetShieldEventIdle(0.5f);
-    EXPECT_FLOAT_EQ(shield->m_shutdownTime, 3.0f);
-    EXPECT_FLOAT_EQ(shield->m_rechargeRate, 0.25f);
-    EXPECT_EQ(shield->m_rechargeCount, 2);
-    EXPECT_FLOAT_EQ(shield->m_eventIdle, 0.5f);
+    EXPECT_FLOAT_EQ(shield->GetShutdownTime(), 3.0f);
+    EXPECT_FLOAT_EQ(shield->GetRechargeRate(), 0.25f);
+    EXPECT_EQ(shield->GetRechargeCount(), 2);
+    EXPECT_FLOAT_EQ(shield->GetEventIdle(), 0.5f);
     target->SetShieldRechargeTime(0.0f);
-    EXPECT_FLOAT_EQ(shield->m_rechargeRate, 0.0f);
+    EXPECT_FLOAT_EQ(shield->GetRechargeRate(), 0.0f);
+    // The charge: 0 or less takes the shield down, a positive one brings it
+    // back up.
+    target->SetShieldHealth(-2.0f);
+    EXPECT_EQ(shield->GetHealth(), 0.0f);
+    EXPECT_FALSE(shield->HasShieldFlag(game::Shield::SHIELD_UP));
+    target->SetShieldHealth(0.5f);
+    EXPECT_FLOAT_EQ(shield->GetHealth(), 0.5f);
+    EXPECT_TRUE(shield->HasShieldFlag(game::Shield::SHIELD_UP));
 
     target->OnShieldHurt(1.0f, 2.0f);
     EXPECT_TRUE(game.events.empty()) << "not the local player's current unit";
@@ -414,14 +440,11 @@ TEST_F(DamageTest, TheHurtEntryTakesAProcessedHitAndAShieldItsBubble)
     // No shield: the hit stays where it struck.
     EXPECT_FALSE(target->MoveHitOntoShield(hit));
     EXPECT_EQ(hit.position, qlr::Vector3(10.0f, 0.0f, 0.0f));
-    // A shield that is up: on its bubble, on the side the shot came from.
-    game::EquipmentItem* shield = AddItem(*target, -1);
-    shield->m_radius = 64.0f;
-    other->SetOrigin(qlr::Vector3(300.0f, 20.0f, 0.0f));
-    // The shield shows on the other entity (registered as the scripts'
-    // entities are, so the item's reference takes it).
-    qlr::ScriptContext::RegisterInstance(other.get());
-    shield->SetMount(other.get(), nullptr);
+    // A shield with charge: on its bubble, at the shield (a bubble of no
+    // radius here), against the direction.
+    game::Shield* shield = AddShield(*target);
+    ASSERT_NE(shield, nullptr);
+    shield->SetOrigin(qlr::Vector3(236.0f, 20.0f, 0.0f));
     ASSERT_TRUE(target->MoveHitOntoShield(hit));
     EXPECT_EQ(hit.position, qlr::Vector3(236.0f, 20.0f, 0.0f));
     EXPECT_EQ(hit.surface, 17);
@@ -431,8 +454,6 @@ TEST_F(DamageTest, TheHurtEntryTakesAProcessedHitAndAShieldItsBubble)
     game::HitInfo second(5.0f, false);
     EXPECT_FALSE(target->MoveHitOntoShield(second));
     EXPECT_EQ(second.surface, game::HitInfo::DEFAULT_SURFACE);
-    shield->SetMount(nullptr, nullptr);
-    qlr::ScriptContext::UnregisterInstance(other.get());
 }
 
 TEST_F(DamageTest, AnExplosionAimsAtTheNearestUsableItemTheAIKnows)

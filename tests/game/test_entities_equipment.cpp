@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -48,12 +49,6 @@ protected:
     {
         const game::Item* item = entity.GetCurrentItem();
         return item ? item->GetTemplateId() : -1;
-    }
-    // The current item as the stand-in of its kind (the rows here are
-    // gears).
-    static game::EquipmentItem* CurrentStandIn(const game::InteractiveEntity& entity)
-    {
-        return dynamic_cast<game::EquipmentItem*>(entity.GetCurrentItem());
     }
     // What the server queued, as the clients read it.
     static std::vector<unsigned char> Sent(game::InteractiveEntity& entity)
@@ -141,9 +136,9 @@ TEST_F(WeaponRackTest, AWeaponRowEquipsAsAWeaponWithItsRowsMountOwnerAndAIData)
     later->EnableItems();
     EXPECT_NE(second->GetAIWeapon(), nullptr);
     EXPECT_TRUE(second->HasState(game::Weapon::WEAPON_ACTIVE));
-    // A gear row stays a stand-in of the gear class.
+    // A row of no weapon, hook, capsule or shield makes a gear.
     game::Item* gear = later->Equip(0, 501, true);
-    ASSERT_NE(dynamic_cast<game::EquipmentItem*>(gear), nullptr);
+    ASSERT_NE(dynamic_cast<game::Gear*>(gear), nullptr);
     EXPECT_TRUE(gear->GetClass()->IsInherited("Gear"));
 }
 
@@ -324,8 +319,11 @@ TEST_F(EquipmentTest, TheServerTellsItsClientsOfFireAndSelection)
     ASSERT_TRUE(unit->IsOnServer());
     unit->Equip(0, 501, true);
     unit->Equip(1, 502, true);
+    // The current gear spends its one charge when its trigger is pulled.
+    ASSERT_NE(unit->GetCurrentItem(), nullptr);
+    unit->GetCurrentItem()->SetAmmo(1);
     unit->ForceStartFire();
-    EXPECT_TRUE(CurrentStandIn(*unit)->GetTrigger());
+    EXPECT_EQ(unit->GetCurrentItem()->GetAmmo(), 0);
     unit->ForceStartFire();
     unit->NextWeapon();
     unit->SendPositionToClients();
@@ -603,7 +601,7 @@ TEST_F(ItemNativesTest, ItemCrewAndBehaviourNativesReachTheRackAndTheAI)
     ASSERT_TRUE(Call("Use", *unit));
     EXPECT_EQ(IntOf("held"), 1);
     EXPECT_EQ(IntOf("ammo"), 7);
-    EXPECT_TRUE(CurrentStandIn(*unit)->GetTrigger()) << "UseItem and ForceStartFire pull the trigger";
+    EXPECT_LT(unit->GetCurrentItem()->GetAmmo(), 7) << "UseItem and ForceStartFire pull the trigger";
     EXPECT_FLOAT_EQ(unit->GetRack()->m_trigger, 1.0f);
     EXPECT_FLOAT_EQ(FloatOf("skill"), 0.5f) << "the crew's skill times its player's factor";
     EXPECT_EQ(IntOf("stance"), 3);
@@ -611,7 +609,6 @@ TEST_F(ItemNativesTest, ItemCrewAndBehaviourNativesReachTheRackAndTheAI)
     EXPECT_FLOAT_EQ(unit->GetFuel(), 0.5f);
 
     ASSERT_TRUE(Call("Calm", *unit));
-    EXPECT_FALSE(CurrentStandIn(*unit)->GetTrigger());
     EXPECT_FLOAT_EQ(unit->GetRack()->m_trigger, 0.0f);
     EXPECT_EQ(IntOf("healer"), 0);
     EXPECT_NE(unit->GetTraits() & game::InteractiveEntity::RemapPending, 0u);

@@ -11,8 +11,8 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
-#include "ZeveDed/Entities/StandIns/Hangar.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/Parts/Hangar.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "island_building_bench.h"
 #include "math/qlr_random.h"
@@ -77,7 +77,7 @@ protected:
         parts.push_back(hangar);
         for (int row = 1; row <= 3; ++row) {
             auto* door = New<game::Door2>("Door2");
-            door->m_contentRowId = row;
+            door->SetEntityContentId(row);
             parts.push_back(door);
             hangar->AddDoor(door);
         }
@@ -192,10 +192,10 @@ TEST_F(SlotBuildingTest, DockRequestsAreRefusedSentOrBegun)
     EXPECT_EQ(Island().radio, std::vector<int>{66});
     // Bay 0's door broken: refused too.
     game::Door2* door = slot->GetHangarBays()->GetBay(0)->GetDoor();
-    door->SetHitPoints(0.0f);
+    door->SetHealth(0.0f);
     EXPECT_FALSE(slot->RequestDock(unit.get()));
     EXPECT_EQ(Island().radio, (std::vector<int>{66, 66}));
-    door->SetHitPoints(1.0f);
+    door->SetHealth(1.0f);
     // A client sends the request to the server.
     islandGame.client = true;
     EXPECT_TRUE(slot->RequestDock(unit.get()));

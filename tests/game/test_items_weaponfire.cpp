@@ -13,6 +13,11 @@
 #include <vector>
 
 #include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Impacts/ComponentPool.h"
+#include "ZeveDed/Impacts/ImpactEffects.h"
+#include "ZeveDed/Impacts/ImpactView.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
@@ -20,7 +25,9 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "impact_effects_bench.h"
 #include "item_bench.h"
+#include "standins/StandInImpactEffects.h"
 #include "weapon_record.h"
+#include "world/qlr_camera.h"
 
 using namespace item_test;
 using game::Weapon;
@@ -91,6 +98,20 @@ private:
 
 using FireShotClass = ProjectileClassOf<FireShot, GameEntityClass>;
 
+// The effect entities the impact manager makes, kept to be deleted.
+std::vector<qlr::EntityRef>& MadeEffects()
+{
+    static std::vector<qlr::EntityRef> made;
+    return made;
+}
+qlr::Entity* MakeKeptEffect(ImpactEntity kind)
+{
+    qlr::Entity* entity = MakeImpactEntity(kind);
+    if (entity)
+        MadeEffects().emplace_back(entity);
+    return entity;
+}
+
 // A holder that notes its announcements and camera shakes, and whose
 // carrier membership, weapon block and velocity the test sets.
 class FiringHolder : public FakeHolder {
@@ -114,7 +135,8 @@ public:
 };
 
 // Weapon rows: 85 one barrel, 86 SingleShot with one barrel, 87 three
-// barrels at y = 0.1, 0.2 and 0.3 metres, 88 BurstIsSingle with a flash. Weapon
+// barrels at y = 0.1, 0.2 and 0.3 metres, 88 BurstIsSingle with a flash
+// and the burst effect of Particles row 77. Weapon
 // data: 66 FireRate 2 with 40 rounds, 10 in backup, low at 5; 67 the
 // same at FireRate 10; 68 FireRate 2 heating up in 2 s, cooling in 4 s and
 // overheated for 3 s; 69 three rounds, low at 1. Items 960 to 966 put them
@@ -127,7 +149,16 @@ std::map<std::string, Rows> FireRows()
     rows["Weapon"][85] = {{"Object", 95}};
     rows["Weapon"][86] = {{"Object", 95}, {"SingleShot", 1.0f}};
     rows["Weapon"][87] = {{"Object", 95}};
-    rows["Weapon"][88] = {{"Object", 95}, {"BurstIsSingle", 1.0f}, {"Flash", 95}, {"FlashSize", 2.0f}};
+    rows["Weapon"][88] = {{"Object", 95}, {"BurstIsSingle", 1.0f}, {"Flash", 95}, {"FlashSize", 2.0f},
+                          {"BurstEffect", 77}};
+    rows["Particles"][77] = {};
+    // 89 drops a shell (Component 96) from a barrel whose case starts 100
+    // units ahead of the weapon; 90 the same 100 units behind it.
+    rows["Component"][96] = {};
+    rows["Weapon"][89] = {{"Object", 95}, {"DroppedShell", 96}};
+    rows["Weapon"][90] = {{"Object", 95}, {"DroppedShell", 96}};
+    rows["WeaponBarrel"][36] = {{"Weapon", 89}, {"ShellOX", 100.0f}, {"ShellVY", 5.0f}};
+    rows["WeaponBarrel"][37] = {{"Weapon", 90}, {"ShellOX", -100.0f}, {"ShellVY", 5.0f}};
     rows["WeaponBarrel"][30] = {{"Weapon", 85}};
     rows["WeaponBarrel"][31] = {{"Weapon", 86}};
     rows["WeaponBarrel"][32] = {{"Weapon", 87}, {"Order", 0}, {"Y", 0.1f}};
@@ -160,6 +191,8 @@ std::map<std::string, Rows> FireRows()
     rows["Item"][965]["RearmTime"] = 1.0f;
     rows["Item"][966] = item(85, 69);
     rows["Item"][967] = item(88, 66);
+    rows["Item"][968] = item(89, 66);
+    rows["Item"][969] = item(90, 66);
     return rows;
 }
 
@@ -209,6 +242,10 @@ protected:
     }
     void TearDown() override
     {
+        for (qlr::EntityRef& effect : MadeEffects())
+            if (qlr::Entity* entity = effect.Get(); entity && !entity->IsDeleted())
+                entity->Delete();
+        MadeEffects().clear();
         for (qlr::EntityRef& shot : FireShot::Made())
             if (qlr::Entity* entity = shot.Get(); entity && !entity->IsDeleted())
                 entity->Delete();
@@ -704,6 +741,103 @@ TEST_F(WeaponFireTest, ABurstIsSingleWeaponShowsItsFlashWithEachShotAndHidesItWh
     EXPECT_EQ(weapon->GetBarrel(0).flash.Get(), flash);
     EXPECT_TRUE(flash->IsFlagSet(qlr::TFL_VISIBLE));
     EXPECT_EQ(FireShot::Made().size(), 2u);
+}
+
+TEST_F(WeaponFireTest, EachShotStartsTheBurstEffectAtTheMuzzleForItsFirstEmissionOnly)
+{
+    gamestandins::StandInImpactEffects effects;
+    ImpactEffects* previous = ImpactEffects::Get();
+    ImpactEffects::Choose(&effects);
+    GameParts parts = GetGameParts();
+    parts.createImpactEntity = MakeKeptEffect;
+    SetGameParts(parts);
+    Weapon* weapon = Armed(967);
+    ASSERT_NE(weapon, nullptr);
+    weapon->SetTrigger(true, false, true);
+    Frame(*weapon);
+    ASSERT_EQ(MadeEffects().size(), 1u);
+    qlr::Entity* burst = MadeEffects().front().Get();
+    ASSERT_NE(burst, nullptr);
+    ASSERT_EQ(effects.effects.count(burst->GetSerial()), 1u);
+    const gamestandins::StandInImpactEffects::Effect& played = effects.effects[burst->GetSerial()];
+    EXPECT_EQ(played.particle, 77);
+    EXPECT_TRUE(played.playing);
+    // Stopped at once: only what it emitted first shows.
+    EXPECT_FALSE(played.repeat);
+    EXPECT_TRUE(burst->IsFlagSet(0x8000));
+    EXPECT_FLOAT_EQ(played.placement.m[3].x, weapon->GetMuzzlePoint().x);
+    EXPECT_FLOAT_EQ(played.placement.m[3].z, weapon->GetMuzzlePoint().z);
+    // The next shot starts another.
+    weapon->SetTrigger(false, false, true);
+    weapon->SetTrigger(true, false, true);
+    Frame(*weapon);
+    EXPECT_EQ(MadeEffects().size(), 2u);
+    ImpactEffects::Choose(previous);
+}
+
+// The player's camera at the origin looking along +x.
+class AheadView : public ImpactView {
+public:
+    AheadView()
+    {
+        camera.m_Type = qlr::PROJ_PERSPECTIVE;
+        camera.m_fFOV = 60.0f;
+        camera.m_fNearPlane = 1.0f;
+        camera.m_fFarPlane = 10000.0f;
+        camera.UpdateViewMatrix();
+    }
+    bool GetViewCamera(qlr::CameraParams& out) const override
+    {
+        out = camera;
+        return true;
+    }
+    bool GetControlledPosition(qlr::Vector3& out) const override
+    {
+        out = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    qlr::CameraParams camera;
+};
+
+TEST_F(WeaponFireTest, AShellCaseLeavesItsRingOnlyWhereThePlayerSeesIt)
+{
+    GameParts parts = GetGameParts();
+    parts.createImpactEntity = MakeKeptEffect;
+    SetGameParts(parts);
+    AheadView view;
+    ImpactManager& impacts = *GetImpactManager();
+    impacts.SetView(&view);
+    world->SetCurrent();
+    impacts.CreateWorldPools();
+    struct Case {
+        const char* name;
+        int item;
+        float offset;
+        bool placed;
+    };
+    const Case cases[] = {{"a case ahead of the camera", 968, 100.0f, true},
+                          {"a case behind it", 969, -100.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Weapon* weapon = Armed(c.item);
+        ASSERT_NE(weapon, nullptr);
+        weapon->SetTrigger(true, false, true);
+        Frame(*weapon);
+        ASSERT_EQ(ShotFrames().size(), 1u);
+        FireShot::Log().clear();
+        ComponentPool* ring = impacts.FindShellRing(96);
+        ASSERT_NE(ring, nullptr);
+        // The case takes the ring's part at the offset, in the weapon's
+        // frame, unscaled.
+        int atOffset = 0;
+        for (qlr::uint i = 0; i < ring->m_entities.Count(); ++i) {
+            const qlr::Vector3 at = ring->m_entities[i]->GetOrigin();
+            atOffset += std::fabs(at.x - c.offset) < 1e-3f && std::fabs(at.y) < 1e-3f ? 1 : 0;
+        }
+        EXPECT_EQ(atOffset, c.placed ? 1 : 0);
+    }
+    impacts.SetView(nullptr);
+    impacts.ReleaseWorldPools();
 }
 
 TEST_F(WeaponFireTest, TheAIRecordCountsTheShotsAndTheMagazine)

@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/Projectiles/StreakQuads.h"
 #include "stream_projectile_bench.h"
+#include "support/log_capture.h"
 
 using namespace stream_test;
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kStopsAtHit = 321;  // kind 7
 constexpr int kThroughKind8 = 322;
 constexpr int kThroughKind7 = 323;
+constexpr int kNoTracerSetUp = 303; // kind 8
 
 class Lasers : public StreamTest {
 protected:
@@ -258,6 +260,21 @@ TEST_F(Lasers, StopHidesTheBeamAShotShowsItAndTheRedrawFacesTheCamera)
         EXPECT_TRUE(Near(qlr::Vector3(positions[v].x, positions[v].y, positions[v].z), expected[v])) << v;
     }
     mesh->GetLOD(0)->UnlockMeshPositionBuffer(0);
+}
+
+TEST_F(Lasers, ARowWithoutATracerSetUpFiresUnseen)
+{
+    traces->obstacles.push_back({500.0f, target.get(), 1, false});
+    LogCapture log;
+    game::ProjectileLaser* laser = Fire(kNoTracerSetUp, qlr::Vector3(1000.0f, 0.0f, 0.0f));
+    ASSERT_NE(laser, nullptr);
+    EXPECT_EQ(laser->GetMesh(), nullptr);
+    EXPECT_TRUE(laser->StopsAtHit());
+    laser->AdvanceStream(nullptr, 0.25f);
+    laser->AddShot(game::LaunchRecord());
+    EXPECT_EQ(target->hits.size(), 1u);
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("material"), std::string::npos) << line;
 }
 
 } // namespace

@@ -77,15 +77,16 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its eighteen named entities (the command post, the island defence's
+    // Its twenty-one named entities (the command post, the island defence's
     // two turrets, the raider drone, the opening cutscene's two points and
-    // its actor point, the carrier, the scout drone, the gate and two crates
-    // among them) heard "OnLoad";
+    // its actor point, the carrier, the scout drone, the gate, two crates,
+    // the quay door, its courier drone and their doorway among them) heard
+    // "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnLoad OnLoad OnLoad OnLoad "
                                           "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnLoad OnAfterLoad\n");
+                                          "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
     EXPECT_NE(newGame, std::string::npos) << run.output;
     EXPECT_LT(newGame, loading);
@@ -93,10 +94,11 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
     // Its parts, two crates, a bollard and a stack of 64 sacks, took their
-    // Component rows from the data root (the impact manager's pooled
-    // pieces, counted in all, are parts too).
+    // Component rows from the data root, and the quay door is a part of its
+    // own model (the impact manager's pooled pieces, counted in all, are
+    // parts too).
     const size_t parts =
-        run.output.find("\nWorld worlds/Test.ent: 67 parts placed (Component rows 9101 9102 9104 9105), ");
+        run.output.find("\nWorld worlds/Test.ent: 68 parts placed (Component rows 9101 9102 9104 9105), ");
     EXPECT_NE(parts, std::string::npos) << run.output;
     EXPECT_LT(loading, parts);
     EXPECT_LT(parts, exiting);

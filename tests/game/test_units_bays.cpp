@@ -13,10 +13,10 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
-#include "ZeveDed/Entities/StandIns/Hangar.h"
+#include "ZeveDed/Entities/Parts/Hangar.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ground_vehicle_bench.h"
 #include "roridu_bench.h"
@@ -139,7 +139,7 @@ protected:
             if (int(columns.at("Content")) != content)
                 continue;
             auto* door = New<game::Door2>("Door2");
-            door->m_contentRowId = id;
+            door->SetEntityContentId(id);
             Place(*door, qlr::Vector3(0.0f, 0.0f, 0.0f), doorHeading);
             hangar->AddDoor(door);
         }
@@ -159,7 +159,7 @@ protected:
     static bool TickUntil(game::Hangar& hangar, HangarBay& bay, int state, float dt = 0.1f)
     {
         for (int i = 0; i < 600 && bay.GetState() != state; ++i)
-            hangar.Tick(dt);
+            hangar.UpdateBays(dt);
         return bay.GetState() == state;
     }
     std::string Heard()
@@ -172,7 +172,7 @@ protected:
 TEST_F(BayTest, EachItemIdMakesItsKindAndAnUnknownOneNone)
 {
     game::Hangar* hangar = MakeHangar(KindsContent);
-    game::HangarBays* bays = hangar->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*hangar);
     ASSERT_EQ(bays->GetBayCount(), 5) << "the row of item 999 makes no bay";
     struct Case {
         int kind;
@@ -197,9 +197,9 @@ TEST_F(BayTest, EachItemIdMakesItsKindAndAnUnknownOneNone)
 TEST_F(BayTest, TheSetsGuardsAnswerAtTheirBounds)
 {
     game::Hangar* hangar = MakeHangar(LiftContent);
-    game::HangarBays* bays = hangar->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*hangar);
     EXPECT_EQ(bays->GetMaxSpeedLimit(), 30.0f) << "the first bay's limit never counts";
-    bays->GetBay(0)->GetDoor()->SetHitPoints(0.0f);
+    bays->GetBay(0)->GetDoor()->SetHealth(0.0f);
     EXPECT_FALSE(bays->IsBayEnabled(-1)) << "-1 answers for bay 0";
     EXPECT_TRUE(bays->IsBayEnabled(1));
     EXPECT_EQ(bays->GetRequestedItem(7), -1);
@@ -209,7 +209,7 @@ TEST_F(BayTest, TheSetsGuardsAnswerAtTheirBounds)
     EXPECT_EQ(bays->GetLaunchPoint(1, true).z, 0.0f) << "a ramp is never raised";
 
     game::Hangar* single = MakeHangar(QuietContent);
-    EXPECT_EQ(single->GetHangarBays()->GetMaxSpeedLimit(), 0.0f);
+    EXPECT_EQ(game::HangarBays::Of(*single)->GetMaxSpeedLimit(), 0.0f);
 
     // Ten bays: GetBay stops at 8.
     auto changed = BayTables();
@@ -235,7 +235,7 @@ TEST_F(BayTest, ALiftDrawsAnAircraftInOverATimeOfItsDistanceAndTurn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         game::Hangar* hangar = MakeHangar(LiftContent);
-        game::HangarBays* bays = hangar->GetHangarBays();
+        game::HangarBays* bays = game::HangarBays::Of(*hangar);
         HangarBay& lift = *bays->GetBay(0);
         // A unit of the storage: kept in the bay once docked.
         auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRizir, -1);
@@ -259,7 +259,7 @@ TEST_F(BayTest, ALiftDrawsAnAircraftInOverATimeOfItsDistanceAndTurn)
 TEST_F(BayTest, ALiftDeploymentRunsStatesThreeToSevenAndReleasesTheUnit)
 {
     game::Hangar* hangar = MakeHangar(LiftContent);
-    game::HangarBays* bays = hangar->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*hangar);
     HangarBay& lift = *bays->GetBay(0);
     auto unit = MakeUnit();
     bays->SetRequestedItem(0, 77);
@@ -268,7 +268,7 @@ TEST_F(BayTest, ALiftDeploymentRunsStatesThreeToSevenAndReleasesTheUnit)
     EXPECT_TRUE(bays->IsWorking());
     std::vector<int> states = {lift.GetState()};
     for (int i = 0; i < 100 && lift.GetState() != HangarBay::StateDeployed; ++i) {
-        hangar->Tick(0.1f);
+        hangar->UpdateBays(0.1f);
         if (states.back() != lift.GetState())
             states.push_back(lift.GetState());
     }
@@ -285,7 +285,7 @@ TEST_F(BayTest, ARampBayReleasesItsVehicleIntoTheWaterAtZLimit)
     changed["EntityContent"][2]["ZOffset"] = 10.0f;
     Use(changed);
     game::Hangar* hangar = MakeHangar(LiftContent);
-    game::HangarBays* bays = hangar->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*hangar);
     HangarBay& ramp = *bays->GetBay(1);
     auto roridu = MakeVehicle<SoundingUnitOf<game::Roridu>>(6);
     bays->BeginDeploy(1, roridu.get());
@@ -304,23 +304,23 @@ TEST_F(BayTest, EventsArePostedOncePerTickInTheirOwnOrder)
     game::Hangar* lifts = MakeHangar(TwoLiftsContent);
     auto first = MakeUnit();
     auto second = MakeUnit();
-    lifts->GetHangarBays()->BeginDeploy(0, first.get());
-    lifts->GetHangarBays()->BeginDeploy(1, second.get());
-    lifts->Tick(0.1f);
+    game::HangarBays::Of(*lifts)->BeginDeploy(0, first.get());
+    game::HangarBays::Of(*lifts)->BeginDeploy(1, second.get());
+    lifts->UpdateBays(0.1f);
     EXPECT_EQ(Heard(), "rizirdeploy;");
 
     // A ramp (bay 0) and a lift (bay 1) finishing their dockings in one
     // tick: the aircraft's event first.
     Run("Forget");
     game::Hangar* mixed = MakeHangar(RampFirstContent);
-    game::HangarBays* bays = mixed->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*mixed);
     auto vehicle = MakeUnit();
     auto aircraft = MakeUnit();
     ASSERT_TRUE(bays->BeginDock(0, vehicle.get()));
     ASSERT_TRUE(bays->BeginDock(1, aircraft.get()));
     std::vector<std::string> perTick;
     for (int i = 0; i < 8; ++i) {
-        mixed->Tick(1.0f);
+        mixed->UpdateBays(1.0f);
         perTick.push_back(Heard());
     }
     EXPECT_EQ(perTick[3], "") << "nothing before both are drawn in";
@@ -351,7 +351,7 @@ TEST_F(BayTest, TheProximityDoorOpensForTheAssignedUnitOnlyInFullControl)
         SCOPED_TRACE(c.what);
         game::Hangar* hangar = MakeHangar(LiftContent);
         hangar->SetPlayer(game.players[1]->object);
-        HangarBay& lift = *hangar->GetHangarBays()->GetBay(0);
+        HangarBay& lift = *game::HangarBays::Of(*hangar)->GetBay(0);
         auto unit = MakeUnit();
         auto& record = game.players[1]->storage[0];
         record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRizir, -1);
@@ -368,7 +368,7 @@ TEST_F(BayTest, TheProximityDoorOpensForTheAssignedUnitOnlyInFullControl)
             lift.GetDoor()->Open();
         }
         lift.SetState(c.from);
-        hangar->Tick(0.1f);
+        hangar->UpdateBays(0.1f);
         EXPECT_EQ(lift.GetState(), c.to);
     }
 }
@@ -376,18 +376,18 @@ TEST_F(BayTest, TheProximityDoorOpensForTheAssignedUnitOnlyInFullControl)
 TEST_F(BayTest, ASaveInTheMiddleOfALiftRunFinishesWithTheSameTimeLeft)
 {
     game::Hangar* hangar = MakeHangar(LiftContent);
-    HangarBay& lift = *hangar->GetHangarBays()->GetBay(0);
+    HangarBay& lift = *game::HangarBays::Of(*hangar)->GetBay(0);
     auto unit = MakeUnit();
-    hangar->GetHangarBays()->BeginDeploy(0, unit.get());
+    game::HangarBays::Of(*hangar)->BeginDeploy(0, unit.get());
     ASSERT_TRUE(TickUntil(*hangar, lift, HangarBay::StateDeployRunning));
-    hangar->Tick(0.1f);
-    hangar->Tick(0.1f);
+    hangar->UpdateBays(0.1f);
+    hangar->UpdateBays(0.1f);
     const float timer = lift.GetTimer();
     ASSERT_GT(timer, 0.0f);
 
     ObjectSave save;
     std::vector<qlr::Entity*> doors;
-    for (game::Door2* door : hangar->GetHangarBays()->GetDoors())
+    for (game::Door2* door : game::HangarBays::Of(*hangar)->GetDoors())
         doors.push_back(door);
     std::vector<ObjectSave::Entry<qlr::Entity>> entries = {{1, unit.get()}, {2, doors[0]}, {3, doors[1]}, {4, hangar}};
     ASSERT_TRUE(save.Save<qlr::Entity>(entries, [](qlr::SerializeOutputAdapter& out, qlr::Entity* e) {
@@ -403,7 +403,7 @@ TEST_F(BayTest, ASaveInTheMiddleOfALiftRunFinishesWithTheSameTimeLeft)
                                                read = h->ReadBays(in);
                                        }));
     ASSERT_TRUE(read);
-    HangarBay& again = *restored->GetHangarBays()->GetBay(0);
+    HangarBay& again = *game::HangarBays::Of(*restored)->GetBay(0);
     EXPECT_EQ(again.GetState(), HangarBay::StateDeployRunning);
     EXPECT_EQ(again.GetTimer(), timer);
     EXPECT_EQ(identity::SerialOf(again.GetUnit()), identity::SerialOf(unit.get()));
@@ -412,12 +412,12 @@ TEST_F(BayTest, ASaveInTheMiddleOfALiftRunFinishesWithTheSameTimeLeft)
 
     int ticksLeft = 0;
     while (again.GetState() == HangarBay::StateDeployRunning && ticksLeft < 100) {
-        restored->Tick(0.1f);
+        restored->UpdateBays(0.1f);
         ++ticksLeft;
     }
     int originalLeft = 0;
     while (lift.GetState() == HangarBay::StateDeployRunning && originalLeft < 100) {
-        hangar->Tick(0.1f);
+        hangar->UpdateBays(0.1f);
         ++originalLeft;
     }
     EXPECT_EQ(ticksLeft, originalLeft);
@@ -460,7 +460,7 @@ TEST_F(BayTest, ASavedSetOfOtherBaysIsRefusedNamingItsOwner)
 TEST_F(BayTest, OnlyLiftAndRampBaysDockAtOnce)
 {
     game::Hangar* hangar = MakeHangar(KindsContent);
-    game::HangarBays* bays = hangar->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*hangar);
     struct Case {
         int bay;
         bool docks;
@@ -481,7 +481,7 @@ TEST_F(BayTest, OnlyLiftAndRampBaysDockAtOnce)
 TEST_F(BayTest, AUnitDeletedInItsBayFreesTheBay)
 {
     game::Hangar* hangar = MakeHangar(LiftContent);
-    game::HangarBays* bays = hangar->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*hangar);
     auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRizir, -1);
     auto unit = MakeUnit();
     record->SetSlot(2);
@@ -489,21 +489,21 @@ TEST_F(BayTest, AUnitDeletedInItsBayFreesTheBay)
     bays->PlaceDocked(0, unit.get());
     HangarBay& lift = *bays->GetBay(0);
     ASSERT_EQ(identity::SerialOf(lift.GetUnit()), identity::SerialOf(unit.get()));
-    hangar->Tick(0.1f);
+    hangar->UpdateBays(0.1f);
     EXPECT_EQ(lift.GetState(), HangarBay::StateHeld);
     unit.reset();
     EXPECT_EQ(lift.GetUnit(), nullptr);
     EXPECT_EQ(lift.GetState(), HangarBay::StateEmpty);
     auto next = MakeUnit();
     bays->BeginDeploy(0, next.get());
-    hangar->Tick(0.1f);
+    hangar->UpdateBays(0.1f);
     EXPECT_EQ(lift.GetState(), HangarBay::StateDeployReleasing) << "the bay serves the next unit";
 }
 
 TEST_F(BayTest, TheScriptsLaunchARecordsUnitAtOnceFromItsBay)
 {
     game::Hangar* hangar = MakeHangar(LiftContent);
-    game::HangarBays* bays = hangar->GetHangarBays();
+    game::HangarBays* bays = game::HangarBays::Of(*hangar);
     game::EntityBasic record(game::EntityBasic::KindRizir, -1);
     ASSERT_NE(identity::SerialOf(&record), 0u);
     ASSERT_EQ(identity::SerialOf(game::EntityBasicClass::Hand(&record)), identity::SerialOf(&record)) << LogText();
@@ -521,7 +521,7 @@ TEST_F(BayTest, TheScriptsLaunchARecordsUnitAtOnceFromItsBay)
 
     bays->PlaceDocked(0, unit.get());
     HangarBay& lift = *bays->GetBay(0);
-    hangar->Tick(0.1f);
+    hangar->UpdateBays(0.1f);
     ASSERT_EQ(lift.GetState(), HangarBay::StateHeld);
     ASSERT_TRUE(launch(10.0f)) << LogText();
     EXPECT_EQ(record.m_bayCalls.deployStarts, 1u);
@@ -540,7 +540,7 @@ TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)
     std::vector<qlr::Entity*> doors;
     for (int id : {1, 2}) {
         auto* door = New<game::Door2>("Door2");
-        door->m_contentRowId = id;
+        door->SetEntityContentId(id);
         bays->AddDoor(door);
         doors.push_back(door);
     }
@@ -573,7 +573,7 @@ TEST_F(BayTest, ACarriersRecordKeepsItsBaySetWithItsDoorsAndUnits)
                                            }
                                        }));
     ASSERT_FALSE(readError);
-    game::HangarBays* again = restored->GetHangarBays();
+    game::HangarBays* again = game::HangarBays::Of(*restored);
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(identity::SerialOf(again->GetOwner()), identity::SerialOf(restored)) << "the fresh carrier's own set";
     EXPECT_TRUE(again->IsCarrier());
@@ -594,7 +594,7 @@ TEST_F(BayTest, AUnitIsNearItsDockingBayWithinReachAndHeight)
     EXPECT_TRUE(bays->IsCarrier());
     for (int id : {1, 2}) {
         auto* door = New<game::Door2>("Door2");
-        door->m_contentRowId = id;
+        door->SetEntityContentId(id);
         bays->AddDoor(door);
     }
     bays->BuildFromTemplates(LiftContent);
@@ -644,7 +644,7 @@ TEST_F(BayTest, ARoriduUsedOnItsCarrierDocksAtOnceOnlyNearItsBay)
     game::HangarBays* bays = carrier->MakeBays();
     for (int id : {1, 2}) {
         auto* door = New<game::Door2>("Door2");
-        door->m_contentRowId = id;
+        door->SetEntityContentId(id);
         bays->AddDoor(door);
     }
     bays->BuildFromTemplates(LiftContent);
@@ -691,7 +691,7 @@ TEST_F(BayTest, AHangarProducesTheRequestedUnitAndTheReleaseTellsWhoControlsIt)
         SCOPED_TRACE(c.what);
         Bays().Reset();
         game::Hangar* hangar = MakeHangar(LiftContent);
-        game::HangarBays* bays = hangar->GetHangarBays();
+        game::HangarBays* bays = game::HangarBays::Of(*hangar);
         auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRizir, -1);
         auto unit = MakeUnit();
         record->SetSlot(2);
@@ -703,13 +703,13 @@ TEST_F(BayTest, AHangarProducesTheRequestedUnitAndTheReleaseTellsWhoControlsIt)
 
         hangar->Deploy(0, 3212);
         EXPECT_TRUE(hangar->IsWorking()) << "the request keeps it working";
-        hangar->Tick(0.1f);
+        hangar->UpdateBays(0.1f);
         ASSERT_EQ(Bays().productions.size(), 1u);
         EXPECT_EQ(Bays().productions[0].second, 3212);
         EXPECT_EQ(identity::SerialOf(bays->GetBay(0)->GetUnit()), identity::SerialOf(unit.get()))
             << "the unit deploys through bay 0";
-        EXPECT_TRUE(hangar->IsDeploying());
-        hangar->Tick(0.1f);
+        EXPECT_TRUE(bays->IsDeploying(0));
+        hangar->UpdateBays(0.1f);
         EXPECT_EQ(Bays().productions.size(), 1u) << "nothing more is made while it deploys";
 
         // Released, the bay's request to empty closes the door behind it.

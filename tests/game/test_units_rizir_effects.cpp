@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirDownwash.h"
 #include "ZeveDed/Entities/Interactive/Units/RizirEffectServices.h"
+#include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
@@ -279,15 +280,17 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
         int charges;
         float warning;
         int fired;
+        int left; // the launcher's charges after the lock
     };
     const Case cases[] = {
-        {"half range with charges", 500.0f, 13198, 2, 0.0f, 1},
-        {"the second launcher kind", 500.0f, 10352, 1, 0.0f, 1},
-        {"the third launcher kind", 500.0f, 6427, 1, 0.0f, 1},
-        {"half range without charges", 500.0f, 13198, 0, 0.0f, 0},
-        {"no launcher, only a weapon", 500.0f, 0, 0, 0.0f, 0},
-        {"three quarters of the range", 750.0f, 13198, 1, 0.5f, 0},
-        {"beyond the range", 1500.0f, 13198, 1, 0.0f, 0},
+        {"half range with charges", 500.0f, 13198, 2, 0.0f, 1, 1},
+        {"the second launcher kind", 500.0f, 10352, 1, 0.0f, 1, 0},
+        {"the third launcher kind", 500.0f, 6427, 1, 0.0f, 1, 0},
+        {"unlimited charges", 500.0f, 13198, -1, 0.0f, 1, -1},
+        {"half range without charges", 500.0f, 13198, 0, 0.0f, 0, 0},
+        {"no launcher, only a weapon", 500.0f, 0, 0, 0.0f, 0, 0},
+        {"three quarters of the range", 750.0f, 13198, 1, 0.5f, 0, 1},
+        {"beyond the range", 1500.0f, 13198, 1, 0.0f, 0, 1},
     };
     for (const Case& c : cases) {
         Effects().Reset();
@@ -296,11 +299,15 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
         ASSERT_NE(rizir->GetRack(), nullptr);
         game::Item* weapon = rizir->GetRack()->GetItems().front();
         weapon->SetAmmo(5);
-        game::EquipmentItem* launcher = nullptr;
+        // The launcher is a gear of the scripts' class.
+        game::GearAncestor* launcher = nullptr;
         if (c.launcher) {
-            launcher = MakeItem(c.launcher);
+            qlr::BaseWorld::MakeCurrent(nullptr);
+            launcher = New<game::Gear>("Gear");
+            world->SetCurrent();
             ASSERT_NE(launcher, nullptr);
-            launcher->m_ammo = c.charges;
+            launcher->SetItem(c.launcher, true);
+            launcher->SetAmmo(c.charges);
             rizir->GetRack()->RackAdd(-1, launcher, false, true);
         }
         EXPECT_EQ(identity::SerialOf(rizir->GetCountermeasure()), identity::SerialOf(launcher)) << c.what;
@@ -311,8 +318,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
         EXPECT_FLOAT_EQ(rizir->GetLockWarning(), c.warning) << c.what;
         EXPECT_EQ(int(Effects().decoyed.size()), c.fired) << c.what;
         if (launcher) {
-            EXPECT_EQ(launcher->m_ammo, c.charges - c.fired) << c.what;
-            EXPECT_EQ(launcher->m_uses, unsigned(c.fired)) << c.what;
+            EXPECT_EQ(launcher->GetAmmo(), c.left) << c.what;
         }
         EXPECT_EQ(weapon->GetAmmo(), 5) << c.what << ": the weapon is no launcher";
         EXPECT_EQ(Effects().lockIndicators, 0) << "not the player's Rizir";

@@ -493,7 +493,11 @@ TEST_F(RoriduTest, TheCameraKeyNamesTheModeLeftAndTheNextRefreshSwitches)
     auto roridu = MakeRoridu();
     EXPECT_EQ(roridu->ChooseCameraMode(), 0) << "no item: the cockpit";
     roridu->AddEquipmentByTemplate(501, true);
-    game::Item* item = roridu->GetRack()->GetItems().at(0);
+    ASSERT_NE(roridu->GetRack(), nullptr);
+    // An item that reports itself active (the stand-in's kind).
+    game::Item* item = MakeItem(502);
+    ASSERT_NE(item, nullptr);
+    roridu->GetRack()->RackAdd(-1, item, false, true);
     game::EquipmentRack::SetActive(item, true);
     roridu->GetRack()->m_typeOneItem = item;
     game.localUnit = roridu.get();

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/ActivatorPart.h"
+#include "ZeveDed/Entities/Parts/Activator.h"
+#include "ZeveDed/Entities/Parts/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
@@ -154,7 +155,7 @@ std::unique_ptr<game::Activator> MakePad(std::uint32_t flags, qlr::BaseWorld* wo
     qlr::BaseWorld::MakeCurrent(nullptr);
     auto pad = std::make_unique<game::Activator>(nullptr, nullptr);
     world->SetCurrent();
-    pad->m_serviceFlags = flags;
+    pad->SetUseFlags(flags);
     return pad;
 }
 
@@ -173,8 +174,10 @@ TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(fueller.get()), 0.6f);
     auto armer = MakePad(game::ActivatorPart::Rearms, world);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 1.0f) << "nothing spent";
-    auto* gun = dynamic_cast<game::EquipmentItem*>(unit->Equip(0, 501, true));
+    ASSERT_NE(unit->Equip(0, 501, true), nullptr);
+    game::EquipmentItem* gun = MakeItem(502);
     ASSERT_NE(gun, nullptr);
+    unit->GetRack()->RackAdd(-1, gun, false, true);
     gun->m_spent = true;
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 0.99f);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(unit.get()), 1.0f) << "no activator";
@@ -208,7 +211,7 @@ TEST_F(UnitDataTest, APartInAContainerBindsTheContainerAndDeletionLetsItGo)
     auto unit = MakeUnit();
     auto pad = MakePad(game::ActivatorPart::Heals, world);
     auto container = MakePad(game::ActivatorPart::Refuels, world);
-    pad->m_container = container.get();
+    pad->SetContainer(container.get());
     unit->SetActivator(pad.get());
     EXPECT_EQ(identity::SerialOf(unit->GetActivatorEntity()), identity::SerialOf(container.get()));
     EXPECT_EQ(identity::SerialOf(container->GetUser()), identity::SerialOf(unit.get()))
@@ -261,13 +264,13 @@ TEST_F(UnitDataTest, ABoundActivatorThatIsDeletedLeavesTheUnitUnbound)
     // free for another unit.
     auto part = MakePad(game::ActivatorPart::Heals, world);
     auto container = MakePad(game::ActivatorPart::Refuels, world);
-    part->m_container = container.get();
+    part->SetContainer(container.get());
     unit->SetActivator(part.get());
     ASSERT_EQ(identity::SerialOf(container->GetUser()), identity::SerialOf(unit.get()));
     container->BeforeDelete();
     EXPECT_FALSE(unit->HasActivator());
     EXPECT_EQ(container->GetUser(), nullptr);
-    part->m_container = nullptr;
+    part->SetContainer(nullptr);
     container.reset();
     auto other = MakeUnit();
     other->SetActivator(part.get());

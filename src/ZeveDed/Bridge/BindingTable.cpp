@@ -34,12 +34,17 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Items/Gear.h"
+#include "ZeveDed/Entities/Items/Shield.h"
+#include "ZeveDed/Entities/Parts/Activator.h"
+#include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Parts/Component.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/Parts/Hangar.h"
+#include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
-#include "ZeveDed/Entities/StandIns/Hangar.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -477,6 +482,14 @@ void LinkComponent(qlr::ScriptModule* module)
     module->LinkMethod("CPart", "EnableContactEvent", &game::CPart::EnableContactEvent);
 }
 
+void LinkProjectileCaster(qlr::ScriptModule* module)
+{
+    module->LinkMethod("ProjectileCaster", "Start", &game::ProjectileCaster::Start);
+    module->LinkMethod("ProjectileCaster", "Stop", &game::ProjectileCaster::Stop);
+    module->LinkMethod("ProjectileCaster", "FireOnce", &game::ProjectileCaster::FireOnce);
+    module->LinkMethod("ProjectileCaster", "EmitOnceAt", &game::ProjectileCaster::EmitOnceAt);
+}
+
 void LinkHangar(qlr::ScriptModule* module)
 {
     module->LinkMethod("Hangar", "Deploy", &game::Hangar::Deploy);
@@ -485,10 +498,24 @@ void LinkHangar(qlr::ScriptModule* module)
     module->LinkMethod("Hangar", "IsWorking", &game::Hangar::IsWorking);
 }
 
+void LinkAnimated(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Animated", "RotateToHAngle", &game::Animated::RotateToHAngle);
+    module->LinkMethod("Animated", "IsRotating", &game::Animated::IsRotating);
+    module->LinkMethod("Animated", "SetAnimSpeed", &game::Animated::SetAnimSpeed);
+    module->LinkMethod("Animated", "SetAnimProgress", &game::Animated::SetAnimProgress);
+    module->LinkMethod("Animated", "StartAnimForward", &game::Animated::StartAnimForward);
+    module->LinkMethod("Animated", "StartAnimBackward", &game::Animated::StartAnimBackward);
+    module->LinkMethod("Animated", "StopAnim", &game::Animated::StopAnim);
+    module->LinkMethod("Animated", "EnableAnimLoop", &game::Animated::EnableAnimLoop);
+}
+
 void LinkDoor2(qlr::ScriptModule* module)
 {
     module->LinkMethod("Door2", "Open", &game::Door2::Open);
     module->LinkMethod("Door2", "Close", &game::Door2::Close);
+    module->LinkMethod("Door2", "AutoOpen", &game::Door2::AutoOpen);
+    module->LinkMethod("Door2", "AutoClose", &game::Door2::AutoClose);
     module->LinkMethod("Door2", "IsOpened", &game::Door2::IsOpened);
     module->LinkMethod("Door2", "IsLocked", &game::Door2::IsLocked);
     module->LinkMethod("Door2", "IsClosed", &game::Door2::IsClosed);
@@ -727,9 +754,9 @@ const BindingRow kRows[] = {
     {"CPart", &Make<CPartObject>, &boundclass::CPart, LinkCPart},
     {"Component", &Make<ComponentObject>, &boundclass::Component, LinkComponent},
     {"Activator", &Make<ActivatorObject>, &boundclass::Activator, nullptr},
-    {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, nullptr},
+    {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, LinkProjectileCaster},
     {"Hangar", &Make<HangarObject>, &boundclass::Hangar, LinkHangar},
-    {"Animated", &Make<AnimatedObject>, &boundclass::Animated, nullptr},
+    {"Animated", &Make<AnimatedObject>, &boundclass::Animated, LinkAnimated},
     {"Door2", &Make<Door2Object>, &boundclass::Door2, LinkDoor2},
     {"ConstructionShield", &Make<ConstructionShieldObject>, &boundclass::ConstructionShield, nullptr},
     {"func_terrain", &Make<func_terrainObject>, &boundclass::func_terrain, nullptr},

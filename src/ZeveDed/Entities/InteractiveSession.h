@@ -128,6 +128,9 @@ public:
     virtual bool GetWaterLevel(float&) { return false; }
     // The heads-up display's activation display is reset.
     virtual void ResetActivationDisplay() {}
+    // The heads-up display's activation progress bar shows the progress
+    // (0 to 1).
+    virtual void ShowActivationProgress(float) {}
     // The tele-control object shows a message (68 no drop point, 70 too
     // fast to drop).
     virtual void ShowTeleMessage(int) {}
@@ -139,6 +142,9 @@ public:
     // activated; null when the session refuses (world clean-up, its entity
     // limit, a template without a unit class).
     virtual GameEntity* SpawnUnitFor(qlr::Instance*, int, const qlr::Matrix43&) { return nullptr; }
+    // The command centre the current capture concerns (the launchers of
+    // hacking projectiles aim at it); null for none.
+    virtual GameEntity* GetCurrentCommandCenter() { return nullptr; }
 
     // What buildings ask: the strategic time step of the frame (the world's
     // time slice scaled by the game speed), a build failure reported to the

@@ -160,6 +160,7 @@ void ActionWorldLoader::RunDebugSpawner(unsigned flags)
                   m_game.m_trackedEntities.size(), m_spawner->GetMarkerCount(), m_game.m_ownCount,
                   m_game.m_otherCount, m_game.m_entityAIs.size());
     m_spawner->TimeWeaponAim(m_game);
+    m_spawner->TimeAnimatedParts(m_game);
     m_spawner->TimeBulletStreaks(m_game);
     // The players have their script objects now, which a hit asks for.
     m_spawner->BeginDrill(m_game);

@@ -184,6 +184,7 @@ public:
     game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override;
     // The action world's time slice scaled by the game speed.
     float GetStrategicTimeStep() override;
+    game::GameEntity* GetCurrentCommandCenter() override { return m_commandCenter; }
     // The game object's script method "OnBuildFail" (code).
     void ReportBuildFailure(int code) override;
     // The campaign's building events ("OnAction4Building",

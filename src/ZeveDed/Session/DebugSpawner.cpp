@@ -10,6 +10,7 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileClass.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
@@ -142,6 +143,45 @@ double DebugSpawner::TimeWeaponAim(CGame& game)
     }
     for (game::Weapon* weapon : weapons)
         weapon->Delete();
+    return mean;
+}
+
+double DebugSpawner::TimeAnimatedParts(CGame& game)
+{
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module =
+        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    if (!module || !boundclass::Animated)
+        return -1.0;
+    game.MakeActionWorldCurrent();
+    std::vector<game::Animated*> parts;
+    for (unsigned i = 0; i < AnimatedParts; ++i) {
+        auto* part = dynamic_cast<game::Animated*>(module->New(boundclass::Animated, false, nullptr));
+        if (!part)
+            break;
+        part->SetOrigin(qlr::Vector3(float(i % 20) * 64.0f, float(i / 20) * 64.0f, 0.0f));
+        part->RotateToHAngle(float(i % 360), 60.0f);
+        parts.push_back(part);
+    }
+    double mean = -1.0;
+    if (parts.size() == AnimatedParts) {
+        double total = 0.0;
+        for (unsigned frame = 0; frame < AnimatedFrames; ++frame) {
+            const auto started = std::chrono::steady_clock::now();
+            for (game::Animated* part : parts) {
+                part->EOnVisible(nullptr, 0);
+                part->EOnFrame(nullptr, 0);
+            }
+            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        }
+        mean = total / AnimatedFrames;
+        qlr::LogSeamF(0, "Animated parts: %u parts, %u frames, mean %.3f ms a frame", AnimatedParts, AnimatedFrames,
+                      mean);
+    } else {
+        qlr::LogSeamF(3, "!!! Animated parts: only %zu of %u parts were made", parts.size(), AnimatedParts);
+    }
+    for (game::Animated* part : parts)
+        part->Delete();
     return mean;
 }
 

@@ -76,6 +76,15 @@ public:
     double TimeWeaponAim(CGame& game);
     static constexpr unsigned AimedWeapons = 100;
     static constexpr unsigned AimedFrames = 60;
+    // The frame of AnimatedParts animated parts of the scripts' class, each
+    // turning to a heading over a minute, timed over AnimatedFrames frames
+    // as the world runs them (spin and track, then the turn). One line
+    // tells the mean time of a frame; the parts go again. Answers that time
+    // in milliseconds, or a negative value when the parts could not be
+    // made.
+    double TimeAnimatedParts(CGame& game);
+    static constexpr unsigned AnimatedParts = 200;
+    static constexpr unsigned AnimatedFrames = 60;
     // The frame step of the bullets' streaks, timed for StreakWeapons
     // bullets of the scripts' class (one a firing weapon) with all 16 of
     // their streaks in flight over StreakFrames frames: each frame draws the

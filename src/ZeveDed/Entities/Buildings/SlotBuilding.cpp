@@ -10,7 +10,7 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/StandIns/Hangar.h"
+#include "ZeveDed/Entities/Parts/Hangar.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -149,11 +149,14 @@ void SlotBuilding::AddHangar(Hangar* hangar)
         return;
     hangar->SetPlayer(GetPlayer());
     hangar->SetRootLink(this);
+    // The building owns the hangar: it takes the hangar's hurts and hears
+    // its bays' unit notices.
+    hangar->SetOwner(this);
 }
 
 HangarBays* SlotBuilding::GetHangarBays()
 {
-    return m_hangar ? m_hangar->GetHangarBays() : nullptr;
+    return m_hangar ? HangarBays::Of(*m_hangar) : nullptr;
 }
 
 void SlotBuilding::Deploy(int bay, int item)
@@ -290,7 +293,7 @@ void SlotBuilding::OnBayUnitDocked(GameEntity* unit)
 void SlotBuilding::TickHangar(float slice)
 {
     if (m_hangar)
-        m_hangar->Tick(slice);
+        m_hangar->UpdateBays(slice);
 }
 
 void SlotBuilding::FinishEndedDeploys()

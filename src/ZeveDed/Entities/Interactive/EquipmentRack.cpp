@@ -5,6 +5,7 @@
 #include "ZeveDed/Entities/Interactive/HeldItemLink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "core/qlr_serialize.h"
@@ -76,8 +77,7 @@ bool EquipmentRack::CanDuplicate(const Item* item)
 
 bool EquipmentRack::IsShield(const Item* item)
 {
-    const qlr::Class* cls = item ? item->GetClass() : nullptr;
-    return cls && cls->IsInherited("Shield");
+    return dynamic_cast<const Shield*>(item) != nullptr;
 }
 
 bool EquipmentRack::IsActive(const Item* item)

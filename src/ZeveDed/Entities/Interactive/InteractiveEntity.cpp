@@ -904,7 +904,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     if (!ReadEntityRecord(in, entity))
         return;
     qlr::SerializeReadRun run(in);
-    ActivationTarget activation;
+    ActivationState activation;
     void* activatorRef = nullptr;
     activation.ReadActivation(run, activatorRef);
     SpawnLayerLink layer;

@@ -17,7 +17,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Impacts/ImpactTarget.h"
 #include "ZeveDed/Entities/Interactive/AITargetView.h"
-#include "ZeveDed/Entities/Interactive/ActivationTarget.h"
+#include "ZeveDed/Entities/Parts/ActivationState.h"
 #include "ZeveDed/Entities/Interactive/BayHost.h"
 #include "ZeveDed/Entities/Interactive/PlayerObjectRef.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
@@ -44,6 +44,7 @@ class AttachedParts;
 class DamageParticleAnchor;
 class EntityTypeRecord;
 class EquipmentItem;
+class Shield;
 class EquipmentRack;
 class Item;
 class EntityWorldPreloader;
@@ -55,7 +56,7 @@ struct HitRecord;
 
 class InteractiveEntity : public GameEntity,
                           public SpawnLayerLink,
-                          public ActivationTarget,
+                          public ActivationState,
                           public BayHost,
                           public TelemetryHost,
                           public AITargetView,
@@ -494,9 +495,8 @@ public:
     // starts smoke unless a fire plays or burning is asked; a particle of
     // the kind asked that plays is kept.
     void UpdateDamageParticle(DamageParticleAnchor& anchor, bool burning, bool smoking);
-    // The shield item of the rack; null without one (or one of no
-    // shield's kind).
-    EquipmentItem* GetShield() const;
+    // The shield item of the rack; null without one.
+    Shield* GetShield() const;
     void SetShieldHealth(float value);
     void SetShieldShutdownTime(float seconds);
     void SetShieldRechargeTime(float seconds);
@@ -505,9 +505,9 @@ public:
     // What the shield tells its owner: each runs the script method of its
     // name; hurt and down also raise "unit_shield_hurt" / "unit_shield_down"
     // for the local player's current unit.
-    virtual void OnShieldHurt(float a, float b);
-    virtual void OnShieldDown(float value);
-    virtual void OnShieldRegenerated();
+    void OnShieldHurt(float a, float b) override;
+    void OnShieldDown(float value) override;
+    void OnShieldRegenerated() override;
     // Combat ratings from the items' data rows.
     float GetDefense() const;
     int GetAttackPower() const;

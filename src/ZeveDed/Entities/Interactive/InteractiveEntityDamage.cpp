@@ -18,7 +18,7 @@
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Item.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Impacts/SurfaceTable.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -188,8 +188,12 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
         dmg = scale * hit.damage * 100.0f / maxHealth;
 
     // A live shield takes the hit whole.
-    if (EquipmentItem* shield = GetShield(); shield && shield->GetHealth() > 0.0f) {
-        shield->AbsorbHit(effectiveness, hit.damage);
+    if (Shield* shield = GetShield(); shield && shield->GetHealth() > 0.0f) {
+        HitInfo onShield(hit.damage, false);
+        onShield.attacker = hit.attacker;
+        onShield.position = hit.point;
+        onShield.direction = hit.vector;
+        shield->AbsorbHit(onShield, effectiveness, hit.damage);
         return;
     }
     UnitOwner* side = m_owner->GetPlayer();
@@ -273,19 +277,10 @@ void InteractiveEntity::Hurt(const HitInfo& hit, float factor)
 
 bool InteractiveEntity::MoveHitOntoShield(HitInfo& hit)
 {
-    EquipmentItem* shield = GetShield();
+    Shield* shield = GetShield();
     if (!shield || !(shield->GetHealth() > 0.0f))
         return false;
-    qlr::Vector3 centre;
-    if (const GameEntity* shown = shield->GetMountEntity()) {
-        centre = shown->IGetTranslation();
-    } else {
-        const qlr::AAB& box = GetBBox();
-        centre = (box.min + box.max) * 0.5f;
-    }
-    hit.position = centre - hit.direction * shield->m_radius;
-    hit.surface = SurfaceTable::FORCEFIELD_KIND;
-    hit.normal = qlr::Vector3(0.0f, 0.0f, 0.0f) - hit.direction;
+    shield->MoveHitOntoBubble(hit);
     return true;
 }
 
@@ -461,39 +456,40 @@ void InteractiveEntity::UpdateDamageParticle(DamageParticleAnchor& anchor, bool 
 // ---------------------------------------------------------------------------
 // The shield
 
-EquipmentItem* InteractiveEntity::GetShield() const
+Shield* InteractiveEntity::GetShield() const
 {
-    return m_rack ? dynamic_cast<EquipmentItem*>(m_rack->m_shield) : nullptr;
+    return m_rack ? dynamic_cast<Shield*>(m_rack->m_shield) : nullptr;
 }
 
 void InteractiveEntity::SetShieldHealth(float value)
 {
-    if (EquipmentItem* shield = GetShield())
-        shield->SetShieldHealth(value);
+    // The charge, never below 0: at 0 or less the shield goes down.
+    if (Shield* shield = GetShield(); shield && !std::isnan(value))
+        shield->SetHealth(value > 0.0f ? value : 0.0f);
 }
 
 void InteractiveEntity::SetShieldShutdownTime(float seconds)
 {
-    if (EquipmentItem* shield = GetShield())
-        shield->m_shutdownTime = seconds;
+    if (Shield* shield = GetShield())
+        shield->SetShutdownTime(seconds);
 }
 
 void InteractiveEntity::SetShieldRechargeTime(float seconds)
 {
-    if (EquipmentItem* shield = GetShield())
-        shield->m_rechargeRate = seconds > 0.0f ? 1.0f / seconds : 0.0f;
+    if (Shield* shield = GetShield())
+        shield->SetRechargeRate(seconds > 0.0f ? 1.0f / seconds : 0.0f);
 }
 
 void InteractiveEntity::SetShieldRechargeCount(float value)
 {
-    if (EquipmentItem* shield = GetShield())
-        shield->m_rechargeCount = std::isfinite(value) ? int(value) : 0;
+    if (Shield* shield = GetShield())
+        shield->SetRechargeCount(std::isfinite(value) ? int(value) : 0);
 }
 
 void InteractiveEntity::SetShieldEventIdle(float seconds)
 {
-    if (EquipmentItem* shield = GetShield())
-        shield->m_eventIdle = seconds;
+    if (Shield* shield = GetShield())
+        shield->SetEventIdle(seconds);
 }
 
 void InteractiveEntity::OnShieldHurt(float a, float b)

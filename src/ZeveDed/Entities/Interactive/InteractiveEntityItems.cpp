@@ -9,6 +9,8 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Items/Gear.h"
+#include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/StandIns/EquipmentItem.h"
@@ -47,13 +49,16 @@ const char* ItemClassOf(const CItemTemplate& item)
         return "RizirHook";
     if (item.Equip == EquipmentRack::CapsuleRecord)
         return "RoriduCapsule";
+    if (item.EquipmentRef && item.EquipmentRef->Shield)
+        return "Shield";
     return "Gear";
 }
 
 // An item of the class made by the scripts' class of that name, out of
 // every world (no world lists it or deletes it: its holder's rack does);
 // null when the scripts do not know that class. Without scripts (a
-// headless run) the item is made in code: a weapon, else the stand-in.
+// headless run) the item is made in code: a weapon, a shield, a gear, else
+// the stand-in of the hook and the capsule.
 Item* MakeItemOfClass(const char* className)
 {
     qlr::ScriptModule* module = qlr::g_pScript;
@@ -62,17 +67,21 @@ Item* MakeItemOfClass(const char* className)
             return module->New(className, true, nullptr);
         if (!std::strcmp(className, "Weapon"))
             return new Weapon(nullptr, nullptr);
+        if (!std::strcmp(className, "Shield"))
+            return new Shield(nullptr, nullptr);
+        if (!std::strcmp(className, "Gear"))
+            return new Gear(nullptr, nullptr);
         return new EquipmentItem(nullptr, nullptr);
     });
 }
 
-// A weapon stands on its holder at its mount, a child of the holder so that
-// it follows it: at the mount's bone when the holder's model has that bone,
-// else at the mount point's offset (metres, 32 units each) in the holder's
-// frame.
+// A weapon or a shield stands on its holder at its mount, a child of the
+// holder so that it follows it: at the mount's bone when the holder's model
+// has that bone, else at the mount point's offset (metres, 32 units each) in
+// the holder's frame.
 void PlaceOnMount(InteractiveEntity& holder, Item& item, const CMountPointTemplate* mount)
 {
-    if (!mount || !dynamic_cast<Weapon*>(&item))
+    if (!mount || (!dynamic_cast<Weapon*>(&item) && !dynamic_cast<Shield*>(&item)))
         return;
     constexpr float UnitsPerMetre = 32.0f;
     const qlr::uint pivot = mount->Bone >= 0 ? qlr::uint(mount->Bone) : qlr::uint(-1);

@@ -2,7 +2,8 @@
 // operations: the holder's skill, its AI object, whether the AI drives it,
 // whether it is the local player's unit, the side that owns it, the point
 // its sounds play at, whether it holds its weapons back, its radio
-// announcements and whether it belongs to a carrier. The interactive entities implement it; an item
+// announcements, whether it belongs to a carrier, and the events a shield
+// raises on it. The interactive entities implement it; an item
 // whose holder is no such entity takes the neutral answers of its own.
 #pragma once
 
@@ -30,6 +31,12 @@ public:
     virtual UnitOwner* GetHolderOwner() = 0;
     // Where the holder's sounds play.
     virtual qlr::Vector3 GetHolderSoundCenter() = 0;
+    // The holder's shield events: a hit took the charge from old to now;
+    // a hit emptied the shield, with the recharges left; the shield is
+    // full again.
+    virtual void OnShieldHurt(float old, float now) = 0;
+    virtual void OnShieldDown(float rechargesLeft) = 0;
+    virtual void OnShieldRegenerated() = 0;
     // Whether the holder keeps its weapons from firing; none does unless
     // it says so.
     virtual bool AreWeaponsBlocked() { return false; }

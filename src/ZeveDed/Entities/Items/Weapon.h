@@ -309,6 +309,8 @@ private:
     std::unique_ptr<AIWeapon> m_aiWeapon;
     std::unique_ptr<AIAttribute> m_shootNoise;
     AIWeaponComponent* m_mountComponent = nullptr;
+    // The shell ring of the last case (the impact manager's; looked up for
+    // each case, since the world's pools may go before the weapon).
     ComponentPool* m_shellRing = nullptr;
     // The Item row's sound set (a reference of its own).
     qlr::XSoundset* m_weaponSoundSet = nullptr;

@@ -595,8 +595,9 @@ void Weapon::EjectShell(std::size_t index)
     ImpactManager* impacts = GetImpactManager();
     if (!impacts || !m_weaponInfo || !m_weaponInfo->weaponRow)
         return;
-    if (!m_shellRing)
-        m_shellRing = impacts->FindShellRing(m_weaponInfo->weaponRow->DroppedShellRef->ID);
+    // The rings go with the world's pools, which a weapon may outlive: the
+    // ring is looked up for each case, never kept from an earlier one.
+    m_shellRing = impacts->FindShellRing(m_weaponInfo->weaponRow->DroppedShellRef->ID);
     if (!m_shellRing || index >= m_weaponInfo->barrels.size())
         return;
     const CWeaponBarrelTemplate* row = m_weaponInfo->barrels[index].row;

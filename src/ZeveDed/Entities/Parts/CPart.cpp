@@ -7,6 +7,7 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Parts/DataPathCheck.h"
 #include "ZeveDed/Entities/Parts/PartObstacles.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
@@ -84,18 +85,7 @@ void WriteEntityReference(qlr::SerializeOutputAdapter& out, GameEntity* entity)
 
 bool CPart::IsDataRootModelName(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    return IsInsideDataRoots(name);
 }
 
 namespace {

@@ -149,7 +149,7 @@ public:
     // 0x800, centre of mass lifted by 1, woken and damped.
     void CreateDampedBody(GameEntity* entity, float mass) override;
     // The part breaks loose from its wrecked owner as a dynamic body.
-    void KnockOff(const qlr::Vector3& direction);
+    virtual void KnockOff(const qlr::Vector3& direction);
     // On the body, when there is one; a flat-impulse part loses the
     // vertical part.
     void ApplyImpulse(const qlr::Vector3& impulse) override;

@@ -1,7 +1,9 @@
 // The AI's navigation graph as the parts see it: a part that stands in the
 // way of units puts an obstacle into the graph when its model is set, moves
 // it with itself every frame, switches it on and off, and takes it out when
-// it goes. The AI implements it; the game's set-up chooses the one in use.
+// it goes. A shield bubble on a building stands in the way as a sphere for
+// the AI and as a blocker of the navigation. The AI implements it; the
+// game's set-up chooses the one in use.
 #pragma once
 
 #include <memory>
@@ -9,8 +11,9 @@
 #include "math/qlr_vector.h"
 
 namespace qlr {
+class AAB;
 class MeshObject;
-}
+} // namespace qlr
 
 namespace game {
 
@@ -39,6 +42,14 @@ public:
     // mesh's first path mesh when it has path meshes, else one for the
     // entity itself. Null without a graph.
     virtual std::unique_ptr<PartObstacle> Add(GameEntity& part, const qlr::MeshObject& mesh) = 0;
+    // A spherical obstacle of the AI for the part (centre, radius); null
+    // without a graph. The part enables it.
+    virtual std::unique_ptr<PartObstacle> AddSphere(GameEntity& part, const qlr::Vector3& centre, float radius) = 0;
+    // A navigation blocker made from the box (world coordinates) with the
+    // two values of its kind, bound to the part and added to the
+    // navigation; null without a graph.
+    virtual std::unique_ptr<PartObstacle> AddBlocker(GameEntity& part, const qlr::AAB& box, float first,
+                                                     float second) = 0;
     virtual void Enable(PartObstacle& obstacle, bool on) = 0;
     virtual void Move(PartObstacle& obstacle, const qlr::Vector3& position) = 0;
     // The obstacle's registered mark is cleared and the graph lets it go;

@@ -71,9 +71,11 @@ void ProjectileLaser::Launch(const LaunchRecord& launch, const ProjectileImpactI
     const CProjectileTraceTemplate* tracer = LaserTracerSetUp(info);
     if (tracer && tracer->TraceThrough)
         m_laserFlags = static_cast<std::uint8_t>(m_laserFlags & ~STOP_AT_HIT);
+    // A row without a tracer set-up (or one that names no material) has no
+    // look: its beam fires unseen.
     const CMaterialSourceTemplate* material = tracer ? tracer->MaterialRef : nullptr;
-    const char* name = material && material->ID != -1 ? material->Material.c_str() : "";
-    if (qlr::MeshObject* mesh = StreakQuads::CreateMesh(1, name)) {
+    const bool named = material && material->ID != -1 && !material->Material.empty();
+    if (qlr::MeshObject* mesh = named ? StreakQuads::CreateMesh(1, material->Material.c_str()) : nullptr) {
         // The instance holds the mesh from here on.
         SetObject(mesh, nullptr);
         mesh->Release();

@@ -1,17 +1,16 @@
-// The items of the kinds not built yet (shields, gears, the Rizir hook,
-// the Roridu capsule) as far as the game is built: an Item that keeps
-// what the holders ask of those kinds (active, trigger, charges, spent,
-// healer, the shield's charge and timing values and the hits it absorbed,
-// the capsule's deployment) and answers the item operations with them.
-// The classes Shield and GearAncestor of the scripts derive from it until
-// theirs land; weapons are items of their own class.
+// The gears not built yet (the Rizir hook, the Roridu capsule) as far as
+// the game is built: a gear that keeps what the holders ask of those kinds
+// (active, trigger, charges, spent, healer, data, the capsule's
+// deployment, the uses and stops of its owner) and answers the item
+// operations with them. The classes RizirHook and RoriduCapsule of the
+// scripts derive from it until theirs land.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Items/GearAncestor.h"
 
 struct CItemDataTemplate;
 
@@ -19,12 +18,9 @@ namespace game {
 
 class GameEntity;
 
-class EquipmentItem : public Item {
+class EquipmentItem : public GearAncestor {
 public:
     EquipmentItem(const qlr::Class* cls, const qlr::EntitySource* source);
-
-    // The Item row, then the shield's bubble radius from its Equipment row.
-    void SetItem(int id, bool fill) override;
 
     void SetActive(bool active) override { m_active = active; }
     bool IsActive() const { return m_active; }
@@ -44,30 +40,6 @@ public:
     // set, else its Item row's Data link; null without either.
     const CItemDataTemplate* GetData() const { return m_data ? m_data : GetItemData(); }
     void SetData(const CItemDataTemplate* data) { m_data = data; }
-
-    // A shield: its charge is the part's health; it shuts down at 0 or
-    // less, takes the hits it absorbs while its charge is above 0 (counted
-    // with their effectiveness and damage), and keeps its timing values.
-    void SetShieldHealth(float health)
-    {
-        SetHealth(health > 0.0f ? health : 0.0f);
-        if (health <= 0.0f)
-            m_shutDown = true;
-    }
-    void AbsorbHit(float effectiveness, float damage)
-    {
-        ++m_absorbedHits;
-        m_absorbed.push_back({effectiveness, damage});
-    }
-    float m_shutdownTime = 0.0f;
-    // The bubble's radius in world units (the Equipment row's Radius).
-    float m_radius = 0.0f;
-    float m_rechargeRate = 0.0f;
-    int m_rechargeCount = 0;
-    float m_eventIdle = 0.0f;
-    bool m_shutDown = false;
-    unsigned m_absorbedHits = 0;
-    std::vector<std::pair<float, float>> m_absorbed;
 
     // The Roridu capsule: the building it deploys to, its state (0 in, 1
     // deploying, 2 out) and the retractions asked with their reason.
@@ -92,7 +64,7 @@ public:
     void ReleaseTrigger(bool spent) override
     {
         ++m_useStops;
-        Item::ReleaseTrigger(spent);
+        GearAncestor::ReleaseTrigger(spent);
     }
     unsigned m_useStops = 0;
     // The item used by its owner (its use operation with 1, 0, 0): a

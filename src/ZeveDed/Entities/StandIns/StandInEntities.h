@@ -21,7 +21,6 @@
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
-#include "ZeveDed/Entities/Interactive/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
@@ -294,41 +293,6 @@ public:
     UnitTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_unitTelemetryData = 0;
-};
-
-class Activator : public CPart, public ActivatorPart {
-public:
-    Activator(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // The service activator as far as the game is built: its service flags,
-    // the container a unit binds instead of it (null: none) and the user it
-    // serves. The scripts' GetActivator of a part answers the part itself.
-    // Its deletion unbinds the units bound to it (the part's anchor).
-    GameEntity* GetActivator() override { return this; }
-    GameEntity* GetActivatorOwner() override { return m_container; }
-    std::uint32_t GetServiceFlags() override { return m_serviceFlags; }
-    void SetUser(GameEntity* user) override
-    {
-        if (!user || !m_user)
-            m_user = user;
-    }
-    GameEntity* GetUser() override { return m_user; }
-    std::uint32_t m_serviceFlags = 0;
-    GameEntity* m_container = nullptr;
-    GameEntity* m_user = nullptr;
-};
-
-class ProjectileCaster : public CPart {
-public:
-    ProjectileCaster(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_projectileCasterData = 0;
-};
-
-class Animated : public CPart {
-public:
-    Animated(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_animatedData = 0;
 };
 
 class ConstructionShield : public CPart {
@@ -637,37 +601,16 @@ public:
     std::uint32_t m_projectileTracerData = 0;
 };
 
-class Shield : public EquipmentItem {
+class RizirHook : public EquipmentItem {
 public:
-    Shield(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_shieldData = 0;
-};
-
-class GearAncestor : public EquipmentItem {
-public:
-    GearAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_gearAncestorData = 0;
-};
-
-class Gear : public GearAncestor {
-public:
-    Gear(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_gearData = 0;
-};
-
-class RizirHook : public GearAncestor {
-public:
-    RizirHook(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
+    RizirHook(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_rizirHookData = 0;
 };
 
-class RoriduCapsule : public GearAncestor {
+class RoriduCapsule : public EquipmentItem {
 public:
-    RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
+    RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_roriduCapsuleData = 0;
 };

@@ -16,8 +16,10 @@ class StandInPartObstacles : public PartObstacles {
 public:
     struct Request {
         std::string part;
-        std::string kind; // "add", "enable", "disable", "move", "remove"
+        std::string kind; // "add", "sphere", "blocker", "enable", "disable", "move", "remove"
         qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        // A sphere's radius; a blocker's two values.
+        float values[2] = {0.0f, 0.0f};
     };
     // An obstacle as noted: the name of the part it stands for.
     class Recorded : public PartObstacle {
@@ -32,7 +34,24 @@ public:
         if (!graph)
             return nullptr;
         const char* name = part.GetName();
-        requests.push_back({name ? name : "", "add", part.GetOrigin()});
+        requests.push_back({name ? name : "", "add", part.GetOrigin(), {0.0f, 0.0f}});
+        return std::make_unique<Recorded>(name ? name : "");
+    }
+    std::unique_ptr<PartObstacle> AddSphere(GameEntity& part, const qlr::Vector3& centre, float radius) override
+    {
+        if (!graph)
+            return nullptr;
+        const char* name = part.GetName();
+        requests.push_back({name ? name : "", "sphere", centre, {radius, 0.0f}});
+        return std::make_unique<Recorded>(name ? name : "");
+    }
+    std::unique_ptr<PartObstacle> AddBlocker(GameEntity& part, const qlr::AAB& box, float first,
+                                             float second) override
+    {
+        if (!graph)
+            return nullptr;
+        const char* name = part.GetName();
+        requests.push_back({name ? name : "", "blocker", (box.min + box.max) * 0.5f, {first, second}});
         return std::make_unique<Recorded>(name ? name : "");
     }
     void Enable(PartObstacle& obstacle, bool on) override { Note(obstacle, on ? "enable" : "disable"); }
@@ -45,7 +64,7 @@ public:
 private:
     void Note(PartObstacle& obstacle, const char* kind, const qlr::Vector3& at = qlr::Vector3(0.0f, 0.0f, 0.0f))
     {
-        requests.push_back({static_cast<Recorded&>(obstacle).name, kind, at});
+        requests.push_back({static_cast<Recorded&>(obstacle).name, kind, at, {0.0f, 0.0f}});
     }
 };
 

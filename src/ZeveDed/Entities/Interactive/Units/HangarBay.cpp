@@ -6,7 +6,7 @@
 #include "ZeveDed/Entities/Interactive/Units/BayServices.h"
 #include "ZeveDed/Entities/Interactive/Units/BayUnitCalls.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
@@ -188,7 +188,7 @@ std::uint32_t HangarBay::TakeEventFlags()
 
 bool HangarBay::IsEnabled() const
 {
-    return m_door && m_door->GetHitPoints() > 0.0f;
+    return m_door && m_door->GetHealth() > 0.0f;
 }
 
 bool HangarBay::IsBusy() const
@@ -466,8 +466,11 @@ bool HangarBay::IsDoorClosed() const
 
 qlr::Vector3 HangarBay::GetAnchorPoint(const qlr::Vector3& offset) const
 {
-    if (m_door)
-        return m_door->GetAnchorPoint(offset);
+    if (m_door) {
+        qlr::Vector3 point;
+        m_door->GetAttachPosition(point, offset);
+        return point;
+    }
     GameEntity* owner = GetOwnerEntity();
     return (owner ? owner->GetOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f)) + offset;
 }

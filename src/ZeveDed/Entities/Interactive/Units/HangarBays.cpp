@@ -4,11 +4,12 @@
 #include <string>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/BayServices.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/LiftBay.h"
 #include "ZeveDed/Entities/Interactive/Units/QuietRampBay.h"
 #include "ZeveDed/Entities/Interactive/Units/RampBay.h"
-#include "ZeveDed/Entities/StandIns/Door2.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -38,6 +39,11 @@ int RowContent(const CEntityContentTemplate* row)
 } // namespace
 
 HangarBays::HangarBays(bool isCarrier, GameEntity* owner) : m_isCarrier(isCarrier), m_owner(owner) {}
+
+HangarBays* HangarBays::Of(GameEntity& owner)
+{
+    return dynamic_cast<HangarBays*>(owner.GetHangarBays());
+}
 
 HangarBays::~HangarBays()
 {
@@ -94,14 +100,16 @@ void HangarBays::BuildFromTemplates(int contentId)
 
 void HangarBays::AddDoor(Door2* door)
 {
-    if (door)
-        m_doors.push_back(door);
+    if (!door)
+        return;
+    door->SetOwnerDriven(true);
+    m_doors.push_back(door);
 }
 
 Door2* HangarBays::FindDoorByContentId(int id) const
 {
     for (Door2* door : m_doors)
-        if (door->m_contentRowId == id)
+        if (door->GetEntityContentId() == id)
             return door;
     return nullptr;
 }
@@ -109,7 +117,7 @@ Door2* HangarBays::FindDoorByContentId(int id) const
 Door2* HangarBays::FindDoorByDoorId(int id) const
 {
     for (Door2* door : m_doors)
-        if (door->m_doorRowId == id)
+        if (door->GetEntityDoorRowId() == id)
             return door;
     return nullptr;
 }
@@ -201,6 +209,28 @@ void HangarBays::RequestEmpty(int i)
         bay->SetPending(HangarBay::PendingEmpty);
 }
 
+void HangarBays::RequestDeploy(int i, int item)
+{
+    SetRequestedItem(i, item);
+    RequestEmpty(i);
+}
+
+bool HangarBays::IsDeploying(int i) const
+{
+    const HangarBay* bay = At(i);
+    return bay && bay->GetState() >= HangarBay::StateDeployOpening && bay->GetState() <= HangarBay::StateDeployEnding;
+}
+
+GameEntity* HangarBays::SpawnInto(int i, GameEntity& producer, qlr::Instance* player)
+{
+    if (!At(i))
+        return nullptr;
+    InteractiveEntity* unit = BayServices::Get().ProduceUnit(&producer, player, GetRequestedItem(i));
+    if (unit)
+        BeginDeploy(i, unit);
+    return unit;
+}
+
 void HangarBays::AnnounceDock(int i)
 {
     HangarBay* bay = At(i);
@@ -257,7 +287,9 @@ qlr::Vector3 HangarBays::GetLaunchPoint(int i, bool raised) const
     if (!bay)
         return NoPoint;
     Door2* door = bay->GetDoor();
-    qlr::Vector3 point = door ? door->GetAnchorPoint(NoPoint) : (m_owner ? m_owner->GetOrigin() : NoPoint);
+    qlr::Vector3 point = m_owner ? m_owner->GetOrigin() : NoPoint;
+    if (door)
+        door->GetAttachPosition(point, NoPoint);
     if (raised && bay->IsLift())
         point.z += LiftRaise;
     return point;
@@ -319,7 +351,7 @@ void HangarBays::SetPlayer(qlr::Instance* player)
 void HangarBays::SetDoorsPhysicsActive(bool on)
 {
     for (Door2* door : m_doors)
-        door->SetPhysicsActive(on);
+        door->SetPhysicsEnabled(on);
 }
 
 void HangarBays::UpdateDoors()
@@ -410,6 +442,8 @@ bool HangarBays::Read(qlr::SerializeInputAdapter& in)
         return false;
     m_isCarrier = isCarrier;
     m_doors = std::move(doors);
+    for (Door2* door : m_doors)
+        door->SetOwnerDriven(true);
     BuildFromTemplates(contentId);
     if (bayCount != m_bays.size()) {
         qlr::LogSeamF(2, "!!! Bays of %s: the save holds %u bays, content %d makes %u", ownerName, bayCount,

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "ZeveDed/Entities/BaySet.h"
+#include "ZeveDed/Entities/Parts/HangarBaySet.h"
 #include "math/qlr_vector.h"
 
 struct CEntityContentTemplate;
@@ -27,7 +27,7 @@ class GameEntity;
 class HangarBay;
 class InteractiveEntity;
 
-class HangarBays : public BaySet {
+class HangarBays : public HangarBaySet {
 public:
     // Bays past this index are never answered by GetBay.
     static constexpr int MaxBayIndex = 8;
@@ -43,18 +43,22 @@ public:
     HangarBays(const HangarBays&) = delete;
     HangarBays& operator=(const HangarBays&) = delete;
 
+    // The owner's set as the units' bays (null when it has none).
+    static HangarBays* Of(GameEntity& owner);
+
     // Stores the content id and makes one bay per EntityContent row of it
     // (rows of an unknown Item make none), replacing the bays there were.
-    void BuildFromTemplates(int contentId);
-    void AddDoor(Door2* door);
+    void BuildFromTemplates(int contentId) override;
+    // The door is moved by the set's owner from now on.
+    void AddDoor(Door2* door) override;
     Door2* FindDoorByContentId(int id) const;
     Door2* FindDoorByDoorId(int id) const;
 
     // Every bay's step, then the events of the tick.
-    void Update(float heading, float dt);
+    void Update(float heading, float dt) override;
     // -1 answers for bay 0.
     bool IsBayEnabled(int i) const override;
-    bool IsWorking() const;
+    bool IsWorking() const override;
     // Bays 0 to 8; none beyond.
     HangarBay* GetBay(int i) const;
     int GetBayCount() const { return int(m_bays.size()); }
@@ -62,11 +66,17 @@ public:
     // Requests: ignored out of range.
     void SetRequestedItem(int i, int item);
     int GetRequestedItem(int i) const;
-    bool IsReadyToProduce(int i) const;
+    bool IsReadyToProduce(int i) const override;
+    // The bay is between its deploy opening and its deploy end.
+    bool IsDeploying(int i) const override;
+    // The game's unit of the bay's requested item, deploying from the bay.
+    GameEntity* SpawnInto(int i, GameEntity& producer, qlr::Instance* player) override;
+    // The item is requested and the bay emptied for it.
+    void RequestDeploy(int i, int item) override;
     void RequestEmpty(int i);
     // Keeps the set working until the unit docks; not while the bay is
     // opening for a deployment.
-    void AnnounceDock(int i);
+    void AnnounceDock(int i) override;
 
     void BeginDeploy(int i, InteractiveEntity* unit);
     // -1 means bay 0. Refuses (false) a unit whose record is marked
@@ -81,21 +91,21 @@ public:
 
     // The door anchor of bay i, raised by 512 for a lift bay when asked;
     // zero for -1 or out of range.
-    qlr::Vector3 GetLaunchPoint(int i, bool raised) const;
-    qlr::Vector3 GetApproachPoint(int i) const;
+    qlr::Vector3 GetLaunchPoint(int i, bool raised) const override;
+    qlr::Vector3 GetApproachPoint(int i) const override;
     // The heading of door i; 0 without doors.
-    float GetDoorHeading(int i) const;
+    float GetDoorHeading(int i) const override;
     float GetSpeedLimit(int i) const;
     float GetHighSpeed(int i) const;
     // The largest DeploySpeedLimit of every bay but the first.
     float GetMaxSpeedLimit() const;
 
     void SetDoorTimeFactor(Door2* door, float factor);
-    void SetPlayer(qlr::Instance* player);
+    void SetPlayer(qlr::Instance* player) override;
     void SetDoorsPhysicsActive(bool on);
     void UpdateDoors();
     // Moves the doors on by the time slice (their owner's tick).
-    void AdvanceDoors(float dt);
+    void AdvanceDoors(float dt) override;
     void SetActive(bool on);
     void SetSolid(bool on);
 
@@ -106,16 +116,16 @@ public:
     void Write(qlr::SerializeOutputAdapter& out) const override;
     bool Read(qlr::SerializeInputAdapter& in) override;
     // Forgets the doors, empties and frees every bay.
-    void Destroy();
+    void Destroy() override;
 
     // The events raised by the bays this tick, once each, in the fixed
     // order, through the owner's "OnGameEvent".
     void PostEvents();
 
     bool IsCarrier() const { return m_isCarrier; }
-    int GetContentId() const { return m_contentId; }
+    int GetContentId() const override { return m_contentId; }
     GameEntity* GetOwner() const { return m_owner; }
-    const std::vector<Door2*>& GetDoors() const { return m_doors; }
+    const std::vector<Door2*>& GetDoors() const override { return m_doors; }
 
 private:
     // The rows of the content id, in table order.

@@ -26,6 +26,8 @@ class PacketSerializeOutputAdapter;
 
 namespace game {
 
+class GearAncestor;
+
 class Rizir : public Aircraft {
 public:
     // Bits of flags.
@@ -184,8 +186,9 @@ public:
     void WarnOfMissile(Projectile& missile) override;
     // The item templates of the countermeasure launchers.
     static constexpr int CountermeasureTemplates[3] = {13198, 10352, 6427};
-    // The first countermeasure launcher of the equipment (null: none).
-    EquipmentItem* GetCountermeasure() const;
+    // The first countermeasure launcher of the equipment (null: none, or
+    // one that is no gear).
+    GearAncestor* GetCountermeasure() const;
     float GetLockWarning() const { return m_lockWarning; }
     void SettleOnGround(const qlr::Vector3& position, float heading);
     void PlaceAt(const qlr::Vector3& point, float heading) override;

@@ -20,7 +20,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/GearAncestor.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
@@ -427,9 +427,10 @@ bool Rizir::UpdateLockWarning(GameEntity* locker)
     if (r > d && r > 0.0f) {
         m_lockWarning += (1.0f - d / r) * 2.0f;
         if (m_lockWarning >= LockAlarm) {
-            EquipmentItem* decoy = GetCountermeasure();
-            if (decoy && decoy->m_ammo > 0) {
-                decoy->UseCharge();
+            // A launcher with charges left (-1: unlimited) is used.
+            GearAncestor* decoy = GetCountermeasure();
+            if (decoy && decoy->GetAmmo() != 0) {
+                decoy->SetTrigger(true, false, false);
                 services.NotifyDecoy(locker);
                 fired = true;
             }
@@ -443,7 +444,7 @@ bool Rizir::UpdateLockWarning(GameEntity* locker)
     return fired;
 }
 
-EquipmentItem* Rizir::GetCountermeasure() const
+GearAncestor* Rizir::GetCountermeasure() const
 {
     const EquipmentRack* rack = GetRack();
     if (!rack)
@@ -451,7 +452,7 @@ EquipmentItem* Rizir::GetCountermeasure() const
     for (Item* item : rack->GetItems())
         if (std::find(std::begin(CountermeasureTemplates), std::end(CountermeasureTemplates),
                       item->GetTemplateId()) != std::end(CountermeasureTemplates))
-            return dynamic_cast<EquipmentItem*>(item);
+            return dynamic_cast<GearAncestor*>(item);
     return nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZeveDed/Entities/Interactive/ActivatorPart.h"
+#include "ZeveDed/Entities/Parts/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"

@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/BoneEffectSetting.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/ShakeEntry.h"
+#include "ZeveDed/Entities/Parts/ActivationUser.h"
 
 struct CCameraTemplate;
 struct CCollisionTemplate;
@@ -38,7 +39,7 @@ namespace game {
 class GroupEntity;
 class HangarBay;
 
-class Unit : public InteractiveEntity {
+class Unit : public InteractiveEntity, public ActivationUser {
 public:
     // fallStartHeight while the unit is not falling: the smallest normal
     // float (bits 0x00800000).
@@ -175,6 +176,16 @@ public:
     // Sets what the bound activator replenishes to the level; re-arming
     // answers whether the equipment is then ready, the rest true.
     bool ApplyService(float level);
+    // ---- the unit as the user of an activator: bound while it uses one,
+    // starting from its service level and replenished along the progress.
+    bool IsActivating() override { return HasActivator(); }
+    using InteractiveEntity::GetActivationProgress;
+    float GetActivationProgress(GameEntity* activator) override { return GetServiceLevel(activator); }
+    void OnActivationStarted(GameEntity* activator) override { SetActivator(activator); }
+    void OnActivationEnded(GameEntity*) override { ClearActivator(); }
+    bool OnActivationProgress(float progress) override { return ApplyService(progress); }
+    // No unit class has the long reach yet.
+    bool HasLongReach() override { return false; }
     // With a current bay, what the bay exposes of the unit; else 0 for a
     // dummy unit and 1.
     float GetExposure();

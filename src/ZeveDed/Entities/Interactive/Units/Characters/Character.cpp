@@ -13,6 +13,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterAnimController.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+#include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "core/qlr_logseam.h"
