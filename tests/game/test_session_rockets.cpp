@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Projectiles/RocketServices.h"
 #include "session_worlds_fixture.h"
 #include "support/identity.h"
+#include "world/qlr_baseworld.h"
 
 using namespace session_worlds_test;
 
@@ -75,17 +76,19 @@ TEST_F(RocketSession, TheCommandCentreItsFirstStatesAndItsHitPoints)
     EXPECT_EQ(identity::SerialOf(services->GetCommandCenter()), identity::SerialOf(centre));
     auto* building = dynamic_cast<game::Building*>(centre);
     ASSERT_NE(building, nullptr);
-    const struct {
-        std::uint32_t state;
-        bool first;
-    } states[] = {{game::Building::EmptySite, true},      {game::Building::Ruin, true},
-                  {game::Building::Standing, false},       {game::Building::Growing, false},
-                  {game::Building::Collapsing, false}};
-    for (const auto& s : states) {
-        building->ApplyState(s.state, true);
-        ASSERT_EQ(building->GetState(), s.state);
-        EXPECT_EQ(services->IsCommandCenterInFirstStates(centre), s.first) << "state " << s.state;
-    }
+    // The centre as it stands, preparing and growing a new building, and
+    // back to a ruin.
+    ASSERT_EQ(building->GetState(), game::Building::Standing);
+    EXPECT_FALSE(services->IsCommandCenterInFirstStates(centre)) << "standing";
+    building->ApplyState(game::Building::Preparing, true);
+    ASSERT_EQ(building->GetState(), game::Building::Preparing);
+    EXPECT_FALSE(services->IsCommandCenterInFirstStates(centre)) << "preparing";
+    building->ApplyState(game::Building::Growing, true);
+    ASSERT_EQ(building->GetState(), game::Building::Growing);
+    EXPECT_FALSE(services->IsCommandCenterInFirstStates(centre)) << "growing";
+    building->ResetToSite();
+    ASSERT_EQ(building->GetState(), game::Building::Ruin);
+    EXPECT_TRUE(services->IsCommandCenterInFirstStates(centre)) << "a ruin";
     EXPECT_EQ(services->GetCommandCenterHitPoints(centre), centre->GetAbsHealth());
     // A unit that is no building is in no state of one.
     EXPECT_FALSE(services->IsCommandCenterInFirstStates(Spawn(1, 32, qlr::Vector3(0.0f, 0.0f, 0.0f))));
@@ -187,7 +190,11 @@ TEST_F(RocketSession, ATimedRocketAimsAtTheSteeredAircraftOrAtAnEnemyAircraft)
     for (const Case& c : cases) {
         VHPlayer* side = game->GetPlayer(c.weaponSide);
         side->SetCurrentUnit(c.steered);
+        // The weapon stands in no world, so the world's end leaves it alone.
+        qlr::BaseWorld* current = qlr::BaseWorld::Current();
+        qlr::BaseWorld::MakeCurrent(nullptr);
         AimWeapon weapon(c.holder, side->GetScriptObject());
+        qlr::BaseWorld::MakeCurrent(current);
         qlr::Vector3 point = none;
         EXPECT_EQ(services->GetLaunchAimPoint(&weapon, c.target, point), c.aims) << c.what;
         EXPECT_EQ(point, c.point) << c.what;

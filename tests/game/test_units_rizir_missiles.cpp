@@ -85,8 +85,9 @@ TEST_F(RizirMissileTest, TheRizirStopsTheWarningsOnceItsCountermeasureFired)
         rizir->AddEquipmentByTemplate(501, true);
         ASSERT_NE(rizir->GetRack(), nullptr) << c.what;
         game::GearAncestor* launcher = c.charges >= 0 ? AddLauncher(*rizir, c.charges) : nullptr;
-        if (c.charges >= 0)
+        if (c.charges >= 0) {
             ASSERT_NE(launcher, nullptr) << c.what;
+        }
         WarningMissile missile;
         Place(missile, qlr::Vector3(c.distance, 0.0f, 500.0f));
         Effects().lockRanges[missile.GetSerial()] = 1000.0f;
@@ -104,8 +105,9 @@ TEST_F(RizirMissileTest, TheRizirStopsTheWarningsOnceItsCountermeasureFired)
         EXPECT_EQ(missile.stops, fired) << c.what;
         for (game::GameEntity* locker : Effects().decoyed)
             EXPECT_EQ(identity::SerialOf(locker), identity::SerialOf(&missile)) << c.what;
-        if (launcher)
+        if (launcher) {
             EXPECT_EQ(launcher->GetAmmo(), c.charges - fired) << c.what;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Parts/Component.h"
