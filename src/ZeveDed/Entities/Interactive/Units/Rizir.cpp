@@ -1,5 +1,4 @@
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
-#include "ZeveDed/Entities/Projectiles/Projectile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Projectiles/Projectile.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
