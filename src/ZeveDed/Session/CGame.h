@@ -22,6 +22,7 @@
 #include "ZeveDed/Shell/CustomObjectSet.h"
 #include "ZeveDed/Shell/DebugManager.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Projectiles/RocketServices.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Session/PostLoadFixup.h"
 #include "ZeveDed/Session/SessionParts.h"
@@ -92,8 +93,21 @@ class StrategyLink;
 // script's "CGame" and its subclasses extend it. The game manager and the
 // main loop drive it as the game's session.
 class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession,
-              public CutsceneHost, public IslandDirectory, public ObjectiveSession {
+              public CutsceneHost, public IslandDirectory, public ObjectiveSession,
+              public game::RocketServices {
 public:
+    // What rockets ask of the game (CGameRockets.cpp): the current command
+    // centre and its state and hit points, the players' hammerheads in
+    // flight and marked strike targets, a timed rocket's aim point, and a
+    // carrier's repair zones (none: no carrier has its zones yet).
+    game::GameEntity* GetCommandCenter() override { return m_commandCenter; }
+    bool IsCommandCenterInFirstStates(game::GameEntity* centre) override;
+    float GetCommandCenterHitPoints(game::GameEntity* centre) override;
+    void RegisterHammerhead(qlr::Instance* player, game::Projectile* hammerhead) override;
+    void UnregisterHammerhead(qlr::Instance* player, game::Projectile* hammerhead) override;
+    void StrikeMarkedTarget(qlr::Instance* player, const qlr::Vector3& position) override;
+    bool GetLaunchAimPoint(game::GameEntity* weapon, game::GameEntity* target, qlr::Vector3& point) override;
+    bool GetRepairZonePoint(qlr::Entity* carrier, int zone, const qlr::Vector3& near, qlr::Vector3& point) override;
     // What the cutscenes ask of the game (CGameCutscenes.cpp).
     bool IsDestroyingCutsceneWorld() const override { return IsDestroyingWorld(); }
     qlr::BaseWorld* GetCutsceneActionWorld() const override { return GetActionWorld(); }
@@ -600,7 +614,6 @@ public:
     game::GameEntity* GetPointedMarker() const { return m_pointedMarker; }
     void ClearMarkers();
     const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
-    game::GameEntity* GetCommandCenter() const { return m_commandCenter; }
     // The last tracked slot building whose template makes it the island's
     // main one (slot kind 1).
     game::GameEntity* GetMainSlotBuilding() const { return m_mainSlotBuilding; }

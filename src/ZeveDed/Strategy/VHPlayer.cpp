@@ -981,3 +981,25 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
     m_followDelay = 0.0f;
     return true;
 }
+
+void VHPlayer::RegisterHammerhead(qlr::Entity* hammerhead)
+{
+    if (hammerhead && !m_hammerhead.Get())
+        m_hammerhead = qlr::EntityRef(hammerhead);
+}
+
+void VHPlayer::UnregisterHammerhead(const qlr::Entity* hammerhead)
+{
+    // Told by serial: a hammerhead lets go while it is being deleted.
+    if (hammerhead && m_hammerhead.GetSerial() != 0 && hammerhead->GetSerial() == m_hammerhead.GetSerial())
+        m_hammerhead = qlr::EntityRef();
+}
+
+void VHPlayer::StrikeMarkedTarget(const qlr::Vector3& position)
+{
+    qlr::Entity* target = m_strikeTarget.Get();
+    if (!target)
+        return;
+    target->SetOrigin(position);
+    m_strikeTarget = qlr::EntityRef();
+}

@@ -18,6 +18,7 @@
 #include "ZeveDed/Strategy/UnitReadout.h"
 #include "ZeveDed/World/IslandOwner.h"
 #include "script/qlr_instance.h"
+#include "world/qlr_entityref.h"
 
 namespace qlr {
 class Entity;
@@ -258,6 +259,18 @@ public:
     qlr::Entity* GetActor() const override { return m_actor; }
     void SetActor(qlr::Entity* actor) override { m_actor = actor; }
     qlr::Entity* GetBoardedVehicle() const { return m_boarded; }
+
+    // The side's hammerhead in flight: a launch registers it when none is
+    // registered, and its release lets it go when it is the one registered.
+    // Null when none flies (or the one registered went).
+    void RegisterHammerhead(qlr::Entity* hammerhead);
+    void UnregisterHammerhead(const qlr::Entity* hammerhead);
+    qlr::Entity* GetHammerhead() const { return m_hammerhead.Get(); }
+    // The strike target the side marked (null: none): an energy orb's
+    // impact moves it to the impact position, and the side forgets it.
+    void SetStrikeTarget(qlr::Entity* target) { m_strikeTarget = qlr::EntityRef(target); }
+    qlr::Entity* GetStrikeTarget() const { return m_strikeTarget.Get(); }
+    void StrikeMarkedTarget(const qlr::Vector3& position);
     void SetBoardedVehicle(qlr::Entity* vehicle) { m_boarded = vehicle; }
     qlr::Entity* GetCapturingUnit() const { return m_capturing; }
     void SetCapturingUnit(qlr::Entity* unit) { m_capturing = unit; }
@@ -397,6 +410,8 @@ private:
     qlr::Entity* m_hover = nullptr;
     qlr::Entity* m_actor = nullptr;
     qlr::Entity* m_boarded = nullptr;
+    qlr::EntityRef m_hammerhead;
+    qlr::EntityRef m_strikeTarget;
     unsigned m_id;
     std::uint8_t m_colors[3][4] = {};
     std::uint8_t m_unitsLit = 0;

@@ -23,6 +23,7 @@
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Interactive/TelemetryHost.h"
 #include "ZeveDed/Entities/Items/ItemHolder.h"
+#include "ZeveDed/Entities/Projectiles/MissileWarned.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Entities/SpawnLayerLink.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -61,8 +62,12 @@ class InteractiveEntity : public GameEntity,
                           public AITargetView,
                           public ReferenceAnchor,
                           public ImpactTarget,
-                          public ItemHolder {
+                          public ItemHolder,
+                          public MissileWarned {
 public:
+    // A homing missile flies at the entity; the plain entity pays it no
+    // heed.
+    void WarnOfMissile(Projectile&) override {}
     // Trait bits (traitFlags).
     static constexpr std::uint32_t RemapPending = 1;
     static constexpr std::uint32_t Wreck = 2;

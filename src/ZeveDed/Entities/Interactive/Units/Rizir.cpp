@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Projectiles/Projectile.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
@@ -942,6 +943,12 @@ bool Rizir::ReadNetworkUpdate(qlr::uint peer, Rizir* rizir, qlr::PacketSerialize
     rizir->m_animValues[5] = tilt;
     rizir->m_animValues[4] = power;
     return true;
+}
+
+void Rizir::WarnOfMissile(Projectile& missile)
+{
+    if (UpdateLockWarning(&missile))
+        missile.StopNotify();
 }
 
 } // namespace game

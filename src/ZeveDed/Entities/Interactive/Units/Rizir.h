@@ -178,8 +178,12 @@ public:
     // A gust over a hostile island, w the failure progress.
     void ApplyClimateImpulse(float w);
     float GetGustTimer() const { return m_gustTimer; }
-    // A weapon with a lock on the Rizir calls this each step.
-    void UpdateLockWarning(GameEntity* locker);
+    // A weapon with a lock on the Rizir calls this each step; true when the
+    // countermeasure fired.
+    bool UpdateLockWarning(GameEntity* locker);
+    // A homing missile warns as a locker does; once the countermeasure
+    // fired, the missile warns no more.
+    void WarnOfMissile(Projectile& missile) override;
     // The item templates of the countermeasure launchers.
     static constexpr int CountermeasureTemplates[3] = {13198, 10352, 6427};
     // The first countermeasure launcher of the equipment (null: none, or

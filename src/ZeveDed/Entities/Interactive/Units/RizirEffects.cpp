@@ -412,10 +412,11 @@ void Rizir::ApplyClimateImpulse(float w)
     ApplyImpulse(direction * (climate->ImpulseStrength * w));
 }
 
-void Rizir::UpdateLockWarning(GameEntity* locker)
+bool Rizir::UpdateLockWarning(GameEntity* locker)
 {
     if (!locker)
-        return;
+        return false;
+    bool fired = false;
     RizirEffectServices& services = RizirEffectServices::Get();
     const float d = (locker->GetOrigin() - GetOrigin()).Length();
     const void* row = nullptr;
@@ -431,6 +432,7 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
             if (decoy && decoy->GetAmmo() != 0) {
                 decoy->SetTrigger(true, false, false);
                 services.NotifyDecoy(locker);
+                fired = true;
             }
             m_lockWarning = 0.0f;
         }
@@ -439,6 +441,7 @@ void Rizir::UpdateLockWarning(GameEntity* locker)
         services.ShowLockIndicator(this);
         CallOnGameEvent("beinglocked");
     }
+    return fired;
 }
 
 GearAncestor* Rizir::GetCountermeasure() const
