@@ -20,6 +20,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "models/xob6_writer.h"
+#include "node_model.h"
 #include "common/qlr_stream.h"
 #include "materials/qlr_materialsystem.h"
 
@@ -156,18 +157,7 @@ protected:
         m.nodes[2].translation[0] = 2.0f;
         m.nodes[2].rotation[2] = std::sqrt(0.5f);
         m.nodes[2].rotation[3] = std::sqrt(0.5f);
-        xob6::Lod lod;
-        lod.meshes.push_back(xob6::Quad(m, "wood"));
-        m.lods.push_back(lod);
-        const xob6::Bytes bytes = xob6::Write(m);
-        qlr::CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        auto* mesh = new qlr::MeshObject();
-        mesh->SetName("models/turret.xob");
-        if (!mesh->Load(&stream)) {
-            mesh->Release();
-            return nullptr;
-        }
-        return mesh;
+        return LoadNodeModel(m, "models/turret.xob");
     }
     // A weapon of the Item row on a copy of the mount row (none: no
     // mount) that lives as long as the test, its model the turret model.

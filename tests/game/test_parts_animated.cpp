@@ -21,6 +21,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "models/xob6_writer.h"
+#include "node_model.h"
 #include "part_world_test.h"
 #include "resources/qlr_resourcemanager.h"
 #include "support/memory_save.h"
@@ -99,18 +100,7 @@ protected:
         m.nodes[0].name = m.Name("Base");
         m.nodes[0].child = 1;
         m.nodes[1].name = m.Name("Dish");
-        xob6::Lod lod;
-        lod.meshes.push_back(xob6::Quad(m, "wood"));
-        m.lods.push_back(lod);
-        const xob6::Bytes bytes = xob6::Write(m);
-        qlr::CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        auto* mesh = new qlr::MeshObject();
-        mesh->SetName("models/dish.xob");
-        if (!mesh->Load(&stream)) {
-            mesh->Release();
-            return nullptr;
-        }
-        return mesh;
+        return LoadNodeModel(m, "models/dish.xob");
     }
     // An animation of that many frames under the name, held by the
     // resource manager.

@@ -20,6 +20,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "models/xob6_writer.h"
+#include "node_model.h"
 #include "support/identity.h"
 #include "support/object_save.h"
 #include "unit_bench.h"
@@ -113,18 +114,7 @@ protected:
         m.nodes[1].sibling = 2;
         m.nodes[2].name = m.Name("BayB");
         m.nodes[2].translation[1] = 200.0f;
-        xob6::Lod lod;
-        lod.meshes.push_back(xob6::Quad(m, "wood"));
-        m.lods.push_back(lod);
-        const xob6::Bytes bytes = xob6::Write(m);
-        qlr::CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        auto* mesh = new qlr::MeshObject();
-        mesh->SetName("models/hall.xob");
-        if (!mesh->Load(&stream)) {
-            mesh->Release();
-            return nullptr;
-        }
-        return mesh;
+        return LoadNodeModel(m, "models/hall.xob");
     }
     // A hangar in the test's world (showing the hall model when asked)
     // built for the content.

@@ -107,3 +107,19 @@ void SetGame(GameSession* game);
 // Counts the calls of SetGame (never 0): what is worked out from the
 // session object holds while the count stays the same.
 unsigned GetGameChanges();
+
+// The session object as one of the faces it implements; null without a
+// session or when it does not implement the face. The cast is worked out
+// again only when the session object changed; each thread keeps its own
+// answer.
+template <class Face> Face* GameAs()
+{
+    thread_local unsigned s_changes = 0;
+    thread_local Face* s_face = nullptr;
+    const unsigned changes = GetGameChanges();
+    if (changes != s_changes) {
+        s_face = dynamic_cast<Face*>(GetGame());
+        s_changes = changes;
+    }
+    return s_face;
+}

@@ -9,7 +9,6 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_serializereadrun.h"
-#include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
@@ -60,15 +59,7 @@ void Activator::InitParentFromSource(const qlr::EntitySource* source)
     if (!m_modelName.empty())
         SetModel(m_modelName.c_str());
     m_useFlags = static_cast<std::uint32_t>(source->GetIntDef(qlr::CStr("replenisher"), 0));
-    if (m_flags & EPART_EXPIRES) {
-        const int perish = source->GetIntDef(qlr::CStr("perish"), 0);
-        if (perish != 0) {
-            const DataTemplateStore* store = DataTemplateStore::GetInstance();
-            const CComponentTemplateList* list = store ? store->GetComponentList() : nullptr;
-            const CComponentTemplate* row = list ? list->Get(perish) : nullptr;
-            SetPerish(row ? row->PerishRef : nullptr);
-        }
-    }
+    SetPerishFromSource(source);
     SetUpPhysicsFromSource(source);
     ReadActivation(source);
 }

@@ -244,6 +244,19 @@ const char* CPart::ComponentModelName() const
     return alt ? m_component->Alternative.c_str() : m_component->Object.c_str();
 }
 
+void CPart::SetPerishFromSource(const qlr::EntitySource* source)
+{
+    if (!source || !(m_flags & EPART_EXPIRES))
+        return;
+    const int perish = source->GetIntDef(qlr::CStr("perish"), 0);
+    if (perish == 0)
+        return;
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CComponentTemplateList* list = store ? store->GetComponentList() : nullptr;
+    const CComponentTemplate* row = list ? list->Get(perish) : nullptr;
+    SetPerish(row ? row->PerishRef : nullptr);
+}
+
 void CPart::SetPerish(const CPerishTemplate* row)
 {
     m_perish = row;

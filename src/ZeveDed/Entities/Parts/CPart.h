@@ -200,6 +200,9 @@ public:
 
     void SetExpire(float seconds) override;
     void SetPerish(const CPerishTemplate* row);
+    // An expiring part's perish from its source: the Perish row of the
+    // Component row that the key "perish" names (0: none, left as it is).
+    void SetPerishFromSource(const qlr::EntitySource* source);
     void SetCammo(int id);
     void ApplyCammoRemap(bool on);
     void CreateAIObstacle();

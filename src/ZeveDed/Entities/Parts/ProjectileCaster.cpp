@@ -84,15 +84,7 @@ void ProjectileCaster::InitParentFromSource(const qlr::EntitySource* source)
     m_offset = source->GetVectorDef(qlr::CStr("offset"), qlr::Vector3(0.0f, 0.0f, 0.0f));
     m_range = source->GetFloatDef(qlr::CStr("range"), 0.0f);
     m_repeat = source->GetFloatDef(qlr::CStr("repeat"), 0.0f);
-    if (m_flags & EPART_EXPIRES) {
-        const int perish = source->GetIntDef(qlr::CStr("perish"), 0);
-        if (perish != 0) {
-            const DataTemplateStore* store = DataTemplateStore::GetInstance();
-            const CComponentTemplateList* list = store ? store->GetComponentList() : nullptr;
-            const CComponentTemplate* row = list ? list->Get(perish) : nullptr;
-            SetPerish(row ? row->PerishRef : nullptr);
-        }
-    }
+    SetPerishFromSource(source);
     const int projectile = source->GetIntDef(qlr::CStr("projectile"), 0);
     if (projectile != 0)
         m_projectile = ProjectileRowOf(projectile);
