@@ -153,32 +153,35 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_GE(pitch, vaMin);
     EXPECT_LE(pitch, vaMax);
     // The duel, out of every other unit's reach: the arena armed both
-    // turrets and their AI fought, each hitting the other, with at most one
-    // of them killed; the fight's summary came once, after the world's
-    // first shot. What it counts depends on the frames' lengths, which this
-    // run does not fix (run.sh checks it with a fixed time slice).
+    // turrets and their AI fought, each hitting the other, each kill told
+    // once (a shot in flight may still kill its shooter's killer). The
+    // fight's summary comes at most once, 240 frames after the world's
+    // first shot: whether this run plays that many and what they count
+    // follows the frames' lengths, which it does not fix (run.sh checks the
+    // summary with a fixed time slice).
     const size_t armed = run.output.find("'Arena: Harrier and Warden armed'\n");
     const size_t harrierHit = run.output.find("\nHit Harrier: ");
     const size_t wardenHit = run.output.find("\nHit Warden: ");
     EXPECT_LT(active, armed) << run.output;
     EXPECT_LT(armed, harrierHit) << run.output;
     EXPECT_LT(armed, wardenHit) << run.output;
+    EXPECT_LT(harrierHit, exiting) << run.output;
+    EXPECT_LT(wardenHit, exiting) << run.output;
     EXPECT_NE(run.output.find("from Harrier, health ", wardenHit), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("from Warden, health ", harrierHit), std::string::npos) << run.output;
-    EXPECT_LE(Count(run.output, "\nKilled Harrier by Warden\n") + Count(run.output, "\nKilled Warden by Harrier\n"),
-              1u);
-    const size_t fight = run.output.find("\nFight: 240 frames from the first shot: ");
-    ASSERT_NE(fight, std::string::npos) << run.output;
-    EXPECT_EQ(Count(run.output, "\nFight: "), 1u);
-    EXPECT_LT(fight, exiting);
-    unsigned shots = 0, rockets = 0, bullets = 0, lasers = 0, decoys = 0;
-    ASSERT_EQ(std::sscanf(run.output.c_str() + fight + 1,
-                          "Fight: 240 frames from the first shot: %u shots (%u rocket, %u bullet, %u laser, %u decoy",
-                          &shots, &rockets, &bullets, &lasers, &decoys),
-              5)
-        << run.output;
-    EXPECT_LE(decoys, 1u) << "the Warden has one flare";
-    EXPECT_LE(rockets + bullets + lasers + decoys, shots);
+    EXPECT_LE(Count(run.output, "\nKilled Harrier by Warden\n"), 1u);
+    EXPECT_LE(Count(run.output, "\nKilled Warden by Harrier\n"), 1u);
+    EXPECT_LE(Count(run.output, "\nFight: "), 1u);
+    if (const size_t fight = run.output.find("\nFight: 240 frames from the first shot: "); fight != std::string::npos) {
+        unsigned shots = 0, rockets = 0, bullets = 0, lasers = 0, decoys = 0;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + fight + 1,
+                              "Fight: 240 frames from the first shot: %u shots (%u rocket, %u bullet, %u laser, %u decoy",
+                              &shots, &rockets, &bullets, &lasers, &decoys),
+                  5)
+            << run.output;
+        EXPECT_LE(decoys, 1u) << "the Warden has one flare";
+        EXPECT_LE(rockets + bullets + lasers + decoys, shots);
+    }
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // The run gives back every material it took, finds every text it
     // shows and every texture its materials name.
