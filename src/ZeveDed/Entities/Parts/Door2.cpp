@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Parts/AnimatedPartPose.h"
 #include "ZeveDed/Entities/Parts/NavNode.h"
 #include "ZeveDed/Entities/Parts/NavNodeLookup.h"
 #include "ZeveDed/Entities/Parts/PartObstacles.h"
@@ -331,6 +332,9 @@ bool Door2::ApplyPosition(float delta)
     if (m_animation && qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance())) {
         SetAnimPhase(m_animation, m_position);
         Update();
+        // A body that follows the animation moves with the panel it shows.
+        if (m_doorFlags & FOLLOWS_ANIMATION)
+            AnimatedPartPose::Apply(GetPhysics(), GetInstance());
     }
     return end;
 }
@@ -588,6 +592,9 @@ void Door2::CreatePhysicsBody(float mass, bool active, std::uint32_t layer)
     m_bodyLayer = doorLayer;
     body->SetActive(active ? qlr::AS_ACTIVATE : qlr::AS_DEACTIVATE);
     SetFlags(qlr::TFL_SOLID);
+    // The new body stands where the model shows the door, not where the
+    // model was made.
+    AnimatedPartPose::Apply(body, GetInstance());
 }
 
 void Door2::DestroyPhysics()
