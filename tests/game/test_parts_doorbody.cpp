@@ -46,7 +46,8 @@ protected:
         animations = new qlr::AnimationSystem();
         animations->SetCurrent();
         fsfix::Write(folder.File("data/anm/gate_skeletons.xml"),
-                     "<skeletons><skeleton name='Gate'><bone name='Frame'/><bone name='Panel'/></skeleton>"
+                     "<skeletons><skeleton name='Gate'><bone name='Frame'/><bone name='Panel'/><bone name='Latch'/>"
+                     "</skeleton>"
                      "</skeletons>");
         ASSERT_TRUE(animations->LoadSkeletons(qlr::CStr("anm/gate_skeletons.xml")));
         materials = new qlr::IMaterialSystem(nullptr);
@@ -64,17 +65,21 @@ protected:
         world->SetPhysics(physics);
         metal = manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
 
-        // The gate's model: the frame and its panel (node 1). Its body is
-        // one box bound to the panel: 16 thick, 256 wide and 256 high
-        // around the panel's node.
+        // The gate's model: the frame with its panel (node 1) and its latch
+        // (node 2). Its body: the frame's lintel high above the doorway,
+        // bound to no node, and the panel, a box bound to its node, 16
+        // thick, 256 wide and 256 high around it.
         xob6::Model m;
-        m.nodes.resize(2);
+        m.nodes.resize(3);
         m.nodes[0].name = m.Name("Frame");
         m.nodes[0].child = 1;
         m.nodes[1].name = m.Name("Panel");
-        const std::vector<const char*> names = {"Frame", "Panel", "metal", nullptr};
+        m.nodes[1].sibling = 2;
+        m.nodes[2].name = m.Name("Latch");
+        const std::vector<const char*> names = {"Frame", "Panel", "Latch", "metal", nullptr};
         qlr_test::CollWriter coll;
-        coll.Box(1, 2, 8.0f, 128.0f, 128.0f, 1);
+        coll.Header(3, 0, 3, 0, 0.0f, 0.0f, 800.0f).Floats({8.0f, 128.0f, 16.0f});
+        coll.Box(1, 3, 8.0f, 128.0f, 128.0f, 1);
         geometry = manager->LoadGeometryData(qlr::CStr("models/gate.xob"), coll.bytes.data(),
                                              static_cast<qlr::uint>(coll.bytes.size()), names.data(),
                                              qlr::Vector3(0.0f, 0.0f, 0.0f));
@@ -83,13 +88,14 @@ protected:
         ASSERT_NE(model, nullptr);
         ASSERT_TRUE(resources->AddVObject(model));
 
-        // Its opening: the panel rises by kLift over 30 frames.
+        // Its opening: the panel rises by kLift over 30 frames, a key at
+        // every frame.
         qlr::AnimationSource source;
         qlr::AnimChannelSource* channel = source.AddChannel("Panel");
-        for (unsigned f : {0u, 30u}) {
+        for (unsigned f = 0; f <= 30u; ++f) {
             qlr::QKey key;
             key.SetIdentity();
-            key.translation = qlr::Vector3(0.0f, 0.0f, f == 0u ? 0.0f : kLift);
+            key.translation = qlr::Vector3(0.0f, 0.0f, kLift * static_cast<float>(f) / 30.0f);
             channel->AddKeyframe(key, f);
         }
         opening = new qlr::Animation();
@@ -106,11 +112,10 @@ protected:
             physics->Destroy();
         if (geometry)
             geometry->Release();
-        if (resources) {
-            for (qlr::VObject* object : {static_cast<qlr::VObject*>(opening), static_cast<qlr::VObject*>(model)})
-                if (object)
-                    resources->RemoveVObject(object);
-        }
+        if (resources && opening)
+            resources->RemoveVObject(opening);
+        if (resources && model)
+            resources->RemoveVObject(model);
         if (opening)
             opening->Release();
         if (model)

@@ -24,6 +24,7 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 #include "world/qlr_worldrenderers.h"
+#include "world/qlr_worldvisual.h"
 
 namespace game {
 
@@ -329,8 +330,14 @@ bool Door2::ApplyPosition(float delta)
         m_position = 0.0f;
         end = true;
     }
-    if (m_animation && qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance())) {
+    if (auto* instance = m_animation ? qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance()) : nullptr) {
         SetAnimPhase(m_animation, m_position);
+        // The animation is updated without time: the bones take the frame
+        // now, not when the model is next drawn.
+        if (qlr::WorldVisual* visual = qlr::WorldVisual::Of(GetVObject())) {
+            visual->UpdateAnim(this, instance, 0.0f, 0, nullptr);
+            instance->Update(this);
+        }
         Update();
         // A body that follows the animation moves with the panel it shows.
         if (m_doorFlags & FOLLOWS_ANIMATION)
