@@ -3,6 +3,7 @@
 // automatic exit ends with 0.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,16 +87,19 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its twenty-four named entities (the command post, the island defence's
+    // Its thirty named entities (the command post, the island defence's
     // two turrets, the raider drone, the opening cutscene's two points and
     // its actor point, the carrier, the scout drone, the gate, two crates,
     // the quay door, its courier drone and their doorway, the duel's two
-    // drones and its arena among them) heard "OnLoad";
+    // drones and its arena, the repair pad, its patient and the repairs,
+    // the beam's caster, its target and the beam range among them) heard
+    // "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
-    const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad\n");
+    std::string loads;
+    for (int i = 0; i < 30; ++i)
+        loads += "OnLoad ";
+    const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
     EXPECT_NE(newGame, std::string::npos) << run.output;
     EXPECT_LT(newGame, loading);
@@ -103,11 +107,11 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
     // Its parts, two crates, a bollard and a stack of 64 sacks, took their
-    // Component rows from the data root, and the quay door is a part of its
-    // own model (the impact manager's pooled pieces, counted in all, are
-    // parts too).
+    // Component rows from the data root, and the quay door, the repair pad
+    // and the beam's caster are parts of their own (the impact manager's
+    // pooled pieces, counted in all, are parts too).
     const size_t parts =
-        run.output.find("\nWorld worlds/Test.ent: 68 parts placed (Component rows 9101 9102 9104 9105), ");
+        run.output.find("\nWorld worlds/Test.ent: 70 parts placed (Component rows 9101 9102 9104 9105), ");
     EXPECT_NE(parts, std::string::npos) << run.output;
     EXPECT_LT(loading, parts);
     EXPECT_LT(parts, exiting);
@@ -123,6 +127,36 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(blast, perished) << run.output;
     EXPECT_LT(perished, neighbour) << run.output;
     EXPECT_LT(neighbour, exiting) << run.output;
+    // The repairs, a mission script, sent the courier drone it found at half
+    // its health onto the health pad, whose use filled the drone's health
+    // in two seconds of the pad's four.
+    const size_t uses = run.output.find("'Repairs: Patient uses RepairPad at health 0.5'\n");
+    const size_t repairStarts = run.output.find("'Pad RepairPad: Patient's repair starts at health 0.5'\n");
+    const size_t repaired = run.output.find("'Pad RepairPad: Patient repaired to health 1.0'\n");
+    const size_t full = run.output.find("'Repairs: Patient at full health after ");
+    EXPECT_LT(active, uses) << run.output;
+    EXPECT_LT(uses, repairStarts) << run.output;
+    EXPECT_LT(repairStarts, repaired) << run.output;
+    EXPECT_LT(repaired, full) << run.output;
+    EXPECT_LT(full, exiting) << run.output;
+    float repairTime = 0.0f;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + full, "'Repairs: Patient at full health after %f s'", &repairTime), 1);
+    EXPECT_NEAR(repairTime, 2.0f, 0.15f);
+    EXPECT_EQ(run.output.find("'Pad RepairPad: Patient's repair broke off"), std::string::npos) << run.output;
+    // The beam range started the laser caster on the enemy drone for two
+    // seconds: one emission made the beam, fed four shots a second of 5 hit
+    // points each, which the drone of 100 took.
+    const size_t beamStarts = run.output.find("'Beam range: Beam starts on BeamTarget at health 1'\n");
+    const size_t streamed = run.output.find("'Beam range: Beam streamed for 2 s (1 emission), BeamTarget from health 1 to ");
+    EXPECT_LT(active, beamStarts) << run.output;
+    EXPECT_LT(beamStarts, streamed) << run.output;
+    EXPECT_LT(streamed, exiting) << run.output;
+    float beamHealth = 1.0f;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + streamed,
+                          "'Beam range: Beam streamed for 2 s (1 emission), BeamTarget from health 1 to %f'",
+                          &beamHealth),
+              1);
+    EXPECT_TRUE(std::fabs(beamHealth - 0.6f) < 1e-4f || std::fabs(beamHealth - 0.55f) < 1e-4f) << beamHealth;
     // The hall, the world's mission script, enabled the gate's turret and
     // the raider drone, armed the turret and ordered it onto the raider,
     // then moved the raider north each frame for a second and a half. The
