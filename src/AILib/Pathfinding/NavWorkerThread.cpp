@@ -49,7 +49,6 @@ void NavWorkerThread::Stop()
 void NavWorkerThread::Run()
 {
     for (;;) {
-        OnIdle();
         WaitForSingle(m_wake, plat::INFINITE);
         m_wakes.fetch_add(1);
         // The event is reset before the queue is looked at: a job added
@@ -63,6 +62,7 @@ void NavWorkerThread::Run()
                 break;
             std::this_thread::yield();
         }
+        OnDrained();
         if (m_stop.load() != 0)
             return;
     }

@@ -8,7 +8,7 @@
 //
 // The owner stops it with Stop (RequestStop, then the join) before it goes;
 // the destructor does so for an owner that did not. A subclass stops it in
-// its own destructor, since the thread calls OnIdle.
+// its own destructor, since the thread calls OnDrained.
 #pragma once
 
 #include <atomic>
@@ -51,9 +51,9 @@ public:
     unsigned GetWakes() const { return m_wakes.load(); }
 
 protected:
-    // On the worker thread, each time it has drained its scheduler (and
-    // once at the start) and is about to sleep.
-    virtual void OnIdle() {}
+    // On the worker thread, each time it has drained its scheduler, before
+    // it goes back to sleep.
+    virtual void OnDrained() {}
 
 private:
     NavGraph* const m_owner;
