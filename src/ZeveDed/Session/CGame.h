@@ -520,6 +520,9 @@ public:
     int BeginAssault(qlr::Instance* player, qlr::Instance* target);
     bool IsDestroyingWorld() const { return m_destroyingWorld; }
     void SetDestroyingWorld(bool destroying) { m_destroyingWorld = destroying; }
+    // The game's action is running: from the action world's activation until
+    // the world is destroyed.
+    bool IsGameActionActive() const { return m_subsystems.worlds.IsGameActionActive(); }
 
     // The units that announced themselves while the mission runs, in the
     // order they came; at most 512.
