@@ -12,6 +12,7 @@
 
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "core/qlr_timer.h"
+#include "nav_grid_fixture.h"
 
 namespace {
 
@@ -206,4 +207,51 @@ TEST(NavWorkerThread, JobsFromSeveralProducersAllRun)
     EXPECT_TRUE(all);
     worker.Stop();
     EXPECT_EQ(worker.finished.load(), kProducers * kJobsEach);
+}
+
+TEST(NavWorkerThread, ObstacleJobsRunOnTheOwnersGridInTheOrderPosted)
+{
+    std::unique_ptr<GridGraph> grid = navtest::MakeGrid(std::vector<std::string>(8, "........"));
+    ObstacleLayer* layer = grid->AddObstacleLayer(5);
+    ASSERT_NE(layer, nullptr);
+    NavWorkerThread worker(grid.get());
+    EXPECT_EQ(worker.GetOwner(), grid.get());
+    struct Counter : JobFinishListener {
+        void OnJobFinished(TimeSlicedJob*) override
+        {
+            if (++count == 4)
+                done.Set();
+        }
+        int count = 0;
+        qlr::CEvent done{true, false};
+    };
+    auto counter = std::make_unique<Counter>();
+    Counter& finished = *counter;
+    worker.GetScheduler().SetFinishListener(std::move(counter));
+    ASSERT_TRUE(worker.StartWorker());
+
+    // The shapes live as long as their jobs, whatever their posters keep.
+    worker.PostObstacleStamp(std::make_shared<navtest::BoxShape>(32, 32, 38, 38), 0);
+    auto passing = std::make_shared<navtest::BoxShape>(52, 52, 58, 58);
+    worker.PostObstacleStamp(passing, 5);
+    worker.PostObstacleRemoval(passing, 5);
+    passing.reset();
+    worker.PostObstacleStamp(std::make_shared<navtest::BoxShape>(12, 62, 18, 68), 5);
+    ASSERT_TRUE(WorkerWaitFor(finished.done));
+    worker.Stop();
+
+    // Layer 0: the cell is blocked and its open neighbours barred to agent 1.
+    const std::vector<std::string> expected = {
+        "........", "........", "........", "........", "..aaa...", "..a#a...", "..aaa...", "........",
+    };
+    EXPECT_EQ(navtest::Draw(*grid), expected);
+    // Layer 5: the removal came after its stamp, so only the last stamp
+    // (the cell at column 1, row 6, and its eight neighbours) stays.
+    int blocked = 0;
+    for (int node = 0; node < grid->GetNodeCount(); ++node)
+        if (layer->GetCost(node) < 0.0f)
+            ++blocked;
+    EXPECT_EQ(blocked, 9);
+    EXPECT_LT(layer->GetCost(grid->NodeOfCell(1, 6)), 0.0f);
+    EXPECT_GT(layer->GetCost(grid->NodeOfCell(5, 5)), 0.0f);
 }

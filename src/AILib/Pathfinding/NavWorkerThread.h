@@ -13,11 +13,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 #include "AILib/Pathfinding/JobScheduler.h"
 #include "core/qlr_thread.h"
 
 class NavGraph;
+class NavShape;
 
 class NavWorkerThread : public qlr::CThread {
 public:
@@ -43,10 +45,20 @@ public:
     // Wakes the thread after a job was added to its scheduler.
     void Wake() { m_wake.Set(); }
 
+    // The owner's obstacle work, run on the thread in the order it was
+    // posted (from any thread): the shape's stamp into the owner's cells
+    // (layer 0) or obstacle layer, and its removal from a layer.
+    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId);
+    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId);
+
     void Run() override;
 
     JobScheduler& GetScheduler() { return m_scheduler; }
     NavGraph* GetOwner() const { return m_owner; }
+    // For an owner made after its worker: set on the posting thread before
+    // the owner posts obstacle work (the jobs posted keep the graph they
+    // were posted for).
+    void SetOwner(NavGraph* owner) { m_owner = owner; }
     // How often the thread woke from its event.
     unsigned GetWakes() const { return m_wakes.load(); }
 
@@ -56,7 +68,9 @@ protected:
     virtual void OnDrained() {}
 
 private:
-    NavGraph* const m_owner;
+    void Post(TimeSlicedJob* job);
+
+    NavGraph* m_owner;
     JobScheduler m_scheduler;
     qlr::CEvent m_wake;
     std::atomic<int> m_stop{0};
