@@ -5,6 +5,9 @@
 #include <pthread.h>
 #include <thread>
 
+#include "AILib/Pathfinding/ObstacleRemovalJob.h"
+#include "AILib/Pathfinding/ObstacleStampJob.h"
+
 std::size_t NavWorkerThread::GetStackSize()
 {
     return std::max<std::size_t>(65536, static_cast<std::size_t>(PTHREAD_STACK_MIN));
@@ -46,10 +49,29 @@ void NavWorkerThread::Stop()
         std::this_thread::yield();
 }
 
+void NavWorkerThread::PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId)
+{
+    Post(new ObstacleStampJob(&m_scheduler, m_owner, std::move(shape), layerId));
+}
+
+void NavWorkerThread::PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId)
+{
+    Post(new ObstacleRemovalJob(&m_scheduler, m_owner, std::move(shape), layerId));
+}
+
+void NavWorkerThread::Post(TimeSlicedJob* job)
+{
+    job->MakeReady();
+    m_postLock.Lock();
+    m_scheduler.AddJob(job, m_jobCounter, true);
+    m_jobCounter += 1.0f;
+    m_postLock.Unlock();
+    m_wake.Set();
+}
+
 void NavWorkerThread::Run()
 {
     for (;;) {
-        OnIdle();
         WaitForSingle(m_wake, plat::INFINITE);
         m_wakes.fetch_add(1);
         // The event is reset before the queue is looked at: a job added
@@ -63,6 +85,7 @@ void NavWorkerThread::Run()
                 break;
             std::this_thread::yield();
         }
+        OnDrained();
         if (m_stop.load() != 0)
             return;
     }

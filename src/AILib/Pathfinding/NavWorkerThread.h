@@ -8,16 +8,18 @@
 //
 // The owner stops it with Stop (RequestStop, then the join) before it goes;
 // the destructor does so for an owner that did not. A subclass stops it in
-// its own destructor, since the thread calls OnIdle.
+// its own destructor, since the thread calls OnDrained.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 #include "AILib/Pathfinding/JobScheduler.h"
 #include "core/qlr_thread.h"
 
 class NavGraph;
+class NavShape;
 
 class NavWorkerThread : public qlr::CThread {
 public:
@@ -43,20 +45,32 @@ public:
     // Wakes the thread after a job was added to its scheduler.
     void Wake() { m_wake.Set(); }
 
+    // The owner's obstacle work, run on the thread in the order it was
+    // posted (from any thread): the shape's stamp into the owner's cells
+    // (layer 0) or obstacle layer, and its removal from a layer.
+    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId);
+    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId);
+
     void Run() override;
 
     JobScheduler& GetScheduler() { return m_scheduler; }
     NavGraph* GetOwner() const { return m_owner; }
+    // For an owner made after its worker: set on the posting thread before
+    // the owner posts obstacle work (the jobs posted keep the graph they
+    // were posted for).
+    void SetOwner(NavGraph* owner) { m_owner = owner; }
     // How often the thread woke from its event.
     unsigned GetWakes() const { return m_wakes.load(); }
 
 protected:
-    // On the worker thread, each time it has drained its scheduler (and
-    // once at the start) and is about to sleep.
-    virtual void OnIdle() {}
+    // On the worker thread, each time it has drained its scheduler, before
+    // it goes back to sleep.
+    virtual void OnDrained() {}
 
 private:
-    NavGraph* const m_owner;
+    void Post(TimeSlicedJob* job);
+
+    NavGraph* m_owner;
     JobScheduler m_scheduler;
     qlr::CEvent m_wake;
     std::atomic<int> m_stop{0};
