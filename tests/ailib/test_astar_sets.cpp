@@ -15,6 +15,7 @@
 #include "AILib/Pathfinding/OpenBucket.h"
 #include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/SearchNode.h"
+#include "AILib/Pathfinding/SearchPages.h"
 #include "standins/StandInOctileGraph.h"
 #include "standins/StandInPathSearchAI.h"
 #include "support/nav_scenarios.h"
@@ -326,6 +327,32 @@ TEST(AStarOpenSetTest, RefusesANodeBeyondThePageLimit)
     EXPECT_FALSE(open.Insert(refused));
     EXPECT_EQ(open.Find(SearchPages::kMaxPages * 16), nullptr);
     SearchNode::Destroy(refused);
+}
+
+TEST(SearchPagesTest, LocatesNodesInPagesOverTheRealWidth)
+{
+    // Pages of 16 x 16 cells over grids of many widths: a node's page and
+    // slot follow from its column and row.
+    for (int width : {1, 2, 3, 7, 15, 16, 17, 31, 64, 96, 100, 255, 256, 257, 1000, 4097, 65535}) {
+        const int height = 3 + 70000 / width;
+        StandInOctileGraph graph(width, height, AllOpen(width, height), 3);
+        SearchPages pages;
+        pages.SetGraph(&graph);
+        const int perRow = (width + 15) / 16;
+        EXPECT_EQ(pages.GetPagesPerRow(), perRow) << width;
+        const int cells = width * height;
+        for (int id = 0; id < cells; id += 1 + id / 97) {
+            const int column = id % width;
+            const int row = id / width;
+            const SearchPages::Location at = pages.Locate(id);
+            ASSERT_EQ(at.page, column / 16 + (row / 16) * perRow) << "width " << width << " id " << id;
+            ASSERT_EQ(at.slot, column % 16 + (row % 16) * 16) << "width " << width << " id " << id;
+        }
+        EXPECT_EQ(pages.Locate(cells + 2).page, SearchPages::kExtraPage);
+        EXPECT_EQ(pages.Locate(cells + 2).slot, 2);
+        EXPECT_EQ(pages.Locate(cells + 3).page, -2);
+        EXPECT_EQ(pages.Locate(-1).page, -2);
+    }
 }
 
 TEST(AStarClosedSetTest, HoldsEveryNodeOfGraphsOfAnyShape)

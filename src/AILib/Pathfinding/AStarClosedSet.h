@@ -1,5 +1,5 @@
 // The expanded nodes of an A* search: which search node stands for a graph
-// node, answered through the paged bits. The set owns its nodes and gives
+// node, answered through the node pages. The set owns its nodes and gives
 // them back to the allocator when cleared; it loses all its pages at every
 // clear.
 #pragma once

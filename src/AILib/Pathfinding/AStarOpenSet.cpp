@@ -149,7 +149,10 @@ SearchNode* AStarOpenSet::PopBest()
         }
     }
     m_Pages.Remove(best->node.nodeId);
-    m_Now = CurrentTime();
+    // The stamp of the pages inserted into: refreshed every few pops, which
+    // is fine enough for a lifetime of seconds.
+    if ((++m_Pops & (kPopsPerClockRead - 1)) == 0)
+        m_Now = CurrentTime();
     return best;
 }
 

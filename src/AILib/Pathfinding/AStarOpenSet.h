@@ -1,7 +1,7 @@
 // The frontier of an A* search. Nodes are ordered by f in a bucket queue:
 // buckets of equal f width from f = 0 up, the lowest occupied one a binary
 // heap and all others plain lists, so that most inserts are appends.
-// Membership goes through the paged bits of the graph's layout. Pages used
+// Membership goes through node pages of the graph's layout. Pages used
 // within the last 30000 ms survive from one search to the next.
 #pragma once
 
@@ -84,4 +84,6 @@ private:
     std::int64_t m_FoundHandle = -1;
     int m_FoundId = -1;
     double m_Now = 0.0;
+    static constexpr unsigned kPopsPerClockRead = 64;
+    unsigned m_Pops = 0;
 };

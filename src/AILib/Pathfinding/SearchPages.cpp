@@ -46,17 +46,23 @@ void SearchPages::SetGraph(const NavGraph* graph)
     m_PagesPerRow = (m_Width + m_Side - 1) / m_Side;
     if (m_PagesPerRow < 1)
         m_PagesPerRow = 1;
-}
-
-SearchPages::Location SearchPages::Locate(int id) const
-{
-    if (id < 0 || id >= m_NodeCount)
-        return {-2, 0};
-    if (id >= m_FirstExtra)
-        return {kExtraPage, id - m_FirstExtra};
-    const int x = id % m_Width;
-    const int y = id / m_Width;
-    return {x / m_Side + (y / m_Side) * m_PagesPerRow, (x % m_Side) + (y % m_Side) * m_Side};
+    // ceil(2^(32 + l) / width) with 2^l >= width: the quotient of any id
+    // below 2^31 is then its product's top bits.
+    int l = 0;
+    while ((1LL << l) < m_Width)
+        ++l;
+    m_WidthShift = 32 + l;
+    m_WidthMagic = static_cast<std::uint64_t>((((static_cast<unsigned __int128>(1) << m_WidthShift) +
+                                               static_cast<unsigned __int128>(m_Width) - 1) /
+                                              static_cast<unsigned __int128>(m_Width)));
+    m_SideShift = -1;
+    for (int shift = 0; shift < 16; ++shift)
+        if ((1 << shift) == m_Side)
+            m_SideShift = shift;
+    const long long rows = (static_cast<long long>(m_FirstExtra) + m_Width - 1) / m_Width;
+    const long long pageRows = (rows + m_Side - 1) / m_Side;
+    const long long tableSize = pageRows * m_PagesPerRow;
+    m_Table.assign(tableSize <= kMaxTable ? static_cast<std::size_t>(tableSize) : 0, nullptr);
 }
 
 int SearchPages::LowerBound(int index) const
@@ -73,15 +79,11 @@ int SearchPages::LowerBound(int index) const
     return lo;
 }
 
-SearchPages::Page* SearchPages::FindPage(int index) const
+SearchPages::Page* SearchPages::FindPageSorted(int index) const
 {
-    if (m_pLast && m_pLast->index == index)
-        return m_pLast;
     const int at = LowerBound(index);
-    if (at < static_cast<int>(m_Pages.size()) && m_Pages[at]->index == index) {
-        m_pLast = m_Pages[at];
-        return m_pLast;
-    }
+    if (at < static_cast<int>(m_Pages.size()) && m_Pages[at]->index == index)
+        return m_Pages[at];
     return nullptr;
 }
 
@@ -93,33 +95,21 @@ SearchPages::Page* SearchPages::GetOrAddPage(const Location& at)
         return page;
     if (static_cast<int>(m_Pages.size()) >= kMaxPages)
         return nullptr;
-    const int bitCount = at.page == kExtraPage ? m_ExtraCount : m_Side * m_Side;
-    const std::size_t bitBytes = (static_cast<std::size_t>(bitCount) + 7) / 8;
-    const std::size_t slotOffset = (sizeof(Page) + bitBytes + alignof(SearchNode*) - 1) & ~(alignof(SearchNode*) - 1);
-    const std::size_t size = slotOffset + sizeof(SearchNode*) * static_cast<std::size_t>(bitCount);
+    const int slotCount = at.page == kExtraPage ? m_ExtraCount : m_Side * m_Side;
+    const std::size_t size = sizeof(Page) + sizeof(SearchNode*) * static_cast<std::size_t>(slotCount);
     void* block = qlr::MemoryManager::Alloc(static_cast<uint>(size), kPageTag, kPageTagLine);
     if (!block)
         return nullptr;
     std::memset(block, 0, size);
     Page* page = new (block) Page();
     page->index = at.page;
-    page->bitCount = bitCount;
-    page->bits = reinterpret_cast<std::uint8_t*>(block) + sizeof(Page);
-    page->slots = reinterpret_cast<SearchNode**>(reinterpret_cast<std::uint8_t*>(block) + slotOffset);
+    page->slotCount = slotCount;
     m_Pages.insert(m_Pages.begin() + LowerBound(at.page), page);
-    m_pLast = page;
+    if (at.page == kExtraPage)
+        m_pExtra = page;
+    else if (at.page < static_cast<int>(m_Table.size()))
+        m_Table[static_cast<std::size_t>(at.page)] = page;
     return page;
-}
-
-SearchNode* SearchPages::Get(int id) const
-{
-    const Location at = Locate(id);
-    if (at.page == -2)
-        return nullptr;
-    const Page* page = FindPage(at.page);
-    if (!page || !(page->bits[at.bit >> 3] & (1u << (at.bit & 7))))
-        return nullptr;
-    return page->slots[at.bit];
 }
 
 bool SearchPages::Put(int id, SearchNode* node, double now)
@@ -128,8 +118,7 @@ bool SearchPages::Put(int id, SearchNode* node, double now)
     Page* page = GetOrAddPage(at);
     if (!page)
         return false;
-    page->bits[at.bit >> 3] = static_cast<std::uint8_t>(page->bits[at.bit >> 3] | (1u << (at.bit & 7)));
-    page->slots[at.bit] = node;
+    page->Slots()[at.slot] = node;
     page->lastUse = now;
     return true;
 }
@@ -139,21 +128,27 @@ void SearchPages::Remove(int id)
     const Location at = Locate(id);
     if (at.page == -2)
         return;
-    Page* page = FindPage(at.page);
-    if (!page)
-        return;
-    page->bits[at.bit >> 3] = static_cast<std::uint8_t>(page->bits[at.bit >> 3] & ~(1u << (at.bit & 7)));
-    page->slots[at.bit] = nullptr;
+    if (Page* page = FindPage(at.page))
+        page->Slots()[at.slot] = nullptr;
 }
 
 void SearchPages::ClearSlots()
 {
     for (Page* page : m_Pages)
-        std::memset(static_cast<void*>(page->slots), 0, sizeof(SearchNode*) * static_cast<std::size_t>(page->bitCount));
+        std::memset(static_cast<void*>(page->Slots()), 0, sizeof(SearchNode*) * static_cast<std::size_t>(page->slotCount));
+}
+
+void SearchPages::Unlist(const Page* page)
+{
+    if (page->index == kExtraPage)
+        m_pExtra = nullptr;
+    else if (page->index >= 0 && page->index < static_cast<int>(m_Table.size()))
+        m_Table[static_cast<std::size_t>(page->index)] = nullptr;
 }
 
 void SearchPages::FreePage(Page* page)
 {
+    Unlist(page);
     page->~Page();
     qlr::MemoryManager::Free(page);
 }
@@ -163,7 +158,6 @@ void SearchPages::FreeAll()
     for (Page* page : m_Pages)
         FreePage(page);
     m_Pages.clear();
-    m_pLast = nullptr;
 }
 
 void SearchPages::FreeUnusedSince(double limit)
@@ -176,5 +170,4 @@ void SearchPages::FreeUnusedSince(double limit)
             m_Pages[kept++] = page;
     }
     m_Pages.resize(kept);
-    m_pLast = nullptr;
 }
