@@ -195,6 +195,31 @@ TEST(AStarSearchTest, StartEqualToGoalNeedsNoSearch)
     EXPECT_FLOAT_EQ(search.GetPriority(), -1.0f);
 }
 
+TEST(AStarSearchTest, AStepAfterAnAnsweredStartKeepsTheAnswer)
+{
+    // A search under way is given a request that needs none; a step that
+    // still comes (a worker that had it queued) must not go on with the
+    // previous request's nodes.
+    StandInOctileGraph graph = GraphOf({"........", "........", "........", "........"});
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    const NodeRef start(&graph, 0);
+    const NodeRef goal(&graph, 31);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    ASSERT_FALSE(search.Step());
+    const NodeRef here(&graph, 12);
+    EXPECT_FALSE(search.Start(1, &request, &here, &here, &graph, nullptr));
+    EXPECT_TRUE(search.Step());
+    ASSERT_EQ(search.GetPath().size(), 1u);
+    EXPECT_EQ(search.GetPath()[0].nodeId, 12);
+
+    // Without a graph: no path, and nothing to step.
+    EXPECT_FALSE(search.Start(2, &request, &start, &goal, nullptr, nullptr));
+    EXPECT_TRUE(search.GetPath().empty());
+    EXPECT_TRUE(search.Step());
+    EXPECT_TRUE(search.GetPath().empty());
+}
+
 TEST(AStarSearchTest, AStartWithoutNeighboursEndsWithoutAPath)
 {
     StandInOctileGraph graph = GraphOf({".@@.", "@.@.", "@@@.", "...."});

@@ -70,8 +70,16 @@ bool AStarSearch::StartLocked(int requestId, const MoveRequest* request, const N
     if (graph != m_pGraph)
         SetGraph(graph);
 
-    if (m_Start.nodeId == m_Goal.nodeId) {
-        m_Path.push_back(m_Start);
+    // Answered at once: start and goal are one node (the path holds it), or
+    // there is no graph (no path). The sets are emptied all the same, so
+    // that a step that still comes ends at once instead of going on with
+    // the previous request's nodes.
+    const bool same = m_Start.nodeId == m_Goal.nodeId;
+    if (same || !m_pGraph) {
+        if (same)
+            m_Path.push_back(m_Start);
+        m_Open.Reset(0.0f);
+        m_Closed.Clear();
         return false;
     }
 

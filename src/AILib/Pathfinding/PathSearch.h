@@ -27,7 +27,8 @@ public:
     // step. Searches closer to their goal run first.
     float GetPriority() override { return m_Progress.load(std::memory_order_relaxed); }
     // True when a search is needed (the caller makes the job ready and runs
-    // it); false when the answer is already complete.
+    // it); false when the answer is already complete (start and goal are
+    // one node: the path holds it; no graph: no path).
     virtual bool Start(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
                        NavGraph* graph, NavUnit* unit) = 0;
     virtual void SetGraph(NavGraph* graph) { m_pGraph = graph; }
