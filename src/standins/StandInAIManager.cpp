@@ -81,13 +81,23 @@ void ReceiveAIScriptMessage(const qlr::ScriptModule::Message& message, void*)
 
 } // namespace
 
-StandInAIManager::StandInAIManager() : m_pathfinder(std::make_unique<StandInPathfinder>()) {}
+StandInAIManager::StandInAIManager()
+    : m_pathfinder(std::make_unique<NavWorkerThread>(nullptr, nullptr, static_cast<const NavWorldQuery*>(this)))
+{
+}
 
 StandInAIManager::~StandInAIManager()
 {
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
         m_pathfinder->Stop();
+}
+
+void StandInAIManager::Update()
+{
+    const NavWorldQuery* game = GameAs<NavWorldQuery>();
+    m_aiWorld.store(game && game->HasAIWorld());
+    ThrottleDistantAgents();
 }
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
@@ -153,6 +163,7 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     m_world = nullptr;
+    m_aiWorld.store(false);
     m_navigationBuilt.store(false);
     m_obstacles.clear();
 }
@@ -291,7 +302,7 @@ bool StandInAIManager::StartPathfinder()
 {
     if (!m_pathfinder)
         return false;
-    m_pathfinder->StartNamed("Pathfinder");
+    m_pathfinder->StartWorker();
     PathfindingParams walkers;
     walkers.Value(1) = 0.0f;
     walkers.Value(2) = 1.0f;

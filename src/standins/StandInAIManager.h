@@ -1,8 +1,9 @@
 // Stand-in: the AI compiles "scripts/AI.c" into its own module, whose
 // scripts' messages it logs (LogScriptMessage), links the
 // scripts' AI natives (the game parts' choice) and starts the path finder
-// as a busy job: the thread "Pathfinder", which has no graph to search
-// yet, with its three configurations. Its frame step throttles the agents
+// as a busy job: the navigation worker thread "QuadTreeWorker", with its
+// three configurations. The worker's passes keep to their time limit while
+// the game's action runs (the session's NavWorldQuery, read each frame). Its frame step throttles the agents
 // it was given (the AI that would make them is not built), and a load's
 // end reaches them without anything to restore. Its navigation
 // knows no terrain: every point is reachable unless an obstacle's box
@@ -27,18 +28,19 @@
 #include <string>
 #include <vector>
 
+#include "AILib/Pathfinding/NavWorkerThread.h"
+#include "AILib/Pathfinding/NavWorldQuery.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "standins/AIAgent.h"
 #include "standins/NavObstacleFilter.h"
 #include "world/qlr_entity.h"
 #include "standins/PathfindingParams.h"
-#include "standins/StandInPathfinder.h"
 
 class DataTemplateStore;
 
 namespace gamestandins {
 
-class StandInAIManager : public AIManager {
+class StandInAIManager : public AIManager, public NavWorldQuery {
 public:
     // How long a distant busy agent sleeps, in world time.
     static constexpr double kThrottleTime = 5000.0;
@@ -51,7 +53,7 @@ public:
     // False when the script does not compile or a native it calls is not
     // linked.
     bool SetUp(qlr::QuellarScriptContext* context) override;
-    void Update() override { ThrottleDistantAgents(); }
+    void Update() override;
 
     void SetWorldScript(qlr::ScriptModule* module) override;
     // On the worker thread: counted, not recorded (the step log belongs to
@@ -161,7 +163,11 @@ public:
     bool IsNavigationBuilt() const { return m_navigationBuilt.load(); }
     // The path finder, its configurations and the three tuning values the
     // game reads from its data tables (the third kind takes the first).
-    StandInPathfinder* GetPathfinder() const { return m_pathfinder.get(); }
+    NavWorkerThread* GetPathfinder() const { return m_pathfinder.get(); }
+    // Whether the AI has a world to think in, as the worker's scheduler
+    // asks it on its thread: the game's action runs (as the session said at
+    // the last frame) and the AI's world was not reset since.
+    bool HasAIWorld() const override { return m_aiWorld.load(); }
     const std::vector<PathfindingConfig>& GetPathConfigs() const { return m_pathConfigs; }
     void SetPathTuning(float a, float b, float c)
     {
@@ -197,7 +203,8 @@ private:
     bool m_reachableTold = false;
     mutable std::vector<ReachQuery> m_reachQueries;
     NavObstacleFilter m_filter;
-    std::unique_ptr<StandInPathfinder> m_pathfinder;
+    std::unique_ptr<NavWorkerThread> m_pathfinder;
+    std::atomic<bool> m_aiWorld{false};
     std::vector<PathfindingConfig> m_pathConfigs;
     float m_pathTuning[3] = {0.0f, 0.0f, 0.0f};
     std::map<int, UnitTemplate> m_unitTemplates;
