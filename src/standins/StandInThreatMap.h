@@ -6,12 +6,14 @@
 #include <atomic>
 #include <vector>
 
-#include "AILib/Pathfinding/ThreatMap.h"
+#include "AILib/Pathfinding/NavThreatMap.h"
 
 namespace gamestandins {
 
-class StandInThreatMap : public ThreatMap {
+class StandInThreatMap : public NavThreatMap {
 public:
+    virtual ~StandInThreatMap() = default;
+
     // A source over [minX, maxX] x [minY, maxY] (height ignored).
     void AddSource(float minX, float minY, float maxX, float maxY, float threat);
     float GetThreatAt(const qlr::Vector3& point) const override;
