@@ -55,6 +55,7 @@ public:
                              const NavUnit* unit) const override;
     void FloodFill(NavProgress* progress) override;
     int GetGraphKind() const override { return kGridKind; }
+    int GetGridWidth() const override { return m_width; }
 
     // ---- The grid's own operations.
     // The node that FindNode would look from, or look for (require

@@ -102,6 +102,8 @@ public:
     virtual NavGraph* GetSubGraph(int kind) const;
     virtual int GetTileOfNode(int nodeId) const;
     virtual int GetPageSize() const { return kPageSize; }
+    // Columns of the grid the own nodes are numbered in (0: not a grid).
+    virtual int GetGridWidth() const { return 0; }
 
     // ---- Shared rules and state.
     // The cost factor of a cell with these flags for the unit (null: a
