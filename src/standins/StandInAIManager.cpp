@@ -12,6 +12,7 @@
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/GameStandIns.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
@@ -138,13 +139,55 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
          entity = world->GetNextEntity(entity, nullptr))
         if (m_filter.Accept(entity, world))
             obstacles.push_back(entity->GetBBox());
-    BuildNavigationOver(std::move(obstacles));
+    BuildNavigationOver(std::move(obstacles), world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr, world);
     return true;
 }
 
-void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles)
+std::unique_ptr<TerrainGrid> StandInAIManager::MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain)
+{
+    if (!terrain)
+        return nullptr;
+    const float cell = terrain->GetUnitScale();
+    const qlr::Vector3& corner = terrain->GetTranslation();
+    const qlr::AAB& box = terrain->GetBoundingBox();
+    // The terrain counts its vertices; a cell stands on each quad.
+    const int width = static_cast<int>(terrain->GetWidth()) - 1;
+    const int height = static_cast<int>(terrain->GetHeight()) - 1;
+    const qlr::AAB bounds(qlr::Vector3(corner.x, corner.y, box.min.z),
+                          qlr::Vector3(corner.x + cell * static_cast<float>(width),
+                                       corner.y + cell * static_cast<float>(height), box.max.z));
+    auto grid = std::make_unique<TerrainGrid>();
+    if (!grid->SetUp(bounds, width, height, cell, cell, cell * 0.5f, cell * 0.5f, NavGraph::kOpenGround))
+        return nullptr;
+    const qlr::Entity* shown = qlr::Entity::From(terrain->GetEntity());
+    const char* name = shown ? shown->GetName() : nullptr;
+    if (!name || !grid->FindTerrain(world, name) || grid->GetTerrain() != terrain)
+        grid->SetTerrain(terrain);
+    return grid;
+}
+
+void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain,
+                                           const qlr::BaseWorld* world)
 {
     m_obstacles = std::move(obstacles);
+    m_obstacleShapes.clear();
+    m_grid = MakeTerrainGrid(world, terrain);
+    // Stamped into the island's grid for good (its own flags).
+    if (m_grid) {
+        for (const qlr::AAB& box : m_obstacles) {
+            m_obstacleShapes.push_back(std::make_unique<NavObstacleBox>(box));
+            m_grid->StampObstacle(*m_obstacleShapes.back(), 0);
+        }
+        int blocked = 0;
+        for (int cell = 0; cell < m_grid->GetCellCount(); ++cell)
+            blocked += (m_grid->GetCellFlags(cell) & NavGraph::kBlocked) ? 1 : 0;
+        const qlr::CStr name = m_grid->GetTerrainName();
+        qlr::LogSeamF(0,
+                      "AI navigation: a terrain grid of %d x %d cells of %g units over \"%s\", %zu obstacles "
+                      "stamped, %d cells blocked",
+                      m_grid->GetWidth(), m_grid->GetHeightInCells(), static_cast<double>(m_grid->GetCellSizeX()),
+                      name.cstr() ? name.cstr() : "", m_obstacleShapes.size(), blocked);
+    }
     m_navigationBuilt.store(true);
 }
 
@@ -166,6 +209,8 @@ void StandInAIManager::ResetWorldGlobals()
     m_aiWorld.store(false);
     m_navigationBuilt.store(false);
     m_obstacles.clear();
+    m_grid.reset();
+    m_obstacleShapes.clear();
 }
 
 bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const

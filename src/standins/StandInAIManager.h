@@ -30,8 +30,10 @@
 
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "AILib/Pathfinding/NavWorldQuery.h"
+#include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "standins/AIAgent.h"
+#include "standins/NavObstacleBox.h"
 #include "standins/NavObstacleFilter.h"
 #include "world/qlr_entity.h"
 #include "standins/PathfindingParams.h"
@@ -157,10 +159,22 @@ public:
     // The navigation's obstacles (boxes in the world), and the filter that
     // decides which entities become obstacles.
     // The navigation made over these obstacles (a world's build takes the
-    // boxes of the entities the filter accepts).
-    void BuildNavigationOver(std::vector<qlr::AAB> obstacles);
+    // boxes of the entities the filter accepts, and its first terrain);
+    // with a terrain, a grid over it (MakeTerrainGrid) with the obstacles
+    // stamped into it, told in the log.
+    void BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain = nullptr,
+                             const qlr::BaseWorld* world = nullptr);
     NavObstacleFilter& GetObstacleFilter() { return m_filter; }
     bool IsNavigationBuilt() const { return m_navigationBuilt.load(); }
+    // The island's navigation graph: a terrain grid over the world's first
+    // terrain, one open cell per terrain quad, with the obstacles stamped
+    // into its flags; null before a world with a terrain was built, and
+    // after the world's globals were reset.
+    TerrainGrid* GetNavigationGrid() const { return m_grid.get(); }
+    // A grid laid over the terrain: found by the name of the entity that
+    // shows it when that leads to it in the world, else the terrain itself.
+    // Null when the terrain is too small for a grid.
+    static std::unique_ptr<TerrainGrid> MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain);
     // The path finder, its configurations and the three tuning values the
     // game reads from its data tables (the third kind takes the first).
     NavWorkerThread* GetPathfinder() const { return m_pathfinder.get(); }
@@ -197,6 +211,9 @@ private:
     std::map<std::string, qlr::Instance*> m_routes;
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
+    std::unique_ptr<TerrainGrid> m_grid;
+    // The shapes stamped into the grid, kept while it is.
+    std::vector<std::unique_ptr<NavObstacleBox>> m_obstacleShapes;
     std::map<unsigned, NavigationAgent> m_unitAgents;
     std::map<int, NavigationAgent> m_defaultAgents;
     qlr::Vector3 m_toldReachable = qlr::Vector3(0.0f, 0.0f, 0.0f);
