@@ -12,6 +12,7 @@
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/GameStandIns.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
@@ -81,13 +82,24 @@ void ReceiveAIScriptMessage(const qlr::ScriptModule::Message& message, void*)
 
 } // namespace
 
-StandInAIManager::StandInAIManager() : m_pathfinder(std::make_unique<StandInPathfinder>()) {}
+StandInAIManager::StandInAIManager()
+    : m_pathfinder(std::make_unique<NavWorkerThread>(nullptr, nullptr, static_cast<const NavWorldQuery*>(this)))
+{
+}
 
 StandInAIManager::~StandInAIManager()
 {
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
         m_pathfinder->Stop();
+}
+
+void StandInAIManager::Update()
+{
+    const NavWorldQuery* game = GameAs<NavWorldQuery>();
+    m_aiWorld.store(game && game->HasAIWorld());
+    ThrottleDistantAgents();
+    OrderAttacks();
 }
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
@@ -128,13 +140,55 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
          entity = world->GetNextEntity(entity, nullptr))
         if (m_filter.Accept(entity, world))
             obstacles.push_back(entity->GetBBox());
-    BuildNavigationOver(std::move(obstacles));
+    BuildNavigationOver(std::move(obstacles), world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr, world);
     return true;
 }
 
-void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles)
+std::unique_ptr<TerrainGrid> StandInAIManager::MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain)
+{
+    if (!terrain)
+        return nullptr;
+    const float cell = terrain->GetUnitScale();
+    const qlr::Vector3& corner = terrain->GetTranslation();
+    const qlr::AAB& box = terrain->GetBoundingBox();
+    // The terrain counts its vertices; a cell stands on each quad.
+    const int width = static_cast<int>(terrain->GetWidth()) - 1;
+    const int height = static_cast<int>(terrain->GetHeight()) - 1;
+    const qlr::AAB bounds(qlr::Vector3(corner.x, corner.y, box.min.z),
+                          qlr::Vector3(corner.x + cell * static_cast<float>(width),
+                                       corner.y + cell * static_cast<float>(height), box.max.z));
+    auto grid = std::make_unique<TerrainGrid>();
+    if (!grid->SetUp(bounds, width, height, cell, cell, cell * 0.5f, cell * 0.5f, NavGraph::kOpenGround))
+        return nullptr;
+    const qlr::Entity* shown = qlr::Entity::From(terrain->GetEntity());
+    const char* name = shown ? shown->GetName() : nullptr;
+    if (!name || !grid->FindTerrain(world, name) || grid->GetTerrain() != terrain)
+        grid->SetTerrain(terrain);
+    return grid;
+}
+
+void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain,
+                                           const qlr::BaseWorld* world)
 {
     m_obstacles = std::move(obstacles);
+    m_obstacleShapes.clear();
+    m_grid = MakeTerrainGrid(world, terrain);
+    // Stamped into the island's grid for good (its own flags).
+    if (m_grid) {
+        for (const qlr::AAB& box : m_obstacles) {
+            m_obstacleShapes.push_back(std::make_unique<NavObstacleBox>(box));
+            m_grid->StampObstacle(*m_obstacleShapes.back(), 0);
+        }
+        int blocked = 0;
+        for (int cell = 0; cell < m_grid->GetCellCount(); ++cell)
+            blocked += (m_grid->GetCellFlags(cell) & NavGraph::kBlocked) ? 1 : 0;
+        const qlr::CStr name = m_grid->GetTerrainName();
+        qlr::LogSeamF(0,
+                      "AI navigation: a terrain grid of %d x %d cells of %g units over \"%s\", %zu obstacles "
+                      "stamped, %d cells blocked",
+                      m_grid->GetWidth(), m_grid->GetHeightInCells(), static_cast<double>(m_grid->GetCellSizeX()),
+                      name.cstr() ? name.cstr() : "", m_obstacleShapes.size(), blocked);
+    }
     m_navigationBuilt.store(true);
 }
 
@@ -153,8 +207,11 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     m_world = nullptr;
+    m_aiWorld.store(false);
     m_navigationBuilt.store(false);
     m_obstacles.clear();
+    m_grid.reset();
+    m_obstacleShapes.clear();
 }
 
 bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const
@@ -323,7 +380,7 @@ bool StandInAIManager::StartPathfinder()
 {
     if (!m_pathfinder)
         return false;
-    m_pathfinder->StartNamed("Pathfinder");
+    m_pathfinder->StartWorker();
     PathfindingParams walkers;
     walkers.Value(1) = 0.0f;
     walkers.Value(2) = 1.0f;
