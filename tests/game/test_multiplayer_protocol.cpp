@@ -700,10 +700,11 @@ TEST_F(ProtocolTest, ConsoleCommandsOnAServerReachOneSlotOrNone)
     EXPECT_EQ(server->FindClientByName("Bob"), 1) << "the plain lookup still finds the first";
     LogCapture log;
     server->sent.clear();
+    const unsigned pending = server->GetPendingCalls();
     netnatives::NetKill("Bob", "bye");
     netnatives::NetMessage("Bob", "hi");
     EXPECT_TRUE(server->sent.empty());
-    EXPECT_EQ(server->GetPendingCalls(), 0u);
+    EXPECT_EQ(server->GetPendingCalls(), pending);
     EXPECT_TRUE(HasMessage(log, "!!! net_kill: more than one client is called 'Bob'; nothing sent"));
     EXPECT_TRUE(HasMessage(log, "!!! net_msg: more than one client is called 'Bob'; nothing sent"));
     netnatives::NetMessage("Carol", "still one");

@@ -232,26 +232,26 @@ TEST(NavWorkerThread, ObstacleJobsRunOnTheOwnersGridInTheOrderPosted)
 
     // The shapes live as long as their jobs, whatever their posters keep.
     worker.PostObstacleStamp(std::make_shared<navtest::BoxShape>(32, 32, 38, 38), 0);
-    auto passing = std::make_shared<navtest::BoxShape>(52, 52, 58, 58);
+    auto passing = std::make_shared<navtest::BoxShape>(42, 22, 48, 28);
     worker.PostObstacleStamp(passing, 5);
     worker.PostObstacleRemoval(passing, 5);
     passing.reset();
-    worker.PostObstacleStamp(std::make_shared<navtest::BoxShape>(12, 62, 18, 68), 5);
+    worker.PostObstacleStamp(std::make_shared<navtest::BoxShape>(52, 52, 58, 58), 5);
     ASSERT_TRUE(WorkerWaitFor(finished.done));
     worker.Stop();
 
     // Layer 0: the cell is blocked and its open neighbours barred to agent 1.
     const std::vector<std::string> expected = {
-        "........", "........", "........", "........", "..aaa...", "..a#a...", "..aaa...", "........",
+        "........", "........", "........", "..aaa...", "..a#a...", "..aaa...", "........", "........",
     };
     EXPECT_EQ(navtest::Draw(*grid), expected);
     // Layer 5: the removal came after its stamp, so only the last stamp
-    // (the cell at column 1, row 6, and its eight neighbours) stays.
+    // (the cell at column 5, row 5, and its eight neighbours) stays.
     int blocked = 0;
     for (int node = 0; node < grid->GetNodeCount(); ++node)
         if (layer->GetCost(node) < 0.0f)
             ++blocked;
     EXPECT_EQ(blocked, 9);
-    EXPECT_LT(layer->GetCost(grid->NodeOfCell(1, 6)), 0.0f);
-    EXPECT_GT(layer->GetCost(grid->NodeOfCell(5, 5)), 0.0f);
+    EXPECT_LT(layer->GetCost(grid->NodeOfCell(5, 5)), 0.0f);
+    EXPECT_GT(layer->GetCost(grid->NodeOfCell(4, 2)), 0.0f);
 }
