@@ -16,7 +16,7 @@ float StandInThreatMap::GetThreatAt(const qlr::Vector3& point) const
     for (const Source& s : m_Sources)
         if (point.x >= s.minX && point.x <= s.maxX && point.y >= s.minY && point.y <= s.maxY)
             sum += s.threat;
-    return std::clamp(sum, 0.0f, kMaxThreat);
+    return std::clamp(sum, 0.0f, 10.0f);
 }
 
 } // namespace gamestandins

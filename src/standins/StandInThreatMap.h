@@ -6,14 +6,12 @@
 #include <atomic>
 #include <vector>
 
-#include "AILib/Pathfinding/NavThreatMap.h"
+#include "AILib/Pathfinding/ThreatMap.h"
 
 namespace gamestandins {
 
-class StandInThreatMap : public NavThreatMap {
+class StandInThreatMap : public ThreatMap {
 public:
-    virtual ~StandInThreatMap() = default;
-
     // A source over [minX, maxX] x [minY, maxY] (height ignored).
     void AddSource(float minX, float minY, float maxX, float maxY, float threat);
     float GetThreatAt(const qlr::Vector3& point) const override;

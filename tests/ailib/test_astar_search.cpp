@@ -12,10 +12,10 @@
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/GridGraph.h"
 #include "AILib/Pathfinding/MoveRequest.h"
-#include "AILib/Pathfinding/NavAIServices.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
 #include "standins/StandInNavUnit.h"
 #include "standins/StandInOctileGraph.h"
-#include "standins/StandInNavAIServices.h"
+#include "standins/StandInPathSearchAI.h"
 #include "standins/StandInThreatMap.h"
 #include "support/nav_scenarios.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 using gamestandins::StandInNavUnit;
 using gamestandins::StandInOctileGraph;
-using gamestandins::StandInNavAIServices;
+using gamestandins::StandInPathSearchAI;
 using gamestandins::StandInThreatMap;
 
 struct Fixture {
@@ -75,12 +75,12 @@ int RunToEnd(AStarSearch& search)
 // Chooses an AI for the search and gives the previous choice back.
 class ChosenAI {
 public:
-    ChosenAI() : m_previous(NavAIServices::Get()) { NavAIServices::Choose(&ai); }
-    ~ChosenAI() { NavAIServices::Choose(m_previous); }
-    StandInNavAIServices ai;
+    ChosenAI() : m_previous(PathSearchAI::Get()) { PathSearchAI::Choose(&ai); }
+    ~ChosenAI() { PathSearchAI::Choose(m_previous); }
+    StandInPathSearchAI ai;
 
 private:
-    NavAIServices* m_previous;
+    PathSearchAI* m_previous;
 };
 
 // Every step of the path is a link the graph offers, and the steps add up

@@ -13,11 +13,11 @@
 #include "AILib/Pathfinding/AStarClosedSet.h"
 #include "AILib/Pathfinding/AStarOpenSet.h"
 #include "AILib/Pathfinding/OpenBucket.h"
-#include "AILib/Pathfinding/NavAIServices.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/SearchNode.h"
 #include "AILib/Pathfinding/SearchPages.h"
 #include "standins/StandInOctileGraph.h"
-#include "standins/StandInNavAIServices.h"
+#include "standins/StandInPathSearchAI.h"
 #include "support/nav_scenarios.h"
 
 namespace {
@@ -40,13 +40,13 @@ SearchNode* MakeNode(StandInOctileGraph& graph, int id, float f)
 // choice back at the end.
 class WorldClock {
 public:
-    WorldClock() : m_previous(NavAIServices::Get()) { NavAIServices::Choose(&m_ai); }
-    ~WorldClock() { NavAIServices::Choose(m_previous); }
+    WorldClock() : m_previous(PathSearchAI::Get()) { PathSearchAI::Choose(&m_ai); }
+    ~WorldClock() { PathSearchAI::Choose(m_previous); }
     void Set(double ms) { m_ai.SetWorldTime(ms); }
 
 private:
-    NavAIServices* m_previous;
-    gamestandins::StandInNavAIServices m_ai;
+    PathSearchAI* m_previous;
+    gamestandins::StandInPathSearchAI m_ai;
 };
 
 TEST(AStarOpenSetTest, BucketLayoutFollowsTheStartEstimate)

@@ -11,10 +11,10 @@
 
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
-#include "AILib/Pathfinding/NavAIServices.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
 #include "standins/StandInNavUnit.h"
 #include "standins/StandInOctileGraph.h"
-#include "standins/StandInNavAIServices.h"
+#include "standins/StandInPathSearchAI.h"
 #include "standins/StandInThreatMap.h"
 #include "support/nav_scenarios.h"
 
@@ -58,12 +58,12 @@ TEST(AStarThreadsTest, SearchesOnSeveralThreadsShareOneGraph)
     const Loaded fx = Load("rooms");
     ASSERT_FALSE(fx.scenarios.empty());
     StandInOctileGraph graph(fx.map.width, fx.map.height, fx.map.open);
-    gamestandins::StandInNavAIServices ai;
+    gamestandins::StandInPathSearchAI ai;
     gamestandins::StandInThreatMap enemy;
     enemy.AddSource(20.0f, 20.0f, 40.0f, 40.0f, 3.0f);
     ai.SetThreatMap(2, &enemy);
-    NavAIServices* previous = NavAIServices::Get();
-    NavAIServices::Choose(&ai);
+    PathSearchAI* previous = PathSearchAI::Get();
+    PathSearchAI::Choose(&ai);
 
     // The answers of one thread alone, without and with threats.
     StandInNavUnit unit(1);
@@ -94,7 +94,7 @@ TEST(AStarThreadsTest, SearchesOnSeveralThreadsShareOneGraph)
         });
     for (std::thread& thread : threads)
         thread.join();
-    NavAIServices::Choose(previous);
+    PathSearchAI::Choose(previous);
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
     for (std::size_t i = 0; i < fx.scenarios.size(); ++i)

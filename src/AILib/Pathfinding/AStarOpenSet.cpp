@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AILib/Pathfinding/OpenBucket.h"
-#include "AILib/Pathfinding/NavAIServices.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/SearchNode.h"
 #include "core/qlr_timer.h"
 
@@ -20,7 +20,7 @@ std::int64_t MakeHandle(std::uint32_t bucket, std::uint32_t position)
 double AStarOpenSet::CurrentTime()
 {
     double now = 0.0;
-    if (const NavAIServices* ai = NavAIServices::Get(); ai && ai->GetWorldTime(now))
+    if (const PathSearchAI* ai = PathSearchAI::Get(); ai && ai->GetWorldTime(&now))
         return now;
     return qlr::Timer::GetTime(1000);
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "AILib/Pathfinding/NavAIServices.h"
-#include "AILib/Pathfinding/NavThreatMap.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/ScratchBorrow.h"
 #include "AILib/Pathfinding/SearchNode.h"
+#include "AILib/Pathfinding/ThreatMap.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr float kZeroThreatWeight = 0.01f;
 
 float ClampThreat(float t)
 {
-    return std::clamp(t, 0.0f, NavThreatMap::kMaxThreat);
+    return std::clamp(t, 0.0f, 10.0f);
 }
 
 } // namespace
@@ -138,7 +138,7 @@ bool AStarSearch::Step()
         return true;
     }
 
-    const NavAIServices* ai = NavAIServices::Get();
+    const PathSearchAI* ai = PathSearchAI::Get();
     if (!m_Request.Has(MoveRequest::kSkipGoalCheck) && ai && ai->HasPathRequestManager()) {
         qlr::Vector3 goalAt;
         m_pGraph->GetNodePosition(goalAt, m_Goal.nodeId);
@@ -202,22 +202,21 @@ bool AStarSearch::Step()
 
 void AStarSearch::ApplyThreats(int count)
 {
-    const NavAIServices* ai = NavAIServices::Get();
+    const PathSearchAI* ai = PathSearchAI::Get();
     if (!ai)
         return;
     static const int key = ScratchListPool::NewKey();
-    ScratchBorrow<std::vector<const NavThreatMap*>> maps(key);
+    ScratchBorrow<std::vector<const ThreatMap*>> maps(key);
     maps->clear();
-    const int player = ai->GetPlayerOf(*m_pUnit);
-    ai->CollectThreatMaps(player, *maps);
-    const NavThreatMap* own = ai->GetThreatMap(player);
+    ai->CollectThreatMaps(m_pUnit, *maps);
+    const ThreatMap* own = ai->GetThreatMap(m_pUnit);
     const float weight = m_Request.threatWeight == 0.0f ? kZeroThreatWeight : m_Request.threatWeight;
     for (int i = 0; i < count; ++i) {
         NeighbourLink& link = m_Neighbours[i];
         qlr::Vector3 at;
         m_pGraph->GetNodePosition(at, link.to.nodeId);
         float t = 0.0f;
-        for (const NavThreatMap* map : *maps)
+        for (const ThreatMap* map : *maps)
             t += ClampThreat(map->GetThreatAt(at));
         if (t > 0.0f && own)
             t -= kOwnThreatShare * ClampThreat(own->GetThreatAt(at));
