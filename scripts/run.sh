@@ -76,6 +76,13 @@ if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$l
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
+# The AI laid a terrain grid over the island's 64 x 64 quads and ran one
+# search per path request slot on its navigation worker, each finding a path.
+if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log" ||
+   ! grep -Eq '^AI navigation: 32 searches on QuadTreeWorker over the island grid: 32 paths, [0-9]+ path nodes \(lengths( [1-9][0-9]*){32}\), [0-9]+ expansions in [0-9]+\.[0-9]{3} ms$' "$log"; then
+  echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
+  exit 1
+fi
 # The test world's command post, a building of its own style owned by
 # "Me", was enabled, its record saved in memory and read back into a fresh
 # entity that saves the same bytes.

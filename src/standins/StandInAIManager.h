@@ -22,6 +22,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "ZeveDed/Shell/AIManager.h"
 #include "standins/AIAgent.h"
 #include "ZeveDed/Shell/AICombatants.h"
+#include "standins/NavJobTally.h"
 #include "standins/NavObstacleBox.h"
 #include "standins/NavObstacleFilter.h"
 #include "world/qlr_entity.h"
@@ -186,6 +188,16 @@ public:
     // shows it when that leads to it in the world, else the terrain itself.
     // Null when the terrain is too small for a grid.
     static std::unique_ptr<TerrainGrid> MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain);
+    // The searches an island's load runs over its grid on the navigation
+    // worker, one per path request slot: from points on a ring around the
+    // island's middle (the nearest cells open to them) to points further
+    // round it; their path lengths, expansions and time are told in the
+    // log. False when there is no grid or no running worker, or when the
+    // worker did not finish them in time.
+    static constexpr int kIslandSearches = 32;
+    bool RunIslandSearches();
+    // The last island searches' results, by their slot.
+    const std::vector<NavJobTally::SearchResult>& GetIslandSearchResults() const { return m_searchResults; }
     // The path finder, its configurations and the three tuning values the
     // game reads from its data tables (the third kind takes the first).
     NavWorkerThread* GetPathfinder() const { return m_pathfinder.get(); }
@@ -202,6 +214,14 @@ public:
     }
 
 private:
+    // How long the AI waits for its worker's jobs.
+    static constexpr std::chrono::milliseconds kWorkerWait{30000};
+    // Waits for every job posted to the worker; false (told in the log)
+    // when the wait ran out.
+    bool WaitForWorker();
+    // The grid goes (after the worker's jobs over it) with its shapes.
+    void DropGrid();
+
     struct IslandEntry {
         qlr::Instance* object;
         const qlr::Entity* entity;
@@ -226,7 +246,12 @@ private:
     std::vector<qlr::AAB> m_obstacles;
     std::unique_ptr<TerrainGrid> m_grid;
     // The shapes stamped into the grid, kept while it is.
-    std::vector<std::unique_ptr<NavObstacleBox>> m_obstacleShapes;
+    std::vector<std::shared_ptr<NavObstacleBox>> m_obstacleShapes;
+    // Jobs posted to the worker, and what it tells of those it finished
+    // (owned by its scheduler).
+    std::atomic<unsigned> m_posted{0};
+    NavJobTally* m_tally = nullptr;
+    std::vector<NavJobTally::SearchResult> m_searchResults;
     std::map<unsigned, NavigationAgent> m_unitAgents;
     std::map<int, NavigationAgent> m_defaultAgents;
     qlr::Vector3 m_toldReachable = qlr::Vector3(0.0f, 0.0f, 0.0f);
