@@ -462,6 +462,7 @@ void Rizir::EOnFrame(qlr::Entity*, int)
         UpdateAIWeapons();
         UpdateAIAim();
     }
+    SimulateItems();
     UpdateStrategicPath(32.0f);
     if (m_cargoHook.GetCargo() ||
         (IsPlayerControlled() && !IsWreck() && GetHookItem()))
