@@ -308,6 +308,13 @@ TEST_F(CapsuleTest, AHackingCapsuleHoldsItsBeamOnlyWhileTheCentreAcceptsTheCaptu
             EXPECT_EQ(CapsuleShot::Log()[1].what, "advance");
             EXPECT_NEAR(CapsuleShot::Log()[1].a.x, 1.0f / 60.0f, 1e-6f);
             EXPECT_EQ(capsule->GetCapsuleState(), RoriduCapsule::WORKING) << "it stays working";
+            // Engaged, the arm is idle and ready (its rest frames kept only
+            // before the beam); disengaged, no longer ready.
+            capsule->Engage();
+            EXPECT_TRUE(capsule->HasCapsuleFlag(RoriduCapsule::CAPSULE_ARM_IDLE));
+            EXPECT_TRUE(capsule->HasCapsuleFlag(RoriduCapsule::CAPSULE_ARM_READY));
+            capsule->Disengage();
+            EXPECT_FALSE(capsule->HasCapsuleFlag(RoriduCapsule::CAPSULE_ARM_READY));
         } else {
             EXPECT_NE(capsule->GetCapsuleState(), RoriduCapsule::WORKING);
             EXPECT_EQ(capsule->GetBeam(), nullptr);

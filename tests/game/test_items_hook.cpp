@@ -186,6 +186,11 @@ TEST_F(HookTest, TheHookLowersAndRisesInASecond)
         EXPECT_TRUE(hook->HasHookFlag(RizirHook::HOOK_ROPES_IDLE));
         hook->Simulate(false);
         EXPECT_EQ(hook->GetHookState(), RizirHook::RAISED) << "it stays up";
+        // The engage hooks mark it carrying and no longer.
+        hook->Engage();
+        EXPECT_TRUE(hook->HasHookFlag(RizirHook::HOOK_CARRYING));
+        hook->Disengage();
+        EXPECT_FALSE(hook->HasHookFlag(RizirHook::HOOK_CARRYING));
     }
 }
 
