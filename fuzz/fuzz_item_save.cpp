@@ -1,10 +1,11 @@
 // Reads arbitrary bytes as a save whose "INST" objects become items,
-// weapons, shields and gears (by the object's class name), each a fresh
-// entity in a world, reading its own record. The store holds Item rows 901
-// (a weapon with two barrels), 902 (no Weapon row), 950 (a shield on
-// Equipment row 40), 970 (a launcher of three charges on Equipment row 47)
-// and mount point 70, and the impact manager has built its records from
-// them. An entity whose record was refused is
+// weapons, shields, gears, cargo hooks and capsules (by the object's class
+// name), each a fresh entity in a world, reading its own record. The store
+// holds Item rows 901 (a weapon with two barrels), 902 (no Weapon row), 950
+// (a shield on Equipment row 40), 970 (a launcher of three charges on
+// Equipment row 47), 980 (a hook on Equipment row 64), 986 (a hacking
+// capsule on Equipment row 67) and mount point 70, and the impact manager
+// has built its records from them. An entity whose record was refused is
 // as it was made: it writes the record of a fresh entity of its class. A
 // save read without error is saved again, read back into fresh entities
 // and saved once more: the two saves are the same bytes.
@@ -21,6 +22,8 @@
 
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Items/Gear.h"
+#include "ZeveDed/Entities/Items/RizirHook.h"
+#include "ZeveDed/Entities/Items/RoriduCapsule.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
@@ -62,12 +65,16 @@ struct Setup {
             {"Equipment",
              {{40, {{"Health", 100.0f}, {"RechargeTime", 2.0f}, {"ShutdownTime", 1.0f}, {"RechargeCount", 3},
                     {"Radius", 64.0f}, {"ShowOnHit", 1.0f}, {"Shield", 1.0f}}},
-              {47, {{"Count", 3}, {"HideWhenDepleted", 1.0f}}}}},
+              {47, {{"Count", 3}, {"HideWhenDepleted", 1.0f}}},
+              {64, {{"Count", -1}}},
+              {67, {{"Count", 1}, {"Hacking", 1.0f}}}}},
             {"Item",
              {{901, {{"Weapon", 80}, {"WeaponData", 60}, {"Projectile", 300}}},
               {902, {{"Weapon", -1}, {"Projectile", -1}}},
               {950, {{"Weapon", -1}, {"Projectile", -1}, {"Equipment", 40}, {"Visible", 1.0f}}},
-              {970, {{"Weapon", -1}, {"Projectile", 300}, {"Equipment", 47}, {"Visible", 1.0f}}}}},
+              {970, {{"Weapon", -1}, {"Projectile", 300}, {"Equipment", 47}, {"Visible", 1.0f}}},
+              {980, {{"Weapon", -1}, {"Projectile", -1}, {"Equipment", 64}, {"Visible", 1.0f}}},
+              {986, {{"Weapon", -1}, {"Projectile", -1}, {"Equipment", 67}, {"Visible", 1.0f}}}}},
         };
         if (!WriteTemplateRows(tables, "1.5.0026", cache))
             __builtin_trap();
@@ -87,14 +94,15 @@ struct Setup {
 Setup& TheSetup()
 {
     static Setup* setup = new Setup();
-    fuzzsave::UseRecordContext({"Item", "Weapon", "Shield", "Gear"});
+    fuzzsave::UseRecordContext({"Item", "Weapon", "Shield", "Gear", "RizirHook", "RoriduCapsule"});
     setup->world->SetCurrent();
     return *setup;
 }
 
 // The classes a save names.
-enum class Kind { Item, Weapon, Shield, Gear };
-constexpr const char* kKindNames[] = {"Item", "Weapon", "Shield", "Gear"};
+enum class Kind { Item, Weapon, Shield, Gear, Hook, Capsule };
+constexpr const char* kKindNames[] = {"Item", "Weapon", "Shield", "Gear", "RizirHook", "RoriduCapsule"};
+constexpr int kKinds = 6;
 
 // The entities of one save, in the order they were stored, out of the
 // world and freed with it.
@@ -126,6 +134,12 @@ struct Items {
         case Kind::Gear:
             item = new game::Gear(nullptr, nullptr);
             break;
+        case Kind::Hook:
+            item = new game::RizirHook(nullptr, nullptr);
+            break;
+        case Kind::Capsule:
+            item = new game::RoriduCapsule(nullptr, nullptr);
+            break;
         default:
             item = new game::Item(nullptr, nullptr);
             break;
@@ -145,6 +159,10 @@ struct Items {
             return Kind::Shield;
         if (dynamic_cast<game::Gear*>(item))
             return Kind::Gear;
+        if (dynamic_cast<game::RizirHook*>(item))
+            return Kind::Hook;
+        if (dynamic_cast<game::RoriduCapsule*>(item))
+            return Kind::Capsule;
         return Kind::Item;
     }
     static const char* ClassOf(game::Item* item) { return kKindNames[int(KindOf(item))]; }
@@ -177,7 +195,7 @@ const std::vector<uint8_t>& FreshRecord(Kind kind)
 {
     static const std::vector<std::vector<uint8_t>> records = [] {
         std::vector<std::vector<uint8_t>> made;
-        for (Kind each : {Kind::Item, Kind::Weapon, Kind::Shield, Kind::Gear}) {
+        for (Kind each : {Kind::Item, Kind::Weapon, Kind::Shield, Kind::Gear, Kind::Hook, Kind::Capsule}) {
             Items items;
             made.push_back(RecordOf(*items.Make(each)));
         }
@@ -196,7 +214,7 @@ public:
     {
         if (type != Entity::INSTANCE_TAG || !className)
             return nullptr;
-        for (int kind = 0; kind < 4; ++kind)
+        for (int kind = 0; kind < kKinds; ++kind)
             if (std::strcmp(className, kKindNames[kind]) == 0)
                 return static_cast<Instance*>(m_items.Make(Kind(kind)));
         return nullptr;
@@ -269,8 +287,10 @@ void GiveWeaponState(game::Weapon& weapon, std::uint32_t state, std::uint8_t bar
 // The canonical saves: a plain item on its row and mount; a weapon of row
 // 901 with its two barrels, saved while firing; a weapon without a Weapon
 // row; an item holding a weapon mounted on another item; a shield hit and
-// shown, recharging after its quiet time; a downed shield; and a launcher
-// that has spent a charge, held by an item.
+// shown, recharging after its quiet time; a downed shield; a launcher
+// that has spent a charge, held by an item; a hook down after an instant
+// grab of an item, and one rising again after its release; a hacking
+// capsule opening toward an item, and one released spent.
 std::vector<std::vector<uint8_t>> CanonicalSaves()
 {
     const CMountPointTemplate* mount = TheSetup().store->GetMountPointList()->Get(70);
@@ -333,6 +353,34 @@ std::vector<std::vector<uint8_t>> CanonicalSaves()
         gear->SetItem(970, true);
         gear->SetOwner(holder);
         gear->SetAmmo(2);
+        saves.push_back(Save(items));
+    }
+    TheSetup().world->UpdateTimer(1.0 / 60.0, 0.0);
+    for (bool released : {false, true}) {
+        Items items;
+        game::Item* cargo = items.Make(Kind::Item);
+        auto* hook = static_cast<game::RizirHook*>(items.Make(Kind::Hook));
+        hook->SetItem(980, true);
+        hook->SetOwner(cargo);
+        hook->Attach(cargo, true);
+        if (released) {
+            hook->Attach(nullptr, false);
+            for (int frame = 0; frame < 20; ++frame)
+                hook->Simulate(false);
+        }
+        saves.push_back(Save(items));
+    }
+    for (bool spent : {false, true}) {
+        Items items;
+        game::Item* building = items.Make(Kind::Item);
+        auto* capsule = static_cast<game::RoriduCapsule*>(items.Make(Kind::Capsule));
+        capsule->SetItem(986, true);
+        capsule->SetGearTarget(building);
+        capsule->SetTrigger(true, false, false);
+        for (int frame = 0; frame < 20; ++frame)
+            capsule->Simulate(false);
+        if (spent)
+            capsule->ReleaseTrigger(true);
         saves.push_back(Save(items));
     }
     return saves;

@@ -191,6 +191,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Item': 'ZeveDed/Entities/Items/Item.h', 'Weapon': 'ZeveDed/Entities/Items/Weapon.h',
                 'Shield': 'ZeveDed/Entities/Items/Shield.h',
                 'GearAncestor': 'ZeveDed/Entities/Items/GearAncestor.h', 'Gear': 'ZeveDed/Entities/Items/Gear.h',
+                'RizirHook': 'ZeveDed/Entities/Items/RizirHook.h',
+                'RoriduCapsule': 'ZeveDed/Entities/Items/RoriduCapsule.h',
                 'WayPoint': 'ZeveDed/Entities/WayPoint.h', 'KeyPoint': 'ZeveDed/Entities/KeyPoint.h',
                 'RoutePointBase': 'ZeveDed/Entities/RoutePointBase.h', 'RoutePoint': 'ZeveDed/Entities/RoutePoint.h',
                 'Route': 'ZeveDed/Entities/Route.h', 'DockPoint': 'ZeveDed/Entities/DockPoint.h',
@@ -206,9 +208,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
                 'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
-# Native parents other than the script parent: the item kinds not built yet
-# are the equipment stand-in, which the holders' equipment code drives.
-NATIVE_PARENTS = {'RizirHook': 'EquipmentItem', 'RoriduCapsule': 'EquipmentItem'}
+# Native parents other than the script parent.
+NATIVE_PARENTS = {}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -946,8 +947,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
              '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
              '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"',
-             '#include "ZeveDed/Entities/Projectiles/Projectile.h"',
-             '#include "ZeveDed/Entities/StandIns/EquipmentItem.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/Projectiles/Projectile.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
@@ -1019,6 +1019,8 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',
              '#include "ZeveDed/Entities/Items/Weapon.h"',
              '#include "ZeveDed/Entities/Items/Gear.h"',
+             '#include "ZeveDed/Entities/Items/RizirHook.h"',
+             '#include "ZeveDed/Entities/Items/RoriduCapsule.h"',
              '#include "ZeveDed/Entities/Items/Shield.h"',
              '#include "ZeveDed/Entities/Parts/Activator.h"',
              '#include "ZeveDed/Entities/Parts/Animated.h"',

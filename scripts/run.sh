@@ -354,14 +354,17 @@ fi
 # runs of the game whose generator is seeded and whose time slice is fixed
 # (a sixtieth of a second): the arena armed the Harrier of the first side
 # with rockets and a machine gun and the Warden of the second with a machine
-# gun, a laser and one flare. No one steers them: the AI orders each onto
-# the other, the nearest enemy within its weapons' reach, and every weapon
-# that can fire at it fires. The game's hit path tells each hit on a unit's
+# gun, a laser, one flare and a shield. No one steers them: the AI orders
+# each onto the other, the nearest enemy within its weapons' reach, and
+# every weapon that can fire at it fires. The game's hit path tells each hit on a unit's
 # health (its hit points, the attacker, the health before and after) and
 # each kill once; 240 frames after the world's first shot the fight's tally
 # sums the shots by the class of their projectile, the hits and the kills.
-# The second run fights the same fight: its hit, kill and summary lines are
-# those of the first.
+# The Warden's shield tells each hit it absorbs, each emptying that counts
+# one of its recharges down and each regeneration: it absorbs, goes down and
+# regenerates in that order.
+# The second run fights the same fight: its hit, kill, shield and summary
+# lines are those of the first.
 fightargs="-seed 7 -timeslice 16.667"
 for run in 1 2; do
   mkdir -p "$home/fight$run"
@@ -379,8 +382,15 @@ if ! grep -q "^'Arena: Harrier and Warden armed'$" "$fightlog" ||
   echo "run.sh: the test world's duel did not fight under its AI with rockets, bullets, a laser and a flare until one side was killed, or its hits, kill and summary were not told" >&2
   exit 1
 fi
+absorbed=$(grep -nE '^Shield of Warden: absorbed [0-9]+\.[0-9], charge [01]\.[0-9]{2} to [01]\.[0-9]{2}$' "$fightlog" | head -1 | cut -d: -f1)
+down=$(grep -nE '^Shield of Warden: down, [0-9]+ recharges left$' "$fightlog" | head -1 | cut -d: -f1)
+regenerated=$(grep -n '^Shield of Warden: regenerated$' "$fightlog" | tail -1 | cut -d: -f1)
+if [[ -z "$absorbed" || -z "$down" || -z "$regenerated" ]] || (( absorbed > down || down > regenerated )); then
+  echo "run.sh: the Warden's shield did not absorb hits, go down and regenerate, or did not tell it" >&2
+  exit 1
+fi
 grep -E "$fightline|^Killed " "$fightlog"
-fightlines() { grep -E '^(Hit [^:]+: [0-9]+\.[0-9]{2} from .*|Killed .* by .*|Fight: .*)$' "$1" || true; }
+fightlines() { grep -E '^(Hit [^:]+: [0-9]+\.[0-9]{2} from .*|Killed .* by .*|Shield of .*|Fight: .*)$' "$1" || true; }
 if [[ "$(fightlines "$fightlog")" != "$(fightlines "$home/fight2/run.log")" ]]; then
   diff <(fightlines "$fightlog") <(fightlines "$home/fight2/run.log") | head -n 20 >&2 || true
   echo "run.sh: a second run of the test world with the same seed did not fight the same fight" >&2

@@ -165,12 +165,13 @@ class TestArena extends ScriptedEntity
         harrier.EnableComplex();
         warden.EnableComplex();
         // The Harrier: rockets and a machine gun; the Warden: a machine
-        // gun, a laser and one flare.
+        // gun, a laser, one flare and a shield.
         harrier.AddEquipment(1011);
         harrier.AddEquipment(1012);
         warden.AddEquipment(1012);
         warden.AddEquipment(1013);
         warden.AddEquipment(1014);
+        warden.AddEquipment(1015);
         Print("Arena: " + harrier.GetName() + " and " + warden.GetName() + " armed");
     }
 }

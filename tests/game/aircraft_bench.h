@@ -134,8 +134,9 @@ protected:
     {
         return static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
     }
-    // The unit bench's tables with the air row 60 under vehicle row 50 and
-    // the cargo row 80.
+    // The unit bench's tables with the air row 60 under vehicle row 50, the
+    // cargo row 80 (front point 40, 12, -8; back point -36, 10, -6) and the
+    // cargo hook's Item row 10344 (class record 5917).
     static std::map<std::string, Rows> AirTables()
     {
         auto tables = Tables();
@@ -149,7 +150,11 @@ protected:
         tables["Cargo"][80] = {{"Weight", 12.0f},   {"Stiffness", 2.0f}, {"Damping", 0.3f},   {"AngX", 0.2f},
                                {"AngY", 0.3f},      {"AngZ", 0.4f},      {"LinX", 32.0f},     {"LinY", 64.0f},
                                {"LinZ", 96.0f},     {"CargoZ", -40.0f},  {"CarrierZ", 20.0f}, {"GrabCheck", 150.0f},
-                               {"GrabDistance", 120.0f}, {"SlowDown", 0.5f}};
+                               {"GrabDistance", 120.0f}, {"SlowDown", 0.5f},
+                               {"FX", 40.0f},       {"FY", 12.0f},       {"FZ", -8.0f},       {"BX", -36.0f},
+                               {"BY", 10.0f},       {"BZ", -6.0f}};
+        tables["ItemEquip"][5917] = {};
+        tables["Item"][10344] = {{"Equip", 5917}};
         return tables;
     }
     const CCargoTemplate* CargoRow(int id = 80) const

@@ -16,7 +16,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -337,7 +337,8 @@ protected:
         // two slots on mount points 70 and 71 (71 turns 30 degrees either
         // way, 10 down and 20 up, and doubles a weapon's range), items 501
         // to 505, the weapon 506 (Weapon row 40, weapon data 41, tracer
-        // projectile 30), the plain items 801 to 803 and the armour 901.
+        // projectile 30), the weapons 801 and 802 (as 506, with the Data rows
+        // 71 and 72), the gear 803 (Data 73) and the armour 901 (Data 74).
         Store({{"Constant",
                 {{4369, {{"FloatValue", 2.0f}}},
                  {4368, {{"FloatValue", 3.0f}}},
@@ -361,10 +362,15 @@ protected:
                  {504, {{"Selectable", 1.0f}, {"CanDuplicate", 1.0f}}},
                  {505, {{"Selectable", 0.0f}}},
                  {506, {{"Selectable", 1.0f}, {"Weapon", 40}, {"WeaponData", 41}, {"Projectile", 30}}},
-                 {801, {}},
-                 {802, {}},
-                 {803, {}},
-                 {901, {{"Category", 3.0f}}}}},
+                 {801, {{"Weapon", 40}, {"WeaponData", 41}, {"Projectile", 30}, {"Data", 71}}},
+                 {802, {{"Weapon", 40}, {"WeaponData", 41}, {"Projectile", 30}, {"Data", 72}}},
+                 {803, {{"Data", 73}}},
+                 {901, {{"Category", 3.0f}, {"Data", 74}}}}},
+               {"ItemData",
+                {{71, {{"FAttackAA", 30.0f}}},
+                 {72, {{"FAttackAL", 11.0f}}},
+                 {73, {{"FSupport", 4.0f}}},
+                 {74, {{"FDefense", 7.5f}}}}},
                {"Weapon", {{40, {}}}},
                {"WeaponData", {{41, {{"Ammo", 20}, {"Range", 100.0f}, {"FireRate", 2.0f}}}}},
                {"ProjectileType", {{1, {}}}},
@@ -424,14 +430,13 @@ protected:
             made->InitFromSource(nullptr);
         return made;
     }
-    // An item of the scripts' class set to the Item row, out of every
-    // world; a rack it joins deletes it, else the test. Unless named, the
-    // class is the capsule's, whose stand-in keeps what the holders' tests
-    // set of an item (active, charges, spent, healer, data).
-    game::EquipmentItem* MakeItem(int templateId, const char* cls = "RoriduCapsule")
+    // A gear of the scripts' class (unless named, the plain launcher) set
+    // to the Item row, out of every world; a rack it joins deletes it,
+    // else the test.
+    game::GearAncestor* MakeItem(int templateId, const char* cls = "Gear")
     {
         qlr::BaseWorld::MakeCurrent(nullptr);
-        auto* item = New<game::EquipmentItem>(cls);
+        auto* item = New<game::GearAncestor>(cls);
         world->SetCurrent();
         if (item)
             item->SetItem(templateId, true);

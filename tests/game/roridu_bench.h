@@ -165,9 +165,15 @@ protected:
         tables["Particles"][67] = {};
         tables["NavalVehicle"] = {{58, {{"SplashParticle", 67}}}};
         tables["Vehicle"][50]["NavalVehicle_id"] = 58;
-        // The capsule items and the deploying capsule.
-        for (int id : {3218, 3520, 3521, 7028})
-            tables["Item"][id] = {};
+        // The capsule items (disposable, two charges of Equipment row 90)
+        // and the deploying capsule.
+        tables["Equipment"][90] = {{"Count", 2}};
+        for (int id : {3218, 3520, 3521})
+            tables["Item"][id] = {{"Equipment", 90}, {"IsDisposable", 1.0f}};
+        tables["Item"][7028] = {};
+        // A weapon (row 44, as plain as it comes).
+        tables["Weapon"][44] = {};
+        tables["Item"][702] = {{"Weapon", 44}};
         return tables;
     }
     std::unique_ptr<BenchRoridu> MakeRoridu()

@@ -10,7 +10,6 @@
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "interactive_bench.h"
 #include "math/qlr_random.h"
 #include "support/identity.h"
@@ -158,14 +157,14 @@ TEST_F(AimTest, TheThirdTraceSetsTheAimTargetAndTheNearTargetFactor)
 TEST_F(AimTest, AnItemMadeWhereTheAimItemLayIsNoAimItem)
 {
     auto unit = FromKeys("");
-    game::EquipmentItem* old = MakeItem(501);
+    game::GearAncestor* old = MakeItem(501);
     ASSERT_NE(old, nullptr);
     unit->SetAimItem(old);
     ASSERT_NE(unit->GetAimItem(), nullptr);
     EXPECT_EQ(unit->GetAimItem()->GetTemplateId(), 501);
     old->Delete();
     EXPECT_EQ(unit->GetAimItem(), nullptr);
-    game::EquipmentItem* next = MakeItem(502);
+    game::GearAncestor* next = MakeItem(502);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(unit->GetAimItem(), nullptr);
     next->Delete();

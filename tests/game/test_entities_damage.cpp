@@ -15,7 +15,7 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
 #include "ZeveDed/Entities/Items/Shield.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Gear.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "interactive_bench.h"
 #include "script/qlr_scriptcontext.h"
@@ -88,12 +88,18 @@ protected:
         EXPECT_FLOAT_EQ(entity->GetAbsHealth(), 100.0f);
         return entity;
     }
-    // A rack item made by the scripts of an Item row.
-    game::EquipmentItem* AddItem(game::InteractiveEntity& entity, int templateId)
+    // A rack item made by the scripts of an Item row: a weapon for a row
+    // with a Weapon link, else a gear.
+    game::Item* AddItem(game::InteractiveEntity& entity, int templateId)
     {
         if (!entity.GetRack())
             entity.AddEquipmentByTemplate(501, true);
-        game::EquipmentItem* item = MakeItem(templateId);
+        const CItemTemplate* row = store->GetItemList()->GetById(templateId);
+        game::Item* item = nullptr;
+        if (row && row->Weapon > 0)
+            item = MakeWeapon(templateId);
+        else
+            item = MakeItem(templateId);
         EXPECT_NE(item, nullptr);
         entity.GetRack()->RackAdd(-1, item, false, true);
         return item;
@@ -403,36 +409,33 @@ TEST_F(DamageTest, ShieldValuesAndEventsReachTheShieldAndTheGame)
 
 TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
 {
-    CItemDataTemplate air, armourData, light, support;
-    air.FAttackAA = 30.0f;
-    light.FAttackAL = 11.0f;
-    armourData.FDefense = 7.5f;
-    support.FSupport = 4.0f;
+    // Item 801 attacks air (30), 802 light targets (11), 803 supports (4)
+    // and the armour 901 defends (7.5), by their Data rows.
     auto target = MakeTarget();
     EXPECT_EQ(target->GetAttackType(), -1);
     EXPECT_EQ(target->GetAttackPower(), 0);
     EXPECT_FLOAT_EQ(target->GetDefense(), 0.0f);
 
-    game::EquipmentItem* gun = AddItem(*target, 801);
-    gun->SetData(&air);
+    game::Item* gun = AddItem(*target, 801);
+    ASSERT_NE(gun, nullptr);
     gun->SetActive(true);
+    gun->SetAmmo(0);
     EXPECT_EQ(target->GetAttackType(), -1) << "an active item without ammunition does not count";
-    gun->m_ammo = 5;
+    gun->SetAmmo(5);
     EXPECT_EQ(target->GetAttackType(), 0);
     EXPECT_EQ(target->GetAttackPower(), 30);
-    game::EquipmentItem* rifle = AddItem(*target, 802);
-    rifle->SetData(&light);
+    game::Item* rifle = AddItem(*target, 802);
+    ASSERT_NE(rifle, nullptr);
     rifle->SetActive(true);
-    rifle->m_ammo = 1;
+    rifle->SetAmmo(1);
     EXPECT_EQ(target->GetAttackType(), 2) << "kinds differ";
     EXPECT_EQ(target->GetAttackPower(), 20) << "(30 + 11) / 2, truncated";
-    game::EquipmentItem* kit = AddItem(*target, 803);
-    kit->SetData(&support);
+    ASSERT_NE(AddItem(*target, 803), nullptr);
     EXPECT_FLOAT_EQ(target->GetSupportUtility(), 4.0f);
     // The defence is the worn armour's.
     // Item 901 is an armour (its Category).
-    game::EquipmentItem* plate = MakeItem(901);
-    plate->SetData(&armourData);
+    game::Item* plate = MakeItem(901);
+    ASSERT_NE(plate, nullptr);
     target->GetRack()->RackAdd(-1, plate, false, true);
     EXPECT_FLOAT_EQ(target->GetDefense(), 0.0f) << "not worn";
     target->SetArmour(901);

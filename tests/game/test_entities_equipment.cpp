@@ -16,7 +16,6 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/Gear.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "interactive_bench.h"

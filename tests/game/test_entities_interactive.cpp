@@ -13,7 +13,6 @@
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "core/qlr_serialize.h"
 #include "interactive_bench.h"
 #include "resources/qlr_vobject.h"

@@ -178,6 +178,32 @@ TEST_F(ShieldTest, EachEmptyingAfterAQuietTimeCountsARechargeDownToNone)
                                         "hurt 0 0", "regenerated", "hurt 1 0", "hurt 0 0", "regenerated"}));
 }
 
+// The log tells each hit absorbed, each emptying that counts a recharge
+// and each regeneration, by the holder's name.
+TEST_F(ShieldTest, TheLogTellsEachAbsorbedHitEachEmptyingAndEachRegeneration)
+{
+    Shield* shield = MakeShield(955);
+    ASSERT_NE(shield, nullptr);
+    shield->AbsorbHit(HitFrom(qlr::Vector3(0.0f, 0.0f, 0.0f)), 1.0f, 30.0f);
+    shield->AbsorbHit(HitFrom(qlr::Vector3(0.0f, 0.0f, 0.0f)), 1.0f, 150.0f);
+    Frames(*shield, 200);
+    const std::string log = LogText();
+    const auto count = [&](const std::string& line) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Shield of an unnamed holder: absorbed 30.0, charge 1.00 to 0.70"), 1u) << log;
+    EXPECT_EQ(count("Shield of an unnamed holder: absorbed 150.0, charge 0.70 to 0.00"), 1u) << log;
+    EXPECT_EQ(count("Shield of an unnamed holder: down, 1 recharges left"), 0u) << "the timer ran: no count";
+    EXPECT_EQ(count("Shield of an unnamed holder: regenerated"), 1u) << log;
+    // Emptied after a quiet time, it counts a recharge down.
+    shield->AbsorbHit(HitFrom(qlr::Vector3(0.0f, 0.0f, 0.0f)), 1.0f, 150.0f);
+    EXPECT_NE(LogText().find("Shield of an unnamed holder: down, 1 recharges left"), std::string::npos)
+        << LogText();
+}
+
 TEST_F(ShieldTest, RechargingStartsAfterTheShutdownTimeAndEndsRegenerated)
 {
     Shield* shield = MakeShield(950);

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Items/RizirHook.h"
 #include "aircraft_bench.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
@@ -92,9 +94,15 @@ protected:
         entity->CreatePhysics(32);
         return entity;
     }
+    // A lifter with its cargo hook (Item row 10344) in its equipment.
     std::unique_ptr<Lifter> MakeLifter(const qlr::Vector3& at = qlr::Vector3(0.0f, 0.0f, 1000.0f))
     {
-        return Listed(at, MakeUnit<Lifter>());
+        auto lifter = Listed(at, MakeUnit<Lifter>());
+        lifter->AddEquipmentByTemplate(501, true);
+        if (lifter->GetRack())
+            lifter->GetRack()->RackAdd(-1, MakeItem(10344, "RizirHook"), false, true);
+        EXPECT_NE(lifter->GetHookItem(), nullptr) << LogText();
+        return lifter;
     }
     std::unique_ptr<Cargo> MakeCargo(const qlr::Vector3& at, float mass = 9.0f)
     {
@@ -159,6 +167,9 @@ TEST_F(CargoHookTest, AHungCargoHangsOnTheRowsSpringAndSlowsTheRizir)
 {
     auto rizir = MakeLifter();
     auto cargo = MakeCargo(qlr::Vector3(0.0f, 0.0f, 900.0f));
+    // Known to the scripts, as the game's entities are: the hook item keeps
+    // it.
+    qlr::ScriptContext::RegisterInstance(cargo.get());
     rizir->GrabCargoInstant(cargo.get());
     ASSERT_EQ(identity::SerialOf(rizir->GetCargo()), identity::SerialOf(cargo.get()));
     // The scripts' GetCargo is bound on the interactive entity.
@@ -168,9 +179,14 @@ TEST_F(CargoHookTest, AHungCargoHangsOnTheRowsSpringAndSlowsTheRizir)
     EXPECT_TRUE(rizir->IsCargoAttached());
     EXPECT_EQ(cargo->hooked, 1);
     EXPECT_EQ(identity::SerialOf(cargo->lifter), identity::SerialOf(rizir.get()));
-    ASSERT_EQ(AirServices().hookNotes.size(), 1u);
-    EXPECT_EQ(identity::SerialOf(AirServices().hookNotes[0].cargo), identity::SerialOf(cargo.get()));
-    EXPECT_TRUE(AirServices().hookNotes[0].attached);
+    // The hook item is down at once, carrying the cargo.
+    game::RizirHook* hook = rizir->GetHookItem();
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(identity::SerialOf(hook->GetCargo()), identity::SerialOf(cargo.get()));
+    EXPECT_TRUE(hook->HasHookFlag(game::RizirHook::HOOK_CARRYING));
+    EXPECT_EQ(hook->GetHookState(), game::RizirHook::LOWERED);
+    EXPECT_EQ(hook->GetExtent(), 1.0f);
+    qlr::ScriptContext::UnregisterInstance(cargo.get());
 
     btGeneric6DofSpringConstraint* spring = Spring(*rizir);
     ASSERT_NE(spring, nullptr);
@@ -376,10 +392,20 @@ TEST_F(CargoHookTest, TheCargoAreasEventsRepeatEveryFiveSecondsAndEndWhenLeft)
     rizir->ToggleCargoHook();
     EXPECT_EQ(rizir->GetCargo(), nullptr) << "and releases the cargo";
 
-    // A hook item that is not ready grabs nothing.
+    // A hook item on its way up grabs nothing; a lifter without one
+    // neither.
+    game::RizirHook* hook = rizir->GetHookItem();
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(hook->GetCargo(), nullptr) << "the release let the hook's cargo go";
+    world->UpdateTimer(1.0 / 60.0, 0.0);
+    hook->Simulate(false);
+    ASSERT_EQ(hook->GetHookState(), game::RizirHook::RAISING);
     rizir->GetCargoHook().WatchCargoArea(1.0f);
     ASSERT_EQ(identity::SerialOf(rizir->GetCargoCandidate()), identity::SerialOf(cargo.get()));
-    AirServices().hookReady = false;
+    rizir->ToggleCargoHook();
+    EXPECT_EQ(rizir->GetCargo(), nullptr);
+    rizir->GetRack()->RackRemove(10344, false);
+    ASSERT_EQ(rizir->GetHookItem(), nullptr);
     rizir->ToggleCargoHook();
     EXPECT_EQ(rizir->GetCargo(), nullptr);
 }

@@ -13,7 +13,6 @@
 #include "ZeveDed/Entities/Interactive/Units/RizirEffectServices.h"
 #include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "aircraft_bench.h"
 #include "math/qlr_random.h"

@@ -11,7 +11,8 @@
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/RoriduCapsule.h"
+#include "script/qlr_scriptcontext.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "roridu_bench.h"
 #include "net/qlr_nethost.h"
@@ -421,18 +422,22 @@ TEST_F(RoriduTest, TheUseKeyDeploysTheCapsuleAtAStandingCommandCentre)
     auto roridu = MakeRoridu();
     auto centre = MakeUnit<BenchUnit>();
     roridu->AddEquipmentByTemplate(501, true);
-    game::EquipmentItem* capsule = MakeItem(Roridu::DeployingCapsule);
+    auto* capsule = dynamic_cast<game::RoriduCapsule*>(MakeItem(Roridu::DeployingCapsule, "RoriduCapsule"));
     ASSERT_NE(capsule, nullptr);
     roridu->GetRack()->RackAdd(-1, capsule, false, true);
     GroundServices().commandCenter = centre.get();
+    // Known to the scripts, as the game's entities are, so that the capsule
+    // keeps it.
+    qlr::ScriptContext::RegisterInstance(centre.get());
     // Not standing: nothing.
     roridu->ToggleCargoHook(nullptr);
-    EXPECT_EQ(capsule->m_capsuleState, 0);
+    EXPECT_EQ(capsule->GetCapsuleState(), game::RoriduCapsule::CLOSED);
     GroundServices().standing = true;
     // The use key sends no source and still acts.
     roridu->ToggleCargoHook(nullptr);
-    EXPECT_EQ(capsule->m_capsuleState, 1);
-    EXPECT_EQ(identity::SerialOf(capsule->m_capsuleTarget), identity::SerialOf(centre.get()));
+    EXPECT_EQ(capsule->GetCapsuleState(), game::RoriduCapsule::OPENING);
+    EXPECT_EQ(identity::SerialOf(capsule->GetHackTarget()), identity::SerialOf(centre.get()));
+    qlr::ScriptContext::UnregisterInstance(centre.get());
 }
 
 TEST_F(RoriduTest, HookedOnlyWithAWheelOnTheGroundOrInWater)
@@ -494,8 +499,8 @@ TEST_F(RoriduTest, TheCameraKeyNamesTheModeLeftAndTheNextRefreshSwitches)
     EXPECT_EQ(roridu->ChooseCameraMode(), 0) << "no item: the cockpit";
     roridu->AddEquipmentByTemplate(501, true);
     ASSERT_NE(roridu->GetRack(), nullptr);
-    // An item that reports itself active (the stand-in's kind).
-    game::Item* item = MakeItem(502);
+    // An active weapon.
+    game::Item* item = MakeWeapon(702);
     ASSERT_NE(item, nullptr);
     roridu->GetRack()->RackAdd(-1, item, false, true);
     game::EquipmentRack::SetActive(item, true);

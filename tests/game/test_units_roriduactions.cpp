@@ -16,14 +16,14 @@
 #include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Gear.h"
 #include "roridu_bench.h"
 #include "support/identity.h"
 
 namespace unit_test {
 namespace {
 
-using game::EquipmentItem;
+using game::Item;
 using game::Roridu;
 
 // Which component row: its ID, -1 for none.
@@ -65,14 +65,14 @@ protected:
         RoriduTest::SetUp();
         Store(ActionTables());
     }
-    // The Roridu's tables with the items the actions carry: gears 700 and
-    // 701, the weapons 710 (row 45, seen through cameras 161 and 162) and
+    // The Roridu's tables with the items the actions carry: the weapons 700
+    // and 701 (row 45, as plain as it comes), 710 (row 45, seen through cameras 161 and 162) and
     // 712 (row 46, turned in absolute angles).
     static std::map<std::string, Rows> ActionTables()
     {
         auto tables = RoriduTables();
-        tables["Item"][700] = {};
-        tables["Item"][701] = {};
+        tables["Item"][700] = {{"Weapon", 45}};
+        tables["Item"][701] = {{"Weapon", 45}};
         tables["Weapon"][45] = {};
         tables["Weapon"][46] = {{"AbsAngle", 1.0f}};
         tables["Camera"][161] = {{"Z", 10.0f}};
@@ -81,12 +81,18 @@ protected:
         tables["Item"][712] = {{"Weapon", 46}};
         return tables;
     }
-    // An item of that template in the Roridu's rack (made first).
-    EquipmentItem* Carry(Roridu& roridu, int templateId)
+    // An item of that template in the Roridu's rack (made first): a weapon
+    // for a row with a Weapon link, else a gear.
+    Item* Carry(Roridu& roridu, int templateId)
     {
         if (!roridu.GetRack())
             roridu.AddEquipmentByTemplate(501, true);
-        EquipmentItem* item = MakeItem(templateId);
+        const CItemTemplate* row = store->GetItemList()->GetById(templateId);
+        Item* item = nullptr;
+        if (row && row->Weapon > 0)
+            item = MakeWeapon(templateId);
+        else
+            item = MakeItem(templateId);
         EXPECT_NE(item, nullptr);
         roridu.GetRack()->RackAdd(-1, item, false, true);
         return item;
@@ -128,7 +134,7 @@ TEST_F(RoriduActionTest, CargoIsUsedAtABuildingThatAcceptsThePosition)
         GroundServices().captureAllowed = c.capture;
         auto roridu = MakeRoridu();
         roridu->SetOrigin(qlr::Vector3(10.0f, 20.0f, 3.0f));
-        std::vector<EquipmentItem*> items;
+        std::vector<Item*> items;
         for (int id : c.carried)
             items.push_back(Carry(*roridu, id));
         EXPECT_EQ(roridu->CanUseEquipmentHere(), c.here);
@@ -137,9 +143,13 @@ TEST_F(RoriduActionTest, CargoIsUsedAtABuildingThatAcceptsThePosition)
             EXPECT_EQ(GroundServices().buildingQueries.back().first, roridu->GetOrigin()) << "zero: its own place";
         }
         roridu->UseEquipmentHere(false);
-        for (EquipmentItem* item : items) {
+        // A use spends one of the cargo's two charges.
+        for (Item* item : items) {
             const bool first = identity::SerialOf(item) == identity::SerialOf(items.front());
-            EXPECT_EQ(item->m_uses, (c.building && first && item->GetTemplateId() != 7028) ? 1u : 0u);
+            const bool used = c.building && first && item->GetTemplateId() != 7028;
+            if (item->GetTemplateId() != 7028) {
+                EXPECT_EQ(item->GetAmmo(), used ? 1 : 2);
+            }
         }
     }
     // A point given is asked as it is.
@@ -159,13 +169,14 @@ TEST_F(RoriduActionTest, SpentCargoIsPassedOverAndTheUseKeyPrefersCargoToTheCaps
     GroundServices().commandCenter = centre.get();
     GroundServices().standing = true;
     auto roridu = MakeRoridu();
-    EquipmentItem* spent = Carry(*roridu, 3218);
-    spent->m_spent = true;
-    EquipmentItem* cargo = Carry(*roridu, 3521);
+    // A disposable cargo without charges is spent.
+    Item* spent = Carry(*roridu, 3218);
+    spent->SetAmmo(0);
+    Item* cargo = Carry(*roridu, 3521);
     EXPECT_EQ(identity::SerialOf(roridu->FirstAliveCargoItem()), identity::SerialOf(cargo));
     roridu->ToggleCargoHook(nullptr);
-    EXPECT_EQ(cargo->m_uses, 1u);
-    EXPECT_EQ(spent->m_uses, 0u);
+    EXPECT_EQ(cargo->GetAmmo(), 1);
+    EXPECT_EQ(spent->GetAmmo(), 0);
 }
 
 TEST_F(RoriduActionTest, HackIsOrderedUnlessACommandCentreRefuses)
@@ -320,10 +331,10 @@ TEST_F(RoriduActionTest, ARemapReachesTheBodyTheSixWheelsAndTheUsableItem)
     ASSERT_EQ(GroundServices().wheels.size(), 6u);
     // The type-one item is not usable: the type-two item takes the remap.
     // Each item shows on its own entity.
-    EquipmentItem* gunOne = Carry(*roridu, 700);
-    EquipmentItem* gunTwo = Carry(*roridu, 701);
-    EquipmentItem* one = gunOne;
-    EquipmentItem* two = gunTwo;
+    Item* gunOne = Carry(*roridu, 700);
+    Item* gunTwo = Carry(*roridu, 701);
+    Item* one = gunOne;
+    Item* two = gunTwo;
     one->SetActive(false);
     two->SetActive(true);
     roridu->GetRack()->m_typeOneItem = one;
@@ -772,7 +783,7 @@ TEST_F(RoriduActionTest, TheCamerasShowThePlayersViewOnTheHUD)
     facing.m[0] = qlr::Vector3(0.0f, -1.0f, 0.0f);
     facing.m[1] = qlr::Vector3(1.0f, 0.0f, 0.0f);
     roridu->SetMatrix(facing);
-    EquipmentItem* item = Carry(*roridu, 700);
+    Item* item = Carry(*roridu, 700);
     item->Activate();
     roridu->GetRack()->m_typeOneItem = item;
     roridu->SetCameraMode(1);

@@ -11,7 +11,6 @@
 #include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
 #include "physics/coll_writer.h"
@@ -320,7 +319,7 @@ TEST_F(RoriduBulletTest, EquipmentJoinsTheBodyAndKeepsOffTheTerrainWhileUpright)
     // shows the gun's model.
     roridu->AddEquipmentByTemplate(501, true);
     ASSERT_NE(roridu->GetRack(), nullptr);
-    game::EquipmentItem* gun = MakeItem(700);
+    game::GearAncestor* gun = MakeItem(700);
     ASSERT_NE(gun, nullptr);
     roridu->GetRack()->RackAdd(-1, gun, false, true);
     gun->SetObject(&gunModel, nullptr);

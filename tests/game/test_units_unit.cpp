@@ -14,7 +14,6 @@
 #include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Entities/Parts/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -175,10 +174,11 @@ TEST_F(UnitDataTest, AnActivatorServesItsBoundUnitByItsFlags)
     auto armer = MakePad(game::ActivatorPart::Rearms, world);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 1.0f) << "nothing spent";
     ASSERT_NE(unit->Equip(0, 501, true), nullptr);
-    game::EquipmentItem* gun = MakeItem(502);
+    // A disposable gear (one charge) without charges is spent.
+    game::GearAncestor* gun = MakeItem(507);
     ASSERT_NE(gun, nullptr);
     unit->GetRack()->RackAdd(-1, gun, false, true);
-    gun->m_spent = true;
+    gun->SetAmmo(0);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(armer.get()), 0.99f);
     EXPECT_FLOAT_EQ(unit->GetServiceLevel(unit.get()), 1.0f) << "no activator";
 

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "support/identity.h"
 #include "unit_bench.h"

@@ -35,6 +35,8 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/Gear.h"
+#include "ZeveDed/Entities/Items/RizirHook.h"
+#include "ZeveDed/Entities/Items/RoriduCapsule.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Entities/Parts/Animated.h"

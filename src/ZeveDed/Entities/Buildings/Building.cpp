@@ -88,6 +88,12 @@ const CBuildingTemplate* Building::GetBuildingRow() const
     return row && row->ID >= 0 ? row : nullptr;
 }
 
+qlr::Vector3 Building::GetHackOffsets() const
+{
+    const CBuildingTemplate* row = GetBuildingRow();
+    return row ? qlr::Vector3(row->AX, row->AY, row->AZ) : qlr::Vector3(0.0f, 0.0f, 0.0f);
+}
+
 int Building::GetBuildingType() const
 {
     const CBuildingTemplate* row = GetBuildingRow();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Items/HackSite.h"
 #include "ZeveDed/Entities/MemorableBuilding.h"
 
 struct CBuildingTemplate;
@@ -27,7 +28,7 @@ namespace game {
 
 class DamageParticleAnchor;
 
-class Building : public InteractiveEntity, public MemorableBuilding {
+class Building : public InteractiveEntity, public MemorableBuilding, public HackSite {
 public:
     enum State : std::uint32_t {
         EmptySite = 0,
@@ -139,6 +140,13 @@ public:
     // The single entry for starting work on the building (see the source).
     bool TryCapture(qlr::Instance* instance, qlr::Instance* player, int actionId);
     bool CaptureWithItem(qlr::Instance* instance, qlr::Instance* player, GameEntity* part);
+    // ---- what a hacking capsule asks: TryCapture with its item, and the
+    // row's AX, AY and AZ.
+    bool AcceptCapture(qlr::Instance* unit, qlr::Instance* player, int itemId) override
+    {
+        return TryCapture(unit, player, itemId);
+    }
+    qlr::Vector3 GetHackOffsets() const override;
     void BeginTakeover(qlr::Instance* player);
     // The scripts' Build: BeginTakeover posted for later, run only while
     // the building is still a site.

@@ -7,7 +7,6 @@
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "script/qlr_scriptcontext.h"
@@ -82,10 +81,8 @@ bool EquipmentRack::IsShield(const Item* item)
 
 bool EquipmentRack::IsActive(const Item* item)
 {
-    if (const auto* weapon = dynamic_cast<const Weapon*>(item))
-        return weapon->HasState(Weapon::WEAPON_ACTIVE);
-    const auto* standIn = dynamic_cast<const EquipmentItem*>(item);
-    return standIn && standIn->IsActive();
+    const auto* weapon = dynamic_cast<const Weapon*>(item);
+    return weapon && weapon->HasState(Weapon::WEAPON_ACTIVE);
 }
 
 void EquipmentRack::SetActive(Item* item, bool on)
@@ -102,14 +99,11 @@ bool EquipmentRack::IsSpent(Item* item)
 
 bool EquipmentRack::IsHealer(const Item* item)
 {
-    const auto* standIn = dynamic_cast<const EquipmentItem*>(item);
-    return standIn && standIn->IsHealer();
+    return ClassRecordOf(item) == HealerRecord;
 }
 
 const CItemDataTemplate* EquipmentRack::DataOf(const Item* item)
 {
-    if (const auto* standIn = dynamic_cast<const EquipmentItem*>(item))
-        return standIn->GetData();
     return item ? item->GetItemData() : nullptr;
 }
 
@@ -327,9 +321,10 @@ bool EquipmentRack::IsReady() const
 
 bool EquipmentRack::ResetReady()
 {
+    // A spent item takes its full charges again.
     for (Item* item : m_items)
-        if (auto* standIn = dynamic_cast<EquipmentItem*>(item))
-            standIn->m_spent = false;
+        if (IsSpent(item))
+            item->SetAmmo(item->GetAmmoCapacity());
     return IsReady();
 }
 

@@ -31,6 +31,8 @@ public:
     // Class records of the hook and the capsule.
     static constexpr int HookRecord = 5917;
     static constexpr int CapsuleRecord = 5918;
+    // The class record of a healer's item.
+    static constexpr int HealerRecord = 8;
     // The class record whose item switches the whole rack on and off.
     static constexpr int SwitchRecord = 6021;
     // Item types: 1 generic (one at a time), 3 armour.
@@ -77,8 +79,8 @@ public:
     // What the rack reads of an item: its Item row's Category (0 without
     // a row), the id of its Equip link (0), its Order (-1 for none), its
     // Selectable and CanDuplicate (false); whether its class is the
-    // shield's; whether it is active (a weapon's state, the stand-in's
-    // flag), spent, and a healer.
+    // shield's; whether it is active (a weapon's state), spent, and a
+    // healer (its class record is the healer's).
     static int TypeOf(const Item* item);
     static int ClassRecordOf(const Item* item);
     static int OrderOf(const Item* item);
@@ -91,8 +93,7 @@ public:
     static void SetActive(Item* item, bool on);
     static bool IsSpent(Item* item);
     static bool IsHealer(const Item* item);
-    // The item's data row: the stand-in's own when set, else its Item
-    // row's Data link; null without one.
+    // The item's data row: its Item row's Data link; null without one.
     static const CItemDataTemplate* DataOf(const Item* item);
 
     // bools selectionChanged, itemsEnabled, refreshPending; u8 maxOrder;

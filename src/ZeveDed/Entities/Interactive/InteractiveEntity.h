@@ -43,7 +43,6 @@ namespace game {
 class AttachedParts;
 class DamageParticleAnchor;
 class EntityTypeRecord;
-class EquipmentItem;
 class Shield;
 class EquipmentRack;
 class Item;
@@ -655,6 +654,7 @@ public:
     void UnregisterFromOwner();
 
     bool IsCarrierUnit() const override { return InStorage(); }
+    GameEntity* GetHolderCargo() override { return GetCargo(); }
     // A unit asks to be taken into a bay of the entity: false here (the
     // carrier and the slot building answer it).
     virtual bool RequestDock(GameEntity*) { return false; }

@@ -13,7 +13,8 @@
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/RizirHook.h"
+#include "ZeveDed/Entities/Items/RoriduCapsule.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
@@ -57,8 +58,8 @@ const char* ItemClassOf(const CItemTemplate& item)
 // An item of the class made by the scripts' class of that name, out of
 // every world (no world lists it or deletes it: its holder's rack does);
 // null when the scripts do not know that class. Without scripts (a
-// headless run) the item is made in code: a weapon, a shield, a gear, else
-// the stand-in of the hook and the capsule.
+// headless run) the item is made in code: a weapon, a shield, a gear, a
+// hook or a capsule.
 Item* MakeItemOfClass(const char* className)
 {
     qlr::ScriptModule* module = qlr::g_pScript;
@@ -71,7 +72,11 @@ Item* MakeItemOfClass(const char* className)
             return new Shield(nullptr, nullptr);
         if (!std::strcmp(className, "Gear"))
             return new Gear(nullptr, nullptr);
-        return new EquipmentItem(nullptr, nullptr);
+        if (!std::strcmp(className, "RizirHook"))
+            return new RizirHook(nullptr, nullptr);
+        if (!std::strcmp(className, "RoriduCapsule"))
+            return new RoriduCapsule(nullptr, nullptr);
+        return nullptr;
     });
 }
 

@@ -9,13 +9,18 @@
 #include "ZeveDed/Entities/Projectiles/LaunchRecord.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/PreloadInfo.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_animation.h"
+#include "resources/qlr_resourcemanager.h"
 #include "script/qlr_scriptcontext.h"
+#include "world/qlr_baseworld.h"
 
 namespace game {
 
@@ -242,6 +247,39 @@ void GearAncestor::FireGear()
     }
     if (IsVisibleRow() && m_charges == 0 && HidesWhenDepleted())
         SetEditorFlag(false);
+}
+
+// ---------------------------------------------------------------------------
+// What the hook and the capsule share
+
+float GearAncestor::FrameSeconds() const
+{
+    const qlr::BaseWorld* world = GetWorld();
+    if (!world) {
+        const GameEntity* holder = GetHolder();
+        world = holder ? holder->GetWorld() : nullptr;
+    }
+    if (!world)
+        world = qlr::BaseWorld::Current();
+    return world ? static_cast<float>(world->GetTimeSlice()) : 0.0f;
+}
+
+qlr::Animation* GearAncestor::LoadOpeningAnimation() const
+{
+    const CAnimationTemplate* row = m_equipment ? m_equipment->AnimationRef : nullptr;
+    if (!IsRealGearRow(row))
+        return nullptr;
+    if (PreloadInfo* entry = GetSessionTables().FindAnimationPreload(row->ID))
+        if (qlr::Animation* animation = entry->GetAnimation())
+            return animation;
+    const char* name = row->Object.c_str();
+    if (!name || !*name || !qlr::g_pResources)
+        return nullptr;
+    qlr::VObjectResource* object = qlr::g_pResources->GetVObject(qlr::CStr(name), 0);
+    qlr::Animation* animation = qlr::Animation::SafeCast(object);
+    if (!animation && object)
+        object->Release();
+    return animation;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,10 @@
 struct CEquipmentTemplate;
 struct CProjectileTemplate;
 
+namespace qlr {
+class Animation;
+}
+
 namespace game {
 
 class Door2;
@@ -76,11 +80,15 @@ public:
     // ---- the gear's own operations
     // Shown while asked and the Item row is visible; never a launcher with
     // no charges left.
-    void SetEditorFlag(bool show);
+    virtual void SetEditorFlag(bool show);
     // The launch: the "start" sound, then the projectile from the gear's
     // position (moved by its barrel) at the aim point, or at the command
     // centre for the types 7408 and 13112.
     void FireGear();
+    // The opening animation of the hook and the capsule reached its end
+    // (fully open) or its start (closed again); nothing for a launcher.
+    virtual void OnGearOpened() {}
+    virtual void OnGearClosed() {}
 
     // ---- state
     const CProjectileTemplate* GetProjectileRow() const { return m_projectileRow; }
@@ -91,6 +99,13 @@ public:
 protected:
     bool ReadPartTail(qlr::SerializeInputAdapter& in) override;
     void TakePartTail() override;
+    // The seconds of this frame: the world's time slice (the gear's, its
+    // holder's or the current one); 0 without a world.
+    float FrameSeconds() const;
+    // The Equipment row's opening animation, with a reference the caller
+    // holds: its preloaded one, else the one its Object names; null
+    // without.
+    qlr::Animation* LoadOpeningAnimation() const;
 
     const CProjectileTemplate* m_projectileRow = nullptr;
     const CEquipmentTemplate* m_equipment = nullptr;

@@ -2,9 +2,10 @@
 // operations: the holder's skill, its AI object, whether the AI drives it,
 // whether it is the local player's unit, the side that owns it, the point
 // its sounds play at, whether it holds its weapons back, its radio
-// announcements, whether it belongs to a carrier, and the events a shield
-// raises on it. The interactive entities implement it; an item
-// whose holder is no such entity takes the neutral answers of its own.
+// announcements, whether it belongs to a carrier, the cargo it carries,
+// and the events a shield raises on it. The interactive entities implement
+// it; an item whose holder is no such entity takes the neutral answers of
+// its own.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -15,6 +16,7 @@ class Instance;
 
 namespace game {
 
+class GameEntity;
 class UnitOwner;
 
 class ItemHolder {
@@ -45,6 +47,8 @@ public:
     virtual void Announce(int /*message*/) {}
     // Whether the holder is a unit of a carrier.
     virtual bool IsCarrierUnit() const { return false; }
+    // The entity the holder carries as cargo; none unless it lifts one.
+    virtual GameEntity* GetHolderCargo() { return nullptr; }
 
 protected:
     ~ItemHolder() = default;

@@ -304,8 +304,11 @@ void Shield::AbsorbHit(const HitInfo& hit, float, float damage)
         SetShieldFlag(SHIELD_VISIBLE, true);
     }
     ItemHolder* holder = GetItemHolder();
+    qlr::LogSeamF(0, "Shield of %s: absorbed %.1f, charge %.2f to %.2f", HolderName(), double(damage), double(old),
+                  double(m_health));
     if (m_health == 0.0f && m_shutdownTimer == 0.0f && m_rechargeCount > 0) {
         --m_rechargeCount;
+        qlr::LogSeamF(0, "Shield of %s: down, %d recharges left", HolderName(), m_rechargeCount);
         if (holder)
             holder->OnShieldDown(static_cast<float>(m_rechargeCount));
     }
@@ -339,6 +342,15 @@ void Shield::EOnFrame(qlr::Entity*, int)
     Simulate(false);
 }
 
+const char* Shield::HolderName() const
+{
+    const GameEntity* holder = GetHolder();
+    if (!holder)
+        return "nobody";
+    const char* name = holder->GetName();
+    return name && *name ? name : "an unnamed holder";
+}
+
 float Shield::FrameSeconds() const
 {
     const qlr::BaseWorld* world = GetWorld();
@@ -365,6 +377,7 @@ void Shield::Simulate(bool)
                            ? 1.0f
                            : std::min(m_health + dt * m_rechargeRate, 1.0f);
             if (m_health >= 1.0f) {
+                qlr::LogSeamF(0, "Shield of %s: regenerated", HolderName());
                 if (ItemHolder* holder = GetItemHolder())
                     holder->OnShieldRegenerated();
             }

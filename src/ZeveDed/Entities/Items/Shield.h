@@ -5,7 +5,8 @@
 // it, and may show itself only briefly after a hit. The charge is the
 // part's health, 0 (empty) to 1 (full); the numbers come from the
 // Equipment row of the Item row. A shield on a building stands in the AI's
-// way while it is up.
+// way while it is up. Every hit it absorbs, each emptying and each
+// regeneration goes into the log.
 #pragma once
 
 #include <cstdint>
@@ -113,6 +114,9 @@ protected:
 private:
     // The key "item" of the source.
     void ReadItemKey(const qlr::EntitySource* source);
+    // The holder's name for the shield's log lines ("nobody" without a
+    // holder, "an unnamed holder" for one without a name).
+    const char* HolderName() const;
     bool ShowsOnHit() const;
     // The seconds of this frame: the world's time slice (the shield's, its
     // holder's or the current one); 0 without a world.

@@ -1,8 +1,8 @@
-// The aircraft's services until the player controller, the control input,
-// the AI's flight pilots and the hook item take them: the view targets set
-// and the hook's cargo are noted in order, the control input is a field the
-// owner fills, the AI pilot of each AI object is a scripted record (the
-// velocity and facing it reports, its motion target), and a grab action is
+// The aircraft's services until the player controller, the control input
+// and the AI's flight pilots take them: the view targets set are noted in
+// order, the control input is a field the owner fills, the AI pilot of
+// each AI object is a scripted record (the velocity and facing it reports,
+// its motion target), and a grab action is
 // planned on the AI object as a task of kind KindGrab. A pilot whose record
 // gives no velocity flies the AI object's orders: towards the point of a
 // move order until it is reached, or onto the target of an attack, the one
@@ -36,11 +36,6 @@ public:
         // The handler's idle-hover flag (the negation of the switch).
         bool noIdleHover = false;
     };
-    struct HookNote {
-        GameEntity* unit = nullptr;
-        GameEntity* cargo = nullptr;
-        bool attached = false;
-    };
 
     // A zone record or flight helper made for an AI object: registered
     // with the AI manager (zones) until forgotten, and freed.
@@ -72,12 +67,6 @@ public:
     }
     void FreeFlightHelper(Handle helper) override;
     void RegisterAIUnit(GameEntity* unit) override { aiUnits.push_back(unit); }
-    bool HasHookItem(GameEntity*) override { return hookItem; }
-    bool IsHookItemReady(GameEntity*) override { return hookItem && hookReady; }
-    void SetHookCargo(GameEntity* unit, GameEntity* cargo, bool attached) override
-    {
-        hookNotes.push_back({unit, cargo, attached});
-    }
     // Back to the state of a new process.
     void Reset() { *this = StandInAircraftServices(); }
     // The pilot of the AI object (of none for null).
@@ -87,9 +76,6 @@ public:
     ControlInput input;
     // By the AI object's serial (0: none).
     std::map<unsigned, Pilot> pilots;
-    bool hookItem = true;
-    bool hookReady = true;
-    std::vector<HookNote> hookNotes;
     std::vector<std::unique_ptr<AIPart>> zones;
     std::vector<std::unique_ptr<AIPart>> helpers;
     // Handles given back that this stand-in never made (or twice).

@@ -31,7 +31,6 @@
 #include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
 
 namespace game {
 
@@ -599,20 +598,6 @@ public:
     ProjectileTracer(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_projectileTracerData = 0;
-};
-
-class RizirHook : public EquipmentItem {
-public:
-    RizirHook(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_rizirHookData = 0;
-};
-
-class RoriduCapsule : public EquipmentItem {
-public:
-    RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : EquipmentItem(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_roriduCapsuleData = 0;
 };
 
 class NavalVehicle : public Vehicle {

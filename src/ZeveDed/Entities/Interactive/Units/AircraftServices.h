@@ -5,8 +5,8 @@
 // faces, whether it has a motion target, the handler's idle-hover switch and
 // the grab action it is given), the AI framework's objects a Rizir's AI
 // set-up makes and owns (its zone record registered with the AI manager and
-// its flight helper), and the hook item of a lifting unit's equipment. The
-// real parts implement it; Get answers the one chosen for the process.
+// its flight helper). The real parts implement it; Get answers the one
+// chosen for the process.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -64,12 +64,6 @@ public:
     virtual void FreeFlightHelper(Handle helper) = 0;
     // The game's register of AI units hears of the unit.
     virtual void RegisterAIUnit(GameEntity* unit) = 0;
-
-    // The item in the hook position of the unit's equipment: whether there
-    // is one, whether it is ready (state 0 or 2), and the cargo it shows.
-    virtual bool HasHookItem(GameEntity* unit) = 0;
-    virtual bool IsHookItemReady(GameEntity* unit) = 0;
-    virtual void SetHookCargo(GameEntity* unit, GameEntity* cargo, bool attached) = 0;
 };
 
 } // namespace game

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Items/RizirHook.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -56,7 +56,8 @@ void CargoHook::CargoLink::OnAnchorReset(ReferenceAnchor* anchor)
     auto* cargo = static_cast<InteractiveEntity*>(anchor);
     m_hook->Detach(cargo);
     m_hook->m_rizir->SetCargoAttached(false);
-    AircraftServices::Get().SetHookCargo(m_hook->m_rizir, nullptr, false);
+    if (RizirHook* hook = m_hook->m_rizir->GetHookItem())
+        hook->Attach(nullptr, false);
 }
 
 const CCargoTemplate* CargoHook::GetCargoTemplate() const
@@ -92,9 +93,8 @@ void CargoHook::GrabCargoInstant(GameEntity* entity)
     m_cargo.Set(cargo);
     MakeJoint(cargo, *row);
     m_rizir->SetCargoAreaTimer(0.0f);
-    AircraftServices& services = AircraftServices::Get();
-    if (services.HasHookItem(m_rizir))
-        services.SetHookCargo(m_rizir, cargo, true);
+    if (RizirHook* hook = m_rizir->GetHookItem())
+        hook->Attach(cargo, true);
     m_rizir->SetCargoAttached(true);
 }
 
@@ -102,9 +102,8 @@ void CargoHook::ReleaseCargo()
 {
     if (InteractiveEntity* cargo = m_cargo.Get()) {
         Detach(cargo);
-        AircraftServices& services = AircraftServices::Get();
-        if (services.HasHookItem(m_rizir))
-            services.SetHookCargo(m_rizir, nullptr, false);
+        if (RizirHook* hook = m_rizir->GetHookItem())
+            hook->Attach(nullptr, false);
     }
     m_rizir->SetCargoAttached(false);
 }
@@ -117,9 +116,9 @@ void CargoHook::ToggleCargoHook()
         ReleaseCargo();
         return;
     }
-    AircraftServices& services = AircraftServices::Get();
     if (InteractiveEntity* target = m_grabTarget.Get()) {
-        if (services.HasHookItem(m_rizir) && services.IsHookItemReady(m_rizir))
+        const RizirHook* hook = m_rizir->GetHookItem();
+        if (hook && hook->IsHookSteady())
             GrabCargoInstant(target);
     }
 }

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Items/RizirHook.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
@@ -464,7 +465,7 @@ void Rizir::EOnFrame(qlr::Entity*, int)
     SimulateItems();
     UpdateStrategicPath(32.0f);
     if (m_cargoHook.GetCargo() ||
-        (IsPlayerControlled() && !IsWreck() && AircraftServices::Get().HasHookItem(this)))
+        (IsPlayerControlled() && !IsWreck() && GetHookItem()))
         m_cargoHook.WatchCargoArea(dt);
     UpdateEngineSound();
     qlr::PhysicsController* body = GetPhysics();
@@ -791,6 +792,12 @@ void Rizir::GoAndGrab(GameEntity* cargo, int mode)
 GameEntity* Rizir::GetCargo()
 {
     return m_cargoHook.GetCargo();
+}
+
+RizirHook* Rizir::GetHookItem() const
+{
+    const EquipmentRack* rack = GetRack();
+    return rack ? dynamic_cast<RizirHook*>(rack->m_hookItem) : nullptr;
 }
 
 GameEntity* Rizir::GetCargoCandidate()

@@ -26,6 +26,8 @@ class PacketSerializeOutputAdapter;
 
 namespace game {
 
+class RizirHook;
+
 class GearAncestor;
 
 class Rizir : public Aircraft {
@@ -228,6 +230,8 @@ public:
     void ToggleCargoHook() { m_cargoHook.ToggleCargoHook(); }
     GameEntity* GetCargo() override;
     GameEntity* GetCargoCandidate();
+    // The item in the hook position of the equipment; null without one.
+    RizirHook* GetHookItem() const;
     bool HasNoCargo() { return !m_cargoHook.GetCargo(); }
     CargoHook& GetCargoHook() { return m_cargoHook; }
     const CargoHook& GetCargoHookConst() const { return m_cargoHook; }

@@ -12,7 +12,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"
@@ -140,8 +140,8 @@ void Roridu::OnDestroyed()
     if (GetRack() && GetRack()->Find(DeployingCapsule)) {
         if (m_linkedObject.Get())
             UnlinkObject(true);
-        else if (auto* capsule = dynamic_cast<EquipmentItem*>(GetRack()->Find(DeployingCapsule)))
-            capsule->Retract(true);
+        else if (Item* capsule = GetRack()->Find(DeployingCapsule))
+            capsule->ReleaseTrigger(true);
     }
     StopContactEffects();
     GroundVehicle::OnDestroyed();
@@ -434,8 +434,8 @@ void Roridu::UnlinkObject(bool reason)
     GroundVehicleServices::Get().DropLinkedPair(this);
     SetLinkedObject(nullptr);
     if (EquipmentRack* rack = GetRack())
-        if (auto* capsule = dynamic_cast<EquipmentItem*>(rack->Find(DeployingCapsule)))
-            capsule->Retract(reason);
+        if (Item* capsule = rack->Find(DeployingCapsule))
+            capsule->ReleaseTrigger(reason);
 }
 
 // ---------------------------------------------------------------------------

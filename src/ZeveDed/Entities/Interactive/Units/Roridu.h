@@ -200,7 +200,7 @@ public:
     bool UseCapsuleAtCommandCenter();
     // The first item of the cargo kinds (the capsules 3218, 3520, 3521 and
     // 7028) that is not spent; null for none.
-    EquipmentItem* FirstAliveCargoItem() const;
+    Item* FirstAliveCargoItem() const;
     bool CanUseEquipmentHere();
     void UseEquipmentHere(bool flag);
     // The zero point stands for the Roridu's position.

@@ -9,7 +9,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "resources/qlr_vobject.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EquipmentItem.h"
+#include "ZeveDed/Entities/Items/RoriduCapsule.h"
 
 namespace game {
 
@@ -30,21 +30,20 @@ bool IsCargoKind(int templateId)
 
 } // namespace
 
-EquipmentItem* Roridu::FirstAliveCargoItem() const
+Item* Roridu::FirstAliveCargoItem() const
 {
     const EquipmentRack* rack = GetRack();
     if (!rack)
         return nullptr;
     for (Item* item : rack->GetItems())
         if (item && IsCargoKind(item->GetTemplateId()) && !EquipmentRack::IsSpent(item))
-            if (auto* cargo = dynamic_cast<EquipmentItem*>(item))
-                return cargo;
+            return item;
     return nullptr;
 }
 
 bool Roridu::CanUseEquipmentHere()
 {
-    const EquipmentItem* cargo = FirstAliveCargoItem();
+    const Item* cargo = FirstAliveCargoItem();
     if (!cargo || cargo->GetTemplateId() == DeployingCapsule)
         return false;
     return GroundVehicleServices::Get().FindBuildingAt(GetOrigin(), false) != nullptr;
@@ -54,9 +53,11 @@ void Roridu::UseEquipmentHere(bool flag)
 {
     if (!GroundVehicleServices::Get().FindBuildingAt(GetOrigin(), flag))
         return;
-    EquipmentItem* cargo = FirstAliveCargoItem();
+    // The cargo is used: its use operation (fire, not by the AI, not
+    // forced).
+    Item* cargo = FirstAliveCargoItem();
     if (cargo && cargo->GetTemplateId() != DeployingCapsule)
-        cargo->UseCharge();
+        cargo->SetTrigger(true, false, false);
 }
 
 bool Roridu::CanUseEquipmentAt(const qlr::Vector3& point, bool flag)
@@ -64,7 +65,7 @@ bool Roridu::CanUseEquipmentAt(const qlr::Vector3& point, bool flag)
     const bool zero = point.x == 0.0f && point.y == 0.0f && point.z == 0.0f;
     GroundVehicleServices& services = GroundVehicleServices::Get();
     GameEntity* building = services.FindBuildingAt(zero ? GetOrigin() : point, flag);
-    EquipmentItem* cargo = FirstAliveCargoItem();
+    Item* cargo = FirstAliveCargoItem();
     if (!building || !cargo)
         return false;
     if (cargo->GetTemplateId() == DeployingCapsule)
@@ -74,7 +75,7 @@ bool Roridu::CanUseEquipmentAt(const qlr::Vector3& point, bool flag)
 
 bool Roridu::CanUseCapsuleAtCommandCenter()
 {
-    const EquipmentItem* cargo = FirstAliveCargoItem();
+    const Item* cargo = FirstAliveCargoItem();
     if (!cargo || cargo->GetTemplateId() != DeployingCapsule)
         return false;
     GameEntity* centre = GroundVehicleServices::Get().GetCommandCenter();
@@ -85,9 +86,13 @@ bool Roridu::UseCapsuleAtCommandCenter()
 {
     if (!CanUseCapsuleAtCommandCenter())
         return false;
-    EquipmentItem* capsule = FirstAliveCargoItem();
-    capsule->SetCapsuleTarget(GroundVehicleServices::Get().GetCommandCenter());
-    return capsule->Deploy();
+    // The capsule's answer: whether the use set a closed capsule opening.
+    Item* capsule = FirstAliveCargoItem();
+    auto* opening = dynamic_cast<RoriduCapsule*>(capsule);
+    const bool closed = opening && opening->GetCapsuleState() == RoriduCapsule::CLOSED;
+    capsule->SetGearTarget(GroundVehicleServices::Get().GetCommandCenter());
+    capsule->SetTrigger(true, false, false);
+    return closed && opening->IsDeployed();
 }
 
 void Roridu::ToggleCargoHook(GameEntity*)
