@@ -468,17 +468,22 @@ qlr::Animation* GameEntity::PlayAnimation(qlr::Animation* animation)
     return animation;
 }
 
-qlr::Animation* GameEntity::SetAnimation(const char* name)
+qlr::Animation* GameEntity::LoadAnimationNamed(const char* name)
 {
     if (!name || !*name || !qlr::g_pResources)
         return nullptr;
     qlr::VObjectResource* object = qlr::g_pResources->GetVObject(qlr::CStr(name), 0);
     qlr::Animation* animation = qlr::Animation::SafeCast(object);
-    if (!animation) {
-        if (object)
-            object->Release();
+    if (!animation && object)
+        object->Release();
+    return animation;
+}
+
+qlr::Animation* GameEntity::SetAnimation(const char* name)
+{
+    qlr::Animation* animation = LoadAnimationNamed(name);
+    if (!animation)
         return nullptr;
-    }
     qlr::Animation* played = PlayAnimation(animation);
     // The slot keeps a reference of its own.
     animation->Release();

@@ -304,6 +304,9 @@ public:
     // it; null for a name that names no animation or without an animated
     // instance.
     virtual qlr::Animation* SetAnimation(const char* name);
+    // The animation resource of that name, with a reference the caller
+    // holds; null for a name that names none.
+    static qlr::Animation* LoadAnimationNamed(const char* name);
     // The animation of the session's preload entry of that Animation row,
     // played the same way (the slot keeps a reference of its own); null
     // for an absent key, an entry without an animation, or without an

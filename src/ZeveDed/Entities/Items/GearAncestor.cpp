@@ -252,18 +252,6 @@ void GearAncestor::FireGear()
 // ---------------------------------------------------------------------------
 // What the hook and the capsule share
 
-float GearAncestor::FrameSeconds() const
-{
-    const qlr::BaseWorld* world = GetWorld();
-    if (!world) {
-        const GameEntity* holder = GetHolder();
-        world = holder ? holder->GetWorld() : nullptr;
-    }
-    if (!world)
-        world = qlr::BaseWorld::Current();
-    return world ? static_cast<float>(world->GetTimeSlice()) : 0.0f;
-}
-
 qlr::Animation* GearAncestor::LoadOpeningAnimation() const
 {
     const CAnimationTemplate* row = m_equipment ? m_equipment->AnimationRef : nullptr;
@@ -272,14 +260,7 @@ qlr::Animation* GearAncestor::LoadOpeningAnimation() const
     if (PreloadInfo* entry = GetSessionTables().FindAnimationPreload(row->ID))
         if (qlr::Animation* animation = entry->GetAnimation())
             return animation;
-    const char* name = row->Object.c_str();
-    if (!name || !*name || !qlr::g_pResources)
-        return nullptr;
-    qlr::VObjectResource* object = qlr::g_pResources->GetVObject(qlr::CStr(name), 0);
-    qlr::Animation* animation = qlr::Animation::SafeCast(object);
-    if (!animation && object)
-        object->Release();
-    return animation;
+    return GameEntity::LoadAnimationNamed(row->Object.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -99,9 +99,6 @@ public:
 protected:
     bool ReadPartTail(qlr::SerializeInputAdapter& in) override;
     void TakePartTail() override;
-    // The seconds of this frame: the world's time slice (the gear's, its
-    // holder's or the current one); 0 without a world.
-    float FrameSeconds() const;
     // The Equipment row's opening animation, with a reference the caller
     // holds: its preloaded one, else the one its Object names; null
     // without.

@@ -14,6 +14,7 @@
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "script/qlr_scriptcontext.h"
+#include "world/qlr_baseworld.h"
 
 namespace game {
 
@@ -189,6 +190,18 @@ int Item::GetProjectileType()
     if (!projectile)
         return -1;
     return projectile->TypeRef ? projectile->TypeRef->ID : -1;
+}
+
+float Item::FrameSeconds() const
+{
+    const qlr::BaseWorld* world = GetWorld();
+    if (!world) {
+        const GameEntity* holder = GetHolder();
+        world = holder ? holder->GetWorld() : nullptr;
+    }
+    if (!world)
+        world = qlr::BaseWorld::Current();
+    return world ? static_cast<float>(world->GetTimeSlice()) : 0.0f;
 }
 
 int Item::GetTemplateId() const

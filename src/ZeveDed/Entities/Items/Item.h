@@ -173,6 +173,9 @@ public:
     bool GetTemplateFlag2() const;
     // The Data link unless it is the dummy row.
     const CItemDataTemplate* GetItemData() const;
+    // The seconds of this frame: the world's time slice (the item's, its
+    // holder's or the current one); 0 without a world.
+    float FrameSeconds() const;
     bool IsTemplateKind1() const;
     bool IsTemplateKind2() const;
     bool IsSort5917() const;

@@ -351,18 +351,6 @@ const char* Shield::HolderName() const
     return name && *name ? name : "an unnamed holder";
 }
 
-float Shield::FrameSeconds() const
-{
-    const qlr::BaseWorld* world = GetWorld();
-    if (!world) {
-        const GameEntity* holder = GetHolder();
-        world = holder ? holder->GetWorld() : nullptr;
-    }
-    if (!world)
-        world = qlr::BaseWorld::Current();
-    return world ? static_cast<float>(world->GetTimeSlice()) : 0.0f;
-}
-
 void Shield::Simulate(bool)
 {
     if (!HasShieldFlag(SHIELD_UP))

@@ -118,9 +118,6 @@ private:
     // holder, "an unnamed holder" for one without a name).
     const char* HolderName() const;
     bool ShowsOnHit() const;
-    // The seconds of this frame: the world's time slice (the shield's, its
-    // holder's or the current one); 0 without a world.
-    float FrameSeconds() const;
     // The bubble turned toward a hit at the point.
     void TurnToward(const qlr::Vector3& point);
     // The bubble's damage of this frame to the hostile owners inside it.

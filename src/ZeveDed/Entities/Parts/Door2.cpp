@@ -65,18 +65,6 @@ const Row* RealDoorRow(const Row* row)
     return row && row->ID != -1 ? row : nullptr;
 }
 
-// The animation resource of that name, with a reference the caller holds;
-// null for a name that names none.
-qlr::Animation* DoorAnimationNamed(const char* name)
-{
-    if (!name || !*name || !qlr::g_pResources)
-        return nullptr;
-    qlr::VObjectResource* object = qlr::g_pResources->GetVObject(qlr::CStr(name), 0);
-    qlr::Animation* animation = qlr::Animation::SafeCast(object);
-    if (!animation && object)
-        object->Release();
-    return animation;
-}
 
 // The animation of an Animation row: its preloaded one, else the one its
 // Object names; with a reference the caller holds.
@@ -88,7 +76,7 @@ qlr::Animation* DoorAnimationOfRow(const CAnimationTemplate* row)
         if (qlr::Animation* animation = entry->GetAnimation())
             return animation;
     }
-    return DoorAnimationNamed(row->Object.c_str());
+    return GameEntity::LoadAnimationNamed(row->Object.c_str());
 }
 
 // Attached: the parent the source names is a scripted entity of the world
@@ -191,7 +179,7 @@ void Door2::SetUp(bool activate, const std::string& animation, const CSoundSetTe
     if (!GetInstance() && m_component)
         ShowComponentModel(m_component->ID, (m_flags & EPART_ALTMODEL) != 0);
     if (GetInstance() && !animation.empty())
-        TakeAnimation(DoorAnimationNamed(animation.c_str()));
+        TakeAnimation(GameEntity::LoadAnimationNamed(animation.c_str()));
     if (m_doorFlags & WATCHES_UNITS) {
         SetFlags(qlr::TFL_ACTIVE);
         SetEventMask(qlr::EV_FRAME);
@@ -763,7 +751,7 @@ void Door2::Serialize(qlr::SerializeInputAdapter& in)
         // A name from the save is resolved only inside the mounted data
         // roots; any other keeps the animation the door has.
         if (IsDataRootModelName(animation)) {
-            TakeAnimation(DoorAnimationNamed(animation.c_str()));
+            TakeAnimation(GameEntity::LoadAnimationNamed(animation.c_str()));
         } else {
             qlr::LogSeamF(3, "!!! Door %s: the saved animation \"%s\" lies outside the data roots; the door keeps its own",
                           GetSourceName().cstr() ? GetSourceName().cstr() : "", animation.c_str());
