@@ -9,6 +9,7 @@
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBaysMaker.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
@@ -16,6 +17,7 @@
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
+#include "ZeveDed/Session/GameSourcePreparation.h"
 #include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
@@ -43,9 +45,9 @@
 #include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
-#include "ZeveDed/Entities/StandIns/StandInSourcePreparation.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
+#include "standins/StandInAIManager.h"
 #include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
@@ -80,7 +82,13 @@ void ChooseGameParts()
     parts.createSaveManager = []() -> SaveManager* { return new frontend::SaveManagerImpl(); };
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
-    parts.createAIManager = gamestandins::MakeAIManager;
+    parts.createAIManager = []() -> AIManager* {
+        // The AI orders the game's units through their side of its face.
+        static game::UnitCombatants combatants;
+        auto* ai = new gamestandins::StandInAIManager();
+        ai->SetCombatants(&combatants);
+        return ai;
+    };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
     parts.createPlayerController = gamestandins::MakePlayerController;
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
@@ -101,6 +109,7 @@ void ChooseGameParts()
     static gamestandins::StandInImpactLens impactLens;
     ImpactLens::Choose(&impactLens);
     static gamestandins::StandInAIRecords aiRecords;
+    aiRecords.followGame = true;
     AIRecords::Choose(&aiRecords);
 
     ChooseSessionParts();
@@ -126,7 +135,7 @@ void ChooseSessionParts()
 
     // The services the entities, the players and the session's network
     // side reach, one for the process.
-    static game::StandInSourcePreparation sourcePreparation;
+    static GameSourcePreparation sourcePreparation;
     game::EntitySourcePreparation::Choose(&sourcePreparation);
     static game::StandInUnitServices units;
     game::UnitServices::Choose(&units);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "AILib/Pathfinding/TerrainGrid.h"
+#include "bridge_fixture.h"
 #include "support/flat_terrain.h"
 #include "terrain/qlr_terrain.h"
+#include "world/plain_world.h"
+#include "world/qlr_entity.h"
 
 namespace {
 
@@ -60,6 +63,38 @@ TEST(TerrainGrid, NodesStandOnTheTerrainAndOffItAtTheGridsHeight)
     // Heights take no part in the estimate: it stays the plane's.
     EXPECT_FLOAT_EQ(grid.EstimateCost(NodeRef(&grid, grid.NodeOfCell(0, 0)), NodeRef(&grid, grid.NodeOfCell(7, 7))),
                     14.0f);
+}
+
+// Entities are script instances: the bridge's context makes them.
+class TerrainGridWorld : public bridge_test::BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        ASSERT_TRUE(LoadAndBind(""));
+    }
+};
+
+TEST_F(TerrainGridWorld, TheWorldsEntityOfTheNameShowsTheTerrain)
+{
+    const qlr_test::TerrainPtr terrain = MakeSlope();
+    qlr::PlainWorld world;
+    auto* shown = new qlr::Entity();
+    auto* bare = new qlr::Entity();
+    ASSERT_NE(shown->SetObject(terrain.get(), "island"), nullptr);
+    world.InsertNamedEntity(qlr::CStr("island"), shown);
+    world.InsertNamedEntity(qlr::CStr("rock"), bare);
+    TerrainGrid grid;
+    EXPECT_FALSE(grid.FindTerrain(&world, "rock")); // shows nothing
+    EXPECT_FALSE(grid.FindTerrain(&world, "reef")); // no such entity
+    EXPECT_FALSE(grid.FindTerrain(&world, std::string(TerrainGrid::kMaxTerrainName + 1, 'i').c_str()));
+    EXPECT_EQ(grid.GetTerrain(), nullptr);
+    EXPECT_TRUE(grid.FindTerrain(&world, "island"));
+    EXPECT_EQ(grid.GetTerrain(), terrain.get());
+    world.RemoveNamedEntity(qlr::CStr("island"), shown);
+    world.RemoveNamedEntity(qlr::CStr("rock"), bare);
+    delete shown;
+    delete bare;
 }
 
 TEST(TerrainGrid, ANameThatLeadsToNoTerrainKeepsTheOneItHas)
