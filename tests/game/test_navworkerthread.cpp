@@ -105,20 +105,24 @@ TEST(NavWorkerThread, AnIdleWorkerSleepsUntilAJobWakesIt)
     ASSERT_TRUE(worker.StartWorker());
     EXPECT_TRUE(worker.IsRunning());
 
-    qlr::CEvent done(true, false);
-    worker.GetScheduler().AddJob(new WorkerJob(worker.GetScheduler(), 3, worker.finished, &done), 1.0f, true);
-    worker.Wake();
-    ASSERT_TRUE(WorkerWaitFor(done));
-    ASSERT_TRUE(WorkerWaitFor(worker.drained));
-
-    // Asleep now: only the stop wakes it again. A worker that did not
-    // reset its event, or woke without a job, would have gone round more
-    // drains than this one before the stop.
+    // One wake and one drain per job: once it has drained it sleeps until
+    // the next job. A worker that did not reset its event, or woke without
+    // a job, would go round more wakes and drains than the jobs it had.
+    for (unsigned job = 1; job <= 2; ++job) {
+        SCOPED_TRACE(job);
+        qlr::CEvent done(true, false);
+        worker.GetScheduler().AddJob(new WorkerJob(worker.GetScheduler(), 3, worker.finished, &done), 1.0f, true);
+        worker.Wake();
+        ASSERT_TRUE(WorkerWaitFor(done));
+        ASSERT_TRUE(WorkerWaitFor(worker.drained));
+        EXPECT_EQ(worker.GetWakes(), job);
+        EXPECT_EQ(worker.drains.load(), int(job));
+    }
     worker.Stop();
     EXPECT_FALSE(worker.IsRunning());
-    EXPECT_EQ(worker.finished.load(), 1);
-    EXPECT_EQ(worker.drains.load(), 1);
-    EXPECT_EQ(worker.GetWakes(), 2u);
+    EXPECT_EQ(worker.finished.load(), 2);
+    // The stop drains nothing more.
+    EXPECT_EQ(worker.drains.load(), 2);
 }
 
 TEST(NavWorkerThread, AJobAddedBetweenTheDrainAndTheSleepRuns)
