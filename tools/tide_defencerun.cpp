@@ -222,16 +222,6 @@ std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at
     return turret;
 }
 
-// The gun turns with the turret's gun bones, as it does mounted on them
-// (the run's turret has no bones to carry it): its heading and elevation
-// are the turret's view.
-void CarryGun(game::Turret& turret)
-{
-    if (game::Item* gun = turret.GetCurrentItem())
-        gun->SetAngles(qlr::Vector3(turret.GetViewPitch(), WrapAngle360(turret.GetHeading() + turret.GetViewHeading()),
-                                    0.0f));
-}
-
 // The target choice of the run (the AI's target selector is not the
 // game's yet): the turret's AI targets the unit's first part at its place.
 void HandTarget(game::Turret& turret, game::InteractiveEntity& target)
@@ -319,7 +309,6 @@ int main(int argc, char** argv)
         Tick(world, clock);
         HandTarget(*turret, *roridu);
         turret->EOnFrame(nullptr, 0);
-        CarryGun(*turret);
         RunShell::FlyAll();
         ++frames;
         if (!RunShell::Fired().empty() && firstShotAt < 0)

@@ -146,6 +146,34 @@ TEST_F(TurretAimTest, TheServoHoldsTheWeaponWithinItsMount)
     EXPECT_NEAR(turret->GetViewHeading(), 30.0f, 1e-4f);
 }
 
+TEST_F(TurretAimTest, AWeaponOffTheModelsBonesTurnsWithTheView)
+{
+    // The bench's turret has no model: its weapon stands at the mount's
+    // offset, a child of the turret, and the turret turns it as its bones
+    // would, toward a target up and to its left.
+    SetAIDexterity(0.0f);
+    for (const float heading : {0.0f, 30.0f, 300.0f}) {
+        SCOPED_TRACE(heading);
+        auto turret = AimingTurret(heading);
+        game::Weapon* weapon = WeaponOf(*turret);
+        ASSERT_NE(weapon, nullptr);
+        ASSERT_EQ(identity::SerialOf(weapon->GetParent()), turret->GetSerial());
+        const qlr::Vector3 point = AtHeading(turret->GetOrigin(), heading + 45.0f, 3200.0f, 800.0f);
+        AimAt(*turret, point);
+        Tick(0.05f);
+        turret->UpdateTurretAim();
+        ASSERT_NEAR(turret->GetViewHeading(), 45.0f, 1e-3f);
+        ASSERT_GT(std::fabs(WrapAngle180(turret->GetViewPitch())), 1.0f) << "it looks up";
+        const qlr::Vector3 forward = weapon->IGetMatrix().m[0];
+        const float flat = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+        EXPECT_NEAR(AngleDifference(std::atan2(forward.y, forward.x) * 180.0f / Pi, heading + 45.0f), 0.0f, 1e-2f)
+            << "the weapon bears where the view does";
+        EXPECT_NEAR(std::atan2(-forward.z, flat) * 180.0f / Pi, WrapAngle180(turret->GetViewPitch()), 1e-2f)
+            << "and takes its elevation";
+        EXPECT_EQ(weapon->GetOrigin(), turret->GetOrigin()) << "on the mount, which has no offset";
+    }
+}
+
 TEST_F(TurretAimTest, TheSolveAnswersTheShorterTurnFromTheTurretsForward)
 {
     const struct {
@@ -221,7 +249,15 @@ TEST_F(TurretAimTest, APlayerTurnsTheWeaponByTheMouseScaledByZoomAndDexterity)
     WeaponOf(*turret)->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
     qlr::Matrix43 camera;
     turret->GetCameraMatrix(camera);
-    EXPECT_EQ(camera.m[3], qlr::Vector3(101.0f, 2.0f, 3.0f)) << "the item camera's offset";
+    // The weapon turned with the view; the camera sits at the item
+    // camera's offset along the weapon's axes.
+    const qlr::Matrix43 frame = WeaponOf(*turret)->IGetMatrix();
+    ASSERT_EQ(frame.m[3], qlr::Vector3(100.0f, 0.0f, 0.0f));
+    const qlr::Vector3 offset = frame.m[3] + frame.m[0] * 1.0f + frame.m[1] * 2.0f + frame.m[2] * 3.0f;
+    EXPECT_NEAR(camera.m[3].x, offset.x, 1e-4f) << "the item camera's offset";
+    EXPECT_NEAR(camera.m[3].y, offset.y, 1e-4f);
+    EXPECT_NEAR(camera.m[3].z, offset.z, 1e-4f);
+    EXPECT_NEAR(frame.m[0].y, std::sin(0.5f * Pi / 180.0f), 1e-4f) << "the weapon bears 0.5 degrees left";
     ASSERT_EQ(Defense().hudTargets.size(), 1u);
 }
 
