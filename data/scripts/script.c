@@ -125,6 +125,55 @@ class TestHall extends ScriptedEntity
     }
 }
 
+// The test world's duel, out of every other unit's reach: the Harrier of
+// the first side and the Warden of the second, two turrets that the arena
+// arms as the world starts. Nothing steers them: their AI finds the other
+// within its weapons' range and fights it out.
+Turret harrier;
+Turret warden;
+
+class TestHarrier extends Turret
+{
+    void OnLoad(GameEntity world)
+    {
+        harrier = this;
+    }
+}
+
+class TestWarden extends Turret
+{
+    void OnLoad(GameEntity world)
+    {
+        warden = this;
+    }
+}
+
+class TestArena extends ScriptedEntity
+{
+    int armed;
+
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (armed || !harrier || !warden)
+            return;
+        armed = 1;
+        harrier.EnableComplex();
+        warden.EnableComplex();
+        // The Harrier: rockets and a machine gun; the Warden: a machine
+        // gun, a laser and one flare.
+        harrier.AddEquipment(1011);
+        harrier.AddEquipment(1012);
+        warden.AddEquipment(1012);
+        warden.AddEquipment(1013);
+        warden.AddEquipment(1014);
+        Print("Arena: " + harrier.GetName() + " and " + warden.GetName() + " armed");
+    }
+}
+
 // The test world's gate, whose use the run starts: its game events are
 // written to the log.
 class TestGate extends Building

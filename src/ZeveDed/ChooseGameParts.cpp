@@ -9,6 +9,7 @@
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBaysMaker.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
@@ -46,6 +47,7 @@
 #include "ZeveDed/Entities/StandIns/StandInSourcePreparation.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
+#include "standins/StandInAIManager.h"
 #include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
@@ -80,7 +82,13 @@ void ChooseGameParts()
     parts.createSaveManager = []() -> SaveManager* { return new frontend::SaveManagerImpl(); };
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
-    parts.createAIManager = gamestandins::MakeAIManager;
+    parts.createAIManager = []() -> AIManager* {
+        // The AI orders the game's units through their side of its face.
+        static game::UnitCombatants combatants;
+        auto* ai = new gamestandins::StandInAIManager();
+        ai->SetCombatants(&combatants);
+        return ai;
+    };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
     parts.createPlayerController = gamestandins::MakePlayerController;
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
@@ -101,6 +109,7 @@ void ChooseGameParts()
     static gamestandins::StandInImpactLens impactLens;
     ImpactLens::Choose(&impactLens);
     static gamestandins::StandInAIRecords aiRecords;
+    aiRecords.followGame = true;
     AIRecords::Choose(&aiRecords);
 
     ChooseSessionParts();

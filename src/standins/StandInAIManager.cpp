@@ -235,6 +235,38 @@ qlr::Instance* StandInAIManager::FindRouteByName(const char* name) const
     return it == m_routes.end() ? nullptr : it->second;
 }
 
+unsigned StandInAIManager::OrderAttacks()
+{
+    if (!m_combatants)
+        return 0;
+    std::vector<AICombatants::Combatant>& units = m_combatantScratch;
+    units.clear();
+    m_combatants->Collect(units);
+    unsigned orders = 0;
+    for (const AICombatants::Combatant& unit : units) {
+        if (!unit.orderable || unit.busy || !(unit.reach > 0.0f))
+            continue;
+        const AICombatants::Combatant* nearest = nullptr;
+        float nearestDistance = 0.0f;
+        for (const AICombatants::Combatant& other : units) {
+            if (other.id == unit.id || !other.attackable)
+                continue;
+            const float distance = (other.position - unit.position).Length();
+            if (!(distance <= unit.reach) || (nearest && !(distance < nearestDistance)))
+                continue;
+            if (!m_combatants->AreEnemies(unit.id, other.id))
+                continue;
+            nearest = &other;
+            nearestDistance = distance;
+        }
+        if (!nearest)
+            continue;
+        m_combatants->OrderAttack(unit.id, nearest->id);
+        ++orders;
+    }
+    return orders;
+}
+
 void StandInAIManager::ThrottleDistantAgents()
 {
     GameSession* game = GetGame();

@@ -16,7 +16,8 @@
 // table is read from the static data as far as the tables hold it: each
 // entity style's entity row names the script class; no table holds the
 // highlight flag or the slot kind yet. The steps of an action world's AI
-// are counted and recorded.
+// are counted and recorded. Its frame step also gives the attack orders of
+// the units it was given (OrderAttacks).
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,7 @@
 
 #include "ZeveDed/Shell/AIManager.h"
 #include "standins/AIAgent.h"
+#include "ZeveDed/Shell/AICombatants.h"
 #include "standins/NavObstacleFilter.h"
 #include "world/qlr_entity.h"
 #include "standins/PathfindingParams.h"
@@ -51,7 +53,11 @@ public:
     // False when the script does not compile or a native it calls is not
     // linked.
     bool SetUp(qlr::QuellarScriptContext* context) override;
-    void Update() override { ThrottleDistantAgents(); }
+    void Update() override
+    {
+        ThrottleDistantAgents();
+        OrderAttacks();
+    }
 
     void SetWorldScript(qlr::ScriptModule* module) override;
     // On the worker thread: counted, not recorded (the step log belongs to
@@ -123,6 +129,15 @@ public:
     void ForgetEntity(const qlr::Entity* entity) override;
     void LogScriptMessage(const char* text, bool flagged) override;
 
+    // ---- The attack orders.
+    // The units it orders (none: it orders nothing).
+    void SetCombatants(AICombatants* combatants) { m_combatants = combatants; }
+    // Each unit the AI drives that is free for an order and has a weapon
+    // that can fire is ordered to attack the nearest enemy within that
+    // weapon's reach (the first of equals in the units' order); a unit
+    // busy with an order keeps it. Answers the count of orders given.
+    unsigned OrderAttacks();
+
     // ---- The AI's state as far as it is built.
     // The AI script module its set-up compiled; null before.
     qlr::ScriptModule* GetScriptModule() const { return m_module; }
@@ -182,6 +197,8 @@ private:
     std::atomic<unsigned> m_navigations{0}, m_agents{0}, m_pathMeshes{0};
     std::atomic<bool> m_navigationBuilt{false};
     const qlr::BaseWorld* m_world = nullptr;
+    AICombatants* m_combatants = nullptr;
+    std::vector<AICombatants::Combatant> m_combatantScratch;
     qlr::ScriptModule* m_module = nullptr;
     std::vector<AIAgent> m_agentList;
     std::vector<IslandEntry> m_islandMap;

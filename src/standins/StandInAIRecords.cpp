@@ -2,8 +2,19 @@
 
 #include "standins/StandInAIAttribute.h"
 #include "standins/StandInAIWeapon.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "world/qlr_baseworld.h"
 
 namespace gamestandins {
+
+float StandInAIRecords::GetGameTime() const
+{
+    if (!followGame)
+        return gameTime;
+    const SessionFrame* session = GetSessionFrame();
+    const qlr::BaseWorld* world = session ? session->GetGameWorld() : nullptr;
+    return world ? static_cast<float>(world->GetTime()) : 0.0f;
+}
 
 std::unique_ptr<AIWeapon> StandInAIRecords::MakeWeapon(qlr::Instance* aiObject, float cadence, int type)
 {

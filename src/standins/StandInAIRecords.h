@@ -1,7 +1,9 @@
 // Stand-in: the AI library's records of weapons and their noises (the AI
 // library is not built yet). It makes the recording weapon records and
 // attributes, counts what it made, and answers the game time and the pair
-// factor it is given (0 while one of the two AI objects is missing).
+// factor it is given (0 while one of the two AI objects is missing). Told
+// to follow the game, its game time is the time of the session's game world
+// (0 without one), as the AI's clock will be.
 #pragma once
 
 #include "AILib/AIRecords.h"
@@ -12,11 +14,12 @@ class StandInAIRecords : public AIRecords {
 public:
     std::unique_ptr<AIWeapon> MakeWeapon(qlr::Instance* aiObject, float cadence, int type) override;
     std::unique_ptr<AIAttribute> MakeAttribute(qlr::Instance* aiObject, int kind) override;
-    float GetGameTime() const override { return gameTime; }
+    float GetGameTime() const override;
     float GetPairFactor(qlr::Instance* first, qlr::Instance* second) override;
 
     // Milliseconds.
     float gameTime = 0.0f;
+    bool followGame = false;
     // The factor of two different objects that are both there.
     float pairFactor = 0.0f;
     unsigned weaponsMade = 0;

@@ -266,7 +266,7 @@ TEST(ImpactTables, TypeTableOfTheProjectileClasses)
         {7407, "ProjectileRocket", 4}, {7408, "ProjectileRocket", 2}, {9509, "ProjectileRocket", 11},
         {9510, "ProjectileRocket", 12}, {10311, "ProjectileLaser", 8}, {13112, "ProjectileRocket", 3},
         {13313, "ProjectileRocket", 14}, {16, nullptr, 0},             {-1, nullptr, 0},
-        {5, nullptr, 0},
+        {5, nullptr, 0},               {9601, "ProjectileBullet", 0},
     };
     for (const Case& c : cases) {
         const ProjectileImpactInfo::TypeEntry entry = ProjectileImpactInfo::TypeOf(c.type);

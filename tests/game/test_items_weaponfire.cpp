@@ -694,10 +694,11 @@ TEST_F(WeaponFireTest, AStreamStaysWithItsBarrelAndTakesTheNextShots)
         operations.push_back(e.operation);
         projectiles.push_back(e.projectile);
     }
-    // One projectile: launched by the first shot, fed the next two.
-    EXPECT_EQ(operations, (std::vector<std::string>{"Launch", "AddShot", "AddShot"}));
+    // One projectile: launched by the first shot, which it takes as well
+    // (its spawn only sets it up), and fed the next two.
+    EXPECT_EQ(operations, (std::vector<std::string>{"Launch", "AddShot", "AddShot", "AddShot"}));
     EXPECT_EQ(FireShot::Made().size(), 1u);
-    EXPECT_EQ(projectiles, std::vector<unsigned>(3, projectiles.front()));
+    EXPECT_EQ(projectiles, std::vector<unsigned>(4, projectiles.front()));
     EXPECT_TRUE(weapon->HasState(Weapon::WEAPON_STREAMING));
     EXPECT_NE(weapon->GetBarrel(0).stream.Get(), nullptr);
 

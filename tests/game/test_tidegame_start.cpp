@@ -77,16 +77,16 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its twenty-one named entities (the command post, the island defence's
+    // Its twenty-four named entities (the command post, the island defence's
     // two turrets, the raider drone, the opening cutscene's two points and
     // its actor point, the carrier, the scout drone, the gate, two crates,
-    // the quay door, its courier drone and their doorway among them) heard
-    // "OnLoad";
+    // the quay door, its courier drone and their doorway, the duel's two
+    // drones and its arena among them) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnLoad OnLoad OnLoad OnLoad "
                                           "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad\n");
+                                          "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
     EXPECT_NE(newGame, std::string::npos) << run.output;
     EXPECT_LT(newGame, loading);

@@ -111,26 +111,28 @@ TEST_F(TurretAimTest, TheAIWeaponSnapsAtDexterityZeroAndApproachesAtHalf)
 TEST_F(TurretAimTest, TheAIHoldsTheWeaponsTriggerWhileItsAttackHoldsTheRacks)
 {
     auto turret = AimingTurret(0.0f);
+    // The attack aims at the target where the turret stands: within reach.
+    turret->AimItemAt(target.get(), turret->GetOrigin());
     game::Weapon* weapon = WeaponOf(*turret);
     ASSERT_NE(weapon, nullptr);
     const std::uint32_t held = game::Weapon::WEAPON_TRIGGER | game::Weapon::WEAPON_AI_TRIGGER;
     // Without a round the weapon refuses the trigger.
     turret->GetRack()->SetTrigger(1.0f);
-    turret->PullAITrigger();
+    turret->PullAITriggers();
     EXPECT_FALSE(weapon->HasState(game::Weapon::WEAPON_TRIGGER));
     turret->GetRack()->SetTrigger(0.0f);
     weapon->SetAmmo(5);
     // The attack presses the rack's trigger (as a player's control would):
     // the AI takes the weapon's trigger over and holds it.
     turret->GetRack()->SetTrigger(1.0f);
-    turret->PullAITrigger();
+    turret->PullAITriggers();
     EXPECT_EQ(weapon->GetState() & held, held);
     EXPECT_EQ(weapon->GetCycle(), game::Weapon::CYCLE_DUE);
-    turret->PullAITrigger();
+    turret->PullAITriggers();
     EXPECT_EQ(weapon->GetState() & held, held);
     // The attack lets go: so does the weapon.
     turret->GetRack()->SetTrigger(0.0f);
-    turret->PullAITrigger();
+    turret->PullAITriggers();
     EXPECT_FALSE(weapon->HasState(game::Weapon::WEAPON_TRIGGER | game::Weapon::WEAPON_FIRING));
 }
 

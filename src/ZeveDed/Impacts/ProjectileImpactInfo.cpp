@@ -24,6 +24,9 @@ constexpr ProjectileTypeRow kProjectileTypes[] = {
     {7407, {"ProjectileRocket", 4}},   {7408, {"ProjectileRocket", 2}},   {9509, {"ProjectileRocket", 11}},
     {9510, {"ProjectileRocket", 12}},  {10311, {"ProjectileLaser", 8}},   {13112, {"ProjectileRocket", 3}},
     {13313, {"ProjectileRocket", 14}},
+    // The data's own type of the hitscan bullets: the weapon's first shot
+    // spawns the bullet that then stays with its barrel.
+    {9601, {"ProjectileBullet", 0}},
 };
 
 template <class T> const T* RealProjectileRow(const T* row)

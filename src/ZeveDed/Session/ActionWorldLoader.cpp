@@ -40,6 +40,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -228,6 +229,7 @@ bool ActionWorldLoader::PrepareActionWorld(int islandIndex, unsigned flags)
         return false;
     world->SetListenerScene(0);
     game.m_actionWorld = world;
+    game::FightTally::Current().Reset();
     if (EnvironmentManager* environment = GetEnvironmentManager(); environment && !environment->IsGameWorldPrepared(world))
         environment->PrepareGameWorld(world);
     return true;
@@ -480,6 +482,7 @@ bool ActionWorldLoader::GameActionActivate(qlr::EntityData* data, unsigned flags
         if (!game.m_actionWorld)
             return false;
         game.m_actionWorld->SetListenerScene(0);
+        game::FightTally::Current().Reset();
     }
     if (!game.m_loadingGame && game.InCampaign()) {
         qlr::Instance* islandEntity =

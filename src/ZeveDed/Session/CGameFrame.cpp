@@ -16,6 +16,7 @@
 #include "core/qlr_timer.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "sound/qlr_xsoundsystem.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -112,6 +113,7 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
             m_players[i]->Update(t, t, false);
         // The AI tick of the units' plans.
         game::EntityAI::RunPlans();
+        game::FightTally::Current().OnFrame();
         // The islands hand what they mined to their owners' production.
         for (IslandModel* island : m_islands) {
             island->AdvanceTypeChange(t);

@@ -22,6 +22,7 @@
 #include "ZeveDed/Core/AssertContext.h"
 #include "ZeveDed/Core/FrameRules.h"
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Core/StartupParams.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/VHAchievements.h"
@@ -504,7 +505,24 @@ void CQuellarAPI::InitEngine(InitResult& result, const char* commandLine, const 
     }
     if (!SetUpEngine(result, commandLine))
         return;
-    SetRandomSeed(static_cast<uint32_t>(Round(static_cast<float>(qlr::Timer::GetTime(1000) * 1000.0))));
+    // The start parameter "seed" (a number from 0) seeds the game's
+    // generator, which the clock seeds otherwise; "timeslice" (milliseconds,
+    // above 0 and at most 200) fixes the engine's time slice. With both, two
+    // runs of the same world play the same frames.
+    const char* seedParam = m_engine->GetParam(qlr::CStr("seed"));
+    const int seed = seedParam ? ParamToInt(seedParam, -1) : -1;
+    if (seed >= 0)
+        SetRandomSeed(static_cast<uint32_t>(seed));
+    else
+        SetRandomSeed(static_cast<uint32_t>(Round(static_cast<float>(qlr::Timer::GetTime(1000) * 1000.0))));
+    if (const char* slice = m_engine->GetParam(qlr::CStr("timeslice"))) {
+        char* end = nullptr;
+        const double ms = std::strtod(slice, &end);
+        if (end != slice && *end == '\0' && ms > 0.0 && ms <= 200.0)
+            m_engine->SetFixedTimeSlice(ms);
+        else
+            qlr::LogSeamF(3, "!!! Start parameter timeslice %s is not a time slice in milliseconds", slice);
+    }
     result.Set(true, "");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Parts/CPart.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptcontext.h"
@@ -29,6 +30,9 @@ bool AttachedParts::PartsAdd(InteractiveEntity* owner, GameEntity* part, unsigne
     else
         m_pairs.push_back(Pair{part, static_cast<std::uint8_t>(index)});
     part->SetRootLink(owner);
+    // The part's owner hook: a part of the entity passes its hurts on to it.
+    if (auto* piece = dynamic_cast<CPart*>(part); piece && owner)
+        piece->SetOwner(owner);
     part->SetFlags(PartFlag);
     if (owner)
         owner->OnPartAdded(part);

@@ -449,6 +449,10 @@ public:
     virtual bool ApplyDamage(float amount, const qlr::Vector3& position, float bypass);
     // A hit with the weapon's effectiveness (see the source file).
     virtual void TakeHit(const HitRecord& hit, float effectiveness);
+    // One line for a hit that reached the health (its hit points, the
+    // attacker, the health before and after) and one more when it killed;
+    // both go into the action world's fight tally.
+    void ReportHit(const GameEntity* attacker, float hitPoints, float healthBefore, bool killed);
     // The damage entry of processed hits: the hit becomes the hit record
     // (attacker, position, direction, damage, the player it counts for, the
     // hit-zone slot, the projectile's owner flag as the achievement bit)

@@ -4,12 +4,15 @@
 // values and events, and the combat ratings of the items.
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
+#include "ZeveDed/Entities/FightTally.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -233,7 +236,9 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
     }
     if (kill) {
         const float bypass = hit.Bypasses() ? hit.damage : 0.0f;
-        if (ApplyDamage(dmg, hit.vector, bypass) && attackerOwner && session) {
+        const bool killed = ApplyDamage(dmg, hit.vector, bypass);
+        ReportHit(hit.attacker, dmg * maxHealth, healthBefore, killed);
+        if (killed && attackerOwner && session) {
             if (UnitOwner* killer = session->FindPlayerByObject(attackerOwner))
                 killer->CreditKill(side, this);
         }
@@ -255,6 +260,24 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
             dynamic_cast<InteractiveEntity*>(hit.attacker))
             session->ReportWreckHit(this, hit.attacker, (hit.flags & HitRecord::AchievementBit) != 0);
     }
+}
+
+void InteractiveEntity::ReportHit(const GameEntity* attacker, float hitPoints, float healthBefore, bool killed)
+{
+    const char* by = attacker ? attacker->GetName() : nullptr;
+    if (!by || !*by)
+        by = attacker ? "an unnamed entity" : "none";
+    const char* name = GetName();
+    if (!name || !*name)
+        name = "an unnamed entity";
+    qlr::LogSeamF(0, "Hit %s: %.2f from %s, health %.2f to %.2f", name, double(hitPoints), by, double(healthBefore),
+                  double(GetHealth()));
+    FightTally& tally = FightTally::Current();
+    tally.CountHit(hitPoints);
+    if (!killed)
+        return;
+    qlr::LogSeamF(0, "Killed %s by %s", name, by);
+    tally.CountKill();
 }
 
 void InteractiveEntity::Hurt(const HitInfo& hit, float factor)

@@ -289,6 +289,8 @@ void InteractiveEntity::AddEquipmentByTemplate(int templateId, bool quiet)
         Item* made = Equip(int(s), templateId, quiet);
         if (!made)
             continue;
+        // An item taken from its template comes with a full magazine.
+        made->SetAmmoMode(false, true);
         equipped = true;
         if (m_owner)
             m_owner->AddEquipment(templateId);

@@ -14,6 +14,7 @@
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Impacts/PerishEffects.h"
 #include "ZeveDed/Entities/Impacts/ShellRing.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -29,6 +30,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "resources/qlr_vobject.h"
+#include "script/qlr_scriptclass.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "world/qlr_baseworld.h"
@@ -333,21 +335,35 @@ void Weapon::Shoot()
     const int projectileId = info->templateRow ? info->templateRow->ID : -1;
 
     const CWeaponTemplate* row = m_weaponInfo ? m_weaponInfo->weaponRow : nullptr;
+    // A shot that went out counts in the action world's fight tally by the
+    // class of its projectile.
+    const char* shotClass = nullptr;
     if (m_weaponInfo && m_weaponInfo->burstIsSingle) {
-        Projectile::SpawnProjectile(owner, this, target, projectileId, launch);
+        if (Projectile::SpawnProjectile(owner, this, target, projectileId, launch))
+            shotClass = info->scriptClass ? info->scriptClass->GetName() : "";
     } else {
         auto* stream = barrel ? dynamic_cast<Projectile*>(barrel->stream.Get()) : nullptr;
         if (!stream) {
             Projectile* made = Projectile::SpawnProjectile(owner, this, target, projectileId, launch);
-            if (made && barrel && made->IsContinuous())
+            if (made && barrel && made->IsContinuous()) {
                 barrel->stream = qlr::EntityRef(made);
-        } else {
+                stream = made;
+            } else if (made) {
+                shotClass = info->scriptClass ? info->scriptClass->GetName() : "";
+            }
+        }
+        // A stream made by this shot takes the shot too: its spawn only
+        // sets it up.
+        if (stream) {
             stream->AddShot(launch);
             m_state |= WEAPON_STREAMING;
+            shotClass = info->scriptClass ? info->scriptClass->GetName() : "";
         }
         if (row && row->DroppedShellRef && !IsDummyRecord(*row->DroppedShellRef))
             EjectShell(index);
     }
+    if (shotClass)
+        FightTally::Current().CountShot(shotClass);
     if (m_weaponInfo && m_weaponInfo->burstEffectId != -1)
         StartBurstEffect();
     if (row && row->FlashRef && !IsDummyRecord(*row->FlashRef))

@@ -59,6 +59,7 @@ void Barque::FollowStrategicRecord()
 void Barque::EOnFrame(qlr::Entity*, int)
 {
     FollowStrategicRecord();
+    SimulateItems();
 }
 
 void Barque::EOnVisible(qlr::Entity*, int)

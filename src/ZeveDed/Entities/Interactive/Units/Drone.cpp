@@ -320,6 +320,7 @@ void Drone::EOnFrame(qlr::Entity*, int)
     }
     UpdateEngineSound();
     UpdatePlanPathDisplay();
+    SimulateItems();
     UpdateShakes();
     m_rotorPhase += TimeSlice() * 10.0f;
     if (m_rotorPhase > 1.0f)

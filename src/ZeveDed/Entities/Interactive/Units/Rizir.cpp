@@ -461,6 +461,7 @@ void Rizir::EOnFrame(qlr::Entity*, int)
         UpdateAIWeapons();
         UpdateAIAim();
     }
+    SimulateItems();
     UpdateStrategicPath(32.0f);
     if (m_cargoHook.GetCargo() ||
         (IsPlayerControlled() && !IsWreck() && AircraftServices::Get().HasHookItem(this)))

@@ -962,6 +962,7 @@ void Roridu::EOnFrame(qlr::Entity*, int)
     UpdateEngineSound();
     if (IsAIDriven())
         UpdateAIWeaponAim();
+    SimulateItems();
     if (!IsWreckNow() && physics && m_visibleFrame == frame)
         UpdateGroundEffects();
     SetFlagBit(AimUpdatePending, true);

@@ -210,13 +210,10 @@ void Turret::EOnFrame(qlr::Entity*, int)
     if (IsOnClient())
         OnViewChanged();
     if (!(m_traits & Wreck)) {
-        if (IsAIDriven()) {
+        if (IsAIDriven())
             UpdateAIWeapons();
-            PullAITrigger();
-        }
         UpdateTurretAim();
-        if (EquipmentRack* rack = GetRack())
-            rack->SimulateItems(IsPlayerControlled());
+        SimulateItems();
         // The bone effect follows its bone on its own; nothing is
         // restarted while none is set.
     }
@@ -224,20 +221,6 @@ void Turret::EOnFrame(qlr::Entity*, int)
     if (!IsOnClient() && session && session->HasNetworkHost())
         DefenseServices::Get().UpdateNetObject(this, GetNetObjectId());
     UpdateHUDTarget();
-}
-
-void Turret::PullAITrigger()
-{
-    auto* weapon = dynamic_cast<Weapon*>(GetCurrentItem());
-    const EquipmentRack* rack = GetRack();
-    if (!weapon || !rack)
-        return;
-    // The AI holds the trigger while its attack goes on: pressed once,
-    // the weapon fires at its own rate until the AI lets go.
-    const bool fire = rack->m_trigger != 0.0f;
-    const bool held = weapon->HasState(Weapon::WEAPON_TRIGGER) && weapon->HasState(Weapon::WEAPON_AI_TRIGGER);
-    if (fire != held)
-        weapon->SetTrigger(fire, true, false);
 }
 
 float Turret::ApproachAngle(float current, float target, float step, float constant)

@@ -68,9 +68,6 @@ public:
     qlr::Vector3 GetTargetPosition() override;
 
     // ---- aiming and firing
-    // The current weapon's trigger held by the AI while the AI's attack
-    // holds the rack's trigger, let go with it.
-    void PullAITrigger();
     // The AI's wanted yaw and pitch towards the current item's target.
     void SolveTurretAim(float dt);
     void UpdateTurretAim();

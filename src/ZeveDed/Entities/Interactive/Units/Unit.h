@@ -314,9 +314,20 @@ public:
     static void ResetDefaultView();
     static float GetOrbitAngle();
     static float GetBlockingShare();
-    // The part (null: none) and point the unit's weapons aim at; the
-    // current item aims there.
+    // The part (null: none) and point the unit's weapons aim at; every
+    // item of the rack aims there.
     void AimItemAt(GameEntity* part, const qlr::Vector3& point);
+    // The longest range of the unit's weapons that can fire now; 0 without
+    // one.
+    float GetWeaponReach();
+    // The AI trigger of each weapon: held while the AI drives the unit, its
+    // attack holds the rack's trigger and the weapon can fire at the aimed
+    // point (ready, the point within its range); let go otherwise.
+    void PullAITriggers();
+    // The unit's frame of its items, run by each unit's frame: the AI
+    // triggers pulled, then every rack item simulated and its barrels
+    // animated.
+    void SimulateItems();
     // Whether the item is a weapon that can fire now.
     static bool IsReadyToFire(Item* item);
     GameEntity* GetAimPart() const { return m_aimPart; }

@@ -253,8 +253,58 @@ void Unit::AimItemAt(GameEntity* part, const qlr::Vector3& point)
     m_aimPart = part;
     m_aimPoint = point;
     EquipmentRack* rack = GetRack();
-    if (part && rack && rack->m_current)
-        AimHeldItem(*rack->m_current, point, dynamic_cast<InteractiveEntity*>(part->GetRootLink()));
+    if (!part || !rack)
+        return;
+    // Every item aims: the AI fires each weapon that can fire at the
+    // target, not only the current one. An item may leave the rack as it
+    // aims: the list is walked by index.
+    auto* entity = dynamic_cast<InteractiveEntity*>(part->GetRootLink());
+    const std::vector<Item*>& items = rack->GetItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        AimHeldItem(*items[i], point, entity);
+}
+
+float Unit::GetWeaponReach()
+{
+    float reach = 0.0f;
+    if (EquipmentRack* rack = GetRack())
+        for (Item* item : rack->GetItems()) {
+            auto* weapon = dynamic_cast<Weapon*>(item);
+            if (weapon && weapon->CanFire())
+                reach = std::max(reach, weapon->GetRange());
+        }
+    return reach;
+}
+
+void Unit::PullAITriggers()
+{
+    EquipmentRack* rack = GetRack();
+    if (!rack)
+        return;
+    // While the AI's attack holds the rack's trigger, it holds the trigger
+    // of every weapon that can fire at the point it aims at (ready, and
+    // the point within its range); each then fires at its own rate until
+    // the AI lets go.
+    const bool attacking = IsAIDriven() && rack->m_trigger != 0.0f && m_aimPart;
+    const std::vector<Item*>& items = rack->GetItems();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto* weapon = dynamic_cast<Weapon*>(items[i]);
+        if (!weapon)
+            continue;
+        bool fire = attacking && weapon->CanFire();
+        if (fire)
+            fire = (m_aimPoint - weapon->GetWeaponFrame().m[3]).Length() <= weapon->GetRange();
+        const bool held = weapon->HasState(Weapon::WEAPON_TRIGGER) && weapon->HasState(Weapon::WEAPON_AI_TRIGGER);
+        if (fire != held)
+            weapon->SetTrigger(fire, true, false);
+    }
+}
+
+void Unit::SimulateItems()
+{
+    PullAITriggers();
+    if (EquipmentRack* rack = GetRack())
+        rack->SimulateItems(IsPlayerControlled());
 }
 
 bool Unit::IsReadyToFire(Item* item)

@@ -77,6 +77,8 @@ void Character::EOnFrame(qlr::Entity*, int)
     }
     if (!expiring && !m_inAnimatedMotion)
         SetAngles(0.0f, GetViewHeading(), 0.0f);
+    if (!expiring)
+        SimulateItems();
     if ((m_flagsD & FrameHandled) || IsOnClient() || m_inAnimatedMotion)
         UpdateHUDTarget();
     m_flagsD |= FrameHandled;

@@ -1,0 +1,57 @@
+// The tally of the fighting in the action world: the shots its weapons
+// fired, by the class of their projectile, the hits that reached an
+// interactive entity's health with the hit points they took, and the kills.
+// From the world's first shot it counts the session's frames; once
+// SummaryFrames have passed it writes its summary line, once. The session
+// starts a new tally with each action world.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace game {
+
+class FightTally {
+public:
+    // The frames from the first shot after which the summary is written.
+    static constexpr unsigned SummaryFrames = 240;
+
+    static FightTally& Current();
+
+    void Reset();
+    // One shot of a weapon, by its projectile's script class
+    // ("ProjectileRocket", "ProjectileBullet", "ProjectileLaser",
+    // "ProjectileDecoy"; any other counts as "other").
+    void CountShot(const char* projectileClass);
+    void CountHit(float hitPoints);
+    void CountKill() { ++m_kills; }
+    // One frame of the session: counted from the first shot on; the frame
+    // that completes SummaryFrames writes the summary.
+    void OnFrame();
+
+    // "Fight: <n> frames from the first shot: <n> shots (<n> rocket, <n>
+    // bullet, <n> laser, <n> decoy, <n> other), <n> hits for <hp> hit
+    // points, <n> kills"
+    std::string Summary() const;
+    unsigned GetShots() const;
+    unsigned GetShots(const char* projectileClass) const;
+    unsigned GetHits() const { return m_hits; }
+    float GetDamage() const { return m_damage; }
+    unsigned GetKills() const { return m_kills; }
+    unsigned GetFrames() const { return m_frames; }
+    bool IsSummaryWritten() const { return m_written; }
+
+private:
+    enum ShotKind : std::size_t { Rocket, Bullet, Laser, Decoy, Other, KindCount };
+    static ShotKind KindOf(const char* projectileClass);
+
+    unsigned m_shots[KindCount] = {};
+    unsigned m_hits = 0;
+    float m_damage = 0.0f;
+    unsigned m_kills = 0;
+    unsigned m_frames = 0;
+    bool m_started = false;
+    bool m_written = false;
+};
+
+} // namespace game
