@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "ZeveDed/Entities/AngleFunctions.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "core/qlr_serialize.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
+#include "standins/StandInAIManager.h"
 #include "turret_bench.h"
 
 using namespace turret_test;
@@ -174,6 +177,64 @@ TEST_F(TurretAimTest, AWeaponOffTheModelsBonesTurnsWithTheView)
             << "and takes its elevation";
         EXPECT_EQ(weapon->GetOrigin(), turret->GetOrigin()) << "on the mount, which has no offset";
     }
+}
+
+TEST_F(TurretAimTest, TheAIsAttackOrderTurnsTheWeaponOntoAnEnemyInReach)
+{
+    // Nobody hands the turret its target: the AI orders it onto the enemy
+    // within its weapon's reach (1000), its plan aims the attack, and the
+    // turret's own frames turn the view and the weapon onto it.
+    rangeMod = 1.0f;
+    SetAIDexterity(0.5f);
+    WithImpacts();
+    auto turret = ArmedTurret("player 1\n");
+    turret->Teleport(qlr::Vector3(100.0f, 200.0f, 0.0f), 0.0f);
+    ASSERT_TRUE(turret->CreateAI(false));
+    turret->GetAI()->Enable(true);
+    game::Weapon* weapon = WeaponOf(*turret);
+    ASSERT_NE(weapon, nullptr);
+    weapon->SetAmmo(5);
+    auto enemy = MakeUnit<unit_test::BenchUnit>(" player \"2\"\n");
+    ASSERT_TRUE(enemy->CreateAI(false));
+    enemy->SetPosition(AtHeading(turret->GetOrigin(), 60.0f, 800.0f, 0.0f));
+    // Its hull: an interactive part that names the enemy as its root.
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto hull = std::make_unique<game::InteractiveEntity>(nullptr, nullptr);
+    world->SetCurrent();
+    hull->InitFromSource(nullptr);
+    hull->SetOrigin(enemy->GetOrigin());
+    ASSERT_TRUE(enemy->AddPart(hull.get(), 0));
+    // A second enemy beyond the reach is left alone.
+    auto far = MakeUnit<unit_test::BenchUnit>(" player \"2\"\n");
+    ASSERT_TRUE(far->CreateAI(false));
+    far->SetPosition(AtHeading(turret->GetOrigin(), 200.0f, 1500.0f, 0.0f));
+
+    gamestandins::StandInAIManager ai;
+    game::UnitCombatants combatants;
+    ai.SetCombatants(&combatants);
+    unsigned orders = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        Tick(0.05f);
+        orders += ai.OrderAttacks();
+        game::EntityAI::RunPlans();
+        turret->EOnFrame(nullptr, 0);
+        game.deferred.Execute();
+    }
+    EXPECT_EQ(orders, 1u) << "ordered once, then busy with it";
+    EXPECT_EQ(identity::SerialOf(turret->GetAI()->m_target.entity), identity::SerialOf(enemy.get()));
+    EXPECT_NEAR(turret->GetAimYaw(), 60.0f, 0.01f);
+    EXPECT_NEAR(turret->GetViewHeading(), 60.0f, 0.05f);
+    const qlr::Vector3 forward = weapon->IGetMatrix().m[0];
+    EXPECT_NEAR(AngleDifference(std::atan2(forward.y, forward.x) * 180.0f / Pi, 60.0f), 0.0f, 0.05f)
+        << "the weapon bears on the enemy";
+    EXPECT_TRUE(weapon->HasState(game::Weapon::WEAPON_AI_TRIGGER)) << "and the AI holds its trigger";
+    // The turret lets go of its target before the enemy goes, the enemy
+    // of its part before the part goes.
+    turret.reset();
+    enemy.reset();
+    far.reset();
+    hull->BeforeDelete();
+    hull.reset();
 }
 
 TEST_F(TurretAimTest, TheSolveAnswersTheShorterTurnFromTheTurretsForward)
