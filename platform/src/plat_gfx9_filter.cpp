@@ -156,7 +156,7 @@ void Decode(const Layout& l, const uint8_t* p, double out[4])
         if (l.kind == Layout::Half) {
             uint16_t h;
             std::memcpy(&h, p + n * 2, 2);
-            out[c] = FloatFromHalf(h);
+            out[c] = HalfTable()[h];
         } else {
             float f;
             std::memcpy(&f, p + n * 4, 4);
