@@ -72,7 +72,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -156,9 +156,9 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
 fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
-# raider, the carrier, the gate and the ruin hold seven places), and with
-# markers for them by side.
-if ! grep -q '^Spawner: 504 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# raider, the carrier, the gate, the ruin and the duel's two turrets hold
+# nine places), and with markers for them by side.
+if ! grep -q '^Spawner: 502 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -314,6 +314,42 @@ if grep -q 'incorrect material' "$log" ||
   echo "run.sh: the sky presets named an incorrect material, or the test world's weather and sky were not updated with the sky's lens flares" >&2
   exit 1
 fi
+# The test world's duel, out of every other unit's reach, played twice by
+# runs of the game whose generator is seeded and whose time slice is fixed
+# (a sixtieth of a second): the arena armed the Harrier of the first side
+# with rockets and a machine gun and the Warden of the second with a machine
+# gun, a laser and one flare. No one steers them: the AI orders each onto
+# the other, the nearest enemy within its weapons' reach, and every weapon
+# that can fire at it fires. The game's hit path tells each hit on a unit's
+# health (its hit points, the attacker, the health before and after) and
+# each kill once; 240 frames after the world's first shot the fight's tally
+# sums the shots by the class of their projectile, the hits and the kills.
+# The second run fights the same fight: its hit, kill and summary lines are
+# those of the first.
+fightargs="-seed 7 -timeslice 16.667"
+for run in 1 2; do
+  mkdir -p "$home/fight$run"
+  (cd build/release/tidegame &&
+   HOME="$home/fight$run" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit $fightargs) > "$home/fight$run/run.log" 2>&1 ||
+    { tail -n 20 "$home/fight$run/run.log" >&2; echo "run.sh: the fight's run $run of the game failed" >&2; exit 1; }
+done
+fightlog="$home/fight1/run.log"
+fightline='^Fight: 240 frames from the first shot: [1-9][0-9]* shots \([1-9][0-9]* rocket, [1-9][0-9]* bullet, [1-9][0-9]* laser, 1 decoy, 0 other\), [1-9][0-9]* hits for [0-9]+\.[0-9]{2} hit points, [1-9][0-9]* kills$'
+if ! grep -q "^'Arena: Harrier and Warden armed'$" "$fightlog" ||
+   ! grep -Eq '^Hit Harrier: [0-9]+\.[0-9]{2} from Warden, health [01]\.[0-9]{2} to [01]\.[0-9]{2}$' "$fightlog" ||
+   ! grep -Eq '^Hit Warden: [0-9]+\.[0-9]{2} from Harrier, health [01]\.[0-9]{2} to [01]\.[0-9]{2}$' "$fightlog" ||
+   (( $(grep -cE '^Killed (Harrier by Warden|Warden by Harrier)$' "$fightlog" || true) != 1 )) ||
+   (( $(grep -cE "$fightline" "$fightlog" || true) != 1 )); then
+  echo "run.sh: the test world's duel did not fight under its AI with rockets, bullets, a laser and a flare until one side was killed, or its hits, kill and summary were not told" >&2
+  exit 1
+fi
+grep -E "$fightline|^Killed " "$fightlog"
+fightlines() { grep -E '^(Hit [^:]+: [0-9]+\.[0-9]{2} from .*|Killed .* by .*|Fight: .*)$' "$1" || true; }
+if [[ "$(fightlines "$fightlog")" != "$(fightlines "$home/fight2/run.log")" ]]; then
+  diff <(fightlines "$fightlog") <(fightlines "$home/fight2/run.log") | head -n 20 >&2 || true
+  echo "run.sh: a second run of the test world with the same seed did not fight the same fight" >&2
+  exit 1
+fi
 # A second run without "nosplash" and without a world, from a fresh home
 # folder, driven by a scripted keyboard (the "inputscript" file of timed
 # key presses): Return skips the start splash (the intro video after it
@@ -447,12 +483,12 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 # does not expect; each expected line (an extended pattern of the message)
 # is followed by why it comes.
 expected4=(
-  "^Entity '(Post|Gate|Scout)' has no physics geometry for object ''$"
-  "the test world's command post, gate and scout drone show no model in the data root, so no physics body has a shape"
+  "^Entity '(Post|Gate|Scout|Harrier|Warden)' has no physics geometry for object ''$"
+  "the test world's command post, gate, scout drone and duel turrets show no model in the data root, so no physics body has a shape"
   "^Missing sound shader generated_tone$"
   "the opening cutscene's tone is made by \"-soundcheck\", which only the main run passes"
   "^SerializeInputAdapter::ReadReference - Object not presented in TOC\. Type 'TSNI'$"
-  "the raider's hull part comes from its style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
+  "the raider's and the duel turrets' hull parts come from their style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
   "the network client's settings file, which this script writes, names its profile and no language"
 )
@@ -478,6 +514,8 @@ checkerrors "$menulog" "menu run"
 checkerrors "$optlog" "options run"
 checkerrors "$serverlog" "network server"
 checkerrors "$clientlog" "network client"
+checkerrors "$home/fight1/run.log" "first fight run"
+checkerrors "$home/fight2/run.log" "second fight run"
 # --- end of the game's own errors ---------------------------------------------
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AILib/AIRecords.h"
+#include "ZeveDed/Entities/Parts/CPart.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
@@ -521,6 +522,15 @@ TEST_F(EquipmentTest, TheEntityWorldListsItsUnnamedParts)
     ASSERT_TRUE(owner->LoadEntityWorld("worlds/parts.ent", true));
     EXPECT_EQ(listed(), (std::vector<unsigned>{0, 1, 4}));
     EXPECT_EQ(children(), 3u);
+    // A component of the owner's world is its piece: it passes its hurts on
+    // to the owner (as a loose component it would take them itself).
+    unsigned pieces = 0;
+    for (const auto& pair : owner->GetParts()->GetPairs())
+        if (dynamic_cast<game::CPart*>(pair.part)) {
+            ++pieces;
+            EXPECT_EQ(identity::SerialOf(pair.part->GetOwnerEntity()), identity::SerialOf(owner)) << int(pair.index);
+        }
+    EXPECT_EQ(pieces, 2u) << "the two components";
 
     // A world that does not load and a save being loaded make nothing.
     EXPECT_FALSE(owner->LoadEntityWorld("worlds/none.ent", true));

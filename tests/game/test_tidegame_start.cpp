@@ -62,6 +62,15 @@ protected:
 
 const char* kArgs = "Test.ent -nosplash -campaign none -nowaitres 1 -autoexit";
 
+// How often the text holds the piece.
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
 } // namespace
 
 TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
@@ -143,6 +152,34 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LE(yaw, haMax);
     EXPECT_GE(pitch, vaMin);
     EXPECT_LE(pitch, vaMax);
+    // The duel, out of every other unit's reach: the arena armed both
+    // turrets and their AI fought, each hitting the other, with at most one
+    // of them killed; the fight's summary came once, after the world's
+    // first shot, with every kind of the duel's projectiles among its shots.
+    const size_t armed = run.output.find("'Arena: Harrier and Warden armed'\n");
+    const size_t harrierHit = run.output.find("\nHit Harrier: ");
+    const size_t wardenHit = run.output.find("\nHit Warden: ");
+    EXPECT_LT(active, armed) << run.output;
+    EXPECT_LT(armed, harrierHit) << run.output;
+    EXPECT_LT(armed, wardenHit) << run.output;
+    EXPECT_NE(run.output.find("from Harrier, health ", wardenHit), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("from Warden, health ", harrierHit), std::string::npos) << run.output;
+    EXPECT_LE(Count(run.output, "\nKilled Harrier by Warden\n") + Count(run.output, "\nKilled Warden by Harrier\n"),
+              1u);
+    const size_t fight = run.output.find("\nFight: 240 frames from the first shot: ");
+    ASSERT_NE(fight, std::string::npos) << run.output;
+    EXPECT_EQ(Count(run.output, "\nFight: "), 1u);
+    EXPECT_LT(fight, exiting);
+    unsigned shots = 0, rockets = 0, bullets = 0, lasers = 0, decoys = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + fight + 1,
+                          "Fight: 240 frames from the first shot: %u shots (%u rocket, %u bullet, %u laser, %u decoy",
+                          &shots, &rockets, &bullets, &lasers, &decoys),
+              5)
+        << run.output;
+    EXPECT_GT(rockets, 0u);
+    EXPECT_GT(bullets, 0u);
+    EXPECT_GT(lasers, 0u);
+    EXPECT_EQ(decoys, 1u) << "the Warden's one flare";
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // The run gives back every material it took, finds every text it
     // shows and every texture its materials name.

@@ -1,0 +1,189 @@
+// A unit in a fight: its AI holds the trigger of every weapon that can fire
+// at the point its attack aims at, every item aims there, and a hit that
+// reaches a unit's health is told once, with the kill it makes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/FightTally.h"
+#include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "support/log_capture.h"
+#include "turret_bench.h"
+
+using namespace turret_test;
+
+namespace {
+
+// The lines of the capture that are the text (after the level).
+std::vector<std::string> Told(const LogCapture& log, const std::string& start)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines) {
+        const std::string text = line.substr(line.find(' ') + 1);
+        if (text.compare(0, start.size(), start) == 0)
+            lines.push_back(text);
+    }
+    return lines;
+}
+
+// A turret with two weapons on two mounts: item 501 reaches 100 m (3200
+// units), item 502 10 m (320 units), both firing shells of projectile 30.
+class AIWeaponsTest : public TurretTest {
+protected:
+    void SetUp() override
+    {
+        TurretTest::SetUp();
+        auto tables = Tables();
+        for (const int mount : {70, 71})
+            tables["MountPoint"][mount] = {{"AIDexterity", 0.5f}, {"HAMin", -180.0f}, {"HAMax", 180.0f},
+                                           {"VAMin", -90.0f},     {"VAMax", 90.0f},  {"RangeMod", 1.0f}};
+        tables["EntityMountPoint"][2] = {{"Entity", 617}, {"MountPoint", 71}};
+        tables["ItemMountPoint"][2] = {{"Item", 502}, {"MountPoint", 71}};
+        tables["Weapon"] = {{40, {{"Object", 95}}}};
+        tables["WeaponData"] = {{41, {{"Ammo", 10}, {"Range", 100.0f}, {"FireRate", 1.0f}}},
+                                {42, {{"Ammo", 10}, {"Range", 10.0f}, {"FireRate", 1.0f}}}};
+        tables["ProjectileType"] = {{7407, {}}};
+        tables["Projectile"] = {{30, {{"Type", 7407}, {"Impulse", 100.0f}, {"Weight", 1.0f}}}};
+        tables["Item"][501] = {{"Selectable", 1.0f}, {"Weapon", 40}, {"WeaponData", 41}, {"Projectile", 30}};
+        tables["Item"][502] = {{"Selectable", 1.0f}, {"Weapon", 40}, {"WeaponData", 42}, {"Projectile", 30}};
+        Store(tables);
+        WithImpacts();
+    }
+    void TearDown() override
+    {
+        target.reset();
+        TurretTest::TearDown();
+    }
+    // The AI-driven turret at the origin, its two weapons active with
+    // rounds, the first current; an enemy unit to aim at.
+    std::unique_ptr<BenchTurret> TwoGunTurret()
+    {
+        auto turret = MakeTurret();
+        turret->SetEntityStyle(11);
+        far = dynamic_cast<game::Weapon*>(turret->Equip(0, 501, true));
+        near = dynamic_cast<game::Weapon*>(turret->Equip(1, 502, true));
+        EXPECT_NE(far, nullptr);
+        EXPECT_NE(near, nullptr);
+        if (!far || !near)
+            return turret;
+        turret->GetRack()->m_current = far;
+        for (game::Weapon* weapon : {far, near}) {
+            game::EquipmentRack::SetActive(weapon, true);
+            weapon->SetAmmo(5);
+        }
+        turret->Teleport(qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+        EXPECT_TRUE(turret->CreateAI(false));
+        turret->GetAI()->Enable(true);
+        target = MakeUnit<unit_test::BenchUnit>();
+        EXPECT_TRUE(target->CreateAI(false));
+        turret->Update();
+        return turret;
+    }
+    static bool Held(const game::Weapon& weapon)
+    {
+        const std::uint32_t held = game::Weapon::WEAPON_TRIGGER | game::Weapon::WEAPON_AI_TRIGGER;
+        return (weapon.GetState() & held) == held;
+    }
+    std::unique_ptr<unit_test::BenchUnit> target;
+    game::Weapon* far = nullptr;
+    game::Weapon* near = nullptr;
+};
+
+TEST_F(AIWeaponsTest, TheAITriggerHoldsEveryWeaponThatCanFireAtTheAimedPoint)
+{
+    auto turret = TwoGunTurret();
+    ASSERT_TRUE(far && near);
+    game::EquipmentRack* rack = turret->GetRack();
+    const struct Case {
+        const char* what;
+        float distance;
+        int nearAmmo;
+        bool aiDriven;
+        float rackTrigger;
+        bool farHeld, nearHeld;
+    } cases[] = {
+        {"both reach the point", 200.0f, 5, true, 1.0f, true, true},
+        {"only the far gun reaches it", 1000.0f, 5, true, 1.0f, true, false},
+        {"neither reaches it", 4000.0f, 5, true, 1.0f, false, false},
+        {"a gun without rounds is not pulled", 200.0f, 0, true, 1.0f, true, false},
+        {"no attack holds the rack's trigger", 200.0f, 5, true, 0.0f, false, false},
+        {"no AI drives the unit", 200.0f, 5, false, 1.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        near->SetAmmo(c.nearAmmo);
+        turret->GetAI()->Enable(c.aiDriven);
+        rack->SetTrigger(c.rackTrigger);
+        const qlr::Vector3 point(c.distance, 0.0f, 0.0f);
+        turret->AimItemAt(target.get(), point);
+        // Every item aims at the attack's point, the current one and the
+        // other alike.
+        EXPECT_EQ(far->GetTargetPoint().x, c.distance) << c.what;
+        EXPECT_EQ(near->GetTargetPoint().x, c.distance) << c.what;
+        turret->PullAITriggers();
+        EXPECT_EQ(Held(*far), c.farHeld) << c.what;
+        EXPECT_EQ(Held(*near), c.nearHeld) << c.what;
+        // Pulled again nothing changes.
+        turret->PullAITriggers();
+        EXPECT_EQ(Held(*far), c.farHeld) << c.what;
+        EXPECT_EQ(Held(*near), c.nearHeld) << c.what;
+        // The attack lets go: so does every weapon.
+        turret->GetAI()->Enable(true);
+        rack->SetTrigger(0.0f);
+        turret->PullAITriggers();
+        EXPECT_FALSE(Held(*far) || Held(*near)) << c.what;
+    }
+    EXPECT_EQ(turret->GetWeaponReach(), 3200.0f) << "the far gun's range";
+    far->SetAmmo(0);
+    EXPECT_EQ(turret->GetWeaponReach(), 320.0f) << "a gun without rounds reaches nothing";
+}
+
+// Hits on a unit's health, from another unit and from nothing. The bench's
+// units stand outside the world, without the name a world gives.
+using HitReportTest = unit_test::UnitTest;
+
+TEST_F(HitReportTest, AHitOnTheHealthIsToldOnceAndTheKillOnce)
+{
+    auto warden = MakeUnit();
+    auto harrier = MakeUnit();
+    game::FightTally& tally = game::FightTally::Current();
+    tally.Reset();
+    LogCapture log;
+    game::HitRecord hit;
+    hit.attacker = harrier.get();
+    hit.point = warden->GetOrigin();
+    hit.damage = 25.0f;
+    warden->TakeHit(hit, 1.0f);
+    // Half the hit at half the weapon's effectiveness.
+    warden->TakeHit(hit, 0.5f);
+    hit.attacker = nullptr;
+    hit.damage = 10.0f;
+    warden->TakeHit(hit, 1.0f);
+    // The killing hit tells what it took; the wreck takes no more.
+    hit.attacker = harrier.get();
+    hit.damage = 200.0f;
+    warden->TakeHit(hit, 1.0f);
+    warden->TakeHit(hit, 1.0f);
+    game.deferred.Execute();
+    warden->TakeHit(hit, 1.0f);
+    const std::vector<std::string> hits = {
+        "Hit an unnamed entity: 25.00 from an unnamed entity, health 1.00 to 0.75",
+        "Hit an unnamed entity: 12.50 from an unnamed entity, health 0.75 to 0.62",
+        "Hit an unnamed entity: 10.00 from none, health 0.62 to 0.52",
+        "Hit an unnamed entity: 200.00 from an unnamed entity, health 0.52 to 0.00"};
+    EXPECT_EQ(Told(log, "Hit "), hits);
+    EXPECT_EQ(Told(log, "Killed "), std::vector<std::string>{"Killed an unnamed entity by an unnamed entity"});
+    EXPECT_EQ(tally.GetHits(), 4u);
+    EXPECT_FLOAT_EQ(tally.GetDamage(), 247.5f);
+    EXPECT_EQ(tally.GetKills(), 1u);
+    // A repair hit heals: it is no hit on the health.
+    auto other = MakeUnit();
+    hit.flags = game::HitRecord::RepairHit;
+    hit.damage = 10.0f;
+    other->TakeHit(hit, 1.0f);
+    EXPECT_EQ(Told(log, "Hit "), hits);
+    tally.Reset();
+}
+
+} // namespace
