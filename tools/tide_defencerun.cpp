@@ -307,15 +307,18 @@ int main(int argc, char** argv)
     const float dexterity = mount ? mount->AIDexterity : 0.0f;
     game::Item* gun = turret->GetCurrentItem();
     const float bearing = WrapAngle360(std::atan2(roriduAt.y, roriduAt.x) * 180.0f / Pi);
-    // The gun approaches the bearing by dt / dexterity of the gap a frame,
-    // never past it; once it bears the cannon fires for three more seconds,
-    // and the shells in flight then fly on until they end.
+    // The gun approaches the AI's aim by dt / dexterity of the gap a frame,
+    // never past it (the aim, taken from the gun's muzzle, which stands off
+    // the turret's centre, moves a little as the gun turns); once it bears
+    // the cannon fires for three more seconds, and the shells in flight
+    // then fly on until they end.
     constexpr int kFireFrames = 60;
     int frames = 0;
     int bearsAt = -1;
     int firstShotAt = -1;
     bool overshot = false;
     float gap = 360.0f;
+    float side = 0.0f;
     while (frames < 400 && (bearsAt < 0 || frames < bearsAt + kFireFrames)) {
         Tick(world, clock);
         RunAI(*ai);
@@ -325,14 +328,23 @@ int main(int argc, char** argv)
         ++frames;
         if (!RunShell::Fired().empty() && firstShotAt < 0)
             firstShotAt = frames;
-        const float now = std::fabs(AngleDifference(turret->GetViewHeading(), bearing));
-        overshot = overshot || now > gap + 1e-3f;
-        gap = now;
+        // Past the aim: the view crossed to its other side by more than the
+        // aim's own drift.
+        const float toAim = AngleDifference(turret->GetAimYaw(), turret->GetViewHeading());
+        if (std::fabs(toAim) > 0.05f) {
+            overshot = overshot || (side != 0.0f && (toAim > 0.0f) != (side > 0.0f));
+            side = toAim;
+        }
+        gap = std::fabs(AngleDifference(turret->GetViewHeading(), bearing));
         if (gap < 0.5f && bearsAt < 0)
             bearsAt = frames;
     }
+    // The aim is the bearing of the hull from the muzzle.
+    const auto* cannon = dynamic_cast<const game::Weapon*>(gun);
+    const qlr::Vector3 sight = hull->GetOrigin() - (cannon ? cannon->GetMuzzlePoint() : turret->GetOrigin());
+    const float aimBearing = WrapAngle360(std::atan2(sight.y, sight.x) * 180.0f / Pi);
     if (bearsAt < 0 || overshot || turret->GetYawBoneAngle() != turret->GetViewHeading() ||
-        std::fabs(AngleDifference(turret->GetAimYaw(), bearing)) > 0.01f) {
+        std::fabs(AngleDifference(turret->GetAimYaw(), aimBearing)) > 0.05f) {
         std::printf("defence run: the turret did not turn onto the Roridu (heading %.2f, aim %.2f)\n",
                     double(turret->GetViewHeading()), double(turret->GetAimYaw()));
         return 1;

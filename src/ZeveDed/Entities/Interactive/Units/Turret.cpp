@@ -346,7 +346,10 @@ void Turret::SolveTurretAim(float)
     InteractiveEntity* target = held ? held->GetEntity() : nullptr;
     if (!target || !target->GetAI() || !(target->GetAI()->GetHealth() > 0.0f))
         return;
-    const qlr::Vector3 p = item->GetWeaponFrame().m[3];
+    // From the item's aim source, its muzzle: the weapon turns so that its
+    // bore from there meets the target (the muzzle may stand off the
+    // weapon's pivot).
+    const qlr::Vector3 p = item->GetMuzzlePoint();
     const qlr::Vector3 a = item->GetTargetPoint();
     float elevation = 0.0f;
     qlr::Vector3 solved = a;
