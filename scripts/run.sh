@@ -72,8 +72,15 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
+  exit 1
+fi
+# The AI laid a terrain grid over the island's 64 x 64 quads and ran one
+# search per path request slot on its navigation worker, each finding a path.
+if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log" ||
+   ! grep -Eq '^AI navigation: 32 searches on QuadTreeWorker over the island grid: 32 paths, [0-9]+ path nodes \(lengths( [1-9][0-9]*){32}\), [0-9]+ expansions in [0-9]+\.[0-9]{3} ms$' "$log"; then
+  echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
   exit 1
 fi
 # The test world's command post, a building of its own style owned by
@@ -134,6 +141,33 @@ if ! grep -Eq '^Interactive Courier: TestCourier style 2021 of player [A-Za-z]+,
   echo "run.sh: the quay door did not open once for the courier and close once behind it" >&2
   exit 1
 fi
+# The repair pad, a health pad of four seconds: the world's repairs script
+# sent the courier drone, damaged to half its health as it loaded, onto the
+# pad, whose timed use started from that health and filled it in two
+# seconds, and the pad's use finished with the drone at full health.
+uses=$(grep -n "^'Repairs: Patient uses RepairPad at health 0\.5'$" "$log" | head -1 | cut -d: -f1)
+starts=$(grep -n "^'Pad RepairPad: Patient's repair starts at health 0\.5'$" "$log" | head -1 | cut -d: -f1)
+repaired=$(grep -n "^'Pad RepairPad: Patient repaired to health 1\.0'$" "$log" | head -1 | cut -d: -f1)
+full=$(grep -En "^'Repairs: Patient at full health after (1\.9|2\.0|2\.1) s'$" "$log" | head -1 | cut -d: -f1)
+if ! grep -Eq '^Interactive Patient: TestPatient style 2021 of player Me, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   [[ -z $uses || -z $starts || -z $repaired || -z $full ]] || (( uses >= starts || starts >= repaired || repaired >= full )) ||
+   grep -q "^'Pad RepairPad: Patient's repair broke off" "$log"; then
+  echo "run.sh: the repair pad did not fill the damaged courier's health in two seconds" >&2
+  exit 1
+fi
+# The beam range started a laser caster on the enemy drone 100 units east
+# of it for two seconds: one emission made the beam, which the caster fed
+# four shots a second, and each shot's 5 hit points reached the drone (of
+# its 100), whose side is fixed, as a hit on an entity without a side would
+# not; the game's hit path told each hit (from no attacker).
+beamhits=$(grep -cE '^Hit BeamTarget: 5\.00 from none, health [01]\.[0-9]{2} to 0\.[0-9]{2}$' "$log" || true)
+if ! grep -Eq '^Interactive BeamTarget: TestBeamTarget style 2021 of player Enemy, enabled, [1-9][0-9]* bytes saved in memory, reloaded equal$' "$log" ||
+   ! grep -q "^'Beam range: Beam starts on BeamTarget at health 1'$" "$log" ||
+   ! { { (( beamhits == 8 )) && grep -q "^'Beam range: Beam streamed for 2 s (1 emission), BeamTarget from health 1 to 0\.6'$" "$log"; } ||
+       { (( beamhits == 9 )) && grep -q "^'Beam range: Beam streamed for 2 s (1 emission), BeamTarget from health 1 to 0\.55'$" "$log"; }; }; then
+  echo "run.sh: the laser caster did not stream into its target drone for two seconds, eight or nine shots of 5 hit points" >&2
+  exit 1
+fi
 # The test world's owned carrier, scout drone and gate: each reloaded equal
 # from its saved record like the post (the carrier's copy read while the
 # carrier let go of its side's storage slot, as a saved game is read with
@@ -156,9 +190,10 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
 fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
-# raider, the carrier, the gate, the ruin and the duel's two turrets hold
-# nine places), and with markers for them by side.
-if ! grep -q '^Spawner: 502 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# raider, the carrier, the gate, the ruin, the courier, the duel's two
+# turrets, the repair pad's patient and the beam's target drone hold
+# twelve places), and with markers for them by side.
+if ! grep -q '^Spawner: 500 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -191,9 +226,10 @@ if ! grep -Eq '^World worlds/Test\.ent: [1-9][0-9]* game entities$' "$log" ||
   exit 1
 fi
 # Its parts, two quay crates, a bollard and a stack of 64 sacks, took their
-# Component rows, and the quay door is a part of its own model (the impact
-# manager's pooled pieces are parts as well).
-if ! grep -Eq '^World worlds/Test\.ent: 68 parts placed \(Component rows 9101 9102 9104 9105\), [1-9][0-9]* in all$' "$log"; then
+# Component rows, and the quay door, the repair pad and the beam's caster
+# are parts of their own (the impact manager's pooled pieces are parts as
+# well).
+if ! grep -Eq '^World worlds/Test\.ent: 70 parts placed \(Component rows 9101 9102 9104 9105\), [1-9][0-9]* in all$' "$log"; then
   echo "run.sh: the test world's parts were not made with their Component rows" >&2
   exit 1
 fi

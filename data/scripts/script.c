@@ -24,6 +24,7 @@ class Crate extends _entity
 // actor, script event and video end are written to the log.
 proto void Print(string text);
 proto string itoa(int i);
+proto string ftoa(float f);
 // The game object (the application shell's).
 proto native CGame GetGame();
 
@@ -296,6 +297,135 @@ class TestDoorway extends ScriptedEntity
         }
         if (walked >= 2.5)
             Print("Doorway: " + courier.GetName() + " through the door, 20 units beyond it");
+    }
+}
+// The test world's repair pad, a health pad that fills half a unit's health
+// in two seconds, and the damaged courier that is repaired on it: the pad
+// tells when a repair starts and ends, with the unit's health then.
+Activator repairPad;
+Unit patient;
+// Tenths of a value as text: "0.5" for 0.5 (the arithmetic runs left to
+// right in the type it is assigned to, so the scaling is done in a float).
+string Tenths(float value)
+{
+    float scaled = value * 10.0 + 0.5;
+    int tenths = scaled;
+    int whole = tenths / 10;
+    int rest = tenths - (whole * 10);
+    return itoa(whole) + "." + itoa(rest);
+}
+class TestPad extends Activator
+{
+    void OnLoad(GameEntity world)
+    {
+        repairPad = this;
+    }
+    void OnActivationStart(Activator pad)
+    {
+        Print("Pad " + GetName() + ": " + patient.GetName() + "'s repair starts at health " + Tenths(patient.GetHealth()));
+    }
+    void OnActivationFinished(Activator pad)
+    {
+        Print("Pad " + GetName() + ": " + patient.GetName() + " repaired to health " + Tenths(patient.GetHealth()));
+    }
+    void OnActivationBreak(Activator pad)
+    {
+        Print("Pad " + GetName() + ": " + patient.GetName() + "'s repair broke off at health " + Tenths(patient.GetHealth()));
+    }
+}
+// A courier drone that comes to the pad with half its health.
+class TestPatient extends Drone
+{
+    void OnLoad(GameEntity world)
+    {
+        patient = this;
+        Damage(0.5, 0);
+    }
+}
+// The repairs as the mission's script: once the patient stands in front of
+// the pad, it takes part in the world and uses the pad; the time from its
+// use to its full health is told.
+class TestRepairs extends ScriptedEntity
+{
+    int used;
+    int told;
+    float time;
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (!patient || !repairPad || told)
+            return;
+        if (!used) {
+            used = 1;
+            patient.EnableComplex();
+            Print("Repairs: " + patient.GetName() + " uses " + repairPad.GetName() + " at health " + Tenths(patient.GetHealth()));
+            repairPad.StartActivation(patient);
+            return;
+        }
+        time = time + slice;
+        if (patient.GetHealth() >= 1.0) {
+            told = 1;
+            Print("Repairs: " + patient.GetName() + " at full health after " + Tenths(time) + " s");
+        }
+    }
+}
+// The test world's beam: a laser caster pointed east at an enemy drone 100
+// units away, started by the range for two seconds; the range tells the
+// drone's health before and after and the beam's emissions (one, which made
+// the beam; the later shots feed it). The drone's owner is fixed ("spawn"
+// 8): placed on an island nobody owns it would have no side, and an entity
+// without a side takes no hits.
+ProjectileCaster beam;
+Unit beamTarget;
+int beamEmits;
+class TestBeam extends ProjectileCaster
+{
+    void OnLoad(GameEntity world)
+    {
+        beam = this;
+    }
+    void OnProjectileEmit()
+    {
+        beamEmits = beamEmits + 1;
+    }
+}
+class TestBeamTarget extends Drone
+{
+    void OnLoad(GameEntity world)
+    {
+        beamTarget = this;
+    }
+}
+class TestBeamRange extends ScriptedEntity
+{
+    int started;
+    int stopped;
+    float time;
+    float before;
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (!beam || !beamTarget || stopped)
+            return;
+        if (!started) {
+            started = 1;
+            before = beamTarget.GetHealth();
+            Print("Beam range: " + beam.GetName() + " starts on " + beamTarget.GetName() + " at health " + ftoa(before));
+            beam.Start();
+            return;
+        }
+        time = time + slice;
+        if (time < 2.0)
+            return;
+        stopped = 1;
+        beam.Stop();
+        Print("Beam range: " + beam.GetName() + " streamed for 2 s (" + itoa(beamEmits) + " emission), " + beamTarget.GetName() + " from health " + ftoa(before) + " to " + ftoa(beamTarget.GetHealth()));
     }
 }
 // The test world's unit run: the unit its spawn point spawned is sent on to

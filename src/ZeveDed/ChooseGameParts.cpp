@@ -17,6 +17,7 @@
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
+#include "ZeveDed/Session/GameSourcePreparation.h"
 #include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
@@ -44,7 +45,6 @@
 #include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
-#include "ZeveDed/Entities/StandIns/StandInSourcePreparation.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInAIManager.h"
@@ -135,7 +135,7 @@ void ChooseSessionParts()
 
     // The services the entities, the players and the session's network
     // side reach, one for the process.
-    static game::StandInSourcePreparation sourcePreparation;
+    static GameSourcePreparation sourcePreparation;
     game::EntitySourcePreparation::Choose(&sourcePreparation);
     static game::StandInUnitServices units;
     game::UnitServices::Choose(&units);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ZeveDed/ChooseGameParts.h"
+#include "ZeveDed/Core/ScreenSaverGuard.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 
 namespace {
@@ -30,6 +31,9 @@ std::string ProgramFolder(const char* argv0)
 
 int main(int argc, char** argv)
 {
+    // The screen stays on while the game runs; its timeouts come back as
+    // the program returns.
+    const ScreenSaverGuard screenSaver;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -1,8 +1,13 @@
 #include "standins/StandInAIManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "AILib/Pathfinding/AStarSearch.h"
+#include "AILib/Pathfinding/MoveRequest.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -12,6 +17,7 @@
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/GameStandIns.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
@@ -81,13 +87,29 @@ void ReceiveAIScriptMessage(const qlr::ScriptModule::Message& message, void*)
 
 } // namespace
 
-StandInAIManager::StandInAIManager() : m_pathfinder(std::make_unique<StandInPathfinder>()) {}
+StandInAIManager::StandInAIManager()
+    : m_pathfinder(std::make_unique<NavWorkerThread>(nullptr, nullptr, static_cast<const NavWorldQuery*>(this)))
+{
+    // Told of every job the worker finishes (its scheduler owns it), before
+    // the thread starts.
+    auto tally = std::make_unique<NavJobTally>();
+    m_tally = tally.get();
+    m_pathfinder->GetScheduler().SetFinishListener(std::move(tally));
+}
 
 StandInAIManager::~StandInAIManager()
 {
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
         m_pathfinder->Stop();
+}
+
+void StandInAIManager::Update()
+{
+    const NavWorldQuery* game = GameAs<NavWorldQuery>();
+    m_aiWorld.store(game && game->HasAIWorld());
+    ThrottleDistantAgents();
+    OrderAttacks();
 }
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
@@ -128,13 +150,86 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
          entity = world->GetNextEntity(entity, nullptr))
         if (m_filter.Accept(entity, world))
             obstacles.push_back(entity->GetBBox());
-    BuildNavigationOver(std::move(obstacles));
+    BuildNavigationOver(std::move(obstacles), world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr, world);
     return true;
 }
 
-void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles)
+std::unique_ptr<TerrainGrid> StandInAIManager::MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain)
+{
+    if (!terrain)
+        return nullptr;
+    const float cell = terrain->GetUnitScale();
+    const qlr::Vector3& corner = terrain->GetTranslation();
+    const qlr::AAB& box = terrain->GetBoundingBox();
+    // The terrain counts its vertices; a cell stands on each quad.
+    const int width = static_cast<int>(terrain->GetWidth()) - 1;
+    const int height = static_cast<int>(terrain->GetHeight()) - 1;
+    const qlr::AAB bounds(qlr::Vector3(corner.x, corner.y, box.min.z),
+                          qlr::Vector3(corner.x + cell * static_cast<float>(width),
+                                       corner.y + cell * static_cast<float>(height), box.max.z));
+    auto grid = std::make_unique<TerrainGrid>();
+    if (!grid->SetUp(bounds, width, height, cell, cell, cell * 0.5f, cell * 0.5f, NavGraph::kOpenGround))
+        return nullptr;
+    const qlr::Entity* shown = qlr::Entity::From(terrain->GetEntity());
+    const char* name = shown ? shown->GetName() : nullptr;
+    if (!name || !grid->FindTerrain(world, name) || grid->GetTerrain() != terrain)
+        grid->SetTerrain(terrain);
+    return grid;
+}
+
+bool StandInAIManager::WaitForWorker()
+{
+    const unsigned posted = m_posted.load();
+    if (!m_tally || m_tally->WaitForFinished(posted, kWorkerWait))
+        return true;
+    qlr::LogSeamF(3, "!!! AI navigation: the worker finished %u of its %u jobs in time", m_tally->GetFinished(), posted);
+    return false;
+}
+
+void StandInAIManager::DropGrid()
+{
+    // The worker may still hold jobs over the grid: it goes only once they
+    // are done (else it is left to them).
+    if (!WaitForWorker())
+        static_cast<void>(m_grid.release());
+    m_grid.reset();
+    if (m_pathfinder)
+        m_pathfinder->SetOwner(nullptr);
+    m_obstacleShapes.clear();
+}
+
+void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain,
+                                           const qlr::BaseWorld* world)
 {
     m_obstacles = std::move(obstacles);
+    DropGrid();
+    m_grid = MakeTerrainGrid(world, terrain);
+    // Stamped into the island's grid for good (its own flags), as jobs of
+    // the navigation worker in the order of the boxes once it runs.
+    if (m_grid) {
+        const bool worker = m_pathfinder && m_pathfinder->IsRunning();
+        if (worker)
+            m_pathfinder->SetOwner(m_grid.get());
+        for (const qlr::AAB& box : m_obstacles) {
+            m_obstacleShapes.push_back(std::make_shared<NavObstacleBox>(box));
+            if (worker) {
+                m_posted.fetch_add(1);
+                m_pathfinder->PostObstacleStamp(m_obstacleShapes.back(), 0);
+            } else {
+                m_grid->StampObstacle(*m_obstacleShapes.back(), 0);
+            }
+        }
+        WaitForWorker();
+        int blocked = 0;
+        for (int cell = 0; cell < m_grid->GetCellCount(); ++cell)
+            blocked += (m_grid->GetCellFlags(cell) & NavGraph::kBlocked) ? 1 : 0;
+        const qlr::CStr name = m_grid->GetTerrainName();
+        qlr::LogSeamF(0,
+                      "AI navigation: a terrain grid of %d x %d cells of %g units over \"%s\", %zu obstacles "
+                      "stamped, %d cells blocked",
+                      m_grid->GetWidth(), m_grid->GetHeightInCells(), static_cast<double>(m_grid->GetCellSizeX()),
+                      name.cstr() ? name.cstr() : "", m_obstacleShapes.size(), blocked);
+    }
     m_navigationBuilt.store(true);
 }
 
@@ -142,6 +237,79 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld*)
 {
     StepLog().push_back("AI LoadGameData navigation " + std::to_string(m_navigations.load()) + " agents " +
                         std::to_string(m_agents.load()) + " path meshes " + std::to_string(m_pathMeshes.load()));
+    RunIslandSearches();
+}
+
+bool StandInAIManager::RunIslandSearches()
+{
+    if (!m_grid || !m_pathfinder || !m_pathfinder->IsRunning() || !m_tally)
+        return false;
+    TerrainGrid& grid = *m_grid;
+    const qlr::AAB& bounds = grid.GetBounds();
+    const qlr::Vector3 centre = bounds.GetCenter();
+    const float reach = 0.4f * std::min(bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y);
+    const float lookAround = 8.0f * grid.GetCellSizeX();
+    // The plain request of the game's callers.
+    MoveRequest request;
+    request.Set(false, false, false, -1, -1);
+    m_tally->TakeSearchResults();
+    m_searchResults.clear();
+    std::vector<NavJobTally::SearchResult> answered;
+    JobScheduler& scheduler = m_pathfinder->GetScheduler();
+    const auto begin = std::chrono::steady_clock::now();
+    for (int slot = 0; slot < kIslandSearches; ++slot) {
+        // From a ring around the island's middle to a point further round it.
+        const double angle = 2.0 * 3.14159265358979 * slot / kIslandSearches;
+        const qlr::Vector3 from(centre.x + reach * static_cast<float>(std::cos(angle)),
+                                centre.y + reach * static_cast<float>(std::sin(angle)), centre.z);
+        const qlr::Vector3 to(centre.x + reach * static_cast<float>(std::cos(angle + 2.4)),
+                              centre.y + reach * static_cast<float>(std::sin(angle + 2.4)), centre.z);
+        const NodeRef start(&grid, grid.FindNode(from, lookAround, -1.0f, nullptr, false, false, request));
+        const NodeRef goal(&grid, grid.FindNode(to, lookAround, -1.0f, nullptr, false, false, request));
+        if (start.IsEmpty() || goal.IsEmpty()) {
+            answered.push_back({slot, 0, 0.0f, 0, false});
+            continue;
+        }
+        auto search = std::make_unique<AStarSearch>(&scheduler);
+        if (!search->Start(slot, &request, &start, &goal, &grid, nullptr)) {
+            answered.push_back({slot, static_cast<int>(search->GetPath().size()), search->GetPathCost(), 0, false});
+            continue;
+        }
+        search->MakeReady();
+        m_posted.fetch_add(1);
+        if (!scheduler.AddJob(search.get(), grid.EstimateCost(start, goal), true)) {
+            m_posted.fetch_sub(1);
+            answered.push_back({slot, 0, 0.0f, 0, false});
+            continue;
+        }
+        // The worker's scheduler deletes the search once it has run.
+        static_cast<void>(search.release());
+        m_pathfinder->Wake();
+    }
+    const bool done = WaitForWorker();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    std::vector<NavJobTally::SearchResult> results = m_tally->TakeSearchResults();
+    results.insert(results.end(), answered.begin(), answered.end());
+    std::sort(results.begin(), results.end(),
+              [](const NavJobTally::SearchResult& a, const NavJobTally::SearchResult& b) { return a.requestId < b.requestId; });
+    int paths = 0;
+    long long nodes = 0, expansions = 0;
+    std::string lengths;
+    for (const NavJobTally::SearchResult& result : results) {
+        paths += result.pathNodes > 0 ? 1 : 0;
+        nodes += result.pathNodes;
+        expansions += result.expansions;
+        char length[16];
+        std::snprintf(length, sizeof length, " %d", result.pathNodes);
+        lengths.append(length);
+    }
+    qlr::LogSeamF(0,
+                  "AI navigation: %d searches on %s over the island grid: %d paths, %lld path nodes (lengths%s), "
+                  "%lld expansions in %.3f ms",
+                  static_cast<int>(results.size()), NavWorkerThread::kThreadName, paths, nodes, lengths.c_str(),
+                  expansions, ms);
+    m_searchResults = std::move(results);
+    return done;
 }
 
 void StandInAIManager::AfterRestore()
@@ -153,8 +321,10 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     m_world = nullptr;
+    m_aiWorld.store(false);
     m_navigationBuilt.store(false);
     m_obstacles.clear();
+    DropGrid();
 }
 
 bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const
@@ -323,7 +493,7 @@ bool StandInAIManager::StartPathfinder()
 {
     if (!m_pathfinder)
         return false;
-    m_pathfinder->StartNamed("Pathfinder");
+    m_pathfinder->StartWorker();
     PathfindingParams walkers;
     walkers.Value(1) = 0.0f;
     walkers.Value(2) = 1.0f;

@@ -1,8 +1,9 @@
 // Stand-in: the AI compiles "scripts/AI.c" into its own module, whose
 // scripts' messages it logs (LogScriptMessage), links the
 // scripts' AI natives (the game parts' choice) and starts the path finder
-// as a busy job: the thread "Pathfinder", which has no graph to search
-// yet, with its three configurations. Its frame step throttles the agents
+// as a busy job: the navigation worker thread "QuadTreeWorker", with its
+// three configurations. The worker's passes keep to their time limit while
+// the game's action runs (the session's NavWorldQuery, read each frame). Its frame step throttles the agents
 // it was given (the AI that would make them is not built), and a load's
 // end reaches them without anything to restore. Its navigation
 // knows no terrain: every point is reachable unless an obstacle's box
@@ -21,6 +22,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -28,19 +30,23 @@
 #include <string>
 #include <vector>
 
+#include "AILib/Pathfinding/NavWorkerThread.h"
+#include "AILib/Pathfinding/NavWorldQuery.h"
+#include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "standins/AIAgent.h"
 #include "ZeveDed/Shell/AICombatants.h"
+#include "standins/NavJobTally.h"
+#include "standins/NavObstacleBox.h"
 #include "standins/NavObstacleFilter.h"
 #include "world/qlr_entity.h"
 #include "standins/PathfindingParams.h"
-#include "standins/StandInPathfinder.h"
 
 class DataTemplateStore;
 
 namespace gamestandins {
 
-class StandInAIManager : public AIManager {
+class StandInAIManager : public AIManager, public NavWorldQuery {
 public:
     // How long a distant busy agent sleeps, in world time.
     static constexpr double kThrottleTime = 5000.0;
@@ -53,11 +59,7 @@ public:
     // False when the script does not compile or a native it calls is not
     // linked.
     bool SetUp(qlr::QuellarScriptContext* context) override;
-    void Update() override
-    {
-        ThrottleDistantAgents();
-        OrderAttacks();
-    }
+    void Update() override;
 
     void SetWorldScript(qlr::ScriptModule* module) override;
     // On the worker thread: counted, not recorded (the step log belongs to
@@ -170,13 +172,39 @@ public:
     // The navigation's obstacles (boxes in the world), and the filter that
     // decides which entities become obstacles.
     // The navigation made over these obstacles (a world's build takes the
-    // boxes of the entities the filter accepts).
-    void BuildNavigationOver(std::vector<qlr::AAB> obstacles);
+    // boxes of the entities the filter accepts, and its first terrain);
+    // with a terrain, a grid over it (MakeTerrainGrid) with the obstacles
+    // stamped into it, told in the log.
+    void BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain = nullptr,
+                             const qlr::BaseWorld* world = nullptr);
     NavObstacleFilter& GetObstacleFilter() { return m_filter; }
     bool IsNavigationBuilt() const { return m_navigationBuilt.load(); }
+    // The island's navigation graph: a terrain grid over the world's first
+    // terrain, one open cell per terrain quad, with the obstacles stamped
+    // into its flags; null before a world with a terrain was built, and
+    // after the world's globals were reset.
+    TerrainGrid* GetNavigationGrid() const { return m_grid.get(); }
+    // A grid laid over the terrain: found by the name of the entity that
+    // shows it when that leads to it in the world, else the terrain itself.
+    // Null when the terrain is too small for a grid.
+    static std::unique_ptr<TerrainGrid> MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain);
+    // The searches an island's load runs over its grid on the navigation
+    // worker, one per path request slot: from points on a ring around the
+    // island's middle (the nearest cells open to them) to points further
+    // round it; their path lengths, expansions and time are told in the
+    // log. False when there is no grid or no running worker, or when the
+    // worker did not finish them in time.
+    static constexpr int kIslandSearches = 32;
+    bool RunIslandSearches();
+    // The last island searches' results, by their slot.
+    const std::vector<NavJobTally::SearchResult>& GetIslandSearchResults() const { return m_searchResults; }
     // The path finder, its configurations and the three tuning values the
     // game reads from its data tables (the third kind takes the first).
-    StandInPathfinder* GetPathfinder() const { return m_pathfinder.get(); }
+    NavWorkerThread* GetPathfinder() const { return m_pathfinder.get(); }
+    // Whether the AI has a world to think in, as the worker's scheduler
+    // asks it on its thread: the game's action runs (as the session said at
+    // the last frame) and the AI's world was not reset since.
+    bool HasAIWorld() const override { return m_aiWorld.load(); }
     const std::vector<PathfindingConfig>& GetPathConfigs() const { return m_pathConfigs; }
     void SetPathTuning(float a, float b, float c)
     {
@@ -186,6 +214,14 @@ public:
     }
 
 private:
+    // How long the AI waits for its worker's jobs.
+    static constexpr std::chrono::milliseconds kWorkerWait{30000};
+    // Waits for every job posted to the worker; false (told in the log)
+    // when the wait ran out.
+    bool WaitForWorker();
+    // The grid goes (after the worker's jobs over it) with its shapes.
+    void DropGrid();
+
     struct IslandEntry {
         qlr::Instance* object;
         const qlr::Entity* entity;
@@ -208,13 +244,22 @@ private:
     std::map<std::string, qlr::Instance*> m_routes;
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
+    std::unique_ptr<TerrainGrid> m_grid;
+    // The shapes stamped into the grid, kept while it is.
+    std::vector<std::shared_ptr<NavObstacleBox>> m_obstacleShapes;
+    // Jobs posted to the worker, and what it tells of those it finished
+    // (owned by its scheduler).
+    std::atomic<unsigned> m_posted{0};
+    NavJobTally* m_tally = nullptr;
+    std::vector<NavJobTally::SearchResult> m_searchResults;
     std::map<unsigned, NavigationAgent> m_unitAgents;
     std::map<int, NavigationAgent> m_defaultAgents;
     qlr::Vector3 m_toldReachable = qlr::Vector3(0.0f, 0.0f, 0.0f);
     bool m_reachableTold = false;
     mutable std::vector<ReachQuery> m_reachQueries;
     NavObstacleFilter m_filter;
-    std::unique_ptr<StandInPathfinder> m_pathfinder;
+    std::unique_ptr<NavWorkerThread> m_pathfinder;
+    std::atomic<bool> m_aiWorld{false};
     std::vector<PathfindingConfig> m_pathConfigs;
     float m_pathTuning[3] = {0.0f, 0.0f, 0.0f};
     std::map<int, UnitTemplate> m_unitTemplates;

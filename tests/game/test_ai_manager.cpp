@@ -314,10 +314,9 @@ TEST_F(AIManagerTest, PathfinderRunsOnItsThreadWithThreeConfigurationsUntilItsMa
     auto manager = std::make_unique<StandInAIManager>();
     manager->SetPathTuning(7.5f, 0.0f, 0.0f);
     ASSERT_TRUE(manager->StartPathfinder());
-    gamestandins::StandInPathfinder* finder = manager->GetPathfinder();
+    NavWorkerThread* finder = manager->GetPathfinder();
     ASSERT_NE(finder, nullptr);
     EXPECT_TRUE(finder->IsRunning());
-    EXPECT_EQ(finder->GetThreadName(), "Pathfinder");
     const std::vector<gamestandins::PathfindingConfig>& configs = manager->GetPathConfigs();
     ASSERT_EQ(configs.size(), 3u);
     struct Row {
@@ -337,16 +336,68 @@ TEST_F(AIManagerTest, PathfinderRunsOnItsThreadWithThreeConfigurationsUntilItsMa
             EXPECT_FLOAT_EQ(configs[i].params.values[v], rows[i].values[v]) << v + 1;
         EXPECT_EQ(configs[i].params.flags, rows[i].flags);
     }
-    // Requests posted before the stop are served; the manager's end
-    // stops and joins the thread.
+    // Jobs handed to its scheduler run on the thread; it stops and starts
+    // again, and the manager's end stops and joins it with a job still
+    // queued (its scheduler deletes it).
+    struct Served : JobFinishListener {
+        void OnJobFinished(TimeSlicedJob*) override
+        {
+            if (++count == 3)
+                all.Set();
+        }
+        int count = 0;
+        qlr::CEvent all{true, false};
+    };
+    struct Request : TimeSlicedJob {
+        explicit Request(JobScheduler& scheduler, bool ends) : TimeSlicedJob(&scheduler), ends(ends) { MakeReady(); }
+        bool Step() override { return ends; }
+        bool ends;
+    };
+    auto served = std::make_unique<Served>();
+    qlr::CEvent& all = served->all;
+    finder->GetScheduler().SetFinishListener(std::move(served));
     for (int i = 0; i < 3; ++i)
-        finder->Post();
+        finder->GetScheduler().AddJob(new Request(finder->GetScheduler(), true), float(i), true);
+    finder->Wake();
+    EXPECT_EQ(qlr::CThread::WaitForSingle(all, 60000), 0u);
     finder->Stop();
-    EXPECT_EQ(finder->GetServed(), 3u);
     EXPECT_FALSE(finder->IsRunning());
     ASSERT_TRUE(manager->StartPathfinder());
-    finder->Post();
+    EXPECT_TRUE(finder->IsRunning());
+    // Never ends; the manager's world limits its passes once the session
+    // says the action runs, and the stop comes between passes.
+    finder->GetScheduler().AddJob(new Request(finder->GetScheduler(), false), 0.0f, true);
+    finder->Wake();
     manager.reset();
+}
+
+TEST_F(AIManagerTest, TheAIHasAWorldWhileTheSessionsActionRuns)
+{
+    struct ActionGame : StateGame {
+        bool HasAIWorld() const override { return action; }
+        bool action = false;
+    } game;
+    EXPECT_FALSE(ai.HasAIWorld());
+    SetGame(&game);
+    ai.Update();
+    EXPECT_FALSE(ai.HasAIWorld());
+    game.action = true;
+    EXPECT_FALSE(ai.HasAIWorld()); // read at the frame
+    ai.Update();
+    EXPECT_TRUE(ai.HasAIWorld());
+    // The AI's world goes with its globals.
+    ai.ResetWorldGlobals();
+    EXPECT_FALSE(ai.HasAIWorld());
+    ai.Update();
+    EXPECT_TRUE(ai.HasAIWorld());
+    // A game whose action world was never activated.
+    StateGame silent;
+    SetGame(&silent);
+    ai.Update();
+    EXPECT_FALSE(ai.HasAIWorld());
+    SetGame(nullptr);
+    ai.Update();
+    EXPECT_FALSE(ai.HasAIWorld());
 }
 
 TEST_F(AIManagerTest, ObstacleFilterTakesTreesAndTallSolidsOnly)

@@ -189,6 +189,35 @@ TEST_F(DamageTest, HitsFollowTheirOrderOfShieldRefusalRepairAndThreshold)
     game.controlledEntity = nullptr;
 }
 
+// In a campaign an entity placed on an island belongs to the island's
+// owner: on an island nobody owns it has no side and every hit passes it
+// by, unless its "spawn" value fixes the file's player, whose entity takes
+// its hits.
+TEST_F(DamageTest, OnlyAnEntityWithASideTakesHits)
+{
+    game.hasIsland = true;
+    game.campaign = true;
+    game.islandOwner = nullptr;
+    struct Case {
+        const char* what;
+        const char* keys;
+        bool sided;
+        float health;
+    } cases[] = {
+        {"on an island of nobody", " player \"1\"\n", false, 1.0f},
+        {"with its player fixed", " player \"1\"\n spawn \"8\"\n", true, 0.7f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto target = MakeTarget(c.keys);
+        ASSERT_NE(target->GetOwner(), nullptr);
+        EXPECT_EQ(target->GetOwner()->GetPlayer() != nullptr, c.sided);
+        target->TakeHit(Hit(30.0f), 1.0f);
+        EXPECT_NEAR(target->GetHealth(), c.health, 1e-6f);
+        EXPECT_EQ(target->hurts.size(), c.sided ? 1u : 0u);
+    }
+}
+
 TEST_F(DamageTest, DifficultyConstantsScaleTheDamageOfEachSide)
 {
     Store({{"Constant", {{4369, {{"FloatValue", 2.0f}}}, {4368, {{"FloatValue", 3.0f}}}, {4370, {{"FloatValue", 2.0f}}},

@@ -1,7 +1,8 @@
 // Preloading a world's entity sources before the world makes them (the
 // character's animation set, reload animation and models, a style's
-// entity world in turn), and the session handing out the models of its
-// component preloads to the entities it makes.
+// entity world in turn, the parts' models and animations), and the session
+// handing out the models of its component preloads to the entities it
+// makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -211,6 +212,46 @@ TEST_F(EntityPreloadTest, AnEntityTheGameMakesShowsItsStylesPreloadedModel)
     resources->GetInfo(info);
     EXPECT_EQ(info.objects, 0u);
     EXPECT_EQ(info.cached, 2u);
+}
+
+// The game's preparation of a world's parts: a part's Component row, a
+// door's and an animated part's model and animation, a hangar's door models
+// and animations of its content, each loaded before the world is made.
+TEST_F(EntityPreloadTest, APartsSourceHasItsModelsAndAnimationsLoadedBeforeTheWorldIsMade)
+{
+    // Content 5 holds one door whose Doors row shows component 96 and plays
+    // the animation of row 4.
+    Store({{"Component", {{96, {}}, {99, {}}}},
+           {"Animation", {{4, {}}}},
+           {"Doors", {{3, {{"Component", 96}, {"Animation", 4}}}}},
+           {"EntityDoor", {{1, {{"Content", 5}, {"Doors", 3}}}}}},
+          {{"Component",
+            {{96, {{"Object", "models/officer.fake"}, {"Alternative", ""}}},
+             {99, {{"Object", "models/crate.fake"}, {"Alternative", ""}}}}},
+           {"Animation", {{4, {{"Object", "anims/officer.fake"}}}}}});
+    GetSessionTables().PreloadSession(store.get());
+    Definitions("<entdef class=\"GameEntity\"/>\n<entdef class=\"NonInteractiveEntity\" extends=\"GameEntity\"/>\n"
+                "<entdef class=\"CPart\" extends=\"NonInteractiveEntity\"><key name=\"component\" type=\"int\"/>"
+                "</entdef>\n"
+                "<entdef class=\"Door2\" extends=\"CPart\"><key name=\"model\" type=\"string\"/>"
+                "<key name=\"animation\" type=\"string\"/></entdef>\n"
+                "<entdef class=\"Animated\" extends=\"CPart\"><key name=\"model\" type=\"string\"/>"
+                "<key name=\"animation\" type=\"string\"/></entdef>\n"
+                "<entdef class=\"Hangar\" extends=\"CPart\"><key name=\"content\" type=\"int\"/></entdef>");
+    qlr::EntityData* data = LoadEntities("$ent CPart {\n component \"99\"\n}\n"
+                                         "$ent Door2 {\n model \"models/mount.fake\"\n animation \"anims/guard.fake\"\n}\n"
+                                         "$ent Animated {\n model \"models/rifle.fake\"\n"
+                                         " animation \"anims/reload.fake\"\n}\n"
+                                         "$ent Hangar {\n content \"5\"\n}\n");
+    ASSERT_NE(data, nullptr) << LogText();
+    const int before = loader->made;
+    EXPECT_EQ(CGame::PrepareEntitySources(*data), 4u);
+    EXPECT_EQ(loader->made, before + 7) << "each file read once";
+    for (const char* name : {"models/crate.fake", "models/mount.fake", "anims/guard.fake", "models/rifle.fake",
+                             "anims/reload.fake", "models/officer.fake", "anims/officer.fake"})
+        EXPECT_TRUE(Held(name)) << name;
+    // Nothing else: the other models of the store stay unread.
+    EXPECT_FALSE(Held("models/soldier.fake"));
 }
 
 // Notes each source it is handed as "class:kind", and whether the resource

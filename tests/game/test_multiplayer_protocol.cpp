@@ -649,6 +649,70 @@ TEST_F(ProtocolTest, ConsoleCommandsGoToTheirPeer)
     game.StopNetwork();
 }
 
+// Peers choose their own names: a console command on a server goes to the
+// one ready slot of the name, and to nobody when two ready slots hold it.
+TEST_F(ProtocolTest, ConsoleCommandsOnAServerReachOneSlotOrNone)
+{
+    Framework framework{nullptr};
+    framework.m_networkPort = 0;
+    ASSERT_TRUE(game.StartServer());
+    mp_test::TestServer* server = network.server;
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(Hello(*server, 1, "Bob"));
+    ASSERT_TRUE(Message(*server, 1, EGAMEMSG_READY));
+    ASSERT_TRUE(Hello(*server, 2, "Carol"));
+    ASSERT_TRUE(Message(*server, 2, EGAMEMSG_READY));
+    // A hello refuses a taken name; a slot taken in without one may still
+    // hold it. A second "Bob" that has not readied yet takes no part.
+    ASSERT_TRUE(Hello(*server, 3, "Bob"));
+    EXPECT_EQ(server->GetSlot(3).state, CVHNetServer::SlotFree);
+    server->NewClient(3, "Bob");
+    ASSERT_EQ(server->GetSlot(3).state, CVHNetServer::SlotWelcomed);
+    EXPECT_EQ(server->FindOnlyClientByName("Bob"), 1);
+    EXPECT_EQ(server->FindOnlyClientByName("Carol"), 2);
+    EXPECT_EQ(server->FindOnlyClientByName("Dave"), -1);
+    EXPECT_EQ(server->FindOnlyClientByName(nullptr), -1);
+
+    const auto endsWith = [](const Byteset& bytes, const Byteset& tail) {
+        return bytes.size() >= tail.size() && std::equal(tail.begin(), tail.end(), bytes.end() - tail.size());
+    };
+    const struct Case {
+        void (*command)(const char*, const char*);
+        const char* name;
+        unsigned slot;
+    } cases[] = {
+        {&netnatives::NetMessage, "Carol", 2},
+        {&netnatives::NetKill, "Bob", 1},
+        {&netnatives::NetMessage, "Bob", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->sent.clear();
+        c.command(c.name, "text for one");
+        ASSERT_EQ(server->sent.size(), 1u);
+        EXPECT_EQ(server->sent[0].mask, ClientMask(c.slot));
+        EXPECT_TRUE(endsWith(server->sent[0].bytes, Str("text for one")));
+    }
+
+    // Once the second "Bob" is ready the name tells nobody apart.
+    ASSERT_TRUE(Message(*server, 3, EGAMEMSG_READY));
+    EXPECT_EQ(server->FindOnlyClientByName("Bob"), CVHNetServer::NameHeldTwice);
+    EXPECT_EQ(server->FindClientByName("Bob"), 1) << "the plain lookup still finds the first";
+    LogCapture log;
+    server->sent.clear();
+    const unsigned pending = server->GetPendingCalls();
+    netnatives::NetKill("Bob", "bye");
+    netnatives::NetMessage("Bob", "hi");
+    EXPECT_TRUE(server->sent.empty());
+    EXPECT_EQ(server->GetPendingCalls(), pending);
+    EXPECT_TRUE(HasMessage(log, "!!! net_kill: more than one client is called 'Bob'; nothing sent"));
+    EXPECT_TRUE(HasMessage(log, "!!! net_msg: more than one client is called 'Bob'; nothing sent"));
+    netnatives::NetMessage("Carol", "still one");
+    ASSERT_EQ(server->sent.size(), 1u);
+    EXPECT_EQ(server->sent[0].mask, ClientMask(2));
+    game.StopNetwork();
+}
+
 TEST_F(ProtocolTest, JoinThatRunsOutOfTimeEndsTheSynchronisation)
 {
     mp_test::TestServer server("Host");

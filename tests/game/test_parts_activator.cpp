@@ -279,6 +279,34 @@ TEST_F(ActivatorTest, AHealthPadOfFourSecondsFillsHalfAHealthInTwoSeconds)
     EXPECT_EQ(Heard(), "start;usestart;finished;usefinished;");
 }
 
+// The game entity's start of an activation, which the scripts call, is on
+// an activator the use of the user it names; without a user the activation
+// begins from nothing at the pad's own rate.
+TEST_F(ActivatorTest, AStartOfTheActivationByAUserIsItsUse)
+{
+    Activator* part = HealthPad();
+    ASSERT_NE(part, nullptr) << LogText();
+    auto unit = MakeUnit();
+    Place(*unit, 50.0f, 0.0f, 180.0f);
+    unit->SetHealth(0.5f);
+    Forget();
+    static_cast<game::GameEntity*>(part)->StartActivation(unit.get());
+    EXPECT_EQ(Heard(), "start;usestart;");
+    EXPECT_FLOAT_EQ(part->GetActivationProgress(), 0.5f) << "from the unit's health";
+    EXPECT_EQ(identity::SerialOf(part->GetUser()), identity::SerialOf(unit.get()));
+    Frames(*part, 32, 0.0625f);
+    EXPECT_FLOAT_EQ(unit->GetHealth(), 1.0f);
+    EXPECT_EQ(Heard(), "start;usestart;finished;usefinished;");
+
+    Activator* lone = HealthPad();
+    ASSERT_NE(lone, nullptr);
+    static_cast<game::GameEntity*>(lone)->StartActivation(nullptr);
+    EXPECT_TRUE(lone->IsInUse());
+    EXPECT_EQ(lone->GetUser(), nullptr);
+    Frames(*lone, 32, 0.0625f);
+    EXPECT_FLOAT_EQ(lone->GetActivationProgress(), 0.5f) << "two of its four seconds";
+}
+
 TEST_F(ActivatorTest, WhatBreaksARunningUse)
 {
     struct Case {

@@ -233,6 +233,26 @@ TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
     EXPECT_TRUE(game->ClearSessionState());
 }
 
+// The game's action runs from the action world's activation until the
+// world is destroyed; a world only made, never activated, does not start it.
+TEST_F(SessionWorlds, TheGameActionRunsFromTheActivationUntilTheWorldGoes)
+{
+    EXPECT_FALSE(game->IsGameActionActive());
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    EXPECT_TRUE(game->IsGameActionActive());
+    game->DestroyWorld();
+    EXPECT_FALSE(game->IsGameActionActive());
+
+    EXPECT_TRUE(game->GetSubsystems().worlds.LoadAndActivateWorld(0, 0));
+    ASSERT_NE(game->GetActionWorld(), nullptr);
+    EXPECT_FALSE(game->IsGameActionActive());
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    EXPECT_TRUE(game->IsGameActionActive());
+    game->DestroyWorld();
+    EXPECT_FALSE(game->IsGameActionActive());
+}
+
 TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
 {
     ASSERT_TRUE(PlayMissionWithPlayers());

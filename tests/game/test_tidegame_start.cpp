@@ -3,11 +3,14 @@
 // automatic exit ends with 0.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -86,28 +89,54 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its twenty-four named entities (the command post, the island defence's
+    // Its thirty named entities (the command post, the island defence's
     // two turrets, the raider drone, the opening cutscene's two points and
     // its actor point, the carrier, the scout drone, the gate, two crates,
     // the quay door, its courier drone and their doorway, the duel's two
-    // drones and its arena among them) heard "OnLoad";
+    // drones and its arena, the repair pad, its patient and the repairs,
+    // the beam's caster, its target and the beam range among them) heard
+    // "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
-    const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad "
-                                          "OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad\n");
+    std::string loads;
+    for (int i = 0; i < 30; ++i)
+        loads += "OnLoad ";
+    const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
     EXPECT_NE(newGame, std::string::npos) << run.output;
     EXPECT_LT(newGame, loading);
     EXPECT_LT(loading, hall);
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
+    // The AI laid a terrain grid over the island's 64 x 64 quads and ran
+    // one search per path request slot on its navigation worker: every one
+    // found a path of at least two nodes.
+    const size_t grid =
+        run.output.find("\nAI navigation: a terrain grid of 64 x 64 cells of 4 units over \"island\", ");
+    const size_t searches =
+        run.output.find("\nAI navigation: 32 searches on QuadTreeWorker over the island grid: 32 paths, ");
+    ASSERT_NE(searches, std::string::npos) << run.output;
+    EXPECT_LT(loading, grid);
+    EXPECT_LT(grid, searches);
+    EXPECT_LT(searches, exiting);
+    {
+        const size_t open = run.output.find("(lengths", searches);
+        const size_t close = run.output.find(')', open);
+        ASSERT_NE(close, std::string::npos) << run.output;
+        std::istringstream lengths(run.output.substr(open + 8, close - open - 8));
+        std::vector<int> nodes;
+        for (int n = 0; lengths >> n;)
+            nodes.push_back(n);
+        ASSERT_EQ(nodes.size(), 32u) << run.output.substr(searches, close - searches);
+        for (int n : nodes)
+            EXPECT_GE(n, 2);
+    }
     // Its parts, two crates, a bollard and a stack of 64 sacks, took their
-    // Component rows from the data root, and the quay door is a part of its
-    // own model (the impact manager's pooled pieces, counted in all, are
-    // parts too).
+    // Component rows from the data root, and the quay door, the repair pad
+    // and the beam's caster are parts of their own (the impact manager's
+    // pooled pieces, counted in all, are parts too).
     const size_t parts =
-        run.output.find("\nWorld worlds/Test.ent: 68 parts placed (Component rows 9101 9102 9104 9105), ");
+        run.output.find("\nWorld worlds/Test.ent: 70 parts placed (Component rows 9101 9102 9104 9105), ");
     EXPECT_NE(parts, std::string::npos) << run.output;
     EXPECT_LT(loading, parts);
     EXPECT_LT(parts, exiting);
@@ -123,6 +152,36 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(blast, perished) << run.output;
     EXPECT_LT(perished, neighbour) << run.output;
     EXPECT_LT(neighbour, exiting) << run.output;
+    // The repairs, a mission script, sent the courier drone it found at half
+    // its health onto the health pad, whose use filled the drone's health
+    // in two seconds of the pad's four.
+    const size_t uses = run.output.find("'Repairs: Patient uses RepairPad at health 0.5'\n");
+    const size_t repairStarts = run.output.find("'Pad RepairPad: Patient's repair starts at health 0.5'\n");
+    const size_t repaired = run.output.find("'Pad RepairPad: Patient repaired to health 1.0'\n");
+    const size_t full = run.output.find("'Repairs: Patient at full health after ");
+    EXPECT_LT(active, uses) << run.output;
+    EXPECT_LT(uses, repairStarts) << run.output;
+    EXPECT_LT(repairStarts, repaired) << run.output;
+    EXPECT_LT(repaired, full) << run.output;
+    EXPECT_LT(full, exiting) << run.output;
+    float repairTime = 0.0f;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + full, "'Repairs: Patient at full health after %f s'", &repairTime), 1);
+    EXPECT_NEAR(repairTime, 2.0f, 0.15f);
+    EXPECT_EQ(run.output.find("'Pad RepairPad: Patient's repair broke off"), std::string::npos) << run.output;
+    // The beam range started the laser caster on the enemy drone for two
+    // seconds: one emission made the beam, fed four shots a second of 5 hit
+    // points each, which the drone of 100 took.
+    const size_t beamStarts = run.output.find("'Beam range: Beam starts on BeamTarget at health 1'\n");
+    const size_t streamed = run.output.find("'Beam range: Beam streamed for 2 s (1 emission), BeamTarget from health 1 to ");
+    EXPECT_LT(active, beamStarts) << run.output;
+    EXPECT_LT(beamStarts, streamed) << run.output;
+    EXPECT_LT(streamed, exiting) << run.output;
+    float beamHealth = 1.0f;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + streamed,
+                          "'Beam range: Beam streamed for 2 s (1 emission), BeamTarget from health 1 to %f'",
+                          &beamHealth),
+              1);
+    EXPECT_TRUE(std::fabs(beamHealth - 0.6f) < 1e-4f || std::fabs(beamHealth - 0.55f) < 1e-4f) << beamHealth;
     // The hall, the world's mission script, enabled the gate's turret and
     // the raider drone, armed the turret and ordered it onto the raider,
     // then moved the raider north each frame for a second and a half. The
@@ -153,33 +212,35 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_GE(pitch, vaMin);
     EXPECT_LE(pitch, vaMax);
     // The duel, out of every other unit's reach: the arena armed both
-    // turrets and their AI fought, each hitting the other, with at most one
-    // of them killed; the fight's summary came once, after the world's
-    // first shot, with every kind of the duel's projectiles among its shots.
+    // turrets and their AI fought, each hitting the other, each kill told
+    // once (a shot in flight may still kill its shooter's killer). The
+    // fight's summary comes at most once, 240 frames after the world's
+    // first shot: whether this run plays that many and what they count
+    // follows the frames' lengths, which it does not fix (run.sh checks the
+    // summary with a fixed time slice).
     const size_t armed = run.output.find("'Arena: Harrier and Warden armed'\n");
     const size_t harrierHit = run.output.find("\nHit Harrier: ");
     const size_t wardenHit = run.output.find("\nHit Warden: ");
     EXPECT_LT(active, armed) << run.output;
     EXPECT_LT(armed, harrierHit) << run.output;
     EXPECT_LT(armed, wardenHit) << run.output;
+    EXPECT_LT(harrierHit, exiting) << run.output;
+    EXPECT_LT(wardenHit, exiting) << run.output;
     EXPECT_NE(run.output.find("from Harrier, health ", wardenHit), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("from Warden, health ", harrierHit), std::string::npos) << run.output;
-    EXPECT_LE(Count(run.output, "\nKilled Harrier by Warden\n") + Count(run.output, "\nKilled Warden by Harrier\n"),
-              1u);
-    const size_t fight = run.output.find("\nFight: 240 frames from the first shot: ");
-    ASSERT_NE(fight, std::string::npos) << run.output;
-    EXPECT_EQ(Count(run.output, "\nFight: "), 1u);
-    EXPECT_LT(fight, exiting);
-    unsigned shots = 0, rockets = 0, bullets = 0, lasers = 0, decoys = 0;
-    ASSERT_EQ(std::sscanf(run.output.c_str() + fight + 1,
-                          "Fight: 240 frames from the first shot: %u shots (%u rocket, %u bullet, %u laser, %u decoy",
-                          &shots, &rockets, &bullets, &lasers, &decoys),
-              5)
-        << run.output;
-    EXPECT_GT(rockets, 0u);
-    EXPECT_GT(bullets, 0u);
-    EXPECT_GT(lasers, 0u);
-    EXPECT_EQ(decoys, 1u) << "the Warden's one flare";
+    EXPECT_LE(Count(run.output, "\nKilled Harrier by Warden\n"), 1u);
+    EXPECT_LE(Count(run.output, "\nKilled Warden by Harrier\n"), 1u);
+    EXPECT_LE(Count(run.output, "\nFight: "), 1u);
+    if (const size_t fight = run.output.find("\nFight: 240 frames from the first shot: "); fight != std::string::npos) {
+        unsigned shots = 0, rockets = 0, bullets = 0, lasers = 0, decoys = 0;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + fight + 1,
+                              "Fight: 240 frames from the first shot: %u shots (%u rocket, %u bullet, %u laser, %u decoy",
+                              &shots, &rockets, &bullets, &lasers, &decoys),
+                  5)
+            << run.output;
+        EXPECT_LE(decoys, 1u) << "the Warden has one flare";
+        EXPECT_LE(rockets + bullets + lasers + decoys, shots);
+    }
     EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // The run gives back every material it took, finds every text it
     // shows and every texture its materials name.

@@ -1,6 +1,7 @@
-// A unit in a fight: its AI holds the trigger of every weapon that can fire
-// at the point its attack aims at, every item aims there, and a hit that
-// reaches a unit's health is told once, with the kill it makes.
+// A unit in a fight: the units as the AI's attack orders see them, the AI
+// trigger held on every weapon that can fire at the point the attack aims
+// at, every item aiming there, and a hit that reaches a unit's health told
+// once, with the kill it makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,9 @@
 
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "turret_bench.h"
 
@@ -137,6 +141,63 @@ TEST_F(AIWeaponsTest, TheAITriggerHoldsEveryWeaponThatCanFireAtTheAimedPoint)
     EXPECT_EQ(turret->GetWeaponReach(), 3200.0f) << "the far gun's range";
     far->SetAmmo(0);
     EXPECT_EQ(turret->GetWeaponReach(), 320.0f) << "a gun without rounds reaches nothing";
+}
+
+TEST_F(AIWeaponsTest, AWeaponTakenFromItsTemplateComesWithAFullMagazine)
+{
+    auto turret = MakeTurret();
+    turret->SetEntityStyle(11);
+    turret->AddEquipmentByTemplate(502, true);
+    auto* weapon = dynamic_cast<game::Weapon*>(turret->GetRack() ? turret->GetRack()->Find(502) : nullptr);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->GetAmmoCapacity(), 10);
+    EXPECT_EQ(weapon->GetAmmo(), 10);
+}
+
+TEST_F(AIWeaponsTest, TheUnitsSideOfTheAIsFaceListsThemAndCarriesTheOrderOut)
+{
+    auto turret = TwoGunTurret();
+    ASSERT_TRUE(far && near);
+    auto enemy = MakeUnit<unit_test::BenchUnit>(" player \"1\"\n");
+    ASSERT_TRUE(enemy->CreateAI(false));
+    game::UnitCombatants units;
+    // The unit of that number as listed (id 0: not listed).
+    const auto find = [&units](unsigned id) {
+        std::vector<AICombatants::Combatant> all;
+        units.Collect(all);
+        for (const AICombatants::Combatant& c : all)
+            if (c.id == id)
+                return c;
+        return AICombatants::Combatant();
+    };
+    const unsigned self = turret->GetAI()->GetSerial();
+    const unsigned foe = enemy->GetAI()->GetSerial();
+    const unsigned friendly = target->GetAI()->GetSerial();
+    const AICombatants::Combatant listed = find(self);
+    EXPECT_EQ(listed.id, self);
+    EXPECT_TRUE(listed.orderable);
+    EXPECT_FALSE(listed.busy);
+    EXPECT_TRUE(listed.attackable);
+    EXPECT_EQ(listed.reach, 3200.0f);
+    EXPECT_EQ(find(foe).id, foe);
+    EXPECT_FALSE(find(foe).orderable) << "its AI is not enabled";
+    EXPECT_EQ(find(foe).reach, 0.0f);
+    EXPECT_TRUE(units.AreEnemies(self, foe));
+    EXPECT_FALSE(units.AreEnemies(self, friendly));
+    EXPECT_FALSE(units.AreEnemies(self, 0u)) << "a number no unit has";
+    // The order is the unit's own attack, carried out after the frame; from
+    // then on the unit is busy with it and its AI aims at the enemy.
+    units.OrderAttack(self, foe);
+    EXPECT_FALSE(find(self).busy);
+    game.deferred.Execute();
+    EXPECT_TRUE(find(self).busy);
+    turret->GetAI()->RunPlan();
+    EXPECT_EQ(identity::SerialOf(turret->GetAI()->m_target.entity), identity::SerialOf(enemy.get()));
+    // A destroyed enemy is no target any more (its AI object may go with
+    // it).
+    enemy->Kill();
+    game.deferred.Execute();
+    EXPECT_FALSE(find(foe).attackable);
 }
 
 // Hits on a unit's health, from another unit and from nothing. The bench's

@@ -163,6 +163,17 @@ int CVHNetServer::FindClientByName(const char* name) const
     return -1;
 }
 
+int CVHNetServer::FindOnlyClientByName(const char* name) const
+{
+    const int first = FindClientByName(name);
+    if (first < 0)
+        return -1;
+    for (const ClientSlot& slot : m_slots)
+        if (slot.index != first && slot.state > SlotWelcomed && slot.name == name)
+            return NameHeldTwice;
+    return first;
+}
+
 void CVHNetServer::Shutdown()
 {
     bool said = false;

@@ -51,6 +51,11 @@ public:
     bool HasReadyClient() const;
     // The ready client of that name, or -1.
     int FindClientByName(const char* name) const;
+    // The one ready client of that name: its slot index; -1 when no ready
+    // client has it, NameHeldTwice when two or more do (peers choose their
+    // own names, so a name alone may not tell them apart).
+    static constexpr int NameHeldTwice = -2;
+    int FindOnlyClientByName(const char* name) const;
     void Shutdown();
 
     // One service pass: the update flags 3 while a peer is connected, a

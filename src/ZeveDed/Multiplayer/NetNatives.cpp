@@ -2,6 +2,7 @@
 
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
 #include "ZeveDed/Session/CGame.h"
+#include "core/qlr_logseam.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "script/qlr_scriptmodule.h"
 
@@ -13,11 +14,15 @@ void SendCommand(unsigned id, const char* procedure, const char* name, const cha
     if (!game)
         return;
     if (auto* server = dynamic_cast<CVHNetServer*>(game->GetNetHost())) {
-        const int index = server->FindClientByName(name);
-        if (index >= 0) {
+        // The call goes to one slot alone; a name two clients chose
+        // reaches neither.
+        const int index = server->FindOnlyClientByName(name);
+        if (index == CVHNetServer::NameHeldTwice)
+            qlr::LogSeamF(2, "!!! %s: more than one client is called '%s'; nothing sent", procedure,
+                          gameprotocol::LoggableText(name).c_str());
+        else if (index >= 0)
             server->CallClient(unsigned(index), id,
                                [text](qlr::PacketSerializeOutputAdapter& w) { w.WriteString(qlr::CStr(text)); });
-        }
     }
     if (qlr::NetHost* client = game->GetNetClient()) {
         if (qlr::PacketSerializeOutputAdapter* writer = client->RPCall(procedure, qlr::NetHost::ALL_PEERS)) {

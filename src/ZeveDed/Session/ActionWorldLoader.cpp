@@ -474,6 +474,7 @@ bool ActionWorldLoader::GameActionActivate(qlr::EntityData* data, unsigned flags
 {
     CGame& game = m_game;
     TimedSection timed("CGame::GameActionActivate");
+    m_gameActionActive = true;
     PrepareSides();
     if (!game.m_actionWorld) {
         game.m_actionWorld = qlr::g_pWorldManager ? qlr::g_pWorldManager->CreateWorld(
@@ -696,5 +697,6 @@ void ActionWorldLoader::DestroyWorld()
         ai->ResetWorldGlobals();
     game.ClearAutoSave();
     game.m_frameCounter = 0;
+    m_gameActionActive = false;
     game.m_destroyingWorld = false;
 }

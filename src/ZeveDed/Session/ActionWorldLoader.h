@@ -53,6 +53,9 @@ public:
     void PublishWorldToScript();
 
     bool IsActivating() const { return m_activateInProgress; }
+    // Set as an activation of the action world begins; cleared when the
+    // world is destroyed.
+    bool IsGameActionActive() const { return m_gameActionActive; }
     bool IsWorldLoading() const { return m_worldLoadInProgress; }
     // Armed by the start parameter "spawner": loads each island world the
     // session activates with units and markers; its markers go before the
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<DebugSpawner> m_spawner;
     std::string m_startEvents;
     bool m_activateInProgress = false;
+    bool m_gameActionActive = false;
     bool m_worldLoadInProgress = false;
     bool m_loadingShown = false;
 };

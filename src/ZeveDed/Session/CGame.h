@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/Pathfinding/NavWorldQuery.h"
 #include "ZeveDed/Shell/CustomObjectSet.h"
 #include "ZeveDed/Shell/DebugManager.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -94,7 +95,7 @@ class StrategyLink;
 // main loop drive it as the game's session.
 class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession,
               public CutsceneHost, public IslandDirectory, public ObjectiveSession,
-              public game::RocketServices {
+              public game::RocketServices, public NavWorldQuery {
 public:
     // What rockets ask of the game (CGameRockets.cpp): the current command
     // centre and its state and hit points, the players' hammerheads in
@@ -520,6 +521,11 @@ public:
     int BeginAssault(qlr::Instance* player, qlr::Instance* target);
     bool IsDestroyingWorld() const { return m_destroyingWorld; }
     void SetDestroyingWorld(bool destroying) { m_destroyingWorld = destroying; }
+    // The game's action is running: from the action world's activation until
+    // the world is destroyed.
+    bool IsGameActionActive() const { return m_subsystems.worlds.IsGameActionActive(); }
+    // The AI's world, as the navigation's schedulers ask it: the action.
+    bool HasAIWorld() const override { return IsGameActionActive(); }
 
     // The units that announced themselves while the mission runs, in the
     // order they came; at most 512.

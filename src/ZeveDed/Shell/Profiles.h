@@ -21,6 +21,9 @@ public:
         : qlr::SignStatusEventBase(name), m_user(user), m_signedIn(signedIn)
     {
     }
+    // The engine's layout answers the event's id (20030) and its bases'; the
+    // event is named as the game's class.
+    const char* GetTypeName() const override { return "SignStatusEvent"; }
     int m_user;
     bool m_signedIn;
 };

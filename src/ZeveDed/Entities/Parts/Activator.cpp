@@ -217,6 +217,15 @@ void Activator::Use(GameEntity* user)
     CallOnGameEvent("used");
 }
 
+void Activator::StartActivation(GameEntity* user)
+{
+    if (user) {
+        Use(user);
+        return;
+    }
+    SetUseTimeAndBegin(m_useRate > 0.0f ? 1.0f / m_useRate : 0.0f);
+}
+
 void Activator::CancelUse(GameEntity* user)
 {
     GameEntity* current = GetActivationUser();

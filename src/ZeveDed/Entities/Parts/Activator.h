@@ -84,6 +84,9 @@ public:
     void DisableUse() override { BlockActivation(); }
     void EnableUse() override { UnblockActivation(); }
     bool IsUseEnabled() override { return CanBeActivated(); }
+    // A script's start of the activation by a user is that user's use;
+    // without a user the activation begins from 0 at the configured time.
+    void StartActivation(GameEntity* user) override;
     void CancelActivation() override { EndActivation(0.0f); }
     float GetActivationProgress() override { return m_progress; }
     void SetActivationTime(float seconds) override { SetUseTime(seconds); }

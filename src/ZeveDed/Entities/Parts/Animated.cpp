@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Parts/AnimatedPartPose.h"
 #include "ZeveDed/Entities/Parts/DataPathCheck.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionTables.h"
@@ -71,21 +72,6 @@ const char* NameOf(const qlr::Animation* animation)
     const char* name = animation ? animation->GetName().cstr() : nullptr;
     return name ? name : "";
 }
-
-// Poses the body's elements bound to nodes of the animated mesh at the
-// nodes' current matrices; an element bound to a node the mesh lacks keeps
-// its place.
-class AnimatedPartPose : public qlr::AnimatorInterface {
-public:
-    explicit AnimatedPartPose(const qlr::MeshObjectAnimatedInstance& instance) : m_instance(instance) {}
-    void Animate(qlr::Matrix43& result, qlr::uint node, const qlr::Matrix43& element) override
-    {
-        result = node < m_instance.GetNumNodes() ? m_instance.GetNodeTransform(node) : element;
-    }
-
-private:
-    const qlr::MeshObjectAnimatedInstance& m_instance;
-};
 
 } // namespace
 
@@ -228,12 +214,7 @@ void Animated::StepAnimation(float dt)
         }
     }
     SetAnimPhase(m_animation, m_animPosition);
-    qlr::PhysicsController* body = GetPhysics();
-    if (const qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
-        body && instance) {
-        AnimatedPartPose pose(*instance);
-        body->AnimateElements(&pose);
-    }
+    AnimatedPartPose::Apply(GetPhysics(), GetInstance());
     if (ended)
         onAnimEnd.Raise(this, static_cast<qlr::Instance*>(this), static_cast<double>(m_animPosition));
 }

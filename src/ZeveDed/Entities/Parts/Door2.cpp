@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Parts/AnimatedPartPose.h"
 #include "ZeveDed/Entities/Parts/NavNode.h"
 #include "ZeveDed/Entities/Parts/NavNodeLookup.h"
 #include "ZeveDed/Entities/Parts/PartObstacles.h"
@@ -23,6 +24,7 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 #include "world/qlr_worldrenderers.h"
+#include "world/qlr_worldvisual.h"
 
 namespace game {
 
@@ -328,9 +330,18 @@ bool Door2::ApplyPosition(float delta)
         m_position = 0.0f;
         end = true;
     }
-    if (m_animation && qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance())) {
+    if (auto* instance = m_animation ? qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance()) : nullptr) {
         SetAnimPhase(m_animation, m_position);
+        // The animation is updated without time: the bones take the frame
+        // now, not when the model is next drawn.
+        if (qlr::WorldVisual* visual = qlr::WorldVisual::Of(GetVObject())) {
+            visual->UpdateAnim(this, instance, 0.0f, 0, nullptr);
+            instance->Update(this);
+        }
         Update();
+        // A body that follows the animation moves with the panel it shows.
+        if (m_doorFlags & FOLLOWS_ANIMATION)
+            AnimatedPartPose::Apply(GetPhysics(), GetInstance());
     }
     return end;
 }
@@ -588,6 +599,9 @@ void Door2::CreatePhysicsBody(float mass, bool active, std::uint32_t layer)
     m_bodyLayer = doorLayer;
     body->SetActive(active ? qlr::AS_ACTIVATE : qlr::AS_DEACTIVATE);
     SetFlags(qlr::TFL_SOLID);
+    // The new body stands where the model shows the door, not where the
+    // model was made.
+    AnimatedPartPose::Apply(body, GetInstance());
 }
 
 void Door2::DestroyPhysics()

@@ -1,0 +1,226 @@
+#include "AILib/Pathfinding/AStarSearch.h"
+
+#include <algorithm>
+
+#include "AILib/Pathfinding/PathSearchAI.h"
+#include "AILib/Pathfinding/ScratchBorrow.h"
+#include "AILib/Pathfinding/SearchNode.h"
+#include "AILib/Pathfinding/ThreatMap.h"
+
+namespace {
+
+// The share of the unit's own threat that offsets the others' threat.
+constexpr float kOwnThreatShare = 0.3f;
+// The weight that stands for a threat weight of exactly 0.
+constexpr float kZeroThreatWeight = 0.01f;
+
+float ClampThreat(float t)
+{
+    return std::clamp(t, 0.0f, 10.0f);
+}
+
+} // namespace
+
+AStarSearch::AStarSearch(JobScheduler* scheduler) : PathSearch(scheduler)
+{
+}
+
+AStarSearch::~AStarSearch() = default;
+
+void AStarSearch::SetGraph(NavGraph* graph)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    PathSearch::SetGraph(graph);
+    m_Open.SetGraph(graph);
+    m_Closed.SetGraph(graph);
+}
+
+int AStarSearch::GetMemoryUsage() const
+{
+    return m_Open.GetMemoryUsage() + m_Closed.GetMemoryUsage() + 1536;
+}
+
+float AStarSearch::Estimate(const NodeRef& from) const
+{
+    float h = m_pGraph->EstimateCost(from, m_Goal) * m_HeuristicWeight;
+    if (m_Request.Has(MoveRequest::kWeightHeuristic))
+        h *= 1.5f;
+    return h;
+}
+
+bool AStarSearch::Start(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
+                        NavGraph* graph, NavUnit* unit)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    return StartLocked(requestId, request, start, goal, graph, unit);
+}
+
+bool AStarSearch::StartLocked(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
+                              NavGraph* graph, NavUnit* unit)
+{
+    m_RequestId = requestId;
+    m_Request = request ? *request : MoveRequest();
+    m_Start = *start;
+    m_Goal = *goal;
+    m_pUnit = unit;
+    m_Path.clear();
+    m_PathCost = 0.0f;
+    m_Failed = 0;
+    m_Expansions = 0;
+    if (graph != m_pGraph)
+        SetGraph(graph);
+
+    // Answered at once: start and goal are one node (the path holds it), or
+    // there is no graph (no path). The sets are emptied all the same, so
+    // that a step that still comes ends at once instead of going on with
+    // the previous request's nodes.
+    const bool same = m_Start.nodeId == m_Goal.nodeId;
+    if (same || !m_pGraph) {
+        if (same)
+            m_Path.push_back(m_Start);
+        m_Open.Reset(0.0f);
+        m_Closed.Clear();
+        return false;
+    }
+
+    m_HeuristicWeight = 1.0f;
+    SearchNode* first = SearchNode::Create(m_Start, nullptr);
+    if (!first) {
+        // No memory for the start node: a search that ends at once.
+        m_Open.Reset(0.0f);
+        m_Closed.Clear();
+        return true;
+    }
+    // The start's f is the plain estimate; its h is scaled when asked.
+    first->f = m_pGraph->EstimateCost(m_Start, m_Goal) * m_HeuristicWeight;
+    first->h = first->f;
+    if (m_Request.Has(MoveRequest::kWeightHeuristic))
+        first->h *= 1.5f;
+
+    m_Open.Reset(first->h);
+    m_Open.SetGoal(m_Goal);
+    m_Closed.Clear();
+    if (!m_Open.Insert(first))
+        SearchNode::Destroy(first);
+    return true;
+}
+
+bool AStarSearch::Restart()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    const MoveRequest request = m_Request;
+    const NodeRef start = m_Start;
+    const NodeRef goal = m_Goal;
+    return StartLocked(m_RequestId, &request, &start, &goal, m_pGraph, m_pUnit);
+}
+
+void AStarSearch::BuildPath(const SearchNode* goal)
+{
+    m_Path.clear();
+    for (const SearchNode* at = goal; at; at = at->parent)
+        m_Path.push_back(at->node);
+    m_PathCost = goal->g;
+}
+
+bool AStarSearch::Step()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    if (m_Open.IsEmpty())
+        return true;
+
+    SearchNode* cur = m_Open.PopBest();
+    m_Progress.store(cur->h, std::memory_order_relaxed);
+    ++m_Expansions;
+
+    if (cur->node.nodeId == m_Goal.nodeId) {
+        BuildPath(cur);
+        SearchNode::Destroy(cur);
+        return true;
+    }
+
+    const PathSearchAI* ai = PathSearchAI::Get();
+    if (!m_Request.Has(MoveRequest::kSkipGoalCheck) && ai && ai->HasPathRequestManager()) {
+        qlr::Vector3 goalAt;
+        m_pGraph->GetNodePosition(goalAt, m_Goal.nodeId);
+        if (m_pGraph->FindNode(goalAt, -1.0f, -1.0f, m_pUnit, false, true, m_Request) < 0) {
+            m_Failed = 1;
+            SearchNode::Destroy(cur);
+            return true;
+        }
+    }
+
+    m_pGraph->SetCurrentSearchCost(cur->g);
+    const int count = m_pGraph->GetNeighbours(cur->node.nodeId, m_Neighbours, m_pUnit, m_Request);
+    if (count > 0 && m_pUnit && m_Request.threatWeight >= 0.0f)
+        ApplyThreats(count);
+
+    for (int i = 0; i < count; ++i) {
+        const NeighbourLink& link = m_Neighbours[i];
+        const float g = cur->g + link.cost;
+        if (SearchNode* closed = m_Closed.Find(link.to.nodeId)) {
+            if (!(g < closed->g))
+                continue;
+            m_Closed.RemoveFound();
+            closed->g = g;
+            closed->f = closed->g + closed->h;
+            closed->parent = cur;
+            if (!m_Open.Insert(closed)) {
+                SearchNode::Destroy(closed);
+                SearchNode::Destroy(cur);
+                return true;
+            }
+        } else if (SearchNode* open = m_Open.Find(link.to.nodeId)) {
+            if (!(g < open->g))
+                continue;
+            open->g = g;
+            open->f = open->g + open->h;
+            open->parent = cur;
+            m_Open.UpdateFound(open->f);
+        } else {
+            SearchNode* created = SearchNode::Create(link.to, cur);
+            if (!created) {
+                SearchNode::Destroy(cur);
+                return true;
+            }
+            created->g = g;
+            created->h = Estimate(link.to);
+            created->f = created->g + created->h;
+            if (!m_Open.Insert(created)) {
+                SearchNode::Destroy(created);
+                SearchNode::Destroy(cur);
+                return true;
+            }
+        }
+    }
+
+    if (!m_Closed.Insert(cur)) {
+        SearchNode::Destroy(cur);
+        return true;
+    }
+    return false;
+}
+
+void AStarSearch::ApplyThreats(int count)
+{
+    const PathSearchAI* ai = PathSearchAI::Get();
+    if (!ai)
+        return;
+    static const int key = ScratchListPool::NewKey();
+    ScratchBorrow<std::vector<const ThreatMap*>> maps(key);
+    maps->clear();
+    ai->CollectThreatMaps(m_pUnit, *maps);
+    const ThreatMap* own = ai->GetThreatMap(m_pUnit);
+    const float weight = m_Request.threatWeight == 0.0f ? kZeroThreatWeight : m_Request.threatWeight;
+    for (int i = 0; i < count; ++i) {
+        NeighbourLink& link = m_Neighbours[i];
+        qlr::Vector3 at;
+        m_pGraph->GetNodePosition(at, link.to.nodeId);
+        float t = 0.0f;
+        for (const ThreatMap* map : *maps)
+            t += ClampThreat(map->GetThreatAt(at));
+        if (t > 0.0f && own)
+            t -= kOwnThreatShare * ClampThreat(own->GetThreatAt(at));
+        if (t > 0.0f)
+            link.cost *= t / weight * 100.0f + 1.0f;
+    }
+}

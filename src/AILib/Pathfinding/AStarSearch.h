@@ -1,0 +1,47 @@
+// The A* search over a navigation graph. Each Step takes the node of lowest
+// f off the open set and expands it, so a search can be spread over many
+// time slices of the navigation worker or run to its end at once. Start,
+// Step and SetGraph hold the search's own lock, so the owner's thread may
+// restart or re-target a search while the worker steps it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "AILib/Pathfinding/AStarClosedSet.h"
+#include "AILib/Pathfinding/AStarOpenSet.h"
+#include "AILib/Pathfinding/PathSearch.h"
+
+struct SearchNode;
+
+class AStarSearch : public PathSearch {
+public:
+    explicit AStarSearch(JobScheduler* scheduler = nullptr);
+    ~AStarSearch() override;
+
+    bool Step() override;
+    bool Start(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal, NavGraph* graph,
+               NavUnit* unit) override;
+    void SetGraph(NavGraph* graph) override;
+    int GetMemoryUsage() const override;
+    // Start again with the stored request, ends, graph and unit.
+    bool Restart();
+
+    // Nodes taken off the open list since the last start.
+    std::int64_t GetExpansions() const { return m_Expansions; }
+    const AStarOpenSet& GetOpenSet() const { return m_Open; }
+    const AStarClosedSet& GetClosedSet() const { return m_Closed; }
+
+private:
+    bool StartLocked(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
+                     NavGraph* graph, NavUnit* unit);
+    float Estimate(const NodeRef& from) const;
+    void ApplyThreats(int count);
+    void BuildPath(const SearchNode* goal);
+
+    AStarOpenSet m_Open;
+    AStarClosedSet m_Closed;
+    float m_HeuristicWeight = 1.0f;
+    std::int64_t m_Expansions = 0;
+    std::recursive_mutex m_Lock;
+};

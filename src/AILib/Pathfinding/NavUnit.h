@@ -1,0 +1,13 @@
+// The moving unit as the navigation graphs see it: the AI object that asks
+// for a node or a path. Its navigation profile decides which cells it may
+// enter (null: it has none, and it is treated like a query without a unit).
+#pragma once
+
+struct AITuningRecord;
+
+class NavUnit {
+public:
+    virtual ~NavUnit() = default;
+
+    virtual const AITuningRecord* GetNavigationProfile() const = 0;
+};

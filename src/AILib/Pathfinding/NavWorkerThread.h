@@ -1,0 +1,81 @@
+// The navigation's worker thread "QuadTreeWorker": it drives one
+// JobScheduler (1000 ms slices; it deletes the jobs it ran) in the
+// background. It sleeps on its wake event until a producer adds a job and
+// wakes it, then runs Process until the queue is drained, giving up the
+// processor between passes that stopped at their time limit, and sleeps
+// again. The graph that owns it posts its obstacle work here, in the order
+// it was posted.
+//
+// The owner stops it with Stop (RequestStop, then the join) before it goes;
+// the destructor does so for an owner that did not. A subclass stops it in
+// its own destructor, since the thread calls OnDrained.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+#include "AILib/Pathfinding/JobScheduler.h"
+#include "core/qlr_thread.h"
+
+class NavGraph;
+class NavShape;
+
+class NavWorkerThread : public qlr::CThread {
+public:
+    static constexpr const char* kThreadName = "QuadTreeWorker";
+    // Each job's time slice, in milliseconds.
+    static constexpr float kSliceBudgetMs = 1000.0f;
+
+    // The stack it asks for: 64 KiB, or the system's least if that is more.
+    static std::size_t GetStackSize();
+
+    // Without a clock the scheduler reads NavSystemClock; without a world
+    // query its passes run until the queue is empty.
+    explicit NavWorkerThread(NavGraph* owner, const NavTimeSource* clock = nullptr,
+                             const NavWorldQuery* world = nullptr);
+    ~NavWorkerThread() override;
+
+    // Starts the thread under its name; false when it did not start.
+    bool StartWorker();
+    // Tells the thread to end and wakes it; it ends before its next pass.
+    void RequestStop();
+    // RequestStop and the join; nothing when the thread is not running.
+    void Stop();
+    // Wakes the thread after a job was added to its scheduler.
+    void Wake() { m_wake.Set(); }
+
+    // The owner's obstacle work, run on the thread in the order it was
+    // posted (from any thread): the shape's stamp into the owner's cells
+    // (layer 0) or obstacle layer, and its removal from a layer.
+    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId);
+    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId);
+
+    void Run() override;
+
+    JobScheduler& GetScheduler() { return m_scheduler; }
+    NavGraph* GetOwner() const { return m_owner; }
+    // For an owner made after its worker: set on the posting thread before
+    // the owner posts obstacle work (the jobs posted keep the graph they
+    // were posted for).
+    void SetOwner(NavGraph* owner) { m_owner = owner; }
+    // How often the thread woke from its event.
+    unsigned GetWakes() const { return m_wakes.load(); }
+
+protected:
+    // On the worker thread, each time it has drained its scheduler, before
+    // it goes back to sleep.
+    virtual void OnDrained() {}
+
+private:
+    void Post(TimeSlicedJob* job);
+
+    NavGraph* m_owner;
+    JobScheduler m_scheduler;
+    qlr::CEvent m_wake;
+    std::atomic<int> m_stop{0};
+    // The priority of the next obstacle job, under the post lock.
+    float m_jobCounter = 0.0f;
+    qlr::CMutex m_postLock;
+    std::atomic<unsigned> m_wakes{0};
+};

@@ -1,0 +1,23 @@
+// A named obstacle layer of a graph: one cost per node, 1.0 (normal) when
+// made, -1.0 where an obstacle was stamped into it. Costs may be read on
+// one thread while another stamps or removes; nodes outside the layer read
+// as 1.0 and ignore writes.
+#pragma once
+
+#include <vector>
+
+class ObstacleLayer {
+public:
+    static constexpr float kNormal = 1.0f;
+    static constexpr float kBlocked = -1.0f;
+
+    explicit ObstacleLayer(int nodeCount);
+
+    int GetNodeCount() const { return static_cast<int>(m_costs.size()); }
+    float GetCost(int node) const;
+    void SetCost(int node, float cost);
+
+private:
+    // Mutable for the atomic reads of a const layer.
+    mutable std::vector<float> m_costs;
+};

@@ -1,0 +1,17 @@
+#include "AILib/Pathfinding/ObstacleRemovalJob.h"
+
+#include "AILib/Pathfinding/NavGraph.h"
+#include "AILib/Pathfinding/NavShape.h"
+
+ObstacleRemovalJob::ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph,
+                                       std::shared_ptr<const NavShape> shape, int layerId)
+    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId)
+{
+}
+
+bool ObstacleRemovalJob::Step()
+{
+    if (m_graph && m_shape)
+        m_graph->RemoveObstacle(*m_shape, m_layerId);
+    return true;
+}

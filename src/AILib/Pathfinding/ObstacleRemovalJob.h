@@ -1,0 +1,27 @@
+// Takes one obstacle shape's stamp out of a graph's obstacle layer again,
+// as a job of the graph's worker (posted with
+// NavWorkerThread::PostObstacleRemoval). It keeps the shape alive until it
+// has run. Its priority stays -1, so it keeps its place in the queue: the
+// obstacle jobs run in the order they were posted.
+#pragma once
+
+#include <memory>
+
+#include "AILib/Pathfinding/TimeSlicedJob.h"
+
+class NavGraph;
+class NavShape;
+
+class ObstacleRemovalJob : public TimeSlicedJob {
+public:
+    ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId);
+
+    bool Step() override;
+
+    int GetLayerId() const { return m_layerId; }
+
+private:
+    NavGraph* const m_graph;
+    const std::shared_ptr<const NavShape> m_shape;
+    const int m_layerId;
+};

@@ -1,0 +1,27 @@
+// Stamps one obstacle shape into a graph's cells or one of its obstacle
+// layers, as a job of the graph's worker (posted with
+// NavWorkerThread::PostObstacleStamp). It keeps the shape alive until it
+// has run. Its priority stays -1, so it keeps its place in the queue: the
+// obstacle jobs run in the order they were posted.
+#pragma once
+
+#include <memory>
+
+#include "AILib/Pathfinding/TimeSlicedJob.h"
+
+class NavGraph;
+class NavShape;
+
+class ObstacleStampJob : public TimeSlicedJob {
+public:
+    ObstacleStampJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId);
+
+    bool Step() override;
+
+    int GetLayerId() const { return m_layerId; }
+
+private:
+    NavGraph* const m_graph;
+    const std::shared_ptr<const NavShape> m_shape;
+    const int m_layerId;
+};

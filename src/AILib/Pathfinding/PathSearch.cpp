@@ -1,0 +1,5 @@
+#include "AILib/Pathfinding/PathSearch.h"
+
+PathSearch::PathSearch(JobScheduler* scheduler) : TimeSlicedJob(scheduler)
+{
+}

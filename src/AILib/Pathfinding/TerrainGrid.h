@@ -1,0 +1,38 @@
+// A grid graph laid over one terrain of the world: its nodes take their
+// heights from the terrain, so paths follow the ground, and it remembers
+// the terrain (owned by the world, never released by the graph) that it
+// belongs to.
+#pragma once
+
+#include "AILib/Pathfinding/GridGraph.h"
+#include "common/qlr_strings.h"
+
+namespace qlr {
+class BaseWorld;
+class Terrain;
+} // namespace qlr
+
+class TerrainGrid : public GridGraph {
+public:
+    // The longest terrain entity name a graph looks for.
+    static constexpr int kMaxTerrainName = 512;
+
+    TerrainGrid() = default;
+
+    // The terrain's height at the point; where the terrain reports none
+    // (outside it, or no terrain yet), the grid's constant height.
+    float GetHeight(float x, float y) const override;
+    int GetGraphKind() const override { return kTerrainGridKind; }
+
+    // The terrain of the world's entity of that name: the entity's visual
+    // object as a terrain. False (the terrain kept) when the entity is
+    // missing, shows nothing, or shows no terrain.
+    bool FindTerrain(const qlr::BaseWorld* world, const char* entityName);
+    void SetTerrain(qlr::Terrain* terrain) { m_terrain = terrain; }
+    qlr::Terrain* GetTerrain() const { return m_terrain; }
+    // The terrain's resource name; empty without a terrain.
+    qlr::CStr GetTerrainName() const;
+
+private:
+    qlr::Terrain* m_terrain = nullptr;
+};

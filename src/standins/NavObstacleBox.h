@@ -1,0 +1,22 @@
+// An obstacle of the stand-in AI's navigation: an entity's box in the plane
+// (its height left aside), stamped into the island's grid. A point is clear
+// of it outside the box, for every unit.
+#pragma once
+
+#include "AILib/Pathfinding/NavShape.h"
+#include "math/qlr_vector.h"
+
+namespace gamestandins {
+
+class NavObstacleBox : public NavShape {
+public:
+    explicit NavObstacleBox(const qlr::AAB& box) : m_box(box) {}
+
+    void GetBounds(qlr::AAB& out) const override { out = m_box; }
+    bool IsPointClear(const qlr::Vector3& point, const NavUnit* unit) const override;
+
+private:
+    qlr::AAB m_box;
+};
+
+} // namespace gamestandins

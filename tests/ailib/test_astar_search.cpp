@@ -1,0 +1,465 @@
+// The A* search: optimal paths over the octile fixture maps (and the
+// grid graph's answers over the same maps, reported), the path's form, the
+// search's edge cases, the refusal limits, threat costs and the goal check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AILib/Pathfinding/AStarSearch.h"
+#include "AILib/Pathfinding/GridGraph.h"
+#include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
+#include "standins/StandInNavUnit.h"
+#include "standins/StandInOctileGraph.h"
+#include "standins/StandInPathSearchAI.h"
+#include "standins/StandInThreatMap.h"
+#include "support/nav_scenarios.h"
+
+namespace {
+
+using gamestandins::StandInNavUnit;
+using gamestandins::StandInOctileGraph;
+using gamestandins::StandInPathSearchAI;
+using gamestandins::StandInThreatMap;
+
+struct Fixture {
+    std::string name;
+    navfixture::OctileMap map;
+    std::vector<navfixture::Scenario> scenarios;
+};
+
+std::vector<Fixture> ReadFixtures()
+{
+    std::vector<Fixture> all;
+    for (const std::string& name : navfixture::MapNames()) {
+        const std::string base = std::string(QLR_TEST_DATA_DIR) + "/nav/" + name + ".map";
+        all.push_back({name, navfixture::ReadMap(base), navfixture::ReadScenarios(base + ".scen")});
+    }
+    return all;
+}
+
+// A map from rows of text: '.' open, anything else blocked; row 0 first.
+StandInOctileGraph GraphOf(const std::vector<std::string>& rows, int extraNodes = 0)
+{
+    const int width = static_cast<int>(rows[0].size());
+    const int height = static_cast<int>(rows.size());
+    std::vector<unsigned char> open;
+    for (const std::string& row : rows)
+        for (char c : row)
+            open.push_back(c == '.' ? 1 : 0);
+    return StandInOctileGraph(width, height, open, extraNodes);
+}
+
+// A request whose estimates are the graph's own (the default one scales
+// them by 1.5).
+MoveRequest PlainRequest()
+{
+    MoveRequest request;
+    request.SetFlag(MoveRequest::kWeightHeuristic, false);
+    return request;
+}
+
+// Runs the search to its end; answers the number of steps.
+int RunToEnd(AStarSearch& search)
+{
+    int steps = 1;
+    while (!search.Step())
+        ++steps;
+    return steps;
+}
+
+// Chooses an AI for the search and gives the previous choice back.
+class ChosenAI {
+public:
+    ChosenAI() : m_previous(PathSearchAI::Get()) { PathSearchAI::Choose(&ai); }
+    ~ChosenAI() { PathSearchAI::Choose(m_previous); }
+    StandInPathSearchAI ai;
+
+private:
+    PathSearchAI* m_previous;
+};
+
+// Every step of the path is a link the graph offers, and the steps add up
+// to the path cost; the goal comes first and the start last.
+void ExpectWellFormedPath(const NavGraph& graph, const AStarSearch& search, int start, int goal)
+{
+    const std::vector<NodeRef>& path = search.GetPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front().nodeId, goal);
+    EXPECT_EQ(path.back().nodeId, start);
+    const MoveRequest request = PlainRequest();
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    double sum = 0.0;
+    for (std::size_t i = path.size() - 1; i > 0; --i) {
+        const int n = graph.GetNeighbours(path[i].nodeId, links, nullptr, request);
+        int found = -1;
+        for (int k = 0; k < n; ++k)
+            if (links[k].to.nodeId == path[i - 1].nodeId)
+                found = k;
+        ASSERT_GE(found, 0) << "no link from " << path[i].nodeId << " to " << path[i - 1].nodeId;
+        sum += links[found].cost;
+    }
+    EXPECT_NEAR(sum, search.GetPathCost(), 1e-4 * std::max(1.0, sum));
+}
+
+TEST(AStarSearchTest, FindsTheOptimumOfEveryFixtureScenario)
+{
+    const std::vector<Fixture> fixtures = ReadFixtures();
+    for (const Fixture& fx : fixtures) {
+        ASSERT_GT(fx.map.width, 0) << fx.name;
+        ASSERT_FALSE(fx.scenarios.empty()) << fx.name;
+        StandInOctileGraph graph(fx.map.width, fx.map.height, fx.map.open);
+        AStarSearch search;
+        const MoveRequest request = PlainRequest();
+        for (const navfixture::Scenario& s : fx.scenarios) {
+            const int startId = s.startX + s.startY * fx.map.width;
+            const int goalId = s.goalX + s.goalY * fx.map.width;
+            const NodeRef start(&graph, startId);
+            const NodeRef goal(&graph, goalId);
+            ASSERT_TRUE(search.Start(7, &request, &start, &goal, &graph, nullptr));
+            RunToEnd(search);
+            EXPECT_FALSE(search.HasFailed());
+            EXPECT_NEAR(search.GetPathCost(), s.optimal, 1e-4 * s.optimal)
+                << fx.name << " (" << s.startX << "," << s.startY << ")-(" << s.goalX << "," << s.goalY << ")";
+            ExpectWellFormedPath(graph, search, startId, goalId);
+            EXPECT_EQ(search.GetRequestId(), 7);
+        }
+    }
+}
+
+TEST(AStarSearchTest, ReportsTheGridGraphOverTheFixtureMaps)
+{
+    // The grid graph steps diagonally past corners and estimates by the
+    // Manhattan distance, so its paths are not the octile optimum: the
+    // figures are printed, and only that it finds a path is checked.
+    const std::vector<Fixture> fixtures = ReadFixtures();
+    for (const Fixture& fx : fixtures) {
+        StandInOctileGraph octile(fx.map.width, fx.map.height, fx.map.open);
+        GridGraph grid;
+        ASSERT_TRUE(grid.SetUp(qlr::AAB(0.0f, 0.0f, 0.0f, static_cast<float>(fx.map.width),
+                                        static_cast<float>(fx.map.height), 0.0f),
+                               fx.map.width, fx.map.height, 1.0f, 1.0f, 0.5f, 0.5f, NavGraph::kOpenGround));
+        for (int id = 0; id < fx.map.width * fx.map.height; ++id)
+            if (!fx.map.open[static_cast<std::size_t>(id)])
+                grid.SetCellFlags(id, NavGraph::kBlocked);
+        AStarSearch onGrid;
+        AStarSearch onOctile;
+        const MoveRequest request = PlainRequest();
+        double worst = 0.0;
+        double ratioSum = 0.0;
+        std::int64_t gridExpansions = 0;
+        std::int64_t octileExpansions = 0;
+        for (const navfixture::Scenario& s : fx.scenarios) {
+            const int startId = s.startX + s.startY * fx.map.width;
+            const int goalId = s.goalX + s.goalY * fx.map.width;
+            const NodeRef gridStart(&grid, startId);
+            const NodeRef gridGoal(&grid, goalId);
+            ASSERT_TRUE(onGrid.Start(0, &request, &gridStart, &gridGoal, &grid, nullptr));
+            RunToEnd(onGrid);
+            ASSERT_FALSE(onGrid.GetPath().empty()) << fx.name;
+            EXPECT_GT(onGrid.GetPathCost(), 0.0f);
+            const NodeRef start(&octile, startId);
+            const NodeRef goal(&octile, goalId);
+            ASSERT_TRUE(onOctile.Start(0, &request, &start, &goal, &octile, nullptr));
+            RunToEnd(onOctile);
+            const double ratio = onGrid.GetPathCost() / s.optimal;
+            worst = std::max(worst, ratio);
+            ratioSum += ratio;
+            gridExpansions += onGrid.GetExpansions();
+            octileExpansions += onOctile.GetExpansions();
+        }
+        std::printf("grid graph on %-9s: cost / octile optimum mean %.4f, worst %.4f; expansions %lld (octile "
+                    "graph %lld)\n",
+                    fx.name.c_str(), ratioSum / static_cast<double>(fx.scenarios.size()), worst,
+                    static_cast<long long>(gridExpansions), static_cast<long long>(octileExpansions));
+    }
+}
+
+TEST(AStarSearchTest, StartEqualToGoalNeedsNoSearch)
+{
+    StandInOctileGraph graph = GraphOf({"....", "....", "....", "...."});
+    StandInOctileGraph other = GraphOf({"....", "....", "....", "...."});
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    // The same node id through another graph's reference is the same node.
+    const NodeRef start(&graph, 5);
+    const NodeRef goal(&other, 5);
+    EXPECT_FALSE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    ASSERT_EQ(search.GetPath().size(), 1u);
+    EXPECT_EQ(search.GetPath()[0].nodeId, 5);
+    EXPECT_EQ(search.GetPath()[0].graph, &graph);
+    EXPECT_FLOAT_EQ(search.GetPriority(), -1.0f);
+}
+
+TEST(AStarSearchTest, AStepAfterAnAnsweredStartKeepsTheAnswer)
+{
+    // A search under way is given a request that needs none; a step that
+    // still comes (a worker that had it queued) must not go on with the
+    // previous request's nodes.
+    StandInOctileGraph graph = GraphOf({"........", "........", "........", "........"});
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    const NodeRef start(&graph, 0);
+    const NodeRef goal(&graph, 31);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    ASSERT_FALSE(search.Step());
+    const NodeRef here(&graph, 12);
+    EXPECT_FALSE(search.Start(1, &request, &here, &here, &graph, nullptr));
+    EXPECT_TRUE(search.Step());
+    ASSERT_EQ(search.GetPath().size(), 1u);
+    EXPECT_EQ(search.GetPath()[0].nodeId, 12);
+
+    // Without a graph: no path, and nothing to step.
+    EXPECT_FALSE(search.Start(2, &request, &start, &goal, nullptr, nullptr));
+    EXPECT_TRUE(search.GetPath().empty());
+    EXPECT_TRUE(search.Step());
+    EXPECT_TRUE(search.GetPath().empty());
+}
+
+TEST(AStarSearchTest, AStartWithoutNeighboursEndsWithoutAPath)
+{
+    StandInOctileGraph graph = GraphOf({".@@.", "@.@.", "@@@.", "...."});
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    const NodeRef start(&graph, 1 + 1 * 4);
+    const NodeRef goal(&graph, 3 + 3 * 4);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    EXPECT_FLOAT_EQ(search.GetPriority(), -1.0f);
+    EXPECT_FALSE(search.Step()); // the start is closed
+    EXPECT_FLOAT_EQ(search.GetPriority(), graph.EstimateCost(start, goal));
+    EXPECT_TRUE(search.Step()); // nothing is left open
+    EXPECT_TRUE(search.GetPath().empty());
+    EXPECT_FALSE(search.HasFailed());
+    EXPECT_EQ(search.GetClosedSet().GetCount(), 1);
+}
+
+TEST(AStarSearchTest, ScaledEstimatesMakeEveryHOneAndAHalfTimesTheGraphs)
+{
+    StandInOctileGraph graph = GraphOf({"........", "........", "........", "........"});
+    AStarSearch search;
+    MoveRequest request = PlainRequest();
+    request.SetFlag(MoveRequest::kWeightHeuristic, true);
+    const NodeRef start(&graph, 0);
+    const NodeRef goal(&graph, 7 + 3 * 8);
+    const float estimate = graph.EstimateCost(start, goal);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    // The queue is laid over the scaled estimate of the start: 1.2 x 1.5 h.
+    EXPECT_EQ(search.GetOpenSet().GetBucketCount(), static_cast<unsigned>(std::floor(1.2f * 1.5f * estimate)));
+    ASSERT_FALSE(search.Step());
+    EXPECT_FLOAT_EQ(search.GetPriority(), 1.5f * estimate);
+    // Every node's h is scaled: the priority after any step is 1.5 times
+    // the estimate of a node of the grid.
+    for (int step = 0; step < 5; ++step) {
+        ASSERT_FALSE(search.Step());
+        bool matches = false;
+        for (int id = 0; id < 32; ++id)
+            matches = matches || std::fabs(search.GetPriority() - 1.5f * graph.EstimateCost(NodeRef(&graph, id), goal)) < 1e-5f;
+        EXPECT_TRUE(matches) << "step " << step << ": priority " << search.GetPriority();
+    }
+}
+
+TEST(AStarSearchTest, AnEqualCostFoundLaterKeepsTheFirstParent)
+{
+    // S and G apart, joined only through the extra nodes A and B, each one
+    // step from both: G is reached through A first, then through B at the
+    // same cost, which leaves it with A.
+    StandInOctileGraph graph = GraphOf({".@@@."}, 2);
+    const int first = graph.GetFirstExtraNode();
+    graph.AddLink(0, 0, 0);
+    graph.AddLink(4, 0, 0);
+    graph.AddLink(0, 1, 0);
+    graph.AddLink(4, 1, 0);
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    const NodeRef start(&graph, 0);
+    const NodeRef goal(&graph, 4);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    RunToEnd(search);
+    ASSERT_EQ(search.GetPath().size(), 3u);
+    EXPECT_EQ(search.GetPath()[0].nodeId, 4);
+    EXPECT_EQ(search.GetPath()[1].nodeId, first);
+    EXPECT_EQ(search.GetPath()[2].nodeId, 0);
+    EXPECT_FLOAT_EQ(search.GetPathCost(), 2.0f);
+}
+
+TEST(AStarSearchTest, RestartAndRunAsAJobGiveTheSameAnswer)
+{
+    const std::vector<Fixture> fixtures = ReadFixtures();
+    const Fixture& fx = fixtures[4];
+    const navfixture::Scenario& s = fx.scenarios.back();
+    StandInOctileGraph graph(fx.map.width, fx.map.height, fx.map.open);
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    const NodeRef start(&graph, s.startX + s.startY * fx.map.width);
+    const NodeRef goal(&graph, s.goalX + s.goalY * fx.map.width);
+    ASSERT_TRUE(search.Start(3, &request, &start, &goal, &graph, nullptr));
+    // A job without a scheduler runs to its end in one Run.
+    search.MakeReady();
+    EXPECT_TRUE(search.Run());
+    EXPECT_TRUE(search.IsFinished());
+    const std::vector<NodeRef> first = search.GetPath();
+    const std::int64_t expansions = search.GetExpansions();
+    EXPECT_NEAR(search.GetPathCost(), s.optimal, 1e-4 * s.optimal);
+
+    ASSERT_TRUE(search.Restart());
+    EXPECT_TRUE(search.GetPath().empty());
+    RunToEnd(search);
+    EXPECT_EQ(search.GetPath(), first);
+    EXPECT_EQ(search.GetExpansions(), expansions);
+    EXPECT_EQ(search.GetRequestId(), 3);
+}
+
+TEST(AStarSearchTest, EndsWithoutAPathWhenTheClosedSetIsFull)
+{
+    // An open field whose far corner is walled off: the search closes nodes
+    // until the set refuses the one after its 100001st.
+    const int side = 400;
+    std::vector<unsigned char> open(static_cast<std::size_t>(side * side), 1);
+    StandInOctileGraph graph(side, side, open);
+    graph.SetOpen(side - 2, side - 1, false);
+    graph.SetOpen(side - 1, side - 2, false);
+    graph.SetOpen(side - 2, side - 2, false);
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    const NodeRef start(&graph, 0);
+    const NodeRef goal(&graph, side * side - 1);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    RunToEnd(search);
+    EXPECT_TRUE(search.GetPath().empty());
+    EXPECT_FALSE(search.HasFailed());
+    EXPECT_EQ(search.GetClosedSet().GetCount(), AStarClosedSet::kMaxNodes + 1);
+    // Nodes reopened by a cheaper way were expanded twice.
+    EXPECT_GE(search.GetExpansions(), AStarClosedSet::kMaxNodes + 2);
+}
+
+TEST(AStarSearchTest, EndsWithoutAPathWhenThePagesRunOut)
+{
+    // A corridor one cell high: every 16 cells need a page of their own,
+    // and the goal lies beyond the 1024th.
+    const int width = 16 * (SearchPages::kMaxPages + 8);
+    StandInOctileGraph graph(width, 1, std::vector<unsigned char>(static_cast<std::size_t>(width), 1));
+    AStarSearch search;
+    const MoveRequest request = PlainRequest();
+    const NodeRef start(&graph, 0);
+    const NodeRef goal(&graph, width - 1);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    RunToEnd(search);
+    EXPECT_TRUE(search.GetPath().empty());
+    EXPECT_FALSE(search.HasFailed());
+    EXPECT_EQ(search.GetOpenSet().GetPageCount(), SearchPages::kMaxPages);
+    EXPECT_EQ(search.GetExpansions(), 16 * SearchPages::kMaxPages);
+
+    // A goal within the pages is reached.
+    const NodeRef near(&graph, 16 * SearchPages::kMaxPages - 1);
+    ASSERT_TRUE(search.Start(0, &request, &start, &near, &graph, nullptr));
+    RunToEnd(search);
+    EXPECT_FLOAT_EQ(search.GetPathCost(), static_cast<float>(16 * SearchPages::kMaxPages - 1));
+}
+
+TEST(AStarSearchTest, ThreatsOfOtherPlayersRaiseTheCostOfSteps)
+{
+    // A corridor of five cells; the middle one lies under the threat maps.
+    struct Case {
+        const char* what;
+        bool withUnit;
+        float weight;
+        float threat2;  // player 2's map at the middle cell
+        float threat3;  // player 3's map
+        float own;      // the unit's own player (1)
+        float expected; // path cost
+    };
+    const Case cases[] = {
+        {"threats ignored by default", true, -1.0f, 2.0f, 0.0f, 1.0f, 4.0f},
+        {"no unit, no threats", false, 50.0f, 2.0f, 0.0f, 1.0f, 4.0f},
+        {"own map offsets 0.3 of its threat", true, 50.0f, 2.0f, 0.0f, 1.0f, 3.0f + (1.7f / 50.0f * 100.0f + 1.0f)},
+        {"weight 0 stands for 0.01", true, 0.0f, 2.0f, 0.0f, 1.0f, 3.0f + (1.7f / 0.01f * 100.0f + 1.0f)},
+        {"other players summed", true, 100.0f, 1.0f, 1.0f, 0.0f, 3.0f + 3.0f},
+        {"each map clamped to 10", true, 100.0f, 25.0f, 0.0f, 0.0f, 3.0f + 11.0f},
+        {"own threat outweighs", true, 100.0f, 2.0f, 0.0f, 10.0f, 4.0f},
+        {"no threat where the others have none", true, 100.0f, 0.0f, 0.0f, 5.0f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        ChosenAI chosen;
+        StandInThreatMap own, second, third;
+        own.AddSource(2.0f, 0.0f, 3.0f, 1.0f, c.own);
+        second.AddSource(2.0f, 0.0f, 3.0f, 1.0f, c.threat2);
+        third.AddSource(2.0f, 0.0f, 3.0f, 1.0f, c.threat3);
+        chosen.ai.SetThreatMap(1, &own);
+        chosen.ai.SetThreatMap(2, &second);
+        chosen.ai.SetThreatMap(3, &third);
+        StandInOctileGraph graph = GraphOf({"....."});
+        StandInNavUnit unit(1);
+        AStarSearch search;
+        MoveRequest request = PlainRequest();
+        request.threatWeight = c.weight;
+        const NodeRef start(&graph, 0);
+        const NodeRef goal(&graph, 4);
+        ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, c.withUnit ? &unit : nullptr));
+        RunToEnd(search);
+        EXPECT_NEAR(search.GetPathCost(), c.expected, 1e-3f * c.expected) << c.what;
+        EXPECT_EQ(search.GetPath().size(), 5u) << c.what;
+    }
+}
+
+TEST(AStarSearchTest, ThreatsTurnThePathAside)
+{
+    ChosenAI chosen;
+    StandInThreatMap enemy;
+    // Threat over the straight way's middle cells.
+    enemy.AddSource(2.0f, 1.0f, 5.0f, 2.0f, 5.0f);
+    chosen.ai.SetThreatMap(2, &enemy);
+    StandInOctileGraph graph = GraphOf({"........", "........", "........", "........"});
+    StandInNavUnit unit(1);
+    AStarSearch search;
+    MoveRequest request = PlainRequest();
+    request.threatWeight = 10.0f;
+    const NodeRef start(&graph, 0 + 1 * 8);
+    const NodeRef goal(&graph, 7 + 1 * 8);
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, &unit));
+    RunToEnd(search);
+    for (const NodeRef& step : search.GetPath()) {
+        const int column = step.nodeId % 8;
+        const int row = step.nodeId / 8;
+        EXPECT_FALSE(row == 1 && column >= 2 && column <= 4) << "the path crosses the threat at " << step.nodeId;
+    }
+    // The detour above or below the threat: 7 steps with two diagonals.
+    EXPECT_NEAR(search.GetPathCost(), 5.0f + 2.0f * StandInOctileGraph::kDiagonal, 1e-4f);
+    EXPECT_GT(enemy.GetQueryCount(), 0);
+}
+
+TEST(AStarSearchTest, TheGoalCheckEndsASearchForAGoalTheUnitCannotReach)
+{
+    // The goal cell is blocked: the graph finds no node at its position.
+    struct Case {
+        const char* what;
+        bool manager;
+        bool noCheckFlag;
+        bool failed;
+        int steps;
+    };
+    const Case cases[] = {
+        {"checked once the path request manager exists", true, false, true, 1},
+        {"not checked without a path request manager", false, false, false, 16},
+        {"not checked when the request says so", true, true, false, 16},
+    };
+    for (const Case& c : cases) {
+        ChosenAI chosen;
+        chosen.ai.SetPathRequestManager(c.manager);
+        StandInOctileGraph graph = GraphOf({"....", "....", "....", "...@"});
+        AStarSearch search;
+        MoveRequest request = PlainRequest();
+        request.SetFlag(MoveRequest::kSkipGoalCheck, c.noCheckFlag);
+        const NodeRef start(&graph, 0);
+        const NodeRef goal(&graph, 15);
+        ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+        EXPECT_EQ(RunToEnd(search), c.steps) << c.what;
+        EXPECT_EQ(search.HasFailed(), c.failed) << c.what;
+        EXPECT_TRUE(search.GetPath().empty()) << c.what;
+    }
+}
+
+} // namespace

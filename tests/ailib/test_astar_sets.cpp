@@ -1,0 +1,424 @@
+// The open and closed sets of the path search: the bucket queue's layout
+// and order, the paged membership over the graph's grid, the limits, and
+// the open pages' lifetime.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "AILib/Pathfinding/AStarClosedSet.h"
+#include "AILib/Pathfinding/AStarOpenSet.h"
+#include "AILib/Pathfinding/OpenBucket.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
+#include "AILib/Pathfinding/SearchNode.h"
+#include "AILib/Pathfinding/SearchPages.h"
+#include "standins/StandInOctileGraph.h"
+#include "standins/StandInPathSearchAI.h"
+#include "support/nav_scenarios.h"
+
+namespace {
+
+using gamestandins::StandInOctileGraph;
+
+std::vector<unsigned char> AllOpen(int width, int height)
+{
+    return std::vector<unsigned char>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1);
+}
+
+SearchNode* MakeNode(StandInOctileGraph& graph, int id, float f)
+{
+    SearchNode* node = SearchNode::Create(NodeRef(&graph, id), nullptr);
+    node->f = f;
+    return node;
+}
+
+// Chooses a world clock for the set's page stamps and gives the previous
+// choice back at the end.
+class WorldClock {
+public:
+    WorldClock() : m_previous(PathSearchAI::Get()) { PathSearchAI::Choose(&m_ai); }
+    ~WorldClock() { PathSearchAI::Choose(m_previous); }
+    void Set(double ms) { m_ai.SetWorldTime(ms); }
+
+private:
+    PathSearchAI* m_previous;
+    gamestandins::StandInPathSearchAI m_ai;
+};
+
+TEST(AStarOpenSetTest, BucketLayoutFollowsTheStartEstimate)
+{
+    StandInOctileGraph graph(64, 64, AllOpen(64, 64));
+    struct Case {
+        float h;
+        unsigned count;
+        float width;
+    };
+    const Case cases[] = {
+        {0.0f, 1, 0.0f},                 // no range: one bucket
+        {0.5f, 1, 0.6f},                 // below one unit of range: one bucket
+        {10.0f, 12, 1.0f},               // range 12
+        {1000.0f, 512, 1200.0f / 512.0f}, // floor(1200) limited to 512
+    };
+    for (const Case& c : cases) {
+        AStarOpenSet open;
+        open.SetGraph(&graph);
+        open.Reset(c.h);
+        EXPECT_EQ(open.GetBucketCount(), c.count) << "h " << c.h;
+        EXPECT_FLOAT_EQ(open.GetBucketWidth(), c.width) << "h " << c.h;
+        EXPECT_EQ(open.GetCurrentBucket(), c.count - 1) << "h " << c.h;
+        EXPECT_TRUE(open.IsEmpty());
+    }
+}
+
+TEST(AStarOpenSetTest, BucketIndexStartsAtZeroAndEndsInTheLastBucket)
+{
+    StandInOctileGraph graph(64, 64, AllOpen(64, 64));
+    AStarOpenSet open;
+    open.SetGraph(&graph);
+    open.Reset(10.0f); // 12 buckets of width 1 from f = 0
+    const std::pair<float, unsigned> cases[] = {
+        {-5.0f, 0}, {0.0f, 0}, {0.99f, 0}, {1.0f, 1}, {7.5f, 7}, {10.99f, 10}, {11.0f, 11}, {20.0f, 11}, {1e9f, 11},
+    };
+    for (const auto& [f, bucket] : cases)
+        EXPECT_EQ(open.BucketIndex(f), bucket) << "f " << f;
+
+    // A queue of no width puts every node into its one bucket.
+    open.Reset(0.0f);
+    for (float f : {-1.0f, 0.0f, 3.0f, 1e9f})
+        EXPECT_EQ(open.BucketIndex(f), 0u) << "f " << f;
+}
+
+TEST(AStarOpenSetTest, OnlyTheLowestBucketIsAHeap)
+{
+    StandInOctileGraph graph(64, 64, AllOpen(64, 64));
+    AStarOpenSet open;
+    open.SetGraph(&graph);
+    open.Reset(10.0f);
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 1, 5.5f)));
+    EXPECT_EQ(open.GetCurrentBucket(), 5u);
+    EXPECT_EQ(open.GetBucketMode(5), OpenBucket::kHeap);
+    // Above the current bucket: a list.
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 2, 8.5f)));
+    EXPECT_EQ(open.GetBucketMode(8), OpenBucket::kList);
+    EXPECT_EQ(open.GetCurrentBucket(), 5u);
+    // Below it: the new bucket becomes current, the old one a list.
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 3, 2.5f)));
+    EXPECT_EQ(open.GetCurrentBucket(), 2u);
+    EXPECT_EQ(open.GetBucketMode(2), OpenBucket::kHeap);
+    EXPECT_EQ(open.GetBucketMode(5), OpenBucket::kList);
+    EXPECT_EQ(open.GetOccupiedBuckets(), 3u);
+
+    // Emptying the current bucket makes the next occupied one the heap.
+    SearchNode* best = open.PopBest();
+    EXPECT_EQ(best->node.nodeId, 3);
+    SearchNode::Destroy(best);
+    EXPECT_EQ(open.GetCurrentBucket(), 5u);
+    EXPECT_EQ(open.GetBucketMode(5), OpenBucket::kHeap);
+    EXPECT_EQ(open.GetBucketMode(2), -1);
+    for (int expected : {1, 2}) {
+        best = open.PopBest();
+        EXPECT_EQ(best->node.nodeId, expected);
+        SearchNode::Destroy(best);
+    }
+    EXPECT_TRUE(open.IsEmpty());
+    EXPECT_EQ(open.GetCurrentBucket(), 11u);
+    EXPECT_EQ(open.PopBest(), nullptr);
+}
+
+TEST(AStarOpenSetTest, HeapTiesKeepTheEarlierNodeUpAndPreferTheRightChildDown)
+{
+    StandInOctileGraph graph(64, 64, AllOpen(64, 64));
+    AStarOpenSet open;
+    open.SetGraph(&graph);
+    open.Reset(0.0f); // one bucket: a single heap
+    // Pushed in this order the heap is [10, 11, 12, 13]; popping 10 moves 13
+    // to the root, whose children 11 and 12 tie: the right one (12) rises.
+    const std::pair<int, float> nodes[] = {{10, 1.0f}, {11, 2.0f}, {12, 2.0f}, {13, 3.0f}};
+    for (const auto& [id, f] : nodes)
+        ASSERT_TRUE(open.Insert(MakeNode(graph, id, f)));
+    std::vector<int> order;
+    while (SearchNode* node = open.PopBest()) {
+        order.push_back(node->node.nodeId);
+        SearchNode::Destroy(node);
+    }
+    EXPECT_EQ(order, (std::vector<int>{10, 12, 11, 13}));
+
+    // Equal keys on the way up: the node added first stays on top.
+    for (int id : {20, 21, 22})
+        ASSERT_TRUE(open.Insert(MakeNode(graph, id, 4.0f)));
+    SearchNode* top = open.PopBest();
+    EXPECT_EQ(top->node.nodeId, 20);
+    SearchNode::Destroy(top);
+}
+
+TEST(AStarOpenSetTest, FindGivesTheBucketAndPositionAndUpdateMovesTheNode)
+{
+    StandInOctileGraph graph(64, 64, AllOpen(64, 64));
+    AStarOpenSet open;
+    open.SetGraph(&graph);
+    open.Reset(10.0f);
+    EXPECT_EQ(open.GetFoundHandle(), -1);
+    for (int id = 0; id < 3; ++id)
+        ASSERT_TRUE(open.Insert(MakeNode(graph, 100 + id, 7.25f)));
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 200, 3.5f)));
+
+    SearchNode* found = open.Find(101);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(open.GetFoundHandle(), (7 << 16) | 1);
+    EXPECT_EQ(open.Find(999), nullptr);
+
+    // Lowered into a bucket below the current one: it becomes the best.
+    found->f = 1.5f;
+    open.UpdateFound(found->f);
+    EXPECT_EQ(open.GetCurrentBucket(), 1u);
+    ASSERT_NE(open.Find(102), nullptr);
+    EXPECT_EQ(open.GetFoundHandle(), (7 << 16) | 1); // the later entry moved down
+    std::vector<int> order;
+    while (SearchNode* node = open.PopBest()) {
+        order.push_back(node->node.nodeId);
+        SearchNode::Destroy(node);
+    }
+    EXPECT_EQ(order, (std::vector<int>{101, 200, 100, 102}));
+    EXPECT_EQ(open.Find(102), nullptr);
+}
+
+// One operation of a recorded trace of the open set.
+struct TraceStep {
+    enum Kind { kInsert, kLower, kPop } kind;
+    int id;
+    float f;
+};
+
+// Runs an A* search over a fixture map on the open set alone (closed nodes
+// kept in a plain table) and records every insert, lowering and pop.
+std::vector<TraceStep> RecordTrace(const navfixture::OctileMap& map, const navfixture::Scenario& s)
+{
+    StandInOctileGraph graph(map.width, map.height, map.open);
+    const int goal = s.goalX + s.goalY * map.width;
+    const NodeRef goalRef(&graph, goal);
+    AStarOpenSet open;
+    open.SetGraph(&graph);
+    std::vector<TraceStep> trace;
+    std::map<int, float> closed;
+    SearchNode* start = SearchNode::Create(NodeRef(&graph, s.startX + s.startY * map.width), nullptr);
+    start->h = start->f = graph.EstimateCost(start->node, goalRef);
+    open.Reset(start->h);
+    open.Insert(start);
+    trace.push_back({TraceStep::kInsert, start->node.nodeId, start->f});
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    const MoveRequest request;
+    while (SearchNode* cur = open.PopBest()) {
+        trace.push_back({TraceStep::kPop, cur->node.nodeId, cur->f});
+        if (cur->node.nodeId == goal) {
+            SearchNode::Destroy(cur);
+            break;
+        }
+        closed[cur->node.nodeId] = cur->g;
+        const int n = graph.GetNeighbours(cur->node.nodeId, links, nullptr, request);
+        for (int i = 0; i < n; ++i) {
+            const float g = cur->g + links[i].cost;
+            if (closed.count(links[i].to.nodeId))
+                continue;
+            if (SearchNode* known = open.Find(links[i].to.nodeId)) {
+                if (!(g < known->g))
+                    continue;
+                known->g = g;
+                known->f = g + known->h;
+                open.UpdateFound(known->f);
+                trace.push_back({TraceStep::kLower, known->node.nodeId, known->f});
+                continue;
+            }
+            SearchNode* node = SearchNode::Create(links[i].to, nullptr);
+            node->g = g;
+            node->h = graph.EstimateCost(links[i].to, goalRef);
+            node->f = g + node->h;
+            EXPECT_TRUE(open.Insert(node));
+            trace.push_back({TraceStep::kInsert, node->node.nodeId, node->f});
+        }
+        SearchNode::Destroy(cur);
+    }
+    return trace;
+}
+
+TEST(AStarOpenSetTest, PopsInTheOrderOfAPriorityQueueOnRecordedTraces)
+{
+    for (const std::string& name : navfixture::MapNames()) {
+        const std::string base = std::string(QLR_TEST_DATA_DIR) + "/nav/" + name + ".map";
+        const navfixture::OctileMap map = navfixture::ReadMap(base);
+        const std::vector<navfixture::Scenario> scenarios = navfixture::ReadScenarios(base + ".scen");
+        ASSERT_GT(map.width, 0) << base;
+        ASSERT_FALSE(scenarios.empty()) << base;
+        for (const navfixture::Scenario& s : scenarios) {
+            const std::vector<TraceStep> trace = RecordTrace(map, s);
+            // Replayed on a priority queue with stale entries skipped: every
+            // pop of the open set takes a node of the lowest f held.
+            using Entry = std::pair<float, int>;
+            std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+            std::map<int, float> live;
+            int pops = 0;
+            for (const TraceStep& step : trace) {
+                if (step.kind != TraceStep::kPop) {
+                    queue.push({step.f, step.id});
+                    live[step.id] = step.f;
+                    continue;
+                }
+                while (!queue.empty() && (!live.count(queue.top().second) || live[queue.top().second] != queue.top().first))
+                    queue.pop();
+                ASSERT_FALSE(queue.empty());
+                ASSERT_EQ(live.count(step.id), 1u) << name << " pop " << pops;
+                EXPECT_EQ(step.f, live[step.id]) << name << " pop " << pops;
+                EXPECT_EQ(step.f, queue.top().first) << name << " pop " << pops << " of node " << step.id;
+                live.erase(step.id);
+                ++pops;
+            }
+            EXPECT_GT(pops, 1) << name;
+        }
+    }
+}
+
+TEST(AStarOpenSetTest, PagesUnusedFor30SecondsAreFreedAtTheNextReset)
+{
+    WorldClock clock;
+    StandInOctileGraph graph(64, 64, AllOpen(64, 64));
+    AStarOpenSet open;
+    open.SetGraph(&graph);
+    clock.Set(1000.0);
+    open.Reset(10.0f);
+    // Two pages: cells (0, 0) and (40, 40).
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 0, 1.0f)));
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 40 + 40 * 64, 1.0f)));
+    EXPECT_EQ(open.GetPageCount(), 2);
+
+    // Within the lifetime the pages stay (their nodes are gone).
+    clock.Set(31000.0);
+    open.Reset(10.0f);
+    EXPECT_EQ(open.GetPageCount(), 2);
+    EXPECT_TRUE(open.IsEmpty());
+    EXPECT_EQ(open.Find(0), nullptr);
+    // One page used again now.
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 1, 1.0f)));
+    clock.Set(31001.0);
+    open.Reset(10.0f);
+    EXPECT_EQ(open.GetPageCount(), 1);
+    clock.Set(61001.5);
+    open.Reset(10.0f);
+    EXPECT_EQ(open.GetPageCount(), 0);
+}
+
+TEST(AStarOpenSetTest, RefusesANodeBeyondThePageLimit)
+{
+    // One row of pages: every 16th cell of a 1-cell-high corridor opens one.
+    const int width = 16 * (SearchPages::kMaxPages + 1);
+    StandInOctileGraph graph(width, 1, AllOpen(width, 1));
+    AStarOpenSet open;
+    open.SetGraph(&graph);
+    open.Reset(10.0f);
+    for (int page = 0; page < SearchPages::kMaxPages; ++page)
+        ASSERT_TRUE(open.Insert(MakeNode(graph, page * 16, 5.0f))) << page;
+    EXPECT_EQ(open.GetPageCount(), SearchPages::kMaxPages);
+    // Another node in a page held already is fine; one in a new page is not,
+    // and the set does not keep it.
+    ASSERT_TRUE(open.Insert(MakeNode(graph, 3, 5.0f)));
+    SearchNode* refused = MakeNode(graph, SearchPages::kMaxPages * 16, 5.0f);
+    EXPECT_FALSE(open.Insert(refused));
+    EXPECT_EQ(open.Find(SearchPages::kMaxPages * 16), nullptr);
+    SearchNode::Destroy(refused);
+}
+
+TEST(SearchPagesTest, LocatesNodesInPagesOverTheRealWidth)
+{
+    // Pages of 16 x 16 cells over grids of many widths: a node's page and
+    // slot follow from its column and row.
+    for (int width : {1, 2, 3, 7, 15, 16, 17, 31, 64, 96, 100, 255, 256, 257, 1000, 4097, 65535}) {
+        const int height = 3 + 70000 / width;
+        StandInOctileGraph graph(width, height, AllOpen(width, height), 3);
+        SearchPages pages;
+        pages.SetGraph(&graph);
+        const int perRow = (width + 15) / 16;
+        EXPECT_EQ(pages.GetPagesPerRow(), perRow) << width;
+        const int cells = width * height;
+        for (int id = 0; id < cells; id += 1 + id / 97) {
+            const int column = id % width;
+            const int row = id / width;
+            const SearchPages::Location at = pages.Locate(id);
+            ASSERT_EQ(at.page, column / 16 + (row / 16) * perRow) << "width " << width << " id " << id;
+            ASSERT_EQ(at.slot, column % 16 + (row % 16) * 16) << "width " << width << " id " << id;
+        }
+        EXPECT_EQ(pages.Locate(cells + 2).page, SearchPages::kExtraPage);
+        EXPECT_EQ(pages.Locate(cells + 2).slot, 2);
+        EXPECT_EQ(pages.Locate(cells + 3).page, -2);
+        EXPECT_EQ(pages.Locate(-1).page, -2);
+    }
+}
+
+TEST(AStarClosedSetTest, HoldsEveryNodeOfGraphsOfAnyShape)
+{
+    // Smaller than one page, not a square, not a multiple of the page side,
+    // and with nodes of attached sub-graphs after the cells.
+    struct Case {
+        int width, height, extra;
+        int pages;
+    };
+    const Case cases[] = {
+        {3, 3, 0, 1}, {10, 10, 0, 1}, {16, 1, 0, 1}, {16, 16, 0, 1}, {17, 16, 0, 2},
+        {96, 40, 0, 18}, {40, 96, 0, 18}, {5, 200, 0, 13}, {20, 20, 7, 5},
+    };
+    for (const Case& c : cases) {
+        StandInOctileGraph graph(c.width, c.height, AllOpen(c.width, c.height), c.extra);
+        AStarClosedSet closed;
+        closed.SetGraph(&graph);
+        const int count = c.width * c.height + c.extra;
+        for (int id = 0; id < count; ++id)
+            ASSERT_TRUE(closed.Insert(SearchNode::Create(NodeRef(&graph, id), nullptr))) << c.width << "x" << c.height;
+        EXPECT_EQ(closed.GetPageCount(), c.pages) << c.width << "x" << c.height << "+" << c.extra;
+        for (int id = 0; id < count; ++id) {
+            SearchNode* node = closed.Find(id);
+            ASSERT_NE(node, nullptr) << c.width << "x" << c.height << " id " << id;
+            EXPECT_EQ(node->node.nodeId, id);
+        }
+        EXPECT_EQ(closed.Find(-1), nullptr);
+        EXPECT_EQ(closed.Find(count), nullptr);
+        EXPECT_EQ(closed.GetCount(), count);
+    }
+}
+
+TEST(AStarClosedSetTest, RemoveFoundTakesTheNodeOutAndClearLosesThePages)
+{
+    StandInOctileGraph graph(32, 32, AllOpen(32, 32));
+    AStarClosedSet closed;
+    closed.SetGraph(&graph);
+    for (int id : {5, 6, 700})
+        ASSERT_TRUE(closed.Insert(SearchNode::Create(NodeRef(&graph, id), nullptr)));
+    SearchNode* node = closed.Find(6);
+    ASSERT_NE(node, nullptr);
+    closed.RemoveFound();
+    EXPECT_EQ(closed.Find(6), nullptr);
+    EXPECT_NE(closed.Find(5), nullptr);
+    EXPECT_EQ(closed.GetCount(), 2);
+    SearchNode::Destroy(node);
+
+    EXPECT_EQ(closed.GetPageCount(), 2);
+    closed.Clear();
+    EXPECT_EQ(closed.GetPageCount(), 0);
+    EXPECT_EQ(closed.GetCount(), 0);
+    EXPECT_EQ(closed.Find(5), nullptr);
+}
+
+TEST(AStarClosedSetTest, RefusesTheInsertAfter100001Nodes)
+{
+    StandInOctileGraph graph(400, 400, AllOpen(400, 400));
+    AStarClosedSet closed;
+    closed.SetGraph(&graph);
+    for (int id = 0; id <= AStarClosedSet::kMaxNodes; ++id)
+        ASSERT_TRUE(closed.Insert(SearchNode::Create(NodeRef(&graph, id), nullptr))) << id;
+    SearchNode* refused = SearchNode::Create(NodeRef(&graph, AStarClosedSet::kMaxNodes + 1), nullptr);
+    EXPECT_FALSE(closed.Insert(refused));
+    EXPECT_EQ(closed.Find(AStarClosedSet::kMaxNodes + 1), nullptr);
+    SearchNode::Destroy(refused);
+}
+
+} // namespace

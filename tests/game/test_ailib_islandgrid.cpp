@@ -1,0 +1,122 @@
+// The stand-in AI manager's navigation over a world's terrain: a terrain
+// grid of one cell per terrain quad with the obstacles stamped into it.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AILib/Pathfinding/TerrainGrid.h"
+#include "standins/StandInAIManager.h"
+#include "support/flat_terrain.h"
+
+namespace {
+
+using gamestandins::StandInAIManager;
+
+std::vector<std::string> DrawCells(const GridGraph& grid, int fromColumn, int fromRow, int toColumn, int toRow)
+{
+    std::vector<std::string> lines;
+    for (int row = toRow; row >= fromRow; --row) {
+        std::string line;
+        for (int column = fromColumn; column <= toColumn; ++column) {
+            const std::uint8_t flags = grid.GetCellFlags(grid.NodeOfCell(column, row));
+            line += flags == 0x01 ? '.' : flags == 0x02 ? '#' : flags == 0x10 ? 'a' : '?';
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(IslandGrid, TheTerrainsQuadsBecomeCellsAndTheObstaclesAreStampedIntoThem)
+{
+    // 32 x 32 quads of 4 units from (100, 200), flat at 50.
+    const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
+    ASSERT_NE(terrain, nullptr);
+    StandInAIManager ai;
+    ai.BuildNavigationOver({qlr::AAB(qlr::Vector3(140, 240, 0), qlr::Vector3(150, 250, 30)),
+                            // Off the terrain: kept two cells inside, where it covers nothing.
+                            qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(10, 10, 30))},
+                           terrain.get(), nullptr);
+    ASSERT_TRUE(ai.IsNavigationBuilt());
+    const TerrainGrid* grid = ai.GetNavigationGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetWidth(), 32);
+    EXPECT_EQ(grid->GetHeightInCells(), 32);
+    EXPECT_EQ(grid->GetCellSizeX(), 4.0f);
+    EXPECT_EQ(grid->GetTerrain(), terrain.get());
+    EXPECT_EQ(grid->GetGraphKind(), NavGraph::kTerrainGridKind);
+    // The box covers cells 10 to 12 each way; their ring is barred to agent 1.
+    EXPECT_EQ(DrawCells(*grid, 8, 8, 14, 14), (std::vector<std::string>{
+                                                  ".......",
+                                                  ".aaaaa.",
+                                                  ".a###a.",
+                                                  ".a###a.",
+                                                  ".a###a.",
+                                                  ".aaaaa.",
+                                                  ".......",
+                                              }));
+    int blocked = 0, barred = 0;
+    for (int cell = 0; cell < grid->GetCellCount(); ++cell) {
+        blocked += grid->GetCellFlags(cell) == 0x02;
+        barred += grid->GetCellFlags(cell) == 0x10;
+    }
+    EXPECT_EQ(blocked, 9);
+    EXPECT_EQ(barred, 16);
+    // Nodes stand on the terrain.
+    qlr::Vector3 p;
+    grid->GetNodePosition(p, grid->NodeOfCell(5, 7));
+    EXPECT_FLOAT_EQ(p.x, 122.0f);
+    EXPECT_FLOAT_EQ(p.y, 230.0f);
+    EXPECT_NEAR(p.z, 50.0f, 1e-3f);
+
+    // Without a terrain there is no grid; a world's end takes the grid.
+    ai.BuildNavigationOver({}, nullptr, nullptr);
+    EXPECT_EQ(ai.GetNavigationGrid(), nullptr);
+    ai.BuildNavigationOver({}, terrain.get(), nullptr);
+    EXPECT_NE(ai.GetNavigationGrid(), nullptr);
+    ai.ResetWorldGlobals();
+    EXPECT_EQ(ai.GetNavigationGrid(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(IslandGrid, TheWorkerStampsTheObstaclesAndRunsTheIslandsSearches)
+{
+    const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
+    StandInAIManager ai;
+    // Without a grid or a worker there is nothing to search.
+    EXPECT_FALSE(ai.RunIslandSearches());
+    ASSERT_TRUE(ai.StartPathfinder());
+    EXPECT_FALSE(ai.RunIslandSearches());
+    // A wall up the middle, from the bottom edge nearly to the top; kept
+    // two cells inside the border, it leaves the lowest rows and the top
+    // ones open.
+    ai.BuildNavigationOver({qlr::AAB(qlr::Vector3(162, 200, 0), qlr::Vector3(166, 312, 30))}, terrain.get(), nullptr);
+    const TerrainGrid* grid = ai.GetNavigationGrid();
+    ASSERT_NE(grid, nullptr);
+    // Stamped by the worker's job: the wall's column blocked up to row 27,
+    // its sides barred to agent 1.
+    for (int row = 2; row <= 29; ++row) {
+        const std::uint8_t wall = row <= 27 ? 0x02 : (row == 28 ? 0x10 : 0x01);
+        EXPECT_EQ(grid->GetCellFlags(grid->NodeOfCell(16, row)), wall) << row;
+    }
+    ASSERT_TRUE(ai.RunIslandSearches());
+    const auto& results = ai.GetIslandSearchResults();
+    ASSERT_EQ(results.size(), static_cast<size_t>(StandInAIManager::kIslandSearches));
+    int around = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].requestId, static_cast<int>(i));
+        EXPECT_FALSE(results[i].failed);
+        EXPECT_GT(results[i].pathNodes, 1) << "search " << i;
+        EXPECT_GT(results[i].expansions, 0) << "search " << i;
+        EXPECT_GE(results[i].pathCost, static_cast<float>(results[i].pathNodes - 1) * 0.999f) << "search " << i;
+        // The ways that cross from one side of the wall to the other go
+        // round by the gap: longer than the straight way across.
+        around += results[i].pathNodes > 30;
+    }
+    EXPECT_GT(around, 0);
+}
+
+} // namespace
