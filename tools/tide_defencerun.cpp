@@ -1,7 +1,7 @@
 // Runs the island defence and the supply ship of the data root's templates,
 // headless: a turret of the defence style (2008) with the data's cannon on
 // its gun mount turns, at its mount's AI dexterity, onto an enemy Roridu
-// (style 2002) that the run's target choice hands it, and fires at it: the
+// (style 2002) that the game's AI orders it to attack, and fires at it: the
 // AI aims and pulls the trigger only at a part of its target, and the data's
 // Roridu has no entity world of parts, so the run gives it one hull part in
 // memory; the cannon fires its shells through the game's weapon, they fly as
@@ -9,7 +9,7 @@
 // through the impact manager. A Barque (style 2004) follows its
 // strategic record across the map at its naval row's sea height, through
 // the session's map origin and scale; then 100 turrets run their frames
-// against moving targets, timed. Prints one line for each; exits 1 when a
+// against a moving target, timed. Prints one line for each; exits 1 when a
 // step does not happen.
 // Usage: tide_defencerun [data root] (the build's tidegame/ folder by default)
 #include <chrono>
@@ -33,7 +33,10 @@
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
+#include "ZeveDed/ChooseGameParts.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
 #include "world/qlr_brush.h"
@@ -206,9 +209,11 @@ std::unique_ptr<U> Spawn(BenchWorld& world, int list, int style, const qlr::Vect
 // A turret with the data's cannon current and active on its gun mount (the
 // weapon and its muzzle sit at the turret's place), loaded with its
 // magazine when asked, its AI made and enabled.
-std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at, float heading, bool loaded)
+std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, game::UnitOwner& side, const qlr::Vector3& at, float heading,
+                                       bool loaded)
 {
     auto turret = Spawn<RunTurret>(world, 4, kTurretStyle, at, heading);
+    turret->SetOwnerPlayer(&side, side.GetOwnerObject());
     auto* weapon = dynamic_cast<game::Weapon*>(turret->Equip(0, kCannon, true));
     if (!weapon || !turret->GetRack() || !turret->CreateAI(false))
         return nullptr;
@@ -222,31 +227,19 @@ std::unique_ptr<RunTurret> ArmedTurret(BenchWorld& world, const qlr::Vector3& at
     return turret;
 }
 
-// The gun turns with the turret's gun bones, as it does mounted on them
-// (the run's turret has no bones to carry it): its heading and elevation
-// are the turret's view.
-void CarryGun(game::Turret& turret)
-{
-    if (game::Item* gun = turret.GetCurrentItem())
-        gun->SetAngles(qlr::Vector3(turret.GetViewPitch(), WrapAngle360(turret.GetHeading() + turret.GetViewHeading()),
-                                    0.0f));
-}
-
-// The target choice of the run (the AI's target selector is not the
-// game's yet): the turret's AI targets the unit's first part at its place.
-void HandTarget(game::Turret& turret, game::InteractiveEntity& target)
-{
-    game::EntityAI* ai = turret.GetAI();
-    const game::AttachedParts* parts = target.GetParts();
-    ai->m_target.entity = &target;
-    ai->m_target.part = parts && !parts->GetPairs().empty() ? 0 : -1;
-    ai->m_target.position = ai->m_target.part == 0 ? parts->GetPairs()[0].part->GetOrigin() : target.GetOrigin();
-}
-
 void Tick(BenchWorld& world, double& clock)
 {
     clock += kFrame * 1000.0;
     world.UpdateTimer(kFrame, clock);
+}
+
+// The game's AI of a frame, as the game's frame runs it: the AI's frame
+// step (its attack orders), the AI tick of the units' plans, and, at the
+// frame's end, the deferred calls that carry the orders out.
+void RunAI(AIManager& ai)
+{
+    ai.Update();
+    game::EntityAI::RunPlans();
 }
 
 } // namespace
@@ -258,6 +251,9 @@ int main(int argc, char** argv)
     std::unique_ptr<DataTemplateStore> store = tiderun::LoadStore(root, "defence run");
     if (!store)
         return 1;
+    // The game's parts as the game's set-up chooses them; the AI is the
+    // one it makes.
+    ChooseGameParts();
     RunWorld world;
     RunGame game;
     game.world = &world;
@@ -274,9 +270,14 @@ int main(int argc, char** argv)
         return 1;
     }
     GetImpactManager()->Init(*store, module);
+    const std::unique_ptr<AIManager> ai(GetGameParts().createAIManager ? GetGameParts().createAIManager() : nullptr);
+    if (!ai) {
+        std::printf("defence run: the game made no AI\n");
+        return 1;
+    }
 
     // The turret and the Roridu 1200 units away at 135 degrees.
-    std::unique_ptr<RunTurret> turret = ArmedTurret(world, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, true);
+    std::unique_ptr<RunTurret> turret = ArmedTurret(world, game.own, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, true);
     const qlr::Vector3 roriduAt(std::cos(0.75f * Pi) * 1200.0f, std::sin(0.75f * Pi) * 1200.0f, 0.0f);
     std::unique_ptr<RunRoridu> roridu = Spawn<RunRoridu>(world, 1101, kRoriduStyle, roriduAt, 0.0f);
     if (!turret || !roridu->GetStyleInfo() || roridu->GetStyleInfo()->id != kRoriduStyle) {
@@ -306,32 +307,44 @@ int main(int argc, char** argv)
     const float dexterity = mount ? mount->AIDexterity : 0.0f;
     game::Item* gun = turret->GetCurrentItem();
     const float bearing = WrapAngle360(std::atan2(roriduAt.y, roriduAt.x) * 180.0f / Pi);
-    // The gun approaches the bearing by dt / dexterity of the gap a frame,
-    // never past it; once it bears the cannon fires for three more seconds,
-    // and the shells in flight then fly on until they end.
+    // The gun approaches the AI's aim by dt / dexterity of the gap a frame,
+    // never past it (the aim, taken from the gun's muzzle, which stands off
+    // the turret's centre, moves a little as the gun turns); once it bears
+    // the cannon fires for three more seconds, and the shells in flight
+    // then fly on until they end.
     constexpr int kFireFrames = 60;
     int frames = 0;
     int bearsAt = -1;
     int firstShotAt = -1;
     bool overshot = false;
     float gap = 360.0f;
+    float side = 0.0f;
     while (frames < 400 && (bearsAt < 0 || frames < bearsAt + kFireFrames)) {
         Tick(world, clock);
-        HandTarget(*turret, *roridu);
+        RunAI(*ai);
         turret->EOnFrame(nullptr, 0);
-        CarryGun(*turret);
         RunShell::FlyAll();
+        game.deferred.Execute();
         ++frames;
         if (!RunShell::Fired().empty() && firstShotAt < 0)
             firstShotAt = frames;
-        const float now = std::fabs(AngleDifference(turret->GetViewHeading(), bearing));
-        overshot = overshot || now > gap + 1e-3f;
-        gap = now;
+        // Past the aim: the view crossed to its other side by more than the
+        // aim's own drift.
+        const float toAim = AngleDifference(turret->GetAimYaw(), turret->GetViewHeading());
+        if (std::fabs(toAim) > 0.05f) {
+            overshot = overshot || (side != 0.0f && (toAim > 0.0f) != (side > 0.0f));
+            side = toAim;
+        }
+        gap = std::fabs(AngleDifference(turret->GetViewHeading(), bearing));
         if (gap < 0.5f && bearsAt < 0)
             bearsAt = frames;
     }
+    // The aim is the bearing of the hull from the muzzle.
+    const auto* cannon = dynamic_cast<const game::Weapon*>(gun);
+    const qlr::Vector3 sight = hull->GetOrigin() - (cannon ? cannon->GetMuzzlePoint() : turret->GetOrigin());
+    const float aimBearing = WrapAngle360(std::atan2(sight.y, sight.x) * 180.0f / Pi);
     if (bearsAt < 0 || overshot || turret->GetYawBoneAngle() != turret->GetViewHeading() ||
-        std::fabs(AngleDifference(turret->GetAimYaw(), bearing)) > 0.01f) {
+        std::fabs(AngleDifference(turret->GetAimYaw(), aimBearing)) > 0.05f) {
         std::printf("defence run: the turret did not turn onto the Roridu (heading %.2f, aim %.2f)\n",
                     double(turret->GetViewHeading()), double(turret->GetAimYaw()));
         return 1;
@@ -396,13 +409,14 @@ int main(int argc, char** argv)
     barque.reset();
 
     // A hundred turrets on a ring, each turning after the Roridu as it
-    // circles them.
+    // circles them once the AI orders it onto the Roridu within the
+    // cannon's reach.
     std::vector<std::unique_ptr<RunTurret>> ring;
     for (int i = 0; i < kTurrets; ++i) {
         const float a = 2.0f * Pi * float(i) / float(kTurrets);
         ring.push_back(
-            ArmedTurret(world, qlr::Vector3(std::cos(a) * 2000.0f, std::sin(a) * 2000.0f, 0.0f), float(i) * 3.6f,
-                        false));
+            ArmedTurret(world, game.own, qlr::Vector3(std::cos(a) * 2000.0f, std::sin(a) * 2000.0f, 0.0f),
+                        float(i) * 3.6f, false));
         if (!ring.back()) {
             std::printf("defence run: turret %d was not made\n", i);
             return 1;
@@ -415,12 +429,12 @@ int main(int argc, char** argv)
         roridu->Teleport(qlr::Vector3(std::cos(a) * 600.0f, std::sin(a) * 600.0f, 0.0f), 0.0f);
         hull->SetOrigin(roridu->GetOrigin() + hullOffset);
         Tick(world, clock);
+        RunAI(*ai);
         const Clock::time_point t0 = Clock::now();
-        for (auto& t : ring) {
-            HandTarget(*t, *roridu);
+        for (auto& t : ring)
             t->EOnFrame(nullptr, 0);
-        }
         const Clock::duration took = Clock::now() - t0;
+        game.deferred.Execute();
         total += took;
         slowest = std::fmax(slowest, Milliseconds(took));
     }

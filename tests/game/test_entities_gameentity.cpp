@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Projectiles/StreamSetUpCall.h"
 #include "ZeveDed/Entities/ScriptedEntity.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "entity_bench.h"
@@ -134,6 +135,41 @@ TEST_F(GameEntityRoot, AChildLinksToItsParentFromTheEntityFile)
         minion->Delete();
     }
     world->SetEditMode(false);
+}
+
+TEST_F(GameEntityRoot, ADeferredSetUpLinksToTheParentAfterTheSourceIsGone)
+{
+    // The stream projectiles' set-up runs on the game's deferred calls;
+    // the entity file's data may be released before it runs.
+    BenchGame game;
+    fsfix::Write(folder.File("data/worlds/bench.ent"),
+                 "$ent ScriptedEntity Boss {\n $ent GameEntity Minion {\n }\n}\n");
+    qlr::EntityData* data =
+        manager->LoadEntityData(qlr::CStr("worlds/bench.ent"), qlr::EntityManager::MODE_RUNTIME, nullptr);
+    ASSERT_NE(data, nullptr) << LogText();
+    auto* boss = dynamic_cast<game::ScriptedEntity*>(Create(data, 0));
+    auto* minion = Create(data, 1);
+    ASSERT_TRUE(boss && minion);
+    const qlr::uint minionId = data->GetEntity(1)->GetID();
+    game::StreamSetUpCall::Post(minion, data->GetEntity(1));
+    EXPECT_TRUE(boss->GetSubsidiaries().empty()) << "nothing is linked before the call runs";
+    data->Release();
+    game.deferred.Execute();
+    EXPECT_EQ(boss->GetSubsidiaries(), std::vector<qlr::uint>{minionId});
+    EXPECT_EQ(minion->GetFlags() & (qlr::TFL_USER1 | qlr::TFL_USER2), qlr::TFL_USER1 | qlr::TFL_USER2);
+    // A call of an entity deleted first is withdrawn with it.
+    data = LoadEntities("$ent ScriptedEntity Hall {\n $ent GameEntity Guest {\n }\n}\n");
+    ASSERT_NE(data, nullptr);
+    auto* hall = dynamic_cast<game::ScriptedEntity*>(Create(data, 0));
+    auto* guest = Create(data, 1);
+    ASSERT_TRUE(hall && guest);
+    game::StreamSetUpCall::Post(guest, data->GetEntity(1));
+    guest->Delete();
+    game.deferred.Execute();
+    EXPECT_TRUE(hall->GetSubsidiaries().empty());
+    hall->Delete();
+    boss->Delete();
+    minion->Delete();
 }
 
 TEST_F(GameEntityRoot, ScriptSettersReachTheEngine)

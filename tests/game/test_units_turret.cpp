@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "ZeveDed/Entities/AngleFunctions.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "core/qlr_serialize.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
+#include "standins/StandInAIManager.h"
 #include "turret_bench.h"
 
 using namespace turret_test;
@@ -148,6 +151,92 @@ TEST_F(TurretAimTest, TheServoHoldsTheWeaponWithinItsMount)
     EXPECT_NEAR(turret->GetViewHeading(), 30.0f, 1e-4f);
 }
 
+TEST_F(TurretAimTest, AWeaponOffTheModelsBonesTurnsWithTheView)
+{
+    // The bench's turret has no model: its weapon stands at the mount's
+    // offset, a child of the turret, and the turret turns it as its bones
+    // would, toward a target up and to its left.
+    SetAIDexterity(0.0f);
+    for (const float heading : {0.0f, 30.0f, 300.0f}) {
+        SCOPED_TRACE(heading);
+        auto turret = AimingTurret(heading);
+        game::Weapon* weapon = WeaponOf(*turret);
+        ASSERT_NE(weapon, nullptr);
+        ASSERT_EQ(identity::SerialOf(weapon->GetParent()), turret->GetSerial());
+        const qlr::Vector3 point = AtHeading(turret->GetOrigin(), heading + 45.0f, 3200.0f, 800.0f);
+        AimAt(*turret, point);
+        Tick(0.05f);
+        turret->UpdateTurretAim();
+        ASSERT_NEAR(turret->GetViewHeading(), 45.0f, 1e-3f);
+        ASSERT_GT(std::fabs(WrapAngle180(turret->GetViewPitch())), 1.0f) << "it looks up";
+        const qlr::Vector3 forward = weapon->IGetMatrix().m[0];
+        const float flat = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+        EXPECT_NEAR(AngleDifference(std::atan2(forward.y, forward.x) * 180.0f / Pi, heading + 45.0f), 0.0f, 1e-2f)
+            << "the weapon bears where the view does";
+        EXPECT_NEAR(std::atan2(-forward.z, flat) * 180.0f / Pi, WrapAngle180(turret->GetViewPitch()), 1e-2f)
+            << "and takes its elevation";
+        EXPECT_EQ(weapon->GetOrigin(), turret->GetOrigin()) << "on the mount, which has no offset";
+    }
+}
+
+TEST_F(TurretAimTest, TheAIsAttackOrderTurnsTheWeaponOntoAnEnemyInReach)
+{
+    // Nobody hands the turret its target: the AI orders it onto the enemy
+    // within its weapon's reach (1000), its plan aims the attack, and the
+    // turret's own frames turn the view and the weapon onto it.
+    rangeMod = 1.0f;
+    SetAIDexterity(0.5f);
+    WithImpacts();
+    auto turret = ArmedTurret("player 1\n");
+    turret->Teleport(qlr::Vector3(100.0f, 200.0f, 0.0f), 0.0f);
+    ASSERT_TRUE(turret->CreateAI(false));
+    turret->GetAI()->Enable(true);
+    game::Weapon* weapon = WeaponOf(*turret);
+    ASSERT_NE(weapon, nullptr);
+    weapon->SetAmmo(5);
+    auto enemy = MakeUnit<unit_test::BenchUnit>(" player \"2\"\n");
+    ASSERT_TRUE(enemy->CreateAI(false));
+    enemy->SetPosition(AtHeading(turret->GetOrigin(), 60.0f, 800.0f, 0.0f));
+    // Its hull: an interactive part that names the enemy as its root.
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto hull = std::make_unique<game::InteractiveEntity>(nullptr, nullptr);
+    world->SetCurrent();
+    hull->InitFromSource(nullptr);
+    hull->SetOrigin(enemy->GetOrigin());
+    ASSERT_TRUE(enemy->AddPart(hull.get(), 0));
+    // A second enemy beyond the reach is left alone.
+    auto far = MakeUnit<unit_test::BenchUnit>(" player \"2\"\n");
+    ASSERT_TRUE(far->CreateAI(false));
+    far->SetPosition(AtHeading(turret->GetOrigin(), 200.0f, 1500.0f, 0.0f));
+
+    gamestandins::StandInAIManager ai;
+    game::UnitCombatants combatants;
+    ai.SetCombatants(&combatants);
+    unsigned orders = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        Tick(0.05f);
+        orders += ai.OrderAttacks();
+        game::EntityAI::RunPlans();
+        turret->EOnFrame(nullptr, 0);
+        game.deferred.Execute();
+    }
+    EXPECT_EQ(orders, 1u) << "ordered once, then busy with it";
+    EXPECT_EQ(identity::SerialOf(turret->GetAI()->m_target.entity), identity::SerialOf(enemy.get()));
+    EXPECT_NEAR(turret->GetAimYaw(), 60.0f, 0.01f);
+    EXPECT_NEAR(turret->GetViewHeading(), 60.0f, 0.05f);
+    const qlr::Vector3 forward = weapon->IGetMatrix().m[0];
+    EXPECT_NEAR(AngleDifference(std::atan2(forward.y, forward.x) * 180.0f / Pi, 60.0f), 0.0f, 0.05f)
+        << "the weapon bears on the enemy";
+    EXPECT_TRUE(weapon->HasState(game::Weapon::WEAPON_AI_TRIGGER)) << "and the AI holds its trigger";
+    // The turret lets go of its target before the enemy goes, the enemy
+    // of its part before the part goes.
+    turret.reset();
+    enemy.reset();
+    far.reset();
+    hull->BeforeDelete();
+    hull.reset();
+}
+
 TEST_F(TurretAimTest, TheSolveAnswersTheShorterTurnFromTheTurretsForward)
 {
     const struct {
@@ -223,7 +312,15 @@ TEST_F(TurretAimTest, APlayerTurnsTheWeaponByTheMouseScaledByZoomAndDexterity)
     WeaponOf(*turret)->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
     qlr::Matrix43 camera;
     turret->GetCameraMatrix(camera);
-    EXPECT_EQ(camera.m[3], qlr::Vector3(101.0f, 2.0f, 3.0f)) << "the item camera's offset";
+    // The weapon turned with the view; the camera sits at the item
+    // camera's offset along the weapon's axes.
+    const qlr::Matrix43 frame = WeaponOf(*turret)->IGetMatrix();
+    ASSERT_EQ(frame.m[3], qlr::Vector3(100.0f, 0.0f, 0.0f));
+    const qlr::Vector3 offset = frame.m[3] + frame.m[0] * 1.0f + frame.m[1] * 2.0f + frame.m[2] * 3.0f;
+    EXPECT_NEAR(camera.m[3].x, offset.x, 1e-4f) << "the item camera's offset";
+    EXPECT_NEAR(camera.m[3].y, offset.y, 1e-4f);
+    EXPECT_NEAR(camera.m[3].z, offset.z, 1e-4f);
+    EXPECT_NEAR(frame.m[0].y, std::sin(0.5f * Pi / 180.0f), 1e-4f) << "the weapon bears 0.5 degrees left";
     ASSERT_EQ(Defense().hudTargets.size(), 1u);
 }
 

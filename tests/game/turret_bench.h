@@ -72,6 +72,7 @@ protected:
         tables["MountPoint"][70]["HAMax"] = yawLimit;
         tables["MountPoint"][70]["VAMin"] = -90.0f;
         tables["MountPoint"][70]["VAMax"] = 90.0f;
+        tables["MountPoint"][70]["RangeMod"] = rangeMod;
         tables["Weapon"] = {{40, {{"Object", 95}}}};
         tables["WeaponData"] = {{41, {{"Ammo", 10}, {"Range", 1000.0f}, {"FireRate", 1.0f}, {"OverAim", 3.0f}}}};
         tables["ProjectileType"] = {{7407, {}}};
@@ -104,6 +105,8 @@ protected:
     }
     float elevation = 48.0f;
     float yawLimit = 180.0f;
+    // The mount's range factor (0: the weapon reaches nothing).
+    float rangeMod = 0.0f;
 };
 
 } // namespace turret_test

@@ -184,13 +184,19 @@ void GameEntity::ReadCoordsAndAngles(const qlr::EntitySource* source)
 
 void GameEntity::InitFromSource(const qlr::EntitySource* source)
 {
+    if (source)
+        LinkToSourceParent(source->GetID(), source->GetParentID());
+}
+
+void GameEntity::LinkToSourceParent(qlr::uint sourceId, qlr::uint parentId)
+{
     qlr::BaseWorld* world = GetWorld();
-    if (!source || !world || world->IsEditMode() || !source->GetParentID())
+    if (!world || world->IsEditMode() || !parentId)
         return;
-    auto* parent = dynamic_cast<GameEntity*>(world->FindEntityByID(source->GetParentID()));
+    auto* parent = dynamic_cast<GameEntity*>(world->FindEntityByID(parentId));
     if (!parent || parent == this)
         return;
-    parent->AddChildID(source->GetID());
+    parent->AddChildID(sourceId);
     const qlr::Class* parentClass = parent->GetClass();
     if (parentClass && parentClass->IsInherited("ScriptedEntity")) {
         // A subsidiary of the scripted entity, disabled until it enables

@@ -127,6 +127,9 @@ public:
     virtual void OnDelete();
     // Links the entity to its entity-file parent (see the source file).
     virtual void InitFromSource(const qlr::EntitySource* source);
+    // The same link by the source's ID and its parent's ID (0: none), for
+    // a set-up that runs after the source may have gone.
+    void LinkToSourceParent(qlr::uint sourceId, qlr::uint parentId);
     virtual void SetRootLink(GameEntity*) {}
     virtual float GetDSphere() { return 0.0f; }
     virtual void LoadModel(const char*) {}

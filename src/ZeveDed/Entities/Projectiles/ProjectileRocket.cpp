@@ -203,6 +203,17 @@ void ProjectileRocket::CreateTrail()
     m_trail = qlr::EntityRef(trail);
 }
 
+void ProjectileRocket::UpdateTrail()
+{
+    qlr::Entity* trail = m_trail.Get();
+    if (!trail || trail->IsDeleted())
+        return;
+    // The update runs from the rocket down: the trail, its child, takes the
+    // rocket's new matrix and its particle instance is updated there.
+    trail->DirtyFlags(qlr::TFL_UPDATEINSTANCE);
+    trail->Update();
+}
+
 void ProjectileRocket::ReleaseTrail()
 {
     qlr::Entity* trail = m_trail.Get();
@@ -396,6 +407,7 @@ bool ProjectileRocket::Step(float dt)
         return false;
     }
 
+    UpdateTrail();
     if (IsNotifyEnabled()) {
         m_notifyTimer += dt;
         const CProjectileTemplate* row = RowOf(m_info);

@@ -156,6 +156,8 @@ public:
     qlr::Entity* GetTrail() const { return m_trail.Get(); }
     qlr::Entity* GetDecoy() const { return m_decoy.Get(); }
     bool IsFlightSoundPlaying() const;
+    // The handle of the looping "flight" or "sail" sound.
+    qlr::uint GetFlightSound() const { return m_flightSound; }
     // The direction the rocket flies: Extra for kind 4, else its forward
     // axis.
     qlr::Vector3 GetFlightDirection() const;
@@ -196,6 +198,9 @@ private:
 
     // ---- the parts the rocket owns or plays
     void CreateTrail();
+    // The trail takes the rocket's place of this frame and its particles
+    // are told of it.
+    void UpdateTrail();
     void ReleaseTrail();
     void PlayLoop(const char* name);
     void StopLoop();

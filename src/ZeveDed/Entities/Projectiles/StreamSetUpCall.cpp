@@ -2,12 +2,18 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "world/qlr_entitysource.h"
 
 namespace game {
 
+StreamSetUpCall::StreamSetUpCall(GameEntity* entity, const qlr::EntitySource& source)
+    : m_entity(entity), m_sourceId(source.GetID()), m_parentId(source.GetParentID())
+{
+}
+
 void StreamSetUpCall::Call()
 {
-    m_entity->GameEntity::InitFromSource(m_source);
+    m_entity->LinkToSourceParent(m_sourceId, m_parentId);
 }
 
 void StreamSetUpCall::Post(GameEntity* entity, const qlr::EntitySource* source)
@@ -16,7 +22,7 @@ void StreamSetUpCall::Post(GameEntity* entity, const qlr::EntitySource* source)
     qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
     if (!entity || !source || !queue)
         return;
-    queue->AddCall(new StreamSetUpCall(entity, source), entity, false);
+    queue->AddCall(new StreamSetUpCall(entity, *source), entity, false);
 }
 
 } // namespace game

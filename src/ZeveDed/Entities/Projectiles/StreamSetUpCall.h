@@ -1,6 +1,8 @@
 // The game entity's set-up from its source, run later on the game's
 // deferred calls for the stream projectiles (bullets and lasers), keyed by
-// the entity so that its deletion withdraws it.
+// the entity so that its deletion withdraws it. The call keeps what the
+// set-up reads of the source (its ID and its parent's), not the source:
+// the entity data that holds the source may go before the call runs.
 #pragma once
 
 #include "core/qlr_callqueue.h"
@@ -15,7 +17,7 @@ class GameEntity;
 
 class StreamSetUpCall : public qlr::ActionBase {
 public:
-    StreamSetUpCall(GameEntity* entity, const qlr::EntitySource* source) : m_entity(entity), m_source(source) {}
+    StreamSetUpCall(GameEntity* entity, const qlr::EntitySource& source);
     void Call() override;
 
     // Posts the set-up of the entity; nothing without a source or without
@@ -24,7 +26,8 @@ public:
 
 private:
     GameEntity* m_entity;
-    const qlr::EntitySource* m_source;
+    qlr::uint m_sourceId;
+    qlr::uint m_parentId;
 };
 
 } // namespace game

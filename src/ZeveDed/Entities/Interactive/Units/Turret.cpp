@@ -20,6 +20,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "world/qlr_entitysource.h"
+#include "world/qlr_worldvisual.h"
 
 namespace game {
 
@@ -303,6 +304,8 @@ void Turret::TurnBones()
 {
     m_boneAngles[0] = m_viewHeading;
     m_boneAngles[1] = m_viewPitch;
+    if (auto* weapon = dynamic_cast<Weapon*>(GetCurrentItem()))
+        CarryWeapon(*weapon);
     const EntityTypeRecord* record = GetTypeRecord();
     auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
     if (!record || !instance)
@@ -315,6 +318,26 @@ void Turret::TurnBones()
     }
 }
 
+bool Turret::CarriesAtBone(const Item& item) const
+{
+    const CMountPointTemplate* mount = item.GetMountPoint() ? item.GetMountPoint() : GetMountRow();
+    const qlr::VObject* model = GetInstance() ? GetVObject() : nullptr;
+    qlr::Matrix43 bone;
+    return mount && mount->Bone >= 0 && model &&
+           qlr::WorldVisual::Of(model)->MultiplyPivot(this, qlr::uint(mount->Bone), bone);
+}
+
+void Turret::CarryWeapon(Weapon& weapon)
+{
+    // On a model with the mount's bone the weapon hangs under the two
+    // turret bones and turns with them. Without that bone it stands at the
+    // mount's offset in the turret's frame: it takes the bones' turn
+    // itself, the view's heading and pitch.
+    if (weapon.GetParent() != this || CarriesAtBone(weapon))
+        return;
+    weapon.SetAngles(qlr::Vector3(m_viewPitch, m_viewHeading, 0.0f));
+}
+
 void Turret::SolveTurretAim(float)
 {
     // The weapon's held target: the entity its AI object stands for.
@@ -323,7 +346,10 @@ void Turret::SolveTurretAim(float)
     InteractiveEntity* target = held ? held->GetEntity() : nullptr;
     if (!target || !target->GetAI() || !(target->GetAI()->GetHealth() > 0.0f))
         return;
-    const qlr::Vector3 p = item->GetWeaponFrame().m[3];
+    // From the item's aim source, its muzzle: the weapon turns so that its
+    // bore from there meets the target (the muzzle may stand off the
+    // weapon's pivot).
+    const qlr::Vector3 p = item->GetMuzzlePoint();
     const qlr::Vector3 a = item->GetTargetPoint();
     float elevation = 0.0f;
     qlr::Vector3 solved = a;

@@ -15,6 +15,8 @@ struct CMountPointTemplate;
 
 namespace game {
 
+class Weapon;
+
 class Turret : public DefenseUnit {
 public:
     // defenseFlags.
@@ -103,6 +105,10 @@ protected:
 private:
     void ReadDefenseKeys(const qlr::EntitySource* source);
     void TurnBones();
+    // Whether the turret's model carries the item at its mount's bone.
+    bool CarriesAtBone(const Item& item) const;
+    // The current weapon turned with the bones where they cannot carry it.
+    void CarryWeapon(Weapon& weapon);
     const CCameraTemplate* GetItemCamera() const;
 
     const void* m_threatRecord = nullptr;
