@@ -144,19 +144,23 @@ TEST(NavWorkerThread, RequestStopEndsTheWorkerIdleOrBusy)
     struct Row {
         const char* what;
         bool busy;
+        bool aiWorld; // without one no pass limit ends the job's run
     };
-    const Row rows[] = {{"asleep", false}, {"running a job that never finishes", true}};
+    const Row rows[] = {{"asleep", false, true},
+                        {"running a job that never finishes", true, true},
+                        {"running a job that never finishes, without an AI world", true, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         WorkerTickingClock clock;
         WorkerWorld world;
-        ObservedWorker worker(-1, &clock, &world);
+        ObservedWorker worker(-1, &clock, row.aiWorld ? &world : nullptr);
         ASSERT_TRUE(worker.StartWorker());
         // Outlives the worker, whose job sets it.
         qlr::CEvent stepping(true, false);
         if (row.busy) {
-            // Never finishes; each pass ends at the world's limit, and the
-            // worker looks at its stop flag between passes.
+            // Never finishes; each pass ends at the world's limit, or at
+            // the stop, and the worker looks at its stop flag between
+            // passes.
             struct Endless : TimeSlicedJob {
                 Endless(JobScheduler& s, qlr::CEvent& e) : TimeSlicedJob(&s), started(e) { MakeReady(); }
                 bool Step() override

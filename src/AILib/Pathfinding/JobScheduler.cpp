@@ -222,5 +222,7 @@ bool JobScheduler::Process()
         finished.clear();
         if (empty && m_additionsFlag.load() == 0)
             return true;
+        if (m_endPasses.load() != 0)
+            return false;
     }
 }

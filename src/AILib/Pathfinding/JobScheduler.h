@@ -66,8 +66,13 @@ public:
     // limit stopped it first.
     bool Process();
 
-    // What the jobs' Run asks between their steps.
-    bool IsTimeSliceExpired() const { return m_slice.IsExpired(); }
+    // What the jobs' Run asks between their steps: the slice is spent, or
+    // the passes are to end (a job that would never finish then gives way
+    // to a stop of the thread that drives the scheduler).
+    bool IsTimeSliceExpired() const { return m_slice.IsExpired() || m_endPasses.load() != 0; }
+    // From any thread: every job's Run returns after its current step, and
+    // Process after its current pass, until this is undone.
+    void EndPasses(bool end) { m_endPasses.store(end ? 1 : 0); }
     float GetBudget() const { return m_slice.GetBudget(); }
     bool DeletesJobs() const { return m_deleteJobs; }
     const NavTimeSource& GetClock() const { return *m_clock; }
@@ -99,5 +104,6 @@ private:
     std::unique_ptr<JobCancelListener> m_cancelListener;
     std::atomic<int> m_additionsFlag{0};
     std::atomic<int> m_cancellationsFlag{0};
+    std::atomic<int> m_endPasses{0};
     const bool m_deleteJobs;
 };

@@ -29,12 +29,15 @@ bool NavWorkerThread::StartWorker()
     if (IsRunning())
         return true;
     m_stop.exchange(0);
+    m_scheduler.EndPasses(false);
     return Start(0, kThreadName, 0);
 }
 
 void NavWorkerThread::RequestStop()
 {
     m_stop.exchange(1);
+    // A job in the middle of its run gives way between two of its steps.
+    m_scheduler.EndPasses(true);
     m_wake.Set();
 }
 
