@@ -74,10 +74,12 @@ src/ZeveDed/Entities/Parts 20.1
 src/ZeveDed/Entities/Items 20.12
 src/ZeveDed/Entities/Interactive 20.15
 src/ZeveDed/Entities/Interactive/Units 20.2
+src/ZeveDed/Entities/Interactive/Units/Naval 20.22
 src/ZeveDed/Entities/Interactive/Units/Characters 20.25
 src/ZeveDed/Entities/Buildings 20.3
 src/ZeveDed/Entities/Actions 20.35
 src/ZeveDed/Entities/StandIns 20-20.35
+src/ZeveDed/Entities/Records 20-20.35
 src/ZeveDed/AI 20.4
 src/ZeveDed/World 20.5
 src/ZeveDed/StrategyMap 20.5
