@@ -428,6 +428,25 @@ TEST(ObjectIndexRefiling, MovedObjectsAreFiledWhereTheyAre)
     }
 }
 
+TEST(ObjectIndexRefiling, AnObjectThatStaysInItsCellIsRemovedFromEveryCellItWasFiledIn)
+{
+    ObjectIndex index;
+    BuildPlainWorld(index);
+    ObjectRegistry registry(index);
+    // Its box reaches over the border at x = 16000 into the next cell.
+    BoxObject agent(Vector3(15950, 1000, 0), Vector3(100, 10, 10));
+    registry.Add(&agent);
+    ASSERT_TRUE(Holds(*CellAt(index, 17000, 1000), agent));
+    // Twenty units back: further than the refile distance, still in its
+    // cell, and its box no longer reaches the next cell.
+    agent.SetPositionLocked(Vector3(15880, 1000, 0));
+    EXPECT_EQ(registry.RefileMoved(), 0);
+    EXPECT_EQ(agent.GetFiledPoint().x, 15880.0f);
+    registry.Remove(&agent);
+    EXPECT_FALSE(Holds(*CellAt(index, 1000, 1000), agent));
+    EXPECT_FALSE(Holds(*CellAt(index, 17000, 1000), agent));
+}
+
 TEST(ObjectIndexFile, BoundsRoundTripAsFourLittleEndianFloats)
 {
     ObjectIndex index;
