@@ -83,6 +83,14 @@ if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "i
   echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
   exit 1
 fi
+# The AI made the test world's routes (the hall's patrol, a ring of three
+# points, and the quay's run back and forth between two) and its two
+# waypoints, and read the formations file.
+if ! grep -q '^AI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints$' "$log" ||
+   ! grep -q '^AI formations: 6 formations from scripts/formations.xml$' "$log"; then
+  echo "run.sh: the AI did not make the test world's routes and waypoints or read its formations" >&2
+  exit 1
+fi
 # The test world's command post, a building of its own style owned by
 # "Me", was enabled, its record saved in memory and read back into a fresh
 # entity that saves the same bytes.

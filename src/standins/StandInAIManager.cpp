@@ -8,6 +8,9 @@
 
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/AIRoutePoint.h"
+#include "AILib/AIWayPoint.h"
+#include "AILib/FormationLibrary.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -17,6 +20,7 @@
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/GameStandIns.h"
+#include "standins/WorldRoutePoints.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
@@ -233,8 +237,15 @@ void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr:
     m_navigationBuilt.store(true);
 }
 
-void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld*)
+void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
 {
+    BuildRoutesAndWaypoints(world);
+    if (!m_formationHolder) {
+        m_formationHolder = std::make_unique<FormationHolder>();
+        const FormationLibrary& formations = FormationLibrary::Shared();
+        qlr::LogSeamF(0, "AI formations: %zu formations from %s", formations.GetFormations().size(),
+                      formations.GetFileName().c_str());
+    }
     StepLog().push_back("AI LoadGameData navigation " + std::to_string(m_navigations.load()) + " agents " +
                         std::to_string(m_agents.load()) + " path meshes " + std::to_string(m_pathMeshes.load()));
     RunIslandSearches();
@@ -325,6 +336,45 @@ void StandInAIManager::ResetWorldGlobals()
     m_navigationBuilt.store(false);
     m_obstacles.clear();
     DropGrid();
+    DropRoutesAndWaypoints();
+    m_formationHolder.reset();
+}
+
+void StandInAIManager::DropRoutesAndWaypoints()
+{
+    for (auto it = m_routes.begin(); it != m_routes.end();) {
+        const bool made = std::any_of(m_routeObjects.begin(), m_routeObjects.end(),
+                                      [&](const std::unique_ptr<RouteInst>& route) { return route.get() == it->second; });
+        it = made ? m_routes.erase(it) : std::next(it);
+    }
+    m_routeObjects.clear();
+    m_waypoints.clear();
+}
+
+void StandInAIManager::BuildRoutesAndWaypoints(const qlr::BaseWorld* world)
+{
+    DropRoutesAndWaypoints();
+    if (!world)
+        return;
+    const WorldRoutePoints points(*world);
+    int nodes = 0, rings = 0;
+    for (const qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
+         entity = world->GetNextEntity(entity, nullptr)) {
+        if (const auto* point = dynamic_cast<const AIRoutePoint*>(entity)) {
+            std::unique_ptr<RouteInst> route = RouteInst::Build(m_module, *point, points);
+            if (!route)
+                continue;
+            nodes += route->GetLength();
+            rings += route->IsRing() ? 1 : 0;
+            m_routes.emplace(route->GetName(), route.get());
+            m_routeObjects.push_back(std::move(route));
+        } else if (const auto* wayPoint = dynamic_cast<const AIWayPoint*>(entity)) {
+            m_waypoints.push_back(std::make_unique<WPInst>(m_module));
+            m_waypoints.back()->SetUp(*wayPoint);
+        }
+    }
+    qlr::LogSeamF(0, "AI routes: %zu routes (%d rings) of %d nodes, %zu waypoints", m_routeObjects.size(), rings,
+                  nodes, m_waypoints.size());
 }
 
 bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const

@@ -31,6 +31,9 @@
 #include <vector>
 
 #include "AILib/Pathfinding/NavWorkerThread.h"
+#include "AILib/FormationHolder.h"
+#include "AILib/RouteInst.h"
+#include "AILib/WPInst.h"
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -166,6 +169,18 @@ public:
     // The island grid: the islands' centres on the map, by index.
     void SetIslandGrid(std::vector<qlr::Vector2> centres) { m_islandGrid = std::move(centres); }
     void ClearIslandGrid() { m_islandGrid.clear(); }
+    // The routes and waypoints made from the world's map points at its
+    // load (LoadGameDataFromWorld, told in the log): a route per route
+    // entity, a waypoint per way point entity, in the world's order. The
+    // route table finds the routes by name (the first of a name). They go
+    // with the world's globals and before the next load makes them again.
+    void BuildRoutesAndWaypoints(const qlr::BaseWorld* world);
+    const std::vector<std::unique_ptr<RouteInst>>& GetRouteObjects() const { return m_routeObjects; }
+    const std::vector<std::unique_ptr<WPInst>>& GetWaypoints() const { return m_waypoints; }
+    // The action world's AI holds the formations from its load to the reset
+    // of its globals (the formations file is read as it begins); null
+    // outside.
+    const FormationHolder* GetFormationHolder() const { return m_formationHolder.get(); }
     // The route table.
     void AddRoute(const char* name, qlr::Instance* route) { m_routes[name ? name : ""] = route; }
     qlr::Instance* GetGlobalList() const { return m_globalList; }
@@ -227,6 +242,7 @@ private:
         const qlr::Entity* entity;
         int island;
     };
+    void DropRoutesAndWaypoints();
     // Whether the point lies outside every obstacle grown by the margin.
     bool IsFree(const qlr::Vector3& point, float margin) const;
 
@@ -242,6 +258,9 @@ private:
     std::set<unsigned> m_unitWidgets;
     std::vector<qlr::Vector2> m_islandGrid;
     std::map<std::string, qlr::Instance*> m_routes;
+    std::vector<std::unique_ptr<RouteInst>> m_routeObjects;
+    std::vector<std::unique_ptr<WPInst>> m_waypoints;
+    std::unique_ptr<FormationHolder> m_formationHolder;
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
     std::unique_ptr<TerrainGrid> m_grid;
