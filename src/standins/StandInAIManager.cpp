@@ -293,7 +293,7 @@ void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
     }
     CellCollector cells;
     m_objectIndex.Query(bounds, &cells);
-    qlr::LogSeamF(0, "AI object index: %d cells over %u terrains, %zu obstacles, %d waypoints, %d objects",
+    qlr::LogSeamF(0, "AI object index: %d cells, %u terrains refined, %zu obstacles, %d waypoints, %d objects",
                   cells.GetResultCount(), world->GetTerrainsCount(), m_obstacleShapes.size(), filed,
                   m_objectRegistry.GetCount());
 }
