@@ -83,6 +83,13 @@ if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "i
   echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
   exit 1
 fi
+# The AI's object index over the action world's box (the engine's world
+# extent, in cells of 12800 units, those over the island's terrain split
+# further), with the world's waypoints filed in it.
+if ! grep -Eq '^AI object index: 262150 cells, 1 terrains refined, 0 obstacles, [1-9][0-9]* waypoints, 0 objects$' "$log"; then
+  echo "run.sh: the AI did not build the action world's object index" >&2
+  exit 1
+fi
 # The AI made the test world's routes (the hall's patrol, a ring of three
 # points, and the quay's run back and forth between two) and its two
 # waypoints, and read the formations file.

@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <string>
 
+#include "AILib/AddToObstacleList.h"
+#include "AILib/CellCollector.h"
+#include "AILib/CellLocator.h"
+#include "AILib/ObjectIndexCell.h"
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/AIRoutePoint.h"
 #include "AILib/AIWayPoint.h"
 #include "AILib/FormationLibrary.h"
+#include "AILib/RemoveFromObstacleList.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -199,6 +204,12 @@ void StandInAIManager::DropGrid()
     m_grid.reset();
     if (m_pathfinder)
         m_pathfinder->SetOwner(nullptr);
+    for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes) {
+        qlr::AAB box;
+        shape->GetBounds(box);
+        RemoveFromObstacleList remove(shape.get());
+        m_objectIndex.Query(box, &remove);
+    }
     m_obstacleShapes.clear();
 }
 
@@ -248,7 +259,43 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
     }
     StepLog().push_back("AI LoadGameData navigation " + std::to_string(m_navigations.load()) + " agents " +
                         std::to_string(m_agents.load()) + " path meshes " + std::to_string(m_pathMeshes.load()));
+    if (world)
+        BuildObjectIndex(world);
     RunIslandSearches();
+}
+
+void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
+{
+    std::vector<qlr::AAB> terrains;
+    for (qlr::uint i = 0; i < world->GetTerrainsCount(); ++i)
+        if (const qlr::Terrain* terrain = world->GetTerrain(i))
+            terrains.push_back(terrain->GetBoundingBox());
+    const qlr::AAB& bounds = world->GetBoundBox();
+    m_objectIndex.Build(bounds, terrains, ObjectIndex::kWorldCellSize, ObjectIndex::kRefinementCellSize);
+    for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes) {
+        qlr::AAB box;
+        shape->GetBounds(box);
+        AddToObstacleList add(shape.get());
+        m_objectIndex.Query(box, &add);
+    }
+    // Each waypoint in the cell that holds its position.
+    int filed = 0;
+    for (const std::unique_ptr<WPInst>& waypoint : m_waypoints) {
+        const qlr::Vector3& at = waypoint->GetPosition();
+        CellLocator locator;
+        m_objectIndex.Query(qlr::AAB(at, at), &locator);
+        if (ObjectIndexCell* cell = locator.GetResult(0)) {
+            m_objectIndex.GetLock().Lock();
+            cell->GetWaypoints().Insert(waypoint.get());
+            m_objectIndex.GetLock().Unlock();
+            ++filed;
+        }
+    }
+    CellCollector cells;
+    m_objectIndex.Query(bounds, &cells);
+    qlr::LogSeamF(0, "AI object index: %d cells, %u terrains refined, %zu obstacles, %d waypoints, %d objects",
+                  cells.GetResultCount(), world->GetTerrainsCount(), m_obstacleShapes.size(), filed,
+                  m_objectRegistry.GetCount());
 }
 
 bool StandInAIManager::RunIslandSearches()

@@ -18,7 +18,10 @@
 // entity style's entity row names the script class; no table holds the
 // highlight flag or the slot kind yet. The steps of an action world's AI
 // are counted and recorded. Its frame step also gives the attack orders of
-// the units it was given (OrderAttacks).
+// the units it was given (OrderAttacks). A world's game data builds the
+// AI's object index over the world's box (refined over its terrains) and
+// files the navigation's obstacle shapes and the waypoints in it, told in
+// the log.
 #pragma once
 
 #include <atomic>
@@ -30,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "AILib/ObjectIndex.h"
+#include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "AILib/FormationHolder.h"
 #include "AILib/RouteInst.h"
@@ -199,6 +204,10 @@ public:
     // into its flags; null before a world with a terrain was built, and
     // after the world's globals were reset.
     TerrainGrid* GetNavigationGrid() const { return m_grid.get(); }
+    // The AI's object index (built by a world's game data) and the AI
+    // objects registered in it.
+    ObjectIndex& GetObjectIndex() { return m_objectIndex; }
+    ObjectRegistry& GetObjectRegistry() { return m_objectRegistry; }
     // A grid laid over the terrain: found by the name of the entity that
     // shows it when that leads to it in the world, else the terrain itself.
     // Null when the terrain is too small for a grid.
@@ -236,6 +245,9 @@ private:
     bool WaitForWorker();
     // The grid goes (after the worker's jobs over it) with its shapes.
     void DropGrid();
+    // Builds the object index over the world and files the obstacle shapes
+    // and the waypoints in it; told in the log.
+    void BuildObjectIndex(const qlr::BaseWorld* world);
 
     struct IslandEntry {
         qlr::Instance* object;
@@ -266,6 +278,9 @@ private:
     std::unique_ptr<TerrainGrid> m_grid;
     // The shapes stamped into the grid, kept while it is.
     std::vector<std::shared_ptr<NavObstacleBox>> m_obstacleShapes;
+    // The obstacle shapes are filed in the index while it and they last.
+    ObjectIndex m_objectIndex;
+    ObjectRegistry m_objectRegistry{m_objectIndex};
     // Jobs posted to the worker, and what it tells of those it finished
     // (owned by its scheduler).
     std::atomic<unsigned> m_posted{0};
