@@ -89,7 +89,7 @@ std::vector<std::array<float, 2>> CellCorners(const RecordingVisitor& v)
 
 using indexfixture::BoxObject;
 
-class BoxShape : public NavShape {
+class FiledShape : public NavShape {
 public:
     void GetBounds(AAB& out) const override { out = AAB(0, 0, 0, 1, 1, 1); }
     bool IsPointClear(const Vector3&, const NavUnit*) const override { return true; }
@@ -270,7 +270,7 @@ TEST(ObjectIndexVisitors, ListsKeepOneEntryAndRemoveOnlyWhatTheyHold)
     ASSERT_EQ(cell->GetObjects().Count(), 1u);
     EXPECT_EQ(cell->GetObjects()[0].object, &a);
 
-    BoxShape s1, s2;
+    FiledShape s1, s2;
     AddToObstacleList addS1(&s1), addS2(&s2);
     index.Query(here, &addS2);
     index.Query(here, &addS1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -23,9 +24,10 @@ using indexfixture::BoxObject;
 using qlr::AAB;
 using qlr::Vector3;
 
-constexpr float kWorld = 64000.0f;
-constexpr int kSide = 8;
-constexpr int kRounds = 400;
+constexpr float kThreadWorld = 64000.0f;
+constexpr int kObjectsPerSide = 8;
+constexpr int kRefileRounds = 400;
+constexpr int kWorkerPasses = 200;
 
 bool CellHolds(const ObjectIndexCell& cell, const Object& object)
 {
@@ -35,34 +37,33 @@ bool CellHolds(const ObjectIndexCell& cell, const Object& object)
 TEST(ObjectIndexThreads, WorkerQueriesWhileTheMainThreadRefilesObjects)
 {
     ObjectIndex index;
-    index.Build(AAB(0, 0, 0, kWorld, kWorld, 0), {}, ObjectIndex::kWorldCellSize, ObjectIndex::kRefinementCellSize);
+    index.Build(AAB(0, 0, 0, kThreadWorld, kThreadWorld, 0), {}, ObjectIndex::kWorldCellSize, ObjectIndex::kRefinementCellSize);
     ObjectRegistry registry(index);
     std::vector<std::unique_ptr<BoxObject>> objects;
-    for (int i = 0; i < kSide * kSide; ++i) {
-        const Vector3 at(4000.0f + 7000.0f * static_cast<float>(i % kSide), 4000.0f + 7000.0f * static_cast<float>(i / kSide),
+    for (int i = 0; i < kObjectsPerSide * kObjectsPerSide; ++i) {
+        const Vector3 at(4000.0f + 7000.0f * static_cast<float>(i % kObjectsPerSide), 4000.0f + 7000.0f * static_cast<float>(i / kObjectsPerSide),
                          0.0f);
         objects.push_back(std::make_unique<BoxObject>(at, Vector3(300, 300, 300)));
         registry.Add(objects.back().get());
     }
 
-    std::atomic<bool> stop{false};
     std::atomic<int> hits{0};
     std::thread worker([&] {
-        while (!stop.load()) {
-            for (int row = 0; row < kSide; ++row) {
+        for (int pass = 0; pass < kWorkerPasses; ++pass) {
+            for (int row = 0; row < kObjectsPerSide; ++row) {
                 const float y = 4000.0f + 7000.0f * static_cast<float>(row);
-                const Vector3 from(0, y, 0), to(kWorld, y, 0);
+                const Vector3 from(0, y, 0), to(kThreadWorld, y, 0);
                 SegmentHit best;
                 SegmentTrace trace(&best, ObjectIndex::DrawStamp(), from, to);
                 index.Query(AAB::FromSegment(from, to, 0.0f), &trace);
                 hits.fetch_add(best.IsHit() ? 1 : 0);
             }
             CellCollector cells;
-            index.Query(AAB(0, 0, 0, kWorld, kWorld, 0), &cells);
+            index.Query(AAB(0, 0, 0, kThreadWorld, kThreadWorld, 0), &cells);
         }
     });
 
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRefileRounds; ++round) {
         for (std::size_t i = 0; i < objects.size(); ++i) {
             BoxObject& object = *objects[i];
             Vector3 at;
@@ -77,12 +78,11 @@ TEST(ObjectIndexThreads, WorkerQueriesWhileTheMainThreadRefilesObjects)
         if (round % 3 != 0)
             registry.Add(&turn);
     }
-    stop.store(true);
     worker.join();
     EXPECT_GT(hits.load(), 0);
 
     CellCollector all;
-    index.Query(AAB(0, 0, 0, kWorld, kWorld, 0), &all);
+    index.Query(AAB(0, 0, 0, kThreadWorld, kThreadWorld, 0), &all);
     int registered = 0;
     for (const auto& object : objects) {
         CellCollector filed;
