@@ -395,6 +395,19 @@ void StandInAIManager::DropRoutesAndWaypoints()
         it = made ? m_routes.erase(it) : std::next(it);
     }
     m_routeObjects.clear();
+    // Each waypoint leaves the index's cell that holds it before it goes.
+    for (const std::unique_ptr<WPInst>& waypoint : m_waypoints) {
+        const qlr::Vector3& at = waypoint->GetPosition();
+        CellLocator locator;
+        m_objectIndex.Query(qlr::AAB(at, at), &locator);
+        if (ObjectIndexCell* cell = locator.GetResult(0)) {
+            m_objectIndex.GetLock().Lock();
+            const int filed = cell->GetWaypoints().Find(waypoint.get());
+            if (filed >= 0)
+                cell->GetWaypoints().RemoveAt(static_cast<qlr::uint>(filed));
+            m_objectIndex.GetLock().Unlock();
+        }
+    }
     m_waypoints.clear();
 }
 
@@ -413,7 +426,10 @@ void StandInAIManager::BuildRoutesAndWaypoints(const qlr::BaseWorld* world)
                 continue;
             nodes += route->GetLength();
             rings += route->IsRing() ? 1 : 0;
-            m_routes.emplace(route->GetName(), route.get());
+            // The scripts find by name only a route their AI script sees as
+            // an object of its class.
+            if (route->GetClass())
+                m_routes.emplace(route->GetName(), route.get());
             m_routeObjects.push_back(std::move(route));
         } else if (const auto* wayPoint = dynamic_cast<const AIWayPoint*>(entity)) {
             m_waypoints.push_back(std::make_unique<WPInst>(m_module));
