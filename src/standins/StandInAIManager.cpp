@@ -264,6 +264,26 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
     RunIslandSearches();
 }
 
+void StandInAIManager::UnfileWaypoints()
+{
+    for (const std::unique_ptr<WPInst>& waypoint : m_waypoints) {
+        const qlr::Vector3& at = waypoint->GetPosition();
+        CellLocator locator;
+        m_objectIndex.Query(qlr::AAB(at, at), &locator);
+        if (ObjectIndexCell* cell = locator.GetResult(0)) {
+            m_objectIndex.GetLock().Lock();
+            qlr::Array<WPInst*>& list = cell->GetWaypoints();
+            for (qlr::uint i = 0; i < list.Count();) {
+                if (list[i] == waypoint.get())
+                    list.RemoveAt(i);
+                else
+                    ++i;
+            }
+            m_objectIndex.GetLock().Unlock();
+        }
+    }
+}
+
 void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
 {
     std::vector<qlr::AAB> terrains;
@@ -389,25 +409,13 @@ void StandInAIManager::ResetWorldGlobals()
 
 void StandInAIManager::DropRoutesAndWaypoints()
 {
+    UnfileWaypoints();
     for (auto it = m_routes.begin(); it != m_routes.end();) {
         const bool made = std::any_of(m_routeObjects.begin(), m_routeObjects.end(),
                                       [&](const std::unique_ptr<RouteInst>& route) { return route.get() == it->second; });
         it = made ? m_routes.erase(it) : std::next(it);
     }
     m_routeObjects.clear();
-    // Each waypoint leaves the index's cell that holds it before it goes.
-    for (const std::unique_ptr<WPInst>& waypoint : m_waypoints) {
-        const qlr::Vector3& at = waypoint->GetPosition();
-        CellLocator locator;
-        m_objectIndex.Query(qlr::AAB(at, at), &locator);
-        if (ObjectIndexCell* cell = locator.GetResult(0)) {
-            m_objectIndex.GetLock().Lock();
-            const int filed = cell->GetWaypoints().Find(waypoint.get());
-            if (filed >= 0)
-                cell->GetWaypoints().RemoveAt(static_cast<qlr::uint>(filed));
-            m_objectIndex.GetLock().Unlock();
-        }
-    }
     m_waypoints.clear();
 }
 
