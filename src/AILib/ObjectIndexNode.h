@@ -1,5 +1,6 @@
 // What every node of the object index starts with: whether it is a cell
-// (a leaf). Nodes come from the engine's small-block allocator.
+// (a leaf) and a value byte (0). Nodes come from the engine's small-block
+// allocator.
 #pragma once
 
 #include <cstdint>
@@ -18,4 +19,5 @@ protected:
 
 private:
     std::uint8_t m_isLeaf;
+    [[maybe_unused]] std::uint8_t m_value = 0;
 };
