@@ -117,13 +117,13 @@ TEST(AStarOpenSetTest, OnlyTheLowestBucketIsAHeap)
 
     // Emptying the current bucket makes the next occupied one the heap.
     SearchNode* best = open.PopBest();
-    EXPECT_EQ(best->node.nodeId, 3);
+    EXPECT_EQ(best->nodeId, 3);
     EXPECT_EQ(open.GetCurrentBucket(), 5u);
     EXPECT_EQ(open.GetBucketMode(5), OpenBucket::kHeap);
     EXPECT_EQ(open.GetBucketMode(2), -1);
     for (int expected : {1, 2}) {
         best = open.PopBest();
-        EXPECT_EQ(best->node.nodeId, expected);
+        EXPECT_EQ(best->nodeId, expected);
     }
     EXPECT_TRUE(open.IsEmpty());
     EXPECT_EQ(open.GetCurrentBucket(), 11u);
@@ -144,7 +144,7 @@ TEST(AStarOpenSetTest, HeapTiesKeepTheEarlierNodeUpAndPreferTheRightChildDown)
         ASSERT_TRUE(open.Insert(MakeNode(pages, graph, id, f)));
     std::vector<int> order;
     while (SearchNode* node = open.PopBest()) {
-        order.push_back(node->node.nodeId);
+        order.push_back(node->nodeId);
     }
     EXPECT_EQ(order, (std::vector<int>{10, 12, 11, 13}));
 
@@ -152,7 +152,7 @@ TEST(AStarOpenSetTest, HeapTiesKeepTheEarlierNodeUpAndPreferTheRightChildDown)
     for (int id : {20, 21, 22})
         ASSERT_TRUE(open.Insert(MakeNode(pages, graph, id, 4.0f)));
     SearchNode* top = open.PopBest();
-    EXPECT_EQ(top->node.nodeId, 20);
+    EXPECT_EQ(top->nodeId, 20);
 }
 
 TEST(AStarOpenSetTest, FindGivesTheBucketAndPositionAndUpdateMovesTheNode)
@@ -180,7 +180,7 @@ TEST(AStarOpenSetTest, FindGivesTheBucketAndPositionAndUpdateMovesTheNode)
     EXPECT_EQ(open.GetFoundHandle(), (7 << 16) | 1); // the later entry moved down
     std::vector<int> order;
     while (SearchNode* node = open.PopBest()) {
-        order.push_back(node->node.nodeId);
+        order.push_back(node->nodeId);
     }
     EXPECT_EQ(order, (std::vector<int>{101, 200, 100, 102}));
     EXPECT_EQ(open.Find(102), nullptr);
@@ -210,16 +210,16 @@ std::vector<TraceStep> RecordTrace(const navfixture::OctileMap& map, const navfi
     SearchNode* start = pages.NewNode(startRef, nullptr);
     start->h = start->f = graph.EstimateCost(startRef, goalRef);
     open.Insert(start);
-    trace.push_back({TraceStep::kInsert, start->node.nodeId, start->f});
+    trace.push_back({TraceStep::kInsert, start->nodeId, start->f});
     NeighbourLink links[NeighbourLink::kBufferSize];
     const MoveRequest request;
     while (SearchNode* cur = open.PopBest()) {
-        trace.push_back({TraceStep::kPop, cur->node.nodeId, cur->f});
-        if (cur->node.nodeId == goal) {
+        trace.push_back({TraceStep::kPop, cur->nodeId, cur->f});
+        if (cur->nodeId == goal) {
             break;
         }
-        closed[cur->node.nodeId] = cur->g;
-        const int n = graph.GetNeighbours(cur->node.nodeId, links, nullptr, request);
+        closed[cur->nodeId] = cur->g;
+        const int n = graph.GetNeighbours(cur->nodeId, links, nullptr, request);
         for (int i = 0; i < n; ++i) {
             const float g = cur->g + links[i].cost;
             if (closed.count(links[i].to.nodeId))
@@ -230,7 +230,7 @@ std::vector<TraceStep> RecordTrace(const navfixture::OctileMap& map, const navfi
                 known->g = g;
                 known->f = g + known->h;
                 open.UpdateFound(known->f);
-                trace.push_back({TraceStep::kLower, known->node.nodeId, known->f});
+                trace.push_back({TraceStep::kLower, known->nodeId, known->f});
                 continue;
             }
             SearchNode* node = pages.NewNode(links[i].to, nullptr);
@@ -238,7 +238,7 @@ std::vector<TraceStep> RecordTrace(const navfixture::OctileMap& map, const navfi
             node->h = graph.EstimateCost(links[i].to, goalRef);
             node->f = g + node->h;
             EXPECT_TRUE(open.Insert(node));
-            trace.push_back({TraceStep::kInsert, node->node.nodeId, node->f});
+            trace.push_back({TraceStep::kInsert, node->nodeId, node->f});
         }
     }
     return trace;
@@ -380,7 +380,7 @@ TEST(AStarClosedSetTest, HoldsEveryNodeOfGraphsOfAnyShape)
         for (int id = 0; id < count; ++id) {
             SearchNode* node = closed.Find(id);
             ASSERT_NE(node, nullptr) << c.width << "x" << c.height << " id " << id;
-            EXPECT_EQ(node->node.nodeId, id);
+            EXPECT_EQ(node->nodeId, id);
         }
         EXPECT_EQ(closed.Find(-1), nullptr);
         EXPECT_EQ(closed.Find(count), nullptr);

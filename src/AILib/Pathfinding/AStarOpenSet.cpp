@@ -33,6 +33,7 @@ void AStarOpenSet::EmptyBuckets()
         if (!bucket.IsEmpty())
             bucket.Clear(OpenBucket::kList);
     m_Occupied = 0;
+    m_Held = 0;
 }
 
 void AStarOpenSet::Configure(float lo, float hi)
@@ -90,6 +91,7 @@ SearchNode* AStarOpenSet::PopBest()
         return nullptr;
     OpenBucket& bucket = m_Buckets[m_Current];
     SearchNode* best = bucket.PopMin();
+    --m_Held;
     if (bucket.IsEmpty()) {
         --m_Occupied;
         if (m_Occupied == 0) {

@@ -39,15 +39,18 @@ public:
 
     bool IsEmpty() const { return m_Occupied == 0; }
     // Takes the record (one of the pages' records, in no set) into the set,
-    // keyed by its f. False when its page would exceed the page limit; the
-    // record is then not held.
+    // keyed by its f. False when its page would exceed the page limit (or
+    // the set hold SearchNode::kMaxPosition nodes, more than one bucket
+    // could number); the record is then
+    // not held.
     bool Insert(SearchNode* node);
     // The same with the record's page at hand.
     bool Insert(SearchNode* node, SearchPages::Page& page)
     {
-        if (!m_Pages.UseForOpen(page, m_Now))
+        if (m_Held >= SearchNode::kMaxPosition || !m_Pages.UseForOpen(page, m_Now))
             return false;
         node->tag = m_Pages.GetOpenTag();
+        ++m_Held;
         QueueInsert(node, node->f);
         return true;
     }
@@ -59,8 +62,8 @@ public:
     // Remembers a node the set holds for UpdateFound.
     void SetFound(const SearchNode& node)
     {
-        m_FoundId = node.node.nodeId;
-        m_FoundHandle = MakeHandle(node.bucket, node.slot);
+        m_FoundId = node.nodeId;
+        m_FoundHandle = MakeHandle(node.GetBucket(), node.GetPosition());
     }
     // Moves the node last found to the bucket of its f, which the caller
     // has lowered.
@@ -131,6 +134,8 @@ private:
     unsigned m_Count = 0;
     unsigned m_Current = 0;
     unsigned m_Occupied = 0;
+    // Nodes in the set.
+    std::uint32_t m_Held = 0;
     float m_Width = 0.0f;
     NodeRef m_Goal;
     std::int64_t m_FoundHandle = -1;

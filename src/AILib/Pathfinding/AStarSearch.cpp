@@ -112,8 +112,10 @@ bool AStarSearch::Restart()
 void AStarSearch::BuildPath(const SearchNode* goal)
 {
     m_Path.clear();
+    // The records keep node ids: the path's references are to the searched
+    // graph, the start's the caller's own.
     for (const SearchNode* at = goal; at; at = at->parent)
-        m_Path.push_back(at->node);
+        m_Path.push_back(at->parent ? NodeRef(m_pGraph, at->nodeId) : m_Start);
     m_PathCost = goal->g;
 }
 
@@ -127,7 +129,7 @@ bool AStarSearch::Step()
     m_Progress.store(cur->h, std::memory_order_relaxed);
     ++m_Expansions;
 
-    if (cur->node.nodeId == m_Goal.nodeId) {
+    if (cur->nodeId == m_Goal.nodeId) {
         BuildPath(cur);
         return true;
     }
@@ -143,7 +145,7 @@ bool AStarSearch::Step()
     }
 
     m_pGraph->SetCurrentSearchCost(cur->g);
-    const int count = m_pGraph->GetNeighbours(cur->node.nodeId, m_Neighbours, m_pUnit, m_Request);
+    const int count = m_pGraph->GetNeighbours(cur->nodeId, m_Neighbours, m_pUnit, m_Request);
     if (count > 0 && m_pUnit && m_Request.threatWeight >= 0.0f)
         ApplyThreats(count);
 

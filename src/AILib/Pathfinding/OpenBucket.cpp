@@ -26,17 +26,17 @@ void OpenBucket::SiftDown(int position)
     Entry* heap = m_Entries.data();
     const int count = static_cast<int>(m_Entries.size());
     const Entry entry = heap[position];
-    for (;;) {
-        int child = 2 * position + 1;
-        if (child >= count)
-            break;
-        // The right child unless the left one is strictly lower.
-        if (child + 1 < count && !(heap[child].f < heap[child + 1].f))
-            ++child;
+    int child = 2 * position + 1;
+    while (child < count) {
+        // The right child unless the left one is strictly lower (chosen
+        // without a branch: the choice is a coin toss to the predictor).
+        const int right = child + 1 < count ? child + 1 : child;
+        child += static_cast<int>(right != child) & static_cast<int>(!(heap[child].f < heap[right].f));
         if (!(heap[child].f < entry.f))
             break;
         Place(position, heap[child]);
         position = child;
+        child = 2 * position + 1;
     }
     Place(position, entry);
 }
@@ -57,7 +57,7 @@ void OpenBucket::RemoveAt(int position)
 {
     m_Entries.erase(m_Entries.begin() + position);
     for (int i = position; i < static_cast<int>(m_Entries.size()); ++i)
-        m_Entries[static_cast<std::size_t>(i)].node->slot = static_cast<std::uint32_t>(i);
+        m_Entries[static_cast<std::size_t>(i)].node->SetPlace(m_Index, static_cast<std::uint32_t>(i));
 }
 
 void OpenBucket::RemoveFromHeap(int position)
@@ -67,7 +67,7 @@ void OpenBucket::RemoveFromHeap(int position)
     if (position >= static_cast<int>(m_Entries.size()))
         return;
     SiftUpFrom(position, last);
-    SiftDown(static_cast<int>(last.node->slot));
+    SiftDown(static_cast<int>(last.node->GetPosition()));
 }
 
 void OpenBucket::MakeHeap()

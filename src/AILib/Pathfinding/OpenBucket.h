@@ -33,8 +33,7 @@ public:
     {
         const int last = static_cast<int>(m_Entries.size());
         m_Entries.push_back({node->f, node});
-        node->bucket = m_Index;
-        node->slot = static_cast<std::uint32_t>(last);
+        node->SetPlace(m_Index, static_cast<std::uint32_t>(last));
         if (m_Mode == kHeap)
             SiftUpFrom(last, m_Entries.back());
     }
@@ -63,7 +62,7 @@ private:
     void Place(int position, const Entry& entry)
     {
         m_Entries[static_cast<std::size_t>(position)] = entry;
-        entry.node->slot = static_cast<std::uint32_t>(position);
+        entry.node->SetPlace(m_Index, static_cast<std::uint32_t>(position));
     }
     void SiftUpFrom(int position, Entry entry);
     void SiftDown(int position);

@@ -10,7 +10,15 @@
 #include "AILib/Pathfinding/NodeRef.h"
 
 struct SearchNode {
-    NodeRef node;
+    // The positions a bucket of the open set can give its nodes.
+    static constexpr std::uint32_t kBucketBits = 9;
+    static constexpr std::uint32_t kMaxPosition = (1u << (32 - kBucketBits)) - 1;
+
+    // The graph node: its id in the searched graph.
+    std::int32_t nodeId = -1;
+    // The tag of the set that holds the record (the pages' open or closed
+    // tag); any other value: in neither set.
+    std::uint32_t tag = 0;
     // The node this one was reached from; null for the start node.
     SearchNode* parent = nullptr;
     // Cost of the best known way from the start.
@@ -19,18 +27,19 @@ struct SearchNode {
     float h = 0.0f;
     // The open list's key: g + h after any change (the start node excepted).
     float f = 0.0f;
-    // The tag of the set that holds the record (the pages' open or closed
-    // tag); any other value: in neither set.
-    std::uint32_t tag = 0;
-    // Where the open set keeps it while it is open: bucket and position in
-    // the bucket's array. Kept by the open set alone.
-    std::uint32_t slot = 0;
-    std::uint16_t bucket = 0;
+    // Where the open set keeps it while it is open: the bucket in the low
+    // bits, the position in the bucket's array above them. Kept by the open
+    // set alone.
+    std::uint32_t place = 0;
+
+    std::uint32_t GetBucket() const { return place & ((1u << kBucketBits) - 1); }
+    std::uint32_t GetPosition() const { return place >> kBucketBits; }
+    void SetPlace(std::uint32_t bucket, std::uint32_t position) { place = (position << kBucketBits) | bucket; }
 
     // A fresh record for the node: no parent, all costs 0, in no set.
     void Init(const NodeRef& ref, SearchNode* from)
     {
-        node = ref;
+        nodeId = ref.nodeId;
         parent = from;
         g = 0.0f;
         h = 0.0f;

@@ -114,7 +114,7 @@ public:
     // The page of a record's node.
     Page* PageOf(const SearchNode& node) const
     {
-        const Location at = Locate(node.node.nodeId);
+        const Location at = Locate(node.nodeId);
         return at.page == kNoPage ? nullptr : FindPage(at.page);
     }
     // A fresh record for the node (no parent, costs 0, in no set); null for
