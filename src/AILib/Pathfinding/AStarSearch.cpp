@@ -152,10 +152,16 @@ bool AStarSearch::Step()
     // One lookup of the target's record answers for both sets.
     const std::uint32_t openTag = m_Pages.GetOpenTag();
     const std::uint32_t closedTag = m_Pages.GetClosedTag();
+    SearchPages::Finder finder = m_Pages.GetFinder();
     for (int i = 0; i < count; ++i) {
         const NeighbourLink& link = m_Neighbours[i];
         const float g = cur->g + link.cost;
-        const SearchPages::Slot slot = m_Pages.Acquire(link.to.nodeId);
+        SearchPages::Slot slot = finder.Find(link.to.nodeId);
+        if (!slot.node) {
+            // An absent page (added now), an extra node, an odd layout.
+            slot = m_Pages.Acquire(link.to.nodeId);
+            finder = m_Pages.GetFinder();
+        }
         SearchNode* node = slot.node;
         // A target outside the graph (or no memory for its page) ends the
         // search as a refused insert does.

@@ -102,6 +102,37 @@ public:
             return {nullptr, nullptr};
         return {page, page->Records() + at.slot};
     }
+    // The layout and page table read into a value, for a caller that looks
+    // many ids up between changes of the pages (the table is the pages'
+    // own: valid until a page is added or freed).
+    struct Finder {
+        Page* const* table;
+        std::uint64_t widthMagic;
+        int tableSize, nodeCount, firstExtra, width, widthShift, side, sideShift, pagesPerRow;
+
+        // The record of a grid node whose page is in the table; null for
+        // any other id (the caller asks the pages then).
+        Slot Find(int id) const
+        {
+            if (static_cast<unsigned>(id) >= static_cast<unsigned>(firstExtra) || sideShift < 0)
+                return {nullptr, nullptr};
+            const int y = static_cast<int>((static_cast<std::uint64_t>(id) * widthMagic) >> widthShift);
+            const int x = id - y * width;
+            const int mask = side - 1;
+            const int index = (x >> sideShift) + (y >> sideShift) * pagesPerRow;
+            if (index >= tableSize)
+                return {nullptr, nullptr};
+            Page* page = table[index];
+            if (!page)
+                return {nullptr, nullptr};
+            return {page, page->Records() + ((x & mask) + ((y & mask) << sideShift))};
+        }
+    };
+    Finder GetFinder() const
+    {
+        return {m_Table.data(), m_WidthMagic, static_cast<int>(m_Table.size()), m_NodeCount, m_FirstExtra, m_Width,
+                m_WidthShift, m_Side, m_SideShift, m_PagesPerRow};
+    }
     // The record of the id without allocating: null for an absent page.
     SearchNode* Peek(int id) const
     {
