@@ -27,14 +27,8 @@ void AStarClosedSet::RemoveFound()
 
 bool AStarClosedSet::Insert(SearchNode* node)
 {
-    if (m_Count > kMaxNodes)
-        return false;
     SearchPages::Page* page = m_Pages.PageOf(*node);
-    if (!page || !m_Pages.UseForClosed(*page))
-        return false;
-    node->tag = m_Pages.GetClosedTag();
-    ++m_Count;
-    return true;
+    return page && Insert(node, *page);
 }
 
 void AStarClosedSet::Clear()

@@ -34,6 +34,15 @@ public:
     // the node's page would exceed the page limit; the node is then not
     // held.
     bool Insert(SearchNode* node);
+    // The same with the record's page at hand.
+    bool Insert(SearchNode* node, SearchPages::Page& page)
+    {
+        if (m_Count > kMaxNodes || !m_Pages.UseForClosed(page))
+            return false;
+        node->tag = m_Pages.GetClosedTag();
+        ++m_Count;
+        return true;
+    }
     // Lets go of every node and page.
     void Clear();
     int GetMemoryUsage() const { return 0; }

@@ -198,6 +198,9 @@ bool AStarSearch::Step()
         }
     }
 
+    const SearchPages::Slot own = finder.Find(cur->nodeId);
+    if (own.node)
+        return !m_Closed.Insert(cur, *own.page);
     return !m_Closed.Insert(cur);
 }
 
