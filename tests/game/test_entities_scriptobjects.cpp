@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "interactive_bench.h"

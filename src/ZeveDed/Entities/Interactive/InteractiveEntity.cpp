@@ -143,7 +143,7 @@ EntityBasic* InteractiveEntity::MakeEntityBasic(int playerNumber)
     UnitOwner* player = session ? session->GetPlayerByNumber(playerNumber) : nullptr;
     EntityBasic* record = IsCarrier() && player ? player->GetCarrierBasic() : nullptr;
     if (!record) {
-        m_ownRecord.emplace();
+        m_ownRecord.emplace(EntityBasic::FreeStanding{});
         record = OwnRecord();
     }
     record->Adopt(this);
@@ -157,7 +157,7 @@ EntityBasic* InteractiveEntity::MakeDefaultOwner(UnitOwner* player)
     if (IsCarrier())
         return TakeCarrierRecord(player);
     if (!m_ownRecord)
-        m_ownRecord.emplace();
+        m_ownRecord.emplace(EntityBasic::FreeStanding{});
     m_ownRecord->Adopt(this);
     m_ownRecord->BindPlayer(player);
     return OwnRecord();
@@ -168,7 +168,7 @@ EntityBasic* InteractiveEntity::TakeCarrierRecord(UnitOwner* player)
     EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
     if (!record) {
         if (!m_ownRecord)
-            m_ownRecord.emplace();
+            m_ownRecord.emplace(EntityBasic::FreeStanding{});
         record = OwnRecord();
     }
     record->Adopt(this);
@@ -867,7 +867,7 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
         if (m_owner) {
             m_owner->WriteOwn(out);
         } else {
-            EntityBasic blank;
+            EntityBasic blank{EntityBasic::FreeStanding{}};
             blank.WriteOwn(out);
         }
     }
@@ -1003,7 +1003,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         m_style = m_typeRecord->GetDefaultStyle();
     if (ownRecord) {
         if (!m_ownRecord)
-            m_ownRecord.emplace();
+            m_ownRecord.emplace(EntityBasic::FreeStanding{});
         m_ownRecord->TakeOwn(own);
         m_ownRecord->BindPlayer(owner);
         m_ownRecord->Adopt(this);

@@ -27,7 +27,7 @@
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Entities/SpawnLayerLink.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 
 struct CComponentTemplate;

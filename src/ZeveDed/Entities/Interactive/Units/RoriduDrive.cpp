@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
