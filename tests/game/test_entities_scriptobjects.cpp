@@ -236,7 +236,7 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
            {"EntityMountPoint", {{1, {{"Entity", 108}, {"MountPoint", 70}}}}},
            {"Item", {{501, {{"Selectable", 1.0f}}}}},
            {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}}});
-    unit->ResolveTypeRecord();
+    unit->ResolveDescriptor();
     game::Item* item = unit->Equip(0, 501, true);
     ASSERT_NE(item, nullptr) << LogText();
     ASSERT_NE(identity::SerialOf(item), 0u);
