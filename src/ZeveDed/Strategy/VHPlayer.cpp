@@ -1,7 +1,9 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ZeveDed/Core/ScriptEvent.h"
@@ -248,6 +250,26 @@ void VHPlayer::BuildAssemblies(const std::vector<ContentRow>& rows)
     barque->SetPlayer(this);
     m_assemblies.push_back(std::move(barque));
     UpdateMirror();
+}
+
+
+std::string VHPlayer::DescribeUnitList() const
+{
+    std::string text;
+    for (const auto& record : m_assemblies) {
+        char entry[96];
+        // The mirror holds what it last took from the record it follows.
+        const game::EntityBasic* target = record->IsMirror() ? record->GetMirrored() : nullptr;
+        if (record->IsMirror())
+            std::snprintf(entry, sizeof entry, "%s%d:mirror of %d", text.empty() ? "" : " ", record->GetSlotIndex(),
+                          target ? target->GetSlotIndex() : -1);
+        else
+            std::snprintf(entry, sizeof entry, "%s%d:%d/%x/%x/%.3f", text.empty() ? "" : " ", record->GetSlotIndex(),
+                          record->GetKind(), record->GetFlags(), record->GetUpgradeFlags(),
+                          double(record->GetHealth()));
+        text += entry;
+    }
+    return text;
 }
 
 std::vector<VHPlayer::ContentRow> VHPlayer::ReadContentRows(const DataTemplateStore* store)
@@ -734,10 +756,15 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
         m_readout.Refresh(m_current ? &readings : nullptr);
     }
     m_production->Update(slice);
-    if (worldSlice != 0.0f)
+    if (worldSlice != 0.0f) {
+        const auto started = std::chrono::steady_clock::now();
         for (auto& record : m_assemblies)
             if (!record->IsMirror())
                 record->Update(worldSlice);
+        m_recordsProcessMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        ++m_recordsProcessFrames;
+    }
     m_hoverTimer += worldSlice;
     if (m_hoverTimer > 0.2f)
         m_hoverTimer -= 0.2f;
