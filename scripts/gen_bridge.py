@@ -1189,6 +1189,7 @@ ENTITYBASIC_NATIVES = [
     'float GetFuel()', 'int GetSlot()', 'bool IsRizir()', 'bool IsRoridu()', 'bool IsTurret()',
     'vector GetCenter()', 'VHPlayer GetPlayer()', 'int GetEquipment(int index)', 'int GetEquipmentCount()',
     'void ClearAllEquipmentGeneric()', 'void InstantDeploy(vector point, float heading)',
+    'void Stop(bool force)', 'bool IsCruising()', 'void InstantDock()',
 ]
 
 # The AI object's natives, linked by its class object (AIObjectClass::Bind).

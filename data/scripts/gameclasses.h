@@ -40,6 +40,9 @@ class EntityBasic
     proto native int GetEquipmentCount();
     proto native void ClearAllEquipmentGeneric();
     proto native void InstantDeploy(vector point, float heading);
+    proto native void Stop(int force);
+    proto native int IsCruising();
+    proto native void InstantDock();
 }
 
 // The sides of the game; the entity classes name them (the islands they
