@@ -131,7 +131,7 @@ void EntityBasic::Process()
 
 void EntityBasic::SetStyle(int styleId)
 {
-    m_styleId = styleId;
+    m_equip.SetStyle(*this, styleId);
 }
 
 bool EntityBasic::IsNearPath(const qlr::Vector2&) const
@@ -142,6 +142,7 @@ bool EntityBasic::IsNearPath(const qlr::Vector2&) const
 void EntityBasic::SetKind(int kind)
 {
     m_kind = kind;
+    m_equip.SetDefinitions(TemplateOfKind(kind));
 }
 
 int EntityBasic::TemplateOfKind(int kind)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/MarkerOwner.h"
+#include "ZeveDed/Entities/Records/ItemEquip.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
@@ -290,6 +291,20 @@ public:
     // The slot in the owner's list; -1 outside any list.
     int GetSlotIndex() const { return m_slot; }
 
+    // The equipment block (ItemEquip) and the scripts' equipment natives:
+    // changes posted as deferred calls, done at once, or recorded for a
+    // later commit, and the combat summary of the equipped items.
+    ItemEquip& GetEquip() { return m_equip; }
+    const ItemEquip& GetEquip() const { return m_equip; }
+    void SetEquipment(int item);
+    void SetEquipmentForce(int item);
+    void SafeSetEquipment(int item);
+    void SafeClearEquipment();
+    void SafeCommitEquipment();
+    void ClearAllEquipment();
+    void GetEquipCombatStats(float& attackAir, float& attackGround, float& rizirDefence, float& defence,
+                             float& support, float& heal) const;
+
     // Takes the entity as its own; the entity names the record as its owner.
     void Adopt(InteractiveEntity* entity);
     InteractiveEntity* GetEntity() const { return m_entity; }
@@ -517,6 +532,7 @@ protected:
 
 private:
     const EntityTemplateDescriptor* m_descriptor = nullptr;
+    ItemEquip m_equip;
     int m_slot = -1;
     std::uint32_t m_flags2 = InitialFlags2;
     qlr::HandleSerial m_serial;

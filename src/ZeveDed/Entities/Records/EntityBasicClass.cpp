@@ -40,6 +40,13 @@ bool EntityBasicClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetEquipmentCount", &EntityBasic::GetEquipmentCountScript);
     module->LinkMethod(cls, "ClearAllEquipmentGeneric", &EntityBasic::ClearAllEquipmentGeneric);
     module->LinkMethod(cls, "InstantDeploy", &EntityBasic::InstantDeploy);
+    module->LinkMethod(cls, "SetEquipment", &EntityBasic::SetEquipment);
+    module->LinkMethod(cls, "SetEquipmentForce", &EntityBasic::SetEquipmentForce);
+    module->LinkMethod(cls, "SafeSetEquipment", &EntityBasic::SafeSetEquipment);
+    module->LinkMethod(cls, "SafeClearEquipment", &EntityBasic::SafeClearEquipment);
+    module->LinkMethod(cls, "SafeCommitEquipment", &EntityBasic::SafeCommitEquipment);
+    module->LinkMethod(cls, "ClearAllEquipment", &EntityBasic::ClearAllEquipment);
+    module->LinkMethod(cls, "GetEquipCombatStats", &EntityBasic::GetEquipCombatStats);
     return true;
 }
 
