@@ -40,6 +40,9 @@ class EntityBasic
     proto native int GetEquipmentCount();
     proto native void ClearAllEquipmentGeneric();
     proto native void InstantDeploy(vector point, float heading);
+    proto native void Stop(int force);
+    proto native int IsCruising();
+    proto native void InstantDock();
     proto native void SetEquipment(int item);
     proto native void SetEquipmentForce(int item);
     proto native void SafeSetEquipment(int item);

@@ -19,6 +19,9 @@ public:
     // Follows the carrier record: its state word and its entity (none and
     // the naval start word without one).
     void Mirror(EntityBasic* carrier);
+    // Items 1 to 7 of the record's block: no equipment.
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
+    bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context) override;
 
 private:
     EntityBasic* m_target = nullptr;

@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -16,6 +17,7 @@
 #include "math/qlr_matrix.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "script/qlr_scriptcontext.h"
 #include "world/qlr_entity.h"
 
 namespace game {
@@ -143,6 +145,13 @@ void EntityBasic::SetKind(int kind)
 {
     m_kind = kind;
     m_equip.SetDefinitions(TemplateOfKind(kind));
+}
+
+void EntityBasic::SetDescriptorByKind()
+{
+    if (m_kind == KindNone)
+        return;
+    m_descriptor = GetTemplateDescriptor(TemplateOfKind(m_kind));
 }
 
 int EntityBasic::TemplateOfKind(int kind)
@@ -426,6 +435,130 @@ void EntityBasic::TakeNet(const NetBlock& block, OwnerLookup owners, void* conte
     if (!owners)
         owners = SessionOwner;
     m_player = block.owner == NoOwner ? nullptr : owners(context, block.owner);
+}
+
+} // namespace game
+
+namespace game {
+
+void EntityBasic::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    WriteBlock(out);
+}
+
+void EntityBasic::Serialize(qlr::SerializeInputAdapter& in)
+{
+    ReadBlock(in, SessionOwner, nullptr);
+}
+
+void EntityBasic::WriteCommon(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteUInt8(m_slot < 0 ? qlr::uchar(NoSlot) : qlr::uchar(m_slot));
+    out.WriteReference(RecordEntityTag, m_entity ? static_cast<const qlr::Instance*>(m_entity) : nullptr);
+    out.WriteUInt32(std::uint32_t(m_kind));
+    out.WriteUInt32(m_flags);
+    out.WriteUInt32(m_flags2);
+    out.WriteUInt32(m_upgradeFlags);
+    out.WriteUInt32(std::uint32_t(m_styleId));
+    out.WriteUInt32(std::uint32_t(m_kind));
+    for (float value : {m_health, m_spareA, m_fuelCapacity, m_fuel, m_fuelClock, m_spareB})
+        out.WriteFloat(value);
+    out.WriteVector3(m_position);
+    // An ownerless record keeps 255, so that it loads without an owner.
+    const unsigned owner = m_player ? m_player->GetOwnerId() : NoOwner;
+    out.WriteUInt8(qlr::uchar(owner < NoOwner ? owner : NoOwner));
+}
+
+void EntityBasic::ReadCommon(qlr::SerializeInputAdapter& in, Block& block)
+{
+    const qlr::uchar slot = in.ReadUInt8();
+    block.slot = slot == NoSlot ? -1 : int(slot);
+    block.entity = in.ReadReference(RecordEntityTag);
+    block.kind = int(in.ReadUInt32());
+    block.flags = in.ReadUInt32();
+    block.flags2 = in.ReadUInt32();
+    block.upgradeFlags = in.ReadUInt32();
+    block.style = int(in.ReadUInt32());
+    // The kind is written twice; the second one counts.
+    block.kind = int(in.ReadUInt32());
+    block.health = in.ReadFloat();
+    block.spareA = in.ReadFloat();
+    block.fuelCapacity = in.ReadFloat();
+    block.fuel = in.ReadFloat();
+    block.fuelClock = in.ReadFloat();
+    block.spareB = in.ReadFloat();
+    in.ReadVector3(block.position);
+    block.owner = in.ReadUInt8();
+}
+
+const char* EntityBasic::CheckBlock(const Block& block)
+{
+    if (block.kind < KindNone || block.kind > KindCharacter)
+        return "unknown kind";
+    for (float value : {block.health, block.spareA, block.fuelCapacity, block.fuel, block.fuelClock, block.spareB,
+                        block.position.x, block.position.y, block.position.z})
+        if (!IsNumber(value))
+            return "a value is not a number";
+    if (!(block.health >= 0.0f && block.health <= 1.0f))
+        return "health outside 0..1";
+    if (!(block.fuel >= 0.0f && block.fuel <= 1.0f) || block.fuelCapacity < 0.0f)
+        return "fuel outside 0..1";
+    return nullptr;
+}
+
+void EntityBasic::TakeBlock(const Block& block, bool equipment, OwnerLookup owners, void* context)
+{
+    m_slot = block.slot;
+    m_kind = block.kind;
+    m_flags = block.flags;
+    m_flags2 = block.flags2;
+    m_upgradeFlags = block.upgradeFlags;
+    m_styleId = block.style;
+    m_health = block.health;
+    m_spareA = block.spareA;
+    m_fuelCapacity = block.fuelCapacity;
+    m_fuel = block.fuel;
+    m_fuelClock = block.fuelClock;
+    m_spareB = block.spareB;
+    m_position = block.position;
+    m_player = block.owner == NoOwner || !owners ? nullptr : owners(context, block.owner);
+    if (equipment)
+        for (int slot = 0; slot < ItemEquip::SlotCount; ++slot) {
+            m_equip.equipped[slot] = block.equip.equipped[slot];
+            m_equip.itemClass[slot] = block.equip.itemClass[slot];
+        }
+    auto* instance = static_cast<qlr::Instance*>(block.entity);
+    auto* entity = instance && qlr::ScriptContext::IsRegisteredInstance(instance)
+                       ? dynamic_cast<InteractiveEntity*>(instance)
+                       : nullptr;
+    if (entity)
+        SetEntity(entity);
+}
+
+void EntityBasic::LogRefusedBlock(const char* why) const
+{
+    qlr::LogSeamF(3, "!!! EntityBasic (slot %d, kind %d) not loaded: %s", m_slot, m_kind, why);
+}
+
+void EntityBasic::WriteBlock(qlr::SerializeOutputAdapter& out) const
+{
+    WriteCommon(out);
+    m_equip.Write(out);
+}
+
+bool EntityBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context)
+{
+    Block block;
+    ReadCommon(in, block);
+    block.equip = m_equip;
+    const bool equipped = block.equip.Read(in);
+    const char* why = in.HasReadError() || !equipped ? "the block ends early" : CheckBlock(block);
+    if (why) {
+        LogRefusedBlock(why);
+        return false;
+    }
+    TakeBlock(block, true, owners, context);
+    return true;
 }
 
 } // namespace game

@@ -229,6 +229,16 @@ public:
     // Finds the player with an identifier (null: none).
     using OwnerLookup = UnitOwner* (*)(void* context, unsigned id);
 
+    // The record's save block (engine Serialize). Reading takes the block
+    // whole or not at all: a broken block logs one line and leaves the
+    // record as it was. The owner byte is looked up among the session's
+    // players (255: none).
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    virtual void WriteBlock(qlr::SerializeOutputAdapter& out) const;
+    virtual bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context);
+
+
     // The network block: style, state words, upgrade flags, health, spare
     // A, fuel capacity, fuel, fuel clock, owner byte.
     struct NetBlock {
@@ -515,16 +525,16 @@ protected:
         float health = 1.0f, spareA = 0.0f, fuelCapacity = 1.0f, fuel = 1.0f, fuelClock = 0.0f, spareB = 0.0f;
         qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
         std::uint8_t owner = NoOwner;
-        std::uint32_t equipped[5] = {}, classes[5] = {};
+        ItemEquip equip;
     };
     // Items 1 to 7 of the block (slot to owner), and the equipment.
     void WriteCommon(qlr::SerializeOutputAdapter& out) const;
     static void ReadCommon(qlr::SerializeInputAdapter& in, Block& block);
-    void WriteEquipment(qlr::SerializeOutputAdapter& out) const;
-    static void ReadEquipment(qlr::SerializeInputAdapter& in, Block& block);
-    // Takes a block read whole; false (nothing taken) for a kind past the
-    // sixth, a health or fuel outside 0..1 or a value that is no number.
-    bool TakeBlock(const Block& block, bool equipment, OwnerLookup owners, void* context);
+    // Null when the block may be taken, else why not: a kind past the
+    // sixth, a health or fuel outside 0..1, a value that is no number.
+    static const char* CheckBlock(const Block& block);
+    // Takes a block read whole and checked (the equipment too when asked).
+    void TakeBlock(const Block& block, bool equipment, OwnerLookup owners, void* context);
     // The one line a refused block logs.
     void LogRefusedBlock(const char* why) const;
 
@@ -532,8 +542,8 @@ protected:
 
 private:
     const EntityTemplateDescriptor* m_descriptor = nullptr;
-    ItemEquip m_equip;
     int m_slot = -1;
+    ItemEquip m_equip;
     std::uint32_t m_flags2 = InitialFlags2;
     qlr::HandleSerial m_serial;
     UnitOwner* m_player = nullptr;

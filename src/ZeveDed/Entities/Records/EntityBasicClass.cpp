@@ -40,6 +40,9 @@ bool EntityBasicClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetEquipmentCount", &EntityBasic::GetEquipmentCountScript);
     module->LinkMethod(cls, "ClearAllEquipmentGeneric", &EntityBasic::ClearAllEquipmentGeneric);
     module->LinkMethod(cls, "InstantDeploy", &EntityBasic::InstantDeploy);
+    module->LinkMethod(cls, "Stop", &EntityBasic::Stop);
+    module->LinkMethod(cls, "IsCruising", &EntityBasic::IsCruising);
+    module->LinkMethod(cls, "InstantDock", &EntityBasic::InstantDock);
     module->LinkMethod(cls, "SetEquipment", &EntityBasic::SetEquipment);
     module->LinkMethod(cls, "SetEquipmentForce", &EntityBasic::SetEquipmentForce);
     module->LinkMethod(cls, "SafeSetEquipment", &EntityBasic::SafeSetEquipment);

@@ -23,6 +23,11 @@ public:
     void SetResurrectItem(const CItemTemplate* item) override { m_resurrectItem = item; }
     bool HasEquipmentSlots() const override { return true; }
     void CopyFromVehicle(const EntityBasic& other) override;
+    // The record's block, then carrier index, the three floats, the
+    // resurrect item (16 bits, 0 for none), offset, heading, passenger and
+    // gunner state.
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
+    bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context) override;
 
     const float* GetVehicleFloats() const { return m_floats; }
     const qlr::Vector3& GetCarrierOffset() const { return m_offset; }
