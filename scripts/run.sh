@@ -46,6 +46,12 @@ if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
   exit 1
 fi
+# The static data's unit mounts gave the equip table the items that fit the
+# Rizir, the Roridu and the soldiers.
+if ! grep -q '^Initializing item equip table: 2 equippable items found for Rizir, 1 for Roridu and 1 for soldiers\.$' "$log"; then
+  echo "run.sh: the equip table did not list the data root's unit mounts" >&2
+  exit 1
+fi
 # The sound system started and mixed a generated tone: on the machine's
 # audio device when one opens, else on the null output, which one line of
 # the log tells (the audio library's own error printing held back: no

@@ -137,6 +137,11 @@ void VHPlayer::CreateStorages()
     m_production->SetStorage(m_storages[0].get());
 }
 
+game::EquipmentStorage* VHPlayer::GetEquipmentStorage() const
+{
+    return GetCarrierStorage();
+}
+
 void VHPlayer::SetColor(unsigned slot, std::uint32_t argb)
 {
     if (slot >= 3)

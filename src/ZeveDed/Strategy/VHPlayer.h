@@ -160,6 +160,7 @@ public:
     unsigned GetOwnerId() const override { return GetID(); }
     qlr::Instance* GetOwnerObject() const override { return GetScriptObject(); }
     game::EntityBasic* GetStorageRecord(unsigned slot) const override { return GetAssembly(slot); }
+    game::EquipmentStorage* GetEquipmentStorage() const override;
     float GetSkillFactor() const override { return GetUnitSkillScale(); }
     bool IsLocalOwner() const override { return IsControlled(); }
     qlr::Entity* GetCarrierEntity() const override { return GetCarrier(); }
