@@ -9,6 +9,8 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
+#include "ZeveDed/Entities/Records/BarqueBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/RizirBasic.h"
@@ -57,11 +59,14 @@ int KindOfItem(int item)
     }
 }
 
-// The record of a unit list row by its kind. The naval kinds keep the
-// plain record until their own record classes land.
+// The record of a unit list row by its kind.
 std::unique_ptr<game::EntityBasic> MakeUnitRecord(int kind, int item)
 {
     switch (kind) {
+    case game::EntityBasic::KindCarrier:
+        return std::make_unique<game::CarrierBasic>(item);
+    case game::EntityBasic::KindBarque:
+        return std::make_unique<game::BarqueBasic>(item);
     case game::EntityBasic::KindRizir:
         return std::make_unique<game::RizirBasic>(item);
     case game::EntityBasic::KindRoridu:
