@@ -123,7 +123,8 @@ protected:
                "void Safe(EntityBasic r, int item)\n{\n    r.SafeSetEquipment(item);\n}\n"
                "void SafeClear(EntityBasic r)\n{\n    r.SafeClearEquipment();\n}\n"
                "void SafeCommit(EntityBasic r)\n{\n    r.SafeCommitEquipment();\n}\n"
-               "void ClearAll(EntityBasic r)\n{\n    r.ClearAllEquipment();\n    r.ClearAllEquipment();\n}\n";
+               "void ClearAll(EntityBasic r, int item)\n{\n    r.ClearAllEquipment();\n    r.ClearAllEquipment();\n"
+               "    r.SetEquipment(item);\n}\n";
     }
     void SetUp() override
     {
@@ -246,13 +247,14 @@ TEST_F(RecordsEquipChangesTest, TheScriptsChangesRunAsDeferredCallsOrAtOnce)
     EXPECT_EQ(Mounted(), (std::vector<int>{501, 503}));
     EXPECT_EQ(game.deferred.GetCallCount(), 0u);
 
-    // Clearing all is one call per record until the queue runs.
-    ASSERT_TRUE(CallWith("ClearAll")) << LogText();
-    EXPECT_EQ(game.deferred.GetCallCount(), 1u);
+    // Clearing all is one call per record until the queue runs; a change
+    // posted after it still runs, after it.
+    ASSERT_TRUE(CallWith("ClearAll", 502)) << LogText();
+    EXPECT_EQ(game.deferred.GetCallCount(), 2u);
     game.deferred.Execute();
-    EXPECT_TRUE(Mounted().empty());
-    EXPECT_EQ(Equipped(), (std::vector<int>{-1, -1, -1, -1, -1}));
-    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"-501", "-503", "+501", "+503"}));
+    EXPECT_EQ(Mounted(), (std::vector<int>{502}));
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, -1, -1, -1, -1}));
+    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"-501", "-503", "+501", "+503", "-502"}));
 
     // A call posted for a record that went does nothing.
     {

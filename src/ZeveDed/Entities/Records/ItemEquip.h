@@ -160,13 +160,18 @@ public:
 
 private:
     // What the deferred calls of this block hold: it goes with the block,
-    // and the calls of a block that went do nothing. Each block has its
-    // own, copies too.
+    // and the calls of a block that went do nothing. Its two bytes key the
+    // block's calls in the queue (the exclusive clear, and the others, which
+    // it must not close); they stay allocated while a call holds the token,
+    // so no other block's calls take them. Each block has its own, copies
+    // too.
     struct Life {
-        std::shared_ptr<char> token = std::make_shared<char>(0);
+        std::shared_ptr<char[]> token = std::make_shared<char[]>(2);
         Life() = default;
         Life(const Life&) : Life() {}
         Life& operator=(const Life&) { return *this; }
+        void* ExclusiveKey() const { return token.get(); }
+        void* SharedKey() const { return token.get() + 1; }
     };
     Life m_life;
 };

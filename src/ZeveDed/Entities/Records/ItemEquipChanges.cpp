@@ -28,7 +28,7 @@ namespace {
 class EquipChangeCall : public qlr::ActionBase {
 public:
     enum What { SetNow, Commit, ClearAll };
-    EquipChangeCall(EntityBasic& record, std::weak_ptr<char> life, What what, int item)
+    EquipChangeCall(EntityBasic& record, std::weak_ptr<char[]> life, What what, int item)
         : m_record(&record), m_life(std::move(life)), m_what(what), m_item(item)
     {
     }
@@ -52,14 +52,13 @@ public:
 
 private:
     EntityBasic* m_record;
-    std::weak_ptr<char> m_life;
+    std::weak_ptr<char[]> m_life;
     What m_what;
     int m_item;
 };
 
-// Queues the call keyed by the block's life token (one per record, and not
-// reused while a call holds it); false, the call dropped, when the game
-// runs no deferred calls or refuses it.
+// Queues the call under one of the block's keys; false, the call dropped,
+// when the game runs no deferred calls or refuses it.
 bool PostEquipCall(EquipChangeCall* call, void* key, bool exclusive)
 {
     GameSession* game = GetGame();
@@ -159,7 +158,7 @@ int ItemEquip::SetEquipmentNow(EntityBasic& record, int item, bool flag, bool co
 
 void ItemEquip::PostSetEquipment(EntityBasic& record, int item)
 {
-    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::SetNow, item), m_life.token.get(), false);
+    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::SetNow, item), m_life.SharedKey(), false);
 }
 
 void ItemEquip::SafeSetEquipment(EntityBasic& record, int item)
@@ -196,14 +195,15 @@ void ItemEquip::SafeClearEquipment()
 void ItemEquip::PostSafeCommit(EntityBasic& record)
 {
     record.SetFlags(EntityBasic::CommitPending);
-    if (!PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::Commit, -1), m_life.token.get(),
+    if (!PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::Commit, -1), m_life.SharedKey(),
                        false))
         record.ClearFlags(EntityBasic::CommitPending);
 }
 
 void ItemEquip::PostClearAll(EntityBasic& record)
 {
-    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::ClearAll, -1), m_life.token.get(), true);
+    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::ClearAll, -1), m_life.ExclusiveKey(),
+                  true);
 }
 
 void ItemEquip::RemoveOutgoing(EntityBasic& record, int slot, bool flag)
@@ -359,6 +359,7 @@ bool ItemEquip::ApplyStyleEquipment(EntityBasic& record, int style, bool mount, 
 
 void ItemEquip::SetStyle(EntityBasic& record, int style)
 {
+    record.SetDescriptorByKind();
     GameSession* game = GetGame();
     if (game && game->IsLoadingGame())
         return;
