@@ -8,11 +8,21 @@
 // taken places the unit at a finite point; a curve read from any text has
 // finite values and answers finite volumes and frequencies in its range.
 //
+// The unit records that players keep of their units: a first byte of 4, 5
+// or 6 reads a save whose "INST" objects become plain, mirror or Rizir
+// records, 7 a record's network block (any other byte picks one of the
+// four readers above by its low bits). A record whose block was refused is
+// as it was; one taken holds a known kind, health and fuel in 0..1 and
+// finite values, and writes a block that reads back to the same record; a
+// network block is taken only with finite values, and a record that takes
+// it sends the same block again.
+//
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/unit_records).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +32,9 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/RizirBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -185,6 +198,136 @@ void ReadCurve(const uint8_t* data, size_t size)
     }
 }
 
+// The unit records' readers.
+enum class RecordClass { Plain, Mirror, Rizir };
+
+game::EntityBasic* MakeRecord(RecordClass cls)
+{
+    switch (cls) {
+    case RecordClass::Mirror:
+        return new game::CarrierMirrorBasic();
+    case RecordClass::Rizir:
+        return new game::RizirBasic();
+    default:
+        return new game::EntityBasic(game::EntityBasic::KindCarrier, -1);
+    }
+}
+
+// The record's block as a save's object holds it.
+std::vector<uint8_t> RecordSave(const game::EntityBasic& record)
+{
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        out.BeginObject(Entity::INSTANCE_TAG, "EntityBasic", static_cast<const Instance*>(&record));
+        record.WriteBlock(out);
+        out.EndObject();
+        out.Close();
+    }
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+struct Records {
+    std::vector<game::EntityBasic*> made;
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+    ~Records()
+    {
+        for (game::EntityBasic* record : made)
+            delete record;
+    }
+};
+
+class RecordReader : public SerializeInputAdapter {
+public:
+    RecordReader(CInputStream* stream, StaticBuffer* pool, Records& records, RecordClass cls, bool verify = true)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_records(records), m_class(cls), m_verify(verify)
+    {
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        game::EntityBasic* record = MakeRecord(m_class);
+        m_records.made.push_back(record);
+        return static_cast<Instance*>(record);
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (!object)
+            return;
+        auto* record = static_cast<game::EntityBasic*>(static_cast<Instance*>(object));
+        const std::vector<uint8_t> before = RecordSave(*record);
+        const bool taken = record->ReadBlock(*this, nullptr, nullptr);
+        if (!taken) {
+            if (RecordSave(*record) != before)
+                __builtin_trap();
+            return;
+        }
+        const game::EntityBasic::NetBlock now = record->GetNetBlock();
+        if (record->GetKind() < 0 || record->GetKind() > game::EntityBasic::KindCharacter ||
+            !(now.health >= 0.0f && now.health <= 1.0f) || !(now.fuel >= 0.0f && now.fuel <= 1.0f) ||
+            !Finite(now.spareA) || !Finite(now.fuelCapacity) || !Finite(now.fuelClock) ||
+            !Finite(record->GetPosition().x) || !Finite(record->GetPosition().y) ||
+            !Finite(record->GetPosition().z) || record->GetEntity() != nullptr || record->GetPlayer() != nullptr)
+            __builtin_trap();
+        if (!m_verify)
+            return;
+        // What was taken is written again and reads back to the same block.
+        const std::vector<uint8_t> written = RecordSave(*record);
+        IStaticBuffer pool(1 << 16, false);
+        CBufferInputStream stream(written.data(), static_cast<int>(written.size()));
+        Records inner;
+        RecordReader check(&stream, &pool, inner, m_class, false);
+        if (!check.IsValid() || !check.CreateAllObjects() || !check.RestoreAllObjects() || inner.made.size() != 1 ||
+            RecordSave(*inner.made[0]) != written)
+            __builtin_trap();
+    }
+
+private:
+    Records& m_records;
+    RecordClass m_class;
+    bool m_verify;
+};
+
+void ReadRecords(RecordClass cls, const uint8_t* data, size_t size)
+{
+    Records records;
+    IStaticBuffer pool(1 << 16, false);
+    CBufferInputStream stream(data, static_cast<int>(size));
+    RecordReader in(&stream, &pool, records, cls);
+    if (!in.IsValid())
+        return;
+    if (in.CreateAllObjects())
+        in.RestoreAllObjects();
+}
+
+void ReadRecordNet(const uint8_t* data, size_t size)
+{
+    ENetPacket* packet = enet_packet_create(size ? data : nullptr, size, 0);
+    if (!packet)
+        return;
+    {
+        game::EntityBasic::NetBlock block;
+        PacketSerializeInputAdapter reader(packet, nullptr);
+        if (game::EntityBasic::ReadNet(reader, block)) {
+            for (float v : {block.health, block.spareA, block.fuelCapacity, block.fuel, block.fuelClock})
+                if (!Finite(v))
+                    __builtin_trap();
+            game::EntityBasic record;
+            record.TakeNet(block, [](void*, unsigned) -> game::UnitOwner* { return nullptr; }, nullptr);
+            const game::EntityBasic::NetBlock sent = record.GetNetBlock();
+            if (sent.style != block.style || sent.flags != block.flags || sent.flags2 != block.flags2 ||
+                sent.upgradeFlags != block.upgradeFlags || sent.health != block.health ||
+                sent.fuel != block.fuel || sent.owner != game::EntityBasic::NoOwner)
+                __builtin_trap();
+        }
+    }
+    enet_packet_destroy(packet);
+}
+
 // The one effect setting the saves name: a damage setting on the
 // "exhaust" bones, kept at index 2 of the preload entry 0x5EED.
 const game::BoneEffectSetting& ExhaustSetting()
@@ -246,6 +389,30 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     const std::string xml = "<sound name=\"engine\" begin=\"0.1\" end=\"0.9\" topwidth=\"0.2\" freqmin=\"0.8\" "
                             "freqmax=\"1.6\"/>";
     inputs.push_back(fuzzsave::WithMode(3, std::vector<uint8_t>(xml.begin(), xml.end())));
+    // A record of each class with its fields set, and its network block.
+    const RecordClass classes[] = {RecordClass::Plain, RecordClass::Mirror, RecordClass::Rizir};
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<game::EntityBasic> record(MakeRecord(classes[i]));
+        record->SetSlot(unsigned(i + 1));
+        record->SetStyleId(812);
+        record->SetHealth(0.5f);
+        record->SetFuelCapacity(60.0f);
+        record->SetFuel(0.25f);
+        record->SetPosition(Vector3(1.0f, 2.0f, 3.0f));
+        record->GetEquip().equipped[2] = 7001;
+        record->SetCarrierIndex(2);
+        inputs.push_back(fuzzsave::WithMode(uint8_t(4 + i), RecordSave(*record)));
+    }
+    {
+        ENetPacket* packet = enet_packet_create(nullptr, 128, 0);
+        PacketSerializeOutputAdapter writer(packet, nullptr);
+        game::EntityBasic record(game::EntityBasic::KindRoridu, -1);
+        record.SetHealth(0.75f);
+        record.SetFuel(0.5f);
+        record.WriteNet(writer);
+        inputs.push_back(fuzzsave::WithMode(7, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        enet_packet_destroy(packet);
+    }
     return inputs;
 }
 
@@ -253,12 +420,28 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsave::UseRecordContext({"Unit", "Vehicle"});
+    fuzzsave::UseRecordContext({"Unit", "Vehicle", "EntityBasic"});
     KnowExhaustSetting();
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)
         return 0;
+    switch (data[0]) {
+    case 4:
+        ReadRecords(RecordClass::Plain, data + 1, size - 1);
+        return 0;
+    case 5:
+        ReadRecords(RecordClass::Mirror, data + 1, size - 1);
+        return 0;
+    case 6:
+        ReadRecords(RecordClass::Rizir, data + 1, size - 1);
+        return 0;
+    case 7:
+        ReadRecordNet(data + 1, size - 1);
+        return 0;
+    default:
+        break;
+    }
     switch (data[0] & 3) {
     case 0:
         ReadSave(false, data + 1, size - 1);

@@ -277,6 +277,16 @@ if ! grep -Eq '^player Neutral: 0 unit records, production income [0-9.]+, resou
   echo "run.sh: the sides' player objects were not reported with their unit records" >&2
   exit 1
 fi
+# Each side built its unit list once from the data root's unit rows (none
+# for the neutral side), and the records' per-frame step over the 22
+# records of the two others is told (its time is not judged here).
+if ! grep -Eq '^unit list of player Neutral: 0 records from [1-9][0-9]* unit rows \(\)$' "$log" ||
+   ! grep -Eq '^unit list of player Me: 11 records from [1-9][0-9]* unit rows \(0:1/[0-9a-f]+/[0-9a-f]+/[0-9.]+ .* 10:2/' "$log" ||
+   ! grep -Eq '^unit list of player Enemy: 11 records from [1-9][0-9]* unit rows \(0:1/' "$log" ||
+   ! grep -Eq '^unit records: Process over 22 records, [0-9]+\.[0-9]{4} ms a frame over [1-9][0-9]* frames$' "$log"; then
+  echo "run.sh: the sides' unit lists were not built from the unit rows, or their step was not told" >&2
+  exit 1
+fi
 # The test world's opening cutscene plays beside the game as the campaign
 # sees the world loaded: its actor point places the marker, its script
 # action speaks and raises the point's timeline event, and it finishes at

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -214,6 +215,31 @@ TEST(RecordsSaveTest, SlotByteKindTwiceAndTheOwnerByte)
     EXPECT_EQ(unknown.GetPlayer(), nullptr);
 }
 
+// The save with the first float of these bits replaced by others.
+std::vector<unsigned char> WithFloat(std::vector<unsigned char> bytes, float from, float to)
+{
+    unsigned char a[4], b[4];
+    std::memcpy(a, &from, 4);
+    std::memcpy(b, &to, 4);
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], a, 4) == 0) {
+            std::memcpy(&bytes[i], b, 4);
+            return bytes;
+        }
+    ADD_FAILURE() << "no such float in the save";
+    return bytes;
+}
+
+// The lines of the capture that report a refusal.
+std::vector<std::string> Refusals(const LogCapture& log)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines)
+        if (line.find("!!! ") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
 TEST(RecordsSaveTest, ABrokenBlockIsRefusedWholeWithOneLineAndTheListStays)
 {
     Sides sides;
@@ -222,36 +248,48 @@ TEST(RecordsSaveTest, ABrokenBlockIsRefusedWholeWithOneLineAndTheListStays)
     for (unsigned slot = 0; slot < sides.first.GetAssemblyCount(); ++slot)
         before.push_back(BlockOf(*sides.first.GetAssembly(slot)));
 
-    const std::vector<unsigned char> good = HandBlock(0, 1, 1, 1, 0.5f);
+    // A Rizir's block with a health that is out of range or no number,
+    // offered to the list's first Rizir record.
+    game::RizirBasic written;
+    Fill(written, sides);
+    written.SetHealth(0.75f);
+    const std::vector<unsigned char> good = BlockOf(written);
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
         const char* why;
     };
     const Case cases[] = {
-        {"health past one", HandBlock(0, 1, 1, 1, 1.5f), "health outside 0..1"},
-        {"health not a number", HandBlock(0, 1, 1, 1, std::numeric_limits<float>::quiet_NaN()),
+        {"health past one", WithFloat(good, 0.75f, 1.5f), "health outside 0..1"},
+        {"health not a number", WithFloat(good, 0.75f, std::numeric_limits<float>::quiet_NaN()),
          "a value is not a number"},
-        {"unknown kind", HandBlock(0, 1, 9, 1, 1.0f), "unknown kind"},
+        {"fuel below zero", WithFloat(good, 0.5f, -0.5f), "fuel outside 0..1"},
     };
+    EntityBasic* rizir = sides.first.GetAssembly(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(ReadInto(*sides.first.GetAssembly(0), c.bytes, sides));
-        std::vector<std::string> refusals;
-        for (const std::string& line : log.lines)
-            if (line.find("!!! ") != std::string::npos)
-                refusals.push_back(line);
+        EXPECT_FALSE(ReadInto(*rizir, c.bytes, sides));
+        const std::vector<std::string> refusals = Refusals(log);
         ASSERT_EQ(refusals.size(), 1u);
         EXPECT_NE(refusals[0].find(c.why), std::string::npos) << refusals[0];
     }
+    {
+        // A plain record's block naming a kind past the sixth.
+        LogCapture log;
+        EntityBasic plain;
+        const std::vector<unsigned char> plainBefore = BlockOf(plain);
+        EXPECT_FALSE(ReadInto(plain, HandBlock(0, 1, 9, 1, 1.0f), sides));
+        const std::vector<std::string> refusals = Refusals(log);
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_NE(refusals[0].find("unknown kind"), std::string::npos) << refusals[0];
+        EXPECT_EQ(BlockOf(plain), plainBefore);
+    }
     for (unsigned slot = 0; slot < sides.first.GetAssemblyCount(); ++slot)
         EXPECT_EQ(BlockOf(*sides.first.GetAssembly(slot)), before[slot]) << slot;
-    // The good block is taken by the carrier's plain record; the Roridu
-    // record reads a vehicle's block, which this one is too short for.
-    EXPECT_FALSE(ReadInto(*sides.first.GetAssembly(1), good, sides));
-    EXPECT_TRUE(ReadInto(*sides.first.GetAssembly(0), good, sides));
-    EXPECT_FLOAT_EQ(sides.first.GetAssembly(0)->GetHealth(), 0.5f);
+    // The unbroken block is taken.
+    EXPECT_TRUE(ReadInto(*rizir, good, sides));
+    EXPECT_FLOAT_EQ(rizir->GetHealth(), 0.75f);
 }
 
 } // namespace

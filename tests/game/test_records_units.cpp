@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Records/BarqueBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/RizirBasic.h"
@@ -40,9 +42,9 @@ TEST(RecordsUnitListTest, ThePlayersListHoldsItsUnitsByKindAndSlot)
         int kind;
         const char* cls;
     };
-    const Expected expected[11] = {{1, "plain"}, {4, "roridu"}, {4, "roridu"}, {4, "roridu"}, {4, "roridu"},
-                                   {3, "rizir"}, {3, "rizir"}, {3, "rizir"}, {3, "rizir"}, {1, "mirror"},
-                                   {2, "plain"}};
+    const Expected expected[11] = {{1, "carrier"}, {4, "roridu"}, {4, "roridu"}, {4, "roridu"}, {4, "roridu"},
+                                   {3, "rizir"},   {3, "rizir"},  {3, "rizir"},  {3, "rizir"},  {1, "mirror"},
+                                   {2, "barque"}};
     for (unsigned slot = 0; slot < 11; ++slot) {
         SCOPED_TRACE(slot);
         EntityBasic* record = player.GetAssembly(slot);
@@ -54,10 +56,12 @@ TEST(RecordsUnitListTest, ThePlayersListHoldsItsUnitsByKindAndSlot)
         const std::string cls = dynamic_cast<game::RoriduBasic*>(record)         ? "roridu"
                                 : dynamic_cast<game::RizirBasic*>(record)        ? "rizir"
                                 : dynamic_cast<game::CarrierMirrorBasic*>(record) ? "mirror"
+                                : dynamic_cast<game::CarrierBasic*>(record)      ? "carrier"
+                                : dynamic_cast<game::BarqueBasic*>(record)       ? "barque"
                                                                                   : "plain";
         EXPECT_EQ(cls, expected[slot].cls);
         EXPECT_EQ(record->IsAssembly(), slot >= 1 && slot <= 8);
-        EXPECT_EQ(record->HasEquipmentSlots(), slot >= 1 && slot <= 8);
+        EXPECT_EQ(record->IsNaval(), slot == 0 || slot == 10);
     }
     // The Rizir and Roridu records are resurrected from their unit item,
     // when the data holds it (no store here: none).
@@ -75,6 +79,7 @@ TEST(RecordsUnitListTest, ThePlayersListHoldsItsUnitsByKindAndSlot)
     EXPECT_EQ(other.GetAssembly(1)->GetKind(), EntityBasic::KindRizir);
     EXPECT_EQ(other.GetAssembly(2)->GetSlotIndex(), 4);
     EXPECT_EQ(other.GetAssembly(2)->GetKind(), EntityBasic::KindBarque);
+    EXPECT_TRUE(other.GetAssembly(2)->IsBarque());
     EXPECT_TRUE(other.GetAssembly(3)->IsMirror());
     EXPECT_EQ(other.GetAssembly(3)->GetSlotIndex(), 3);
     EXPECT_EQ(other.GetAssembly(4)->GetSlotIndex(), 4);
