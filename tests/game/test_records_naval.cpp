@@ -298,7 +298,7 @@ TEST_F(NavalRecordTest, ARecordSavedWithoutAFollowerLosesTheOneItHas)
 // What writes only the start of a naval block.
 class ShortNavalBlock : public game::EntityBasic {
 public:
-    void Serialize(qlr::SerializeOutputAdapter& out) override
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override
     {
         out.WriteBool(true);
         out.WriteBool(true);
@@ -328,7 +328,10 @@ TEST_F(NavalRecordTest, ANavalBlockCutShortOrCarryingNaNIsRefused)
     struct Case {
         const char* what;
         game::EntityBasic* source;
-    } cases[] = {{"a NaN distance", &withNaN}, {"a route kind past 4", &badKind}, {"a block cut short", &cut}};
+        const char* why;
+    } cases[] = {{"a NaN distance", &withNaN, "a naval value is not a number"},
+                 {"a route kind past 4", &badKind, "a naval value is not a number or out of range"},
+                 {"a block cut short", &cut, nullptr}};
     for (const Case& c : cases) {
         NavalSave save;
         const std::vector<unsigned char> bytes = save.Write(*c.source);
@@ -344,7 +347,10 @@ TEST_F(NavalRecordTest, ANavalBlockCutShortOrCarryingNaNIsRefused)
         std::string said;
         for (std::size_t i = before; i < log.lines.size(); ++i)
             said += log.lines[i] + "\n";
-        EXPECT_EQ(Occurrences(said, "naval block cut short or not a number"), 1) << c.what << "\n" << said;
+        EXPECT_EQ(Occurrences(said, "not loaded: "), 1) << c.what << "\n" << said;
+        if (c.why) {
+            EXPECT_EQ(Occurrences(said, c.why), 1) << c.what << "\n" << said;
+        }
     }
 }
 

@@ -28,8 +28,8 @@ public:
 
     bool IsIdle() const { return m_state == Idle; }
 
-    void Serialize(qlr::SerializeOutputAdapter& out) override;
-    void Serialize(qlr::SerializeInputAdapter& in) override;
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
+    bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context) override;
 
     std::uint32_t GetBarqueState() const { return m_state; }
     void SetBarqueState(std::uint32_t state) { m_state = state; }
