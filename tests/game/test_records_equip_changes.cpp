@@ -197,6 +197,14 @@ TEST_F(RecordsEquipChangesTest, EquippingAtOnceTakesFromStorageMountsAndReplaces
     EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"+501", "-502"}));
     EXPECT_EQ(owner.storage.counts[501], 2u);
 
+    // Equipping and mounting puts the item on the unit once.
+    Block().EquipAndMount(record, 503);
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, 503, -1, -1, -1}));
+    EXPECT_EQ(Mounted(), (std::vector<int>{502, 503}));
+    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"-503"}));
+    Block().Unequip(record, 1, false);
+    TakeNotes();
+
     // Without a commit the slot only records the item.
     EXPECT_EQ(Block().SetEquipmentNow(record, 503, false, false), 0);
     EXPECT_EQ(Equipped(), (std::vector<int>{502, 503, -1, -1, -1}));
@@ -281,7 +289,7 @@ TEST_F(RecordsEquipChangesTest, SafeChangesWaitForTheCommitWhichMountsArmourFirs
 
     ASSERT_TRUE(CallWith("SafeCommit")) << LogText();
     EXPECT_TRUE(record.GetFlags() & game::EntityBasic::CommitPending);
-    EXPECT_EQ(Block().ForgetItem(503, true), -1) << "refused while the commit is pending";
+    EXPECT_EQ(Block().ForgetItem(record, 503), -1) << "refused while the commit is pending";
     game.deferred.Execute();
     EXPECT_FALSE(record.GetFlags() & game::EntityBasic::CommitPending);
     EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"+501"}));
@@ -294,6 +302,14 @@ TEST_F(RecordsEquipChangesTest, SafeChangesWaitForTheCommitWhichMountsArmourFirs
     Block().Unequip(record, 2, false);
     EXPECT_EQ(record.GetStyleId(), 21);
     EXPECT_EQ(Mounted(), (std::vector<int>{503, 502}));
+
+    // Once committed, an item can be forgotten: its slot empties, the unit
+    // and the storage keep theirs.
+    TakeNotes();
+    EXPECT_EQ(Block().ForgetItem(record, 503), 1);
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, -1, -1, -1, -1}));
+    EXPECT_EQ(Mounted(), (std::vector<int>{503, 502}));
+    EXPECT_TRUE(TakeNotes().empty());
 }
 
 TEST_F(RecordsEquipChangesTest, ArmourWithoutAStyleIsMountedWithAMessage)

@@ -155,6 +155,9 @@ public:
     // rows (not mounted); nothing but the style while a game loads.
     void SetStyle(EntityBasic& record, int style);
 
+    // ForgetItem, refused while the record's commit is pending.
+    int ForgetItem(const EntityBasic& record, int item);
+
     // The owner's carrier storage; null without one.
     static EquipmentStorage* StorageOf(const EntityBasic& record);
 

@@ -274,6 +274,11 @@ void ItemEquip::CommitEquipment(EntityBasic& record, bool flag)
     record.ClearFlags(EntityBasic::CommitPending);
 }
 
+int ItemEquip::ForgetItem(const EntityBasic& record, int item)
+{
+    return ForgetItem(item, (record.GetFlags() & EntityBasic::CommitPending) != 0);
+}
+
 void ItemEquip::EquipAndMount(EntityBasic& record, int item)
 {
     SetEquipmentNow(record, item, false, true);
