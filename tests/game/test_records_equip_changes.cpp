@@ -355,6 +355,20 @@ TEST_F(RecordsEquipChangesTest, ASecondSafeChangeOfASlotReturnsTheItemTheFirstOn
     EXPECT_EQ(owner.storage.counts[511], 1u);
 }
 
+TEST_F(RecordsEquipChangesTest, UnequippingASafelyChangedSlotTakesOffBothItsItems)
+{
+    Block().SetEquipmentNow(record, 501, false, true);
+    Block().SafeSetEquipment(record, 502);
+    TakeNotes();
+    Block().UnequipAll(record, false);
+    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"+501", "+502"}));
+    EXPECT_TRUE(Mounted().empty());
+    EXPECT_EQ(Equipped(), (std::vector<int>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(Outgoing(), (std::vector<int>{-1, -1, -1, -1, -1}));
+    for (int item : {501, 502})
+        EXPECT_EQ(owner.storage.counts[item], 2u) << item;
+}
+
 TEST_F(RecordsEquipChangesTest, ConflictsAreAppliedWhenEquippingAndUnequipping)
 {
     Block().SetEquipmentNow(record, 501, false, true);

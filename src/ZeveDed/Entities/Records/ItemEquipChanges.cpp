@@ -222,6 +222,11 @@ void ItemEquip::Unequip(EntityBasic& record, int slot, bool flag)
 {
     if (!record.HasEquipmentSlots() || !IsValidSlot(slot) || equipped[slot] == -1)
         return;
+    // An item a safe change has not taken off yet goes too: the slot would
+    // no longer name it, and it would stay on the unit out of the storage's
+    // count.
+    if (outgoing[slot] != -1 && outgoing[slot] != equipped[slot])
+        RemoveOutgoing(record, slot, flag);
     if (itemClass[slot] == ClassArmour)
         record.SetStyle(DefaultStyleOf(record));
     const int item = equipped[slot];
