@@ -67,7 +67,8 @@ std::map<std::string, Rows> ChangeTables()
     std::map<std::string, Rows> tables = {
         {"Entity", {{2, {{"DefaultStyle", 21}}}}},
         {"EntityStyle", {{21, {{"Entity", 2}}}, {22, {{"Entity", 2}}}, {23, {{"Entity", 2}}}}},
-        {"MountPoint", {{70, {{"ItemSort", 5}}}, {71, {{"ItemSort", 5}}}, {72, {{"ItemSort", 1}}}, {73, {{"ItemSort", 1}}}}},
+        {"MountPoint",
+         {{70, {{"ItemSort", 5}}}, {71, {{"ItemSort", 5}}}, {72, {{"ItemSort", 1}}}, {73, {{"ItemSort", 1}}}}},
         {"EntityMountPoint",
          {{1, {{"Entity", 2}, {"MountPoint", 70}}},
           {2, {{"Entity", 2}, {"MountPoint", 71}}},
@@ -104,8 +105,9 @@ std::map<std::string, Rows> ChangeTables()
     };
     for (int i = 0; i < 40; ++i) {
         tables["Item"][600 + i] = {};
-        tables["EntityEquipment"][100 + i] = {
-            {"EntityStyle", 23}, {"MountPoint", i % 3 == 0 ? 73.0f : 71.0f}, {"Item", float(600 + i)}};
+        tables["EntityEquipment"][100 + i] = {{"EntityStyle", 23},
+                                              {"MountPoint", i % 3 == 0 ? 73.0f : 71.0f},
+                                              {"Item", float(600 + i)}};
     }
     return tables;
 }
@@ -317,7 +319,8 @@ TEST_F(RecordsEquipChangesTest, ArmourWithoutAStyleIsMountedWithAMessage)
     record.SetStyleId(21);
     LogCapture log;
     Block().SetEquipmentNow(record, 505, false, true);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"3 !!! Trying to set armor \"row\" with no defined EntityStyle!"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"3 !!! Trying to set armor \"row\" with no defined EntityStyle!"}));
     EXPECT_EQ(Mounted(), (std::vector<int>{505}));
     EXPECT_EQ(record.GetStyleId(), 21) << "no style: the template's default";
 }

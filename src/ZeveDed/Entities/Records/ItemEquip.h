@@ -42,11 +42,11 @@ public:
 
     // Conflict marks shown by the equipment screen.
     static constexpr int MarkNone = 0;
-    static constexpr int MarkRemoved = 1;   // the slot's item will be taken off
-    static constexpr int MarkEmpty = 2;     // the new item goes into this empty slot
-    static constexpr int MarkReplaces = 3;  // the new item replaces this slot's item
-    static constexpr int MarkNeeds = 4;     // a requirement of the new item is not met
-    static constexpr int MarkNeedsTwo = 5;  // ... one with limiter 2
+    static constexpr int MarkRemoved = 1;    // the slot's item will be taken off
+    static constexpr int MarkEmpty = 2;      // the new item goes into this empty slot
+    static constexpr int MarkReplaces = 3;   // the new item replaces this slot's item
+    static constexpr int MarkNeeds = 4;      // a requirement of the new item is not met
+    static constexpr int MarkNeedsTwo = 5;   // ... one with limiter 2
     static constexpr int MarkNeedsThree = 6; // ... one with limiter 3
 
     // The storage source under which returned items are added back.
