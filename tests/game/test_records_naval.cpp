@@ -5,6 +5,7 @@
 // record asks of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -258,6 +259,33 @@ TEST_F(NavalRecordTest, ACarrierWithoutRepairSystemSavesOnlyANullReferenceAndLos
     EXPECT_EQ(save.repairBlocks, 0u) << "no object block";
     EXPECT_EQ(loaded.GetRepairSystem(), nullptr) << "the one held is deleted first";
     EXPECT_EQ(save.Write(loaded), bytes);
+}
+
+// A save whose repair system's object was stored as another kind of object
+// (here the record's own kind): the reader still hands the reference back,
+// and the record must not take that object for its repair system.
+TEST_F(NavalRecordTest, ARepairSystemReferenceToAnotherKindOfObjectIsRefused)
+{
+    CarrierBasic carrier;
+    carrier.CreateRepairSystem(nullptr);
+    NavalSave save;
+    std::vector<unsigned char> bytes = save.Write(carrier);
+    const std::string from = "RSYS", to = "INST";
+    unsigned replaced = 0;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); ++at)
+        if (std::equal(from.begin(), from.end(), bytes.begin() + long(at))) {
+            std::copy(to.begin(), to.end(), bytes.begin() + long(at));
+            ++replaced;
+        }
+    ASSERT_GT(replaced, 0u);
+    CarrierBasic loaded;
+    const std::size_t before = log.lines.size();
+    save.Read(loaded, bytes);
+    EXPECT_EQ(loaded.GetRepairSystem(), nullptr);
+    std::string said;
+    for (std::size_t i = before; i < log.lines.size(); ++i)
+        said += log.lines[i] + "\n";
+    EXPECT_NE(said.find("repair system reference names another kind of object"), std::string::npos) << said;
 }
 
 TEST_F(NavalRecordTest, ABarqueBlockComesBackAndAMissingMapObjectIsMadeOfType13)

@@ -22,6 +22,17 @@ bool CarrierFiniteVector(const qlr::Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Whether the reader made the object for an "RSYS" block: the reader hands
+// a reference to an object of another type back all the same.
+bool IsRepairSystemObject(const qlr::SerializeInputAdapter& in, const void* object)
+{
+    const auto& toc = in.GetTOC();
+    for (qlr::uint i = 0; i < toc.Count(); ++i)
+        if (in.GetObject(int(i)) == object)
+            return toc[i].type == RepairSystemTag;
+    return false;
+}
+
 } // namespace
 
 CarrierBasic::CarrierBasic(int item) : NavalBasic(KindCarrier, item)
@@ -145,11 +156,16 @@ bool CarrierBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners,
         installed.push_back(std::int32_t(in.ReadUInt32()));
     // The repair system held goes before the saved one is taken.
     m_repairSystem.reset();
-    auto* repairs = static_cast<RepairSystem*>(in.ReadReference(RepairSystemTag));
+    void* referenced = in.ReadReference(RepairSystemTag);
     if (!mapped || in.HasReadError()) {
         LogRefusedBlock("the carrier block ends early");
         return false;
     }
+    if (referenced && !IsRepairSystemObject(in, referenced)) {
+        LogRefusedBlock("its repair system reference names another kind of object");
+        return false;
+    }
+    auto* repairs = static_cast<RepairSystem*>(referenced);
     m_strategyTarget = target;
     m_secondIsland = second;
     m_refresh = refresh;
