@@ -41,6 +41,7 @@
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
+#include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
 #include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
@@ -165,4 +166,6 @@ void ChooseSessionParts()
     PlayerServices::Choose(&players);
     static StandInUnitActionReceiver unitActions;
     UnitActionReceiver::Choose(&unitActions);
+    static game::StandInNavalRecordServices navalRecords;
+    game::NavalRecordServices::Choose(&navalRecords);
 }

@@ -1,14 +1,21 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/BarqueBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/RizirBasic.h"
+#include "ZeveDed/Entities/Records/RoriduBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -26,6 +33,8 @@
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"
 #include "datalib/DataTemplateStore.h"
+#include "datalib/TemplateBase.h"
+#include "datalib/generated/TemplateRecords.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -48,6 +57,32 @@ int KindOfItem(int item)
     default:
         return 0;
     }
+}
+
+// The record of a unit list row by its kind.
+std::unique_ptr<game::EntityBasic> MakeUnitRecord(int kind, int item)
+{
+    switch (kind) {
+    case game::EntityBasic::KindCarrier:
+        return std::make_unique<game::CarrierBasic>(item);
+    case game::EntityBasic::KindBarque:
+        return std::make_unique<game::BarqueBasic>(item);
+    case game::EntityBasic::KindRizir:
+        return std::make_unique<game::RizirBasic>(item);
+    case game::EntityBasic::KindRoridu:
+        return std::make_unique<game::RoriduBasic>(item);
+    default:
+        return std::make_unique<game::EntityBasic>(kind, item);
+    }
+}
+
+// The Item row of a unit item (null without the store or the row).
+const CItemTemplate* ItemRowOf(int item)
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CItemTemplateList* list = store ? store->GetItemList() : nullptr;
+    const CItemTemplate* row = list ? list->Get(item) : nullptr;
+    return row && row->ID == item ? row : nullptr;
 }
 
 constexpr std::uint8_t NoArea = 255;
@@ -105,6 +140,11 @@ void VHPlayer::CreateStorages()
     m_storages[2] = std::make_unique<GameStorage>(GameStorage::KindBarque);
     m_production = std::make_unique<GameProduction>();
     m_production->SetStorage(m_storages[0].get());
+}
+
+game::EquipmentStorage* VHPlayer::GetEquipmentStorage() const
+{
+    return GetCarrierStorage();
 }
 
 void VHPlayer::SetColor(unsigned slot, std::uint32_t argb)
@@ -203,20 +243,43 @@ void VHPlayer::BuildAssemblies(const std::vector<ContentRow>& rows)
             qlr::LogSeamF(3, "!!! Player \"%s\": no more than %u assemblies", m_name.c_str(), MaxAssemblies);
             break;
         }
-        auto record = std::make_unique<game::EntityBasic>(kind, rows[position].item);
+        std::unique_ptr<game::EntityBasic> record = MakeUnitRecord(kind, rows[position].item);
+        record->SetKind(kind);
         record->SetSlot(unsigned(position));
-        record->BindPlayer(this);
+        record->SetResurrectItem(ItemRowOf(rows[position].item));
+        record->SetPlayer(this);
         m_assemblies.push_back(std::move(record));
     }
-    auto mirror = std::make_unique<game::CarrierMirror>();
+    auto mirror = std::make_unique<game::CarrierMirrorBasic>();
     mirror->SetSlot(unsigned(m_assemblies.size()));
-    mirror->BindPlayer(this);
+    mirror->SetPlayer(this);
     m_assemblies.push_back(std::move(mirror));
-    auto barque = std::make_unique<game::EntityBasic>(game::EntityBasic::KindBarque, -1);
+    std::unique_ptr<game::EntityBasic> barque = MakeUnitRecord(game::EntityBasic::KindBarque, -1);
+    barque->SetKind(game::EntityBasic::KindBarque);
     barque->SetSlot(unsigned(m_assemblies.size()));
-    barque->BindPlayer(this);
+    barque->SetPlayer(this);
     m_assemblies.push_back(std::move(barque));
     UpdateMirror();
+}
+
+
+std::string VHPlayer::DescribeUnitList() const
+{
+    std::string text;
+    for (const auto& record : m_assemblies) {
+        char entry[96];
+        // The mirror holds what it last took from the record it follows.
+        const game::EntityBasic* target = record->IsMirror() ? record->GetMirrored() : nullptr;
+        if (record->IsMirror())
+            std::snprintf(entry, sizeof entry, "%s%d:mirror of %d", text.empty() ? "" : " ", record->GetSlotIndex(),
+                          target ? target->GetSlotIndex() : -1);
+        else
+            std::snprintf(entry, sizeof entry, "%s%d:%d/%x/%x/%.3f", text.empty() ? "" : " ", record->GetSlotIndex(),
+                          record->GetKind(), record->GetFlags(), record->GetUpgradeFlags(),
+                          double(record->GetHealth()));
+        text += entry;
+    }
+    return text;
 }
 
 std::vector<VHPlayer::ContentRow> VHPlayer::ReadContentRows(const DataTemplateStore* store)
@@ -289,7 +352,7 @@ void VHPlayer::UpdateMirror()
     game::EntityBasic* carrier = GetAssembly(0);
     for (auto& record : m_assemblies)
         if (record->IsMirror() && record.get() != carrier)
-            static_cast<game::CarrierMirror*>(record.get())->Mirror(carrier);
+            static_cast<game::CarrierMirrorBasic*>(record.get())->Mirror(carrier);
 }
 
 int VHPlayer::GetUnitCountMax(int kind) const
@@ -703,10 +766,15 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
         m_readout.Refresh(m_current ? &readings : nullptr);
     }
     m_production->Update(slice);
-    if (worldSlice != 0.0f)
+    if (worldSlice != 0.0f) {
+        const auto started = std::chrono::steady_clock::now();
         for (auto& record : m_assemblies)
             if (!record->IsMirror())
                 record->Update(worldSlice);
+        m_recordsProcessMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        ++m_recordsProcessFrames;
+    }
     m_hoverTimer += worldSlice;
     if (m_hoverTimer > 0.2f)
         m_hoverTimer -= 0.2f;

@@ -27,7 +27,7 @@
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Entities/SpawnLayerLink.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 
 struct CComponentTemplate;
@@ -42,7 +42,7 @@ namespace game {
 
 class AttachedParts;
 class DamageParticleAnchor;
-class EntityTypeRecord;
+class EntityTemplateDescriptor;
 class Shield;
 class EquipmentRack;
 class Item;
@@ -139,7 +139,7 @@ public:
     bool IsInteractive() override { return true; }
     void SetVisible(bool visible) override;
     void SetLights(bool on) override;
-    void ResolveTypeRecord() override;
+    void ResolveDescriptor() override;
     void CreatePhysics(int layer) override;
     void DestroyPhysics() override;
     void SetSolid(bool solid) override;
@@ -261,6 +261,12 @@ public:
     virtual bool PermitsWeapons() { return true; }
     virtual bool PermitsSelection() { return true; }
     void AddEquipmentByTemplate(int templateId, bool quiet);
+    // Whether a mount point of the entity's template takes the item (for
+    // the entity's side), and the item mounted at a mount point of the
+    // template by its row identifier (null when the template has no such
+    // mount point or the mount is taken).
+    bool CanMountItem(int templateId);
+    Item* MountItemAt(int mountPointId, int templateId, bool quiet);
     void DropEquipment(bool rearm);
     void EnableRackItems(bool on, bool quiet);
     void EnableItems();
@@ -400,7 +406,7 @@ public:
     // The record for a player number (see the source file).
     EntityBasic* MakeEntityBasic(int playerNumber);
     const EntityStyleInfo* GetStyleInfo() const { return m_style; }
-    EntityTypeRecord* GetTypeRecord() const { return m_typeRecord; }
+    EntityTemplateDescriptor* GetDescriptor() const { return m_descriptor; }
     bool InStorage() const { return m_owner && m_owner->GetSlot() != EntityBasic::NoSlot; }
     // The owner number of the registry: the player's id, the enemy's with
     // enemyOwned; the default owner number is 0 for buildings, else 1.
@@ -778,7 +784,7 @@ protected:
 private:
     // The record's style of that ID, or its default one for ID 0 or an ID
     // the record lacks; null without a record.
-    static const EntityStyleInfo* StyleOrDefault(const EntityTypeRecord* record, int id);
+    static const EntityStyleInfo* StyleOrDefault(const EntityTemplateDescriptor* record, int id);
     void NoteSpawnStep(const char* step)
     {
         if (!m_spawnSteps.empty())
@@ -801,7 +807,7 @@ private:
     std::optional<EntityBasic> m_ownRecord;
     EntityBasic* OwnRecord() { return m_ownRecord ? &*m_ownRecord : nullptr; }
     std::unique_ptr<EntityAI> m_ai;
-    EntityTypeRecord* m_typeRecord = nullptr;
+    EntityTemplateDescriptor* m_descriptor = nullptr;
     const EntityStyleInfo* m_style = nullptr;
     GameEntity* m_rootLink = this;
     std::unique_ptr<EquipmentRack> m_rack;

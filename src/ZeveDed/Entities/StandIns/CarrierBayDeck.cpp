@@ -3,7 +3,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Shell/GameSession.h"
 
 namespace game {
