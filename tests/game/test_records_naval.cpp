@@ -494,6 +494,20 @@ TEST_F(NavalRecordTest, TheShownStateFollowsActivityAndTheLocalOwner)
         EXPECT_EQ(carrier.IsShown(), c.shown == NavalBasic::ShownOn);
     }
 
+    // A barque goes by the current island alone: the local owner's active,
+    // cruising barque away from it is hidden.
+    {
+        auto* player = static_cast<FakePlayer*>(game.players[0].get());
+        player->local = true;
+        BarqueBasic barque;
+        barque.SetPlayer(player);
+        barque.SetFlags(game::EntityBasic::Active);
+        barque.SetBarqueState(BarqueBasic::ToCarrier);
+        barque.SetIsland(4);
+        barque.UpdateShown(true);
+        EXPECT_EQ(barque.GetShownState(), NavalBasic::ShownOff);
+    }
+
     // A shown carrier's entity is activated; hidden, it is deactivated. An
     // unforced update that finds the state right leaves the entity alone.
     auto ship = MakeShip();

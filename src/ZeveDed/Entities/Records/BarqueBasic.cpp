@@ -2,9 +2,20 @@
 
 #include <cmath>
 
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "core/qlr_serialize.h"
 
 namespace game {
+
+void BarqueBasic::UpdateShown(bool force)
+{
+    InteractiveSession* session = InteractiveSession::Get();
+    const bool atIsland = session && GetIsland() >= 0 && session->GetCurrentIslandNumber() == GetIsland();
+    const bool show = IsActive() && atIsland && m_state != Idle;
+    if ((GetShownState() == ShownOn) == show && !force)
+        return;
+    show ? ShowEntity() : HideEntity();
+}
 
 void BarqueBasic::WriteBlock(qlr::SerializeOutputAdapter& out) const
 {

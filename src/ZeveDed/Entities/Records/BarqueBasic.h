@@ -25,6 +25,9 @@ public:
     int GetMapObjectType() const override { return BarqueMapObjectType; }
     bool IsCruising() const override { return m_state != Idle; }
     bool IsBarque() const override { return true; }
+    // A barque is shown while it is active and cruising at the game's
+    // current island, whoever owns it.
+    void UpdateShown(bool force) override;
 
     bool IsIdle() const { return m_state == Idle; }
 
