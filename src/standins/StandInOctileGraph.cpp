@@ -24,6 +24,15 @@ StandInOctileGraph::StandInOctileGraph(int width, int height, const std::vector<
 {
     for (std::size_t i = 0; i < m_open.size() && i < open.size(); ++i)
         m_open[i] = open[i] != 0;
+    // ceil(2^(32 + l) / width) with 2^l >= width: the row of any id below
+    // 2^31 is then its product's top bits.
+    int l = 0;
+    while ((1LL << l) < m_width)
+        ++l;
+    m_rowShift = 32 + l;
+    m_rowMagic = static_cast<std::uint64_t>(
+        (((static_cast<unsigned __int128>(1) << m_rowShift) + static_cast<unsigned __int128>(m_width) - 1) /
+         static_cast<unsigned __int128>(m_width)));
     SetOwnNodeCount(m_width * m_height);
     if (extraNodes > 0)
         SetNodeCount(m_width * m_height + extraNodes);
@@ -111,22 +120,37 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
     NavGraph* self = const_cast<StandInOctileGraph*>(this);
     int n = 0;
     if (!IsExtraNode(nodeId)) {
-        const int x = nodeId % m_width;
-        const int y = nodeId / m_width;
-        for (int dir = 0; dir < 8; ++dir) {
-            const int nx = x + kStepX[dir];
-            const int ny = y + kStepY[dir];
-            if (!IsOpen(nx, ny))
-                continue;
-            const bool diagonal = (dir & 1) != 0;
-            if (diagonal && !(IsOpen(nx, y) && IsOpen(x, ny)))
-                continue;
+        const int y = RowOf(nodeId);
+        const int x = nodeId - y * m_width;
+        // The open cells around, one bit a direction; the cells beyond the
+        // map's edges read as blocked.
+        const unsigned char* at = m_open.data() + nodeId;
+        const unsigned up = y + 1 < m_height ? 1u : 0u;
+        const unsigned down = y > 0 ? 1u : 0u;
+        const unsigned right = x + 1 < m_width ? 1u : 0u;
+        const unsigned left = x > 0 ? 1u : 0u;
+        const std::ptrdiff_t w = m_width;
+        const unsigned n0 = up ? at[w] : 0u;
+        const unsigned n2 = right ? at[1] : 0u;
+        const unsigned n4 = down ? at[-w] : 0u;
+        const unsigned n6 = left ? at[-1] : 0u;
+        // A diagonal step only past two open cells.
+        const unsigned n1 = (up & right) ? (at[w + 1] & n0 & n2) : 0u;
+        const unsigned n3 = (down & right) ? (at[-w + 1] & n4 & n2) : 0u;
+        const unsigned n5 = (down & left) ? (at[-w - 1] & n4 & n6) : 0u;
+        const unsigned n7 = (up & left) ? (at[w - 1] & n0 & n6) : 0u;
+        unsigned open = n0 | (n1 << 1) | (n2 << 2) | (n3 << 3) | (n4 << 4) | (n5 << 5) | (n6 << 6) | (n7 << 7);
+        while (open) {
+            const int dir = __builtin_ctz(open);
+            open &= open - 1;
             NeighbourLink& link = links[n++];
             link.from = NodeRef(self, nodeId);
-            link.to = NodeRef(self, nx + ny * m_width);
-            link.cost = diagonal ? kDiagonal : 1.0f;
+            link.to = NodeRef(self, nodeId + kStepX[dir] + kStepY[dir] * m_width);
+            link.cost = (dir & 1) != 0 ? kDiagonal : 1.0f;
         }
     }
+    if (m_links.empty())
+        return n;
     for (auto at = std::lower_bound(m_links.begin(), m_links.end(), std::make_pair(nodeId, -1));
          at != m_links.end() && at->first == nodeId && n < NeighbourLink::kBufferSize; ++at) {
         NeighbourLink& link = links[n++];
@@ -141,8 +165,10 @@ float StandInOctileGraph::EstimateCost(const NodeRef& from, const NodeRef& to) c
 {
     if (!IsValidNode(from.nodeId, false) || !IsValidNode(to.nodeId, false))
         return 0.0f;
-    const float dx = static_cast<float>(std::abs(from.nodeId % m_width - to.nodeId % m_width));
-    const float dy = static_cast<float>(std::abs(from.nodeId / m_width - to.nodeId / m_width));
+    const int fromRow = RowOf(from.nodeId);
+    const int toRow = RowOf(to.nodeId);
+    const float dx = static_cast<float>(std::abs((from.nodeId - fromRow * m_width) - (to.nodeId - toRow * m_width)));
+    const float dy = static_cast<float>(std::abs(fromRow - toRow));
     return std::max(dx, dy) + (kDiagonal - 1.0f) * std::min(dx, dy);
 }
 

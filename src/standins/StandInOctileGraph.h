@@ -59,11 +59,15 @@ public:
     int GetGraphKind() const override { return kGridKind; }
 
 private:
+    // The row of a cell: id / width, by a multiply.
+    int RowOf(int id) const { return static_cast<int>((static_cast<std::uint64_t>(id) * m_rowMagic) >> m_rowShift); }
     int CellAt(float x, float y) const;
     std::vector<int> CellsUnder(const NavShape& shape) const;
 
     int m_width;
     int m_height;
+    std::uint64_t m_rowMagic = 1;
+    int m_rowShift = 0;
     std::vector<unsigned char> m_open;
     // (node, linked node), both directions, sorted by node.
     std::vector<std::pair<int, int>> m_links;

@@ -29,9 +29,9 @@ std::vector<unsigned char> AllOpen(int width, int height)
     return std::vector<unsigned char>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1);
 }
 
-SearchNode* MakeNode(StandInOctileGraph& graph, int id, float f)
+SearchNode* MakeNode(SearchPages& pages, StandInOctileGraph& graph, int id, float f)
 {
-    SearchNode* node = SearchNode::Create(NodeRef(&graph, id), nullptr);
+    SearchNode* node = pages.NewNode(NodeRef(&graph, id), nullptr);
     node->f = f;
     return node;
 }
@@ -64,7 +64,8 @@ TEST(AStarOpenSetTest, BucketLayoutFollowsTheStartEstimate)
         {1000.0f, 512, 1200.0f / 512.0f}, // floor(1200) limited to 512
     };
     for (const Case& c : cases) {
-        AStarOpenSet open;
+        SearchPages pages;
+        AStarOpenSet open(pages);
         open.SetGraph(&graph);
         open.Reset(c.h);
         EXPECT_EQ(open.GetBucketCount(), c.count) << "h " << c.h;
@@ -77,7 +78,8 @@ TEST(AStarOpenSetTest, BucketLayoutFollowsTheStartEstimate)
 TEST(AStarOpenSetTest, BucketIndexStartsAtZeroAndEndsInTheLastBucket)
 {
     StandInOctileGraph graph(64, 64, AllOpen(64, 64));
-    AStarOpenSet open;
+    SearchPages pages;
+    AStarOpenSet open(pages);
     open.SetGraph(&graph);
     open.Reset(10.0f); // 12 buckets of width 1 from f = 0
     const std::pair<float, unsigned> cases[] = {
@@ -95,18 +97,19 @@ TEST(AStarOpenSetTest, BucketIndexStartsAtZeroAndEndsInTheLastBucket)
 TEST(AStarOpenSetTest, OnlyTheLowestBucketIsAHeap)
 {
     StandInOctileGraph graph(64, 64, AllOpen(64, 64));
-    AStarOpenSet open;
+    SearchPages pages;
+    AStarOpenSet open(pages);
     open.SetGraph(&graph);
     open.Reset(10.0f);
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 1, 5.5f)));
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 1, 5.5f)));
     EXPECT_EQ(open.GetCurrentBucket(), 5u);
     EXPECT_EQ(open.GetBucketMode(5), OpenBucket::kHeap);
     // Above the current bucket: a list.
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 2, 8.5f)));
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 2, 8.5f)));
     EXPECT_EQ(open.GetBucketMode(8), OpenBucket::kList);
     EXPECT_EQ(open.GetCurrentBucket(), 5u);
     // Below it: the new bucket becomes current, the old one a list.
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 3, 2.5f)));
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 3, 2.5f)));
     EXPECT_EQ(open.GetCurrentBucket(), 2u);
     EXPECT_EQ(open.GetBucketMode(2), OpenBucket::kHeap);
     EXPECT_EQ(open.GetBucketMode(5), OpenBucket::kList);
@@ -114,15 +117,13 @@ TEST(AStarOpenSetTest, OnlyTheLowestBucketIsAHeap)
 
     // Emptying the current bucket makes the next occupied one the heap.
     SearchNode* best = open.PopBest();
-    EXPECT_EQ(best->node.nodeId, 3);
-    SearchNode::Destroy(best);
+    EXPECT_EQ(best->nodeId, 3);
     EXPECT_EQ(open.GetCurrentBucket(), 5u);
     EXPECT_EQ(open.GetBucketMode(5), OpenBucket::kHeap);
     EXPECT_EQ(open.GetBucketMode(2), -1);
     for (int expected : {1, 2}) {
         best = open.PopBest();
-        EXPECT_EQ(best->node.nodeId, expected);
-        SearchNode::Destroy(best);
+        EXPECT_EQ(best->nodeId, expected);
     }
     EXPECT_TRUE(open.IsEmpty());
     EXPECT_EQ(open.GetCurrentBucket(), 11u);
@@ -132,39 +133,39 @@ TEST(AStarOpenSetTest, OnlyTheLowestBucketIsAHeap)
 TEST(AStarOpenSetTest, HeapTiesKeepTheEarlierNodeUpAndPreferTheRightChildDown)
 {
     StandInOctileGraph graph(64, 64, AllOpen(64, 64));
-    AStarOpenSet open;
+    SearchPages pages;
+    AStarOpenSet open(pages);
     open.SetGraph(&graph);
     open.Reset(0.0f); // one bucket: a single heap
     // Pushed in this order the heap is [10, 11, 12, 13]; popping 10 moves 13
     // to the root, whose children 11 and 12 tie: the right one (12) rises.
     const std::pair<int, float> nodes[] = {{10, 1.0f}, {11, 2.0f}, {12, 2.0f}, {13, 3.0f}};
     for (const auto& [id, f] : nodes)
-        ASSERT_TRUE(open.Insert(MakeNode(graph, id, f)));
+        ASSERT_TRUE(open.Insert(MakeNode(pages, graph, id, f)));
     std::vector<int> order;
     while (SearchNode* node = open.PopBest()) {
-        order.push_back(node->node.nodeId);
-        SearchNode::Destroy(node);
+        order.push_back(node->nodeId);
     }
     EXPECT_EQ(order, (std::vector<int>{10, 12, 11, 13}));
 
     // Equal keys on the way up: the node added first stays on top.
     for (int id : {20, 21, 22})
-        ASSERT_TRUE(open.Insert(MakeNode(graph, id, 4.0f)));
+        ASSERT_TRUE(open.Insert(MakeNode(pages, graph, id, 4.0f)));
     SearchNode* top = open.PopBest();
-    EXPECT_EQ(top->node.nodeId, 20);
-    SearchNode::Destroy(top);
+    EXPECT_EQ(top->nodeId, 20);
 }
 
 TEST(AStarOpenSetTest, FindGivesTheBucketAndPositionAndUpdateMovesTheNode)
 {
     StandInOctileGraph graph(64, 64, AllOpen(64, 64));
-    AStarOpenSet open;
+    SearchPages pages;
+    AStarOpenSet open(pages);
     open.SetGraph(&graph);
     open.Reset(10.0f);
     EXPECT_EQ(open.GetFoundHandle(), -1);
     for (int id = 0; id < 3; ++id)
-        ASSERT_TRUE(open.Insert(MakeNode(graph, 100 + id, 7.25f)));
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 200, 3.5f)));
+        ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 100 + id, 7.25f)));
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 200, 3.5f)));
 
     SearchNode* found = open.Find(101);
     ASSERT_NE(found, nullptr);
@@ -179,8 +180,7 @@ TEST(AStarOpenSetTest, FindGivesTheBucketAndPositionAndUpdateMovesTheNode)
     EXPECT_EQ(open.GetFoundHandle(), (7 << 16) | 1); // the later entry moved down
     std::vector<int> order;
     while (SearchNode* node = open.PopBest()) {
-        order.push_back(node->node.nodeId);
-        SearchNode::Destroy(node);
+        order.push_back(node->nodeId);
     }
     EXPECT_EQ(order, (std::vector<int>{101, 200, 100, 102}));
     EXPECT_EQ(open.Find(102), nullptr);
@@ -200,25 +200,26 @@ std::vector<TraceStep> RecordTrace(const navfixture::OctileMap& map, const navfi
     StandInOctileGraph graph(map.width, map.height, map.open);
     const int goal = s.goalX + s.goalY * map.width;
     const NodeRef goalRef(&graph, goal);
-    AStarOpenSet open;
+    SearchPages pages;
+    AStarOpenSet open(pages);
     open.SetGraph(&graph);
     std::vector<TraceStep> trace;
     std::map<int, float> closed;
-    SearchNode* start = SearchNode::Create(NodeRef(&graph, s.startX + s.startY * map.width), nullptr);
-    start->h = start->f = graph.EstimateCost(start->node, goalRef);
-    open.Reset(start->h);
+    const NodeRef startRef(&graph, s.startX + s.startY * map.width);
+    open.Reset(graph.EstimateCost(startRef, goalRef));
+    SearchNode* start = pages.NewNode(startRef, nullptr);
+    start->h = start->f = graph.EstimateCost(startRef, goalRef);
     open.Insert(start);
-    trace.push_back({TraceStep::kInsert, start->node.nodeId, start->f});
+    trace.push_back({TraceStep::kInsert, start->nodeId, start->f});
     NeighbourLink links[NeighbourLink::kBufferSize];
     const MoveRequest request;
     while (SearchNode* cur = open.PopBest()) {
-        trace.push_back({TraceStep::kPop, cur->node.nodeId, cur->f});
-        if (cur->node.nodeId == goal) {
-            SearchNode::Destroy(cur);
+        trace.push_back({TraceStep::kPop, cur->nodeId, cur->f});
+        if (cur->nodeId == goal) {
             break;
         }
-        closed[cur->node.nodeId] = cur->g;
-        const int n = graph.GetNeighbours(cur->node.nodeId, links, nullptr, request);
+        closed[cur->nodeId] = cur->g;
+        const int n = graph.GetNeighbours(cur->nodeId, links, nullptr, request);
         for (int i = 0; i < n; ++i) {
             const float g = cur->g + links[i].cost;
             if (closed.count(links[i].to.nodeId))
@@ -229,17 +230,16 @@ std::vector<TraceStep> RecordTrace(const navfixture::OctileMap& map, const navfi
                 known->g = g;
                 known->f = g + known->h;
                 open.UpdateFound(known->f);
-                trace.push_back({TraceStep::kLower, known->node.nodeId, known->f});
+                trace.push_back({TraceStep::kLower, known->nodeId, known->f});
                 continue;
             }
-            SearchNode* node = SearchNode::Create(links[i].to, nullptr);
+            SearchNode* node = pages.NewNode(links[i].to, nullptr);
             node->g = g;
             node->h = graph.EstimateCost(links[i].to, goalRef);
             node->f = g + node->h;
             EXPECT_TRUE(open.Insert(node));
-            trace.push_back({TraceStep::kInsert, node->node.nodeId, node->f});
+            trace.push_back({TraceStep::kInsert, node->nodeId, node->f});
         }
-        SearchNode::Destroy(cur);
     }
     return trace;
 }
@@ -284,13 +284,14 @@ TEST(AStarOpenSetTest, PagesUnusedFor30SecondsAreFreedAtTheNextReset)
 {
     WorldClock clock;
     StandInOctileGraph graph(64, 64, AllOpen(64, 64));
-    AStarOpenSet open;
+    SearchPages pages;
+    AStarOpenSet open(pages);
     open.SetGraph(&graph);
     clock.Set(1000.0);
     open.Reset(10.0f);
     // Two pages: cells (0, 0) and (40, 40).
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 0, 1.0f)));
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 40 + 40 * 64, 1.0f)));
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 0, 1.0f)));
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 40 + 40 * 64, 1.0f)));
     EXPECT_EQ(open.GetPageCount(), 2);
 
     // Within the lifetime the pages stay (their nodes are gone).
@@ -300,7 +301,7 @@ TEST(AStarOpenSetTest, PagesUnusedFor30SecondsAreFreedAtTheNextReset)
     EXPECT_TRUE(open.IsEmpty());
     EXPECT_EQ(open.Find(0), nullptr);
     // One page used again now.
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 1, 1.0f)));
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 1, 1.0f)));
     clock.Set(31001.0);
     open.Reset(10.0f);
     EXPECT_EQ(open.GetPageCount(), 1);
@@ -314,19 +315,19 @@ TEST(AStarOpenSetTest, RefusesANodeBeyondThePageLimit)
     // One row of pages: every 16th cell of a 1-cell-high corridor opens one.
     const int width = 16 * (SearchPages::kMaxPages + 1);
     StandInOctileGraph graph(width, 1, AllOpen(width, 1));
-    AStarOpenSet open;
+    SearchPages pages;
+    AStarOpenSet open(pages);
     open.SetGraph(&graph);
     open.Reset(10.0f);
     for (int page = 0; page < SearchPages::kMaxPages; ++page)
-        ASSERT_TRUE(open.Insert(MakeNode(graph, page * 16, 5.0f))) << page;
+        ASSERT_TRUE(open.Insert(MakeNode(pages, graph, page * 16, 5.0f))) << page;
     EXPECT_EQ(open.GetPageCount(), SearchPages::kMaxPages);
     // Another node in a page held already is fine; one in a new page is not,
     // and the set does not keep it.
-    ASSERT_TRUE(open.Insert(MakeNode(graph, 3, 5.0f)));
-    SearchNode* refused = MakeNode(graph, SearchPages::kMaxPages * 16, 5.0f);
+    ASSERT_TRUE(open.Insert(MakeNode(pages, graph, 3, 5.0f)));
+    SearchNode* refused = MakeNode(pages, graph, SearchPages::kMaxPages * 16, 5.0f);
     EXPECT_FALSE(open.Insert(refused));
     EXPECT_EQ(open.Find(SearchPages::kMaxPages * 16), nullptr);
-    SearchNode::Destroy(refused);
 }
 
 TEST(SearchPagesTest, LocatesNodesInPagesOverTheRealWidth)
@@ -369,16 +370,17 @@ TEST(AStarClosedSetTest, HoldsEveryNodeOfGraphsOfAnyShape)
     };
     for (const Case& c : cases) {
         StandInOctileGraph graph(c.width, c.height, AllOpen(c.width, c.height), c.extra);
-        AStarClosedSet closed;
+        SearchPages pages;
+        AStarClosedSet closed(pages);
         closed.SetGraph(&graph);
         const int count = c.width * c.height + c.extra;
         for (int id = 0; id < count; ++id)
-            ASSERT_TRUE(closed.Insert(SearchNode::Create(NodeRef(&graph, id), nullptr))) << c.width << "x" << c.height;
+            ASSERT_TRUE(closed.Insert(pages.NewNode(NodeRef(&graph, id), nullptr))) << c.width << "x" << c.height;
         EXPECT_EQ(closed.GetPageCount(), c.pages) << c.width << "x" << c.height << "+" << c.extra;
         for (int id = 0; id < count; ++id) {
             SearchNode* node = closed.Find(id);
             ASSERT_NE(node, nullptr) << c.width << "x" << c.height << " id " << id;
-            EXPECT_EQ(node->node.nodeId, id);
+            EXPECT_EQ(node->nodeId, id);
         }
         EXPECT_EQ(closed.Find(-1), nullptr);
         EXPECT_EQ(closed.Find(count), nullptr);
@@ -389,17 +391,17 @@ TEST(AStarClosedSetTest, HoldsEveryNodeOfGraphsOfAnyShape)
 TEST(AStarClosedSetTest, RemoveFoundTakesTheNodeOutAndClearLosesThePages)
 {
     StandInOctileGraph graph(32, 32, AllOpen(32, 32));
-    AStarClosedSet closed;
+    SearchPages pages;
+    AStarClosedSet closed(pages);
     closed.SetGraph(&graph);
     for (int id : {5, 6, 700})
-        ASSERT_TRUE(closed.Insert(SearchNode::Create(NodeRef(&graph, id), nullptr)));
+        ASSERT_TRUE(closed.Insert(pages.NewNode(NodeRef(&graph, id), nullptr)));
     SearchNode* node = closed.Find(6);
     ASSERT_NE(node, nullptr);
     closed.RemoveFound();
     EXPECT_EQ(closed.Find(6), nullptr);
     EXPECT_NE(closed.Find(5), nullptr);
     EXPECT_EQ(closed.GetCount(), 2);
-    SearchNode::Destroy(node);
 
     EXPECT_EQ(closed.GetPageCount(), 2);
     closed.Clear();
@@ -411,14 +413,14 @@ TEST(AStarClosedSetTest, RemoveFoundTakesTheNodeOutAndClearLosesThePages)
 TEST(AStarClosedSetTest, RefusesTheInsertAfter100001Nodes)
 {
     StandInOctileGraph graph(400, 400, AllOpen(400, 400));
-    AStarClosedSet closed;
+    SearchPages pages;
+    AStarClosedSet closed(pages);
     closed.SetGraph(&graph);
     for (int id = 0; id <= AStarClosedSet::kMaxNodes; ++id)
-        ASSERT_TRUE(closed.Insert(SearchNode::Create(NodeRef(&graph, id), nullptr))) << id;
-    SearchNode* refused = SearchNode::Create(NodeRef(&graph, AStarClosedSet::kMaxNodes + 1), nullptr);
+        ASSERT_TRUE(closed.Insert(pages.NewNode(NodeRef(&graph, id), nullptr))) << id;
+    SearchNode* refused = pages.NewNode(NodeRef(&graph, AStarClosedSet::kMaxNodes + 1), nullptr);
     EXPECT_FALSE(closed.Insert(refused));
     EXPECT_EQ(closed.Find(AStarClosedSet::kMaxNodes + 1), nullptr);
-    SearchNode::Destroy(refused);
 }
 
 } // namespace

@@ -1,49 +1,39 @@
 #include "AILib/Pathfinding/AStarClosedSet.h"
 
-#include "AILib/Pathfinding/SearchNode.h"
-
-AStarClosedSet::~AStarClosedSet()
-{
-    Clear();
-}
-
 void AStarClosedSet::SetGraph(const NavGraph* graph)
 {
-    Clear();
+    m_Count = 0;
+    m_FoundId = -1;
     m_Pages.SetGraph(graph);
 }
 
 SearchNode* AStarClosedSet::Find(int id)
 {
-    SearchNode* node = m_Pages.Get(id);
-    if (node)
-        m_FoundId = id;
+    SearchNode* node = m_Pages.Peek(id);
+    if (!node || !m_Pages.IsClosed(*node))
+        return nullptr;
+    m_FoundId = id;
     return node;
 }
 
 void AStarClosedSet::RemoveFound()
 {
-    if (m_FoundId < 0 || !m_Pages.Get(m_FoundId))
+    SearchNode* node = m_FoundId < 0 ? nullptr : m_Pages.Peek(m_FoundId);
+    if (!node || !m_Pages.IsClosed(*node))
         return;
-    m_Pages.Remove(m_FoundId);
-    --m_Count;
+    Remove(*node);
     m_FoundId = -1;
 }
 
 bool AStarClosedSet::Insert(SearchNode* node)
 {
-    if (m_Count > kMaxNodes)
-        return false;
-    if (!m_Pages.Put(node->node.nodeId, node, 0.0))
-        return false;
-    ++m_Count;
-    return true;
+    SearchPages::Page* page = m_Pages.PageOf(*node);
+    return page && Insert(node, *page);
 }
 
 void AStarClosedSet::Clear()
 {
-    m_Pages.ForEachNode([](SearchNode* node) { SearchNode::Destroy(node); });
-    m_Pages.FreeAll();
+    m_Pages.ReleaseClosed();
     m_Count = 0;
     m_FoundId = -1;
 }

@@ -2,20 +2,13 @@
 
 #include <cmath>
 
-#include "AILib/Pathfinding/OpenBucket.h"
 #include "AILib/Pathfinding/PathSearchAI.h"
-#include "AILib/Pathfinding/SearchNode.h"
 #include "core/qlr_timer.h"
 
-namespace {
-
-std::int64_t MakeHandle(std::uint32_t bucket, std::uint32_t position)
+AStarOpenSet::AStarOpenSet(SearchPages& pages) : m_Pages(pages)
 {
-    return (static_cast<std::int64_t>(position >> 16) << 32) | (static_cast<std::int64_t>(bucket) << 16) |
-           static_cast<std::int64_t>(position & 0xFFFFu);
+    Configure(0.0f, 0.0f);
 }
-
-} // namespace
 
 double AStarOpenSet::CurrentTime()
 {
@@ -25,130 +18,93 @@ double AStarOpenSet::CurrentTime()
     return qlr::Timer::GetTime(1000);
 }
 
-AStarOpenSet::~AStarOpenSet()
-{
-    DestroyBuckets();
-}
-
 void AStarOpenSet::SetGraph(const NavGraph* graph)
 {
+    EmptyBuckets();
+    m_Current = m_Count - 1;
+    m_FoundHandle = -1;
+    m_FoundId = -1;
     m_Pages.SetGraph(graph);
 }
 
-void AStarOpenSet::DestroyBuckets()
+void AStarOpenSet::EmptyBuckets()
 {
-    for (OpenBucket*& bucket : m_Buckets) {
-        if (!bucket)
-            continue;
-        for (int i = 0; i < bucket->GetCount(); ++i)
-            SearchNode::Destroy(bucket->At(i));
-        delete bucket;
-        bucket = nullptr;
-    }
+    for (OpenBucket& bucket : m_Buckets)
+        if (!bucket.IsEmpty())
+            bucket.Clear(OpenBucket::kList);
     m_Occupied = 0;
+    m_Held = 0;
 }
 
 void AStarOpenSet::Configure(float lo, float hi)
 {
-    DestroyBuckets();
+    EmptyBuckets();
     const float range = hi - lo;
     float count = std::floor(range);
     if (!(count >= 1.0f))
         count = 1.0f;
     if (count > static_cast<float>(kMaxBuckets))
         count = static_cast<float>(kMaxBuckets);
-    const unsigned buckets = static_cast<unsigned>(count);
-    m_Width = range / static_cast<float>(buckets);
-    m_Buckets.assign(buckets, nullptr);
-    m_Current = buckets - 1;
+    m_Count = static_cast<unsigned>(count);
+    m_Width = range / static_cast<float>(m_Count);
+    while (m_Buckets.size() < m_Count)
+        m_Buckets.emplace_back(static_cast<int>(m_Buckets.size()));
+    m_Current = m_Count - 1;
 }
 
 void AStarOpenSet::Reset(float h)
 {
     m_Now = CurrentTime();
-    m_Pages.FreeUnusedSince(m_Now - kPageLifetime);
+    // The records of the last search leave the set before its pages go.
+    m_Pages.NewOpenTag();
+    m_Pages.ReleaseOpenPagesUnusedSince(m_Now - kPageLifetime);
     Configure(0.8f * h, 2.0f * h);
-    m_Pages.ClearSlots();
     m_FoundHandle = -1;
     m_FoundId = -1;
 }
 
-unsigned AStarOpenSet::BucketIndex(float f) const
-{
-    const unsigned last = static_cast<unsigned>(m_Buckets.size()) - 1;
-    const float x = f / m_Width;
-    // Below 0 (and the 0 / 0 of a queue of no width) falls into bucket 0.
-    if (!(x > 0.0f))
-        return 0;
-    if (x >= static_cast<float>(last))
-        return last;
-    return static_cast<unsigned>(x);
-}
-
 int AStarOpenSet::GetBucketMode(unsigned bucket) const
 {
-    if (bucket >= m_Buckets.size() || !m_Buckets[bucket])
+    if (bucket >= m_Count || m_Buckets[bucket].IsEmpty())
         return -1;
-    return m_Buckets[bucket]->GetMode();
+    return m_Buckets[bucket].GetMode();
 }
 
 void AStarOpenSet::MakeCurrent(unsigned bucket)
 {
     if (bucket == m_Current)
         return;
-    if (m_Current < m_Buckets.size() && m_Buckets[m_Current])
-        m_Buckets[m_Current]->MakeList();
-    m_Buckets[bucket]->MakeHeap();
+    m_Buckets[m_Current].MakeList();
+    m_Buckets[bucket].MakeHeap();
     m_Current = bucket;
-}
-
-void AStarOpenSet::QueueInsert(SearchNode* node, float f)
-{
-    const unsigned i = BucketIndex(f);
-    OpenBucket*& bucket = m_Buckets[i];
-    if (!bucket) {
-        bucket = new OpenBucket(static_cast<int>(i), i <= m_Current ? OpenBucket::kHeap : OpenBucket::kList);
-        ++m_Occupied;
-        if (i < m_Current) {
-            if (m_Buckets[m_Current])
-                m_Buckets[m_Current]->MakeList();
-            m_Current = i;
-        }
-    } else if (i < m_Current) {
-        MakeCurrent(i);
-    }
-    bucket->Add(node);
 }
 
 bool AStarOpenSet::Insert(SearchNode* node)
 {
-    if (!m_Pages.Put(node->node.nodeId, node, m_Now))
-        return false;
-    QueueInsert(node, node->f);
-    return true;
+    SearchPages::Page* page = m_Pages.PageOf(*node);
+    return page && Insert(node, *page);
 }
 
 SearchNode* AStarOpenSet::PopBest()
 {
     if (m_Occupied == 0)
         return nullptr;
-    OpenBucket*& bucket = m_Buckets[m_Current];
-    SearchNode* best = bucket->PopMin();
-    if (bucket->IsEmpty()) {
-        delete bucket;
-        bucket = nullptr;
+    OpenBucket& bucket = m_Buckets[m_Current];
+    SearchNode* best = bucket.PopMin();
+    --m_Held;
+    if (bucket.IsEmpty()) {
         --m_Occupied;
         if (m_Occupied == 0) {
-            m_Current = static_cast<unsigned>(m_Buckets.size()) - 1;
+            m_Current = m_Count - 1;
         } else {
             unsigned next = m_Current + 1;
-            while (!m_Buckets[next])
+            while (m_Buckets[next].IsEmpty())
                 ++next;
-            m_Buckets[next]->MakeHeap();
+            m_Buckets[next].MakeHeap();
             m_Current = next;
         }
     }
-    m_Pages.Remove(best->node.nodeId);
+    best->tag = 0;
     // The stamp of the pages inserted into: refreshed every few pops, which
     // is fine enough for a lifetime of seconds.
     if ((++m_Pops & (kPopsPerClockRead - 1)) == 0)
@@ -158,11 +114,10 @@ SearchNode* AStarOpenSet::PopBest()
 
 SearchNode* AStarOpenSet::Find(int id)
 {
-    SearchNode* node = m_Pages.Get(id);
-    if (!node)
+    SearchNode* node = m_Pages.Peek(id);
+    if (!node || !m_Pages.IsOpen(*node))
         return nullptr;
-    m_FoundId = id;
-    m_FoundHandle = MakeHandle(node->bucket, node->slot);
+    SetFound(*node);
     return node;
 }
 
@@ -170,35 +125,25 @@ void AStarOpenSet::QueueUpdate(std::int64_t handle, float f)
 {
     const unsigned index = static_cast<unsigned>((handle >> 16) & 0xFFFF);
     const int position = static_cast<int>(((handle >> 32) << 16) | (handle & 0xFFFF));
-    OpenBucket*& bucket = m_Buckets[index];
+    OpenBucket& bucket = m_Buckets[index];
     // Within the current bucket the heap moves the node up. A node whose f
     // fell below the current bucket's range moves like any other: left in
     // the current heap it would wait behind the nodes of the lower bucket
     // that its new f belongs to, and come off the set out of order.
     if (index == m_Current && BucketIndex(f) >= m_Current) {
-        bucket->SiftUp(position);
+        bucket.SiftUp(position);
         return;
     }
+    SearchNode* node = bucket.At(position);
     if (index == m_Current) {
         // Out of the heap: the last entry takes its place and moves to where
         // the heap order puts it.
-        SearchNode* node = bucket->At(position);
-        bucket->RemoveFromHeap(position);
-        if (bucket->IsEmpty()) {
-            delete bucket;
-            bucket = nullptr;
-            --m_Occupied;
-        }
-        QueueInsert(node, f);
-        return;
+        bucket.RemoveFromHeap(position);
+    } else {
+        bucket.RemoveAt(position);
     }
-    SearchNode* node = bucket->At(position);
-    bucket->RemoveAt(position);
-    if (bucket->IsEmpty()) {
-        delete bucket;
-        bucket = nullptr;
+    if (bucket.IsEmpty())
         --m_Occupied;
-    }
     QueueInsert(node, f);
 }
 

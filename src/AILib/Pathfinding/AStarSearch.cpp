@@ -4,7 +4,6 @@
 
 #include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/ScratchBorrow.h"
-#include "AILib/Pathfinding/SearchNode.h"
 #include "AILib/Pathfinding/ThreatMap.h"
 
 namespace {
@@ -84,24 +83,20 @@ bool AStarSearch::StartLocked(int requestId, const MoveRequest* request, const N
     }
 
     m_HeuristicWeight = 1.0f;
-    SearchNode* first = SearchNode::Create(m_Start, nullptr);
-    if (!first) {
-        // No memory for the start node: a search that ends at once.
-        m_Open.Reset(0.0f);
-        m_Closed.Clear();
-        return true;
-    }
     // The start's f is the plain estimate; its h is scaled when asked.
-    first->f = m_pGraph->EstimateCost(m_Start, m_Goal) * m_HeuristicWeight;
-    first->h = first->f;
-    if (m_Request.Has(MoveRequest::kWeightHeuristic))
-        first->h *= 1.5f;
+    const float f = m_pGraph->EstimateCost(m_Start, m_Goal) * m_HeuristicWeight;
+    const float h = m_Request.Has(MoveRequest::kWeightHeuristic) ? f * 1.5f : f;
 
-    m_Open.Reset(first->h);
+    m_Open.Reset(h);
     m_Open.SetGoal(m_Goal);
     m_Closed.Clear();
-    if (!m_Open.Insert(first))
-        SearchNode::Destroy(first);
+    // A start outside the graph (or no memory for its page): a search that
+    // ends at its first step.
+    if (SearchNode* first = m_Pages.NewNode(m_Start, nullptr)) {
+        first->f = f;
+        first->h = h;
+        m_Open.Insert(first);
+    }
     return true;
 }
 
@@ -117,8 +112,10 @@ bool AStarSearch::Restart()
 void AStarSearch::BuildPath(const SearchNode* goal)
 {
     m_Path.clear();
+    // The records keep node ids: the path's references are to the searched
+    // graph, the start's the caller's own.
     for (const SearchNode* at = goal; at; at = at->parent)
-        m_Path.push_back(at->node);
+        m_Path.push_back(at->parent ? NodeRef(m_pGraph, at->nodeId) : m_Start);
     m_PathCost = goal->g;
 }
 
@@ -132,9 +129,8 @@ bool AStarSearch::Step()
     m_Progress.store(cur->h, std::memory_order_relaxed);
     ++m_Expansions;
 
-    if (cur->node.nodeId == m_Goal.nodeId) {
+    if (cur->nodeId == m_Goal.nodeId) {
         BuildPath(cur);
-        SearchNode::Destroy(cur);
         return true;
     }
 
@@ -144,60 +140,68 @@ bool AStarSearch::Step()
         m_pGraph->GetNodePosition(goalAt, m_Goal.nodeId);
         if (m_pGraph->FindNode(goalAt, -1.0f, -1.0f, m_pUnit, false, true, m_Request) < 0) {
             m_Failed = 1;
-            SearchNode::Destroy(cur);
             return true;
         }
     }
 
     m_pGraph->SetCurrentSearchCost(cur->g);
-    const int count = m_pGraph->GetNeighbours(cur->node.nodeId, m_Neighbours, m_pUnit, m_Request);
+    const int count = m_pGraph->GetNeighbours(cur->nodeId, m_Neighbours, m_pUnit, m_Request);
     if (count > 0 && m_pUnit && m_Request.threatWeight >= 0.0f)
         ApplyThreats(count);
 
+    // One lookup of the target's record answers for both sets.
+    const std::uint32_t openTag = m_Pages.GetOpenTag();
+    const std::uint32_t closedTag = m_Pages.GetClosedTag();
+    SearchPages::Finder finder = m_Pages.GetFinder();
     for (int i = 0; i < count; ++i) {
         const NeighbourLink& link = m_Neighbours[i];
         const float g = cur->g + link.cost;
-        if (SearchNode* closed = m_Closed.Find(link.to.nodeId)) {
-            if (!(g < closed->g))
+        SearchPages::Slot slot = finder.Find(link.to.nodeId);
+        if (!slot.node) {
+            // An absent page (added now), an extra node, an odd layout.
+            slot = m_Pages.Acquire(link.to.nodeId);
+            finder = m_Pages.GetFinder();
+        }
+        SearchNode* node = slot.node;
+        // A target outside the graph (or no memory for its page) ends the
+        // search as a refused insert does.
+        if (!node)
+            return true;
+        // A link back to the node itself offers nothing; its record is the
+        // one being expanded.
+        if (node == cur)
+            continue;
+        if (node->tag == closedTag) {
+            if (!(g < node->g))
                 continue;
-            m_Closed.RemoveFound();
-            closed->g = g;
-            closed->f = closed->g + closed->h;
-            closed->parent = cur;
-            if (!m_Open.Insert(closed)) {
-                SearchNode::Destroy(closed);
-                SearchNode::Destroy(cur);
+            m_Closed.Remove(*node);
+            node->g = g;
+            node->f = node->g + node->h;
+            node->parent = cur;
+            if (!m_Open.Insert(node, *slot.page))
                 return true;
-            }
-        } else if (SearchNode* open = m_Open.Find(link.to.nodeId)) {
-            if (!(g < open->g))
+        } else if (node->tag == openTag) {
+            if (!(g < node->g))
                 continue;
-            open->g = g;
-            open->f = open->g + open->h;
-            open->parent = cur;
-            m_Open.UpdateFound(open->f);
+            node->g = g;
+            node->f = node->g + node->h;
+            node->parent = cur;
+            m_Open.SetFound(*node);
+            m_Open.UpdateFound(node->f);
         } else {
-            SearchNode* created = SearchNode::Create(link.to, cur);
-            if (!created) {
-                SearchNode::Destroy(cur);
+            node->Init(link.to, cur);
+            node->g = g;
+            node->h = Estimate(link.to);
+            node->f = node->g + node->h;
+            if (!m_Open.Insert(node, *slot.page))
                 return true;
-            }
-            created->g = g;
-            created->h = Estimate(link.to);
-            created->f = created->g + created->h;
-            if (!m_Open.Insert(created)) {
-                SearchNode::Destroy(created);
-                SearchNode::Destroy(cur);
-                return true;
-            }
         }
     }
 
-    if (!m_Closed.Insert(cur)) {
-        SearchNode::Destroy(cur);
-        return true;
-    }
-    return false;
+    const SearchPages::Slot own = finder.Find(cur->nodeId);
+    if (own.node)
+        return !m_Closed.Insert(cur, *own.page);
+    return !m_Closed.Insert(cur);
 }
 
 void AStarSearch::ApplyThreats(int count)

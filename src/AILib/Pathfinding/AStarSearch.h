@@ -11,8 +11,7 @@
 #include "AILib/Pathfinding/AStarClosedSet.h"
 #include "AILib/Pathfinding/AStarOpenSet.h"
 #include "AILib/Pathfinding/PathSearch.h"
-
-struct SearchNode;
+#include "AILib/Pathfinding/SearchPages.h"
 
 class AStarSearch : public PathSearch {
 public:
@@ -31,6 +30,7 @@ public:
     std::int64_t GetExpansions() const { return m_Expansions; }
     const AStarOpenSet& GetOpenSet() const { return m_Open; }
     const AStarClosedSet& GetClosedSet() const { return m_Closed; }
+    const SearchPages& GetPages() const { return m_Pages; }
 
 private:
     bool StartLocked(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
@@ -39,8 +39,10 @@ private:
     void ApplyThreats(int count);
     void BuildPath(const SearchNode* goal);
 
-    AStarOpenSet m_Open;
-    AStarClosedSet m_Closed;
+    // The node records of both sets (built before them, gone after them).
+    SearchPages m_Pages;
+    AStarOpenSet m_Open{m_Pages};
+    AStarClosedSet m_Closed{m_Pages};
     float m_HeuristicWeight = 1.0f;
     std::int64_t m_Expansions = 0;
     std::recursive_mutex m_Lock;

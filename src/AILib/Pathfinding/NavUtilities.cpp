@@ -8,6 +8,13 @@ float SignF(float x)
     return x < 0.0f ? -1.0f : 1.0f;
 }
 
+float SafeAtan2(float x, float y)
+{
+    if (x == 0.0f && y == 0.0f)
+        return 0.0f;
+    return std::atan2(y, x);
+}
+
 float LinStep(float x, float atOne, float atZero)
 {
     if (atOne == atZero)

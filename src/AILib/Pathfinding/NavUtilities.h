@@ -20,6 +20,9 @@ inline float Square(float x)
 {
     return x * x;
 }
+// The angle of the vector (x, y) on the ground plane: atan2(y, x) (note the
+// order of the arguments), 0 for the zero vector.
+float SafeAtan2(float x, float y);
 
 // Results of LineIntersect2D.
 inline constexpr int kLinesParallel = 0;

@@ -1,35 +1,46 @@
 // One bucket of the open set's bucket queue: the nodes whose f falls into
 // the bucket's range, either as a plain list in insertion order or, for the
-// lowest occupied bucket only, as a binary heap ordered by f. The arrays
-// come from two process-wide pools (lists and heaps) and go back to them.
+// lowest occupied bucket only, as a binary heap ordered by f. Each entry
+// keeps its node's f beside the node, so that ordering reads the bucket's
+// array alone; each node keeps its bucket and position. A bucket's array
+// keeps its storage while the bucket is empty, for the next search.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
-struct SearchNode;
+#include "AILib/Pathfinding/SearchNode.h"
 
 class OpenBucket {
 public:
     enum Mode { kList = 0, kHeap = 1 };
-    using Nodes = std::vector<SearchNode*>;
 
-    // A bucket of the mode with an array taken from that mode's pool.
-    OpenBucket(int index, Mode mode);
-    // Gives the array back to its pool (the nodes are not touched).
-    ~OpenBucket();
-    OpenBucket(const OpenBucket&) = delete;
-    OpenBucket& operator=(const OpenBucket&) = delete;
+    struct Entry {
+        float f;
+        SearchNode* node;
+    };
+
+    explicit OpenBucket(int index = 0) : m_Index(static_cast<std::uint16_t>(index)) {}
 
     Mode GetMode() const { return m_Mode; }
-    bool IsEmpty() const { return m_pNodes->empty(); }
-    int GetCount() const { return static_cast<int>(m_pNodes->size()); }
-    SearchNode* At(int position) const { return (*m_pNodes)[static_cast<std::size_t>(position)]; }
+    void SetIndex(int index) { m_Index = static_cast<std::uint16_t>(index); }
+    bool IsEmpty() const { return m_Entries.empty(); }
+    int GetCount() const { return static_cast<int>(m_Entries.size()); }
+    SearchNode* At(int position) const { return m_Entries[static_cast<std::size_t>(position)].node; }
 
     // List mode appends; heap mode appends and moves the node up.
-    void Add(SearchNode* node);
+    void Add(SearchNode* node)
+    {
+        const int last = static_cast<int>(m_Entries.size());
+        m_Entries.push_back({node->f, node});
+        node->SetPlace(m_Index, static_cast<std::uint32_t>(last));
+        if (m_Mode == kHeap)
+            SiftUpFrom(last, m_Entries.back());
+    }
     // Heap mode: takes the node of lowest f off the heap.
     SearchNode* PopMin();
-    // Heap mode: moves the entry at the position up after its f was lowered.
+    // Heap mode: moves the entry at the position up after its node's f was
+    // lowered.
     void SiftUp(int position);
     // List mode: removes the entry at the position; later ones move down.
     void RemoveAt(int position);
@@ -39,18 +50,24 @@ public:
     // A heap built by pushing every list entry in list order.
     void MakeHeap();
     // The heap's array, unchanged, becomes the list.
-    void MakeList();
-
-    // Deletes every pooled array (the AI's shutdown).
-    static void ReleasePools();
-    // Arrays waiting in the two pools (lists, heaps).
-    static int GetPooledCount(Mode mode);
+    void MakeList() { m_Mode = kList; }
+    // Empty, in the mode; the array keeps its storage.
+    void Clear(Mode mode)
+    {
+        m_Entries.clear();
+        m_Mode = mode;
+    }
 
 private:
-    void Place(int position, SearchNode* node);
+    void Place(int position, const Entry& entry)
+    {
+        m_Entries[static_cast<std::size_t>(position)] = entry;
+        entry.node->SetPlace(m_Index, static_cast<std::uint32_t>(position));
+    }
+    void SiftUpFrom(int position, Entry entry);
     void SiftDown(int position);
 
-    int m_Index;
-    Mode m_Mode;
-    Nodes* m_pNodes;
+    std::vector<Entry> m_Entries;
+    Mode m_Mode = kList;
+    std::uint16_t m_Index;
 };

@@ -14,6 +14,12 @@ constexpr int kPageTagLine = 29;
 
 } // namespace
 
+SearchPages::SearchPages()
+{
+    m_OpenTag = NextTag();
+    m_ClosedTag = NextTag();
+}
+
 SearchPages::~SearchPages()
 {
     FreeAll();
@@ -36,6 +42,8 @@ void SearchPages::SetGraph(const NavGraph* graph)
     }
     if (m_Side < 1)
         m_Side = 1;
+    if (m_NodeCount < 0)
+        m_NodeCount = 0;
     if (m_FirstExtra < 0 || m_FirstExtra > m_NodeCount)
         m_FirstExtra = m_NodeCount;
     if (m_ExtraCount < 0)
@@ -65,13 +73,30 @@ void SearchPages::SetGraph(const NavGraph* graph)
     m_Table.assign(tableSize <= kMaxTable ? static_cast<std::size_t>(tableSize) : 0, nullptr);
 }
 
+std::uint32_t SearchPages::NextTag()
+{
+    if (m_LastTag == 0xFFFFFFFFu) {
+        // Out of tags: the live ones become 1 and 2, every other 0.
+        for (Page* page : m_Pages) {
+            SearchNode* records = page->Records();
+            for (int i = 0; i < page->slotCount; ++i)
+                records[i].tag = records[i].tag == m_OpenTag ? 1u : records[i].tag == m_ClosedTag ? 2u : 0u;
+            page->closedTag = page->closedTag == m_ClosedTag ? 2u : 0u;
+        }
+        m_OpenTag = 1;
+        m_ClosedTag = 2;
+        m_LastTag = 2;
+    }
+    return ++m_LastTag;
+}
+
 int SearchPages::LowerBound(int index) const
 {
     int lo = 0;
     int hi = static_cast<int>(m_Pages.size());
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (m_Pages[mid]->index < index)
+        if (m_Pages[static_cast<std::size_t>(mid)]->index < index)
             lo = mid + 1;
         else
             hi = mid;
@@ -82,60 +107,39 @@ int SearchPages::LowerBound(int index) const
 SearchPages::Page* SearchPages::FindPageSorted(int index) const
 {
     const int at = LowerBound(index);
-    if (at < static_cast<int>(m_Pages.size()) && m_Pages[at]->index == index)
-        return m_Pages[at];
+    if (at < static_cast<int>(m_Pages.size()) && m_Pages[static_cast<std::size_t>(at)]->index == index)
+        return m_Pages[static_cast<std::size_t>(at)];
     return nullptr;
 }
 
-SearchPages::Page* SearchPages::GetOrAddPage(const Location& at)
+SearchPages::Page* SearchPages::AddPage(int index)
 {
-    if (at.page == -2)
-        return nullptr;
-    if (Page* page = FindPage(at.page))
-        return page;
-    if (static_cast<int>(m_Pages.size()) >= kMaxPages)
-        return nullptr;
-    const int slotCount = at.page == kExtraPage ? m_ExtraCount : m_Side * m_Side;
-    const std::size_t size = sizeof(Page) + sizeof(SearchNode*) * static_cast<std::size_t>(slotCount);
+    const int slotCount = index == kExtraPage ? m_ExtraCount : m_Side * m_Side;
+    const std::size_t size = sizeof(Page) + sizeof(SearchNode) * static_cast<std::size_t>(slotCount);
     void* block = qlr::MemoryManager::Alloc(static_cast<uint>(size), kPageTag, kPageTagLine);
     if (!block)
         return nullptr;
-    std::memset(block, 0, size);
     Page* page = new (block) Page();
-    page->index = at.page;
+    page->index = index;
     page->slotCount = slotCount;
-    m_Pages.insert(m_Pages.begin() + LowerBound(at.page), page);
-    if (at.page == kExtraPage)
+    SearchNode* records = page->Records();
+    for (int i = 0; i < slotCount; ++i)
+        new (&records[i]) SearchNode();
+    m_Pages.insert(m_Pages.begin() + LowerBound(index), page);
+    if (index == kExtraPage)
         m_pExtra = page;
-    else if (at.page < static_cast<int>(m_Table.size()))
-        m_Table[static_cast<std::size_t>(at.page)] = page;
+    else if (index >= 0 && index < static_cast<int>(m_Table.size()))
+        m_Table[static_cast<std::size_t>(index)] = page;
     return page;
 }
 
-bool SearchPages::Put(int id, SearchNode* node, double now)
+SearchNode* SearchPages::NewNode(const NodeRef& node, SearchNode* parent)
 {
-    const Location at = Locate(id);
-    Page* page = GetOrAddPage(at);
-    if (!page)
-        return false;
-    page->Slots()[at.slot] = node;
-    page->lastUse = now;
-    return true;
-}
-
-void SearchPages::Remove(int id)
-{
-    const Location at = Locate(id);
-    if (at.page == -2)
-        return;
-    if (Page* page = FindPage(at.page))
-        page->Slots()[at.slot] = nullptr;
-}
-
-void SearchPages::ClearSlots()
-{
-    for (Page* page : m_Pages)
-        std::memset(static_cast<void*>(page->Slots()), 0, sizeof(SearchNode*) * static_cast<std::size_t>(page->slotCount));
+    const Slot slot = Acquire(node.nodeId);
+    if (!slot.node)
+        return nullptr;
+    slot.node->Init(node, parent);
+    return slot.node;
 }
 
 void SearchPages::Unlist(const Page* page)
@@ -158,16 +162,38 @@ void SearchPages::FreeAll()
     for (Page* page : m_Pages)
         FreePage(page);
     m_Pages.clear();
+    m_OpenPages = 0;
+    m_ClosedPages = 0;
+    // Records that live on in no page: none; the tags start over.
+    m_OpenTag = NextTag();
+    m_ClosedTag = NextTag();
 }
 
-void SearchPages::FreeUnusedSince(double limit)
+void SearchPages::FreeUnheld()
 {
     std::size_t kept = 0;
     for (Page* page : m_Pages) {
-        if (page->lastUse < limit)
+        if (!page->open && page->closedTag != m_ClosedTag)
             FreePage(page);
         else
             m_Pages[kept++] = page;
     }
     m_Pages.resize(kept);
+}
+
+void SearchPages::ReleaseOpenPagesUnusedSince(double limit)
+{
+    for (Page* page : m_Pages)
+        if (page->open && page->lastUse < limit) {
+            page->open = false;
+            --m_OpenPages;
+        }
+    FreeUnheld();
+}
+
+void SearchPages::ReleaseClosed()
+{
+    m_ClosedTag = NextTag();
+    m_ClosedPages = 0;
+    FreeUnheld();
 }

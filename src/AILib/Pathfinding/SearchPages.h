@@ -1,16 +1,24 @@
-// The paged membership of a node set of the A* search: pages of side s laid
-// over the graph's grid of nodes, so that nearby nodes share a page, with a
-// slot per node for the search node that the set holds for it (empty: not
-// in the set). Nodes of attached sub-graphs (ids from the graph's first
-// extra node on) share one page of their own. The open set keeps the pages
-// it used recently across searches, emptied of its nodes.
+// The node records of one A* search, in pages of side s laid over the
+// graph's grid of nodes, so that nearby nodes share a page: a record for
+// every node of a page, which tells by its tag whether the open set, the
+// closed set or neither holds the node. Both sets of a search share one
+// SearchPages, so one lookup answers for both. Nodes of attached sub-graphs
+// (ids from the graph's first extra node on) share one page of their own.
+//
+// Each set counts the pages it holds (the open set the pages it inserted
+// into, kept while they are used at least once every lifetime; the closed
+// set the pages it inserted into since its last clear) against the page
+// limit; a page neither holds is freed. Records keep their storage from one
+// search to the next: emptying a set is a new tag, not a pass over its
+// nodes.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "AILib/Pathfinding/SearchNode.h"
+
 class NavGraph;
-struct SearchNode;
 
 class SearchPages {
 public:
@@ -18,36 +26,43 @@ public:
     static constexpr int kMaxPages = 1024;
     // The key of the page of the extra nodes, apart from the grid's pages.
     static constexpr int kExtraPage = -1;
+    // The page of an id outside the graph.
+    static constexpr int kNoPage = -2;
 
     struct Page {
         int index = 0;
         int slotCount = 0;
-        // Time of the last insert into this page (the open set's expiry).
+        // Time of the last insert of the open set into this page.
         double lastUse = 0.0;
-        // The slots follow the header in the page's block.
-        SearchNode** Slots() { return reinterpret_cast<SearchNode**>(this + 1); }
-        SearchNode* const* Slots() const { return reinterpret_cast<SearchNode* const*>(this + 1); }
+        // Whether the open set counts this page.
+        bool open = false;
+        // The closed set counts this page while this is its tag.
+        std::uint32_t closedTag = 0;
+        // The records follow the header in the page's block.
+        SearchNode* Records() { return reinterpret_cast<SearchNode*>(this + 1); }
+        const SearchNode* Records() const { return reinterpret_cast<const SearchNode*>(this + 1); }
     };
 
-    SearchPages() = default;
+    SearchPages();
     ~SearchPages();
     SearchPages(const SearchPages&) = delete;
     SearchPages& operator=(const SearchPages&) = delete;
 
     // Takes the layout from the graph (page side, node count, width of the
-    // grid of nodes, extra nodes) and frees every page. A graph of no width
-    // numbers its nodes in rows of one page side.
+    // grid of nodes, extra nodes) and frees every page: both sets are left
+    // without pages or nodes. A graph of no width numbers its nodes in rows
+    // of one page side.
     void SetGraph(const NavGraph* graph);
 
     struct Location {
         int page;
         int slot;
     };
-    // The page and slot of a node id; page -2 for an id outside the graph.
+    // The page and slot of a node id; page kNoPage for an id outside the graph.
     Location Locate(int id) const
     {
         if (static_cast<unsigned>(id) >= static_cast<unsigned>(m_NodeCount))
-            return {-2, 0};
+            return {kNoPage, 0};
         if (id >= m_FirstExtra)
             return {kExtraPage, id - m_FirstExtra};
         // id / width by a multiply: exact for every id below 2^31.
@@ -69,47 +84,127 @@ public:
             return m_pExtra;
         return FindPageSorted(index);
     }
-    // The page of that index, allocated (all slots empty) when absent; null
-    // when a new page would exceed kMaxPages or the id is outside the graph.
-    Page* GetOrAddPage(const Location& at);
 
-    // The node held for the id, or null (absent page, empty slot).
-    SearchNode* Get(int id) const
+    // A record and the page that holds it.
+    struct Slot {
+        Page* page;
+        SearchNode* node;
+    };
+    // The record of the id, its page allocated (no set holding it) when
+    // absent; {null, null} for an id outside the graph or without memory.
+    Slot Acquire(int id)
     {
         const Location at = Locate(id);
-        if (at.page == -2)
-            return nullptr;
-        const Page* page = FindPage(at.page);
-        return page ? page->Slots()[at.slot] : nullptr;
+        if (at.page == kNoPage)
+            return {nullptr, nullptr};
+        Page* page = FindPage(at.page);
+        if (!page && !(page = AddPage(at.page)))
+            return {nullptr, nullptr};
+        return {page, page->Records() + at.slot};
     }
-    // Fills the slot and stamps the page; false (nothing changed) when the
-    // page is refused.
-    bool Put(int id, SearchNode* node, double now);
-    // Empties the slot of the id.
-    void Remove(int id);
+    // The layout and page table read into a value, for a caller that looks
+    // many ids up between changes of the pages (the table is the pages'
+    // own: valid until a page is added or freed).
+    struct Finder {
+        Page* const* table;
+        std::uint64_t widthMagic;
+        int tableSize, nodeCount, firstExtra, width, widthShift, side, sideShift, pagesPerRow;
 
-    // Empties every slot, keeping the pages.
-    void ClearSlots();
-    // Frees every page.
-    void FreeAll();
-    // Frees the pages last used before the limit.
-    void FreeUnusedSince(double limit);
-    // Calls f(node) for every node held.
-    template <class F> void ForEachNode(F&& f) const
+        // The record of a grid node whose page is in the table; null for
+        // any other id (the caller asks the pages then).
+        Slot Find(int id) const
+        {
+            if (static_cast<unsigned>(id) >= static_cast<unsigned>(firstExtra) || sideShift < 0)
+                return {nullptr, nullptr};
+            const int y = static_cast<int>((static_cast<std::uint64_t>(id) * widthMagic) >> widthShift);
+            const int x = id - y * width;
+            const int mask = side - 1;
+            const int index = (x >> sideShift) + (y >> sideShift) * pagesPerRow;
+            if (index >= tableSize)
+                return {nullptr, nullptr};
+            Page* page = table[index];
+            if (!page)
+                return {nullptr, nullptr};
+            return {page, page->Records() + ((x & mask) + ((y & mask) << sideShift))};
+        }
+    };
+    Finder GetFinder() const
     {
-        for (const Page* page : m_Pages)
-            for (int i = 0; i < page->slotCount; ++i)
-                if (SearchNode* node = page->Slots()[i])
-                    f(node);
+        return {m_Table.data(), m_WidthMagic, static_cast<int>(m_Table.size()), m_NodeCount, m_FirstExtra, m_Width,
+                m_WidthShift, m_Side, m_SideShift, m_PagesPerRow};
     }
+    // The record of the id without allocating: null for an absent page.
+    SearchNode* Peek(int id) const
+    {
+        const Location at = Locate(id);
+        if (at.page == kNoPage)
+            return nullptr;
+        Page* page = FindPage(at.page);
+        return page ? page->Records() + at.slot : nullptr;
+    }
+    // The page of a record's node.
+    Page* PageOf(const SearchNode& node) const
+    {
+        const Location at = Locate(node.nodeId);
+        return at.page == kNoPage ? nullptr : FindPage(at.page);
+    }
+    // A fresh record for the node (no parent, costs 0, in no set); null for
+    // an id outside the graph or without memory. A record no set holds
+    // lasts until the next reset or clear of a set.
+    SearchNode* NewNode(const NodeRef& node, SearchNode* parent);
 
+    // ---- The sets' bookkeeping.
+    std::uint32_t GetOpenTag() const { return m_OpenTag; }
+    std::uint32_t GetClosedTag() const { return m_ClosedTag; }
+    bool IsOpen(const SearchNode& node) const { return node.tag == m_OpenTag; }
+    bool IsClosed(const SearchNode& node) const { return node.tag == m_ClosedTag; }
+    // Empties the open set's records (a new tag); the pages stay counted.
+    void NewOpenTag() { m_OpenTag = NextTag(); }
+    // Counts the page for the open set and stamps it; false when it would
+    // be one page beyond the limit.
+    bool UseForOpen(Page& page, double now)
+    {
+        if (!page.open) {
+            if (m_OpenPages >= kMaxPages)
+                return false;
+            page.open = true;
+            ++m_OpenPages;
+        }
+        page.lastUse = now;
+        return true;
+    }
+    // Counts the page for the closed set; false beyond the limit.
+    bool UseForClosed(Page& page)
+    {
+        if (page.closedTag != m_ClosedTag) {
+            if (m_ClosedPages >= kMaxPages)
+                return false;
+            page.closedTag = m_ClosedTag;
+            ++m_ClosedPages;
+        }
+        return true;
+    }
+    // The open set lets go of the pages last used before the limit; pages
+    // neither set holds any more are freed.
+    void ReleaseOpenPagesUnusedSince(double limit);
+    // The closed set lets go of its records and pages (a new tag); pages
+    // neither set holds any more are freed.
+    void ReleaseClosed();
+
+    int GetOpenPageCount() const { return m_OpenPages; }
+    int GetClosedPageCount() const { return m_ClosedPages; }
+    // Pages allocated, held by a set or not.
     int GetPageCount() const { return static_cast<int>(m_Pages.size()); }
     int GetPagesPerRow() const { return m_PagesPerRow; }
     int GetPageSide() const { return m_Side; }
     int GetNodeCount() const { return m_NodeCount; }
 
 private:
+    Page* AddPage(int index);
+    std::uint32_t NextTag();
     void FreePage(Page* page);
+    void FreeAll();
+    void FreeUnheld();
     int LowerBound(int index) const;
     Page* FindPageSorted(int index) const;
     void Unlist(const Page* page);
@@ -132,4 +227,10 @@ private:
     int m_NodeCount = 0;
     int m_FirstExtra = 0;
     int m_ExtraCount = 0;
+    // Tags are never 0, the tag of a record no set has held.
+    std::uint32_t m_LastTag = 0;
+    std::uint32_t m_OpenTag = 0;
+    std::uint32_t m_ClosedTag = 0;
+    int m_OpenPages = 0;
+    int m_ClosedPages = 0;
 };
