@@ -165,6 +165,7 @@ CLASSES = [
 HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/Interactive/InteractiveEntity.h',
                 'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
+                'NavalVehicle': 'ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h',
                 'Character': 'ZeveDed/Entities/Interactive/Units/Characters/Character.h',
                 'Aircraft': 'ZeveDed/Entities/Interactive/Units/Aircraft.h',
                 'Rizir': 'ZeveDed/Entities/Interactive/Units/Rizir.h',
@@ -202,7 +203,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'SlotBuilding': 'ZeveDed/Entities/Buildings/SlotBuilding.h',
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
-                'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
+                'Barque': 'ZeveDed/Entities/Interactive/Units/Naval/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
                 'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
@@ -782,11 +783,6 @@ private:
     bool m_underAttack = false;
     float m_repairRate = 1.0f;
     float m_ownershipMark = 0.0f;''',
-    'NavalVehicle': '''    // What entities attached to a ship ask before they follow it.
-    virtual bool CanCarryFollowers() { return true; }
-    // The AI driver a ship's AI set-up keeps (null: none).
-    const void* m_driver = nullptr;
-    std::uint32_t m_navalVehicleData = 0;''',
     'HitDistort': '''    // The four state values, cleared at construction.
     std::uint32_t m_distortState[4] = {};''',
     'SModel': '''    // The definition keys this family's constructors read.
@@ -941,6 +937,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
              '#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"',
@@ -1013,7 +1010,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/SpawnPoint.h"',
              '#include "ZeveDed/Entities/Buildings/UniPost.h"',
              '#include "ZeveDed/Entities/WayPoint.h"',
-             '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Naval/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',

@@ -24,6 +24,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
@@ -598,16 +599,6 @@ public:
     ProjectileTracer(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_projectileTracerData = 0;
-};
-
-class NavalVehicle : public Vehicle {
-public:
-    NavalVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
-    // What entities attached to a ship ask before they follow it.
-    virtual bool CanCarryFollowers() { return true; }
-    // The AI driver a ship's AI set-up keeps (null: none).
-    const void* m_driver = nullptr;
-    std::uint32_t m_navalVehicleData = 0;
 };
 
 class AutonomousUnit : public Vehicle {
