@@ -166,6 +166,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
                 'NavalVehicle': 'ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h',
+                'Carrier': 'ZeveDed/Entities/Interactive/Units/Naval/Carrier.h',
                 'Character': 'ZeveDed/Entities/Interactive/Units/Characters/Character.h',
                 'Aircraft': 'ZeveDed/Entities/Interactive/Units/Aircraft.h',
                 'Rizir': 'ZeveDed/Entities/Interactive/Units/Rizir.h',
@@ -672,26 +673,6 @@ private:
     CameraSmartGamma m_smartGamma;
     unsigned m_effectStops = 0;
     std::uint32_t m_cameraControllerData = 0;''',
-    'Carrier': '''    // A carrier without an owner takes its player's carrier record.
-    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
-    // Its bays: the bay host's set, made as a carrier's; their points; its
-    // speed reported to them; their tick.
-    HangarBays* MakeBays() { return dynamic_cast<HangarBays*>(MakeBaySet(true, this)); }
-    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
-    {
-        return CarrierBayDeck::LaunchPoint(*this, index, raised);
-    }
-    qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
-    bool CanReportSpeed() override { return true; }
-    void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
-    // A unit of the carrier back into its bay slot, and the unit a slot
-    // holds (CarrierBayDeck).
-    void TakeUnitIntoBay(int slot, InteractiveEntity* unit) { m_bayDeck.TakeUnit(*this, slot, unit); }
-    InteractiveEntity* GetBayUnit(int slot) const { return m_bayDeck.GetUnit(slot); }
-    std::uint32_t m_carrierData = 0;
-
-private:
-    CarrierBayDeck m_bayDeck;''',
     'Trigger': '''    // The scripts' switch, which is also the session's activation: the
     // entity's deactivated mark follows it.
     void Activate() override
@@ -851,7 +832,6 @@ CLASS_OBJECTS = {'Projectile': 'ProjectileClassOf', 'ProjectileBullet': 'StreamP
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
     'Roridu': ['int GetTemplateListId() override { return 1; }'],
-    'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
 }
 
 HOOKS = {'GameEntity', 'InteractiveEntity', 'CPart', 'SModel', 'StaticModel'}
@@ -937,13 +917,13 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
              '#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
              '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
-             '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"',
              '#include "ZeveDed/Entities/Projectiles/Projectile.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:

@@ -296,6 +296,15 @@ public:
 
     std::uint32_t m_flags = 0;
     bool m_wantsActive = true;
+    // What the carrier's drive reads and writes: the second trait word
+    // (0x400 a static hull, 0x10000000 no drive), the engine vector (first
+    // throttle, turn value, second throttle), the shown state (1 shown)
+    // and whether the record's course moves it.
+    std::uint32_t m_flags2 = 0x40;
+    qlr::Vector3 m_engineVector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    int m_shownState = 1;
+    bool IsShown() const { return m_shownState == 1; }
+    bool IsCruising() const { return m_course.HasOrder(); }
 
 protected:
     InteractiveEntity* m_entity = nullptr;
