@@ -39,7 +39,7 @@ const char* NavalVehicle::SoundSetShader(const char* name) const
 
 void NavalVehicle::UpdateEngineSounds()
 {
-    if (!GetStyleSoundSet())
+    if (!HasSoundSet())
         return;
     if (!ShipSoundPlays(m_ambientSound))
         m_ambientSound = PlaySound3D(SoundSetShader("ambient"), 1.0f, false);

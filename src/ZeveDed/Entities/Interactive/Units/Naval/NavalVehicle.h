@@ -53,8 +53,10 @@ public:
     void OnDelete() override;
 
 protected:
-    // The shader of the sound set's entry of that name; null without.
-    const char* SoundSetShader(const char* name) const;
+    // The unit's sound set is there, and the shader of its entry of that
+    // name (null without).
+    virtual bool HasSoundSet() const { return GetStyleSoundSet() != nullptr; }
+    virtual const char* SoundSetShader(const char* name) const;
 
     float m_engineLevel = 0.0f;
     qlr::uint m_ambientSound = 0;
