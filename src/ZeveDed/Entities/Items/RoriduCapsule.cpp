@@ -15,6 +15,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_animation.h"
 #include "models/qlr_meshanimatedinstance.h"
