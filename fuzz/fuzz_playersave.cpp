@@ -21,7 +21,7 @@
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "support/shipped_carrier_rows.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"

@@ -13,7 +13,7 @@
 
 #include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"
@@ -153,6 +153,6 @@ int main(int argc, char** argv)
     depot->BeforeDelete();
     depot.reset();
     SetBuildingServices(nullptr);
-    game::EntityTypeRecord::ForgetAll();
+    game::EntityTemplateDescriptor::ForgetAll();
     return 0;
 }

@@ -22,7 +22,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "bench_bullet_scene.h"
 #include "bench_ragdoll_figure.h"
@@ -365,7 +365,7 @@ int main(int argc, char** argv)
     game.soldierMesh = figure.mesh;
     const Outcome first = RunOnce(scene, game);
     const Outcome second = RunOnce(scene, game);
-    game::EntityTypeRecord::ForgetAll();
+    game::EntityTemplateDescriptor::ForgetAll();
     if (first.arrivedAt < 0 || first.wetAt < 0 || first.drownedAt < 0 || first.drownHits == 0 ||
         first.runOverAt < 0 || !first.runOverKilled || !first.ragdoll || first.ragdollBones == 0) {
         std::printf(

@@ -28,8 +28,8 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
@@ -445,7 +445,7 @@ int main(int argc, char** argv)
     roridu.reset();
     hull->BeforeDelete();
     hull.reset();
-    game::EntityTypeRecord::ForgetAll();
+    game::EntityTemplateDescriptor::ForgetAll();
     ShutdownFramework();
     std::printf("turret frame: %d turrets, %d frames, mean %.3f ms, slowest %.3f ms\n", kTurrets, kTurretFrames,
                 Milliseconds(total) / kTurretFrames, slowest);

@@ -14,7 +14,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "datalib/DataTemplateStore.h"
 #include "support/template_rows.h"
 #include "tide_hangarrig.h"

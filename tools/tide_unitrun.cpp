@@ -31,8 +31,8 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "common/qlr_staticbuffer.h"
 #include "datalib/DataTemplateStore.h"
 #include "physics/qlr_bulletworld.h"
@@ -287,7 +287,7 @@ bool RunDrones(BenchWorld& world, RunGame& game, double& clock)
     enemy->BeforeDelete();
     enemy.reset();
     run.End();
-    game::EntityTypeRecord::ForgetAll();
+    game::EntityTemplateDescriptor::ForgetAll();
     return ok;
 }
 
@@ -437,7 +437,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    game::EntityTypeRecord::ForgetAll();
+    game::EntityTemplateDescriptor::ForgetAll();
 
     // The Rizir of the road comes down onto the ground (level 0 under it)
     // at 160 units a second, slows to 40 below 200 and lands; the engines'

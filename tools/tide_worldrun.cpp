@@ -45,8 +45,8 @@
 #include "ZeveDed/Entities/Buildings/SlotBuilding.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Session/CGame.h"
@@ -1242,6 +1242,6 @@ int main(int argc, char** argv)
     // keep their styles until the type records are forgotten.
     double clock = 1000.0;
     ok = ok && RunIslandMemory(*game, clock) && RunEqualFrames(*game, clock) && RunArchipelagoRecovery(*game);
-    game::EntityTypeRecord::ForgetAll();
+    game::EntityTemplateDescriptor::ForgetAll();
     return ok ? 0 : 1;
 }

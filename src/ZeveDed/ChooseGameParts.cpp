@@ -42,6 +42,7 @@
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
+#include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
 #include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
@@ -168,4 +169,6 @@ void ChooseSessionParts()
     PlayerServices::Choose(&players);
     static StandInUnitActionReceiver unitActions;
     UnitActionReceiver::Choose(&unitActions);
+    static game::StandInNavalRecordServices navalRecords;
+    game::NavalRecordServices::Choose(&navalRecords);
 }

@@ -3,7 +3,8 @@
 // and forward probe 30 template units), a carrier whose set sounds are the
 // shaders of their names and whose depth probes trace a sea bed the test
 // shapes (the bed's height at a point of the map; none: open water), the
-// carrier's services reset to the stand-in's first state, and sounds played
+// carrier's services reset to the stand-in's first state, the naval
+// records' services of their stand-in (the path follower), and sounds played
 // on a recording back end.
 #pragma once
 
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
+#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "sound/sound_fixture.h"
 #include "unit_bench.h"
@@ -55,12 +58,14 @@ public:
 using BenchCarrier = ShapedCarrierOf<unit_test::BenchUnitOf<game::Carrier>>;
 
 class CarrierTest : public unit_test::UnitTest {
-protected:
+public:
     void SetUp() override
     {
         UnitTest::SetUp();
         Store(CarrierTables());
         Carriers().Reset();
+        previousNaval = game::NavalRecordServices::Get();
+        game::NavalRecordServices::Choose(&navalRecords);
         sounds = std::make_unique<soundtest::RecordingSystem>();
         sounds->SetCurrent();
         for (const char* name : {"ambient", "engines", "sail", "start", "stop", "vehicles/carrier_collision",
@@ -70,7 +75,9 @@ protected:
     void TearDown() override
     {
         Carriers().Reset();
+        game.players[1]->carrier.reset();
         UnitTest::TearDown();
+        game::NavalRecordServices::Choose(previousNaval);
         sounds.reset();
     }
     static game::StandInCarrierServices& Carriers()
@@ -89,14 +96,39 @@ protected:
                                     {"CollisionCheck", 30.0f}}}};
         return tables;
     }
-    // A carrier of style 11 whose model is applied, with its record.
+    // A carrier of style 11 whose model is applied; the first one made
+    // takes player 1's carrier record, shown.
     template <class C = BenchCarrier> std::unique_ptr<C> MakeCarrier()
     {
         auto carrier = MakeUnit<C>();
         carrier->SetEntityStyle(11);
         carrier->ApplyModel(nullptr, 0);
+        TakeRecord(*carrier);
         EXPECT_NE(carrier->GetOwner(), nullptr);
         return carrier;
+    }
+    void TakeRecord(game::Carrier& carrier)
+    {
+        auto& slot = game.players[1]->carrier;
+        if (slot)
+            return;
+        auto record = std::make_unique<game::CarrierBasic>();
+        record->Adopt(&carrier);
+        record->BindPlayer(game.players[1].get());
+        record->ShowEntity();
+        slot = std::move(record);
+    }
+    // The carrier record of player 1.
+    game::CarrierBasic* Record() const
+    {
+        return dynamic_cast<game::CarrierBasic*>(game.players[1]->carrier.get());
+    }
+    // The record's path follower moves it (or not).
+    void SetCruising(bool on)
+    {
+        auto* follower = dynamic_cast<game::StandInPathFollower*>(Record()->EnsurePathFollower());
+        ASSERT_NE(follower, nullptr);
+        follower->SetMoving(on);
     }
     // The shaders played, by name, in order.
     std::vector<std::string> Played() const { return sounds->played; }
@@ -106,6 +138,8 @@ protected:
     }
 
     std::unique_ptr<soundtest::RecordingSystem> sounds;
+    game::StandInNavalRecordServices navalRecords;
+    game::NavalRecordServices* previousNaval = nullptr;
 };
 
 } // namespace carrier_test

@@ -14,7 +14,7 @@
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -387,7 +387,7 @@ protected:
         for (qlr::EntityData* data : kept)
             data->Release();
         kept.clear();
-        game::EntityTypeRecord::ForgetAll();
+        game::EntityTemplateDescriptor::ForgetAll();
         store.reset();
         GetGameConstants() = GameConstants();
         delete world;
@@ -397,7 +397,7 @@ protected:
 
     void Store(const std::map<std::string, Rows>& tables, const Texts& texts = {})
     {
-        game::EntityTypeRecord::ForgetAll();
+        game::EntityTemplateDescriptor::ForgetAll();
         store.reset();
         cache = TemplateCache(tables, kCacheId, texts);
         store = std::make_unique<DataTemplateStore>("", cache.data(), cache.size(), kCacheId);

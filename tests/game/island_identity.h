@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/IslandOwner.h"

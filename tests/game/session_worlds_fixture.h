@@ -39,7 +39,7 @@
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "standins/GameStandIns.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "sound/qlr_xenvironmentvolume.h"

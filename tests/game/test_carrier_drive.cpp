@@ -88,17 +88,17 @@ TEST(CarrierThrottles, TheSpeedLimitScalesTheForceByTheSpeedLeft)
 }
 
 class CarrierDriveTest : public CarrierTest {
-protected:
+public:
     void SetUp() override
     {
         CarrierTest::SetUp();
         carrier = MakeCarrier();
         carrier->CreatePhysics(0);
-        record = carrier->GetOwner();
+        record = Record();
         ASSERT_NE(record, nullptr);
+        ASSERT_EQ(carrier->GetOwner(), record);
         owner = game.players[1].get();
         owner->local = true;
-        record->BindPlayer(owner);
         game.localUnit = carrier.get();
         Carriers().movementOverride = true;
         // Open water under and ahead.
@@ -117,7 +117,7 @@ protected:
         return tick < forces.size() ? forces[tick].x : 0.0f;
     }
     std::unique_ptr<BenchCarrier> carrier;
-    game::EntityBasic* record = nullptr;
+    game::CarrierBasic* record = nullptr;
     interactive_test::FakePlayer* owner = nullptr;
 };
 
@@ -125,31 +125,27 @@ TEST_F(CarrierDriveTest, TheGateKeepsTheDriveFromBlockedHiddenCruisingOrForbidde
 {
     const struct {
         const char* what;
-        std::function<void(game::EntityBasic&, game::StandInCarrierServices&)> change;
+        std::function<void(CarrierDriveTest&)> change;
         bool drives;
     } cases[] = {
-        {"free", [](game::EntityBasic&, game::StandInCarrierServices&) {}, true},
-        {"drive blocked", [](game::EntityBasic& r, game::StandInCarrierServices&) { r.m_flags2 |= 0x10000000; },
-         false},
-        {"static hull only", [](game::EntityBasic& r, game::StandInCarrierServices&) { r.m_flags2 |= 0x400; }, true},
-        {"hidden", [](game::EntityBasic& r, game::StandInCarrierServices&) { r.m_shownState = 2; }, false},
-        {"not decided", [](game::EntityBasic& r, game::StandInCarrierServices&) { r.m_shownState = 0; }, false},
-        {"cruising", [](game::EntityBasic& r, game::StandInCarrierServices&) { r.GetCourse().SetHasOrder(true); },
-         false},
-        {"no hand steering", [](game::EntityBasic&, game::StandInCarrierServices& s) { s.manualEnabled = false; },
-         false},
+        {"free", [](CarrierDriveTest&) {}, true},
+        {"drive blocked", [](CarrierDriveTest& t) { t.record->SetFlags2(0x40 | 0x10000000); }, false},
+        {"static hull only", [](CarrierDriveTest& t) { t.record->SetFlags2(0x40 | 0x400); }, true},
+        {"hidden", [](CarrierDriveTest& t) { t.record->HideEntity(); }, false},
+        {"cruising", [](CarrierDriveTest& t) { t.SetCruising(true); }, false},
+        {"no hand steering", [](CarrierDriveTest& t) { t.Carriers().manualEnabled = false; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        record->m_flags2 = 0x40;
-        record->m_shownState = 1;
-        record->GetCourse().SetHasOrder(false);
+        record->SetFlags2(0x40);
+        record->ShowEntity();
+        SetCruising(false);
         Carriers().manualEnabled = true;
-        record->m_engineVector = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        c.change(*record, Carriers());
+        record->SetEngineVector(qlr::Vector3(0.0f, 0.0f, 0.0f));
+        c.change(*this);
         Carriers().movementBits = A;
         EXPECT_EQ(carrier->SimulateDrive(0.5f), c.drives);
-        EXPECT_EQ(record->m_engineVector.x, c.drives ? 0.5f : 0.0f);
+        EXPECT_EQ(record->GetEngineVector().x, c.drives ? 0.5f : 0.0f);
     }
 }
 
@@ -163,7 +159,7 @@ TEST_F(CarrierDriveTest, TheForceGrowsWithTheSquareOfTheThrottleAndReverseIsItsS
         SCOPED_TRACE(c.throttle);
         carrier->Body()->forces.clear();
         carrier->Body()->velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        record->m_engineVector = qlr::Vector3(c.throttle, 0.0f, c.throttle);
+        record->SetEngineVector(qlr::Vector3(c.throttle, 0.0f, c.throttle));
         // Released keys hold a forward setting; over a slice this short a
         // reverse one has not moved either.
         carrier->DriveStep(1e-6f, true);
@@ -174,13 +170,13 @@ TEST_F(CarrierDriveTest, TheForceGrowsWithTheSquareOfTheThrottleAndReverseIsItsS
 TEST_F(CarrierDriveTest, AnUncontrolledCarrierTurnsItsRecordAndGroundsButIsNotPushed)
 {
     game.localUnit = nullptr;
-    record->m_engineVector = qlr::Vector3(0.8f, 0.0f, 0.2f);
+    record->SetEngineVector(qlr::Vector3(0.8f, 0.0f, 0.2f));
     carrier->bed = [](float, float) { return 10000.0f; }; // aground everywhere
     carrier->CheckDepth();
     Carriers().movementBits = A;
     EXPECT_TRUE(carrier->SimulateDrive(1.0f / 60.0f));
-    EXPECT_FLOAT_EQ(record->m_engineVector.y, 0.6f) << "the turn value is refreshed";
-    EXPECT_EQ(record->m_engineVector.x, 0.8f) << "the keys do not move its throttles";
+    EXPECT_FLOAT_EQ(record->GetEngineVector().y, 0.6f) << "the turn value is refreshed";
+    EXPECT_EQ(record->GetEngineVector().x, 0.8f) << "the keys do not move its throttles";
     EXPECT_TRUE(carrier->IsGrounded());
     EXPECT_EQ(carrier->events, std::vector<std::string>{"grounded"});
     EXPECT_TRUE(carrier->Body()->forces.empty());
@@ -189,7 +185,7 @@ TEST_F(CarrierDriveTest, AnUncontrolledCarrierTurnsItsRecordAndGroundsButIsNotPu
 
 TEST_F(CarrierDriveTest, TheTorqueFollowsTheTurnValueAndTheMass)
 {
-    record->m_engineVector = qlr::Vector3(1.0f, 0.0f, 0.25f);
+    record->SetEngineVector(qlr::Vector3(1.0f, 0.0f, 0.25f));
     Carriers().movementBits = 0;
     carrier->DriveStep(1.0f / 60.0f, true);
     ASSERT_EQ(carrier->Body()->torques.size(), 1u);
@@ -206,7 +202,7 @@ TEST_F(CarrierDriveTest, DampingSlowsTheHullMoreWithoutThrustAndSidewaysMost)
     } cases[] = {{1.0f, std::pow(0.92f, dt)}, {0.0f, std::pow(0.5f, dt)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.throttle);
-        record->m_engineVector = qlr::Vector3(c.throttle, 0.0f, c.throttle);
+        record->SetEngineVector(qlr::Vector3(c.throttle, 0.0f, c.throttle));
         carrier->Body()->velocity = qlr::Vector3(100.0f, 100.0f, 0.0f);
         Carriers().movementBits = 0;
         carrier->DriveStep(dt, true);
@@ -244,7 +240,7 @@ TEST_F(CarrierDriveTest, FuelAndTheEngineZoneLeaveTheirShareOfThePower)
             Carriers().SetZone(carrier.get(), 1, c.health);
         carrier->SetMinimalEngineRatio(c.ratio);
         record->SetFuel(c.fuel);
-        record->m_engineVector = qlr::Vector3(1.0f, 0.0f, 1.0f);
+        record->SetEngineVector(qlr::Vector3(1.0f, 0.0f, 1.0f));
         carrier->Body()->forces.clear();
         carrier->Body()->velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
         EXPECT_NEAR(carrier->GetEnginePowerRatio(), c.zone ? std::max(c.health, c.ratio) : std::max(1.0f, c.ratio),
@@ -260,22 +256,22 @@ TEST_F(CarrierDriveTest, OnlyTheOwnersCurrentUnitIsPushed)
     // Controlled by the local player but not its side's current unit: no
     // thrust.
     owner->local = false;
-    record->m_engineVector = qlr::Vector3(1.0f, 0.0f, 1.0f);
+    record->SetEngineVector(qlr::Vector3(1.0f, 0.0f, 1.0f));
     Carriers().movementBits = 0;
     carrier->DriveStep(1.0f / 60.0f, true);
     EXPECT_EQ(ForceOf(0), 0.0f);
-    EXPECT_EQ(record->m_engineVector, qlr::Vector3(1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(record->GetEngineVector(), qlr::Vector3(1.0f, 0.0f, 1.0f));
 }
 
 TEST_F(CarrierDriveTest, ASliceOfNoTimeLeavesThrottlesAndBodyAsTheyAre)
 {
     const float slices[] = {0.0f, -1.0f, std::nanf(""), INFINITY};
     for (float dt : slices) {
-        record->m_engineVector = qlr::Vector3(0.5f, 0.0f, 0.5f);
+        record->SetEngineVector(qlr::Vector3(0.5f, 0.0f, 0.5f));
         carrier->Body()->velocity = qlr::Vector3(10.0f, 0.0f, 0.0f);
         Carriers().movementBits = A;
         carrier->DriveStep(dt, true);
-        EXPECT_EQ(record->m_engineVector, qlr::Vector3(0.5f, 0.0f, 0.5f)) << dt;
+        EXPECT_EQ(record->GetEngineVector(), qlr::Vector3(0.5f, 0.0f, 0.5f)) << dt;
         EXPECT_EQ(carrier->Body()->velocity, qlr::Vector3(10.0f, 0.0f, 0.0f)) << dt;
     }
 }

@@ -21,10 +21,9 @@ protected:
         CarrierTest::SetUp();
         carrier = MakeCarrier();
         carrier->CreatePhysics(0);
-        record = carrier->GetOwner();
+        record = Record();
         ASSERT_NE(record, nullptr);
         owner = game.players[1].get();
-        record->BindPlayer(owner);
         Carriers().movementOverride = true;
     }
     void TearDown() override
@@ -47,7 +46,7 @@ protected:
         return contact;
     }
     std::unique_ptr<BenchCarrier> carrier;
-    game::EntityBasic* record = nullptr;
+    game::CarrierBasic* record = nullptr;
     interactive_test::FakePlayer* owner = nullptr;
 };
 

@@ -85,13 +85,14 @@ protected:
         carrier->SetEntityStyle(11);
         carrier->ApplyModel(nullptr, 0);
         carrier->SetObject(model, nullptr);
-        game::EntityBasic* record = carrier->GetOwner();
+        TakeRecord(*carrier);
+        game::CarrierBasic* record = Record();
         ASSERT_NE(record, nullptr);
-        auto* owner = game.players[1].get();
-        owner->local = true;
-        record->BindPlayer(owner);
-        record->m_flags2 = flags2;
+        game.players[1]->local = true;
+        record->SetFlags2(flags2);
         game.localUnit = carrier.get();
+        // The hull as the record asks for it now.
+        carrier->DestroyPhysics();
         carrier->CreatePhysics(0);
         ASSERT_NE(carrier->GetPhysics(), nullptr);
         Carriers().movementOverride = true;
@@ -186,7 +187,7 @@ TEST_F(CarrierSeaTest, TwentySecondsAheadReachTheSpeedOfTheDrivesLaw)
     EXPECT_GT(expected, 500.0f);
     EXPECT_NEAR(ForwardSpeed(), expected, expected * 0.05f);
     EXPECT_LT(ForwardSpeed(), 1100.0f) << "below the speed limit";
-    EXPECT_NEAR(carrier->GetOwner()->m_engineVector.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(Record()->GetEngineVector().x, 1.0f, 1e-6f);
     EXPECT_NEAR(Heading(), 0.0f, 1e-3f) << "straight ahead";
     EXPECT_TRUE(std::isfinite(carrier->GetOrigin().x));
     EXPECT_NEAR(carrier->GetMeasuredSpeed(), ForwardSpeed(), expected * 0.05f) << "the position samples agree";
@@ -216,7 +217,7 @@ TEST_F(CarrierSeaTest, FullLeftRudderTurnsLeftAtTheRateOfItsTorque)
     // Tolerance: 5 % of the law's turn rate.
     EXPECT_GT(turned, 0.5f) << "left, anticlockwise seen from above";
     EXPECT_NEAR(lastRate, expectedRate, expectedRate * 0.05f);
-    EXPECT_NEAR(carrier->GetOwner()->m_engineVector.y, 1.0f, 1e-5f) << "the turn value";
+    EXPECT_NEAR(Record()->GetEngineVector().y, 1.0f, 1e-5f) << "the turn value";
     EXPECT_NEAR(carrier->GetOrigin().z, startZ, 0.01f);
     EXPECT_NEAR(carrier->IGetMatrix().m[2].z, 1.0f, 1e-4f) << "level: no roll or pitch";
     EXPECT_GT(ForwardSpeed(), 0.0f) << "half thrust ahead";

@@ -312,7 +312,7 @@ TEST_F(InteractiveEntityTest, AStoreMadeWhereTheLastOneLayGivesRecordsOfItsOwn)
     alignas(DataTemplateStore) unsigned char place[sizeof(DataTemplateStore)];
     auto* old = new (place) DataTemplateStore("", first.data(), first.size(), kCacheId);
     ASSERT_EQ(old->Result, 0);
-    const game::EntityTypeRecord* record = game::EntityTypeRecord::Find(617);
+    const game::EntityTemplateDescriptor* record = game::GetTemplateDescriptor(617);
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->GetDefaultStyle(), nullptr);
     EXPECT_EQ(record->GetDefaultStyle()->weight, 5.0f);
@@ -322,7 +322,7 @@ TEST_F(InteractiveEntityTest, AStoreMadeWhereTheLastOneLayGivesRecordsOfItsOwn)
 
     auto* now = new (place) DataTemplateStore("", second.data(), second.size(), kCacheId);
     ASSERT_EQ(now->Result, 0);
-    record = game::EntityTypeRecord::Find(617);
+    record = game::GetTemplateDescriptor(617);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->GetSlots().size(), 2u);
     ASSERT_NE(record->GetDefaultStyle(), nullptr);
@@ -331,7 +331,7 @@ TEST_F(InteractiveEntityTest, AStoreMadeWhereTheLastOneLayGivesRecordsOfItsOwn)
     ASSERT_NE(record->GetStyle(11), nullptr);
     EXPECT_EQ(record->GetStyle(11)->weight, 7.0f);
     now->~DataTemplateStore();
-    EXPECT_EQ(game::EntityTypeRecord::Find(617), nullptr);
+    EXPECT_EQ(game::GetTemplateDescriptor(617), nullptr);
 }
 
 TEST_F(InteractiveEntityTest, ARecordTakesItsKindFromTheTemplateList)

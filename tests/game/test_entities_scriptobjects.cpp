@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "interactive_bench.h"
@@ -236,7 +236,7 @@ TEST_F(ScriptObjectsTest, TheScriptsGetTheCurrentItemAsAnEntityOfItsClass)
            {"EntityMountPoint", {{1, {{"Entity", 108}, {"MountPoint", 70}}}}},
            {"Item", {{501, {{"Selectable", 1.0f}}}}},
            {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}}});
-    unit->ResolveTypeRecord();
+    unit->ResolveDescriptor();
     game::Item* item = unit->Equip(0, 501, true);
     ASSERT_NE(item, nullptr) << LogText();
     ASSERT_NE(identity::SerialOf(item), 0u);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 
 TEST(UnitRecordDeployment, BlockingFinishedAndRequestedBits)
 {

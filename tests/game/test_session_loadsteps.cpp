@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/PostLoadFixup.h"

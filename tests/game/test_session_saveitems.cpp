@@ -12,7 +12,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "datalib/DataTemplateStore.h"
@@ -53,7 +53,7 @@ protected:
         IslandSaveSession::SetUp();
         Definitions("<entdef class=\"World\"/>\n<entdef class=\"Gate\"/>\n<entdef class=\"IslandModel\"/>\n");
         ASSERT_TRUE(LoadAndBind(kHeldItemsScript)) << LogText();
-        game::EntityTypeRecord::ForgetAll();
+        game::EntityTemplateDescriptor::ForgetAll();
         const int list = kTurretList;
         cache = TemplateCache(
             {{"Entity", {{list, {}}}},
@@ -77,7 +77,7 @@ protected:
     void TearDown() override
     {
         IslandSaveSession::TearDown();
-        game::EntityTypeRecord::ForgetAll();
+        game::EntityTemplateDescriptor::ForgetAll();
         store.reset();
     }
     game::InteractiveEntity* Gate() const

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"

@@ -4,7 +4,7 @@
 #include "session_worlds_fixture.h"
 
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "support/identity.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"

@@ -14,7 +14,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "net/qlr_nethost.h"
@@ -90,11 +90,11 @@ TEST(CharacterData, TheDataRootsCharactersFindTheirTypeAndStyle)
     std::ifstream file(std::string(TIDEGAME_DIR) + "/db/dbexport.bin", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
-    game::EntityTypeRecord::ForgetAll();
+    game::EntityTemplateDescriptor::ForgetAll();
     {
         DataTemplateStore store("", bytes.data(), bytes.size(), "1.5.0026");
         ASSERT_EQ(store.Result, 0);
-        const game::EntityTypeRecord* type = game::EntityTypeRecord::Find(game::Character::CharacterList);
+        const game::EntityTemplateDescriptor* type = game::GetTemplateDescriptor(game::Character::CharacterList);
         ASSERT_NE(type, nullptr);
         const game::EntityStyleInfo* style = type->GetDefaultStyle();
         ASSERT_NE(style, nullptr);
@@ -108,7 +108,7 @@ TEST(CharacterData, TheDataRootsCharactersFindTheirTypeAndStyle)
         EXPECT_EQ(own->row->ID, style->row->ID);
         ASSERT_NE(style->row->IDCharacterRef, nullptr);
         EXPECT_NE(style->row->IDCharacterRef->ID, -1) << "with its characters row";
-        game::EntityTypeRecord::ForgetAll();
+        game::EntityTemplateDescriptor::ForgetAll();
     }
 }
 

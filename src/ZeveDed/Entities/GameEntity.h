@@ -161,7 +161,7 @@ public:
     // A camera shake from a Shake row; only units shake.
     virtual void ApplyShake(const CShakeTemplate* /*row*/, float /*strength*/) {}
     virtual void Heal(float) {}
-    virtual void ResolveTypeRecord() {}
+    virtual void ResolveDescriptor() {}
     virtual void DisableUse() {}
     virtual void EnableUse() {}
     virtual bool IsUseEnabled() { return false; }

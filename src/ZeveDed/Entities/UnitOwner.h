@@ -7,6 +7,8 @@
 // to damage, the credit for a kill and the enemy test.
 #pragma once
 
+#include <cstdint>
+
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 
@@ -33,6 +35,8 @@ public:
     // Null for a slot the storage does not hold.
     virtual EntityBasic* GetStorageRecord(unsigned) const { return nullptr; }
     virtual float GetSkillFactor() const { return 1.0f; }
+    // The side's upgrade flags, which its unit records copy.
+    virtual std::uint32_t GetUpgradeFlags() const { return 0; }
     virtual bool IsLocalOwner() const { return false; }
     // A side that a player plays (the campaign's sides, not the neutral one).
     virtual bool IsActiveSide() const { return false; }

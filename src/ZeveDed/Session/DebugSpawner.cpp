@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileClass.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/EntityRecordCopy.h"

@@ -2,7 +2,7 @@
 
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
-#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/ShellNatives.h"

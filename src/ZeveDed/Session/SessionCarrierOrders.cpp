@@ -9,7 +9,7 @@
 #include "ZeveDed/Entities/Interactive/Units/NavalUnit.h"
 #include "ZeveDed/Entities/MapOrderQueries.h"
 #include "ZeveDed/Entities/PlayerOrders.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"

@@ -7,8 +7,11 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/RizirBasic.h"
+#include "ZeveDed/Entities/Records/RoriduBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -26,6 +29,8 @@
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"
 #include "datalib/DataTemplateStore.h"
+#include "datalib/TemplateBase.h"
+#include "datalib/generated/TemplateRecords.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -48,6 +53,29 @@ int KindOfItem(int item)
     default:
         return 0;
     }
+}
+
+// The record of a unit list row by its kind. The naval kinds keep the
+// plain record until their own record classes land.
+std::unique_ptr<game::EntityBasic> MakeUnitRecord(int kind, int item)
+{
+    switch (kind) {
+    case game::EntityBasic::KindRizir:
+        return std::make_unique<game::RizirBasic>(item);
+    case game::EntityBasic::KindRoridu:
+        return std::make_unique<game::RoriduBasic>(item);
+    default:
+        return std::make_unique<game::EntityBasic>(kind, item);
+    }
+}
+
+// The Item row of a unit item (null without the store or the row).
+const CItemTemplate* ItemRowOf(int item)
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CItemTemplateList* list = store ? store->GetItemList() : nullptr;
+    const CItemTemplate* row = list ? list->Get(item) : nullptr;
+    return row && row->ID == item ? row : nullptr;
 }
 
 constexpr std::uint8_t NoArea = 255;
@@ -203,18 +231,21 @@ void VHPlayer::BuildAssemblies(const std::vector<ContentRow>& rows)
             qlr::LogSeamF(3, "!!! Player \"%s\": no more than %u assemblies", m_name.c_str(), MaxAssemblies);
             break;
         }
-        auto record = std::make_unique<game::EntityBasic>(kind, rows[position].item);
+        std::unique_ptr<game::EntityBasic> record = MakeUnitRecord(kind, rows[position].item);
+        record->SetKind(kind);
         record->SetSlot(unsigned(position));
-        record->BindPlayer(this);
+        record->SetResurrectItem(ItemRowOf(rows[position].item));
+        record->SetPlayer(this);
         m_assemblies.push_back(std::move(record));
     }
-    auto mirror = std::make_unique<game::CarrierMirror>();
+    auto mirror = std::make_unique<game::CarrierMirrorBasic>();
     mirror->SetSlot(unsigned(m_assemblies.size()));
-    mirror->BindPlayer(this);
+    mirror->SetPlayer(this);
     m_assemblies.push_back(std::move(mirror));
-    auto barque = std::make_unique<game::EntityBasic>(game::EntityBasic::KindBarque, -1);
+    std::unique_ptr<game::EntityBasic> barque = MakeUnitRecord(game::EntityBasic::KindBarque, -1);
+    barque->SetKind(game::EntityBasic::KindBarque);
     barque->SetSlot(unsigned(m_assemblies.size()));
-    barque->BindPlayer(this);
+    barque->SetPlayer(this);
     m_assemblies.push_back(std::move(barque));
     UpdateMirror();
 }
@@ -289,7 +320,7 @@ void VHPlayer::UpdateMirror()
     game::EntityBasic* carrier = GetAssembly(0);
     for (auto& record : m_assemblies)
         if (record->IsMirror() && record.get() != carrier)
-            static_cast<game::CarrierMirror*>(record.get())->Mirror(carrier);
+            static_cast<game::CarrierMirrorBasic*>(record.get())->Mirror(carrier);
 }
 
 int VHPlayer::GetUnitCountMax(int kind) const

@@ -33,7 +33,7 @@ class SerializeOutputAdapter;
 
 namespace game {
 class EntityBasic;
-class CarrierMirror;
+class CarrierMirrorBasic;
 class CarrierNavalUnit;
 class InteractiveEntity;
 } // namespace game
@@ -119,7 +119,7 @@ public:
 
     // Set and clear change the side's flags and those of the record of
     // every active unit.
-    std::uint32_t GetUpgradeFlags() const { return m_upgradeFlags; }
+    std::uint32_t GetUpgradeFlags() const override { return m_upgradeFlags; }
     void SetUpgradeFlags(std::uint32_t mask);
     void ClearUpgradeFlags(std::uint32_t mask);
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "ZeveDed/Core/NativeClassBinding.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"

@@ -17,7 +17,7 @@
 #include "ZeveDed/Entities/Interactive/EntityWorldPreloader.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -143,7 +143,7 @@ EntityBasic* InteractiveEntity::MakeEntityBasic(int playerNumber)
     UnitOwner* player = session ? session->GetPlayerByNumber(playerNumber) : nullptr;
     EntityBasic* record = IsCarrier() && player ? player->GetCarrierBasic() : nullptr;
     if (!record) {
-        m_ownRecord.emplace();
+        m_ownRecord.emplace(EntityBasic::FreeStanding{});
         record = OwnRecord();
     }
     record->Adopt(this);
@@ -157,7 +157,7 @@ EntityBasic* InteractiveEntity::MakeDefaultOwner(UnitOwner* player)
     if (IsCarrier())
         return TakeCarrierRecord(player);
     if (!m_ownRecord)
-        m_ownRecord.emplace();
+        m_ownRecord.emplace(EntityBasic::FreeStanding{});
     m_ownRecord->Adopt(this);
     m_ownRecord->BindPlayer(player);
     return OwnRecord();
@@ -168,7 +168,7 @@ EntityBasic* InteractiveEntity::TakeCarrierRecord(UnitOwner* player)
     EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
     if (!record) {
         if (!m_ownRecord)
-            m_ownRecord.emplace();
+            m_ownRecord.emplace(EntityBasic::FreeStanding{});
         record = OwnRecord();
     }
     record->Adopt(this);
@@ -183,12 +183,12 @@ void InteractiveEntity::ReleaseOwnRecord()
     m_ownRecord.reset();
 }
 
-void InteractiveEntity::ResolveTypeRecord()
+void InteractiveEntity::ResolveDescriptor()
 {
-    m_typeRecord = EntityTypeRecord::Find(GetTemplateListId());
+    m_descriptor = GetTemplateDescriptor(GetTemplateListId());
 }
 
-const EntityStyleInfo* InteractiveEntity::StyleOrDefault(const EntityTypeRecord* record, int id)
+const EntityStyleInfo* InteractiveEntity::StyleOrDefault(const EntityTemplateDescriptor* record, int id)
 {
     const EntityStyleInfo* style = record && id != 0 ? record->GetStyle(id) : nullptr;
     return style || !record ? style : record->GetDefaultStyle();
@@ -196,7 +196,7 @@ const EntityStyleInfo* InteractiveEntity::StyleOrDefault(const EntityTypeRecord*
 
 int InteractiveEntity::SetEntityStyle(int id)
 {
-    const EntityStyleInfo* style = StyleOrDefault(m_typeRecord, id);
+    const EntityStyleInfo* style = StyleOrDefault(m_descriptor, id);
     m_style = style;
     return style ? style->id : id;
 }
@@ -204,7 +204,7 @@ int InteractiveEntity::SetEntityStyle(int id)
 const EntityStyleInfo* InteractiveEntity::SourceStyle(const qlr::EntitySource* source, int templateList)
 {
     const int id = source ? source->GetIntDef(qlr::CStr("style"), 0) : 0;
-    return StyleOrDefault(EntityTypeRecord::Find(templateList), id);
+    return StyleOrDefault(GetTemplateDescriptor(templateList), id);
 }
 
 void InteractiveEntity::PreloadStyle(const EntityStyleInfo* style, EntityWorldPreloader* worlds)
@@ -232,7 +232,7 @@ void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
 {
     if (m_owner)
         m_owner->SetStyleId(styleId);
-    ResolveTypeRecord();
+    ResolveDescriptor();
     int used = styleId;
     // A restored entity took its style from its saved record before: only a
     // style the type no longer has is missing then (the record's own style
@@ -240,8 +240,9 @@ void InteractiveEntity::InitStyle(int playerNumber, int styleId, std::uint32_t)
     const bool restored = IsSaveLoading();
     if (!restored)
         used = SetEntityStyle(styleId);
-    if (m_typeRecord && (!m_style || (!restored && styleId != 0 && !m_typeRecord->GetStyle(styleId)))) {
-        m_style = m_typeRecord->GetDefaultStyle();
+    if (m_descriptor && m_descriptor->GetEntityTemplate() &&
+        (!m_style || (!restored && styleId != 0 && !m_descriptor->GetStyle(styleId)))) {
+        m_style = m_descriptor->GetDefaultStyle();
         used = m_style ? m_style->id : used;
         qlr::LogSeamF(4, "!!! Attempt to create InteractiveEntity with no entity style! Overriding to default.");
     }
@@ -347,7 +348,7 @@ void InteractiveEntity::InitEntityBasic()
     // player's record, else its PlayerFuel; none without a type or owner.
     // The record keeps no capacity in a save, so a restored record takes
     // it here as well.
-    const EntityStyleInfo* fuelStyle = m_typeRecord ? m_typeRecord->GetDefaultStyle() : nullptr;
+    const EntityStyleInfo* fuelStyle = m_descriptor ? m_descriptor->GetDefaultStyle() : nullptr;
     const UnitOwner* fuelOwner = m_owner->GetPlayer();
     m_owner->SetFuelCapacity(!fuelStyle || !fuelOwner ? 0.0f
                              : fuelOwner->IsLocalOwner() ? fuelStyle->baseFuel
@@ -362,8 +363,8 @@ void InteractiveEntity::InitEntityBasic()
                     m_owner->AddEquipment(row->ItemRef->ID);
         m_owner->Adopt(this);
     }
-    if (m_owner->m_armour < 0 && m_typeRecord && m_typeRecord->GetDefaultArmour())
-        m_owner->m_armour = m_typeRecord->GetDefaultArmour()->ID;
+    if (m_owner->m_armour < 0 && m_descriptor && m_descriptor->GetDefaultArmour())
+        m_owner->m_armour = m_descriptor->GetDefaultArmour()->ID;
 }
 
 void InteractiveEntity::SetHighlight(bool on)
@@ -867,7 +868,7 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
         if (m_owner) {
             m_owner->WriteOwn(out);
         } else {
-            EntityBasic blank;
+            EntityBasic blank{EntityBasic::FreeStanding{}};
             blank.WriteOwn(out);
         }
     }
@@ -940,8 +941,8 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     InteractiveSession* session = Session();
     UnitOwner* owner = session ? session->FindPlayerById(ownerId) : nullptr;
     EntityBasic* stored = !ownRecord && owner ? owner->GetStorageRecord(slot) : nullptr;
-    ResolveTypeRecord();
-    const std::size_t slotCount = m_typeRecord ? m_typeRecord->GetSlots().size() : 0;
+    ResolveDescriptor();
+    const std::size_t slotCount = m_descriptor ? m_descriptor->GetSlots().size() : 0;
     std::unique_ptr<EquipmentRack> rack;
     if (hasRack && !in.HasReadError()) {
         rack = std::make_unique<EquipmentRack>(this, slotCount);
@@ -998,12 +999,12 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     // The saved style; an entity saved without one takes the type's default
     // as a new one does. A style the type no longer has becomes the default
     // as the style is set up (InitStyle below), which says so.
-    m_style = m_typeRecord ? m_typeRecord->GetStyle(styleId) : nullptr;
-    if (!m_style && m_typeRecord && styleId == -1)
-        m_style = m_typeRecord->GetDefaultStyle();
+    m_style = m_descriptor ? m_descriptor->GetStyle(styleId) : nullptr;
+    if (!m_style && m_descriptor && styleId == -1)
+        m_style = m_descriptor->GetDefaultStyle();
     if (ownRecord) {
         if (!m_ownRecord)
-            m_ownRecord.emplace();
+            m_ownRecord.emplace(EntityBasic::FreeStanding{});
         m_ownRecord->TakeOwn(own);
         m_ownRecord->BindPlayer(owner);
         m_ownRecord->Adopt(this);

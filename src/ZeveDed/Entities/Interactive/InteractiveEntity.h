@@ -27,7 +27,7 @@
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Entities/SpawnLayerLink.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 
 struct CComponentTemplate;
@@ -42,7 +42,7 @@ namespace game {
 
 class AttachedParts;
 class DamageParticleAnchor;
-class EntityTypeRecord;
+class EntityTemplateDescriptor;
 class Shield;
 class EquipmentRack;
 class Item;
@@ -139,7 +139,7 @@ public:
     bool IsInteractive() override { return true; }
     void SetVisible(bool visible) override;
     void SetLights(bool on) override;
-    void ResolveTypeRecord() override;
+    void ResolveDescriptor() override;
     void CreatePhysics(int layer) override;
     void DestroyPhysics() override;
     void SetSolid(bool solid) override;
@@ -400,7 +400,7 @@ public:
     // The record for a player number (see the source file).
     EntityBasic* MakeEntityBasic(int playerNumber);
     const EntityStyleInfo* GetStyleInfo() const { return m_style; }
-    EntityTypeRecord* GetTypeRecord() const { return m_typeRecord; }
+    EntityTemplateDescriptor* GetDescriptor() const { return m_descriptor; }
     bool InStorage() const { return m_owner && m_owner->GetSlot() != EntityBasic::NoSlot; }
     // The owner number of the registry: the player's id, the enemy's with
     // enemyOwned; the default owner number is 0 for buildings, else 1.
@@ -778,7 +778,7 @@ protected:
 private:
     // The record's style of that ID, or its default one for ID 0 or an ID
     // the record lacks; null without a record.
-    static const EntityStyleInfo* StyleOrDefault(const EntityTypeRecord* record, int id);
+    static const EntityStyleInfo* StyleOrDefault(const EntityTemplateDescriptor* record, int id);
     void NoteSpawnStep(const char* step)
     {
         if (!m_spawnSteps.empty())
@@ -801,7 +801,7 @@ private:
     std::optional<EntityBasic> m_ownRecord;
     EntityBasic* OwnRecord() { return m_ownRecord ? &*m_ownRecord : nullptr; }
     std::unique_ptr<EntityAI> m_ai;
-    EntityTypeRecord* m_typeRecord = nullptr;
+    EntityTemplateDescriptor* m_descriptor = nullptr;
     const EntityStyleInfo* m_style = nullptr;
     GameEntity* m_rootLink = this;
     std::unique_ptr<EquipmentRack> m_rack;

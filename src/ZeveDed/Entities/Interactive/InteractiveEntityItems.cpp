@@ -12,7 +12,7 @@
 #include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Items/RizirHook.h"
 #include "ZeveDed/Entities/Items/RoriduCapsule.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -200,9 +200,9 @@ Item* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
         SetArmour(templateId);
         return nullptr;
     }
-    if (!m_typeRecord)
-        ResolveTypeRecord();
-    const std::size_t slots = m_typeRecord ? m_typeRecord->GetSlots().size() : 0;
+    if (!m_descriptor)
+        ResolveDescriptor();
+    const std::size_t slots = m_descriptor ? m_descriptor->GetSlots().size() : 0;
     if (!m_rack)
         m_rack = std::make_unique<EquipmentRack>(this, slots);
     if (slot < 0 || std::size_t(slot) >= slots || m_rack->GetSlot(std::size_t(slot))) {
@@ -210,7 +210,7 @@ Item* InteractiveEntity::Equip(int slot, int templateId, bool quiet)
             m_rack.reset();
         return nullptr;
     }
-    const EntityTypeRecord::Slot& mount = m_typeRecord->GetSlots()[std::size_t(slot)];
+    const EntityTemplateDescriptor::Slot& mount = m_descriptor->GetSlots()[std::size_t(slot)];
     Item* made = MakeItemOfClass(ItemClassOf(*item));
     if (!made) {
         qlr::LogSeamF(3, "!!! %s cannot equip item %d: the scripts make no %s", GetSourceName().cstr(), templateId,
@@ -240,7 +240,7 @@ Item* InteractiveEntity::Unequip(int templateId, bool notify)
     if (templateId != -1) {
         const CItemTemplate* item = ItemTemplate(templateId);
         if (item && item->Category == EquipmentRack::ArmourType) {
-            const CItemTemplate* armour = m_typeRecord ? m_typeRecord->GetDefaultArmour() : nullptr;
+            const CItemTemplate* armour = m_descriptor ? m_descriptor->GetDefaultArmour() : nullptr;
             SetArmour(armour ? armour->ID : 0);
             return nullptr;
         }
@@ -264,15 +264,15 @@ Item* InteractiveEntity::Unequip(int templateId, bool notify)
 
 void InteractiveEntity::AddEquipmentByTemplate(int templateId, bool quiet)
 {
-    if (!m_typeRecord)
-        ResolveTypeRecord();
+    if (!m_descriptor)
+        ResolveDescriptor();
     const CItemTemplate* item = ItemTemplate(templateId);
-    if (!m_typeRecord || !item)
+    if (!m_descriptor || !item)
         return;
     bool equipped = false;
-    const auto& slots = m_typeRecord->GetSlots();
+    const auto& slots = m_descriptor->GetSlots();
     for (std::size_t s = 0; s < slots.size(); ++s) {
-        const EntityTypeRecord::Slot& slot = slots[s];
+        const EntityTemplateDescriptor::Slot& slot = slots[s];
         if (std::find(slot.allowedItems.begin(), slot.allowedItems.end(), templateId) == slot.allowedItems.end())
             continue;
         if (slot.side != 0 && slot.side != GetSide())
@@ -310,8 +310,8 @@ void InteractiveEntity::AddEquipmentByTemplate(int templateId, bool quiet)
 
 void InteractiveEntity::DropEquipment(bool rearm)
 {
-    if (rearm && m_typeRecord && m_typeRecord->GetDefaultArmour())
-        SetArmour(m_typeRecord->GetDefaultArmour()->ID);
+    if (rearm && m_descriptor && m_descriptor->GetDefaultArmour())
+        SetArmour(m_descriptor->GetDefaultArmour()->ID);
     m_rack.reset();
 }
 
@@ -491,7 +491,7 @@ void InteractiveEntity::EquipStyle(int styleId)
 {
     if (m_owner)
         m_owner->SetStyleId(styleId);
-    ResolveTypeRecord();
+    ResolveDescriptor();
     if (!IsSaveLoading())
         SetEntityStyle(styleId);
     if ((IsUnit() || IsBuilding()) && styleId != -1 && !IsSaveLoading() && m_style && m_style->row && m_owner)

@@ -1,7 +1,7 @@
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 
 #include "ZeveDed/Entities/GameEntity.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "ZeveDed/Entities/Interactive/Units/BayUnitCalls.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"

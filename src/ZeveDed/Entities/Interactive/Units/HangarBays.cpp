@@ -10,7 +10,7 @@
 #include "ZeveDed/Entities/Interactive/Units/QuietRampBay.h"
 #include "ZeveDed/Entities/Interactive/Units/RampBay.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"

@@ -8,7 +8,7 @@
 #include "ZeveDed/Entities/Interactive/Units/BayUnitCalls.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "datalib/generated/TemplateRecords.h"
 
 namespace game {

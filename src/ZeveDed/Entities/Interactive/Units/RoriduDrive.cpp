@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
@@ -29,7 +29,7 @@
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_waterdecaldesc.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 
 namespace game {
 
@@ -542,14 +542,14 @@ void Roridu::UpdateWheelPose(unsigned wheel, float rollAngle, float suspension)
         return;
     // The class's bone table: the steering bones first, then the six
     // suspension bones.
-    const EntityTypeRecord* record = GetTypeRecord();
-    const int suspensionBone = record ? record->GetBoneNumber(wheel + WheelCount) : -1;
+    const EntityTemplateDescriptor* record = GetDescriptor();
+    const int suspensionBone = record ? record->GetBone(wheel + WheelCount) : -1;
     if (suspensionBone >= 0 && std::isfinite(suspension))
         instance->SetAdditionalLocalTransform(this, qlr::uint(suspensionBone), qlr::Vector3(0.0f, 0.0f, 0.0f),
                                               qlr::Vector3(0.0f, 0.0f, -(suspension - m_wheelRadius)), 1.0f);
     // The steering bone turns by the wheel's steering angle.
     WheeledBody* body = GetWheeledBody();
-    int bone = record ? record->GetBoneNumber(wheel) : -1;
+    int bone = record ? record->GetBone(wheel) : -1;
     if (bone < 0)
         bone = SteeringBone(wheel);
     if (body && bone >= 0)

@@ -11,7 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Impacts/ItemWeaponInfo.h"
 #include "ZeveDed/Impacts/ProjectileImpactInfo.h"

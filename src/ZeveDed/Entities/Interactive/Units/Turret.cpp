@@ -10,7 +10,7 @@
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EntityTypeRecord.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/WeaponSettleLog.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -252,7 +252,7 @@ const CMountPointTemplate* Turret::GetMountRow() const
         return nullptr;
     if (item->GetMountPoint())
         return item->GetMountPoint();
-    const EntityTypeRecord* record = GetTypeRecord();
+    const EntityTemplateDescriptor* record = GetDescriptor();
     const int slot = GetRack() ? GetRack()->SlotOf(item) : -1;
     if (!record || slot < 0 || std::size_t(slot) >= record->GetSlots().size())
         return nullptr;
@@ -306,12 +306,12 @@ void Turret::TurnBones()
     m_boneAngles[1] = m_viewPitch;
     if (auto* weapon = dynamic_cast<Weapon*>(GetCurrentItem()))
         CarryWeapon(*weapon);
-    const EntityTypeRecord* record = GetTypeRecord();
+    const EntityTemplateDescriptor* record = GetDescriptor();
     auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
     if (!record || !instance)
         return;
     for (int i = 0; i < 2; ++i) {
-        const int bone = record->GetBoneNumber(std::size_t(1 - i));
+        const int bone = record->GetBone(std::size_t(1 - i));
         if (bone >= 0)
             instance->SetAdditionalLocalTransform(this, qlr::uint(bone), qlr::Vector3(m_boneAngles[i], 0.0f, 0.0f),
                                                   qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0f);

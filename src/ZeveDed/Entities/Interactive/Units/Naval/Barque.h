@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 
 struct CNavalVehicleTemplate;
 

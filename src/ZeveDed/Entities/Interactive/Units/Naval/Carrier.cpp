@@ -12,7 +12,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Impacts/ImpactSound.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -244,7 +244,7 @@ void Carrier::Activate()
 {
     if (EntityBasic* record = GetOwner())
         if (record->IsShown())
-            record->m_flags2 |= ActivatedShown;
+            record->SetFlags2(record->GetFlags2() | ActivatedShown);
     NavalVehicle::Activate();
     SetFlags(kActiveFlags);
 }
@@ -281,8 +281,15 @@ void Carrier::UpdateRemoval()
 void Carrier::Teleport(const qlr::Vector3& position, float heading)
 {
     NavalVehicle::Teleport(qlr::Vector3(position.x, position.y, m_elevation), heading);
+    if (auto* record = dynamic_cast<NavalBasic*>(GetOwner()))
+        record->SetMapHeading(WrapAngle360(heading));
+    ResetSail();
+}
+
+void Carrier::ResetSail()
+{
     if (EntityBasic* record = GetOwner())
-        record->m_mapHeading = WrapAngle360(heading);
+        record->ResetSail();
 }
 
 void Carrier::TeleportTo(const qlr::Matrix43& matrix, bool)
@@ -303,6 +310,12 @@ bool Carrier::GetRepairZoneHealth(unsigned index, float& health) const
 {
     const int kind = RepairZoneKind(index);
     return kind >= 0 && CarrierServices::Get().GetZoneHealth(this, kind, health);
+}
+
+float Carrier::GetRepairZoneHealth(int index) const
+{
+    float health = 1.0f;
+    return index >= 0 && GetRepairZoneHealth(unsigned(index), health) ? health : 1.0f;
 }
 
 float Carrier::GetEnginePowerRatio() const

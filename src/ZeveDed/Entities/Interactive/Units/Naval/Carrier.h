@@ -21,6 +21,7 @@ struct CNavalVehicleTemplate;
 
 namespace game {
 
+class CarrierBasic;
 class Door2;
 class EntityBasic;
 class HangarBays;
@@ -150,6 +151,8 @@ public:
     void Teleport(const qlr::Vector3& position, float heading) override;
     // Places the carrier at the matrix.
     void TeleportTo(const qlr::Matrix43& matrix, bool force);
+    // The record's sail angles back to 180 and 0, pushed to the carrier.
+    void ResetSail();
 
     // ---- the drive
     // The throttles of the engine vector (first, second) after one step of
@@ -195,8 +198,10 @@ public:
     // ---- zones and views
     // The repair zone kind of an index (0 to 9); -1 past them.
     static int RepairZoneKind(unsigned index);
-    // The health of repair zone index (false without the zone).
+    // The health of repair zone index (false without the zone), and the
+    // record's view of it (1 without the zone).
     bool GetRepairZoneHealth(unsigned index, float& health) const;
+    float GetRepairZoneHealth(int index) const override;
     // The factor of the mount of an item's template index moves towards
     // 1 (the part alive) or 0; index -1 or 5 and more answers 1.
     float UpdateZoneFactor(int templateIndex, bool partAlive, float dt);
@@ -226,9 +231,9 @@ protected:
     virtual float GetWorldTimeNow() const;
 
 private:
-    // The record's engine vector (first throttle, turn, second throttle);
-    // null without a record.
-    qlr::Vector3* GetEngineVector() const;
+    // The carrier record that holds the engine vector (first throttle,
+    // turn, second throttle); null without one.
+    CarrierBasic* GetCarrierRecord() const;
     void LoadHullShaders();
     void PlayHullSound(qlr::XSoundShader* shader, const qlr::Vector3& at);
 

@@ -7,7 +7,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -92,10 +92,9 @@ void Carrier::StepThrottles(float& first, float& second, unsigned bits, float dt
     }
 }
 
-qlr::Vector3* Carrier::GetEngineVector() const
+CarrierBasic* Carrier::GetCarrierRecord() const
 {
-    EntityBasic* record = GetOwner();
-    return record ? &record->m_engineVector : nullptr;
+    return dynamic_cast<CarrierBasic*>(GetOwner());
 }
 
 bool Carrier::IsControlled() const
@@ -107,7 +106,7 @@ bool Carrier::IsControlled() const
 bool Carrier::SimulateDrive(float dt)
 {
     const EntityBasic* record = GetOwner();
-    if (!record || (record->m_flags2 & DriveBlocked) || !record->IsShown() || record->IsCruising())
+    if (!record || (record->GetFlags2() & DriveBlocked) || !record->IsShown() || record->IsCruising())
         return false;
     if (!CarrierServices::Get().IsCarrierManualEnabled(record->GetPlayer()))
         return false;
@@ -121,18 +120,17 @@ void Carrier::DriveStep(float dt, bool controlled)
     // the throttles and the body's velocity.
     if (!(dt > 0.0f) || !std::isfinite(dt))
         return;
-    qlr::Vector3* engines = GetEngineVector();
-    if (!engines)
+    CarrierBasic* record = GetCarrierRecord();
+    if (!record)
         return;
-    const EntityBasic* record = GetOwner();
     const UnitOwner* owner = record->GetPlayer();
     CarrierServices& services = CarrierServices::Get();
-    float first = engines->x;
-    float second = engines->z;
+    float first = record->GetEngineVector().x;
+    float second = record->GetEngineVector().z;
     if (controlled)
         StepThrottles(first, second, services.GetMovementBits(owner), dt);
     const float turn = first - second;
-    *engines = qlr::Vector3(first, turn, second);
+    record->SetEngineVector(qlr::Vector3(first, turn, second));
 
     float thrust = services.IsCurrentUnit(owner, this) ? (first + second) * 0.5f : 0.0f;
     const float power = thrust < 0.0f ? thrust * ReversePower : thrust;
@@ -186,7 +184,7 @@ void Carrier::CreatePhysics(int)
     if (!physics || GetPhysics())
         return;
     const EntityBasic* record = GetOwner();
-    if (record && (record->m_flags2 & StaticHull)) {
+    if (record && (record->GetFlags2() & StaticHull)) {
         physics->CreateStaticBody(this, kStaticHullFlags);
         return;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Records/NavalRecordHost.h"
 
 namespace qlr {
 class XSoundShader;
@@ -14,7 +15,7 @@ class XSoundShader;
 
 namespace game {
 
-class NavalVehicle : public Vehicle {
+class NavalVehicle : public Vehicle, public NavalRecordHost {
 public:
     // The control scheme of ships.
     static constexpr int ShipControlScheme = 4;
@@ -32,7 +33,7 @@ public:
     // as the engine loop ends, and the sail loop ends. Nothing without the
     // unit's sound set.
     virtual void UpdateEngineSounds();
-    void SetEngineLevel(float level) { m_engineLevel = level; }
+    void SetEngineLevel(float level) override { m_engineLevel = level; }
     float GetEngineLevel() const { return m_engineLevel; }
     bool AreEnginesRunning() const { return m_enginesRunning; }
     // The three loops (0 while one is not running).
@@ -41,6 +42,21 @@ public:
     qlr::uint GetSailSound() const { return m_sailSound; }
     // Ends the three loops.
     void StopShipSounds();
+
+    // The ship's two sail angles (degrees), which its record keeps while
+    // the ship is away.
+    void GetSailAngles(float& a, float& b) const override
+    {
+        a = m_sailA;
+        b = m_sailB;
+    }
+    void SetSailAngles(float a, float b) override
+    {
+        m_sailA = a;
+        m_sailB = b;
+    }
+    // A ship without repair zones: every zone is whole.
+    float GetRepairZoneHealth(int) const override { return 1.0f; }
 
     // The hull sounds' shaders (the carrier loads them; null: none).
     qlr::XSoundShader* m_collisionShader = nullptr;
@@ -66,6 +82,8 @@ protected:
     // handle, so that a set whose loop cannot play still plays each of
     // the two once per change.
     bool m_enginesRunning = false;
+    float m_sailA = 180.0f;
+    float m_sailB = 0.0f;
 };
 
 } // namespace game

@@ -1,17 +1,17 @@
-#include "ZeveDed/Entities/StandIns/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/EntityBasicClass.h"
 
 #include <new>
 
 #include "ZeveDed/Core/NativeClassBinding.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "script/qlr_scriptmodule.h"
 
 namespace game {
 
 void EntityBasicClass::Construct(void* at, const EntityBasicClass* cls)
 {
-    auto* record = new (at) EntityBasic();
+    auto* record = new (at) EntityBasic(EntityBasic::FreeStanding{});
     record->Init(cls);
 }
 

@@ -1,0 +1,50 @@
+// The supply barque's record (kind 2): a naval record with the barque's
+// shuttle state between the carrier and the stockpile island.
+#pragma once
+
+#include <cstdint>
+
+#include "ZeveDed/Entities/Records/NavalBasic.h"
+
+namespace game {
+
+class BarqueBasic : public NavalBasic {
+public:
+    // The map-object type of a barque.
+    static constexpr int BarqueMapObjectType = 13;
+    // The barque state: idle, going to the carrier, going to the stockpile
+    // island, unloading at the carrier.
+    static constexpr std::uint32_t Idle = 0;
+    static constexpr std::uint32_t ToCarrier = 1;
+    static constexpr std::uint32_t ToStockpile = 2;
+    static constexpr std::uint32_t Unloading = 3;
+    static constexpr float ReplanDelay = 3.0f;
+
+    explicit BarqueBasic(int item = -1) : NavalBasic(KindBarque, item) {}
+
+    int GetMapObjectType() const override { return BarqueMapObjectType; }
+    bool IsCruising() const override { return m_state != Idle; }
+    bool IsBarque() const override { return true; }
+
+    bool IsIdle() const { return m_state == Idle; }
+
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+
+    std::uint32_t GetBarqueState() const { return m_state; }
+    void SetBarqueState(std::uint32_t state) { m_state = state; }
+    bool IsReplanRequested() const { return m_replan; }
+    void SetReplan(bool on) { m_replan = on; }
+    float GetReplanTimer() const { return m_replanTimer; }
+    void SetReplanTimer(float t) { m_replanTimer = t; }
+    float GetUnloadTimer() const { return m_unloadTimer; }
+    void SetUnloadTimer(float t) { m_unloadTimer = t; }
+
+private:
+    std::uint32_t m_state = Idle;
+    bool m_replan = false;
+    float m_replanTimer = ReplanDelay;
+    float m_unloadTimer = 0.0f;
+};
+
+} // namespace game

@@ -1,0 +1,167 @@
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Records/NavalRecordHost.h"
+#include "ZeveDed/Entities/Records/NavalRecordServices.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
+
+namespace game {
+
+namespace {
+
+// The tag of the repair system's object block and of the reference to it.
+constexpr qlr::uint RepairSystemTag = qlr::MakeTypeCode('S', 'Y', 'S', 'R');
+
+bool CarrierFiniteVector(const qlr::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+CarrierBasic::CarrierBasic(int item) : NavalBasic(KindCarrier, item)
+{
+    // The default radar range, a game constant in 1/32 units, on the map.
+    m_radarRange = GetGameConstants().Get(DefaultRadarConstant, 0.0f) * 32.0f * UnitScale;
+}
+
+CarrierBasic::~CarrierBasic() = default;
+
+void CarrierBasic::ResetSail()
+{
+    SetSailAngles(RestSailA, RestSailB);
+    if (NavalRecordHost* host = GetHost())
+        host->SetSailAngles(RestSailA, RestSailB);
+}
+
+int CarrierBasic::AddInstalledItem(int id)
+{
+    const auto at = std::lower_bound(m_installed.begin(), m_installed.end(), id);
+    const int index = int(at - m_installed.begin());
+    if (at == m_installed.end() || *at != id)
+        m_installed.insert(at, id);
+    return index;
+}
+
+int CarrierBasic::AddInstalledItem(const CItemTemplate* item)
+{
+    return item ? AddInstalledItem(item->ID) : -1;
+}
+
+void CarrierBasic::MountInstalledItems()
+{
+    if (!m_entity)
+        return;
+    for (std::int32_t id : m_installed)
+        m_entity->AddEquipmentByTemplate(id, true);
+}
+
+float CarrierBasic::GetSailEfficiency() const
+{
+    const NavalRecordHost* host = GetHost();
+    return host ? host->GetRepairZoneHealth(0) : 1.0f;
+}
+
+void CarrierBasic::ResetEngineLevel()
+{
+    if (NavalRecordHost* host = GetHost())
+        host->SetEngineLevel(0.0f);
+}
+
+void CarrierBasic::CreateRepairSystem(qlr::Instance* context)
+{
+    NavalRecordServices* services = NavalRecordServices::Get();
+    if (!services)
+        return;
+    std::unique_ptr<RepairSystem> made = services->MakeRepairSystem(context);
+    if (made && made->Hold())
+        m_repairSystem = std::move(made);
+}
+
+void CarrierBasic::StoreLastPosition()
+{
+    m_lastPosition = m_entity ? m_entity->GetOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+}
+
+void CarrierBasic::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    out.WriteUInt32(std::uint32_t(m_strategyTarget));
+    out.WriteUInt32(std::uint32_t(m_secondIsland));
+    out.WriteBool(m_refresh);
+    out.WriteFloat(m_radarRange);
+    out.WriteFloat(m_fuelRange);
+    out.WriteVector3(m_destination);
+    out.WriteVector3(m_lastPosition);
+    out.WriteVector3(m_engineVector);
+    out.WriteBool(m_enemyDetected);
+    NavalBasic::Serialize(out);
+    WriteMapObject(out);
+    // The count is a byte: a carrier holds far fewer items.
+    const std::size_t count = std::min<std::size_t>(m_installed.size(), 255);
+    out.WriteUInt8(std::uint8_t(count));
+    for (std::size_t i = 0; i < count; ++i)
+        out.WriteUInt32(std::uint32_t(m_installed[i]));
+    const RepairSystem* repairs = m_repairSystem.get();
+    if (repairs) {
+        out.BeginObject(RepairSystemTag, repairs->GetSaveClassName(), repairs);
+        repairs->Write(out);
+        out.EndObject();
+    }
+    out.WriteReference(RepairSystemTag, repairs);
+}
+
+void CarrierBasic::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const std::int32_t target = std::int32_t(in.ReadUInt32());
+    const std::int32_t second = std::int32_t(in.ReadUInt32());
+    const bool refresh = in.ReadBool();
+    const float radar = in.ReadFloat();
+    const float fuel = in.ReadFloat();
+    qlr::Vector3 destination, last, engines;
+    in.ReadVector3(destination);
+    in.ReadVector3(last);
+    in.ReadVector3(engines);
+    const bool enemy = in.ReadBool();
+    if (in.HasReadError() || !std::isfinite(radar) || !std::isfinite(fuel) || !CarrierFiniteVector(destination) ||
+        !CarrierFiniteVector(last) || !CarrierFiniteVector(engines)) {
+        LogRefusedNaval("carrier block");
+        return;
+    }
+    m_strategyTarget = target;
+    m_secondIsland = second;
+    m_refresh = refresh;
+    m_radarRange = radar;
+    m_fuelRange = fuel;
+    m_destination = destination;
+    m_lastPosition = last;
+    m_engineVector = engines;
+    m_enemyDetected = enemy;
+    NavalBasic::Serialize(in);
+    if (!ReadMapObject(in))
+        LogRefusedNaval("map object block");
+    std::vector<std::int32_t> installed;
+    const unsigned count = in.ReadUInt8();
+    for (unsigned i = 0; i < count && !in.HasReadError(); ++i)
+        installed.push_back(std::int32_t(in.ReadUInt32()));
+    m_repairSystem.reset();
+    auto* repairs = static_cast<RepairSystem*>(in.ReadReference(RepairSystemTag));
+    if (in.HasReadError()) {
+        LogRefusedNaval("installed items");
+        return;
+    }
+    m_installed.clear();
+    for (std::int32_t id : installed)
+        AddInstalledItem(id);
+    if (repairs && !repairs->Hold())
+        LogRefusedNaval("repair system (held by another record)");
+    else
+        m_repairSystem.reset(repairs);
+}
+
+} // namespace game

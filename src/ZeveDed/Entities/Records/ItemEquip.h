@@ -1,0 +1,110 @@
+// The equipment block of a unit record: five slots, each with five columns
+// kept as five parallel arrays (outgoing item, equipped item, item class,
+// conflict mark, slot definition). The record keeps the choice here while
+// its unit sits in its bay; a commit turns the slots into items mounted on
+// the unit entity, and the entity's parts turn back into slots when it
+// docks. Items are named by their Item row identifiers (-1 for none); the
+// items themselves belong to the entity that mounts them and, while not
+// mounted, to the owner's carrier storage.
+//
+// The operations that change the unit take the record that holds the
+// block (its entity, owner, kind, style and state word); the rest read the
+// block and the item rows alone.
+#pragma once
+
+#include <cstdint>
+
+struct CItemEquipTemplate;
+struct CItemTemplate;
+
+namespace qlr {
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
+namespace game {
+
+class ItemEquip {
+public:
+    static constexpr int SlotCount = 5;
+
+    // Item classes (from the item's Sort link); only armour is treated
+    // apart.
+    static constexpr int ClassNone = 0;
+    static constexpr int ClassArmour = 1;
+    // The sort of the unit items (carrier, Rizir, Roridu and barque
+    // bodies): they never go into a slot.
+    static constexpr int UnitItemSort = 3106;
+
+    // Conflict marks shown by the equipment screen.
+    static constexpr int MarkNone = 0;
+    static constexpr int MarkRemoved = 1;   // the slot's item will be taken off
+    static constexpr int MarkEmpty = 2;     // the new item goes into this empty slot
+    static constexpr int MarkReplaces = 3;  // the new item replaces this slot's item
+    static constexpr int MarkNeeds = 4;     // a requirement of the new item is not met
+    static constexpr int MarkNeedsTwo = 5;  // ... one with limiter 2
+    static constexpr int MarkNeedsThree = 6; // ... one with limiter 3
+
+    // The storage source under which returned items are added back.
+    static constexpr int StorageSource = 5;
+
+    // The columns, slot by slot.
+    std::int32_t outgoing[SlotCount];
+    std::int32_t equipped[SlotCount];
+    std::int32_t itemClass[SlotCount];
+    std::int32_t marks[SlotCount];
+    const CItemEquipTemplate* definitions[SlotCount];
+
+    // Empty slots without definitions.
+    ItemEquip();
+
+    // The slot definitions of an entity template: the ItemEquip links of the
+    // EntityItemEquip rows of that entity, in table order. Rows past the
+    // fifth are ignored; slots without a row have no definition.
+    void SetDefinitions(int entityTemplateId);
+
+    // The Item row of an identifier: the list's dummy row (identifier -1)
+    // for one the list lacks; null without a store or item list.
+    static const CItemTemplate* LookupItem(int itemId);
+    // The class of an item by its Sort link (0 for an unknown item).
+    static int ClassifyItem(int itemId);
+    static int ClassifyItem(const CItemTemplate* item);
+    // Whether the item is a unit body (sort 3106).
+    static bool IsUnitItem(const CItemTemplate* item);
+
+    // The first slot whose definition fits the item (the identifier of the
+    // item's Equip link); -1 when none does. GetEquipmentSlot also logs that
+    // the item cannot be equipped.
+    int FindEquipmentSlot(int itemId) const;
+    int GetEquipmentSlot(int itemId) const;
+
+    // The equipment screen's conflict marks (see the source file).
+    bool CheckConflicts(int itemId);
+    void MarkDependents(int slot);
+    void ClearMarks();
+
+    // Clears the first slot holding the item without returning it anywhere;
+    // refused (-1) while a commit is pending. Answers the slot, or -1.
+    int ForgetItem(int itemId, bool commitPending);
+
+    // Every slot's outgoing and equipped items become -1 and its mark 0;
+    // classes and definitions stay.
+    void ForgetSlots();
+
+    // The combat summary of the equipped items: out[0] attack on air,
+    // out[1] attack on ground, out[2] Rizir defence, out[3] defence of any
+    // other unit, out[4] support, out[5] healing. A Rizir's defence, or else a
+    // Roridu's, is at least 1.
+    void GetEquipCombatStats(bool rizir, bool roridu, float out[6]) const;
+
+    // Per slot: u32 equipped item, u32 class. Outgoing items, marks and
+    // definitions are not saved (definitions come back from the kind).
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    // Reads the five slots; on a short read the block is left as it was
+    // and false is answered (the adapter keeps its read-error flag).
+    bool Read(qlr::SerializeInputAdapter& in);
+
+    bool IsValidSlot(int slot) const { return slot >= 0 && slot < SlotCount; }
+};
+
+} // namespace game

@@ -1,0 +1,145 @@
+// The base of the naval unit records (the carrier's and the barque's):
+// what a ship needs on the strategic map while its entity may not exist —
+// heading, island, shown state, route entries, path and pending legs, the
+// path follower, the two sail angles of its entity — and the map-object
+// owner interface through which the strategic map treats the record like a
+// unit entity.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ZeveDed/Entities/Records/MapObjectOwner.h"
+#include "ZeveDed/Entities/Records/PathFollower.h"
+#include "ZeveDed/Entities/Records/VehicleBasic.h"
+#include "math/qlr_vector.h"
+
+namespace game {
+
+class NavalRecordHost;
+
+class NavalBasic : public VehicleBasic, public MapObjectOwner {
+public:
+    // The map-object type of a ship record.
+    static constexpr int NavalMapObjectType = 11;
+    // The shown state: not decided yet, shown, hidden.
+    static constexpr std::int32_t ShownUndecided = 0;
+    static constexpr std::int32_t ShownOn = 1;
+    static constexpr std::int32_t ShownOff = 2;
+    // The path state: idle, legs to be searched, legs to be sailed straight.
+    static constexpr std::int32_t PathIdle = 0;
+    static constexpr std::int32_t PathSearch = 1;
+    static constexpr std::int32_t PathStraight = 2;
+    // The sail angles at rest (degrees).
+    static constexpr float RestSailA = 180.0f;
+    static constexpr float RestSailB = 0.0f;
+
+    struct RouteEntry {
+        qlr::Vector3 position;
+        std::int32_t kind = 0;
+    };
+
+    ~NavalBasic() override;
+
+    // The map-object owner interface.
+    int GetMapObjectType() const override { return NavalMapObjectType; }
+    StrategyMapObject* GetMapObject() const override { return m_mapObject; }
+    // A different object held before is released through the game; the new
+    // one is told its owner and registered under the record's owner.
+    void SetMapObject(StrategyMapObject* object) override;
+    EntityBasic* GetOwnerRecord() override { return this; }
+    // The game deleted the map object: the record no longer names it.
+    void ForgetMapObject();
+
+    // Operations of the record table the ship records answer.
+    bool IsShown() const override { return m_shown == ShownOn; }
+    bool IsNaval() const override { return true; }
+    PathFollower* GetPathFollower() const override { return m_follower.get(); }
+    bool IsCruising() const override { return m_follower && m_follower->IsMoving(); }
+    // Reads the two sail angles back from the entity.
+    void StoreSail() override;
+
+    // The ship's own operations.
+    // Shows or hides the entity as the shown state says it should be; a
+    // forced call applies it even when the state is already that.
+    virtual void UpdateShown(bool force);
+    virtual void ShowEntity();
+    virtual void HideEntity();
+    virtual float GetSailEfficiency() const { return 1.0f; }
+    virtual void ResetEngineLevel() {}
+    virtual float GetRemainingTravelTime() const { return 0.0f; }
+    virtual bool IsEnemyNear() const { return false; }
+
+    // The save block: the naval fields, then the vehicle block, then the
+    // path follower's. A block cut short or carrying a value that is no
+    // number leaves the naval fields as they were.
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+
+    // The heading (the record's map heading) kept within [0, 360); the
+    // island is the record's.
+    float GetMapHeading() const { return m_mapHeading; }
+    void SetMapHeading(float degrees);
+    bool IsKeptHidden() const { return m_keepHidden; }
+    void SetKeptHidden(bool on) { m_keepHidden = on; }
+    bool IsDockingPrompted() const { return m_dockingPrompted; }
+    void SetDockingPrompted(bool on) { m_dockingPrompted = on; }
+    float GetSailA() const { return m_sailA; }
+    float GetSailB() const { return m_sailB; }
+    void SetSailAngles(float a, float b)
+    {
+        m_sailA = a;
+        m_sailB = b;
+    }
+    std::int32_t GetShownState() const { return m_shown; }
+    std::vector<RouteEntry>& GetRouteEntries() { return m_route; }
+    const std::vector<RouteEntry>& GetRouteEntries() const { return m_route; }
+    std::vector<qlr::Vector3>& GetPath() { return m_path; }
+    const std::vector<qlr::Vector3>& GetPath() const { return m_path; }
+    std::vector<qlr::Vector3>& GetPendingLegs() { return m_pendingLegs; }
+    std::int32_t GetPathState() const { return m_pathState; }
+    void SetPathState(std::int32_t state) { m_pathState = state; }
+    float GetBestDistance() const { return m_bestDistance; }
+    void SetBestDistance(float distance) { m_bestDistance = distance; }
+    std::int32_t GetPathRequest() const { return m_pathRequest; }
+    void SetPathRequest(std::int32_t id) { m_pathRequest = id; }
+    float GetTimeStamp(int i) const { return m_timeStamps[i & 1]; }
+    void SetTimeStamp(int i, float t) { m_timeStamps[i & 1] = t; }
+    // The path follower, made through the game when there is none; null
+    // without the game's services.
+    PathFollower* EnsurePathFollower();
+
+protected:
+    NavalBasic(int kind, int item);
+
+    // The ship entity's naval face; null without an entity or for an
+    // entity that is no ship.
+    NavalRecordHost* GetHost() const;
+    // The record's map object of its type, made through the game when
+    // missing; null without the game's services.
+    StrategyMapObject* EnsureMapObject();
+    // The map object's block (made first when missing).
+    void WriteMapObject(qlr::SerializeOutputAdapter& out);
+    bool ReadMapObject(qlr::SerializeInputAdapter& in);
+    // The one line a refused naval block logs.
+    void LogRefusedNaval(const char* what) const;
+
+private:
+    std::unique_ptr<PathFollower> m_follower;
+    bool m_keepHidden = false;
+    bool m_dockingPrompted = false;
+    float m_sailA = RestSailA;
+    float m_sailB = RestSailB;
+    std::int32_t m_shown = ShownUndecided;
+    std::vector<RouteEntry> m_route;
+    std::vector<qlr::Vector3> m_path;
+    std::vector<qlr::Vector3> m_pendingLegs;
+    std::int32_t m_pathState = PathIdle;
+    float m_bestDistance = -1.0f;
+    std::int32_t m_pathRequest = -1;
+    float m_timeStamps[2] = {0.0f, 0.0f};
+    StrategyMapObject* m_mapObject = nullptr;
+};
+
+} // namespace game

@@ -1,0 +1,18 @@
+// What a naval unit record asks of its ship entity beyond the interactive
+// entity: the engine level, the two sail angles, and the health of one of
+// its repair zones. The naval vehicles implement it.
+#pragma once
+
+namespace game {
+
+class NavalRecordHost {
+public:
+    virtual ~NavalRecordHost() = default;
+    virtual void SetEngineLevel(float level) = 0;
+    virtual void GetSailAngles(float& a, float& b) const = 0;
+    virtual void SetSailAngles(float a, float b) = 0;
+    // 0..1; 1.0 for a zone the ship does not have.
+    virtual float GetRepairZoneHealth(int index) const = 0;
+};
+
+} // namespace game

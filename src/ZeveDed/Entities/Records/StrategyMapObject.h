@@ -1,0 +1,29 @@
+// A unit's object on the strategic map as its record sees it: made for a
+// type and a telemetry icon, told the record that owns it, and saved with
+// that record as a block of its own. The strategy layer's map objects
+// implement it.
+#pragma once
+
+namespace qlr {
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
+
+namespace game {
+
+class MapObjectOwner;
+
+class StrategyMapObject {
+public:
+    virtual ~StrategyMapObject() = default;
+    virtual void Init(int type, int icon) = 0;
+    virtual int GetType() const = 0;
+    virtual void SetOwnerRecord(MapObjectOwner* owner) = 0;
+    virtual MapObjectOwner* GetOwnerRecord() const = 0;
+    virtual void Write(qlr::SerializeOutputAdapter& out) const = 0;
+    // False when the block is cut short or carries a value that is no
+    // number; the object is then unchanged.
+    virtual bool Read(qlr::SerializeInputAdapter& in) = 0;
+};
+
+} // namespace game

@@ -1,0 +1,50 @@
+// Stand-in: a unit's strategic map object until the strategy layer's map
+// objects land. It keeps the type and icon it was made with and the record
+// it was told; its block is the type and the icon.
+#pragma once
+
+#include <cstdint>
+
+#include "ZeveDed/Entities/Records/StrategyMapObject.h"
+#include "core/qlr_serialize.h"
+
+namespace game {
+
+class StandInStrategyMapObject : public StrategyMapObject {
+public:
+    void Init(int type, int icon) override
+    {
+        m_type = type;
+        m_icon = icon;
+        ++m_inits;
+    }
+    int GetType() const override { return m_type; }
+    void SetOwnerRecord(MapObjectOwner* owner) override { m_owner = owner; }
+    MapObjectOwner* GetOwnerRecord() const override { return m_owner; }
+    void Write(qlr::SerializeOutputAdapter& out) const override
+    {
+        out.WriteUInt32(std::uint32_t(m_type));
+        out.WriteUInt32(std::uint32_t(m_icon));
+    }
+    bool Read(qlr::SerializeInputAdapter& in) override
+    {
+        const int type = int(in.ReadUInt32());
+        const int icon = int(in.ReadUInt32());
+        if (in.HasReadError())
+            return false;
+        m_type = type;
+        m_icon = icon;
+        return true;
+    }
+
+    int GetIcon() const { return m_icon; }
+    unsigned GetInitCount() const { return m_inits; }
+
+private:
+    int m_type = -1;
+    int m_icon = 0;
+    unsigned m_inits = 0;
+    MapObjectOwner* m_owner = nullptr;
+};
+
+} // namespace game
