@@ -1,6 +1,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ZeveDed/Entities/AngleFunctions.h"
@@ -153,7 +154,10 @@ Door2* Carrier::GetDroneDoor() const
 void Carrier::EOnFrame(qlr::Entity*, int)
 {
     const qlr::BaseWorld* world = GetWorld();
+    const auto start = std::chrono::steady_clock::now();
     UpdateFrame(world ? float(world->GetTimeSlice()) : 0.0f);
+    m_frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++m_frameCount;
 }
 
 void Carrier::UpdateFrame(float dt)

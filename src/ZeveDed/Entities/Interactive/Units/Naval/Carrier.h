@@ -130,6 +130,9 @@ public:
     // The frame's steps with the time slice given (EOnFrame takes the
     // world's).
     void UpdateFrame(float dt);
+    // The wall-clock time the frames took (seconds) and their count.
+    double GetFrameSeconds() const { return m_frameSeconds; }
+    unsigned GetFrameCount() const { return m_frameCount; }
 
     // ---- life
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
@@ -264,6 +267,8 @@ private:
     bool m_dronesOut = false;
     std::array<float, MountCount> m_zoneFactors;
     std::map<int, TrackingRef<InteractiveEntity>> m_baySlots;
+    double m_frameSeconds = 0.0;
+    unsigned m_frameCount = 0;
 };
 
 } // namespace game
