@@ -45,6 +45,8 @@ protected:
         physics->InitWorld(world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
         world->SetPhysics(physics);
         manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
+        if (WithCarrierMetal())
+            manager->CloneMaterial(qlr::CStr("material/carriermetal"), 0, nullptr);
         static const char* const names[] = {"ShipHull", "metal", nullptr};
         qlr_test::CollWriter hull;
         hull.Box(0, 1, 144, 72, 40);
@@ -57,6 +59,7 @@ protected:
         data = LoadEntities("$ent InteractiveEntity {\n}\n");
         ASSERT_NE(data, nullptr);
     }
+    virtual bool WithCarrierMetal() const { return true; }
     void TearDown() override
     {
         game.localUnit = nullptr;
@@ -227,6 +230,21 @@ TEST_F(CarrierSeaTest, ARecordAskingForAStaticHullGetsOne)
 {
     Launch(0x40 | Carrier::StaticHull);
     EXPECT_FALSE(carrier->GetPhysics()->IsDynamic());
+}
+
+// A world without the carrier's metal: the body is the model's alone, and
+// the cylinder it could not take is let go (the sanitizers' leak check
+// sees it otherwise).
+class CarrierBareSeaTest : public CarrierSeaTest {
+protected:
+    bool WithCarrierMetal() const override { return false; }
+};
+
+TEST_F(CarrierBareSeaTest, AHullCylinderWithoutItsMaterialIsNotKept)
+{
+    Launch();
+    EXPECT_TRUE(carrier->GetPhysics()->IsDynamic());
+    EXPECT_NEAR(carrier->GetPhysics()->GetMass(), 5100.0f, 0.01f);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Parts/ProjectileCaster.h"
-#include "ZeveDed/Impacts/ImpactSound.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -438,14 +437,11 @@ void Carrier::PlayHullSound(qlr::XSoundShader* shader, const qlr::Vector3& at)
     qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
     if (!sounds || !shader)
         return;
-    // A one-shot source at the contact: it lives as long as its sound.
-    auto* source = new ImpactSound(true);
-    source->SetPosition(at);
+    m_hullSoundSource.SetPosition(at);
     const qlr::BaseWorld* world = GetWorld();
     const qlr::uint scene = world ? world->GetListenerScene() : 0;
-    const qlr::uint handle = sounds->Play(scene, shader, 0x190000, source, 0.0f);
-    if (handle == qlr::SOUND_NOT_PLAYING || handle == qlr::SOUND_NO_SHADER)
-        delete source;
+    // A sound that cannot start is skipped.
+    sounds->Play(scene, shader, 0x190000, &m_hullSoundSource, 0.0f);
 }
 
 void Carrier::ApplyCollisionDamage()

@@ -15,6 +15,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/TrackingLink.h"
+#include "ZeveDed/Impacts/ImpactSound.h"
 #include "math/qlr_vector.h"
 
 struct CNavalVehicleTemplate;
@@ -269,6 +270,9 @@ private:
     std::map<int, TrackingRef<InteractiveEntity>> m_baySlots;
     double m_frameSeconds = 0.0;
     unsigned m_frameCount = 0;
+    // Where the hull sounds play from: the last contact (its sounds end
+    // with it).
+    ImpactSound m_hullSoundSource{false};
 };
 
 } // namespace game

@@ -215,8 +215,10 @@ void Carrier::CreatePhysics(int)
         manager = qlr::PhysicsManager::GetEngineManager();
     if (manager)
         cylinder.material = manager->FindMaterial("material/carriermetal");
-    if (cylinder.geometry)
-        body->AddGeoms(&cylinder, 1, qlr::uint(-1));
+    // The body takes the cylinder only with its material; one it did not
+    // take is no one's.
+    if (cylinder.geometry && !body->AddGeoms(&cylinder, 1, qlr::uint(-1)))
+        physics->DestroyGeom(cylinder.geometry);
     body->Synchronize();
     body->SetActive(qlr::AS_ACTIVATE);
     body->SetInertiaTensor(qlr::Vector3(0.0f, 0.0f, HullInertia));
