@@ -75,7 +75,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -84,6 +84,21 @@ fi
 if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log" ||
    ! grep -Eq '^AI navigation: 32 searches on QuadTreeWorker over the island grid: 32 paths, [0-9]+ path nodes \(lengths( [1-9][0-9]*){32}\), [0-9]+ expansions in [0-9]+\.[0-9]{3} ms$' "$log"; then
   echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
+  exit 1
+fi
+# The AI's object index over the action world's box (the engine's world
+# extent, in cells of 12800 units, those over the island's terrain split
+# further), with the world's waypoints filed in it.
+if ! grep -Eq '^AI object index: 262150 cells, 1 terrains refined, 0 obstacles, [1-9][0-9]* waypoints, 0 objects$' "$log"; then
+  echo "run.sh: the AI did not build the action world's object index" >&2
+  exit 1
+fi
+# The AI made the test world's routes (the hall's patrol, a ring of three
+# points, and the quay's run back and forth between two) and its two
+# waypoints, and read the formations file.
+if ! grep -q '^AI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints$' "$log" ||
+   ! grep -q '^AI formations: 6 formations from scripts/formations.xml$' "$log"; then
+  echo "run.sh: the AI did not make the test world's routes and waypoints or read its formations" >&2
   exit 1
 fi
 # The test world's command post, a building of its own style owned by

@@ -1,0 +1,2 @@
+# The formations' reader and assignment, of the AI library.
+target_link_libraries(fuzz_formations PRIVATE tideai)

@@ -1,0 +1,37 @@
+// A cell (leaf) of the object index and what lies in it: the waypoints, the
+// obstacle shapes that path queries test, the registered AI objects, and
+// the links of shapes to the navigation graphs they are stamped into.
+// Obstacles and objects are sets in the order of their serials. Every list
+// is read and changed under the index's lock.
+#pragma once
+
+#include "AILib/ObjectIndexNode.h"
+#include "AILib/ObjectListEntry.h"
+#include "AILib/ObstacleListEntry.h"
+#include "AILib/Pathfinding/ShapeGraphLink.h"
+#include "common/qlr_containers.h"
+
+class WPInst;
+
+class ObjectIndexCell : public ObjectIndexNode {
+public:
+    ObjectIndexCell() : ObjectIndexNode(true) {}
+    ~ObjectIndexCell() = default;
+    ObjectIndexCell(const ObjectIndexCell&) = delete;
+    ObjectIndexCell& operator=(const ObjectIndexCell&) = delete;
+
+    qlr::Array<WPInst*>& GetWaypoints() { return m_waypoints; }
+    const qlr::Array<WPInst*>& GetWaypoints() const { return m_waypoints; }
+    qlr::Set<ObstacleListEntry>& GetObstacles() { return m_obstacles; }
+    const qlr::Set<ObstacleListEntry>& GetObstacles() const { return m_obstacles; }
+    qlr::Set<ObjectListEntry>& GetObjects() { return m_objects; }
+    const qlr::Set<ObjectListEntry>& GetObjects() const { return m_objects; }
+    qlr::Array<ShapeGraphLink>& GetGraphLinks() { return m_graphLinks; }
+    const qlr::Array<ShapeGraphLink>& GetGraphLinks() const { return m_graphLinks; }
+
+private:
+    qlr::Array<WPInst*> m_waypoints;
+    qlr::Set<ObstacleListEntry> m_obstacles;
+    qlr::Set<ObjectListEntry> m_objects;
+    qlr::Array<ShapeGraphLink> m_graphLinks;
+};
