@@ -8,11 +8,29 @@
 // taken places the unit at a finite point; a curve read from any text has
 // finite values and answers finite volumes and frequencies in its range.
 //
+// The unit records that players keep of their units: a first byte of 4, 5
+// or 6 reads a save whose "INST" objects become plain, mirror or Rizir
+// records, 7 a record's network block (any other byte picks one of the
+// four readers above by its low bits). A record whose block was refused is
+// as it was; one taken holds a known kind, health and fuel in 0..1 and
+// finite values, and writes a block that reads back to the same record; a
+// network block is taken only with finite values, and a record that takes
+// it sends the same block again.
+//
+// The naval records: a first byte of 8 reads a save whose "INST" objects
+// become carrier records and whose "RSYS" objects become repair systems, 9
+// one whose objects become barque records. A naval record read from any
+// save keeps its heading in [0, 360), finite sails, distances and points, a
+// shown and a path state it knows and route kinds 0 to 4; a repair system
+// is held by one record at most, and every map object made goes with its
+// record.
+//
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/unit_records).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +40,14 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Records/BarqueBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/RizirBasic.h"
+#include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
+#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -185,6 +211,296 @@ void ReadCurve(const uint8_t* data, size_t size)
     }
 }
 
+// The unit records' readers.
+enum class RecordClass { Plain, Mirror, Rizir };
+
+game::EntityBasic* MakeRecord(RecordClass cls)
+{
+    switch (cls) {
+    case RecordClass::Mirror:
+        return new game::CarrierMirrorBasic();
+    case RecordClass::Rizir:
+        return new game::RizirBasic();
+    default:
+        return new game::EntityBasic(game::EntityBasic::KindCarrier, -1);
+    }
+}
+
+// The record's block as a save's object holds it.
+std::vector<uint8_t> RecordSave(const game::EntityBasic& record)
+{
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        out.BeginObject(Entity::INSTANCE_TAG, "EntityBasic", static_cast<const Instance*>(&record));
+        record.WriteBlock(out);
+        out.EndObject();
+        out.Close();
+    }
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+struct Records {
+    std::vector<game::EntityBasic*> made;
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+    ~Records()
+    {
+        for (game::EntityBasic* record : made)
+            delete record;
+    }
+};
+
+class RecordReader : public SerializeInputAdapter {
+public:
+    RecordReader(CInputStream* stream, StaticBuffer* pool, Records& records, RecordClass cls, bool verify = true)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_records(records), m_class(cls), m_verify(verify)
+    {
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        game::EntityBasic* record = MakeRecord(m_class);
+        m_records.made.push_back(record);
+        return static_cast<Instance*>(record);
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (!object)
+            return;
+        auto* record = static_cast<game::EntityBasic*>(static_cast<Instance*>(object));
+        const std::vector<uint8_t> before = RecordSave(*record);
+        const bool taken = record->ReadBlock(*this, nullptr, nullptr);
+        if (!taken) {
+            if (RecordSave(*record) != before)
+                __builtin_trap();
+            return;
+        }
+        const game::EntityBasic::NetBlock now = record->GetNetBlock();
+        if (record->GetKind() < 0 || record->GetKind() > game::EntityBasic::KindCharacter ||
+            !(now.health >= 0.0f && now.health <= 1.0f) || !(now.fuel >= 0.0f && now.fuel <= 1.0f) ||
+            !Finite(now.spareA) || !Finite(now.fuelCapacity) || !Finite(now.fuelClock) ||
+            !Finite(record->GetPosition().x) || !Finite(record->GetPosition().y) ||
+            !Finite(record->GetPosition().z) || record->GetEntity() != nullptr || record->GetPlayer() != nullptr)
+            __builtin_trap();
+        if (!m_verify)
+            return;
+        // What was taken is written again and reads back to the same block.
+        const std::vector<uint8_t> written = RecordSave(*record);
+        IStaticBuffer pool(1 << 16, false);
+        CBufferInputStream stream(written.data(), static_cast<int>(written.size()));
+        Records inner;
+        RecordReader check(&stream, &pool, inner, m_class, false);
+        if (!check.IsValid() || !check.CreateAllObjects() || !check.RestoreAllObjects() || inner.made.size() != 1 ||
+            RecordSave(*inner.made[0]) != written)
+            __builtin_trap();
+    }
+
+private:
+    Records& m_records;
+    RecordClass m_class;
+    bool m_verify;
+};
+
+void ReadRecords(RecordClass cls, const uint8_t* data, size_t size)
+{
+    Records records;
+    IStaticBuffer pool(1 << 16, false);
+    CBufferInputStream stream(data, static_cast<int>(size));
+    RecordReader in(&stream, &pool, records, cls);
+    if (!in.IsValid())
+        return;
+    if (in.CreateAllObjects())
+        in.RestoreAllObjects();
+}
+
+void ReadRecordNet(const uint8_t* data, size_t size)
+{
+    ENetPacket* packet = enet_packet_create(size ? data : nullptr, size, 0);
+    if (!packet)
+        return;
+    {
+        game::EntityBasic::NetBlock block;
+        PacketSerializeInputAdapter reader(packet, nullptr);
+        if (game::EntityBasic::ReadNet(reader, block)) {
+            for (float v : {block.health, block.spareA, block.fuelCapacity, block.fuel, block.fuelClock})
+                if (!Finite(v))
+                    __builtin_trap();
+            game::EntityBasic record;
+            record.TakeNet(block, [](void*, unsigned) -> game::UnitOwner* { return nullptr; }, nullptr);
+            const game::EntityBasic::NetBlock sent = record.GetNetBlock();
+            if (sent.style != block.style || sent.flags != block.flags || sent.flags2 != block.flags2 ||
+                sent.upgradeFlags != block.upgradeFlags || sent.health != block.health ||
+                sent.fuel != block.fuel || sent.owner != game::EntityBasic::NoOwner)
+                __builtin_trap();
+        }
+    }
+    enet_packet_destroy(packet);
+}
+
+const uint kRepairSystemTag = MakeTypeCode('S', 'Y', 'S', 'R');
+
+void CheckNaval(const game::NavalBasic& record)
+{
+    const auto finite3 = [](const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); };
+    if (!InCircle(record.GetMapHeading()) || !Finite(record.GetSailA()) || !Finite(record.GetSailB()) ||
+        !Finite(record.GetBestDistance()) || record.GetShownState() < 0 || record.GetShownState() > 2 ||
+        record.GetPathState() < 0 || record.GetPathState() > 2)
+        __builtin_trap();
+    for (const game::NavalBasic::RouteEntry& entry : record.GetRouteEntries())
+        if (entry.kind < 0 || entry.kind > 4 || !finite3(entry.position))
+            __builtin_trap();
+    for (const Vector3& point : record.GetPath())
+        if (!finite3(point))
+            __builtin_trap();
+    if (const auto* carrier = dynamic_cast<const game::CarrierBasic*>(&record)) {
+        if (!Finite(carrier->GetRadarRange()) || !Finite(carrier->GetFuelRange()) ||
+            !finite3(carrier->GetEngineVector()) || !finite3(carrier->GetDestination()))
+            __builtin_trap();
+        if (const game::RepairSystem* repairs = carrier->GetRepairSystem())
+            if (!repairs->IsHeld())
+                __builtin_trap();
+    }
+}
+
+// The naval records and repair systems one save made; the records go
+// first (each deletes the repair system it holds), then the systems no
+// record took.
+struct NavalObjects {
+    std::vector<game::NavalBasic*> records;
+    std::vector<game::RepairSystem*> repairs;
+    NavalObjects() = default;
+    NavalObjects(const NavalObjects&) = delete;
+    NavalObjects& operator=(const NavalObjects&) = delete;
+    ~NavalObjects()
+    {
+        for (game::RepairSystem* made : repairs) {
+            bool held = false;
+            for (game::NavalBasic* record : records)
+                if (auto* carrier = dynamic_cast<game::CarrierBasic*>(record))
+                    held = held || carrier->GetRepairSystem() == made;
+            if (!held)
+                delete made;
+        }
+        for (game::NavalBasic* record : records)
+            delete record;
+    }
+};
+
+class NavalReader : public SerializeInputAdapter {
+public:
+    NavalReader(CInputStream* stream, StaticBuffer* pool, NavalObjects& objects, bool barques)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_barques(barques)
+    {
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type == kRepairSystemTag) {
+            game::RepairSystem* made = new game::StandInRepairSystem(nullptr);
+            m_objects.repairs.push_back(made);
+            return made;
+        }
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        game::NavalBasic* record =
+            m_barques ? static_cast<game::NavalBasic*>(new game::BarqueBasic()) : new game::CarrierBasic();
+        m_objects.records.push_back(record);
+        return static_cast<Instance*>(record);
+    }
+    void RestoreObject(void* object, uint type, const char*) override
+    {
+        if (!object)
+            return;
+        if (type == kRepairSystemTag) {
+            static_cast<game::RepairSystem*>(object)->Read(*this);
+            return;
+        }
+        auto* record = static_cast<game::NavalBasic*>(static_cast<Instance*>(object));
+        record->Serialize(static_cast<SerializeInputAdapter&>(*this));
+        CheckNaval(*record);
+    }
+
+private:
+    NavalObjects& m_objects;
+    bool m_barques;
+};
+
+game::StandInNavalRecordServices& NavalServices()
+{
+    static game::StandInNavalRecordServices services;
+    return services;
+}
+
+void ReadNavalSave(bool barques, const uint8_t* data, size_t size)
+{
+    game::NavalRecordServices::Choose(&NavalServices());
+    {
+        NavalObjects objects;
+        IStaticBuffer pool(1 << 16, false);
+        CBufferInputStream stream(data, static_cast<int>(size));
+        NavalReader in(&stream, &pool, objects, barques);
+        if (!in.IsValid())
+            return;
+        if (in.CreateAllObjects())
+            in.RestoreAllObjects();
+        // A repair system two carriers name is held by one of them.
+        unsigned holders = 0;
+        for (game::RepairSystem* made : objects.repairs) {
+            holders = 0;
+            for (game::NavalBasic* record : objects.records)
+                if (auto* carrier = dynamic_cast<game::CarrierBasic*>(record))
+                    holders += carrier->GetRepairSystem() == made;
+            if (holders > 1)
+                __builtin_trap();
+        }
+    }
+    if (NavalServices().GetLiveMapObjects() != 0)
+        __builtin_trap();
+}
+
+// A carrier or barque record with every naval field set, saved alone.
+std::vector<uint8_t> SavedNaval(bool barque)
+{
+    game::NavalRecordServices::Choose(&NavalServices());
+    std::unique_ptr<game::NavalBasic> record;
+    if (barque) {
+        auto made = std::make_unique<game::BarqueBasic>(10756);
+        made->SetBarqueState(game::BarqueBasic::ToCarrier);
+        made->SetUnloadTimer(2.5f);
+        record = std::move(made);
+    } else {
+        auto made = std::make_unique<game::CarrierBasic>(3211);
+        made->SetStrategyTarget(4);
+        made->SetEngineVector(Vector3(0.5f, 0.1f, 0.5f));
+        made->AddInstalledItem(6223);
+        made->AddInstalledItem(13204);
+        made->CreateRepairSystem(nullptr);
+        record = std::move(made);
+    }
+    record->SetMapHeading(135.0f);
+    record->SetIsland(3);
+    record->SetSailAngles(170.0f, 10.0f);
+    record->GetRouteEntries().push_back({Vector3(12.0f, -8.0f, 0.0f), 2});
+    record->GetPath().push_back(Vector3(640.0f, 320.0f, 0.0f));
+    if (auto* follower = static_cast<game::StandInPathFollower*>(record->EnsurePathFollower())) {
+        follower->SetMoving(true);
+        follower->AddPoint(Vector3(1.0f, 2.0f, 0.0f));
+    }
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        out.BeginObject(Entity::INSTANCE_TAG, "EntityBasic", static_cast<Instance*>(record.get()));
+        record->Serialize(out);
+        out.EndObject();
+        out.Close();
+    }
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
 // The one effect setting the saves name: a damage setting on the
 // "exhaust" bones, kept at index 2 of the preload entry 0x5EED.
 const game::BoneEffectSetting& ExhaustSetting()
@@ -246,6 +562,30 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     const std::string xml = "<sound name=\"engine\" begin=\"0.1\" end=\"0.9\" topwidth=\"0.2\" freqmin=\"0.8\" "
                             "freqmax=\"1.6\"/>";
     inputs.push_back(fuzzsave::WithMode(3, std::vector<uint8_t>(xml.begin(), xml.end())));
+    // A record of each class with its fields set, and its network block.
+    const RecordClass classes[] = {RecordClass::Plain, RecordClass::Mirror, RecordClass::Rizir};
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<game::EntityBasic> record(MakeRecord(classes[i]));
+        record->SetSlot(unsigned(i + 1));
+        record->SetStyleId(812);
+        record->SetHealth(0.5f);
+        record->SetFuelCapacity(60.0f);
+        record->SetFuel(0.25f);
+        record->SetPosition(Vector3(1.0f, 2.0f, 3.0f));
+        record->GetEquip().equipped[2] = 7001;
+        record->SetCarrierIndex(2);
+        inputs.push_back(fuzzsave::WithMode(uint8_t(4 + i), RecordSave(*record)));
+    }
+    {
+        ENetPacket* packet = enet_packet_create(nullptr, 128, 0);
+        PacketSerializeOutputAdapter writer(packet, nullptr);
+        game::EntityBasic record(game::EntityBasic::KindRoridu, -1);
+        record.SetHealth(0.75f);
+        record.SetFuel(0.5f);
+        record.WriteNet(writer);
+        inputs.push_back(fuzzsave::WithMode(7, std::vector<uint8_t>(packet->data, packet->data + writer.GetLength())));
+        enet_packet_destroy(packet);
+    }
     return inputs;
 }
 
@@ -253,12 +593,38 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsave::UseRecordContext({"Unit", "Vehicle"});
+    fuzzsave::UseRecordContext({"Unit", "Vehicle", "EntityBasic", "RepairSystem"});
     KnowExhaustSetting();
-    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
+    static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()),
+                                fuzz_seeds::WriteSeeds({fuzzsave::WithMode(8, SavedNaval(false)),
+                                                        fuzzsave::WithMode(9, SavedNaval(true))},
+                                                       ".naval.bin"),
+                                true);
     (void)seeded;
     if (size < 1)
         return 0;
+    switch (data[0]) {
+    case 4:
+        ReadRecords(RecordClass::Plain, data + 1, size - 1);
+        return 0;
+    case 5:
+        ReadRecords(RecordClass::Mirror, data + 1, size - 1);
+        return 0;
+    case 6:
+        ReadRecords(RecordClass::Rizir, data + 1, size - 1);
+        return 0;
+    case 7:
+        ReadRecordNet(data + 1, size - 1);
+        return 0;
+    case 8:
+        ReadNavalSave(false, data + 1, size - 1);
+        return 0;
+    case 9:
+        ReadNavalSave(true, data + 1, size - 1);
+        return 0;
+    default:
+        break;
+    }
     switch (data[0] & 3) {
     case 0:
         ReadSave(false, data + 1, size - 1);

@@ -49,6 +49,12 @@ if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
   exit 1
 fi
+# The static data's unit mounts gave the equip table the items that fit the
+# Rizir, the Roridu and the soldiers.
+if ! grep -q '^Initializing item equip table: 2 equippable items found for Rizir, 1 for Roridu and 1 for soldiers\.$' "$log"; then
+  echo "run.sh: the equip table did not list the data root's unit mounts" >&2
+  exit 1
+fi
 # The sound system started and mixed a generated tone: on the machine's
 # audio device when one opens, else on the null output, which one line of
 # the log tells (the audio library's own error printing held back: no
@@ -299,6 +305,16 @@ if ! grep -Eq '^player Neutral: 0 unit records, production income [0-9.]+, resou
    ! grep -Eq '^player Me: 11 unit records, production income [0-9.]+, resource income [0-9.]+, mined [0-9.]+$' "$log" ||
    ! grep -Eq '^player Enemy: 11 unit records, production income [0-9.]+, resource income [0-9.]+, mined [0-9.]+$' "$log"; then
   echo "run.sh: the sides' player objects were not reported with their unit records" >&2
+  exit 1
+fi
+# Each side built its unit list once from the data root's unit rows (none
+# for the neutral side), and the records' per-frame step over the 22
+# records of the two others is told (its time is not judged here).
+if ! grep -Eq '^unit list of player Neutral: 0 records from [1-9][0-9]* unit rows \(\)$' "$log" ||
+   ! grep -Eq '^unit list of player Me: 11 records from [1-9][0-9]* unit rows \(0:1/[0-9a-f]+/[0-9a-f]+/[0-9.]+ .* 10:2/' "$log" ||
+   ! grep -Eq '^unit list of player Enemy: 11 records from [1-9][0-9]* unit rows \(0:1/' "$log" ||
+   ! grep -Eq '^unit records: Process over 22 records, [0-9]+\.[0-9]{4} ms a frame over [1-9][0-9]* frames$' "$log"; then
+  echo "run.sh: the sides' unit lists were not built from the unit rows, or their step was not told" >&2
   exit 1
 fi
 # The test world's opening cutscene plays beside the game as the campaign

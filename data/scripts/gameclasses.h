@@ -40,6 +40,16 @@ class EntityBasic
     proto native int GetEquipmentCount();
     proto native void ClearAllEquipmentGeneric();
     proto native void InstantDeploy(vector point, float heading);
+    proto native void Stop(int force);
+    proto native int IsCruising();
+    proto native void InstantDock();
+    proto native void SetEquipment(int item);
+    proto native void SetEquipmentForce(int item);
+    proto native void SafeSetEquipment(int item);
+    proto native void SafeClearEquipment();
+    proto native void SafeCommitEquipment();
+    proto native void ClearAllEquipment();
+    proto native void GetEquipCombatStats(out float attackAir, out float attackGround, out float rizirDefence, out float defence, out float support, out float heal);
 }
 
 // The sides of the game; the entity classes name them (the islands they

@@ -1,14 +1,18 @@
 // The equipment block of a unit record over fixture rows: slot definitions
 // from the entity's rows, slot lookup and its message, item classes, the
 // equipment screen's conflict marks, forgetting an item, the combat summary
-// with its defence floor, and the block's save record.
+// with its defence floor, and the block's save record; the equip table over
+// the data root's rows.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Entities/Records/ItemEquip.h"
+#include "ZeveDed/Shell/RunTimeTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "support/log_capture.h"
@@ -304,6 +308,33 @@ TEST_F(RecordsEquipTest, TheSaveBlockHoldsEachSlotsItemAndClassAndReadsBackToThe
     ObjectSave again;
     ASSERT_TRUE(again.Save<ItemEquip>({{1, &read}}, [](qlr::SerializeOutputAdapter& out, ItemEquip* b) { b->Write(out); }));
     EXPECT_EQ(again.Bytes(), first);
+}
+
+// The data root's unit mounts: the cannon on the Rizir's main and side
+// mounts (the main mount's flag stays), rockets on its side mount, a gun on
+// the Roridu's weapon mount and a laser in a soldier's hand.
+TEST(RecordsEquipTable, TheDataRootsMountsGiveTheEquipTableItsCounts)
+{
+    std::ifstream file(std::string(TIDEGAME_DIR) + "/db/dbexport.bin", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    DataTemplateStore store("", bytes.data(), bytes.size(), "1.5.0026");
+    ASSERT_EQ(store.Result, 0);
+    RunTimeTables tables;
+    LogCapture log;
+    tables.BuildEquipmentTables();
+    auto items = [](const std::vector<EquipTableEntry>& set) {
+        std::vector<std::pair<int, bool>> ids;
+        for (const EquipTableEntry& entry : set)
+            ids.emplace_back(entry.item->ID, entry.mainMount);
+        return ids;
+    };
+    using Set = std::vector<std::pair<int, bool>>;
+    EXPECT_EQ(items(tables.GetRizirEquipment()), (Set{{1002, true}, {1011, false}}));
+    EXPECT_EQ(items(tables.GetRoriduEquipment()), (Set{{1012, true}}));
+    EXPECT_EQ(items(tables.GetSoldierEquipment()), (Set{{1013, true}}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 Initializing item equip table: 2 equippable items found for "
+                                                    "Rizir, 1 for Roridu and 1 for soldiers."}));
 }
 
 } // namespace

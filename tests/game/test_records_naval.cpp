@@ -5,6 +5,7 @@
 // record asks of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -260,6 +261,33 @@ TEST_F(NavalRecordTest, ACarrierWithoutRepairSystemSavesOnlyANullReferenceAndLos
     EXPECT_EQ(save.Write(loaded), bytes);
 }
 
+// A save whose repair system's object was stored as another kind of object
+// (here the record's own kind): the reader still hands the reference back,
+// and the record must not take that object for its repair system.
+TEST_F(NavalRecordTest, ARepairSystemReferenceToAnotherKindOfObjectIsRefused)
+{
+    CarrierBasic carrier;
+    carrier.CreateRepairSystem(nullptr);
+    NavalSave save;
+    std::vector<unsigned char> bytes = save.Write(carrier);
+    const std::string from = "RSYS", to = "INST";
+    unsigned replaced = 0;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); ++at)
+        if (std::equal(from.begin(), from.end(), bytes.begin() + long(at))) {
+            std::copy(to.begin(), to.end(), bytes.begin() + long(at));
+            ++replaced;
+        }
+    ASSERT_GT(replaced, 0u);
+    CarrierBasic loaded;
+    const std::size_t before = log.lines.size();
+    save.Read(loaded, bytes);
+    EXPECT_EQ(loaded.GetRepairSystem(), nullptr);
+    std::string said;
+    for (std::size_t i = before; i < log.lines.size(); ++i)
+        said += log.lines[i] + "\n";
+    EXPECT_NE(said.find("repair system reference names another kind of object"), std::string::npos) << said;
+}
+
 TEST_F(NavalRecordTest, ABarqueBlockComesBackAndAMissingMapObjectIsMadeOfType13)
 {
     BarqueBasic barque(10756);
@@ -298,7 +326,7 @@ TEST_F(NavalRecordTest, ARecordSavedWithoutAFollowerLosesTheOneItHas)
 // What writes only the start of a naval block.
 class ShortNavalBlock : public game::EntityBasic {
 public:
-    void Serialize(qlr::SerializeOutputAdapter& out) override
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override
     {
         out.WriteBool(true);
         out.WriteBool(true);
@@ -328,7 +356,10 @@ TEST_F(NavalRecordTest, ANavalBlockCutShortOrCarryingNaNIsRefused)
     struct Case {
         const char* what;
         game::EntityBasic* source;
-    } cases[] = {{"a NaN distance", &withNaN}, {"a route kind past 4", &badKind}, {"a block cut short", &cut}};
+        const char* why;
+    } cases[] = {{"a NaN distance", &withNaN, "a naval value is not a number"},
+                 {"a route kind past 4", &badKind, "a naval value is not a number or out of range"},
+                 {"a block cut short", &cut, nullptr}};
     for (const Case& c : cases) {
         NavalSave save;
         const std::vector<unsigned char> bytes = save.Write(*c.source);
@@ -344,7 +375,10 @@ TEST_F(NavalRecordTest, ANavalBlockCutShortOrCarryingNaNIsRefused)
         std::string said;
         for (std::size_t i = before; i < log.lines.size(); ++i)
             said += log.lines[i] + "\n";
-        EXPECT_EQ(Occurrences(said, "naval block cut short or not a number"), 1) << c.what << "\n" << said;
+        EXPECT_EQ(Occurrences(said, "not loaded: "), 1) << c.what << "\n" << said;
+        if (c.why) {
+            EXPECT_EQ(Occurrences(said, c.why), 1) << c.what << "\n" << said;
+        }
     }
 }
 
@@ -458,6 +492,20 @@ TEST_F(NavalRecordTest, TheShownStateFollowsActivityAndTheLocalOwner)
         carrier.UpdateShown(c.force);
         EXPECT_EQ(carrier.GetShownState(), c.shown) << c.active << c.local << c.force;
         EXPECT_EQ(carrier.IsShown(), c.shown == NavalBasic::ShownOn);
+    }
+
+    // A barque goes by the current island alone: the local owner's active,
+    // cruising barque away from it is hidden.
+    {
+        auto* player = static_cast<FakePlayer*>(game.players[0].get());
+        player->local = true;
+        BarqueBasic barque;
+        barque.SetPlayer(player);
+        barque.SetFlags(game::EntityBasic::Active);
+        barque.SetBarqueState(BarqueBasic::ToCarrier);
+        barque.SetIsland(4);
+        barque.UpdateShown(true);
+        EXPECT_EQ(barque.GetShownState(), NavalBasic::ShownOff);
     }
 
     // A shown carrier's entity is activated; hidden, it is deactivated. An

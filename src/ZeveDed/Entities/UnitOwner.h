@@ -20,6 +20,7 @@ class Instance;
 namespace game {
 
 class EntityBasic;
+class EquipmentStorage;
 class GameEntity;
 
 class UnitOwner {
@@ -34,6 +35,9 @@ public:
     virtual qlr::Instance* GetOwnerObject() const { return nullptr; }
     // Null for a slot the storage does not hold.
     virtual EntityBasic* GetStorageRecord(unsigned) const { return nullptr; }
+    // The carrier storage that the units' equipment is taken from and
+    // returned to; null for a side without one.
+    virtual EquipmentStorage* GetEquipmentStorage() const { return nullptr; }
     virtual float GetSkillFactor() const { return 1.0f; }
     // The side's upgrade flags, which its unit records copy.
     virtual std::uint32_t GetUpgradeFlags() const { return 0; }

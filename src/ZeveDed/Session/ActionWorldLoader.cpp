@@ -464,8 +464,12 @@ void ActionWorldLoader::PrepareSides()
     // outlive the worlds their units live in.
     const std::vector<VHPlayer::ContentRow> contentRows = VHPlayer::ReadContentRows(DataTemplateStore::GetInstance());
     for (unsigned i = 0; i < game.m_playerCount; ++i)
-        if (game.m_players[i]->GetAssemblyCount() == 0)
+        if (game.m_players[i]->GetAssemblyCount() == 0) {
             game.m_players[i]->BuildAssemblies(contentRows);
+            qlr::LogSeamF(0, "unit list of player %s: %u records from %zu unit rows (%s)",
+                          game.m_players[i]->GetName().c_str(), game.m_players[i]->GetAssemblyCount(),
+                          contentRows.size(), game.m_players[i]->DescribeUnitList().c_str());
+        }
     for (unsigned i = 0; i < game.m_playerCount; ++i)
         game.m_players[i]->PrepareStatistics();
 }

@@ -282,6 +282,16 @@ void CGame::LogPlayers() const
                   player->GetName().c_str(), player->GetAssemblyCount(), production, resources,
                   player->GetProduction()->GetMinedTotal());
     }
+    // The records' per-frame step over every side, timed as it ran.
+    unsigned records = 0, frames = 0;
+    double ms = 0.0;
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        records += m_players[i]->GetAssemblyCount();
+        frames = std::max(frames, m_players[i]->GetRecordsProcessFrames());
+        ms += m_players[i]->GetRecordsProcessMs();
+    }
+    qlr::LogSeamF(0, "unit records: Process over %u records, %.4f ms a frame over %u frames", records,
+                  frames ? ms / frames : 0.0, frames);
 }
 
 float CGame::TakeMinedResources()

@@ -266,6 +266,10 @@ public:
     bool OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer);
     // Unit actions that named a unit the session does not track, dropped.
     unsigned GetDroppedUnitActions() const { return m_droppedUnitActions; }
+    // Unit records' network blocks dropped whole: short, carrying a value
+    // that is no number, or from a client for a unit its player does not
+    // own.
+    unsigned GetDroppedRecordBlocks() const { return m_droppedRecordBlocks; }
     // A unit action to all peers, from the server (SendUnitAction) or a
     // client (SendUnitSwitchRPC): the kind, the unit's owning player (the
     // given player without a unit or without an owner among the session's
@@ -1288,6 +1292,7 @@ private:
     game::GameEntity* m_mainSlotBuilding = nullptr;
     bool m_trackRefusalLogged = false;
     unsigned m_droppedUnitActions = 0;
+    unsigned m_droppedRecordBlocks = 0;
     std::string m_requestedWorld;
     std::string m_lastWorld;
     std::unique_ptr<OwnerRegistry> m_ownerRegistry;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/UnitActionReceiver.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -188,6 +190,8 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
     // The kind's fields, read whole before anything is done.
     unsigned char index = 0, flag = 0;
     float value = 0.0f;
+    game::EntityBasic::NetBlock block;
+    bool blockRead = false;
     switch (kind) {
     case 3:
         value = in.ReadFloat();
@@ -205,19 +209,27 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
         in.ReadVector3();
         break;
     case 9:
+        // Which record (its slot) and which action, then the record's
+        // network block.
         index = in.ReadUByte();
         flag = in.ReadUByte();
-        for (int i = 0; i < 4; ++i)
-            in.ReadUInt32();
-        for (int i = 0; i < 5; ++i)
-            in.ReadFloat();
-        in.ReadByte();
+        blockRead = game::EntityBasic::ReadNet(in, block);
         break;
     default:
         break;
     }
+    if (kind == 9 && in.HasError()) {
+        ++m_droppedRecordBlocks;
+        qlr::LogSeamF(2, "Unit record block of player %d dropped: it ends early", senderPlayer);
+        return false;
+    }
     if (in.HasError() || kind < 1 || kind > 9)
         return false;
+    if (kind == 9 && !blockRead) {
+        ++m_droppedRecordBlocks;
+        qlr::LogSeamF(2, "Unit record block of player %d dropped: a value is not a number", senderPlayer);
+        return true;
+    }
     const unsigned playerNumber = senderPlayer >= 0 ? unsigned(senderPlayer) : packetPlayer;
     VHPlayer* player = GetPlayer(playerNumber);
     game::GameEntity* unit = nullptr;
@@ -246,6 +258,28 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
     // A dock request: the acting player asks for the unit to be taken in.
     if (kind == 7)
         player->RequestDock(unit);
+    if (kind == 9) {
+        game::EntityBasic* record = player->GetAssembly(index);
+        // From a client only the request counts (which record, which
+        // action), and only for a record its own player owns; the block's
+        // health, state words, fuel and owner are never taken from it.
+        if (senderPlayer >= 0) {
+            if (!record || record->GetPlayer() != player || (unit && static_cast<game::GameEntity*>(record->GetEntity()) != unit)) {
+                ++m_droppedRecordBlocks;
+                qlr::LogSeamF(2, "Unit record block of player %d for slot %u it does not own dropped", senderPlayer,
+                              unsigned(index));
+                return true;
+            }
+        } else if (record) {
+            // The server's word on the record.
+            record->TakeNet(
+                block,
+                [](void* game, unsigned id) -> game::UnitOwner* {
+                    return static_cast<CGame*>(game)->FindPlayerById(id);
+                },
+                this);
+        }
+    }
     UnitActionReceiver::Get().Act(kind, playerNumber, entityId, index, flag, value);
     return true;
 }

@@ -191,6 +191,8 @@ std::string CGame::DescribeSavedContent() const
     text += buffer;
     for (unsigned i = 0; i < m_playerCount; ++i)
         text += " " + m_players[i]->GetName();
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        text += "; records of " + m_players[i]->GetName() + ": " + m_players[i]->DescribeUnitList();
     for (size_t i = 0; i < m_islands.size(); ++i)
         for (IslandModel* other : m_islands[i]->GetNeighbors(false))
             text += " " + m_islands[i]->GetTemplateName() + "-" + other->GetTemplateName();

@@ -1,12 +1,16 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
+#include "ZeveDed/Entities/Records/BarqueBasic.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/RizirBasic.h"
@@ -55,11 +59,14 @@ int KindOfItem(int item)
     }
 }
 
-// The record of a unit list row by its kind. The naval kinds keep the
-// plain record until their own record classes land.
+// The record of a unit list row by its kind.
 std::unique_ptr<game::EntityBasic> MakeUnitRecord(int kind, int item)
 {
     switch (kind) {
+    case game::EntityBasic::KindCarrier:
+        return std::make_unique<game::CarrierBasic>(item);
+    case game::EntityBasic::KindBarque:
+        return std::make_unique<game::BarqueBasic>(item);
     case game::EntityBasic::KindRizir:
         return std::make_unique<game::RizirBasic>(item);
     case game::EntityBasic::KindRoridu:
@@ -133,6 +140,11 @@ void VHPlayer::CreateStorages()
     m_storages[2] = std::make_unique<GameStorage>(GameStorage::KindBarque);
     m_production = std::make_unique<GameProduction>();
     m_production->SetStorage(m_storages[0].get());
+}
+
+game::EquipmentStorage* VHPlayer::GetEquipmentStorage() const
+{
+    return GetCarrierStorage();
 }
 
 void VHPlayer::SetColor(unsigned slot, std::uint32_t argb)
@@ -248,6 +260,26 @@ void VHPlayer::BuildAssemblies(const std::vector<ContentRow>& rows)
     barque->SetPlayer(this);
     m_assemblies.push_back(std::move(barque));
     UpdateMirror();
+}
+
+
+std::string VHPlayer::DescribeUnitList() const
+{
+    std::string text;
+    for (const auto& record : m_assemblies) {
+        char entry[96];
+        // The mirror holds what it last took from the record it follows.
+        const game::EntityBasic* target = record->IsMirror() ? record->GetMirrored() : nullptr;
+        if (record->IsMirror())
+            std::snprintf(entry, sizeof entry, "%s%d:mirror of %d", text.empty() ? "" : " ", record->GetSlotIndex(),
+                          target ? target->GetSlotIndex() : -1);
+        else
+            std::snprintf(entry, sizeof entry, "%s%d:%d/%x/%x/%.3f", text.empty() ? "" : " ", record->GetSlotIndex(),
+                          record->GetKind(), record->GetFlags(), record->GetUpgradeFlags(),
+                          double(record->GetHealth()));
+        text += entry;
+    }
+    return text;
 }
 
 std::vector<VHPlayer::ContentRow> VHPlayer::ReadContentRows(const DataTemplateStore* store)
@@ -734,10 +766,15 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
         m_readout.Refresh(m_current ? &readings : nullptr);
     }
     m_production->Update(slice);
-    if (worldSlice != 0.0f)
+    if (worldSlice != 0.0f) {
+        const auto started = std::chrono::steady_clock::now();
         for (auto& record : m_assemblies)
             if (!record->IsMirror())
                 record->Update(worldSlice);
+        m_recordsProcessMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        ++m_recordsProcessFrames;
+    }
     m_hoverTimer += worldSlice;
     if (m_hoverTimer > 0.2f)
         m_hoverTimer -= 0.2f;

@@ -147,12 +147,20 @@ public:
     static std::vector<ContentRow> ReadContentRows(const DataTemplateStore* store);
     void ClearAssemblies();
     unsigned GetAssemblyCount() const { return unsigned(m_assemblies.size()); }
+    // The records as a save keeps them, one entry each: slot, kind, state
+    // word, upgrade flags and health; the mirror by the record it follows.
+    std::string DescribeUnitList() const;
+    // The time the records' per-frame step took over the frames it ran
+    // (for the run's log; the mirror follows the carrier record instead).
+    double GetRecordsProcessMs() const { return m_recordsProcessMs; }
+    unsigned GetRecordsProcessFrames() const { return m_recordsProcessFrames; }
     game::EntityBasic* GetAssembly(unsigned slot) const;
     game::EntityBasic* GetCarrierBasic() override;
     // What the units ask of their side.
     unsigned GetOwnerId() const override { return GetID(); }
     qlr::Instance* GetOwnerObject() const override { return GetScriptObject(); }
     game::EntityBasic* GetStorageRecord(unsigned slot) const override { return GetAssembly(slot); }
+    game::EquipmentStorage* GetEquipmentStorage() const override;
     float GetSkillFactor() const override { return GetUnitSkillScale(); }
     bool IsLocalOwner() const override { return IsControlled(); }
     qlr::Entity* GetCarrierEntity() const override { return GetCarrier(); }
@@ -402,6 +410,8 @@ private:
     std::vector<game::InteractiveEntity*> m_activeUnits;
     std::vector<game::InteractiveEntity*> m_group;
     std::vector<std::unique_ptr<game::EntityBasic>> m_assemblies;
+    double m_recordsProcessMs = 0.0;
+    unsigned m_recordsProcessFrames = 0;
     std::vector<qlr::Entity*> m_captureQueue;
     game::EntityBasic* m_currentAssembly = nullptr;
     qlr::Entity* m_current = nullptr;

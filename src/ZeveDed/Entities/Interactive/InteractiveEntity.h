@@ -261,6 +261,12 @@ public:
     virtual bool PermitsWeapons() { return true; }
     virtual bool PermitsSelection() { return true; }
     void AddEquipmentByTemplate(int templateId, bool quiet);
+    // Whether a mount point of the entity's template takes the item (for
+    // the entity's side), and the item mounted at a mount point of the
+    // template by its row identifier (null when the template has no such
+    // mount point or the mount is taken).
+    bool CanMountItem(int templateId);
+    Item* MountItemAt(int mountPointId, int templateId, bool quiet);
     void DropEquipment(bool rearm);
     void EnableRackItems(bool on, bool quiet);
     void EnableItems();

@@ -308,6 +308,30 @@ void InteractiveEntity::AddEquipmentByTemplate(int templateId, bool quiet)
         MoveInRegistry(0);
 }
 
+bool InteractiveEntity::CanMountItem(int templateId)
+{
+    if (!m_descriptor)
+        ResolveDescriptor();
+    if (!m_descriptor || !ItemTemplate(templateId))
+        return false;
+    for (const EntityTemplateDescriptor::Slot& slot : m_descriptor->GetSlots())
+        if ((slot.side == 0 || slot.side == GetSide()) &&
+            std::find(slot.allowedItems.begin(), slot.allowedItems.end(), templateId) != slot.allowedItems.end())
+            return true;
+    return false;
+}
+
+Item* InteractiveEntity::MountItemAt(int mountPointId, int templateId, bool quiet)
+{
+    if (!m_descriptor)
+        ResolveDescriptor();
+    const auto* slots = m_descriptor ? &m_descriptor->GetSlots() : nullptr;
+    for (std::size_t s = 0; slots && s < slots->size(); ++s)
+        if ((*slots)[s].mount && (*slots)[s].mount->ID == mountPointId)
+            return Equip(int(s), templateId, quiet);
+    return nullptr;
+}
+
 void InteractiveEntity::DropEquipment(bool rearm)
 {
     if (rearm && m_descriptor && m_descriptor->GetDefaultArmour())

@@ -25,11 +25,14 @@ public:
     int GetMapObjectType() const override { return BarqueMapObjectType; }
     bool IsCruising() const override { return m_state != Idle; }
     bool IsBarque() const override { return true; }
+    // A barque is shown while it is active and cruising at the game's
+    // current island, whoever owns it.
+    void UpdateShown(bool force) override;
 
     bool IsIdle() const { return m_state == Idle; }
 
-    void Serialize(qlr::SerializeOutputAdapter& out) override;
-    void Serialize(qlr::SerializeInputAdapter& in) override;
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
+    bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context) override;
 
     std::uint32_t GetBarqueState() const { return m_state; }
     void SetBarqueState(std::uint32_t state) { m_state = state; }

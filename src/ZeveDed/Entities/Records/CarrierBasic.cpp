@@ -7,7 +7,6 @@
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
 #include "ZeveDed/Entities/Records/NavalRecordServices.h"
 #include "ZeveDed/Shell/GameConstants.h"
-#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 
@@ -21,6 +20,17 @@ constexpr qlr::uint RepairSystemTag = qlr::MakeTypeCode('S', 'Y', 'S', 'R');
 bool CarrierFiniteVector(const qlr::Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Whether the reader made the object for an "RSYS" block: the reader hands
+// a reference to an object of another type back all the same.
+bool IsRepairSystemObject(const qlr::SerializeInputAdapter& in, const void* object)
+{
+    const auto& toc = in.GetTOC();
+    for (qlr::uint i = 0; i < toc.Count(); ++i)
+        if (in.GetObject(int(i)) == object)
+            return toc[i].type == RepairSystemTag;
+    return false;
 }
 
 } // namespace
@@ -89,7 +99,7 @@ void CarrierBasic::StoreLastPosition()
     m_lastPosition = m_entity ? m_entity->GetOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }
 
-void CarrierBasic::Serialize(qlr::SerializeOutputAdapter& out)
+void CarrierBasic::WriteBlock(qlr::SerializeOutputAdapter& out) const
 {
     out.WriteUInt32(std::uint32_t(m_strategyTarget));
     out.WriteUInt32(std::uint32_t(m_secondIsland));
@@ -100,7 +110,7 @@ void CarrierBasic::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteVector3(m_lastPosition);
     out.WriteVector3(m_engineVector);
     out.WriteBool(m_enemyDetected);
-    NavalBasic::Serialize(out);
+    NavalBasic::WriteBlock(out);
     WriteMapObject(out);
     // The count is a byte: a carrier holds far fewer items.
     const std::size_t count = std::min<std::size_t>(m_installed.size(), 255);
@@ -116,7 +126,7 @@ void CarrierBasic::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteReference(RepairSystemTag, repairs);
 }
 
-void CarrierBasic::Serialize(qlr::SerializeInputAdapter& in)
+bool CarrierBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context)
 {
     const std::int32_t target = std::int32_t(in.ReadUInt32());
     const std::int32_t second = std::int32_t(in.ReadUInt32());
@@ -128,11 +138,34 @@ void CarrierBasic::Serialize(qlr::SerializeInputAdapter& in)
     in.ReadVector3(last);
     in.ReadVector3(engines);
     const bool enemy = in.ReadBool();
-    if (in.HasReadError() || !std::isfinite(radar) || !std::isfinite(fuel) || !CarrierFiniteVector(destination) ||
-        !CarrierFiniteVector(last) || !CarrierFiniteVector(engines)) {
-        LogRefusedNaval("carrier block");
-        return;
+    if (in.HasReadError()) {
+        LogRefusedBlock("the carrier block ends early");
+        return false;
     }
+    if (!std::isfinite(radar) || !std::isfinite(fuel) || !CarrierFiniteVector(destination) ||
+        !CarrierFiniteVector(last) || !CarrierFiniteVector(engines)) {
+        LogRefusedBlock("a carrier value is not a number");
+        return false;
+    }
+    if (!NavalBasic::ReadBlock(in, owners, context))
+        return false;
+    const bool mapped = ReadMapObject(in);
+    std::vector<std::int32_t> installed;
+    const unsigned count = in.ReadUInt8();
+    for (unsigned i = 0; i < count && !in.HasReadError(); ++i)
+        installed.push_back(std::int32_t(in.ReadUInt32()));
+    // The repair system held goes before the saved one is taken.
+    m_repairSystem.reset();
+    void* referenced = in.ReadReference(RepairSystemTag);
+    if (!mapped || in.HasReadError()) {
+        LogRefusedBlock("the carrier block ends early");
+        return false;
+    }
+    if (referenced && !IsRepairSystemObject(in, referenced)) {
+        LogRefusedBlock("its repair system reference names another kind of object");
+        return false;
+    }
+    auto* repairs = static_cast<RepairSystem*>(referenced);
     m_strategyTarget = target;
     m_secondIsland = second;
     m_refresh = refresh;
@@ -142,26 +175,14 @@ void CarrierBasic::Serialize(qlr::SerializeInputAdapter& in)
     m_lastPosition = last;
     m_engineVector = engines;
     m_enemyDetected = enemy;
-    NavalBasic::Serialize(in);
-    if (!ReadMapObject(in))
-        LogRefusedNaval("map object block");
-    std::vector<std::int32_t> installed;
-    const unsigned count = in.ReadUInt8();
-    for (unsigned i = 0; i < count && !in.HasReadError(); ++i)
-        installed.push_back(std::int32_t(in.ReadUInt32()));
-    m_repairSystem.reset();
-    auto* repairs = static_cast<RepairSystem*>(in.ReadReference(RepairSystemTag));
-    if (in.HasReadError()) {
-        LogRefusedNaval("installed items");
-        return;
-    }
     m_installed.clear();
     for (std::int32_t id : installed)
         AddInstalledItem(id);
     if (repairs && !repairs->Hold())
-        LogRefusedNaval("repair system (held by another record)");
+        LogRefusedBlock("its repair system is another record's");
     else
         m_repairSystem.reset(repairs);
+    return true;
 }
 
 } // namespace game

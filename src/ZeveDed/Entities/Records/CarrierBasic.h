@@ -51,8 +51,8 @@ public:
     void SetStrategyTarget(std::int32_t area) { m_strategyTarget = area; }
     std::int32_t GetStrategyTarget() const { return m_strategyTarget; }
 
-    void Serialize(qlr::SerializeOutputAdapter& out) override;
-    void Serialize(qlr::SerializeInputAdapter& in) override;
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
+    bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context) override;
 
     std::int32_t GetSecondIsland() const { return m_secondIsland; }
     void SetSecondIsland(std::int32_t area) { m_secondIsland = area; }

@@ -133,7 +133,7 @@ void EntityBasic::Process()
 
 void EntityBasic::SetStyle(int styleId)
 {
-    m_styleId = styleId;
+    m_equip.SetStyle(*this, styleId);
 }
 
 bool EntityBasic::IsNearPath(const qlr::Vector2&) const

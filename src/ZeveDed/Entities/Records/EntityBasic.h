@@ -300,9 +300,20 @@ public:
     void SetPosition(const qlr::Vector3& position) { m_position = position; }
     // The slot in the owner's list; -1 outside any list.
     int GetSlotIndex() const { return m_slot; }
-    // The equipment block.
+
+    // The equipment block (ItemEquip) and the scripts' equipment natives:
+    // changes posted as deferred calls, done at once, or recorded for a
+    // later commit, and the combat summary of the equipped items.
     ItemEquip& GetEquip() { return m_equip; }
     const ItemEquip& GetEquip() const { return m_equip; }
+    void SetEquipment(int item);
+    void SetEquipmentForce(int item);
+    void SafeSetEquipment(int item);
+    void SafeClearEquipment();
+    void SafeCommitEquipment();
+    void ClearAllEquipment();
+    void GetEquipCombatStats(float& attackAir, float& attackGround, float& rizirDefence, float& defence,
+                             float& support, float& heal) const;
 
     // Takes the entity as its own; the entity names the record as its owner.
     void Adopt(InteractiveEntity* entity);

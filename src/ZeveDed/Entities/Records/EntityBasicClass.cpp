@@ -40,6 +40,16 @@ bool EntityBasicClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetEquipmentCount", &EntityBasic::GetEquipmentCountScript);
     module->LinkMethod(cls, "ClearAllEquipmentGeneric", &EntityBasic::ClearAllEquipmentGeneric);
     module->LinkMethod(cls, "InstantDeploy", &EntityBasic::InstantDeploy);
+    module->LinkMethod(cls, "Stop", &EntityBasic::Stop);
+    module->LinkMethod(cls, "IsCruising", &EntityBasic::IsCruising);
+    module->LinkMethod(cls, "InstantDock", &EntityBasic::InstantDock);
+    module->LinkMethod(cls, "SetEquipment", &EntityBasic::SetEquipment);
+    module->LinkMethod(cls, "SetEquipmentForce", &EntityBasic::SetEquipmentForce);
+    module->LinkMethod(cls, "SafeSetEquipment", &EntityBasic::SafeSetEquipment);
+    module->LinkMethod(cls, "SafeClearEquipment", &EntityBasic::SafeClearEquipment);
+    module->LinkMethod(cls, "SafeCommitEquipment", &EntityBasic::SafeCommitEquipment);
+    module->LinkMethod(cls, "ClearAllEquipment", &EntityBasic::ClearAllEquipment);
+    module->LinkMethod(cls, "GetEquipCombatStats", &EntityBasic::GetEquipCombatStats);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct CItemEquipTemplate;
 struct CItemTemplate;
@@ -23,6 +24,9 @@ class SerializeOutputAdapter;
 } // namespace qlr
 
 namespace game {
+
+class EntityBasic;
+class EquipmentStorage;
 
 class ItemEquip {
 public:
@@ -105,6 +109,66 @@ public:
     bool Read(qlr::SerializeInputAdapter& in);
 
     bool IsValidSlot(int slot) const { return slot >= 0 && slot < SlotCount; }
+
+    // ---- changes of the unit (the record holds this block). The flag is
+    // passed on to the entity's mount and unmount operations; the scripts
+    // pass false.
+
+    // Equips the item at once: into its slot (the slot's item taken off
+    // first when committing), taken from the carrier storage, and
+    // committed. Answers the item's class; 0 without an entity, for a unit
+    // item or an item the entity cannot mount; -1 when no slot fits.
+    int SetEquipmentNow(EntityBasic& record, int item, bool flag, bool commit);
+    // SetEquipmentNow (item, false, true) as a deferred call.
+    void PostSetEquipment(EntityBasic& record, int item);
+    // Records the item in its slot without touching the unit: the slot's
+    // item becomes outgoing and the new one is taken from the storage.
+    void SafeSetEquipment(EntityBasic& record, int item);
+    // Every equipped item becomes its slot's outgoing item too.
+    void SafeClearEquipment();
+    // Marks a commit pending and posts it as a deferred call.
+    void PostSafeCommit(EntityBasic& record);
+    // UnequipAll (false) as a deferred call, one at a time per record.
+    void PostClearAll(EntityBasic& record);
+    // Outgoing items go back to storage and off the unit; then armour is
+    // mounted (its style set first), then every other equipped item.
+    void CommitEquipment(EntityBasic& record, bool flag);
+    void RemoveOutgoing(EntityBasic& record, int slot, bool flag);
+    void Unequip(EntityBasic& record, int slot, bool flag);
+    void UnequipAll(EntityBasic& record, bool flag);
+    // SetEquipmentNow (item, false, true), and the item mounted at the
+    // first mount point of the entity that takes it.
+    void EquipAndMount(EntityBasic& record, int item);
+    // Equips the item when CheckConflicts allows it, taking off the
+    // slots marked to go; takes off a slot's item with every item that
+    // needs it. Both clear the marks.
+    void EquipWithConflicts(EntityBasic& record, int item, bool flag);
+    void UnequipWithDependents(EntityBasic& record, int slot, bool flag);
+    // Refills the slots from the parts the unit entity carries; without an
+    // entity the slots are forgotten.
+    void RebuildFromEntity(EntityBasic& record);
+    // Mounts (mount set) the equipment rows of a style, from the storage
+    // when fromStorage is set; false when fromStorage is set and the style
+    // has rows.
+    bool ApplyStyleEquipment(EntityBasic& record, int style, bool mount, bool fromStorage);
+    // The record's style (-1: the template's default) and its equipment
+    // rows (not mounted); nothing but the style while a game loads.
+    void SetStyle(EntityBasic& record, int style);
+
+    // The owner's carrier storage; null without one.
+    static EquipmentStorage* StorageOf(const EntityBasic& record);
+
+private:
+    // What the deferred calls of this block hold: it goes with the block,
+    // and the calls of a block that went do nothing. Each block has its
+    // own, copies too.
+    struct Life {
+        std::shared_ptr<char> token = std::make_shared<char>(0);
+        Life() = default;
+        Life(const Life&) : Life() {}
+        Life& operator=(const Life&) { return *this; }
+    };
+    Life m_life;
 };
 
 } // namespace game

@@ -40,12 +40,6 @@ constexpr std::uint32_t MaxNavalPoints = 1u << 16;
 
 } // namespace
 
-void NavalBasic::LogRefusedNaval(const char* what) const
-{
-    qlr::LogSeamF(3, "!!! Naval record (slot %d, kind %d): %s cut short or not a number, not taken", GetSlotIndex(),
-                  GetKind(), what);
-}
-
 NavalBasic::NavalBasic(int kind, int item) : VehicleBasic(kind, item)
 {
     m_flags = NavalStart;
@@ -142,9 +136,9 @@ void NavalBasic::HideEntity()
     m_entity->SetAttackable(false);
 }
 
-void NavalBasic::WriteMapObject(qlr::SerializeOutputAdapter& out)
+void NavalBasic::WriteMapObject(qlr::SerializeOutputAdapter& out) const
 {
-    if (StrategyMapObject* object = EnsureMapObject())
+    if (StrategyMapObject* object = const_cast<NavalBasic*>(this)->EnsureMapObject())
         object->Write(out);
 }
 
@@ -154,7 +148,7 @@ bool NavalBasic::ReadMapObject(qlr::SerializeInputAdapter& in)
     return object && object->Read(in);
 }
 
-void NavalBasic::Serialize(qlr::SerializeOutputAdapter& out)
+void NavalBasic::WriteBlock(qlr::SerializeOutputAdapter& out) const
 {
     out.WriteBool(m_keepHidden);
     out.WriteBool(m_dockingPrompted);
@@ -173,13 +167,13 @@ void NavalBasic::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteUInt32(std::uint32_t(m_path.size()));
     for (const qlr::Vector3& point : m_path)
         out.WriteVector3(point);
-    VehicleBasic::Serialize(out);
+    VehicleBasic::WriteBlock(out);
     out.WriteBool(m_follower != nullptr);
     if (m_follower)
         m_follower->Write(out);
 }
 
-void NavalBasic::Serialize(qlr::SerializeInputAdapter& in)
+bool NavalBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context)
 {
     DeletePathLine();
     const bool keepHidden = in.ReadBool();
@@ -214,14 +208,15 @@ void NavalBasic::Serialize(qlr::SerializeInputAdapter& in)
     sound = sound && !in.HasReadError() && NavalIsNumber(sailA) && NavalIsNumber(sailB) && NavalIsNumber(best) &&
             NavalIsNumber(heading) && shown <= ShownOff && pathState <= PathStraight;
     if (!sound) {
-        LogRefusedNaval("naval block");
-        return;
+        LogRefusedBlock(in.HasReadError() ? "the naval block ends early" : "a naval value is not a number or out of range");
+        return false;
     }
-    VehicleBasic::Serialize(in);
+    if (!VehicleBasic::ReadBlock(in, owners, context))
+        return false;
     const bool hasFollower = in.ReadBool();
     if (in.HasReadError()) {
-        LogRefusedNaval("naval block");
-        return;
+        LogRefusedBlock("the naval block ends early");
+        return false;
     }
     m_keepHidden = keepHidden;
     m_dockingPrompted = dockingPrompted;
@@ -236,11 +231,14 @@ void NavalBasic::Serialize(qlr::SerializeInputAdapter& in)
     m_path = std::move(path);
     if (!hasFollower) {
         m_follower.reset();
-        return;
+        return true;
     }
     PathFollower* follower = EnsurePathFollower();
-    if (!follower || !follower->Read(in))
-        LogRefusedNaval("path follower block");
+    if (!follower || !follower->Read(in)) {
+        LogRefusedBlock("the path follower's block is refused");
+        return false;
+    }
+    return true;
 }
 
 } // namespace game

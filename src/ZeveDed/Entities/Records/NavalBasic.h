@@ -73,9 +73,9 @@ public:
 
     // The save block: the naval fields, then the vehicle block, then the
     // path follower's. A block cut short or carrying a value that is no
-    // number leaves the naval fields as they were.
-    void Serialize(qlr::SerializeOutputAdapter& out) override;
-    void Serialize(qlr::SerializeInputAdapter& in) override;
+    // number leaves the naval fields as they were and logs one line.
+    void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
+    bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context) override;
 
     // The heading (the record's map heading) kept within [0, 360); the
     // island is the record's.
@@ -119,11 +119,10 @@ protected:
     // The record's map object of its type, made through the game when
     // missing; null without the game's services.
     StrategyMapObject* EnsureMapObject();
-    // The map object's block (made first when missing).
-    void WriteMapObject(qlr::SerializeOutputAdapter& out);
+    // The map object's block (made first when missing: a record saved
+    // before its map object was made saves a new one).
+    void WriteMapObject(qlr::SerializeOutputAdapter& out) const;
     bool ReadMapObject(qlr::SerializeInputAdapter& in);
-    // The one line a refused naval block logs.
-    void LogRefusedNaval(const char* what) const;
 
 private:
     std::unique_ptr<PathFollower> m_follower;

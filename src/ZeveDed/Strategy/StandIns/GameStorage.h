@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <map>
 
+#include "ZeveDed/Entities/Records/EquipmentStorage.h"
+
 namespace qlr {
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
-class GameStorage {
+class GameStorage : public game::EquipmentStorage {
 public:
     static constexpr std::uint32_t KindStockpile = 1;
     static constexpr std::uint32_t KindCarrier = 2;
@@ -31,6 +33,10 @@ public:
     std::uint32_t Remove(int item, std::uint32_t count);
     std::uint32_t GetCount(int item) const;
     std::size_t GetItemRows() const { return m_items.size(); }
+    // The equipment's storage: the source of an added item is not kept.
+    std::uint32_t GetItemCount(int item) const override { return GetCount(item); }
+    void AddItem(int, int item, std::uint32_t count) override { Add(item, count); }
+    std::uint32_t RemoveItem(int item, std::uint32_t count) override { return Remove(item, count); }
 
     void Write(qlr::SerializeOutputAdapter& out) const;
     // False for a record of another kind, too many rows or a short read.
