@@ -52,8 +52,19 @@ std::map<std::string, Rows> EquipTables()
           {19, {{"Entity", 1}, {"ItemEquip", -1}}}}},
         {"ItemLimiter", {{2, {}}, {3, {}}, {8, {}}, {9, {}}, {12, {}}}},
         {"ItemSort",
-         {{1, {}}, {2, {}}, {3, {}}, {4, {}}, {77, {}}, {3106, {}}, {4107, {}}, {4108, {}}, {4109, {}}, {5313, {}},
-          {5917, {}}, {5918, {}}, {6021, {}}}},
+         {{1, {}},
+          {2, {}},
+          {3, {}},
+          {4, {}},
+          {77, {}},
+          {3106, {}},
+          {4107, {}},
+          {4108, {}},
+          {4109, {}},
+          {5313, {}},
+          {5917, {}},
+          {5918, {}},
+          {6021, {}}}},
         {"ItemData",
          {{51, {{"FAttackAA", 2.0f}, {"FAttackAT", 3.0f}}},
           {52, {{"FAttackAL", 4.0f}, {"FDefense", 0.25f}}},
@@ -97,7 +108,10 @@ protected:
         }
         return block;
     }
-    static std::vector<int> Marks(const ItemEquip& block) { return {block.marks, block.marks + ItemEquip::SlotCount}; }
+    static std::vector<int> Marks(const ItemEquip& block)
+    {
+        return {block.marks, block.marks + ItemEquip::SlotCount};
+    }
     static std::vector<int> Definitions(const ItemEquip& block)
     {
         std::vector<int> ids;
@@ -133,29 +147,37 @@ TEST_F(RecordsEquipTest, AnItemFindsTheFirstSlotOfItsTypeAndOneThatFitsNoneIsRef
         int entity;
         int item;
         int slot;
+        const char* why;
     } cases[] = {
-        {2, 101, 0}, {2, 102, 0}, {2, 103, 1}, {2, 104, 2}, {2, 105, 3}, {2, 106, 4},
-        {1, 101, 1}, {1, 106, 0},
-        {2, 108, -1}, // its slot type is on the sixth row
-        {2, 109, -1}, // no slot type
-        {1, 109, -1}, // not even the slot whose row names no type
-        {2, 4242, -1}, // no such item
+        {2, 101, 0, "its type's slot"},
+        {2, 102, 0, "another item of that type"},
+        {2, 103, 1, ""},
+        {2, 104, 2, ""},
+        {2, 105, 3, ""},
+        {2, 106, 4, ""},
+        {1, 101, 1, "another entity's slots"},
+        {1, 106, 0, "another entity's slots"},
+        {2, 108, -1, "its slot type is on the sixth row"},
+        {2, 109, -1, "no slot type"},
+        {1, 109, -1, "not even the slot whose row names no type"},
+        {2, 4242, -1, "no such item"},
     };
     for (const Case& c : cases) {
         ItemEquip block;
         block.SetDefinitions(c.entity);
         LogCapture quiet;
-        EXPECT_EQ(block.FindEquipmentSlot(c.item), c.slot) << c.item;
+        EXPECT_EQ(block.FindEquipmentSlot(c.item), c.slot) << c.item << " " << c.why;
         EXPECT_TRUE(quiet.lines.empty()) << c.item;
         LogCapture log;
-        EXPECT_EQ(block.GetEquipmentSlot(c.item), c.slot) << c.item;
+        EXPECT_EQ(block.GetEquipmentSlot(c.item), c.slot) << c.item << " " << c.why;
         EXPECT_EQ(log.lines.size(), c.slot < 0 ? 1u : 0u) << c.item;
     }
     ItemEquip block = Block();
     LogCapture log;
     EXPECT_EQ(block.GetEquipmentSlot(108), -1);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "3 !!! GetEquipmentSlot() :: Cannot equip \"sixth gun\", it is not properly defined."}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{
+                  "3 !!! GetEquipmentSlot() :: Cannot equip \"sixth gun\", it is not properly defined."}));
 }
 
 TEST_F(RecordsEquipTest, ItemsAreClassedByTheirSort)
@@ -163,8 +185,8 @@ TEST_F(RecordsEquipTest, ItemsAreClassedByTheirSort)
     struct Case {
         int sort;
         int cls;
-    } cases[] = {{1, 1}, {4107, 1}, {4108, 1}, {4109, 1}, {5313, 1}, {2, 2},   {3, 3},    {5918, 3},
-                 {4, 4}, {5917, 4}, {6021, 4}, {77, 0},   {3106, 0}, {-1, 0}};
+    } cases[] = {{1, 1},    {4107, 1}, {4108, 1}, {4109, 1}, {5313, 1}, {2, 2},    {3, 3},
+                 {5918, 3}, {4, 4},    {5917, 4}, {6021, 4}, {77, 0},   {3106, 0}, {-1, 0}};
     std::map<int, Columns> items;
     for (const Case& c : cases)
         items[1000 + c.sort] = {{"Sort", float(c.sort)}};
@@ -291,13 +313,15 @@ TEST_F(RecordsEquipTest, TheSaveBlockHoldsEachSlotsItemAndClassAndReadsBackToThe
     block.outgoing[0] = 101;
     block.marks[2] = 3;
     ObjectSave save;
-    ASSERT_TRUE(save.Save<ItemEquip>({{1, &block}}, [](qlr::SerializeOutputAdapter& out, ItemEquip* b) { b->Write(out); }));
+    ASSERT_TRUE(
+        save.Save<ItemEquip>({{1, &block}}, [](qlr::SerializeOutputAdapter& out, ItemEquip* b) { b->Write(out); }));
     const std::vector<unsigned char> first = save.Bytes();
 
     ItemEquip read;
     read.SetDefinitions(2);
     bool ok = false;
-    ASSERT_TRUE(save.Load<ItemEquip>({&read}, [&ok](qlr::SerializeInputAdapter& in, ItemEquip* b) { ok = b->Read(in); }));
+    ASSERT_TRUE(
+        save.Load<ItemEquip>({&read}, [&ok](qlr::SerializeInputAdapter& in, ItemEquip* b) { ok = b->Read(in); }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(std::vector<int>(read.equipped, read.equipped + 5), (std::vector<int>{102, -1, 103, -1, 4242}));
     EXPECT_EQ(std::vector<int>(read.itemClass, read.itemClass + 5), (std::vector<int>{1, 0, 0, 0, 0}));
@@ -306,7 +330,8 @@ TEST_F(RecordsEquipTest, TheSaveBlockHoldsEachSlotsItemAndClassAndReadsBackToThe
     EXPECT_EQ(Marks(read), (std::vector<int>{0, 0, 0, 0, 0}));
     EXPECT_EQ(Definitions(read), (std::vector<int>{31, 32, 33, 34, 35}));
     ObjectSave again;
-    ASSERT_TRUE(again.Save<ItemEquip>({{1, &read}}, [](qlr::SerializeOutputAdapter& out, ItemEquip* b) { b->Write(out); }));
+    ASSERT_TRUE(
+        again.Save<ItemEquip>({{1, &read}}, [](qlr::SerializeOutputAdapter& out, ItemEquip* b) { b->Write(out); }));
     EXPECT_EQ(again.Bytes(), first);
 }
 
@@ -334,7 +359,7 @@ TEST(RecordsEquipTable, TheDataRootsMountsGiveTheEquipTableItsCounts)
     EXPECT_EQ(items(tables.GetRoriduEquipment()), (Set{{1012, true}}));
     EXPECT_EQ(items(tables.GetSoldierEquipment()), (Set{{1013, true}}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 Initializing item equip table: 2 equippable items found for "
-                                                    "Rizir, 1 for Roridu and 1 for soldiers."}));
+                                                   "Rizir, 1 for Roridu and 1 for soldiers."}));
 }
 
 } // namespace

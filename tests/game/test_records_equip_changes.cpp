@@ -67,7 +67,8 @@ std::map<std::string, Rows> ChangeTables()
     std::map<std::string, Rows> tables = {
         {"Entity", {{2, {{"DefaultStyle", 21}}}}},
         {"EntityStyle", {{21, {{"Entity", 2}}}, {22, {{"Entity", 2}}}, {23, {{"Entity", 2}}}}},
-        {"MountPoint", {{70, {{"ItemSort", 5}}}, {71, {{"ItemSort", 5}}}, {72, {{"ItemSort", 1}}}, {73, {{"ItemSort", 1}}}}},
+        {"MountPoint",
+         {{70, {{"ItemSort", 5}}}, {71, {{"ItemSort", 5}}}, {72, {{"ItemSort", 1}}}, {73, {{"ItemSort", 1}}}}},
         {"EntityMountPoint",
          {{1, {{"Entity", 2}, {"MountPoint", 70}}},
           {2, {{"Entity", 2}, {"MountPoint", 71}}},
@@ -104,8 +105,9 @@ std::map<std::string, Rows> ChangeTables()
     };
     for (int i = 0; i < 40; ++i) {
         tables["Item"][600 + i] = {};
-        tables["EntityEquipment"][100 + i] = {
-            {"EntityStyle", 23}, {"MountPoint", i % 3 == 0 ? 73.0f : 71.0f}, {"Item", float(600 + i)}};
+        tables["EntityEquipment"][100 + i] = {{"EntityStyle", 23},
+                                              {"MountPoint", i % 3 == 0 ? 73.0f : 71.0f},
+                                              {"Item", float(600 + i)}};
     }
     return tables;
 }
@@ -123,7 +125,8 @@ protected:
                "void Safe(EntityBasic r, int item)\n{\n    r.SafeSetEquipment(item);\n}\n"
                "void SafeClear(EntityBasic r)\n{\n    r.SafeClearEquipment();\n}\n"
                "void SafeCommit(EntityBasic r)\n{\n    r.SafeCommitEquipment();\n}\n"
-               "void ClearAll(EntityBasic r)\n{\n    r.ClearAllEquipment();\n    r.ClearAllEquipment();\n}\n";
+               "void ClearAll(EntityBasic r, int item)\n{\n    r.ClearAllEquipment();\n    r.ClearAllEquipment();\n"
+               "    r.SetEquipment(item);\n}\n";
     }
     void SetUp() override
     {
@@ -196,6 +199,14 @@ TEST_F(RecordsEquipChangesTest, EquippingAtOnceTakesFromStorageMountsAndReplaces
     EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"+501", "-502"}));
     EXPECT_EQ(owner.storage.counts[501], 2u);
 
+    // Equipping and mounting puts the item on the unit once.
+    Block().EquipAndMount(record, 503);
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, 503, -1, -1, -1}));
+    EXPECT_EQ(Mounted(), (std::vector<int>{502, 503}));
+    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"-503"}));
+    Block().Unequip(record, 1, false);
+    TakeNotes();
+
     // Without a commit the slot only records the item.
     EXPECT_EQ(Block().SetEquipmentNow(record, 503, false, false), 0);
     EXPECT_EQ(Equipped(), (std::vector<int>{502, 503, -1, -1, -1}));
@@ -246,13 +257,14 @@ TEST_F(RecordsEquipChangesTest, TheScriptsChangesRunAsDeferredCallsOrAtOnce)
     EXPECT_EQ(Mounted(), (std::vector<int>{501, 503}));
     EXPECT_EQ(game.deferred.GetCallCount(), 0u);
 
-    // Clearing all is one call per record until the queue runs.
-    ASSERT_TRUE(CallWith("ClearAll")) << LogText();
-    EXPECT_EQ(game.deferred.GetCallCount(), 1u);
+    // Clearing all is one call per record until the queue runs; a change
+    // posted after it still runs, after it.
+    ASSERT_TRUE(CallWith("ClearAll", 502)) << LogText();
+    EXPECT_EQ(game.deferred.GetCallCount(), 2u);
     game.deferred.Execute();
-    EXPECT_TRUE(Mounted().empty());
-    EXPECT_EQ(Equipped(), (std::vector<int>{-1, -1, -1, -1, -1}));
-    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"-501", "-503", "+501", "+503"}));
+    EXPECT_EQ(Mounted(), (std::vector<int>{502}));
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, -1, -1, -1, -1}));
+    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"-501", "-503", "+501", "+503", "-502"}));
 
     // A call posted for a record that went does nothing.
     {
@@ -279,7 +291,7 @@ TEST_F(RecordsEquipChangesTest, SafeChangesWaitForTheCommitWhichMountsArmourFirs
 
     ASSERT_TRUE(CallWith("SafeCommit")) << LogText();
     EXPECT_TRUE(record.GetFlags() & game::EntityBasic::CommitPending);
-    EXPECT_EQ(Block().ForgetItem(503, true), -1) << "refused while the commit is pending";
+    EXPECT_EQ(Block().ForgetItem(record, 503), -1) << "refused while the commit is pending";
     game.deferred.Execute();
     EXPECT_FALSE(record.GetFlags() & game::EntityBasic::CommitPending);
     EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"+501"}));
@@ -292,6 +304,14 @@ TEST_F(RecordsEquipChangesTest, SafeChangesWaitForTheCommitWhichMountsArmourFirs
     Block().Unequip(record, 2, false);
     EXPECT_EQ(record.GetStyleId(), 21);
     EXPECT_EQ(Mounted(), (std::vector<int>{503, 502}));
+
+    // Once committed, an item can be forgotten: its slot empties, the unit
+    // and the storage keep theirs.
+    TakeNotes();
+    EXPECT_EQ(Block().ForgetItem(record, 503), 1);
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, -1, -1, -1, -1}));
+    EXPECT_EQ(Mounted(), (std::vector<int>{503, 502}));
+    EXPECT_TRUE(TakeNotes().empty());
 }
 
 TEST_F(RecordsEquipChangesTest, ArmourWithoutAStyleIsMountedWithAMessage)
@@ -299,7 +319,8 @@ TEST_F(RecordsEquipChangesTest, ArmourWithoutAStyleIsMountedWithAMessage)
     record.SetStyleId(21);
     LogCapture log;
     Block().SetEquipmentNow(record, 505, false, true);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"3 !!! Trying to set armor \"row\" with no defined EntityStyle!"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"3 !!! Trying to set armor \"row\" with no defined EntityStyle!"}));
     EXPECT_EQ(Mounted(), (std::vector<int>{505}));
     EXPECT_EQ(record.GetStyleId(), 21) << "no style: the template's default";
 }
@@ -335,6 +356,20 @@ TEST_F(RecordsEquipChangesTest, ASecondSafeChangeOfASlotReturnsTheItemTheFirstOn
     for (int item : {501, 502})
         EXPECT_EQ(owner.storage.counts[item], 2u) << item;
     EXPECT_EQ(owner.storage.counts[511], 1u);
+}
+
+TEST_F(RecordsEquipChangesTest, UnequippingASafelyChangedSlotTakesOffBothItsItems)
+{
+    Block().SetEquipmentNow(record, 501, false, true);
+    Block().SafeSetEquipment(record, 502);
+    TakeNotes();
+    Block().UnequipAll(record, false);
+    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"+501", "+502"}));
+    EXPECT_TRUE(Mounted().empty());
+    EXPECT_EQ(Equipped(), (std::vector<int>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(Outgoing(), (std::vector<int>{-1, -1, -1, -1, -1}));
+    for (int item : {501, 502})
+        EXPECT_EQ(owner.storage.counts[item], 2u) << item;
 }
 
 TEST_F(RecordsEquipChangesTest, ConflictsAreAppliedWhenEquippingAndUnequipping)

@@ -11,23 +11,23 @@ namespace game {
 namespace {
 
 // The identifier of a linked row; -1 for an absent link.
-template <class T> int LinkedId(const T* row)
+template <class T> int EquipLinkedId(const T* row)
 {
     return row ? row->ID : -1;
 }
 
 int EquipIdOf(const CItemTemplate* item)
 {
-    return item ? LinkedId(item->EquipRef) : -1;
+    return item ? EquipLinkedId(item->EquipRef) : -1;
 }
 
-int LimiterOf(const CItemTemplate* item)
+int EquipLimiterOf(const CItemTemplate* item)
 {
-    return item ? LinkedId(item->LimiterDefRef) : -1;
+    return item ? EquipLinkedId(item->LimiterDefRef) : -1;
 }
 
 // Whether the limiter is one of the two ids (an absent id matches none).
-bool IsOneOf(int limiter, int first, int second)
+bool EquipLimiterIsOneOf(int limiter, int first, int second)
 {
     return limiter != -1 && (limiter == first || limiter == second);
 }
@@ -55,7 +55,7 @@ void ItemEquip::SetDefinitions(int entityTemplateId)
         return;
     int next = 0;
     for (const CEntityItemEquipTemplate* row : rows->GetRecords()) {
-        if (!row || LinkedId(row->EntityRef) != entityTemplateId)
+        if (!row || EquipLinkedId(row->EntityRef) != entityTemplateId)
             continue;
         // An entity is meant to have at most five rows; further rows have
         // no slot to go to.
@@ -79,7 +79,7 @@ int ItemEquip::ClassifyItem(int itemId)
 
 int ItemEquip::ClassifyItem(const CItemTemplate* item)
 {
-    switch (item ? LinkedId(item->SortRef) : -1) {
+    switch (item ? EquipLinkedId(item->SortRef) : -1) {
     case 1:
     case 4107:
     case 4108:
@@ -102,7 +102,7 @@ int ItemEquip::ClassifyItem(const CItemTemplate* item)
 
 bool ItemEquip::IsUnitItem(const CItemTemplate* item)
 {
-    return item && LinkedId(item->SortRef) == UnitItemSort;
+    return item && EquipLinkedId(item->SortRef) == UnitItemSort;
 }
 
 int ItemEquip::FindEquipmentSlot(int itemId) const
@@ -149,14 +149,15 @@ bool ItemEquip::CheckConflicts(int itemId)
     const int target = FindEquipmentSlot(itemId);
     if (target < 0)
         return false;
-    const int need1 = LinkedId(item->LimitReq1Ref);
-    const int need2 = LinkedId(item->LimitReq2Ref);
+    const int need1 = EquipLinkedId(item->LimitReq1Ref);
+    const int need2 = EquipLinkedId(item->LimitReq2Ref);
     if (need1 != -1 || need2 != -1) {
         bool met = false;
         for (int slot = 0; slot < SlotCount && !met; ++slot)
-            met = equipped[slot] != -1 && IsOneOf(LimiterOf(LookupItem(equipped[slot])), need1, need2);
+            met = equipped[slot] != -1 &&
+                  EquipLimiterIsOneOf(EquipLimiterOf(LookupItem(equipped[slot])), need1, need2);
         if (!met) {
-            marks[target] = (need1 == 2 || need2 == 2) ? MarkNeedsTwo
+            marks[target] = (need1 == 2 || need2 == 2)   ? MarkNeedsTwo
                             : (need1 == 3 || need2 == 3) ? MarkNeedsThree
                                                          : MarkNeeds;
             return false;
@@ -167,11 +168,12 @@ bool ItemEquip::CheckConflicts(int itemId)
         ClearMarks();
         marks[target] = MarkEmpty;
     }
-    const int ex1 = LinkedId(item->LimitEx1Ref);
-    const int ex2 = LinkedId(item->LimitEx2Ref);
+    const int ex1 = EquipLinkedId(item->LimitEx1Ref);
+    const int ex2 = EquipLinkedId(item->LimitEx2Ref);
     if (ex1 != -1 || ex2 != -1)
         for (int slot = 0; slot < SlotCount; ++slot)
-            if (slot != target && equipped[slot] != -1 && IsOneOf(LimiterOf(LookupItem(equipped[slot])), ex1, ex2))
+            if (slot != target && equipped[slot] != -1 &&
+                EquipLimiterIsOneOf(EquipLimiterOf(LookupItem(equipped[slot])), ex1, ex2))
                 marks[slot] = MarkRemoved;
     if (occupied)
         marks[target] = MarkReplaces;
@@ -187,14 +189,15 @@ void ItemEquip::MarkDependents(int slot)
         return;
     }
     marks[slot] = MarkRemoved;
-    const int limiter = LimiterOf(LookupItem(equipped[slot]));
+    const int limiter = EquipLimiterOf(LookupItem(equipped[slot]));
     if (limiter == -1)
         return;
     for (int other = 0; other < SlotCount; ++other) {
         if (other == slot || equipped[other] == -1)
             continue;
         const CItemTemplate* item = LookupItem(equipped[other]);
-        if (item && IsOneOf(limiter, LinkedId(item->LimitReq1Ref), LinkedId(item->LimitReq2Ref)))
+        if (item &&
+            EquipLimiterIsOneOf(limiter, EquipLinkedId(item->LimitReq1Ref), EquipLinkedId(item->LimitReq2Ref)))
             marks[other] = MarkRemoved;
     }
 }

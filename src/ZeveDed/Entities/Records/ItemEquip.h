@@ -42,11 +42,11 @@ public:
 
     // Conflict marks shown by the equipment screen.
     static constexpr int MarkNone = 0;
-    static constexpr int MarkRemoved = 1;   // the slot's item will be taken off
-    static constexpr int MarkEmpty = 2;     // the new item goes into this empty slot
-    static constexpr int MarkReplaces = 3;  // the new item replaces this slot's item
-    static constexpr int MarkNeeds = 4;     // a requirement of the new item is not met
-    static constexpr int MarkNeedsTwo = 5;  // ... one with limiter 2
+    static constexpr int MarkRemoved = 1;    // the slot's item will be taken off
+    static constexpr int MarkEmpty = 2;      // the new item goes into this empty slot
+    static constexpr int MarkReplaces = 3;   // the new item replaces this slot's item
+    static constexpr int MarkNeeds = 4;      // a requirement of the new item is not met
+    static constexpr int MarkNeedsTwo = 5;   // ... one with limiter 2
     static constexpr int MarkNeedsThree = 6; // ... one with limiter 3
 
     // The storage source under which returned items are added back.
@@ -155,18 +155,26 @@ public:
     // rows (not mounted); nothing but the style while a game loads.
     void SetStyle(EntityBasic& record, int style);
 
+    // ForgetItem, refused while the record's commit is pending.
+    int ForgetItem(const EntityBasic& record, int item);
+
     // The owner's carrier storage; null without one.
     static EquipmentStorage* StorageOf(const EntityBasic& record);
 
 private:
     // What the deferred calls of this block hold: it goes with the block,
-    // and the calls of a block that went do nothing. Each block has its
-    // own, copies too.
+    // and the calls of a block that went do nothing. Its two bytes key the
+    // block's calls in the queue (the exclusive clear, and the others, which
+    // it must not close); they stay allocated while a call holds the token,
+    // so no other block's calls take them. Each block has its own, copies
+    // too.
     struct Life {
-        std::shared_ptr<char> token = std::make_shared<char>(0);
+        std::shared_ptr<char[]> token = std::make_shared<char[]>(2);
         Life() = default;
         Life(const Life&) : Life() {}
         Life& operator=(const Life&) { return *this; }
+        void* ExclusiveKey() const { return token.get(); }
+        void* SharedKey() const { return token.get() + 1; }
     };
     Life m_life;
 };

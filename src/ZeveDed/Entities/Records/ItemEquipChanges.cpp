@@ -28,7 +28,7 @@ namespace {
 class EquipChangeCall : public qlr::ActionBase {
 public:
     enum What { SetNow, Commit, ClearAll };
-    EquipChangeCall(EntityBasic& record, std::weak_ptr<char> life, What what, int item)
+    EquipChangeCall(EntityBasic& record, std::weak_ptr<char[]> life, What what, int item)
         : m_record(&record), m_life(std::move(life)), m_what(what), m_item(item)
     {
     }
@@ -52,14 +52,13 @@ public:
 
 private:
     EntityBasic* m_record;
-    std::weak_ptr<char> m_life;
+    std::weak_ptr<char[]> m_life;
     What m_what;
     int m_item;
 };
 
-// Queues the call keyed by the block's life token (one per record, and not
-// reused while a call holds it); false, the call dropped, when the game
-// runs no deferred calls or refuses it.
+// Queues the call under one of the block's keys; false, the call dropped,
+// when the game runs no deferred calls or refuses it.
 bool PostEquipCall(EquipChangeCall* call, void* key, bool exclusive)
 {
     GameSession* game = GetGame();
@@ -72,53 +71,53 @@ bool PostEquipCall(EquipChangeCall* call, void* key, bool exclusive)
     return queue->AddCall(call, key, exclusive);
 }
 
-const EntityTemplateDescriptor* DescriptorOf(const EntityBasic& record)
+const EntityTemplateDescriptor* EquipDescriptorOf(const EntityBasic& record)
 {
     if (const EntityTemplateDescriptor* descriptor = record.GetDescriptor())
         return descriptor;
     return GetTemplateDescriptor(EntityBasic::TemplateOfKind(record.GetKind()));
 }
 
-int DefaultStyleOf(const EntityBasic& record)
+int EquipDefaultStyleOf(const EntityBasic& record)
 {
-    const EntityTemplateDescriptor* descriptor = DescriptorOf(record);
+    const EntityTemplateDescriptor* descriptor = EquipDescriptorOf(record);
     const CEntityStyleTemplate* style = descriptor ? descriptor->GetDefaultStyleRow() : nullptr;
     return style ? style->ID : -1;
 }
 
-void TakeFromStorage(const EntityBasic& record, int item)
+void TakeEquipFromStorage(const EntityBasic& record, int item)
 {
     if (EquipmentStorage* storage = ItemEquip::StorageOf(record))
         storage->RemoveItem(item, 1);
 }
 
-void ReturnToStorage(const EntityBasic& record, int item)
+void ReturnEquipToStorage(const EntityBasic& record, int item)
 {
     if (EquipmentStorage* storage = ItemEquip::StorageOf(record))
         storage->AddItem(ItemEquip::StorageSource, item, 1);
 }
 
-void Mount(EntityBasic& record, int item, bool flag)
+void MountEquipItem(EntityBasic& record, int item, bool flag)
 {
     if (InteractiveEntity* entity = record.GetEntity())
         entity->AddEquipmentByTemplate(item, flag);
 }
 
-void Unmount(EntityBasic& record, int item, bool flag)
+void UnmountEquipItem(EntityBasic& record, int item, bool flag)
 {
     if (InteractiveEntity* entity = record.GetEntity())
         entity->Unequip(item, flag);
 }
 
 // The EntityStyle an armour item's Equipment row names; -1 for none.
-int ArmourStyleOf(const CItemTemplate* item)
+int EquipArmourStyleOf(const CItemTemplate* item)
 {
     const CEquipmentTemplate* equipment = item ? item->EquipmentRef : nullptr;
     const CEntityStyleTemplate* style = equipment ? equipment->EntityStyleRef : nullptr;
     return style ? style->ID : -1;
 }
 
-bool Contains(const std::vector<int>& ids, int id)
+bool EquipListHas(const std::vector<int>& ids, int id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -152,14 +151,15 @@ int ItemEquip::SetEquipmentNow(EntityBasic& record, int item, bool flag, bool co
     if (!commit)
         return itemClass[slot];
     if (record.HasEquipmentSlots() && item != -1)
-        TakeFromStorage(record, item);
+        TakeEquipFromStorage(record, item);
     CommitEquipment(record, flag);
     return itemClass[slot];
 }
 
 void ItemEquip::PostSetEquipment(EntityBasic& record, int item)
 {
-    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::SetNow, item), m_life.token.get(), false);
+    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::SetNow, item), m_life.SharedKey(),
+                  false);
 }
 
 void ItemEquip::SafeSetEquipment(EntityBasic& record, int item)
@@ -175,7 +175,7 @@ void ItemEquip::SafeSetEquipment(EntityBasic& record, int item)
         // the outgoing item that is still on the unit.
         if (outgoing[slot] != -1 && outgoing[slot] != equipped[slot]) {
             if (record.HasEquipmentSlots())
-                ReturnToStorage(record, equipped[slot]);
+                ReturnEquipToStorage(record, equipped[slot]);
         } else {
             outgoing[slot] = equipped[slot];
         }
@@ -183,7 +183,7 @@ void ItemEquip::SafeSetEquipment(EntityBasic& record, int item)
     equipped[slot] = item;
     itemClass[slot] = ClassifyItem(item);
     if (record.HasEquipmentSlots() && item != -1)
-        TakeFromStorage(record, item);
+        TakeEquipFromStorage(record, item);
 }
 
 void ItemEquip::SafeClearEquipment()
@@ -196,14 +196,15 @@ void ItemEquip::SafeClearEquipment()
 void ItemEquip::PostSafeCommit(EntityBasic& record)
 {
     record.SetFlags(EntityBasic::CommitPending);
-    if (!PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::Commit, -1), m_life.token.get(),
+    if (!PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::Commit, -1), m_life.SharedKey(),
                        false))
         record.ClearFlags(EntityBasic::CommitPending);
 }
 
 void ItemEquip::PostClearAll(EntityBasic& record)
 {
-    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::ClearAll, -1), m_life.token.get(), true);
+    PostEquipCall(new EquipChangeCall(record, m_life.token, EquipChangeCall::ClearAll, -1), m_life.ExclusiveKey(),
+                  true);
 }
 
 void ItemEquip::RemoveOutgoing(EntityBasic& record, int slot, bool flag)
@@ -211,10 +212,10 @@ void ItemEquip::RemoveOutgoing(EntityBasic& record, int slot, bool flag)
     if (!record.HasEquipmentSlots() || !IsValidSlot(slot) || outgoing[slot] == -1)
         return;
     if (itemClass[slot] == ClassArmour)
-        record.SetStyle(DefaultStyleOf(record));
+        record.SetStyle(EquipDefaultStyleOf(record));
     const int item = outgoing[slot];
-    ReturnToStorage(record, item);
-    Unmount(record, item, flag);
+    ReturnEquipToStorage(record, item);
+    UnmountEquipItem(record, item, flag);
     outgoing[slot] = -1;
 }
 
@@ -222,11 +223,16 @@ void ItemEquip::Unequip(EntityBasic& record, int slot, bool flag)
 {
     if (!record.HasEquipmentSlots() || !IsValidSlot(slot) || equipped[slot] == -1)
         return;
+    // An item a safe change has not taken off yet goes too: the slot would
+    // no longer name it, and it would stay on the unit out of the storage's
+    // count.
+    if (outgoing[slot] != -1 && outgoing[slot] != equipped[slot])
+        RemoveOutgoing(record, slot, flag);
     if (itemClass[slot] == ClassArmour)
-        record.SetStyle(DefaultStyleOf(record));
+        record.SetStyle(EquipDefaultStyleOf(record));
     const int item = equipped[slot];
-    ReturnToStorage(record, item);
-    Unmount(record, item, flag);
+    ReturnEquipToStorage(record, item);
+    UnmountEquipItem(record, item, flag);
     outgoing[slot] = -1;
     equipped[slot] = -1;
     itemClass[slot] = ClassNone;
@@ -257,21 +263,26 @@ void ItemEquip::CommitEquipment(EntityBasic& record, bool flag)
         if (itemClass[slot] != ClassArmour || equipped[slot] == -1)
             continue;
         const CItemTemplate* item = LookupItem(equipped[slot]);
-        const int style = ArmourStyleOf(item);
+        const int style = EquipArmourStyleOf(item);
         if (style == -1)
             qlr::LogSeamF(3, "!!! Trying to set armor \"%s\" with no defined EntityStyle!",
                           item ? item->Name.c_str() : "");
         if (style != record.GetStyleId())
             record.SetStyle(style);
-        Mount(record, equipped[slot], flag);
+        MountEquipItem(record, equipped[slot], flag);
     }
     for (int slot = 0; slot < SlotCount; ++slot)
         if (itemClass[slot] != ClassArmour && equipped[slot] != -1)
-            Mount(record, equipped[slot], flag);
+            MountEquipItem(record, equipped[slot], flag);
     for (int slot = 0; slot < SlotCount; ++slot)
         if (remounted[slot] && equipped[slot] != -1)
-            TakeFromStorage(record, equipped[slot]);
+            TakeEquipFromStorage(record, equipped[slot]);
     record.ClearFlags(EntityBasic::CommitPending);
+}
+
+int ItemEquip::ForgetItem(const EntityBasic& record, int item)
+{
+    return ForgetItem(item, (record.GetFlags() & EntityBasic::CommitPending) != 0);
 }
 
 void ItemEquip::EquipAndMount(EntityBasic& record, int item)
@@ -282,7 +293,7 @@ void ItemEquip::EquipAndMount(EntityBasic& record, int item)
     if (!descriptor || FindEquipmentSlot(item) < 0)
         return;
     for (const EntityTemplateDescriptor::Slot& slot : descriptor->GetSlots())
-        if (slot.mount && Contains(slot.allowedItems, item)) {
+        if (slot.mount && EquipListHas(slot.allowedItems, item)) {
             entity->MountItemAt(slot.mount->ID, item, false);
             return;
         }
@@ -334,7 +345,7 @@ bool ItemEquip::ApplyStyleEquipment(EntityBasic& record, int style, bool mount, 
 {
     if (mount)
         UnequipAll(record, false);
-    const EntityTemplateDescriptor* descriptor = DescriptorOf(record);
+    const EntityTemplateDescriptor* descriptor = EquipDescriptorOf(record);
     if (!descriptor)
         return true;
     EquipmentStorage* storage = StorageOf(record);
@@ -350,8 +361,8 @@ bool ItemEquip::ApplyStyleEquipment(EntityBasic& record, int style, bool mount, 
         if (mount && fromStorage)
             storage->RemoveItem(item, 1);
         const int mountPoint = row->MountPointRef ? row->MountPointRef->ID : -1;
-        if (mount && entity && Contains(descriptor->GetMountPointIds(), mountPoint) &&
-            Contains(descriptor->GetMountItemIds(), item))
+        if (mount && entity && EquipListHas(descriptor->GetMountPointIds(), mountPoint) &&
+            EquipListHas(descriptor->GetMountItemIds(), item))
             entity->MountItemAt(mountPoint, item, false);
     }
     return !(fromStorage && anyRow);
@@ -359,11 +370,12 @@ bool ItemEquip::ApplyStyleEquipment(EntityBasic& record, int style, bool mount, 
 
 void ItemEquip::SetStyle(EntityBasic& record, int style)
 {
+    record.SetDescriptorByKind();
     GameSession* game = GetGame();
     if (game && game->IsLoadingGame())
         return;
     if (style == -1)
-        style = DefaultStyleOf(record);
+        style = EquipDefaultStyleOf(record);
     record.SetStyleId(style);
     InteractiveEntity* entity = record.GetEntity();
     ApplyStyleEquipment(record, style, false, !(entity && !entity->IsCarrierUnit()));
