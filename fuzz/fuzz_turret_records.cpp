@@ -24,7 +24,7 @@
 
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
-#include "ZeveDed/Entities/Interactive/Units/Barque.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"

@@ -165,6 +165,8 @@ CLASSES = [
 HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/Interactive/InteractiveEntity.h',
                 'Unit': 'ZeveDed/Entities/Interactive/Units/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'Vehicle': 'ZeveDed/Entities/Interactive/Units/Vehicle.h',
+                'NavalVehicle': 'ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h',
+                'Carrier': 'ZeveDed/Entities/Interactive/Units/Naval/Carrier.h',
                 'Character': 'ZeveDed/Entities/Interactive/Units/Characters/Character.h',
                 'Aircraft': 'ZeveDed/Entities/Interactive/Units/Aircraft.h',
                 'Rizir': 'ZeveDed/Entities/Interactive/Units/Rizir.h',
@@ -202,7 +204,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'SlotBuilding': 'ZeveDed/Entities/Buildings/SlotBuilding.h',
                 'DefenseUnit': 'ZeveDed/Entities/Interactive/Units/DefenseUnit.h',
                 'Turret': 'ZeveDed/Entities/Interactive/Units/Turret.h',
-                'Barque': 'ZeveDed/Entities/Interactive/Units/Barque.h',
+                'Barque': 'ZeveDed/Entities/Interactive/Units/Naval/Barque.h',
                 'Projectile': 'ZeveDed/Entities/Projectiles/Projectile.h',
                 'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
@@ -671,26 +673,6 @@ private:
     CameraSmartGamma m_smartGamma;
     unsigned m_effectStops = 0;
     std::uint32_t m_cameraControllerData = 0;''',
-    'Carrier': '''    // A carrier without an owner takes its player's carrier record.
-    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
-    // Its bays: the bay host's set, made as a carrier's; their points; its
-    // speed reported to them; their tick.
-    HangarBays* MakeBays() { return dynamic_cast<HangarBays*>(MakeBaySet(true, this)); }
-    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
-    {
-        return CarrierBayDeck::LaunchPoint(*this, index, raised);
-    }
-    qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
-    bool CanReportSpeed() override { return true; }
-    void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
-    // A unit of the carrier back into its bay slot, and the unit a slot
-    // holds (CarrierBayDeck).
-    void TakeUnitIntoBay(int slot, InteractiveEntity* unit) { m_bayDeck.TakeUnit(*this, slot, unit); }
-    InteractiveEntity* GetBayUnit(int slot) const { return m_bayDeck.GetUnit(slot); }
-    std::uint32_t m_carrierData = 0;
-
-private:
-    CarrierBayDeck m_bayDeck;''',
     'Trigger': '''    // The scripts' switch, which is also the session's activation: the
     // entity's deactivated mark follows it.
     void Activate() override
@@ -782,11 +764,6 @@ private:
     bool m_underAttack = false;
     float m_repairRate = 1.0f;
     float m_ownershipMark = 0.0f;''',
-    'NavalVehicle': '''    // What entities attached to a ship ask before they follow it.
-    virtual bool CanCarryFollowers() { return true; }
-    // The AI driver a ship's AI set-up keeps (null: none).
-    const void* m_driver = nullptr;
-    std::uint32_t m_navalVehicleData = 0;''',
     'HitDistort': '''    // The four state values, cleared at construction.
     std::uint32_t m_distortState[4] = {};''',
     'SModel': '''    // The definition keys this family's constructors read.
@@ -855,7 +832,6 @@ CLASS_OBJECTS = {'Projectile': 'ProjectileClassOf', 'ProjectileBullet': 'StreamP
 # each building, unit and camera class answers, and what it is.
 OVERRIDES = {
     'Roridu': ['int GetTemplateListId() override { return 1; }'],
-    'Carrier': ['int GetTemplateListId() override { return 3; }', 'bool IsCarrier() override { return true; }'],
 }
 
 HOOKS = {'GameEntity', 'InteractiveEntity', 'CPart', 'SModel', 'StaticModel'}
@@ -941,12 +917,13 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Rizir.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
              '#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
              '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
-             '#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"',
              '#include "ZeveDed/Entities/Projectiles/Projectile.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
@@ -1013,7 +990,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/SpawnPoint.h"',
              '#include "ZeveDed/Entities/Buildings/UniPost.h"',
              '#include "ZeveDed/Entities/WayPoint.h"',
-             '#include "ZeveDed/Entities/Interactive/Units/Barque.h"',
+             '#include "ZeveDed/Entities/Interactive/Units/Naval/Barque.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Turret.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Roridu.h"',

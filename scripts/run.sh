@@ -24,8 +24,11 @@ log="$home/run.log"
 # the middle of the game view's map target (the middle of the 1280 x 720
 # screen; a pixel is a tenth of a map unit, so 30 units east of the map
 # camera's centre, where the island Gorgon lies), a click of the first
-# mouse button there, and "m" again.
-printf '%s\n' '# the strategic map, a click on it, back to the action view' \
+# mouse button there, and "m" again. Before that the movement keys "w" (for
+# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers.
+printf '%s\n' '# the carrier ahead for 2.5 s, turning left for 0.6 s of it' \
+  '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' \
+  '# the strategic map, a click on it, back to the action view' \
   '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
@@ -218,6 +221,18 @@ if ! grep -q '^Spawner: 500 units, 512 tracked, 384 markers (192 own, 192 other)
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
+# Every second of the action world the spawner tells where the world's
+# carrier is, its heading, measured speed and throttles, whether the local
+# player steers it, whether its record is shown and its hull afloat; and the
+# carrier's mean frame time (aim 0.2 ms, never checked). The drive moves
+# the throttles only of a shown carrier, and no part of the game shows a
+# carrier's record yet: the Flagship, steered, lies still.
+if ! grep -Eq '^Carrier Flagship: 1 s at \(0\.0, 160\.0, 0\.0\) heading 0\.0, speed 0\.0, throttles 0\.00 0\.00, steered, ' "$log" ||
+   ! grep -Eq '^Carrier Flagship frame time: [0-9]+\.[0-9]{4} ms over [1-9][0-9]* frames$' "$log"; then
+  echo "run.sh: the carrier's position, speed and frame time were not told" >&2
+  exit 1
+fi
+grep -E '^Carrier Flagship' "$log" | tail -n 2
 # Then it timed the aim step a holder runs for its weapons each frame, for
 # 100 weapons on a mount with limits easing toward points that circle them
 # (the line tells the mean time of a frame; aim 0.3 ms, never checked).

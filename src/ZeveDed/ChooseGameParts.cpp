@@ -35,6 +35,7 @@
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
@@ -142,6 +143,8 @@ void ChooseSessionParts()
     game::UnitServices::Choose(&units);
     static game::StandInGroundVehicleServices groundVehicles;
     game::GroundVehicleServices::Choose(&groundVehicles);
+    static game::StandInCarrierServices carriers;
+    game::CarrierServices::Choose(&carriers);
     static game::StandInAircraftServices aircraft;
     game::AircraftServices::Choose(&aircraft);
     static game::StandInRizirEffectServices rizirEffects;

@@ -110,14 +110,24 @@ void StandInInputManager::Update(float timeSlice)
     m_mapKeyDown = mapKey;
 }
 
-bool StandInInputManager::IsMapKeyDown() const
+bool StandInInputManager::IsActionKeyDown(const char* name) const
 {
     for (const InputAction& action : m_actions)
-        if (action.name == "map")
+        if (action.name == name)
             for (const KeyBinding& key : action.bindings)
                 if (key.code && KeyDown(key.code))
                     return true;
     return false;
+}
+
+unsigned StandInInputManager::GetMovementBits() const
+{
+    static const char* const actions[4] = {"left", "right", "forward", "backward"};
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        if (IsActionKeyDown(actions[i]))
+            bits |= 1u << i;
+    return bits;
 }
 
 KeyBinding StandInInputManager::FindKey(unsigned code) const

@@ -4,7 +4,7 @@
 // unless one is set), and reads the bindings of the settings. Of the
 // actions' effects it carries out only the map control: a key of the "map"
 // action newly down asks the game to switch between the map and the action
-// view.
+// view; and it answers which movement actions' keys are held.
 #pragma once
 
 #include <functional>
@@ -32,6 +32,7 @@ public:
     bool m_modifier = false;
     bool m_pointerFlag = true;
     bool m_pointerSwitches[3] = {false, false, false};
+    unsigned GetMovementBits() const override;
 
     std::vector<InputAction>& GetActions() override { return m_actions; }
     KeyBinding FindKey(unsigned code) const override;
@@ -45,8 +46,9 @@ public:
 
 private:
     bool KeyDown(unsigned code) const;
-    // Whether a key of the "map" action is down.
-    bool IsMapKeyDown() const;
+    // Whether a key of the named action is down.
+    bool IsActionKeyDown(const char* name) const;
+    bool IsMapKeyDown() const { return IsActionKeyDown("map"); }
 
     unsigned m_steps = 0;
     float m_lastSlice = 0.0f;

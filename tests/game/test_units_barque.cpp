@@ -158,14 +158,14 @@ TEST_F(BarqueTest, PrepareAIAssemblesAShipAndListsItWithTheAIUnits)
             EXPECT_EQ(Defense().tunings, std::vector<std::string>{"flags 0x10 kind 3 range 32000 naval 7"});
             EXPECT_EQ(barque->GetAI()->m_agentKind, 16);
             // The driver kept is the AI object set up (kept untyped).
-            EXPECT_EQ(identity::SerialOf(static_cast<const game::EntityAI*>(barque->m_driver)),
+            EXPECT_EQ(identity::SerialOf(static_cast<const game::EntityAI*>(barque->m_movementController)),
                       identity::SerialOf(barque->GetAI()));
         }
         barque->GetAI()->m_blocked = true;
         barque->EnableAI();
         EXPECT_FALSE(barque->GetAI()->m_blocked);
         barque->DestroyAI();
-        EXPECT_EQ(barque->m_driver, nullptr);
+        EXPECT_EQ(barque->m_movementController, nullptr);
     }
     // Without an AI object nothing is built and the answer is true.
     Defense().Reset();

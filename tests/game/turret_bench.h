@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
-#include "ZeveDed/Entities/Interactive/Units/Barque.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Items/Weapon.h"

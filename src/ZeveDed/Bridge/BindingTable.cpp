@@ -29,7 +29,7 @@
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/Buildings/UniPost.h"
 #include "ZeveDed/Entities/WayPoint.h"
-#include "ZeveDed/Entities/Interactive/Units/Barque.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Barque.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileDecoy.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"

@@ -148,8 +148,10 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
     // The debug manager is stepped here and nowhere else. Its step may end
     // the game, which destroys the world.
     m_debug.Update(*this, t);
-    if (DebugSpawner* spawner = m_subsystems.worlds.GetSpawner(); spawner && m_actionWorld)
+    if (DebugSpawner* spawner = m_subsystems.worlds.GetSpawner(); spawner && m_actionWorld) {
         spawner->WatchDrill(*this, static_cast<float>(m_actionWorld->GetTimeSlice()));
+        spawner->WatchCarriers(*this, static_cast<float>(m_actionWorld->GetTimeSlice()));
+    }
     m_persistent->Recover(t);
     if (m_actionWorld)
         m_actionWorld->SetCurrent();

@@ -9,10 +9,12 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileClass.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
@@ -26,6 +28,7 @@
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "physicsapi/qlr_physics.h"
 #include "world/qlr_baseworld.h"
 
 namespace {
@@ -314,6 +317,41 @@ void DebugSpawner::WatchDrill(CGame& game, float timeSlice)
         wreck.reported = true;
         qlr::LogSeamF(0, "Wreck %s: %s %.1f s into the drill", wreck.name.c_str(),
                       entity ? "disabled" : "removed", double(m_drillTime));
+    }
+}
+
+void DebugSpawner::WatchCarriers(CGame& game, float timeSlice)
+{
+    qlr::BaseWorld* world = game.GetActionWorld();
+    if (!world || !std::isfinite(timeSlice) || !(timeSlice > 0.0f))
+        return;
+    m_carrierClock += timeSlice;
+    if (m_carrierClock < 1.0f)
+        return;
+    m_carrierClock -= 1.0f;
+    ++m_carrierSeconds;
+    const game::GameEntity* controlled = game.GetLocalCurrentUnit();
+    for (game::InteractiveEntity* entity : NamedInteractive(game)) {
+        auto* carrier = dynamic_cast<game::Carrier*>(entity);
+        if (!carrier)
+            continue;
+        const qlr::Vector3 at = carrier->GetOrigin();
+        const auto* record = dynamic_cast<const game::CarrierBasic*>(carrier->GetOwner());
+        const qlr::Vector3 engines = record ? record->GetEngineVector() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+        const double frameMs =
+            carrier->GetFrameCount() ? carrier->GetFrameSeconds() * 1000.0 / carrier->GetFrameCount() : 0.0;
+        qlr::LogSeamF(0,
+                      "Carrier %s: %u s at (%.1f, %.1f, %.1f) heading %.1f, speed %.1f, throttles %.2f %.2f, %s, "
+                      "%s, %s, trait word 0x%x",
+                      carrier->GetName(), m_carrierSeconds, double(at.x), double(at.y), double(at.z),
+                      double(carrier->GetHeading()), double(carrier->GetMeasuredSpeed()), double(engines.x),
+                      double(engines.z), controlled == carrier ? "steered" : "not steered",
+                      record && record->IsShown() ? "shown" : "not shown",
+                      carrier->GetPhysics() ? (carrier->GetPhysics()->IsDynamic() ? "afloat" : "static hull")
+                                            : "no hull",
+                      record ? record->GetFlags2() : 0u);
+        qlr::LogSeamF(0, "Carrier %s frame time: %.4f ms over %u frames", carrier->GetName(), frameMs,
+                      carrier->GetFrameCount());
     }
 }
 

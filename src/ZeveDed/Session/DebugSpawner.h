@@ -96,6 +96,12 @@ public:
     static constexpr unsigned StreakWeapons = 100;
     static constexpr unsigned StreakFrames = 60;
 
+    // Each frame of the action world: every second of its time, one line
+    // for each carrier of the world tells its position, heading, measured
+    // speed, its record's throttles and whether the local player steers
+    // it; the carriers' mean frame time over the run is told with the last.
+    void WatchCarriers(CGame& game, float timeSlice);
+
 private:
     // The named interactive entities of the action world that have a
     // style, in the world's order.
@@ -110,5 +116,7 @@ private:
     std::vector<game::GameEntity*> m_markers;
     std::vector<WatchedWreck> m_wrecks;
     float m_drillTime = 0.0f;
+    float m_carrierClock = 0.0f;
+    unsigned m_carrierSeconds = 0;
     std::vector<VHPlayer*> m_playersGiven;
 };

@@ -80,6 +80,9 @@ public:
     virtual bool IsModifierHeld() const { return false; }
     virtual bool GetPointerFlag() const { return true; }
     virtual bool GetPointerSwitch(int) const { return false; }
+    // The local player's movement actions held: "left" 1, "right" 2,
+    // "forward" 4, "backward" 8.
+    virtual unsigned GetMovementBits() const { return 0; }
 };
 
 // The controls module; null while none exists.

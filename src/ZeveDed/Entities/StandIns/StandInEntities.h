@@ -24,12 +24,13 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
 #include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
-#include "ZeveDed/Entities/StandIns/CarrierBayDeck.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
 
 namespace game {
@@ -600,46 +601,9 @@ public:
     std::uint32_t m_projectileTracerData = 0;
 };
 
-class NavalVehicle : public Vehicle {
-public:
-    NavalVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
-    // What entities attached to a ship ask before they follow it.
-    virtual bool CanCarryFollowers() { return true; }
-    // The AI driver a ship's AI set-up keeps (null: none).
-    const void* m_driver = nullptr;
-    std::uint32_t m_navalVehicleData = 0;
-};
-
 class AutonomousUnit : public Vehicle {
 public:
     AutonomousUnit(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
-};
-
-class Carrier : public NavalVehicle {
-public:
-    Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
-    int GetTemplateListId() override { return 3; }
-    bool IsCarrier() override { return true; }
-    // A carrier without an owner takes its player's carrier record.
-    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
-    // Its bays: the bay host's set, made as a carrier's; their points; its
-    // speed reported to them; their tick.
-    HangarBays* MakeBays() { return dynamic_cast<HangarBays*>(MakeBaySet(true, this)); }
-    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override
-    {
-        return CarrierBayDeck::LaunchPoint(*this, index, raised);
-    }
-    qlr::Vector3 GetBayApproachPoint(int index) override { return CarrierBayDeck::ApproachPoint(*this, index); }
-    bool CanReportSpeed() override { return true; }
-    void TickBays(float dt) { CarrierBayDeck::Tick(*this, dt); }
-    // A unit of the carrier back into its bay slot, and the unit a slot
-    // holds (CarrierBayDeck).
-    void TakeUnitIntoBay(int slot, InteractiveEntity* unit) { m_bayDeck.TakeUnit(*this, slot, unit); }
-    InteractiveEntity* GetBayUnit(int slot) const { return m_bayDeck.GetUnit(slot); }
-    std::uint32_t m_carrierData = 0;
-
-private:
-    CarrierBayDeck m_bayDeck;
 };
 
 class MirelkDisplay : public AutonomousUnit {

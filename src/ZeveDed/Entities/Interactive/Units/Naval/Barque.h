@@ -4,7 +4,8 @@
 // damaged and is never functional as a fighting unit.
 #pragma once
 
-#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 
 struct CNavalVehicleTemplate;
 

@@ -1,4 +1,4 @@
-#include "ZeveDed/Entities/Interactive/Units/Barque.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Barque.h"
 
 #include <cmath>
 #include <cstdio>
@@ -110,7 +110,7 @@ bool Barque::PrepareAI(bool clientMode)
         std::snprintf(line, sizeof line, "tuning agent %d obstacle mode 5", ai->m_agentKind);
         ai->NoteAssembly(line);
         ai->NoteAssembly("navedge 0 nodes 104 edges 96 pilot 8 driver 256");
-        m_driver = ai;
+        m_movementController = ai;
         const float skill = GetSkill();
         const UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
         const float aimError = GetOverAim() * services.GetDifficultyFactor(owner && owner->IsLocalOwner()) *
@@ -133,7 +133,7 @@ void Barque::DestroyAI()
 {
     if (!GetAI())
         return;
-    m_driver = nullptr;
+    m_movementController = nullptr;
     InteractiveEntity::DestroyAI();
 }
 

@@ -1,0 +1,278 @@
+// The aircraft carrier of a side: the ship the strategic game moves from
+// island to island and a player may steer by hand. Its frame keeps the
+// engine level, the engine sounds, the depth under and ahead of the keel
+// and a measured speed; its drive turns the owner's movement input into
+// the two engine throttles of its record, a forward force and a turning
+// torque on a hull body that stays on the water plane; it runs aground
+// once per grounding, and a hard collision deals it damage once per half
+// second. It is its record's own entity (a carrier without one takes its
+// side's carrier record) and holds the bays of its units.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
+#include "ZeveDed/Entities/TrackingLink.h"
+#include "ZeveDed/Impacts/ImpactSound.h"
+#include "math/qlr_vector.h"
+
+struct CNavalVehicleTemplate;
+
+namespace game {
+
+class CarrierBasic;
+class Door2;
+class EntityBasic;
+class HangarBays;
+class InteractiveEntity;
+class ProjectileCaster;
+class UnitOwner;
+
+class Carrier : public NavalVehicle {
+public:
+    // The carrier's entity template (its descriptor has no bone table).
+    static constexpr int DescriptorTemplateId = 3;
+    // Views: the gunner's, the bridge, the hammerhead's and the external.
+    static constexpr int ViewGunner = 0;
+    static constexpr int ViewBridge = 1;
+    static constexpr int ViewHammerhead = 2;
+    static constexpr int ViewExternal = 3;
+    // Items of the owner's carrier storage and parts of the carrier.
+    static constexpr int HammerheadItem = 6223;
+    static constexpr int DefenceDroneItem = 13203;
+    static constexpr int UavItem = 13204;
+    static constexpr int DecoyFlareItem = 6427;
+    static constexpr int UavDoorPart = 517;
+    static constexpr int DroneDoorPart = 518;
+    static constexpr unsigned RepairZoneCount = 10;
+    static constexpr unsigned MountCount = 5;
+    // The record's trait bits: a static hull, and no drive.
+    static constexpr std::uint32_t StaticHull = 0x400;
+    static constexpr std::uint32_t DriveBlocked = 0x10000000;
+    static constexpr std::uint32_t ActivatedShown = 0x40;
+    // Event masks: as made, and once spawned.
+    static constexpr std::uint32_t MadeEventMask = 0x8;
+    static constexpr std::uint32_t SpawnedEventMask = 0xcc0001c0;
+    // The drive.
+    static constexpr float ThrustScale = 40000.0f;
+    static constexpr float SpeedLimit = 1100.0f;
+    static constexpr float SpeedLimitExponent = 10.0f;
+    static constexpr float ReversePower = 0.35f;
+    static constexpr float TurnTorque = 45.0f;
+    static constexpr float CoastDamping = 0.5f;
+    static constexpr float ThrustDamping = 0.92f;
+    static constexpr float SideDamping = 0.6f;
+    // The hull body.
+    static constexpr float HullMass = 5100.0f;
+    static constexpr float HullInertia = HullMass / 12.0f * (72.0f * 72.0f + 72.0f * 72.0f);
+    static constexpr float HullLinearDamping = 0.1f;
+    static constexpr float HullAngularDamping = 0.4f;
+    static constexpr std::uint32_t HullLayer = 0x100000;
+    // The depth check: the downward probe starts at this height; the
+    // forward one this far ahead of the origin and this far below it,
+    // with this margin.
+    static constexpr float ProbeTop = -400.0f;
+    static constexpr float ProbeAhead = 2700.0f;
+    static constexpr float ProbeDown = 200.0f;
+    static constexpr float ProbeMargin = 0.1f;
+    // Collisions: the time (world time units) within which a second
+    // contact is ignored, the relative speed above which a sound plays.
+    static constexpr float CollisionDebounce = 500.0f;
+    static constexpr float CollisionSoundSpeed = 10.0f;
+    // The speed sample's period (seconds).
+    static constexpr float SpeedSamplePeriod = 0.25f;
+
+    Carrier(const qlr::Class* cls, const qlr::EntitySource* source);
+    ~Carrier() override;
+
+    // ---- what the carrier is
+    int GetTemplateListId() override { return DescriptorTemplateId; }
+    int GetDescriptorId() const { return DescriptorTemplateId; }
+    bool IsCarrier() override { return true; }
+    // A carrier without an owner takes its player's carrier record.
+    EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
+    bool IsMovable() const { return false; }
+    const CNavalVehicleTemplate* GetNavalRow() const;
+    // The template's Elevation (0 without the row).
+    float GetElevation() const;
+
+    // ---- the bays
+    // The bay host's set, made as a carrier's.
+    HangarBays* MakeBays();
+    // The launch point of a bay; the origin without a bay set.
+    qlr::Vector3 GetBayLaunchPoint(int index, bool raised) override;
+    // The approach point of a bay; a disabled bay (or none) gives the
+    // carrier's origin raised by 1600.
+    qlr::Vector3 GetBayApproachPoint(int index) override;
+    bool CanReportSpeed() override { return true; }
+    // The bays' doors move and the bays step with the carrier's heading.
+    void TickBays(float dt);
+    // Puts the unit back into the slot, out of any other slot it held, and
+    // raises the carrier-unit event "created" for it unless a saved game
+    // loads or a world's activation runs. Nothing for slot -1, no unit, the
+    // carrier itself or a ship (a carrier's or a barque's record), which no
+    // bay holds.
+    void TakeUnitIntoBay(int slot, InteractiveEntity* unit);
+    // The unit the slot holds; null for an empty slot or a unit that went.
+    InteractiveEntity* GetBayUnit(int slot) const;
+    // The bay doors of part ids 517 and 518 (null: none).
+    Door2* GetUavDoor() const;
+    Door2* GetDroneDoor() const;
+
+    // ---- the frame
+    void EOnFrame(qlr::Entity* other, int extra) override;
+    void EOnPostFrame(qlr::Entity* other, int extra) override;
+    void EOnSimulate(qlr::Entity* other, float dt) override;
+    void EOnPhysicsMove(qlr::Entity* other, int extra) override;
+    void EOnContact(qlr::Entity* other, const qlr::Contact* contact) override;
+    void EOnVisible(qlr::Entity* other, int extra) override;
+    // The frame's steps with the time slice given (EOnFrame takes the
+    // world's).
+    void UpdateFrame(float dt);
+    // The wall-clock time the frames took (seconds) and their count.
+    double GetFrameSeconds() const { return m_frameSeconds; }
+    unsigned GetFrameCount() const { return m_frameCount; }
+
+    // ---- life
+    void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
+    void Activate() override;
+    void Deactivate() override;
+    void OnKilled(float health) override;
+    // Taken out of the game by its owner (the owner no longer holds its
+    // carrier): the frame then runs the removal step only.
+    void SetRemoved() { m_removed = true; }
+    bool IsRemoved() const { return m_removed; }
+    // When removed, or when the owner's carrier went: the record is
+    // destroyed and the carrier is posted for removal (once).
+    void UpdateRemoval();
+
+    // ---- the hull body and placement
+    void CreatePhysics(int layer) override;
+    // The point at the carrier's elevation, turned by the heading; the
+    // record takes the heading (wrapped into [0, 360)).
+    void Teleport(const qlr::Vector3& position, float heading) override;
+    // Places the carrier at the matrix.
+    void TeleportTo(const qlr::Matrix43& matrix, bool force);
+    // The record's sail angles back to 180 and 0, pushed to the carrier.
+    void ResetSail();
+
+    // ---- the drive
+    // The throttles of the engine vector (first, second) after one step of
+    // the movement bits over dt.
+    static void StepThrottles(float& first, float& second, unsigned bits, float dt);
+    // f scaled down as |speed| nears the limit.
+    static float SpeedLimited(float force, float speed, float limit, float exponent);
+    // a + (b - a) t, kept between a and b.
+    static float LerpClamped(float a, float b, float t);
+    // The drive gate and step of one simulation tick; whether the step ran.
+    bool SimulateDrive(float dt);
+    // The drive step, the carrier controlled or not.
+    void DriveStep(float dt, bool controlled);
+    // The local player controls the carrier.
+    bool IsControlled() const;
+    void SetMinimalEngineRatio(float ratio) { m_minimalEngineRatio = ratio; }
+    float GetMinimalEngineRatio() const { return m_minimalEngineRatio; }
+    // The engine's power share: the larger of the minimal ratio and the
+    // engine zone's health (1 without the zone).
+    float GetEnginePowerRatio() const;
+
+    // ---- depth and collisions
+    // Both probes of the depth check.
+    void CheckDepth();
+    float GetDepthBelow() const { return m_depthBelow; }
+    float GetClearanceAhead() const { return m_clearanceAhead; }
+    bool IsGrounded() const { return m_grounded; }
+    // The damage of the last hard collision on repair zone 0, once.
+    void ApplyCollisionDamage();
+    float GetCollisionDamage() const { return m_collisionDamage; }
+    const qlr::Vector3& GetContactPoint() const { return m_contactPoint; }
+    // The contact's handling against the other entity at the world time.
+    void HandleContact(qlr::Entity* other, const qlr::Contact& contact, float now);
+
+    // ---- speed
+    // Speed from the position samples (units per second).
+    float GetMeasuredSpeed() const { return m_measuredSpeed; }
+    void SampleSpeed(float dt);
+    // While the record cruises, its course's speed is not known here: the
+    // unit's physical speed.
+    float GetSpeed() override;
+
+    // ---- zones and views
+    // The repair zone kind of an index (0 to 9); -1 past them.
+    static int RepairZoneKind(unsigned index);
+    // The health of repair zone index (false without the zone), and the
+    // record's view of it (1 without the zone).
+    bool GetRepairZoneHealth(unsigned index, float& health) const;
+    float GetRepairZoneHealth(int index) const override;
+    // The factor of the mount of an item's template index moves towards
+    // 1 (the part alive) or 0; index -1 or 5 and more answers 1.
+    float UpdateZoneFactor(int templateIndex, bool partAlive, float dt);
+    float GetZoneFactor(unsigned mount) const { return mount < MountCount ? m_zoneFactors[mount] : 1.0f; }
+    int GetViewState() const { return m_viewState; }
+    int GetCurrentViewState() const;
+    bool IsExternalView() const { return m_viewState == ViewExternal; }
+    bool IsInGunnerView() const { return m_viewState == ViewGunner; }
+    bool IsBusy() const { return m_hammerViewPending; }
+    // The launcher part (a caster of component 6223) among the carrier's
+    // parts, and whether it is busy (a hammerhead in flight).
+    ProjectileCaster* GetHammerheadLauncher() const;
+    bool IsHammerheadFlying() const;
+    int GetDroneFormation() const { return m_droneFormation; }
+
+    // ---- the storage
+    bool CheckStorageItem13203() const;
+    bool CheckStorageItem13204() const;
+    bool CheckStorageItem6223() const;
+    bool HasDecoyFlares() const;
+
+protected:
+    // The fraction of the segment free of the sea bed and other solids
+    // (1: nothing hit); the world's trace, ignoring the carrier.
+    virtual float TraceProbe(const qlr::Vector3& from, const qlr::Vector3& to);
+    // The world's time (its time unit) for the collision debounce.
+    virtual float GetWorldTimeNow() const;
+
+private:
+    // The carrier record that holds the engine vector (first throttle,
+    // turn, second throttle); null without one.
+    CarrierBasic* GetCarrierRecord() const;
+    void LoadHullShaders();
+    void PlayHullSound(qlr::XSoundShader* shader, const qlr::Vector3& at);
+
+    int m_viewState = ViewExternal;
+    bool m_sailEffectsOn = false;
+    bool m_hammerViewPending = false;
+    bool m_removed = false;
+    bool m_removalPosted = false;
+    int m_droneFormation = 1;
+    std::array<qlr::Vector3, 4> m_wakePoints;
+    qlr::Vector3 m_lastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 m_contactPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    float m_measuredSpeed = 0.0f;
+    float m_speedClock = 0.0f;
+    float m_clearanceAhead = 0.0f;
+    float m_collisionDamage = 0.0f;
+    float m_minimalEngineRatio = 0.0f;
+    bool m_grounded = false;
+    // The depth check ran: until then nothing is known of the water ahead,
+    // and the drive does not take the carrier for grounded.
+    bool m_depthChecked = false;
+    // None yet: the first contact is never within the debounce.
+    bool m_collided = false;
+    float m_lastCollisionSoundTime = 0.0f;
+    float m_elevation = 0.0f;
+    float m_depthBelow = 0.0f;
+    bool m_dronesDockRequested = false;
+    bool m_dronesOut = false;
+    std::array<float, MountCount> m_zoneFactors;
+    std::map<int, TrackingRef<InteractiveEntity>> m_baySlots;
+    double m_frameSeconds = 0.0;
+    unsigned m_frameCount = 0;
+    // Where the hull sounds play from: the last contact (its sounds end
+    // with it).
+    ImpactSound m_hullSoundSource{false};
+};
+
+} // namespace game
