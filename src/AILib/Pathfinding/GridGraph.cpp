@@ -128,7 +128,7 @@ bool GridGraph::Read(NavGraphReader& input, int version)
     if (height < 0)
         return input.Fail("height", "negative height");
     if (static_cast<long long>(width) * height != body.nodeCount)
-        return input.Fail("height", "node count is not width x height");
+        return input.Fail("node count", "node count is not width x height");
     if (!input.Has(body.nodeCount))
         return input.Fail("cell flags", "more cells than the hunk holds");
     std::uint8_t* block = nullptr;
