@@ -83,6 +83,12 @@ if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "i
   echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
   exit 1
 fi
+# The island's grid went into the profile folder as a graph file and came
+# back from it equal.
+if ! grep -Eq '^AI navigation: the island.s graph file "\$profile:island\.navgraph" \(version 15, [1-9][0-9]* bytes\) read back equal: 1 level, 1 graph, 64 x 64 cells, [0-9]+ cells blocked, terrain "island"$' "$log"; then
+  echo "run.sh: the island's graph file was not written and read back equal" >&2
+  exit 1
+fi
 # The test world's command post, a building of its own style owned by
 # "Me", was enabled, its record saved in memory and read back into a fresh
 # entity that saves the same bytes.
