@@ -89,6 +89,21 @@ if ! grep -Eq '^AI navigation: the island.s graph file "\$profile:island\.navgra
   echo "run.sh: the island's graph file was not written and read back equal" >&2
   exit 1
 fi
+# The AI's object index over the action world's box (the engine's world
+# extent, in cells of 12800 units, those over the island's terrain split
+# further), with the world's waypoints filed in it.
+if ! grep -Eq '^AI object index: 262150 cells, 1 terrains refined, 0 obstacles, [1-9][0-9]* waypoints, 0 objects$' "$log"; then
+  echo "run.sh: the AI did not build the action world's object index" >&2
+  exit 1
+fi
+# The AI made the test world's routes (the hall's patrol, a ring of three
+# points, and the quay's run back and forth between two) and its two
+# waypoints, and read the formations file.
+if ! grep -q '^AI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints$' "$log" ||
+   ! grep -q '^AI formations: 6 formations from scripts/formations.xml$' "$log"; then
+  echo "run.sh: the AI did not make the test world's routes and waypoints or read its formations" >&2
+  exit 1
+fi
 # The test world's command post, a building of its own style owned by
 # "Me", was enabled, its record saved in memory and read back into a fresh
 # entity that saves the same bytes.

@@ -1,4 +1,5 @@
-// Files an AI object in every cell a query visits (once per cell).
+// Files an AI object, with its filed box, in every cell a query visits (once
+// per cell).
 #pragma once
 
 #include "AILib/QueryVisitor.h"

@@ -28,9 +28,11 @@ void Object::SetPositionLocked(const qlr::Vector3& position)
     m_lock.Unlock();
 }
 
-qlr::AAB Object::GetFiledBox() const
+qlr::AAB Object::GetBoxLocked() const
 {
-    return qlr::AAB(m_filedPoint - m_extent, m_filedPoint + m_extent);
+    qlr::Vector3 position;
+    GetPositionLocked(position);
+    return qlr::AAB(position - m_extent, position + m_extent);
 }
 
 void Object::ResetFiledPoint()

@@ -2,12 +2,12 @@
 // with a serial of its own (drawn when it is made),
 // its position under its own lock, the extent of its box around that
 // position, its health (alive above 0), the point at which it was last filed
-// in the index, the stamp that segment traces leave on it, and a segment
+// in the index and the box it is filed with, the stamp that segment traces leave on it, and a segment
 // test of its own.
 //
 // The position is written by the main thread and read by the navigation
-// worker: both go through the object's lock. The filed point and the stamp
-// change only under the object index's lock.
+// worker: both go through the object's lock. The filed point and box and the
+// stamp change only under the object index's lock.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +39,12 @@ public:
     void SetHealth(float health) { m_health = health; }
     bool IsAlive() const { return m_health > 0.0f; }
 
-    // The object's box around its filed point: the cells it is filed in.
-    qlr::AAB GetFiledBox() const;
+    // The box the object was last filed with: the cells that hold it. It
+    // stays while the filed point moves within the cell that holds it.
+    const qlr::AAB& GetFiledBox() const { return m_filedBox; }
+    // Its box around its current position, for filing.
+    qlr::AAB GetBoxLocked() const;
+    void SetFiledBox(const qlr::AAB& box) { m_filedBox = box; }
     const qlr::Vector3& GetFiledPoint() const { return m_filedPoint; }
     void SetFiledPoint(const qlr::Vector3& point) { m_filedPoint = point; }
     // The filed point becomes the current position (the agent's reset).
@@ -61,5 +65,6 @@ private:
     qlr::Vector3 m_extent;
     float m_health = 1.0f;
     qlr::Vector3 m_filedPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::AAB m_filedBox = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     std::uint32_t m_stamp = 0;
 };

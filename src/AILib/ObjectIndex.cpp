@@ -1,5 +1,7 @@
 #include "AILib/ObjectIndex.h"
 
+#include <atomic>
+
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/ObjectIndexInner.h"
 #include "AILib/QueryVisitor.h"
@@ -175,8 +177,9 @@ bool ObjectIndex::QueryNode(ObjectIndexNode* node, qlr::Vector2 min, qlr::Vector
 
 std::uint32_t ObjectIndex::DrawStamp()
 {
-    std::uint32_t stamp = m_nextStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    static std::atomic<std::uint32_t> next{0};
+    std::uint32_t stamp = next.fetch_add(1, std::memory_order_relaxed) + 1;
     while (stamp == 0)
-        stamp = m_nextStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+        stamp = next.fetch_add(1, std::memory_order_relaxed) + 1;
     return stamp;
 }

@@ -14,7 +14,6 @@
 // runs at the world's set-up, before any query.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -59,8 +58,9 @@ public:
     static void GetQuadrant(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
                             qlr::Vector2& qmax);
 
-    // A stamp no segment trace of this index used before (never 0).
-    std::uint32_t DrawStamp();
+    // A stamp no query used before (never 0). Process-wide: an object keeps
+    // the last stamp it got, whichever index gave it.
+    static std::uint32_t DrawStamp();
 
 private:
     void Refine(ObjectIndexInner* node, const qlr::Vector2& min, const qlr::Vector2& max, const qlr::Vector2& boxMin,
@@ -70,5 +70,4 @@ private:
                    const qlr::Vector2& boxMax, QueryVisitor* visitor);
 
     ObjectIndexInner* m_pRoot = nullptr;
-    std::atomic<std::uint32_t> m_nextStamp{0};
 };

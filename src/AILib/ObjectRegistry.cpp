@@ -14,6 +14,7 @@ bool ObjectRegistry::Add(Object* object)
         // The filed point changes under the index's lock (a query reads it).
         m_index.GetLock().Lock();
         object->ResetFiledPoint();
+        object->SetFiledBox(object->GetBoxLocked());
         AddToObjectList add(object);
         m_index.Query(object->GetFiledBox(), &add);
         m_index.GetLock().Unlock();
@@ -55,6 +56,7 @@ int ObjectRegistry::RefileMoved()
         RemoveFromObjectList remove(object);
         m_index.Query(object->GetFiledBox(), &remove);
         object->SetFiledPoint(position);
+        object->SetFiledBox(qlr::AAB(position - object->GetExtent(), position + object->GetExtent()));
         AddToObjectList add(object);
         m_index.Query(object->GetFiledBox(), &add);
         ++refiled;

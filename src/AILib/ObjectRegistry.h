@@ -1,5 +1,5 @@
 // The AI objects the AI keeps up to date, each filed in the object index's
-// cells its box meets around its filed point. The registry holds its own
+// cells that its box met where it was last filed (its filed box). The registry holds its own
 // lock around its list and its index queries; the objects stay the
 // caller's and are removed before they go.
 #pragma once
@@ -29,7 +29,8 @@ public:
     // The AI update's filing step: every living object that moved more than
     // its refile distance from its filed point gets its current position as
     // filed point, and while it stays inside the cell that holds its filed
-    // point that is all; one that left that cell is filed again. Answers
+    // point that is all (it stays in the cells of its filed box); one that
+    // left that cell is taken out of those cells and filed again. Answers
     // how many objects were filed again.
     int RefileMoved();
 

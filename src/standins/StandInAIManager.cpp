@@ -6,9 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "AILib/AddToObstacleList.h"
+#include "AILib/CellCollector.h"
+#include "AILib/CellLocator.h"
+#include "AILib/ObjectIndexCell.h"
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
+#include "AILib/AIRoutePoint.h"
+#include "AILib/AIWayPoint.h"
+#include "AILib/FormationLibrary.h"
+#include "AILib/RemoveFromObstacleList.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -23,6 +31,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
 #include "standins/GameStandIns.h"
+#include "standins/WorldRoutePoints.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
@@ -201,6 +210,12 @@ void StandInAIManager::DropGrid()
     m_grid.reset();
     if (m_pathfinder)
         m_pathfinder->SetOwner(nullptr);
+    for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes) {
+        qlr::AAB box;
+        shape->GetBounds(box);
+        RemoveFromObstacleList remove(shape.get());
+        m_objectIndex.Query(box, &remove);
+    }
     m_obstacleShapes.clear();
 }
 
@@ -241,9 +256,18 @@ void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr:
 
 void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
 {
+    BuildRoutesAndWaypoints(world);
+    if (!m_formationHolder) {
+        m_formationHolder = std::make_unique<FormationHolder>();
+        const FormationLibrary& formations = FormationLibrary::Shared();
+        qlr::LogSeamF(0, "AI formations: %zu formations from %s", formations.GetFormations().size(),
+                      formations.GetFileName().c_str());
+    }
     StepLog().push_back("AI LoadGameData navigation " + std::to_string(m_navigations.load()) + " agents " +
                         std::to_string(m_agents.load()) + " path meshes " + std::to_string(m_pathMeshes.load()));
     WriteIslandGraph(world ? world : m_world);
+    if (world)
+        BuildObjectIndex(world);
     RunIslandSearches();
 }
 
@@ -304,6 +328,40 @@ bool StandInAIManager::WriteIslandGraph(const qlr::BaseWorld* world)
                   back->GetWidth(), back->GetHeightInCells(), blocked,
                   back->GetTerrainName().cstr() ? back->GetTerrainName().cstr() : "");
     return true;
+}
+
+void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
+{
+    std::vector<qlr::AAB> terrains;
+    for (qlr::uint i = 0; i < world->GetTerrainsCount(); ++i)
+        if (const qlr::Terrain* terrain = world->GetTerrain(i))
+            terrains.push_back(terrain->GetBoundingBox());
+    const qlr::AAB& bounds = world->GetBoundBox();
+    m_objectIndex.Build(bounds, terrains, ObjectIndex::kWorldCellSize, ObjectIndex::kRefinementCellSize);
+    for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes) {
+        qlr::AAB box;
+        shape->GetBounds(box);
+        AddToObstacleList add(shape.get());
+        m_objectIndex.Query(box, &add);
+    }
+    // Each waypoint in the cell that holds its position.
+    int filed = 0;
+    for (const std::unique_ptr<WPInst>& waypoint : m_waypoints) {
+        const qlr::Vector3& at = waypoint->GetPosition();
+        CellLocator locator;
+        m_objectIndex.Query(qlr::AAB(at, at), &locator);
+        if (ObjectIndexCell* cell = locator.GetResult(0)) {
+            m_objectIndex.GetLock().Lock();
+            cell->GetWaypoints().Insert(waypoint.get());
+            m_objectIndex.GetLock().Unlock();
+            ++filed;
+        }
+    }
+    CellCollector cells;
+    m_objectIndex.Query(bounds, &cells);
+    qlr::LogSeamF(0, "AI object index: %d cells, %u terrains refined, %zu obstacles, %d waypoints, %d objects",
+                  cells.GetResultCount(), world->GetTerrainsCount(), m_obstacleShapes.size(), filed,
+                  m_objectRegistry.GetCount());
 }
 
 bool StandInAIManager::RunIslandSearches()
@@ -391,6 +449,45 @@ void StandInAIManager::ResetWorldGlobals()
     m_navigationBuilt.store(false);
     m_obstacles.clear();
     DropGrid();
+    DropRoutesAndWaypoints();
+    m_formationHolder.reset();
+}
+
+void StandInAIManager::DropRoutesAndWaypoints()
+{
+    for (auto it = m_routes.begin(); it != m_routes.end();) {
+        const bool made = std::any_of(m_routeObjects.begin(), m_routeObjects.end(),
+                                      [&](const std::unique_ptr<RouteInst>& route) { return route.get() == it->second; });
+        it = made ? m_routes.erase(it) : std::next(it);
+    }
+    m_routeObjects.clear();
+    m_waypoints.clear();
+}
+
+void StandInAIManager::BuildRoutesAndWaypoints(const qlr::BaseWorld* world)
+{
+    DropRoutesAndWaypoints();
+    if (!world)
+        return;
+    const WorldRoutePoints points(*world);
+    int nodes = 0, rings = 0;
+    for (const qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
+         entity = world->GetNextEntity(entity, nullptr)) {
+        if (const auto* point = dynamic_cast<const AIRoutePoint*>(entity)) {
+            std::unique_ptr<RouteInst> route = RouteInst::Build(m_module, *point, points);
+            if (!route)
+                continue;
+            nodes += route->GetLength();
+            rings += route->IsRing() ? 1 : 0;
+            m_routes.emplace(route->GetName(), route.get());
+            m_routeObjects.push_back(std::move(route));
+        } else if (const auto* wayPoint = dynamic_cast<const AIWayPoint*>(entity)) {
+            m_waypoints.push_back(std::make_unique<WPInst>(m_module));
+            m_waypoints.back()->SetUp(*wayPoint);
+        }
+    }
+    qlr::LogSeamF(0, "AI routes: %zu routes (%d rings) of %d nodes, %zu waypoints", m_routeObjects.size(), rings,
+                  nodes, m_waypoints.size());
 }
 
 bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const

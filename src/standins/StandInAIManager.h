@@ -18,7 +18,10 @@
 // entity style's entity row names the script class; no table holds the
 // highlight flag or the slot kind yet. The steps of an action world's AI
 // are counted and recorded. Its frame step also gives the attack orders of
-// the units it was given (OrderAttacks).
+// the units it was given (OrderAttacks). A world's game data builds the
+// AI's object index over the world's box (refined over its terrains) and
+// files the navigation's obstacle shapes and the waypoints in it, told in
+// the log.
 #pragma once
 
 #include <atomic>
@@ -30,7 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "AILib/ObjectIndex.h"
+#include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
+#include "AILib/FormationHolder.h"
+#include "AILib/RouteInst.h"
+#include "AILib/WPInst.h"
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -166,6 +174,18 @@ public:
     // The island grid: the islands' centres on the map, by index.
     void SetIslandGrid(std::vector<qlr::Vector2> centres) { m_islandGrid = std::move(centres); }
     void ClearIslandGrid() { m_islandGrid.clear(); }
+    // The routes and waypoints made from the world's map points at its
+    // load (LoadGameDataFromWorld, told in the log): a route per route
+    // entity, a waypoint per way point entity, in the world's order. The
+    // route table finds the routes by name (the first of a name). They go
+    // with the world's globals and before the next load makes them again.
+    void BuildRoutesAndWaypoints(const qlr::BaseWorld* world);
+    const std::vector<std::unique_ptr<RouteInst>>& GetRouteObjects() const { return m_routeObjects; }
+    const std::vector<std::unique_ptr<WPInst>>& GetWaypoints() const { return m_waypoints; }
+    // The action world's AI holds the formations from its load to the reset
+    // of its globals (the formations file is read as it begins); null
+    // outside.
+    const FormationHolder* GetFormationHolder() const { return m_formationHolder.get(); }
     // The route table.
     void AddRoute(const char* name, qlr::Instance* route) { m_routes[name ? name : ""] = route; }
     qlr::Instance* GetGlobalList() const { return m_globalList; }
@@ -184,6 +204,10 @@ public:
     // into its flags; null before a world with a terrain was built, and
     // after the world's globals were reset.
     TerrainGrid* GetNavigationGrid() const { return m_grid.get(); }
+    // The AI's object index (built by a world's game data) and the AI
+    // objects registered in it.
+    ObjectIndex& GetObjectIndex() { return m_objectIndex; }
+    ObjectRegistry& GetObjectRegistry() { return m_objectRegistry; }
     // A grid laid over the terrain: found by the name of the entity that
     // shows it when that leads to it in the world, else the terrain itself.
     // Null when the terrain is too small for a grid.
@@ -227,12 +251,16 @@ private:
     bool WaitForWorker();
     // The grid goes (after the worker's jobs over it) with its shapes.
     void DropGrid();
+    // Builds the object index over the world and files the obstacle shapes
+    // and the waypoints in it; told in the log.
+    void BuildObjectIndex(const qlr::BaseWorld* world);
 
     struct IslandEntry {
         qlr::Instance* object;
         const qlr::Entity* entity;
         int island;
     };
+    void DropRoutesAndWaypoints();
     // Whether the point lies outside every obstacle grown by the margin.
     bool IsFree(const qlr::Vector3& point, float margin) const;
 
@@ -248,11 +276,17 @@ private:
     std::set<unsigned> m_unitWidgets;
     std::vector<qlr::Vector2> m_islandGrid;
     std::map<std::string, qlr::Instance*> m_routes;
+    std::vector<std::unique_ptr<RouteInst>> m_routeObjects;
+    std::vector<std::unique_ptr<WPInst>> m_waypoints;
+    std::unique_ptr<FormationHolder> m_formationHolder;
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
     std::unique_ptr<TerrainGrid> m_grid;
     // The shapes stamped into the grid, kept while it is.
     std::vector<std::shared_ptr<NavObstacleBox>> m_obstacleShapes;
+    // The obstacle shapes are filed in the index while it and they last.
+    ObjectIndex m_objectIndex;
+    ObjectRegistry m_objectRegistry{m_objectIndex};
     // Jobs posted to the worker, and what it tells of those it finished
     // (owned by its scheduler).
     std::atomic<unsigned> m_posted{0};

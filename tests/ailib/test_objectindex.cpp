@@ -11,6 +11,7 @@
 #include "AILib/AddToObstacleList.h"
 #include "AILib/CellCollector.h"
 #include "AILib/CellLocator.h"
+#include "AILib/NearestWaypointSearch.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectIndexCell.h"
@@ -21,6 +22,7 @@
 #include "AILib/RemoveFromObjectList.h"
 #include "AILib/RemoveFromObstacleList.h"
 #include "AILib/SegmentTrace.h"
+#include "AILib/WPInst.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
@@ -426,6 +428,94 @@ TEST(ObjectIndexRefiling, MovedObjectsAreFiledWhereTheyAre)
         EXPECT_FALSE(Holds(*CellAt(index, 1000, 1000), agent));
         EXPECT_FALSE(Holds(*CellAt(index, 17000, 1000), agent));
     }
+}
+
+TEST(ObjectIndexRefiling, AnObjectThatStaysInItsCellIsRemovedFromEveryCellItWasFiledIn)
+{
+    ObjectIndex index;
+    BuildPlainWorld(index);
+    ObjectRegistry registry(index);
+    // Its box reaches over the border at x = 16000 into the next cell.
+    BoxObject agent(Vector3(15950, 1000, 0), Vector3(100, 10, 10));
+    registry.Add(&agent);
+    ASSERT_TRUE(Holds(*CellAt(index, 17000, 1000), agent));
+    // Twenty units back: further than the refile distance, still in its
+    // cell, and its box no longer reaches the next cell.
+    agent.SetPositionLocked(Vector3(15880, 1000, 0));
+    EXPECT_EQ(registry.RefileMoved(), 0);
+    EXPECT_EQ(agent.GetFiledPoint().x, 15880.0f);
+    registry.Remove(&agent);
+    EXPECT_FALSE(Holds(*CellAt(index, 1000, 1000), agent));
+    EXPECT_FALSE(Holds(*CellAt(index, 17000, 1000), agent));
+}
+
+// Waypoints around (8000, 8000) in one cell, the threat to the north.
+class WaypointSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildPlainWorld(index);
+        // name, position, yaw, flags; filed in this order.
+        Place(w4, Vector3(8000, 8150, 0), 270.0f, WPInst::kCover); // faces away from the threat
+        Place(w2, Vector3(7800, 8000, 0), 90.0f, WPInst::kCover | WPInst::kSnipe);
+        w2.Lock();
+        Place(w3, Vector3(8000, 7750, 0), 90.0f, WPInst::kSnipe);
+        Place(w1, Vector3(8300, 8000, 0), 90.0f, WPInst::kCover);
+        Place(w6, Vector3(8000, 7700, 0), 90.0f, WPInst::kCover); // as far as w1, filed after it
+        Place(w7, Vector3(16100, 8000, 0), 90.0f, WPInst::kCover); // in the next cell
+    }
+
+    void Place(WPInst& w, const Vector3& at, float yaw, std::uint32_t flags)
+    {
+        w.SetUp(at, yaw, 90.0f, 100.0f, flags);
+        CellLocator locator;
+        index.Query(AAB(at, at), &locator);
+        locator.GetResult(0)->GetWaypoints().Insert(&w);
+    }
+
+    ObjectIndex index;
+    WPInst w1, w2, w3, w4, w6, w7;
+    const Vector3 centre = Vector3(8000, 8000, 0);
+    const Vector3 threat = Vector3(8000, 12000, 0);
+};
+
+TEST_F(WaypointSearchTest, EachModeFindsTheNearestFittingWaypoint)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        float radius;
+        const WPInst* excluded;
+        const WPInst* expected;
+    };
+    const std::vector<Case> cases = {
+        {"any: the nearest, whatever it faces", NearestWaypointSearch::kAnyWaypoint, 1000, nullptr, &w4},
+        {"any: a locked one too", NearestWaypointSearch::kAnyWaypoint, 1000, &w4, &w2},
+        {"snipe: unlocked and facing the threat", NearestWaypointSearch::kSnipePoint, 1000, nullptr, &w3},
+        {"cover: of two as far, the later", NearestWaypointSearch::kCoverPoint, 1000, nullptr, &w6},
+        {"cover: the other one when that is excluded", NearestWaypointSearch::kCoverPoint, 1000, &w6, &w1},
+        {"cover: exactly at the limit", NearestWaypointSearch::kCoverPoint, 300, nullptr, &w6},
+        {"cover: just outside the limit", NearestWaypointSearch::kCoverPoint, 299.9f, nullptr, nullptr},
+        {"another mode is cover", 7, 1000, nullptr, &w6},
+        {"snipe: none within reach", NearestWaypointSearch::kSnipePoint, 240, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NearestWaypointSearch::Find(index, centre, threat, c.mode, c.radius, c.excluded), c.expected);
+    }
+    // Unlocked, the nearer snipe point wins.
+    w2.Unlock();
+    EXPECT_EQ(NearestWaypointSearch::Find(index, centre, threat, NearestWaypointSearch::kSnipePoint, 1000, nullptr),
+              &w2);
+}
+
+TEST_F(WaypointSearchTest, TheSearchBoxReachesIntoNeighbouringCells)
+{
+    const Vector3 nearBorder(15950, 8000, 0);
+    NearestWaypointSearch search(nearBorder, threat, NearestWaypointSearch::kAnyWaypoint, 200 * 200, nullptr);
+    EXPECT_TRUE(index.Query(AAB(nearBorder - Vector3(200, 200, 200), nearBorder + Vector3(200, 200, 200)), &search));
+    EXPECT_EQ(search.GetResult(), &w7);
+    EXPECT_FLOAT_EQ(search.GetBestDistance(), 150.0f * 150.0f);
 }
 
 TEST(ObjectIndexFile, BoundsRoundTripAsFourLittleEndianFloats)

@@ -119,6 +119,14 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(loading, grid);
     EXPECT_LT(grid, searches);
     EXPECT_LT(searches, exiting);
+    // It made the test world's routes (a ring of three points and a run of
+    // two walked back and forth) and its two waypoints, and read the
+    // formations file.
+    const size_t routes = run.output.find("\nAI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints\n");
+    const size_t formations = run.output.find("\nAI formations: 6 formations from scripts/formations.xml\n");
+    EXPECT_LT(loading, routes);
+    EXPECT_LT(routes, formations);
+    EXPECT_LT(formations, exiting);
     {
         const size_t open = run.output.find("(lengths", searches);
         const size_t close = run.output.find(')', open);

@@ -23,6 +23,12 @@ public:
     bool IsPingPong() const { return m_pingPong != 0; }
     int GetCapacity() const { return m_capacity; }
 
+    // The route's settings as the AI's set-up reads them.
+    bool IsRouteStart() const override { return true; }
+    int GetRouteUnitFilter() const override { return m_unitFilter; }
+    bool IsRoutePingPong() const override { return IsPingPong(); }
+    int GetRouteCapacity() const override { return m_capacity; }
+
 private:
     void ReadRouteKeys(const qlr::EntitySource* source);
 

@@ -29,6 +29,12 @@ void RoutePointBase::ReadRoutePointBaseKeys(const qlr::EntitySource* source)
     // The origin is the null object's "coords".
 }
 
+const char* RoutePointBase::GetRoutePointName() const
+{
+    const char* name = GetName();
+    return name ? name : "";
+}
+
 void RoutePointBase::Serialize(qlr::SerializeOutputAdapter& out)
 {
     out.WriteString(qlr::CStr(m_nextPoint.c_str()));

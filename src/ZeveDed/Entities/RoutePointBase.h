@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AILib/AIRoutePoint.h"
 #include "ZeveDed/Entities/WayPointBase.h"
 
 namespace game {
@@ -13,7 +14,7 @@ namespace game {
 class Route;
 class RoutePoint;
 
-class RoutePointBase : public WayPointBase {
+class RoutePointBase : public WayPointBase, public AIRoutePoint {
 public:
     RoutePointBase(const qlr::Class* cls, const qlr::EntitySource* source);
 
@@ -30,6 +31,13 @@ public:
     const std::string& GetNextPoint() const { return m_nextPoint; }
     // The name as the entity file gave it; not saved.
     const std::string& GetNextPointAsRead() const { return m_nextPointAsRead; }
+
+    // The point as the AI's set-up follows a route: the entity's name and
+    // position, the next point and the utility.
+    const char* GetRoutePointName() const override;
+    qlr::Vector3 GetRoutePointPosition() const override { return IGetTranslation(); }
+    const char* GetNextPointName() const override { return m_nextPoint.c_str(); }
+    bool IsUtilityPoint() const override { return m_utility != 0; }
 
 protected:
     void ReadRoutePointBaseKeys(const qlr::EntitySource* source);

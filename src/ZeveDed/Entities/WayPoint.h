@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "AILib/AIWayPoint.h"
 #include "ZeveDed/Entities/WayPointBase.h"
 
 namespace game {
 
-class WayPoint : public WayPointBase {
+class WayPoint : public WayPointBase, public AIWayPoint {
 public:
     WayPoint(const qlr::Class* cls, const qlr::EntitySource* source);
 
@@ -24,6 +25,15 @@ public:
     float GetHorizontalFOV() const { return m_horizontalFOV; }
     float GetVerticalFOV() const { return m_verticalFOV; }
     std::uint32_t GetPointFlags() const { return m_flags; }
+
+    // The point as the AI's set-up makes its waypoint: the entity's position
+    // and yaw, the horizontal field of view as the arc, the vertical one as
+    // the second value, the flags.
+    qlr::Vector3 GetWayPointPosition() const override { return IGetTranslation(); }
+    float GetWayPointYaw() const override { return GetYawAngle(); }
+    float GetWayPointArc() const override { return m_horizontalFOV; }
+    float GetWayPointRange() const override { return m_verticalFOV; }
+    std::uint32_t GetWayPointFlags() const override { return m_flags; }
 
 private:
     void ReadWayPointKeys(const qlr::EntitySource* source);

@@ -1,0 +1,254 @@
+// Box queries over the AI's object index against Boost.Geometry's R-tree.
+// A fixture world of 256000 x 256000 units with four islands (refined to
+// 7400-unit cells, 16000 elsewhere) holds 10000 or 50000 AI objects, most
+// of them on the islands, boxes of 50 to 400 units around their points.
+// Each side answers the same 2000 query boxes (half sizes 500 to 4000,
+// centred on the islands, as cover and snipe searches ask) with the number
+// of objects whose boxes meet the box on the ground plane (touching counts).
+// Ours queries ObjectIndex with a visitor over the cells' object lists
+// (each object counted in one cell only); the peer queries an rtree of the same
+// boxes (R*-tree, 16 entries a node, bulk-loaded). Both must count the
+// same objects (a smoke run fails otherwise).
+//
+// Prints our time per query / the peer's (aim <= 1.0). Pin it to cores of
+// its own (taskset -c N) on a shared machine.
+#include <benchmark/benchmark.h>
+
+#include "bench_common.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+// Boost.Math (under Geometry) still includes a header Boost itself marks
+// deprecated; its note says nothing about this program.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
+#include <boost/iterator/function_output_iterator.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "AILib/Object.h"
+#include "AILib/ObjectIndex.h"
+#include "AILib/ObjectIndexCell.h"
+#include "AILib/ObjectRegistry.h"
+#include "AILib/QueryVisitor.h"
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+using BoostPoint = bg::model::point<float, 2, bg::cs::cartesian>;
+using BoostBox = bg::model::box<BoostPoint>;
+using BoostEntry = std::pair<BoostBox, std::uint32_t>;
+using BoostTree = bgi::rtree<BoostEntry, bgi::rstar<16>>;
+
+constexpr float kWorldSize = 256000.0f;
+constexpr int kQueries = 2000;
+constexpr int kObjectCounts[] = {10000, 50000};
+
+// An AI object that is only filed: the benchmark traces nothing.
+class FiledObject : public Object {
+public:
+    FiledObject(const qlr::Vector3& position, const qlr::Vector3& extent) : Object(extent)
+    {
+        SetPositionLocked(position);
+    }
+    const AITuningRecord* GetNavigationProfile() const override { return nullptr; }
+    bool TraceSegment(const qlr::Vector3&, const qlr::Vector3&, SegmentHit&) const override { return false; }
+};
+
+// Counts the objects of the visited cells whose filed boxes meet the query
+// box, each once: in the cell that holds the lower corner of the overlap
+// (cells taken half-open, the tree's upper border closed).
+class OverlapCounter : public QueryVisitor {
+public:
+    OverlapCounter(const qlr::AAB& box, const qlr::Vector2& treeMax) : m_box(box), m_treeMax(treeMax) {}
+
+    bool Visit(ObjectIndexCell& cell, const qlr::Vector2& min, const qlr::Vector2& max) override
+    {
+        const float endX = max.x >= m_treeMax.x ? std::numeric_limits<float>::infinity() : max.x;
+        const float endY = max.y >= m_treeMax.y ? std::numeric_limits<float>::infinity() : max.y;
+        const float qx0 = m_box.min.x, qy0 = m_box.min.y, qx1 = m_box.max.x, qy1 = m_box.max.y;
+        int n = 0;
+        for (const ObjectListEntry& e : cell.GetObjects()) {
+            const float cx = std::max(e.minX, qx0);
+            const float cy = std::max(e.minY, qy0);
+            n += (e.minX <= qx1) & (e.maxX >= qx0) & (e.minY <= qy1) & (e.maxY >= qy0) & (cx >= min.x) & (cx < endX) &
+                 (cy >= min.y) & (cy < endY);
+        }
+        count += n;
+        return true;
+    }
+
+    int count = 0;
+
+private:
+    qlr::AAB m_box;
+    qlr::Vector2 m_treeMax;
+};
+
+struct World {
+    std::vector<qlr::AAB> islands;
+    std::vector<std::unique_ptr<FiledObject>> objects;
+    std::vector<qlr::AAB> queries;
+};
+
+qlr::AAB Box2(float x0, float y0, float x1, float y1)
+{
+    return qlr::AAB(x0, y0, 0.0f, x1, y1, 0.0f);
+}
+
+World MakeWorld(int objectCount)
+{
+    World w;
+    w.islands = {Box2(20000, 30000, 70000, 90000), Box2(140000, 20000, 190000, 60000),
+                 Box2(60000, 150000, 120000, 200000), Box2(180000, 170000, 230000, 230000)};
+    std::mt19937 random(154u + static_cast<unsigned>(objectCount));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto onIsland = [&](const qlr::AAB& island) {
+        return qlr::Vector3(island.min.x + unit(random) * (island.max.x - island.min.x),
+                            island.min.y + unit(random) * (island.max.y - island.min.y), unit(random) * 500.0f);
+    };
+    for (int i = 0; i < objectCount; ++i) {
+        qlr::Vector3 p;
+        // One in ten at sea, the rest on an island.
+        if (i % 10 == 9)
+            p = qlr::Vector3(unit(random) * kWorldSize, unit(random) * kWorldSize, 0.0f);
+        else
+            p = onIsland(w.islands[static_cast<std::size_t>(i) % w.islands.size()]);
+        const float size = 50.0f + unit(random) * 350.0f;
+        w.objects.push_back(std::make_unique<FiledObject>(p, qlr::Vector3(size, size * (0.5f + unit(random)), size)));
+    }
+    for (int i = 0; i < kQueries; ++i) {
+        const qlr::Vector3 c = onIsland(w.islands[static_cast<std::size_t>(i) % w.islands.size()]);
+        const float half = 500.0f + unit(random) * 3500.0f;
+        w.queries.push_back(qlr::AAB(c.x - half, c.y - half, 0.0f, c.x + half, c.y + half, 0.0f));
+    }
+    return w;
+}
+
+const World& WorldOf(int which)
+{
+    static World worlds[2] = {MakeWorld(kObjectCounts[0]), MakeWorld(kObjectCounts[1])};
+    return worlds[which];
+}
+
+// The object counts of the queries as the first side to run found them;
+// the other side must find the same (a smoke run fails otherwise).
+std::vector<int>& Expected(int which)
+{
+    static std::vector<int> counts[2];
+    return counts[which];
+}
+
+void CheckCounts(const char* side, int which, const std::vector<int>& counts)
+{
+    std::vector<int>& expected = Expected(which);
+    if (expected.empty()) {
+        expected = counts;
+        return;
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] != expected[i]) {
+            std::fprintf(stderr, "bench_objectindex: %s finds %d objects for query %zu, the other side %d\n", side,
+                         counts[i], i, expected[i]);
+            std::exit(1);
+        }
+}
+
+void BM_ObjectIndexBoxes_Quellar(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const World& w = WorldOf(which);
+    ObjectIndex index;
+    index.Build(Box2(0, 0, kWorldSize, kWorldSize), w.islands, ObjectIndex::kWorldCellSize,
+                ObjectIndex::kRefinementCellSize);
+    ObjectRegistry registry(index);
+    for (const auto& object : w.objects)
+        registry.Add(object.get());
+    std::vector<int> counts;
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        for (const qlr::AAB& q : w.queries) {
+            OverlapCounter counter(q, index.GetMax());
+            index.Query(q, &counter);
+            found += counter.count;
+            if (counts.size() < w.queries.size())
+                counts.push_back(counter.count);
+        }
+        if (counts.size() == w.queries.size()) {
+            CheckCounts("ours", which, counts);
+            counts.push_back(0);
+        }
+    }
+    for (const auto& object : w.objects)
+        registry.Remove(object.get());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kQueries);
+    state.counters["found_per_query"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations() * kQueries);
+    state.SetLabel(std::to_string(w.objects.size()) + " objects");
+}
+
+void BM_ObjectIndexBoxes_BoostRTree(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const World& w = WorldOf(which);
+    std::vector<BoostEntry> entries;
+    for (const auto& object : w.objects) {
+        qlr::Vector3 p;
+        object->GetPositionLocked(p);
+        const qlr::Vector3& e = object->GetExtent();
+        entries.emplace_back(BoostBox(BoostPoint(p.x - e.x, p.y - e.y), BoostPoint(p.x + e.x, p.y + e.y)),
+                             object->GetSerial());
+    }
+    const BoostTree tree(entries.begin(), entries.end());
+    std::vector<int> counts;
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        for (const qlr::AAB& q : w.queries) {
+            int count = 0;
+            const BoostBox box(BoostPoint(q.min.x, q.min.y), BoostPoint(q.max.x, q.max.y));
+            tree.query(bgi::intersects(box), boost::iterators::make_function_output_iterator([&](const BoostEntry&) { ++count; }));
+            found += count;
+            if (counts.size() < w.queries.size())
+                counts.push_back(count);
+        }
+        if (counts.size() == w.queries.size()) {
+            CheckCounts("boost", which, counts);
+            counts.push_back(0);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kQueries);
+    state.counters["found_per_query"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations() * kQueries);
+    state.SetLabel(std::to_string(w.objects.size()) + " objects");
+}
+
+BENCHMARK(BM_ObjectIndexBoxes_Quellar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectIndexBoxes_BoostRTree)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KeepFreedMemory();
+    std::vector<RatioPair> pairs;
+    for (int i = 0; i < 2; ++i) {
+        char label[96];
+        char ours[64];
+        char peer[64];
+        std::snprintf(label, sizeof label, "box queries over %d objects (per query)", kObjectCounts[i]);
+        std::snprintf(ours, sizeof ours, "BM_ObjectIndexBoxes_Quellar/%d", i);
+        std::snprintf(peer, sizeof peer, "BM_ObjectIndexBoxes_BoostRTree/%d", i);
+        pairs.push_back({label, ours, peer, 1.0});
+    }
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
+}

@@ -1,0 +1,116 @@
+// The map points as the AI's set-up reads them: a route entity and its
+// route points give the chain of a route with the route's settings, a way
+// point gives a waypoint.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AILib/AIMapPoints.h"
+#include "AILib/RouteInst.h"
+#include "AILib/WPInst.h"
+#include "ZeveDed/Entities/Route.h"
+#include "ZeveDed/Entities/RoutePoint.h"
+#include "ZeveDed/Entities/WayPoint.h"
+#include "mappoint_bench.h"
+
+namespace mappoint_test {
+
+namespace {
+
+// The loaded entities that are route points, by their names.
+class LoadedRoutePoints : public AIMapPoints {
+public:
+    explicit LoadedRoutePoints(const std::vector<game::GameEntity*>& made)
+    {
+        for (game::GameEntity* entity : made)
+            if (const auto* point = dynamic_cast<const AIRoutePoint*>(entity))
+                m_points.emplace(point->GetRoutePointName(), point);
+    }
+    const AIRoutePoint* FindRoutePoint(const char* name) const override
+    {
+        const auto it = m_points.find(name ? name : "");
+        return it == m_points.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<std::string, const AIRoutePoint*> m_points;
+};
+
+using MapPointRoutes = MapPointTest;
+
+TEST_F(MapPointRoutes, ARouteAndItsPointsMakeTheChainWithTheRoutesSettings)
+{
+    for (const bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "ring" : "open");
+        const std::string last = ring ? " NextPoint \"Start\"\n" : "";
+        std::vector<game::GameEntity*> made =
+            Load("$ent Route Start {\n NextPoint \"Mid\"\n UnitFilter \"3\"\n PingPong \"1\"\n Capacity \"2\"\n"
+                 " coords \"10 20 30\"\n}\n"
+                 "$ent RoutePoint Mid {\n NextPoint \"End\"\n Utility \"4\"\n coords \"1 2 3\"\n}\n"
+                 "$ent RoutePoint End {\n" + last + " coords \"-5 6 7\"\n}\n");
+        ASSERT_EQ(made.size(), 3u) << LogText();
+        const LoadedRoutePoints points(made);
+        const auto* start = dynamic_cast<const AIRoutePoint*>(made[0]);
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(start->IsRouteStart());
+        EXPECT_FALSE(points.FindRoutePoint("Mid")->IsRouteStart());
+
+        const auto route = RouteInst::Build(nullptr, *start, points);
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->GetName(), "Start");
+        EXPECT_EQ(route->GetUnitFilter(), 3);
+        EXPECT_TRUE(route->IsPingPong());
+        EXPECT_EQ(route->GetCapacity(), 2);
+        EXPECT_EQ(route->GetLength(), 3);
+        EXPECT_EQ(route->IsRing(), ring);
+        struct Expected {
+            const char* name;
+            qlr::Vector3 position;
+            bool utility;
+        };
+        const Expected expected[] = {{"Start", {10.0f, 20.0f, 30.0f}, false},
+                                     {"Mid", {1.0f, 2.0f, 3.0f}, true},
+                                     {"End", {-5.0f, 6.0f, 7.0f}, false}};
+        const RouteNode* node = route->GetFirstNode();
+        for (const Expected& e : expected) {
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->GetName(), e.name);
+            EXPECT_NEAR(node->GetPosition().x, e.position.x, 1e-3f) << e.name;
+            EXPECT_NEAR(node->GetPosition().y, e.position.y, 1e-3f) << e.name;
+            EXPECT_NEAR(node->GetPosition().z, e.position.z, 1e-3f) << e.name;
+            EXPECT_EQ(node->IsUtility(), e.utility) << e.name;
+            node = node->GetNextNode();
+        }
+        EXPECT_EQ(node, ring ? route->GetFirstNode() : nullptr);
+    }
+}
+
+TEST_F(MapPointRoutes, AWayPointGivesItsPlaceViewAndFlags)
+{
+    auto* point = One<game::WayPoint>("WayPoint", " coords \"4 5 6\"\n angle \"90\"\n horizontalFOV \"60\"\n"
+                                                  " verticalFOV \"30\"\n flags \"3\"\n");
+    ASSERT_NE(point, nullptr);
+    WPInst waypoint;
+    waypoint.SetUp(*point);
+    EXPECT_NEAR(waypoint.GetPosition().x, 4.0f, 1e-3f);
+    EXPECT_NEAR(waypoint.GetPosition().y, 5.0f, 1e-3f);
+    EXPECT_NEAR(waypoint.GetPosition().z, 6.0f, 1e-3f);
+    const float yaw = point->GetYawAngle() * 3.14159265f / 180.0f;
+    EXPECT_NEAR(waypoint.GetDirection().x, std::cos(yaw), 1e-5f);
+    EXPECT_NEAR(waypoint.GetDirection().y, std::sin(yaw), 1e-5f);
+    EXPECT_EQ(waypoint.GetArc(), 60.0f);
+    EXPECT_EQ(waypoint.GetRange(), 30.0f);
+    EXPECT_EQ(waypoint.GetFlags(), WPInst::kCover | WPInst::kSnipe);
+    // A route point is no way point, nor a way point a route point.
+    auto* route = One<game::Route>("Route", "");
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(dynamic_cast<const AIWayPoint*>(static_cast<game::GameEntity*>(route)), nullptr);
+    EXPECT_EQ(dynamic_cast<const AIRoutePoint*>(static_cast<game::GameEntity*>(point)), nullptr);
+}
+
+} // namespace
+
+} // namespace mappoint_test
