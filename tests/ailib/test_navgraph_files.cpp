@@ -370,6 +370,18 @@ TEST(NavGraphFiles, AnUnknownKindOrFrameFailsTheLoad)
     NavGraphFile::Loaded loaded;
     EXPECT_TRUE(navgraph_samples::Load(navgraph_samples::RawFile(15, {kindNone.Get()}), loaded));
     EXPECT_EQ(loaded.discarded, 1);
+    // Hunks that claim more than the file holds are bounded by the file: a
+    // grid of a million cells with no flags is refused before its cells
+    // are allocated.
+    RawBody huge = Grid(1 << 20, 1 << 10, 1 << 10, 1, 0);
+    Bytes claims = navgraph_samples::RawFile(15, {huge.Get()});
+    for (size_t at : {size_t(12 + 16 + 4), size_t(12 + 16 + 8 + 4)}) // LEVL's and GRPH's lengths
+        claims[at] = 0x7F;
+    EXPECT_TRUE(navgraph_samples::Load(claims, loaded));
+    EXPECT_EQ(loaded.discarded, 1);
+    ASSERT_EQ(loaded.messages.size(), 1u);
+    EXPECT_NE(loaded.messages[0].find("field \"cell flags\": more cells than the hunk holds"), std::string::npos)
+        << loaded.messages[0];
     // A level the head promises but the file lacks.
     const Bytes oneLevel = navgraph_samples::WriteFile({{}}, 15);
     Bytes twoHeads = oneLevel;

@@ -1,25 +1,50 @@
 #include "AILib/Pathfinding/NavGraphReader.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
+
+namespace {
+
+std::uint32_t NavLittleWord(const unsigned char* b, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | b[i];
+    return value;
+}
+
+} // namespace
 
 NavGraphReader::NavGraphReader(qlr::IFFInput& input, const char* hunkName, int length)
     : m_input(input), m_hunk(hunkName ? hunkName : "")
 {
-    m_start = input.GetCurrentPosition();
+    qlr::CInputStream* stream = input.GetStream();
+    m_start = m_position = stream ? input.GetCurrentPosition() : 0;
     m_end = length > 0 ? m_start + length : m_start;
+    // A hunk may claim more than the stream holds: what is there bounds it.
+    if (stream) {
+        const long long available = stream->GetSize();
+        if (available >= 0 && available < static_cast<long long>(m_end) - m_start)
+            m_end = m_start + static_cast<int>(available);
+        m_block = dynamic_cast<qlr::CBufferInputStream*>(stream);
+    } else {
+        m_end = m_start;
+    }
 }
 
 int NavGraphReader::Remaining()
 {
-    const int left = m_end - m_input.GetCurrentPosition();
+    const int left = m_end - m_position;
     return left > 0 ? left : 0;
 }
 
 int NavGraphReader::Offset()
 {
-    return m_input.GetCurrentPosition() - m_start;
+    return m_position - m_start;
 }
 
 bool NavGraphReader::Has(long long count)
@@ -47,45 +72,64 @@ bool NavGraphReader::Take(int count, const char* field)
     return true;
 }
 
+bool NavGraphReader::Raw(void* buffer, int count, const char* field)
+{
+    if (!Take(count, field))
+        return false;
+    if (count == 0)
+        return true;
+    if (m_block) {
+        const unsigned char* bytes = m_block->Take(static_cast<unsigned>(count));
+        if (!bytes)
+            return Fail(field, "the stream ended early");
+        std::memcpy(buffer, bytes, static_cast<size_t>(count));
+    } else if (m_input.Read(buffer, count) != count) {
+        return Fail(field, "the stream ended early");
+    }
+    m_position += count;
+    return true;
+}
+
 bool NavGraphReader::ReadInt32(int& value, const char* field)
 {
-    if (!Take(4, field))
+    unsigned char b[4];
+    if (!Raw(b, 4, field))
         return false;
-    m_input.ReadInt32(value);
+    value = static_cast<int>(NavLittleWord(b, 4));
     return true;
 }
 
 bool NavGraphReader::ReadUInt32(unsigned& value, const char* field)
 {
-    if (!Take(4, field))
+    unsigned char b[4];
+    if (!Raw(b, 4, field))
         return false;
-    m_input.ReadUInt32(value);
+    value = NavLittleWord(b, 4);
     return true;
 }
 
 bool NavGraphReader::ReadInt16(short& value, const char* field)
 {
-    if (!Take(2, field))
+    unsigned char b[2];
+    if (!Raw(b, 2, field))
         return false;
-    m_input.ReadInt16(value);
+    value = static_cast<short>(NavLittleWord(b, 2));
     return true;
 }
 
 bool NavGraphReader::ReadFloat(float& value, const char* field)
 {
-    if (!Take(4, field))
+    unsigned char b[4];
+    if (!Raw(b, 4, field))
         return false;
-    m_input.ReadFloat(value);
+    const std::uint32_t bits = NavLittleWord(b, 4);
+    std::memcpy(&value, &bits, 4);
     return true;
 }
 
 bool NavGraphReader::ReadBytes(void* buffer, int count, const char* field)
 {
-    if (!Take(count, field))
-        return false;
-    if (count > 0 && m_input.Read(buffer, count) != count)
-        return Fail(field, "the stream ended early");
-    return true;
+    return Raw(buffer, count, field);
 }
 
 bool NavGraphReader::ReadString(std::string& text, int maxChars, const char* field)
@@ -101,8 +145,8 @@ bool NavGraphReader::ReadString(std::string& text, int maxChars, const char* fie
     if (!Take(static_cast<int>(count), field))
         return false;
     text.resize(count);
-    if (m_input.Read(text.data(), static_cast<int>(count)) != static_cast<int>(count))
-        return Fail(field, "the stream ended early");
+    if (!Raw(text.data(), static_cast<int>(count), field))
+        return false;
     // The stored terminator.
     text.resize(count - 1);
     if (text.find('\0') != std::string::npos)

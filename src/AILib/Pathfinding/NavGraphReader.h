@@ -9,13 +9,15 @@
 #include <string>
 
 namespace qlr {
+class CBufferInputStream;
 class IFFInput;
-}
+} // namespace qlr
 
 class NavGraphReader {
 public:
     // The hunk's body starts at the input's position and is length bytes
-    // long (a negative length holds nothing).
+    // long (a negative length holds nothing), or as long as the stream has
+    // bytes left when that is less.
     NavGraphReader(qlr::IFFInput& input, const char* hunkName, int length);
 
     bool ReadInt32(int& value, const char* field);
@@ -56,10 +58,17 @@ public:
 
 private:
     bool Take(int count, const char* field);
+    // Reads count checked bytes and moves on.
+    bool Raw(void* buffer, int count, const char* field);
 
     qlr::IFFInput& m_input;
+    // The input's stream when it is a block in memory, read without calls.
+    qlr::CBufferInputStream* m_block = nullptr;
     std::string m_hunk;
     int m_start = 0;
     int m_end = 0;
+    // The stream's position, kept here: every read of the hunk comes
+    // through the reader.
+    int m_position = 0;
     std::string m_error;
 };
