@@ -14,7 +14,7 @@
 #include "AILib/Pathfinding/StampCellList.h"
 #include "common/qlr_memory.h"
 #include "core/qlr_thread.h"
-#include "game/nav_grid_fixture.h"
+#include "ailib/nav_grid_fixture.h"
 
 namespace {
 

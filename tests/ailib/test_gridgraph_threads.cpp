@@ -11,7 +11,7 @@
 
 #include "AILib/Pathfinding/GridGraph.h"
 #include "AILib/Pathfinding/MoveRequest.h"
-#include "game/nav_grid_fixture.h"
+#include "ailib/nav_grid_fixture.h"
 
 namespace {
 
