@@ -1,3 +1,3 @@
 # Box queries over the AI's object index against Boost.Geometry's rtree
 # (header-only, libboost-dev).
-target_link_libraries(bench_objectindex PRIVATE tideshell)
+target_link_libraries(bench_objectindex PRIVATE tideai)

@@ -26,6 +26,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
+#include "index_fixture.h"
 
 namespace {
 
@@ -86,45 +87,9 @@ std::vector<std::array<float, 2>> CellCorners(const RecordingVisitor& v)
     return out;
 }
 
-// An AI object whose box is its extent around its position; it counts the
-// traces asked of it and reports the entry point of a segment into its box.
-class BoxObject : public Object {
-public:
-    BoxObject(const Vector3& position, const Vector3& extent) : Object(extent) { SetPositionLocked(position); }
+using indexfixture::BoxObject;
 
-    const AITuningRecord* GetNavigationProfile() const override { return nullptr; }
-
-    bool TraceSegment(const Vector3& from, const Vector3& to, SegmentHit& hit) const override
-    {
-        ++traces;
-        Vector3 p;
-        GetPositionLocked(p);
-        float t0 = 0.0f, t1 = 1.0f;
-        for (int i = 0; i < 3; ++i) {
-            const float lo = p[i] - GetExtent()[i], hi = p[i] + GetExtent()[i];
-            const float d = to[i] - from[i];
-            if (d == 0.0f) {
-                if (from[i] < lo || from[i] > hi)
-                    return false;
-                continue;
-            }
-            float a = (lo - from[i]) / d, b = (hi - from[i]) / d;
-            if (a > b)
-                std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-            if (t0 > t1)
-                return false;
-        }
-        hit.fraction = t0;
-        hit.point = from + (to - from) * t0;
-        return true;
-    }
-
-    mutable int traces = 0;
-};
-
-class BoxShape : public NavShape {
+class FiledShape : public NavShape {
 public:
     void GetBounds(AAB& out) const override { out = AAB(0, 0, 0, 1, 1, 1); }
     bool IsPointClear(const Vector3&, const NavUnit*) const override { return true; }
@@ -305,7 +270,7 @@ TEST(ObjectIndexVisitors, ListsKeepOneEntryAndRemoveOnlyWhatTheyHold)
     ASSERT_EQ(cell->GetObjects().Count(), 1u);
     EXPECT_EQ(cell->GetObjects()[0].object, &a);
 
-    BoxShape s1, s2;
+    FiledShape s1, s2;
     AddToObstacleList addS1(&s1), addS2(&s2);
     index.Query(here, &addS2);
     index.Query(here, &addS1);
@@ -356,9 +321,9 @@ TEST(ObjectIndexSegmentTrace, TracesEachObjectOncePerStampAndKeepsTheNearestHit)
     SegmentHit best;
     SegmentTrace trace(&best, index.DrawStamp(), from, to);
     EXPECT_TRUE(index.Query(AAB::FromSegment(from, to, 0.0f), &trace));
-    EXPECT_EQ(corner.traces, 1);
-    EXPECT_EQ(further.traces, 1);
-    EXPECT_EQ(aside.traces, 0);
+    EXPECT_EQ(corner.GetTraces(), 1);
+    EXPECT_EQ(further.GetTraces(), 1);
+    EXPECT_EQ(aside.GetTraces(), 0);
     ASSERT_TRUE(best.IsHit());
     EXPECT_FLOAT_EQ(best.fraction, 1500.0f / 6000.0f);
     EXPECT_FLOAT_EQ(best.point.x, 15500.0f);
@@ -368,7 +333,7 @@ TEST(ObjectIndexSegmentTrace, TracesEachObjectOncePerStampAndKeepsTheNearestHit)
     nearer.fraction = 0.1f;
     SegmentTrace again(&nearer, index.DrawStamp(), from, to);
     index.Query(AAB::FromSegment(from, to, 0.0f), &again);
-    EXPECT_EQ(corner.traces, 2);
+    EXPECT_EQ(corner.GetTraces(), 2);
     EXPECT_FLOAT_EQ(nearer.fraction, 0.1f);
 
     // A segment that misses leaves the record as new.
