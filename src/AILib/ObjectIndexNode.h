@@ -19,5 +19,5 @@ protected:
 
 private:
     std::uint8_t m_isLeaf;
-    std::uint8_t m_value = 0;
+    [[maybe_unused]] std::uint8_t m_value = 0;
 };
