@@ -90,46 +90,23 @@ bool NavGraphReader::Raw(void* buffer, int count, const char* field)
     return true;
 }
 
-bool NavGraphReader::ReadInt32(int& value, const char* field)
-{
-    unsigned char b[4];
-    if (!Raw(b, 4, field))
-        return false;
-    value = static_cast<int>(NavLittleWord(b, 4));
-    return true;
-}
-
-bool NavGraphReader::ReadUInt32(unsigned& value, const char* field)
-{
-    unsigned char b[4];
-    if (!Raw(b, 4, field))
-        return false;
-    value = NavLittleWord(b, 4);
-    return true;
-}
-
-bool NavGraphReader::ReadInt16(short& value, const char* field)
-{
-    unsigned char b[2];
-    if (!Raw(b, 2, field))
-        return false;
-    value = static_cast<short>(NavLittleWord(b, 2));
-    return true;
-}
-
-bool NavGraphReader::ReadFloat(float& value, const char* field)
-{
-    unsigned char b[4];
-    if (!Raw(b, 4, field))
-        return false;
-    const std::uint32_t bits = NavLittleWord(b, 4);
-    std::memcpy(&value, &bits, 4);
-    return true;
-}
-
 bool NavGraphReader::ReadBytes(void* buffer, int count, const char* field)
 {
     return Raw(buffer, count, field);
+}
+
+bool NavGraphReader::ReadInt32s(int* values, int count, const char* field)
+{
+    if (count < 0 || !Has(4ll * count))
+        return Take(-1, field);
+    if (!Raw(values, 4 * count, field))
+        return false;
+    auto* bytes = reinterpret_cast<unsigned char*>(values);
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* b = bytes + 4 * i;
+        values[i] = static_cast<int>(NavLittleWord(b, 4));
+    }
+    return true;
 }
 
 bool NavGraphReader::ReadString(std::string& text, int maxChars, const char* field)

@@ -6,7 +6,11 @@
 // fails too.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "common/qlr_stream.h"
 
 namespace qlr {
 class CBufferInputStream;
@@ -20,11 +24,41 @@ public:
     // bytes left when that is less.
     NavGraphReader(qlr::IFFInput& input, const char* hunkName, int length);
 
-    bool ReadInt32(int& value, const char* field);
-    bool ReadUInt32(unsigned& value, const char* field);
-    bool ReadInt16(short& value, const char* field);
-    bool ReadFloat(float& value, const char* field);
+    bool ReadInt32(int& value, const char* field)
+    {
+        std::uint32_t word = 0;
+        if (!Word(word, 4, field))
+            return false;
+        value = static_cast<int>(word);
+        return true;
+    }
+    bool ReadUInt32(unsigned& value, const char* field)
+    {
+        std::uint32_t word = 0;
+        if (!Word(word, 4, field))
+            return false;
+        value = word;
+        return true;
+    }
+    bool ReadInt16(short& value, const char* field)
+    {
+        std::uint32_t word = 0;
+        if (!Word(word, 2, field))
+            return false;
+        value = static_cast<short>(word);
+        return true;
+    }
+    bool ReadFloat(float& value, const char* field)
+    {
+        std::uint32_t word = 0;
+        if (!Word(word, 4, field))
+            return false;
+        std::memcpy(&value, &word, 4);
+        return true;
+    }
     bool ReadBytes(void* buffer, int count, const char* field);
+    // count Int32 values (count checked against the hunk first).
+    bool ReadInt32s(int* values, int count, const char* field);
     // Float pairs and boxes of float triples, into any type with float
     // members x, y (z) or min, max.
     template <class V> bool ReadVector2(V& v, const char* field)
@@ -60,6 +94,27 @@ private:
     bool Take(int count, const char* field);
     // Reads count checked bytes and moves on.
     bool Raw(void* buffer, int count, const char* field);
+    // A little-endian value of 2 or 4 bytes; from a block in memory without
+    // a call.
+    bool Word(std::uint32_t& word, int size, const char* field)
+    {
+        const unsigned char* b = nullptr;
+        unsigned char bytes[4];
+        if (m_block && m_error.empty() && m_end - m_position >= size) {
+            b = m_block->Take(static_cast<unsigned>(size));
+            if (b)
+                m_position += size;
+        }
+        if (!b) {
+            if (!Raw(bytes, size, field))
+                return false;
+            b = bytes;
+        }
+        word = size == 4 ? static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24)
+                         : static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8);
+        return true;
+    }
 
     qlr::IFFInput& m_input;
     // The input's stream when it is a block in memory, read without calls.

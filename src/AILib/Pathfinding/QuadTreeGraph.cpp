@@ -544,9 +544,8 @@ bool QuadTreeGraph::ReadGateTable(NavGraphReader& input, int version, unsigned l
         if (!input.Has(4ll * first))
             return input.Fail("gate count", "more gates than the hunk holds");
         entry.GetGates().assign(first, -1);
-        for (int& gate : entry.GetGates())
-            if (!input.ReadInt32(gate, "gate node"))
-                return false;
+        if (first > 0 && !input.ReadInt32s(entry.GetGates().data(), static_cast<int>(first), "gate node"))
+            return false;
         if (version <= 10) {
             short word = 0;
             if (!input.ReadInt16(word, "gate word"))

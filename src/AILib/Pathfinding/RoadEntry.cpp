@@ -28,9 +28,8 @@ bool RoadEntry::Read(NavGraphReader& input, unsigned layerCount)
     if (!input.Has(4ll * count))
         return input.Fail("road node count", "more road nodes than the hunk holds");
     nodes.assign(count, -1);
-    for (int& node : nodes)
-        if (!input.ReadInt32(node, "road node"))
-            return false;
+    if (count > 0 && !input.ReadInt32s(nodes.data(), static_cast<int>(count), "road node"))
+        return false;
     if (!bits.Read(input, "road bits") || !input.ReadInt16(hasLayers, "road layer flag"))
         return false;
     layers.clear();
