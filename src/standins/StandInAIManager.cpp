@@ -330,6 +330,26 @@ bool StandInAIManager::WriteIslandGraph(const qlr::BaseWorld* world)
     return true;
 }
 
+void StandInAIManager::UnfileWaypoints()
+{
+    for (const std::unique_ptr<WPInst>& waypoint : m_waypoints) {
+        const qlr::Vector3& at = waypoint->GetPosition();
+        CellLocator locator;
+        m_objectIndex.Query(qlr::AAB(at, at), &locator);
+        if (ObjectIndexCell* cell = locator.GetResult(0)) {
+            m_objectIndex.GetLock().Lock();
+            qlr::Array<WPInst*>& list = cell->GetWaypoints();
+            for (qlr::uint i = 0; i < list.Count();) {
+                if (list[i] == waypoint.get())
+                    list.RemoveAt(i);
+                else
+                    ++i;
+            }
+            m_objectIndex.GetLock().Unlock();
+        }
+    }
+}
+
 void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
 {
     std::vector<qlr::AAB> terrains;
@@ -455,6 +475,7 @@ void StandInAIManager::ResetWorldGlobals()
 
 void StandInAIManager::DropRoutesAndWaypoints()
 {
+    UnfileWaypoints();
     for (auto it = m_routes.begin(); it != m_routes.end();) {
         const bool made = std::any_of(m_routeObjects.begin(), m_routeObjects.end(),
                                       [&](const std::unique_ptr<RouteInst>& route) { return route.get() == it->second; });

@@ -254,6 +254,8 @@ private:
     // Builds the object index over the world and files the obstacle shapes
     // and the waypoints in it; told in the log.
     void BuildObjectIndex(const qlr::BaseWorld* world);
+    // Takes the waypoints out of the object index's cells before they go.
+    void UnfileWaypoints();
 
     struct IslandEntry {
         qlr::Instance* object;

@@ -155,6 +155,42 @@ TEST(ObjectIndexBuild, CellSizesFollowRefinementAndWorldSizes)
     }
 }
 
+// Walks a tree through the base's operations: the leaves, and whether
+// every inner node has all four children.
+void CountLeaves(const QuadTree& tree, QuadTree::Node node, int& leaves, bool& full)
+{
+    if (tree.IsLeaf(node)) {
+        ++leaves;
+        return;
+    }
+    for (int q = 0; q < 4; ++q) {
+        if (!tree.HasChild(node, q)) {
+            full = false;
+            continue;
+        }
+        CountLeaves(tree, tree.GetChild(node, q), leaves, full);
+    }
+}
+
+TEST(ObjectIndexBuild, TheBaseWalkSeesEveryCellAndNoMissingQuadrant)
+{
+    ObjectIndex index;
+    EXPECT_EQ(index.GetRoot(), nullptr);
+    const std::vector<AAB> islands = {Box2(0, 0, 1000, 1000), Box2(50000, 20000, 52000, 21000)};
+    index.Build(Box2(0, 0, 64000, 64000), islands, 16000.0f, 7400.0f);
+    const QuadTree& tree = index;
+    ASSERT_NE(tree.GetRoot(), nullptr);
+    EXPECT_FALSE(tree.IsLeaf(tree.GetRoot()));
+    int leaves = 0;
+    bool full = true;
+    CountLeaves(tree, tree.GetRoot(), leaves, full);
+    CellCollector cells;
+    index.Query(Box2(0, 0, 64000, 64000), &cells);
+    EXPECT_EQ(leaves, cells.GetResultCount());
+    EXPECT_EQ(leaves, 22 + 6);
+    EXPECT_TRUE(full);
+}
+
 TEST(ObjectIndexBuild, RebuildReplacesTheTree)
 {
     ObjectIndex index;
