@@ -7,6 +7,7 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
 
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 namespace {
 
 std::uint32_t NavLittleWord(const unsigned char* b, int size)
@@ -18,6 +19,7 @@ std::uint32_t NavLittleWord(const unsigned char* b, int size)
 }
 
 } // namespace
+#endif
 
 NavGraphReader::NavGraphReader(qlr::IFFInput& input, const char* hunkName, int length)
     : m_input(input), m_hunk(hunkName ? hunkName : "")
@@ -36,20 +38,9 @@ NavGraphReader::NavGraphReader(qlr::IFFInput& input, const char* hunkName, int l
     }
 }
 
-int NavGraphReader::Remaining()
-{
-    const int left = m_end - m_position;
-    return left > 0 ? left : 0;
-}
-
 int NavGraphReader::Offset()
 {
     return m_position - m_start;
-}
-
-bool NavGraphReader::Has(long long count)
-{
-    return count >= 0 && count <= Remaining();
 }
 
 bool NavGraphReader::Fail(const char* field, const char* what)
@@ -101,11 +92,14 @@ bool NavGraphReader::ReadInt32s(int* values, int count, const char* field)
         return Take(-1, field);
     if (!Raw(values, 4 * count, field))
         return false;
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    // The file's order is not the machine's.
     auto* bytes = reinterpret_cast<unsigned char*>(values);
     for (int i = 0; i < count; ++i) {
         const unsigned char* b = bytes + 4 * i;
         values[i] = static_cast<int>(NavLittleWord(b, 4));
     }
+#endif
     return true;
 }
 

@@ -75,8 +75,8 @@ public:
     bool ReadString(std::string& text, int maxChars, const char* field);
 
     // Whether count more bytes lie in the hunk (false for a negative count).
-    bool Has(long long count);
-    int Remaining();
+    bool Has(long long count) { return count >= 0 && count <= Remaining(); }
+    int Remaining() { return m_end - m_position > 0 ? m_end - m_position : 0; }
     // The offset in the hunk's body of the next value.
     int Offset();
     bool AtEnd() { return Remaining() == 0; }

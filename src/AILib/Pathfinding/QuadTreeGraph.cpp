@@ -221,7 +221,7 @@ void QuadTreeGraph::BuildTileGates(const std::vector<std::pair<int, int>>& pairs
     record.SetMarker(0);
     BitVector& bits = record.GetBits();
     bits.Resize(n * (n + 1) + 1);
-    record.GetGates().assign(static_cast<size_t>(n), -1);
+    record.ResetGates(n, -1);
     int position = 1;
     bool full = false;
     for (int k = 0; k < n && k < static_cast<int>(reach.size()); ++k)
@@ -231,7 +231,7 @@ void QuadTreeGraph::BuildTileGates(const std::vector<std::pair<int, int>>& pairs
         int gc = 0, gr = 0, oc = 0, orow = 0;
         if (!CellOfNode(gate, gc, gr) || !CellOfNode(outer, oc, orow))
             continue;
-        record.GetGates()[static_cast<size_t>(k)] = gate;
+        record.GetGateData()[k] = gate;
         const int side = TileGateRecord::SideCode(gc, gr, oc, orow);
         bits.Set(position, (side & 2) != 0);
         bits.Set(position + 1, (side & 1) != 0);
@@ -511,9 +511,9 @@ bool QuadTreeGraph::Write(qlr::IFFOutput& output)
             output.WriteUInt32(entry.GetMarker());
             continue;
         }
-        output.WriteUInt32(static_cast<unsigned>(entry.GetGates().size()));
-        for (int gate : entry.GetGates())
-            output.WriteInt32(gate);
+        output.WriteUInt32(static_cast<unsigned>(entry.GetGateCount()));
+        for (int k = 0; k < entry.GetGateCount(); ++k)
+            output.WriteInt32(entry.GetGateData()[k]);
         if (version <= 10)
             output.WriteInt16(entry.GetOldWord());
         entry.GetBits().Write(output);
@@ -532,7 +532,7 @@ bool QuadTreeGraph::ReadGateTable(NavGraphReader& input, int version, unsigned l
     const long long entries = static_cast<long long>(layers) * tiles;
     if (!input.Has(entries * kGateEntryBytes))
         return input.Fail("tile count", "more gate entries than the hunk holds");
-    table.assign(static_cast<size_t>(entries), TileGateRecord());
+    table.resize(static_cast<size_t>(entries));
     for (TileGateRecord& entry : table) {
         unsigned first = 0;
         if (!input.ReadUInt32(first, "gate count"))
@@ -543,8 +543,8 @@ bool QuadTreeGraph::ReadGateTable(NavGraphReader& input, int version, unsigned l
         }
         if (!input.Has(4ll * first))
             return input.Fail("gate count", "more gates than the hunk holds");
-        entry.GetGates().assign(first, -1);
-        if (first > 0 && !input.ReadInt32s(entry.GetGates().data(), static_cast<int>(first), "gate node"))
+        entry.ResetGates(static_cast<int>(first), -1);
+        if (first > 0 && !input.ReadInt32s(entry.GetGateData(), static_cast<int>(first), "gate node"))
             return false;
         if (version <= 10) {
             short word = 0;

@@ -27,8 +27,14 @@ public:
     bool IsMarker() const { return m_marker == kNoGates || m_marker == kOpenBorders; }
     void SetMarker(std::uint32_t marker);
 
-    std::vector<int>& GetGates() { return m_gates; }
-    const std::vector<int>& GetGates() const { return m_gates; }
+    // The gate node ids (up to kInlineGates kept in the record itself).
+    static constexpr int kInlineGates = 8;
+    int GetGateCount() const { return m_gateCount; }
+    const int* GetGateData() const { return m_gateCount <= kInlineGates ? m_inlineGates : m_heapGates.data(); }
+    int* GetGateData() { return m_gateCount <= kInlineGates ? m_inlineGates : m_heapGates.data(); }
+    // count gates, each id `fill` (a negative count: none).
+    void ResetGates(int count, int fill);
+    std::vector<int> GetGates() const { return std::vector<int>(GetGateData(), GetGateData() + m_gateCount); }
     BitVector& GetBits() { return m_bits; }
     const BitVector& GetBits() const { return m_bits; }
     // The word files of version 10 and older keep after the gate ids.
@@ -44,11 +50,14 @@ public:
     // the outer cell's column is higher, else 1.
     static int SideCode(int gateColumn, int gateRow, int outerColumn, int outerRow);
 
-    bool operator==(const TileGateRecord& other) const = default;
+    bool operator==(const TileGateRecord& other) const;
 
 private:
     std::uint32_t m_marker = 0;
-    std::vector<int> m_gates;
+    int m_gateCount = 0;
+    int m_inlineGates[kInlineGates] = {};
+    // The ids when there are more than kInlineGates (else empty).
+    std::vector<int> m_heapGates;
     BitVector m_bits;
     short m_oldWord = 0;
 };
