@@ -500,7 +500,10 @@ void StandInAIManager::BuildRoutesAndWaypoints(const qlr::BaseWorld* world)
                 continue;
             nodes += route->GetLength();
             rings += route->IsRing() ? 1 : 0;
-            m_routes.emplace(route->GetName(), route.get());
+            // The scripts find by name only a route their AI script sees as
+            // an object of its class.
+            if (route->GetClass())
+                m_routes.emplace(route->GetName(), route.get());
             m_routeObjects.push_back(std::move(route));
         } else if (const auto* wayPoint = dynamic_cast<const AIWayPoint*>(entity)) {
             m_waypoints.push_back(std::make_unique<WPInst>(m_module));

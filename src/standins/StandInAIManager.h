@@ -177,7 +177,9 @@ public:
     // The routes and waypoints made from the world's map points at its
     // load (LoadGameDataFromWorld, told in the log): a route per route
     // entity, a waypoint per way point entity, in the world's order. The
-    // route table finds the routes by name (the first of a name). They go
+    // route table finds them by name (the first of a name) when the AI's
+    // script module has their class "RouteInst" (else a script would be
+    // handed an object of no class). They go
     // with the world's globals and before the next load makes them again.
     void BuildRoutesAndWaypoints(const qlr::BaseWorld* world);
     const std::vector<std::unique_ptr<RouteInst>>& GetRouteObjects() const { return m_routeObjects; }

@@ -3,18 +3,22 @@
 // point gives a waypoint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "AILib/AIMapPoints.h"
+#include "AILib/CellLocator.h"
+#include "AILib/ObjectIndexCell.h"
 #include "AILib/RouteInst.h"
 #include "AILib/WPInst.h"
 #include "ZeveDed/Entities/Route.h"
 #include "ZeveDed/Entities/RoutePoint.h"
 #include "ZeveDed/Entities/WayPoint.h"
 #include "mappoint_bench.h"
+#include "standins/StandInAIManager.h"
 
 namespace mappoint_test {
 
@@ -109,6 +113,57 @@ TEST_F(MapPointRoutes, AWayPointGivesItsPlaceViewAndFlags)
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(dynamic_cast<const AIWayPoint*>(static_cast<game::GameEntity*>(route)), nullptr);
     EXPECT_EQ(dynamic_cast<const AIRoutePoint*>(static_cast<game::GameEntity*>(point)), nullptr);
+}
+
+// The waypoints the index holds in the cell at the point.
+int FiledWaypoints(gamestandins::StandInAIManager& ai, const qlr::Vector3& at)
+{
+    CellLocator locator;
+    ai.GetObjectIndex().Query(qlr::AAB(at, at), &locator);
+    return locator.GetResult(0) ? static_cast<int>(locator.GetResult(0)->GetWaypoints().Count()) : -1;
+}
+
+TEST_F(MapPointRoutes, TheAIsLoadMakesTheWorldsRoutesAndWaypointsUntilItsReset)
+{
+    std::vector<game::GameEntity*> made =
+        Load("$ent Route Loop {\n NextPoint \"Loop2\"\n coords \"10 10 0\"\n}\n"
+             "$ent RoutePoint Loop2 {\n NextPoint \"Loop\"\n coords \"20 10 0\"\n}\n"
+             "$ent Route Line {\n NextPoint \"Line2\"\n coords \"-10 -10 0\"\n}\n"
+             "$ent RoutePoint Line2 {\n NextPoint \"Line3\"\n coords \"-20 -10 0\"\n}\n"
+             "$ent RoutePoint Line3 {\n NextPoint \"Line2\"\n coords \"-30 -10 0\"\n}\n"
+             "$ent WayPoint Watch {\n flags \"1\"\n}\n");
+    ASSERT_EQ(made.size(), 6u) << LogText();
+    for (game::GameEntity* entity : made)
+        world->InsertNamedEntity(qlr::CStr(entity->GetName()), entity);
+    gamestandins::StandInAIManager ai;
+    LogCapture log;
+    ai.LoadGameDataFromWorld(world);
+    ASSERT_EQ(ai.GetRouteObjects().size(), 2u);
+    EXPECT_TRUE(ai.GetRouteObjects()[0]->IsRing());
+    // The second route comes back to its second point: it ends there.
+    EXPECT_FALSE(ai.GetRouteObjects()[1]->IsRing());
+    EXPECT_EQ(ai.GetRouteObjects()[1]->GetLength(), 3);
+    // Without the AI's script module the routes have no script class: the
+    // scripts' table does not hand them out.
+    EXPECT_EQ(ai.GetRouteObjects()[1]->GetClass(), nullptr);
+    EXPECT_EQ(ai.FindRouteByName("Line"), nullptr);
+    ASSERT_EQ(ai.GetWaypoints().size(), 1u);
+    EXPECT_EQ(ai.GetWaypoints()[0]->GetFlags(), WPInst::kCover);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "0 AI routes: 2 routes (1 rings) of 5 nodes, 1 waypoints"),
+              log.lines.end())
+        << LogText();
+    EXPECT_NE(ai.GetFormationHolder(), nullptr);
+    // The bench world has no extent: its index is one cell at the origin,
+    // where the waypoint stands.
+    const qlr::Vector3 watch(0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(FiledWaypoints(ai, watch), 1);
+
+    // The reset takes them all, and the index keeps no waypoint that went.
+    ai.ResetWorldGlobals();
+    EXPECT_TRUE(ai.GetRouteObjects().empty());
+    EXPECT_TRUE(ai.GetWaypoints().empty());
+    EXPECT_EQ(ai.GetFormationHolder(), nullptr);
+    EXPECT_EQ(FiledWaypoints(ai, watch), 0);
 }
 
 } // namespace

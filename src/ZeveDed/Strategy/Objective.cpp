@@ -121,19 +121,16 @@ void Objective::SetStatusRecursive(int status)
 
 bool Objective::Lists(const Objective* other) const
 {
-    std::vector<const Objective*> seen;
-    std::vector<const Objective*> open(m_children.begin(), m_children.end());
-    while (!open.empty()) {
-        const Objective* next = open.back();
-        open.pop_back();
-        if (next == other)
-            return true;
-        if (std::find(seen.begin(), seen.end(), next) != seen.end())
-            continue;
-        seen.push_back(next);
-        for (const Objective* child : next->m_children)
-            open.push_back(child);
-    }
+    // Breadth first over everything below, each objective once (a tree
+    // that loops already is walked to its end).
+    std::vector<const Objective*> reached(1, this);
+    for (std::size_t at = 0; at < reached.size(); ++at)
+        for (const Objective* child : reached[at]->m_children) {
+            if (child == other)
+                return true;
+            if (std::find(reached.begin(), reached.end(), child) == reached.end())
+                reached.push_back(child);
+        }
     return false;
 }
 
