@@ -49,8 +49,8 @@ const std::string& Source()
     static const std::string text = [] {
         const char* names[] = {"Roridu &amp; escort",
                                "Rizir interceptor",
-                               "Carrier \xE2\x80\x9C"
-                               "Tide\xE2\x80\x9D",
+                               ("Carrier \xE2\x80\x9C"
+                                "Tide\xE2\x80\x9D"),
                                "Caf\xC3\xA9 supply",
                                "\xD0\x9F\xD0\xB0\xD1\x82\xD1\x80\xD1\x83\xD0\xBB\xD1\x8C",
                                "\xE6\xB5\xB7\xE6\xB4\x8B station"};

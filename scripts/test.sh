@@ -5,7 +5,7 @@
 #    every test program and every libFuzzer program linked against them;
 #    ctest runs all tests and replays each fuzz program for a bounded number
 #    of inputs, under the leak check and with stack-use-after-return found.
-#  - build/release: the optimised g++ tree that scripts/run.sh builds
+#  - build/release: the optimised clang tree that scripts/run.sh builds
 #    (scripts/optimized_tree.sh), with every test program; ctest runs them.
 #  - build/clang-tsan: the libraries and the threaded tests with
 #    ThreadSanitizer; ctest runs them (death tests left out).

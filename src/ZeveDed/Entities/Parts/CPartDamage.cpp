@@ -67,11 +67,6 @@ qlr::CallQueue* PartDeferredCalls()
     return game ? game->GetDeferredCalls() : nullptr;
 }
 
-bool DamageVectorFinite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The ExplodeComponent percentage of the hit's damage row; 0 without one.
 float ExplodeComponentOf(const HitInfo& hit)
 {
@@ -199,7 +194,7 @@ void CPart::StartFire(int particle, const qlr::Vector3& offset)
             made->Delete();
         return;
     }
-    QLR_DEBUG_ASSERT(DamageVectorFinite(offset));
+    QLR_DEBUG_ASSERT(offset.IsFinite());
     fire->SetOrigin(offset);
     AddChild(fire, 0);
     // The effect of the Particles row; the part drives its frames.
@@ -421,7 +416,7 @@ void CPart::ThrowDebris(qlr::PhysicsController& body, const qlr::Vector3& direct
     const qlr::AAB box = body.GetBoundBox();
     const float cap = m * 30.0f * std::min(box.max.x, std::min(box.max.y, box.max.z));
     const qlr::Vector3 impulse = n * (std::min(length, cap) * m_perish->DebrisVelocity);
-    QLR_DEBUG_ASSERT(DamageVectorFinite(impulse));
+    QLR_DEBUG_ASSERT(impulse.IsFinite());
     body.ApplyImpulse(impulse);
     // A second push at the model's back corner sets it spinning.
     if (const qlr::VObject* model = GetVObject()) {
@@ -431,7 +426,7 @@ void CPart::ThrowDebris(qlr::PhysicsController& body, const qlr::Vector3& direct
                                   local.y > 0.0f ? bounds.min.y : bounds.max.y,
                                   local.z > 0.0f ? bounds.min.z : bounds.max.z);
         const qlr::Vector3 spin = n * std::min(1.2f * length, cap);
-        QLR_DEBUG_ASSERT(DamageVectorFinite(spin));
+        QLR_DEBUG_ASSERT(spin.IsFinite());
         body.ApplyImpulseAt(CoordToParent(corner), spin);
     }
 }

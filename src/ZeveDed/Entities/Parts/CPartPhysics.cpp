@@ -35,11 +35,6 @@ constexpr std::uint32_t kContactTraceFlags = 0x170u;
 constexpr float kWaterIn = 0.0f;
 constexpr float kWaterOut = 16.0f;
 
-bool PartVectorFinite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 qlr::PhysicsWorld* PhysicsOf(const qlr::Entity* entity)
 {
     qlr::BaseWorld* world = entity ? entity->GetWorld() : nullptr;
@@ -190,7 +185,7 @@ void CPart::ApplyImpulse(const qlr::Vector3& impulse)
     qlr::Vector3 v = impulse;
     if (m_flags & EPART_FLATIMPULSE)
         v.z = 0.0f;
-    QLR_DEBUG_ASSERT(PartVectorFinite(v));
+    QLR_DEBUG_ASSERT(v.IsFinite());
     body->ApplyImpulse(v);
 }
 
@@ -200,7 +195,7 @@ void CPart::ApplyImpulseAndSpin(const qlr::Vector3& direction, float spin)
     if (!body)
         return;
     const qlr::Vector3 impulse = direction * (body->GetMass() * 100.0f);
-    QLR_DEBUG_ASSERT(PartVectorFinite(impulse));
+    QLR_DEBUG_ASSERT(impulse.IsFinite());
     body->ApplyImpulse(impulse);
     if (spin != 0.0f)
         body->ApplyTorque(qlr::Vector3(0.0f, 0.0f, 500.0f + RandomBelow(500.0f)));
@@ -246,7 +241,7 @@ void CPart::Fall(const qlr::Vector3& velocity)
     qlr::Vector3 v(velocity.x, velocity.y, 0.0f);
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     v = length > 0.0f && std::isfinite(length) ? v * (1.0f / length) : qlr::Vector3(0.0f, 0.0f, 0.0f);
-    QLR_DEBUG_ASSERT(PartVectorFinite(v));
+    QLR_DEBUG_ASSERT(v.IsFinite());
     if (qlr::PhysicsController* body = GetPhysics())
         body->SetVelocity(v);
     m_flags &= ~EPART_FALLS;
