@@ -12,6 +12,12 @@
 //
 // Prints our time per query / the peer's (aim <= 1.0). Pin it to cores of
 // its own (taskset -c N) on a shared machine.
+//
+// Navigation graph file loads: a file of a 2048 x 1024 grid and a 1024 x
+// 1024 quad-tree graph (a gate table of 1024 tiles with eight-gate records,
+// road entries) read from disk and loaded through the graph file frame,
+// against fread of the same file and a memcpy of its bytes. Prints our time
+// per byte / the peer's (aim <= 2.0: at least half the peer's MB/s).
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -39,6 +45,16 @@
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/QueryVisitor.h"
+#include "AILib/Pathfinding/GridGraph.h"
+#include "AILib/Pathfinding/NavGraphFile.h"
+#include "AILib/Pathfinding/QuadTreeGraph.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -237,6 +253,125 @@ BENCHMARK(BM_ObjectIndexBoxes_BoostRTree)->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 
 } // namespace
 
+namespace {
+
+// The graph file of the load benchmarks, written once into a folder of its
+// own under the system's temporary folder (removed at exit).
+struct GraphLoadFile {
+    std::filesystem::path folder;
+    std::string path;
+    std::size_t size = 0;
+
+    GraphLoadFile()
+    {
+        folder = std::filesystem::temp_directory_path() / ("bench_navgraph_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        path = (folder / "load.navgraph").string();
+        GridGraph grid;
+        grid.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8192, 4096, 100)), 2048, 1024, 4, 4, 2, 2, 0x01);
+        for (int i = 0; i < grid.GetCellCount(); i += 7)
+            grid.SetCellFlags(i, (i % 3) ? 0x08 : 0x02);
+        QuadTreeGraph quad;
+        quad.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(4096, 4096, 100)), 4.0f, 1);
+        auto* root = new QuadNode(false, 0x01);
+        for (int q = 0; q < 4; ++q)
+            root->children[q] = new QuadNode(true, static_cast<std::uint8_t>(1u << q));
+        quad.GetNodeTree()->SetRoot(root);
+        for (unsigned tile = 0; tile < quad.GetTileCount(); ++tile) {
+            std::vector<std::pair<int, int>> pairs;
+            std::vector<std::vector<int>> reach;
+            int mid[4];
+            quad.TileEdgeMidpoints(static_cast<int>(tile), mid);
+            for (int side = 0; side < 4; ++side)
+                for (int step = 0; step < 2; ++step) {
+                    const int gate = quad.Neighbour(mid[side], step ? 2 : 6);
+                    pairs.emplace_back(gate, quad.Neighbour4(gate, side));
+                    reach.push_back({mid[(side + 1) % 4]});
+                }
+            quad.BuildTileGates(pairs, reach, *quad.GetGateEntry(0, tile));
+        }
+        for (std::uint32_t key = 0; key < 256; ++key) {
+            RoadEntry& road = quad.GetRoads()[key * 3];
+            road.key = key * 3;
+            road.nodes = {static_cast<int>(key), static_cast<int>(key) + 1024};
+            road.bits.Resize(24);
+        }
+        qlr::MemoryBuffer buffer;
+        {
+            qlr::CMemoryOutputStream stream(&buffer);
+            NavGraphFile::Write(stream, {{&grid, &quad}});
+        }
+        size = buffer.GetSize();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f || std::fwrite(buffer.GetData(), 1, size, f) != size) {
+            std::fprintf(stderr, "bench_objectindex: cannot write %s\n", path.c_str());
+            std::exit(1);
+        }
+        std::fclose(f);
+    }
+    ~GraphLoadFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+const GraphLoadFile& LoadFile()
+{
+    static const GraphLoadFile file;
+    return file;
+}
+
+// The whole file into the buffer.
+void ReadWhole(const GraphLoadFile& file, std::vector<std::uint8_t>& into)
+{
+    into.resize(file.size);
+    FILE* f = std::fopen(file.path.c_str(), "rb");
+    if (!f || std::fread(into.data(), 1, file.size, f) != file.size) {
+        std::fprintf(stderr, "bench_objectindex: cannot read %s\n", file.path.c_str());
+        std::exit(1);
+    }
+    std::fclose(f);
+}
+
+void BM_GraphFileLoad_Quellar(benchmark::State& state)
+{
+    const GraphLoadFile& file = LoadFile();
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        ReadWhole(file, bytes);
+        qlr::CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+        NavGraphFile::Loaded loaded;
+        if (!NavGraphFile::Load(stream, nullptr, loaded) || loaded.discarded != 0 || loaded.levels[0].size() != 2) {
+            std::fprintf(stderr, "bench_objectindex: the graph file did not load\n");
+            std::exit(1);
+        }
+        benchmark::DoNotOptimize(loaded.levels[0][0].get());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size));
+}
+
+void BM_GraphFileLoad_FreadMemcpy(benchmark::State& state)
+{
+    const GraphLoadFile& file = LoadFile();
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> copy(file.size);
+    for (auto _ : state) {
+        ReadWhole(file, bytes);
+        std::memcpy(copy.data(), bytes.data(), file.size);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size));
+}
+
+BENCHMARK(BM_GraphFileLoad_Quellar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphFileLoad_FreadMemcpy)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
@@ -250,5 +385,7 @@ int main(int argc, char** argv)
         std::snprintf(peer, sizeof peer, "BM_ObjectIndexBoxes_BoostRTree/%d", i);
         pairs.push_back({label, ours, peer, 1.0});
     }
+    // Items of the graph file loads are bytes.
+    pairs.push_back({"graph file load (per byte)", "BM_GraphFileLoad_Quellar", "BM_GraphFileLoad_FreadMemcpy", 2.0});
     return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

@@ -81,7 +81,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -90,6 +90,12 @@ fi
 if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log" ||
    ! grep -Eq '^AI navigation: 32 searches on QuadTreeWorker over the island grid: 32 paths, [0-9]+ path nodes \(lengths( [1-9][0-9]*){32}\), [0-9]+ expansions in [0-9]+\.[0-9]{3} ms$' "$log"; then
   echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
+  exit 1
+fi
+# The island's grid went into the profile folder as a graph file and came
+# back from it equal.
+if ! grep -Eq '^AI navigation: the island.s graph file "\$profile:island\.navgraph" \(version 15, [1-9][0-9]* bytes\) read back equal: 1 level, 1 graph, 64 x 64 cells, [0-9]+ cells blocked, terrain "island"$' "$log"; then
+  echo "run.sh: the island's graph file was not written and read back equal" >&2
   exit 1
 fi
 # The AI's object index over the action world's box (the engine's world

@@ -12,6 +12,7 @@
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavGraphFile.h"
 #include "AILib/AIRoutePoint.h"
 #include "AILib/AIWayPoint.h"
 #include "AILib/FormationLibrary.h"
@@ -20,10 +21,15 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
 #include "datalib/DataTemplateStore.h"
+#include "files/qlr_filestream.h"
+#include "files/qlr_filesystem.h"
 #include "math/qlr_intersection.h"
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "shell/qlr_engine.h"
 #include "standins/GameStandIns.h"
 #include "standins/WorldRoutePoints.h"
 #include "terrain/qlr_terrain.h"
@@ -259,9 +265,69 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
     }
     StepLog().push_back("AI LoadGameData navigation " + std::to_string(m_navigations.load()) + " agents " +
                         std::to_string(m_agents.load()) + " path meshes " + std::to_string(m_pathMeshes.load()));
+    WriteIslandGraph(world ? world : m_world);
     if (world)
         BuildObjectIndex(world);
     RunIslandSearches();
+}
+
+bool StandInAIManager::WriteIslandGraph(const qlr::BaseWorld* world)
+{
+    qlr::Engine* engine = qlr::GetEngine();
+    qlr::FileSystem* fs = engine ? engine->GetFileSystem() : nullptr;
+    char root[1024] = {};
+    if (!m_grid || !fs || !fs->GetAbsoluteName("$profile:", root, false))
+        return false;
+    // The worker's jobs over the grid are done (BuildNavigationOver waited).
+    std::vector<std::vector<NavGraph*>> levels = {{m_grid.get()}};
+    qlr::MemoryBuffer written;
+    {
+        qlr::CMemoryOutputStream memory(&written);
+        NavGraphFile::Write(memory, levels);
+    }
+    bool saved = false;
+    {
+        qlr::CFileOutputStream file(kIslandGraphFile);
+        saved = file.IsOpen() && file.Write(written.GetData(), static_cast<int>(written.GetSize())) ==
+                                     static_cast<int>(written.GetSize());
+    }
+    NavGraphFile::Loaded loaded;
+    bool read = false;
+    if (saved) {
+        qlr::CFileInputStream file(kIslandGraphFile);
+        read = file.IsOpen() && NavGraphFile::Load(file, world, loaded);
+    }
+    const TerrainGrid* back = read && loaded.levels.size() == 1 && loaded.levels[0].size() == 1
+                                  ? dynamic_cast<const TerrainGrid*>(loaded.levels[0][0].get())
+                                  : nullptr;
+    bool equal = back && back->GetWidth() == m_grid->GetWidth() &&
+                 back->GetHeightInCells() == m_grid->GetHeightInCells() && back->GetTerrain() == m_grid->GetTerrain();
+    int blocked = 0;
+    if (equal) {
+        for (int cell = 0; cell < m_grid->GetCellCount(); ++cell) {
+            equal = equal && back->GetCellFlags(cell) == m_grid->GetCellFlags(cell);
+            blocked += (back->GetCellFlags(cell) & NavGraph::kBlocked) ? 1 : 0;
+        }
+        qlr::MemoryBuffer again;
+        qlr::CMemoryOutputStream memory(&again);
+        std::vector<std::vector<NavGraph*>> backLevels = {{loaded.levels[0][0].get()}};
+        NavGraphFile::Write(memory, backLevels);
+        equal = equal && again.GetSize() == written.GetSize() &&
+                std::equal(written.GetData(), written.GetData() + written.GetSize(), again.GetData());
+    }
+    if (!equal) {
+        qlr::LogSeamF(3, "!!! AI navigation: the island's graph file \"%s\" did not read back equal%s%s",
+                      kIslandGraphFile, loaded.messages.empty() ? "" : ": ",
+                      loaded.messages.empty() ? "" : loaded.messages.back().c_str());
+        return false;
+    }
+    qlr::LogSeamF(0,
+                  "AI navigation: the island's graph file \"%s\" (version %d, %u bytes) read back equal: %zu level, "
+                  "%zu graph, %d x %d cells, %d cells blocked, terrain \"%s\"",
+                  kIslandGraphFile, loaded.version, written.GetSize(), loaded.levels.size(), loaded.levels[0].size(),
+                  back->GetWidth(), back->GetHeightInCells(), blocked,
+                  back->GetTerrainName().cstr() ? back->GetTerrainName().cstr() : "");
+    return true;
 }
 
 void StandInAIManager::UnfileWaypoints()

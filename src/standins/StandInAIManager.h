@@ -222,6 +222,12 @@ public:
     // worker did not finish them in time.
     static constexpr int kIslandSearches = 32;
     bool RunIslandSearches();
+    // The island's grid written as a graph file into the profile folder
+    // (kIslandGraphFile), read back and checked equal (the same bytes when
+    // written again), its counts told in the log. False when there is no
+    // grid, no profile folder, or the file did not come back equal.
+    static constexpr const char* kIslandGraphFile = "$profile:island.navgraph";
+    bool WriteIslandGraph(const qlr::BaseWorld* world);
     // The last island searches' results, by their slot.
     const std::vector<NavJobTally::SearchResult>& GetIslandSearchResults() const { return m_searchResults; }
     // The path finder, its configurations and the three tuning values the

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavProgress.h"
 #include "AILib/Pathfinding/NavShape.h"
 #include "common/qlr_memory.h"
+#include "files/qlr_iff.h"
 
 namespace {
 
@@ -74,6 +76,82 @@ bool GridGraph::SetUp(const qlr::AAB& bounds, int width, int height, float cellS
     m_centreOffsetY = centreOffsetY;
     m_links.clear();
     SetOwnNodeCount(static_cast<int>(cells));
+    return true;
+}
+
+bool GridGraph::Write(qlr::IFFOutput& output)
+{
+    WriteCommonBody(output);
+    output.WriteFloat(m_cellSizeX);
+    output.WriteFloat(m_cellSizeY);
+    output.WriteFloat(m_centreOffsetX);
+    output.WriteFloat(m_centreOffsetY);
+    output.WriteInt32(m_width);
+    output.WriteInt32(m_height);
+    const int cells = std::min(m_firstExtraNode, m_flagCount);
+    for (int i = 0; i < cells; ++i) {
+        const std::uint8_t flags = GetCellFlags(i);
+        output.Write(&flags, 1);
+    }
+    // Cells the flags do not cover (none once read or set up) as blocked.
+    for (int i = cells; i < m_firstExtraNode; ++i) {
+        const std::uint8_t flags = kBlocked;
+        output.Write(&flags, 1);
+    }
+    return true;
+}
+
+bool GridGraph::Read(NavGraphReader& input, int version)
+{
+    if (!SetFileVersion(version))
+        return input.Fail("version", "file version out of range");
+    CommonBody body;
+    if (!ReadCommonBody(input, body))
+        return false;
+    float sizeX = 0.0f, sizeY = 0.0f, offsetX = 0.0f, offsetY = 0.0f;
+    int width = 0, height = 0;
+    if (!input.ReadFloat(sizeX, "cell size x"))
+        return false;
+    if (!(sizeX > 0.0f) || !std::isfinite(sizeX))
+        return input.Fail("cell size x", "cell size not above 0");
+    if (!input.ReadFloat(sizeY, "cell size y"))
+        return false;
+    if (!(sizeY > 0.0f) || !std::isfinite(sizeY))
+        return input.Fail("cell size y", "cell size not above 0");
+    if (!input.ReadFloat(offsetX, "centre offset x") || !input.ReadFloat(offsetY, "centre offset y") ||
+        !input.ReadInt32(width, "width"))
+        return false;
+    if (width < 0)
+        return input.Fail("width", "negative width");
+    if (!input.ReadInt32(height, "height"))
+        return false;
+    if (height < 0)
+        return input.Fail("height", "negative height");
+    if (static_cast<long long>(width) * height != body.nodeCount)
+        return input.Fail("node count", "node count is not width x height");
+    if (!input.Has(body.nodeCount))
+        return input.Fail("cell flags", "more cells than the hunk holds");
+    std::uint8_t* block = nullptr;
+    if (body.nodeCount > 0) {
+        block = static_cast<std::uint8_t*>(qlr::MemoryManager::Alloc(static_cast<qlr::uint>(body.nodeCount)));
+        if (!block)
+            return input.Fail("cell flags", "no memory for the cells");
+        if (!input.ReadBytes(block, body.nodeCount, "cell flags")) {
+            qlr::MemoryManager::Free(block);
+            return false;
+        }
+    }
+    FreeFlags();
+    m_flags = block;
+    m_flagCount = body.nodeCount;
+    m_cellSizeX = sizeX;
+    m_cellSizeY = sizeY;
+    m_centreOffsetX = offsetX;
+    m_centreOffsetY = offsetY;
+    m_width = width;
+    m_height = height;
+    m_links.clear();
+    ApplyCommonBody(body);
     return true;
 }
 

@@ -40,6 +40,12 @@ public:
 
     // ---- The family's operations.
     void AddLink(int cell, int subNode, int subGraphIndex) override;
+    // The common part, then cell sizes, centre offsets, width, height and
+    // one flag byte per cell. Read refuses a width or height below 0, a
+    // cell size not above 0, and a node count other than width x height or
+    // beyond the hunk, before anything is allocated.
+    bool Write(qlr::IFFOutput& output) override;
+    bool Read(NavGraphReader& input, int version) override;
     void ForEachOpenCell(ObstacleLayer& visitor) const override;
     int FindNode(const qlr::Vector3& position, float radius, float b, const NavUnit* unit, bool passOn,
                  bool useSubGraphs, const MoveRequest& request) const override;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "AILib/Pathfinding/AITuningRecord.h"
+#include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavShape.h"
 #include "AILib/Pathfinding/NavUnit.h"
+#include "files/qlr_iff.h"
 
 NavGraph::NavGraph() = default;
 
@@ -144,4 +146,84 @@ std::vector<int> NavGraph::GetStampedCells(const NavShape& shape, int layerId) c
     std::lock_guard<std::mutex> hold(m_stampedLock);
     const auto it = m_stampedCells.find({layerId, shape.GetSerial()});
     return it == m_stampedCells.end() ? std::vector<int>() : it->second;
+}
+
+bool NavGraph::SetFileVersion(int version)
+{
+    if (version < kOldestFileVersion || version > kFileVersion)
+        return false;
+    m_fileVersion = version;
+    return true;
+}
+
+bool NavGraph::Write(qlr::IFFOutput& output)
+{
+    WriteCommonBody(output);
+    return true;
+}
+
+bool NavGraph::Read(NavGraphReader& input, int version)
+{
+    CommonBody body;
+    if (!SetFileVersion(version))
+        return input.Fail("version", "file version out of range");
+    if (!ReadCommonBody(input, body))
+        return false;
+    ApplyCommonBody(body);
+    return true;
+}
+
+void NavGraph::WriteCommonBody(qlr::IFFOutput& output) const
+{
+    // The file's order first, then layers added since.
+    std::vector<int> ids;
+    for (int id : m_fileLayerOrder)
+        if (m_layers.count(id))
+            ids.push_back(id);
+    for (const auto& [id, layer] : m_layers)
+        if (std::find(m_fileLayerOrder.begin(), m_fileLayerOrder.end(), id) == m_fileLayerOrder.end())
+            ids.push_back(id);
+    output.WriteInt32(m_firstExtraNode);
+    output.WriteAAB(m_bounds);
+    output.WriteInt32(static_cast<int>(ids.size()));
+    for (int id : ids)
+        output.WriteInt32(id);
+}
+
+bool NavGraph::ReadCommonBody(NavGraphReader& input, CommonBody& body) const
+{
+    int layers = 0;
+    if (!input.ReadInt32(body.nodeCount, "node count"))
+        return false;
+    if (body.nodeCount < 0)
+        return input.Fail("node count", "negative count");
+    if (!input.ReadAAB(body.bounds, "bounds") || !input.ReadInt32(layers, "layer count"))
+        return false;
+    if (layers < 0)
+        return input.Fail("layer count", "negative count");
+    if (!input.Has(4ll * layers))
+        return input.Fail("layer count", "more layer ids than the hunk holds");
+    if (static_cast<long long>(layers) * body.nodeCount > kMaxLayerCells)
+        return input.Fail("layer count", "layers too large for the node count");
+    body.layerIds.clear();
+    body.layerIds.reserve(static_cast<size_t>(layers));
+    for (int i = 0; i < layers; ++i) {
+        int id = 0;
+        if (!input.ReadInt32(id, "layer id"))
+            return false;
+        if (id == 0 || std::find(body.layerIds.begin(), body.layerIds.end(), id) != body.layerIds.end())
+            return input.Fail("layer id", "layer id 0 or given twice");
+        body.layerIds.push_back(id);
+    }
+    return true;
+}
+
+void NavGraph::ApplyCommonBody(const CommonBody& body)
+{
+    SetOwnNodeCount(body.nodeCount);
+    m_bounds = body.bounds;
+    m_layers.clear();
+    for (int id : body.layerIds)
+        AddObstacleLayer(id);
+    m_fileLayerOrder = body.layerIds;
 }

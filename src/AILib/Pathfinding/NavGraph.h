@@ -25,6 +25,11 @@
 #include "AILib/Pathfinding/ObstacleLayer.h"
 #include "math/qlr_vector.h"
 
+namespace qlr {
+class IFFOutput;
+}
+
+class NavGraphReader;
 class NavProgress;
 class NavShape;
 class NavUnit;
@@ -66,6 +71,15 @@ public:
     // The layer's cost of every node that is not blocked becomes -1.0.
     virtual void ForEachOpenCell(ObstacleLayer& visitor) const = 0;
     virtual ~NavGraph();
+    // The graph's file body (inside its "GRPH" hunk, after the kind): the
+    // common part here (own node count, bounds, obstacle layer ids), each
+    // kind's own fields after it. Write lays the body out for the file
+    // version the graph keeps (the current one unless it was read from an
+    // older file) and answers false when the graph cannot be written in it.
+    // Read answers false with the reader's message when the body is not
+    // sound; the graph is then to be discarded.
+    virtual bool Write(qlr::IFFOutput& output);
+    virtual bool Read(NavGraphReader& input, int version);
     // The node nearest the position that is acceptable for the unit, or -1.
     // radius: how far to look when the node under the position does not
     // do (not above 0: no looking); useSubGraphs: attached sub-graphs whose
@@ -155,9 +169,30 @@ public:
     // The graph's lock; the same thread may take it again.
     std::recursive_mutex& GetLock() const { return m_lock; }
 
+    // The graph file versions a body can be read in and written for.
+    static constexpr int kOldestFileVersion = 5;
+    static constexpr int kFileVersion = 15;
+    int GetFileVersion() const { return m_fileVersion; }
+    // False for a version outside the range.
+    bool SetFileVersion(int version);
+
 protected:
     // The own nodes become [0, count): node count and first extra node.
     void SetOwnNodeCount(int count);
+
+    // The common part of a body, read before anything is sized by it.
+    struct CommonBody {
+        int nodeCount = 0;
+        qlr::AAB bounds = qlr::AAB(qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(0.0f, 0.0f, 0.0f));
+        std::vector<int> layerIds;
+    };
+    // The most layer cells (layers x nodes) a file may ask for.
+    static constexpr long long kMaxLayerCells = 1ll << 26;
+    void WriteCommonBody(qlr::IFFOutput& output) const;
+    bool ReadCommonBody(NavGraphReader& input, CommonBody& body) const;
+    // Takes a checked common part: the own node count, the bounds, and one
+    // layer per id sized for the node count (the layers before dropped).
+    void ApplyCommonBody(const CommonBody& body);
 
     int m_nodeCount = 0;
     int m_firstExtraNode = 0;
@@ -165,7 +200,10 @@ protected:
 
 private:
     std::atomic<float> m_searchCost{0.0f};
+    int m_fileVersion = kFileVersion;
     std::map<int, std::unique_ptr<ObstacleLayer>> m_layers;
+    // Layer ids in the order the graph's file gave them.
+    std::vector<int> m_fileLayerOrder;
     std::vector<SubGraph> m_subGraphs;
     // By layer id and shape serial.
     std::map<std::pair<int, std::uint32_t>, std::vector<int>> m_stampedCells;

@@ -1,7 +1,10 @@
 #include "AILib/Pathfinding/TerrainGrid.h"
 
 #include <cstring>
+#include <string>
 
+#include "AILib/Pathfinding/NavGraphReader.h"
+#include "files/qlr_iff.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
@@ -30,4 +33,25 @@ bool TerrainGrid::FindTerrain(const qlr::BaseWorld* world, const char* entityNam
 qlr::CStr TerrainGrid::GetTerrainName() const
 {
     return m_terrain ? m_terrain->GetName() : qlr::CStr();
+}
+
+bool TerrainGrid::Write(qlr::IFFOutput& output)
+{
+    if (!GridGraph::Write(output))
+        return false;
+    const qlr::CStr name = GetTerrainName();
+    output.WriteString(name.cstr() ? name.cstr() : "");
+    return true;
+}
+
+bool TerrainGrid::Read(NavGraphReader& input, int version)
+{
+    if (!GridGraph::Read(input, version))
+        return false;
+    std::string name;
+    if (!input.ReadString(name, kMaxTerrainName, "terrain name"))
+        return false;
+    if (!FindTerrain(m_lookupWorld, name.c_str()))
+        return input.Fail("terrain name", "names no terrain of the world");
+    return true;
 }

@@ -23,6 +23,13 @@ public:
     // (outside it, or no terrain yet), the grid's constant height.
     float GetHeight(float x, float y) const override;
     int GetGraphKind() const override { return kTerrainGridKind; }
+    // The grid's body, then the terrain's name. Read looks the name (at
+    // most 512 characters) up in the world given to SetLookupWorld and
+    // fails when it leads to no terrain.
+    bool Write(qlr::IFFOutput& output) override;
+    bool Read(NavGraphReader& input, int version) override;
+    // The world whose entities a read looks the terrain up in (not owned).
+    void SetLookupWorld(const qlr::BaseWorld* world) { m_lookupWorld = world; }
 
     // The terrain of the world's entity of that name: the entity's visual
     // object as a terrain. False (the terrain kept) when the entity is
@@ -35,4 +42,5 @@ public:
 
 private:
     qlr::Terrain* m_terrain = nullptr;
+    const qlr::BaseWorld* m_lookupWorld = nullptr;
 };

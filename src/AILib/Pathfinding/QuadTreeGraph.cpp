@@ -1,0 +1,642 @@
+#include "AILib/Pathfinding/QuadTreeGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavGraphReader.h"
+#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/NavWorkerThread.h"
+#include "files/qlr_iff.h"
+#include "terrain/qlr_terrain.h"
+
+namespace {
+
+// Column and row steps of the eight directions, clockwise from +y.
+constexpr int kQuadStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kQuadStepY[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+// The four border directions: north, east, south, west.
+constexpr int kQuadStep4X[4] = {0, 1, 0, -1};
+constexpr int kQuadStep4Y[4] = {1, 0, -1, 0};
+
+// The smallest entry of the gate table and of the road map in a file.
+constexpr long long kGateEntryBytes = 4;
+constexpr long long kRoadEntryBytes = 4 + 4 + 8 + 2;
+
+} // namespace
+
+QuadTreeGraph::QuadTreeGraph()
+    : m_nodeTree(std::make_unique<QuadNodeTree>()), m_roadGraph(std::make_unique<RoadGraph>(this))
+{
+}
+
+QuadTreeGraph::~QuadTreeGraph()
+{
+    StopWorker();
+}
+
+bool QuadTreeGraph::SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& width, unsigned& height)
+{
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
+        return false;
+    const double w = std::floor((static_cast<double>(bounds.max.x) - bounds.min.x) / cellSize);
+    const double h = std::floor((static_cast<double>(bounds.max.y) - bounds.min.y) / cellSize);
+    if (!(w >= 0.0) || !(h >= 0.0) || w * h > static_cast<double>(kMaxCells) || w > kMaxCells || h > kMaxCells)
+        return false;
+    width = static_cast<unsigned>(w);
+    height = static_cast<unsigned>(h);
+    return true;
+}
+
+bool QuadTreeGraph::SetUp(const qlr::AAB& bounds, float cellSize, unsigned layers)
+{
+    unsigned width = 0, height = 0;
+    if (!SizesFor(bounds, cellSize, width, height) || layers > 64)
+        return false;
+    m_bounds = bounds;
+    m_cellSize = cellSize;
+    m_halfCellSize = cellSize / 2.0f;
+    m_width = width;
+    m_height = height;
+    m_tilesPerRow = width / kTileSize;
+    m_tileCount = m_tilesPerRow * (height / kTileSize);
+    m_gateLayers = layers;
+    m_gateTable.assign(static_cast<size_t>(layers) * m_tileCount, TileGateRecord(TileGateRecord::kNoGates));
+    m_packedTree.reset();
+    m_nodeTree = std::make_unique<QuadNodeTree>();
+    m_nodeTree->SetBounds(qlr::Vector2(bounds.min.x, bounds.min.y), qlr::Vector2(bounds.max.x, bounds.max.y));
+    m_nodeTree->SetCellSize(cellSize);
+    m_roads.clear();
+    m_roadLinks.clear();
+    SetOwnNodeCount(static_cast<int>(width * height));
+    m_roadGraph->Init();
+    return true;
+}
+
+// ---- Cells and tiles.
+
+bool QuadTreeGraph::CellOfNode(int nodeId, int& column, int& row) const
+{
+    if (nodeId < 0 || nodeId >= m_firstExtraNode || m_width == 0) {
+        column = row = 0;
+        return false;
+    }
+    column = static_cast<int>(static_cast<unsigned>(nodeId) % m_width);
+    row = static_cast<int>(static_cast<unsigned>(nodeId) / m_width);
+    return true;
+}
+
+int QuadTreeGraph::NodeOfCell(int column, int row) const
+{
+    if (static_cast<unsigned>(column) >= m_width || static_cast<unsigned>(row) >= m_height)
+        return -1;
+    return static_cast<int>(static_cast<unsigned>(column) + static_cast<unsigned>(row) * m_width);
+}
+
+int QuadTreeGraph::Neighbour(int nodeId, int direction) const
+{
+    int column = 0, row = 0;
+    if (direction < 0 || direction > 7 || !CellOfNode(nodeId, column, row))
+        return -1;
+    return NodeOfCell(column + kQuadStepX[direction], row + kQuadStepY[direction]);
+}
+
+int QuadTreeGraph::Neighbour4(int nodeId, int direction) const
+{
+    int column = 0, row = 0;
+    if (direction < 0 || direction > 3 || !CellOfNode(nodeId, column, row))
+        return -1;
+    return NodeOfCell(column + kQuadStep4X[direction], row + kQuadStep4Y[direction]);
+}
+
+int QuadTreeGraph::TileOfNode(int nodeId) const
+{
+    int column = 0, row = 0;
+    if (!CellOfNode(nodeId, column, row))
+        return -1;
+    return static_cast<int>((m_width / kTileSize) * static_cast<unsigned>(row / kTileSize) +
+                            static_cast<unsigned>(column / kTileSize));
+}
+
+void QuadTreeGraph::TileEdgeMidpoints(int tile, int out[4]) const
+{
+    const int t = kTileSize;
+    const int perRow = m_tilesPerRow > 0 ? static_cast<int>(m_tilesPerRow) : 1;
+    const int c0 = (tile % perRow) * t;
+    const int r0 = (tile / perRow) * t;
+    out[0] = NodeOfCell(c0 + t / 2, r0 + t - 1);
+    out[1] = NodeOfCell(c0 + t - 1, r0 + t / 2);
+    out[2] = NodeOfCell(c0 + t / 2, r0);
+    out[3] = NodeOfCell(c0, r0 + t / 2);
+}
+
+int QuadTreeGraph::GetMaxTreeDepth() const
+{
+    const unsigned side = std::max(m_width, m_height);
+    int log = 0;
+    while ((side >> (log + 1)) != 0)
+        ++log;
+    return log + 2;
+}
+
+const QuadTree* QuadTreeGraph::GetTree() const
+{
+    if (m_packedTree)
+        return m_packedTree.get();
+    return m_nodeTree.get();
+}
+
+void QuadTreeGraph::SetPackedTree(std::unique_ptr<PackedQuadTree> tree)
+{
+    if (!tree)
+        return;
+    m_packedTree = std::move(tree);
+    m_nodeTree = std::make_unique<QuadNodeTree>();
+}
+
+std::uint8_t QuadTreeGraph::TreeValueAt(int column, int row) const
+{
+    const QuadTree* tree = GetTree();
+    QuadTree::Node node = tree->GetRoot();
+    if (!node)
+        return 0;
+    // The tree's rectangle, or the graph's bounds for files without one.
+    qlr::Vector2 min = tree->GetMin(), max = tree->GetMax();
+    if (!(max.x > min.x) || !(max.y > min.y)) {
+        min = qlr::Vector2(m_bounds.min.x, m_bounds.min.y);
+        max = qlr::Vector2(m_bounds.max.x, m_bounds.max.y);
+    }
+    const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
+    const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
+    auto valueOf = [this](QuadTree::Node n) {
+        return m_packedTree ? m_packedTree->GetValue(n) : m_nodeTree->GetValue(n);
+    };
+    for (int depth = 0; depth < 64 && !tree->IsLeaf(node); ++depth) {
+        const float cx = (min.x + max.x) * 0.5f, cy = (min.y + max.y) * 0.5f;
+        const bool right = x >= cx, up = y >= cy;
+        const int quadrant = up ? (right ? 0 : 1) : (right ? 3 : 2);
+        QuadTree::Node child = tree->GetChild(node, quadrant);
+        if (!child)
+            break;
+        (right ? min.x : max.x) = cx;
+        (up ? min.y : max.y) = cy;
+        node = child;
+    }
+    return valueOf(node);
+}
+
+std::uint8_t QuadTreeGraph::GetCellValue(int nodeId) const
+{
+    int column = 0, row = 0;
+    if (!CellOfNode(nodeId, column, row))
+        return 0;
+    return TreeValueAt(column, row);
+}
+
+float QuadTreeGraph::TileCostFactor(float from, float to)
+{
+    if (from == 0.0f)
+        from = 1.5f;
+    if (to == 0.0f)
+        to = 1.5f;
+    if (from == to)
+        return to;
+    return to < from ? to * 0.5f : to * 10.0f;
+}
+
+float QuadTreeGraph::EdgeCost(int a, int b) const
+{
+    if (IsExtraNode(a) || IsExtraNode(b))
+        return kRoadCost;
+    return TileCostFactor(GetCellCost(GetCellValue(a), nullptr), GetCellCost(GetCellValue(b), nullptr));
+}
+
+void QuadTreeGraph::BuildTileGates(const std::vector<std::pair<int, int>>& pairs,
+                                   const std::vector<std::vector<int>>& reach, TileGateRecord& record) const
+{
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    const int n = static_cast<int>(pairs.size());
+    record.SetMarker(0);
+    BitVector& bits = record.GetBits();
+    bits.Resize(n * (n + 1) + 1);
+    record.ResetGates(n, -1);
+    int position = 1;
+    bool full = false;
+    for (int k = 0; k < n && k < static_cast<int>(reach.size()); ++k)
+        full = full || static_cast<int>(reach[static_cast<size_t>(k)].size()) == n - 1;
+    for (int k = 0; k < n; ++k) {
+        const auto [gate, outer] = pairs[static_cast<size_t>(k)];
+        int gc = 0, gr = 0, oc = 0, orow = 0;
+        if (!CellOfNode(gate, gc, gr) || !CellOfNode(outer, oc, orow))
+            continue;
+        record.GetGateData()[k] = gate;
+        const int side = TileGateRecord::SideCode(gc, gr, oc, orow);
+        bits.Set(position, (side & 2) != 0);
+        bits.Set(position + 1, (side & 1) != 0);
+        position += 2;
+        if (full)
+            continue;
+        const std::vector<int>* reached = k < static_cast<int>(reach.size()) ? &reach[static_cast<size_t>(k)] : nullptr;
+        for (int l = 0; l < n; ++l) {
+            if (l == k)
+                continue;
+            const int other = pairs[static_cast<size_t>(l)].first;
+            if (reached && std::find(reached->begin(), reached->end(), other) != reached->end())
+                bits.Set(position);
+            ++position;
+        }
+    }
+    if (full)
+        bits.Set(0);
+    bits.Resize(position);
+}
+
+TileGateRecord* QuadTreeGraph::GetGateEntry(unsigned layer, unsigned tile)
+{
+    if (layer >= m_gateLayers || tile >= m_tileCount)
+        return nullptr;
+    return &m_gateTable[static_cast<size_t>(layer) * m_tileCount + tile];
+}
+
+const TileGateRecord* QuadTreeGraph::GetGateEntry(unsigned layer, unsigned tile) const
+{
+    return const_cast<QuadTreeGraph*>(this)->GetGateEntry(layer, tile);
+}
+
+const std::vector<RoadLink>* QuadTreeGraph::GetRoadLinks(int tile) const
+{
+    const auto it = m_roadLinks.find(tile);
+    return it == m_roadLinks.end() ? nullptr : &it->second;
+}
+
+NavGraph* QuadTreeGraph::GetSubGraph(int kind) const
+{
+    return kind == 1 ? m_roadGraph.get() : nullptr;
+}
+
+void QuadTreeGraph::SetWorker(std::unique_ptr<NavWorkerThread> worker)
+{
+    StopWorker();
+    m_worker = std::move(worker);
+}
+
+void QuadTreeGraph::StopWorker()
+{
+    if (!m_worker)
+        return;
+    m_worker->Stop();
+    m_worker.reset();
+}
+
+// ---- The family's operations.
+
+void QuadTreeGraph::ForEachOpenCell(ObstacleLayer& visitor) const
+{
+    for (int id = 0; id < m_firstExtraNode; ++id)
+        if (!(GetCellValue(id) & kBlocked))
+            visitor.SetCost(id, ObstacleLayer::kBlocked);
+}
+
+void QuadTreeGraph::GetNodePosition(qlr::Vector3& out, int nodeId) const
+{
+    if (IsExtraNode(nodeId) && nodeId < m_nodeCount) {
+        const SubGraph* sub = FindSubGraphOfNode(nodeId);
+        if (sub) {
+            sub->graph->GetNodePosition(out, nodeId - sub->firstNode);
+            return;
+        }
+    }
+    int column = 0, row = 0;
+    if (!CellOfNode(nodeId, column, row)) {
+        out = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
+    const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
+    float z = 0.0f;
+    for (const qlr::Terrain* terrain : m_terrains) {
+        float h = 0.0f;
+        if (terrain && terrain->GetHeightWC(x, y, h) && h > z)
+            z = h;
+    }
+    out = qlr::Vector3(x, y, z);
+}
+
+float QuadTreeGraph::EstimateCost(const NodeRef& from, const NodeRef& to) const
+{
+    qlr::Vector3 a, b;
+    GetNodePosition(a, from.nodeId);
+    GetNodePosition(b, to.nodeId);
+    const float dx = std::fabs(a.x - b.x) / m_cellSize;
+    const float dy = std::fabs(a.y - b.y) / m_cellSize;
+    const float m = std::min(dx, dy);
+    return dx + dy - 2.0f * m + 1.414f * m;
+}
+
+int QuadTreeGraph::CellUnder(const qlr::Vector3& position) const
+{
+    if (m_width == 0 || m_height == 0)
+        return -1;
+    auto index = [this](float offset, unsigned side) {
+        const double i = std::floor(static_cast<double>(offset) / m_cellSize);
+        if (!(i >= 0.0))
+            return 0;
+        return i > side - 1.0 ? static_cast<int>(side - 1) : static_cast<int>(i);
+    };
+    return NodeOfCell(index(position.x - m_bounds.min.x, m_width), index(position.y - m_bounds.min.y, m_height));
+}
+
+int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float b, const NavUnit* unit, bool passOn,
+                            bool useSubGraphs, const MoveRequest&) const
+{
+    if (useSubGraphs) {
+        for (int i = 0; i < GetSubGraphCount(); ++i) {
+            const SubGraph* sub = GetSubGraphAt(i);
+            if (!sub->graph->GetBounds().Contains(position))
+                continue;
+            const int found = sub->graph->FindNode(position, radius, b, unit, passOn, useSubGraphs, MoveRequest());
+            if (found >= 0)
+                return found + sub->firstNode;
+        }
+    }
+    const int id = CellUnder(position);
+    if (id < 0)
+        return -1;
+    if (CostFor(id, unit) > 0.0f)
+        return id;
+    if (!(radius > 0.0f))
+        return -1;
+    const int r = static_cast<int>(std::floor(radius / m_cellSize));
+    if (r <= 1)
+        return -1;
+    std::vector<int> work{id};
+    size_t next = 0;
+    for (int step = 0; step < 8 * r - 6 && next < work.size(); ++step) {
+        const int current = work[next++];
+        for (int d = 0; d < 8; ++d) {
+            const int nb = Neighbour(current, d);
+            if (nb < 0 || std::find(work.begin(), work.end(), nb) != work.end())
+                continue;
+            if (CostFor(nb, unit) > 0.0f)
+                return nb;
+            work.push_back(nb);
+        }
+    }
+    return -1;
+}
+
+int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit, const MoveRequest&) const
+{
+    if (!links || !IsValidNode(nodeId, false))
+        return 0;
+    auto* self = const_cast<QuadTreeGraph*>(this);
+    int n = 0;
+    for (int d = 0; d < 8; ++d) {
+        const int nb = Neighbour(nodeId, d);
+        if (nb < 0 || CostFor(nb, unit) <= 0.0f)
+            continue;
+        links[n].from = NodeRef(self, nodeId);
+        links[n].to = NodeRef(self, nb);
+        links[n].cost = EdgeCost(nodeId, nb) * ((d & 1) ? kDiagonalFactor : 1.0f);
+        ++n;
+    }
+    return n;
+}
+
+void QuadTreeGraph::StampObstacle(const NavShape& shape, int layerId)
+{
+    ObstacleLayer* layer = layerId != 0 ? FindObstacleLayer(layerId) : nullptr;
+    if (!layer)
+        return;
+    qlr::AAB box;
+    shape.GetBounds(box);
+    const int s = CellUnder(box.min), t = CellUnder(box.max);
+    int sc = 0, sr = 0, tc = 0, tr = 0;
+    if (!CellOfNode(s, sc, sr) || !CellOfNode(t, tc, tr))
+        return;
+    const float h = m_halfCellSize * 0.85f;
+    std::vector<int> cells;
+    for (int row = sr; row <= tr; ++row) {
+        for (int column = sc; column <= tc; ++column) {
+            const int cell = NodeOfCell(column, row);
+            qlr::Vector3 c;
+            GetNodePosition(c, cell);
+            const qlr::Vector3 points[5] = {c, qlr::Vector3(c.x + h, c.y + h, c.z), qlr::Vector3(c.x + h, c.y - h, c.z),
+                                            qlr::Vector3(c.x - h, c.y - h, c.z), qlr::Vector3(c.x - h, c.y + h, c.z)};
+            bool clear = true;
+            for (const qlr::Vector3& p : points)
+                clear = clear && shape.IsPointClear(p, nullptr);
+            if (clear)
+                continue;
+            layer->SetCost(cell, ObstacleLayer::kBlocked);
+            cells.push_back(cell);
+            for (int d = 0; d < 8; ++d) {
+                const int nb = Neighbour(cell, d);
+                if (nb < 0)
+                    continue;
+                if (layer->GetCost(nb) > 0.0f)
+                    layer->SetCost(nb, ObstacleLayer::kBlocked);
+                cells.push_back(nb);
+            }
+        }
+    }
+    AddStampedCells(shape, layerId, cells.data(), static_cast<int>(cells.size()));
+}
+
+void QuadTreeGraph::RemoveObstacle(const NavShape& shape, int layerId)
+{
+    ObstacleLayer* layer = layerId != 0 ? FindObstacleLayer(layerId) : nullptr;
+    std::vector<int> cells;
+    if (!layer || !TakeStampedCells(shape, layerId, cells))
+        return;
+    for (int cell : cells)
+        layer->SetCost(cell, ObstacleLayer::kNormal);
+}
+
+bool QuadTreeGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool, const NavUnit* unit) const
+{
+    const int a = CellUnder(from), b = CellUnder(to);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!CellOfNode(a, x0, y0) || !CellOfNode(b, x1, y1))
+        return false;
+    // Bresenham's line from a's cell to b's, both ends included.
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        if (CostFor(NodeOfCell(x0, y0), unit) <= 0.0f)
+            return false;
+        if (x0 == x1 && y0 == y1)
+            return true;
+        const int e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
+// ---- File body.
+
+bool QuadTreeGraph::Write(qlr::IFFOutput& output)
+{
+    const int version = GetFileVersion();
+    // A packed tree has no place in files before version 13.
+    if (m_packedTree && version < 13)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        WriteCommonBody(output);
+    }
+    output.WriteFloat(m_cellSize);
+    output.WriteFloat(m_halfCellSize);
+    output.WriteUInt32(m_width);
+    output.WriteUInt32(m_height);
+    output.WriteUInt32(m_gateLayers);
+    if (version >= 13)
+        output.WriteInt16(static_cast<short>(m_packedTree ? 1 : 0));
+    if (m_packedTree)
+        m_packedTree->WriteBody(output);
+    else
+        m_nodeTree->WriteBody(output, version);
+    output.WriteUInt32(m_tileCount);
+    for (const TileGateRecord& entry : m_gateTable) {
+        if (entry.IsMarker()) {
+            output.WriteUInt32(entry.GetMarker());
+            continue;
+        }
+        output.WriteUInt32(static_cast<unsigned>(entry.GetGateCount()));
+        for (int k = 0; k < entry.GetGateCount(); ++k)
+            output.WriteInt32(entry.GetGateData()[k]);
+        if (version <= 10)
+            output.WriteInt16(entry.GetOldWord());
+        entry.GetBits().Write(output);
+    }
+    if (version >= 11) {
+        output.WriteUInt32(static_cast<unsigned>(m_roads.size()));
+        for (const auto& [key, road] : m_roads)
+            road.Write(output);
+    }
+    return true;
+}
+
+bool QuadTreeGraph::ReadGateTable(NavGraphReader& input, int version, unsigned layers, unsigned tiles,
+                                  std::vector<TileGateRecord>& table) const
+{
+    const long long entries = static_cast<long long>(layers) * tiles;
+    if (!input.Has(entries * kGateEntryBytes))
+        return input.Fail("tile count", "more gate entries than the hunk holds");
+    table.resize(static_cast<size_t>(entries));
+    for (TileGateRecord& entry : table) {
+        unsigned first = 0;
+        if (!input.ReadUInt32(first, "gate count"))
+            return false;
+        if (first == TileGateRecord::kNoGates || first == TileGateRecord::kOpenBorders) {
+            entry.SetMarker(first);
+            continue;
+        }
+        if (!input.Has(4ll * first))
+            return input.Fail("gate count", "more gates than the hunk holds");
+        entry.ResetGates(static_cast<int>(first), -1);
+        if (first > 0 && !input.ReadInt32s(entry.GetGateData(), static_cast<int>(first), "gate node"))
+            return false;
+        if (version <= 10) {
+            short word = 0;
+            if (!input.ReadInt16(word, "gate word"))
+                return false;
+            entry.SetOldWord(word);
+        }
+        if (!entry.GetBits().Read(input, "gate bits"))
+            return false;
+    }
+    return true;
+}
+
+bool QuadTreeGraph::Read(NavGraphReader& input, int version)
+{
+    if (!SetFileVersion(version))
+        return input.Fail("version", "file version out of range");
+    CommonBody body;
+    if (!ReadCommonBody(input, body))
+        return false;
+    float cellSize = 0.0f, half = 0.0f;
+    unsigned storedWidth = 0, storedHeight = 0, layers = 0;
+    if (!input.ReadFloat(cellSize, "cell size"))
+        return false;
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
+        return input.Fail("cell size", "cell size not above 0");
+    unsigned width = 0, height = 0;
+    if (!SizesFor(body.bounds, cellSize, width, height))
+        return input.Fail("cell size", "bounds and cell size give no grid that fits");
+    if (static_cast<long long>(width) * height != body.nodeCount)
+        return input.Fail("node count", "node count is not width x height");
+    if (!input.ReadFloat(half, "half cell size") || !input.ReadUInt32(storedWidth, "width") ||
+        !input.ReadUInt32(storedHeight, "height") || !input.ReadUInt32(layers, "gate layer count"))
+        return false;
+    // Every layer has at least one word per tile; the count of tiles is
+    // checked with them below.
+    if (!input.Has(layers))
+        return input.Fail("gate layer count", "more layers than the hunk holds");
+    short packed = 0;
+    if (version >= 13) {
+        if (!input.ReadInt16(packed, "packed tree"))
+            return false;
+        if (packed != 0 && packed != 1)
+            return input.Fail("packed tree", "neither 0 nor 1");
+    }
+    // The depth cap needs the sizes.
+    m_width = width;
+    m_height = height;
+    const int maxDepth = GetMaxTreeDepth();
+    std::unique_ptr<QuadNodeTree> nodeTree = std::make_unique<QuadNodeTree>();
+    std::unique_ptr<PackedQuadTree> packedTree;
+    if (packed == 1) {
+        packedTree = std::make_unique<PackedQuadTree>();
+        if (!packedTree->ReadBody(input, maxDepth))
+            return false;
+    } else if (!nodeTree->ReadBody(input, version, maxDepth)) {
+        return false;
+    }
+    unsigned tiles = 0;
+    if (!input.ReadUInt32(tiles, "tile count"))
+        return false;
+    std::vector<TileGateRecord> table;
+    if (!ReadGateTable(input, version, layers, tiles, table))
+        return false;
+    std::map<std::uint32_t, RoadEntry> roads;
+    if (version >= 11) {
+        unsigned count = 0;
+        if (!input.ReadUInt32(count, "road entry count"))
+            return false;
+        if (!input.Has(static_cast<long long>(count) * kRoadEntryBytes))
+            return input.Fail("road entry count", "more road entries than the hunk holds");
+        for (unsigned i = 0; i < count; ++i) {
+            RoadEntry road;
+            if (!road.Read(input, layers))
+                return false;
+            if (roads.count(road.key))
+                return input.Fail("road key", "key given twice");
+            const std::uint32_t key = road.key;
+            roads.emplace(key, std::move(road));
+        }
+    }
+    m_cellSize = cellSize;
+    m_halfCellSize = cellSize / 2.0f;
+    m_tilesPerRow = width / kTileSize;
+    m_tileCount = tiles;
+    m_gateLayers = layers;
+    m_gateTable = std::move(table);
+    m_nodeTree = std::move(nodeTree);
+    m_packedTree = std::move(packedTree);
+    m_roads = std::move(roads);
+    m_roadLinks.clear();
+    ApplyCommonBody(body);
+    m_roadGraph->Init();
+    return true;
+}

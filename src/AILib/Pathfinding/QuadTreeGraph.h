@@ -1,0 +1,177 @@
+// The navigation graph over a whole island world: a grid of square cells
+// (node id = column + row x width from the bounds' minimum corner, the
+// grid's eight directions) whose flag bytes a quad tree holds, grouped into
+// tiles of 32 x 32 cells, with per-tile gate tables (one layer per agent id
+// of the navigation profiles, layer 0 for queries without a unit) and a
+// road network between tiles that the road graph (kind 1 of GetSubGraph)
+// walks.
+//
+// File body (after the common part): cell size, half cell size, width and
+// height (both recomputed on read from the bounds and the cell size), the
+// gate-table layer count, from version 13 an Int16 that says whether the
+// tree is packed, the tree, the tile count, the gate table layer by layer
+// and tile by tile, and from version 11 the road entries by key. A gate
+// entry is a marker word alone, or the gate count, the gate ids, in files
+// of version 10 and older an Int16, and the bits.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "AILib/Pathfinding/NavGraph.h"
+#include "AILib/Pathfinding/PackedQuadTree.h"
+#include "AILib/Pathfinding/QuadNodeTree.h"
+#include "AILib/Pathfinding/RoadEntry.h"
+#include "AILib/Pathfinding/RoadGraph.h"
+#include "AILib/Pathfinding/RoadLink.h"
+#include "AILib/Pathfinding/TileGateRecord.h"
+
+class NavWorkerThread;
+namespace qlr {
+class Terrain;
+}
+
+class QuadTreeGraph : public NavGraph {
+public:
+    static constexpr int kTileSize = 32;
+    static constexpr float kDiagonalFactor = 1.414f;
+    // The most cells a graph may have.
+    static constexpr long long kMaxCells = 1ll << 26;
+
+    QuadTreeGraph();
+    ~QuadTreeGraph() override;
+
+    // Lays out an empty graph: width and height from the bounds and the
+    // cell size (rounded down), the node count, tiles, and a gate table of
+    // `layers` layers whose entries are all the no-gates marker; the tree is
+    // an empty node-form tree over the bounds. Refused (false) for a cell
+    // size not above 0 or more cells than kMaxCells.
+    bool SetUp(const qlr::AAB& bounds, float cellSize, unsigned layers);
+
+    // ---- The family's operations.
+    void AddLink(int, int, int) override {}
+    // The layer's cost of every cell whose value is not blocked becomes -1.
+    void ForEachOpenCell(ObstacleLayer& visitor) const override;
+    // Attached sub-graphs first (with useSubGraphs), then the cell under the
+    // position (clamped into the grid) when the unit may enter it, else the
+    // nearest such cell within the radius (the grid's outward search).
+    int FindNode(const qlr::Vector3& position, float radius, float b, const NavUnit* unit, bool passOn,
+                 bool useSubGraphs, const MoveRequest& request) const override;
+    void GetNodePosition(qlr::Vector3& out, int nodeId) const override;
+    // Cells the unit may enter in the eight directions, each at EdgeCost
+    // (x 1.414 for diagonals).
+    int GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit,
+                      const MoveRequest& request) const override;
+    // The octile distance in cells of the two node positions.
+    float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
+    // Only into a layer (the tree's own values stay as the file gave them):
+    // the cells the shape covers and their neighbours become blocked there.
+    void StampObstacle(const NavShape& shape, int layerId) override;
+    void RemoveObstacle(const NavShape& shape, int layerId) override;
+    // Both ends and every cell of the line between them may be entered.
+    bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
+                             const NavUnit* unit) const override;
+    // The tree's values come flood-filled with the graph's file.
+    void FloodFill(NavProgress*) override {}
+    int GetGraphKind() const override { return kQuadTreeKind; }
+    // Asks the worker thread to stop, waits for it and deletes it.
+    void StopWorker() override;
+    // The road graph for kind 1.
+    NavGraph* GetSubGraph(int kind) const override;
+    int GetTileOfNode(int nodeId) const override { return TileOfNode(nodeId); }
+    int GetGridWidth() const override { return static_cast<int>(m_width); }
+    bool Write(qlr::IFFOutput& output) override;
+    bool Read(NavGraphReader& input, int version) override;
+
+    // ---- Cells and tiles.
+    bool CellOfNode(int nodeId, int& column, int& row) const;
+    int NodeOfCell(int column, int row) const;
+    int Neighbour(int nodeId, int direction) const;
+    // 0 north (row + 1), 1 east (column + 1), 2 south, 3 west; -1 off the grid.
+    int Neighbour4(int nodeId, int direction) const;
+    // -1 for nodes that are not cells.
+    int TileOfNode(int nodeId) const;
+    // The middle cells of a tile's north, east, south and west borders.
+    void TileEdgeMidpoints(int tile, int out[4]) const;
+    // The cell's flag byte as the tree holds it (0 for ids that are not
+    // cells).
+    std::uint8_t GetCellValue(int nodeId) const;
+    // 0.3 when either node is a sub-graph node, else TileCostFactor of the
+    // two cells' no-unit costs.
+    float EdgeCost(int a, int b) const;
+    // The deepest tree a graph of this size may have (the root at 1):
+    // log2(max(width, height)) + 2.
+    int GetMaxTreeDepth() const;
+
+    // A cost of 0 counts as 1.5; equal costs give the to cost, a lower one
+    // half of it, a higher one ten times it.
+    static float TileCostFactor(float from, float to);
+
+    // Fills a tile's record from its border pairs (gate cell, outer cell)
+    // and each pair's reach list (the gate cells it reaches), under the
+    // graph's lock.
+    void BuildTileGates(const std::vector<std::pair<int, int>>& pairs, const std::vector<std::vector<int>>& reach,
+                        TileGateRecord& record) const;
+
+    // ---- State.
+    float GetCellSize() const { return m_cellSize; }
+    float GetHalfCellSize() const { return m_halfCellSize; }
+    unsigned GetWidth() const { return m_width; }
+    unsigned GetHeightInCells() const { return m_height; }
+    unsigned GetTilesPerRow() const { return m_tilesPerRow; }
+    unsigned GetTileCount() const { return m_tileCount; }
+    unsigned GetGateLayerCount() const { return m_gateLayers; }
+    // Null outside the table.
+    TileGateRecord* GetGateEntry(unsigned layer, unsigned tile);
+    const TileGateRecord* GetGateEntry(unsigned layer, unsigned tile) const;
+
+    // The tree: node form unless the graph's file held a packed one.
+    const QuadTree* GetTree() const;
+    QuadNodeTree* GetNodeTree() { return m_nodeTree.get(); }
+    const PackedQuadTree* GetPackedTree() const { return m_packedTree.get(); }
+    // Takes a packed tree in place of the node-form tree.
+    void SetPackedTree(std::unique_ptr<PackedQuadTree> tree);
+
+    std::map<std::uint32_t, RoadEntry>& GetRoads() { return m_roads; }
+    const std::map<std::uint32_t, RoadEntry>& GetRoads() const { return m_roads; }
+    RoadGraph* GetRoadGraph() const { return m_roadGraph.get(); }
+    // The road links by tile (from a RoadLinkCollector).
+    void SetRoadLinks(std::map<int, std::vector<RoadLink>> links) { m_roadLinks = std::move(links); }
+    const std::vector<RoadLink>* GetRoadLinks(int tile) const;
+
+    // The terrains whose highest height at a cell is its node's height (not
+    // owned; the world keeps them).
+    void SetTerrains(std::vector<const qlr::Terrain*> terrains) { m_terrains = std::move(terrains); }
+    void SetWorker(std::unique_ptr<NavWorkerThread> worker);
+    NavWorkerThread* GetWorker() const { return m_worker.get(); }
+
+private:
+    std::uint8_t TreeValueAt(int column, int row) const;
+    float CostFor(int nodeId, const NavUnit* unit) const { return GetCellCost(GetCellValue(nodeId), unit); }
+    int CellUnder(const qlr::Vector3& position) const;
+    // Lays the sizes out from bounds and cell size; false when they give no
+    // grid that fits.
+    static bool SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& width, unsigned& height);
+    bool ReadGateTable(NavGraphReader& input, int version, unsigned layers, unsigned tiles,
+                       std::vector<TileGateRecord>& table) const;
+
+    float m_cellSize = 0.0f;
+    float m_halfCellSize = 0.0f;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    unsigned m_tilesPerRow = 0;
+    unsigned m_tileCount = 0;
+    unsigned m_gateLayers = 0;
+    // m_gateLayers x m_tileCount entries, layer by layer.
+    std::vector<TileGateRecord> m_gateTable;
+    std::unique_ptr<QuadNodeTree> m_nodeTree;
+    std::unique_ptr<PackedQuadTree> m_packedTree;
+    std::map<std::uint32_t, RoadEntry> m_roads;
+    std::map<int, std::vector<RoadLink>> m_roadLinks;
+    std::unique_ptr<RoadGraph> m_roadGraph;
+    std::vector<const qlr::Terrain*> m_terrains;
+    std::unique_ptr<NavWorkerThread> m_worker;
+};
