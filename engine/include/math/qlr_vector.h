@@ -169,8 +169,6 @@ public:
     }
 
     float LengthSquared() const { return x * x + y * y + z * z; }
-    // No infinity and no NaN in any component.
-    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     float Length() const { return Sqrt(LengthSquared()); }
     static float DistanceSq(const Vector3& a, const Vector3& b) { return (a - b).LengthSquared(); }
     static float Distance(const Vector3& a, const Vector3& b) { return (a - b).Length(); }

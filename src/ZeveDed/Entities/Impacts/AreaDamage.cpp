@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/DebrisPart.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/HitInfo.h"
@@ -27,11 +28,6 @@ constexpr qlr::uint kAreaQueryFlags = 3;
 // The line-of-sight trace's entity mask (solid entities) and option word.
 constexpr qlr::uint kAreaTraceMask = qlr::TFL_SOLID;
 constexpr qlr::uint kAreaTraceOption = 512;
-
-bool IsFiniteAreaVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // The centre of the entity's own world box (not the looser box the world
 // files it under).
@@ -158,7 +154,7 @@ private:
 
 void PushAreaVictim(GameEntity& entity, const qlr::Vector3& impulse)
 {
-    if (IsFiniteAreaVector(impulse))
+    if (IsFinite(impulse))
         entity.ApplyImpulse(impulse);
 }
 
@@ -178,7 +174,7 @@ unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
 {
     const ImpactSource* source = hit.source;
     const ImpactFalloff* damageFalloff = source ? source->GetDamage() : nullptr;
-    if (!damageFalloff || !IsFiniteAreaVector(hit.position))
+    if (!damageFalloff || !IsFinite(hit.position))
         return 0;
     const GameSession* game = GetGame();
     CurrentWorldScope scope(game ? game->GetGameWorld() : nullptr);
@@ -212,7 +208,7 @@ unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
         qlr::Vector3 aim = WorldBoxCenter(*e);
         if (auto* target = dynamic_cast<ImpactTarget*>(e)) {
             qlr::Vector3 item;
-            if (target->GetAimItemPosition(center, item) && IsFiniteAreaVector(item))
+            if (target->GetAimItemPosition(center, item) && IsFinite(item))
                 aim = item;
         }
         const float sphere = e->GetDSphere();
@@ -261,7 +257,7 @@ unsigned AreaDamage::ApplyAreaDamage(HitInfo& hit, GameEntity* directTarget)
 unsigned AreaDamage::CountCandidates(const HitInfo& hit)
 {
     const ImpactFalloff* damageFalloff = hit.source ? hit.source->GetDamage() : nullptr;
-    if (!damageFalloff || !IsFiniteAreaVector(hit.position))
+    if (!damageFalloff || !IsFinite(hit.position))
         return 0;
     const GameSession* game = GetGame();
     CurrentWorldScope scope(game ? game->GetGameWorld() : nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Impacts/AreaDamage.h"
@@ -42,11 +43,6 @@ bool IsOfScriptClass(const qlr::Entity* entity, const char* name)
     return cls && cls->IsInherited(name);
 }
 
-bool IsFiniteHitVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool IsDummyDamageRow(const CImpactDamageTemplate* row)
 {
     return !row || row->ID == -1;
@@ -77,11 +73,11 @@ qlr::Matrix43 HitEffectPlacement(const qlr::Vector3& up, const qlr::Vector3& pos
 void HitProcessing::ProcessHit(HitInfo& hit)
 {
     // A hit without a place can show nothing and push nothing anywhere.
-    if (!IsFiniteHitVector(hit.position))
+    if (!IsFinite(hit.position))
         return;
-    if (!IsFiniteHitVector(hit.direction))
+    if (!IsFinite(hit.direction))
         hit.direction = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    if (!IsFiniteHitVector(hit.normal))
+    if (!IsFinite(hit.normal))
         hit.normal = qlr::Vector3(0.0f, 0.0f, 0.0f);
 
     if (hit.entity && hit.entity->IsInteractive()) {

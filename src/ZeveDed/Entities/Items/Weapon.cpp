@@ -7,6 +7,7 @@
 #include "AILib/AIRecords.h"
 #include "AILib/AIWeapon.h"
 #include "AILib/AIWeaponComponent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Items/ItemHolder.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -44,11 +45,6 @@ constexpr float WEAPON_DEG_TO_RAD = 3.14159265358979f / 180.0f;
 bool IsZeroWeaponVector(const qlr::Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
-bool IsFiniteWeaponVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 int WeaponStreamOffset(qlr::SerializeInputAdapter& in)
@@ -93,7 +89,7 @@ bool WeaponBarrel::Read(qlr::SerializeInputAdapter& in, float& recoilRead, qlr::
 {
     recoilRead = in.ReadFloat();
     in.ReadVector3(flashRead);
-    if (in.HasReadError() || !std::isfinite(recoilRead) || !IsFiniteWeaponVector(flashRead)) {
+    if (in.HasReadError() || !std::isfinite(recoilRead) || !IsFinite(flashRead)) {
         in.SetReadError();
         return false;
     }
@@ -440,7 +436,7 @@ void Weapon::ReadNetState(qlr::PacketSerializeInputAdapter& packet)
 {
     const qlr::Vector3 point = packet.ReadVector3();
     // A point that is not a number is no place to aim at.
-    if (IsFiniteWeaponVector(point))
+    if (IsFinite(point))
         m_targetPoint = point;
 }
 
@@ -563,7 +559,7 @@ bool Weapon::ReadPartTail(qlr::SerializeInputAdapter& in)
     }
     for (qlr::Vector3& v : saved.vectors) {
         in.ReadVector3(v);
-        finite = finite && IsFiniteWeaponVector(v);
+        finite = finite && IsFinite(v);
     }
     for (float& v : saved.angles) {
         v = in.ReadFloat();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Parts/DataPathCheck.h"
 #include "ZeveDed/Entities/Parts/PartObstacles.h"
@@ -98,11 +99,6 @@ bool SameName(const char* a, const char* b)
 int StreamOffset(qlr::SerializeInputAdapter& in)
 {
     return in.GetStream() ? in.GetStream()->GetCurrentPosition() : -1;
-}
-
-bool Finite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 } // namespace
@@ -678,7 +674,7 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
     }
     const bool visible = in.ReadBool();
     const bool badBody = bodyState != BODY_NONE && bodyState != BODY_RESTING && bodyState != BODY_ACTIVE;
-    if (in.HasReadError() || badBody || !Finite(velocity) || !Finite(spin)) {
+    if (in.HasReadError() || badBody || !IsFinite(velocity) || !IsFinite(spin)) {
         in.SetReadError();
         qlr::LogSeamF(3, "!!! Part record of %s at offset %d cannot be read; the part keeps its state",
                       GetSourceName().cstr() ? GetSourceName().cstr() : "", start);

@@ -8,6 +8,7 @@
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Impacts/PerishEffects.h"
 #include "ZeveDed/Entities/Parts/CPart.h"
@@ -194,7 +195,7 @@ void CPart::StartFire(int particle, const qlr::Vector3& offset)
             made->Delete();
         return;
     }
-    QLR_DEBUG_ASSERT(offset.IsFinite());
+    QLR_DEBUG_ASSERT(IsFinite(offset));
     fire->SetOrigin(offset);
     AddChild(fire, 0);
     // The effect of the Particles row; the part drives its frames.
@@ -416,7 +417,7 @@ void CPart::ThrowDebris(qlr::PhysicsController& body, const qlr::Vector3& direct
     const qlr::AAB box = body.GetBoundBox();
     const float cap = m * 30.0f * std::min(box.max.x, std::min(box.max.y, box.max.z));
     const qlr::Vector3 impulse = n * (std::min(length, cap) * m_perish->DebrisVelocity);
-    QLR_DEBUG_ASSERT(impulse.IsFinite());
+    QLR_DEBUG_ASSERT(IsFinite(impulse));
     body.ApplyImpulse(impulse);
     // A second push at the model's back corner sets it spinning.
     if (const qlr::VObject* model = GetVObject()) {
@@ -426,7 +427,7 @@ void CPart::ThrowDebris(qlr::PhysicsController& body, const qlr::Vector3& direct
                                   local.y > 0.0f ? bounds.min.y : bounds.max.y,
                                   local.z > 0.0f ? bounds.min.z : bounds.max.z);
         const qlr::Vector3 spin = n * std::min(1.2f * length, cap);
-        QLR_DEBUG_ASSERT(spin.IsFinite());
+        QLR_DEBUG_ASSERT(IsFinite(spin));
         body.ApplyImpulseAt(CoordToParent(corner), spin);
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Impacts/PerishEffects.h"
 #include "ZeveDed/Entities/Parts/CPart.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
@@ -185,7 +186,7 @@ void CPart::ApplyImpulse(const qlr::Vector3& impulse)
     qlr::Vector3 v = impulse;
     if (m_flags & EPART_FLATIMPULSE)
         v.z = 0.0f;
-    QLR_DEBUG_ASSERT(v.IsFinite());
+    QLR_DEBUG_ASSERT(IsFinite(v));
     body->ApplyImpulse(v);
 }
 
@@ -195,7 +196,7 @@ void CPart::ApplyImpulseAndSpin(const qlr::Vector3& direction, float spin)
     if (!body)
         return;
     const qlr::Vector3 impulse = direction * (body->GetMass() * 100.0f);
-    QLR_DEBUG_ASSERT(impulse.IsFinite());
+    QLR_DEBUG_ASSERT(IsFinite(impulse));
     body->ApplyImpulse(impulse);
     if (spin != 0.0f)
         body->ApplyTorque(qlr::Vector3(0.0f, 0.0f, 500.0f + RandomBelow(500.0f)));
@@ -241,7 +242,7 @@ void CPart::Fall(const qlr::Vector3& velocity)
     qlr::Vector3 v(velocity.x, velocity.y, 0.0f);
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     v = length > 0.0f && std::isfinite(length) ? v * (1.0f / length) : qlr::Vector3(0.0f, 0.0f, 0.0f);
-    QLR_DEBUG_ASSERT(v.IsFinite());
+    QLR_DEBUG_ASSERT(IsFinite(v));
     if (qlr::PhysicsController* body = GetPhysics())
         body->SetVelocity(v);
     m_flags &= ~EPART_FALLS;

@@ -4,6 +4,7 @@
 
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Projectiles/LaunchRecord.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -41,11 +42,6 @@ const CProjectileTemplate* ProjectileRowOf(int id)
 int CasterStreamOffset(qlr::SerializeInputAdapter& in)
 {
     return in.GetStream() ? in.GetStream()->GetCurrentPosition() : -1;
-}
-
-bool FiniteVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 bool IsZeroVector(const qlr::Vector3& v)
@@ -265,7 +261,7 @@ bool ProjectileCaster::ReadPartTail(qlr::SerializeInputAdapter& in)
     in.ReadVector3(saved->emitPoint);
     saved->projectile = static_cast<int>(in.ReadUInt32());
     const bool finite = std::isfinite(saved->range) && std::isfinite(saved->progress) &&
-                        std::isfinite(saved->repeat) && FiniteVector(saved->offset) && FiniteVector(saved->emitPoint);
+                        std::isfinite(saved->repeat) && IsFinite(saved->offset) && IsFinite(saved->emitPoint);
     if (in.HasReadError() || !finite) {
         in.SetReadError();
         qlr::LogSeamF(3, "!!! ProjectileCaster record of %s at offset %d cannot be read; the caster keeps its state",

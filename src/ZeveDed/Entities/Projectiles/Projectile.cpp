@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Impacts/HitProcessing.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileClass.h"
@@ -26,11 +27,6 @@
 namespace game {
 
 namespace {
-
-bool IsFiniteVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // The entity a saved reference names while it lives; null otherwise.
 qlr::Entity* LiveSavedEntity(void* saved)
@@ -289,8 +285,8 @@ void Projectile::Serialize(qlr::SerializeInputAdapter& in)
     const bool ownerFlag = in.ReadBool();
     const bool detonate = in.ReadBool();
     const bool waterEntry = in.ReadBool();
-    if (in.HasReadError() || !IsFiniteVector(launch.Origin) || !IsFiniteVector(launch.EndPoint) ||
-        !IsFiniteVector(launch.Direction) || !IsFiniteVector(launch.Extra) || !std::isfinite(launch.DamageValue)) {
+    if (in.HasReadError() || !IsFinite(launch.Origin) || !IsFinite(launch.EndPoint) ||
+        !IsFinite(launch.Direction) || !IsFinite(launch.Extra) || !std::isfinite(launch.DamageValue)) {
         refuse();
         return;
     }
@@ -336,7 +332,7 @@ bool Projectile::ReadPlacement(qlr::PacketSerializeInputAdapter* reader, unsigne
 {
     qlr::Vector3 translation(0.0f, 0.0f, 0.0f);
     reader->ReadMatrix43AsQuaternionVector(translation);
-    bool whole = !reader->HasError() && IsFiniteVector(translation);
+    bool whole = !reader->HasError() && IsFinite(translation);
     // What follows one message is the next entry of its kind, the next
     // message or the packet's end: anything else was sent as part of it.
     const qlr::uint at = reader->GetLength();

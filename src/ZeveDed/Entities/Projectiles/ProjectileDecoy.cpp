@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -28,11 +29,6 @@ namespace {
 float DecoyUniform(float low, float high)
 {
     return low + (high - low) * static_cast<float>(RandomValue()) / 32768.0f;
-}
-
-bool DecoyFinite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // The net server of the entity's game while the entity is on the server.
@@ -316,7 +312,7 @@ void ProjectileDecoy::Serialize(qlr::SerializeInputAdapter& in)
         in.ReadVector3(spin);
     // The float maximum is the distance of a decoy that never measured one.
     if (in.HasReadError() || !std::isfinite(age) || std::isnan(lastDistance) || !std::isfinite(strength) ||
-        !DecoyFinite(offset) || !DecoyFinite(velocity) || !DecoyFinite(spin)) {
+        !IsFinite(offset) || !IsFinite(velocity) || !IsFinite(spin)) {
         in.SetReadError();
         qlr::LogSeamF(3, "!!! Decoy record of %s cannot be read; the decoy keeps its state",
                       GetSourceName().cstr() ? GetSourceName().cstr() : "");

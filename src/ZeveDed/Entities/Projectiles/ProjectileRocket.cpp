@@ -6,6 +6,7 @@
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Impacts/PerishEffects.h"
@@ -33,14 +34,9 @@ namespace game {
 
 namespace {
 
-bool RocketFinite(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool RocketFiniteMatrix(const qlr::Matrix43& m)
 {
-    return RocketFinite(m.m[0]) && RocketFinite(m.m[1]) && RocketFinite(m.m[2]) && RocketFinite(m.m[3]);
+    return IsFinite(m.m[0]) && IsFinite(m.m[1]) && IsFinite(m.m[2]) && IsFinite(m.m[3]);
 }
 
 bool RocketSoundPlays(unsigned handle)
@@ -600,9 +596,9 @@ void ProjectileRocket::Serialize(qlr::SerializeInputAdapter& in)
         in.ReadVector3(linear);
         in.ReadVector3(angular);
     }
-    bool whole = !in.HasReadError() && arcPhase <= 5 && RocketFinite(extra) && RocketFinite(targetOffset) &&
-                 RocketFinite(repairZonePoint) && RocketFinite(horizontalVelocity) &&
-                 RocketFiniteMatrix(launchMatrix) && RocketFinite(linear) && RocketFinite(angular);
+    bool whole = !in.HasReadError() && arcPhase <= 5 && IsFinite(extra) && IsFinite(targetOffset) &&
+                 IsFinite(repairZonePoint) && IsFinite(horizontalVelocity) &&
+                 RocketFiniteMatrix(launchMatrix) && IsFinite(linear) && IsFinite(angular);
     // The distance of the last step starts as the largest float; no value
     // may be a NaN.
     for (const float value : values)

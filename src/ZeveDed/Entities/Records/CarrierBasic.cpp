@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
 #include "ZeveDed/Entities/Records/NavalRecordServices.h"
@@ -16,11 +17,6 @@ namespace {
 
 // The tag of the repair system's object block and of the reference to it.
 constexpr qlr::uint RepairSystemTag = qlr::MakeTypeCode('S', 'Y', 'S', 'R');
-
-bool CarrierFiniteVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // Whether the reader made the object for an "RSYS" block: the reader hands
 // a reference to an object of another type back all the same.
@@ -142,8 +138,8 @@ bool CarrierBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners,
         LogRefusedBlock("the carrier block ends early");
         return false;
     }
-    if (!std::isfinite(radar) || !std::isfinite(fuel) || !CarrierFiniteVector(destination) ||
-        !CarrierFiniteVector(last) || !CarrierFiniteVector(engines)) {
+    if (!std::isfinite(radar) || !std::isfinite(fuel) || !IsFinite(destination) ||
+        !IsFinite(last) || !IsFinite(engines)) {
         LogRefusedBlock("a carrier value is not a number");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
@@ -14,16 +15,6 @@
 namespace game {
 
 namespace {
-
-bool NavalIsNumber(float value)
-{
-    return std::isfinite(value);
-}
-
-bool NavalIsNumber(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 float NavalWrapDegrees(float degrees)
 {
@@ -94,7 +85,7 @@ NavalRecordHost* NavalBasic::GetHost() const
 
 void NavalBasic::SetMapHeading(float degrees)
 {
-    m_mapHeading = NavalIsNumber(degrees) ? NavalWrapDegrees(degrees) : 0.0f;
+    m_mapHeading = std::isfinite(degrees) ? NavalWrapDegrees(degrees) : 0.0f;
 }
 
 void NavalBasic::StoreSail()
@@ -193,7 +184,7 @@ bool NavalBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, v
         RouteEntry entry;
         entry.kind = in.ReadUInt8();
         in.ReadVector3(entry.position);
-        sound = entry.kind <= 4 && NavalIsNumber(entry.position);
+        sound = entry.kind <= 4 && IsFinite(entry.position);
         route.push_back(entry);
     }
     std::vector<qlr::Vector3> path;
@@ -202,11 +193,11 @@ bool NavalBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, v
     for (std::uint32_t i = 0; sound && i < pathCount && !in.HasReadError(); ++i) {
         qlr::Vector3 point;
         in.ReadVector3(point);
-        sound = NavalIsNumber(point);
+        sound = IsFinite(point);
         path.push_back(point);
     }
-    sound = sound && !in.HasReadError() && NavalIsNumber(sailA) && NavalIsNumber(sailB) && NavalIsNumber(best) &&
-            NavalIsNumber(heading) && shown <= ShownOff && pathState <= PathStraight;
+    sound = sound && !in.HasReadError() && std::isfinite(sailA) && std::isfinite(sailB) && std::isfinite(best) &&
+            std::isfinite(heading) && shown <= ShownOff && pathState <= PathStraight;
     if (!sound) {
         LogRefusedBlock(in.HasReadError() ? "the naval block ends early" : "a naval value is not a number or out of range");
         return false;
