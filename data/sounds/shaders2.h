@@ -20,6 +20,33 @@ sound "ship_horn"
     priority 20
 }
 
+// The carrier's hull: a blow against something solid, running aground and
+// scraping along the sea bed.
+sound "vehicles/carrier_collision"
+{
+    "sounds/parts/crate_burst"
+    type spatial
+    range high
+    priority 10
+}
+
+sound "vehicles/carrier_grounded"
+{
+    "ships/hull_grounded"
+    type spatial
+    range high
+    priority 10
+}
+
+sound "vehicles/carrier_scraping"
+{
+    "ships/hull_scrape"
+    type spatial
+    range half
+    beginloop 0
+    endloop 88200
+}
+
 // A crate bursting: a short thud of splintering wood.
 sound "crate_burst"
 {

@@ -79,5 +79,28 @@ TEST_F(CarrierTest, WithoutASoundSetNoSoundPlays)
     EXPECT_TRUE(Played().empty());
 }
 
+TEST_F(CarrierTest, ACarrierGivesBackTheHullShadersItTookByName)
+{
+    std::vector<qlr::XSoundShader*> shaders;
+    for (const char* name : {"vehicles/carrier_collision", "vehicles/carrier_grounded", "vehicles/carrier_scraping"})
+        shaders.push_back(sounds->GetShader(qlr::CStr(name), 0));
+    std::vector<int> before;
+    for (qlr::XSoundShader* shader : shaders) {
+        ASSERT_NE(shader, nullptr);
+        before.push_back(shader->RefCount());
+    }
+    {
+        auto carrier = MakeCarrier();
+        for (size_t i = 0; i < shaders.size(); ++i)
+            EXPECT_EQ(shaders[i]->RefCount(), before[i] + 1) << i;
+        Carriers().Reset();
+        game.players[1]->carrier.reset();
+    }
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        EXPECT_EQ(shaders[i]->RefCount(), before[i]) << i;
+        shaders[i]->Release();
+    }
+}
+
 } // namespace
 } // namespace carrier_test

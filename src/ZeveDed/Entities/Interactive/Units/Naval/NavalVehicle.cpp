@@ -1,6 +1,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 
 #include "sound/qlr_xsoundset.h"
+#include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "sound/qlr_xsoundsetref.h"
 
@@ -19,9 +20,10 @@ NavalVehicle::NavalVehicle(const qlr::Class* cls, const qlr::EntitySource* sourc
 
 NavalVehicle::~NavalVehicle()
 {
-    m_collisionShader = nullptr;
-    m_groundedShader = nullptr;
-    m_scrapingShader = nullptr;
+    // The hull's shaders were taken by name: each holds a reference.
+    for (qlr::XSoundShader* shader : {m_collisionShader, m_groundedShader, m_scrapingShader})
+        if (shader)
+            shader->Release();
 }
 
 void NavalVehicle::OnDelete()
