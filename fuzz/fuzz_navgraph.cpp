@@ -24,17 +24,6 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     return inputs;
 }
 
-std::vector<std::vector<NavGraph*>> Levels(const NavGraphFile::Loaded& loaded)
-{
-    std::vector<std::vector<NavGraph*>> levels;
-    for (const auto& level : loaded.levels) {
-        levels.emplace_back();
-        for (const auto& graph : level)
-            levels.back().push_back(graph.get());
-    }
-    return levels;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -45,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NavGraphFile::Loaded loaded;
     if (!navgraph_samples::Load(file, loaded))
         return 0;
-    const navgraph_samples::Bytes first = navgraph_samples::WriteFile(Levels(loaded), loaded.version);
+    const navgraph_samples::Bytes first = navgraph_samples::WriteFile(navgraph_samples::Levels(loaded), loaded.version);
     if (first.empty())
         __builtin_trap();
     NavGraphFile::Loaded again;
     if (!navgraph_samples::Load(first, again) || again.discarded != 0)
         __builtin_trap();
-    if (navgraph_samples::WriteFile(Levels(again), again.version) != first)
+    if (navgraph_samples::WriteFile(navgraph_samples::Levels(again), again.version) != first)
         __builtin_trap();
     return 0;
 }

@@ -20,17 +20,6 @@ namespace {
 using navgraph_samples::Bytes;
 using navgraph_samples::RawBody;
 
-std::vector<std::vector<NavGraph*>> Pointers(const NavGraphFile::Loaded& loaded)
-{
-    std::vector<std::vector<NavGraph*>> levels;
-    for (const auto& level : loaded.levels) {
-        levels.emplace_back();
-        for (const auto& graph : level)
-            levels.back().push_back(graph.get());
-    }
-    return levels;
-}
-
 TEST(NavGraphFiles, EveryVersionReadsBackAndWritesTheSameBytes)
 {
     for (int version : {5, 10, 11, 12, 13, 15}) {
@@ -43,7 +32,7 @@ TEST(NavGraphFiles, EveryVersionReadsBackAndWritesTheSameBytes)
         ASSERT_EQ(loaded.levels.size(), 2u);
         ASSERT_EQ(loaded.levels[0].size(), 2u);
         EXPECT_EQ(loaded.levels[1].size(), version >= 13 ? 1u : 0u);
-        EXPECT_EQ(navgraph_samples::WriteFile(Pointers(loaded), version), file) << version;
+        EXPECT_EQ(navgraph_samples::WriteFile(navgraph_samples::Levels(loaded), version), file) << version;
     }
 }
 

@@ -98,6 +98,18 @@ inline std::unique_ptr<QuadTreeGraph> MakeQuadTreeGraph(bool packed)
     return graph;
 }
 
+// The graphs of a loaded file, level by level, as the writer takes them.
+inline std::vector<std::vector<NavGraph*>> Levels(const NavGraphFile::Loaded& loaded)
+{
+    std::vector<std::vector<NavGraph*>> levels;
+    for (const auto& level : loaded.levels) {
+        levels.emplace_back();
+        for (const auto& graph : level)
+            levels.back().push_back(graph.get());
+    }
+    return levels;
+}
+
 // The file of the levels in a version; empty when the writer refused.
 inline Bytes WriteFile(const std::vector<std::vector<NavGraph*>>& levels, int version)
 {
