@@ -404,7 +404,7 @@ TEST_F(CargoHookTest, TheCargoAreasEventsRepeatEveryFiveSecondsAndEndWhenLeft)
     ASSERT_EQ(identity::SerialOf(rizir->GetCargoCandidate()), identity::SerialOf(cargo.get()));
     rizir->ToggleCargoHook();
     EXPECT_EQ(rizir->GetCargo(), nullptr);
-    rizir->GetRack()->RackRemove(10344, false);
+    rizir->GetRack()->RackRemove(10344);
     ASSERT_EQ(rizir->GetHookItem(), nullptr);
     rizir->ToggleCargoHook();
     EXPECT_EQ(rizir->GetCargo(), nullptr);

@@ -163,7 +163,7 @@ void EquipmentRack::RackAdd(int slot, Item* item, bool select, bool quiet)
                 continue;
             item->SetAmmo(m_items[i]->GetAmmo());
             item->SetHealth(m_items[i]->GetHealth());
-            RackRemove(m_items[i]->GetTemplateId(), false);
+            RackRemove(m_items[i]->GetTemplateId());
         }
     }
     m_items.push_back(item);
@@ -222,7 +222,7 @@ void EquipmentRack::OnItemGone(Item* item)
         NextItem();
 }
 
-Item* EquipmentRack::RackRemove(int templateId, bool notify)
+Item* EquipmentRack::RackRemove(int templateId)
 {
     Item* item = Find(templateId);
     if (!item)
@@ -231,8 +231,6 @@ Item* EquipmentRack::RackRemove(int templateId, bool notify)
     Forget(item);
     if (!m_current && !m_items.empty())
         NextItem();
-    if (notify && m_owner && m_owner->GetOwner())
-        m_owner->GetOwner()->RemoveEquipment(templateId);
     // Equipment changes the scripts ask for run as deferred calls, so no
     // script call is inside the item here: it goes now.
     DeleteItem(item);

@@ -48,7 +48,7 @@ public:
     void RackAdd(int slot, Item* item, bool select, bool quiet);
     // The item of that template leaves the rack and is deleted; answers
     // whether one did (the pointer only names what was removed).
-    Item* RackRemove(int templateId, bool notify);
+    Item* RackRemove(int templateId);
     void SelectByIndex(std::size_t index);
     void NextItem();
     void PreviousItem();

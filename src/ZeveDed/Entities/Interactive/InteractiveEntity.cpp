@@ -356,15 +356,8 @@ void InteractiveEntity::InitEntityBasic()
     if (!IsSaveLoading() && !m_owner->IsDestroyed() && m_owner->GetKind() == 0)
         m_owner->SetKind(KindOfList(GetTemplateListId()));
     const unsigned slot = m_owner->GetSlot();
-    if (slot == EntityBasic::NoSlot || slot == 0) {
-        if (m_style && m_style->row && m_owner->m_equipment.empty())
-            for (const CEntityEquipmentTemplate* row : m_style->row->EntityEquipmentByEntityStyle)
-                if (row && row->ItemRef && row->ItemRef->ID >= 0)
-                    m_owner->AddEquipment(row->ItemRef->ID);
+    if (slot == EntityBasic::NoSlot || slot == 0)
         m_owner->Adopt(this);
-    }
-    if (m_owner->m_armour < 0 && m_descriptor && m_descriptor->GetDefaultArmour())
-        m_owner->m_armour = m_descriptor->GetDefaultArmour()->ID;
 }
 
 void InteractiveEntity::SetHighlight(bool on)

@@ -246,15 +246,13 @@ Item* InteractiveEntity::Unequip(int templateId, bool notify)
         }
         if (item && item->Equip == EquipmentRack::SwitchRecord) {
             EnableRackItems(false, notify);
-            if (notify && m_owner)
-                m_owner->RemoveEquipment(templateId);
         }
     }
     if (!m_rack)
         return nullptr;
     Item* held = m_rack->Find(templateId);
     const bool healer = held && EquipmentRack::IsActive(held) && EquipmentRack::IsHealer(held);
-    Item* removed = m_rack->RackRemove(templateId, true);
+    Item* removed = m_rack->RackRemove(templateId);
     if (removed && healer && m_ai && SameNoCase(m_ai->m_behaviour, "Healer"))
         ClearBehavior();
     if (m_rack->GetItems().empty())
@@ -297,8 +295,6 @@ void InteractiveEntity::AddEquipmentByTemplate(int templateId, bool quiet)
         // An item taken from its template comes with a full magazine.
         made->SetAmmoMode(false, true);
         equipped = true;
-        if (m_owner)
-            m_owner->AddEquipment(templateId);
         if (!IsAlive())
             EquipmentRack::SetActive(made, true);
         else if (!IsComplexlyDisabled() && !(m_traits & Disabled))
@@ -365,7 +361,7 @@ void InteractiveEntity::RemoveSpentItems()
     for (std::size_t pass = 0; pass < passes && m_rack; ++pass) {
         for (Item* item : m_rack->GetItems())
             if (EquipmentRack::IsSpent(item)) {
-                m_rack->RackRemove(item->GetTemplateId(), true);
+                m_rack->RackRemove(item->GetTemplateId());
                 break;
             }
     }
@@ -518,10 +514,6 @@ void InteractiveEntity::EquipStyle(int styleId)
     ResolveDescriptor();
     if (!IsSaveLoading())
         SetEntityStyle(styleId);
-    if ((IsUnit() || IsBuilding()) && styleId != -1 && !IsSaveLoading() && m_style && m_style->row && m_owner)
-        for (const CEntityEquipmentTemplate* row : m_style->row->EntityEquipmentByEntityStyle)
-            if (row && row->ItemRef && row->ItemRef->ID >= 0)
-                m_owner->AddEquipment(row->ItemRef->ID);
 }
 
 void InteractiveEntity::ChangeEntityStyle()

@@ -271,15 +271,6 @@ void EntityBasic::InstantDeploy(const qlr::Vector3& point, float heading)
         bay->DeployInstantly(point, heading);
 }
 
-bool EntityBasic::RemoveEquipment(int templateId)
-{
-    for (auto it = m_equipment.begin(); it != m_equipment.end(); ++it)
-        if (*it == templateId) {
-            m_equipment.erase(it);
-            return true;
-        }
-    return false;
-}
 
 void EntityBasic::WriteOwn(qlr::SerializeOutputAdapter& out) const
 {

@@ -391,12 +391,6 @@ public:
     void SetEntityFlag(std::uint32_t bit, bool on) { m_entityFlags = on ? (m_entityFlags | bit) : (m_entityFlags & ~bit); }
     // The entity leaves: the record no longer names it.
     void Unbind() { m_entity = nullptr; }
-    // The equipment templates the record holds, and its armour template.
-    std::vector<int> m_equipment;
-    int m_armour = -1;
-    void AddEquipment(int templateId) { m_equipment.push_back(templateId); }
-    // Forgets one entry of that template; false when it holds none.
-    bool RemoveEquipment(int templateId);
 
     // What the units use of the record until its own accounting lands: the
     // travelled distance it counts (only when it counts distance), whether

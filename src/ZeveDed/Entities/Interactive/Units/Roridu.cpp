@@ -446,7 +446,7 @@ void Roridu::ConsumeCapsuleItem()
     if (EquipmentRack* rack = GetRack()) {
         for (int id : CapsuleItems) {
             if (rack->Find(id)) {
-                rack->RackRemove(id, true);
+                rack->RackRemove(id);
                 break;
             }
         }
