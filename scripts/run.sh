@@ -314,11 +314,16 @@ if ! grep -Eq '^player Neutral: 0 unit records, production income [0-9.]+, resou
   exit 1
 fi
 # Each side built its unit list once from the data root's unit rows (none
-# for the neutral side), and the records' per-frame step over the 22
-# records of the two others is told (its time is not judged here).
+# for the neutral side): the carrier first, four Roridu with the Roridu's
+# gun slot, four Rizir with the Rizir's gun and rocket slots, the mirror
+# and the barque, none of them equipped yet; and the records' per-frame
+# step over the 22 records of the two others is told (its time is not
+# judged here).
+unitrecord='[0-9a-f]+/[0-9a-f]+/[0-9.]+'
+unitlist="\\(0:1/$unitrecord/slots=/items= 1:4/$unitrecord/slots=4062/items= 2:4/.* 5:3/$unitrecord/slots=4060,4061/items= 6:3/.* 9:mirror of -?[0-9]+ 10:2/$unitrecord/slots=/items=\\)\$"
 if ! grep -Eq '^unit list of player Neutral: 0 records from [1-9][0-9]* unit rows \(\)$' "$log" ||
-   ! grep -Eq '^unit list of player Me: 11 records from [1-9][0-9]* unit rows \(0:1/[0-9a-f]+/[0-9a-f]+/[0-9.]+ .* 10:2/' "$log" ||
-   ! grep -Eq '^unit list of player Enemy: 11 records from [1-9][0-9]* unit rows \(0:1/' "$log" ||
+   ! grep -Eq "^unit list of player Me: 11 records from [1-9][0-9]* unit rows $unitlist" "$log" ||
+   ! grep -Eq "^unit list of player Enemy: 11 records from [1-9][0-9]* unit rows $unitlist" "$log" ||
    ! grep -Eq '^unit records: Process over 22 records, [0-9]+\.[0-9]{4} ms a frame over [1-9][0-9]* frames$' "$log"; then
   echo "run.sh: the sides' unit lists were not built from the unit rows, or their step was not told" >&2
   exit 1
@@ -343,8 +348,9 @@ fi
 # game manager loaded that save into the running session, and the loaded
 # game object held what was saved; the game then played on to its exit.
 # The load gives back every tracked entity the save held: as many after it
-# as before.
-if ! grep -Eq '^Save check run_check: game content matches, ([0-9]+) tracked entities before, \1 after$' "$log"; then
+# as before. The content compared holds the 22 unit records of the two
+# sides, each with its slot, kind, state word, health and equipment.
+if ! grep -Eq '^Save check run_check: game content matches, 22 unit records, ([0-9]+) tracked entities before, \1 after$' "$log"; then
   echo "run.sh: the game was not saved and loaded again with its content and every tracked entity" >&2
   exit 1
 fi

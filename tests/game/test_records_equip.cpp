@@ -1,8 +1,9 @@
 // The equipment block of a unit record over fixture rows: slot definitions
 // from the entity's rows, slot lookup and its message, item classes, the
 // equipment screen's conflict marks, forgetting an item, the combat summary
-// with its defence floor, and the block's save record; the equip table over
-// the data root's rows.
+// with its defence floor, the block's save record and the slots a read
+// record takes from its kind; the equip table, the Rizir's and the Roridu's
+// mounts, styles and slots over the data root's rows.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Records/ItemEquip.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "support/log_capture.h"
+#include "support/memory_save.h"
 #include "support/object_save.h"
 #include "template_cache.h"
 
@@ -335,6 +339,32 @@ TEST_F(RecordsEquipTest, TheSaveBlockHoldsEachSlotsItemAndClassAndReadsBackToThe
     EXPECT_EQ(again.Bytes(), first);
 }
 
+// A record read from a save takes the slot definitions of the kind it
+// reads, whatever it had before.
+TEST_F(RecordsEquipTest, ARecordReadFromASaveTakesTheSlotsOfTheKindItReads)
+{
+    game::EntityBasic saved;
+    saved.SetKind(game::EntityBasic::KindRizir);
+    saved.GetEquip().equipped[2] = 104;
+    saved.GetEquip().itemClass[2] = ItemEquip::ClassifyItem(104);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { saved.WriteBlock(out); }));
+
+    for (int before : {game::EntityBasic::KindNone, game::EntityBasic::KindRoridu}) {
+        game::EntityBasic read;
+        read.SetKind(before);
+        bool taken = false;
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { taken = read.ReadBlock(in, nullptr, nullptr); }));
+        ASSERT_TRUE(taken) << before;
+        EXPECT_EQ(read.GetKind(), game::EntityBasic::KindRizir) << before;
+        EXPECT_EQ(Definitions(read.GetEquip()), (std::vector<int>{31, 32, 33, 34, 35})) << before;
+        EXPECT_EQ(read.GetEquip().FindEquipmentSlot(104), 2) << before;
+        EXPECT_EQ(std::vector<int>(read.GetEquip().equipped, read.GetEquip().equipped + 5),
+                  (std::vector<int>{-1, -1, 104, -1, -1}))
+            << before;
+    }
+}
+
 // The data root's unit mounts: the cannon on the Rizir's main and side
 // mounts (the main mount's flag stays), rockets on its side mount, a gun on
 // the Roridu's weapon mount and a laser in a soldier's hand.
@@ -360,6 +390,55 @@ TEST(RecordsEquipTable, TheDataRootsMountsGiveTheEquipTableItsCounts)
     EXPECT_EQ(items(tables.GetSoldierEquipment()), (Set{{1013, true}}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 Initializing item equip table: 2 equippable items found for "
                                                    "Rizir, 1 for Roridu and 1 for soldiers."}));
+}
+
+// The data root's Rizir and Roridu templates (1 and 2): their mounts with
+// the items the equip table finds there, their default styles with what
+// they carry, and the slots their records get, which take the equip
+// table's items (the soldier's laser fits neither).
+TEST(RecordsEquipTable, TheDataRootsRizirAndRoriduHaveMountsStylesAndSlots)
+{
+    std::ifstream file(std::string(TIDEGAME_DIR) + "/db/dbexport.bin", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    DataTemplateStore store("", bytes.data(), bytes.size(), "1.5.0026");
+    ASSERT_EQ(store.Result, 0);
+    const struct {
+        const char* name;
+        int templateId;
+        int kind;
+        std::vector<int> mounts, mountItems;
+        int defaultStyle;
+        std::vector<int> equipment, slots;
+        std::vector<std::pair<int, int>> itemSlots;
+    } cases[] = {
+        {"Rizir", 2, game::EntityBasic::KindRizir, {4030, 4031}, {1002, 1011}, 2003, {4066, 4067},
+         {4060, 4061, 0, 0, 0}, {{1002, 0}, {1011, 1}, {1012, -1}, {1013, -1}}},
+        {"Roridu", 1, game::EntityBasic::KindRoridu, {4032}, {1012}, 2002, {4068},
+         {4062, 0, 0, 0, 0}, {{1012, 0}, {1002, -1}, {1011, -1}, {1013, -1}}},
+    };
+    for (const auto& c : cases) {
+        const game::EntityTemplateDescriptor* descriptor = game::GetTemplateDescriptor(c.templateId);
+        ASSERT_NE(descriptor, nullptr) << c.name;
+        ASSERT_NE(descriptor->GetEntityTemplate(), nullptr) << c.name;
+        EXPECT_EQ(descriptor->GetMountPointIds(), c.mounts) << c.name;
+        EXPECT_EQ(descriptor->GetMountItemIds(), c.mountItems) << c.name;
+        ASSERT_NE(descriptor->GetDefaultStyleRow(), nullptr) << c.name;
+        EXPECT_EQ(descriptor->GetDefaultStyleRow()->ID, c.defaultStyle) << c.name;
+        std::vector<int> equipment;
+        for (const CEntityEquipmentTemplate* row : descriptor->GetEquipment())
+            equipment.push_back(row->ID);
+        EXPECT_EQ(equipment, c.equipment) << c.name;
+
+        game::EntityBasic record;
+        record.SetKind(c.kind);
+        std::vector<int> slots;
+        for (const CItemEquipTemplate* definition : record.GetEquip().definitions)
+            slots.push_back(definition ? definition->ID : 0);
+        EXPECT_EQ(slots, c.slots) << c.name;
+        for (const auto& [item, slot] : c.itemSlots)
+            EXPECT_EQ(record.GetEquip().FindEquipmentSlot(item), slot) << c.name << " " << item;
+    }
 }
 
 } // namespace

@@ -399,23 +399,62 @@ TEST_F(RecordsEquipChangesTest, ConflictsAreAppliedWhenEquippingAndUnequipping)
     EXPECT_EQ(Mounted(), (std::vector<int>{504}));
 }
 
-TEST_F(RecordsEquipChangesTest, RebuildingTakesTheEntitysRealPartsIntoTheSlots)
+TEST_F(RecordsEquipChangesTest, RebuildingTakesTheEntitysRealPartsAndBodyIntoTheSlots)
 {
+    // The rack's items, an item attached among the entity's other parts
+    // (beside a part that is no item) and the armour it wears; dummies of
+    // the rack and of the parts are left out.
     unit->AddEquipmentByTemplate(502, true);
-    unit->AddEquipmentByTemplate(503, true);
-    unit->AddEquipmentByTemplate(510, true); // a dummy part is left out
+    game::GearAncestor* rackDummy = MakeItem(510);
+    ASSERT_NE(rackDummy, nullptr);
+    unit->GetRack()->RackAdd(-1, rackDummy, false, true);
+    // The parts are the scripts' entities, which the entity deletes when it
+    // lets go of them.
+    game::GearAncestor* rockets = MakeItem(503);
+    game::GearAncestor* dummy = MakeItem(510);
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    auto* plain = New<game::GameEntity>("GameEntity");
+    world->SetCurrent();
+    ASSERT_NE(rockets, nullptr);
+    ASSERT_NE(dummy, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(unit->AddPart(rockets, 0));
+    ASSERT_TRUE(unit->AddPart(plain, 1));
+    ASSERT_TRUE(unit->AddPart(dummy, 2));
+    unit->SetArmour(504);
     Block().outgoing[3] = 501;
+    const int style = record.GetStyleId();
+    Block().RebuildFromEntity(record);
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, 503, 504, -1, -1}));
+    EXPECT_EQ(std::vector<int>(Block().itemClass, Block().itemClass + 5), (std::vector<int>{2, 0, 1, 0, 0}));
+    EXPECT_EQ(Outgoing(), (std::vector<int>{-1, -1, -1, 501, -1})) << "only recorded";
+    EXPECT_EQ(Mounted(), (std::vector<int>{502, 510})) << "the entity is not changed";
+    EXPECT_TRUE(TakeNotes().empty()) << "recorded, not taken from storage";
+    EXPECT_EQ(record.GetStyleId(), style) << "an armour recorded is not committed";
+
+    // A dummy body is left out too; without a body only the parts count.
+    Block().ForgetSlots();
+    unit->SetArmour(510);
     Block().RebuildFromEntity(record);
     EXPECT_EQ(Equipped(), (std::vector<int>{502, 503, -1, -1, -1}));
-    EXPECT_TRUE(TakeNotes().empty()) << "recorded, not taken from storage";
+    unit->SetArmour(0);
+    Block().ForgetSlots();
+    Block().RebuildFromEntity(record);
+    EXPECT_EQ(Equipped(), (std::vector<int>{502, 503, -1, -1, -1}));
+    unit->DetachParts(2);
 
-    // Without an entity the slots are forgotten; classes stay.
+    // Without an entity the slots are forgotten; classes and definitions
+    // stay.
+    Block().outgoing[4] = 501;
+    Block().marks[1] = ItemEquip::MarkReplaces;
     unit->SetOwner(nullptr);
     record.Unbind();
     Block().RebuildFromEntity(record);
     EXPECT_EQ(Equipped(), (std::vector<int>{-1, -1, -1, -1, -1}));
     EXPECT_EQ(Outgoing(), (std::vector<int>{-1, -1, -1, -1, -1}));
-    EXPECT_EQ(Block().itemClass[0], 2);
+    EXPECT_EQ(std::vector<int>(Block().itemClass, Block().itemClass + 5), (std::vector<int>{2, 0, 1, 0, 0}));
+    EXPECT_EQ(Block().FindEquipmentSlot(503), 1);
+    EXPECT_EQ(std::vector<int>(Block().marks, Block().marks + 5), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 TEST_F(RecordsEquipChangesTest, AStylesRowsAreUsedInMountOrderAndRowsOfOneSortByRowId)

@@ -352,6 +352,66 @@ TEST(StrategyPlayerTest, NoStockpileIsSavedAs255AndLoadsAsNone)
     EXPECT_EQ(loaded.GetStockpile(), nullptr);
 }
 
+// What a save check compares of a side's records: each record's slot,
+// kind, state word, health and equipment (item and class by slot, a class
+// kept after its item went); a change of any of them shows. What the side's
+// save holds of them comes back the same.
+TEST(StrategyPlayerTest, TheUnitListDescriptionHoldsEachRecordsSlotKindStateHealthAndEquipment)
+{
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedCarrierRows());
+    EntityBasic* rizir = player.GetAssembly(5);
+    ASSERT_NE(rizir, nullptr);
+    ASSERT_TRUE(rizir->IsRizir());
+    rizir->SetHealth(0.5f);
+    rizir->SetFlags(EntityBasic::Launched);
+    const std::string plain = player.DescribeUnitList();
+    EXPECT_NE(plain.find(" 5:3/"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("/0.500/slots=/items= 6:3/"), std::string::npos) << plain;
+    EXPECT_NE(plain.find(" 9:mirror of "), std::string::npos) << plain;
+
+    VHPlayer loaded(1, "Me");
+    loaded.BuildAssemblies(ShippedCarrierRows());
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { player.Write(out); }));
+    bool read = false;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = loaded.Read(in); }));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(loaded.DescribeUnitList(), plain);
+
+    const auto equip = [](EntityBasic& r) {
+        r.GetEquip().equipped[1] = 1011;
+        r.GetEquip().itemClass[1] = 2;
+        r.GetEquip().itemClass[3] = 1;
+    };
+    equip(*rizir);
+    const std::string equipped = player.DescribeUnitList();
+    EXPECT_NE(equipped.find("/0.500/slots=/items=1:1011:2,3:-1:1 6:3/"), std::string::npos) << equipped;
+
+    const struct {
+        const char* what;
+        void (*change)(EntityBasic&);
+    } changes[] = {
+        {"health", [](EntityBasic& r) { r.SetHealth(0.25f); }},
+        {"state word", [](EntityBasic& r) { r.SetFlags(EntityBasic::Listed); }},
+        {"kind", [](EntityBasic& r) { r.SetKind(EntityBasic::KindRoridu); }},
+        {"equipped item", [](EntityBasic& r) { r.GetEquip().equipped[1] = 1012; }},
+        {"item class", [](EntityBasic& r) { r.GetEquip().itemClass[1] = 3; }},
+        {"class of an empty slot", [](EntityBasic& r) { r.GetEquip().itemClass[3] = 0; }},
+    };
+    for (const auto& c : changes) {
+        VHPlayer changed(1, "Me");
+        changed.BuildAssemblies(ShippedCarrierRows());
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = changed.Read(in); }));
+        ASSERT_TRUE(read);
+        EntityBasic& record = *changed.GetAssembly(5);
+        equip(record);
+        ASSERT_EQ(changed.DescribeUnitList(), equipped) << c.what;
+        c.change(record);
+        EXPECT_NE(changed.DescribeUnitList(), equipped) << c.what;
+    }
+}
+
 TEST(StrategyPlayerTest, RefusedLoadsLeaveTheSideAsItWas)
 {
     IslandModel stockpile("Medusa", "Medusa", "");

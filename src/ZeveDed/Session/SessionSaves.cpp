@@ -698,9 +698,14 @@ void SessionSaves::CompareWithSaveCheck(const char* name)
 {
     if (m_saveCheck.empty())
         return;
+    // The content holds every unit record of every player (its slot, kind,
+    // state word, health and equipment): how many were compared is told.
     const bool same = m_game.DescribeSavedContent() == m_saveCheck;
-    qlr::LogSeamF(0, "Save check %s: game content %s, %zu tracked entities before, %zu after", name,
-                  same ? "matches" : "differs", m_saveCheckTracked, m_game.m_trackedEntities.size());
+    unsigned records = 0;
+    for (unsigned i = 0; i < m_game.m_playerCount; ++i)
+        records += m_game.m_players[i]->GetAssemblyCount();
+    qlr::LogSeamF(0, "Save check %s: game content %s, %u unit records, %zu tracked entities before, %zu after", name,
+                  same ? "matches" : "differs", records, m_saveCheckTracked, m_game.m_trackedEntities.size());
     if (!same)
         qlr::LogSeamF(3, "Saved: %s; loaded: %s", m_saveCheck.c_str(), m_game.DescribeSavedContent().c_str());
     m_saveCheck.clear();

@@ -270,14 +270,28 @@ std::string VHPlayer::DescribeUnitList() const
         char entry[96];
         // The mirror holds what it last took from the record it follows.
         const game::EntityBasic* target = record->IsMirror() ? record->GetMirrored() : nullptr;
-        if (record->IsMirror())
+        if (record->IsMirror()) {
             std::snprintf(entry, sizeof entry, "%s%d:mirror of %d", text.empty() ? "" : " ", record->GetSlotIndex(),
                           target ? target->GetSlotIndex() : -1);
-        else
-            std::snprintf(entry, sizeof entry, "%s%d:%d/%x/%x/%.3f", text.empty() ? "" : " ", record->GetSlotIndex(),
-                          record->GetKind(), record->GetFlags(), record->GetUpgradeFlags(),
-                          double(record->GetHealth()));
+            text += entry;
+            continue;
+        }
+        std::snprintf(entry, sizeof entry, "%s%d:%d/%x/%x/%.3f", text.empty() ? "" : " ", record->GetSlotIndex(),
+                      record->GetKind(), record->GetFlags(), record->GetUpgradeFlags(), double(record->GetHealth()));
         text += entry;
+        // Its equipment slots: the slot types its kind gives, and by slot
+        // each equipped item with its class (a class is kept, and saved,
+        // after its item went).
+        const game::ItemEquip& equip = record->GetEquip();
+        std::string slots, items;
+        for (int slot = 0; slot < game::ItemEquip::SlotCount; ++slot) {
+            if (const CItemEquipTemplate* definition = equip.definitions[slot])
+                slots += (slots.empty() ? "" : ",") + std::to_string(definition->ID);
+            if (equip.equipped[slot] != -1 || equip.itemClass[slot] != 0)
+                items += (items.empty() ? "" : ",") + std::to_string(slot) + ":" + std::to_string(equip.equipped[slot]) +
+                         ":" + std::to_string(equip.itemClass[slot]);
+        }
+        text += "/slots=" + slots + "/items=" + items;
     }
     return text;
 }

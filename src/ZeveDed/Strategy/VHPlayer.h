@@ -148,7 +148,9 @@ public:
     void ClearAssemblies();
     unsigned GetAssemblyCount() const { return unsigned(m_assemblies.size()); }
     // The records as a save keeps them, one entry each: slot, kind, state
-    // word, upgrade flags and health; the mirror by the record it follows.
+    // word, upgrade flags, health, the slot types of its equipment and its
+    // equipped items with their classes; the mirror by the record it
+    // follows.
     std::string DescribeUnitList() const;
     // The time the records' per-frame step took over the frames it ran
     // (for the run's log; the mirror follows the carrier record instead).

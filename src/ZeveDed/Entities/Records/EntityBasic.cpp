@@ -500,7 +500,8 @@ const char* EntityBasic::CheckBlock(const Block& block)
 void EntityBasic::TakeBlock(const Block& block, bool equipment, OwnerLookup owners, void* context)
 {
     m_slot = block.slot;
-    m_kind = block.kind;
+    // The slot definitions come back from the kind read.
+    SetKind(block.kind);
     m_flags = block.flags;
     m_flags2 = block.flags2;
     m_upgradeFlags = block.upgradeFlags;

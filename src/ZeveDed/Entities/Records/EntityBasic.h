@@ -376,10 +376,10 @@ public:
     void SetStyleId(int id) { m_styleId = id; }
     int GetStyleId() const { return m_styleId; }
     // The record taken again from the style its entity now shows (a
-    // building's collapse); counted.
+    // building's collapse): the style operation with it; counted.
     void RefreshFromStyle(int styleId)
     {
-        m_styleId = styleId;
+        SetStyle(styleId);
         ++m_styleRefreshes;
     }
     unsigned GetStyleRefreshCount() const { return m_styleRefreshes; }

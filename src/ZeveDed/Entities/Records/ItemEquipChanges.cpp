@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -328,16 +329,27 @@ void ItemEquip::RebuildFromEntity(EntityBasic& record)
         ForgetSlots();
         return;
     }
-    // The parts' items first; the rack's list is copied, since recording an
-    // item does not change the parts, but the walk must not depend on it.
-    std::vector<int> parts;
+    // The items of the entity's parts: those its rack holds, then those
+    // attached among its other parts, then its body item (the armour it
+    // wears). They are gathered first: recording an item leaves the parts as
+    // they are, but the walk must not depend on that.
+    std::vector<int> items;
     if (const EquipmentRack* rack = entity->GetRack())
         for (const Item* part : rack->GetItems())
-            parts.push_back(part->GetTemplateId());
-    for (int item : parts) {
+            items.push_back(part->GetTemplateId());
+    if (const AttachedParts* parts = entity->GetParts())
+        for (const AttachedParts::Pair& pair : parts->GetPairs())
+            if (const Item* part = dynamic_cast<const Item*>(pair.part))
+                items.push_back(part->GetTemplateId());
+    for (int item : items) {
         const CItemTemplate* row = LookupItem(item);
         if (row && !row->IsDummy)
             SetEquipmentNow(record, item, false, false);
+    }
+    if (const int body = entity->GetArmour(); body != 0) {
+        const CItemTemplate* row = LookupItem(body);
+        if (row && !row->IsDummy)
+            SetEquipmentNow(record, body, false, false);
     }
 }
 
