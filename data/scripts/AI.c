@@ -18,8 +18,8 @@ void WalkRoute(string name)
         Print("AI script: no route " + name);
         return;
     }
-    string line = "AI script: route " + route.GetName() + " of " + itoa(route.GetLength()) + " nodes, capacity " +
-                  itoa(route.GetCapacity()) + ", unit filter " + itoa(route.GetUnitFilter()) + ":";
+    string line = "AI script: route " + route.GetName() + " of " + itoa(route.GetLength()) + " nodes";
+    line = line + ", capacity " + itoa(route.GetCapacity()) + ", unit filter " + itoa(route.GetUnitFilter()) + ":";
     RouteNode first = route.GetFirstNode();
     RouteNode node = first;
     int steps = 0;
