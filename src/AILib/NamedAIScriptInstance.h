@@ -23,7 +23,6 @@ public:
     NamedAIScriptInstance(qlr::ScriptModule* module, const char* className);
 
     void Delete() override;
-    bool IsHeldByAI() const { return m_heldByAI; }
 
 private:
     bool m_heldByAI = false;

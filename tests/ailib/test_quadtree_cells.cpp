@@ -598,14 +598,29 @@ TEST_P(QuadTreeWalk, VisitsNodesMeetingTheBoxDepthFirstInQuadrantOrder)
 INSTANTIATE_TEST_SUITE_P(Forms, QuadTreeWalk,
                          ::testing::Values(TreeForm::kNodes, TreeForm::kPacked, TreeForm::kNodesWithoutRect));
 
-TEST(QuadTreeCells, AWalkOfAnEmptyTreeVisitsNothing)
+TEST(QuadTreeCells, AWalkOfAnEmptyTreeVisitsNothingAndOneOfADeepChainStopsAtTheCap)
 {
     QuadTreeGraph graph;
     ASSERT_TRUE(graph.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 1)), 1.0f, 1));
+    const qlr::AAB all(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 0));
     WalkRecorder recorder(graph);
-    graph.TraverseTree(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 0)), recorder);
+    graph.TraverseTree(all, recorder);
     EXPECT_TRUE(recorder.visited.empty());
     EXPECT_TRUE(recorder.left.empty());
+
+    // A tree made in memory may be deeper than any file allows: the walk
+    // stops at its cap and still leaves every node it entered.
+    auto* root = new QuadNode(false, 1);
+    QuadNode* at = root;
+    for (int depth = 2; depth <= QuadTree::kMaxWalkDepth + 6; ++depth) {
+        at->children[0] = new QuadNode(false, 1);
+        at = at->children[0];
+    }
+    ASSERT_TRUE(graph.GetNodeTree()->SetRoot(root));
+    WalkRecorder deep(graph);
+    graph.TraverseTree(all, deep);
+    EXPECT_EQ(deep.visited.size(), size_t(QuadTree::kMaxWalkDepth));
+    EXPECT_EQ(deep.left.size(), size_t(QuadTree::kMaxWalkDepth));
 }
 
 } // namespace
