@@ -116,8 +116,8 @@ fi
 # The AI's scripts, told that the world's game data was made, found both
 # routes by name and walked each from its first node (the patrol's ring
 # back to its start).
-if ! grep -q '^AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 1: HallPatrol HallPatrol2 HallPatrol3 (back to HallPatrol)$' "$log" ||
-   ! grep -q '^AI script: route QuayRun of 2 nodes, capacity 1, unit filter 0: QuayRun QuayRun2$' "$log"; then
+if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 1: HallPatrol HallPatrol2 HallPatrol3 (back to HallPatrol)'$" "$log" ||
+   ! grep -q "^'AI script: route QuayRun of 2 nodes, capacity 1, unit filter 0: QuayRun QuayRun2'$" "$log"; then
   echo "run.sh: the AI's scripts did not walk the test world's routes" >&2
   exit 1
 fi

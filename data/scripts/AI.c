@@ -18,7 +18,7 @@ void WalkRoute(string name)
         Print("AI script: no route " + name);
         return;
     }
-    string line = "AI script: route " + route.GetName() + " of " + itoa(route.GetLength()) + " nodes";
+    string line = "route " + route.GetName() + " of " + itoa(route.GetLength()) + " nodes";
     line = line + ", capacity " + itoa(route.GetCapacity()) + ", unit filter " + itoa(route.GetUnitFilter()) + ":";
     RouteNode first = route.GetFirstNode();
     RouteNode node = first;
@@ -31,7 +31,7 @@ void WalkRoute(string name)
     }
     if (node && node == first)
         line = line + " (back to " + first.GetName() + ")";
-    Print(line);
+    Print("AI script: " + line);
 }
 
 void OnWorldGameData()
