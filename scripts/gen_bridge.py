@@ -1329,7 +1329,7 @@ AI_NATIVES = [
     'int DrawLine(vector from, vector to, int colour, float size)',
     'vector FindClosestReachable(vector position, float radius, Object agent)',
     'bool CanPath(Object agent, vector target)',
-    'Route FindRouteByName(string name)',
+    'RouteInst FindRouteByName(string name)',
     'UnitAction CreateAssistAction(Object object)',
     'UnitAction CreateHelpAction(Object object)',
     'UnitAction CreateAttackAction(Object object, int number)',
@@ -1339,18 +1339,36 @@ AI_NATIVES = [
     'void WriteToUnitWidget(int unit, int line, int value)',
 ]
 
-# The AI scripts' objects that those natives make (bound to native
-# objects by ainatives::Link).
+# The AI scripts' objects that those natives make or hand out (bound to
+# native objects by ainatives::Link), with the natives each links.
 AI_CLASSES = [
-    ('UnitAction', 'An action for a unit\'s plan.'),
-    ('MultiObjectHandler', 'A group of AI objects.'),
+    ('UnitAction', 'An action for a unit\'s plan.', []),
+    ('MultiObjectHandler', 'A group of AI objects.', []),
+    ('RouteNode', 'A node of a route: where it lies, the nodes before and after it, its route.', [
+        'vector GetPosition()', 'RouteNode GetNextNode()', 'RouteNode GetPrevNode()', 'RouteInst GetParent()',
+        'string GetName()',
+    ]),
+    ('RouteInst', 'A route made from a route of the world: its nodes and settings.', [
+        'RouteNode GetFirstNode()', 'int GetCapacity()', 'int GetUnitFilter()', 'string GetName()',
+        'int GetLength()',
+    ]),
+    ('WPInst', 'A waypoint made from a way point of the world.', [
+        'vector GetPosition()', 'void Lock()', 'void Unlock()', 'bool ProvidesCover(vector point)',
+        'bool IsGoodForSnipe(vector point)',
+    ]),
 ]
+
+# Classes the AI classes name before they are declared.
+AI_FORWARD_CLASSES = ['RouteInst']
 
 
 def ai_natives_header():
     lines = ['// The natives of the AI scripts and the objects they make. ' + HEADER_NOTE, '']
-    for name, note in AI_CLASSES:
-        lines += ['// ' + note, 'class %s' % name, '{', '}', '']
+    lines += ['class %s;' % name for name in AI_FORWARD_CLASSES] + ['']
+    for name, note, natives in AI_CLASSES:
+        lines += ['// ' + note, 'class %s' % name, '{']
+        lines += ['    proto native %s;' % script_declaration(decl) for decl in natives]
+        lines += ['}', '']
     lines += ['proto native %s;' % script_declaration(decl) for decl in AI_NATIVES]
     return '\n'.join(lines) + '\n'
 

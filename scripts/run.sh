@@ -113,6 +113,14 @@ if ! grep -q '^AI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints$' "$log" ||
   echo "run.sh: the AI did not make the test world's routes and waypoints or read its formations" >&2
   exit 1
 fi
+# The AI's scripts, told that the world's game data was made, found both
+# routes by name and walked each from its first node (the patrol's ring
+# back to its start).
+if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 1: HallPatrol HallPatrol2 HallPatrol3 (back to HallPatrol)'$" "$log" ||
+   ! grep -q "^'AI script: route QuayRun of 2 nodes, capacity 1, unit filter 0: QuayRun QuayRun2'$" "$log"; then
+  echo "run.sh: the AI's scripts did not walk the test world's routes" >&2
+  exit 1
+fi
 # The test world's command post, a building of its own style owned by
 # "Me", was enabled, its record saved in memory and read back into a fresh
 # entity that saves the same bytes.

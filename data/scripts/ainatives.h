@@ -1,5 +1,7 @@
 // The natives of the AI scripts and the objects they make. Written by scripts/gen_bridge.py from its table; do not edit.
 
+class RouteInst;
+
 // An action for a unit's plan.
 class UnitAction
 {
@@ -10,11 +12,41 @@ class MultiObjectHandler
 {
 }
 
+// A node of a route: where it lies, the nodes before and after it, its route.
+class RouteNode
+{
+    proto native vector GetPosition();
+    proto native RouteNode GetNextNode();
+    proto native RouteNode GetPrevNode();
+    proto native RouteInst GetParent();
+    proto native string GetName();
+}
+
+// A route made from a route of the world: its nodes and settings.
+class RouteInst
+{
+    proto native RouteNode GetFirstNode();
+    proto native int GetCapacity();
+    proto native int GetUnitFilter();
+    proto native string GetName();
+    proto native int GetLength();
+}
+
+// A waypoint made from a way point of the world.
+class WPInst
+{
+    proto native vector GetPosition();
+    proto native void Lock();
+    proto native void Unlock();
+    proto native int ProvidesCover(vector point);
+    proto native int IsGoodForSnipe(vector point);
+}
+
 proto native int DrawPoint(vector point, int colour, float size);
 proto native int DrawLine(vector from, vector to, int colour, float size);
 proto native vector FindClosestReachable(vector position, float radius, Object agent);
 proto native int CanPath(Object agent, vector target);
-proto native Route FindRouteByName(string name);
+proto native RouteInst FindRouteByName(string name);
 proto native UnitAction CreateAssistAction(Object object);
 proto native UnitAction CreateHelpAction(Object object);
 proto native UnitAction CreateAttackAction(Object object, int number);

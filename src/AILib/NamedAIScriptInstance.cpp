@@ -2,9 +2,15 @@
 
 #include "script/qlr_scriptmodule.h"
 
-NamedAIScriptInstance::NamedAIScriptInstance(qlr::ScriptModule* module, const char* className)
+NamedAIScriptInstance::NamedAIScriptInstance(qlr::ScriptModule* module, const char* className) : m_heldByAI(true)
 {
     if (module && className)
         if (qlr::Class* cls = module->FindClass(className))
             Init(cls);
+}
+
+void NamedAIScriptInstance::Delete()
+{
+    if (!m_heldByAI)
+        AIScriptInstance::Delete();
 }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "world/qlr_baseworld.h"
+
 namespace {
 
 std::uint32_t DrawObjectSerial()
@@ -26,6 +28,48 @@ void Object::SetPositionLocked(const qlr::Vector3& position)
     m_lock.Lock();
     m_position = position;
     m_lock.Unlock();
+}
+
+void Object::TransformLocked(qlr::Matrix33& axes, qlr::Vector3& position) const
+{
+    m_lock.Lock();
+    axes = m_axes;
+    position = m_position;
+    m_lock.Unlock();
+}
+
+void Object::SetTransformLocked(const qlr::Matrix33& axes, const qlr::Vector3& position)
+{
+    m_lock.Lock();
+    m_axes = axes;
+    m_position = position;
+    m_lock.Unlock();
+}
+
+void Object::GetDirectionLocked(qlr::Vector3& out) const
+{
+    m_lock.Lock();
+    out = m_axes[0];
+    m_lock.Unlock();
+}
+
+void Object::GetSteeringOrigin(qlr::Vector3& out) const
+{
+    m_lock.Lock();
+    out = m_steeringOrigin;
+    m_lock.Unlock();
+}
+
+void Object::SetSteeringOriginLocked(const qlr::Vector3& origin)
+{
+    m_lock.Lock();
+    m_steeringOrigin = origin;
+    m_lock.Unlock();
+}
+
+float Object::GetTimeSlice() const
+{
+    return m_world ? static_cast<float>(m_world->GetTimeSlice()) : 0.0f;
 }
 
 qlr::AAB Object::GetBoxLocked() const

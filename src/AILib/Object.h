@@ -5,19 +5,36 @@
 // in the index and the box it is filed with, the stamp that segment traces leave on it, and a segment
 // test of its own.
 //
-// The position is written by the main thread and read by the navigation
-// worker: both go through the object's lock. The filed point and box and the
-// stamp change only under the object index's lock.
+// As the steering behaviours see it (SteeredObject): its movement component
+// (component 0, whose state the behaviours read and the movement update
+// applies their outputs to; none until it is given one), the point it
+// steers from (its second position, beside the one the index files), its
+// navigation profile (interned by the AI, not owned) and the time slice of
+// the AI world it lives in (0 without one). Its transform's axes give the
+// way it faces: the first axis is its direction.
+//
+// The position, the steering origin and the transform are written by the
+// main thread and read by the navigation worker: they go through the
+// object's lock. The filed point and box and the stamp change only under
+// the object index's lock.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "AILib/MovementState.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/SegmentHit.h"
+#include "AILib/SteeredObject.h"
 #include "core/qlr_thread.h"
+#include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
-class Object : public NavUnit {
+namespace qlr {
+class BaseWorld;
+}
+
+class Object : public NavUnit, public SteeredObject {
 public:
     // Further than this (straight, in three dimensions) from its filed point
     // an object is filed again.
@@ -32,6 +49,24 @@ public:
 
     void GetPositionLocked(qlr::Vector3& out) const;
     void SetPositionLocked(const qlr::Vector3& position);
+    // The transform: its axes (rows, the first the object's direction) and
+    // its position, both set at once.
+    void TransformLocked(qlr::Matrix33& axes, qlr::Vector3& position) const;
+    void SetTransformLocked(const qlr::Matrix33& axes, const qlr::Vector3& position);
+    // The first axis of the transform.
+    void GetDirectionLocked(qlr::Vector3& out) const;
+    void GetSteeringOrigin(qlr::Vector3& out) const override;
+    void SetSteeringOriginLocked(const qlr::Vector3& origin);
+
+    // Component 0, the movement component; null until it is given.
+    MovementState* GetMovementState() override { return m_movement.get(); }
+    void SetMovementState(std::unique_ptr<MovementState> state) { m_movement = std::move(state); }
+    const AITuningRecord* GetNavigationProfile() const override { return m_profile; }
+    void SetNavigationProfile(const AITuningRecord* profile) { m_profile = profile; }
+    // The AI world (not owned; null: none) and its time slice in seconds.
+    const qlr::BaseWorld* GetWorld() const { return m_world; }
+    void SetWorld(const qlr::BaseWorld* world) { m_world = world; }
+    float GetTimeSlice() const override;
     // Half the size of the object's box on each axis.
     const qlr::Vector3& GetExtent() const { return m_extent; }
 
@@ -62,6 +97,11 @@ private:
     std::uint32_t m_serial;
     mutable qlr::CMutex m_lock;
     qlr::Vector3 m_position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Matrix33 m_axes = qlr::Matrix33::Identity();
+    qlr::Vector3 m_steeringOrigin = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::unique_ptr<MovementState> m_movement;
+    const AITuningRecord* m_profile = nullptr;
+    const qlr::BaseWorld* m_world = nullptr;
     qlr::Vector3 m_extent;
     float m_health = 1.0f;
     qlr::Vector3 m_filedPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);

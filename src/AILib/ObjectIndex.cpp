@@ -67,14 +67,6 @@ void ObjectIndex::DeleteSubtree(ObjectIndexNode* node)
     delete inner;
 }
 
-void ObjectIndex::GetQuadrant(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
-                              qlr::Vector2& qmax)
-{
-    const qlr::Vector2 c = (min + max) * 0.5f;
-    qmin = qlr::Vector2(kColumnOf[quadrant] ? c.x : min.x, kRowOf[quadrant] ? c.y : min.y);
-    qmax = qlr::Vector2(kColumnOf[quadrant] ? max.x : c.x, kRowOf[quadrant] ? max.y : c.y);
-}
-
 bool ObjectIndex::Build(const qlr::AAB& world, std::span<const qlr::AAB> refinements, float worldCellSize,
                         float refinementCellSize)
 {

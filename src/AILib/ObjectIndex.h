@@ -54,10 +54,6 @@ public:
     // visitor, or when the visitor stopped the walk.
     bool Query(const qlr::AAB& box, QueryVisitor* visitor);
 
-    // The rectangle of a quadrant of a node's rectangle.
-    static void GetQuadrant(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
-                            qlr::Vector2& qmax);
-
     // A stamp no query used before (never 0). Process-wide: an object keeps
     // the last stamp it got, whichever index gave it.
     static std::uint32_t DrawStamp();

@@ -7,6 +7,8 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 
+RouteInst::RouteInst() = default;
+
 RouteInst::RouteInst(qlr::ScriptModule* module, const char* name)
     : NamedAIScriptInstance(module, "RouteInst"), m_module(module), m_name(name ? name : "")
 {

@@ -22,6 +22,8 @@ class SerializeOutputAdapter;
 
 class RouteInst : public NamedAIScriptInstance {
 public:
+    // A route of the scripts' own, without a name or nodes.
+    RouteInst();
     RouteInst(qlr::ScriptModule* module, const char* name);
     ~RouteInst() override;
 
@@ -39,6 +41,7 @@ public:
     // The number of nodes.
     int GetLength() const { return static_cast<int>(m_nodes.size()); }
     const std::string& GetName() const { return m_name; }
+    const char* GetNameText() const { return m_name.c_str(); }
     int GetCapacity() const { return m_capacity; }
     int GetUnitFilter() const { return m_unitFilter; }
     bool IsPingPong() const { return m_pingPong; }
@@ -61,7 +64,7 @@ public:
     void Serialize(qlr::SerializeInputAdapter& in) override;
 
 private:
-    qlr::ScriptModule* m_module;
+    qlr::ScriptModule* m_module = nullptr;
     bool m_pingPong = false;
     int m_capacity = 1;
     int m_unitFilter = 0;

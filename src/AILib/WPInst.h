@@ -22,7 +22,10 @@ public:
     static constexpr std::uint32_t kCover = 0x1;
     static constexpr std::uint32_t kSnipe = 0x2;
 
-    explicit WPInst(qlr::ScriptModule* module = nullptr);
+    // A waypoint of the scripts' own (or of a test), unset.
+    WPInst() = default;
+    // A waypoint the AI makes.
+    explicit WPInst(qlr::ScriptModule* module);
 
     // The waypoint's set-up: its position, its yaw and arc in degrees (the
     // direction becomes (cos yaw, sin yaw, 0)), its second value, its
@@ -31,7 +34,7 @@ public:
     // The same from the way point of the world.
     void SetUp(const AIWayPoint& point);
 
-    const qlr::Vector3& GetPosition() const { return m_position; }
+    qlr::Vector3 GetPosition() const { return m_position; }
     const qlr::Vector3& GetDirection() const { return m_direction; }
     float GetArc() const { return m_arc; }
     float GetRange() const { return m_range; }

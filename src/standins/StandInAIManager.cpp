@@ -269,6 +269,8 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
     if (world)
         BuildObjectIndex(world);
     RunIslandSearches();
+    if (m_module && m_module->GetFunctionIndex(kWorldGameDataFunction) >= 0)
+        m_module->CallFunction(kWorldGameDataFunction);
 }
 
 bool StandInAIManager::WriteIslandGraph(const qlr::BaseWorld* world)

@@ -21,7 +21,9 @@
 // the units it was given (OrderAttacks). A world's game data builds the
 // AI's object index over the world's box (refined over its terrains) and
 // files the navigation's obstacle shapes and the waypoints in it, told in
-// the log.
+// the log; then the AI's scripts hear of it (their "OnWorldGameData", when
+// they have one, runs), as its agents' scripts would find the routes by
+// name.
 #pragma once
 
 #include <atomic>
@@ -256,6 +258,9 @@ private:
     // Builds the object index over the world and files the obstacle shapes
     // and the waypoints in it; told in the log.
     void BuildObjectIndex(const qlr::BaseWorld* world);
+    // The name of the AI scripts' function run once a world's game data is
+    // made.
+    static constexpr const char* kWorldGameDataFunction = "OnWorldGameData";
     // Takes the waypoints out of the object index's cells before they go.
     void UnfileWaypoints();
 

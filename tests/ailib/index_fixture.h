@@ -17,8 +17,6 @@ public:
         SetPositionLocked(position);
     }
 
-    const AITuningRecord* GetNavigationProfile() const override { return nullptr; }
-
     // The segment's entry into the box (the fraction 0 from inside).
     bool TraceSegment(const qlr::Vector3& from, const qlr::Vector3& to, SegmentHit& hit) const override
     {

@@ -9,7 +9,10 @@
 
 #include "AILib/Pathfinding/BitVector.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
+#include "AILib/Pathfinding/QuadNodeCollector.h"
+#include "AILib/Pathfinding/QuadNodeFinder.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
+#include "AILib/Pathfinding/QuadTreeVisitor.h"
 #include "AILib/Pathfinding/RoadLinkCollector.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
@@ -471,6 +474,153 @@ TEST(QuadTreeCells, NeighboursAndNodesFollowTheCellsValues)
     EXPECT_EQ(column, 32);
     EXPECT_TRUE(graph->IsStraightPathClear(openPoint, qlr::Vector3(120, 60, 0), false, nullptr));
     EXPECT_FALSE(graph->IsStraightPathClear(openPoint, blockedPoint, false, nullptr));
+}
+
+// The same small tree in either form over 8 x 8 cells of 1 unit: the root
+// (value 0x40) holds inner node A (0x41) in quadrant 0, the full node in
+// quadrant 2 and inner node B (0x42) in quadrant 3; A holds leaves 0x01 and
+// 0x08 in its quadrants 0 and 1, B a leaf 0x10 in its quadrant 3.
+enum class TreeForm { kNodes, kPacked, kNodesWithoutRect };
+
+std::unique_ptr<QuadTreeGraph> MakeWalkGraph(TreeForm form)
+{
+    auto graph = std::make_unique<QuadTreeGraph>();
+    EXPECT_TRUE(graph->SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 1)), 1.0f, 1));
+    if (form == TreeForm::kPacked) {
+        std::vector<std::uint8_t> data(24, 0);
+        data[5] = 5; // root, its first stored child at 10
+        data[8] = 0x40;
+        data[9] = 0x01 | 0x04 | 0x08 | 0x40;
+        data[10] = 10; // A, its leaves from 20
+        data[13] = 0x41;
+        data[14] = 0x01 | 0x02;
+        data[15] = 7; // B, its leaf at 22
+        data[18] = 0x42;
+        data[19] = 0x08;
+        data[20] = 0x01;
+        data[21] = 0x08;
+        data[22] = 0x10;
+        auto tree = std::make_unique<PackedQuadTree>();
+        tree->SetBounds(qlr::Vector2(0, 0), qlr::Vector2(8, 8));
+        EXPECT_TRUE(tree->Assign(std::move(data), 20, 8, 4, graph->GetMaxTreeDepth()));
+        graph->SetPackedTree(std::move(tree));
+        return graph;
+    }
+    QuadNodeTree& tree = *graph->GetNodeTree();
+    auto* root = new QuadNode(false, 0x40);
+    auto* a = new QuadNode(false, 0x41);
+    a->children[0] = new QuadNode(true, 0x01);
+    a->children[1] = new QuadNode(true, 0x08);
+    auto* b = new QuadNode(false, 0x42);
+    b->children[3] = new QuadNode(true, 0x10);
+    root->children[0] = a;
+    root->children[2] = tree.GetFullNode();
+    root->children[3] = b;
+    EXPECT_TRUE(tree.SetRoot(root));
+    // Files before version 13 give the tree no rectangle: the graph's
+    // bounds stand for it.
+    if (form == TreeForm::kNodesWithoutRect)
+        tree.SetBounds(qlr::Vector2(0, 0), qlr::Vector2(0, 0));
+    return graph;
+}
+
+std::uint8_t ValueOf(const QuadTreeGraph& graph, QuadTree::Node node)
+{
+    if (const PackedQuadTree* packed = graph.GetPackedTree())
+        return packed->GetValue(node);
+    return static_cast<const QuadNodeTree*>(graph.GetTree())->GetValue(node);
+}
+
+// Tells what the walk hands it, and goes on everywhere.
+class WalkRecorder : public QuadTreeVisitor {
+public:
+    explicit WalkRecorder(const QuadTreeGraph& graph) : m_graph(graph) {}
+    bool Visit(QuadTree::Node node) override
+    {
+        visited.push_back(ValueOf(m_graph, node));
+        return QuadTreeVisitor::Visit(node);
+    }
+    void Leave(QuadTree::Node node) override
+    {
+        left.push_back(ValueOf(m_graph, node));
+        QuadTreeVisitor::Leave(node);
+    }
+    std::vector<int> visited, left;
+
+private:
+    const QuadTreeGraph& m_graph;
+};
+
+class QuadTreeWalk : public ::testing::TestWithParam<TreeForm> {};
+
+TEST_P(QuadTreeWalk, VisitsNodesMeetingTheBoxDepthFirstInQuadrantOrder)
+{
+    const auto graph = MakeWalkGraph(GetParam());
+    WalkRecorder all(*graph);
+    graph->TraverseTree(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 0)), all);
+    // The plain visitor goes on below every node, the full node (0x02)
+    // included, and is told of each node once its children are done.
+    EXPECT_EQ(all.visited, (std::vector<int>{0x40, 0x41, 0x01, 0x08, 0x02, 0x42, 0x10}));
+    EXPECT_EQ(all.left, (std::vector<int>{0x01, 0x08, 0x41, 0x02, 0x10, 0x42, 0x40}));
+
+    // The finder ends on the deepest node that is not the full node, the
+    // collector lists every such node the box meets.
+    const struct {
+        float x0, y0, x1, y1;
+        std::vector<int> listed;
+        int found; // -1: none
+    } cases[] = {
+        {0, 0, 8, 8, {0x40, 0x41, 0x01, 0x08, 0x42, 0x10}, 0x10},
+        {7, 7, 7, 7, {0x40, 0x41, 0x01}, 0x01},
+        {5, 7, 5, 7, {0x40, 0x41, 0x08}, 0x08},
+        {7, 1, 7, 1, {0x40, 0x42, 0x10}, 0x10},
+        {5, 5, 5, 5, {0x40, 0x41}, 0x41},         // no child of A there
+        {1, 1, 2, 3, {0x40}, 0x40},               // the full node is passed over
+        {4, 4, 4, 4, {0x40, 0x41, 0x42}, 0x42},   // the centre touches every quadrant
+        {6.5f, 2, 7, 6, {0x40, 0x41, 0x01, 0x42, 0x10}, 0x10}, // borders touching count
+        {10, 10, 12, 12, {}, -1},
+    };
+    for (const auto& c : cases) {
+        const qlr::AAB box(qlr::Vector3(c.x0, c.y0, 0), qlr::Vector3(c.x1, c.y1, 0));
+        QuadNodeCollector collector(graph->GetTreeFullNode());
+        graph->TraverseTree(box, collector);
+        std::vector<int> listed;
+        for (QuadTree::Node node : collector.GetNodes())
+            listed.push_back(ValueOf(*graph, node));
+        EXPECT_EQ(listed, c.listed) << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1;
+        QuadNodeFinder finder(graph->GetTreeFullNode());
+        graph->TraverseTree(box, finder);
+        EXPECT_EQ(finder.GetNode() ? ValueOf(*graph, finder.GetNode()) : -1, c.found)
+            << c.x0 << " " << c.y0 << " " << c.x1 << " " << c.y1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, QuadTreeWalk,
+                         ::testing::Values(TreeForm::kNodes, TreeForm::kPacked, TreeForm::kNodesWithoutRect));
+
+TEST(QuadTreeCells, AWalkOfAnEmptyTreeVisitsNothingAndOneOfADeepChainStopsAtTheCap)
+{
+    QuadTreeGraph graph;
+    ASSERT_TRUE(graph.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 1)), 1.0f, 1));
+    const qlr::AAB all(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 0));
+    WalkRecorder recorder(graph);
+    graph.TraverseTree(all, recorder);
+    EXPECT_TRUE(recorder.visited.empty());
+    EXPECT_TRUE(recorder.left.empty());
+
+    // A tree made in memory may be deeper than any file allows: the walk
+    // stops at its cap and still leaves every node it entered.
+    auto* root = new QuadNode(false, 1);
+    QuadNode* at = root;
+    for (int depth = 2; depth <= QuadTree::kMaxWalkDepth + 6; ++depth) {
+        at->children[0] = new QuadNode(false, 1);
+        at = at->children[0];
+    }
+    ASSERT_TRUE(graph.GetNodeTree()->SetRoot(root));
+    WalkRecorder deep(graph);
+    graph.TraverseTree(all, deep);
+    EXPECT_EQ(deep.visited.size(), size_t(QuadTree::kMaxWalkDepth));
+    EXPECT_EQ(deep.left.size(), size_t(QuadTree::kMaxWalkDepth));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Steering: the movement state's Apply (heading wrapped into [0, 2 pi),
 // limited turns, the speed cut to the plain maximum), the angle helpers,
 // the limited turn of a direction, and the cruise, face and seek
-// behaviours on small cases.
+// behaviours on small cases, and the AI object steered through its movement
+// component.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "AILib/CruiseBehaviour.h"
 #include "AILib/FaceBehaviour.h"
@@ -15,6 +17,8 @@
 #include "AILib/SeekBehaviour.h"
 #include "AILib/SteeredObject.h"
 #include "AILib/SteeringOutput.h"
+#include "index_fixture.h"
+#include "world/qlr_world.h"
 
 namespace {
 
@@ -351,6 +355,72 @@ TEST(SteeringBehaviours, SeekHeadsForThePointAtTheEffectiveMaximum)
     subject.hasState = false;
     seek.Compute(out, subject);
     ExpectVector(out.linear, qlr::Vector3(0.0f, 0.0f, 0.0f), "no component");
+}
+
+TEST(SteeringBehaviours, AnAIObjectIsSteeredFromItsOriginWithItsComponentProfileAndWorld)
+{
+    indexfixture::BoxObject object(qlr::Vector3(100.0f, 100.0f, 0.0f), qlr::Vector3(1.0f, 1.0f, 1.0f));
+    // The transform's first axis is the way the object faces; the steering
+    // origin is a point of its own, apart from the position.
+    qlr::Vector3 direction;
+    object.GetDirectionLocked(direction);
+    ExpectVector(direction, qlr::Vector3(1.0f, 0.0f, 0.0f), "untransformed");
+    object.SetTransformLocked(qlr::Matrix33::FromRows(qlr::Vector3(0.0f, 1.0f, 0.0f), qlr::Vector3(-1.0f, 0.0f, 0.0f),
+                                                      qlr::Vector3(0.0f, 0.0f, 1.0f)),
+                              qlr::Vector3(5.0f, 6.0f, 0.0f));
+    object.GetDirectionLocked(direction);
+    ExpectVector(direction, qlr::Vector3(0.0f, 1.0f, 0.0f), "transformed");
+    qlr::Vector3 position;
+    object.GetPositionLocked(position);
+    ExpectVector(position, qlr::Vector3(5.0f, 6.0f, 0.0f), "position");
+    object.SetSteeringOriginLocked(qlr::Vector3(1.0f, 1.0f, 0.0f));
+
+    SeekBehaviour seek;
+    seek.SetReferencePoint(qlr::Vector3(11.0f, 1.0f, 0.0f));
+    SteeringOutput out;
+    // Without its movement component there is no speed to seek with.
+    EXPECT_EQ(object.GetMovementState(), nullptr);
+    seek.Compute(out, object);
+    ExpectVector(out.linear, qlr::Vector3(0.0f, 0.0f, 0.0f), "no component");
+
+    auto state = std::make_unique<MovementState>();
+    state->maxSpeed = 10.0f;
+    state->speedFactor = 0.5f;
+    state->maxTurnRate = 1.0f; // period 2 pi
+    state->velocity = qlr::Vector3(0.0f, 5.0f, 0.0f);
+    object.SetMovementState(std::move(state));
+    // Straight east from the steering origin (from the position the point
+    // would lie south-east).
+    seek.Compute(out, object);
+    ExpectVector(out.linear, qlr::Vector3(5.0f, 0.0f, 0.0f), "from the origin");
+
+    // Its profile turns it on arcs, by steps of its world's time slice: no
+    // step without a world.
+    AITuningRecord profile;
+    profile.SetFlag(AITuningRecord::kTurnsOnArcs, true);
+    object.SetNavigationProfile(&profile);
+    EXPECT_FLOAT_EQ(object.GetTimeSlice(), 0.0f);
+    seek.Compute(out, object);
+    ExpectVector(out.linear, qlr::Vector3(0.0f, 1.0f, 0.0f), "no world");
+    auto* world = new qlr::World();
+    world->UpdateTimer(0.05, 0.0);
+    object.SetWorld(world);
+    EXPECT_FLOAT_EQ(object.GetTimeSlice(), 0.05f);
+    seek.Compute(out, object);
+    const float step = kTurn / (kTurn * 1.3f) * 0.05f;
+    ExpectVector(out.linear, qlr::Vector3(std::sin(step), std::cos(step), 0.0f), "arc step");
+
+    // Facing a point north of the origin from heading 0: a quarter turn,
+    // which the component takes within its turn rate.
+    FaceBehaviour face;
+    face.SetPoint(qlr::Vector3(1.0f, 11.0f, 0.0f));
+    face.Compute(out, object);
+    EXPECT_TRUE(out.Has(SteeringOutput::kAngular));
+    EXPECT_NEAR(out.angular, kPi / 2.0f, 1e-5f);
+    object.GetMovementState()->Apply(out, 1.0f);
+    EXPECT_NEAR(object.GetMovementState()->heading, 1.0f, 1e-5f);
+    object.SetWorld(nullptr);
+    world->Release();
 }
 
 } // namespace

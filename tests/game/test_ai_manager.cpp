@@ -67,7 +67,7 @@ void PathWithoutUnit()
 }
 void Routes()
 {
-    Route route = FindRouteByName("nowhere");
+    RouteInst route = FindRouteByName("nowhere");
     if (!route)
         routeMissing = 1;
 }

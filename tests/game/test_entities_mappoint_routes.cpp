@@ -1,11 +1,13 @@
 // The map points as the AI's set-up reads them: a route entity and its
 // route points give the chain of a route with the route's settings, a way
-// point gives a waypoint.
+// point gives a waypoint; the AI's scripts walk the routes and hold the
+// waypoints it made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,13 @@
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/RouteInst.h"
 #include "AILib/WPInst.h"
+#include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Entities/Route.h"
 #include "ZeveDed/Entities/RoutePoint.h"
 #include "ZeveDed/Entities/WayPoint.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/GameParts.h"
+#include "script/qlr_scriptmodule.h"
 #include "mappoint_bench.h"
 #include "standins/StandInAIManager.h"
 
@@ -164,6 +170,209 @@ TEST_F(MapPointRoutes, TheAIsLoadMakesTheWorldsRoutesAndWaypointsUntilItsReset)
     EXPECT_TRUE(ai.GetWaypoints().empty());
     EXPECT_EQ(ai.GetFormationHolder(), nullptr);
     EXPECT_EQ(FiledWaypoints(ai, watch), 0);
+}
+
+// The AI's script: it walks a route found by name along its next nodes,
+// noting each node's name and whether its links agree (the next node leads
+// back, the node's route is the route), until it comes back to the first
+// node or the route ends (the first time as the AI tells it the world's game
+// data is made); it holds and frees a waypoint it is handed.
+const char* const kRouteScript = R"(#include "scripts/ainatives.h"
+string walked;
+int length;
+int capacity;
+int filter;
+int closes;
+int linksAgree = 1;
+int missing;
+vector start;
+vector endPrevious;
+void Walk(string name)
+{
+    RouteInst route = FindRouteByName(name);
+    if (!route)
+    {
+        missing = missing + 1;
+        return;
+    }
+    walked = route.GetName() + ":";
+    length = route.GetLength();
+    capacity = route.GetCapacity();
+    filter = route.GetUnitFilter();
+    closes = 0;
+    RouteNode first = route.GetFirstNode();
+    start = first.GetPosition();
+    RouteNode node = first;
+    int steps = 0;
+    while (node && steps < 8)
+    {
+        walked = walked + " " + node.GetName();
+        if (node.GetParent() != route)
+            linksAgree = 0;
+        RouteNode next = node.GetNextNode();
+        if (next && next.GetPrevNode() != node)
+            linksAgree = 0;
+        if (!next)
+            endPrevious = node.GetPrevNode().GetPosition();
+        node = next;
+        steps = steps + 1;
+        if (node == first)
+        {
+            closes = 1;
+            return;
+        }
+    }
+}
+int covers;
+int coversBehind;
+int snipes;
+vector held;
+void Hold(WPInst point)
+{
+    point.Lock();
+    point.Lock();
+    held = point.GetPosition();
+    covers = point.ProvidesCover("50 0 0");
+    coversBehind = point.ProvidesCover("-50 0 0");
+    snipes = point.IsGoodForSnipe("50 0 0");
+}
+void Free(WPInst point)
+{
+    point.Unlock();
+}
+void Drop(WPInst point)
+{
+    delete point;
+}
+string walkedAtLoad;
+void OnWorldGameData()
+{
+    Walk("Loop");
+    walkedAtLoad = walked;
+}
+string ownName;
+void MakeOwn()
+{
+    RouteNode own = new RouteNode;
+    ownName = own.GetName() + "<";
+    RouteInst route = new RouteInst;
+    if (!route.GetFirstNode() && route.GetLength() == 0)
+        ownName = ownName + "empty";
+    delete own;
+    delete route;
+}
+)";
+
+class MapPointRouteScripts : public MapPointTest {
+protected:
+    void SetUp() override
+    {
+        MapPointTest::SetUp();
+        GameParts parts = GetGameParts();
+        parts.linkAINatives = ainatives::Link;
+        SetGameParts(parts);
+        fsfix::Write(folder.File("data/scripts/ainatives.h"), bridge_test::ReadDataRoot("scripts/ainatives.h"));
+        fsfix::Write(folder.File("data/scripts/AI.c"), kRouteScript);
+        SetAIManager(&ai);
+    }
+    void TearDown() override
+    {
+        SetAIManager(nullptr);
+        // The AI's objects go before the scripts and the world they came from.
+        owned.reset();
+        MapPointTest::TearDown();
+    }
+    const qlr::Variable* Of(const char* name) { return ai.GetScriptModule()->GetVariable(name); }
+    int IntIn(const char* name)
+    {
+        const qlr::Variable* v = Of(name);
+        EXPECT_NE(v, nullptr) << name;
+        return v ? v->value.i : 0;
+    }
+    std::string TextIn(const char* name)
+    {
+        const qlr::Variable* v = Of(name);
+        return v && v->value.GetString() ? v->value.GetString() : "<null>";
+    }
+    qlr::Vector3 VectorIn(const char* name)
+    {
+        const qlr::Variable* v = Of(name);
+        EXPECT_TRUE(v && v->IsPtr()) << name;
+        return v && v->IsPtr() ? *static_cast<const qlr::Vector3*>(v->value.p) : qlr::Vector3(-1, -1, -1);
+    }
+
+    std::unique_ptr<gamestandins::StandInAIManager> owned = std::make_unique<gamestandins::StandInAIManager>();
+    gamestandins::StandInAIManager& ai = *owned;
+};
+
+TEST_F(MapPointRouteScripts, TheAIsScriptsWalkTheWorldsRoutesAndHoldItsWaypoints)
+{
+    std::vector<game::GameEntity*> made =
+        Load("$ent Route Loop {\n NextPoint \"Loop2\"\n coords \"10 10 0\"\n}\n"
+             "$ent RoutePoint Loop2 {\n NextPoint \"Loop3\"\n coords \"20 10 0\"\n}\n"
+             "$ent RoutePoint Loop3 {\n NextPoint \"Loop\"\n coords \"20 20 0\"\n}\n"
+             "$ent Route Line {\n NextPoint \"Line2\"\n UnitFilter \"6\"\n Capacity \"3\"\n coords \"-10 -10 0\"\n}\n"
+             "$ent RoutePoint Line2 {\n coords \"-20 -10 0\"\n}\n"
+             "$ent WayPoint Watch {\n coords \"0 0 0\"\n angle \"0\"\n horizontalFOV \"90\"\n flags \"1\"\n}\n");
+    ASSERT_EQ(made.size(), 6u) << LogText();
+    for (game::GameEntity* entity : made)
+        world->InsertNamedEntity(qlr::CStr(entity->GetName()), entity);
+    ASSERT_TRUE(ai.SetUp(context)) << LogText();
+    ai.LoadGameDataFromWorld(world);
+    qlr::ScriptModule* module = ai.GetScriptModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(ai.FindRouteByName("Loop"), nullptr) << "the scripts' class makes the routes findable";
+    // The scripts heard of the world's game data once it was made.
+    EXPECT_EQ(TextIn("walkedAtLoad"), "Loop: Loop Loop2 Loop3");
+
+    const struct {
+        const char* name;
+        const char* walked;
+        int length, capacity, filter, closes;
+        qlr::Vector3 start;
+    } routes[] = {
+        {"Loop", "Loop: Loop Loop2 Loop3", 3, 1, 0, 1, qlr::Vector3(10, 10, 0)},
+        {"Line", "Line: Line Line2", 2, 3, 6, 0, qlr::Vector3(-10, -10, 0)},
+    };
+    for (const auto& r : routes) {
+        ASSERT_NE(module->CallFunction("Walk", r.name), nullptr) << LogText();
+        EXPECT_EQ(TextIn("walked"), r.walked);
+        EXPECT_EQ(IntIn("length"), r.length) << r.name;
+        EXPECT_EQ(IntIn("capacity"), r.capacity) << r.name;
+        EXPECT_EQ(IntIn("filter"), r.filter) << r.name;
+        EXPECT_EQ(IntIn("closes"), r.closes) << r.name;
+        const qlr::Vector3 start = VectorIn("start");
+        EXPECT_EQ(start.x, r.start.x) << r.name;
+        EXPECT_EQ(start.y, r.start.y) << r.name;
+    }
+    EXPECT_EQ(IntIn("linksAgree"), 1);
+    // The open route's last node leads back to the first.
+    EXPECT_EQ(VectorIn("endPrevious").x, -10.0f);
+    ASSERT_NE(module->CallFunction("Walk", "Nowhere"), nullptr) << LogText();
+    EXPECT_EQ(IntIn("missing"), 1);
+
+    ASSERT_EQ(ai.GetWaypoints().size(), 1u);
+    WPInst* watch = ai.GetWaypoints()[0].get();
+    ASSERT_NE(module->CallFunction("Hold", static_cast<qlr::Instance*>(watch)), nullptr) << LogText();
+    EXPECT_TRUE(watch->IsLocked());
+    EXPECT_EQ(VectorIn("held").x, 0.0f);
+    EXPECT_EQ(IntIn("covers"), 1);
+    EXPECT_EQ(IntIn("coversBehind"), 0);
+    EXPECT_EQ(IntIn("snipes"), 0);
+    // Locking is a flag: one unlock frees two locks.
+    ASSERT_NE(module->CallFunction("Free", static_cast<qlr::Instance*>(watch)), nullptr) << LogText();
+    EXPECT_FALSE(watch->IsLocked());
+    // A script's delete of the AI's waypoint is passed over: it stays the
+    // AI's, filed in its index until the reset.
+    ASSERT_NE(module->CallFunction("Drop", static_cast<qlr::Instance*>(watch)), nullptr) << LogText();
+    EXPECT_EQ(ai.GetWaypoints()[0]->GetFlags(), WPInst::kCover);
+    EXPECT_EQ(FiledWaypoints(ai, qlr::Vector3(0, 0, 0)), 1);
+
+    // Objects the scripts make of these classes are theirs to delete.
+    ASSERT_NE(module->CallFunction("MakeOwn"), nullptr) << LogText();
+    EXPECT_EQ(TextIn("ownName"), "<empty");
+    ai.ResetWorldGlobals();
+    EXPECT_EQ(FiledWaypoints(ai, qlr::Vector3(0, 0, 0)), 0);
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 // and the walk every tree answers for its own nodes. A node is a handle that
 // only the tree that handed it out reads.
 //
+// A walk (Traverse) hands a visitor (QuadTreeVisitor) every node whose
+// rectangle meets a box, depth first: a node before its children, the
+// children in quadrant order 0 upper right, 1 upper left, 2 lower left,
+// 3 lower right.
+//
 // Write and Read carry the rectangle (minimum, then maximum corner, each two
 // little-endian floats), the opening of every tree's file body. Read takes
 // the sixteen bytes from the current hunk: the caller checks that the hunk
@@ -16,6 +21,8 @@ namespace qlr {
 class IFFInput;
 class IFFOutput;
 } // namespace qlr
+
+class QuadTreeVisitor;
 
 class QuadTree {
 public:
@@ -47,10 +54,29 @@ public:
         m_max = max;
     }
 
+    // The rectangle of a quadrant of a node's rectangle (centre c): 0 from c
+    // to max, 1 from (min x, c y) to (c x, max y), 2 from min to c, 3 from
+    // (c x, min y) to (max x, c y).
+    static void GetQuadrant(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
+                            qlr::Vector2& qmax);
+
+    // Walks the tree, its root taken to cover (rootMin, rootMax), under the
+    // tree's lock: each node whose rectangle meets the box (borders touching
+    // count) is visited; when the visitor goes on, the children whose
+    // quadrants meet the box follow in quadrant order, and the visitor is
+    // told when the walk leaves the node. Nothing for an empty tree. The
+    // walk goes no deeper than kMaxWalkDepth (the root at 1).
+    static constexpr int kMaxWalkDepth = 64;
+    void Traverse(const qlr::Vector2& rootMin, const qlr::Vector2& rootMax, const qlr::Vector2& boxMin,
+                  const qlr::Vector2& boxMax, QuadTreeVisitor& visitor) const;
+
     // Taken by every query and change of the tree (recursive).
     qlr::CMutex& GetLock() const { return m_lock; }
 
 private:
+    void TraverseNode(Node node, const qlr::Vector2& min, const qlr::Vector2& max, const qlr::Vector2& boxMin,
+                      const qlr::Vector2& boxMax, QuadTreeVisitor& visitor, int depth) const;
+
     qlr::Vector2 m_min;
     qlr::Vector2 m_max;
     mutable qlr::CMutex m_lock;

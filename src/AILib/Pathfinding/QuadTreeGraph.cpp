@@ -156,18 +156,40 @@ void QuadTreeGraph::SetPackedTree(std::unique_ptr<PackedQuadTree> tree)
     m_nodeTree = std::make_unique<QuadNodeTree>();
 }
 
+void QuadTreeGraph::TreeRect(qlr::Vector2& min, qlr::Vector2& max) const
+{
+    // The tree's rectangle, or the graph's bounds for files without one.
+    const QuadTree* tree = GetTree();
+    min = tree->GetMin();
+    max = tree->GetMax();
+    if (!(max.x > min.x) || !(max.y > min.y)) {
+        min = qlr::Vector2(m_bounds.min.x, m_bounds.min.y);
+        max = qlr::Vector2(m_bounds.max.x, m_bounds.max.y);
+    }
+}
+
+void QuadTreeGraph::TraverseTree(const qlr::AAB& box, QuadTreeVisitor& visitor) const
+{
+    qlr::Vector2 min, max;
+    TreeRect(min, max);
+    GetTree()->Traverse(min, max, qlr::Vector2(box.min.x, box.min.y), qlr::Vector2(box.max.x, box.max.y), visitor);
+}
+
+QuadTree::Node QuadTreeGraph::GetTreeFullNode() const
+{
+    if (m_packedTree)
+        return m_packedTree->GetFullNode();
+    return m_nodeTree->GetFullNode();
+}
+
 std::uint8_t QuadTreeGraph::TreeValueAt(int column, int row) const
 {
     const QuadTree* tree = GetTree();
     QuadTree::Node node = tree->GetRoot();
     if (!node)
         return 0;
-    // The tree's rectangle, or the graph's bounds for files without one.
-    qlr::Vector2 min = tree->GetMin(), max = tree->GetMax();
-    if (!(max.x > min.x) || !(max.y > min.y)) {
-        min = qlr::Vector2(m_bounds.min.x, m_bounds.min.y);
-        max = qlr::Vector2(m_bounds.max.x, m_bounds.max.y);
-    }
+    qlr::Vector2 min, max;
+    TreeRect(min, max);
     const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
     const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
     auto valueOf = [this](QuadTree::Node n) {

@@ -30,6 +30,7 @@
 #include "AILib/Pathfinding/TileGateRecord.h"
 
 class NavWorkerThread;
+class QuadTreeVisitor;
 namespace qlr {
 class Terrain;
 }
@@ -134,6 +135,13 @@ public:
     const PackedQuadTree* GetPackedTree() const { return m_packedTree.get(); }
     // Takes a packed tree in place of the node-form tree.
     void SetPackedTree(std::unique_ptr<PackedQuadTree> tree);
+    // Walks the tree (either form) over the ground rectangle of the box
+    // (QuadTree::Traverse), its root over the tree's rectangle, or over the
+    // graph's bounds for files that give the tree none.
+    void TraverseTree(const qlr::AAB& box, QuadTreeVisitor& visitor) const;
+    // The shared full node of the tree in use, for the visitors that pass
+    // it over.
+    QuadTree::Node GetTreeFullNode() const;
 
     std::map<std::uint32_t, RoadEntry>& GetRoads() { return m_roads; }
     const std::map<std::uint32_t, RoadEntry>& GetRoads() const { return m_roads; }
@@ -150,6 +158,8 @@ public:
 
 private:
     std::uint8_t TreeValueAt(int column, int row) const;
+    // The rectangle the tree's root covers.
+    void TreeRect(qlr::Vector2& min, qlr::Vector2& max) const;
     float CostFor(int nodeId, const NavUnit* unit) const { return GetCellCost(GetCellValue(nodeId), unit); }
     int CellUnder(const qlr::Vector3& position) const;
     // Lays the sizes out from bounds and cell size; false when they give no

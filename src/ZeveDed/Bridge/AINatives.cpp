@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "AILib/RouteInst.h"
+#include "AILib/RouteNode.h"
+#include "AILib/WPInst.h"
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Bridge/PlainObjectClass.h"
@@ -26,6 +29,30 @@ AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<game::UnitAction> actio
     if (made)
         made->m_action = std::move(action);
     return made;
+}
+
+// The route objects and waypoints the AI makes from the world's map points,
+// and their natives.
+void LinkRouteClasses(qlr::ScriptModule* module)
+{
+    PlainObjectClass<RouteNode>::Bind(module, "RouteNode");
+    PlainObjectClass<RouteInst>::Bind(module, "RouteInst");
+    PlainObjectClass<WPInst>::Bind(module, "WPInst");
+    module->LinkMethod("RouteNode", "GetPosition", &RouteNode::GetPosition);
+    module->LinkMethod("RouteNode", "GetNextNode", &RouteNode::GetNextNode);
+    module->LinkMethod("RouteNode", "GetPrevNode", &RouteNode::GetPrevNode);
+    module->LinkMethod("RouteNode", "GetParent", &RouteNode::GetParent);
+    module->LinkMethod("RouteNode", "GetName", &RouteNode::GetNameText);
+    module->LinkMethod("RouteInst", "GetFirstNode", &RouteInst::GetFirstNode);
+    module->LinkMethod("RouteInst", "GetCapacity", &RouteInst::GetCapacity);
+    module->LinkMethod("RouteInst", "GetUnitFilter", &RouteInst::GetUnitFilter);
+    module->LinkMethod("RouteInst", "GetName", &RouteInst::GetNameText);
+    module->LinkMethod("RouteInst", "GetLength", &RouteInst::GetLength);
+    module->LinkMethod("WPInst", "GetPosition", &WPInst::GetPosition);
+    module->LinkMethod("WPInst", "Lock", &WPInst::Lock);
+    module->LinkMethod("WPInst", "Unlock", &WPInst::Unlock);
+    module->LinkMethod("WPInst", "ProvidesCover", &WPInst::ProvidesCover);
+    module->LinkMethod("WPInst", "IsGoodForSnipe", &WPInst::IsGoodForSnipe);
 }
 
 } // namespace
@@ -126,6 +153,7 @@ void Link(qlr::ScriptModule* module)
         return;
     PlainObjectClass<AIScriptAction>::Bind(module, "UnitAction");
     PlainObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
+    LinkRouteClasses(module);
     module->LinkFunction("DrawPoint", &DrawPoint);
     module->LinkFunction("DrawLine", &DrawLine);
     module->LinkFunction("FindClosestReachable", &FindClosestReachable);

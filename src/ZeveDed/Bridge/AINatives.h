@@ -5,7 +5,9 @@
 // scripts make ("UnitAction" and "MultiObjectHandler" objects; null when
 // one cannot be made), the list the global widget shows, and the unit
 // widget's write (which has no effect). Link binds the two classes and the
-// natives in the AI's module.
+// natives in the AI's module, and the classes of the route objects and
+// waypoints the AI makes from the world ("RouteInst", "RouteNode",
+// "WPInst") with their natives.
 #pragma once
 
 #include "math/qlr_vector.h"

@@ -1,0 +1,9 @@
+#include "AILib/Pathfinding/QuadNodeCollector.h"
+
+bool QuadNodeCollector::Visit(QuadTree::Node node)
+{
+    if (!node || node == m_full)
+        return false;
+    m_nodes.push_back(node);
+    return true;
+}

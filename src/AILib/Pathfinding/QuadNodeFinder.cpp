@@ -1,0 +1,9 @@
+#include "AILib/Pathfinding/QuadNodeFinder.h"
+
+bool QuadNodeFinder::Visit(QuadTree::Node node)
+{
+    if (!node || node == m_full)
+        return false;
+    m_node = node;
+    return true;
+}
