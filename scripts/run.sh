@@ -25,9 +25,10 @@ log="$home/run.log"
 # screen; a pixel is a tenth of a map unit, so 30 units east of the map
 # camera's centre, where the island Gorgon lies), a click of the first
 # mouse button there, and "m" again. Before that the movement keys "w" (for
-# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers.
-printf '%s\n' '# the carrier ahead for 2.5 s, turning left for 0.6 s of it' \
-  '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' \
+# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers,
+# and "s" is tapped as "w" is let go: back from ahead, the engines stop.
+printf '%s\n' '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
+  '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the strategic map, a click on it, back to the action view' \
   '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
 status=0
