@@ -25,6 +25,10 @@
 // is held by one record at most, and every map object made goes with its
 // record.
 //
+// A first byte of 10 reads a save whose "INST" objects become ships: a
+// ship's record that was refused keeps its engine level, one taken holds
+// a finite level.
+//
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/unit_records).
 #include <cmath>
@@ -40,6 +44,7 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
@@ -104,6 +109,26 @@ void CheckUnit(game::Unit& unit, bool refused)
             __builtin_trap();
 }
 
+// What the "INST" objects of a save become.
+enum class SavedKind { Unit, Vehicle, Ship };
+
+game::Unit* MakeSavedUnit(SavedKind kind)
+{
+    switch (kind) {
+    case SavedKind::Vehicle:
+        return new game::Vehicle(nullptr, nullptr);
+    case SavedKind::Ship:
+        return new game::NavalVehicle(nullptr, nullptr);
+    default:
+        return new game::Unit(nullptr, nullptr);
+    }
+}
+
+const char* SavedClassName(SavedKind kind)
+{
+    return kind == SavedKind::Ship ? "NavalVehicle" : (kind == SavedKind::Vehicle ? "Vehicle" : "Unit");
+}
+
 struct Objects {
     std::vector<game::Unit*> units;
     Objects() = default;
@@ -118,15 +143,15 @@ struct Objects {
 
 class Reader : public SerializeInputAdapter {
 public:
-    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects, bool vehicles)
-        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_vehicles(vehicles)
+    Reader(CInputStream* stream, StaticBuffer* pool, Objects& objects, SavedKind kind)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_objects(objects), m_kind(kind)
     {
     }
     void* CreateObject(uint, uint type, const char*) override
     {
         if (type != Entity::INSTANCE_TAG)
             return nullptr;
-        game::Unit* unit = m_vehicles ? new game::Vehicle(nullptr, nullptr) : new game::Unit(nullptr, nullptr);
+        game::Unit* unit = MakeSavedUnit(m_kind);
         m_objects.units.push_back(unit);
         return static_cast<Instance*>(unit);
     }
@@ -139,6 +164,9 @@ public:
         unit->Serialize(static_cast<SerializeInputAdapter&>(*this));
         const bool refused = before || HasReadError();
         CheckUnit(*unit, refused);
+        if (auto* ship = dynamic_cast<game::NavalVehicle*>(unit))
+            if ((refused && ship->GetEngineLevel() != 0.0f) || !Finite(ship->GetEngineLevel()))
+                __builtin_trap();
         if (auto* vehicle = dynamic_cast<game::Vehicle*>(unit)) {
             const bool fresh = vehicle->GetDestructTime() == 0.0f && vehicle->GetTelemetryLossTime() == 0.0f;
             if ((refused && !fresh) || !(vehicle->GetDestructTime() >= 0.0f) ||
@@ -149,15 +177,15 @@ public:
 
 private:
     Objects& m_objects;
-    bool m_vehicles;
+    SavedKind m_kind;
 };
 
-void ReadSave(bool vehicles, const uint8_t* data, size_t size)
+void ReadSave(SavedKind kind, const uint8_t* data, size_t size)
 {
     Objects objects;
     IStaticBuffer pool(1 << 16, false);
     CBufferInputStream stream(data, static_cast<int>(size));
-    Reader in(&stream, &pool, objects, vehicles);
+    Reader in(&stream, &pool, objects, kind);
     if (!in.IsValid())
         return;
     if (in.CreateAllObjects())
@@ -527,17 +555,19 @@ void KnowExhaustSetting()
         ExhaustSetting();
 }
 
-std::vector<uint8_t> Saved(bool vehicle)
+std::vector<uint8_t> Saved(SavedKind kind)
 {
     MemoryBuffer buffer;
     {
         CMemoryOutputStream stream(&buffer);
         SerializeOutputAdapter out(kSave, 1, 0, &stream);
-        game::Unit* unit = vehicle ? new game::Vehicle(nullptr, nullptr) : new game::Unit(nullptr, nullptr);
+        game::Unit* unit = MakeSavedUnit(kind);
         unit->SetViewHeading(45.0f);
+        if (auto* ship = dynamic_cast<game::NavalVehicle*>(unit))
+            ship->SetEngineLevel(0.5f);
         auto bone = std::make_unique<game::Unit::BoneEffect>(ExhaustSetting(), 1u, 2u);
         unit->SetBoneEffect(std::move(bone));
-        out.BeginObject(Entity::INSTANCE_TAG, vehicle ? "Vehicle" : "Unit", static_cast<Instance*>(unit));
+        out.BeginObject(Entity::INSTANCE_TAG, SavedClassName(kind), static_cast<Instance*>(unit));
         unit->Serialize(out);
         out.EndObject();
         out.Close();
@@ -549,7 +579,8 @@ std::vector<uint8_t> Saved(bool vehicle)
 // The canonical inputs: a unit and a vehicle record, an update and a curve.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
-    std::vector<std::vector<uint8_t>> inputs{fuzzsave::WithMode(0, Saved(false)), fuzzsave::WithMode(1, Saved(true))};
+    std::vector<std::vector<uint8_t>> inputs{fuzzsave::WithMode(0, Saved(SavedKind::Unit)),
+                                             fuzzsave::WithMode(1, Saved(SavedKind::Vehicle))};
     {
         ENetPacket* packet = enet_packet_create(nullptr, 64, 0);
         PacketSerializeOutputAdapter writer(packet, nullptr);
@@ -593,12 +624,13 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsave::UseRecordContext({"Unit", "Vehicle", "EntityBasic", "RepairSystem"});
+    fuzzsave::UseRecordContext({"Unit", "Vehicle", "NavalVehicle", "EntityBasic", "RepairSystem"});
     KnowExhaustSetting();
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()),
                                 fuzz_seeds::WriteSeeds({fuzzsave::WithMode(8, SavedNaval(false)),
                                                         fuzzsave::WithMode(9, SavedNaval(true))},
                                                        ".naval.bin"),
+                                fuzz_seeds::WriteSeeds({fuzzsave::WithMode(10, Saved(SavedKind::Ship))}, ".ship.bin"),
                                 true);
     (void)seeded;
     if (size < 1)
@@ -622,15 +654,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 9:
         ReadNavalSave(true, data + 1, size - 1);
         return 0;
+    case 10:
+        ReadSave(SavedKind::Ship, data + 1, size - 1);
+        return 0;
     default:
         break;
     }
     switch (data[0] & 3) {
     case 0:
-        ReadSave(false, data + 1, size - 1);
+        ReadSave(SavedKind::Unit, data + 1, size - 1);
         break;
     case 1:
-        ReadSave(true, data + 1, size - 1);
+        ReadSave(SavedKind::Vehicle, data + 1, size - 1);
         break;
     case 2:
         ReadUpdate(data + 1, size - 1);

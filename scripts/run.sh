@@ -25,9 +25,10 @@ log="$home/run.log"
 # screen; a pixel is a tenth of a map unit, so 30 units east of the map
 # camera's centre, where the island Gorgon lies), a click of the first
 # mouse button there, and "m" again. Before that the movement keys "w" (for
-# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers.
-printf '%s\n' '# the carrier ahead for 2.5 s, turning left for 0.6 s of it' \
-  '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' \
+# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers,
+# and "s" is tapped as "w" is let go: back from ahead, the engines stop.
+printf '%s\n' '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
+  '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the strategic map, a click on it, back to the action view' \
   '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
 status=0
@@ -238,15 +239,44 @@ fi
 # Every second of the action world the spawner tells where the world's
 # carrier is, its heading, measured speed and throttles, whether the local
 # player steers it, whether its record is shown and its hull afloat; and the
-# carrier's mean frame time (aim 0.2 ms, never checked). The drive moves
-# the throttles only of a shown carrier, and no part of the game shows a
-# carrier's record yet: the Flagship, steered, lies still.
-if ! grep -Eq '^Carrier Flagship: 1 s at \(0\.0, 160\.0, 0\.0\) heading 0\.0, speed 0\.0, throttles 0\.00 0\.00, steered, ' "$log" ||
+# carrier's mean frame time (aim 0.2 ms, never checked). The Flagship
+# brought its side's carrier record into play, and the side's step of its
+# unit list showed it (its record's trait word tells the shown activation):
+# the drive took the input script's keys, the throttles rose, and the
+# steered carrier sailed off its place at speed, somewhere new each second.
+carrierlines() { grep -E '^Carrier Flagship: [0-9]+ s at ' "$1" || true; }
+carriermoving() { # carriermoving <log>: the number of seconds the carrier was seen sailing
+  carrierlines "$1" |
+    grep -E ' s at \([^)]*\) heading [0-9]+\.[0-9], speed ([1-9][0-9]*\.[0-9]|0\.[1-9]), throttles -?[01]\.[0-9]{2} -?[01]\.[0-9]{2}, steered, shown, afloat, trait word 0x[0-9a-f]*[4-7c-f][0-9a-f]$' |
+    grep -vc ' s at (0\.0, 160\.0, 0\.0) ' || true
+}
+if ! grep -Eq '^Carrier Flagship: 1 s at \(-?[0-9]+\.[0-9], -?[0-9]+\.[0-9], -?[0-9]+\.[0-9]\) heading [0-9]+\.[0-9], speed [0-9]+\.[0-9], throttles -?[01]\.[0-9]{2} -?[01]\.[0-9]{2}, steered, shown, afloat, ' "$log" ||
+   (( $(carriermoving "$log") < 2 )) ||
+   (( $(carrierlines "$log" | sed -E 's/^.* s at (\([^)]*\)).*$/\1/' | sort -u | wc -l) < 3 )) ||
    ! grep -Eq '^Carrier Flagship frame time: [0-9]+\.[0-9]{4} ms over [1-9][0-9]* frames$' "$log"; then
-  echo "run.sh: the carrier's position, speed and frame time were not told" >&2
+  carrierlines "$log" >&2
+  echo "run.sh: the steered carrier was not shown, did not sail off under the scripted throttle, or its position, speed and frame time were not told" >&2
   exit 1
 fi
 grep -E '^Carrier Flagship' "$log" | tail -n 2
+# The same world, input script and spawner played twice more with the
+# generator seeded and the time slice fixed (a sixtieth of a second): the
+# carrier sails the same course, every second's position and speed as in
+# the other run.
+carrierargs="-seed 7 -timeslice 16.667"
+for run in 1 2; do
+  mkdir -p "$home/carrier$run"
+  (cd build/release/tidegame &&
+   HOME="$home/carrier$run" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -spawner $carrierargs -inputscript "$home/mapclick.txt") > "$home/carrier$run/run.log" 2>&1 ||
+    { tail -n 20 "$home/carrier$run/run.log" >&2; echo "run.sh: the carrier's run $run of the game failed" >&2; exit 1; }
+done
+if (( $(carriermoving "$home/carrier1/run.log") < 2 )) ||
+   [[ "$(carrierlines "$home/carrier1/run.log")" != "$(carrierlines "$home/carrier2/run.log")" ]]; then
+  diff <(carrierlines "$home/carrier1/run.log") <(carrierlines "$home/carrier2/run.log") | head -n 20 >&2 || true
+  echo "run.sh: the carrier did not sail, or did not sail the same course in two runs of the same inputs" >&2
+  exit 1
+fi
+carrierlines "$home/carrier1/run.log" | tail -n 1
 # Then it timed the aim step a holder runs for its weapons each frame, for
 # 100 weapons on a mount with limits easing toward points that circle them
 # (the line tells the mean time of a frame; aim 0.3 ms, never checked).
@@ -603,6 +633,8 @@ expected4=(
   "the raider's and the duel turrets' hull parts come from their style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
   "the network client's settings file, which this script writes, names its profile and no language"
+  "^Material 'material/carriermetal' has bad type reference 'metal'$"
+  "the physics materials are read as the engine starts, before any script names the material types; the carrier's metal is kept untyped, which its hull needs"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known
@@ -628,6 +660,8 @@ checkerrors "$serverlog" "network server"
 checkerrors "$clientlog" "network client"
 checkerrors "$home/fight1/run.log" "first fight run"
 checkerrors "$home/fight2/run.log" "second fight run"
+checkerrors "$home/carrier1/run.log" "first carrier run"
+checkerrors "$home/carrier2/run.log" "second carrier run"
 # --- end of the game's own errors ---------------------------------------------
 # The game's entity root timed: 10,000 scripted entities built from an
 # entity source and saved; the line with both times is printed.

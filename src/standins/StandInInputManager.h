@@ -33,6 +33,9 @@ public:
     bool m_pointerFlag = true;
     bool m_pointerSwitches[3] = {false, false, false};
     unsigned GetMovementBits() const override;
+    // The scheme is kept for the controls the game has yet to build.
+    void SetControlScheme(int scheme) override { m_scheme = scheme; }
+    int GetControlScheme() const override { return m_scheme; }
 
     std::vector<InputAction>& GetActions() override { return m_actions; }
     KeyBinding FindKey(unsigned code) const override;
@@ -55,6 +58,7 @@ private:
     std::vector<InputAction> m_actions;
     std::function<bool(unsigned)> m_keyDown;
     bool m_mapKeyDown = false;
+    int m_scheme = 0;
 };
 
 } // namespace gamestandins

@@ -35,6 +35,10 @@ TEST(CarrierThrottles, EachCombinationOfBitsMovesTheThrottlesAsTheDriveSays)
         {"forward, second catches up no further than the first", 1.0f, 0.95f, A, 0.1f, 1.0f, 1.0f},
         {"forward, second ahead: the first catches up", 0.2f, 0.8f, A, 0.1f, 0.3f, 0.8f},
         {"forward from reverse: the lagging one rises from 0", -0.5f, 0.0f, A, 0.1f, 0.0f, 0.0f},
+        // Both reversed: the lagging one rises to 0 at once, as from equal
+        // reversed throttles; the leader follows on the next step.
+        {"forward, both reversed, first lagging", -1.0f, -0.5f, A, 0.1f, 0.0f, -0.5f},
+        {"forward, both reversed, second lagging", -0.2f, -0.9f, A, 0.1f, -0.2f, 0.0f},
         {"nothing held: a forward setting holds", 0.6f, 0.6f, 0, 0.5f, 0.6f, 0.6f},
         {"nothing held: a reverse setting returns", -0.5f, -0.5f, 0, 0.1f, -0.45f, -0.45f},
         {"nothing held: only the reversed one returns", 0.4f, -0.8f, 0, 0.5f, 0.4f, -0.4f},
@@ -46,6 +50,11 @@ TEST(CarrierThrottles, EachCombinationOfBitsMovesTheThrottlesAsTheDriveSays)
         {"back, first ahead: it falls no lower than the second", 0.0f, -0.5f, B, 0.25f, -0.25f, -0.5f},
         {"back, second ahead: it falls to the first", -0.5f, -0.4f, B, 0.25f, -0.5f, -0.5f},
         {"back from ahead: the leading one drops to 0 first", 0.6f, 0.6f, B, 0.1f, 0.0f, 0.0f},
+        // Both ahead and turning: the leading one drops to 0 first, then
+        // the other follows.
+        {"back, both ahead, first leading", 1.0f, 0.95f, B, 0.1f, 0.0f, 0.95f},
+        {"back, the first at 0 below the second", 0.0f, 0.95f, B, 0.1f, 0.0f, 0.0f},
+        {"back, both ahead, second leading", 0.5f, 0.9f, B, 0.1f, 0.5f, 0.0f},
         {"back and left: the first towards -D, the second towards -C", 0.0f, 0.0f, B | C, 0.5f, 0.0f, -0.5f},
         {"back and right", 0.0f, 0.0f, B | D, 0.5f, -0.5f, 0.0f},
     };

@@ -296,6 +296,31 @@ std::vector<Seed> QuayModels()
     };
 }
 
+// The flagship of the game's test world: a box in the quay's paint whose
+// collision geometry is one box of the same size, named "ShipHull", of the
+// carrier's metal. A collision element is its header (kind 3 a box,
+// flags, a pad, the placement's rotation and position, a reserved float,
+// the name and material indices of the model's name table) and the box's
+// half extents.
+std::vector<Seed> ShipModels()
+{
+    const std::array<float, 3> half = {144, 72, 40};
+    xob6::Model carrier = BoxModel("materials/quay/paint", half);
+    const uint32_t hull = carrier.Name("ShipHull");
+    const uint32_t metal = carrier.Name("material/carriermetal");
+    xob6::Bytes coll;
+    xob6::Put8(coll, 3);
+    xob6::Put8(coll, 0);
+    xob6::Put16(coll, 0);
+    const float placement[13] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+    xob6::PutFs(coll, placement, 13);
+    xob6::Put16(coll, hull);
+    xob6::Put16(coll, metal);
+    xob6::PutFs(coll, half.data(), 3);
+    carrier.coll = coll;
+    return {{"carrier.xob", xob6::Write(carrier)}};
+}
+
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)
 {
     const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../" + folder;
@@ -336,6 +361,11 @@ TEST(FuzzSeeds, DataAnimationsAreTheWritersFiles)
 TEST(FuzzSeeds, DataModelsAreTheWritersFiles)
 {
     CheckSeeds("../data/models", DataModels());
+}
+
+TEST(FuzzSeeds, ShipModelsAreTheWritersFiles)
+{
+    CheckSeeds("../data/models", ShipModels());
 }
 
 TEST(FuzzSeeds, QuayModelsAreTheWritersFiles)

@@ -83,6 +83,10 @@ public:
     // The local player's movement actions held: "left" 1, "right" 2,
     // "forward" 4, "backward" 8.
     virtual unsigned GetMovementBits() const { return 0; }
+    // The control scheme the local player's controls drive: the one of the
+    // unit the player took control of last (4 for a ship).
+    virtual void SetControlScheme(int scheme) = 0;
+    virtual int GetControlScheme() const = 0;
 };
 
 // The controls module; null while none exists.

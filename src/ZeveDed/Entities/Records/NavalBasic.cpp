@@ -94,6 +94,12 @@ void NavalBasic::StoreSail()
         host->GetSailAngles(m_sailA, m_sailB);
 }
 
+void NavalBasic::Process()
+{
+    VehicleBasic::Process();
+    UpdateShown(false);
+}
+
 void NavalBasic::UpdateShown(bool force)
 {
     InteractiveSession* session = InteractiveSession::Get();
@@ -113,6 +119,8 @@ void NavalBasic::ShowEntity()
         return;
     m_entity->Activate();
     m_entity->EnablePhysics(true);
+    m_entity->SetEventMask(ShownEventMask);
+    m_entity->SetFlags(ShownEntityFlags);
     m_entity->EnableAI();
 }
 
@@ -122,6 +130,8 @@ void NavalBasic::HideEntity()
     if (!m_entity)
         return;
     m_entity->EnablePhysics(false);
+    m_entity->ClearEventMask(ShownEventMask);
+    m_entity->ClearFlags(ShownEntityFlags);
     m_entity->Deactivate();
     m_entity->DisableAI();
     m_entity->SetAttackable(false);

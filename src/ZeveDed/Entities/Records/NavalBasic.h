@@ -34,6 +34,10 @@ public:
     // The sail angles at rest (degrees).
     static constexpr float RestSailA = 180.0f;
     static constexpr float RestSailB = 0.0f;
+    // What a shown carrier's entity takes and a hidden one gives back: its
+    // event mask bits, and its entity flags (solid and active).
+    static constexpr std::uint32_t ShownEventMask = 0x4000040;
+    static constexpr std::uint32_t ShownEntityFlags = 0x202;
 
     struct RouteEntry {
         qlr::Vector3 position;
@@ -59,6 +63,9 @@ public:
     bool IsCruising() const override { return m_follower && m_follower->IsMoving(); }
     // Reads the two sail angles back from the entity.
     void StoreSail() override;
+    // The owner's step of its unit list: the record's own step, then the
+    // entity shown or hidden as the record's state says it should be.
+    void Process() override;
 
     // The ship's own operations.
     // Shows or hides the entity as the shown state says it should be; a

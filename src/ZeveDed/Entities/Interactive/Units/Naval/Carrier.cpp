@@ -241,6 +241,11 @@ void Carrier::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     m_lastPosition = GetOrigin();
     m_measuredSpeed = 0.0f;
     m_speedClock = 0.0f;
+    const GameSession* game = GetGame();
+    if (EntityBasic* record = GetOwner(); record && !(game && game->IsLoadingGame())) {
+        record->ClearFlags(EntityBasic::FlagDestroyed);
+        record->SetFlags(EntityBasic::FlagActive);
+    }
 }
 
 void Carrier::Activate()

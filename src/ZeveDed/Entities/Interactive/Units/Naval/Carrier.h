@@ -97,6 +97,8 @@ public:
     const CNavalVehicleTemplate* GetNavalRow() const;
     // The template's Elevation (0 without the row).
     float GetElevation() const;
+    // The height of its origin above the water.
+    float GetMapHeight() override { return m_elevation; }
 
     // ---- the bays
     // The bay host's set, made as a carrier's.
@@ -136,6 +138,10 @@ public:
     unsigned GetFrameCount() const { return m_frameCount; }
 
     // ---- life
+    // The spawn: the carrier takes its template's elevation and starts its
+    // speed sample; unless a saved game is read (its record's state
+    // stands), its record is in play (not lost, active), so the record's
+    // next step shows it.
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void Activate() override;
     void Deactivate() override;

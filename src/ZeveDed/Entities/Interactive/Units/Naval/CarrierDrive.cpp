@@ -66,9 +66,11 @@ void Carrier::StepThrottles(float& first, float& second, unsigned bits, float dt
                 first = std::clamp(first + a * dt, 0.0f, 1.0f);
                 second = std::clamp(second + a * dt, 0.0f, 1.0f);
             } else if (first < second) {
-                first = std::clamp(first + a * dt, 0.0f, second);
+                // Ahead, no throttle stays reversed: a leading throttle that
+                // is itself reversed bounds the lagging one at 0.
+                first = std::clamp(first + a * dt, 0.0f, std::max(second, 0.0f));
             } else {
-                second = std::clamp(second + a * dt, 0.0f, first);
+                second = std::clamp(second + a * dt, 0.0f, std::max(first, 0.0f));
             }
         } else {
             // A forward setting holds; a reverse one returns to 0.
@@ -86,9 +88,11 @@ void Carrier::StepThrottles(float& first, float& second, unsigned bits, float dt
         first = std::clamp(first - b * dt, -1.0f, 0.0f);
         second = std::clamp(second - b * dt, -1.0f, 0.0f);
     } else if (first > second) {
-        first = std::clamp(first - b * dt, second, 0.0f);
+        // Back, no throttle stays ahead: a lagging throttle that is itself
+        // ahead bounds the leading one at 0.
+        first = std::clamp(first - b * dt, std::min(second, 0.0f), 0.0f);
     } else {
-        second = std::clamp(second - b * dt, first, 0.0f);
+        second = std::clamp(second - b * dt, std::min(first, 0.0f), 0.0f);
     }
 }
 

@@ -1,5 +1,12 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 
+#include <cmath>
+
+#include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Shell/InputManager.h"
+#include "core/qlr_serialize.h"
+
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsystem.h"
@@ -24,6 +31,62 @@ NavalVehicle::~NavalVehicle()
     for (qlr::XSoundShader* shader : {m_collisionShader, m_groundedShader, m_scrapingShader})
         if (shader)
             shader->Release();
+}
+
+void NavalVehicle::OnControlTaken()
+{
+    Vehicle::OnControlTaken();
+    if (InputManager* controls = GetInputManager())
+        controls->SetControlScheme(GetControlScheme());
+}
+
+bool NavalVehicle::HasStrategicPosition() const
+{
+    const EntityBasic* record = GetOwner();
+    const EntityBasic::MapObject* object = record ? record->GetLinkedObject() : nullptr;
+    return object && object->HasHandle();
+}
+
+void NavalVehicle::Activate()
+{
+    if (HasStrategicPosition()) {
+        // The strategic position in the action world, as the map converts it.
+        InteractiveSession* session = InteractiveSession::Get();
+        const qlr::Vector3 mapOrigin = session ? session->GetMapOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+        const float scale = session ? session->GetMapToWorldScale() : 1.0f;
+        const qlr::Vector3 offset = GetOwner()->GetCenter() - mapOrigin;
+        const qlr::Vector3 at(offset.x * scale, offset.y * scale, GetMapHeight());
+        if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+            SetOrigin(at);
+    }
+    Vehicle::Activate();
+}
+
+void NavalVehicle::Deactivate()
+{
+    Vehicle::Deactivate();
+    if (HasStrategicPosition())
+        SetOrigin(qlr::Vector3(0.0f, 0.0f, 0.0f));
+}
+
+void NavalVehicle::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    Vehicle::Serialize(out);
+    out.WriteFloat(m_engineLevel);
+}
+
+bool NavalVehicle::ReadClassRecord(qlr::SerializeInputAdapter& in)
+{
+    if (!Vehicle::ReadClassRecord(in))
+        return false;
+    m_readEngineLevel = in.ReadFloat();
+    return !in.HasReadError() && std::isfinite(m_readEngineLevel);
+}
+
+void NavalVehicle::TakeClassRecord()
+{
+    Vehicle::TakeClassRecord();
+    m_engineLevel = m_readEngineLevel;
 }
 
 void NavalVehicle::OnDelete()

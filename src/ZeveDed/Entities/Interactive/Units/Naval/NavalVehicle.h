@@ -26,6 +26,22 @@ public:
     // What entities attached to a ship ask before they follow it.
     virtual bool CanCarryFollowers() { return true; }
     virtual int GetControlScheme() { return ShipControlScheme; }
+    // The vehicle's behaviour, then the controls switch to the ship's
+    // control scheme.
+    void OnControlTaken() override;
+
+    // Placed at the action-world point of its record's strategic position
+    // (at the ship's sea height) before the activation; a record that
+    // holds no strategic position leaves the ship where it is.
+    void Activate() override;
+    // The deactivation, then a ship whose record holds its strategic
+    // position waits at the origin. One whose record holds none keeps its
+    // place: nothing else would know where it was.
+    void Deactivate() override;
+
+    using Vehicle::Serialize;
+    // The vehicle's block, then the engine level.
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
 
     // Each frame: the ambient loop starts once; above level 0 the one-shot
     // "start" plays when the engine loop starts, and the engine and sail
@@ -69,6 +85,11 @@ public:
     void OnDelete() override;
 
 protected:
+    bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
+    void TakeClassRecord() override;
+    // The record's strategic position is known (it is placed on the map).
+    bool HasStrategicPosition() const;
+
     // The unit's sound set is there, and the shader of its entry of that
     // name (null without).
     virtual bool HasSoundSet() const { return GetStyleSoundSet() != nullptr; }
@@ -84,6 +105,8 @@ protected:
     bool m_enginesRunning = false;
     float m_sailA = 180.0f;
     float m_sailB = 0.0f;
+    // Read with the record, taken when it proved sound.
+    float m_readEngineLevel = 0.0f;
 };
 
 } // namespace game
