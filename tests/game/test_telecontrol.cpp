@@ -334,6 +334,7 @@ TEST_F(TeleControlTest, WhenNoUnitIsChosenASecondPassWithoutTheCurrentUnitAsksAg
     // A unit the scripts take on the second asking is the choice, marked
     // and highlighted; the others are not.
     Global("late1")->value.i = 1;
+    Global("asked1")->value.i = 0;
     EXPECT_EQ(control->Select(VHTeleControl::OrderAssist, true, true), 1);
     EXPECT_EQ(Heard(), "select u1 u0 5;select u2 u0 5;select u3 u0 5;select u4 u0 5;"
                        "select u1 u0 5;select u2 u0 5;select u3 u0 5;select u4 u0 5;");

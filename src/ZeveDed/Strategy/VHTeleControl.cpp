@@ -58,6 +58,8 @@ std::vector<EntityBasic*> RecordsOf(const VHPlayer& player)
     return records;
 }
 
+// An entity as the scripts' object it is (the conversion moves the pointer
+// to the entity's script instance).
 qlr::Instance* AsObject(qlr::Entity* entity)
 {
     return entity;
