@@ -43,7 +43,7 @@ public:
 
     // Defines message id. An id outside 0..MaxMessageId, or one already
     // defined (which keeps its first definition), is refused with one
-    // line; a negative idle time is logged and taken as 0.
+    // line; an idle time below 0 (or none, NaN) is logged and taken as 0.
     bool DefineMessage(int kind, int id, const char* text, float idle);
     // Null for an id that is not defined.
     const Definition* GetDefinition(int id) const;
@@ -51,7 +51,8 @@ public:
     // Queues message id once: an announcement of the same message (and unit)
     // already queued is not queued again. A message whose definition is of
     // the single or multiple kind first drops, from the back of the queue,
-    // the announcements that have not started (none of the queue has yet).
+    // the announcements that have not started (all of it: an announcement
+    // plays only once it is taken off).
     // False (with one line) when the queue is full.
     bool QueueMessage(int id);
     // The same for a message about a unit (the unit's radio name).
