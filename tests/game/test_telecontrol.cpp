@@ -18,7 +18,10 @@
 #include "ZeveDed/Strategy/VHTeleControl.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "bridge_fixture.h"
+#include "standins/GameStandIns.h"
+#include "standins/StandInStrategicView.h"
 #include "support/identity.h"
+#include "support/recording_ui.h"
 #include "world/qlr_baseworld.h"
 
 using namespace bridge_test;
@@ -214,6 +217,11 @@ protected:
         BridgeTest::SetUp();
         ASSERT_TRUE(LoadAndBind(kTeleScript)) << LogText();
         qlr::BaseWorld::MakeCurrent(nullptr);
+        // The game's strategic interface is the stand-in (the bridge's
+        // tear-down restores the parts).
+        GameParts parts = GetGameParts();
+        parts.createStrategicView = gamestandins::MakeStrategicView;
+        SetGameParts(parts);
         game = std::make_unique<TeleGame>();
         SetGame(game.get());
         game->AddPlayer("Neutral", 0u, 0u, 0u);
@@ -554,6 +562,22 @@ TEST_F(TeleControlTest, TheNativesAnswerTheViewsAndSwitchOnlyFromTheOtherOne)
     ASSERT_TRUE(Call("Menu", 1));
     ASSERT_TRUE(Call("Menu", 0));
     EXPECT_EQ(game->contextMenu, (std::vector<bool>{true, false}));
+}
+
+TEST_F(TeleControlTest, TheGameSetsTheContextMenuOfTheStrategicInterfaceWhileOneIsShown)
+{
+    auto* view = dynamic_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
+    ASSERT_NE(view, nullptr);
+    // The game's own forward, past the test's recording of it.
+    game->CGame::SetTeleContextMenu(true);
+    EXPECT_FALSE(view->m_contextMenu) << "without the UI manager no interface is shown";
+    RecordingUIManager ui;
+    SetUIManager(&ui);
+    game->CGame::SetTeleContextMenu(true);
+    EXPECT_TRUE(view->m_contextMenu);
+    game->CGame::SetTeleContextMenu(false);
+    EXPECT_FALSE(view->m_contextMenu);
+    SetUIManager(nullptr);
 }
 
 TEST_F(TeleControlTest, TheScriptsDefineQueueMergeAndCancelTheRadiosAnnouncements)
