@@ -1184,6 +1184,17 @@ OBJECTIVE_NATIVES = [
     'Objective GetParent()', 'string GetTitle()', 'void SetTitle(string title)',
 ]
 
+# The tele-control's natives, linked by its class object
+# (VHTeleControlClass::Bind).
+TELECONTROL_NATIVES = [
+    'void Assist()', 'void Emergency()', 'void Move()', 'void Attack(_entity target)', 'void Offensive()',
+    'void Defensive()', 'void Hold()', 'void Continue()', 'bool HasDirectControl()', 'bool CanSwitchToMap()',
+    'bool IsInMap()', 'bool IsInAction()', 'void Map()', 'void Action()', 'void ContextMenu(bool on)',
+    'bool ContainAnnouncement(int a, int b)', 'void CancelAnnouncement(int a, int b)',
+    'void CreateMultipleAnnouncement(int a, int b)', 'void AddAnnouncement(int kind, int id, string text, float idle)',
+    'void AnnounceSingle(int id)',
+]
+
 
 # The session-level classes the session's registration binds
 # (ScriptBinding::BindGameClasses), in binding order, with the subsystem
@@ -1258,7 +1269,7 @@ SESSION_LINKED = {
 
 
 def session_linked(cls):
-    """CGame, VHPlayer, EntityBasic and Objective: the names their declarations list."""
+    """CGame, VHPlayer, EntityBasic, Objective and VHTeleControl: the names their declarations list."""
     import re
     if cls == 'CGame':
         return {re.search(r'(\w+)\(', d).group(1) for d in CGAME_NATIVES}
@@ -1268,6 +1279,8 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in ENTITYBASIC_NATIVES}
     if cls == 'Objective':
         return {re.search(r'(\w+)\(', d).group(1) for d in OBJECTIVE_NATIVES}
+    if cls == 'VHTeleControl':
+        return {re.search(r'(\w+)\(', d).group(1) for d in TELECONTROL_NATIVES}
     return set(SESSION_LINKED.get(cls, '').split())
 
 
@@ -1299,6 +1312,10 @@ def script_header():
     lines += ['// A mission goal with its tree of sub-objectives; the game object makes', '// them.',
               'class Objective', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in OBJECTIVE_NATIVES]
+    lines += ['}', '']
+    lines += ['// The remote control of the controlled player\'s units; the game script\'s',
+              '// tele-control object extends it.', 'class VHTeleControl', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in TELECONTROL_NATIVES]
     lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'

@@ -86,6 +86,14 @@ if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$l
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
+# The new game asked the game script for its tele-control object, an
+# object of the script's class extending VHTeleControl. No flow of the game
+# gives an order yet (the radial menu is not built), so only its making is
+# shown.
+if ! grep -q '^Tele-control: the game script made its TeleControl object$' "$log"; then
+  echo "run.sh: the game did not make its tele-control object from the game script" >&2
+  exit 1
+fi
 # The AI laid a terrain grid over the island's 64 x 64 quads and ran one
 # search per path request slot on its navigation worker, each finding a path.
 if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log" ||

@@ -99,6 +99,24 @@ Campaign InitCampaign(int first)
     return campaign;
 }
 
+// The remote control of the player's units, made once as a new game
+// starts: every unit that can take part in an order takes part.
+class TeleControl extends VHTeleControl
+{
+    int OnBasicSelect(_entity unit, _entity current, int order)
+    {
+        return 1;
+    }
+    void OnBasicProcess(_entity unit, _entity current, int order)
+    {
+    }
+}
+
+TeleControl InitTeleControl()
+{
+    return new TeleControl;
+}
+
 // The multiplayer lobby fills its lists through natives not built yet.
 int lobbyOpened;
 

@@ -122,6 +122,32 @@ class Objective
     proto native void SetTitle(string title);
 }
 
+// The remote control of the controlled player's units; the game script's
+// tele-control object extends it.
+class VHTeleControl
+{
+    proto native void Assist();
+    proto native void Emergency();
+    proto native void Move();
+    proto native void Attack(_entity target);
+    proto native void Offensive();
+    proto native void Defensive();
+    proto native void Hold();
+    proto native void Continue();
+    proto native int HasDirectControl();
+    proto native int CanSwitchToMap();
+    proto native int IsInMap();
+    proto native int IsInAction();
+    proto native void Map();
+    proto native void Action();
+    proto native void ContextMenu(int on);
+    proto native int ContainAnnouncement(int a, int b);
+    proto native void CancelAnnouncement(int a, int b);
+    proto native void CreateMultipleAnnouncement(int a, int b);
+    proto native void AddAnnouncement(int kind, int id, string text, float idle);
+    proto native void AnnounceSingle(int id);
+}
+
 class GameEntity extends _entity
 {
     proto native vector GetPosition();

@@ -1,6 +1,6 @@
 // Stand-in: the strategic view without its map objects. It records its
 // creation with the bridge world, the map's set-up and each switch between
-// the map and the action view.
+// the map and the action view, and keeps the context menu's flag.
 #pragma once
 
 #include "ZeveDed/Shell/StrategicView.h"
@@ -30,6 +30,8 @@ public:
     float GetZoomLevel(int level) const override { return level == 16 ? m_zoom16 : 1.0f; }
     bool IsIslandSelection() const override { return m_islandSelection; }
     bool CursorToMap(float x, float y, float width, float height, qlr::Vector3& point) const override;
+    void SetContextMenu(bool on) override { m_contextMenu = on; }
+    bool m_contextMenu = false;
     static constexpr float UnitsPerPixel = 0.1f;
     unsigned m_activations = 0;
     qlr::Entity* m_tracked = nullptr;

@@ -32,6 +32,7 @@
 #include "ZeveDed/World/RadioProtocol.h"
 #include "ZeveDed/Strategy/ObjectiveList.h"
 #include "ZeveDed/Strategy/ObjectiveSession.h"
+#include "ZeveDed/Strategy/TeleControlSession.h"
 #include "core/qlr_callqueue.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
@@ -95,8 +96,17 @@ class StrategyLink;
 // main loop drive it as the game's session.
 class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession,
               public CutsceneHost, public IslandDirectory, public ObjectiveSession,
-              public game::RocketServices, public NavWorldQuery {
+              public game::RocketServices, public NavWorldQuery, public TeleControlSession {
 public:
+    // What the tele-control asks of the game (CGameTeleControl.cpp).
+    VHPlayer* GetTelePlayer() override { return GetControlledPlayer(); }
+    bool HasTeleDirectControl() override { return HasDirectControl(); }
+    bool IsTeleMapShown() override { return IsMapShown(); }
+    bool IsTeleActionShown() override { return IsActionShown(); }
+    bool SwitchTeleView() override { return SwitchView(); }
+    game::PlayerOrders* GetTeleOrders() override;
+    qlr::Entity* GetTeleDesignatedEntity() override;
+    void SetTeleContextMenu(bool on) override;
     // What rockets ask of the game (CGameRockets.cpp): the current command
     // centre and its state and hit points, the players' hammerheads in
     // flight and marked strike targets, a timed rocket's aim point, and a

@@ -38,6 +38,8 @@
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/Strategy/VHTeleControl.h"
+#include "script/qlr_scriptclass.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "world/qlr_entitydata.h"
@@ -321,8 +323,12 @@ bool CGame::StartNewGame()
     if (!HasNetHost() && GetGameManager() && GetGameManager()->InCampaign() && framework &&
         !framework->InitCampaign())
         return false;
-    if (framework)
-        framework->InitTeleControl();
+    if (framework && framework->InitTeleControl()) {
+        qlr::Instance* teleControl = GetTeleControl();
+        const qlr::Class* cls = teleControl->GetClass();
+        qlr::LogSeamF(0, "Tele-control: the game script made its %s object%s", cls ? cls->GetName() : "unnamed",
+                      VHTeleControl::From(teleControl) ? "" : ", which is no VHTeleControl");
+    }
     ClearIslands();
     m_ownIslands.clear();
     m_subsystems.carrierOrders.ClearCarrierOrder(true, false);

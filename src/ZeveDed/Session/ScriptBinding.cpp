@@ -9,6 +9,7 @@
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Strategy/ObjectiveClass.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
+#include "ZeveDed/Strategy/VHTeleControlClass.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "script/qlr_scriptmodule.h"
@@ -286,7 +287,8 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     ObjectiveClass::Bind(module);
     // Storages, production: not yet.
     DeclareConstants(module, kTeleActions);
-    // The tele-control and unit randomiser: not yet.
+    // The tele-control; the unit randomiser: not yet.
+    VHTeleControlClass::Bind(module);
     LinkShellFunctions(module, false);
     if (auto linkNetNatives = GetGameParts().linkNetNatives)
         linkNetNatives(module);

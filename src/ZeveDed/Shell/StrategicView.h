@@ -60,4 +60,6 @@ public:
     virtual unsigned GetCommandBarState() const { return 0; }
     virtual void SelectCommandBarButton(unsigned) {}
     virtual void OpenCommandBar() {}
+    // The context menu's flag, which the tele-control sets.
+    virtual void SetContextMenu(bool) {}
 };

@@ -1,6 +1,8 @@
 // Stand-in: the players' orders, recorded in the order they were given
-// ("move", "dock", "board", "attack") with the player, the target and, for
-// a move, its kind, flags and position.
+// ("move", "dock", "board", "attack", "assist", "emergency", "offensive",
+// "defensive", "hold", "continue", "launch", "recall") with the player, the
+// target and, for a move and an emergency, the position (a move also with
+// its kind and flags).
 #pragma once
 
 #include <string>
@@ -31,6 +33,17 @@ public:
     {
         orders.push_back({"attack", player, target});
     }
+    void OrderAssist(UnitOwner* player) override { orders.push_back({"assist", player}); }
+    void OrderEmergency(UnitOwner* player, const qlr::Vector3& position) override
+    {
+        orders.push_back({"emergency", player, nullptr, 0, 0, position});
+    }
+    void OrderOffensive(UnitOwner* player) override { orders.push_back({"offensive", player}); }
+    void OrderDefensive(UnitOwner* player) override { orders.push_back({"defensive", player}); }
+    void OrderHold(UnitOwner* player) override { orders.push_back({"hold", player}); }
+    void OrderContinue(UnitOwner* player) override { orders.push_back({"continue", player}); }
+    void OrderLaunchSelected(UnitOwner* player) override { orders.push_back({"launch", player}); }
+    void OrderRecallSelected(UnitOwner* player) override { orders.push_back({"recall", player}); }
 
     std::vector<Order> orders;
 };

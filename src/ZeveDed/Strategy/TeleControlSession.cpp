@@ -1,0 +1,8 @@
+#include "ZeveDed/Strategy/TeleControlSession.h"
+
+#include "ZeveDed/Shell/GameSession.h"
+
+TeleControlSession* TeleControlSession::Get()
+{
+    return GameAs<TeleControlSession>();
+}
