@@ -1173,8 +1173,14 @@ ENTITYBASIC_NATIVES = [
     'out float defence, out float support, out float heal)',
 ]
 
-# The AI object's natives, linked by its class object (AIObjectClass::Bind).
-AIOBJECT_NATIVES = ['float GetRelHealth()', 'VHPlayer GetPlayer()']
+# The AI object's natives, linked by its class object (AIObjectClass::Bind),
+# then the accessors of the object and its handler (AIObjectNatives::Link).
+AIOBJECT_NATIVES = [
+    'float GetRelHealth()', 'VHPlayer GetPlayer()',
+    'int GetType()', '_entity GetEntity()', 'bool IsAlive()', 'void ClearAllActions()', 'bool HasActions()',
+    'void SetStance(int stance)', 'vector GetPosition()', 'float GetCoherency()',
+    'void SetCombatBehavior(int behaviour)',
+]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).
 OBJECTIVE_NATIVES = [
@@ -1340,17 +1346,25 @@ AI_NATIVES = [
 ]
 
 # The AI scripts' objects that those natives make (bound to native
-# objects by ainatives::Link).
+# objects by ainatives::Link), each with the natives linked for it.
 AI_CLASSES = [
-    ('UnitAction', 'An action for a unit\'s plan.'),
-    ('MultiObjectHandler', 'A group of AI objects.'),
+    ('UnitAction', 'An action for a unit\'s plan.', []),
+    ('MultiObjectHandler', 'A group of AI objects.', []),
+    ('AIWeapon', 'The AI\'s record of a weapon an AI object carries.', [
+        'Object GetParent()', 'int GetRemainingMagazineAmmo()', 'int GetRemainingBackupAmmo()',
+        'int GetMagazineCapacity()', 'int GetBackupAmmoCapacity()', 'int GetAmmoType()', 'float GetCadence()',
+        'int GetType()', 'float GetSpread()', 'float GetMinShootRange()', 'float GetMaxShootRange()',
+        'float GetOptimalShootRange()', 'void EnableAutoFire(bool on)', 'void EnableFire()',
+    ]),
 ]
 
 
 def ai_natives_header():
     lines = ['// The natives of the AI scripts and the objects they make. ' + HEADER_NOTE, '']
-    for name, note in AI_CLASSES:
-        lines += ['// ' + note, 'class %s' % name, '{', '}', '']
+    for name, note, natives in AI_CLASSES:
+        lines += ['// ' + note, 'class %s' % name, '{']
+        lines += ['    proto native %s;' % script_declaration(decl) for decl in natives]
+        lines += ['}', '']
     lines += ['proto native %s;' % script_declaration(decl) for decl in AI_NATIVES]
     return '\n'.join(lines) + '\n'
 

@@ -15,6 +15,12 @@ namespace {
 
 class Owner : public qlr::Instance, public AIWeaponOwner {
 public:
+    // Going first, it tells the records it still lists.
+    ~Owner() override
+    {
+        for (AIWeapon* weapon : weapons)
+            weapon->OnOwnerGone();
+    }
     void AddWeapon(AIWeapon* weapon) override { weapons.push_back(weapon); }
     void RemoveWeapon(AIWeapon* weapon) override
     {
@@ -159,7 +165,6 @@ TEST(AIWeapon, ItsOwnerReferenceIsBalancedAndAnOwnerThatGoesFirstIsForgotten)
 
     auto stray = std::make_unique<Owner>();
     AIWeapon orphan(stray.get(), 100.0f, 3, nullptr);
-    orphan.OnOwnerGone();
     stray.reset();
     EXPECT_EQ(orphan.GetParent(), nullptr);
     EXPECT_FLOAT_EQ(orphan.GetReactionDelay(), 0.0f);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "AILib/AABBHelpers.h"
 #include "AILib/AIInstanceWatch.h"
+#include "AILib/AIScriptClass.h"
 #include "AILib/ScratchListFlusher.h"
 #include "AILib/ScriptInstanceHandle.h"
 #include "AILib/TimedValueRing.h"
@@ -187,4 +189,22 @@ TEST(ScriptInstanceHandle, HashesTheClassName)
     EXPECT_EQ(handle.GetClassHash(), expected);
     EXPECT_EQ(ScriptInstanceHandle(nullptr).GetClassHash(), 0u);
     EXPECT_EQ(ScriptInstanceHandle().Get(), nullptr);
+}
+
+TEST(AIScriptClass, ADerivedScriptClassKeepsTheKindAndTheNativeSize)
+{
+    AIScriptClass tactic(nullptr, "TacticBase", 96, nullptr);
+    std::unique_ptr<qlr::Class> derived(tactic.NewInheritedClass(nullptr, "Tactic"));
+    ASSERT_NE(derived, nullptr);
+    EXPECT_NE(dynamic_cast<AIScriptClass*>(derived.get()), nullptr) << "the same kind of class object";
+    EXPECT_EQ(derived->GetNativeSize(), tactic.GetNativeSize());
+    EXPECT_GE(derived->GetNativeSize(), 96u);
+    EXPECT_STREQ(derived->GetName(), "Tactic");
+    ASSERT_NE(derived->GetSuper(), nullptr);
+    EXPECT_STREQ(derived->GetSuper()->GetName(), "TacticBase");
+    // And again one level down.
+    std::unique_ptr<qlr::Class> further(derived->NewInheritedClass(nullptr, "IslandTactic"));
+    ASSERT_NE(further, nullptr);
+    EXPECT_NE(dynamic_cast<AIScriptClass*>(further.get()), nullptr);
+    EXPECT_EQ(further->GetNativeSize(), tactic.GetNativeSize());
 }

@@ -5,6 +5,7 @@
 
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
+#include "ZeveDed/Bridge/AIWeaponClass.h"
 #include "ZeveDed/Bridge/PlainObjectClass.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
@@ -126,6 +127,7 @@ void Link(qlr::ScriptModule* module)
         return;
     PlainObjectClass<AIScriptAction>::Bind(module, "UnitAction");
     PlainObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
+    AIWeaponClass::Bind(module);
     module->LinkFunction("DrawPoint", &DrawPoint);
     module->LinkFunction("DrawLine", &DrawLine);
     module->LinkFunction("FindClosestReachable", &FindClosestReachable);

@@ -4,8 +4,8 @@
 // "Object"), the route table's look-up by name, the actions and groups the
 // scripts make ("UnitAction" and "MultiObjectHandler" objects; null when
 // one cannot be made), the list the global widget shows, and the unit
-// widget's write (which has no effect). Link binds the two classes and the
-// natives in the AI's module.
+// widget's write (which has no effect). Link binds the two classes, the
+// AI's weapon records ("AIWeapon") and the natives in the AI's module.
 #pragma once
 
 #include "math/qlr_vector.h"
