@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ZeveDed/AI/AIObjectAccess.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "core/qlr_logseam.h"
 #include "script/qlr_scriptmodule.h"
