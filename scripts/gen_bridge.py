@@ -1174,12 +1174,13 @@ ENTITYBASIC_NATIVES = [
 ]
 
 # The AI object's natives, linked by its class object (AIObjectClass::Bind),
-# then the accessors of the object and its handler (AIObjectNatives::Link).
+# then the accessors of the object and its handler (AIObjectNatives::Link;
+# PlanAction, which takes the AI scripts' actions, ainatives::LinkObjectPlanning).
 AIOBJECT_NATIVES = [
     'float GetRelHealth()', 'VHPlayer GetPlayer()',
     'int GetType()', '_entity GetEntity()', 'bool IsAlive()', 'void ClearAllActions()', 'bool HasActions()',
     'void SetStance(int stance)', 'vector GetPosition()', 'float GetCoherency()',
-    'void SetCombatBehavior(int behaviour)',
+    'void SetCombatBehavior(int behaviour)', 'void PlanAction(class action, bool append, bool replace)',
 ]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).

@@ -113,6 +113,7 @@ class Object
     proto native vector GetPosition();
     proto native float GetCoherency();
     proto native void SetCombatBehavior(int behaviour);
+    proto native void PlanAction(class action, int append, int replace);
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

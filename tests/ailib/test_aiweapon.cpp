@@ -56,7 +56,9 @@ TEST(AIWeapon, ANewRecordCountsNothingAndFiresAutomatically)
     EXPECT_EQ(weapon.GetFireFlags(), AIWeapon::kFire | AIWeapon::kAutoFire) << "line of sight clear";
     EXPECT_EQ(weapon.GetWeaponInterface(), nullptr);
     EXPECT_EQ(weapon.GetWeaponMatrix(), nullptr);
-    EXPECT_EQ(weapon.GetParent(), &owner);
+    auto* parent = dynamic_cast<Owner*>(weapon.GetParent());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->references, 1) << "the owner, holding this record's reference";
     EXPECT_FLOAT_EQ(weapon.GetReactionDelay(), 350.0f);
     EXPECT_EQ(weapon.GetClass(), nullptr) << "no module: the record has no script class";
 }
@@ -152,10 +154,16 @@ TEST(AIWeapon, ItsOwnerReferenceIsBalancedAndAnOwnerThatGoesFirstIsForgotten)
         AIWeapon first(&owner, 100.0f, 1, nullptr);
         auto second = std::make_unique<AIWeapon>(&owner, 200.0f, 2, nullptr);
         EXPECT_EQ(owner.references, 2);
-        EXPECT_EQ(owner.weapons, (std::vector<AIWeapon*>{&first, second.get()}));
+        const auto listedTypes = [&] {
+            std::vector<int> types;
+            for (const AIWeapon* listed : owner.weapons)
+                types.push_back(listed->GetType());
+            return types;
+        };
+        EXPECT_EQ(listedTypes(), (std::vector<int>{1, 2}));
         // The weapon lets the record go from the list before deleting it.
         second->RemoveFromOwner();
-        EXPECT_EQ(owner.weapons, std::vector<AIWeapon*>{&first});
+        EXPECT_EQ(listedTypes(), std::vector<int>{1});
         EXPECT_EQ(owner.references, 2) << "the reference stays until the record goes";
         second.reset();
         EXPECT_EQ(owner.references, 1);

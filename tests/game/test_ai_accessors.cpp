@@ -11,6 +11,8 @@
 #include "AILib/AIWeapon.h"
 #include "ZeveDed/AI/AIObjectAccess.h"
 #include "ZeveDed/Bridge/AINatives.h"
+#include "ZeveDed/Bridge/AIScriptAction.h"
+#include "ZeveDed/Bridge/PlainObjectClass.h"
 #include "ZeveDed/Entities/Actions/WPMoveAction.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
@@ -40,6 +42,23 @@ void ReadObject()
     position = agent.GetPosition();
     coherency = agent.GetCoherency();
     entity = agent.GetEntity();
+}
+UnitAction planned;
+void PlanAppended()
+{
+    agent.PlanAction(planned, 1, 0);
+}
+void PlanInFront()
+{
+    agent.PlanAction(planned, 0, 0);
+}
+void PlanReplacing()
+{
+    agent.PlanAction(planned, 1, 1);
+}
+void PlanTheAgentItself()
+{
+    agent.PlanAction(agent, 1, 0);
 }
 void DriveObject()
 {
@@ -163,6 +182,41 @@ TEST_F(AIAccessorTest, TheObjectsNativesReadItsTypeLifePlanAndPosition)
     EXPECT_EQ(ai->m_stance, 3);
     EXPECT_EQ(ai->m_combatBehaviour, 7u);
     EXPECT_FALSE(ai->HasActions());
+    SetGlobal("agent", nullptr);
+}
+
+TEST_F(AIAccessorTest, TheScriptsHandTheirActionsToTheObjectsPlan)
+{
+    auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
+    game::EntityAI* ai = game::AIObjectClass::Hand(unit->CreateAI(static_cast<game::GameEntity*>(nullptr)));
+    ASSERT_NE(ai, nullptr);
+    SetGlobal("agent", ai);
+    const auto plan = [&](float x, const char* function) {
+        AIScriptAction* made = PlainObjectClass<AIScriptAction>::Make();
+        ASSERT_NE(made, nullptr);
+        made->m_action = std::make_shared<game::WPMoveAction>(qlr::Vector3(x, 0.0f, 0.0f));
+        SetGlobal("planned", made);
+        ASSERT_TRUE(Run(function)) << LogText();
+        SetGlobal("planned", nullptr);
+        made->Delete();
+    };
+    const auto targets = [&] {
+        std::vector<float> xs;
+        for (const auto& task : ai->m_plan)
+            xs.push_back(static_cast<game::WPMoveAction&>(*task.action).GetTarget().x);
+        return xs;
+    };
+    plan(1.0f, "PlanAppended");
+    plan(2.0f, "PlanAppended");
+    plan(3.0f, "PlanInFront");
+    EXPECT_EQ(targets(), (std::vector<float>{3.0f, 1.0f, 2.0f}));
+    EXPECT_NE(ai->m_plan.front().action->GetAgent(), nullptr) << "the plan's agent drives it";
+    // The plan keeps its actions after the scripts' objects are gone.
+    plan(4.0f, "PlanReplacing");
+    EXPECT_EQ(targets(), std::vector<float>{4.0f});
+    // What is no action is passed over.
+    ASSERT_TRUE(Run("PlanTheAgentItself")) << LogText();
+    EXPECT_EQ(targets(), std::vector<float>{4.0f});
     SetGlobal("agent", nullptr);
 }
 

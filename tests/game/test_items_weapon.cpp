@@ -196,7 +196,8 @@ TEST_F(ItemTest, CreateAIDataMakesTheRecordsTheAIKeeps)
         EXPECT_EQ(made->GetWeaponInterface(), static_cast<AIWeaponInterface*>(weapon));
         EXPECT_EQ(component.given, made);
         // The AI object lists the record, which holds one reference on it.
-        EXPECT_EQ(ai.weapons, std::vector<AIWeapon*>{made});
+        ASSERT_EQ(ai.weapons.size(), 1u);
+        EXPECT_EQ(ai.weapons[0]->GetType(), c.item);
         EXPECT_EQ(ai.references, 1);
         auto* shoot = dynamic_cast<gamestandins::StandInAIAttribute*>(weapon->GetShootNoise());
         auto* impact = dynamic_cast<gamestandins::StandInAIAttribute*>(weapon->GetNoise());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "ZeveDed/AI/AIObjectAccess.h"
+#include "ZeveDed/AI/AIObjectNatives.h"
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Bridge/AIWeaponClass.h"
@@ -119,6 +121,19 @@ void WriteToUnitWidget(int, int, int)
 {
     // The unit widget's write has no effect: the value, limited to at most
     // 2, goes nowhere.
+}
+
+void PlanAction(game::EntityAI& object, qlr::Instance* action, bool append, bool replace)
+{
+    auto* made = dynamic_cast<AIScriptAction*>(action);
+    if (made && made->m_action)
+        game::AIObjectAccess::PlanAction(object, made->m_action, append, replace);
+}
+
+void LinkObjectPlanning(qlr::ScriptModule* module)
+{
+    if (module)
+        game::AIObjectNatives::LinkMethod(module, "PlanAction", &PlanAction);
 }
 
 void Link(qlr::ScriptModule* module)

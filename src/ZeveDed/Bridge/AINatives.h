@@ -51,4 +51,12 @@ void AgentSize(const game::EntityAI* agent, float& width, float& height);
 
 void Link(qlr::ScriptModule* module);
 
+// The AI object's handler takes an action the scripts made (append and
+// replace as AIObjectAccess::PlanAction takes them); anything that is not
+// a "UnitAction" object holding an action is passed over.
+void PlanAction(game::EntityAI& object, qlr::Instance* action, bool append, bool replace);
+// Links Object.PlanAction in the module whose "Object" is bound to the AI
+// objects.
+void LinkObjectPlanning(qlr::ScriptModule* module);
+
 } // namespace ainatives
