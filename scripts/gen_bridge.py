@@ -1173,8 +1173,15 @@ ENTITYBASIC_NATIVES = [
     'out float defence, out float support, out float heal)',
 ]
 
-# The AI object's natives, linked by its class object (AIObjectClass::Bind).
-AIOBJECT_NATIVES = ['float GetRelHealth()', 'VHPlayer GetPlayer()']
+# The AI object's natives, linked by its class object (AIObjectClass::Bind),
+# then the accessors of the object and its handler (AIObjectNatives::Link;
+# PlanAction, which takes the AI scripts' actions, ainatives::LinkObjectPlanning).
+AIOBJECT_NATIVES = [
+    'float GetRelHealth()', 'VHPlayer GetPlayer()',
+    'int GetType()', '_entity GetEntity()', 'bool IsAlive()', 'void ClearAllActions()', 'bool HasActions()',
+    'void SetStance(int stance)', 'vector GetPosition()', 'float GetCoherency()',
+    'void SetCombatBehavior(int behaviour)', 'void PlanAction(class action, bool append, bool replace)',
+]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).
 OBJECTIVE_NATIVES = [
@@ -1372,6 +1379,12 @@ AI_CLASSES = [
     ('WPInst', 'A waypoint made from a way point of the world.', [
         'vector GetPosition()', 'void Lock()', 'void Unlock()', 'bool ProvidesCover(vector point)',
         'bool IsGoodForSnipe(vector point)',
+    ]),
+    ('AIWeapon', 'The AI\'s record of a weapon an AI object carries.', [
+        'Object GetParent()', 'int GetRemainingMagazineAmmo()', 'int GetRemainingBackupAmmo()',
+        'int GetMagazineCapacity()', 'int GetBackupAmmoCapacity()', 'int GetAmmoType()', 'float GetCadence()',
+        'int GetType()', 'float GetSpread()', 'float GetMinShootRange()', 'float GetMaxShootRange()',
+        'float GetOptimalShootRange()', 'void EnableAutoFire(bool on)', 'void EnableFire()',
     ]),
 ]
 

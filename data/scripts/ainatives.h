@@ -42,6 +42,25 @@ class WPInst
     proto native int IsGoodForSnipe(vector point);
 }
 
+// The AI's record of a weapon an AI object carries.
+class AIWeapon
+{
+    proto native Object GetParent();
+    proto native int GetRemainingMagazineAmmo();
+    proto native int GetRemainingBackupAmmo();
+    proto native int GetMagazineCapacity();
+    proto native int GetBackupAmmoCapacity();
+    proto native int GetAmmoType();
+    proto native float GetCadence();
+    proto native int GetType();
+    proto native float GetSpread();
+    proto native float GetMinShootRange();
+    proto native float GetMaxShootRange();
+    proto native float GetOptimalShootRange();
+    proto native void EnableAutoFire(int on);
+    proto native void EnableFire();
+}
+
 proto native int DrawPoint(vector point, int colour, float size);
 proto native int DrawLine(vector from, vector to, int colour, float size);
 proto native vector FindClosestReachable(vector position, float radius, Object agent);

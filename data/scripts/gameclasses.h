@@ -104,6 +104,16 @@ class Object
 {
     proto native float GetRelHealth();
     proto native VHPlayer GetPlayer();
+    proto native int GetType();
+    proto native _entity GetEntity();
+    proto native int IsAlive();
+    proto native void ClearAllActions();
+    proto native int HasActions();
+    proto native void SetStance(int stance);
+    proto native vector GetPosition();
+    proto native float GetCoherency();
+    proto native void SetCombatBehavior(int behaviour);
+    proto native void PlanAction(class action, int append, int replace);
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

@@ -1,43 +1,102 @@
-// The AI's record of one weapon its AI object carries: the cadence and
-// the item type it was made with, the ammunition and ranges the weapon
-// gives it, the game time of its last counted shot, its fire and automatic
-// fire flags, the spread the weapon last computed, and the reaction delay
-// of the AI object that owns it. Made through AIRecords for an AI object,
-// which lists it among its weapons; deleted by the weapon that made it.
+// The AI's record of one weapon its AI object carries, and the scripts'
+// "AIWeapon": the cadence (milliseconds between shots) and item type it is
+// made with, the ammunition and ranges the weapon gives it, the remaining
+// rounds, the game time of its last counted shot, the spread the weapon
+// last computed and its fire flags (bit 0 fire: the trigger is pulled; bit
+// 1 automatic fire: the trigger stays pulled after a shot; bit 2 the
+// result of the last line-of-sight test). A new record fires,
+// automatically, and counts 0 of everything until the weapon gives it its
+// ammunition, ranges and a refill.
+//
+// It joins its owner's weapon list and holds a reference on the owner from
+// construction; the destructor leaves the list and releases that reference.
+// An owner that goes first tells it, and it forgets the owner.
 #pragma once
 
+#include <cstdint>
+
+#include "AILib/NamedAIScriptInstance.h"
 #include "math/qlr_matrix.h"
 
 class AIWeaponInterface;
+class AIWeaponOwner;
 
-class AIWeapon {
+class AIWeapon : public NamedAIScriptInstance {
 public:
-    virtual ~AIWeapon() = default;
+    static constexpr std::uint8_t kFire = 0x01;
+    static constexpr std::uint8_t kAutoFire = 0x02;
+    static constexpr std::uint8_t kLineOfSight = 0x04;
 
+    // The record is the module's "AIWeapon" when the module declares it.
+    AIWeapon(AIWeaponOwner* owner, float cadence, int type, qlr::ScriptModule* module);
+    ~AIWeapon() override;
+
+    // ---- fed by the weapon
     // The weapon behind the record and the weapon's world matrix (not
     // owned; null clears).
-    virtual void SetWeaponInterface(AIWeaponInterface* weapon) = 0;
-    virtual void SetWeaponMatrix(const qlr::Matrix43* matrix) = 0;
+    void SetWeaponInterface(AIWeaponInterface* weapon) { m_weapon = weapon; }
+    AIWeaponInterface* GetWeaponInterface() const { return m_weapon; }
+    void SetWeaponMatrix(const qlr::Matrix43* matrix) { m_matrix = matrix; }
+    const qlr::Matrix43* GetWeaponMatrix() const { return m_matrix; }
     // Both remaining counts become 0.
-    virtual void SetAmmo(int ammoType, int magazine, int backup) = 0;
-    virtual void SetRanges(float minimum, float optimal, float maximum) = 0;
+    void SetAmmo(int ammoType, unsigned magazineCapacity, unsigned backupCapacity);
+    void SetRanges(float minimum, float optimal, float maximum);
     // Both remaining counts back to their capacities.
-    virtual void Refill() = 0;
-    // Game time in milliseconds.
-    virtual float GetLastShotTime() const = 0;
-    virtual bool IsFireEnabled() const = 0;
-    virtual bool IsAutoFireEnabled() const = 0;
-    virtual void SetSpread(float spread) = 0;
-    virtual float GetSpread() const = 0;
-    // The owner's reaction delay in milliseconds.
-    virtual float GetReactionDelay() const = 0;
-    // Leaves the owner's weapon list (before the record is deleted).
-    virtual void RemoveFromOwner() = 0;
-    // A shot of the weapon at the game time (ms): one round less in the
-    // magazine, the last shot then; without automatic fire the fire flag
-    // clears.
-    virtual void OnShot(float gameTime) = 0;
-    // The rounds the weapon has left.
-    virtual void SetRemainingMagazine(int rounds) = 0;
-    virtual int GetRemainingMagazine() const = 0;
+    void Refill();
+    // A shot of the weapon at the AI's world time (ms): with rounds in the
+    // magazine, one round less and the last shot then; an empty magazine
+    // changes neither. Without automatic fire the trigger is released.
+    void OnShot(float worldTime);
+    // The rounds the weapon's magazine holds now.
+    void SetRemainingMagazine(unsigned rounds) { m_remainingMagazine = rounds; }
+    void SetSpread(float spread) { m_spread = spread; }
+    float GetLastShotTime() const { return m_lastShotTime; }
+    bool IsFireEnabled() const { return (m_fireFlags & kFire) != 0; }
+    bool IsAutoFireEnabled() const { return (m_fireFlags & kAutoFire) != 0; }
+    std::uint8_t GetFireFlags() const { return m_fireFlags; }
+    // The owner's reaction delay in milliseconds; 0 without an owner.
+    float GetReactionDelay() const;
+    // Leaves the owner's weapon list (the reference stays until the record
+    // goes).
+    void RemoveFromOwner();
+    AIWeaponOwner* GetOwner() const { return m_owner; }
+    // The owner went first: the record forgets it.
+    void OnOwnerGone() { m_owner = nullptr; }
+
+    // ---- the scripts' natives
+    qlr::Instance* GetParent() const;
+    int GetRemainingMagazineAmmo() const { return static_cast<int>(m_remainingMagazine); }
+    int GetRemainingBackupAmmo() const { return static_cast<int>(m_remainingBackup); }
+    int GetMagazineCapacity() const { return static_cast<int>(m_magazineCapacity); }
+    int GetBackupAmmoCapacity() const { return static_cast<int>(m_backupCapacity); }
+    int GetAmmoType() const { return m_ammoType; }
+    float GetCadence() const { return m_cadence; }
+    int GetType() const { return m_type; }
+    float GetSpread() const { return m_spread; }
+    float GetMinShootRange() const { return m_minRange; }
+    float GetMaxShootRange() const { return m_maxRange; }
+    float GetOptimalShootRange() const { return m_optimalRange; }
+    // Automatic fire on also pulls the trigger; off also releases it.
+    void EnableAutoFire(bool on);
+    // Pulls the trigger until the next counted shot (unless automatic fire
+    // keeps it pulled).
+    void EnableFire() { m_fireFlags |= kFire; }
+
+private:
+    AIWeaponOwner* m_owner;
+    const qlr::Matrix43* m_matrix = nullptr;
+    AIWeaponInterface* m_weapon = nullptr;
+    int m_type;
+    int m_ammoType = 0;
+    unsigned m_magazineCapacity = 0;
+    unsigned m_remainingMagazine = 0;
+    unsigned m_backupCapacity = 0;
+    unsigned m_remainingBackup = 0;
+    float m_cadence;
+    float m_lastShotTime = 0.0f;
+    float m_spread = 0.0f;
+    float m_minRange = 0.0f;
+    float m_optimalRange = 0.0f;
+    float m_maxRange = 0.0f;
+    std::uint8_t m_fireFlags = kFire | kAutoFire;
 };

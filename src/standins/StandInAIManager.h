@@ -152,7 +152,7 @@ public:
 
     // ---- The AI's state as far as it is built.
     // The AI script module its set-up compiled; null before.
-    qlr::ScriptModule* GetScriptModule() const { return m_module; }
+    qlr::ScriptModule* GetScriptModule() const override { return m_module; }
     // The world the AI thinks in (its time dates the throttle): the one
     // whose navigation was built last; null before.
     const qlr::BaseWorld* GetWorld() const { return m_world; }

@@ -1,7 +1,8 @@
 #include "standins/StandInAIRecords.h"
 
+#include "AILib/AIWeaponOwner.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "standins/StandInAIAttribute.h"
-#include "standins/StandInAIWeapon.h"
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "world/qlr_baseworld.h"
 
@@ -21,7 +22,11 @@ std::unique_ptr<AIWeapon> StandInAIRecords::MakeWeapon(qlr::Instance* aiObject, 
     if (!aiObject)
         return nullptr;
     ++weaponsMade;
-    return std::make_unique<StandInAIWeapon>(cadence, type);
+    // The record joins the object's weapons when the object carries any,
+    // and is the AI scripts' "AIWeapon" once they are compiled.
+    const AIManager* ai = GetAIManager();
+    return std::make_unique<AIWeapon>(dynamic_cast<AIWeaponOwner*>(aiObject), cadence, type,
+                                      ai ? ai->GetScriptModule() : nullptr);
 }
 
 std::unique_ptr<AIAttribute> StandInAIRecords::MakeAttribute(qlr::Instance* aiObject, int kind)

@@ -182,19 +182,23 @@ TEST_F(ItemTest, CreateAIDataMakesTheRecordsTheAIKeeps)
         ASSERT_TRUE(record.LoadInto(*weapon)) << LogText();
         weapon->SetMountComponent(&component);
         weapon->CreateAIData(&ai);
-        gamestandins::StandInAIWeapon* made = RecordOf(*weapon);
+        AIWeapon* made = RecordOf(*weapon);
         ASSERT_NE(made, nullptr);
-        EXPECT_FLOAT_EQ(made->cadence, c.cadence);
-        EXPECT_EQ(made->type, c.item);
-        EXPECT_EQ(made->ammoType, c.ammoType);
-        EXPECT_EQ(made->magazine, 40);
-        EXPECT_EQ(made->backup, 0);
-        EXPECT_EQ(made->remainingMagazine, 40);
-        EXPECT_FLOAT_EQ(made->minimumRange, 32.0f);
-        EXPECT_FLOAT_EQ(made->optimalRange, 2400.0f);
-        EXPECT_FLOAT_EQ(made->maximumRange, 3200.0f);
-        EXPECT_EQ(made->weaponInterface, static_cast<AIWeaponInterface*>(weapon));
+        EXPECT_FLOAT_EQ(made->GetCadence(), c.cadence);
+        EXPECT_EQ(made->GetType(), c.item);
+        EXPECT_EQ(made->GetAmmoType(), c.ammoType);
+        EXPECT_EQ(made->GetMagazineCapacity(), 40);
+        EXPECT_EQ(made->GetBackupAmmoCapacity(), 0);
+        EXPECT_EQ(made->GetRemainingMagazineAmmo(), 40);
+        EXPECT_FLOAT_EQ(made->GetMinShootRange(), 32.0f);
+        EXPECT_FLOAT_EQ(made->GetOptimalShootRange(), 2400.0f);
+        EXPECT_FLOAT_EQ(made->GetMaxShootRange(), 3200.0f);
+        EXPECT_EQ(made->GetWeaponInterface(), static_cast<AIWeaponInterface*>(weapon));
         EXPECT_EQ(component.given, made);
+        // The AI object lists the record, which holds one reference on it.
+        ASSERT_EQ(ai.weapons.size(), 1u);
+        EXPECT_EQ(ai.weapons[0]->GetType(), c.item);
+        EXPECT_EQ(ai.references, 1);
         auto* shoot = dynamic_cast<gamestandins::StandInAIAttribute*>(weapon->GetShootNoise());
         auto* impact = dynamic_cast<gamestandins::StandInAIAttribute*>(weapon->GetNoise());
         ASSERT_NE(shoot, nullptr);
@@ -212,6 +216,8 @@ TEST_F(ItemTest, CreateAIDataMakesTheRecordsTheAIKeeps)
         weapon->Deactivate();
         EXPECT_EQ(weapon->GetAIWeapon(), nullptr);
         EXPECT_EQ(component.given, nullptr);
+        EXPECT_TRUE(ai.weapons.empty());
+        EXPECT_EQ(ai.references, 0) << "the record gave its reference back";
     }
     // Without projectile records nothing is made.
     Weapon* plain = MakeWeapon(905);
@@ -261,7 +267,9 @@ TEST_F(ItemTest, CanFire)
         if (c.withAI) {
             weapon->CreateAIData(&ai);
             ASSERT_NE(RecordOf(*weapon), nullptr);
-            RecordOf(*weapon)->lastShotTime = 10000.0f;
+            // A counted shot at 10000 ms.
+            RecordOf(*weapon)->SetRemainingMagazine(1);
+            RecordOf(*weapon)->OnShot(10000.0f);
             records.gameTime = 10000.0f + c.sinceShot;
         }
         EXPECT_EQ(weapon->CanFire(), c.can);
@@ -329,7 +337,7 @@ TEST_F(ItemTest, ALoweredWeaponIsOnTargetForTheReactionDelay)
     ASSERT_TRUE(record.LoadInto(*weapon)) << LogText();
     weapon->CreateAIData(&ai);
     ASSERT_NE(RecordOf(*weapon), nullptr);
-    RecordOf(*weapon)->reactionDelay = 500.0f;
+    ai.reactionDelay = 500.0f;
     records.gameTime = 2000.0f;
     EXPECT_TRUE(weapon->IsOnTarget());
     EXPECT_FLOAT_EQ(weapon->GetOnTargetSince(), 2000.0f);
@@ -428,7 +436,7 @@ TEST_F(ItemTest, TheSpreadForAnAIHolderIsStoredInItsRecord)
     weapon->CreateAIData(&ownAI);
     ASSERT_NE(RecordOf(*weapon), nullptr);
     weapon->GetSpreadFor(&target);
-    EXPECT_FLOAT_EQ(RecordOf(*weapon)->spread, 72.0f);
+    EXPECT_FLOAT_EQ(RecordOf(*weapon)->GetSpread(), 72.0f);
 }
 
 TEST_F(ItemTest, TheWeaponsSoundsPlayAtItsHolder)

@@ -847,7 +847,7 @@ TEST_F(WeaponFireTest, TheAIRecordCountsTheShotsAndTheMagazine)
     Weapon* weapon = Armed(961);
     ASSERT_NE(weapon, nullptr);
     weapon->CreateAIData(&ai);
-    gamestandins::StandInAIWeapon* record = RecordOf(*weapon);
+    AIWeapon* record = RecordOf(*weapon);
     ASSERT_NE(record, nullptr);
     weapon->SetTarget(nullptr, kAhead);
     weapon->SetTrigger(true, true, false);
@@ -857,12 +857,12 @@ TEST_F(WeaponFireTest, TheAIRecordCountsTheShotsAndTheMagazine)
         records.gameTime = float(f) * 1000.0f / 60.0f;
         Frame(*weapon);
     }
-    EXPECT_EQ(record->shots, unsigned(ShotFrames().size()));
-    EXPECT_GE(record->shots, 9u);
-    EXPECT_LE(record->shots, 10u);
-    EXPECT_EQ(record->remainingMagazine, weapon->GetAmmo());
-    EXPECT_EQ(weapon->GetAmmo(), 40 - int(record->shots));
-    EXPECT_FLOAT_EQ(record->lastShotTime, float(ShotFrames().back()) * 1000.0f / 60.0f);
+    const int shots = int(ShotFrames().size());
+    EXPECT_GE(shots, 9);
+    EXPECT_LE(shots, 10);
+    EXPECT_EQ(record->GetRemainingMagazineAmmo(), weapon->GetAmmo());
+    EXPECT_EQ(weapon->GetAmmo(), 40 - shots);
+    EXPECT_FLOAT_EQ(record->GetLastShotTime(), float(ShotFrames().back()) * 1000.0f / 60.0f);
 }
 
 TEST_F(WeaponFireTest, GoingInactiveStopsTheCycleAndStopSoundsEndsTheBurst)

@@ -16,10 +16,12 @@
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Actions/HackBuildAction.h"
 #include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/IWPMoveAction.h"
 #include "ZeveDed/Entities/Actions/ReplenishAction.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
+#include "ZeveDed/Entities/Actions/WPMoveAction.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -34,8 +36,10 @@ using game::ReferenceAnchor;
 using game::ReplenishAction;
 using game::RizirGrabAction;
 using game::TurnAction;
+using game::IWPMoveAction;
 using game::UndockAction;
 using game::UnitAction;
+using game::WPMoveAction;
 
 namespace {
 
@@ -393,6 +397,52 @@ TEST(UnitActions, HackOrBuildByWhatTheBuildingTakes)
     }
 }
 
+TEST(UnitActions, AMoveToAPointGoesThereUntilItsTokenArrives)
+{
+    const qlr::Vector3 point(300.0f, -40.0f, 8.0f);
+    WPMoveAction plain(point);
+    IWPMoveAction interrupting(point);
+    for (WPMoveAction* move : {&plain, static_cast<WPMoveAction*>(&interrupting)}) {
+        SCOPED_TRACE(move->GetClassName());
+        // As made: kind 1, no token yet, not arrived, the point its target.
+        EXPECT_EQ(move->GetKind(), 1);
+        EXPECT_EQ(move->GetValue(), 0);
+        EXPECT_EQ(move->GetToken(), UnitAction::NO_TOKEN);
+        EXPECT_FALSE(move->IsDone());
+        EXPECT_EQ(move->GetTarget(), point);
+        EXPECT_EQ(move->GetFlags(), 0);
+
+        Agent agent;
+        Start(*move, agent);
+        const std::uint32_t token = move->GetToken();
+        ASSERT_NE(token, UnitAction::NO_TOKEN);
+        EXPECT_EQ(agent.tokens.count(token), 1u);
+        move->Update();
+        EXPECT_EQ(agent.destination, point);
+        EXPECT_FALSE(move->IsFinished());
+        std::vector<qlr::Vector3> points;
+        ASSERT_TRUE(move->CollectWaypoints(points));
+        EXPECT_EQ(points.back(), qlr::Vector3(7.0f, 7.0f, 7.0f)) << "the agent's path while it runs";
+        agent.doneTokens.insert(token);
+        move->Update();
+        EXPECT_TRUE(move->IsFinished());
+        EXPECT_EQ(agent.tokens.count(token), 0u) << "an arrived token goes";
+        EXPECT_EQ(move->GetTargetPosition(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+
+        const std::unique_ptr<UnitAction> copy = move->Clone();
+        EXPECT_STREQ(copy->GetClassName(), move->GetClassName());
+        EXPECT_EQ(static_cast<WPMoveAction&>(*copy).GetTarget(), point);
+        EXPECT_FALSE(copy->IsFinished()) << "a copy starts afresh";
+    }
+    // Ended before it arrived, the move drops its token.
+    Agent agent;
+    WPMoveAction cut(point);
+    Start(cut, agent);
+    cut.Deactivate();
+    EXPECT_TRUE(agent.tokens.empty());
+    EXPECT_FALSE(cut.IsActive());
+}
+
 TEST(UnitActions, TokensArePositiveAndActivationRestartsTheMovement)
 {
     for (int i = 0; i < 100; ++i) {
@@ -545,7 +595,8 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     }
     EXPECT_EQ(UnitAction::Create("NoSuchAction"), nullptr);
     for (const char* name : {"AssistAction", "AttackAction", "CarrierLandAction", "HelpAction", "TurnAction",
-                             "UndockAction", "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
+                             "UndockAction", "ReplenishAction", "HackBuildAction", "RizirGrabAction",
+                             "WPMoveAction", "IWPMoveAction"})
         EXPECT_STREQ(UnitAction::Create(name)->GetClassName(), name);
     qlr::g_pStatic = saved;
 }

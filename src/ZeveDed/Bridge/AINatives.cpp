@@ -6,8 +6,11 @@
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
 #include "AILib/WPInst.h"
+#include "ZeveDed/AI/AIObjectAccess.h"
+#include "ZeveDed/AI/AIObjectNatives.h"
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
+#include "ZeveDed/Bridge/AIWeaponClass.h"
 #include "ZeveDed/Bridge/PlainObjectClass.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
@@ -147,6 +150,19 @@ void WriteToUnitWidget(int, int, int)
     // 2, goes nowhere.
 }
 
+void PlanAction(game::EntityAI& object, qlr::Instance* action, bool append, bool replace)
+{
+    auto* made = dynamic_cast<AIScriptAction*>(action);
+    if (made && made->m_action)
+        game::AIObjectAccess::PlanAction(object, made->m_action, append, replace);
+}
+
+void LinkObjectPlanning(qlr::ScriptModule* module)
+{
+    if (module)
+        game::AIObjectNatives::LinkMethod(module, "PlanAction", &PlanAction);
+}
+
 void Link(qlr::ScriptModule* module)
 {
     if (!module)
@@ -154,6 +170,7 @@ void Link(qlr::ScriptModule* module)
     PlainObjectClass<AIScriptAction>::Bind(module, "UnitAction");
     PlainObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
     LinkRouteClasses(module);
+    AIWeaponClass::Bind(module);
     module->LinkFunction("DrawPoint", &DrawPoint);
     module->LinkFunction("DrawLine", &DrawLine);
     module->LinkFunction("FindClosestReachable", &FindClosestReachable);

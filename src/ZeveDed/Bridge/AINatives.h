@@ -4,10 +4,10 @@
 // "Object"), the route table's look-up by name, the actions and groups the
 // scripts make ("UnitAction" and "MultiObjectHandler" objects; null when
 // one cannot be made), the list the global widget shows, and the unit
-// widget's write (which has no effect). Link binds the two classes and the
-// natives in the AI's module, and the classes of the route objects and
+// widget's write (which has no effect). Link binds the two classes, the
+// AI's weapon records ("AIWeapon"), the classes of the route objects and
 // waypoints the AI makes from the world ("RouteInst", "RouteNode",
-// "WPInst") with their natives.
+// "WPInst") with their natives, and the natives in the AI's module.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -52,5 +52,13 @@ void WriteToUnitWidget(int unit, int line, int value);
 void AgentSize(const game::EntityAI* agent, float& width, float& height);
 
 void Link(qlr::ScriptModule* module);
+
+// The AI object's handler takes an action the scripts made (append and
+// replace as AIObjectAccess::PlanAction takes them); anything that is not
+// a "UnitAction" object holding an action is passed over.
+void PlanAction(game::EntityAI& object, qlr::Instance* action, bool append, bool replace);
+// Links Object.PlanAction in the module whose "Object" is bound to the AI
+// objects.
+void LinkObjectPlanning(qlr::ScriptModule* module);
 
 } // namespace ainatives

@@ -1,5 +1,7 @@
 #include "ZeveDed/Session/ScriptBinding.h"
 
+#include "ZeveDed/AI/AIObjectNatives.h"
+#include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
@@ -279,7 +281,12 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     VHPlayerClass::Bind(module);
     // The unit records and AI objects the entities hand out.
     game::EntityBasicClass::Bind(module);
-    game::AIObjectClass::Bind(module);
+    // The object's accessors only on the bound class, whose instances are
+    // the AI objects.
+    if (game::AIObjectClass::Bind(module)) {
+        game::AIObjectNatives::Link(module);
+        ainatives::LinkObjectPlanning(module);
+    }
     DeclareConstants(module, kFirstConstants);
     // The repair system, repair zones and the action camera have no natives
     // of their own yet.

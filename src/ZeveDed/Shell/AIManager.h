@@ -24,6 +24,8 @@ public:
     // game script set-up.
     virtual bool SetUp(qlr::QuellarScriptContext* context) = 0;
     virtual void Update() = 0;
+    // The AI scripts' module the set-up compiled; null before it.
+    virtual qlr::ScriptModule* GetScriptModule() const = 0;
 
     // An action world's AI. BuildNavigation, CreateNavigationAgents and
     // BuildPathMeshes run on the busy job's worker thread.

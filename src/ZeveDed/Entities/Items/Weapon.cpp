@@ -214,7 +214,8 @@ void Weapon::CreateAIData(qlr::Instance* aiObject)
         return;
     m_aiWeapon->SetWeaponInterface(this);
     m_aiWeapon->SetWeaponMatrix(&IGetMatrix());
-    m_aiWeapon->SetAmmo(IsHoming() ? 1 : 0, GetAmmoCapacity(), 0);
+    const int capacity = GetAmmoCapacity();
+    m_aiWeapon->SetAmmo(IsHoming() ? 1 : 0, capacity > 0 ? static_cast<unsigned>(capacity) : 0u, 0);
     m_aiWeapon->SetRanges(32.0f, 0.75f * data->range, data->range);
     m_aiWeapon->Refill();
     if (m_mountComponent)

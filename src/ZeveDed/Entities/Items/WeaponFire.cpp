@@ -292,7 +292,7 @@ void Weapon::Simulate(bool byPlayer)
     if (IsBurstPlaying())
         StopBurstLoop();
     if (m_aiWeapon)
-        m_aiWeapon->SetRemainingMagazine(m_ammo);
+        m_aiWeapon->SetRemainingMagazine(m_ammo > 0 ? static_cast<unsigned>(m_ammo) : 0u);
     UpdateServo(byPlayer, dt);
     const WeaponDataInfo* data = GetWeaponData();
     if (data && data->heatingRate > 0.0f)

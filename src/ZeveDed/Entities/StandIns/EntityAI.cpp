@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "AILib/AIWeapon.h"
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
@@ -13,6 +14,7 @@
 #include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 
 namespace game {
 
@@ -51,6 +53,10 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker) : m_entity(ent
 EntityAI::~EntityAI()
 {
     Log().push_back("destroy");
+    // The weapon records still listed outlive it: they forget it.
+    for (AIWeapon* weapon : m_weapons)
+        weapon->OnOwnerGone();
+    m_weapons.clear();
     // The actions let go of what they started while the agent is there.
     ClearAllActions();
     auto& all = Index();
@@ -179,6 +185,21 @@ void EntityAI::PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool
     PlanAction(task, first, second);
 }
 
+void EntityAI::PlanUnitActionFirst(std::shared_ptr<UnitAction> action)
+{
+    if (!action)
+        return;
+    if (!m_plan.empty() && m_plan.front().action && m_plan.front().action->IsActive())
+        m_plan.front().action->Deactivate();
+    action->SetAgent(m_agent.get());
+    action->SetPlan(this);
+    action->Begin();
+    Task task;
+    task.kind = KindAction;
+    task.action = std::move(action);
+    m_plan.insert(m_plan.begin(), std::move(task));
+}
+
 void EntityAI::RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second)
 {
     if (!action)
@@ -289,6 +310,26 @@ void EntityAI::RunPlan()
     m_plan.erase(still);
     done.finished = true;
     Withdraw(done);
+}
+
+} // namespace game
+
+namespace game {
+
+void EntityAI::AddWeapon(AIWeapon* weapon)
+{
+    if (weapon && std::find(m_weapons.begin(), m_weapons.end(), weapon) == m_weapons.end())
+        m_weapons.push_back(weapon);
+}
+
+void EntityAI::RemoveWeapon(AIWeapon* weapon)
+{
+    m_weapons.erase(std::remove(m_weapons.begin(), m_weapons.end(), weapon), m_weapons.end());
+}
+
+qlr::Instance* EntityAI::GetScriptObject()
+{
+    return AIObjectClass::Hand(this);
 }
 
 } // namespace game

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIWeaponOwner.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
@@ -38,7 +39,7 @@ class InteractiveEntity;
 class ReferenceAnchor;
 class UnitAction;
 
-class EntityAI : public qlr::Instance {
+class EntityAI : public qlr::Instance, public AIWeaponOwner {
 public:
     struct HitZone {
         qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -198,6 +199,10 @@ public:
     // A unit action handed over as a task of that kind (KindAction when no
     // order makes it); its agent is this object's.
     void PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    // A unit action put at the front of the plan (as a KindAction task):
+    // the action running at the front is interrupted (deactivated) and
+    // stays in the plan behind it.
+    void PlanUnitActionFirst(std::shared_ptr<UnitAction> action);
     // An action read back from a save: appended as it was, not begun again.
     void RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
     // A token read back from a save with its bits.
@@ -235,6 +240,28 @@ public:
 
     // The player the object serves (its script object), or none.
     qlr::Instance* GetPlayer() const { return m_owner; }
+
+    // ---- the weapon records it carries (AIWeapon): listed while their
+    // weapons keep them, each holding a reference on the object; an object
+    // that goes first tells the records still listed.
+    void AddWeapon(AIWeapon* weapon) override;
+    void RemoveWeapon(AIWeapon* weapon) override;
+    void AddWeaponReference() override { ++m_weaponReferences; }
+    void ReleaseWeaponReference() override
+    {
+        if (m_weaponReferences > 0)
+            --m_weaponReferences;
+    }
+    float GetReactionDelay() const override { return m_reaction; }
+    qlr::Instance* GetScriptObject() override;
+    const std::vector<AIWeapon*>& GetWeapons() const { return m_weapons; }
+    unsigned GetWeaponReferences() const { return m_weaponReferences; }
+
+    // ---- the scripts' accessors of the object
+    // The agent type (m_typeCode).
+    int GetType() const { return m_typeCode; }
+    // Alive while the health is above 0.
+    bool IsAlive() const { return m_health > 0.0f; }
 
     int m_stance = 1;
     std::string m_behaviour;
@@ -382,6 +409,8 @@ private:
     static void Withdraw(Task& task);
 
     qlr::HandleSerial m_serial;
+    std::vector<AIWeapon*> m_weapons;
+    unsigned m_weaponReferences = 0;
     std::unique_ptr<ActionAgent> m_agent;
     std::map<std::uint32_t, std::uint8_t> m_tokens;
     InteractiveEntity* m_entity;

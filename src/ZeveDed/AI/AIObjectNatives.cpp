@@ -1,0 +1,78 @@
+#include "ZeveDed/AI/AIObjectNatives.h"
+
+#include "ZeveDed/AI/AIObjectAccess.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+
+namespace game {
+
+namespace {
+
+int GetType(EntityAI& ai)
+{
+    return ai.GetType();
+}
+
+qlr::Instance* GetEntity(EntityAI& ai)
+{
+    return ai.GetEntity();
+}
+
+bool IsAlive(EntityAI& ai)
+{
+    return ai.IsAlive();
+}
+
+void ClearAllActions(EntityAI& ai)
+{
+    ai.ClearAllActions();
+}
+
+bool HasActions(EntityAI& ai)
+{
+    return ai.HasActions();
+}
+
+void SetStance(EntityAI& ai, int stance)
+{
+    AIObjectAccess::SetStance(ai, stance);
+}
+
+qlr::Vector3 GetPosition(EntityAI& ai)
+{
+    return AIObjectAccess::GetPosition(ai);
+}
+
+float GetCoherency(EntityAI& ai)
+{
+    return AIObjectAccess::GetCoherency(AIObjectAccess::BuildObjectList(ai), AIObjectAccess::GetPosition(ai));
+}
+
+void SetCombatBehavior(EntityAI& ai, int behaviour)
+{
+    AIObjectAccess::SetCombatBehavior(ai, behaviour);
+}
+
+} // namespace
+
+EntityAI* AIObjectNatives::Self(qlr::Instance* self)
+{
+    return static_cast<EntityAI*>(self);
+}
+
+void AIObjectNatives::Link(qlr::ScriptModule* module)
+{
+    if (!module)
+        return;
+    LinkMethod(module, "GetType", &GetType);
+    LinkMethod(module, "GetEntity", &GetEntity);
+    LinkMethod(module, "IsAlive", &IsAlive);
+    LinkMethod(module, "ClearAllActions", &ClearAllActions);
+    LinkMethod(module, "HasActions", &HasActions);
+    LinkMethod(module, "SetStance", &SetStance);
+    LinkMethod(module, "GetPosition", &GetPosition);
+    LinkMethod(module, "GetCoherency", &GetCoherency);
+    LinkMethod(module, "SetCombatBehavior", &SetCombatBehavior);
+}
+
+} // namespace game
