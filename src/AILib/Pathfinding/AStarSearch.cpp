@@ -122,6 +122,24 @@ void AStarSearch::BuildPath(const SearchNode* goal)
 bool AStarSearch::Step()
 {
     std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    return StepLocked();
+}
+
+bool AStarSearch::StepWithinSlice()
+{
+    for (;;) {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        for (int i = 0; i < kStepsPerHold; ++i) {
+            if (StepLocked())
+                return true;
+            if (IsSliceExpired())
+                return false;
+        }
+    }
+}
+
+bool AStarSearch::StepLocked()
+{
     if (m_Open.IsEmpty())
         return true;
 
@@ -149,14 +167,23 @@ bool AStarSearch::Step()
     if (count > 0 && m_pUnit && m_Request.threatWeight >= 0.0f)
         ApplyThreats(count);
 
-    // One lookup of the target's record answers for both sets.
+    // One lookup of the target's record answers for both sets. The records
+    // of all targets are looked up and fetched first, so that their reads
+    // overlap instead of each waiting in turn.
     const std::uint32_t openTag = m_Pages.GetOpenTag();
     const std::uint32_t closedTag = m_Pages.GetClosedTag();
     SearchPages::Finder finder = m_Pages.GetFinder();
+    SearchPages::Slot slots[kMaxNeighbours];
+    for (int i = 0; i < count; ++i) {
+        slots[i] = finder.Find(m_Neighbours[i].to.nodeId);
+        if (slots[i].node)
+            __builtin_prefetch(slots[i].node, 1);
+    }
+    const float curG = cur->g;
     for (int i = 0; i < count; ++i) {
         const NeighbourLink& link = m_Neighbours[i];
-        const float g = cur->g + link.cost;
-        SearchPages::Slot slot = finder.Find(link.to.nodeId);
+        const float g = curG + link.cost;
+        SearchPages::Slot slot = slots[i];
         if (!slot.node) {
             // An absent page (added now), an extra node, an odd layout.
             slot = m_Pages.Acquire(link.to.nodeId);

@@ -32,7 +32,16 @@ public:
     const AStarClosedSet& GetClosedSet() const { return m_Closed; }
     const SearchPages& GetPages() const { return m_Pages; }
 
+protected:
+    // Steps under one hold of the lock for a run of steps, let go between
+    // runs so that the owner's thread can restart or re-target the search.
+    bool StepWithinSlice() override;
+
 private:
+    // Steps the search taken by a run under one hold of the lock at most.
+    static constexpr int kStepsPerHold = 64;
+
+    bool StepLocked();
     bool StartLocked(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
                      NavGraph* graph, NavUnit* unit);
     float Estimate(const NodeRef& from) const;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "AILib/Pathfinding/SearchNode.h"
 
@@ -24,18 +24,27 @@ public:
 
     Mode GetMode() const { return m_Mode; }
     void SetIndex(int index) { m_Index = static_cast<std::uint16_t>(index); }
-    bool IsEmpty() const { return m_Entries.empty(); }
-    int GetCount() const { return static_cast<int>(m_Entries.size()); }
-    SearchNode* At(int position) const { return m_Entries[static_cast<std::size_t>(position)].node; }
+    bool IsEmpty() const { return m_Count == 0; }
+    int GetCount() const { return static_cast<int>(m_Count); }
+    SearchNode* At(int position) const { return m_Entries[position].node; }
 
     // List mode appends; heap mode appends and moves the node up.
     void Add(SearchNode* node)
     {
-        const int last = static_cast<int>(m_Entries.size());
-        m_Entries.push_back({node->f, node});
+        if (m_Count == m_Capacity)
+            Grow();
+        const int last = static_cast<int>(m_Count++);
+        const float f = node->f;
+        if (m_Mode == kHeap) {
+            SiftUpFrom(last, f, node);
+            return;
+        }
+        // Written field by field: a copy of an entry built on the stack
+        // would wait for both halves to land before it could be stored.
+        Entry& entry = m_Entries[last];
+        entry.f = f;
+        entry.node = node;
         node->SetPlace(m_Index, static_cast<std::uint32_t>(last));
-        if (m_Mode == kHeap)
-            SiftUpFrom(last, m_Entries.back());
     }
     // Heap mode: takes the node of lowest f off the heap.
     SearchNode* PopMin();
@@ -54,20 +63,25 @@ public:
     // Empty, in the mode; the array keeps its storage.
     void Clear(Mode mode)
     {
-        m_Entries.clear();
+        m_Count = 0;
         m_Mode = mode;
     }
 
 private:
-    void Place(int position, const Entry& entry)
+    void Place(int position, float f, SearchNode* node)
     {
-        m_Entries[static_cast<std::size_t>(position)] = entry;
-        entry.node->SetPlace(m_Index, static_cast<std::uint32_t>(position));
+        Entry& entry = m_Entries[position];
+        entry.f = f;
+        entry.node = node;
+        node->SetPlace(m_Index, static_cast<std::uint32_t>(position));
     }
-    void SiftUpFrom(int position, Entry entry);
-    void SiftDown(int position);
+    void SiftUpFrom(int position, float f, SearchNode* node);
+    void SiftDown(int position, float f, SearchNode* node);
+    void Grow();
 
-    std::vector<Entry> m_Entries;
+    std::unique_ptr<Entry[]> m_Entries;
+    std::uint32_t m_Count = 0;
+    std::uint32_t m_Capacity = 0;
     Mode m_Mode = kList;
     std::uint16_t m_Index;
 };
