@@ -205,7 +205,8 @@ bool AStarSearch::StepLocked()
             node->g = g;
             node->f = node->g + node->h;
             node->parent = cur;
-            if (!m_Open.Insert(node, *slot.page))
+            SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(node->nodeId);
+            if (!page || !m_Open.Insert(node, *page))
                 return true;
         } else if (node->tag == openTag) {
             if (!(g < node->g))
@@ -220,13 +221,16 @@ bool AStarSearch::StepLocked()
             node->g = g;
             node->h = Estimate(link.to);
             node->f = node->g + node->h;
-            if (!m_Open.Insert(node, *slot.page))
+            // Records in one block come without their page: found (or
+            // allocated) now that the node is taken in.
+            SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(link.to.nodeId);
+            if (!page || !m_Open.Insert(node, *page))
                 return true;
         }
     }
 
     const SearchPages::Slot own = finder.Find(cur->nodeId);
-    if (own.node)
+    if (own.page)
         return !m_Closed.Insert(cur, *own.page);
     return !m_Closed.Insert(cur);
 }
