@@ -147,6 +147,16 @@ void AStarOpenSet::QueueUpdate(std::int64_t handle, float f)
     QueueInsert(node, f);
 }
 
+std::int64_t AStarOpenSet::GetFoundHandle() const
+{
+    if (m_FoundHandle < 0)
+        return -1;
+    // The handle holds the array position; a list's gaps are not places.
+    const unsigned index = static_cast<unsigned>((m_FoundHandle >> 16) & 0xFFFF);
+    const int position = static_cast<int>(((m_FoundHandle >> 32) << 16) | (m_FoundHandle & 0xFFFF));
+    return MakeHandle(index, static_cast<std::uint32_t>(m_Buckets[index].LiveRank(position)));
+}
+
 void AStarOpenSet::UpdateFound(float f)
 {
     if (m_FoundHandle < 0)

@@ -45,7 +45,7 @@ public:
     // not held.
     bool Insert(SearchNode* node);
     // The same with the record's page at hand.
-    bool Insert(SearchNode* node, SearchPages::Page& page)
+    [[gnu::always_inline]] bool Insert(SearchNode* node, SearchPages::Page& page)
     {
         if (m_Held >= SearchNode::kMaxPosition || !m_Pages.UseForOpen(page, m_Now))
             return false;
@@ -86,10 +86,10 @@ public:
             return last;
         return static_cast<unsigned>(x);
     }
-    // The bucket and position of the node last found: (bucket << 16) |
-    // position, positions from 65536 on carrying their upper bits from bit
-    // 32 on; -1 before the first find.
-    std::int64_t GetFoundHandle() const { return m_FoundHandle; }
+    // The bucket and position of the node last found, as the bucket stands:
+    // (bucket << 16) | position, positions from 65536 on carrying their
+    // upper bits from bit 32 on; -1 before the first find.
+    std::int64_t GetFoundHandle() const;
     // Pages the set holds.
     int GetPageCount() const { return m_Pages.GetOpenPageCount(); }
     // The mode of a bucket (OpenBucket::Mode), -1 for an empty one.
@@ -107,7 +107,7 @@ private:
     }
     void Configure(float lo, float hi);
     void EmptyBuckets();
-    void QueueInsert(SearchNode* node, float f)
+    [[gnu::always_inline]] void QueueInsert(SearchNode* node, float f)
     {
         const unsigned i = BucketIndex(f);
         OpenBucket& bucket = m_Buckets[i];

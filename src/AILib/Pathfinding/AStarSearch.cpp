@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/ScratchBorrow.h"
 #include "AILib/Pathfinding/ThreatMap.h"
@@ -127,12 +128,13 @@ bool AStarSearch::Step()
 
 bool AStarSearch::StepWithinSlice()
 {
+    const JobScheduler* scheduler = GetScheduler();
     for (;;) {
         std::lock_guard<std::recursive_mutex> hold(m_Lock);
         for (int i = 0; i < kStepsPerHold; ++i) {
             if (StepLocked())
                 return true;
-            if (IsSliceExpired())
+            if (scheduler && scheduler->IsTimeSliceExpired())
                 return false;
         }
     }
@@ -174,10 +176,21 @@ bool AStarSearch::StepLocked()
     const std::uint32_t closedTag = m_Pages.GetClosedTag();
     SearchPages::Finder finder = m_Pages.GetFinder();
     SearchPages::Slot slots[kMaxNeighbours];
-    for (int i = 0; i < count; ++i) {
-        slots[i] = finder.Find(m_Neighbours[i].to.nodeId);
-        if (slots[i].node)
-            __builtin_prefetch(slots[i].node, 1);
+    if (finder.flatCount != 0 && finder.flat) {
+        // Records in one block: found from the id, their pages only when
+        // a node is taken in.
+        for (int i = 0; i < count; ++i) {
+            const unsigned id = static_cast<unsigned>(m_Neighbours[i].to.nodeId);
+            SearchNode* node = id < finder.flatCount ? finder.flat + id : nullptr;
+            slots[i] = {nullptr, node};
+            __builtin_prefetch(node, 1);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            slots[i] = finder.Find(m_Neighbours[i].to.nodeId);
+            if (slots[i].node)
+                __builtin_prefetch(slots[i].node, 1);
+        }
     }
     const float curG = cur->g;
     for (int i = 0; i < count; ++i) {
@@ -229,10 +242,9 @@ bool AStarSearch::StepLocked()
         }
     }
 
-    const SearchPages::Slot own = finder.Find(cur->nodeId);
-    if (own.page)
-        return !m_Closed.Insert(cur, *own.page);
-    return !m_Closed.Insert(cur);
+    // The expanded node's page is held by the open set still.
+    SearchPages::Page* own = m_Pages.FindPage(m_Pages.Locate(cur->nodeId).page);
+    return !own || !m_Closed.Insert(cur, *own);
 }
 
 void AStarSearch::ApplyThreats(int count)

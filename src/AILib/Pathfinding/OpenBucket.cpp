@@ -57,25 +57,25 @@ SearchNode* OpenBucket::PopMin()
     Entry* heap = m_Entries.get();
     SearchNode* top = heap[0].node;
     const std::uint32_t last = --m_Count;
+    --m_Live;
     if (last != 0)
         SiftDown(0, heap[last].f, heap[last].node);
     return top;
 }
 
-void OpenBucket::RemoveAt(int position)
+int OpenBucket::LiveRank(int position) const
 {
-    Entry* entries = m_Entries.get();
-    const int count = static_cast<int>(--m_Count);
-    for (int i = position; i < count; ++i) {
-        entries[i] = entries[i + 1];
-        entries[i].node->SetPlace(m_Index, static_cast<std::uint32_t>(i));
-    }
+    int rank = 0;
+    for (int i = 0; i < position; ++i)
+        rank += m_Entries[i].node ? 1 : 0;
+    return rank;
 }
 
 void OpenBucket::RemoveFromHeap(int position)
 {
     Entry* heap = m_Entries.get();
     const int last = static_cast<int>(--m_Count);
+    --m_Live;
     if (position >= last)
         return;
     const float f = heap[last].f;
@@ -88,10 +88,14 @@ void OpenBucket::MakeHeap()
 {
     if (m_Mode == kHeap)
         return;
-    // Pushing the entries one by one in list order, in place: the first i
-    // entries are the heap of the first i pushes when entry i is sifted up.
+    // Pushing the entries one by one in list order, in place: the first n
+    // live entries are the heap of the first n pushes when the next one is
+    // sifted up from its place behind them.
     m_Mode = kHeap;
     Entry* entries = m_Entries.get();
-    for (int i = 1; i < static_cast<int>(m_Count); ++i)
-        SiftUpFrom(i, entries[i].f, entries[i].node);
+    int heap = 0;
+    for (std::uint32_t i = 0; i < m_Count; ++i)
+        if (SearchNode* node = entries[i].node)
+            SiftUpFrom(heap++, entries[i].f, node);
+    m_Count = static_cast<std::uint32_t>(heap);
 }

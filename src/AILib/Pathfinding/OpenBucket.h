@@ -24,16 +24,20 @@ public:
 
     Mode GetMode() const { return m_Mode; }
     void SetIndex(int index) { m_Index = static_cast<std::uint16_t>(index); }
-    bool IsEmpty() const { return m_Count == 0; }
-    int GetCount() const { return static_cast<int>(m_Count); }
+    bool IsEmpty() const { return m_Live == 0; }
+    int GetCount() const { return static_cast<int>(m_Live); }
     SearchNode* At(int position) const { return m_Entries[position].node; }
+    // The entries ahead of the array position, gaps left by removals not
+    // counted: the place the spec of a plain list gives the entry there.
+    int LiveRank(int position) const;
 
     // List mode appends; heap mode appends and moves the node up.
-    void Add(SearchNode* node)
+    [[gnu::always_inline]] void Add(SearchNode* node)
     {
         if (m_Count == m_Capacity)
             Grow();
         const int last = static_cast<int>(m_Count++);
+        ++m_Live;
         const float f = node->f;
         if (m_Mode == kHeap) {
             SiftUpFrom(last, f, node);
@@ -51,12 +55,19 @@ public:
     // Heap mode: moves the entry at the position up after its node's f was
     // lowered.
     void SiftUp(int position);
-    // List mode: removes the entry at the position; later ones move down.
-    void RemoveAt(int position);
+    // List mode: removes the entry at the position. It leaves a gap, so the
+    // later entries keep their array positions and their order; the gaps go
+    // when the list becomes the heap.
+    void RemoveAt(int position)
+    {
+        m_Entries[position].node = nullptr;
+        --m_Live;
+    }
     // Heap mode: removes the entry at the position, keeping the heap order.
     void RemoveFromHeap(int position);
 
-    // A heap built by pushing every list entry in list order.
+    // A heap built by pushing every list entry in list order (the gaps
+    // dropped).
     void MakeHeap();
     // The heap's array, unchanged, becomes the list.
     void MakeList() { m_Mode = kList; }
@@ -64,6 +75,7 @@ public:
     void Clear(Mode mode)
     {
         m_Count = 0;
+        m_Live = 0;
         m_Mode = mode;
     }
 
@@ -80,7 +92,10 @@ private:
     void Grow();
 
     std::unique_ptr<Entry[]> m_Entries;
+    // Entries in the array, gaps included; the heap has none.
     std::uint32_t m_Count = 0;
+    // Entries that hold a node.
+    std::uint32_t m_Live = 0;
     std::uint32_t m_Capacity = 0;
     Mode m_Mode = kList;
     std::uint16_t m_Index;
