@@ -143,16 +143,17 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
         const unsigned n3 = at[-w + 1] & n4 & n2;
         const unsigned n5 = at[-w - 1] & n4 & n6;
         const unsigned n7 = at[w - 1] & n0 & n6;
-        unsigned open = n0 | (n1 << 1) | (n2 << 2) | (n3 << 3) | (n4 << 4) | (n5 << 5) | (n6 << 6) | (n7 << 7);
+        // Every direction writes its link in turn, and the count moves on
+        // past the open ones only: no branch on the map's layout.
+        const unsigned open[8] = {n0, n1, n2, n3, n4, n5, n6, n7};
         const NodeRef from(self, nodeId);
-        while (open) {
-            const int dir = __builtin_ctz(open);
-            open &= open - 1;
-            NeighbourLink& link = links[n++];
+        for (int dir = 0; dir < 8; ++dir) {
+            NeighbourLink& link = links[n];
             link.from = from;
             link.to.graph = self;
             link.to.nodeId = nodeId + m_step[dir];
             link.cost = (dir & 1) != 0 ? kDiagonal : 1.0f;
+            n += static_cast<int>(open[dir]);
         }
     }
     if (m_links.empty())
