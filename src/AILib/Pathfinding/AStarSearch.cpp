@@ -140,6 +140,53 @@ bool AStarSearch::StepWithinSlice()
     }
 }
 
+[[gnu::always_inline]] inline bool AStarSearch::Relax(SearchNode* cur, float curG, const NeighbourLink& link,
+                                                        const SearchPages::Slot& slot, std::uint32_t openTag,
+                                                        std::uint32_t closedTag)
+{
+    SearchNode* node = slot.node;
+    // A target outside the graph (or no memory for its page) ends the
+    // search as a refused insert does.
+    if (!node)
+        return false;
+    // A link back to the node itself offers nothing; its record is the one
+    // being expanded.
+    if (node == cur)
+        return true;
+    const float g = curG + link.cost;
+    if (node->tag == closedTag) {
+        if (!(g < node->g))
+            return true;
+        m_Closed.Remove(*node);
+        node->g = g;
+        node->f = node->g + node->h;
+        node->parent = cur;
+        SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(node->nodeId);
+        return page && m_Open.Insert(node, *page);
+    }
+    if (node->tag == openTag) {
+        if (!(g < node->g))
+            return true;
+        node->g = g;
+        node->f = node->g + node->h;
+        node->parent = cur;
+        m_Open.SetFound(*node);
+        m_Open.UpdateFound(node->f);
+        return true;
+    }
+    // A fresh record (in no set: the open set's insert gives it its tag).
+    const float h = Estimate(link.to);
+    node->nodeId = link.to.nodeId;
+    node->parent = cur;
+    node->g = g;
+    node->h = h;
+    node->f = g + h;
+    // Records in one block come without their page: found (or allocated)
+    // now that the node is taken in.
+    SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(link.to.nodeId);
+    return page && m_Open.Insert(node, *page);
+}
+
 bool AStarSearch::StepLocked()
 {
     if (m_Open.IsEmpty())
@@ -169,75 +216,41 @@ bool AStarSearch::StepLocked()
     if (count > 0 && m_pUnit && m_Request.threatWeight >= 0.0f)
         ApplyThreats(count);
 
-    // One lookup of the target's record answers for both sets. The records
-    // of all targets are looked up and fetched first, so that their reads
-    // overlap instead of each waiting in turn.
+    // One lookup of the target's record answers for both sets.
     const std::uint32_t openTag = m_Pages.GetOpenTag();
     const std::uint32_t closedTag = m_Pages.GetClosedTag();
     SearchPages::Finder finder = m_Pages.GetFinder();
-    SearchPages::Slot slots[kMaxNeighbours];
+    const float curG = cur->g;
     if (finder.flatCount != 0 && finder.flat) {
         // Records in one block: found from the id, their pages only when
         // a node is taken in.
         for (int i = 0; i < count; ++i) {
-            const unsigned id = static_cast<unsigned>(m_Neighbours[i].to.nodeId);
-            SearchNode* node = id < finder.flatCount ? finder.flat + id : nullptr;
-            slots[i] = {nullptr, node};
-            __builtin_prefetch(node, 1);
+            const NeighbourLink& link = m_Neighbours[i];
+            const unsigned id = static_cast<unsigned>(link.to.nodeId);
+            SearchPages::Slot slot{nullptr, id < finder.flatCount ? finder.flat + id : nullptr};
+            if (!slot.node)
+                slot = m_Pages.Acquire(link.to.nodeId);
+            if (!Relax(cur, curG, link, slot, openTag, closedTag))
+                return true;
         }
     } else {
+        // The records of all targets are looked up and fetched first, so
+        // that their reads overlap instead of each waiting in turn.
+        SearchPages::Slot slots[kMaxNeighbours];
         for (int i = 0; i < count; ++i) {
             slots[i] = finder.Find(m_Neighbours[i].to.nodeId);
             if (slots[i].node)
                 __builtin_prefetch(slots[i].node, 1);
         }
-    }
-    const float curG = cur->g;
-    for (int i = 0; i < count; ++i) {
-        const NeighbourLink& link = m_Neighbours[i];
-        const float g = curG + link.cost;
-        SearchPages::Slot slot = slots[i];
-        if (!slot.node) {
-            // An absent page (added now), an extra node, an odd layout.
-            slot = m_Pages.Acquire(link.to.nodeId);
-            finder = m_Pages.GetFinder();
-        }
-        SearchNode* node = slot.node;
-        // A target outside the graph (or no memory for its page) ends the
-        // search as a refused insert does.
-        if (!node)
-            return true;
-        // A link back to the node itself offers nothing; its record is the
-        // one being expanded.
-        if (node == cur)
-            continue;
-        if (node->tag == closedTag) {
-            if (!(g < node->g))
-                continue;
-            m_Closed.Remove(*node);
-            node->g = g;
-            node->f = node->g + node->h;
-            node->parent = cur;
-            SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(node->nodeId);
-            if (!page || !m_Open.Insert(node, *page))
-                return true;
-        } else if (node->tag == openTag) {
-            if (!(g < node->g))
-                continue;
-            node->g = g;
-            node->f = node->g + node->h;
-            node->parent = cur;
-            m_Open.SetFound(*node);
-            m_Open.UpdateFound(node->f);
-        } else {
-            node->Init(link.to, cur);
-            node->g = g;
-            node->h = Estimate(link.to);
-            node->f = node->g + node->h;
-            // Records in one block come without their page: found (or
-            // allocated) now that the node is taken in.
-            SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(link.to.nodeId);
-            if (!page || !m_Open.Insert(node, *page))
+        for (int i = 0; i < count; ++i) {
+            const NeighbourLink& link = m_Neighbours[i];
+            SearchPages::Slot slot = slots[i];
+            if (!slot.node) {
+                // An absent page (added now), an extra node, an odd layout.
+                slot = m_Pages.Acquire(link.to.nodeId);
+                finder = m_Pages.GetFinder();
+            }
+            if (!Relax(cur, curG, link, slot, openTag, closedTag))
                 return true;
         }
     }

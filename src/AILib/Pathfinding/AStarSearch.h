@@ -42,6 +42,11 @@ private:
     static constexpr int kStepsPerHold = 64;
 
     bool StepLocked();
+    // Offers the link's target the way through cur (g of cur given); false
+    // when the search must end (a target outside the graph, a refused
+    // insert).
+    bool Relax(SearchNode* cur, float curG, const NeighbourLink& link, const SearchPages::Slot& slot,
+               std::uint32_t openTag, std::uint32_t closedTag);
     bool StartLocked(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
                      NavGraph* graph, NavUnit* unit);
     float Estimate(const NodeRef& from) const;

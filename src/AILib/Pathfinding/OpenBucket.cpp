@@ -38,11 +38,16 @@ void OpenBucket::SiftDown(int position, float f, SearchNode* node)
     const int count = static_cast<int>(m_Count);
     int child = 2 * position + 1;
     while (child < count) {
-        // The right child unless the left one is strictly lower (chosen
-        // without a branch: the choice is a coin toss to the predictor).
-        const int right = child + 1 < count ? child + 1 : child;
-        child += static_cast<int>(right != child) & static_cast<int>(!(heap[child].f < heap[right].f));
-        const float childF = heap[child].f;
+        // The right child unless the left one is strictly lower. The taken
+        // child's f is chosen beside its index (not read again through it),
+        // and without a branch: the choice is a coin toss to the predictor.
+        float childF = heap[child].f;
+        if (child + 1 < count) {
+            const float rightF = heap[child + 1].f;
+            const bool right = !(childF < rightF);
+            child += static_cast<int>(right);
+            childF = right ? rightF : childF;
+        }
         if (!(childF < f))
             break;
         Place(position, childF, heap[child].node);
