@@ -85,31 +85,18 @@ bool AStarOpenSet::Insert(SearchNode* node)
     return page && Insert(node, *page);
 }
 
-SearchNode* AStarOpenSet::PopBest()
+void AStarOpenSet::LeaveEmptyBucket()
 {
-    if (m_Occupied == 0)
-        return nullptr;
-    OpenBucket& bucket = m_Buckets[m_Current];
-    SearchNode* best = bucket.PopMin();
-    --m_Held;
-    if (bucket.IsEmpty()) {
-        --m_Occupied;
-        if (m_Occupied == 0) {
-            m_Current = m_Count - 1;
-        } else {
-            unsigned next = m_Current + 1;
-            while (m_Buckets[next].IsEmpty())
-                ++next;
-            m_Buckets[next].MakeHeap();
-            m_Current = next;
-        }
+    --m_Occupied;
+    if (m_Occupied == 0) {
+        m_Current = m_Count - 1;
+        return;
     }
-    best->tag = 0;
-    // The stamp of the pages inserted into: refreshed every few pops, which
-    // is fine enough for a lifetime of seconds.
-    if ((++m_Pops & (kPopsPerClockRead - 1)) == 0)
-        m_Now = CurrentTime();
-    return best;
+    unsigned next = m_Current + 1;
+    while (m_Buckets[next].IsEmpty())
+        ++next;
+    m_Buckets[next].MakeHeap();
+    m_Current = next;
 }
 
 SearchNode* AStarOpenSet::Find(int id)

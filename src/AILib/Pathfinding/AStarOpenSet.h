@@ -56,7 +56,22 @@ public:
     }
     // Takes the node of lowest f out of the set (it is then in no set);
     // null when the set is empty.
-    SearchNode* PopBest();
+    [[gnu::always_inline]] SearchNode* PopBest()
+    {
+        if (m_Occupied == 0)
+            return nullptr;
+        OpenBucket& bucket = m_Buckets[m_Current];
+        SearchNode* best = bucket.PopMin();
+        --m_Held;
+        if (bucket.IsEmpty())
+            LeaveEmptyBucket();
+        best->tag = 0;
+        // The stamp of the pages inserted into: refreshed every few pops,
+        // which is fine enough for a lifetime of seconds.
+        if ((++m_Pops & (kPopsPerClockRead - 1)) == 0)
+            m_Now = CurrentTime();
+        return best;
+    }
     // The node held for the id, or null; remembered for UpdateFound.
     SearchNode* Find(int id);
     // Remembers a node the set holds for UpdateFound.
@@ -125,6 +140,8 @@ private:
         bucket.Add(node);
     }
     void QueueUpdate(std::int64_t handle, float f);
+    // The current bucket ran empty: the next occupied one becomes the heap.
+    void LeaveEmptyBucket();
     void MakeCurrent(unsigned bucket);
 
     SearchPages& m_Pages;

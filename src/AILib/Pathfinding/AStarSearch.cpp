@@ -219,15 +219,15 @@ bool AStarSearch::StepLocked()
     // One lookup of the target's record answers for both sets.
     const std::uint32_t openTag = m_Pages.GetOpenTag();
     const std::uint32_t closedTag = m_Pages.GetClosedTag();
-    SearchPages::Finder finder = m_Pages.GetFinder();
     const float curG = cur->g;
-    if (finder.flatCount != 0 && finder.flat) {
+    if (SearchNode* const flat = m_Pages.GetFlatRecords()) {
         // Records in one block: found from the id, their pages only when
         // a node is taken in.
+        const unsigned flatCount = m_Pages.GetFlatCount();
         for (int i = 0; i < count; ++i) {
             const NeighbourLink& link = m_Neighbours[i];
             const unsigned id = static_cast<unsigned>(link.to.nodeId);
-            SearchPages::Slot slot{nullptr, id < finder.flatCount ? finder.flat + id : nullptr};
+            SearchPages::Slot slot{nullptr, id < flatCount ? flat + id : nullptr};
             if (!slot.node)
                 slot = m_Pages.Acquire(link.to.nodeId);
             if (!Relax(cur, curG, link, slot, openTag, closedTag))
@@ -236,6 +236,7 @@ bool AStarSearch::StepLocked()
     } else {
         // The records of all targets are looked up and fetched first, so
         // that their reads overlap instead of each waiting in turn.
+        SearchPages::Finder finder = m_Pages.GetFinder();
         SearchPages::Slot slots[kMaxNeighbours];
         for (int i = 0; i < count; ++i) {
             slots[i] = finder.Find(m_Neighbours[i].to.nodeId);

@@ -57,17 +57,6 @@ void OpenBucket::SiftDown(int position, float f, SearchNode* node)
     Place(position, f, node);
 }
 
-SearchNode* OpenBucket::PopMin()
-{
-    Entry* heap = m_Entries.get();
-    SearchNode* top = heap[0].node;
-    const std::uint32_t last = --m_Count;
-    --m_Live;
-    if (last != 0)
-        SiftDown(0, heap[last].f, heap[last].node);
-    return top;
-}
-
 int OpenBucket::LiveRank(int position) const
 {
     int rank = 0;

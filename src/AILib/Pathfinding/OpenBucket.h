@@ -51,7 +51,16 @@ public:
         node->SetPlace(m_Index, static_cast<std::uint32_t>(last));
     }
     // Heap mode: takes the node of lowest f off the heap.
-    SearchNode* PopMin();
+    [[gnu::always_inline]] SearchNode* PopMin()
+    {
+        Entry* heap = m_Entries.get();
+        SearchNode* top = heap[0].node;
+        const std::uint32_t last = --m_Count;
+        --m_Live;
+        if (last != 0)
+            SiftDown(0, heap[last].f, heap[last].node);
+        return top;
+    }
     // Heap mode: moves the entry at the position up after its node's f was
     // lowered.
     void SiftUp(int position);

@@ -162,6 +162,10 @@ public:
         return {m_Table.data(), m_pFlat, m_WidthMagic, static_cast<int>(m_Table.size()), m_NodeCount, m_FirstExtra,
                 m_Width, m_WidthShift, m_Side, m_SideShift, m_PagesPerRow, static_cast<unsigned>(m_FlatCount)};
     }
+    // The block of records in node order and its size; null and 0 while
+    // the records are in their pages or no page is allocated.
+    SearchNode* GetFlatRecords() const { return m_pFlat; }
+    unsigned GetFlatCount() const { return m_pFlat ? static_cast<unsigned>(m_FlatCount) : 0u; }
     // The record of the id without allocating: null for an absent page.
     SearchNode* Peek(int id) const
     {
