@@ -20,21 +20,23 @@ void OpenBucket::SiftUp(int position)
 void OpenBucket::SiftUpFrom(int position, float f, SearchNode* node)
 {
     Entry* heap = m_Entries.get();
+    const std::uint32_t index = m_Index;
     // Up only while strictly lower than the parent: of equal keys the one
     // added first stays above.
     while (position > 0) {
         const int parent = ((position + 1) >> 1) - 1;
         if (!(f < heap[parent].f))
             break;
-        Place(position, heap[parent].f, heap[parent].node);
+        Place(heap, index, position, heap[parent].f, heap[parent].node);
         position = parent;
     }
-    Place(position, f, node);
+    Place(heap, index, position, f, node);
 }
 
 void OpenBucket::SiftDown(int position, float f, SearchNode* node)
 {
     Entry* heap = m_Entries.get();
+    const std::uint32_t index = m_Index;
     const int count = static_cast<int>(m_Count);
     int child = 2 * position + 1;
     while (child < count) {
@@ -50,11 +52,11 @@ void OpenBucket::SiftDown(int position, float f, SearchNode* node)
         }
         if (!(childF < f))
             break;
-        Place(position, childF, heap[child].node);
+        Place(heap, index, position, childF, heap[child].node);
         position = child;
         child = 2 * position + 1;
     }
-    Place(position, f, node);
+    Place(heap, index, position, f, node);
 }
 
 int OpenBucket::LiveRank(int position) const

@@ -89,12 +89,16 @@ public:
     }
 
 private:
-    void Place(int position, float f, SearchNode* node)
+    void Place(int position, float f, SearchNode* node) { Place(m_Entries.get(), m_Index, position, f, node); }
+    // The same with the array and the index at hand (a store through a
+    // node could be the bucket's own fields to the compiler, which would
+    // read them again after every move).
+    static void Place(Entry* entries, std::uint32_t index, int position, float f, SearchNode* node)
     {
-        Entry& entry = m_Entries[position];
+        Entry& entry = entries[position];
         entry.f = f;
         entry.node = node;
-        node->SetPlace(m_Index, static_cast<std::uint32_t>(position));
+        node->SetPlace(index, static_cast<std::uint32_t>(position));
     }
     void SiftUpFrom(int position, float f, SearchNode* node);
     void SiftDown(int position, float f, SearchNode* node);
