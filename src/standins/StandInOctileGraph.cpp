@@ -37,6 +37,13 @@ StandInOctileGraph::StandInOctileGraph(int width, int height, const std::vector<
     SetOwnNodeCount(m_width * m_height);
     for (std::size_t i = 0; i < m_open.size() && i < open.size(); ++i)
         SetCell(static_cast<int>(i), open[i] != 0);
+    m_cellAt.resize(2 * m_open.size());
+    for (int row = 0; row < m_height; ++row)
+        for (int column = 0; column < m_width; ++column) {
+            const std::size_t at = 2 * static_cast<std::size_t>(column + row * m_width);
+            m_cellAt[at] = static_cast<float>(column);
+            m_cellAt[at + 1] = static_cast<float>(row);
+        }
     if (extraNodes > 0)
         SetNodeCount(m_width * m_height + extraNodes);
     SetBounds(qlr::AAB(qlr::Vector3(0.0f, 0.0f, 0.0f),
@@ -170,12 +177,13 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
 
 float StandInOctileGraph::EstimateCost(const NodeRef& from, const NodeRef& to) const
 {
-    if (!IsValidNode(from.nodeId, false) || !IsValidNode(to.nodeId, false))
+    const unsigned cells = static_cast<unsigned>(m_open.size());
+    if (static_cast<unsigned>(from.nodeId) >= cells || static_cast<unsigned>(to.nodeId) >= cells)
         return 0.0f;
-    const int fromRow = RowOf(from.nodeId);
-    const int toRow = RowOf(to.nodeId);
-    const float dx = static_cast<float>(std::abs((from.nodeId - fromRow * m_width) - (to.nodeId - toRow * m_width)));
-    const float dy = static_cast<float>(std::abs(fromRow - toRow));
+    const float* a = m_cellAt.data() + 2 * static_cast<std::size_t>(from.nodeId);
+    const float* b = m_cellAt.data() + 2 * static_cast<std::size_t>(to.nodeId);
+    const float dx = std::fabs(a[0] - b[0]);
+    const float dy = std::fabs(a[1] - b[1]);
     return std::max(dx, dy) + (kDiagonal - 1.0f) * std::min(dx, dy);
 }
 

@@ -76,6 +76,8 @@ private:
     std::vector<unsigned char> m_framed;
     // Step from a node to its neighbour, by direction.
     int m_step[8] = {};
+    // Column and row of every cell, as floats, for the estimate.
+    std::vector<float> m_cellAt;
     // (node, linked node), both directions, sorted by node.
     std::vector<std::pair<int, int>> m_links;
 };
