@@ -222,9 +222,31 @@ bool AStarSearch::StepLocked()
     const float curG = cur->g;
     if (SearchNode* const flat = m_Pages.GetFlatRecords()) {
         // Records in one block: found from the id, their pages only when
-        // a node is taken in.
+        // a node is taken in. Most links lead to a node the sets hold
+        // already by a way at least as cheap; they are told apart from the
+        // others first, without a branch on the records, and only the
+        // others are relaxed, in order. Relaxing a link changes no other
+        // target's record, so what the first pass skipped stays skipped.
         const unsigned flatCount = m_Pages.GetFlatCount();
+        std::uint64_t work = 0;
         for (int i = 0; i < count; ++i) {
+            const NeighbourLink& link = m_Neighbours[i];
+            const unsigned id = static_cast<unsigned>(link.to.nodeId);
+            if (id >= flatCount) {
+                work |= std::uint64_t{1} << i;
+                continue;
+            }
+            const SearchNode* node = flat + id;
+            const float g = curG + link.cost;
+            const std::uint32_t tag = node->tag;
+            const bool known = (tag == closedTag) | (tag == openTag);
+            const bool better = g < node->g;
+            const bool skip = (known & !better) | (node == cur);
+            work |= static_cast<std::uint64_t>(!skip) << i;
+        }
+        while (work) {
+            const int i = __builtin_ctzll(work);
+            work &= work - 1;
             const NeighbourLink& link = m_Neighbours[i];
             const unsigned id = static_cast<unsigned>(link.to.nodeId);
             SearchPages::Slot slot{nullptr, id < flatCount ? flat + id : nullptr};
