@@ -115,8 +115,18 @@ void AStarSearch::BuildPath(const SearchNode* goal)
     m_Path.clear();
     // The records keep node ids: the path's references are to the searched
     // graph, the start's the caller's own.
+    std::size_t length = 0;
     for (const SearchNode* at = goal; at; at = at->parent)
-        m_Path.push_back(at->parent ? NodeRef(m_pGraph, at->nodeId) : m_Start);
+        ++length;
+    m_Path.resize(length);
+    // Written field by field (a reference built aside and copied would
+    // wait for both its halves to land).
+    NodeRef* out = m_Path.data();
+    for (const SearchNode* at = goal; at->parent; at = at->parent, ++out) {
+        out->graph = m_pGraph;
+        out->nodeId = at->nodeId;
+    }
+    *out = m_Start;
     m_PathCost = goal->g;
 }
 
