@@ -117,7 +117,8 @@ void AStarOpenSet::QueueUpdate(std::int64_t handle, float f)
     // fell below the current bucket's range moves like any other: left in
     // the current heap it would wait behind the nodes of the lower bucket
     // that its new f belongs to, and come off the set out of order.
-    if (index == m_Current && BucketIndex(f) >= m_Current) {
+    const unsigned target = BucketIndex(f);
+    if (index == m_Current && target >= m_Current) {
         bucket.SiftUp(position);
         return;
     }
@@ -131,7 +132,7 @@ void AStarOpenSet::QueueUpdate(std::int64_t handle, float f)
     }
     if (bucket.IsEmpty())
         --m_Occupied;
-    QueueInsert(node, f);
+    QueueInsertAt(node, target);
 }
 
 std::int64_t AStarOpenSet::GetFoundHandle() const

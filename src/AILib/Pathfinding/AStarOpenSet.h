@@ -122,9 +122,10 @@ private:
     }
     void Configure(float lo, float hi);
     void EmptyBuckets();
-    [[gnu::always_inline]] void QueueInsert(SearchNode* node, float f)
+    [[gnu::always_inline]] void QueueInsert(SearchNode* node, float f) { QueueInsertAt(node, BucketIndex(f)); }
+    // The same into bucket i, BucketIndex of the node's f.
+    [[gnu::always_inline]] void QueueInsertAt(SearchNode* node, unsigned i)
     {
-        const unsigned i = BucketIndex(f);
         OpenBucket& bucket = m_Buckets[i];
         if (bucket.IsEmpty()) {
             // A new bucket: the heap when it is the lowest.
