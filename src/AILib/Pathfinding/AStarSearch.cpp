@@ -251,7 +251,9 @@ bool AStarSearch::StepLocked()
             const std::uint32_t tag = node->tag;
             const bool known = (tag == closedTag) | (tag == openTag);
             const bool better = g < node->g;
-            const bool skip = (known & !better) | (node == cur);
+            // (A link back to cur itself is relaxed below, which skips it:
+            // cur is in neither set while it is expanded.)
+            const bool skip = known & !better;
             work |= static_cast<std::uint64_t>(!skip) << i;
         }
         while (work) {
