@@ -17,14 +17,15 @@ void OpenBucket::SiftUp(int position)
     SiftUpFrom(position, node->f, node);
 }
 
-void OpenBucket::SiftUpFrom(int position, float f, SearchNode* node)
+void OpenBucket::SiftUpFrom(int start, float f, SearchNode* node)
 {
     Entry* heap = m_Entries.get();
     const std::uint32_t index = m_Index;
+    std::ptrdiff_t position = start;
     // Up only while strictly lower than the parent: of equal keys the one
     // added first stays above.
     while (position > 0) {
-        const int parent = ((position + 1) >> 1) - 1;
+        const std::ptrdiff_t parent = ((position + 1) >> 1) - 1;
         if (!(f < heap[parent].f))
             break;
         Place(heap, index, position, heap[parent].f, heap[parent].node);
@@ -33,12 +34,14 @@ void OpenBucket::SiftUpFrom(int position, float f, SearchNode* node)
     Place(heap, index, position, f, node);
 }
 
-void OpenBucket::SiftDown(int position, float f, SearchNode* node)
+void OpenBucket::SiftDown(int start, float f, SearchNode* node)
 {
     Entry* heap = m_Entries.get();
     const std::uint32_t index = m_Index;
-    const int count = static_cast<int>(m_Count);
-    int child = 2 * position + 1;
+    // Positions as wide as addresses: no widening on every step down.
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(m_Count);
+    std::ptrdiff_t position = start;
+    std::ptrdiff_t child = 2 * position + 1;
     while (child < count) {
         // The right child unless the left one is strictly lower. The taken
         // child's f is chosen beside its index (not read again through it),
@@ -47,7 +50,7 @@ void OpenBucket::SiftDown(int position, float f, SearchNode* node)
         if (child + 1 < count) {
             const float rightF = heap[child + 1].f;
             const bool right = !(childF < rightF);
-            child += static_cast<int>(right);
+            child += static_cast<std::ptrdiff_t>(right);
             childF = right ? rightF : childF;
         }
         if (!(childF < f))

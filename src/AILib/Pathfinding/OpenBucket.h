@@ -6,6 +6,7 @@
 // keeps its storage while the bucket is empty, for the next search.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -93,7 +94,7 @@ private:
     // The same with the array and the index at hand (a store through a
     // node could be the bucket's own fields to the compiler, which would
     // read them again after every move).
-    static void Place(Entry* entries, std::uint32_t index, int position, float f, SearchNode* node)
+    static void Place(Entry* entries, std::uint32_t index, std::ptrdiff_t position, float f, SearchNode* node)
     {
         Entry& entry = entries[position];
         entry.f = f;
