@@ -276,9 +276,11 @@ void BM_AStar_Quellar(benchmark::State& state)
         for (const navfixture::Scenario& s : c.scenarios) {
             const NodeRef start(&graph, CellOf(c, s.startX, s.startY));
             const NodeRef goal(&graph, CellOf(c, s.goalX, s.goalY));
-            if (search.Start(0, &request, &start, &goal, &graph, nullptr))
-                while (!search.Step()) {
-                }
+            // Run as the job runs it, to its end (no scheduler, no slice).
+            if (search.Start(0, &request, &start, &goal, &graph, nullptr)) {
+                search.MakeReady();
+                search.Run();
+            }
             expanded += search.GetExpansions();
             if (!checked)
                 CheckCost("ours", c, s, search.GetPathCost());

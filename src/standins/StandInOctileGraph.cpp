@@ -22,8 +22,9 @@ StandInOctileGraph::StandInOctileGraph(int width, int height, const std::vector<
     : m_width(std::max(width, 1)), m_height(std::max(height, 1)),
       m_open(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0)
 {
-    for (std::size_t i = 0; i < m_open.size() && i < open.size(); ++i)
-        m_open[i] = open[i] != 0;
+    m_framed.assign(static_cast<std::size_t>(m_width + 2) * static_cast<std::size_t>(m_height + 2), 0);
+    for (int dir = 0; dir < 8; ++dir)
+        m_step[dir] = kStepX[dir] + kStepY[dir] * m_width;
     // ceil(2^(32 + l) / width) with 2^l >= width: the row of any id below
     // 2^31 is then its product's top bits.
     int l = 0;
@@ -34,16 +35,32 @@ StandInOctileGraph::StandInOctileGraph(int width, int height, const std::vector<
         (((static_cast<unsigned __int128>(1) << m_rowShift) + static_cast<unsigned __int128>(m_width) - 1) /
          static_cast<unsigned __int128>(m_width)));
     SetOwnNodeCount(m_width * m_height);
+    for (std::size_t i = 0; i < m_open.size() && i < open.size(); ++i)
+        SetCell(static_cast<int>(i), open[i] != 0);
+    m_cellAt.resize(2 * m_open.size());
+    for (int row = 0; row < m_height; ++row)
+        for (int column = 0; column < m_width; ++column) {
+            const std::size_t at = 2 * static_cast<std::size_t>(column + row * m_width);
+            m_cellAt[at] = static_cast<float>(column);
+            m_cellAt[at + 1] = static_cast<float>(row);
+        }
     if (extraNodes > 0)
         SetNodeCount(m_width * m_height + extraNodes);
     SetBounds(qlr::AAB(qlr::Vector3(0.0f, 0.0f, 0.0f),
                        qlr::Vector3(static_cast<float>(m_width), static_cast<float>(m_height), 0.0f)));
 }
 
+void StandInOctileGraph::SetCell(int id, unsigned char open)
+{
+    m_open[static_cast<std::size_t>(id)] = open;
+    // (column + 1) + (row + 1) x (width + 2)
+    m_framed[static_cast<std::size_t>(id + 2 * RowOf(id) + m_width + 3)] = open;
+}
+
 void StandInOctileGraph::SetOpen(int column, int row, bool open)
 {
     if (column >= 0 && row >= 0 && column < m_width && row < m_height)
-        m_open[static_cast<std::size_t>(column + row * m_width)] = open ? 1 : 0;
+        SetCell(column + row * m_width, open ? 1 : 0);
 }
 
 void StandInOctileGraph::AddLink(int cell, int subNode, int)
@@ -120,33 +137,30 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
     NavGraph* self = const_cast<StandInOctileGraph*>(this);
     int n = 0;
     if (!IsExtraNode(nodeId)) {
-        const int y = RowOf(nodeId);
-        const int x = nodeId - y * m_width;
-        // The open cells around, one bit a direction; the cells beyond the
-        // map's edges read as blocked.
-        const unsigned char* at = m_open.data() + nodeId;
-        const unsigned up = y + 1 < m_height ? 1u : 0u;
-        const unsigned down = y > 0 ? 1u : 0u;
-        const unsigned right = x + 1 < m_width ? 1u : 0u;
-        const unsigned left = x > 0 ? 1u : 0u;
-        const std::ptrdiff_t w = m_width;
-        const unsigned n0 = up ? at[w] : 0u;
-        const unsigned n2 = right ? at[1] : 0u;
-        const unsigned n4 = down ? at[-w] : 0u;
-        const unsigned n6 = left ? at[-1] : 0u;
+        // The open cells around, one bit a direction; the frame reads as
+        // blocked beyond the map's edges.
+        const std::ptrdiff_t w = m_width + 2;
+        const unsigned char* at = m_framed.data() + nodeId + 2 * RowOf(nodeId) + w + 1;
+        const unsigned n0 = at[w];
+        const unsigned n2 = at[1];
+        const unsigned n4 = at[-w];
+        const unsigned n6 = at[-1];
         // A diagonal step only past two open cells.
-        const unsigned n1 = (up & right) ? (at[w + 1] & n0 & n2) : 0u;
-        const unsigned n3 = (down & right) ? (at[-w + 1] & n4 & n2) : 0u;
-        const unsigned n5 = (down & left) ? (at[-w - 1] & n4 & n6) : 0u;
-        const unsigned n7 = (up & left) ? (at[w - 1] & n0 & n6) : 0u;
-        unsigned open = n0 | (n1 << 1) | (n2 << 2) | (n3 << 3) | (n4 << 4) | (n5 << 5) | (n6 << 6) | (n7 << 7);
-        while (open) {
-            const int dir = __builtin_ctz(open);
-            open &= open - 1;
-            NeighbourLink& link = links[n++];
-            link.from = NodeRef(self, nodeId);
-            link.to = NodeRef(self, nodeId + kStepX[dir] + kStepY[dir] * m_width);
+        const unsigned n1 = at[w + 1] & n0 & n2;
+        const unsigned n3 = at[-w + 1] & n4 & n2;
+        const unsigned n5 = at[-w - 1] & n4 & n6;
+        const unsigned n7 = at[w - 1] & n0 & n6;
+        // Every direction writes its link in turn, and the count moves on
+        // past the open ones only: no branch on the map's layout.
+        const unsigned open[8] = {n0, n1, n2, n3, n4, n5, n6, n7};
+        const NodeRef from(self, nodeId);
+        for (int dir = 0; dir < 8; ++dir) {
+            NeighbourLink& link = links[n];
+            link.from = from;
+            link.to.graph = self;
+            link.to.nodeId = nodeId + m_step[dir];
             link.cost = (dir & 1) != 0 ? kDiagonal : 1.0f;
+            n += static_cast<int>(open[dir]);
         }
     }
     if (m_links.empty())
@@ -163,12 +177,13 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
 
 float StandInOctileGraph::EstimateCost(const NodeRef& from, const NodeRef& to) const
 {
-    if (!IsValidNode(from.nodeId, false) || !IsValidNode(to.nodeId, false))
+    const unsigned cells = static_cast<unsigned>(m_open.size());
+    if (static_cast<unsigned>(from.nodeId) >= cells || static_cast<unsigned>(to.nodeId) >= cells)
         return 0.0f;
-    const int fromRow = RowOf(from.nodeId);
-    const int toRow = RowOf(to.nodeId);
-    const float dx = static_cast<float>(std::abs((from.nodeId - fromRow * m_width) - (to.nodeId - toRow * m_width)));
-    const float dy = static_cast<float>(std::abs(fromRow - toRow));
+    const float* a = m_cellAt.data() + 2 * static_cast<std::size_t>(from.nodeId);
+    const float* b = m_cellAt.data() + 2 * static_cast<std::size_t>(to.nodeId);
+    const float dx = std::fabs(a[0] - b[0]);
+    const float dy = std::fabs(a[1] - b[1]);
     return std::max(dx, dy) + (kDiagonal - 1.0f) * std::min(dx, dy);
 }
 
@@ -194,7 +209,7 @@ void StandInOctileGraph::StampObstacle(const NavShape& shape, int layerId)
     const std::vector<int> cells = CellsUnder(shape);
     if (layerId == 0) {
         for (int cell : cells)
-            m_open[static_cast<std::size_t>(cell)] = 0;
+            SetCell(cell, 0);
         return;
     }
     ObstacleLayer* layer = FindObstacleLayer(layerId);
@@ -260,7 +275,7 @@ void StandInOctileGraph::FloodFill(NavProgress* progress)
     }
     for (int i = 0; i < cells; ++i)
         if (!reached[static_cast<std::size_t>(i)])
-            m_open[static_cast<std::size_t>(i)] = 0;
+            SetCell(i, 0);
     if (progress)
         progress->SetFraction(1.0f);
 }

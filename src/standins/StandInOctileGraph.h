@@ -62,6 +62,7 @@ private:
     // The row of a cell: id / width, by a multiply.
     int RowOf(int id) const { return static_cast<int>((static_cast<std::uint64_t>(id) * m_rowMagic) >> m_rowShift); }
     int CellAt(float x, float y) const;
+    void SetCell(int id, unsigned char open);
     std::vector<int> CellsUnder(const NavShape& shape) const;
 
     int m_width;
@@ -69,6 +70,14 @@ private:
     std::uint64_t m_rowMagic = 1;
     int m_rowShift = 0;
     std::vector<unsigned char> m_open;
+    // The same cells inside a frame of blocked ones, one cell wide, rows of
+    // width + 2: the neighbour query reads around any cell without edge
+    // checks.
+    std::vector<unsigned char> m_framed;
+    // Step from a node to its neighbour, by direction.
+    int m_step[8] = {};
+    // Column and row of every cell, as floats, for the estimate.
+    std::vector<float> m_cellAt;
     // (node, linked node), both directions, sorted by node.
     std::vector<std::pair<int, int>> m_links;
 };

@@ -3,6 +3,7 @@
 // search's edge cases, the refusal limits, threat costs and the goal check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/GridGraph.h"
+#include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/PathSearchAI.h"
 #include "standins/StandInNavUnit.h"
@@ -313,6 +315,56 @@ TEST(AStarSearchTest, RestartAndRunAsAJobGiveTheSameAnswer)
     EXPECT_EQ(search.GetRequestId(), 3);
 }
 
+TEST(AStarSearchTest, AJobRunStopsAfterEveryStepOnceTheSliceIsSpent)
+{
+    // The longest search of the maze: far more steps than one hold of the
+    // search's lock covers.
+    const std::vector<Fixture> fixtures = ReadFixtures();
+    const Fixture& fx = fixtures[5];
+    ASSERT_EQ(fx.name, "maze");
+    StandInOctileGraph graph(fx.map.width, fx.map.height, fx.map.open);
+    const MoveRequest request = PlainRequest();
+    const navfixture::Scenario* longest = nullptr;
+    int longestSteps = 0;
+    std::vector<NodeRef> longestPath;
+    AStarSearch stepped;
+    for (const navfixture::Scenario& s : fx.scenarios) {
+        const NodeRef start(&graph, s.startX + s.startY * fx.map.width);
+        const NodeRef goal(&graph, s.goalX + s.goalY * fx.map.width);
+        ASSERT_TRUE(stepped.Start(0, &request, &start, &goal, &graph, nullptr));
+        const int steps = RunToEnd(stepped);
+        if (steps > longestSteps) {
+            longestSteps = steps;
+            longest = &s;
+            longestPath = stepped.GetPath();
+        }
+    }
+    ASSERT_GT(longestSteps, 200);
+    const NodeRef start(&graph, longest->startX + longest->startY * fx.map.width);
+    const NodeRef goal(&graph, longest->goalX + longest->goalY * fx.map.width);
+
+    JobScheduler scheduler(1000.0f, false);
+    AStarSearch search(&scheduler);
+    // A slice that never runs out: one Run takes the search to its end.
+    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+    search.MakeReady();
+    EXPECT_TRUE(search.Run());
+    EXPECT_EQ(search.GetExpansions(), longestSteps);
+    EXPECT_EQ(search.GetPath(), longestPath);
+
+    // A spent slice: every Run takes one step and gives way.
+    scheduler.EndPasses(true);
+    ASSERT_TRUE(search.Restart());
+    search.MakeReady();
+    int runs = 1;
+    while (!search.Run())
+        ++runs;
+    EXPECT_EQ(runs, longestSteps);
+    EXPECT_TRUE(search.IsFinished());
+    EXPECT_EQ(search.GetPath(), longestPath);
+    EXPECT_NEAR(search.GetPathCost(), longest->optimal, 1e-4 * longest->optimal);
+}
+
 TEST(AStarSearchTest, EndsWithoutAPathWhenTheClosedSetIsFull)
 {
     // An open field whose far corner is walled off: the search closes nodes
@@ -339,25 +391,82 @@ TEST(AStarSearchTest, EndsWithoutAPathWhenTheClosedSetIsFull)
 TEST(AStarSearchTest, EndsWithoutAPathWhenThePagesRunOut)
 {
     // A corridor one cell high: every 16 cells need a page of their own,
-    // and the goal lies beyond the 1024th.
+    // and the goal lies beyond the 1024th. Below the corridor, blocked rows
+    // make the graph large enough to keep its records in pages.
     const int width = 16 * (SearchPages::kMaxPages + 8);
-    StandInOctileGraph graph(width, 1, std::vector<unsigned char>(static_cast<std::size_t>(width), 1));
-    AStarSearch search;
-    const MoveRequest request = PlainRequest();
-    const NodeRef start(&graph, 0);
-    const NodeRef goal(&graph, width - 1);
-    ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
-    RunToEnd(search);
-    EXPECT_TRUE(search.GetPath().empty());
-    EXPECT_FALSE(search.HasFailed());
-    EXPECT_EQ(search.GetOpenSet().GetPageCount(), SearchPages::kMaxPages);
-    EXPECT_EQ(search.GetExpansions(), 16 * SearchPages::kMaxPages);
+    for (int rows : {1, 5}) {
+        std::vector<unsigned char> open(static_cast<std::size_t>(width * rows), 0);
+        std::fill(open.begin(), open.begin() + width, 1);
+        StandInOctileGraph graph(width, rows, open);
+        ASSERT_EQ(width * rows > SearchPages::kMaxFlatNodes, rows > 1);
+        AStarSearch search;
+        const MoveRequest request = PlainRequest();
+        const NodeRef start(&graph, 0);
+        const NodeRef goal(&graph, width - 1);
+        ASSERT_TRUE(search.Start(0, &request, &start, &goal, &graph, nullptr));
+        RunToEnd(search);
+        EXPECT_TRUE(search.GetPath().empty()) << rows;
+        EXPECT_FALSE(search.HasFailed()) << rows;
+        EXPECT_EQ(search.GetOpenSet().GetPageCount(), SearchPages::kMaxPages) << rows;
+        EXPECT_EQ(search.GetExpansions(), 16 * SearchPages::kMaxPages) << rows;
 
-    // A goal within the pages is reached.
-    const NodeRef near(&graph, 16 * SearchPages::kMaxPages - 1);
-    ASSERT_TRUE(search.Start(0, &request, &start, &near, &graph, nullptr));
-    RunToEnd(search);
-    EXPECT_FLOAT_EQ(search.GetPathCost(), static_cast<float>(16 * SearchPages::kMaxPages - 1));
+        // A goal within the pages is reached.
+        const NodeRef near(&graph, 16 * SearchPages::kMaxPages - 1);
+        ASSERT_TRUE(search.Start(0, &request, &start, &near, &graph, nullptr));
+        RunToEnd(search);
+        EXPECT_FLOAT_EQ(search.GetPathCost(), static_cast<float>(16 * SearchPages::kMaxPages - 1)) << rows;
+    }
+}
+
+TEST(AStarSearchTest, RecordsInOneBlockOrInPagesGiveTheSameSearch)
+{
+    // Each fixture map as it is (its records in one block) and with blocked
+    // rows below it, enough to keep the records in pages: the nodes of the
+    // map keep their ids, so both searches must take the same nodes in the
+    // same order and find the same path, with the estimates plain or scaled.
+    const std::vector<Fixture> fixtures = ReadFixtures();
+    for (const Fixture& fx : fixtures) {
+        const int rows = SearchPages::kMaxFlatNodes / fx.map.width + 1;
+        ASSERT_GT(rows, fx.map.height);
+        std::vector<unsigned char> tall(static_cast<std::size_t>(fx.map.width * rows), 0);
+        std::copy(fx.map.open.begin(), fx.map.open.end(), tall.begin());
+        StandInOctileGraph small(fx.map.width, fx.map.height, fx.map.open);
+        StandInOctileGraph large(fx.map.width, rows, tall);
+        AStarSearch inBlock;
+        AStarSearch inPages;
+        for (bool scaled : {false, true}) {
+            MoveRequest request = PlainRequest();
+            request.SetFlag(MoveRequest::kWeightHeuristic, scaled);
+            for (const navfixture::Scenario& s : fx.scenarios) {
+                const int startId = s.startX + s.startY * fx.map.width;
+                const int goalId = s.goalX + s.goalY * fx.map.width;
+                const NodeRef smallStart(&small, startId);
+                const NodeRef smallGoal(&small, goalId);
+                const NodeRef largeStart(&large, startId);
+                const NodeRef largeGoal(&large, goalId);
+                ASSERT_TRUE(inBlock.Start(0, &request, &smallStart, &smallGoal, &small, nullptr));
+                ASSERT_TRUE(inPages.Start(0, &request, &largeStart, &largeGoal, &large, nullptr));
+                ASSERT_LE(inBlock.GetPages().GetNodeCount(), SearchPages::kMaxFlatNodes);
+                ASSERT_GT(inPages.GetPages().GetNodeCount(), SearchPages::kMaxFlatNodes);
+                bool blockDone = false;
+                bool pagesDone = false;
+                int step = 0;
+                while (!blockDone) {
+                    blockDone = inBlock.Step();
+                    pagesDone = inPages.Step();
+                    ASSERT_EQ(blockDone, pagesDone) << fx.name << " step " << step;
+                    // The h of the node each took off its open set.
+                    ASSERT_EQ(inBlock.GetPriority(), inPages.GetPriority()) << fx.name << " step " << step;
+                    ++step;
+                }
+                EXPECT_EQ(inBlock.GetExpansions(), inPages.GetExpansions()) << fx.name;
+                EXPECT_EQ(inBlock.GetPath(), inPages.GetPath()) << fx.name;
+                EXPECT_EQ(inBlock.GetPathCost(), inPages.GetPathCost()) << fx.name;
+                EXPECT_EQ(inBlock.GetClosedSet().GetCount(), inPages.GetClosedSet().GetCount()) << fx.name;
+                EXPECT_EQ(inBlock.GetOpenSet().GetPageCount(), inPages.GetOpenSet().GetPageCount()) << fx.name;
+            }
+        }
+    }
 }
 
 TEST(AStarSearchTest, ThreatsOfOtherPlayersRaiseTheCostOfSteps)

@@ -3,10 +3,12 @@
 // the open pages' lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <queue>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,184 @@ TEST(AStarOpenSetTest, FindGivesTheBucketAndPositionAndUpdateMovesTheNode)
     }
     EXPECT_EQ(order, (std::vector<int>{101, 200, 100, 102}));
     EXPECT_EQ(open.Find(102), nullptr);
+}
+
+// The bucket queue written out plainly: every list a vector that closes up
+// when an entry leaves, every heap pushed and popped one swap at a time, by
+// the rules the open set keeps (lowest occupied bucket the heap, strict <
+// going up, the right child unless the left one is strictly lower going
+// down; a lowered node left in the current heap moves up, one lowered below
+// it leaves the heap and is inserted again).
+class PlainBucketQueue {
+public:
+    PlainBucketQueue(unsigned count, float width) : m_width(width), m_buckets(count), m_heap(count, false)
+    {
+        m_current = count - 1;
+    }
+    unsigned Index(float f) const
+    {
+        const unsigned last = static_cast<unsigned>(m_buckets.size()) - 1;
+        const float x = f / m_width;
+        if (!(x > 0.0f))
+            return 0;
+        return x >= static_cast<float>(last) ? last : static_cast<unsigned>(x);
+    }
+    void Insert(int id, float f)
+    {
+        const unsigned i = Index(f);
+        if (m_buckets[i].empty()) {
+            m_heap[i] = i <= m_current;
+            if (i < m_current) {
+                m_heap[m_current] = false;
+                m_current = i;
+            }
+        } else if (i < m_current) {
+            MakeCurrent(i);
+        }
+        m_buckets[i].push_back({f, id});
+        if (m_heap[i])
+            Up(m_buckets[i], m_buckets[i].size() - 1);
+    }
+    int Pop()
+    {
+        std::vector<Entry>& heap = m_buckets[m_current];
+        const int id = heap.front().id;
+        heap.front() = heap.back();
+        heap.pop_back();
+        if (!heap.empty())
+            Down(heap, 0);
+        if (heap.empty()) {
+            unsigned next = m_current + 1;
+            while (next < m_buckets.size() && m_buckets[next].empty())
+                ++next;
+            if (next == m_buckets.size()) {
+                m_current = static_cast<unsigned>(m_buckets.size()) - 1;
+            } else {
+                MakeCurrent(next);
+            }
+        }
+        return id;
+    }
+    void Lower(int id, float f)
+    {
+        for (unsigned b = 0; b < m_buckets.size(); ++b)
+            for (std::size_t at = 0; at < m_buckets[b].size(); ++at) {
+                if (m_buckets[b][at].id != id)
+                    continue;
+                std::vector<Entry>& bucket = m_buckets[b];
+                bucket[at].f = f;
+                if (b == m_current && Index(f) >= m_current) {
+                    Up(bucket, at);
+                    return;
+                }
+                if (b == m_current) {
+                    bucket[at] = bucket.back();
+                    bucket.pop_back();
+                    if (at < bucket.size()) {
+                        Down(bucket, Up(bucket, at));
+                    }
+                } else {
+                    bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                Insert(id, f);
+                return;
+            }
+    }
+
+private:
+    struct Entry {
+        float f;
+        int id;
+    };
+    static std::size_t Up(std::vector<Entry>& heap, std::size_t at)
+    {
+        while (at > 0) {
+            const std::size_t parent = ((at + 1) >> 1) - 1;
+            if (!(heap[at].f < heap[parent].f))
+                break;
+            std::swap(heap[at], heap[parent]);
+            at = parent;
+        }
+        return at;
+    }
+    static void Down(std::vector<Entry>& heap, std::size_t at)
+    {
+        for (;;) {
+            std::size_t child = 2 * at + 1;
+            if (child >= heap.size())
+                return;
+            if (child + 1 < heap.size() && !(heap[child].f < heap[child + 1].f))
+                ++child;
+            if (!(heap[child].f < heap[at].f))
+                return;
+            std::swap(heap[at], heap[child]);
+            at = child;
+        }
+    }
+    void MakeCurrent(unsigned i)
+    {
+        m_heap[m_current] = false;
+        std::vector<Entry> list;
+        list.swap(m_buckets[i]);
+        for (const Entry& entry : list) {
+            m_buckets[i].push_back(entry);
+            Up(m_buckets[i], m_buckets[i].size() - 1);
+        }
+        m_heap[i] = true;
+        m_current = i;
+    }
+
+    float m_width;
+    std::vector<std::vector<Entry>> m_buckets;
+    std::vector<bool> m_heap;
+    unsigned m_current;
+};
+
+TEST(AStarOpenSetTest, PopsInThePlainQueuesOrderUnderInsertsLoweringsAndPops)
+{
+    // Keys on a grid of quarters, so that ties are common; nodes lowered
+    // within their bucket, into the current one and below it; lists that
+    // lose several entries before they become the heap.
+    StandInOctileGraph graph(64, 64, AllOpen(64, 64));
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SearchPages pages;
+        AStarOpenSet open(pages);
+        open.SetGraph(&graph);
+        open.Reset(20.0f);
+        PlainBucketQueue plain(open.GetBucketCount(), open.GetBucketWidth());
+        std::mt19937 random(seed);
+        std::vector<int> held;
+        int nextId = 0;
+        for (int op = 0; op < 3000; ++op) {
+            const unsigned kind = random() % 8;
+            if (kind < 4 || held.empty()) {
+                const float f = static_cast<float>(random() % 120) * 0.25f;
+                ASSERT_TRUE(open.Insert(MakeNode(pages, graph, nextId, f)));
+                plain.Insert(nextId, f);
+                held.push_back(nextId++);
+            } else if (kind < 6) {
+                const std::size_t pick = random() % held.size();
+                SearchNode* node = open.Find(held[pick]);
+                ASSERT_NE(node, nullptr) << "seed " << seed << " op " << op;
+                const float f = node->f - static_cast<float>(1 + random() % 24) * 0.25f;
+                node->f = f;
+                open.UpdateFound(f);
+                plain.Lower(held[pick], f);
+            } else {
+                SearchNode* node = open.PopBest();
+                ASSERT_NE(node, nullptr);
+                ASSERT_EQ(node->nodeId, plain.Pop()) << "seed " << seed << " op " << op;
+                held.erase(std::find(held.begin(), held.end(), node->nodeId));
+            }
+        }
+        while (!held.empty()) {
+            SearchNode* node = open.PopBest();
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(node->nodeId, plain.Pop()) << "seed " << seed;
+            held.erase(std::find(held.begin(), held.end(), node->nodeId));
+        }
+        EXPECT_TRUE(open.IsEmpty());
+    }
 }
 
 // One operation of a recorded trace of the open set.

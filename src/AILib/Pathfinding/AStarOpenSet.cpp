@@ -85,31 +85,18 @@ bool AStarOpenSet::Insert(SearchNode* node)
     return page && Insert(node, *page);
 }
 
-SearchNode* AStarOpenSet::PopBest()
+void AStarOpenSet::LeaveEmptyBucket()
 {
-    if (m_Occupied == 0)
-        return nullptr;
-    OpenBucket& bucket = m_Buckets[m_Current];
-    SearchNode* best = bucket.PopMin();
-    --m_Held;
-    if (bucket.IsEmpty()) {
-        --m_Occupied;
-        if (m_Occupied == 0) {
-            m_Current = m_Count - 1;
-        } else {
-            unsigned next = m_Current + 1;
-            while (m_Buckets[next].IsEmpty())
-                ++next;
-            m_Buckets[next].MakeHeap();
-            m_Current = next;
-        }
+    --m_Occupied;
+    if (m_Occupied == 0) {
+        m_Current = m_Count - 1;
+        return;
     }
-    best->tag = 0;
-    // The stamp of the pages inserted into: refreshed every few pops, which
-    // is fine enough for a lifetime of seconds.
-    if ((++m_Pops & (kPopsPerClockRead - 1)) == 0)
-        m_Now = CurrentTime();
-    return best;
+    unsigned next = m_Current + 1;
+    while (m_Buckets[next].IsEmpty())
+        ++next;
+    m_Buckets[next].MakeHeap();
+    m_Current = next;
 }
 
 SearchNode* AStarOpenSet::Find(int id)
@@ -130,7 +117,8 @@ void AStarOpenSet::QueueUpdate(std::int64_t handle, float f)
     // fell below the current bucket's range moves like any other: left in
     // the current heap it would wait behind the nodes of the lower bucket
     // that its new f belongs to, and come off the set out of order.
-    if (index == m_Current && BucketIndex(f) >= m_Current) {
+    const unsigned target = BucketIndex(f);
+    if (index == m_Current && target >= m_Current) {
         bucket.SiftUp(position);
         return;
     }
@@ -144,7 +132,17 @@ void AStarOpenSet::QueueUpdate(std::int64_t handle, float f)
     }
     if (bucket.IsEmpty())
         --m_Occupied;
-    QueueInsert(node, f);
+    QueueInsertAt(node, target);
+}
+
+std::int64_t AStarOpenSet::GetFoundHandle() const
+{
+    if (m_FoundHandle < 0)
+        return -1;
+    // The handle holds the array position; a list's gaps are not places.
+    const unsigned index = static_cast<unsigned>((m_FoundHandle >> 16) & 0xFFFF);
+    const int position = static_cast<int>(((m_FoundHandle >> 32) << 16) | (m_FoundHandle & 0xFFFF));
+    return MakeHandle(index, static_cast<std::uint32_t>(m_Buckets[index].LiveRank(position)));
 }
 
 void AStarOpenSet::UpdateFound(float f)

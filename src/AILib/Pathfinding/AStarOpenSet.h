@@ -45,7 +45,7 @@ public:
     // not held.
     bool Insert(SearchNode* node);
     // The same with the record's page at hand.
-    bool Insert(SearchNode* node, SearchPages::Page& page)
+    [[gnu::always_inline]] bool Insert(SearchNode* node, SearchPages::Page& page)
     {
         if (m_Held >= SearchNode::kMaxPosition || !m_Pages.UseForOpen(page, m_Now))
             return false;
@@ -56,7 +56,22 @@ public:
     }
     // Takes the node of lowest f out of the set (it is then in no set);
     // null when the set is empty.
-    SearchNode* PopBest();
+    [[gnu::always_inline]] SearchNode* PopBest()
+    {
+        if (m_Occupied == 0)
+            return nullptr;
+        OpenBucket& bucket = m_Buckets[m_Current];
+        SearchNode* best = bucket.PopMin();
+        --m_Held;
+        if (bucket.IsEmpty())
+            LeaveEmptyBucket();
+        best->tag = 0;
+        // The stamp of the pages inserted into: refreshed every few pops,
+        // which is fine enough for a lifetime of seconds.
+        if ((++m_Pops & (kPopsPerClockRead - 1)) == 0)
+            m_Now = CurrentTime();
+        return best;
+    }
     // The node held for the id, or null; remembered for UpdateFound.
     SearchNode* Find(int id);
     // Remembers a node the set holds for UpdateFound.
@@ -86,10 +101,10 @@ public:
             return last;
         return static_cast<unsigned>(x);
     }
-    // The bucket and position of the node last found: (bucket << 16) |
-    // position, positions from 65536 on carrying their upper bits from bit
-    // 32 on; -1 before the first find.
-    std::int64_t GetFoundHandle() const { return m_FoundHandle; }
+    // The bucket and position of the node last found, as the bucket stands:
+    // (bucket << 16) | position, positions from 65536 on carrying their
+    // upper bits from bit 32 on; -1 before the first find.
+    std::int64_t GetFoundHandle() const;
     // Pages the set holds.
     int GetPageCount() const { return m_Pages.GetOpenPageCount(); }
     // The mode of a bucket (OpenBucket::Mode), -1 for an empty one.
@@ -107,9 +122,10 @@ private:
     }
     void Configure(float lo, float hi);
     void EmptyBuckets();
-    void QueueInsert(SearchNode* node, float f)
+    [[gnu::always_inline]] void QueueInsert(SearchNode* node, float f) { QueueInsertAt(node, BucketIndex(f)); }
+    // The same into bucket i, BucketIndex of the node's f.
+    [[gnu::always_inline]] void QueueInsertAt(SearchNode* node, unsigned i)
     {
-        const unsigned i = BucketIndex(f);
         OpenBucket& bucket = m_Buckets[i];
         if (bucket.IsEmpty()) {
             // A new bucket: the heap when it is the lowest.
@@ -125,6 +141,8 @@ private:
         bucket.Add(node);
     }
     void QueueUpdate(std::int64_t handle, float f);
+    // The current bucket ran empty: the next occupied one becomes the heap.
+    void LeaveEmptyBucket();
     void MakeCurrent(unsigned bucket);
 
     SearchPages& m_Pages;

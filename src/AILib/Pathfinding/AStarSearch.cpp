@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/ScratchBorrow.h"
 #include "AILib/Pathfinding/ThreatMap.h"
@@ -114,14 +115,90 @@ void AStarSearch::BuildPath(const SearchNode* goal)
     m_Path.clear();
     // The records keep node ids: the path's references are to the searched
     // graph, the start's the caller's own.
+    std::size_t length = 0;
     for (const SearchNode* at = goal; at; at = at->parent)
-        m_Path.push_back(at->parent ? NodeRef(m_pGraph, at->nodeId) : m_Start);
+        ++length;
+    m_Path.resize(length);
+    // Written field by field (a reference built aside and copied would
+    // wait for both its halves to land).
+    NodeRef* out = m_Path.data();
+    for (const SearchNode* at = goal; at->parent; at = at->parent, ++out) {
+        out->graph = m_pGraph;
+        out->nodeId = at->nodeId;
+    }
+    *out = m_Start;
     m_PathCost = goal->g;
 }
 
 bool AStarSearch::Step()
 {
     std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    return StepLocked();
+}
+
+bool AStarSearch::StepWithinSlice()
+{
+    const JobScheduler* scheduler = GetScheduler();
+    for (;;) {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        for (int i = 0; i < kStepsPerHold; ++i) {
+            if (StepLocked())
+                return true;
+            if (scheduler && scheduler->IsTimeSliceExpired())
+                return false;
+        }
+    }
+}
+
+[[gnu::always_inline]] inline bool AStarSearch::Relax(SearchNode* cur, float curG, const NeighbourLink& link,
+                                                        const SearchPages::Slot& slot, std::uint32_t openTag,
+                                                        std::uint32_t closedTag)
+{
+    SearchNode* node = slot.node;
+    // A target outside the graph (or no memory for its page) ends the
+    // search as a refused insert does.
+    if (!node)
+        return false;
+    // A link back to the node itself offers nothing; its record is the one
+    // being expanded.
+    if (node == cur)
+        return true;
+    const float g = curG + link.cost;
+    if (node->tag == closedTag) {
+        if (!(g < node->g))
+            return true;
+        m_Closed.Remove(*node);
+        node->g = g;
+        node->f = node->g + node->h;
+        node->parent = cur;
+        SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(node->nodeId);
+        return page && m_Open.Insert(node, *page);
+    }
+    if (node->tag == openTag) {
+        if (!(g < node->g))
+            return true;
+        node->g = g;
+        node->f = node->g + node->h;
+        node->parent = cur;
+        m_Open.SetFound(*node);
+        m_Open.UpdateFound(node->f);
+        return true;
+    }
+    // A fresh record (in no set: the open set's insert gives it its tag).
+    const float h = Estimate(link.to);
+    node->nodeId = link.to.nodeId;
+    node->parent = cur;
+    node->g = g;
+    node->h = h;
+    node->f = g + h;
+    // Records in one block come without their page: found (or allocated)
+    // now that the node is taken in.
+    SearchPages::Page* page = slot.page ? slot.page : m_Pages.PageFor(link.to.nodeId);
+    return page && m_Open.Insert(node, *page);
+}
+
+bool AStarSearch::StepLocked()
+{
     if (m_Open.IsEmpty())
         return true;
 
@@ -152,56 +229,70 @@ bool AStarSearch::Step()
     // One lookup of the target's record answers for both sets.
     const std::uint32_t openTag = m_Pages.GetOpenTag();
     const std::uint32_t closedTag = m_Pages.GetClosedTag();
-    SearchPages::Finder finder = m_Pages.GetFinder();
-    for (int i = 0; i < count; ++i) {
-        const NeighbourLink& link = m_Neighbours[i];
-        const float g = cur->g + link.cost;
-        SearchPages::Slot slot = finder.Find(link.to.nodeId);
-        if (!slot.node) {
-            // An absent page (added now), an extra node, an odd layout.
-            slot = m_Pages.Acquire(link.to.nodeId);
-            finder = m_Pages.GetFinder();
+    const float curG = cur->g;
+    if (SearchNode* const flat = m_Pages.GetFlatRecords()) {
+        // Records in one block: found from the id, their pages only when
+        // a node is taken in. Most links lead to a node the sets hold
+        // already by a way at least as cheap; they are told apart from the
+        // others first, without a branch on the records, and only the
+        // others are relaxed, in order. Relaxing a link changes no other
+        // target's record, so what the first pass skipped stays skipped.
+        const unsigned flatCount = m_Pages.GetFlatCount();
+        std::uint64_t work = 0;
+        for (int i = 0; i < count; ++i) {
+            const NeighbourLink& link = m_Neighbours[i];
+            const unsigned id = static_cast<unsigned>(link.to.nodeId);
+            if (id >= flatCount) {
+                work |= std::uint64_t{1} << i;
+                continue;
+            }
+            const SearchNode* node = flat + id;
+            const float g = curG + link.cost;
+            const std::uint32_t tag = node->tag;
+            const bool known = (tag == closedTag) | (tag == openTag);
+            const bool better = g < node->g;
+            // (A link back to cur itself is relaxed below, which skips it:
+            // cur is in neither set while it is expanded.)
+            const bool skip = known & !better;
+            work |= static_cast<std::uint64_t>(!skip) << i;
         }
-        SearchNode* node = slot.node;
-        // A target outside the graph (or no memory for its page) ends the
-        // search as a refused insert does.
-        if (!node)
-            return true;
-        // A link back to the node itself offers nothing; its record is the
-        // one being expanded.
-        if (node == cur)
-            continue;
-        if (node->tag == closedTag) {
-            if (!(g < node->g))
-                continue;
-            m_Closed.Remove(*node);
-            node->g = g;
-            node->f = node->g + node->h;
-            node->parent = cur;
-            if (!m_Open.Insert(node, *slot.page))
+        while (work) {
+            const int i = __builtin_ctzll(work);
+            work &= work - 1;
+            const NeighbourLink& link = m_Neighbours[i];
+            const unsigned id = static_cast<unsigned>(link.to.nodeId);
+            SearchPages::Slot slot{nullptr, id < flatCount ? flat + id : nullptr};
+            if (!slot.node)
+                slot = m_Pages.Acquire(link.to.nodeId);
+            if (!Relax(cur, curG, link, slot, openTag, closedTag))
                 return true;
-        } else if (node->tag == openTag) {
-            if (!(g < node->g))
-                continue;
-            node->g = g;
-            node->f = node->g + node->h;
-            node->parent = cur;
-            m_Open.SetFound(*node);
-            m_Open.UpdateFound(node->f);
-        } else {
-            node->Init(link.to, cur);
-            node->g = g;
-            node->h = Estimate(link.to);
-            node->f = node->g + node->h;
-            if (!m_Open.Insert(node, *slot.page))
+        }
+    } else {
+        // The records of all targets are looked up and fetched first, so
+        // that their reads overlap instead of each waiting in turn.
+        SearchPages::Finder finder = m_Pages.GetFinder();
+        SearchPages::Slot slots[kMaxNeighbours];
+        for (int i = 0; i < count; ++i) {
+            slots[i] = finder.Find(m_Neighbours[i].to.nodeId);
+            if (slots[i].node)
+                __builtin_prefetch(slots[i].node, 1);
+        }
+        for (int i = 0; i < count; ++i) {
+            const NeighbourLink& link = m_Neighbours[i];
+            SearchPages::Slot slot = slots[i];
+            if (!slot.node) {
+                // An absent page (added now), an extra node, an odd layout.
+                slot = m_Pages.Acquire(link.to.nodeId);
+                finder = m_Pages.GetFinder();
+            }
+            if (!Relax(cur, curG, link, slot, openTag, closedTag))
                 return true;
         }
     }
 
-    const SearchPages::Slot own = finder.Find(cur->nodeId);
-    if (own.node)
-        return !m_Closed.Insert(cur, *own.page);
-    return !m_Closed.Insert(cur);
+    // The expanded node's page is held by the open set still.
+    SearchPages::Page* own = m_Pages.FindPage(m_Pages.Locate(cur->nodeId).page);
+    return !own || !m_Closed.Insert(cur, *own);
 }
 
 void AStarSearch::ApplyThreats(int count)

@@ -32,7 +32,21 @@ public:
     const AStarClosedSet& GetClosedSet() const { return m_Closed; }
     const SearchPages& GetPages() const { return m_Pages; }
 
+protected:
+    // Steps under one hold of the lock for a run of steps, let go between
+    // runs so that the owner's thread can restart or re-target the search.
+    bool StepWithinSlice() override;
+
 private:
+    // Steps the search taken by a run under one hold of the lock at most.
+    static constexpr int kStepsPerHold = 64;
+
+    bool StepLocked();
+    // Offers the link's target the way through cur (g of cur given); false
+    // when the search must end (a target outside the graph, a refused
+    // insert).
+    bool Relax(SearchNode* cur, float curG, const NeighbourLink& link, const SearchPages::Slot& slot,
+               std::uint32_t openTag, std::uint32_t closedTag);
     bool StartLocked(int requestId, const MoveRequest* request, const NodeRef* start, const NodeRef* goal,
                      NavGraph* graph, NavUnit* unit);
     float Estimate(const NodeRef& from) const;

@@ -50,6 +50,7 @@ void SearchPages::SetGraph(const NavGraph* graph)
         m_ExtraCount = 0;
     if (m_Width <= 0)
         m_Width = m_Side;
+    m_FlatCount = m_NodeCount > 0 && m_NodeCount <= kMaxFlatNodes ? m_NodeCount : 0;
     // Enough pages in a row to cover the real width, at least one.
     m_PagesPerRow = (m_Width + m_Side - 1) / m_Side;
     if (m_PagesPerRow < 1)
@@ -77,10 +78,14 @@ std::uint32_t SearchPages::NextTag()
 {
     if (m_LastTag == 0xFFFFFFFFu) {
         // Out of tags: the live ones become 1 and 2, every other 0.
-        for (Page* page : m_Pages) {
-            SearchNode* records = page->Records();
-            for (int i = 0; i < page->slotCount; ++i)
+        const auto renumber = [this](SearchNode* records, int count) {
+            for (int i = 0; i < count; ++i)
                 records[i].tag = records[i].tag == m_OpenTag ? 1u : records[i].tag == m_ClosedTag ? 2u : 0u;
+        };
+        if (m_pFlat)
+            renumber(m_pFlat, m_FlatCount);
+        for (Page* page : m_Pages) {
+            renumber(page->Records(), page->slotCount);
             page->closedTag = page->closedTag == m_ClosedTag ? 2u : 0u;
         }
         m_OpenTag = 1;
@@ -114,11 +119,22 @@ SearchPages::Page* SearchPages::FindPageSorted(int index) const
 
 SearchPages::Page* SearchPages::AddPage(int index)
 {
-    const int slotCount = index == kExtraPage ? m_ExtraCount : m_Side * m_Side;
+    if (m_FlatCount != 0 && !m_pFlat) {
+        const std::size_t size = sizeof(SearchNode) * static_cast<std::size_t>(m_FlatCount);
+        void* block = qlr::MemoryManager::Alloc(static_cast<uint>(size), kPageTag, kPageTagLine);
+        if (!block)
+            return nullptr;
+        m_pFlat = static_cast<SearchNode*>(block);
+        for (int i = 0; i < m_FlatCount; ++i)
+            new (&m_pFlat[i]) SearchNode();
+    }
+    const int slotCount = m_FlatCount != 0 ? 0 : index == kExtraPage ? m_ExtraCount : m_Side * m_Side;
     const std::size_t size = sizeof(Page) + sizeof(SearchNode) * static_cast<std::size_t>(slotCount);
     void* block = qlr::MemoryManager::Alloc(static_cast<uint>(size), kPageTag, kPageTagLine);
-    if (!block)
+    if (!block) {
+        FreeFlatWhenUnused();
         return nullptr;
+    }
     Page* page = new (block) Page();
     page->index = index;
     page->slotCount = slotCount;
@@ -157,11 +173,20 @@ void SearchPages::FreePage(Page* page)
     qlr::MemoryManager::Free(page);
 }
 
+void SearchPages::FreeFlatWhenUnused()
+{
+    if (m_pFlat && m_Pages.empty()) {
+        qlr::MemoryManager::Free(m_pFlat);
+        m_pFlat = nullptr;
+    }
+}
+
 void SearchPages::FreeAll()
 {
     for (Page* page : m_Pages)
         FreePage(page);
     m_Pages.clear();
+    FreeFlatWhenUnused();
     m_OpenPages = 0;
     m_ClosedPages = 0;
     // Records that live on in no page: none; the tags start over.
@@ -179,6 +204,7 @@ void SearchPages::FreeUnheld()
             m_Pages[kept++] = page;
     }
     m_Pages.resize(kept);
+    FreeFlatWhenUnused();
 }
 
 void SearchPages::ReleaseOpenPagesUnusedSince(double limit)

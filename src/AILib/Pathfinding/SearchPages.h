@@ -5,6 +5,12 @@
 // SearchPages, so one lookup answers for both. Nodes of attached sub-graphs
 // (ids from the graph's first extra node on) share one page of their own.
 //
+// Graphs of up to kMaxFlatNodes nodes keep the records in one block in
+// node order instead, allocated with the first page and freed with the
+// last: a record is then found from its id alone, and its page is looked
+// up only when a set takes the node in. The pages count and live the same
+// in both layouts.
+//
 // Each set counts the pages it holds (the open set the pages it inserted
 // into, kept while they are used at least once every lifetime; the closed
 // set the pages it inserted into since its last clear) against the page
@@ -28,9 +34,12 @@ public:
     static constexpr int kExtraPage = -1;
     // The page of an id outside the graph.
     static constexpr int kNoPage = -2;
+    // Graphs of at most this many nodes keep their records in one block.
+    static constexpr int kMaxFlatNodes = 1 << 16;
 
     struct Page {
         int index = 0;
+        // Records that follow the header (none when they are in the block).
         int slotCount = 0;
         // Time of the last insert of the open set into this page.
         double lastUse = 0.0;
@@ -100,20 +109,40 @@ public:
         Page* page = FindPage(at.page);
         if (!page && !(page = AddPage(at.page)))
             return {nullptr, nullptr};
-        return {page, page->Records() + at.slot};
+        return {page, RecordIn(*page, at.slot, id)};
+    }
+    // The page of the id, allocated when absent; null for an id outside the
+    // graph or without memory.
+    Page* PageFor(int id)
+    {
+        const Location at = Locate(id);
+        if (at.page == kNoPage)
+            return nullptr;
+        Page* page = FindPage(at.page);
+        return page ? page : AddPage(at.page);
     }
     // The layout and page table read into a value, for a caller that looks
     // many ids up between changes of the pages (the table is the pages'
     // own: valid until a page is added or freed).
     struct Finder {
         Page* const* table;
+        SearchNode* flat;
         std::uint64_t widthMagic;
         int tableSize, nodeCount, firstExtra, width, widthShift, side, sideShift, pagesPerRow;
+        // The node count when the records are in one block, else 0.
+        unsigned flatCount;
 
         // The record of a grid node whose page is in the table; null for
-        // any other id (the caller asks the pages then).
+        // any other id (the caller asks the pages then). With the records
+        // in one block: the record of any node, without its page (the
+        // caller asks PageFor when it needs it).
         Slot Find(int id) const
         {
+            if (flatCount != 0) {
+                if (!flat || static_cast<unsigned>(id) >= flatCount)
+                    return {nullptr, nullptr};
+                return {nullptr, flat + id};
+            }
             if (static_cast<unsigned>(id) >= static_cast<unsigned>(firstExtra) || sideShift < 0)
                 return {nullptr, nullptr};
             const int y = static_cast<int>((static_cast<std::uint64_t>(id) * widthMagic) >> widthShift);
@@ -130,9 +159,13 @@ public:
     };
     Finder GetFinder() const
     {
-        return {m_Table.data(), m_WidthMagic, static_cast<int>(m_Table.size()), m_NodeCount, m_FirstExtra, m_Width,
-                m_WidthShift, m_Side, m_SideShift, m_PagesPerRow};
+        return {m_Table.data(), m_pFlat, m_WidthMagic, static_cast<int>(m_Table.size()), m_NodeCount, m_FirstExtra,
+                m_Width, m_WidthShift, m_Side, m_SideShift, m_PagesPerRow, static_cast<unsigned>(m_FlatCount)};
     }
+    // The block of records in node order and its size; null and 0 while
+    // the records are in their pages or no page is allocated.
+    SearchNode* GetFlatRecords() const { return m_pFlat; }
+    unsigned GetFlatCount() const { return m_pFlat ? static_cast<unsigned>(m_FlatCount) : 0u; }
     // The record of the id without allocating: null for an absent page.
     SearchNode* Peek(int id) const
     {
@@ -140,7 +173,7 @@ public:
         if (at.page == kNoPage)
             return nullptr;
         Page* page = FindPage(at.page);
-        return page ? page->Records() + at.slot : nullptr;
+        return page ? RecordIn(*page, at.slot, id) : nullptr;
     }
     // The page of a record's node.
     Page* PageOf(const SearchNode& node) const
@@ -200,7 +233,12 @@ public:
     int GetNodeCount() const { return m_NodeCount; }
 
 private:
+    SearchNode* RecordIn(Page& page, int slot, int id) const
+    {
+        return m_FlatCount != 0 ? m_pFlat + id : page.Records() + slot;
+    }
     Page* AddPage(int index);
+    void FreeFlatWhenUnused();
     std::uint32_t NextTag();
     void FreePage(Page* page);
     void FreeAll();
@@ -216,6 +254,10 @@ private:
     static constexpr int kMaxTable = 1 << 16;
     std::vector<Page*> m_Table;
     Page* m_pExtra = nullptr;
+    // The block of records in node order (m_FlatCount of them), while any
+    // page is allocated; m_FlatCount is 0 for records in their pages.
+    SearchNode* m_pFlat = nullptr;
+    int m_FlatCount = 0;
     int m_PagesPerRow = 1;
     int m_Side = 16;
     // log2 of the page side when it is a power of two, else -1.

@@ -6,10 +6,22 @@ bool TimeSlicedJob::Run()
 {
     if (GetState() != STATE_READY)
         return true;
-    while (!Step()) {
-        if (m_scheduler && m_scheduler->IsTimeSliceExpired())
-            return false;
-    }
+    if (!StepWithinSlice())
+        return false;
     SetState(STATE_FINISHED);
     return true;
+}
+
+bool TimeSlicedJob::StepWithinSlice()
+{
+    while (!Step()) {
+        if (IsSliceExpired())
+            return false;
+    }
+    return true;
+}
+
+bool TimeSlicedJob::IsSliceExpired() const
+{
+    return m_scheduler && m_scheduler->IsTimeSliceExpired();
 }

@@ -42,6 +42,16 @@ public:
     JobScheduler* GetScheduler() const { return m_scheduler; }
     void SetScheduler(JobScheduler* scheduler) { m_scheduler = scheduler; }
 
+protected:
+    // Run's loop: steps the job until it has finished (true) or the time
+    // slice has run out after a step that did not finish it (false). A job
+    // whose steps take a lock of their own may take it once for a run of
+    // steps instead.
+    virtual bool StepWithinSlice();
+    // True when the scheduler's time slice has run out; never for a job
+    // without a scheduler.
+    bool IsSliceExpired() const;
+
 private:
     std::atomic<int> m_state{STATE_NEW};
     JobScheduler* m_scheduler;
