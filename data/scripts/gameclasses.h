@@ -43,6 +43,9 @@ class EntityBasic
     proto native void Stop(int force);
     proto native int IsCruising();
     proto native void InstantDock();
+    proto native void Destroy();
+    proto native float CalculateTravelDistance();
+    proto native int IsDocked(_entity island);
     proto native void SetEquipment(int item);
     proto native void SetEquipmentForce(int item);
     proto native void SafeSetEquipment(int item);
@@ -913,6 +916,9 @@ class Roridu extends GroundVehicle
 
 class Carrier extends NavalVehicle
 {
+    proto native int GetDockedUnitCnt(int kind);
+    proto native int CanDeployUnits();
+    proto native void AssemblyDeploy(int slot);
 }
 
 class Barque extends NavalVehicle

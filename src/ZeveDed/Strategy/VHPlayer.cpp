@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
@@ -248,6 +249,8 @@ void VHPlayer::BuildAssemblies(const std::vector<ContentRow>& rows)
         record->SetSlot(unsigned(position));
         record->SetResurrectItem(ItemRowOf(rows[position].item));
         record->SetPlayer(this);
+        // The kind's template, with the tank of its default style.
+        record->SetDescriptorByKind();
         m_assemblies.push_back(std::move(record));
     }
     auto mirror = std::make_unique<game::CarrierMirrorBasic>();
@@ -359,6 +362,12 @@ void VHPlayer::RequestDock(game::GameEntity* unit)
     }
     if (auto* carrier = dynamic_cast<game::InteractiveEntity*>(GetCarrier()))
         carrier->RequestDock(unit);
+}
+
+void VHPlayer::RequestUndock(game::GameEntity* unit, unsigned)
+{
+    if (auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier()))
+        carrier->RequestUnitDeploy(dynamic_cast<game::InteractiveEntity*>(unit));
 }
 
 void VHPlayer::UpdateMirror()
