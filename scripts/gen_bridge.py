@@ -1173,6 +1173,10 @@ ENTITYBASIC_NATIVES = [
     'out float defence, out float support, out float heal)',
 ]
 
+# The unit randomizer's natives, linked by its class object
+# (UnitRandomizerInstanceClass::Bind).
+RANDOMIZER_NATIVES = ['int Spawn(int amount)', 'int GetRemainingForce()']
+
 # The AI object's natives, linked by its class object (AIObjectClass::Bind).
 AIOBJECT_NATIVES = ['float GetRelHealth()', 'VHPlayer GetPlayer()']
 
@@ -1268,6 +1272,8 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in ENTITYBASIC_NATIVES}
     if cls == 'Objective':
         return {re.search(r'(\w+)\(', d).group(1) for d in OBJECTIVE_NATIVES}
+    if cls == 'UnitRandomizerInstance':
+        return {re.search(r'(\w+)\(', d).group(1) for d in RANDOMIZER_NATIVES}
     return set(SESSION_LINKED.get(cls, '').split())
 
 
@@ -1299,6 +1305,10 @@ def script_header():
     lines += ['// A mission goal with its tree of sub-objectives; the game object makes', '// them.',
               'class Objective', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in OBJECTIVE_NATIVES]
+    lines += ['}', '']
+    lines += ['// A force of the island defence that the unit randomizer turns into', '// units.',
+              'class UnitRandomizerInstance', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in RANDOMIZER_NATIVES]
     lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'

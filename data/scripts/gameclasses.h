@@ -122,6 +122,14 @@ class Objective
     proto native void SetTitle(string title);
 }
 
+// A force of the island defence that the unit randomizer turns into
+// units.
+class UnitRandomizerInstance
+{
+    proto native int Spawn(int amount);
+    proto native int GetRemainingForce();
+}
+
 class GameEntity extends _entity
 {
     proto native vector GetPosition();

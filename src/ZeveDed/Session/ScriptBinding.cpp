@@ -3,6 +3,7 @@
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstanceClass.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/ShellNatives.h"
@@ -286,7 +287,8 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     ObjectiveClass::Bind(module);
     // Storages, production: not yet.
     DeclareConstants(module, kTeleActions);
-    // The tele-control and unit randomiser: not yet.
+    // The tele-control: not yet. The unit randomizer's force descriptions.
+    game::UnitRandomizerInstanceClass::Bind(module);
     LinkShellFunctions(module, false);
     if (auto linkNetNatives = GetGameParts().linkNetNatives)
         linkNetNatives(module);
