@@ -27,7 +27,7 @@
 #include "support/object_save.h"
 #include "template_cache.h"
 
-namespace {
+namespace randomizer_test {
 
 using game::UnitRandomizerInstance;
 using Kind = game::UnitRandomizerServices::UnitKind;
@@ -43,6 +43,9 @@ public:
         qlr::ScriptContext::RegisterInstance(this);
     }
     ~Named() override { qlr::ScriptContext::UnregisterInstance(this); }
+    // Made on the heap without a script context's memory.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* at) { ::operator delete(at); }
     std::string name;
     Kind kind;
     float defence = 0.0f;
@@ -652,4 +655,4 @@ TEST_F(RandomizerTest, ASpawnerThatGoesLeavesItsPendingForcesUnserved)
     EXPECT_TRUE(services.trace.empty());
 }
 
-} // namespace
+} // namespace randomizer_test
