@@ -10,6 +10,7 @@
 // worked out by hand from the generator's sequence.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -576,11 +577,14 @@ TEST_F(RandomizerTest, ASavedCountTheBytesCannotHoldIsRefusedBeforeAnyRoomIsMade
         std::uint32_t count;
         int records;
         bool read;
+        float value = 0.5f;
     } cases[] = {
         {"the count written", 1, 1, true},
         {"none", 0, 0, true},
         {"one more than written", 2, 1, false},
         {"a count no save could hold", 0xFFFFFFF0u, 1, false},
+        {"a share that is no number", 1, 1, false, std::nanf("")},
+        {"an endless weight", 1, 1, false, INFINITY},
     };
     for (const Case& c : cases) {
         ObjectSave save;
@@ -595,7 +599,7 @@ TEST_F(RandomizerTest, ASavedCountTheBytesCannotHoldIsRefusedBeforeAnyRoomIsMade
                     for (int v = 0; v < 4; ++v)
                         out.WriteInt32(v + 1);
                     for (int f = 0; f < 3; ++f)
-                        out.WriteFloat(0.5f);
+                        out.WriteFloat(c.value);
                 }
             }));
         PendingHolder loaded;

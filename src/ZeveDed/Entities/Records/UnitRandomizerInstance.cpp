@@ -1,6 +1,8 @@
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "AILib/Pathfinding/GameRandom.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -37,11 +39,29 @@ const void* SavedAddress(GameEntity* entity)
     return entity ? static_cast<const qlr::Instance*>(entity) : nullptr;
 }
 
+// A point count from a product of the force: its whole part, held within
+// the int range (none for a value that is no number).
+int Points(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<float>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<float>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
 // A defence of nothing (or less) would leave the force as it was: every unit
 // costs at least one point.
 int AfterDefence(int force, float defence)
 {
-    return static_cast<int>(static_cast<float>(force) - std::max(defence, 1.0f));
+    return Points(static_cast<float>(force) - std::max(defence, 1.0f));
+}
+
+bool Finite(const UnitRandomizerInstance::Force& force)
+{
+    return std::isfinite(force.fraction) && std::isfinite(force.weight0) && std::isfinite(force.weight2);
 }
 
 float DrawSkill(UnitRandomizerServices& services)
@@ -124,7 +144,7 @@ bool EquipOne(GameEntity* unit, const std::vector<EquipTableEntry>& set, bool ma
         }
     }
     services.EquipItem(unit, best->item->ID);
-    const int cost = static_cast<int>(best->data->FAttackAA + best->data->FAttackAT + best->data->FAttackAL);
+    const int cost = Points(best->data->FAttackAA + best->data->FAttackAT + best->data->FAttackAL);
     force -= cost;
     budget -= cost;
     return budget > 0;
@@ -152,7 +172,8 @@ int UnitRandomizerInstance::Spawn(int amount)
     Force queued = m_force;
     queued.force = amount;
     QueueSpawn(GetGroups(), queued);
-    m_force.force -= amount;
+    const std::int64_t left = std::int64_t(m_force.force) - amount;
+    m_force.force = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT_MIN, INT_MAX));
     return m_force.force;
 }
 
@@ -190,6 +211,8 @@ void UnitRandomizerInstance::Serialize(qlr::SerializeInputAdapter& in)
     force.fraction = in.ReadFloat();
     force.weight0 = in.ReadFloat();
     force.weight2 = in.ReadFloat();
+    if (!in.HasReadError() && !Finite(force))
+        in.SetReadError();
     if (in.HasReadError())
         return;
     SetGroups(groups);
@@ -284,10 +307,10 @@ void UnitRandomizerInstance::OnUnitBuilt(GameEntity* spawner, GameEntity* unit)
     if (!unit)
         return;
     UnitRandomizerServices& services = UnitRandomizerServices::Get();
-    int n = static_cast<int>(float(force.force) * force.fraction);
+    int n = Points(float(force.force) * force.fraction);
     if (n <= 0)
         n = 1;
-    else if (force.force - n <= 0)
+    else if (std::int64_t(force.force) - n <= 0)
         n = std::max(1, n - 1);
     const int tier = ChooseTier(n, force.tech, force.weight0, force.weight2);
     if (tier > 0) {
@@ -325,7 +348,7 @@ bool UnitRandomizerInstance::SpawnForceNow(const Groups& groups, qlr::Instance* 
             q -= 2;
             continue;
         }
-        const int tier = ChooseTier(static_cast<int>(float(q) * (1.0f - force.fraction)), force.tech,
+        const int tier = ChooseTier(Points(float(q) * (1.0f - force.fraction)), force.tech,
                                     force.weight0, force.weight2);
         GameEntity* spawner = spawners[category];
         GameEntity* unit = spawner ? services.SpawnUnit(spawner, UnitTypes[category][tier]) : nullptr;
@@ -346,7 +369,7 @@ bool UnitRandomizerInstance::SpawnForceNow(const Groups& groups, qlr::Instance* 
 
 void UnitRandomizerInstance::EquipRandom(GameEntity* unit, int& force, int focus, float fraction, int tech)
 {
-    int budget = std::max(1, static_cast<int>(float(force) * fraction));
+    int budget = std::max(1, Points(float(force) * fraction));
     int column = FocusAA;
     float best = 0.0f;
     for (int i = FocusAA; i <= FocusAL; ++i) {
@@ -425,6 +448,10 @@ bool UnitRandomizerInstance::ReadPendingList(qlr::SerializeInputAdapter& in, std
         record.force.fraction = in.ReadFloat();
         record.force.weight0 = in.ReadFloat();
         record.force.weight2 = in.ReadFloat();
+        // A share or weight that is no number would make every count of
+        // the force meaningless.
+        if (!in.HasReadError() && !Finite(record.force))
+            in.SetReadError();
         if (in.HasReadError())
             return false;
         records.push_back(record);
